@@ -1,0 +1,93 @@
+#include "platform/core/defaults.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+#include <QSaveFile>
+
+#include "platform/core/app_paths.h"
+
+namespace qf {
+
+Defaults& Defaults::shared() {
+    static Defaults instance(appConfigDir() + "/defaults.json");
+    return instance;
+}
+
+Defaults::Defaults(QString filePath) : path_(std::move(filePath)) { loadLocked(); }
+
+void Defaults::loadLocked() {
+    values_ = Json::object();
+    QFile f(path_);
+    if (!f.open(QIODevice::ReadOnly)) return;
+    QByteArray bytes = f.readAll();
+    Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    // A damaged settings file must not stop the program; it starts from nothing.
+    if (parsed.is_object()) values_ = std::move(parsed);
+}
+
+void Defaults::saveLocked() const {
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QSaveFile f(path_);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    std::string text = values_.dump(2);
+    f.write(text.data(), static_cast<qint64>(text.size()));
+    f.commit();
+}
+
+std::optional<Defaults::Json> Defaults::value(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return *it;
+}
+
+bool Defaults::boolValue(const std::string& key, bool fallback) const {
+    auto v = value(key);
+    return v && v->is_boolean() ? v->get<bool>() : fallback;
+}
+
+double Defaults::doubleValue(const std::string& key, double fallback) const {
+    auto v = value(key);
+    return v && v->is_number() ? v->get<double>() : fallback;
+}
+
+long long Defaults::intValue(const std::string& key, long long fallback) const {
+    auto v = value(key);
+    if (v && (v->is_number_integer() || v->is_number_unsigned())) return v->get<long long>();
+    return fallback;
+}
+
+std::string Defaults::stringValue(const std::string& key, const std::string& fallback) const {
+    auto v = value(key);
+    return v && v->is_string() ? v->get<std::string>() : fallback;
+}
+
+void Defaults::set(const std::string& key, Json value) {
+    std::lock_guard lock(mutex_);
+    values_[key] = std::move(value);
+    saveLocked();
+}
+
+void Defaults::remove(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    if (values_.erase(key)) saveLocked();
+}
+
+void Defaults::reload() {
+    std::lock_guard lock(mutex_);
+    loadLocked();
+}
+
+void Defaults::setFilePath(QString filePath) {
+    std::lock_guard lock(mutex_);
+    path_ = std::move(filePath);
+    loadLocked();
+}
+
+QString Defaults::filePath() const {
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+}  // namespace qf
