@@ -4,11 +4,20 @@
 
 namespace qf::json {
 
-void typeMismatch(const std::string& path, std::string_view expected) {
-    throw CodingError("expected " + std::string(expected) + " for " + (path.empty() ? "the document" : path));
+void typeMismatch(const Path& path, std::string_view expected) {
+    std::string where = path.str();
+    throw CodingError("expected " + std::string(expected) + " for " + (where.empty() ? "the document" : where));
 }
 
-int Coder<int>::decode(const Json& j, const std::string& path) {
+std::string Path::str() const {
+    if (text_) return *text_;
+    if (!parent_) return {};
+    std::string base = parent_->str();
+    if (index_ >= 0) return base + "[" + std::to_string(index_) + "]";
+    return base.empty() ? std::string(key_) : base + "." + std::string(key_);
+}
+
+int Coder<int>::decode(const Json& j, const Path& path) {
     if (j.is_number_integer() || j.is_number_unsigned()) {
         auto v = j.get<std::int64_t>();
         if (v < INT32_MIN || v > INT32_MAX) throw CodingError("number out of range for " + path);
@@ -23,14 +32,14 @@ int Coder<int>::decode(const Json& j, const std::string& path) {
     typeMismatch(path, "a whole number");
 }
 
-Uuid Coder<Uuid>::decode(const Json& j, const std::string& path) {
+Uuid Coder<Uuid>::decode(const Json& j, const Path& path) {
     if (!j.is_string()) typeMismatch(path, "a UUID string");
     auto id = Uuid::parse(j.get_ref<const std::string&>());
     if (!id) throw CodingError("“" + j.get<std::string>() + "” is not a UUID (" + path + ")");
     return *id;
 }
 
-Bytes Coder<Bytes>::decode(const Json& j, const std::string& path) {
+Bytes Coder<Bytes>::decode(const Json& j, const Path& path) {
     if (!j.is_string()) typeMismatch(path, "a Base64 string");
     auto data = base64Decode(j.get_ref<const std::string&>());
     if (!data) throw CodingError("invalid Base64 data for " + path);
@@ -111,7 +120,7 @@ std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text) {
     return out;
 }
 
-ObjectReader::ObjectReader(const Json& object, std::string path) : object_(object), path_(std::move(path)) {
+ObjectReader::ObjectReader(const Json& object, const Path& path) : object_(object), path_(path) {
     if (!object_.is_object()) typeMismatch(path_, "an object");
 }
 

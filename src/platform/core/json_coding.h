@@ -95,6 +95,29 @@ using UuidMap = std::map<Uuid, V>;
 
 // ---- value coding ---------------------------------------------------------
 
+// Where a value sits in the document, for error messages. Built as a chain on
+// the stack while reading and turned into text only when a read fails, so a
+// successful read pays nothing for it.
+class Path {
+public:
+    Path() = default;
+    explicit Path(const std::string& root) : text_(&root) {}
+    Path(const Path& parent, std::string_view key) : parent_(&parent), key_(key) {}
+    Path(const Path& parent, std::size_t index) : parent_(&parent), index_(static_cast<long long>(index)) {}
+    std::string str() const;
+    operator std::string() const { return str(); }
+
+private:
+    const Path* parent_ = nullptr;
+    const std::string* text_ = nullptr;
+    std::string_view key_;
+    long long index_ = -1;
+};
+
+inline std::string operator+(const std::string& a, const Path& p) { return a + p.str(); }
+inline std::string operator+(const char* a, const Path& p) { return std::string(a) + p.str(); }
+inline std::string operator+(const Path& p, const char* b) { return p.str() + b; }
+
 template <class T>
 struct Coder;
 
@@ -105,11 +128,17 @@ Json encodeValue(const T& v) {
 
 // `path` names the key being read, for the error message.
 template <class T>
-T decodeValue(const Json& j, const std::string& path) {
+T decodeValue(const Json& j, const Path& path) {
     return Coder<T>::decode(j, path);
 }
 
-[[noreturn]] void typeMismatch(const std::string& path, std::string_view expected);
+template <class T>
+T decodeValue(const Json& j, const std::string& path) {
+    Path root(path);
+    return Coder<T>::decode(j, root);
+}
+
+[[noreturn]] void typeMismatch(const Path& path, std::string_view expected);
 
 template <>
 struct Coder<double> {
@@ -117,7 +146,7 @@ struct Coder<double> {
         if (!std::isfinite(v)) throw CodingError("a number that is not finite cannot be written");
         return v;
     }
-    static double decode(const Json& j, const std::string& path) {
+    static double decode(const Json& j, const Path& path) {
         if (!j.is_number()) typeMismatch(path, "a number");
         return j.get<double>();
     }
@@ -126,13 +155,13 @@ struct Coder<double> {
 template <>
 struct Coder<int> {
     static Json encode(int v) { return v; }
-    static int decode(const Json& j, const std::string& path);
+    static int decode(const Json& j, const Path& path);
 };
 
 template <>
 struct Coder<bool> {
     static Json encode(bool v) { return v; }
-    static bool decode(const Json& j, const std::string& path) {
+    static bool decode(const Json& j, const Path& path) {
         if (!j.is_boolean()) typeMismatch(path, "true or false");
         return j.get<bool>();
     }
@@ -141,7 +170,7 @@ struct Coder<bool> {
 template <>
 struct Coder<std::string> {
     static Json encode(const std::string& v) { return v; }
-    static std::string decode(const Json& j, const std::string& path) {
+    static std::string decode(const Json& j, const Path& path) {
         if (!j.is_string()) typeMismatch(path, "a string");
         return j.get<std::string>();
     }
@@ -150,25 +179,25 @@ struct Coder<std::string> {
 template <>
 struct Coder<Uuid> {
     static Json encode(const Uuid& v) { return v.toString(); }
-    static Uuid decode(const Json& j, const std::string& path);
+    static Uuid decode(const Json& j, const Path& path);
 };
 
 template <>
 struct Coder<Bytes> {
     static Json encode(const Bytes& v) { return base64Encode(v.data); }
-    static Bytes decode(const Json& j, const std::string& path);
+    static Bytes decode(const Json& j, const Path& path);
 };
 
 template <>
 struct Coder<Date> {
     static Json encode(const Date& v) { return Coder<double>::encode(v.sinceReferenceDate); }
-    static Date decode(const Json& j, const std::string& path) { return {Coder<double>::decode(j, path)}; }
+    static Date decode(const Json& j, const Path& path) { return {Coder<double>::decode(j, path)}; }
 };
 
 template <NamedEnum E>
 struct Coder<E> {
     static Json encode(E v) { return std::string(enumName(v)); }
-    static E decode(const Json& j, const std::string& path) {
+    static E decode(const Json& j, const Path& path) {
         if (!j.is_string()) typeMismatch(path, "a string");
         auto v = enumFromName<E>(j.get_ref<const std::string&>());
         if (!v) throw CodingError("“" + j.get<std::string>() + "” is not a valid value for " + path);
@@ -183,12 +212,12 @@ struct Coder<std::vector<T>> {
         for (const auto& e : v) a.push_back(encodeValue(e));
         return a;
     }
-    static std::vector<T> decode(const Json& j, const std::string& path) {
+    static std::vector<T> decode(const Json& j, const Path& path) {
         if (!j.is_array()) typeMismatch(path, "an array");
         std::vector<T> out;
         out.reserve(j.size());
         for (std::size_t i = 0; i < j.size(); ++i)
-            out.push_back(decodeValue<T>(j[i], path + "[" + std::to_string(i) + "]"));
+            out.push_back(decodeValue<T>(j[i], Path(path, i)));
         return out;
     }
 };
@@ -196,7 +225,7 @@ struct Coder<std::vector<T>> {
 template <class T>
 struct Coder<CowVector<T>> {
     static Json encode(const CowVector<T>& v) { return Coder<std::vector<T>>::encode(v.get()); }
-    static CowVector<T> decode(const Json& j, const std::string& path) {
+    static CowVector<T> decode(const Json& j, const Path& path) {
         return CowVector<T>(Coder<std::vector<T>>::decode(j, path));
     }
 };
@@ -211,13 +240,13 @@ struct Coder<UuidMap<V>> {
         }
         return a;
     }
-    static UuidMap<V> decode(const Json& j, const std::string& path) {
+    static UuidMap<V> decode(const Json& j, const Path& path) {
         if (!j.is_array()) typeMismatch(path, "an array");
         if (j.size() % 2 != 0) throw CodingError(path + " must hold an even number of elements");
         UuidMap<V> out;
         for (std::size_t i = 0; i < j.size(); i += 2) {
-            auto key = decodeValue<Uuid>(j[i], path + "[" + std::to_string(i) + "]");
-            out[key] = decodeValue<V>(j[i + 1], path + "[" + std::to_string(i + 1) + "]");
+            auto key = decodeValue<Uuid>(j[i], Path(path, i));
+            out[key] = decodeValue<V>(j[i + 1], Path(path, i + 1));
         }
         return out;
     }
@@ -231,13 +260,13 @@ struct Coder<std::map<K, V>> {
         for (const auto& [k, v] : m) o[std::string(enumName(k))] = encodeValue(v);
         return o;
     }
-    static std::map<K, V> decode(const Json& j, const std::string& path) {
+    static std::map<K, V> decode(const Json& j, const Path& path) {
         if (!j.is_object()) typeMismatch(path, "an object");
         std::map<K, V> out;
         for (auto it = j.begin(); it != j.end(); ++it) {
             auto k = enumFromName<K>(it.key());
             if (!k) throw CodingError("“" + it.key() + "” is not a valid key for " + path);
-            out[*k] = decodeValue<V>(it.value(), path + "." + it.key());
+            out[*k] = decodeValue<V>(it.value(), Path(path, std::string_view(it.key())));
         }
         return out;
     }
@@ -265,7 +294,7 @@ private:
 
 class ObjectReader {
 public:
-    ObjectReader(const Json& object, std::string path);
+    ObjectReader(const Json& object, const Path& path);
 
     // Missing or null fails the read.
     template <class T>
@@ -289,15 +318,15 @@ public:
         return decodeValue<T>(*v, keyPath(key));
     }
     bool has(const char* key) const { return find(key) != nullptr; }
-    const std::string& path() const { return path_; }
+    std::string path() const { return path_.str(); }
     const Json& object() const { return object_; }
 
 private:
     const Json* find(const char* key) const;  // nullptr when missing or null
-    std::string keyPath(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
+    Path keyPath(const char* key) const { return Path(path_, std::string_view(key)); }
 
     const Json& object_;
-    std::string path_;
+    const Path& path_;
 };
 
 template <Record T>
@@ -307,7 +336,7 @@ struct Coder<T> {
         v.encode(w);
         return w.take();
     }
-    static T decode(const Json& j, const std::string& path) {
+    static T decode(const Json& j, const Path& path) {
         if (!j.is_object()) typeMismatch(path, "an object");
         return T::decode(ObjectReader(j, path));
     }
@@ -321,7 +350,7 @@ Json toJson(const T& record) {
 
 template <Record T>
 T fromJson(const Json& j, const std::string& rootName = "") {
-    return Coder<T>::decode(j, rootName);
+    return Coder<T>::decode(j, Path(rootName));
 }
 
 }  // namespace qf::json

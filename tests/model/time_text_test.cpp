@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "model/time_text.h"
+#include "platform/core/defaults.h"
+#include "support/temp_dir.h"
+
+namespace qf {
+namespace {
+
+const std::string kMinus = "\xE2\x88\x92";
+
+// Points the shared user defaults at a file of the test's own, so the time
+// style can be set without touching the user's settings.
+class TimeTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedPath_ = Defaults::shared().filePath();
+        Defaults::shared().setFilePath(dir_.file("defaults.json"));
+    }
+    void TearDown() override { Defaults::shared().setFilePath(savedPath_); }
+
+    static void setStyle(const char* stored) { Defaults::shared().set("timeStyle", stored); }
+
+private:
+    test::TempDir dir_;
+    QString savedPath_;
+};
+
+TEST_F(TimeTextTest, CurrentStyleReadsTheUserDefaultOnEveryCall) {
+    EXPECT_EQ(TimeStyle::current(), TimeStyle::timecode);  // nothing stored
+    setStyle("simple");
+    EXPECT_EQ(TimeStyle::current(), TimeStyle::simple);
+    setStyle("Simple");
+    EXPECT_EQ(TimeStyle::current(), TimeStyle::timecode);
+    setStyle("timecode");
+    EXPECT_EQ(TimeStyle::current(), TimeStyle::timecode);
+    Defaults::shared().set("timeStyle", true);
+    EXPECT_EQ(TimeStyle::current(), TimeStyle::timecode);
+    setStyle("simple");
+    Defaults::shared().remove("timeStyle");
+    EXPECT_EQ(TimeStyle::current(), TimeStyle::timecode);
+
+    EXPECT_EQ(TimeStyle(TimeStyle::simple).storedValue(), "simple");
+    EXPECT_EQ(TimeStyle().storedValue(), "timecode");
+    EXPECT_EQ(TimeStyle::fromStoredValue("simple"), TimeStyle(TimeStyle::simple));
+    EXPECT_FALSE(TimeStyle::fromStoredValue("SIMPLE"));
+    EXPECT_EQ(TimeStyle::allCases[0], TimeStyle::timecode);
+    EXPECT_NE(hashOf(TimeStyle(TimeStyle::simple)), hashOf(TimeStyle(TimeStyle::timecode)));
+}
+
+TEST(TimeText, FullTimecode) {
+    struct Case {
+        double t, fps;
+        const char* text;
+    } cases[] = {
+        {3723.5, 30, "01:02:03:15"}, {1, 29.97, "00:00:01:00"}, {0.5, 23.976, "00:00:00:12"},
+        {59.99, 24, "00:01:00:00"},  {-5, 30, "00:00:00:00"},   {10, 29.97, "00:00:10:00"},
+        {0, 30, "00:00:00:00"},      {360000, 25, "100:00:00:00"}, {1.0 / 60, 59.94, "00:00:00:01"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Timecode::full(c.t, c.fps), c.text) << c.t << " @ " << c.fps;
+}
+
+TEST(TimeText, SimpleAndShortForms) {
+    struct Case {
+        double t;
+        const char* text;
+    } simple[] = {{75.456, "1:15.46"}, {3599.999, "1:00:00.00"}, {3725.5, "1:02:05.50"}, {0, "0:00.00"},
+                  {-3, "0:00.00"},     {0.005, "0:00.01"},       {600, "10:00.00"},     {36000, "10:00:00.00"}};
+    for (const auto& c : simple) EXPECT_EQ(Timecode::simple(c.t), c.text) << c.t;
+
+    Case shortCases[] = {{59.5, "1:00"}, {3599.5, "1:00:00"}, {125, "2:05"}, {0.4, "0:00"},
+                         {-10, "0:00"},  {3661, "1:01:01"},   {0.5, "0:01"}};
+    for (const auto& c : shortCases) EXPECT_EQ(Timecode::shortForm(c.t), c.text) << c.t;
+}
+
+TEST_F(TimeTextTest, ParseInTheTimecodeStyle) {
+    struct Case {
+        const char* text;
+        double fps;
+        double seconds;
+    } cases[] = {
+        {"01:02:03:04", 30, (4 + 30 * 3723) / 30.0},
+        {"1:30", 30, 2},
+        {"123", 30, 53 / 30.0},
+        {"5", 30, 5 / 30.0},
+        {"12345678", 30, (78 + 30 * (12 * 3600 + 34 * 60 + 56)) / 30.0},
+        {"1.5", 30, 35 / 30.0},
+        {"1::30", 30, 2},
+        {"+1:00", 30, 1},
+        {"90", 30, 3},
+        {"1;30", 30, 2},
+        {"0:75:00", 30, 75},  // no value is limited to its usual range
+        {"00:00:01:00", 29.97, 30 / 29.97},
+        {" \t1:30\t ", 30, 2},
+        {"\xC2\xA0" "1:30", 30, 2},  // a no-break space is trimmed like any space
+    };
+    for (const auto& c : cases) {
+        auto parsed = Timecode::parse(c.text, c.fps);
+        ASSERT_TRUE(parsed) << c.text;
+        EXPECT_DOUBLE_EQ(*parsed, c.seconds) << c.text;
+    }
+    for (const char* bad : {"-1:00", "1: 30", "abc", "", "   ", "1:2:3:4:5", "123456789", "1 30", "1:3a", "1:30\n",
+                            "+", ":", "1:+-0", "99999999999999999999:00"})
+        EXPECT_FALSE(Timecode::parse(bad, 30)) << bad;
+}
+
+TEST_F(TimeTextTest, ParseOfHugeTimesGivesNoneInsteadOfOverflowing) {
+    EXPECT_FALSE(Timecode::parse("9223372036854775807:00:00:00", 30));
+    EXPECT_FALSE(Timecode::parse("1:9223372036854775807", 30));
+    EXPECT_TRUE(Timecode::parse("0:9223372036854775807", 1));
+}
+
+TEST_F(TimeTextTest, DigitsOtherThanAsciiCountAsZeroWithoutSeparators) {
+    // "٣" (Arabic-Indic three) is a numeric character but not a decimal number here.
+    // Read in pairs from the right: "1٣" is the seconds and counts 0, "45" the frames.
+    auto parsed = Timecode::parse("1\xD9\xA3" "45", 30);
+    ASSERT_TRUE(parsed);
+    EXPECT_DOUBLE_EQ(*parsed, 45 / 30.0);
+    EXPECT_FALSE(Timecode::parse("1\xD9\xA3" "4567890", 30));  // nine characters
+}
+
+TEST_F(TimeTextTest, ParseInTheSimpleStyle) {
+    setStyle("simple");
+    struct Case {
+        const char* text;
+        double seconds;
+    } cases[] = {
+        {"90", 90},
+        {"1:30", 90},
+        {"1:02:03.5", 3723.5},
+        {"1.5", 1.5},
+        {"1:234", (234 + 30) / 30.0},         // not the simple form: timecode
+        {"1;30", 2},                          // likewise
+        {"01:02:03:04", (4 + 30 * 3723) / 30.0},  // four pieces: timecode
+        {"  2:05.25\t", 125.25},
+    };
+    for (const auto& c : cases) {
+        auto parsed = Timecode::parse(c.text, 30);
+        ASSERT_TRUE(parsed) << c.text;
+        EXPECT_DOUBLE_EQ(*parsed, c.seconds) << c.text;
+    }
+    EXPECT_FALSE(Timecode::parse("-90", 30));
+    EXPECT_FALSE(Timecode::parse("1:30x", 30));
+}
+
+TEST(TimeText, FormatDB) {
+    struct Case {
+        double gain;
+        std::string text;
+    } cases[] = {
+        {3, "+3.0 dB"},
+        {-6.04, kMinus + "6.0 dB"},
+        {-0.04, "0.0 dB"},
+        {0.05, "+0.1 dB"},
+        {-59.45, kMinus + "59.5 dB"},
+        {-59.5, kMinus + "\xE2\x88\x9E dB"},
+        {-80, kMinus + "\xE2\x88\x9E dB"},
+        {0, "0.0 dB"},
+        {-0.0, "0.0 dB"},
+        {12.25, "+12.3 dB"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatDB(c.gain), c.text) << c.gain;
+}
+
+TEST(TimeText, NumbersIgnoreTheCLocale) {
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = previous ? previous : "C";
+    // A locale with a decimal comma, where the system has one.
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    EXPECT_EQ(formatDB(3), "+3.0 dB");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+}  // namespace
+}  // namespace qf
