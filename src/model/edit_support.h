@@ -1,0 +1,66 @@
+#pragma once
+
+// Helpers the edit rule files share. Not for callers outside src/model: they
+// hand out pointers into a project's lists, valid only until the next change.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "model/project.h"
+
+namespace qf::edit_support {
+
+inline double endOf(const Clip& c) { return c.start + c.duration; }
+
+// Ids are random, so half of their bits already make a good hash; the edit
+// rules hash every clip id of a long timeline and need it cheap.
+struct UuidHash {
+    std::size_t operator()(const Uuid& id) const noexcept {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, id.bytes().data(), sizeof a);
+        std::memcpy(&b, id.bytes().data() + sizeof a, sizeof b);
+        return static_cast<std::size_t>(a ^ (b * 0x9E3779B97F4A7C15ull));
+    }
+};
+using IdSet = std::unordered_set<Uuid, UuidHash>;
+template <class V>
+using IdMap = std::unordered_map<Uuid, V, UuidHash>;
+
+// Position of the first clip with each id: lookups by id take the first match
+// in stored order, so later duplicates are never reached.
+IdMap<std::size_t> firstIndexById(const std::vector<Clip>& clips);
+
+// The first clip with the id, scanning in stored order.
+std::optional<std::size_t> firstIndexOf(const std::vector<Clip>& clips, const Uuid& id);
+
+// Video tracks first, then audio, first match: the track lookup every rule uses.
+const Track* findTrack(const Project& project, const Uuid& id);
+bool trackExists(const Project& project, const Uuid& id);
+
+const MediaAsset* findAsset(const Project& project, const std::optional<Uuid>& id);
+
+// Ids of the tracks whose `locked` is on.
+IdSet lockedTrackIds(const Project& project);
+
+// carried(by:) as new starts: for each clip that rides along, its id, the
+// position of the first clip with that id, and where it starts now; in id
+// order.
+struct CarriedStart {
+    Uuid id;
+    std::size_t index;
+    double start;
+};
+std::vector<CarriedStart> carriedStarts(const Project& project, const std::map<Uuid, Clip>& by);
+
+// Fades kept inside the clip: negative fades become 0, the fade-in fits the
+// clip and the fade-out what the fade-in leaves.
+void fitFades(Clip& clip);
+
+}  // namespace qf::edit_support
