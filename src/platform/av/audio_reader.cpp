@@ -1,0 +1,229 @@
+#include "platform/av/audio_reader.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/av/av_internal.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace qf::av {
+
+namespace {
+struct SwrDeleter {
+    void operator()(SwrContext* c) const { swr_free(&c); }
+};
+}  // namespace
+
+struct AudioReader::Impl {
+    std::shared_ptr<const MediaFile> file;
+    std::unique_ptr<Input> input;
+    AVStream* stream = nullptr;
+    CodecContextPtr decoder;
+    PacketPtr packet{av_packet_alloc()};
+    FramePtrAV frame{av_frame_alloc()};
+    std::unique_ptr<SwrContext, SwrDeleter> swr;
+    AVChannelLayout frameLayout{};  // as the decoder reports it
+    AVChannelLayout inLayout{};     // as the resampler is told
+    int inRate = 0, inFormat = -1;
+    TimeRange range;
+    AudioOutputSettings settings;
+    AVSampleFormat outFormat = AV_SAMPLE_FMT_FLT;
+    int bytesPerSample = 4;
+
+    bool eofSent = false, flushed = false, done = false, failed = false;
+    int errorsInARow = 0;
+    // Output position: frames produced so far and the time of the first.
+    bool haveOrigin = false;
+    double origin = 0;
+    std::int64_t produced = 0;
+    std::int64_t startFrame = 0;   // range start in output frames
+    std::int64_t endFrame = 0;     // range end in output frames (INT64_MAX: open)
+
+    ~Impl() {
+        av_channel_layout_uninit(&inLayout);
+        av_channel_layout_uninit(&frameLayout);
+    }
+
+    bool setUpResampler(const AVFrame* f) {
+        if (swr && inRate == f->sample_rate && inFormat == f->format && av_channel_layout_compare(&frameLayout, &f->ch_layout) == 0)
+            return true;
+        av_channel_layout_uninit(&frameLayout);
+        if (av_channel_layout_copy(&frameLayout, &f->ch_layout) < 0) return false;
+        av_channel_layout_uninit(&inLayout);
+        if (av_channel_layout_copy(&inLayout, &f->ch_layout) < 0) return false;
+        if (inLayout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            int n = inLayout.nb_channels;
+            av_channel_layout_uninit(&inLayout);
+            av_channel_layout_default(&inLayout, n);
+        }
+        inRate = f->sample_rate;
+        inFormat = f->format;
+        AVChannelLayout outLayout{};
+        av_channel_layout_default(&outLayout, settings.channels);
+        SwrContext* raw = nullptr;
+        int rc = swr_alloc_set_opts2(&raw, &outLayout, outFormat, settings.sampleRate, &inLayout,
+                                     static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
+        swr.reset(raw);
+        if (rc < 0 || !swr) {
+            av_channel_layout_uninit(&outLayout);
+            return false;
+        }
+        // One channel in: every output channel carries it at full level.
+        if (inLayout.nb_channels == 1 && settings.channels > 1) {
+            std::vector<double> matrix(settings.channels, 1.0);
+            swr_set_matrix(swr.get(), matrix.data(), 1);
+        }
+        av_channel_layout_uninit(&outLayout);
+        return swr_init(swr.get()) >= 0;
+    }
+
+    // Decodes one more frame into `frame`; false at the end.
+    bool decodeOne() {
+        for (;;) {
+            int rc = avcodec_receive_frame(decoder.get(), frame.get());
+            if (rc == 0) {
+                errorsInARow = 0;
+                return true;
+            }
+            if (rc == AVERROR_EOF) return false;
+            if (rc != AVERROR(EAGAIN)) {
+                if (++errorsInARow > 64) {
+                    failed = true;
+                    return false;
+                }
+                continue;
+            }
+            if (eofSent) return false;
+            rc = av_read_frame(input->format, packet.get());
+            if (rc < 0) {
+                if (input->cancelled->load()) return false;
+                avcodec_send_packet(decoder.get(), nullptr);
+                eofSent = true;
+                continue;
+            }
+            if (packet->stream_index == stream->index) avcodec_send_packet(decoder.get(), packet.get());
+            av_packet_unref(packet.get());
+        }
+    }
+
+    // Appends converted samples of `in` (null: flush) to out; trims to the range.
+    void convert(const AVFrame* in, AudioBuffer& out) {
+        if (!in) {
+            // Drain what the resampler still holds.
+            for (int round = 0; round < 64; ++round) {
+                std::int64_t before = produced;
+                convertBlock(nullptr, out, 4096);
+                if (produced == before) break;
+            }
+            return;
+        }
+        convertBlock(in, out, swr_get_out_samples(swr.get(), in->nb_samples));
+    }
+
+    void convertBlock(const AVFrame* in, AudioBuffer& out, int capacity) {
+        int inSamples = in ? in->nb_samples : 0;
+        if (capacity <= 0) return;
+        std::vector<std::uint8_t> buf(static_cast<std::size_t>(capacity) * settings.channels * bytesPerSample);
+        uint8_t* planes[1] = {buf.data()};
+        int n = swr_convert(swr.get(), planes, capacity, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inSamples);
+        if (n <= 0) return;
+        std::int64_t first = produced, last = produced + n;
+        produced = last;
+        std::int64_t from = std::max(first, startFrame), to = std::min(last, endFrame);
+        if (to <= from) return;
+        std::size_t frameBytes = static_cast<std::size_t>(settings.channels) * bytesPerSample;
+        if (out.frames == 0) out.pts = origin + static_cast<double>(from) / settings.sampleRate;
+        out.data.insert(out.data.end(), buf.data() + (from - first) * frameBytes, buf.data() + (to - first) * frameBytes);
+        out.frames += static_cast<int>(to - from);
+    }
+};
+
+std::shared_ptr<AudioReader> AudioReader::open(const std::shared_ptr<const MediaFile>& file, int trackIndex, TimeRange range,
+                                               const AudioOutputSettings& settings, std::string* error) {
+    if (!file) return nullptr;
+    const TrackInfo* info = file->track(trackIndex);
+    if (!info || info->type != MediaType::audio) {
+        if (error) *error = "not a sound track";
+        return nullptr;
+    }
+    std::shared_ptr<AudioReader> reader(new AudioReader);
+    auto impl = std::make_unique<Impl>();
+    impl->file = file;
+    impl->range = range;
+    impl->settings = settings;
+    if (impl->settings.sampleRate <= 0) impl->settings.sampleRate = info->sampleRate > 0 ? info->sampleRate : 48000;
+    if (impl->settings.channels <= 0) impl->settings.channels = info->channels > 0 ? info->channels : 2;
+    impl->outFormat = settings.format == SampleFormat::int16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;
+    impl->bytesPerSample = settings.format == SampleFormat::int16 ? 2 : 4;
+    impl->input = openInput(file->path(), error);
+    if (!impl->input) return nullptr;
+    impl->stream = prepareStream(*impl->input, *file, trackIndex, error);
+    if (!impl->stream) return nullptr;
+    impl->decoder = openDecoder(impl->stream->codecpar, impl->stream->time_base, 1, error);
+    if (!impl->decoder) return nullptr;
+    if (range.start > info->timeRange.start + 1e-6) seekTo(*impl->input, impl->stream, range.start);
+    reader->rate_ = impl->settings.sampleRate;
+    reader->channels_ = impl->settings.channels;
+    reader->impl_ = std::move(impl);
+    return reader;
+}
+
+AudioReader::~AudioReader() = default;
+
+void AudioReader::cancel() {
+    if (impl_) impl_->input->cancelled->store(true);
+    ReaderStatus expected = ReaderStatus::reading;
+    status_.compare_exchange_strong(expected, ReaderStatus::cancelled);
+}
+
+bool AudioReader::next(AudioBuffer& out) {
+    out = AudioBuffer{};
+    out.channels = impl_->settings.channels;
+    out.sampleRate = impl_->settings.sampleRate;
+    out.format = impl_->settings.format;
+    auto& s = *impl_;
+    while (status_.load() == ReaderStatus::reading && out.frames == 0) {
+        if (s.done) {
+            status_.store(s.failed ? ReaderStatus::failed : ReaderStatus::completed);
+            break;
+        }
+        if (!s.decodeOne()) {
+            if (s.input->cancelled->load()) {
+                status_.store(ReaderStatus::cancelled);
+                break;
+            }
+            if (s.swr && !s.flushed) s.convert(nullptr, out);
+            s.flushed = true;
+            s.done = true;
+            continue;
+        }
+        const AVFrame* f = s.frame.get();
+        if (!s.setUpResampler(f)) {
+            s.failed = true;
+            s.done = true;
+            continue;
+        }
+        if (!s.haveOrigin) {
+            // Output frames are counted from the first decoded sample's time.
+            int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+            s.origin = pts != AV_NOPTS_VALUE ? seconds(pts, s.stream->time_base) : 0;
+            s.haveOrigin = true;
+            double rate = s.settings.sampleRate;
+            s.startFrame = static_cast<std::int64_t>(std::llround((s.range.start - s.origin) * rate));
+            s.endFrame = std::isfinite(s.range.end()) ? static_cast<std::int64_t>(std::llround((s.range.end() - s.origin) * rate))
+                                                      : INT64_MAX;
+        }
+        s.convert(f, out);
+        av_frame_unref(s.frame.get());
+        if (s.produced >= s.endFrame) s.done = true;
+    }
+    if (s.input->cancelled->load() && status_.load() == ReaderStatus::reading) status_.store(ReaderStatus::cancelled);
+    return out.frames > 0 && status_.load() != ReaderStatus::cancelled;
+}
+
+}  // namespace qf::av

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/av/media_file.h"
+#include "platform/av/video_frame.h"
+
+namespace qf::av {
+
+// Makes single pictures of a video file at requested times, upright and
+// scaled down to fit a maximum size, as bgra8. Requests run one after
+// another on the generator's own thread; a generator keeps its decoder
+// between requests, so a run of nearby times decodes forwards once.
+class FrameGenerator {
+public:
+    struct Settings {
+        int maximumWidth = 0;   // 0: no limit
+        int maximumHeight = 0;  // 0: no limit
+        // Accepted distance of the delivered frame's time from the requested
+        // time, before and after. Unset: any frame near the time will do (the
+        // key frame at or before it, the fastest to decode).
+        std::optional<double> toleranceBefore;
+        std::optional<double> toleranceAfter;
+        bool appliesPreferredTrackTransform = true;
+        // Laid over bgra8 output (e.g. an HDR source read as Rec. 709).
+        std::optional<ColorTags> colorProperties;
+    };
+    // Image or none, the time of the frame (the requested time when none),
+    // and an error text (empty when none).
+    using Handler = std::function<void(FramePtr image, double actualTime, const std::string& error)>;
+
+    FrameGenerator(std::shared_ptr<const MediaFile> file, Settings settings);
+    ~FrameGenerator();  // answers what is queued, then stops
+    FrameGenerator(const FrameGenerator&) = delete;
+    FrameGenerator& operator=(const FrameGenerator&) = delete;
+
+    // Answers exactly once, on the generator's thread.
+    void generateAsync(double time, Handler handler);
+    // Requests made before this call that have not started are answered
+    // with no image.
+    void cancelAll();
+
+    // Synchronous form used by the queue; callable from any one thread at a time.
+    FramePtr generate(double time, double* actualTime, std::string* error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qf::av

@@ -1,0 +1,348 @@
+#include "platform/av/video_reader.h"
+
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include "platform/av/av_internal.h"
+#include "platform/av/hdr_to_sdr.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace qf::av {
+
+VideoOutputSettings laidOver(VideoOutputSettings base, const VideoReadOverrides& over) {
+    if (over.pixelFormat) base.pixelFormat = *over.pixelFormat;
+    if (over.colorProperties) base.colorProperties = over.colorProperties;
+    return base;
+}
+
+namespace {
+
+constexpr double kTimeSlack = 1e-6;
+
+struct SwsDeleter {
+    void operator()(SwsContext* c) const { sws_freeContext(c); }
+};
+
+int swsMatrix(YCbCrMatrix m, int height) {
+    switch (m) {
+        case YCbCrMatrix::bt709: return SWS_CS_ITU709;
+        case YCbCrMatrix::bt601: return SWS_CS_ITU601;
+        case YCbCrMatrix::bt2020: return SWS_CS_BT2020;
+        default:
+            // Untagged pictures: HD and larger are Rec. 709 by convention, smaller ones BT.601.
+            return height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+YCbCrMatrix matrixOfFrame(const AVFrame* f, YCbCrMatrix trackMatrix) {
+    switch (f->colorspace) {
+        case AVCOL_SPC_BT709: return YCbCrMatrix::bt709;
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M: return YCbCrMatrix::bt601;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL: return YCbCrMatrix::bt2020;
+        default: return trackMatrix;
+    }
+}
+
+bool fullRange(const AVFrame* f) {
+    if (f->color_range == AVCOL_RANGE_JPEG) return true;
+    switch (f->format) {
+        case AV_PIX_FMT_YUVJ420P:
+        case AV_PIX_FMT_YUVJ422P:
+        case AV_PIX_FMT_YUVJ444P: return true;
+        default: return false;
+    }
+}
+
+bool isRGB(int format) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+    return d && (d->flags & AV_PIX_FMT_FLAG_RGB);
+}
+
+// 16-bit code → half float of code / 65535.
+const std::vector<std::uint16_t>& unitHalves() {
+    static const std::vector<std::uint16_t> table = [] {
+        std::vector<std::uint16_t> t(65536);
+        for (int i = 0; i < 65536; ++i) t[i] = floatToHalf(static_cast<float>(i / 65535.0));
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+struct VideoReader::Impl {
+    std::shared_ptr<const MediaFile> file;
+    std::unique_ptr<Input> input;
+    AVStream* stream = nullptr;
+    CodecContextPtr decoder;
+    PacketPtr packet{av_packet_alloc()};
+    TimeRange range;
+    VideoOutputSettings settings;
+    YCbCrMatrix trackMatrix = YCbCrMatrix::unspecified;
+    TransferFunction trackTransfer = TransferFunction::unspecified;
+    double frameStep = 1.0 / 30;
+
+    bool eofSent = false;
+    bool drained = false;
+    bool started = false;
+    bool reachedEnd = false;
+    bool failed = false;
+    FramePtrAV held;                  // latest frame at or before the start
+    std::deque<FramePtrAV> ready;     // decoded frames to deliver, in order
+    double lastTime = -1e300;
+    int errorsInARow = 0;
+
+    // Conversion state.
+    std::unique_ptr<SwsContext, SwsDeleter> sws;
+    struct Key {
+        int srcW = 0, srcH = 0, srcFormat = -1, dstW = 0, dstH = 0, dstFormat = -1, matrix = -1;
+        bool full = false;
+        bool operator==(const Key&) const = default;
+    } key;
+    std::unique_ptr<FramePool> pool;
+    std::vector<std::uint16_t> wide;  // 16-bit RGBA intermediate
+    FramePtrAV scratch{av_frame_alloc()};
+
+    // The next decoded frame, or null at the end of the stream.
+    FramePtrAV decodeOne() {
+        for (;;) {
+            FramePtrAV frame(av_frame_alloc());
+            int rc = avcodec_receive_frame(decoder.get(), frame.get());
+            if (rc == 0) {
+                errorsInARow = 0;
+                return frame;
+            }
+            if (rc == AVERROR_EOF) {
+                drained = true;
+                return nullptr;
+            }
+            if (rc != AVERROR(EAGAIN)) {
+                // A damaged picture: skip it, but give up on a stream that
+                // yields nothing but errors.
+                if (++errorsInARow > 64) {
+                    failed = true;
+                    return nullptr;
+                }
+                continue;
+            }
+            errorsInARow = 0;
+            if (eofSent) {
+                drained = true;
+                return nullptr;
+            }
+            rc = av_read_frame(input->format, packet.get());
+            if (rc < 0) {
+                if (input->cancelled->load()) return nullptr;
+                // End of file (or a damaged tail): flush what the decoder holds.
+                avcodec_send_packet(decoder.get(), nullptr);
+                eofSent = true;
+                continue;
+            }
+            if (packet->stream_index != stream->index) {
+                av_packet_unref(packet.get());
+                continue;
+            }
+            // A picture that leaves the screen before the range starts is
+            // never delivered: when nothing refers to it, it need not be
+            // decoded at all (B-frames between a key frame and the start).
+            bool before = false;
+            if (!started && packet->pts != AV_NOPTS_VALUE && packet->duration > 0)
+                before = seconds(packet->pts + packet->duration, stream->time_base) <= range.start - kTimeSlack;
+            decoder->skip_frame = before ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            rc = avcodec_send_packet(decoder.get(), packet.get());
+            av_packet_unref(packet.get());
+            // A damaged packet is skipped; decoding goes on with the next.
+            (void)rc;
+        }
+    }
+
+    double timeOf(const AVFrame* f) {
+        int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+        double t = pts != AV_NOPTS_VALUE ? seconds(pts, stream->time_base) : lastTime + frameStep;
+        lastTime = t;
+        return t;
+    }
+
+    // Fills `ready` with at least one frame unless the range is done.
+    void fill() {
+        while (ready.empty() && !reachedEnd) {
+            FramePtrAV f = decodeOne();
+            if (!f) {
+                // The stream ended: the frame on screen at the start still counts.
+                if (held) ready.push_back(std::move(held));
+                reachedEnd = true;
+                return;
+            }
+            double t = timeOf(f.get());
+            f->opaque = nullptr;
+            f->pts = av::toTicks(t);  // keep seconds with the frame, at the media timescale
+            if (!started) {
+                if (t <= range.start + kTimeSlack) {
+                    held = std::move(f);
+                    continue;
+                }
+                started = true;
+                if (held) ready.push_back(std::move(held));
+            }
+            if (t >= range.end() - kTimeSlack) {
+                reachedEnd = true;
+                return;
+            }
+            ready.push_back(std::move(f));
+        }
+    }
+
+    FramePtr convert(const AVFrame* src) {
+        const int outW = settings.width > 0 ? settings.width : src->width;
+        const int outH = settings.height > 0 ? settings.height : src->height;
+        const PixelFormat outFormat = settings.pixelFormat;
+        const TransferFunction transfer = trackTransfer;
+        const bool hdrSource = transfer == TransferFunction::hlg || transfer == TransferFunction::pq;
+        const bool toRec709 = hdrSource && settings.colorProperties &&
+                              settings.colorProperties->transfer == TransferFunction::bt709;
+        // 8-bit output converts straight; everything else goes through 16-bit RGBA.
+        const bool direct = outFormat == PixelFormat::bgra8 && !toRec709;
+        const AVPixelFormat dstFormat = direct ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA64LE;
+        const YCbCrMatrix matrix = matrixOfFrame(src, trackMatrix);
+
+        Key k{src->width, src->height, src->format, outW, outH, dstFormat, static_cast<int>(matrix), fullRange(src)};
+        if (!sws || !(k == key)) {
+            sws.reset(sws_alloc_context());
+            if (!sws) return nullptr;
+            av_opt_set_int(sws.get(), "srcw", src->width, 0);
+            av_opt_set_int(sws.get(), "srch", src->height, 0);
+            av_opt_set_int(sws.get(), "src_format", src->format, 0);
+            av_opt_set_int(sws.get(), "dstw", outW, 0);
+            av_opt_set_int(sws.get(), "dsth", outH, 0);
+            av_opt_set_int(sws.get(), "dst_format", dstFormat, 0);
+            // Scaling goes through the generic path, where accurate rounding keeps
+            // greys where they were; unscaled conversion keeps its fast path.
+            const bool scaling = outW != src->width || outH != src->height;
+            av_opt_set_int(sws.get(), "sws_flags", SWS_BILINEAR | (scaling ? SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : 0), 0);
+            av_opt_set_int(sws.get(), "threads", 0, 0);
+            if (sws_init_context(sws.get(), nullptr, nullptr) < 0) {
+                sws.reset();
+                return nullptr;
+            }
+            if (!isRGB(src->format)) {
+                const int* coefficients = sws_getCoefficients(swsMatrix(matrix, src->height));
+                sws_setColorspaceDetails(sws.get(), coefficients, k.full ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                                         1 << 16, 1 << 16);
+            }
+            key = k;
+        }
+        if (!pool || pool->width() != outW || pool->height() != outH || pool->format() != outFormat)
+            pool = std::make_unique<FramePool>(outW, outH, outFormat);
+
+        std::shared_ptr<VideoFrame> out = pool->take();
+        out->pts = fromTicks(src->pts);
+        out->color = {ColorPrimaries::unspecified, transfer, matrix};
+        if (auto* t = file->track(stream->index)) out->color.primaries = t->color.primaries;
+
+        // Destination picture for the scaler: the pooled frame itself, or
+        // the 16-bit intermediate.
+        std::size_t wideStride = static_cast<std::size_t>(outW) * 4;
+        uint8_t* dstData = out->data;
+        int dstLinesize = static_cast<int>(out->stride);
+        if (!direct) {
+            wide.resize(wideStride * static_cast<std::size_t>(outH));
+            dstData = reinterpret_cast<uint8_t*>(wide.data());
+            dstLinesize = static_cast<int>(wideStride * 2);
+        }
+        AVFrame* dst = scratch.get();
+        av_frame_unref(dst);
+        dst->format = dstFormat;
+        dst->width = outW;
+        dst->height = outH;
+        dst->data[0] = dstData;
+        dst->linesize[0] = dstLinesize;
+        dst->buf[0] = av_buffer_create(dstData, static_cast<size_t>(dstLinesize) * outH, [](void*, uint8_t*) {}, nullptr, 0);
+        int rc = sws_scale_frame(sws.get(), dst, src);
+        av_frame_unref(dst);
+        if (rc < 0) return nullptr;
+
+        if (toRec709) {
+            hdrRowsToRec709(wide.data(), wideStride, transfer, *out);
+            out->color = ColorTags::rec709();
+        } else if (!direct) {
+            const auto& halves = unitHalves();
+            for (int y = 0; y < outH; ++y) {
+                const std::uint16_t* s = wide.data() + wideStride * y;
+                auto* d = reinterpret_cast<std::uint16_t*>(out->row(y));
+                for (std::size_t i = 0; i < wideStride; ++i) d[i] = halves[s[i]];
+            }
+            if (settings.colorProperties) out->color = *settings.colorProperties;
+        } else if (settings.colorProperties) {
+            out->color = *settings.colorProperties;
+        }
+        return out;
+    }
+};
+
+std::shared_ptr<VideoReader> VideoReader::open(const std::shared_ptr<const MediaFile>& file, int trackIndex, TimeRange range,
+                                               const VideoOutputSettings& settings, std::string* error) {
+    if (!file) return nullptr;
+    const TrackInfo* info = file->track(trackIndex);
+    if (!info || info->type != MediaType::video) {
+        if (error) *error = "not a video track";
+        return nullptr;
+    }
+    std::shared_ptr<VideoReader> reader(new VideoReader);
+    reader->track_ = *info;
+    auto impl = std::make_unique<Impl>();
+    impl->file = file;
+    impl->range = range;
+    impl->settings = settings;
+    impl->trackMatrix = info->color.matrix;
+    impl->trackTransfer = info->color.transfer;
+    if (info->nominalFrameRate > 1) impl->frameStep = 1.0 / info->nominalFrameRate;
+    impl->input = openInput(file->path(), error);
+    if (!impl->input) return nullptr;
+    impl->stream = prepareStream(*impl->input, *file, trackIndex, error);
+    if (!impl->stream) return nullptr;
+    impl->decoder = openDecoder(impl->stream->codecpar, impl->stream->time_base, 0, error);
+    if (!impl->decoder) return nullptr;
+    if (range.start > info->timeRange.start + kTimeSlack) seekTo(*impl->input, impl->stream, range.start);
+    reader->impl_ = std::move(impl);
+    return reader;
+}
+
+VideoReader::~VideoReader() = default;
+
+void VideoReader::cancel() {
+    if (impl_) impl_->input->cancelled->store(true);
+    ReaderStatus expected = ReaderStatus::reading;
+    status_.compare_exchange_strong(expected, ReaderStatus::cancelled);
+}
+
+FramePtr VideoReader::next() {
+    if (status_.load() != ReaderStatus::reading) return nullptr;
+    for (;;) {
+        impl_->fill();
+        if (impl_->input->cancelled->load()) {
+            status_.store(ReaderStatus::cancelled);
+            return nullptr;
+        }
+        if (impl_->ready.empty()) {
+            ReaderStatus expected = ReaderStatus::reading;
+            status_.compare_exchange_strong(expected, impl_->failed ? ReaderStatus::failed : ReaderStatus::completed);
+            return nullptr;
+        }
+        FramePtrAV f = std::move(impl_->ready.front());
+        impl_->ready.pop_front();
+        if (FramePtr out = impl_->convert(f.get())) return out;
+        // A frame that cannot be converted is skipped.
+    }
+}
+
+int VideoReader::outputWidth() const { return impl_->settings.width > 0 ? impl_->settings.width : track_.width; }
+int VideoReader::outputHeight() const { return impl_->settings.height > 0 ? impl_->settings.height : track_.height; }
+
+}  // namespace qf::av

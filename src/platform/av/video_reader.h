@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/av/media_file.h"
+#include "platform/av/media_time.h"
+#include "platform/av/reader.h"
+#include "platform/av/video_frame.h"
+
+namespace qf::av {
+
+// What a video reader delivers.
+struct VideoOutputSettings {
+    PixelFormat pixelFormat = PixelFormat::bgra8;
+    // Output size; 0 keeps the natural (coded) size. Frames are scaled, never
+    // turned: orientation is the caller's.
+    int width = 0;
+    int height = 0;
+    // When set, the frames are delivered in these colour properties. An HLG
+    // or PQ source asked for Rec. 709 is converted here (tone mapped, gamut
+    // mapped, Rec. 709 encoded); any other request only selects the Y'CbCr
+    // matrix, values otherwise pass as they are.
+    std::optional<ColorTags> colorProperties;
+};
+
+// Settings a caller lays over its own (a source colour's read settings):
+// each present entry wins.
+struct VideoReadOverrides {
+    std::optional<PixelFormat> pixelFormat;
+    std::optional<ColorTags> colorProperties;
+    friend bool operator==(const VideoReadOverrides&, const VideoReadOverrides&) = default;
+};
+
+VideoOutputSettings laidOver(VideoOutputSettings base, const VideoReadOverrides& over);
+
+// Reads the frames of one video track over a time range, in presentation
+// order. The first frame is the one on screen at the range's start (the
+// latest that starts at or before it); frames starting at or after the
+// range's end are not delivered. Decoding uses frame and slice threads on
+// every core.
+class VideoReader : public Cancellable {
+public:
+    // nullptr when the file cannot be read, the track is not a video track
+    // or its decoder does not open.
+    static std::shared_ptr<VideoReader> open(const std::shared_ptr<const MediaFile>& file, int trackIndex, TimeRange range,
+                                             const VideoOutputSettings& settings, std::string* error = nullptr);
+    ~VideoReader() override;
+
+    // The next frame, or nullptr at the end of the range, on an error or once
+    // cancelled (see status()). Blocking; one caller at a time.
+    FramePtr next();
+    ReaderStatus status() const { return status_.load(); }
+    void cancel() override;
+
+    int outputWidth() const;
+    int outputHeight() const;
+    const TrackInfo& track() const { return track_; }
+
+private:
+    VideoReader() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    TrackInfo track_;
+    std::atomic<ReaderStatus> status_{ReaderStatus::reading};
+};
+
+}  // namespace qf::av

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <future>
+#include <memory>
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+class QThreadPool;
+
+namespace qf {
+
+// Runs blocking media reads (reader loops, decodes) off the caller's thread,
+// on one process-wide queue named "quillframe.reading" that runs at most 3 at
+// a time, starting them in the order they were added. No time-out and no
+// cancellation: the work bounds its own blocking (with a stall guard).
+struct BlockingWork {
+    static constexpr int kMaxConcurrent = 3;
+    static QThreadPool& queue();
+
+    // The result as a future, for worker threads.
+    template <class T>
+    static std::future<T> run(std::function<T()> work) {
+        auto promise = std::make_shared<std::promise<T>>();
+        auto future = promise->get_future();
+        enqueue([promise, work = std::move(work)] {
+            if constexpr (std::is_void_v<T>) {
+                work();
+                promise->set_value();
+            } else {
+                promise->set_value(work());
+            }
+        });
+        return future;
+    }
+
+    // The result handed to `then` on `context`'s thread (queued); dropped when
+    // the context is gone by then.
+    template <class T>
+    static void run(QObject* context, std::function<T()> work, std::function<void(T)> then) {
+        QPointer<QObject> guard(context);
+        enqueue([guard, work = std::move(work), then = std::move(then)] {
+            auto result = std::make_shared<T>(work());
+            if (guard) QMetaObject::invokeMethod(guard, [then, result] { then(std::move(*result)); }, Qt::QueuedConnection);
+        });
+    }
+
+private:
+    static void enqueue(std::function<void()> job);
+};
+
+}  // namespace qf

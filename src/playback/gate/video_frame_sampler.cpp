@@ -1,0 +1,119 @@
+#include "playback/gate/video_frame_sampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/av/media_file.h"
+#include "platform/av/media_time.h"
+#include "platform/av/video_reader.h"
+#include "playback/gate/blocking_work.h"
+#include "playback/gate/stall_guard.h"
+#include "render/source/source_color.h"
+
+namespace qf {
+
+namespace {
+constexpr double kRunGap = 3.0;
+constexpr double kTargetSlack = 0.02;
+}  // namespace
+
+std::vector<std::vector<double>> VideoFrameSampler::runs(std::vector<double> times) {
+    std::vector<double> kept;
+    for (double t : times)
+        if (std::isfinite(t) && t >= 0) kept.push_back(t == 0 ? 0.0 : t);  // -0 counts as 0
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::vector<double>> out;
+    for (double t : kept) {
+        if (out.empty() || t - out.back().back() > kRunGap) out.push_back({});
+        out.back().push_back(t);
+    }
+    return out;
+}
+
+std::vector<VideoFrameSampler::Sample> VideoFrameSampler::read(const QString& path, std::vector<double> times, int maxWidth,
+                                                               int maxHeight, double stallTimeout) {
+    std::vector<Sample> result;
+    const auto groups = runs(std::move(times));
+    if (groups.empty()) return result;
+    auto file = av::MediaFile::open(path.toStdString());
+    if (!file) return result;
+    const av::TrackInfo* track = file->firstTrack(av::MediaType::video);
+    if (!track || track->width <= 0 || track->height <= 0) return result;
+    const int orientation = track->orientation;
+    const SourceColor color = SourceColor::of(track);
+
+    double S = track->timeRange.start;
+    if (!(S >= 0)) S = 0;
+    double E = track->timeRange.end();
+    if (!(E >= S)) E = S;
+    const double L = std::max(S, E - 1.0 / 30);
+
+    // Scaling on the upright picture; the reader scales in coded orientation.
+    const bool quarter = orientation == 6 || orientation == 8;
+    const double Rw = quarter ? track->height : track->width;
+    const double Rh = quarter ? track->width : track->height;
+    const double s = std::min({maxWidth / Rw, maxHeight / Rh, 1.0});
+    const int outW = std::max(static_cast<int>(std::round(s * Rw)), 1);
+    const int outH = std::max(static_cast<int>(std::round(s * Rh)), 1);
+    av::VideoOutputSettings settings;
+    settings.pixelFormat = color.kind() == SourceColor::Kind::standard ? av::PixelFormat::bgra8 : av::PixelFormat::rgba16f;
+    settings = av::laidOver(settings, color.readSettings());
+    settings.width = quarter ? outH : outW;
+    settings.height = quarter ? outW : outH;
+
+    auto picture = [&](const av::FramePtr& f) -> av::FramePtr {
+        if (!f || f->width <= 0 || f->height <= 0) return nullptr;
+        av::FramePtr out = av::toBGRA8(color.toRec709(av::oriented(f, orientation)));
+        if (out && out->color != av::ColorTags::rec709()) {
+            auto tagged = std::make_shared<av::VideoFrame>(*out);
+            tagged->color = av::ColorTags::rec709();
+            out = tagged;
+        }
+        return out;
+    };
+
+    std::size_t total = 0;
+    for (const auto& g : groups) total += g.size();
+    result.reserve(total);
+    for (const auto& run : groups) {
+        const double F = std::max(S, std::min(L, run.front()));
+        const double duration =
+            run.size() == 1 ? std::min(std::max(E - F + 0.5, 0.5), 3.0) : std::max(run.back() - F + 1.5, 0.5);
+        auto reader = av::VideoReader::open(file, track->index, av::TimeRange{av::quantized(F), av::quantized(duration)}, settings);
+        if (!reader) continue;
+        StallGuard guard(reader, stallTimeout);
+        std::size_t k = 0;
+        av::FramePtr lastSeen;
+        while (k < run.size()) {
+            av::FramePtr f = reader->next();
+            if (!f) break;
+            guard.noteProgress();
+            const double p = f->pts;
+            if (!std::isfinite(p) || p < run[k] - kTargetSlack) {
+                lastSeen = f;
+                continue;
+            }
+            av::FramePtr image = picture(f);
+            while (k < run.size() && run[k] - kTargetSlack <= p) {
+                if (image) result.push_back({run[k], image});
+                ++k;
+            }
+            lastSeen = f;
+        }
+        if (k < run.size() && lastSeen) {
+            if (av::FramePtr image = picture(lastSeen))
+                for (; k < run.size(); ++k) result.push_back({run[k], image});
+        }
+        guard.disarm();
+        reader->cancel();
+    }
+    return result;
+}
+
+void VideoFrameSampler::frames(const QString& path, std::vector<double> times, int maxWidth, int maxHeight, double stallTimeout,
+                               QObject* context, std::function<void(std::vector<Sample>)> then) {
+    BlockingWork::run<std::vector<Sample>>(
+        context, [=] { return read(path, times, maxWidth, maxHeight, stallTimeout); }, std::move(then));
+}
+
+}  // namespace qf

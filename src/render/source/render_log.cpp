@@ -1,0 +1,5 @@
+#include "render/source/render_log.h"
+
+namespace qf {
+Q_LOGGING_CATEGORY(lcRenderSource, "render")
+}  // namespace qf

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "platform/av/media_file.h"
+#include "support/media_fixtures.h"
+#include "support/temp_dir.h"
+
+using namespace qf::av;
+using qf::test::MediaFixtures;
+
+namespace {
+
+std::shared_ptr<const MediaFile> openFixture(const QString& path) {
+    EXPECT_FALSE(path.isEmpty());
+    std::string error;
+    auto file = MediaFile::open(path.toStdString(), &error);
+    EXPECT_TRUE(file) << path.toStdString() << ": " << error;
+    return file;
+}
+
+}  // namespace
+
+TEST(MediaFile, ProbesH264WithSound) {
+    auto file = openFixture(MediaFixtures::shared().h264());
+    ASSERT_TRUE(file);
+    const TrackInfo* v = file->firstTrack(MediaType::video);
+    const TrackInfo* a = file->firstTrack(MediaType::audio);
+    ASSERT_TRUE(v && a);
+    EXPECT_TRUE(v->decodable);
+    EXPECT_EQ(v->codec, "h264");
+    EXPECT_EQ(v->width, 64);
+    EXPECT_EQ(v->height, 36);
+    EXPECT_EQ(v->displayWidth, 64);
+    EXPECT_EQ(v->orientation, 1);
+    EXPECT_EQ(v->transform, Transform{});
+    EXPECT_DOUBLE_EQ(v->nominalFrameRate, 30.0);
+    EXPECT_EQ(v->bitDepth, 8);
+    EXPECT_NEAR(v->timeRange.start, 0.0, 1e-9);
+    EXPECT_NEAR(v->timeRange.duration, 2.0, 1e-6);
+    EXPECT_TRUE(a->decodable);
+    EXPECT_EQ(a->sampleRate, 48000);
+    EXPECT_EQ(a->channels, 2);
+    EXPECT_NEAR(a->timeRange.end(), 2.0, 0.05);
+    EXPECT_TRUE(file->isPlayable());
+}
+
+TEST(MediaFile, ProbesColourTagsOfHdrSources) {
+    struct Case {
+        QString path;
+        TransferFunction transfer;
+    } cases[] = {{MediaFixtures::shared().hevcHlg(), TransferFunction::hlg},
+                 {MediaFixtures::shared().hevcPq(), TransferFunction::pq}};
+    for (const auto& c : cases) {
+        auto file = openFixture(c.path);
+        ASSERT_TRUE(file);
+        const TrackInfo* v = file->firstTrack(MediaType::video);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->codec, "hevc");
+        EXPECT_EQ(v->bitDepth, 10);
+        EXPECT_EQ(v->color.transfer, c.transfer);
+        EXPECT_EQ(v->color.primaries, ColorPrimaries::bt2020);
+        EXPECT_EQ(v->color.matrix, YCbCrMatrix::bt2020);
+        EXPECT_EQ(file->firstTrack(MediaType::audio), nullptr);
+    }
+}
+
+TEST(MediaFile, ProbesProResAndPcm) {
+    auto file = openFixture(MediaFixtures::shared().prores());
+    ASSERT_TRUE(file);
+    const TrackInfo* v = file->firstTrack(MediaType::video);
+    const TrackInfo* a = file->firstTrack(MediaType::audio);
+    ASSERT_TRUE(v && a);
+    EXPECT_EQ(v->codec, "prores");
+    EXPECT_TRUE(v->decodable);
+    EXPECT_EQ(v->bitDepth, 10);
+    EXPECT_EQ(a->codec, "pcm_s16le");
+    EXPECT_NEAR(v->timeRange.duration, 1.0, 1e-6);
+}
+
+TEST(MediaFile, DisplayMatrixGivesOrientationAndUprightSize) {
+    auto file = openFixture(MediaFixtures::shared().rotated());
+    ASSERT_TRUE(file);
+    const TrackInfo* v = file->firstTrack(MediaType::video);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->width, 64);
+    EXPECT_EQ(v->height, 36);
+    EXPECT_EQ(v->transform, (Transform{0, 1, -1, 0}));
+    EXPECT_EQ(v->orientation, 6);
+    EXPECT_EQ(v->displayWidth, 36);
+    EXPECT_EQ(v->displayHeight, 64);
+}
+
+TEST(MediaFile, OrientationFromTransformFirstRow) {
+    struct Case {
+        Transform t;
+        int orientation;
+    } cases[] = {{{1, 0, 0, 1}, 1}, {{0, 1, -1, 0}, 6}, {{0, -1, 1, 0}, 8}, {{-1, 0, 0, -1}, 3}, {{0.4, 0.9, 0, 0}, 6}};
+    for (const auto& c : cases) EXPECT_EQ(orientationOf(c.t), c.orientation);
+}
+
+TEST(MediaFile, SoundOnlyAndSilentFiles) {
+    auto sound = openFixture(MediaFixtures::shared().soundOnly());
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->firstTrack(MediaType::video), nullptr);
+    const TrackInfo* a = sound->firstTrack(MediaType::audio);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->sampleRate, 44100);
+    EXPECT_EQ(a->channels, 2);
+    EXPECT_NEAR(a->timeRange.duration, 1.0, 1e-3);
+
+    auto silent = openFixture(MediaFixtures::shared().silentMovie());
+    ASSERT_TRUE(silent);
+    EXPECT_NE(silent->firstTrack(MediaType::video), nullptr);
+    EXPECT_EQ(silent->firstTrack(MediaType::audio), nullptr);
+}
+
+TEST(MediaFile, NominalFrameRateIsNotRounded) {
+    auto file = openFixture(MediaFixtures::shared().ntsc());
+    ASSERT_TRUE(file);
+    const TrackInfo* v = file->firstTrack(MediaType::video);
+    ASSERT_TRUE(v);
+    EXPECT_DOUBLE_EQ(v->nominalFrameRate, static_cast<double>(static_cast<float>(30000.0 / 1001.0)));
+    EXPECT_EQ(v->width, 160);
+}
+
+TEST(MediaFile, BrokenFilesDoNotOpenOrOpenShort) {
+    std::string error;
+    EXPECT_EQ(MediaFile::open(MediaFixtures::shared().garbage().toStdString(), &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(MediaFile::open("/nonexistent/clip.mov", &error), nullptr);
+    // A cut-off movie whose index survived still opens; reading it ends early
+    // (see the reader tests).
+    auto cut = MediaFile::open(MediaFixtures::shared().truncated().toStdString(), &error);
+    if (cut) {
+        EXPECT_NE(cut->firstTrack(MediaType::video), nullptr);
+    }
+}
+
+TEST(MediaFile, RefusesFormatsThatReadOtherFiles) {
+    qf::test::TempDir dir;
+    QString movie = MediaFixtures::shared().h264();
+    ASSERT_FALSE(movie.isEmpty());
+    // A concat script naming a real movie beside it.
+    qf::test::writeFile(dir.file("list.ffconcat"), ("ffconcat version 1.0\nfile '" + movie + "'\n").toUtf8());
+    // A playlist naming a segment file and an address.
+    QString segment = dir.file("seg.ts");
+    ASSERT_TRUE(qf::test::runFfmpeg({"-i", movie, "-c", "copy", "-f", "mpegts", segment}));
+    qf::test::writeFile(dir.file("list.m3u8"),
+                        QString("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg.ts\n#EXTINF:2.0,\nhttp://127.0.0.1:9/x.ts\n#EXT-X-ENDLIST\n").toUtf8());
+    for (const char* name : {"list.ffconcat", "list.m3u8"}) {
+        std::string error;
+        EXPECT_EQ(MediaFile::open(dir.str(name), &error), nullptr) << name;
+        EXPECT_NE(error.find("refused"), std::string::npos) << name << ": " << error;
+    }
+    // The segment itself is an ordinary file and opens.
+    EXPECT_NE(MediaFile::open(segment.toStdString()), nullptr);
+}
+
+TEST(MediaFile, NamesThatLookLikeAddressesAreFiles) {
+    qf::test::TempDir dir;
+    QString odd = dir.file("http:clip.mp4");
+    ASSERT_TRUE(QFile::copy(MediaFixtures::shared().h264(), odd));
+    auto file = MediaFile::open(odd.toStdString());
+    ASSERT_TRUE(file);
+    EXPECT_NE(file->firstTrack(MediaType::video), nullptr);
+}
+
+TEST(MediaTime, QuantisesToTimescaleHalvesAwayFromZero) {
+    EXPECT_EQ(toTicks(1.0 / 3.0), 20000);
+    EXPECT_EQ(toTicks(0.5 / 60000.0), 1);
+    EXPECT_EQ(toTicks(-0.5 / 60000.0), -1);
+    EXPECT_EQ(toTicks(2.5, 1), 3);
+    EXPECT_EQ(toTicks(-2.5, 1), -3);
+    EXPECT_EQ(toTicks(std::nan("")), 0);
+    EXPECT_DOUBLE_EQ(quantized(0.1234567), 7407.0 / 60000.0);
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/av/hdr_to_sdr.h"
+#include "platform/av/video_reader.h"
+#include "support/media_fixtures.h"
+
+using namespace qf::av;
+using qf::test::MediaFixtures;
+
+namespace {
+
+std::shared_ptr<const MediaFile> open(const QString& path) {
+    auto f = MediaFile::open(path.toStdString());
+    EXPECT_TRUE(f) << path.toStdString();
+    return f;
+}
+
+int frameIndex(const VideoFrame& f) {
+    return MediaFixtures::frameOfGrey(componentAt(f, f.width / 2, f.height / 2, 1) * 255.0);
+}
+
+std::vector<FramePtr> readAll(const std::shared_ptr<VideoReader>& r) {
+    std::vector<FramePtr> out;
+    while (FramePtr f = r->next()) out.push_back(f);
+    return out;
+}
+
+}  // namespace
+
+TEST(VideoReader, DeliversTheRangeFromTheFrameOnScreenAtItsStart) {
+    auto file = open(MediaFixtures::shared().h264());
+    ASSERT_TRUE(file);
+    const int track = file->firstTrack(MediaType::video)->index;
+    struct Case {
+        double start, end;
+        int first, count;
+    } cases[] = {
+        {0.0, 2.0, 0, 60},       // everything
+        {0.5, 1.0, 15, 15},      // a key frame start, end exclusive
+        {0.51, 1.0, 15, 15},     // between frames: the one on screen comes first
+        {1.3, 1.4, 39, 3},       // inside a group of pictures (decoded from its key frame)
+        {1.99, 3.0, 59, 1},      // the last frame
+        {0.0, 1.0 / 30, 0, 1},   // exactly one frame
+    };
+    for (const auto& c : cases) {
+        auto reader = VideoReader::open(file, track, TimeRange::from(c.start, c.end), {});
+        ASSERT_TRUE(reader);
+        auto frames = readAll(reader);
+        EXPECT_EQ(reader->status(), ReaderStatus::completed);
+        ASSERT_EQ(static_cast<int>(frames.size()), c.count) << c.start;
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_EQ(frameIndex(*frames[i]), c.first + i) << c.start;
+            EXPECT_NEAR(frames[i]->pts, (c.first + i) / 30.0, 1e-4);
+            EXPECT_EQ(frames[i]->format, PixelFormat::bgra8);
+            EXPECT_EQ(frames[i]->width, 64);
+        }
+    }
+}
+
+TEST(VideoReader, ScalesAndDeliversHalfFloats) {
+    auto file = open(MediaFixtures::shared().h264());
+    ASSERT_TRUE(file);
+    VideoOutputSettings s;
+    s.pixelFormat = PixelFormat::rgba16f;
+    s.width = 32;
+    s.height = 18;
+    auto reader = VideoReader::open(file, file->firstTrack(MediaType::video)->index, TimeRange::from(1.0, 1.1), s);
+    ASSERT_TRUE(reader);
+    FramePtr f = reader->next();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->width, 32);
+    EXPECT_EQ(f->height, 18);
+    EXPECT_EQ(f->format, PixelFormat::rgba16f);
+    EXPECT_EQ(frameIndex(*f), 30);
+    EXPECT_NEAR(componentAt(*f, 3, 3, 3), 1.0f, 1e-3);
+}
+
+TEST(VideoReader, ReadsTenBitHlgAsIsOrConvertedToRec709) {
+    auto file = open(MediaFixtures::shared().hevcHlg());
+    ASSERT_TRUE(file);
+    const int track = file->firstTrack(MediaType::video)->index;
+    const int n = 20;  // frame 20: 8-bit luma 76, 10-bit 304
+    const double encoded = (4.0 * MediaFixtures::lumaOfFrame(n) - 64.0) / 876.0;
+
+    VideoOutputSettings asIs;
+    asIs.pixelFormat = PixelFormat::rgba16f;
+    asIs.colorProperties = ColorTags::hlg2020();
+    auto raw = VideoReader::open(file, track, TimeRange::from(n / 30.0, (n + 1) / 30.0), asIs);
+    ASSERT_TRUE(raw);
+    FramePtr f = raw->next();
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->color, ColorTags::hlg2020());
+    EXPECT_NEAR(componentAt(*f, 10, 10, 0), encoded, 0.004);
+
+    VideoOutputSettings sdr;
+    sdr.pixelFormat = PixelFormat::bgra8;
+    sdr.colorProperties = ColorTags::rec709();
+    auto converted = VideoReader::open(file, track, TimeRange::from(n / 30.0, (n + 1) / 30.0), sdr);
+    ASSERT_TRUE(converted);
+    FramePtr g = converted->next();
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->color, ColorTags::rec709());
+    double in[3] = {encoded, encoded, encoded}, out[3];
+    hdrToRec709(in, TransferFunction::hlg, out);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(componentAt(*g, 10, 10, c), out[c], 2.5 / 255.0);
+}
+
+TEST(HdrToRec709, ReferenceWhiteAndBlackLandWhereExpected) {
+    // HLG 75 % and PQ 58 % are both the 203 cd/m² reference white: they come
+    // out a little under full white after the highlight roll-off.
+    const double rolled = 1.099 * std::pow(0.9 + 0.1 * (1 - std::exp(-(1.0 - 0.9) / 0.1)), 0.45) - 0.099;
+    struct Case {
+        TransferFunction t;
+        double code, expected, tolerance;
+    } cases[] = {{TransferFunction::hlg, 0.75, rolled, 0.005},
+                 {TransferFunction::pq, 0.5807, rolled, 0.005},
+                 {TransferFunction::hlg, 0.0, 0.0, 1e-9},
+                 {TransferFunction::pq, 0.0, 0.0, 1e-6},
+                 {TransferFunction::pq, 1.0, 1.0, 0.02}};
+    for (const auto& c : cases) {
+        double in[3] = {c.code, c.code, c.code}, out[3];
+        hdrToRec709(in, c.t, out);
+        for (double v : out) EXPECT_NEAR(v, c.expected, c.tolerance) << c.code;
+    }
+    // Saturated BT.2020 green leaves the Rec. 709 gamut: red and blue clip to 0.
+    double green[3] = {0, 0.75, 0}, out[3];
+    hdrToRec709(green, TransferFunction::hlg, out);
+    EXPECT_EQ(out[0], 0.0);
+    EXPECT_EQ(out[2], 0.0);
+    EXPECT_GT(out[1], 0.5);
+}
+
+TEST(VideoReader, CancelEndsReading) {
+    auto file = open(MediaFixtures::shared().h264());
+    ASSERT_TRUE(file);
+    auto reader = VideoReader::open(file, file->firstTrack(MediaType::video)->index, TimeRange::toEnd(0), {});
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader->next());
+    reader->cancel();
+    EXPECT_EQ(reader->next(), nullptr);
+    EXPECT_EQ(reader->status(), ReaderStatus::cancelled);
+}
+
+TEST(VideoReader, TruncatedFileEndsEarlyWithoutCrashing) {
+    auto file = MediaFile::open(MediaFixtures::shared().truncated().toStdString());
+    if (!file) GTEST_SKIP() << "the cut file did not open at all, which is also fine";
+    const TrackInfo* v = file->firstTrack(MediaType::video);
+    ASSERT_TRUE(v);
+    auto reader = VideoReader::open(file, v->index, TimeRange::toEnd(0), {});
+    ASSERT_TRUE(reader);
+    auto frames = readAll(reader);
+    EXPECT_LT(frames.size(), 60u);
+    EXPECT_NE(reader->status(), ReaderStatus::reading);
+    for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_GT(frames[i]->pts, frames[i - 1]->pts);
+}
+
+TEST(VideoReader, RefusesSoundTracks) {
+    auto file = open(MediaFixtures::shared().soundOnly());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(VideoReader::open(file, 0, TimeRange::toEnd(0), {}), nullptr);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace qf::test {
+
+// One application object for the tests that deliver results through the
+// event loop.
+inline QCoreApplication& testApp() {
+    static int argc = 1;
+    static char name[] = "test_playback_gate";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+// Processes events until the condition holds or the time-out passes.
+template <class F>
+bool processEventsUntil(F done, int timeoutMs = 10000) {
+    testApp();
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+}  // namespace qf::test

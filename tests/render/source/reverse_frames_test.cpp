@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "render/source/reverse_frames.h"
+#include "render/source/source_color.h"
+#include "support/media_fixtures.h"
+
+using qf::ReverseFrames;
+using qf::test::MediaFixtures;
+namespace av = qf::av;
+
+namespace {
+
+std::shared_ptr<ReverseFrames> framesOf(const QString& path, bool tenBit = false, av::VideoReadOverrides settings = {}) {
+    auto file = av::MediaFile::open(path.toStdString());
+    EXPECT_TRUE(file);
+    if (!file) return nullptr;
+    const av::TrackInfo* v = file->firstTrack(av::MediaType::video);
+    return ReverseFrames::make(file, v->index, v->width, v->height, tenBit, settings);
+}
+
+int indexOf(const av::FramePtr& f) {
+    return f ? MediaFixtures::frameOfGrey(av::componentAt(*f, f->width / 2, f->height / 2, 1) * 255.0) : -1;
+}
+
+}  // namespace
+
+TEST(ReverseFrames, ChunkLengths) {
+    EXPECT_DOUBLE_EQ(ReverseFrames::chunkLength(1920, 30), 0.5);
+    EXPECT_DOUBLE_EQ(ReverseFrames::chunkLength(1920, 120), 0.15);
+    EXPECT_DOUBLE_EQ(ReverseFrames::chunkLength(3840, 30), 0.25);
+    EXPECT_DOUBLE_EQ(ReverseFrames::chunkLength(2000, 60), 16.0 / 60);
+    EXPECT_DOUBLE_EQ(ReverseFrames::chunkLength(2001, 60), 8.0 / 60);
+    EXPECT_DOUBLE_EQ(ReverseFrames::chunkLength(2001, 24), 0.25);
+}
+
+TEST(ReverseFrames, WalkingBackwardsGivesEveryFrameInReverseOrder) {
+    auto rf = framesOf(MediaFixtures::shared().h264());
+    ASSERT_TRUE(rf);
+    EXPECT_DOUBLE_EQ(rf->chunkLength(1920), 0.5);
+    // 60 frames at 30 fps: the latest frame strictly before k/30 is k − 1.
+    std::vector<int> seen;
+    for (int k = 60; k >= 1; --k) {
+        av::FramePtr f = rf->frameBefore(k / 30.0, 1920);
+        ASSERT_TRUE(f) << k;
+        EXPECT_EQ(f->format, av::PixelFormat::bgra8);
+        EXPECT_EQ(f->width, 64);
+        seen.push_back(indexOf(f));
+        EXPECT_EQ(seen.back(), k - 1) << "at " << k << "/30";
+        EXPECT_LE(rf->chunkCount(), 3u);
+    }
+    // Between frames, and at or before 0.
+    EXPECT_EQ(indexOf(rf->frameBefore(0.51, 1920)), 15);
+    EXPECT_EQ(indexOf(rf->frameBefore(0.5, 1920)), 14);  // exactly on a frame: the one before
+    EXPECT_EQ(indexOf(rf->frameBefore(0.0, 1920)), 0);
+    EXPECT_EQ(indexOf(rf->frameBefore(-1.0, 1920)), 0);
+}
+
+TEST(ReverseFrames, KeepsThreeChunksTheNewestAndTheTwoUsedLast) {
+    auto rf = framesOf(MediaFixtures::shared().h264());
+    ASSERT_TRUE(rf);
+    rf->frameBefore(0.4, 1920);   // chunk 0
+    rf->frameBefore(1.9, 1920);   // chunk 3 (and prefetched 2)
+    rf->frameBefore(0.45, 1920);  // chunk 0 again: used last
+    auto indices = rf->chunkIndices();
+    EXPECT_EQ(indices, (std::vector<int>{0, 2, 3}));
+    rf->frameBefore(1.2, 1920);  // chunk 2 (prefetch 1, new): 3 is the least used
+    indices = rf->chunkIndices();
+    std::sort(indices.begin(), indices.end());
+    EXPECT_EQ(indices.size(), 3u);
+    EXPECT_EQ(std::count(indices.begin(), indices.end(), 3), 0);
+}
+
+TEST(ReverseFrames, ForwardFramesAndStreams) {
+    auto rf = framesOf(MediaFixtures::shared().h264());
+    ASSERT_TRUE(rf);
+    for (int k : {0, 1, 2, 5, 15, 16, 30}) EXPECT_EQ(indexOf(rf->frameAt(k / 30.0, 1920)), k) << k;
+    EXPECT_EQ(rf->forwardStreamCount(), 1u);  // all served by one stream reading on
+    EXPECT_EQ(indexOf(rf->frameAt(1.01, 1920)), 30);
+    EXPECT_EQ(indexOf(rf->frameAt(0.7, 1920)), 21);  // within the ring of the last 12 frames
+    EXPECT_EQ(rf->forwardStreamCount(), 1u);
+    // More than 0.75 s after its newest frame: a new stream.
+    EXPECT_EQ(indexOf(rf->frameAt(1.9, 1920)), 57);
+    EXPECT_EQ(rf->forwardStreamCount(), 2u);
+    // Before every stream's oldest buffered frame: another new stream.
+    EXPECT_EQ(indexOf(rf->frameAt(0.1, 1920)), 3);
+    EXPECT_EQ(rf->forwardStreamCount(), 3u);
+    // Another limit never shares a stream; the fifth stream evicts the least used.
+    EXPECT_EQ(indexOf(rf->frameAt(1.0, 32)), 30);
+    EXPECT_EQ(rf->forwardStreamCount(), 4u);
+    EXPECT_EQ(indexOf(rf->frameAt(0.3, 16)), 9);
+    EXPECT_EQ(rf->forwardStreamCount(), 4u);
+    EXPECT_EQ(indexOf(rf->frameAt(5.0, 1920)), 59);  // past the end: the last frame
+}
+
+TEST(ReverseFrames, ScalesOnlyWhenTheSourceExceedsTheLimitByMoreThanTwoPercent) {
+    auto rf = framesOf(MediaFixtures::shared().h264());
+    ASSERT_TRUE(rf);
+    struct Case {
+        int limit, w, h;
+    } cases[] = {{32, 32, 18}, {63, 64, 36}, {62, 62, 34}, {1920, 64, 36}};
+    for (const auto& c : cases) {
+        av::FramePtr back = rf->frameBefore(1.0, c.limit);
+        av::FramePtr forward = rf->frameAt(1.0, c.limit);
+        ASSERT_TRUE(back && forward);
+        EXPECT_EQ(back->width, c.w) << c.limit;
+        EXPECT_EQ(back->height, c.h) << c.limit;
+        EXPECT_EQ(forward->width, c.w) << c.limit;
+        EXPECT_EQ(forward->height, c.h) << c.limit;
+    }
+}
+
+TEST(ReverseFrames, IdleInstancesGiveTheirMemoryBack) {
+    auto a = framesOf(MediaFixtures::shared().h264());
+    auto b = framesOf(MediaFixtures::shared().h264());
+    ASSERT_TRUE(a && b);
+    a->frameBefore(1.0, 1920);
+    a->frameAt(1.0, 1920);
+    b->frameBefore(1.0, 1920);
+    EXPECT_GT(a->chunkCount(), 0u);
+    EXPECT_EQ(a->forwardStreamCount(), 1u);
+    // Used alternately within 2 s: both keep their caches.
+    b->frameBefore(0.2, 1920);
+    EXPECT_GT(a->chunkCount(), 0u);
+    // Not asked for more than 2 s: dropped at the next request to another instance.
+    a->ageForTesting(2.5);
+    b->frameBefore(1.7, 1920);
+    EXPECT_EQ(a->chunkCount(), 0u);
+    EXPECT_EQ(a->forwardStreamCount(), 0u);
+    EXPECT_GT(b->chunkCount(), 0u);
+    // And it still works afterwards.
+    EXPECT_EQ(indexOf(a->frameBefore(1.0, 1920)), 29);
+}
+
+TEST(ReverseFrames, TenBitHdrFramesStayHlg) {
+    auto rf = framesOf(MediaFixtures::shared().hevcHlg(), true, qf::SourceColor::hlgReadSettings());
+    ASSERT_TRUE(rf);
+    EXPECT_EQ(rf->pixelFormat(), av::PixelFormat::rgba16f);
+    av::FramePtr f = rf->frameBefore(0.5, 1920);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->format, av::PixelFormat::rgba16f);
+    EXPECT_EQ(f->color, av::ColorTags::hlg2020());
+    // Frame 14's 10-bit grey, as decoded (not converted).
+    EXPECT_NEAR(av::componentAt(*f, 10, 10, 1), (4.0 * MediaFixtures::lumaOfFrame(14) - 64) / 876, 0.004);
+    // The same source with its own read settings arrives as 8-bit Rec. 709.
+    auto sdr = framesOf(MediaFixtures::shared().hevcHlg(), true, qf::SourceColor::hlg().readSettings());
+    av::FramePtr g = sdr->frameAt(0.5, 1920);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->format, av::PixelFormat::bgra8);
+    EXPECT_EQ(g->color, av::ColorTags::rec709());
+}
+
+TEST(ReverseFrames, UnreadableSourceGivesNothing) {
+    auto file = av::MediaFile::open(MediaFixtures::shared().soundOnly().toStdString());
+    ASSERT_TRUE(file);
+    auto rf = ReverseFrames::make(file, 0, 64, 36, false);
+    EXPECT_EQ(rf->frameBefore(0.5, 1920), nullptr);
+    EXPECT_EQ(rf->frameAt(0.5, 1920), nullptr);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace qf::test {
+
+// Runs the ffmpeg program with these arguments (no shell), quietly, and
+// overwriting outputs. False when it fails; `log` then holds its output.
+bool runFfmpeg(const QStringList& arguments, QString* log = nullptr);
+
+// Tiny media files made with the ffmpeg program the first time each is asked
+// for, in one folder per test binary that is removed when the binary ends.
+// Never checked in. Each getter fails the current test (ADD_FAILURE) and
+// returns an empty path when ffmpeg cannot make the file.
+//
+// Unless said otherwise, video is 30 fps with a key frame every 15 frames,
+// and frame n is a flat grey whose 8-bit luma is lumaOfFrame(n), so a
+// decoded picture tells which frame it is (frameOfLuma).
+class MediaFixtures {
+public:
+    static MediaFixtures& shared();
+
+    QString folder() const { return folder_; }
+
+    // H.264 (lossless, yuv420p), 64×36, 2 s, with 48 kHz stereo AAC.
+    QString h264();
+    // HEVC Main 10, 64×36, 1 s, tagged BT.2020 / HLG (arib-std-b67), no sound.
+    QString hevcHlg();
+    // HEVC Main 10, 64×36, 1 s, tagged BT.2020 / PQ (smpte2084), no sound.
+    QString hevcPq();
+    // ProRes 422 HQ (prores_ks), 64×36, 1 s, with 16-bit PCM sound, in MOV.
+    QString prores();
+    // H.264 64×36, 1 s, with a display matrix of a quarter turn clockwise
+    // (shown 36×64), orientation 6.
+    QString rotated();
+    // Sound only: WAV, 44.1 kHz stereo, 1 s; left a 440 Hz sine, right silent.
+    QString soundOnly();
+    // Sound only: WAV, 22.05 kHz mono, 0.5 s, 1 kHz sine.
+    QString monoSound();
+    // Video without sound: H.264 64×36, 1 s.
+    QString silentMovie();
+    // The H.264 file cut to its first 40 % of bytes.
+    QString truncated();
+    // Bytes that are no media at all.
+    QString garbage();
+    // H.264 160×90 at 29.97 fps (30000/1001), 1 s.
+    QString ntsc();
+
+    // Makes `name` in the folder with the given ffmpeg arguments (the output
+    // path is appended) unless it exists; returns its path.
+    QString make(const QString& name, const QStringList& arguments);
+
+    static int lumaOfFrame(int n) { return 16 + 3 * n; }
+    // The frame index whose grey this is, from an 8-bit full-range RGB value
+    // of a decoded picture.
+    static int frameOfGrey(double rgb255);
+
+private:
+    MediaFixtures();
+    QString folder_;
+};
+
+}  // namespace qf::test
