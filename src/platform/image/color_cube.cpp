@@ -1,0 +1,149 @@
+#include "platform/image/color_cube.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include <immintrin.h>
+
+#include "platform/image/thread_pool.h"
+
+namespace qf::image {
+
+ColorCube ColorCube::identity(int size) {
+    auto v = std::make_shared<std::vector<float>>(static_cast<std::size_t>(size) * size * size * 4);
+    float* p = v->data();
+    float k = 1.0f / static_cast<float>(size - 1);
+    for (int b = 0; b < size; ++b)
+        for (int g = 0; g < size; ++g)
+            for (int r = 0; r < size; ++r) {
+                *p++ = r * k;
+                *p++ = g * k;
+                *p++ = b * k;
+                *p++ = 1;
+            }
+    return {size, v};
+}
+
+namespace {
+
+// Lattice cell and weight of one channel value already limited to 0…1:
+// lo runs 0…size−2 so that the value 1 lands on the last cell with weight 1.
+struct Axis {
+    int lo;
+    float t;
+};
+
+inline Axis axis(float x, int n) {
+    if (!(x > 0)) x = 0;  // NaN counts as 0
+    if (x > 1) x = 1;
+    float f = x * static_cast<float>(n - 1);
+    int lo = std::min(static_cast<int>(f), n - 2);
+    return {lo, f - static_cast<float>(lo)};
+}
+
+// The table lookup of one colour: premultiplied RGBA of the blended entries.
+inline __m128 lookup(const float* cube, int n, Axis r, Axis g, Axis b) {
+    const std::size_t sg = static_cast<std::size_t>(n) * 4;
+    const std::size_t sb = sg * static_cast<std::size_t>(n);
+    const float* p = cube + 4 * static_cast<std::size_t>(r.lo) + sg * g.lo + sb * b.lo;
+    __m128 tr = _mm_set1_ps(r.t), tg = _mm_set1_ps(g.t), tb = _mm_set1_ps(b.t);
+    __m128 c000 = _mm_loadu_ps(p), c100 = _mm_loadu_ps(p + 4);
+    __m128 c010 = _mm_loadu_ps(p + sg), c110 = _mm_loadu_ps(p + sg + 4);
+    __m128 c001 = _mm_loadu_ps(p + sb), c101 = _mm_loadu_ps(p + sb + 4);
+    __m128 c011 = _mm_loadu_ps(p + sb + sg), c111 = _mm_loadu_ps(p + sb + sg + 4);
+    __m128 c00 = _mm_add_ps(c000, _mm_mul_ps(tr, _mm_sub_ps(c100, c000)));
+    __m128 c10 = _mm_add_ps(c010, _mm_mul_ps(tr, _mm_sub_ps(c110, c010)));
+    __m128 c01 = _mm_add_ps(c001, _mm_mul_ps(tr, _mm_sub_ps(c101, c001)));
+    __m128 c11 = _mm_add_ps(c011, _mm_mul_ps(tr, _mm_sub_ps(c111, c011)));
+    __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(tg, _mm_sub_ps(c10, c00)));
+    __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(tg, _mm_sub_ps(c11, c01)));
+    return _mm_add_ps(c0, _mm_mul_ps(tb, _mm_sub_ps(c1, c0)));
+}
+
+// RGBA floats scaled to 0…255 → one B, G, R, A word, rounded and saturated.
+inline std::uint32_t packBGRA(__m128 rgba255) {
+    __m128 bgra = _mm_shuffle_ps(rgba255, rgba255, _MM_SHUFFLE(3, 0, 1, 2));
+    __m128i i = _mm_cvtps_epi32(bgra);  // round to nearest
+    i = _mm_packs_epi32(i, i);
+    i = _mm_packus_epi16(i, i);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(i));
+}
+
+void cubeRowsBGRA8(const Frame& src, Frame& dst, const ColorCube& cube, int y0, int y1) {
+    const int n = cube.size;
+    const float* table = cube.data();
+    // Opaque pixels take their cell and weight from a per-byte table.
+    Axis byByte[256];
+    for (int v = 0; v < 256; ++v) byByte[v] = axis(static_cast<float>(v) / 255.0f, n);
+    const __m128 k255 = _mm_set1_ps(255.0f);
+    for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* s = src.row(y);
+        std::uint32_t* d = dst.rowAs<std::uint32_t>(y);
+        const int w = src.width();
+        for (int x = 0; x < w; ++x, s += 4) {
+            const std::uint8_t a = s[3];
+            if (a == 255) {
+                __m128 c = lookup(table, n, byByte[s[2]], byByte[s[1]], byByte[s[0]]);
+                d[x] = packBGRA(_mm_mul_ps(c, k255));
+            } else if (a == 0) {
+                d[x] = 0;
+            } else {
+                float inv = 1.0f / static_cast<float>(a);
+                __m128 c = lookup(table, n, axis(s[2] * inv, n), axis(s[1] * inv, n), axis(s[0] * inv, n));
+                d[x] = packBGRA(_mm_mul_ps(c, _mm_set1_ps(static_cast<float>(a))));
+            }
+        }
+    }
+}
+
+void cubeRowsF32(const Frame& src, Frame& dst, const ColorCube& cube, int y0, int y1) {
+    const int n = cube.size;
+    const float* table = cube.data();
+    for (int y = y0; y < y1; ++y) {
+        const float* s = src.rowAs<float>(y);
+        float* d = dst.rowAs<float>(y);
+        const int w = src.width();
+        for (int x = 0; x < w; ++x, s += 4, d += 4) {
+            float a = s[3];
+            if (!(a > 0)) {
+                std::memset(d, 0, 16);
+                continue;
+            }
+            float inv = a >= 1 ? 1.0f : 1.0f / a;
+            __m128 c = lookup(table, n, axis(s[0] * inv, n), axis(s[1] * inv, n), axis(s[2] * inv, n));
+            if (a < 1) c = _mm_mul_ps(c, _mm_set1_ps(a));
+            _mm_storeu_ps(d, c);
+        }
+    }
+}
+
+}  // namespace
+
+void applyCube(const Frame& src, Frame& dst, const ColorCube& cube) {
+    if (src.empty() || !cube.valid()) return;
+    if (dst.empty() || dst.width() != src.width() || dst.height() != src.height() || dst.format() != src.format())
+        dst = Frame::make(src.width(), src.height(), src.format());
+    switch (src.format()) {
+        case PixelFormat::bgra8:
+            parallelRows(src.height(), src.width(), [&](int b, int e) { cubeRowsBGRA8(src, dst, cube, b, e); });
+            break;
+        case PixelFormat::rgbaF32:
+            parallelRows(src.height(), src.width(), [&](int b, int e) { cubeRowsF32(src, dst, cube, b, e); });
+            break;
+        case PixelFormat::gray8:
+            if (dst.row(0) != src.row(0))
+                for (int y = 0; y < src.height(); ++y) std::memcpy(dst.row(y), src.row(y), src.width());
+            break;
+    }
+}
+
+Picture applyCube(const Picture& src, const ColorCube& cube) {
+    if (src.empty() || !cube.valid()) return src;
+    Picture out{Frame::make(src.frame.width(), src.frame.height(), src.format()), src.x, src.y};
+    applyCube(src.frame, out.frame, cube);
+    return out;
+}
+
+}  // namespace qf::image

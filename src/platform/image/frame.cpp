@@ -1,0 +1,127 @@
+#include "platform/image/frame.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace qf::image {
+namespace {
+
+// Idle buffers by size. A released buffer goes back to its size's list unless
+// the pool already holds too much, so steady playback reuses a handful of
+// buffers while a burst of odd sizes cannot grow memory without bound.
+class BufferPool {
+public:
+    static constexpr std::size_t kMaxIdleBytes = std::size_t(768) << 20;
+    static constexpr std::size_t kMaxPerSize = 12;
+
+    std::shared_ptr<void> acquire(std::size_t bytes) {
+        void* p = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = idle_.find(bytes);
+            if (it != idle_.end() && !it->second.empty()) {
+                p = it->second.back();
+                it->second.pop_back();
+                idleBytes_ -= bytes;
+            }
+        }
+        if (!p) {
+            p = std::aligned_alloc(64, (bytes + 63) / 64 * 64);
+            if (!p) throw std::bad_alloc();
+        }
+        return std::shared_ptr<void>(p, [this, bytes](void* q) { release(q, bytes); });
+    }
+
+    std::size_t idleBytes() {
+        std::lock_guard lock(mutex_);
+        return idleBytes_;
+    }
+
+private:
+    void release(void* p, std::size_t bytes) {
+        {
+            std::lock_guard lock(mutex_);
+            auto& list = idle_[bytes];
+            if (list.size() < kMaxPerSize && idleBytes_ + bytes <= kMaxIdleBytes) {
+                list.push_back(p);
+                idleBytes_ += bytes;
+                return;
+            }
+        }
+        std::free(p);
+    }
+
+    std::mutex mutex_;
+    std::map<std::size_t, std::vector<void*>> idle_;
+    std::size_t idleBytes_ = 0;
+};
+
+BufferPool& bufferPool() {
+    // Never destroyed: frames released during static destruction still find it.
+    static BufferPool* pool = new BufferPool;
+    return *pool;
+}
+
+}  // namespace
+
+Frame Frame::make(int width, int height, PixelFormat format) {
+    Frame f;
+    if (width <= 0 || height <= 0) return f;
+    f.width_ = width;
+    f.height_ = height;
+    f.format_ = format;
+    // Rows padded to 64 bytes so each row starts on a cache line.
+    f.stride_ = (static_cast<std::size_t>(width) * bytesPerPixel(format) + 63) / 64 * 64;
+    f.storage_ = bufferPool().acquire(f.stride_ * static_cast<std::size_t>(height));
+    f.data_ = static_cast<std::uint8_t*>(f.storage_.get());
+    return f;
+}
+
+Frame Frame::zeros(int width, int height, PixelFormat format) {
+    Frame f = make(width, height, format);
+    f.fill(0);
+    return f;
+}
+
+Frame Frame::view(int x, int y, int width, int height) const {
+    Frame f = *this;
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ || y + height > height_) return Frame();
+    f.data_ = data_ + stride_ * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) * bytesPerPixel(format_);
+    f.width_ = width;
+    f.height_ = height;
+    return f;
+}
+
+Frame Frame::clone() const {
+    if (empty()) return Frame();
+    Frame f = make(width_, height_, format_);
+    std::size_t n = static_cast<std::size_t>(width_) * bytesPerPixel(format_);
+    for (int y = 0; y < height_; ++y) std::memcpy(f.row(y), row(y), n);
+    return f;
+}
+
+void Frame::fill(std::uint8_t byte) {
+    std::size_t n = static_cast<std::size_t>(width_) * bytesPerPixel(format_);
+    for (int y = 0; y < height_; ++y) std::memset(row(y), byte, n);
+}
+
+Frame Frame::wrap(std::uint8_t* data, int width, int height, std::size_t stride, PixelFormat format,
+                  std::shared_ptr<void> keepAlive) {
+    Frame f;
+    if (!data || width <= 0 || height <= 0) return f;
+    f.storage_ = std::move(keepAlive);
+    if (!f.storage_) f.storage_ = std::shared_ptr<void>(data, [](void*) {});
+    f.data_ = data;
+    f.width_ = width;
+    f.height_ = height;
+    f.stride_ = stride;
+    f.format_ = format;
+    return f;
+}
+
+std::size_t pooledBytes() { return bufferPool().idleBytes(); }
+
+}  // namespace qf::image

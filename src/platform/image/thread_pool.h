@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+namespace qf::image {
+
+// Runs body(begin, end) over [0, count) split into chunks of about `grain`
+// items, on a process-wide pool of worker threads plus the calling thread.
+// Returns when every chunk has run. Calls made from inside a worker, or while
+// another caller holds the pool, run on the calling thread alone, so nesting
+// and concurrent callers can never deadlock.
+void parallelFor(int count, int grain, const std::function<void(int begin, int end)>& body);
+
+// Rows of a picture: chunks sized so that each holds roughly 64K pixels.
+void parallelRows(int rows, int width, const std::function<void(int begin, int end)>& body);
+
+// Number of threads that take part in parallelFor (workers + caller).
+int poolThreads();
+
+}  // namespace qf::image

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/color_records.h"
+#include "platform/image/color_cube.h"
+#include "render/looks.h"
+#include "render/lut_file.h"
+
+namespace qf {
+
+// The colour a wheel puck adds to its zone: up to 0.22 at the rim, pointing
+// red at angle 0; the three components always sum to zero.
+Rgb wheelOffset(const WheelPoint& p);
+
+// Every colour grade reaches pictures as one 32-point colour cube baked from
+// the whole grade (white balance, look, exposure, creative temperature and
+// tint, wheels, zone levels, contrast, saturation). Bakes are cached by grade
+// and parsed ".cube" files by path; both caches are bounded and safe to use
+// from any thread.
+namespace GradeBaker {
+
+constexpr int kCubeSize = 32;
+
+// The baked cube, or nothing for no grade, a neutral grade or one switched off.
+std::optional<image::ColorCube> cube(const std::optional<ColorGrade>& grade);
+
+// The parsed ".cube" file at a path, or nothing. A table stays cached while
+// the file keeps its size, modification time and file number; a changed file
+// is read again. Also how the interface and the agent tools check a file
+// before they put its path into a grade.
+std::shared_ptr<const CubeLUT> cubeFile(const std::string& path);
+
+// The colour of one cube entry before clamping, for checks: the whole grade
+// applied to (r, g, b). `look` is the resolved look (either may be null).
+struct ResolvedLook {
+    std::optional<GradeRecipe> recipe;
+    std::shared_ptr<const CubeLUT> table;
+};
+Rgb gradeColor(const ColorGrade& grade, const ResolvedLook& look, const Rgb& c);
+
+// How many bakes and tables are cached, and how often a file was parsed (tests).
+std::size_t cachedGrades();
+std::size_t cachedTables();
+std::size_t fileReads();
+void clearCaches();
+
+}  // namespace GradeBaker
+
+}  // namespace qf

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+namespace qf {
+
+class Defaults;
+
+// The user's own ".cube" looks for the Look menu: the files used most
+// recently, and folders of ".cube" files the user added, each listed with the
+// files found inside. Both lists live in the user defaults ("lookRecent",
+// "lookFolders"); a folder's file list is found again on every reload. A
+// listed file is only parsed when a grade uses it. Main thread only.
+class LookLibrary : public QObject {
+    Q_OBJECT
+public:
+    struct Folder {
+        std::string path;                // absolute
+        std::vector<std::string> files;  // absolute paths, in display order
+        friend bool operator==(const Folder&, const Folder&) = default;
+    };
+
+    static constexpr std::size_t kMaxRecent = 8;
+    static constexpr std::size_t kMaxFilesPerFolder = 400;
+    static constexpr int kMaxDepth = 4;
+
+    // The one library of the process, over Defaults::shared().
+    static LookLibrary& shared();
+    // A library over another store (tests).
+    explicit LookLibrary(Defaults& defaults, QObject* parent = nullptr);
+
+    const std::vector<std::string>& recent() const { return recent_; }
+    const std::vector<Folder>& folders() const { return folders_; }
+
+    // Lists the stored folders again; observers hear of it only on a change.
+    void reload();
+    // `recent` without the files that no longer exist; `recent` keeps them.
+    std::vector<std::string> recentShown() const;
+    // Records a look the user applied, when it is a ".cube" path (any case).
+    void used(const std::string& look);
+    // Asks the user for a folder through the installed chooser, with the
+    // prompt "Add", and adds it. Returns add()'s message; nothing when the
+    // user cancels or no chooser is installed.
+    std::optional<QString> chooseFolder();
+    // Adds a folder of ".cube" files at the end of the list (moving it there
+    // when already listed). A folder without any gives the message to show,
+    // and nothing changes.
+    std::optional<QString> add(const std::string& folder);
+    void remove(const std::string& folder);
+
+    // The ".cube" files of a folder: up to four levels down, hidden entries
+    // skipped, at most 400, sorted by name as a file manager sorts them.
+    static std::vector<std::string> scan(const std::string& folder);
+
+    // The interface installs the folder picker: it gets the button title and
+    // the message and returns the chosen folder, or nothing when cancelled.
+    using FolderChooser = std::function<std::optional<std::string>(const QString& prompt, const QString& message)>;
+    static void setFolderChooser(FolderChooser chooser);
+
+signals:
+    void recentChanged();
+    void foldersChanged();
+
+private:
+    std::vector<std::string> storedFolders() const;
+    void storeFolders(const std::vector<std::string>& paths);
+
+    Defaults& defaults_;
+    std::vector<std::string> recent_;
+    std::vector<Folder> folders_;
+};
+
+}  // namespace qf

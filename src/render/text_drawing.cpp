@@ -1,0 +1,139 @@
+#include "render/text_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QRawFont>
+#include <QTextLayout>
+
+namespace qf::text {
+
+QString systemFamily() {
+    static const QString family = [] {
+        for (const char* f : {"DejaVu Sans", "Liberation Sans"})
+            if (QFontDatabase::families().contains(f)) return QString(f);
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }();
+    return family;
+}
+
+QString installedFamily(const QString& requested) {
+    // Same role and, where one exists, the same metrics: Liberation Sans is
+    // metric-compatible with Helvetica and Arial, Liberation Serif with Times,
+    // Liberation Mono with Courier.
+    static const std::vector<std::pair<QString, QString>> map{
+        {"helvetica", "Liberation Sans"},     {"helvetica neue", "Liberation Sans"}, {"arial", "Liberation Sans"},
+        {"times", "Liberation Serif"},        {"times new roman", "Liberation Serif"},
+        {"georgia", "DejaVu Serif"},          {"courier", "Liberation Mono"},       {"courier new", "Liberation Mono"},
+        {"menlo", "DejaVu Sans Mono"},        {"monaco", "DejaVu Sans Mono"},       {"sf mono", "DejaVu Sans Mono"},
+        {"sf pro", "DejaVu Sans"},            {"sf pro display", "DejaVu Sans"},    {"sf pro text", "DejaVu Sans"},
+        {".applesystemuifont", "DejaVu Sans"}, {"system", "DejaVu Sans"},
+    };
+    if (requested.isEmpty()) return systemFamily();
+    const QString key = requested.trimmed().toLower();
+    for (const auto& [from, to] : map)
+        if (key == from && QFontDatabase::families().contains(to)) return to;
+    return requested;
+}
+
+QFont fontFor(const QString& name, bool bold, double pixelSize, std::optional<QFont::Weight> weight) {
+    QString family = installedFamily(name);
+    if (!QFontDatabase::families().contains(family)) family = systemFamily();
+    QFont font(family);
+    font.setWeight(weight ? *weight : bold ? QFont::Bold : QFont::Normal);
+    // Fractional pixel sizes: points on a 72-dpi bitmap are pixels.
+    font.setPointSizeF(std::max(pixelSize, 0.01));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+namespace {
+constexpr int kDotsPerMeter72 = 2835;  // 72 dpi: one point is one pixel
+}
+
+Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth) {
+    QString all;
+    QList<QTextLayout::FormatRange> formats;
+    std::vector<std::pair<int, int>> ranges;
+    for (const auto& s : spans) {
+        QString t = s.text;
+        t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout::FormatRange r;
+        r.start = static_cast<int>(all.size());
+        r.length = static_cast<int>(t.size());
+        if (s.extraSpacing != 0) {
+            r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            r.format.setFontLetterSpacing(s.extraSpacing);
+        }
+        formats.push_back(r);
+        ranges.push_back({r.start, r.length});
+        all += t;
+    }
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    device.setDotsPerMeterX(kDotsPerMeter72);
+    device.setDotsPerMeterY(kDotsPerMeter72);
+    QTextLayout layout(all, font, &device);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    double y = 0, widest = 0;
+    std::vector<QTextLine> lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(wrapWidth);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+        lines.push_back(line);
+    }
+    layout.endLayout();
+
+    Laid laid;
+    laid.width = widest;
+    laid.height = y;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        QPainterPath path;
+        for (const auto& line : lines) {
+            // Each line centred within the block.
+            const double shift = (widest - line.naturalTextWidth()) / 2;
+            for (const QGlyphRun& run : line.glyphRuns(ranges[i].first, ranges[i].second)) {
+                const QRawFont raw = run.rawFont();
+                const auto glyphs = run.glyphIndexes();
+                const auto positions = run.positions();
+                for (int g = 0; g < glyphs.size(); ++g)
+                    path.addPath(raw.pathForGlyph(glyphs[g]).translated(positions[g] + QPointF(shift, 0)));
+            }
+        }
+        if (!path.isEmpty()) laid.runs.push_back({path, spans[i].color});
+    }
+    return laid;
+}
+
+QImage newBitmap(int width, int height) {
+    QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) return img;
+    img.fill(Qt::transparent);
+    img.setDotsPerMeterX(kDotsPerMeter72);
+    img.setDotsPerMeterY(kDotsPerMeter72);
+    return img;
+}
+
+image::Picture pictureOf(QImage bitmap) {
+    if (bitmap.isNull()) return {};
+    auto keep = std::make_shared<QImage>(std::move(bitmap));
+    auto* bits = keep->bits();
+    return {image::Frame::wrap(bits, keep->width(), keep->height(), static_cast<std::size_t>(keep->bytesPerLine()),
+                               image::PixelFormat::bgra8, keep),
+            0, 0};
+}
+
+bool available() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+}  // namespace qf::text

@@ -1,0 +1,55 @@
+#pragma once
+
+// Text drawing shared by title and caption pictures: font choice, layout of
+// centred, wrapped text into glyph outlines, and the bitmap they are drawn in.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QString>
+
+#include "platform/image/picture.h"
+
+namespace qf::text {
+
+// The installed family that takes the place of a font the project names (the
+// projects name the original platform's fonts, e.g. "Helvetica"); the name
+// itself when no mapping applies. An empty name means the system font.
+QString installedFamily(const QString& requested);
+// The system font's stand-in: a sans-serif of the same role.
+QString systemFamily();
+// A font of `pixelSize` pixels: the family `name` (mapped as above) with the
+// bold weight when asked, falling back to the system font when the family is
+// not installed. `weight` overrides the boldness when given.
+QFont fontFor(const QString& name, bool bold, double pixelSize, std::optional<QFont::Weight> weight = std::nullopt);
+
+struct Span {
+    QString text;
+    QColor color;
+    double extraSpacing = 0;  // pixels added after each character of the span
+};
+
+// Text laid out centred in lines no wider than `wrapWidth` (line feeds break
+// lines): the glyph outlines of each span with its colour, placed with the
+// text block's top left at (0, 0), and the block's size (the widest line, and
+// every line's height with its leading).
+struct Laid {
+    std::vector<std::pair<QPainterPath, QColor>> runs;
+    double width = 0;
+    double height = 0;
+};
+Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth);
+
+// A transparent premultiplied BGRA bitmap, and the picture over its pixels.
+QImage newBitmap(int width, int height);
+image::Picture pictureOf(QImage bitmap);
+
+// True when text can be drawn at all (a GUI application exists).
+bool available();
+
+}  // namespace qf::text

@@ -1,0 +1,118 @@
+#include "render/title_image.h"
+
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+#include <QPainter>
+
+#include "platform/core/hashing.h"
+#include "platform/image/operations.h"
+#include "render/text_drawing.h"
+
+namespace qf::TextRenderer {
+namespace {
+
+struct Key {
+    TextStyle style;
+    int w = 0;
+    int h = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+        Hasher h;
+        h.add(k.style).add(k.w).add(k.h);
+        return h.value();
+    }
+};
+
+struct Cache {
+    std::mutex lock;
+    std::unordered_map<Key, image::Picture, KeyHash> pictures;
+};
+
+Cache& cache() {
+    static Cache* c = new Cache;
+    return *c;
+}
+
+QColor srgb(const RGBA& c, std::optional<double> alpha = std::nullopt) {
+    auto ch = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    return QColor::fromRgbF(float(ch(c.r)), float(ch(c.g)), float(ch(c.b)), float(ch(alpha.value_or(c.a))));
+}
+
+std::optional<image::Picture> draw(const TextStyle& style, double width, double height) {
+    const double s = height / 1080;
+    const double f = height * style.size / 1080;
+    const QFont font = text::fontFor(QString::fromStdString(style.fontName), style.bold, f);
+    const text::Laid laid =
+        text::layOut({{QString::fromStdString(style.string), srgb(style.color), 0}}, font, 0.94 * width);
+    const double w = std::ceil(laid.width), h = std::ceil(laid.height);
+    const double o = style.outline && style.outline->on && style.outline->width > 0 ? s * style.outline->width : 0;
+    const bool shadowed = style.shadow && style.shadow->on;
+    const double m = std::ceil(f * 0.25 + o + (shadowed ? s * (style.shadow->blur * 1.5 + style.shadow->distance) : 0));
+    const double bw = w + 2 * m, bh = h + 2 * m;
+    if (!(bw >= 1 && bh >= 1 && bw <= kMaxBitmapSide && bh <= kMaxBitmapSide)) return std::nullopt;
+
+    QImage bitmap = text::newBitmap(int(bw), int(bh));
+    if (bitmap.isNull()) return std::nullopt;
+    {
+        QPainter p(&bitmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(m, m);
+        if (o > 0) {
+            // Stroked 2·o wide about the glyph outline; the fill covers the inner half.
+            QPen pen(srgb(style.outline->color), 2 * o, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            for (const auto& [path, colour] : laid.runs) p.strokePath(path, pen);
+        }
+        for (const auto& [path, colour] : laid.runs) p.fillPath(path, colour);
+    }
+    image::Picture picture = text::pictureOf(std::move(bitmap));
+    if (shadowed) {
+        // Outline and fill cast one shadow together.
+        const auto& sh = *style.shadow;
+        const float op = float(std::clamp(sh.opacity, 0.0, 1.0));
+        image::Picture shade = image::silhouette(
+            picture, {float(std::clamp(sh.color.r, 0.0, 1.0)) * op, float(std::clamp(sh.color.g, 0.0, 1.0)) * op,
+                      float(std::clamp(sh.color.b, 0.0, 1.0)) * op, op});
+        shade = image::gaussianBlur(shade, sh.blur * s * 0.5, image::Edge::transparent);
+        shade = image::transformed(shade, image::Affine::translation(0, -sh.distance * s), picture.extent());
+        picture = image::cropped(image::over(picture, shade), picture.extent());
+    }
+    return picture;
+}
+
+}  // namespace
+
+std::optional<image::Picture> image(const TextStyle& style, QSizeF renderSize) {
+    if (style.string.empty() || !text::available()) return std::nullopt;
+    const Key key{style, int(renderSize.width()), int(renderSize.height())};
+    {
+        std::lock_guard lock(cache().lock);
+        auto it = cache().pictures.find(key);
+        if (it != cache().pictures.end()) return it->second;
+    }
+    auto drawn = draw(style, renderSize.width(), renderSize.height());
+    if (!drawn) return std::nullopt;
+    const double W = drawn->frame.width(), H = drawn->frame.height();
+    image::Picture placed = image::translated(*drawn, int(std::round(renderSize.width() * style.x - W / 2)),
+                                              int(std::round(renderSize.height() * (1 - style.y) - H / 2)));
+    std::lock_guard lock(cache().lock);
+    if (cache().pictures.size() > kCacheLimit) cache().pictures.clear();
+    cache().pictures[key] = placed;
+    return placed;
+}
+
+std::size_t cachedCount() {
+    std::lock_guard lock(cache().lock);
+    return cache().pictures.size();
+}
+
+void clearCache() {
+    std::lock_guard lock(cache().lock);
+    cache().pictures.clear();
+}
+
+}  // namespace qf::TextRenderer

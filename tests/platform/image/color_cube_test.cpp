@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/image/color_cube.h"
+
+using namespace qf::image;
+
+namespace {
+
+// A table whose output is f(input) per channel, alpha 1.
+template <class F>
+ColorCube tableOf(int n, F f) {
+    auto v = std::make_shared<std::vector<float>>();
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r) {
+                auto c = f(r / float(n - 1), g / float(n - 1), b / float(n - 1));
+                v->insert(v->end(), {c[0], c[1], c[2], c[3]});
+            }
+    return {n, v};
+}
+
+Frame bgra(int w, int h, std::initializer_list<std::array<std::uint8_t, 4>> px) {
+    Frame f = Frame::make(w, h, PixelFormat::bgra8);
+    auto it = px.begin();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x, ++it) std::memcpy(f.row(y) + 4 * x, it->data(), 4);
+    return f;
+}
+
+}  // namespace
+
+TEST(ColorCube, IdentityKeepsEveryByteAtEachSize) {
+    Frame f = Frame::make(256, 3, PixelFormat::bgra8);
+    for (int x = 0; x < 256; ++x) {
+        std::uint8_t* p = f.row(0) + 4 * x;
+        p[0] = x, p[1] = 255 - x, p[2] = (x * 7) & 255, p[3] = 255;
+        std::uint8_t* q = f.row(1) + 4 * x;
+        q[0] = x / 2, q[1] = x / 3, q[2] = x / 4, q[3] = 128;  // premultiplied, half alpha
+        std::memset(f.row(2) + 4 * x, 0, 4);
+    }
+    for (int n : {2, 32, 48, 64}) {
+        Frame out;
+        applyCube(f, out, ColorCube::identity(n));
+        for (int y = 0; y < 3; ++y)
+            for (int i = 0; i < 256 * 4; ++i) ASSERT_NEAR(out.row(y)[i], f.row(y)[i], 1) << n << " " << y << " " << i;
+    }
+}
+
+TEST(ColorCube, InterpolatesTrilinearlyAndInPlace) {
+    // Red output = red², looked up between lattice points of a size-3 table.
+    ColorCube sq = tableOf(3, [](float r, float g, float b) { return std::array<float, 4>{r * r, g, b, 1}; });
+    Frame f = bgra(1, 1, {{0, 0, 191, 255}});  // red 191/255 ≈ 0.749
+    applyCube(f, f, sq);
+    double x = 191 / 255.0;
+    double want = x <= 0.5 ? x * 0.5 : 0.25 + (x - 0.5) / 0.5 * 0.75;
+    EXPECT_NEAR(f.row(0)[2], want * 255, 0.6);
+}
+
+TEST(ColorCube, TransparentEntriesMakeKeyedPixelsVanish) {
+    // Alpha 0 wherever green dominates, stored premultiplied.
+    ColorCube key = tableOf(48, [](float r, float g, float b) {
+        float a = g > 0.5f && r < 0.5f && b < 0.5f ? 0.0f : 1.0f;
+        return std::array<float, 4>{r * a, g * a, b * a, a};
+    });
+    EXPECT_EQ(key.byteSize(), 1769472u);
+    Frame f = bgra(2, 1, {{0, 255, 0, 255}, {64, 64, 64, 255}});
+    Frame out;
+    applyCube(f, out, key);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(out.row(0)[c], 0);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(out.row(0)[4 + c], 64, 1);
+    EXPECT_EQ(out.row(0)[7], 255);
+}
+
+TEST(ColorCube, FloatFramesClampTheLookupAndKeepAlpha) {
+    ColorCube inv = tableOf(32, [](float r, float g, float b) { return std::array<float, 4>{1 - r, 1 - g, 1 - b, 1}; });
+    Frame f = Frame::make(2, 1, PixelFormat::rgbaF32);
+    float px[8] = {0.25f, 2.0f, -1.0f, 1.0f, 0.1f, 0.2f, 0.3f, 0.5f};  // second: premultiplied at alpha 0.5
+    std::memcpy(f.row(0), px, sizeof px);
+    Frame out;
+    applyCube(f, out, inv);
+    const float* o = out.rowAs<float>(0);
+    EXPECT_NEAR(o[0], 0.75, 1e-5);
+    EXPECT_NEAR(o[1], 0, 1e-5);
+    EXPECT_NEAR(o[2], 1, 1e-5);
+    EXPECT_NEAR(o[3], 1, 1e-6);
+    EXPECT_NEAR(o[4], (1 - 0.2) * 0.5, 1e-5);
+    EXPECT_NEAR(o[6], (1 - 0.6) * 0.5, 1e-5);
+    EXPECT_NEAR(o[7], 0.5, 1e-6);
+}

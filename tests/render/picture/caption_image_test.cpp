@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "golden.h"
+#include "render/caption_image.h"
+
+using namespace qf;
+
+namespace {
+
+struct Word {
+    double start;
+    std::string text;
+};
+struct Block {
+    double start, end;
+    std::vector<Word> words;
+};
+
+struct Captions : ::testing::Test {
+    void SetUp() override { CaptionRenderer::clearCache(); }
+};
+
+}  // namespace
+
+TEST(CaptionLayers, HighlightingMakesOneLayerPerSpokenWord) {
+    CaptionStyle style;
+    std::vector<Block> blocks{{0, 2, {{0.1, "Hello"}}},
+                              {2, 5, {{2.2, "one"}, {2.8, "two"}, {2.8, "three"}, {3.5, "four"}}}};
+    auto layers = CaptionRenderer::layers(blocks, style);
+    ASSERT_EQ(layers.size(), 4u);
+    EXPECT_EQ(layers[0].start, 0);
+    EXPECT_EQ(layers[0].end, 2);
+    EXPECT_EQ(layers[0].lit, 0);
+    // The first word begins at the block's start; "two" has no time of its own.
+    EXPECT_EQ(layers[1].start, 2);
+    EXPECT_EQ(layers[1].end, 2.8);
+    EXPECT_EQ(layers[1].lit, 0);
+    EXPECT_EQ(layers[2].lit, 2);
+    EXPECT_EQ(layers[2].end, 3.5);
+    EXPECT_EQ(layers[3].lit, 3);
+    EXPECT_EQ(layers[3].end, 5);
+    EXPECT_EQ(layers[3].words.size(), 4u);
+
+    style.highlight = false;
+    auto plain = CaptionRenderer::layers(blocks, style);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_FALSE(plain[1].lit);
+    EXPECT_EQ(plain[1].start, 2);
+    EXPECT_EQ(plain[1].end, 5);
+}
+
+TEST_F(Captions, NothingForNoWordsOrNoArea) {
+    EXPECT_FALSE(CaptionRenderer::image({}, std::nullopt, CaptionStyle{}, {1920, 1080}));
+    EXPECT_FALSE(CaptionRenderer::image({"hi"}, std::nullopt, CaptionStyle{}, {0, 1080}));
+    EXPECT_EQ(CaptionRenderer::cachedCount(), 0u);
+}
+
+TEST_F(Captions, SizedByTheShorterSide) {
+    std::vector<std::string> words{"Size", "check"};
+    CaptionStyle style;
+    auto landscape = CaptionRenderer::image(words, 0, style, {1920, 1080});
+    auto portrait = CaptionRenderer::image(words, 0, style, {1080, 1920});
+    auto uhd = CaptionRenderer::image(words, 0, style, {3840, 2160});
+    ASSERT_TRUE(landscape && portrait && uhd);
+    EXPECT_EQ(portrait->frame.height(), landscape->frame.height());
+    EXPECT_EQ(portrait->frame.width(), landscape->frame.width());
+    EXPECT_NEAR(double(uhd->frame.height()) / landscape->frame.height(), 2, 0.04);
+    EXPECT_NEAR(double(uhd->frame.width()) / landscape->frame.width(), 2, 0.04);
+    // Centred across, centre at 78 % of the height from the top.
+    EXPECT_NEAR(landscape->x + landscape->frame.width() / 2.0, 960, 1);
+    EXPECT_NEAR(1080 - (landscape->y + landscape->frame.height() / 2.0), 0.78 * 1080, 1);
+    EXPECT_EQ(CaptionRenderer::cachedCount(), 3u);
+}
+
+TEST_F(Captions, StaysInsideTheFrameAndWraps) {
+    CaptionStyle style;
+    style.y = 0;
+    auto top = CaptionRenderer::image({"Top"}, std::nullopt, style, {1920, 1080});
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->y + top->frame.height(), 1080);
+    style.y = 1;
+    auto bottom = CaptionRenderer::image({"Bottom"}, std::nullopt, style, {1920, 1080});
+    EXPECT_EQ(bottom->y, 0);
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 30; ++i) many.push_back("wrapping");
+    auto one = CaptionRenderer::image({"wrapping"}, std::nullopt, CaptionStyle{}, {1920, 1080});
+    auto wrapped = CaptionRenderer::image(many, std::nullopt, CaptionStyle{}, {1920, 1080});
+    ASSERT_TRUE(one && wrapped);
+    EXPECT_GT(wrapped->frame.height(), 3 * (one->frame.height() - 40));
+    EXPECT_LE(wrapped->frame.width(), 0.86 * 1920 + 2 * std::ceil(64 * 0.3) + 1);
+
+    style.size = 40000;
+    EXPECT_FALSE(CaptionRenderer::image({"Huge"}, std::nullopt, style, {1920, 1080}));
+}
+
+TEST_F(Captions, MatchesTheReferencePicture) {
+    CaptionStyle style;
+    style.size = 64;
+    auto p = CaptionRenderer::image({"Captions", "burn", "in", "nicely"}, 1, style, {640, 360});
+    ASSERT_TRUE(p);
+    qf::test::expectMatchesGolden(*p, "caption.png");
+}

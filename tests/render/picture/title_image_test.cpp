@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "golden.h"
+#include "render/text_drawing.h"
+#include "render/title_image.h"
+
+using namespace qf;
+
+namespace {
+
+struct Titles : ::testing::Test {
+    void SetUp() override { TextRenderer::clearCache(); }
+};
+
+}  // namespace
+
+TEST_F(Titles, EmptyTextGivesNothing) {
+    TextStyle s;
+    s.string = "";
+    EXPECT_FALSE(TextRenderer::image(s, {1920, 1080}));
+}
+
+TEST_F(Titles, CentredAtItsPositionFromTheTop) {
+    TextStyle s;
+    s.string = "Opening night";
+    s.x = 0.5, s.y = 0.1;
+    auto p = TextRenderer::image(s, {1920, 1080});
+    ASSERT_TRUE(p);
+    const double cx = p->x + p->frame.width() / 2.0;
+    const double cyFromTop = 1080 - (p->y + p->frame.height() / 2.0);
+    EXPECT_NEAR(cx, 960, 1);
+    EXPECT_NEAR(cyFromTop, 108, 1);
+}
+
+TEST_F(Titles, CachedPerCanvasAndScaledByHeight) {
+    TextStyle s;
+    s.string = "Scale";
+    s.size = 72;
+    auto big = TextRenderer::image(s, {1920, 1080});
+    auto small = TextRenderer::image(s, {1280, 720});
+    auto again = TextRenderer::image(s, {1920, 1080});
+    ASSERT_TRUE(big && small && again);
+    EXPECT_EQ(TextRenderer::cachedCount(), 2u);
+    EXPECT_EQ(again->frame.row(0), big->frame.row(0));
+    // 72 px against 48 px text (the margin is a quarter of the size too).
+    EXPECT_NEAR(double(big->frame.height()) / small->frame.height(), 1.5, 0.05);
+}
+
+TEST_F(Titles, OutlineWidensEachMargin) {
+    TextStyle s;
+    s.string = "Edge";
+    auto plain = TextRenderer::image(s, {1920, 1080});
+    s.outline = TextOutline{true, {0, 0, 0, 1}, 4};
+    auto outlined = TextRenderer::image(s, {1920, 1080});
+    ASSERT_TRUE(plain && outlined);
+    EXPECT_EQ(outlined->frame.width() - plain->frame.width(), 8);
+    EXPECT_EQ(outlined->frame.height() - plain->frame.height(), 8);
+}
+
+TEST_F(Titles, UnknownFontFallsBackAndHugeBitmapsAreRefused) {
+    TextStyle s;
+    s.string = "Fallback";
+    s.fontName = "No Such Family 1234";
+    EXPECT_TRUE(TextRenderer::image(s, {1920, 1080}));
+    EXPECT_EQ(text::installedFamily("Helvetica"), "Liberation Sans");
+    EXPECT_EQ(text::installedFamily(""), text::systemFamily());
+    s.fontName = "Helvetica";
+    s.size = 20000;
+    EXPECT_FALSE(TextRenderer::image(s, {1920, 1080}));
+}
+
+TEST_F(Titles, MatchesTheReferencePicture) {
+    TextStyle s;
+    s.string = "Quillframe\nTitles";
+    s.size = 120;
+    s.color = {1, 0.85, 0.3, 1};
+    s.outline = TextOutline{true, {0.1, 0.1, 0.4, 1}, 6};
+    s.shadow = TextShadow{true, {0, 0, 0, 1}, 0.7, 10, 8};
+    auto p = TextRenderer::image(s, {640, 360});
+    ASSERT_TRUE(p);
+    qf::test::expectMatchesGolden(*p, "title.png");
+}
