@@ -37,7 +37,7 @@ Project makeTimeline(int clipCount, int gapEvery) {
     p.assets.push_back(media);
     const Uuid v1 = p.videoTracks[0].id, v2 = p.videoTracks[1].id;
     const Uuid a1 = p.audioTracks[0].id, a2 = p.audioTracks[1].id;
-    auto& clips = p.clips.mut();
+    auto& clips = p.clips;
     clips.reserve(static_cast<std::size_t>(clipCount));
     const int pairs = clipCount * 2 / 5;  // 40 % pictures, 40 % their sound
     double at = 0;
@@ -79,7 +79,7 @@ double bestMicros(const Project& base, const std::function<void(Project&)>& prep
     double best = 1e300;
     for (int i = 0; i < kRuns; ++i) {
         Project p = base;
-        p.clips.mut();
+        if (!p.clips.empty()) p.clips.at(0);  // detach before timing
         if (prepare) prepare(p);
         const auto t0 = Clock::now();
         work(p);

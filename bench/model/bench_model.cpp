@@ -44,7 +44,7 @@ qf::Project makeProject(int clipCount) {
                            .height = 1080,
                            .fps = 29.97,
                            .hasAudio = true});
-    auto& clips = p.clips.mut();
+    auto& clips = p.clips;
     clips.reserve(clipCount);
     for (int i = 0; i < clipCount; ++i) {
         const qf::MediaAsset& asset = p.assets[i % 200];

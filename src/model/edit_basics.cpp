@@ -17,14 +17,14 @@ using edit_support::endOf;
 
 namespace edit_support {
 
-IdMap<std::size_t> firstIndexById(const std::vector<Clip>& clips) {
+IdMap<std::size_t> firstIndexById(const CowVector<Clip>& clips) {
     IdMap<std::size_t> index;
     index.reserve(clips.size());
     for (std::size_t i = 0; i < clips.size(); ++i) index.emplace(clips[i].id, i);  // keeps the first
     return index;
 }
 
-std::optional<std::size_t> firstIndexOf(const std::vector<Clip>& clips, const Uuid& id) {
+std::optional<std::size_t> firstIndexOf(const CowVector<Clip>& clips, const Uuid& id) {
     for (std::size_t i = 0; i < clips.size(); ++i)
         if (clips[i].id == id) return i;
     return std::nullopt;
@@ -149,9 +149,9 @@ void Project::sanitize() {
         }
     }
     if (needsRepair) {
-        auto& list = clips.mut();
-        std::erase_if(list, dropped);
-        for (Clip& c : list) repairClip(c);
+        // Only the clips that change are copied; the rest stay shared with the undo history.
+        clips.eraseIf(dropped);
+        clips.mutateWhere([](const Clip& c) { return !clipIsSound(c); }, repairClip);
     }
 
     if (captions) {

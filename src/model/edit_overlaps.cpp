@@ -144,17 +144,16 @@ void Project::resolveOverlaps(const std::set<Uuid>& keeping) {
 
     const bool anyDead = std::find(dead.begin(), dead.end(), 1) != dead.end();
     if (!reordered && !anyDead) return;
-    auto& pool = clips.mut();
-    std::vector<Clip> rebuilt;
-    rebuilt.reserve(pool.size());
+    std::vector<std::size_t> order;
+    order.reserve(clips.size());
     if (reordered) {
         for (std::size_t i = 0; i != kEnd; i = next[i])
-            if (!dead[i]) rebuilt.push_back(std::move(pool[i]));
+            if (!dead[i]) order.push_back(i);
     } else {
-        for (std::size_t i = 0; i < pool.size(); ++i)
-            if (!dead[i]) rebuilt.push_back(std::move(pool[i]));
+        for (std::size_t i = 0; i < clips.size(); ++i)
+            if (!dead[i]) order.push_back(i);
     }
-    pool = std::move(rebuilt);
+    clips.reorder(order);
 }
 
 // ---- free places -------------------------------------------------------------------
@@ -258,14 +257,11 @@ void Project::fitClips(const std::set<Uuid>& toMedia) {
         clips.at(i).trimTail(lo);
     }
     if (doomed.empty()) return;
-    auto& list = clips.mut();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i < doomed.size() && doomed[i]) continue;
-        if (kept != i) list[kept] = std::move(list[i]);
-        ++kept;
-    }
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+    std::vector<std::size_t> kept;
+    kept.reserve(clips.size());
+    for (std::size_t i = 0; i < clips.size(); ++i)
+        if (!(i < doomed.size() && doomed[i])) kept.push_back(i);
+    clips.reorder(kept);
 }
 
 // ---- cropping ------------------------------------------------------------------------
@@ -282,11 +278,10 @@ Project Project::cropped(TimeSpan to) const {
     copy.split(allIds(), a);
     copy.split(allIds(), b);
 
-    auto& list = copy.clips.mut();
-    std::erase_if(list, [&](const Clip& c) {
+    copy.clips.eraseIf([&](const Clip& c) {
         return endOf(c) <= a + kOverlapTolerance || c.start >= b - kOverlapTolerance;
     });
-    for (Clip& c : list) c.start = c.start - a;
+    copy.clips.mutateEach([&](Clip& c) { c.start = c.start - a; });
 
     if (copy.markers) {
         std::vector<Marker> inside;

@@ -132,7 +132,7 @@ double pullDistance(const PullTrial& trial, double by, double fps) {
 // The trial of pulled ids straight from the clip list. Any clip list, even
 // one where an id repeats: the version of a pulled id is the first clip with
 // it, moved, and every list entry with that id stands for that version.
-PullTrial listTrial(const std::vector<Clip>& clips, const std::set<Uuid>& pulled) {
+PullTrial listTrial(const CowVector<Clip>& clips, const std::set<Uuid>& pulled) {
     edit_support::IdMap<std::size_t> first;
     for (std::size_t i = 0; i < clips.size(); ++i)
         if (pulled.contains(clips[i].id)) first.emplace(clips[i].id, i);
@@ -352,9 +352,9 @@ void Project::remove(const std::set<Uuid>& ids, bool ripple) {
     // Latest first, so each hole closes behind the ones already closed.
     std::stable_sort(removed.begin(), removed.end(), [](const Removed& a, const Removed& b) { return a.start > b.start; });
 
-    auto& list = clips.mut();
-    std::erase_if(list, [&](const Clip& c) { return ids.contains(c.id); });
+    clips.eraseIf([&](const Clip& c) { return ids.contains(c.id); });
     if (!ripple) return;
+    const auto& list = clips;
 
     edit_support::IdMap<std::vector<std::size_t>> onTrack;
     for (const Removed& r : removed) onTrack.try_emplace(r.track);
@@ -364,8 +364,10 @@ void Project::remove(const std::set<Uuid>& ids, bool ripple) {
     }
     for (const Removed& r : removed) {
         for (std::size_t i : onTrack[r.track]) {
-            Clip& c = list[i];
-            if (c.start >= r.end - kOverlapTolerance) c.start = std::max(c.start - r.duration, 0.0);
+            if (list[i].start >= r.end - kOverlapTolerance) {
+                Clip& c = clips.at(i);
+                c.start = std::max(c.start - r.duration, 0.0);
+            }
         }
     }
 }
@@ -388,8 +390,8 @@ void Project::rippleRemove(double from, double to, const std::set<Uuid>& tracks)
 
     const double h = touchingTolerance(fps);
     auto inside = [&](const Clip& c) { return onCut(c) && c.start >= from - h && endOf(c) <= to + h; };
-    if (std::any_of(clips.begin(), clips.end(), inside)) std::erase_if(clips.mut(), inside);
-    const auto& list = clips.get();
+    clips.eraseIf(inside);
+    const auto& list = clips;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!onCut(list[i]) || !(list[i].start >= to - h)) continue;
         Clip& c = clips.at(i);
@@ -414,11 +416,11 @@ double Project::pullLeft(const Uuid& on, double from, double by) {
     // Link partners on unlocked tracks ride along; partners on locked tracks stay.
     const std::set<Uuid> pulled = unlocked(linked(followers));
     if (pulled.empty()) return 0;
-    const PullTrial trial = listTrial(clips.get(), pulled);
+    const PullTrial trial = listTrial(clips, pulled);
     if (trial.empty()) return 0;
     const double distance = pullDistance(trial, by, fps);
     if (!(distance > kNoMove)) return 0;
-    const auto first = edit_support::firstIndexById(clips.get());
+    const auto first = edit_support::firstIndexById(clips);
     for (const Uuid& id : pulled) {
         auto it = first.find(id);
         if (it == first.end()) continue;

@@ -44,7 +44,7 @@ double Project::snapFrame(double t) const { return roundToFrame(t, fps); }
 
 std::vector<Marker> Project::markerList() const {
     if (!markers) return {};
-    std::vector<Marker> list = markers->get();
+    std::vector<Marker> list = markers->toVector();
     std::stable_sort(list.begin(), list.end(), [](const Marker& a, const Marker& b) { return a.time < b.time; });
     return list;
 }

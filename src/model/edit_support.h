@@ -35,10 +35,10 @@ using IdMap = std::unordered_map<Uuid, V, UuidHash>;
 
 // Position of the first clip with each id: lookups by id take the first match
 // in stored order, so later duplicates are never reached.
-IdMap<std::size_t> firstIndexById(const std::vector<Clip>& clips);
+IdMap<std::size_t> firstIndexById(const CowVector<Clip>& clips);
 
 // The first clip with the id, scanning in stored order.
-std::optional<std::size_t> firstIndexOf(const std::vector<Clip>& clips, const Uuid& id);
+std::optional<std::size_t> firstIndexOf(const CowVector<Clip>& clips, const Uuid& id);
 
 // Video tracks first, then audio, first match: the track lookup every rule uses.
 const Track* findTrack(const Project& project, const Uuid& id);

@@ -46,12 +46,8 @@ bool removeFrom(Project& project, CowVector<Track> Project::*list, const Uuid& i
         if (tracks[i].id != id) continue;
         // A project keeps at least one track of each kind.
         if (tracks.size() < 2) return true;
-        auto& mutableTracks = (project.*list).mut();
-        mutableTracks.erase(mutableTracks.begin() + static_cast<std::ptrdiff_t>(i));
-        bool onTrack = false;
-        for (const Clip& c : project.clips)
-            if (c.trackID == id) onTrack = true;
-        if (onTrack) std::erase_if(project.clips.mut(), [&](const Clip& c) { return c.trackID == id; });
+        (project.*list).erase(i);
+        project.clips.eraseIf([&](const Clip& c) { return c.trackID == id; });
         return true;
     }
     return false;
@@ -102,8 +98,10 @@ void Project::materializeTokens() {
 
     std::optional<Uuid> newVideo;
     std::optional<Uuid> newAudio;
-    auto& list = clips.mut();
-    for (Clip& c : list) {
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const Uuid track = clips[i].trackID;
+        if (track != TrackToken::newVideo && track != TrackToken::newAudio) continue;
+        Clip& c = clips.at(i);
         if (c.trackID == TrackToken::newVideo) {
             if (!newVideo) newVideo = addTrack(TrackKind::video);
             c.trackID = *newVideo;

@@ -117,14 +117,15 @@ void Project::makeRoomForTransitions(const std::set<Uuid>& into) {
         if (trim <= 1e-9 || c.duration - trim < frame) continue;
 
         const std::set<Uuid> group = linked({c.id});
-        for (Clip& g : clips.mut()) {
-            if (!group.contains(g.id)) continue;
-            if (!usesSource(g.kind) || g.freeze == true || g.ramp) continue;
+        auto trimmed = [&](const Clip& g) {
+            return group.contains(g.id) && usesSource(g.kind) && g.freeze != true && !g.ramp;
+        };
+        clips.mutateWhere(trimmed, [&](Clip& g) {
             g.sourceStart += trim * g.speed;
             g.duration -= trim;
             g.fadeIn = std::min(std::max(g.fadeIn, 0.0), g.duration);
             g.fadeOut = std::min(std::max(g.fadeOut, 0.0), g.duration - g.fadeIn);
-        }
+        });
         pullLeft(c.trackID, c.start + c.duration, trim);
     }
 }

@@ -104,7 +104,7 @@ void Project::stampRelativePaths(const std::string& projectDir) {
 // that merely happens to sit there.
 int Project::resolveMovedMedia(const std::string& projectDir) {
     if (folders) {
-        const std::vector<MediaFolder> asBegun = folders->get();
+        const std::vector<MediaFolder> asBegun = folders->toVector();
         for (const MediaFolder& folder : asBegun) {
             if (existsAt(folder.path) || !folder.relativePath) continue;
             std::string candidate = candidatePath(projectDir, *folder.relativePath);

@@ -172,7 +172,7 @@ std::optional<MediaFolder> Project::linkedFolder(const std::string& holding) con
 // ---- the tree ------------------------------------------------------------------
 
 MediaTree::MediaTree(const Project& project) {
-    if (project.folders) roots = project.folders->get();
+    if (project.folders) roots = project.folders->toVector();
     sortForDisplayBy(roots, [](const MediaFolder& f) { return lastPathComponent(f.path); });
     for (const MediaAsset& asset : project.assets)
         if (project.linkedFolder(asset.path)) place[asset.id] = deletingLastPathComponent(asset.path);
@@ -243,7 +243,7 @@ int MediaTree::count(const std::string& under) const {
 }
 
 std::vector<MediaAsset> MediaTree::assetsIn(const std::optional<std::string>& folder,
-                                            const std::vector<MediaAsset>& of) const {
+                                            const CowVector<MediaAsset>& of) const {
     std::vector<MediaAsset> out;
     for (const auto& asset : of) {
         const std::string* at = placeOf(asset.id);
@@ -252,7 +252,7 @@ std::vector<MediaAsset> MediaTree::assetsIn(const std::optional<std::string>& fo
     return out;
 }
 
-std::vector<MediaAsset> MediaTree::assetsUnder(const std::string& folder, const std::vector<MediaAsset>& of) const {
+std::vector<MediaAsset> MediaTree::assetsUnder(const std::string& folder, const CowVector<MediaAsset>& of) const {
     std::vector<MediaAsset> out;
     for (const auto& asset : of) {
         const std::string* at = placeOf(asset.id);

@@ -76,9 +76,9 @@ struct MediaTree {
     int count(const std::string& under) const;
     // The assets of `of` placed directly in `folder` (without one: the loose
     // assets), in the order given.
-    std::vector<MediaAsset> assetsIn(const std::optional<std::string>& folder, const std::vector<MediaAsset>& of) const;
+    std::vector<MediaAsset> assetsIn(const std::optional<std::string>& folder, const CowVector<MediaAsset>& of) const;
     // The assets of `of` placed at or under `folder`, in the order given.
-    std::vector<MediaAsset> assetsUnder(const std::string& folder, const std::vector<MediaAsset>& of) const;
+    std::vector<MediaAsset> assetsUnder(const std::string& folder, const CowVector<MediaAsset>& of) const;
 
 private:
     const std::string* placeOf(const Uuid& asset) const;

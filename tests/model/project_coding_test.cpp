@@ -416,7 +416,10 @@ TEST(ProjectRecords, EqualityAndHashingCoverEveryField) {
     EXPECT_EQ(hashOf(z), hashOf(nz));
     // List order matters.
     Project swapped = p;
-    std::swap(swapped.clips.mut()[0], swapped.clips.mut()[1]);
+    std::vector<std::size_t> order(swapped.clips.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::swap(order[0], order[1]);
+    swapped.clips.reorder(order);
     EXPECT_NE(swapped, p);
 }
 

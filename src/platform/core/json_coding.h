@@ -224,7 +224,11 @@ struct Coder<std::vector<T>> {
 
 template <class T>
 struct Coder<CowVector<T>> {
-    static Json encode(const CowVector<T>& v) { return Coder<std::vector<T>>::encode(v.get()); }
+    static Json encode(const CowVector<T>& v) {
+        Json a = Json::array();
+        for (const auto& e : v) a.push_back(encodeValue(e));
+        return a;
+    }
     static CowVector<T> decode(const Json& j, const Path& path) {
         return CowVector<T>(Coder<std::vector<T>>::decode(j, path));
     }
