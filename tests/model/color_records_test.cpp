@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "coding_checks.h"
 #include "model/color_records.h"
 
 namespace qf {
@@ -14,19 +15,10 @@ using json::CodingError;
 using json::fromJson;
 using json::Json;
 using json::toJson;
+using test::keysOf;
+using test::throughText;
 using Range = HueSaturation::Range;
 using Shift = HueSaturation::Shift;
-
-std::vector<std::string> keysOf(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
-
-template <class T>
-T throughText(const T& value) {
-    return fromJson<T>(Json::parse(toJson(value).dump()));
-}
 
 // ---- HueSaturation ------------------------------------------------------------
 

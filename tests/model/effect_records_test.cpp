@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "coding_checks.h"
 #include "model/effect_records.h"
 
 namespace qf {
@@ -13,30 +14,9 @@ using json::CodingError;
 using json::fromJson;
 using json::Json;
 using json::toJson;
-
-std::vector<std::string> keysOf(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
-
-template <class T>
-T throughText(const T& value) {
-    return fromJson<T>(Json::parse(toJson(value).dump()));
-}
-
-// Every required key of a record, taken away in turn, fails the read.
-template <class T>
-void expectRequired(const T& value, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        Json j = toJson(value);
-        ASSERT_TRUE(j.contains(key)) << key;
-        j.erase(key);
-        EXPECT_THROW(fromJson<T>(j), CodingError) << "missing " << key;
-        j[key] = nullptr;
-        EXPECT_THROW(fromJson<T>(j), CodingError) << "null " << key;
-    }
-}
+using test::keysOf;
+using test::throughText;
+using test::expectRequired;
 
 const Uuid kAsset = *Uuid::parse("00000000-0000-0000-0000-0000000000A1");
 const Uuid kSubject = *Uuid::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "coding_checks.h"
 #include "model/motion_records.h"
 
 namespace qf {
@@ -13,26 +14,9 @@ using json::CodingError;
 using json::fromJson;
 using json::Json;
 using json::toJson;
-
-std::vector<std::string> keysOf(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
-
-template <class T>
-T throughText(const T& value) {
-    return fromJson<T>(Json::parse(toJson(value).dump()));
-}
-
-template <class T>
-void expectEveryChangeFails(const T& valid, std::initializer_list<std::pair<const char*, std::function<void(Json&)>>> changes) {
-    for (const auto& [what, change] : changes) {
-        Json j = toJson(valid);
-        change(j);
-        EXPECT_THROW(fromJson<T>(j), CodingError) << what;
-    }
-}
+using test::keysOf;
+using test::throughText;
+using test::expectEveryChangeFails;
 
 const SpeedRamp kRamp{0.5, 1.25, 3, 3.75, 0.25, 4};
 const ZoomMove kZoom{ZoomMove::Mode::inOut, 1.1, 0, 0.8, 2.2, 3, true};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "coding_checks.h"
 #include "model/title_records.h"
 
 namespace qf {
@@ -14,17 +15,8 @@ using json::CodingError;
 using json::fromJson;
 using json::Json;
 using json::toJson;
-
-std::vector<std::string> keysOf(const Json& j) {
-    std::vector<std::string> keys;
-    for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
-    return keys;
-}
-
-template <class T>
-T throughText(const T& value) {
-    return fromJson<T>(Json::parse(toJson(value).dump()));
-}
+using test::keysOf;
+using test::throughText;
 
 TextStyle fullStyle() {
     TextStyle s;
