@@ -1,0 +1,428 @@
+// Autosave, the recovery file, the per-tab remembered state, session restore,
+// the close confirmation, closing a project, and sleeping and waking tabs.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "editor/editor_internal.h"
+#include "editor/editor_model.h"
+#include "editor/presenter.h"
+#include "editor/shell.h"
+#include "editor/saved_document.h"
+#include "editor/write_guard.h"
+#include "media/source_preview_state.h"
+#include "playback/audio_scrubber.h"
+#include "playback/playback_engine.h"
+#include "platform/core/app_paths.h"
+#include "platform/core/serial_queue.h"
+
+namespace qf {
+
+namespace {
+
+// No autosave until the user has paused this long after the last edit.
+constexpr double kAutosaveIdle = 2.0;
+constexpr const char* kUntitledSession = "untitled";
+
+bool hasContent(const Project& p) { return !p.clips.empty() || !p.assets.empty(); }
+
+QString localized(const char* text) { return QCoreApplication::translate("EditorModel", text); }
+
+}  // namespace
+
+// ---- the remembered state ------------------------------------------------------------
+
+QString EditorModel::slotKey(const char* name) const {
+    return slot_.isEmpty() ? QString(name) : QString(name) + "." + slot_;
+}
+
+std::optional<std::string> EditorModel::lastSession() const {
+    auto v = defaults_.value(toStd(slotKey("lastSession")));
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+std::optional<std::string> EditorModel::recoveryFor() const {
+    auto v = defaults_.value(toStd(slotKey("recoveryFor")));
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+// Test runs ("--open", "--selftest") never touch what a tab remembers.
+void EditorModel::setLastSession(std::optional<std::string> value) {
+    if (isTestRun()) return;
+    const std::string key = toStd(slotKey("lastSession"));
+    if (value) {
+        defaults_.set(key, *value);
+    } else {
+        defaults_.remove(key);
+    }
+}
+
+void EditorModel::setRecoveryFor(std::optional<std::string> value) {
+    if (isTestRun()) return;
+    const std::string key = toStd(slotKey("recoveryFor"));
+    if (value) {
+        defaults_.set(key, *value);
+    } else {
+        defaults_.remove(key);
+    }
+}
+
+bool EditorModel::autosaves(const Defaults& defaults) {
+    auto v = defaults.value("autosave");
+    return !(v && v->is_boolean()) || v->get<bool>();
+}
+
+bool EditorModel::autosaves() const { return autosaves(defaults_); }
+
+QString EditorModel::recoveryURL() const {
+    QString name;
+    if (isTestRun()) {
+        name = "Untitled (test).room";
+    } else if (slot_.isEmpty()) {
+        name = "Untitled.room";
+    } else {
+        // A slot is a short name the tab list made, but it is read back from
+        // the settings file: keep it from naming a folder.
+        QString safe = slot_;
+        safe.replace('/', '_').replace(QChar(0), '_');
+        name = "Untitled " + safe + ".room";
+    }
+    return appDataSubdir("Recovery") + "/" + name;
+}
+
+void EditorModel::deleteRecoveryFile() { writeGuard_->deleteRecovery(recoveryURL(), generation_); }
+
+bool EditorModel::writeRecoveryNow(const Project& project) {
+    QByteArray bytes;
+    try {
+        bytes = SavedDocument{SavedDocument::kVersion, project}.encodeCompact();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return writeGuard_->writeRecovery(recoveryURL(), bytes, generation_) == WriteOutcome::written;
+}
+
+void EditorModel::finishAutosaveWrites() {
+    autosaveQueue_->drain();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+// ---- the autosave tick ---------------------------------------------------------------
+
+void EditorModel::autosaveIfIdle() {
+    if (!isDirty_ || liveSnapshot_ || needsRestore_ || autosaveInFlight_) return;
+    if (!(scheduler_.now().sinceReferenceDate - lastEdit_.sinceReferenceDate > kAutosaveIdle)) return;
+
+    QPointer<EditorModel> weak(this);
+    const std::shared_ptr<WriteGuard> guard = writeGuard_;
+    const std::uint64_t generation = generation_;
+    const std::uint64_t epoch = documentEpoch_;
+    const QString recovery = recoveryURL();
+
+    if (fileURL_ && autosaves()) {
+        // Case A: the project file, in the background.
+        const QString target = *fileURL_;
+        const QString dir = folderOf(target);
+        adoptHeldMedia(dir);
+        Project snapshot = project_;
+        Project stamped = snapshot;
+        stamped.stampRelativePaths(toStd(dir));
+        const bool hadRecoveryFor = recoveryFor().has_value();
+        autosaveInFlight_ = true;
+        autosaveQueue_->async([this, weak, guard, snapshot, stamped, target, recovery, hadRecoveryFor, generation,
+                               epoch] {
+            WriteOutcome outcome = WriteOutcome::failed;
+            try {
+                QByteArray bytes = SavedDocument{SavedDocument::kVersion, stamped}.encodePretty();
+                outcome = guard->writeProject(target, bytes, generation);
+            } catch (const std::exception&) {
+                outcome = WriteOutcome::failed;
+            }
+            bool recovered = false;
+            if (outcome == WriteOutcome::written && hadRecoveryFor) guard->deleteRecovery(recovery, generation);
+            if (outcome == WriteOutcome::failed) {
+                // The project file cannot take it: keep the work in the
+                // recovery file meanwhile, as with autosave off.
+                try {
+                    QByteArray bytes = SavedDocument{SavedDocument::kVersion, snapshot}.encodeCompact();
+                    recovered = guard->writeRecovery(recovery, bytes, generation) == WriteOutcome::written;
+                } catch (const std::exception&) {
+                    recovered = false;
+                }
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [weak, snapshot, target, outcome, recovered, epoch] {
+                    if (!weak) return;
+                    EditorModel& m = *weak;
+                    m.autosaveInFlight_ = false;
+                    if (epoch != m.documentEpoch_) return;  // saved, loaded or dropped meanwhile
+                    if (outcome == WriteOutcome::written) {
+                        m.setRecoveryFor(std::nullopt);
+                        m.lastRecovered_.reset();
+                        m.setLastSession(toStd(target));
+                        if (m.project_ == snapshot) m.setIsDirty(false);
+                    } else if (recovered) {
+                        m.lastRecovered_ = snapshot;
+                        m.setRecoveryFor(toStd(target));
+                        m.setLastSession(toStd(target));
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
+
+    if (!fileURL_ && !hasContent(project_)) {
+        // Case B: nothing worth keeping; repeats every tick while it lasts.
+        autosaveQueue_->async([guard, recovery, generation] { guard->deleteRecovery(recovery, generation); });
+        if (lastSession() == std::optional<std::string>(kUntitledSession)) setLastSession(std::nullopt);
+        return;
+    }
+
+    // Cases C (untitled) and D (titled, autosave off): the recovery file.
+    if (lastRecovered_ && *lastRecovered_ == project_) return;
+    const std::optional<QString> titled = fileURL_;
+    Project snapshot = project_;
+    autosaveInFlight_ = true;
+    autosaveQueue_->async([this, weak, guard, snapshot, recovery, titled, generation, epoch] {
+        WriteOutcome outcome = WriteOutcome::failed;
+        try {
+            QByteArray bytes = SavedDocument{SavedDocument::kVersion, snapshot}.encodeCompact();
+            outcome = guard->writeRecovery(recovery, bytes, generation);
+        } catch (const std::exception&) {
+            outcome = WriteOutcome::failed;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [weak, snapshot, titled, outcome, epoch] {
+                if (!weak) return;
+                EditorModel& m = *weak;
+                m.autosaveInFlight_ = false;
+                if (epoch != m.documentEpoch_ || outcome != WriteOutcome::written) return;
+                m.lastRecovered_ = snapshot;
+                if (titled) {
+                    m.setRecoveryFor(toStd(*titled));
+                    m.setLastSession(toStd(*titled));
+                } else {
+                    m.setRecoveryFor(std::nullopt);
+                    m.setLastSession(kUntitledSession);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// ---- saving at once, dropping and forgetting -------------------------------------------
+
+bool EditorModel::autosaveNow() {
+    if (needsRestore_) return true;  // the tab has shown nothing yet
+    commitLive();
+    if (fileURL_ && autosaves()) {
+        if (!isDirty_) return true;
+        const QString path = *fileURL_;
+        const bool written = write(path);
+        setLastSession(toStd(path));
+        if (written) return true;
+        // The project file could not be written: the unsaved state goes to the
+        // recovery file so the next start brings it back over the file.
+        if (writeRecoveryNow(project_)) {
+            bumpDocumentEpoch();
+            lastRecovered_ = project_;
+            setRecoveryFor(toStd(path));
+        }
+        return false;
+    }
+    if (!fileURL_ && !hasContent(project_)) {
+        deleteRecoveryFile();
+        if (lastSession() == std::optional<std::string>(kUntitledSession)) setLastSession(std::nullopt);
+        return true;
+    }
+    if (!isDirty_ || (lastRecovered_ && *lastRecovered_ == project_)) return true;
+    if (!writeRecoveryNow(project_)) {
+        // Never recorded as kept: the next tick or save tries again.
+        setImportError("Couldn't save to " + fileName(recoveryURL()) + ".");
+        return false;
+    }
+    bumpDocumentEpoch();
+    lastRecovered_ = project_;
+    if (fileURL_) {
+        setRecoveryFor(toStd(*fileURL_));
+        setLastSession(toStd(*fileURL_));
+    } else {
+        setRecoveryFor(std::nullopt);
+        setLastSession(kUntitledSession);
+    }
+    return true;
+}
+
+void EditorModel::dropUnsaved() {
+    bumpDocumentEpoch();
+    deleteRecoveryFile();
+    setRecoveryFor(std::nullopt);
+    lastRecovered_.reset();
+    setIsDirty(false);
+    if (!fileURL_ && lastSession() == std::optional<std::string>(kUntitledSession)) setLastSession(std::nullopt);
+}
+
+void EditorModel::forgetSlot() {
+    bumpDocumentEpoch();
+    deleteRecoveryFile();
+    // In every run, test runs included.
+    defaults_.remove(toStd(slotKey("lastSession")));
+    defaults_.remove(toStd(slotKey("recoveryFor")));
+    autosaveTimer_.reset();
+}
+
+// ---- restoring ---------------------------------------------------------------------------
+
+void EditorModel::restoreLastSession() {
+    const auto session = lastSession();
+    if (!session) return;
+    auto readRecovery = [this]() -> std::optional<Project> {
+        auto bytes = readWholeFile(recoveryURL());
+        if (!bytes) return std::nullopt;
+        try {
+            return SavedDocument::decode(*bytes).project;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    if (*session == kUntitledSession) {
+        auto project = readRecovery();
+        if (!project) return;
+        load(*project, std::nullopt, true);
+        lastRecovered_ = project_;
+        setIsDirty(true);
+        return;
+    }
+    const QString path = fromStd(*session);
+    if (!QFileInfo::exists(path)) return;
+    open(path);
+    if (recoveryFor() != session) return;
+    auto project = readRecovery();
+    if (!project) return;  // the project file's content stays shown, clean
+    project->resolveMovedMedia(toStd(folderOf(path)));
+    load(*project, path, true);
+    lastRecovered_ = project_;
+    setIsDirty(true);
+}
+
+bool EditorModel::showsUnsaved() const {
+    if (needsRestore_) {
+        if (auto session = lastSession()) {
+            if (*session == kUntitledSession) return true;
+            return recoveryFor() == session;
+        }
+    }
+    return isDirty_;
+}
+
+// ---- closing ----------------------------------------------------------------------------
+
+bool EditorModel::confirmDiscard(bool quitting) {
+    if (autosaves()) {
+        if (quitting) {
+            // Saved here rather than only at termination, so a save that fails
+            // can still stop the quit.
+            return !isDirty_ || autosaveNow();
+        }
+        // Media in the library count as work, like clips.
+        if (!isDirty_ || !hasContent(project_)) return true;
+        if (fileURL_) return autosaveNow();
+        AlertRequest alert;
+        alert.message = localized("Discard unsaved changes?");
+        alert.text = QString::fromUtf8("Your changes to “") + title() + QString::fromUtf8("” will be lost.");
+        alert.buttons = {localized("Discard"), localized("Cancel")};
+        if (presenter_.runAlert(alert) == kFirstButton) {
+            dropUnsaved();
+            return true;
+        }
+        return false;
+    }
+
+    commitLive();
+    if (!isDirty_ || !hasContent(project_)) return true;
+    AlertRequest alert;
+    alert.message = QString::fromUtf8("Save changes to “") + title() + QString::fromUtf8("”?");
+    alert.text = localized("Your changes will be lost if you don't save them.");
+    alert.buttons = {localized("Save"), localized("Cancel"), localized("Don't Save")};
+    alert.thirdButtonShortcut = "Ctrl+D";
+    const int answer = presenter_.runAlert(alert);
+    if (answer == kThirdButton) {
+        dropUnsaved();
+        return true;
+    }
+    if (answer == kFirstButton) {
+        save();
+        return !isDirty_;
+    }
+    return false;
+}
+
+bool EditorModel::closeProject() {
+    if (needsRestore_) {
+        needsRestore_ = false;
+        restoreLastSession();
+    }
+    if (isBlank()) return true;
+    if (!confirmDiscard(false)) return false;
+    load(Project(), std::nullopt, false);
+    deleteRecoveryFile();
+    setRecoveryFor(std::nullopt);
+    lastRecovered_.reset();
+    setLastSession(std::nullopt);
+    return true;
+}
+
+// ---- sleeping and waking -------------------------------------------------------------------
+
+void EditorModel::suspend() {
+    if (isBackground_) return;
+    if (isPlaying_) pause();
+    commitLive();
+    if (skimTime_) {
+        skimTime_.reset();
+        if (!isPlaying_) engine_->seek(playhead_, false);
+    }
+    sourcePreview_->clear();
+    isBackground_ = true;
+    rebuildOnWake_ = true;
+    engine_->unload();
+    {
+        std::lock_guard guard(scrubber_->lock);
+        scrubber_->remaining = 0;
+    }
+    scrubber_->pauseEngine();
+}
+
+void EditorModel::resume() {
+    // A switch changed in another tab reaches this one.
+    if (auto v = storedBool(defaults_, "skimming"); v && *v != skimming_) setSkimming(*v);
+    if (auto v = storedBool(defaults_, "thumbnails"); v && *v != thumbnails_) setThumbnails(*v);
+    if (bool v = defaults_.boolValue("stickyEdges", false); v != sticky_) setSticky(v);
+    if (bool v = defaults_.boolValue("loopPlayback", false); v != loop_) setLoop(v);
+    if (bool v = defaults_.boolValue("audioScrub", false); v != audioScrub_) setAudioScrub(v);
+    if (!isBackground_) return;
+    isBackground_ = false;
+    if (audioScrub_) scrubber_->warmUp();
+    if (!shell_.isLaunching() && needsRestore_) {
+        needsRestore_ = false;
+        restoreLastSession();
+    }
+    if (rebuildOnWake_) {
+        rebuildOnWake_ = false;
+        setNeedsRebuild();
+    }
+    reloadChangedMedia();
+    QPointer<EditorModel> weak(this);
+    scheduler_.post(0, [weak] {
+        if (weak) weak->syncFolders();
+    });
+}
+
+}  // namespace qf

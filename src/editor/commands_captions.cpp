@@ -1,0 +1,186 @@
+// Caption commands: which clips captions go on, switching them on and off,
+// the cached caption blocks, caption selection and focus, typing over a
+// caption's words and the caption style.
+
+#include <algorithm>
+
+#include <QCoreApplication>
+
+#include "editor/commands_internal.h"
+#include "editor/editor_model.h"
+#include "editor/presenter.h"
+#include "media/media_store.h"
+#include "model/caption_targets.h"
+#include "platform/core/hashing.h"
+#include "speech/caption_layout.h"
+#include "speech/transcripts.h"
+
+namespace qf {
+
+namespace {
+
+// The transcript words a block stands for: its words' covered times in
+// order, each time once.
+std::vector<double> coveredTimes(const CaptionBlock& block) {
+    std::vector<double> out;
+    for (const auto& w : block.words)
+        for (double t : w.covers)
+            if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+    return out;
+}
+
+// Spaces and tabs at either end; line breaks count as typed text.
+std::string trimmedOfSpaces(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+void applyCaptionText(Project& p, const CaptionBlock& block, const std::string& text) {
+    // A block always belongs to a clip with media; one without names no
+    // corrections to keep.
+    if (!block.assetID) return;
+    setCaptionText(p, *block.assetID, coveredTimes(block), text);
+}
+
+}  // namespace
+
+QString EditorModel::captionsMenuTitle() const {
+    if (!selection_.empty() && hasCaptions(selection_)) return QStringLiteral("Remove Captions");
+    return QStringLiteral("Add Captions");
+}
+
+bool EditorModel::canCaption() const { return !captionTargets(project_, selection_).empty(); }
+
+void EditorModel::captionsFromMenu() {
+    if (!selection_.empty() && hasCaptions(selection_)) {
+        removeCaptions();
+        return;
+    }
+    if (addCaptions() > 0) return;
+    AlertRequest alert;
+    alert.message = QCoreApplication::translate("Captions", "Nothing to caption");
+    alert.text = selection_.empty()
+                     ? QStringLiteral("Captions come from what's said in clips of people talking. Add some to the "
+                                      "timeline, or pick a clip with sound.")
+                     : QStringLiteral("The picked clips have no sound to caption.");
+    presenter_.runAlert(alert);
+}
+
+int EditorModel::addCaptions(const std::optional<std::set<Uuid>>& to) {
+    const std::set<Uuid> ids = to.value_or(selection_);
+    // Everything selected counts as nothing chosen: music on tracks nothing
+    // ducks under stays uncaptioned.
+    const bool wholeTimeline = std::all_of(project_.clips.begin(), project_.clips.end(),
+                                           [&ids](const Clip& c) { return ids.contains(c.id); });
+    const std::set<Uuid> chosen =
+        ids.empty() || wholeTimeline ? defaultCaptionTargets(project_) : captionTargets(project_, ids);
+    const std::set<Uuid> targets = project_.unlocked(chosen);
+    if (targets.empty()) return 0;
+    for (const Clip& c : project_.clips) {
+        if (!targets.contains(c.id) || !c.assetID) continue;
+        if (auto sound = media_->soundURL(*c.assetID)) transcripts_.make(*sound, true);
+    }
+    mutate([&](Project& p) { qf::addCaptions(p, targets); });
+    return static_cast<int>(targets.size());
+}
+
+void EditorModel::removeCaptions(const std::optional<std::set<Uuid>>& from) {
+    const std::set<Uuid> targets = captionTargets(project_, from.value_or(selection_));
+    if (targets.empty()) return;
+    mutate([&](Project& p) { qf::removeCaptions(p, targets); });
+}
+
+bool EditorModel::hasCaptions(const std::set<Uuid>& ids) const {
+    const std::set<Uuid> targets = captionTargets(project_, ids);
+    return std::any_of(project_.clips.begin(), project_.clips.end(), [&targets](const Clip& c) {
+        return targets.contains(c.id) && c.captioned.value_or(false);
+    });
+}
+
+bool EditorModel::captionsWaiting() const {
+    for (const Clip& c : captionedClips(project_)) {
+        if (!c.assetID) continue;
+        const auto sound = media_->soundURL(*c.assetID);
+        if (!sound) continue;
+        const auto state = transcripts_.state(*sound);
+        if (state == Transcripts::State::waiting || state == Transcripts::State::working) return true;
+    }
+    return false;
+}
+
+std::vector<CaptionBlock> EditorModel::cachedCaptionBlocks() const {
+    if (!project_.captions) return {};
+    const std::vector<Clip> captioned = captionedClips(project_);
+    Hasher h;
+    h.add(captioned);
+    h.add(project_.captionFixes.has_value());
+    if (project_.captionFixes) {
+        h.add(static_cast<long long>(project_.captionFixes->size()));
+        for (const auto& [asset, fixes] : *project_.captionFixes) h.add(asset).add(fixes);
+    }
+    h.add(transcriptVersion);
+    for (const Clip& c : captioned) h.add(c.assetID && media_->soundURL(*c.assetID).has_value());
+    const std::size_t key = h.value();
+    if (captionCache_ && captionCache_->first == key) return *captionCache_->second;
+
+    auto blocks = CaptionLayout::blocks(project_, [this](const MediaAsset& asset) -> std::optional<Transcript> {
+        const auto sound = media_->soundURL(asset.id);
+        if (!sound) return std::nullopt;
+        return transcripts_.load(*sound);
+    });
+    captionCache_.emplace(key, std::make_shared<const std::vector<CaptionBlock>>(blocks));
+    return blocks;
+}
+
+void EditorModel::selectCaptions(std::set<std::string> ids) {
+    if (!selection_.empty()) setSelection({});
+    setCaptionSelection(std::move(ids));
+    setCaptionsFocused(false);
+}
+
+void EditorModel::releaseCaptions() {
+    if (!captionSelection_.empty()) setCaptionSelection({});
+    if (captionsFocused_) setCaptionsFocused(false);
+}
+
+void EditorModel::focusCaptions() {
+    if (!selection_.empty()) setSelection({});
+    setCaptionSelection({});
+    setCaptionsFocused(true);
+}
+
+void EditorModel::typeCaptionText(const CaptionBlock& block, const std::string& text) {
+    if (trimmedOfSpaces(text).empty()) return;
+    live(false, [&](Project& p) { applyCaptionText(p, block, text); });
+}
+
+void EditorModel::setCaptionText(const CaptionBlock& block, const std::string& text) {
+    mutate([&](Project& p) { applyCaptionText(p, block, text); });
+}
+
+void EditorModel::deleteSelectedCaptions() {
+    std::vector<CaptionBlock> doomed;
+    for (const CaptionBlock& b : cachedCaptionBlocks())
+        if (captionSelection_.contains(b.id())) doomed.push_back(b);
+    if (doomed.empty()) return;
+    setCaptionSelection({});
+    mutate([&](Project& p) {
+        for (const CaptionBlock& b : doomed) applyCaptionText(p, b, std::string());
+    });
+}
+
+void EditorModel::setCaptionStyle(bool live, bool settles, const std::function<void(CaptionStyle&)>& change) {
+    if (!project_.captions) return;
+    auto edit = [&change](Project& p) {
+        if (p.captions) change(p.captions->style);
+    };
+    if (live) {
+        this->live(settles, edit);
+    } else {
+        mutate(edit);
+    }
+}
+
+}  // namespace qf

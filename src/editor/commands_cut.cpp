@@ -1,0 +1,197 @@
+// Cutting commands and the target rules every clip command shares: splitting,
+// deleting and rippling, ripple trims, gaps, detaching sound and tracks.
+
+#include <algorithm>
+
+#include "editor/command_services.h"
+#include "editor/commands_internal.h"
+#include "editor/editor_model.h"
+
+namespace qf {
+
+using namespace commands;
+
+// ---- target rules -----------------------------------------------------------------
+
+std::set<Uuid> EditorModel::playheadTargets() const {
+    std::vector<Uuid> under;
+    for (const Clip& c : project_.clips)
+        if (strictlyUnder(c, playhead_)) under.push_back(c.id);
+    // A selection elsewhere on the timeline does not count.
+    const bool anySelected = std::any_of(under.begin(), under.end(), [this](const Uuid& id) { return selection_.contains(id); });
+    std::set<Uuid> kept;
+    for (const Uuid& id : under)
+        if (!anySelected || selection_.contains(id)) kept.insert(id);
+    if (kept.empty()) return {};
+    return project_.unlocked(project_.linked(kept));
+}
+
+std::set<Uuid> EditorModel::selectionTargets() const {
+    if (selection_.empty()) return {};
+    return project_.unlocked(project_.linked(selection_));
+}
+
+// ---- splitting ------------------------------------------------------------------------
+
+void EditorModel::splitAtPlayhead() {
+    if (page_ == EditorPage::exportPage) return;
+    const std::set<Uuid> targets = playheadTargets();
+    if (targets.empty()) return;
+    const double at = playhead_;
+    mutate([&](Project& p) { p.split(targets, at); });
+}
+
+void EditorModel::split(const Uuid& clip, double at) {
+    const std::set<Uuid> ids = project_.linked({clip});
+    mutate([&](Project& p) { p.split(ids, at); });
+}
+
+// ---- deleting -----------------------------------------------------------------------------
+
+void EditorModel::deleteSelected(bool ripple) {
+    if (page_ == EditorPage::exportPage) return;
+    const bool hadIncoming = !incomingSelection_.empty();
+    if (hadIncoming) cancelIncoming(incomingSelection_);
+    if (!mediaSelection_.empty() || !folderSelection_.empty()) {
+        removeAssets(mediaSelection_, folderSelection_);
+        return;
+    }
+    if (!hadIncoming) deleteSelection(ripple);
+}
+
+void EditorModel::deleteSelection(bool ripple) {
+    if (selection_.empty()) {
+        if (!captionSelection_.empty()) deleteSelectedCaptions();
+        return;
+    }
+    const std::set<Uuid> targets = selectionTargets();
+    if (targets.empty()) return;
+    mutate([&](Project& p) { p.remove(targets, ripple); });
+}
+
+bool EditorModel::canDeleteSelected() const {
+    return !selection_.empty() || !mediaSelection_.empty() || !folderSelection_.empty() ||
+           !incomingSelection_.empty() || !captionSelection_.empty();
+}
+
+void EditorModel::cancelIncoming(const std::set<Uuid>& ids) {
+    // Files are not received from other apps on this platform yet: cancelling
+    // only takes the placeholders and their bookkeeping away.
+    if (ids.empty()) return;
+    std::vector<Uuid> files;
+    for (const Uuid& id : incomingFiles_)
+        if (!ids.contains(id)) files.push_back(id);
+    for (const Uuid& id : ids) {
+        incomingCancels.erase(id);
+        incomingDrop.erase(id);
+    }
+    if (files != incomingFiles_) setIncomingFiles(std::move(files));
+    std::set<Uuid> picked;
+    std::set_difference(incomingSelection_.begin(), incomingSelection_.end(), ids.begin(), ids.end(),
+                        std::inserter(picked, picked.begin()));
+    if (picked != incomingSelection_) setIncomingSelection(std::move(picked));
+}
+
+// ---- ripple trims -----------------------------------------------------------------------
+
+std::optional<EditorModel::RippleTrimRange> EditorModel::rippleTrimRange(bool head) const {
+    const Project& p = project_;
+    const double t = playhead_;
+    std::vector<Clip> candidates;
+    for (const Clip& c : p.clips)
+        if (strictlyUnder(c, t) && !onLockedTrack(p, c)) candidates.push_back(c);
+
+    std::set<Uuid> selected;
+    for (const Clip& c : candidates)
+        if (selection_.contains(c.id)) selected.insert(c.id);
+    std::set<Uuid> tracks;
+    if (!selected.empty()) {
+        // Link partners may lie on tracks with nothing under the playhead.
+        for (const Clip& c : clipsIn(p, p.linked(selected))) tracks.insert(c.trackID);
+    } else {
+        for (const Uuid& id : allTrackIds(p)) tracks.insert(id);
+    }
+
+    std::optional<double> latestStart;
+    std::optional<double> earliestEnd;
+    for (const Clip& c : candidates) {
+        if (!tracks.contains(c.trackID)) continue;
+        latestStart = std::max(latestStart.value_or(c.start), c.start);
+        earliestEnd = std::min(earliestEnd.value_or(c.start + c.duration), c.start + c.duration);
+    }
+    if (!latestStart) return std::nullopt;
+    const double from = head ? *latestStart : t;
+    const double to = head ? t : *earliestEnd;
+    if (to - from < 0.5 / p.fps) return std::nullopt;
+
+    RippleTrimRange range{from, to, {}};
+    for (const Uuid& id : tracks)
+        if (!p.isLocked(id)) range.tracks.insert(id);
+    return range;
+}
+
+void EditorModel::rippleTrim(bool head) {
+    if (page_ == EditorPage::exportPage) return;
+    const bool wasPlaying = isPlaying_;
+    pause();
+    if (auto range = rippleTrimRange(head)) {
+        mutate([&](Project& p) { p.rippleRemove(range->from, range->to, range->tracks); });
+        // The frame that was under the playhead now lies at the range's start.
+        if (head) seek(range->from);
+    }
+    if (wasPlaying) play();
+}
+
+// ---- gaps --------------------------------------------------------------------------------
+
+void EditorModel::deleteGap(const Uuid& on, double at) {
+    const auto gap = project_.gap(on, at);
+    if (!gap) return;
+    mutate([&](Project& p) { p.pullLeft(on, gap->end, gap->end - gap->start); });
+}
+
+void EditorModel::closeAllGaps(const std::optional<std::vector<Uuid>>& on) {
+    std::vector<Uuid> tracks;
+    if (on) {
+        tracks = *on;
+    } else if (!selection_.empty()) {
+        // The tracks of the selected clips, each once, in the tracks' own order
+        // (video first), so the result does not depend on how ids sort.
+        std::set<Uuid> used;
+        for (const Clip& c : project_.clips)
+            if (selection_.contains(c.id)) used.insert(c.trackID);
+        for (const Uuid& id : allTrackIds(project_))
+            if (used.erase(id)) tracks.push_back(id);
+        for (const Uuid& id : used) tracks.push_back(id);  // clips whose track is gone
+    } else {
+        tracks = allTrackIds(project_);
+    }
+    if (tracks.empty()) return;
+    mutate([&](Project& p) {
+        for (const Uuid& id : tracks) p.closeAllGaps(id);
+    });
+}
+
+// ---- links and tracks --------------------------------------------------------------------
+
+void EditorModel::detachAudio() {
+    if (page_ == EditorPage::exportPage) return;
+    if (selection_.empty()) return;
+    const std::set<Uuid> ids = selection_;
+    mutate([&](Project& p) { p.unlink(ids); });
+}
+
+bool EditorModel::selectionIsLinked() const {
+    return std::any_of(project_.clips.begin(), project_.clips.end(),
+                       [this](const Clip& c) { return selection_.contains(c.id) && c.linkID.has_value(); });
+}
+
+void EditorModel::addTrack(TrackKind kind) {
+    mutate([kind](Project& p) { p.addTrack(kind); });
+}
+
+void EditorModel::removeTrack(const Uuid& id) {
+    mutate([&id](Project& p) { p.removeTrack(id); });
+}
+
+}  // namespace qf

@@ -1,0 +1,368 @@
+// Smart-mask picking: a click in the viewer names a subject, whose mask is
+// written at once from the clicked frame while a background search follows
+// the subject through the part of the media the clip plays.
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include <QPointer>
+
+#include "editor/command_services.h"
+#include "editor/commands_internal.h"
+#include "editor/editor_model.h"
+#include "media/media_store.h"
+
+namespace qf {
+
+using namespace commands;
+
+namespace {
+
+constexpr double kChunk = 2;           // seconds of frames read at a time
+constexpr double kPastEnd = 0.2;       // the forward pass reads this far past the range
+constexpr double kRangeMargin = 0.5;   // source seconds searched each side of what the clip plays
+constexpr double kNeedInset = 0.45;    // a stored range is enough when it covers the span this far in
+constexpr double kNeedSlack = 0.05;
+constexpr double kFramesPerSecond = 30;  // expected frames per second, for progress
+constexpr int kLongestMatteSide = 640;
+constexpr int kShortestMatteSide = 16;
+
+const QString kNeedsVideo = QStringLiteral("A smart mask needs a video clip (not reversed).");
+const QString kMoveOver = QStringLiteral("Move the playhead over the clip first.");
+const QString kClickPicture = QStringLiteral("Click on the clip's picture.");
+const QString kLooking = QStringLiteral("Looking\u2026");
+const QString kNothing =
+    QStringLiteral("Nothing stands out there. Click a person, an animal or an object in the picture.");
+const QString kUnreadable = QStringLiteral("This clip's picture couldn't be read.");
+
+// The displayed orientation of a clip's picture: the source's orientation
+// turned by the clip's quarter turns through up, right, down, left; mirrored
+// orientations stay as they are.
+int turnedOrientation(int orientation, const Clip& clip) {
+    if (clip.kind != ClipKind::video && clip.kind != ClipKind::image) return orientation;
+    const int turns = clip.transform && clip.transform->quarterTurns ? *clip.transform->quarterTurns : 0;
+    if (turns < 1 || turns > 3) return orientation;
+    static constexpr int cycle[4] = {1, 6, 3, 8};
+    const int* at = std::find(std::begin(cycle), std::end(cycle), orientation);
+    if (at == std::end(cycle)) return orientation;
+    return cycle[(at - std::begin(cycle) + turns) % 4];
+}
+
+// A point of the displayed picture as fractions of the stored frame.
+std::pair<double, double> storedPoint(int orientation, double u, double v) {
+    switch (orientation) {
+        case 2: return {1 - u, v};
+        case 3: return {1 - u, 1 - v};
+        case 4: return {u, 1 - v};
+        case 5: return {v, u};          // transposed
+        case 6: return {v, 1 - u};
+        case 7: return {1 - v, 1 - u};  // transposed the other way
+        case 8: return {1 - v, u};
+        default: return {u, v};
+    }
+}
+
+int matteSide(double side, double f) {
+    const int even = 2 * static_cast<int>(std::round(side * f / 2));
+    return std::max(even, kShortestMatteSide);
+}
+
+enum class Outcome { done, nothing, failed };
+
+struct SearchTask {
+    std::atomic<bool> cancelled{false};
+};
+
+}  // namespace
+
+Project::ClosedRange EditorModel::subjectRange(const Clip& clip, double length) {
+    const double a = sourceAt(clip, clip.start);
+    const double b = sourceAt(clip, clip.start + clip.duration);
+    const double lower = std::max(std::min(a, b) - kRangeMargin, 0.0);
+    const double upper = std::max(std::min(std::max(a, b) + kRangeMargin, std::max(length, lower)), lower);
+    return {lower, upper};
+}
+
+void EditorModel::toggleSubjectPicking(const Uuid& clipID, bool forColor) {
+    setSubjectNote(std::nullopt);
+    if (subjectPicking_ == clipID) {
+        setSubjectPicking(std::nullopt);
+        return;
+    }
+    subjectForColor = forColor;
+    pause();
+    setBalancing(std::nullopt);
+    setSubjectPicking(clipID);
+}
+
+void EditorModel::pickSubject(double x, double y) {
+    const auto clip = subjectPicking_ ? project_.clip(*subjectPicking_) : std::nullopt;
+    if (!clip) {
+        setSubjectPicking(std::nullopt);
+        return;
+    }
+    const Clip& c = *clip;
+    const MediaRuntime* runtime = nullptr;
+    if (c.assetID) {
+        auto it = media_->runtimes.find(*c.assetID);
+        if (it != media_->runtimes.end()) runtime = &it->second;
+    }
+    if (c.kind != ClipKind::video || c.reversed.value_or(false) || !runtime || !runtime->hasVideoTrack ||
+        runtime->naturalWidth <= 0 || runtime->naturalHeight <= 0) {
+        setSubjectNote(kNeedsVideo);
+        return;
+    }
+    if (!covers(c, playhead_)) {
+        setSubjectNote(kMoveOver);
+        return;
+    }
+    // A click from an agent's tool may be anything; only a point on the frame counts.
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        setSubjectNote(kClickPicture);
+        return;
+    }
+
+    const double W = project_.width;
+    const double H = project_.height;
+    double px = x * W;
+    double py = y * H;
+    const int orientation = turnedOrientation(runtime->orientation, c);
+    const bool transposed = orientation >= 5 && orientation <= 8;
+    const double dw = transposed ? runtime->naturalHeight : runtime->naturalWidth;
+    const double dh = transposed ? runtime->naturalWidth : runtime->naturalHeight;
+    const double s = std::min(W / dw, H / dh);
+    if (c.transform && !(*c.transform == ClipTransform{})) {
+        if (auto t = c.transform->at(playhead_ - c.start); t && t->scale > 0) {
+            px = W / 2 + (px - W / 2 - t->x * W) / t->scale;
+            py = H / 2 + (py - H / 2 - t->y * H) / t->scale;
+        }
+    }
+    const double u = (px - (W - dw * s) / 2) / (dw * s);
+    const double v = (py - (H - dh * s) / 2) / (dh * s);
+    if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) {
+        setSubjectNote(kClickPicture);
+        return;
+    }
+    const auto [sx, sy] = storedPoint(orientation, u, v);
+    const SubjectPick pick(Uuid::random(), sx, sy, sourceAt(c, playhead_));
+    findSubject(pick, c, *runtime, true);
+}
+
+void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const MediaRuntime& media, bool picked) {
+    if (picked) setSubjectNote(kLooking);
+    const double length = std::isfinite(media.asset.duration) ? media.asset.duration : 0;
+    const Project::ClosedRange range = subjectRange(clip, length);
+    const bool forColor = subjectForColor;
+    auto progress = subjectProgress_;
+    progress[pick.id] = 0;
+    setSubjectProgress(std::move(progress));
+
+    auto task = std::make_shared<SearchTask>();
+    subjectTasks[pick.id] = task;
+
+    const CommandServices& services = commandServices();
+    const auto tracker = services.tracker;
+    const auto mattes = services.mattes;
+    const auto toMain = services.toMain;
+    const Uuid clipID = clip.id;
+    QPointer<EditorModel> weak(this);
+
+    // Every step back on the main thread does nothing once the model is gone.
+    auto onMain = [toMain, weak](std::function<void(EditorModel&)> step) {
+        toMain(weak.data(), [weak, step = std::move(step)] {
+            if (weak) step(*weak);
+        });
+    };
+
+    auto firstFrame = [pick, clipID, picked, forColor](EditorModel& m) {
+        if (picked) {
+            m.mutate([&](Project& p) {
+                const auto& list = p.clips.get();
+                for (std::size_t i = 0; i < list.size(); ++i) {
+                    if (list[i].id != clipID) continue;
+                    Clip& c = p.clips.at(i);
+                    ClipMask mask = c.mask.value_or(ClipMask{});
+                    mask.on = true;
+                    mask.subject = pick;
+                    if (forColor) {
+                        mask.colorOnly = true;
+                        mask.shadow.reset();
+                    }
+                    c.mask = mask;
+                    break;
+                }
+            });
+            m.setSubjectNote(std::nullopt);
+            if (m.subjectPicking_ == clipID) m.setSubjectPicking(std::nullopt);
+        }
+        m.rebuildPending_ = false;
+        m.setNeedsRebuild();
+    };
+    auto progressStep = [id = pick.id](double value) {
+        return [id, value](EditorModel& m) {
+            if (!m.subjectProgress_.contains(id)) return;  // stopped meanwhile
+            auto p = m.subjectProgress_;
+            p[id] = value;
+            m.setSubjectProgress(std::move(p));
+            if (!m.isPlaying_) {
+                m.rebuildPending_ = false;
+                m.setNeedsRebuild();
+            }
+        };
+    };
+    auto completion = [id = pick.id, clipID, picked](Outcome outcome) {
+        return [id, clipID, picked, outcome](EditorModel& m) {
+            auto p = m.subjectProgress_;
+            if (p.erase(id)) m.setSubjectProgress(std::move(p));
+            m.subjectTasks.erase(id);
+            if (outcome == Outcome::nothing) {
+                m.subjectsLost.insert(id);
+                if (picked) m.setSubjectNote(kNothing);
+            } else if (outcome == Outcome::failed) {
+                m.subjectsLost.insert(id);
+                if (picked && m.subjectPicking_ == clipID) m.setSubjectNote(kUnreadable);
+            }
+            m.rebuildPending_ = false;
+            m.setNeedsRebuild();
+        };
+    };
+
+    if (!tracker || !mattes || !services.background || !toMain) {
+        // Without a tracker nothing can be read.
+        onMain(completion(Outcome::failed));
+        return;
+    }
+
+    const double mw = media.naturalWidth;
+    const double mh = media.naturalHeight;
+    const double m = std::max(mw, mh);
+    const double f = m <= 1 ? 1 : std::min(kLongestMatteSide / m, 1.0);
+    const int width = matteSide(mw, f);
+    const int height = matteSide(mh, f);
+
+    services.background([=] {
+        const Uuid id = pick.id;
+        auto raise = [&mattes] {
+            std::lock_guard guard(mattes->lock);
+            ++mattes->count;
+        };
+        const auto outcome = [&]() -> Outcome {
+            auto track = mattes->begin(id, width, height);
+            const double t0 = std::min(range.upper, std::max(pick.time, range.lower));
+            const double end = range.upper + kPastEnd;
+            auto first = tracker->read(media, t0, std::min(end, t0 + kChunk), width, height);
+            if (!first || first->empty()) {
+                mattes->abandon(*track, id);
+                return Outcome::failed;
+            }
+            const SubjectTracker::Frame f0 = first->front();
+            const auto start = tracker->chosen(f0, pick.x, pick.y);
+            if (!start) {
+                mattes->abandon(*track, id);
+                return Outcome::nothing;
+            }
+            mattes->add(tracker->matte(f0, start->labels, width, height), f0.time, *track, id);
+            raise();
+            onMain(firstFrame);
+
+            double n = 1;
+            const double expected = std::max((range.upper - range.lower) * kFramesPerSecond, 1.0);
+            // One frame of either pass: false when the search was cancelled.
+            auto step = [&](const SubjectTracker::Frame& frame, SubjectTracker::Choice& choice) {
+                if (task->cancelled) return false;
+                auto next = tracker->follow(choice, frame);
+                mattes->add(tracker->matte(frame, next ? next->labels : std::vector<int>{}, width, height), frame.time,
+                            *track, id);
+                if (next) choice = std::move(*next);
+                n += 1;
+                return true;
+            };
+            auto chunkDone = [&] {
+                onMain(progressStep(std::min(n / expected, 0.99)));
+                raise();
+            };
+
+            SubjectTracker::Choice choice = *start;
+            std::vector<SubjectTracker::Frame> chunk(first->begin() + 1, first->end());
+            double c = t0;
+            while (true) {
+                for (const auto& frame : chunk) {
+                    if (!step(frame, choice)) {
+                        mattes->abandon(*track, id);
+                        return Outcome::failed;
+                    }
+                }
+                chunkDone();
+                c += kChunk;
+                if (range.upper <= c) break;
+                chunk = tracker->read(media, c, std::min(end, c + kChunk), width, height)
+                            .value_or(std::vector<SubjectTracker::Frame>{});
+            }
+
+            if (t0 > range.lower) {
+                choice = *start;
+                double e = t0;
+                while (true) {
+                    const double b = std::max(range.lower, e - kChunk);
+                    auto frames =
+                        tracker->read(media, b, e, width, height).value_or(std::vector<SubjectTracker::Frame>{});
+                    std::erase_if(frames, [&](const SubjectTracker::Frame& fr) { return !(fr.time < f0.time - 0.0001); });
+                    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+                        if (!step(*it, choice)) {
+                            mattes->abandon(*track, id);
+                            return Outcome::failed;
+                        }
+                    }
+                    chunkDone();
+                    if (range.lower < b)
+                        e = b;
+                    else
+                        break;
+                }
+            }
+            mattes->finish(*track, id, range);
+            onMain(progressStep(1));
+            return Outcome::done;
+        }();
+        onMain(completion(outcome));
+    });
+}
+
+void EditorModel::stopSubject(const Uuid& subjectID) {
+    if (auto it = subjectTasks.find(subjectID); it != subjectTasks.end()) {
+        std::static_pointer_cast<SearchTask>(it->second)->cancelled = true;
+        subjectTasks.erase(it);
+    }
+    auto p = subjectProgress_;
+    if (p.erase(subjectID)) setSubjectProgress(std::move(p));
+}
+
+void EditorModel::searchMissingSubjects() {
+    const CommandServices& services = commandServices();
+    const std::vector<Clip> clips = project_.clips.toVector();
+    for (const Clip& c : clips) {
+        if (!c.mask || !c.mask->subject) continue;
+        const SubjectPick& subject = *c.mask->subject;
+        if (subjectTasks.contains(subject.id) || subjectsLost.contains(subject.id)) continue;
+        if (c.kind != ClipKind::video || !c.assetID) continue;
+        auto it = media_->runtimes.find(*c.assetID);
+        if (it == media_->runtimes.end() || !it->second.hasVideoTrack || it->second.naturalWidth <= 0) continue;
+        const MediaRuntime runtime = it->second;
+        const double length = std::isfinite(runtime.asset.duration) ? runtime.asset.duration : 0;
+        const auto range = subjectRange(c, length);
+        const double mid = (range.lower + range.upper) / 2;
+        const double needLow = std::min(mid, range.lower + kNeedInset);
+        const double needHigh = std::max(mid, range.upper - kNeedInset);
+        if (services.mattes) {
+            std::lock_guard guard(services.mattes->lock);
+            auto track = services.mattes->loaded(subject.id);
+            if (track && track->range && needLow >= track->range->lower - kNeedSlack &&
+                needHigh <= track->range->upper + kNeedSlack)
+                continue;
+        }
+        findSubject(subject, c, runtime, false);
+    }
+}
+
+}  // namespace qf

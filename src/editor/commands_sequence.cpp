@@ -1,0 +1,132 @@
+// Sequence format, Match Sequence to Clip, Reveal in Media and the export target.
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/editor_model.h"
+#include "model/media_tree.h"
+
+namespace qf {
+
+namespace {
+
+constexpr double kFallbackRate = 30;
+
+}  // namespace
+
+const std::vector<double>& EditorModel::frameRates() {
+    static const std::vector<double> rates{23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 100, 119.88, 120};
+    return rates;
+}
+
+double EditorModel::snappedFrameRate(const MediaAsset& asset) {
+    if (!(asset.fps > 1)) return kFallbackRate;
+    double best = frameRates().front();
+    for (double r : frameRates())
+        if (std::abs(r - asset.fps) < std::abs(best - asset.fps)) best = r;  // a tie keeps the earlier
+    return best;
+}
+
+// Agents reach these through their tools: a size or rate the renderer, the
+// timeline's frame grid or the project file could not survive is refused.
+std::optional<QString> EditorModel::setSequence(int width, int height) {
+    const auto fits = [](int side) { return side >= Project::kMinFrameSide && side <= Project::kMaxFrameSide; };
+    if (!fits(width) || !fits(height))
+        return QStringLiteral("The frame size must be between %1 and %2 pixels on each side.")
+            .arg(Project::kMinFrameSide)
+            .arg(Project::kMaxFrameSide);
+    mutate([&](Project& p) {
+        p.width = width;
+        p.height = height;
+        p.settingsLocked = true;
+    });
+    return std::nullopt;
+}
+
+std::optional<QString> EditorModel::setFPS(double fps) {
+    if (!std::isfinite(fps) || fps <= 0) return QStringLiteral("The frame rate must be a number greater than 0.");
+    mutate([&](Project& p) {
+        p.fps = fps;
+        p.settingsLocked = true;
+    });
+    return std::nullopt;
+}
+
+void EditorModel::setHDR(bool on) {
+    const bool holds = project_.hdr ? *project_.hdr == on : !on;
+    if (holds) return;
+    mutate([&](Project& p) {
+        p.hdr = on ? std::optional<bool>(true) : std::nullopt;
+        p.settingsLocked = true;
+    });
+}
+
+std::optional<MediaAsset> EditorModel::matchableAsset() const {
+    for (const Clip& c : project_.clips) {
+        if (!selection_.contains(c.id) || c.kind != ClipKind::video) continue;
+        auto asset = project_.asset(c.assetID);
+        if (asset && asset->width >= 1) return asset;
+        return std::nullopt;  // only the first selected movie counts
+    }
+    return std::nullopt;
+}
+
+void EditorModel::matchSequence(const MediaAsset& to) {
+    if (to.kind != MediaKind::video || to.width <= 0 || to.height <= 0) return;
+    const double fps = snappedFrameRate(to);
+    mutate([&](Project& p) {
+        p.width = to.width;
+        p.height = to.height;
+        p.fps = fps;
+        p.settingsLocked = true;
+    });
+}
+
+bool EditorModel::sequenceMatches(const MediaAsset& asset) const {
+    return project_.width == asset.width && project_.height == asset.height &&
+           project_.fps == snappedFrameRate(asset);
+}
+
+std::optional<MediaAsset> EditorModel::revealableAsset() const {
+    std::vector<Clip> selected;
+    for (const Clip& c : project_.clips)
+        if (selection_.contains(c.id)) selected.push_back(c);
+    std::stable_sort(selected.begin(), selected.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    for (const Clip& c : selected)
+        if (auto asset = project_.asset(c.assetID)) return asset;
+    return std::nullopt;
+}
+
+void EditorModel::revealInMedia(const std::optional<Uuid>& clip) {
+    std::optional<MediaAsset> asset;
+    if (clip) {
+        if (auto c = project_.clip(*clip); c && c->assetID) asset = project_.asset(c->assetID);
+    }
+    if (!asset) asset = revealableAsset();
+    if (!asset) return;
+
+    const MediaTree tree(project_);
+    std::optional<std::string> folder;
+    if (auto it = tree.place.find(asset->id); it != tree.place.end()) folder = it->second;
+    setMediaFolder(std::move(folder));
+    setMediaSelection({asset->id});
+    setFolderSelection({});
+    setIncomingSelection({});
+    mediaAnchor = MediaPick::asset(asset->id);
+    setMediaReveal(MediaReveal{.target = MediaPick::asset(asset->id), .token = Uuid::random()});
+}
+
+void EditorModel::setExportTarget(const std::string& name, const std::string& directory) {
+    if (project_.exportName == name && project_.exportDir == directory) return;
+    // Remembered with the document, not an edit of it: no undo step, no rebuild.
+    Project p = project_;
+    p.exportName = name;
+    assignProject(p);
+    lastEdit_ = scheduler_.now();
+    p.exportDir = directory;
+    assignProject(std::move(p));
+    lastEdit_ = scheduler_.now();
+    setIsDirty(true);
+}
+
+}  // namespace qf

@@ -1,0 +1,46 @@
+// The services the editing commands use, and where the model finds them.
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include "editor/command_services.h"
+#include "editor/editor_model.h"
+
+namespace qf {
+
+CommandServices& CommandServices::standard() {
+    static CommandServices services = [] {
+        CommandServices s;
+        s.background = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+        s.toMain = [](QObject* context, std::function<void()> work) {
+            QPointer<QObject> guard(context);
+            QMetaObject::invokeMethod(
+                context ? context : QCoreApplication::instance(),
+                [guard, hadContext = context != nullptr, work = std::move(work)] {
+                    if (hadContext && !guard) return;
+                    work();
+                },
+                Qt::QueuedConnection);
+        };
+        s.modifiers = [] {
+            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                return QGuiApplication::queryKeyboardModifiers();
+            return Qt::KeyboardModifiers(Qt::NoModifier);
+        };
+        return s;
+    }();
+    return services;
+}
+
+void EditorModel::setCommandServices(std::shared_ptr<CommandServices> services) {
+    commandServices_ = std::move(services);
+}
+
+CommandServices& EditorModel::commandServices() const {
+    return commandServices_ ? *commandServices_ : CommandServices::standard();
+}
+
+}  // namespace qf

@@ -1,0 +1,257 @@
+// The project file and the document lifecycle: write, open, load, save, save
+// as, recent files, dropped files and the import entry.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "editor/editor_internal.h"
+#include "editor/editor_model.h"
+#include "editor/presenter.h"
+#include "editor/saved_document.h"
+#include "editor/shell.h"
+#include "editor/timeline_view_state.h"
+#include "editor/write_guard.h"
+#include "media/media_store.h"
+
+namespace qf {
+
+namespace {
+
+// Dot segments removed, made absolute.
+QString standardized(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+}  // namespace
+
+bool EditorModel::write(const QString& path) {
+    commitLive();
+    const QString dir = folderOf(path);
+    adoptHeldMedia(dir);
+    Project stamped = project_;
+    stamped.stampRelativePaths(toStd(dir));
+    const bool wasUntitled = !fileURL_.has_value();
+
+    WriteOutcome outcome = WriteOutcome::failed;
+    try {
+        const QByteArray bytes = SavedDocument{SavedDocument::kVersion, std::move(stamped)}.encodePretty();
+        outcome = writeGuard_->writeProject(path, bytes, generation_);
+    } catch (const std::exception&) {
+        outcome = WriteOutcome::failed;  // a value that cannot be written (not finite)
+    }
+    if (outcome != WriteOutcome::written) {
+        setImportError("Couldn't save to " + fileName(path) + ".");
+        return false;
+    }
+
+    bumpDocumentEpoch();
+    if (wasUntitled || recoveryFor()) deleteRecoveryFile();
+    setRecoveryFor(std::nullopt);
+    lastRecovered_.reset();
+    setFileURL(path);
+    setIsDirty(false);
+    setLastSession(toStd(path));
+    return true;
+}
+
+void EditorModel::open(const QString& path) {
+    std::optional<SavedDocument> doc;
+    if (auto bytes = readWholeFile(path)) {
+        try {
+            doc = SavedDocument::decode(*bytes);
+        } catch (const std::exception&) {
+            doc.reset();
+        }
+    }
+    if (!doc) {
+        setImportError("Couldn't open " + fileName(path) + ".");
+        return;
+    }
+    doc->project.resolveMovedMedia(toStd(folderOf(path)));
+    load(doc->project, path, true);
+    noteRecent(path);
+    setLastSession(toStd(path));
+}
+
+void EditorModel::load(const Project& project, const std::optional<QString>& path, bool offerLocate) {
+    needsRestore_ = false;
+    if (isPlaying_) pause();
+    commitLive();
+    undoStack_.clear();
+    redoStack_.clear();
+    redoKnown_.clear();
+    setSelection({});
+    setMediaSelection({});
+    setFolderSelection({});
+    setMediaFolder(std::nullopt);
+    playhead_ = 0;
+    media_->expect(project.assets.get());
+
+    Project copy = project;
+    {
+        bool missing = false;
+        for (const auto& a : copy.assets) missing = missing || !a.bookmark;
+        if (missing) {
+            copy.assets.mutateWhere([](const MediaAsset& a) { return !a.bookmark; },
+                                    [](MediaAsset& a) { a.bookmark = MediaStore::makeBookmark(a.path); });
+        }
+    }
+    if (copy.folders) {
+        bool missing = false;
+        for (const auto& f : *copy.folders) missing = missing || !f.bookmark;
+        if (missing) {
+            copy.folders->mutateWhere([](const MediaFolder& f) { return !f.bookmark; },
+                                      [](MediaFolder& f) { f.bookmark = MediaStore::makeBookmark(f.path); });
+        }
+    }
+    assignProject(std::move(copy));
+    bumpDocumentEpoch();
+
+    lastEdit_ = scheduler_.now();
+    setFileURL(path);
+    setIsDirty(false);
+    if (project_.duration() > 0) {
+        view_->needsInitialFit = true;
+        zoomToFit();
+    } else {
+        view_->needsInitialFit = false;
+        setView(80.0, 0.0, std::nullopt, std::nullopt);
+    }
+    fitRows();
+    setNeedsRebuild();
+
+    // Open the media, then take the playable copies, rescan the linked
+    // folders and offer to find what is missing.
+    QPointer<EditorModel> weak(this);
+    const bool selftest = selftest_;
+    scheduler_.post(0, [weak, offerLocate, selftest] {
+        if (!weak) return;
+        weak->media_->restore(weak->project_.assets.get(), [weak, offerLocate, selftest](
+                                                                std::map<Uuid, std::string> playable) {
+            if (!weak) return;
+            EditorModel& m = *weak;
+            if (!playable.empty()) {
+                Project p = m.project_;
+                bool changed = false;
+                p.assets.mutateWhere([&](const MediaAsset& a) { return playable.contains(a.id); },
+                                     [&](MediaAsset& a) {
+                                         a.playablePath = playable.at(a.id);
+                                         changed = true;
+                                     });
+                if (changed) {
+                    m.assignProject(std::move(p));
+                    m.lastEdit_ = m.scheduler_.now();
+                }
+            }
+            emit m.aboutToChange();
+            m.setNeedsRebuild();
+            m.syncFolders([weak, offerLocate, selftest] {
+                if (!weak) return;
+                if (!selftest) weak->clearUnusedHeldMedia();
+                if (offerLocate && !weak->missingAssets().empty()) weak->offerToLocateMissing();
+            });
+        });
+    });
+}
+
+void EditorModel::save() {
+    if (!fileURL_) {
+        saveAs();
+        return;
+    }
+    const QString path = *fileURL_;
+    write(path);
+    noteRecent(path);
+}
+
+void EditorModel::saveAs() {
+    auto path = presenter_.savePanel(title() + ".room", {"room"});
+    if (!path || path->isEmpty()) return;
+    write(*path);
+    noteRecent(*path);
+}
+
+void EditorModel::openProject() {
+    auto path = presenter_.openPanel(projectExtensions());
+    if (!path || path->isEmpty()) return;
+    shell_.openDocument(*path);
+}
+
+void EditorModel::openRecent(const QString& path) {
+    if (QFileInfo::exists(path)) {
+        shell_.openDocument(path);
+        return;
+    }
+    setImportError(QString::fromUtf8("“") + fileName(path) +
+                   QString::fromUtf8("” can't be found. It may have been moved or deleted."));
+}
+
+void EditorModel::noteRecent(const QString& path) {
+    if (isTestRun()) return;
+    shell_.noteRecentDocument(path);
+    setRecentProjects(shell_.recentDocuments());
+}
+
+void EditorModel::handleOpen(const QStringList& paths) {
+    QStringList others;
+    for (const auto& p : paths) {
+        if (projectExtensions().contains(QFileInfo(p).suffix().toLower())) {
+            shell_.openDocument(p);
+        } else {
+            others << p;
+        }
+    }
+    if (!others.isEmpty()) importFiles(others, true, nullptr);
+    shell_.activateApplication();
+}
+
+void EditorModel::showImportPanel() {
+    const QStringList paths = presenter_.importPanel(MediaFolder::types());
+    if (paths.isEmpty()) return;
+    importFiles(paths, true, nullptr);
+}
+
+void EditorModel::importFiles(const QStringList& paths, bool offerMatch,
+                              std::function<void(std::vector<MediaAsset>)> then) {
+    if (paths.isEmpty()) return;
+    setImportCount(importCount_ + 1);
+    QPointer<EditorModel> weak(this);
+    scheduler_.post(0, [weak, paths, offerMatch, then] {
+        if (weak) weak->runImport(paths, offerMatch, then);
+    });
+}
+
+void EditorModel::reloadChangedMedia() {
+    if (checkingDisk) return;
+    auto changed = media_->changedOnDisk(project_.assets.get());
+    if (changed.empty()) return;
+    checkingDisk = true;
+    QPointer<EditorModel> weak(this);
+    scheduler_.post(1.0, [weak, changed] {
+        if (weak) weak->reloadRound(changed, 1);
+    });
+}
+
+QString EditorModel::title() const {
+    if (needsRestore_) {
+        auto session = lastSession();
+        if (session && *session != "untitled") return baseName(fromStd(*session));
+    }
+    if (!fileURL_) return "Untitled";
+    return baseName(*fileURL_);
+}
+
+bool EditorModel::isBlank() const {
+    const bool noFolders = !project_.folders || project_.folders->empty();
+    return !needsRestore_ && !fileURL_ && project_.clips.empty() && project_.assets.empty() && noFolders;
+}
+
+std::optional<QString> EditorModel::openPath() const {
+    if (needsRestore_) {
+        auto session = lastSession();
+        if (session && *session != "untitled") return fromStd(*session);
+    }
+    if (!fileURL_) return std::nullopt;
+    return standardized(*fileURL_);
+}
+
+}  // namespace qf

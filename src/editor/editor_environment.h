@@ -1,0 +1,54 @@
+#pragma once
+
+// Everything an editor model is given rather than makes up itself: its clock
+// and timers, the dialogs, the application shell, the settings store, the
+// process flags, the launch task and the factories of its services. The app
+// runs on the standard environment; tests build their own with fakes.
+
+#include <functional>
+#include <memory>
+
+#include <QStringList>
+
+namespace qf {
+
+class AudioScrubber;
+class Defaults;
+class EditorModel;
+class EditorShell;
+class ExportQueue;
+class MediaStore;
+class MeterState;
+class PlaybackEngine;
+class Presenter;
+class Scheduler;
+class SourcePreviewState;
+class Transcripts;
+
+struct EditorEnvironment {
+    Scheduler* scheduler = nullptr;      // none: Scheduler::main()
+    Presenter* presenter = nullptr;      // none: answers every question with "no"
+    EditorShell* shell = nullptr;        // none: EditorShell::plain()
+    Defaults* defaults = nullptr;        // none: Defaults::shared()
+    Transcripts* transcripts = nullptr;  // none: Transcripts::shared()
+    // The process arguments; "--selftest" and "--open" change what a model
+    // remembers and restores.
+    QStringList arguments;
+    // Runs once after construction, on the main loop (none: the standard
+    // launch task, which restores the active tab's last session).
+    std::function<void(EditorModel&)> launchTask;
+
+    // Service factories; an empty one makes the standard service.
+    std::function<std::unique_ptr<MediaStore>()> makeMediaStore;
+    std::function<std::unique_ptr<PlaybackEngine>()> makeEngine;
+    std::function<std::unique_ptr<AudioScrubber>()> makeScrubber;
+    std::function<std::unique_ptr<MeterState>()> makeMeters;
+    std::function<std::unique_ptr<SourcePreviewState>()> makeSourcePreview;
+    std::function<std::unique_ptr<ExportQueue>()> makeExports;
+
+    // The process-wide environment the app fills in at start-up (presenter,
+    // shell); its arguments come from the application when left empty.
+    static EditorEnvironment& standard();
+};
+
+}  // namespace qf

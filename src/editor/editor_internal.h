@@ -1,0 +1,40 @@
+#pragma once
+
+// Small helpers shared by the editor model's source files.
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include <QFileInfo>
+#include <QString>
+
+#include "platform/core/defaults.h"
+
+namespace qf {
+
+// A stored Boolean, or none when the key is absent or holds another type.
+inline std::optional<bool> storedBool(const Defaults& defaults, const std::string& key) {
+    auto v = defaults.value(key);
+    if (!v || !v->is_boolean()) return std::nullopt;
+    return v->get<bool>();
+}
+
+// Track and clip levels at or below this are silence.
+inline constexpr double kSilentDB = -59.5;
+
+inline float linearGain(double gainDB) {
+    return gainDB <= kSilentDB ? 0.0f : static_cast<float>(std::pow(10.0, gainDB / 20));
+}
+
+// "/a/b/My Film.room" → "My Film.room".
+inline QString fileName(const QString& path) { return QFileInfo(path).fileName(); }
+// "/a/b/My Film.room" → "My Film".
+inline QString baseName(const QString& path) { return QFileInfo(path).completeBaseName(); }
+// The folder that holds the file.
+inline QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+inline std::string toStd(const QString& s) { return s.toStdString(); }
+inline QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace qf

@@ -1,0 +1,74 @@
+// Live gesture edits: every change shows at once, the whole gesture becomes
+// one undo step when it ends.
+
+#include <QPointer>
+
+#include "editor/editor_internal.h"
+#include "editor/editor_model.h"
+#include "playback/playback_engine.h"
+
+namespace qf {
+
+namespace {
+
+// How long after the last change that asked for it a live edit commits.
+constexpr double kLiveAutoCommit = 0.8;
+
+// True when only audio track levels moved: the same number of audio tracks and
+// at least one gainDB differs, index by index.
+bool audioGainsChanged(const Project& before, const Project& after) {
+    const auto& a = before.audioTracks.get();
+    const auto& b = after.audioTracks.get();
+    if (a.size() != b.size()) return false;
+    if (before.audioTracks.sharesStorageWith(after.audioTracks)) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].gainDB != b[i].gainDB) return true;
+    return false;
+}
+
+}  // namespace
+
+void EditorModel::live(bool autoCommit, const Edit& edit) {
+    Project copy = project_;
+    edit(copy);
+    if (copy == project_) return;  // a running auto-commit timer keeps its time
+    if (!liveSnapshot_) liveSnapshot_ = project_;
+    const bool gains = audioGainsChanged(project_, copy);
+    assignProject(std::move(copy));
+    lastEdit_ = scheduler_.now();
+    // Heard before the rebuild lands, so a gain drag follows the pointer.
+    if (gains) pushAudioLevels(false);
+    setIsDirty(true);
+    setNeedsRebuild();
+    liveTimer_.reset();
+    if (autoCommit) {
+        QPointer<EditorModel> weak(this);
+        liveTimer_ = scheduler_.after(kLiveAutoCommit, [weak] {
+            if (weak) weak->commitLive();
+        });
+    }
+}
+
+void EditorModel::commitLive() {
+    liveTimer_.reset();
+    if (!liveSnapshot_) return;
+    Project snapshot = std::move(*liveSnapshot_);
+    liveSnapshot_.reset();
+    if (snapshot == project_) return;  // the gesture ended where it began
+    // No 200-snapshot check here: a run of gestures may grow the history.
+    undoStack_.push_back(std::move(snapshot));
+    redoStack_.clear();
+    redoKnown_.clear();
+}
+
+void EditorModel::discardLive() {
+    liveTimer_.reset();
+    if (!liveSnapshot_) return;
+    Project snapshot = std::move(*liveSnapshot_);
+    liveSnapshot_.reset();
+    assignProject(std::move(snapshot));
+    lastEdit_ = scheduler_.now();
+    setNeedsRebuild();
+}
+
+}  // namespace qf

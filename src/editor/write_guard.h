@@ -1,0 +1,49 @@
+#pragma once
+
+// Orders the writes of one tab's project and recovery files. Background
+// autosaves take a snapshot, then write it later on their own queue; by then
+// an explicit save may already have put a newer state in place. Each write
+// carries the edit generation it was taken from and is dropped when a newer
+// one has reached that file.
+
+#include <cstdint>
+#include <mutex>
+
+#include <QFile>
+
+#include "editor/editor_model.h"
+#include "editor/saved_document.h"
+
+namespace qf {
+
+struct EditorModel::WriteGuard {
+    std::mutex mutex;
+    std::uint64_t project = 0;   // newest generation written to a project file
+    std::uint64_t recovery = 0;  // newest generation written to, or deleted from, the recovery file
+
+    WriteOutcome writeProject(const QString& path, const QByteArray& bytes, std::uint64_t generation) {
+        std::lock_guard guard(mutex);
+        if (generation < project) return WriteOutcome::superseded;
+        if (!writeFileAtomically(path, bytes)) return WriteOutcome::failed;
+        project = generation;
+        return WriteOutcome::written;
+    }
+
+    WriteOutcome writeRecovery(const QString& path, const QByteArray& bytes, std::uint64_t generation) {
+        std::lock_guard guard(mutex);
+        if (generation < recovery) return WriteOutcome::superseded;
+        if (!writeFileAtomically(path, bytes)) return WriteOutcome::failed;
+        recovery = generation;
+        return WriteOutcome::written;
+    }
+
+    // A missing file is the usual case and counts as deleted.
+    void deleteRecovery(const QString& path, std::uint64_t generation) {
+        std::lock_guard guard(mutex);
+        if (generation < recovery) return;
+        QFile::remove(path);
+        recovery = generation;
+    }
+};
+
+}  // namespace qf

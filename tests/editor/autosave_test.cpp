@@ -1,0 +1,379 @@
+// Autosave cases A–D on a manual clock, recovery after a crash, session
+// restore, the close confirmation and the mended failure paths.
+
+#include <future>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "editor/saved_document.h"
+#include "editor_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class AutosaveTest : public EditorFixture {
+protected:
+    // A titled model whose file is written; the clock then stands on a tick.
+    EditorModel& titledModel(const QString& slot = "") {
+        auto& m = makeModel(slot);
+        addClip(m);
+        path = temp.file("projects/Cut.room");
+        QDir().mkpath(temp.file("projects"));
+        presenter.savePaths.push_back(path);
+        m.saveAs();
+        EXPECT_FALSE(m.isDirty());
+        clock.advance(1);
+        return m;
+    }
+    // Ticks until the idle rule lets the autosave run, then lets it finish.
+    void idle(EditorModel& m, double seconds = 3) {
+        clock.advance(seconds);
+        settle(m);
+    }
+    static std::optional<Project> readDocument(const QString& file) {
+        auto bytes = readWholeFile(file);
+        if (!bytes) return std::nullopt;
+        try {
+            return SavedDocument::decode(*bytes).project;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    static bool sameClips(const std::optional<Project>& a, const Project& b) { return a && a->clips == b.clips; }
+
+    QString path;
+};
+
+TEST_F(AutosaveTest, CaseAWritesTheProjectFileOnceTheUserPauses) {
+    auto& m = titledModel();
+    addClip(m);  // on a tick
+    clock.advance(2);  // ticks at 1 s and exactly 2 s: too soon
+    settle(m);
+    EXPECT_TRUE(m.isDirty());
+    EXPECT_EQ(readDocument(path)->clips.size(), 1u);
+    clock.advance(1);  // more than 2 s
+    settle(m);
+    EXPECT_FALSE(m.isDirty());
+    EXPECT_EQ(readDocument(path)->clips.size(), 2u);
+    EXPECT_EQ(lastSessionOf(""), path.toStdString());
+}
+
+TEST_F(AutosaveTest, CaseAKeepsAnEditMadeDuringTheWriteDirty) {
+    auto& m = titledModel();
+    addClip(m);
+    clock.advance(3);       // the write is handed to the queue
+    addClip(m);             // while it runs
+    settle(m);
+    EXPECT_TRUE(m.isDirty());
+    idle(m);
+    EXPECT_FALSE(m.isDirty());
+    EXPECT_EQ(readDocument(path)->clips.size(), 3u);
+}
+
+TEST_F(AutosaveTest, APendingGestureHoldsTheAutosaveBack) {
+    auto& m = titledModel();
+    m.live(false, [](Project& p) { p.clips.at(0).start = 5; });
+    idle(m, 5);
+    EXPECT_TRUE(m.isDirty());
+    m.commitLive();
+    idle(m, 1);
+    EXPECT_FALSE(m.isDirty());
+    EXPECT_DOUBLE_EQ(readDocument(path)->clips[0].start, 5);
+}
+
+TEST_F(AutosaveTest, AutosaveStoredAsANonBooleanCountsAsOn) {
+    defaults->set("autosave", "no");
+    auto& m = titledModel();
+    addClip(m);
+    idle(m);
+    EXPECT_FALSE(m.isDirty());
+}
+
+TEST_F(AutosaveTest, CaseBDeletesTheRecoveryFileOfAnEmptyUntitledProject) {
+    auto& m = makeModel();
+    addClip(m);
+    idle(m);
+    EXPECT_TRUE(QFileInfo::exists(m.recoveryURL()));
+    EXPECT_EQ(lastSessionOf(""), "untitled");
+    m.mutate([](Project& p) { p.clips.clear(); });
+    idle(m);
+    EXPECT_FALSE(QFileInfo::exists(m.recoveryURL()));
+    EXPECT_FALSE(lastSessionOf("").has_value());
+    EXPECT_TRUE(m.isDirty());
+}
+
+TEST_F(AutosaveTest, CaseCKeepsAnUntitledProjectInTheRecoveryFile) {
+    auto& m = makeModel();
+    addClip(m);
+    idle(m);
+    EXPECT_TRUE(sameClips(readDocument(m.recoveryURL()), m.project()));
+    EXPECT_EQ(lastSessionOf(""), "untitled");
+    EXPECT_FALSE(recoveryForOf("").has_value());
+    EXPECT_TRUE(m.isDirty());
+    EXPECT_EQ(m.lastRecovered(), m.project());
+    // The same project is not written again.
+    QFile::remove(m.recoveryURL());
+    idle(m);
+    EXPECT_FALSE(QFileInfo::exists(m.recoveryURL()));
+}
+
+TEST_F(AutosaveTest, CaseDKeepsUnsavedChangesBesideTheProjectFile) {
+    defaults->set("autosave", false);
+    auto& m = titledModel();
+    addClip(m);
+    idle(m);
+    EXPECT_EQ(readDocument(path)->clips.size(), 1u);  // the project file is untouched
+    EXPECT_EQ(readDocument(m.recoveryURL())->clips.size(), 2u);
+    EXPECT_EQ(recoveryForOf(""), path.toStdString());
+    EXPECT_EQ(lastSessionOf(""), path.toStdString());
+    EXPECT_TRUE(m.isDirty());
+}
+
+TEST_F(AutosaveTest, RecoveryFilesAndKeysFollowTheSlot) {
+    auto& b = makeModel("b");
+    EXPECT_EQ(QFileInfo(b.recoveryURL()).fileName(), "Untitled b.room");
+    addClip(b);
+    idle(b);
+    EXPECT_EQ(lastSessionOf("b"), "untitled");
+    EXPECT_FALSE(lastSessionOf("").has_value());
+    auto& plain = makeModel("");
+    EXPECT_EQ(QFileInfo(plain.recoveryURL()).fileName(), "Untitled.room");
+    EXPECT_EQ(QFileInfo(plain.recoveryURL()).dir().dirName(), "Recovery");
+
+    auto& test = makeModel("t", false, {"app", "--open"});
+    EXPECT_EQ(QFileInfo(test.recoveryURL()).fileName(), "Untitled (test).room");
+    addClip(test);
+    idle(test);
+    EXPECT_TRUE(QFileInfo::exists(test.recoveryURL()));
+    EXPECT_FALSE(lastSessionOf("t").has_value());
+}
+
+TEST_F(AutosaveTest, WorkComesBackAfterACrash) {
+    {
+        auto& m = makeModel("c");
+        addClip(m);
+        addClip(m, 3);
+        idle(m);
+    }
+    const Project lost = models.back()->project();
+    models.clear();  // gone without saving, closing or forgetting
+
+    auto& back = makeModel("c");
+    EXPECT_EQ(back.project().clips, lost.clips);
+    EXPECT_TRUE(back.isDirty());
+    EXPECT_FALSE(back.fileURL().has_value());
+    EXPECT_TRUE(back.showsUnsaved());
+}
+
+TEST_F(AutosaveTest, UnsavedChangesOfATitledProjectComeBackOverItsFile) {
+    defaults->set("autosave", false);
+    {
+        auto& m = titledModel("d");
+        addClip(m);
+        idle(m);
+    }
+    const Project lost = models.back()->project();
+    models.clear();
+    auto& back = makeModel("d");
+    EXPECT_EQ(back.fileURL(), path);
+    EXPECT_EQ(back.project().clips, lost.clips);
+    EXPECT_TRUE(back.isDirty());
+    EXPECT_EQ(back.title(), "Cut");
+}
+
+TEST_F(AutosaveTest, ABackgroundTabRestoresOnItsFirstWakeAfterLaunch) {
+    {
+        auto& m = makeModel("e");
+        addClip(m);
+        idle(m);
+    }
+    models.clear();
+    shell.launching = true;
+    auto& tab = makeModel("e", true);
+    EXPECT_TRUE(tab.needsRestore());
+    EXPECT_TRUE(tab.showsUnsaved());
+    tab.resume();  // still launching: no restore
+    EXPECT_TRUE(tab.project().clips.empty());
+    tab.suspend();
+    shell.launching = false;
+    tab.resume();
+    EXPECT_EQ(tab.project().clips.size(), 1u);
+}
+
+TEST_F(AutosaveTest, AnOlderBackgroundWriteNeverReplacesANewerSave) {
+    auto& m = titledModel();
+    addClip(m);
+    // Hold the autosave queue so the background write waits behind us.
+    std::promise<void> release;
+    std::shared_future<void> held = release.get_future().share();
+    EditorModelTestAccess::autosaveQueue(m).async([held] { held.wait(); });
+    clock.advance(3);  // the background write of two clips is queued
+    addClip(m);
+    m.save();  // three clips, written at once
+    ASSERT_FALSE(m.isDirty());
+    release.set_value();
+    settle(m);
+    EXPECT_EQ(readDocument(path)->clips.size(), 3u);
+    EXPECT_FALSE(m.isDirty());
+}
+
+TEST_F(AutosaveTest, AFailedRecoveryWriteIsNotRecordedAsKept) {
+    auto& m = makeModel();
+    QDir().mkpath(m.recoveryURL());  // a folder where the file should go
+    addClip(m);
+    idle(m);
+    EXPECT_FALSE(m.lastRecovered().has_value());
+    EXPECT_FALSE(lastSessionOf("").has_value());
+    EXPECT_FALSE(m.autosaveNow());
+    EXPECT_FALSE(m.lastRecovered().has_value());
+    EXPECT_TRUE(m.importError().has_value());
+    // Once the way is clear the next tick keeps the work.
+    QDir().rmdir(m.recoveryURL());
+    idle(m, 1);
+    EXPECT_TRUE(sameClips(readDocument(m.recoveryURL()), m.project()));
+    EXPECT_EQ(lastSessionOf(""), "untitled");
+}
+
+TEST_F(AutosaveTest, AFailedProjectWriteKeepsTheWorkInTheRecoveryFile) {
+    auto& m = titledModel("f");
+    addClip(m);
+    QFile::remove(path);
+    QDir().mkpath(path);  // the project file can no longer be written
+    idle(m);
+    EXPECT_TRUE(m.isDirty());
+    EXPECT_TRUE(sameClips(readDocument(m.recoveryURL()), m.project()));
+    EXPECT_EQ(recoveryForOf("f"), path.toStdString());
+
+    // Closing the tab keeps it and says why; so does quitting.
+    EXPECT_FALSE(m.confirmDiscard(false));
+    EXPECT_EQ(m.importError(), "Couldn't save to Cut.room.");
+    EXPECT_FALSE(m.confirmDiscard(true));
+    EXPECT_TRUE(m.isDirty());
+}
+
+TEST_F(AutosaveTest, ClosingAskAndSaveRulesWithAutosaveOn) {
+    auto& blank = makeModel("a");
+    EXPECT_TRUE(blank.closeProject());
+    EXPECT_TRUE(presenter.alerts.empty());
+
+    // Titled, dirty, with clips: written without asking, then emptied.
+    auto& titled = titledModel("t");
+    addClip(titled);
+    EXPECT_TRUE(titled.closeProject());
+    EXPECT_TRUE(presenter.alerts.empty());
+    EXPECT_EQ(readDocument(path)->clips.size(), 2u);
+    EXPECT_TRUE(titled.project().clips.empty());
+    EXPECT_FALSE(titled.fileURL().has_value());
+    EXPECT_FALSE(lastSessionOf("t").has_value());
+    EXPECT_FALSE(recoveryForOf("t").has_value());
+
+    // Untitled with clips, or with only library media: asked.
+    auto& untitled = makeModel("u");
+    untitled.mutate([](Project& p) { p.assets.push_back(asset("/m/a.mov")); });
+    presenter.alertAnswers = {kSecondButton};
+    EXPECT_FALSE(untitled.confirmDiscard(false));
+    ASSERT_EQ(presenter.alerts.size(), 1u);
+    EXPECT_EQ(presenter.alerts[0].message, "Discard unsaved changes?");
+    EXPECT_EQ(presenter.alerts[0].text, QString::fromUtf8("Your changes to “Untitled” will be lost."));
+    idle(untitled);
+    EXPECT_TRUE(QFileInfo::exists(untitled.recoveryURL()));
+    presenter.alertAnswers = {kFirstButton};
+    EXPECT_TRUE(untitled.confirmDiscard(false));
+    EXPECT_FALSE(QFileInfo::exists(untitled.recoveryURL()));
+    EXPECT_FALSE(untitled.isDirty());
+
+    // Quitting never asks.
+    auto& q = makeModel("q");
+    addClip(q);
+    EXPECT_TRUE(q.confirmDiscard(true));
+    EXPECT_EQ(presenter.alerts.size(), 2u);
+}
+
+TEST_F(AutosaveTest, ClosingAsksToSaveWithAutosaveOff) {
+    defaults->set("autosave", false);
+    auto& m = makeModel();
+    m.mutate([](Project& p) { p.assets.push_back(asset("/m/a.mov")); });
+    presenter.alertAnswers = {kFirstButton};  // Save, then the panel is cancelled
+    EXPECT_FALSE(m.confirmDiscard(false));
+    ASSERT_EQ(presenter.alerts.size(), 1u);
+    EXPECT_EQ(presenter.alerts[0].message, QString::fromUtf8("Save changes to “Untitled”?"));
+    EXPECT_EQ(presenter.alerts[0].buttons, (QStringList{"Save", "Cancel", "Don't Save"}));
+
+    const QString target = temp.file("Saved.room");
+    presenter.alertAnswers = {kFirstButton};
+    presenter.savePaths.push_back(target);
+    EXPECT_TRUE(m.confirmDiscard(true));
+    EXPECT_TRUE(QFileInfo::exists(target));
+
+    addClip(m);
+    presenter.alertAnswers = {kThirdButton};  // Don't Save
+    EXPECT_TRUE(m.confirmDiscard(false));
+    EXPECT_FALSE(m.isDirty());
+}
+
+TEST_F(AutosaveTest, SavingDeletesTheRecoveryFileWhenItHeldThisDocument) {
+    auto& m = makeModel();
+    addClip(m);
+    idle(m);
+    ASSERT_TRUE(QFileInfo::exists(m.recoveryURL()));
+    path = temp.file("First.room");
+    presenter.savePaths.push_back(path);
+    m.saveAs();  // untitled before: the recovery file goes
+    EXPECT_FALSE(QFileInfo::exists(m.recoveryURL()));
+
+    // Saved in place without "recoveryFor": a recovery file there is not this
+    // document's and stays.
+    writeFile(m.recoveryURL(), "someone else's");
+    addClip(m);
+    m.save();
+    EXPECT_TRUE(QFileInfo::exists(m.recoveryURL()));
+
+    // With "recoveryFor" set it goes.
+    defaults->set("autosave", false);
+    addClip(m);
+    idle(m);
+    ASSERT_EQ(recoveryForOf(""), path.toStdString());
+    m.save();
+    EXPECT_FALSE(QFileInfo::exists(m.recoveryURL()));
+    EXPECT_FALSE(recoveryForOf("").has_value());
+    EXPECT_FALSE(m.lastRecovered().has_value());
+}
+
+TEST_F(AutosaveTest, TheUnsavedMarkOfATabWaitingForItsRestore) {
+    defaults->set("lastSession.w", "untitled");
+    defaults->set("lastSession.x", "/p/A.room");
+    defaults->set("recoveryFor.x", "/p/A.room");
+    defaults->set("lastSession.y", "/p/B.room");
+    EXPECT_TRUE(makeModel("w", true).showsUnsaved());
+    EXPECT_TRUE(makeModel("x", true).showsUnsaved());
+    EXPECT_FALSE(makeModel("y", true).showsUnsaved());
+    EXPECT_FALSE(makeModel("z", true).showsUnsaved());
+}
+
+TEST_F(AutosaveTest, ForgettingASlotErasesWhatItRemembers) {
+    auto& m = makeModel("g");
+    addClip(m);
+    idle(m);
+    ASSERT_TRUE(lastSessionOf("g").has_value());
+    m.forgetSlot();
+    EXPECT_FALSE(lastSessionOf("g").has_value());
+    EXPECT_FALSE(QFileInfo::exists(m.recoveryURL()));
+    EXPECT_FALSE(m.hasAutosaveTimer());
+}
+
+TEST_F(AutosaveTest, SuspendSleepsAndUnloads) {
+    auto& m = makeModel();
+    m.load(projectWithClips(2), std::nullopt, false);
+    m.play();
+    m.suspend();
+    EXPECT_FALSE(m.isPlaying());
+    EXPECT_TRUE(m.isBackground());
+    EXPECT_EQ(engineOf().unloads, 1);
+    m.suspend();  // already asleep
+    EXPECT_EQ(engineOf().unloads, 1);
+}
+
+}  // namespace
+}  // namespace qf::test

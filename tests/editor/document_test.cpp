@@ -1,0 +1,261 @@
+// The project file: save and open through real files, the file's layout,
+// failed reads and writes, and the small document properties.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <nlohmann/json.hpp>
+
+#include "editor/saved_document.h"
+#include "editor_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class DocumentTest : public EditorFixture {
+protected:
+    // A model holding two clips that use a real media file.
+    EditorModel& modelWithMedia() {
+        auto& m = makeModel();
+        media = temp.file("media/a.mov");
+        writeFile(media, "not really a movie");
+        const MediaAsset a = asset(media.toStdString());
+        m.mutate([&](Project& p) {
+            p.assets.push_back(a);
+            p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = a.id,
+                                   .start = 0, .duration = 3});
+            p.clips.push_back(videoClip(p, 3, 1.5));
+        });
+        return m;
+    }
+    QString projectPath(const QString& name = "My Film.room") {
+        QDir().mkpath(temp.file("projects"));
+        return temp.file("projects/" + name);
+    }
+    static QByteArray read(const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        return f.readAll();
+    }
+    // True when every object's keys are in ascending order in the text.
+    static bool keysSorted(const nlohmann::ordered_json& j) {
+        if (j.is_object()) {
+            std::string previous;
+            bool first = true;
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (!first && !(previous < it.key())) return false;
+                previous = it.key();
+                first = false;
+                if (!keysSorted(it.value())) return false;
+            }
+        } else if (j.is_array()) {
+            for (const auto& e : j)
+                if (!keysSorted(e)) return false;
+        }
+        return true;
+    }
+
+    QString media;
+};
+
+TEST_F(DocumentTest, SaveAsThenOpenGivesTheProjectBack) {
+    auto& m = modelWithMedia();
+    const QString path = projectPath();
+    presenter.savePaths.push_back(path);
+    m.save();  // untitled: the save panel
+    ASSERT_EQ(presenter.savePanelNames.size(), 1u);
+    EXPECT_EQ(presenter.savePanelNames[0], "Untitled.room");
+    EXPECT_EQ(m.fileURL(), path);
+    EXPECT_FALSE(m.isDirty());
+    EXPECT_EQ(m.title(), "My Film");
+    EXPECT_EQ(lastSessionOf(""), path.toStdString());
+    EXPECT_EQ(shell.recent.value(0), path);
+    // The model keeps its own paths unstamped.
+    EXPECT_FALSE(m.project().assets[0].relativePath.has_value());
+
+    auto& other = makeModel("b");
+    other.open(path);
+    EXPECT_FALSE(other.importError().has_value());
+    EXPECT_EQ(other.fileURL(), path);
+    EXPECT_FALSE(other.isDirty());
+    EXPECT_EQ(other.project().clips, m.project().clips);
+    EXPECT_EQ(other.project().videoTracks, m.project().videoTracks);
+    ASSERT_EQ(other.project().assets.size(), 1u);
+    EXPECT_EQ(other.project().assets[0].path, media.toStdString());
+    EXPECT_EQ(other.project().assets[0].relativePath, std::optional<std::string>("../media/a.mov"));
+    EXPECT_TRUE(other.project().assets[0].bookmark.has_value());  // made on load
+}
+
+TEST_F(DocumentTest, TheFileIsPrettyPrintedWithSortedKeys) {
+    auto& m = modelWithMedia();
+    const QString path = projectPath();
+    presenter.savePaths.push_back(path);
+    m.saveAs();
+    const QByteArray bytes = read(path);
+    const auto j = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    ASSERT_TRUE(j.is_object());
+    EXPECT_EQ(j.begin().key(), "project");
+    EXPECT_EQ(j["version"], 1);
+    EXPECT_TRUE(keysSorted(j));
+    EXPECT_TRUE(bytes.contains("\n  \"project\" : {\n"));
+    EXPECT_EQ(j["project"]["assets"][0]["relativePath"], "../media/a.mov");
+}
+
+TEST_F(DocumentTest, MovedMediaIsFoundThroughItsRelativePath) {
+    auto& m = modelWithMedia();
+    const QString path = projectPath();
+    presenter.savePaths.push_back(path);
+    m.saveAs();
+    // Move project and media together.
+    QDir().mkpath(temp.file("moved"));
+    ASSERT_TRUE(QDir().rename(temp.file("projects"), temp.file("moved/projects")));
+    ASSERT_TRUE(QDir().rename(temp.file("media"), temp.file("moved/media")));
+    auto& other = makeModel("b");
+    other.open(temp.file("moved/projects/My Film.room"));
+    ASSERT_EQ(other.project().assets.size(), 1u);
+    EXPECT_EQ(other.project().assets[0].path, temp.file("moved/media/a.mov").toStdString());
+}
+
+TEST_F(DocumentTest, AnyVersionOpensButBothKeysAreRequired) {
+    auto& m = makeModel();
+    Project p = projectWithClips(2);
+    auto doc = SavedDocument{7, p}.toJson();
+    writeFile(temp.file("seven.room"), QByteArray::fromStdString(doc.dump()));
+    m.open(temp.file("seven.room"));
+    EXPECT_FALSE(m.importError().has_value());
+    EXPECT_EQ(m.project().clips, p.clips);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    auto noVersion = doc;
+    noVersion.erase("version");
+    auto noProject = doc;
+    noProject.erase("project");
+    auto badClip = doc;
+    badClip["project"]["clips"][0]["start"] = "soon";
+    const Case cases[] = {
+        {"no version", QByteArray::fromStdString(noVersion.dump())},
+        {"no project", QByteArray::fromStdString(noProject.dump())},
+        {"wrong type", QByteArray::fromStdString(badClip.dump())},
+        {"not JSON", "{\"version\": 1, \"project\": "},
+    };
+    for (const auto& c : cases) {
+        const QString file = temp.file(QString("bad %1.room").arg(c.name));
+        writeFile(file, c.bytes);
+        m.setImportError(std::nullopt);
+        m.open(file);
+        EXPECT_EQ(m.importError(), "Couldn't open " + QFileInfo(file).fileName() + ".") << c.name;
+        EXPECT_EQ(m.project().clips, p.clips) << c.name;  // untouched
+    }
+    m.open(temp.file("missing.room"));
+    EXPECT_EQ(m.importError(), "Couldn't open missing.room.");
+}
+
+TEST_F(DocumentTest, AFailedWriteIsReportedAndLosesNothing) {
+    auto& m = modelWithMedia();
+    // A regular file where the project's folder should be, and a folder where
+    // the project file should be: both real failures, even for root.
+    writeFile(temp.file("blocker"), "a file");
+    QDir().mkpath(temp.file("taken.room"));
+    const Project before = m.project();
+    for (const QString& target : {temp.file("blocker/x.room"), temp.file("taken.room")}) {
+        presenter.savePaths.push_back(target);
+        m.saveAs();
+        EXPECT_EQ(m.importError(), "Couldn't save to " + QFileInfo(target).fileName() + ".");
+        EXPECT_TRUE(m.isDirty());
+        EXPECT_FALSE(m.fileURL().has_value());
+        EXPECT_EQ(m.project(), before);
+        EXPECT_FALSE(lastSessionOf("").has_value());
+    }
+    // A later save to a good place keeps everything.
+    const QString good = projectPath();
+    presenter.savePaths.push_back(good);
+    m.saveAs();
+    EXPECT_FALSE(m.isDirty());
+    auto& other = makeModel("b");
+    other.open(good);
+    EXPECT_EQ(other.project().clips, before.clips);
+}
+
+TEST_F(DocumentTest, CancellingTheSavePanelKeepsTheDocumentUntitledAndDirty) {
+    auto& m = modelWithMedia();
+    m.save();
+    EXPECT_FALSE(m.fileURL().has_value());
+    EXPECT_TRUE(m.isDirty());
+}
+
+TEST_F(DocumentTest, OpeningEmptiesHistoryAndSelectionAndLeavesTheDocumentClean) {
+    auto& m = modelWithMedia();
+    const QString path = projectPath();
+    presenter.savePaths.push_back(path);
+    m.saveAs();
+    addClip(m);
+    m.setSelection({m.project().clips[0].id});
+    m.setMediaSelection({m.project().assets[0].id});
+    m.seek(2);
+    m.open(path);
+    EXPECT_FALSE(m.canUndo());
+    EXPECT_FALSE(m.canRedo());
+    EXPECT_TRUE(m.selection().empty());
+    EXPECT_TRUE(m.mediaSelection().empty());
+    EXPECT_EQ(m.playhead(), 0);
+    EXPECT_FALSE(m.isDirty());
+    EXPECT_EQ(m.project().clips.size(), 2u);
+}
+
+TEST_F(DocumentTest, LoadingKeepsExistingBookmarks) {
+    auto& m = makeModel();
+    writeFile(temp.file("b.mov"), "x");
+    MediaAsset with = asset(temp.str("b.mov"));
+    with.bookmark = json::Bytes{{1, 2, 3}};
+    MediaAsset without = asset(temp.str("b.mov"));
+    MediaAsset gone = asset(temp.str("gone.mov"));
+    Project p;
+    p.assets = std::vector<MediaAsset>{with, without, gone};
+    m.load(p, std::nullopt, false);
+    EXPECT_EQ(m.project().assets[0].bookmark, with.bookmark);
+    EXPECT_TRUE(m.project().assets[1].bookmark.has_value());
+    EXPECT_FALSE(m.project().assets[2].bookmark.has_value());  // no file, no bookmark
+}
+
+TEST_F(DocumentTest, DroppedFilesAreOpenedOrImported) {
+    auto& m = makeModel();
+    m.handleOpen({"/p/one.room", "/m/a.mov", "/p/two.ROOM", "/m/b.wav", "/p/old.gatepak", "/m/c.png"});
+    EXPECT_EQ(shell.opened, (QStringList{"/p/one.room", "/p/two.ROOM", "/p/old.gatepak"}));
+    EXPECT_EQ(m.importCount(), 1);  // one import for the three media files
+    EXPECT_EQ(shell.activations, 1);
+    clock.runDue();
+    EXPECT_EQ(m.importCount(), 0);
+    m.importFiles({}, true);
+    EXPECT_EQ(m.importCount(), 0);
+}
+
+TEST_F(DocumentTest, TitleBlankAndOpenPathFollowTheRestoreState) {
+    defaults->set("lastSession.w", "/somewhere/My Film.room");
+    auto& waiting = makeModel("w", true);  // a background tab restores when woken
+    EXPECT_EQ(waiting.title(), "My Film");
+    EXPECT_FALSE(waiting.isBlank());
+    EXPECT_EQ(waiting.openPath(), "/somewhere/My Film.room");
+
+    auto& fresh = makeModel("f", false, {"test", "--open"});
+    EXPECT_EQ(fresh.title(), "Untitled");
+    EXPECT_TRUE(fresh.isBlank());
+    EXPECT_FALSE(fresh.openPath().has_value());
+    fresh.mutate([](Project& p) { p.folders = CowVector<MediaFolder>{MediaFolder{.path = "/m"}}; });
+    EXPECT_FALSE(fresh.isBlank());
+}
+
+TEST_F(DocumentTest, OpenRecentReportsAMissingFile) {
+    auto& m = makeModel();
+    m.openRecent("/nowhere/Gone.room");
+    EXPECT_EQ(m.importError(), QString::fromUtf8("“Gone.room” can't be found. It may have been moved or deleted."));
+    EXPECT_TRUE(shell.opened.isEmpty());
+    writeFile(temp.file("Here.room"), "{}");
+    m.openRecent(temp.file("Here.room"));
+    EXPECT_EQ(shell.opened, QStringList{temp.file("Here.room")});
+}
+
+}  // namespace
+}  // namespace qf::test

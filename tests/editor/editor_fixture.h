@@ -1,0 +1,203 @@
+#pragma once
+
+// A tab's editor model on a manual clock, with scripted dialogs, a recording
+// shell and engine, and its settings, recovery files and project files in a
+// fresh temporary folder.
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "editor/editor_model.h"
+#include "editor/presenter.h"
+#include "editor/scheduler.h"
+#include "editor/shell.h"
+#include "editor/timeline_view_state.h"
+#include "playback/playback_engine.h"
+#include "platform/core/app_paths.h"
+#include "platform/core/defaults.h"
+#include "platform/core/serial_queue.h"
+#include "speech/transcripts.h"
+#include "support/temp_dir.h"
+
+namespace qf {
+
+struct EditorModelTestAccess {
+    // A plain assignment of the project, as an import into the library makes.
+    static void assign(EditorModel& m, Project p) { m.assignProject(std::move(p)); }
+    static SerialQueue& autosaveQueue(EditorModel& m) { return *m.autosaveQueue_; }
+};
+
+}  // namespace qf
+
+namespace qf::test {
+
+class ScriptedPresenter final : public Presenter {
+public:
+    std::deque<std::optional<QString>> savePaths;  // answers of the save panel, in order
+    std::deque<int> alertAnswers;                  // answers of alerts, in order
+    std::vector<QString> savePanelNames;
+    std::vector<AlertRequest> alerts;
+
+    std::optional<QString> savePanel(const QString& suggestedName, const QStringList&) override {
+        savePanelNames.push_back(suggestedName);
+        if (savePaths.empty()) return std::nullopt;
+        auto p = savePaths.front();
+        savePaths.pop_front();
+        return p;
+    }
+    std::optional<QString> openPanel(const QStringList&) override { return std::nullopt; }
+    QStringList importPanel(const std::vector<std::string>&) override { return {}; }
+    int runAlert(const AlertRequest& alert) override {
+        alerts.push_back(alert);
+        EXPECT_FALSE(alertAnswers.empty()) << "unexpected alert: " << alert.message.toStdString();
+        if (alertAnswers.empty()) return kSecondButton;
+        int a = alertAnswers.front();
+        alertAnswers.pop_front();
+        return a;
+    }
+};
+
+class RecordingShell final : public EditorShell {
+public:
+    QStringList opened;
+    int activations = 0;
+    bool launching = false;
+    bool mainWindow = false;
+    bool viewerWindow = false;
+    QStringList recent;
+
+    void openDocument(const QString& path) override { opened << path; }
+    void activateApplication() override { ++activations; }
+    bool isLaunching() const override { return launching; }
+    bool hasVisibleMainWindow() const override { return mainWindow; }
+    bool hasViewerWindow() const override { return viewerWindow; }
+    QStringList recentDocuments() const override { return recent; }
+    void noteRecentDocument(const QString& path) override {
+        recent.removeAll(path);
+        recent.prepend(path);
+    }
+};
+
+// The standard engine, counting what the model asks of it.
+class RecordingEngine final : public PlaybackEngine {
+public:
+    int rebuilds = 0;
+    std::vector<std::pair<double, bool>> seeks;  // (time, fast)
+    std::vector<std::optional<double>> plays;
+    int pauses = 0;
+    int unloads = 0;
+    bool scrubFrames = false;  // what showScrubFrame answers
+
+    void rebuild(const Project& p, MediaStore& m, double at, bool refresh) override {
+        ++rebuilds;
+        PlaybackEngine::rebuild(p, m, at, refresh);
+    }
+    void seek(double to, bool fast) override {
+        seeks.emplace_back(to, fast);
+        PlaybackEngine::seek(to, fast);
+    }
+    void play(std::optional<double> from) override {
+        plays.push_back(from);
+        PlaybackEngine::play(from);
+    }
+    void pause() override {
+        ++pauses;
+        PlaybackEngine::pause();
+    }
+    void unload() override {
+        ++unloads;
+        PlaybackEngine::unload();
+    }
+    bool showScrubFrame(double, ScrubCache&) override { return scrubFrames; }
+    void setCurrentTime(double t) { currentTime_ = t; }
+};
+
+class EditorFixture : public ::testing::Test {
+protected:
+    EditorFixture() {
+        setAppDataDirForTesting(temp.file("data"));
+        setAppConfigDirForTesting(temp.file("config"));
+        defaults = std::make_unique<Defaults>(temp.file("config/defaults.json"));
+    }
+    ~EditorFixture() override {
+        models.clear();
+        setAppDataDirForTesting({});
+        setAppConfigDirForTesting({});
+    }
+
+    // A model for `slot`, after its launch task ran (an active tab restores
+    // its last session; a background one waits for its first wake).
+    EditorModel& makeModel(const QString& slot = "", bool background = false, QStringList arguments = {"test"}) {
+        EditorEnvironment env;
+        env.scheduler = &clock;
+        env.presenter = &presenter;
+        env.shell = &shell;
+        env.defaults = defaults.get();
+        env.transcripts = &transcripts;
+        env.arguments = std::move(arguments);
+        RecordingEngine** slotEngine = &lastEngine;
+        env.makeEngine = [slotEngine] {
+            auto e = std::make_unique<RecordingEngine>();
+            *slotEngine = e.get();
+            return std::unique_ptr<PlaybackEngine>(std::move(e));
+        };
+        models.push_back(std::make_unique<EditorModel>(slot, background, env));
+        engines.push_back(lastEngine);
+        clock.runDue();  // the launch task
+        return *models.back();
+    }
+    RecordingEngine& engineOf(std::size_t i = 0) { return *engines.at(i); }
+
+    // Lets the background autosave writes finish and report back.
+    void settle(EditorModel& m) {
+        m.finishAutosaveWrites();
+        clock.runDue();
+    }
+
+    // A remembered per-tab value ("lastSession", "recoveryFor").
+    std::optional<std::string> keyOf(const char* name, const QString& slot) const {
+        const std::string key = slot.isEmpty() ? std::string(name) : std::string(name) + "." + slot.toStdString();
+        auto v = defaults->value(key);
+        if (!v || !v->is_string()) return std::nullopt;
+        return v->get<std::string>();
+    }
+    std::optional<std::string> lastSessionOf(const QString& slot) const { return keyOf("lastSession", slot); }
+    std::optional<std::string> recoveryForOf(const QString& slot) const { return keyOf("recoveryFor", slot); }
+
+    // A project holding `n` video clips of 2 s back to back on V1.
+    static Project projectWithClips(int n, double length = 2) {
+        Project p;
+        for (int i = 0; i < n; ++i)
+            p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .start = i * length,
+                                   .duration = length});
+        return p;
+    }
+    static Clip videoClip(const Project& p, double start, double length, std::size_t track = 0) {
+        return Clip{.trackID = p.videoTracks[track].id, .kind = ClipKind::video, .start = start, .duration = length};
+    }
+    static MediaAsset asset(const std::string& path) {
+        return MediaAsset{.path = path, .name = "clip", .kind = MediaKind::video, .duration = 10, .width = 1920,
+                          .height = 1080, .fps = 30, .hasAudio = true};
+    }
+    // Adds a 2 s clip at the end of V1 as one edit step.
+    static void addClip(EditorModel& m, double length = 2) {
+        m.mutate([length](Project& p) { p.clips.push_back(videoClip(p, p.duration(), length)); });
+    }
+
+    TempDir temp;
+    ManualScheduler clock;
+    ScriptedPresenter presenter;
+    RecordingShell shell;
+    Transcripts transcripts;
+    std::unique_ptr<Defaults> defaults;
+    RecordingEngine* lastEngine = nullptr;
+    std::vector<RecordingEngine*> engines;
+    std::vector<std::unique_ptr<EditorModel>> models;
+};
+
+}  // namespace qf::test

@@ -1,0 +1,311 @@
+// Rebuild scheduling and playback control on a manual clock.
+
+#include "editor_fixture.h"
+#include "playback/gate/playback_gate.h"
+
+namespace qf::test {
+namespace {
+
+class PlaybackTest : public EditorFixture {
+protected:
+    // A model showing a 10 s project (five 2 s clips), rebuilt once.
+    EditorModel& tenSecondModel() {
+        auto& m = makeModel();
+        m.load(projectWithClips(5), std::nullopt, false);
+        clock.advance(1);
+        return m;
+    }
+};
+
+TEST_F(PlaybackTest, RebuildRequestsAreCoalesced) {
+    auto& m = makeModel();
+    clock.advance(1);
+    auto& engine = engineOf();
+    const int before = engine.rebuilds;
+    clock.advance(0.1);  // long after the last rebuild
+    // Ten requests in one turn of the main loop: one rebuild, on the next turn.
+    for (int i = 0; i < 10; ++i) m.setNeedsRebuild();
+    EXPECT_EQ(engine.rebuilds, before);
+    clock.runDue();
+    EXPECT_EQ(engine.rebuilds, before + 1);
+    // Ten requests over the next 5 ms: one rebuild, 30 ms after the last.
+    const double rebuiltAt = m.lastRebuild();
+    for (int i = 0; i < 10; ++i) {
+        m.setNeedsRebuild();
+        clock.advance(0.0005);
+    }
+    clock.advance(0.024);
+    EXPECT_EQ(engine.rebuilds, before + 1);
+    clock.advance(0.002);
+    EXPECT_EQ(engine.rebuilds, before + 2);
+    EXPECT_NEAR(m.lastRebuild() - rebuiltAt, 0.03, 0.0011);
+}
+
+TEST_F(PlaybackTest, ABackgroundTabRebuildsWhenWoken) {
+    auto& m = makeModel("b", true);
+    clock.advance(1);
+    auto& engine = engineOf();
+    const int before = engine.rebuilds;
+    addClip(m);
+    clock.advance(1);
+    EXPECT_EQ(engine.rebuilds, before);
+    EXPECT_TRUE(m.rebuildOnWake());
+    m.resume();
+    clock.advance(1);
+    EXPECT_EQ(engine.rebuilds, before + 1);
+}
+
+TEST_F(PlaybackTest, SuspendedRebuildsAreDropped) {
+    auto& m = makeModel();
+    clock.advance(1);
+    const int before = engineOf().rebuilds;
+    m.setRebuildSuspended(true);
+    addClip(m);
+    clock.advance(1);
+    m.setRebuildSuspended(false);
+    clock.advance(1);
+    EXPECT_EQ(engineOf().rebuilds, before);
+    EXPECT_FALSE(m.rebuildPending());
+}
+
+TEST_F(PlaybackTest, PlayStartsWhereTheRulesSay) {
+    struct Case {
+        const char* name;
+        double playhead;
+        bool loop;
+        bool range;  // in/out 2–5 s
+        double expected;
+    };
+    const double frame = 1.0 / 30;
+    const Case cases[] = {
+        {"one frame before the end", 10 - frame, false, false, 0},
+        {"two frames before the end", 10 - 2 * frame, false, false, 10 - 2 * frame},
+        {"loop, after the range", 7, true, true, 2},
+        {"no loop, after the range", 7, false, true, 7},
+        {"no loop, at the end", 10, false, true, 2},
+    };
+    for (const auto& c : cases) {
+        auto& m = tenSecondModel();
+        if (c.range) {
+            m.mutate([](Project& p) {
+                p.inPoint = 2;
+                p.outPoint = 5;
+            });
+        }
+        m.setLoop(c.loop);
+        m.seek(c.playhead);
+        m.play();
+        EXPECT_TRUE(m.isPlaying()) << c.name;
+        EXPECT_NEAR(m.playhead(), c.expected, 1e-9) << c.name;
+        ASSERT_FALSE(engineOf(engines.size() - 1).plays.empty()) << c.name;
+        EXPECT_NEAR(*engineOf(engines.size() - 1).plays.back(), c.expected, 1e-9) << c.name;
+        m.pause();
+    }
+}
+
+TEST_F(PlaybackTest, PlayFromTheSkimmerUnlessTheSettingSaysNo) {
+    auto& m = tenSecondModel();
+    m.skim(3.2);
+    m.play();
+    EXPECT_NEAR(m.playhead(), 3.2, 1e-9);
+    m.pause();
+
+    defaults->set("playFromSkimmer", false);
+    m.seek(1);
+    m.skim(6);
+    m.play();
+    EXPECT_NEAR(m.playhead(), 1, 1e-9);
+    EXPECT_FALSE(m.skimTime().has_value());
+}
+
+TEST_F(PlaybackTest, AnEmptyProjectDoesNotPlay) {
+    auto& m = makeModel();
+    m.play();
+    EXPECT_FALSE(m.isPlaying());
+}
+
+TEST_F(PlaybackTest, PauseSnapsToTheFrameGridAndSeeksOnlyWhenThePictureIsOff) {
+    auto& m = tenSecondModel();
+    m.mutate([](Project& p) { p.fps = 25; });
+    clock.advance(1);
+    auto& engine = engineOf();
+    m.play();
+    engine.setCurrentTime(1.234);
+    engine.shownTime = 1.24;
+    auto seeks = engine.seeks.size();
+    m.pause();
+    EXPECT_NEAR(m.playhead(), 1.24, 1e-12);
+    EXPECT_EQ(engine.seeks.size(), seeks);
+
+    m.play();
+    engine.setCurrentTime(1.234);
+    engine.shownTime = 1.0;
+    seeks = engine.seeks.size();
+    m.pause();
+    ASSERT_EQ(engine.seeks.size(), seeks + 1);
+    EXPECT_NEAR(engine.seeks.back().first, 1.24, 1e-12);
+    EXPECT_FALSE(engine.seeks.back().second);
+}
+
+TEST_F(PlaybackTest, SeekLandsOnTheFrameGrid) {
+    auto& m = tenSecondModel();
+    m.seek(-0.3);
+    EXPECT_EQ(m.playhead(), 0);
+    m.seek(1.019);
+    EXPECT_DOUBLE_EQ(m.playhead(), 31.0 / 30);
+    m.seek(42);  // no upper clamp
+    EXPECT_DOUBLE_EQ(m.playhead(), 42);
+}
+
+TEST_F(PlaybackTest, SkimShowsTheFramesUnderThePointer) {
+    auto& m = tenSecondModel();
+    auto& engine = engineOf();
+    m.skim(25);
+    EXPECT_EQ(m.skimTime(), 10.0);  // held to the duration
+    auto seeks = engine.seeks.size();
+    m.skim(10.001);  // the same frame
+    EXPECT_EQ(engine.seeks.size(), seeks);
+    // The exact frame follows once the pointer rests.
+    clock.advance(0.1);
+    ASSERT_GT(engine.seeks.size(), seeks);
+    EXPECT_FALSE(engine.seeks.back().second);
+    m.skim(std::nullopt);
+    EXPECT_FALSE(m.skimTime().has_value());
+    EXPECT_EQ(engine.seeks.back().first, m.playhead());
+}
+
+TEST_F(PlaybackTest, TheTickMovesThePlayheadAndTheClock) {
+    auto& m = tenSecondModel();
+    auto& engine = engineOf();
+    int frames = 0;
+    QObject::connect(&m.clock(), &Clock::frameChanged, [&] { ++frames; });
+    int handled = 0;
+    m.tickHandlers.push_back([&] { ++handled; });
+    m.play();
+    engine.setCurrentTime(1.0);
+    m.tick();
+    EXPECT_DOUBLE_EQ(m.playhead(), 1.0);
+    EXPECT_EQ(m.clock().frame(), 30);
+    m.tick();
+    EXPECT_EQ(frames, 1);  // a tick that keeps the frame publishes nothing
+    EXPECT_EQ(handled, 2);
+}
+
+TEST_F(PlaybackTest, TheClockRoundsHalfAwayFromZero) {
+    Clock c;
+    c.update(1.0, 29.97);
+    EXPECT_EQ(c.frame(), 30);
+    c.update(0.5, 3);  // 1.5 frames
+    EXPECT_EQ(c.frame(), 2);
+}
+
+TEST_F(PlaybackTest, LoopingWrapsToTheStart) {
+    auto& m = tenSecondModel();
+    auto& engine = engineOf();
+    m.setLoop(true);
+    m.play();
+    engine.setCurrentTime(9.99);
+    m.tick();
+    EXPECT_DOUBLE_EQ(m.playhead(), 0);
+    EXPECT_TRUE(m.isPlaying());
+    EXPECT_FALSE(engine.plays.back().has_value());  // continues from where it was sought
+}
+
+TEST_F(PlaybackTest, TheEndOfPlaybackStopsOrLoops) {
+    auto& m = tenSecondModel();
+    auto& engine = engineOf();
+    m.play();
+    engine.onEnded();
+    EXPECT_FALSE(m.isPlaying());
+    EXPECT_DOUBLE_EQ(m.playhead(), 10);
+
+    m.mutate([](Project& p) {
+        p.inPoint = 2;
+        p.outPoint = 5;
+    });
+    m.setLoop(true);
+    m.play();
+    engine.onEnded();
+    EXPECT_TRUE(m.isPlaying());
+    EXPECT_DOUBLE_EQ(m.playhead(), 2);
+    m.pause();
+
+    auto& empty = makeModel("e");
+    empty.setLoop(true);
+    empty.setIsPlaying(true);
+    engineOf(1).onEnded();
+    EXPECT_FALSE(empty.isPlaying());
+}
+
+TEST_F(PlaybackTest, PlayingHoldsOneCountInThePlaybackGate) {
+    const long long base = PlaybackGate::activePlayers();
+    {
+        auto& m = makeModel();
+        m.setIsPlaying(true);
+        m.setIsPlaying(true);
+        EXPECT_EQ(PlaybackGate::activePlayers(), base + 1);
+        m.setIsPlaying(false);
+        m.setIsPlaying(false);
+        EXPECT_EQ(PlaybackGate::activePlayers(), base);
+        m.setIsPlaying(true);
+    }
+    models.clear();  // closing a playing tab releases its count
+    EXPECT_EQ(PlaybackGate::activePlayers(), base);
+}
+
+TEST_F(PlaybackTest, ARebuildThatEmptiesThePlayerEndsPlayback) {
+    auto& m = tenSecondModel();
+    m.play();
+    m.mutate([](Project& p) { p.clips.clear(); });
+    clock.advance(1);
+    EXPECT_FALSE(m.isPlaying());
+}
+
+TEST_F(PlaybackTest, PlaybackWaitsForTheDisplayWhenAWindowShows) {
+    auto& m = tenSecondModel();
+    shell.mainWindow = true;
+    auto& engine = engineOf();
+    const auto plays = engine.plays.size();
+    m.play();
+    EXPECT_TRUE(m.startOnTick());
+    EXPECT_EQ(engine.plays.size(), plays);
+    m.tick();
+    EXPECT_EQ(engine.plays.size(), plays + 1);
+}
+
+TEST_F(PlaybackTest, TheViewerOnlySwitchNeedsAWindow) {
+    auto& m = makeModel();
+    m.toggleViewerFullScreen();
+    EXPECT_FALSE(m.viewerOnly());
+    shell.viewerWindow = true;
+    m.toggleViewerFullScreen();
+    EXPECT_TRUE(m.viewerOnly());
+    emit AppEvents::shared().didExitFullScreen();
+    EXPECT_FALSE(m.viewerOnly());
+}
+
+TEST_F(PlaybackTest, TranscriptChangesCountOnlyWithACaptionTrack) {
+    auto& m = makeModel();
+    clock.advance(1);
+    const int rebuilds = engineOf().rebuilds;
+    emit transcripts.statesChanged();
+    clock.advance(1);
+    EXPECT_EQ(m.transcriptVersion, 0);
+    EXPECT_EQ(engineOf().rebuilds, rebuilds);
+    m.mutate([](Project& p) {
+        p.clips.push_back(videoClip(p, 0, 2));
+        p.clips.at(0).kind = ClipKind::audio;
+        p.clips.at(0).trackID = p.audioTracks[0].id;
+        p.clips.at(0).captioned = true;
+        p.captions = CaptionTrack{};
+    });
+    clock.advance(1);
+    const int after = engineOf().rebuilds;
+    emit transcripts.statesChanged();
+    clock.advance(1);
+    EXPECT_EQ(m.transcriptVersion, 1);
+    EXPECT_EQ(engineOf().rebuilds, after + 1);
+}
+
+}  // namespace
+}  // namespace qf::test

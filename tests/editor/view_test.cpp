@@ -1,0 +1,169 @@
+// Timeline zoom, scroll and row height: the limits hold after every change.
+
+#include <cmath>
+
+#include "editor/timeline_layout.h"
+#include "editor_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class ViewTest : public EditorFixture {
+protected:
+    // A 20 s project in a 1500 × 360 view.
+    EditorModel& model() {
+        auto& m = makeModel();
+        m.load(projectWithClips(10), std::nullopt, false);
+        m.view().setViewWidth(1500);
+        m.view().setViewHeight(360);
+        m.clampView();
+        return m;
+    }
+    static void expectInvariants(EditorModel& m, const char* what) {
+        const auto& v = m.view();
+        EXPECT_GE(v.rowHeight(), 30) << what;
+        EXPECT_LE(v.rowHeight(), 110) << what;
+        EXPECT_GE(v.pps(), std::min(m.minPPS(), 2400.0) - 1e-12) << what;
+        EXPECT_LE(v.pps(), 2400) << what;
+        EXPECT_GE(v.scrollX(), 0) << what;
+        EXPECT_LE(v.scrollX(), m.maxScrollX() + 1e-9) << what;
+        EXPECT_GE(v.scrollY(), m.minScrollY() - 1e-9) << what;
+        EXPECT_LE(v.scrollY(), m.maxScrollY() + 1e-9) << what;
+        EXPECT_GT(m.rowWindow(), 0) << what;
+        EXPECT_LE(m.rowWindow(), 1) << what;
+        EXPECT_LE(v.viewWidth() / v.pps(), std::max(m.project().duration() * 1.3 + 10, 30.0) + 1e-9) << what;
+        const double pps = v.pps(), x = v.scrollX(), y = v.scrollY(), h = v.rowHeight();
+        m.clampView();
+        EXPECT_EQ(v.pps(), pps) << what;
+        EXPECT_EQ(v.scrollX(), x) << what;
+        EXPECT_EQ(v.scrollY(), y) << what;
+        EXPECT_EQ(v.rowHeight(), h) << what;
+    }
+};
+
+TEST_F(ViewTest, SetViewHoldsEveryValueToItsLimits) {
+    auto& m = model();
+    m.setView(0.0001, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_DOUBLE_EQ(m.view().pps(), m.minPPS());
+    expectInvariants(m, "tiny zoom");
+
+    m.setView(1e9, 1e9, std::nullopt, std::nullopt);
+    EXPECT_EQ(m.view().pps(), 2400);
+    EXPECT_DOUBLE_EQ(m.view().scrollX(), m.maxScrollX());
+    expectInvariants(m, "huge zoom");
+
+    m.setView(std::nullopt, -500.0, -500.0, std::nullopt);
+    EXPECT_EQ(m.view().scrollX(), 0);
+    EXPECT_DOUBLE_EQ(m.view().scrollY(), m.minScrollY());
+    expectInvariants(m, "negative scroll");
+
+    m.setView(std::nullopt, std::nullopt, 1e9, 9999.0);
+    EXPECT_EQ(m.view().rowHeight(), 110);
+    EXPECT_DOUBLE_EQ(m.view().scrollY(), m.maxScrollY());
+    expectInvariants(m, "huge rows");
+
+    m.setView(std::nullopt, std::nullopt, std::nullopt, 1.0);
+    EXPECT_EQ(m.view().rowHeight(), 30);
+    if (m.rowWindow() == 1) {
+        EXPECT_DOUBLE_EQ(m.view().scrollY(), m.centeredScrollY());
+    }
+    expectInvariants(m, "tiny rows");
+}
+
+TEST_F(ViewTest, TheMiddleOfTheScrollRangeCentresTheBoundary) {
+    auto& m = model();
+    for (double h : {30.0, 62.0, 110.0}) {
+        m.setView(std::nullopt, std::nullopt, std::nullopt, h);
+        EXPECT_NEAR((m.minScrollY() + m.maxScrollY()) / 2, m.centeredScrollY(), 1e-9) << h;
+    }
+}
+
+TEST_F(ViewTest, ZoomKeepsThePlayheadInPlace) {
+    auto& m = model();
+    m.seek(2);
+    m.setView(100.0, 0.0, std::nullopt, std::nullopt);
+    for (double factor : {0.5, 3.0, 0.2, 7.0, 0.01, 40.0}) {
+        const double before = m.playhead() * m.view().pps() - m.view().scrollX();
+        m.zoom(factor);
+        const double after = m.playhead() * m.view().pps() - m.view().scrollX();
+        const bool held = m.view().scrollX() == 0 || std::abs(m.view().scrollX() - m.maxScrollX()) < 1e-9;
+        if (!held) {
+            EXPECT_NEAR(after, before, 0.5) << factor;
+        }
+        expectInvariants(m, "zoom");
+    }
+}
+
+TEST_F(ViewTest, ZoomToTheSameValueChangesNothingButClearsTheFirstFit) {
+    auto& m = model();
+    m.view().needsInitialFit = true;
+    const double x = m.view().scrollX();
+    m.setZoom(m.view().pps() + 1e-10);
+    EXPECT_EQ(m.view().scrollX(), x);
+    EXPECT_FALSE(m.view().needsInitialFit);
+}
+
+TEST_F(ViewTest, ZoomToFitShowsTheWholeProject) {
+    auto& m = makeModel();
+    m.load(projectWithClips(1, 0.5), std::nullopt, false);
+    m.view().setViewWidth(1500);
+    m.zoomToFit();  // shorter than 1 s counts as 1 s
+    EXPECT_DOUBLE_EQ(m.view().pps(), 1420);
+    EXPECT_EQ(m.view().scrollX(), 0);
+}
+
+TEST_F(ViewTest, FitRowsChoosesARowHeightForAllTracks) {
+    auto& m = makeModel();
+    m.view().setViewHeight(300);
+    m.fitRows();
+    EXPECT_EQ(m.view().rowHeight(), 55);  // (289 − 61 − 6) / 4 − 1 = 54.5
+    m.mutate([](Project& p) {
+        p.videoTracks = std::vector<Track>{};
+        p.audioTracks = std::vector<Track>{};
+    });
+    m.fitRows();
+    EXPECT_EQ(m.view().rowHeight(), 62);
+}
+
+TEST_F(ViewTest, ARowAnchorCountsFixedPointsAndRows) {
+    auto& m = makeModel();
+    m.mutate([](Project& p) { p.addTrack(TrackKind::video); });  // three video rows
+    m.setView(std::nullopt, std::nullopt, std::nullopt, 62.0);
+    // Inside the third video row from the top, 10 points down.
+    const double y = 26 + 2 * 63 + 10;
+    auto [fixed, rows] = m.rowAnchor(y);
+    EXPECT_DOUBLE_EQ(fixed, 26 + 2);
+    EXPECT_NEAR(rows, 2 + 10.0 / 62, 1e-12);
+    EXPECT_NEAR(fixed + rows * 62, y, 1e-9);
+}
+
+TEST_F(ViewTest, TheTimelineLayoutMatchesTheRowMeasures) {
+    Project p;
+    p.videoTracks = std::vector<Track>{Track(TrackKind::video), Track(TrackKind::video)};
+    p.audioTracks = std::vector<Track>{Track(TrackKind::audio)};
+    TimelineLayout layout(p, 62);
+    ASSERT_EQ(layout.rows.size(), 3u);
+    EXPECT_EQ(layout.rows[0].track.id, p.videoTracks[1].id);  // the last video track on top
+    EXPECT_EQ(layout.rows[0].y, 26);
+    EXPECT_EQ(layout.rows[1].y, 89);
+    EXPECT_EQ(layout.dividerY, 152);
+    EXPECT_EQ(layout.rows[2].y, 161);
+    EXPECT_EQ(layout.audioZoneY, 224);
+    EXPECT_EQ(layout.contentHeight, 250);
+    EXPECT_EQ(layout.band(TrackToken::newVideo), std::pair(2.0, 22.0));
+    EXPECT_EQ(layout.band(TrackToken::newAudio), std::pair(226.0, 22.0));
+    p.captions = CaptionTrack{.hidden = true};
+    EXPECT_EQ(TimelineLayout(p, 62).rows[0].y, 57);
+}
+
+TEST_F(ViewTest, LoadingAnEmptyProjectShowsEightyPointsPerSecond) {
+    auto& m = makeModel();
+    m.setView(300.0, 50.0, std::nullopt, std::nullopt);
+    m.load(Project(), std::nullopt, false);
+    EXPECT_EQ(m.view().pps(), 80);
+    EXPECT_EQ(m.view().scrollX(), 0);
+    EXPECT_FALSE(m.view().needsInitialFit);
+}
+
+}  // namespace
+}  // namespace qf::test
