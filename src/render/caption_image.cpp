@@ -49,7 +49,8 @@ QColor srgb(const RGBA& c) {
 std::optional<image::Picture> draw(const std::vector<std::string>& words, std::optional<int> lit,
                                    const CaptionStyle& style, double W, double H) {
     const double fs = std::min(W, H) * style.size / 1080;
-    const QFont font = text::fontFor(QString(), true, fs, QFont::Black);
+    // The system font at the heavy weight (between bold and black).
+    const QFont font = text::fontFor(QString(), true, fs, QFont::ExtraBold);
     std::vector<text::Span> fill, outline;
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (i > 0) {

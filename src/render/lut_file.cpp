@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <new>
 #include <locale.h>
 #include <sys/stat.h>
 
@@ -87,7 +88,8 @@ long long parseSize(const std::string& word) {
         negative = s[0] == '-';
         s.remove_prefix(1);
     }
-    if (s.empty()) return 0;
+    // Digits only after the one sign: from_chars would take a second sign.
+    if (s.empty() || s[0] < '0' || s[0] > '9') return 0;
     long long v = 0;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || ptr != s.data() + s.size()) return 0;
@@ -175,7 +177,7 @@ std::shared_ptr<const CubeLUT> CubeLUT::fromBytes(std::string_view bytes) {
     return parse(Latin1Reader{p, end});
 }
 
-std::shared_ptr<const CubeLUT> CubeLUT::fromFile(const std::string& path) {
+std::shared_ptr<const CubeLUT> CubeLUT::fromFile(const std::string& path) try {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) return nullptr;
     std::ifstream in(path, std::ios::binary);
@@ -187,6 +189,10 @@ std::shared_ptr<const CubeLUT> CubeLUT::fromFile(const std::string& path) {
     // The file may have grown since stat; never take more than the limit.
     if (in && in.peek() != std::char_traits<char>::eof()) return nullptr;
     return fromBytes(bytes);
+} catch (const std::bad_alloc&) {
+    // A file near the size limit on a machine short of memory: the file is
+    // unusable here, not a reason to stop rendering.
+    return nullptr;
 }
 
 CubeLUT::Color CubeLUT::sample(const Color& rgb) const {

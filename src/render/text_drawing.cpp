@@ -40,11 +40,39 @@ QString installedFamily(const QString& requested) {
     return requested;
 }
 
+namespace {
+
+// A face named in full ("DejaVu Sans Bold", "Helvetica-BoldOblique"): an
+// installed family (mapped as above) followed by one of its styles, compared
+// without regard to case or spaces.
+std::optional<QFont> namedFace(const QString& name) {
+    auto squeezed = [](QString s) { return s.remove(QLatin1Char(' ')).toCaseFolded(); };
+    for (qsizetype i = name.size() - 1; i > 0; --i) {
+        if (name[i] != QLatin1Char(' ') && name[i] != QLatin1Char('-')) continue;
+        const QString family = installedFamily(name.left(i).trimmed());
+        if (!QFontDatabase::families().contains(family)) continue;
+        const QString wanted = squeezed(name.mid(i + 1));
+        for (const QString& style : QFontDatabase::styles(family))
+            if (squeezed(style) == wanted) return QFontDatabase::font(family, style, 12);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 QFont fontFor(const QString& name, bool bold, double pixelSize, std::optional<QFont::Weight> weight) {
     QString family = installedFamily(name);
-    if (!QFontDatabase::families().contains(family)) family = systemFamily();
-    QFont font(family);
-    font.setWeight(weight ? *weight : bold ? QFont::Bold : QFont::Normal);
+    QFont font;
+    if (QFontDatabase::families().contains(family)) {
+        font = QFont(family);
+        font.setWeight(weight ? *weight : bold ? QFont::Bold : QFont::Normal);
+    } else if (auto face = namedFace(name)) {
+        // A full face name chooses its own weight and slant.
+        font = *face;
+    } else {
+        font = QFont(systemFamily());
+        font.setWeight(weight ? *weight : bold ? QFont::Bold : QFont::Normal);
+    }
     // Fractional pixel sizes: points on a 72-dpi bitmap are pixels.
     font.setPointSizeF(std::max(pixelSize, 0.01));
     font.setHintingPreference(QFont::PreferNoHinting);

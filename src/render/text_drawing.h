@@ -24,8 +24,9 @@ QString installedFamily(const QString& requested);
 // The system font's stand-in: a sans-serif of the same role.
 QString systemFamily();
 // A font of `pixelSize` pixels: the family `name` (mapped as above) with the
-// bold weight when asked, falling back to the system font when the family is
-// not installed. `weight` overrides the boldness when given.
+// bold weight when asked; failing that the face `name` names in full (family
+// and style, e.g. "DejaVu Sans Bold"); failing that the system font with the
+// bold weight when asked. `weight` overrides the boldness when given.
 QFont fontFor(const QString& name, bool bold, double pixelSize, std::optional<QFont::Weight> weight = std::nullopt);
 
 struct Span {

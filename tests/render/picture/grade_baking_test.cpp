@@ -195,6 +195,19 @@ TEST_F(Baking, CubeFileIsCachedUntilTheFileChanges) {
     EXPECT_FALSE(GradeBaker::cubeFile(path.toStdString()));
 }
 
+TEST_F(Baking, TableCacheStaysBounded) {
+    qf::test::TempDir dir;
+    std::size_t most = 0;
+    for (int i = 0; i < 40; ++i) {
+        QString path = dir.file(QString("look%1.cube").arg(i));
+        qf::test::writeFile(path, QByteArray::fromStdString(identityCube2()));
+        ASSERT_TRUE(GradeBaker::cubeFile(path.toStdString()));
+        most = std::max(most, GradeBaker::cachedTables());
+    }
+    EXPECT_GE(most, 2u);
+    EXPECT_LE(most, 16u);
+}
+
 TEST_F(Baking, InvalidFileIsReadEachTime) {
     qf::test::TempDir dir;
     QString path = dir.file("bad.cube");

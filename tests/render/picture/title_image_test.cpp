@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+
 #include "golden.h"
 #include "render/text_drawing.h"
 #include "render/title_image.h"
@@ -67,6 +69,29 @@ TEST_F(Titles, UnknownFontFallsBackAndHugeBitmapsAreRefused) {
     s.fontName = "Helvetica";
     s.size = 20000;
     EXPECT_FALSE(TextRenderer::image(s, {1920, 1080}));
+}
+
+TEST_F(Titles, FullFaceNamesServeAsFonts) {
+    struct Case {
+        const char* name;
+        bool bold;
+        const char* family;
+        int weight;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", true, "DejaVu Sans", QFont::Bold},
+        {"DejaVu Sans Bold", false, "DejaVu Sans", QFont::Bold},
+        {"Helvetica-Bold", false, "Liberation Sans", QFont::Bold},
+        {"Helvetica Regular", true, "Liberation Sans", QFont::Normal},
+        {"No Such Face Bold", false, "DejaVu Sans", QFont::Normal},
+        {"No Such Face Bold", true, "DejaVu Sans", QFont::Bold},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QFontInfo info(text::fontFor(c.name, c.bold, 40));
+        EXPECT_EQ(info.family(), c.family);
+        EXPECT_EQ(info.weight(), c.weight);
+    }
 }
 
 TEST_F(Titles, MatchesTheReferencePicture) {
