@@ -191,14 +191,17 @@ std::vector<std::string> MediaTree::folders(const std::optional<std::string>& in
     }
     const std::string prefix = *in + "/";
     const std::string canonicalPrefix = canonicalText(prefix);
+    const std::size_t prefixLength = characterCount(prefix);
     std::set<std::string> seen;  // canonical spellings, so equivalent names count once
     std::vector<std::string> names;
     for (const auto& [id, folder] : place) {
-        std::string value = canonicalText(folder);
-        if (!startsWith(value, canonicalPrefix)) continue;
-        auto parts = pieces(std::string_view(value).substr(canonicalPrefix.size()));
+        if (!startsWith(canonicalText(folder), canonicalPrefix)) continue;
+        // The child keeps the spelling the folder has on disk: a name in
+        // decomposed form must not come back composed, or the path handed on
+        // to file operations would name nothing.
+        auto parts = pieces(dropCharacters(folder, prefixLength));
         if (parts.empty()) continue;
-        if (seen.insert(parts.front()).second) names.push_back(parts.front());
+        if (seen.insert(canonicalText(parts.front())).second) names.push_back(parts.front());
     }
     // Walk order of the map is arbitrary; start from byte order so names the
     // collation deems equal still come out the same every time.

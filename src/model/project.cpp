@@ -1,6 +1,9 @@
 #include "model/project.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace qf {
 
@@ -24,34 +27,51 @@ namespace {
 
 // A number too large for a double (1e999) can reach a JSON value as infinity
 // and would then poison every time computed from it, so no stored number may
-// be non-finite. Checked over the whole document before any record is built;
-// the path of the culprit is worked out only once one is found.
-bool allFinite(const json::Json& j) {
-    switch (j.type()) {
-        case json::Json::value_t::number_float:
-            return std::isfinite(j.get_ref<const double&>());
-        case json::Json::value_t::object:
-        case json::Json::value_t::array:
-            for (const auto& element : j)
-                if (!allFinite(element)) return false;
-            return true;
-        default:
-            return true;
-    }
-}
+// be non-finite. Checked over the whole document, unknown keys included,
+// before any record is built. The walk keeps its own stack: a file nested a
+// million levels deep must fail or pass, not overflow the call stack.
+std::optional<std::string> firstNonFinite(const json::Json& root, const std::string& rootPath) {
+    auto notFinite = [](const json::Json& j) { return j.is_number_float() && !std::isfinite(j.get<double>()); };
+    auto describe = [&](const std::string& path) { return path.empty() ? std::string("the top") : path; };
+    if (notFinite(root)) return describe(rootPath);
+    if (!root.is_structured()) return std::nullopt;
 
-[[noreturn]] void throwAtFirstNonFinite(const json::Json& j, const std::string& path) {
-    if (j.is_number_float())
-        throw json::CodingError("the number at " + (path.empty() ? std::string("the top") : path) + " is not finite");
-    if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (!allFinite(it.value()))
-                throwAtFirstNonFinite(it.value(), path.empty() ? it.key() : path + "." + it.key());
-    } else {
-        for (std::size_t i = 0; i < j.size(); ++i)
-            if (!allFinite(j[i])) throwAtFirstNonFinite(j[i], path + "[" + std::to_string(i) + "]");
+    struct Level {
+        const json::Json* node;
+        json::Json::const_iterator at;
+        std::size_t index;
+    };
+    std::vector<Level> stack{{&root, root.cbegin(), 0}};
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.at == top.node->cend()) {
+            stack.pop_back();
+            if (!stack.empty()) {
+                ++stack.back().at;
+                ++stack.back().index;
+            }
+            continue;
+        }
+        const json::Json& child = *top.at;
+        if (notFinite(child)) {
+            // The stack is the path from the top down to the culprit.
+            std::string path = rootPath;
+            for (const Level& level : stack) {
+                if (level.node->is_object())
+                    path += (path.empty() ? "" : ".") + level.at.key();
+                else
+                    path += "[" + std::to_string(level.index) + "]";
+            }
+            return describe(path);
+        }
+        if (child.is_structured() && !child.empty()) {
+            stack.push_back({&child, child.cbegin(), 0});  // `top` is not used past this point
+        } else {
+            ++top.at;
+            ++top.index;
+        }
     }
-    throw json::CodingError("a number in " + path + " is not finite");
+    return std::nullopt;
 }
 
 std::string keyPath(const json::ObjectReader& r, const char* key) {
@@ -61,7 +81,8 @@ std::string keyPath(const json::ObjectReader& r, const char* key) {
 }  // namespace
 
 Project Project::decode(const json::ObjectReader& r) {
-    if (!allFinite(r.object())) throwAtFirstNonFinite(r.object(), r.path());
+    if (auto where = firstNonFinite(r.object(), r.path()))
+        throw json::CodingError("the number at " + *where + " is not finite");
 
     Project p{Blank{}};
     p.width = r.required<int>("width");

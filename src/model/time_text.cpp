@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -120,10 +119,34 @@ std::vector<std::string> splitAt(const std::string& text, std::string_view separ
     return pieces;
 }
 
+// The simple style's form, digits then up to two ":" groups of one or two
+// digits, then an optional fraction (as the pattern ^\d+(:\d{1,2}){0,2}(\.\d+)?$
+// would say). Matched by hand: a backtracking regular expression recurses per
+// character and a long pasted text would overflow the stack.
+bool isSimpleForm(std::string_view text) {
+    std::size_t at = 0;
+    auto digits = [&] {
+        std::size_t begin = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at - begin;
+    };
+    if (digits() == 0) return false;
+    for (int groups = 0; at < text.size() && text[at] == ':'; ++groups) {
+        if (groups == 2) return false;
+        ++at;
+        std::size_t n = digits();
+        if (n < 1 || n > 2) return false;
+    }
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        if (digits() == 0) return false;
+    }
+    return at == text.size();
+}
+
 // The simple style's form: seconds, M:SS or H:MM:SS, the last with an optional fraction.
 std::optional<double> parseSimple(const std::string& text) {
-    static const std::regex form("^[0-9]+(:[0-9]{1,2}){0,2}(\\.[0-9]+)?$");
-    if (!std::regex_match(text, form)) return std::nullopt;
+    if (!isSimpleForm(text)) return std::nullopt;
     double total = 0;
     for (const auto& piece : splitAt(text, ":", false)) {
         double value = 0;

@@ -132,6 +132,19 @@ TEST(MediaTree, SameNamedRootsKeepProjectOrderAndTiesGoToTheFirst) {
     EXPECT_EQ(tree.root("/a/Footage")->id, (*p.folders)[1].id);
 }
 
+// Names copied from other systems are often stored decomposed; the tree must
+// hand back sub-folder paths spelt as on disk, whatever spelling the caller
+// used for the parent, and count equivalent spellings once.
+TEST(MediaTree, SubfoldersKeepTheirSpellingOnDisk) {
+    const std::string decomposed = "/m/Cafe\u0301";
+    const std::string composed = "/m/Caf\u00e9";
+    Project p = projectWith({"/m"}, {decomposed + "/a.mov", decomposed + "/b.mov", "/m/Plain/c.mov"});
+    MediaTree tree(p);
+    EXPECT_EQ(tree.folders("/m"), (Paths{decomposed, "/m/Plain"}));
+    EXPECT_EQ(pathsOf(tree.assetsIn(composed, p.assets)), (Paths{decomposed + "/a.mov", decomposed + "/b.mov"}));
+    EXPECT_EQ(tree.trail(decomposed), (Paths{"/m", decomposed}));
+}
+
 TEST(MediaPick, EqualityHashingAndReveal) {
     Uuid id = Uuid::random();
     EXPECT_EQ(MediaPick::asset(id), MediaPick::asset(id));

@@ -371,6 +371,25 @@ TEST(ProjectCoding, MendedReadsSayWhatIsWrong) {
     }
 }
 
+// A project file is outside input: however deeply a value is nested under a
+// key the reader does not know, reading must answer, not overflow the stack.
+TEST(ProjectCoding, DeeplyNestedUnknownValuesDoNotExhaustTheStack) {
+    const std::size_t depth = 400000;
+    std::string text = json::toJson(Project()).dump();
+    text.insert(1, "\"later\":" + std::string(depth, '[') + "1.5" + std::string(depth, ']') + ",");
+    Json j = Json::parse(text);
+    EXPECT_NO_THROW(json::fromJson<Project>(j));
+
+    // The culprit's place is still named, array positions included.
+    j["later"] = Json::array({Json::array({1, 2}), Json::array({3, std::numeric_limits<double>::infinity()})});
+    try {
+        json::fromJson<Project>(j, "project");
+        FAIL();
+    } catch (const CodingError& e) {
+        EXPECT_NE(e.message().find("project.later[1][1]"), std::string::npos) << e.message();
+    }
+}
+
 TEST(ProjectCoding, NonFiniteNumbersCannotBeWritten) {
     Project p = everything();
     p.clips.at(0).start = std::numeric_limits<double>::infinity();

@@ -144,6 +144,27 @@ TEST_F(TimeTextTest, ParseInTheSimpleStyle) {
     }
     EXPECT_FALSE(Timecode::parse("-90", 30));
     EXPECT_FALSE(Timecode::parse("1:30x", 30));
+
+    // The edges of the simple form; what misses it is read as timecode.
+    struct Edge {
+        const char* text;
+        double seconds;
+    } edges[] = {
+        {"1:2:3", 3723},            // one-digit groups are simple
+        {"1:02:03.25", 3723.25},
+        {"1:", 1 / 30.0},           // a group needs a digit: timecode, one frame
+        {".5", 5 / 30.0},           // a fraction needs whole seconds first: timecode
+        {"1.", 1 / 30.0},           // a fraction needs a digit: timecode, one frame
+        {"1:2.5:3", (3 + 30 * (3600 + 2 * 60 + 5)) / 30.0},  // a fraction ends the form: timecode
+    };
+    for (const auto& e : edges) {
+        auto parsed = Timecode::parse(e.text, 30);
+        ASSERT_TRUE(parsed) << e.text;
+        EXPECT_DOUBLE_EQ(*parsed, e.seconds) << e.text;
+    }
+    // A long pasted text is answered, not a stack overflow.
+    EXPECT_FALSE(Timecode::parse(std::string(200000, '7') + "x", 30));
+    EXPECT_FALSE(Timecode::parse(std::string(200000, '7'), 30));
 }
 
 TEST(TimeText, FormatDB) {

@@ -42,6 +42,19 @@ TEST(Defaults, DamagedFileStartsEmpty) {
     EXPECT_EQ(Defaults(dir.file("defaults.json")).intValue("k"), 1);
 }
 
+// A string that is not valid UTF-8 (a Latin-1 file name, say) must not stop
+// every later setting from being saved.
+TEST(Defaults, InvalidUtf8ValueDoesNotBlockLaterSaves) {
+    qf::test::TempDir dir;
+    QString path = dir.file("defaults.json");
+    Defaults d(path);
+    EXPECT_NO_THROW(d.set("lastProject", std::string("/media/caf\xE9.room")));
+    EXPECT_NO_THROW(d.set("autosave", true));
+    Defaults again(path);
+    EXPECT_TRUE(again.boolValue("autosave"));
+    EXPECT_TRUE(again.has("lastProject"));
+}
+
 TEST(AppPaths, FollowXdgAndOverrides) {
     qf::test::TempDir dir;
     qputenv("XDG_DATA_HOME", dir.path().toUtf8());

@@ -30,7 +30,10 @@ void Defaults::saveLocked() const {
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSaveFile f(path_);
     if (!f.open(QIODevice::WriteOnly)) return;
-    std::string text = values_.dump(2);
+    // A value that is not valid UTF-8 (a file name from an older disk, say)
+    // must not make every later save throw: it is written with U+FFFD in
+    // place of the bad bytes, and every other setting is still kept.
+    std::string text = values_.dump(2, ' ', false, Json::error_handler_t::replace);
     f.write(text.data(), static_cast<qint64>(text.size()));
     f.commit();
 }
