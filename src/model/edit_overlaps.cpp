@@ -281,7 +281,8 @@ Project Project::cropped(TimeSpan to) const {
     copy.clips.eraseIf([&](const Clip& c) {
         return endOf(c) <= a + kOverlapTolerance || c.start >= b - kOverlapTolerance;
     });
-    copy.clips.mutateEach([&](Clip& c) { c.start = c.start - a; });
+    // A range from time 0 moves nothing, and the copy keeps sharing its clips.
+    if (a != 0) copy.clips.mutateEach([&](Clip& c) { c.start = c.start - a; });
 
     if (copy.markers) {
         std::vector<Marker> inside;

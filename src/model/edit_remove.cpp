@@ -356,20 +356,30 @@ void Project::remove(const std::set<Uuid>& ids, bool ripple) {
     if (!ripple) return;
     const auto& list = clips;
 
-    edit_support::IdMap<std::vector<std::size_t>> onTrack;
+    // Each hole is closed in turn on the track's starts, held side by side so
+    // the passes over a long track stay in cache; the clips that moved are
+    // written once at the end.
+    struct TrackStarts {
+        std::vector<std::size_t> index;
+        std::vector<double> start;
+    };
+    edit_support::IdMap<TrackStarts> onTrack;
     for (const Removed& r : removed) onTrack.try_emplace(r.track);
     for (std::size_t i = 0; i < list.size(); ++i) {
         auto it = onTrack.find(list[i].trackID);
-        if (it != onTrack.end()) it->second.push_back(i);
+        if (it == onTrack.end()) continue;
+        it->second.index.push_back(i);
+        it->second.start.push_back(list[i].start);
     }
     for (const Removed& r : removed) {
-        for (std::size_t i : onTrack[r.track]) {
-            if (list[i].start >= r.end - kOverlapTolerance) {
-                Clip& c = clips.at(i);
-                c.start = std::max(c.start - r.duration, 0.0);
-            }
-        }
+        auto& starts = onTrack[r.track].start;
+        const double edge = r.end - kOverlapTolerance;
+        for (double& s : starts)
+            if (s >= edge) s = std::max(s - r.duration, 0.0);
     }
+    for (const auto& [track, t] : onTrack)
+        for (std::size_t k = 0; k < t.index.size(); ++k)
+            if (!(t.start[k] == list[t.index[k]].start)) clips.at(t.index[k]).start = t.start[k];
 }
 
 void Project::rippleRemove(double from, double to, const std::set<Uuid>& tracks) {

@@ -122,7 +122,10 @@ void Project::retime(const std::set<Uuid>& ids, bool sticky, const std::function
     PassResult pass = retimePass(*this, ids, change);
 
     if (!sticky) {
-        for (auto& [i, v] : pass.versions) clips.at(i) = std::move(v);
+        // A selected clip the pass left as it was (a still before any change,
+        // a speed it already had) stays shared with the undo history.
+        for (auto& [i, v] : pass.versions)
+            if (!(clips[i] == v)) clips.at(i) = std::move(v);
         for (const auto& [i, start] : pass.starts) clips.at(i).start = start;
         return;
     }
