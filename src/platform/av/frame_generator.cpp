@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 #include "platform/av/video_reader.h"
 #include "platform/core/serial_queue.h"
@@ -26,17 +27,25 @@ struct FrameGenerator::Impl {
     std::shared_ptr<VideoReader> reader;
     FramePtr onScreen;   // latest delivered frame at or before the last request
     FramePtr lookahead;  // first frame after it, already read
-    std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>("quillframe.generator");
+
+    FramePtr generate(double time, double* actualTime, std::string* error);
 };
 
-FrameGenerator::FrameGenerator(std::shared_ptr<const MediaFile> file, Settings settings) : impl_(std::make_unique<Impl>()) {
+FrameGenerator::FrameGenerator(std::shared_ptr<const MediaFile> file, Settings settings)
+    : impl_(std::make_shared<Impl>()), queue_(std::make_unique<SerialQueue>("quillframe.generator")) {
     impl_->file = std::move(file);
     impl_->settings = settings;
 }
 
 FrameGenerator::~FrameGenerator() {
-    // Let the queue finish before the state it uses goes.
-    impl_->queue.reset();
+    // Let the queue answer what is queued. Released by a handler on the
+    // queue's own thread, the queue cannot wait for itself there: it is let
+    // go from another thread (the requests hold the state they use).
+    if (queue_ && queue_->isCurrent()) {
+        std::thread([queue = std::move(queue_)]() mutable { queue.reset(); }).detach();
+        return;
+    }
+    queue_.reset();
 }
 
 void FrameGenerator::generateAsync(double time, Handler handler) {
@@ -45,8 +54,7 @@ void FrameGenerator::generateAsync(double time, Handler handler) {
         std::lock_guard l(impl_->lock);
         g = impl_->generation;
     }
-    Impl* impl = impl_.get();
-    impl->queue->async([this, impl, g, time, handler = std::move(handler)] {
+    queue_->async([impl = impl_, g, time, handler = std::move(handler)] {
         {
             std::lock_guard l(impl->lock);
             if (impl->generation != g) {
@@ -56,7 +64,7 @@ void FrameGenerator::generateAsync(double time, Handler handler) {
         }
         double actual = time;
         std::string error;
-        FramePtr image = generate(time, &actual, &error);
+        FramePtr image = impl->generate(time, &actual, &error);
         handler(image, image ? actual : time, error);
     });
 }
@@ -67,7 +75,11 @@ void FrameGenerator::cancelAll() {
 }
 
 FramePtr FrameGenerator::generate(double time, double* actualTime, std::string* error) {
-    auto& s = *impl_;
+    return impl_->generate(time, actualTime, error);
+}
+
+FramePtr FrameGenerator::Impl::generate(double time, double* actualTime, std::string* error) {
+    auto& s = *this;
     const TrackInfo* track = s.file ? s.file->firstTrack(MediaType::video) : nullptr;
     if (!track) {
         if (error) *error = "the file has no video track";

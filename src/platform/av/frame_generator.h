@@ -8,6 +8,10 @@
 #include "platform/av/media_file.h"
 #include "platform/av/video_frame.h"
 
+namespace qf {
+class SerialQueue;
+}
+
 namespace qf::av {
 
 // Makes single pictures of a video file at requested times, upright and
@@ -33,7 +37,7 @@ public:
     using Handler = std::function<void(FramePtr image, double actualTime, const std::string& error)>;
 
     FrameGenerator(std::shared_ptr<const MediaFile> file, Settings settings);
-    ~FrameGenerator();  // answers what is queued, then stops
+    ~FrameGenerator();  // answers what is queued, then stops (at once when released on its own thread)
     FrameGenerator(const FrameGenerator&) = delete;
     FrameGenerator& operator=(const FrameGenerator&) = delete;
 
@@ -47,8 +51,12 @@ public:
     FramePtr generate(double time, double* actualTime, std::string* error);
 
 private:
+    // Shared with the requests queued, so that the generator may be released
+    // while requests wait, or by the last handler it answers (on its own
+    // thread).
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;
+    std::unique_ptr<SerialQueue> queue_;
 };
 
 }  // namespace qf::av

@@ -89,7 +89,55 @@ inline void toRec709Linear(double rgb[3]) {
     rgb[2] = std::max(b, 0.0);
 }
 
+double hlgOetf(double e) {
+    constexpr double a = 0.17883277, b = 0.28466892, c = 0.55991073;
+    e = std::clamp(e, 0.0, 1.0);
+    return e <= 1.0 / 12.0 ? std::sqrt(3.0 * e) : a * std::log(12.0 * e - b) + c;
+}
+
+// Display light relative to the HLG peak (0…1, BT.2020) to HLG signal.
+inline void displayToHlg(double rgb[3]) {
+    for (int i = 0; i < 3; ++i) rgb[i] = std::clamp(rgb[i], 0.0, 1.0);
+    double yd = 0.2627 * rgb[0] + 0.6780 * rgb[1] + 0.0593 * rgb[2];
+    // Inverse OOTF: scene = display × Yd^(1/γ − 1).
+    double gain = yd > 0 ? std::pow(yd, 1.0 / kHlgGamma - 1.0) : 0;
+    for (int i = 0; i < 3; ++i) rgb[i] = hlgOetf(rgb[i] * gain);
+}
+
 }  // namespace
+
+void pqToHlg(const double in[3], double out[3]) {
+    double rgb[3];
+    for (int i = 0; i < 3; ++i) rgb[i] = pqEotf(in[i]) / kHlgPeak;
+    displayToHlg(rgb);
+    for (int i = 0; i < 3; ++i) out[i] = rgb[i];
+}
+
+void pqRowsToHlg(const std::uint16_t* src, std::size_t srcStride, VideoFrame& out) {
+    const Tables& t = tables();
+    const double toPeak = kReferenceWhite / kHlgPeak;  // the table holds light relative to reference white
+    const bool eight = out.format == PixelFormat::bgra8;
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint16_t* s = src + static_cast<std::size_t>(y) * srcStride;
+        std::uint8_t* d8 = out.row(y);
+        auto* d16 = reinterpret_cast<std::uint16_t*>(out.row(y));
+        for (int x = 0; x < out.width; ++x) {
+            double rgb[3] = {t.pq[s[4 * x]] * toPeak, t.pq[s[4 * x + 1]] * toPeak, t.pq[s[4 * x + 2]] * toPeak};
+            displayToHlg(rgb);
+            if (eight) {
+                d8[4 * x + 0] = static_cast<std::uint8_t>(rgb[2] * 255.0 + 0.5);
+                d8[4 * x + 1] = static_cast<std::uint8_t>(rgb[1] * 255.0 + 0.5);
+                d8[4 * x + 2] = static_cast<std::uint8_t>(rgb[0] * 255.0 + 0.5);
+                d8[4 * x + 3] = static_cast<std::uint8_t>(s[4 * x + 3] >> 8);
+            } else {
+                d16[4 * x + 0] = floatToHalf(static_cast<float>(rgb[0]));
+                d16[4 * x + 1] = floatToHalf(static_cast<float>(rgb[1]));
+                d16[4 * x + 2] = floatToHalf(static_cast<float>(rgb[2]));
+                d16[4 * x + 3] = floatToHalf(s[4 * x + 3] / 65535.0f);
+            }
+        }
+    }
+}
 
 void hdrToRec709(const double in[3], TransferFunction transfer, double out[3]) {
     double rgb[3];

@@ -26,4 +26,13 @@ void hdrRowsToRec709(const std::uint16_t* src, std::size_t srcStrideElements, Tr
 // tests.
 void hdrToRec709(const double in[3], TransferFunction transfer, double out[3]);
 
+// Converts rows of 16-bit R'G'B'A (BT.2020, PQ encoded) to HLG BT.2020 in
+// `out` (bgra8 or rgba16f, same size), the way a PQ source is handed to code
+// that works on HLG: the ST 2084 EOTF to cd/m², clipped at the 1000 cd/m² of
+// the nominal HLG display, the inverse of the BT.2100 OOTF (system gamma 1.2)
+// to scene light, then the HLG OETF. Reference white (203 cd/m²) lands on
+// HLG 75 %.
+void pqRowsToHlg(const std::uint16_t* src, std::size_t srcStrideElements, VideoFrame& out);
+void pqToHlg(const double in[3], double out[3]);
+
 }  // namespace qf::av

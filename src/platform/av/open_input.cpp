@@ -26,9 +26,13 @@ int interrupted(void* opaque) {
     return flag && flag->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
-// Demuxers that would read other files or addresses named inside the file.
+// Demuxers that would read other files or addresses named inside the file
+// (or, for a subtitle index, the file of the same name beside it). Some of
+// them open those through their own inner demuxer, past our nested-open
+// guard, so they are refused by name.
 bool referencesOtherResources(const char* names) {
-    static const char* const refused[] = {"concat", "hls", "applehttp", "dash", "imf", "sdp", "rtsp", "rtp", "webm_dash_manifest", "tee", "ffmetadata"};
+    static const char* const refused[] = {"concat", "hls", "applehttp", "dash", "imf", "sdp", "rtsp", "rtp",
+                                          "webm_dash_manifest", "tee", "ffmetadata", "vobsub"};
     std::string list = names ? names : "";
     std::size_t pos = 0;
     for (;;) {

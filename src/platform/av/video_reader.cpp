@@ -207,8 +207,12 @@ struct VideoReader::Impl {
         const bool hdrSource = transfer == TransferFunction::hlg || transfer == TransferFunction::pq;
         const bool toRec709 = hdrSource && settings.colorProperties &&
                               settings.colorProperties->transfer == TransferFunction::bt709;
+        // PQ asked for as HLG (an HDR source read for HLG work) is re-encoded;
+        // passing the PQ values on under an HLG label would misread them.
+        const bool pqToHlg = transfer == TransferFunction::pq && settings.colorProperties &&
+                             settings.colorProperties->transfer == TransferFunction::hlg;
         // 8-bit output converts straight; everything else goes through 16-bit RGBA.
-        const bool direct = outFormat == PixelFormat::bgra8 && !toRec709;
+        const bool direct = outFormat == PixelFormat::bgra8 && !toRec709 && !pqToHlg;
         const AVPixelFormat dstFormat = direct ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA64LE;
         const YCbCrMatrix matrix = matrixOfFrame(src, trackMatrix);
 
@@ -271,6 +275,9 @@ struct VideoReader::Impl {
         if (toRec709) {
             hdrRowsToRec709(wide.data(), wideStride, transfer, *out);
             out->color = ColorTags::rec709();
+        } else if (pqToHlg) {
+            pqRowsToHlg(wide.data(), wideStride, *out);
+            out->color = *settings.colorProperties;
         } else if (!direct) {
             const auto& halves = unitHalves();
             for (int y = 0; y < outH; ++y) {

@@ -21,8 +21,9 @@ struct VideoOutputSettings {
     int height = 0;
     // When set, the frames are delivered in these colour properties. An HLG
     // or PQ source asked for Rec. 709 is converted here (tone mapped, gamut
-    // mapped, Rec. 709 encoded); any other request only selects the Y'CbCr
-    // matrix, values otherwise pass as they are.
+    // mapped, Rec. 709 encoded) and a PQ source asked for as HLG is
+    // re-encoded to HLG; any other request only selects the Y'CbCr matrix,
+    // values otherwise pass as they are.
     std::optional<ColorTags> colorProperties;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "platform/av/video_reader.h"
 
@@ -21,60 +22,70 @@ void GeneratorGrabber::cancelAllCGImageGeneration() { generator_.cancelAll(); }
 
 ColorFrameGrabber::ColorFrameGrabber(std::shared_ptr<const av::MediaFile> asset, int track, int orientation,
                                      SourceColor color, int maximumWidth, int maximumHeight)
-    : asset_(std::move(asset)),
-      track_(track),
-      orientation_(orientation),
-      color_(color),
-      maximumWidth_(maximumWidth),
-      maximumHeight_(maximumHeight),
-      queue_(std::make_unique<SerialQueue>("quillframe.grab")) {}
+    : state_(std::make_shared<State>()), queue_(std::make_unique<SerialQueue>("quillframe.grab")) {
+    state_->asset = std::move(asset);
+    state_->track = track;
+    state_->orientation = orientation;
+    state_->color = color;
+    state_->maximumWidth = maximumWidth;
+    state_->maximumHeight = maximumHeight;
+}
 
 ColorFrameGrabber::~ColorFrameGrabber() {
-    queue_.reset();  // answers what is queued before the fields go
+    // Answers what is queued before the queue goes. Released by a handler on
+    // the queue's own thread, the queue cannot wait for itself there: it is
+    // let go from another thread (the requests hold what they use).
+    if (queue_ && queue_->isCurrent()) {
+        std::thread([queue = std::move(queue_)]() mutable { queue.reset(); }).detach();
+        return;
+    }
+    queue_.reset();
 }
 
 void ColorFrameGrabber::generateCGImageAsynchronously(double requestedTime, Handler completionHandler) {
     long long g;
     {
-        std::lock_guard l(lock_);
-        g = generation_;
+        std::lock_guard l(state_->lock);
+        g = state_->generation;
     }
-    queue_->async([this, g, requestedTime, handler = std::move(completionHandler)] {
+    queue_->async([state = state_, g, requestedTime, handler = std::move(completionHandler)] {
         bool stale;
         {
-            std::lock_guard l(lock_);
-            stale = generation_ != g;
+            std::lock_guard l(state->lock);
+            stale = state->generation != g;
         }
         if (stale) {
             handler(nullptr, requestedTime, std::nullopt);
             return;
         }
-        auto [image, time] = grab(requestedTime);
+        auto [image, time] = grab(*state, requestedTime);
         handler(std::move(image), time, std::nullopt);
     });
 }
 
 void ColorFrameGrabber::cancelAllCGImageGeneration() {
-    std::lock_guard l(lock_);
-    ++generation_;
+    std::lock_guard l(state_->lock);
+    ++state_->generation;
 }
 
-std::pair<av::FramePtr, double> ColorFrameGrabber::grab(double time) const {
-    const av::TrackInfo* track = asset_ ? asset_->track(track_) : nullptr;
+std::pair<av::FramePtr, double> ColorFrameGrabber::grab(double time) const { return grab(*state_, time); }
+
+std::pair<av::FramePtr, double> ColorFrameGrabber::grab(const State& state, double time) {
+    const av::TrackInfo* track = state.asset ? state.asset->track(state.track) : nullptr;
     if (!track || track->type != av::MediaType::video || track->width <= 0 || track->height <= 0) return {nullptr, time};
 
     // Log sources are read at 16-bit precision; HLG and PQ as 8-bit Rec. 709.
     av::VideoOutputSettings settings;
     settings.pixelFormat = av::PixelFormat::rgba16f;
-    settings = av::laidOver(settings, color_.readSettings());
+    settings = av::laidOver(settings, state.color.readSettings());
 
     // Scale factor on the upright picture; frames are never enlarged.
-    const bool quarter = orientation_ == 6 || orientation_ == 8;
+    const bool quarter = state.orientation == 6 || state.orientation == 8;
     const double w = quarter ? track->height : track->width;
     const double h = quarter ? track->width : track->height;
     double k = 1;
-    if (maximumWidth_ > 0) k = std::min(k, maximumWidth_ / w);
-    if (maximumHeight_ > 0) k = std::min(k, maximumHeight_ / h);
+    if (state.maximumWidth > 0) k = std::min(k, state.maximumWidth / w);
+    if (state.maximumHeight > 0) k = std::min(k, state.maximumHeight / h);
     int outW = std::max(1, static_cast<int>(std::round(k * w)));
     int outH = std::max(1, static_cast<int>(std::round(k * h)));
     settings.width = quarter ? outH : outW;
@@ -82,14 +93,14 @@ std::pair<av::FramePtr, double> ColorFrameGrabber::grab(double time) const {
 
     // At or past the end: the frame 1/60 s before the end; before 0: from 0.
     double s = std::max(0.0, std::min(time, track->timeRange.end() - 1.0 / 60));
-    auto reader = av::VideoReader::open(asset_, track_, av::TimeRange{s, 0.5}, settings);
+    auto reader = av::VideoReader::open(state.asset, state.track, av::TimeRange{s, 0.5}, settings);
     if (!reader) return {nullptr, time};
     av::FramePtr frame = reader->next();
     reader->cancel();
     if (!frame) return {nullptr, time};
-    av::FramePtr upright = av::oriented(frame, orientation_);
+    av::FramePtr upright = av::oriented(frame, state.orientation);
     if (upright->width <= 0 || upright->height <= 0) return {nullptr, time};
-    av::FramePtr converted = av::toBGRA8(color_.toRec709(upright));
+    av::FramePtr converted = av::toBGRA8(state.color.toRec709(upright));
     if (!converted) return {nullptr, frame->pts};
     if (converted->color != av::ColorTags::rec709()) {
         auto tagged = std::make_shared<av::VideoFrame>(*converted);

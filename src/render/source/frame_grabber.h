@@ -63,13 +63,21 @@ public:
     std::pair<av::FramePtr, double> grab(double time) const;
 
 private:
-    std::shared_ptr<const av::MediaFile> asset_;
-    int track_;
-    int orientation_;
-    SourceColor color_;
-    int maximumWidth_, maximumHeight_;
-    std::mutex lock_;  // guards generation_
-    long long generation_ = 0;
+    // What a request needs, shared with the requests queued, so that a
+    // grabber may be released while requests wait, or by the last handler it
+    // answers (on its own queue).
+    struct State {
+        std::shared_ptr<const av::MediaFile> asset;
+        int track;
+        int orientation;
+        SourceColor color;
+        int maximumWidth, maximumHeight;
+        std::mutex lock;  // guards generation
+        long long generation = 0;
+    };
+    static std::pair<av::FramePtr, double> grab(const State& state, double time);
+
+    std::shared_ptr<State> state_;
     std::unique_ptr<SerialQueue> queue_;
 };
 

@@ -152,7 +152,14 @@ void ReverseAudio::renderLimited(const std::shared_ptr<const av::MediaFile>& ass
         QByteArray pending;
         pending.reserve(static_cast<int>(kFlushBytes + 65536));
         av::AudioBuffer buffer;
+        // A file whose length the container does not tell is stopped as soon
+        // as it outgrows the header's sizes, not after gigabytes of decoding.
+        const std::int64_t maxBytes = std::min(maxFrames, kMaxWavFrames) * 4 + 3;
         while (reader->next(buffer)) {
+            if (rawBytes + pending.size() + static_cast<std::int64_t>(buffer.data.size()) > maxBytes) {
+                reader->cancel();
+                throw Failure(kTooLong);
+            }
             pending.append(reinterpret_cast<const char*>(buffer.data.data()), static_cast<qsizetype>(buffer.data.size()));
             if (static_cast<std::size_t>(pending.size()) > kFlushBytes) {
                 if (raw.write(pending) != pending.size()) fileError("Couldn't write " + rawPath, raw);

@@ -16,6 +16,7 @@ constexpr std::size_t kMaxChunks = 3;
 constexpr std::size_t kMaxForwardStreams = 4;
 constexpr std::size_t kRingFrames = 12;
 constexpr int kDecodeThreads = 3;
+constexpr int kMaxChunkIndex = 1 << 30;
 
 struct Registry {
     std::mutex lock;
@@ -212,7 +213,11 @@ std::shared_ptr<ReverseFrames::Chunk> ReverseFrames::chunk(int index, int limit,
 av::FramePtr ReverseFrames::frameBefore(double x, int limit) {
     const double t = x - 0.000001;
     const double length = chunkLength(limit);
-    const int g = static_cast<int>(std::floor(t / length));
+    // The chunk number in range of an int whatever the time: any time far
+    // past the end behaves like one just past it, and a time that is not a
+    // number like one before the start.
+    const double slot = std::floor(t / length);
+    const int g = slot >= kMaxChunkIndex ? kMaxChunkIndex : slot >= 0 ? static_cast<int>(slot) : -1;
     const int i = std::max(g, 0);
     std::shared_ptr<Chunk> c = chunk(i, limit, length);
     c->waitDone(kWaitSeconds);
@@ -238,7 +243,7 @@ av::FramePtr ReverseFrames::frameAt(double x, int limit) {
     }
     std::lock_guard forward(forwardLock_);
     ++forwardClock_;
-    const double t = std::max(x, 0.0);
+    const double t = x > 0 ? x : 0.0;  // a time that is not a number reads as 0
 
     ForwardStream* chosen = nullptr;
     double best = std::numeric_limits<double>::infinity();

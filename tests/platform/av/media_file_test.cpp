@@ -148,7 +148,13 @@ TEST(MediaFile, RefusesFormatsThatReadOtherFiles) {
     ASSERT_TRUE(qf::test::runFfmpeg({"-i", movie, "-c", "copy", "-f", "mpegts", segment}));
     qf::test::writeFile(dir.file("list.m3u8"),
                         QString("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg.ts\n#EXTINF:2.0,\nhttp://127.0.0.1:9/x.ts\n#EXT-X-ENDLIST\n").toUtf8());
-    for (const char* name : {"list.ffconcat", "list.m3u8"}) {
+    // A subtitle index whose demuxer opens the ".sub" file of the same name
+    // beside it.
+    qf::test::writeFile(dir.file("subs.idx"),
+                        QByteArray("# VobSub index file, v7 (do not modify this line!)\nsize: 720x480\nid: en, index: 0\n"
+                                   "timestamp: 00:00:01:000, filepos: 000000000\n"));
+    QFile::copy(segment, dir.file("subs.sub"));
+    for (const char* name : {"list.ffconcat", "list.m3u8", "subs.idx"}) {
         std::string error;
         EXPECT_EQ(MediaFile::open(dir.str(name), &error), nullptr) << name;
         EXPECT_NE(error.find("refused"), std::string::npos) << name << ": " << error;

@@ -108,6 +108,51 @@ TEST(VideoReader, ReadsTenBitHlgAsIsOrConvertedToRec709) {
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(componentAt(*g, 10, 10, c), out[c], 2.5 / 255.0);
 }
 
+TEST(VideoReader, ReadsTenBitPqAsRec709OrReEncodedAsHlg) {
+    auto file = open(MediaFixtures::shared().hevcPq());
+    ASSERT_TRUE(file);
+    const int track = file->firstTrack(MediaType::video)->index;
+    const int n = 12;  // frame 12: 8-bit luma 52, 10-bit 208, about 1.3 cd/m²
+    const double encoded = (4.0 * MediaFixtures::lumaOfFrame(n) - 64.0) / 876.0;
+    const double in[3] = {encoded, encoded, encoded};
+    double sdr[3], hlg[3];
+    hdrToRec709(in, TransferFunction::pq, sdr);
+    pqToHlg(in, hlg);
+    struct Case {
+        PixelFormat format;
+        ColorTags asked;
+        const double* expected;
+        double tolerance;
+    } cases[] = {{PixelFormat::bgra8, ColorTags::rec709(), sdr, 2.5 / 255.0},
+                 {PixelFormat::rgba16f, ColorTags::hlg2020(), hlg, 0.006}};
+    for (const auto& c : cases) {
+        VideoOutputSettings settings;
+        settings.pixelFormat = c.format;
+        settings.colorProperties = c.asked;
+        auto reader = VideoReader::open(file, track, TimeRange::from(n / 30.0, (n + 1) / 30.0), settings);
+        ASSERT_TRUE(reader);
+        FramePtr f = reader->next();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->color, c.asked);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(componentAt(*f, 10, 10, k), c.expected[k], c.tolerance) << k;
+    }
+    // The PQ code itself would be far from its HLG equivalent.
+    EXPECT_GT(std::abs(hlg[1] - encoded), 0.05);
+}
+
+TEST(HdrToRec709, PqToHlgKeepsReferenceWhiteAndPeak) {
+    // PQ 58 % is 203 cd/m², HLG 75 %; PQ 75.2 % is 1000 cd/m², the HLG peak;
+    // brighter PQ clips there.
+    struct Case {
+        double pq, hlg, tolerance;
+    } cases[] = {{0.0, 0.0, 1e-9}, {0.5807, 0.75, 0.003}, {0.7518, 1.0, 0.002}, {1.0, 1.0, 1e-6}};
+    for (const auto& c : cases) {
+        double in[3] = {c.pq, c.pq, c.pq}, out[3];
+        pqToHlg(in, out);
+        for (double v : out) EXPECT_NEAR(v, c.hlg, c.tolerance) << c.pq;
+    }
+}
+
 TEST(HdrToRec709, ReferenceWhiteAndBlackLandWhereExpected) {
     // HLG 75 % and PQ 58 % are both the 203 cd/m² reference white: they come
     // out a little under full white after the highlight roll-off.

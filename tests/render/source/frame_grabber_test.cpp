@@ -109,3 +109,37 @@ TEST(FrameGrabber, MakesColourGrabbersOnlyForSourcesThatNeedThem) {
     EXPECT_EQ(image->width, 23);  // round(36 × 40 / 64) = round(22.5), halves away from zero
     EXPECT_EQ(image->height, 40);
 }
+
+TEST(FrameGrabber, MayBeReleasedByTheLastHandlerItAnswers) {
+    // A grabber made for one request and kept alive only by that request's
+    // handler goes away on its own thread once the handler has run; the
+    // requests still waiting behind it are answered all the same.
+    struct Case {
+        QString path;
+        SourceColor color;
+    } cases[] = {{MediaFixtures::shared().hevcHlg(), SourceColor::hlg()},
+                 {MediaFixtures::shared().h264(), SourceColor::standard()}};
+    for (const auto& c : cases) {
+        auto file = open(c.path);
+        ASSERT_TRUE(file);
+        auto released = std::make_shared<std::promise<void>>();
+        auto releasedFuture = released->get_future();
+        std::shared_ptr<qf::FrameGrabber> grabber(qf::makeFrameGrabber(file, c.color, 64, 64, std::nullopt).release(),
+                                                  [released](qf::FrameGrabber* g) {
+                                                      delete g;
+                                                      released->set_value();
+                                                  });
+        std::promise<bool> first, second;
+        qf::FrameGrabber* raw = grabber.get();
+        raw->generateCGImageAsynchronously(0.2, [&first, grabber](av::FramePtr image, double, std::optional<std::string>) {
+            first.set_value(image != nullptr);
+        });
+        raw->generateCGImageAsynchronously(0.4, [&second, grabber](av::FramePtr image, double, std::optional<std::string>) {
+            second.set_value(image != nullptr);
+        });
+        grabber.reset();
+        EXPECT_TRUE(first.get_future().get());
+        EXPECT_TRUE(second.get_future().get());
+        EXPECT_EQ(releasedFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    }
+}

@@ -204,18 +204,25 @@ TEST(ReverseAudio, SoundTooLongForWavSizesIsRefused) {
     // The 32-bit limit itself: the largest count whose sizes still fit.
     EXPECT_LE(ReverseAudio::kMaxWavFrames * 4 + 36, 0xFFFFFFFFll);
     EXPECT_GT((ReverseAudio::kMaxWavFrames + 1) * 4 + 36, 0xFFFFFFFFll);
-    // A sound longer than the limit is refused after decoding, with nothing
-    // written (here with a lower limit: 44100 frames against 1000).
+    // A sound longer than the limit is refused with nothing written (here
+    // with lower limits against 44100 frames): far over it before decoding;
+    // just over it, where the container's length cannot tell, while the
+    // decoded sound outgrows it.
     auto file = open(MediaFixtures::shared().soundOnly());
     QString dest = dir.file("long.reversed.wav");
-    try {
-        ReverseAudio::renderLimited(file, audioTrack(file), dest, 1000);
-        ADD_FAILURE() << "expected a failure";
-    } catch (const ReverseAudio::Failure& f) {
-        EXPECT_EQ(f.message(), ReverseAudio::kTooLong);
+    for (std::int64_t limit : {std::int64_t{1000}, std::int64_t{44000}, std::int64_t{44099}}) {
+        try {
+            ReverseAudio::renderLimited(file, audioTrack(file), dest, limit);
+            ADD_FAILURE() << "expected a failure at " << limit;
+        } catch (const ReverseAudio::Failure& f) {
+            EXPECT_EQ(f.message(), ReverseAudio::kTooLong) << limit;
+        }
+        EXPECT_FALSE(QFile::exists(dest));
+        EXPECT_FALSE(QFile::exists(dest + ".part"));
     }
-    EXPECT_FALSE(QFile::exists(dest));
-    EXPECT_FALSE(QFile::exists(dest + ".part"));
+    // Exactly at the limit the sound still fits.
+    ReverseAudio::renderLimited(file, audioTrack(file), dest, 44100);
+    EXPECT_EQ(QFileInfo(dest).size(), 44 + 44100 * 4);
     // A source whose length is known to exceed the limit is refused before decoding.
     QString movie = MediaFixtures::shared().h264();
     auto twoSeconds = open(movie);

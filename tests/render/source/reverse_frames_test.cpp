@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "render/source/reverse_frames.h"
 #include "render/source/source_color.h"
@@ -55,6 +57,23 @@ TEST(ReverseFrames, WalkingBackwardsGivesEveryFrameInReverseOrder) {
     EXPECT_EQ(indexOf(rf->frameBefore(0.5, 1920)), 14);  // exactly on a frame: the one before
     EXPECT_EQ(indexOf(rf->frameBefore(0.0, 1920)), 0);
     EXPECT_EQ(indexOf(rf->frameBefore(-1.0, 1920)), 0);
+}
+
+TEST(ReverseFrames, TimesFarOutsideTheSourceOrNotANumber) {
+    auto rf = framesOf(MediaFixtures::shared().h264());
+    ASSERT_TRUE(rf);
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    // Backwards: far past the end is like just past it (nothing); before the
+    // start, or not a number, the first frame.
+    struct Case {
+        double time;
+        int frame;
+    } before[] = {{5.0, -1}, {1e12, -1}, {inf, -1}, {-1e12, 0}, {-inf, 0}, {nan, 0}};
+    for (const auto& c : before) EXPECT_EQ(indexOf(rf->frameBefore(c.time, 1920)), c.frame) << c.time;
+    // Forwards: not a number reads as 0, without leaving a stream behind per call.
+    EXPECT_EQ(indexOf(rf->frameAt(nan, 1920)), 0);
+    EXPECT_EQ(indexOf(rf->frameAt(nan, 1920)), 0);
+    EXPECT_EQ(rf->forwardStreamCount(), 1u);
 }
 
 TEST(ReverseFrames, KeepsThreeChunksTheNewestAndTheTwoUsedLast) {
