@@ -128,6 +128,9 @@ struct CommandServices {
     std::function<void(QObject* context, std::function<void()>)> toMain;
     // The keyboard modifiers held at this moment.
     std::function<Qt::KeyboardModifiers()> modifiers;
+    // Ends the editing of a text field that has the keyboard (a rename or a
+    // search in the library), so a click elsewhere in the library commits it.
+    std::function<void()> endTextEditing;
 
     // The services the app runs with: the parts that have not landed yet are
     // empty, and the commands then act as if nothing could be measured,

@@ -1,6 +1,7 @@
 // Freeze Frame and Reverse.
 
 #include <algorithm>
+#include <cmath>
 
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
@@ -39,6 +40,9 @@ bool EditorModel::canFreezeFrame() const { return freezeTarget().has_value(); }
 
 void EditorModel::freezeFrame(double seconds) {
     if (page_ == EditorPage::exportPage) return;
+    // A hold of no length, a negative one or not-a-number would pull the
+    // followers back over the clip or leave numbers the file cannot keep.
+    if (!std::isfinite(seconds) || seconds <= 0) return;
     const auto target = freezeTarget();
     if (!target) return;
     const Clip& c = *target;

@@ -123,7 +123,9 @@ void EditorModel::duck(const Uuid& track, const std::optional<Uuid>& under, cons
     mutate([&](Project& p) {
         p.updateTrack(track, [&](Track& t) {
             t.duckUnder = under;
-            if (amount) t.duckDB = *amount;
+            // Not-a-number or an infinite amount would leave a project the
+            // file cannot keep: such an amount leaves the current one.
+            if (amount && std::isfinite(*amount)) t.duckDB = *amount;
         });
     });
 }

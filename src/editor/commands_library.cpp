@@ -71,6 +71,7 @@ void EditorModel::clickMedia(const MediaPick& pick, const std::vector<MediaPick>
     setFolderSelection(std::move(folders));
     setIncomingSelection(std::move(incoming));
     setSelection({});
+    if (services.endTextEditing) services.endTextEditing();
 }
 
 void EditorModel::removeFolder(const std::string& path) { removeAssets({}, {path}); }

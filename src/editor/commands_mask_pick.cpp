@@ -229,8 +229,12 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
     };
 
     if (!tracker || !mattes || !services.background || !toMain) {
-        // Without a tracker nothing can be read.
-        onMain(completion(Outcome::failed));
+        // Without a tracker nothing can be read; without a way back to the
+        // main thread the search ends here, on it.
+        if (toMain)
+            onMain(completion(Outcome::failed));
+        else
+            completion(Outcome::failed)(*this);
         return;
     }
 

@@ -73,6 +73,10 @@ std::optional<MediaAsset> EditorModel::matchableAsset() const {
 
 void EditorModel::matchSequence(const MediaAsset& to) {
     if (to.kind != MediaKind::video || to.width <= 0 || to.height <= 0) return;
+    // A movie's reported size comes from its file: a size the project file
+    // could not be read back with is not taken.
+    const auto fits = [](int side) { return side >= Project::kMinFrameSide && side <= Project::kMaxFrameSide; };
+    if (!fits(to.width) || !fits(to.height)) return;
     const double fps = snappedFrameRate(to);
     mutate([&](Project& p) {
         p.width = to.width;

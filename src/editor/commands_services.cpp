@@ -30,6 +30,19 @@ CommandServices& CommandServices::standard() {
                 return QGuiApplication::queryKeyboardModifiers();
             return Qt::KeyboardModifiers(Qt::NoModifier);
         };
+        s.endTextEditing = [] {
+            if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+            QObject* focus = QGuiApplication::focusObject();
+            if (!focus) return;
+            // Named by class so the model needs no widget library.
+            const bool editingText = focus->inherits("QLineEdit") || focus->inherits("QTextEdit") ||
+                                     focus->inherits("QPlainTextEdit") || focus->inherits("QAbstractSpinBox");
+            if (!editingText) return;
+            // The window takes the keyboard: the field loses it and commits.
+            QObject* window = focus;
+            while (window->parent() && window->parent()->inherits("QWidget")) window = window->parent();
+            if (window != focus) QMetaObject::invokeMethod(window, "setFocus", Qt::DirectConnection);
+        };
         return s;
     }();
     return services;

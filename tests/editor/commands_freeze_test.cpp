@@ -1,5 +1,8 @@
 // Freeze Frame's layout and Reverse and its way back.
 
+#include <cmath>
+#include <limits>
+
 #include "commands_fixture.h"
 
 namespace qf::test {
@@ -137,6 +140,28 @@ TEST_F(FreezeTest, TheTargetMustBeASelectedMovieUnderTheFrame) {
     EXPECT_TRUE(m.canFreezeFrame());  // the start counts
     placePlayhead(m, 6);
     EXPECT_FALSE(m.canFreezeFrame());  // the end does not
+}
+
+// The hold's length may come from an agent: one that is not a positive
+// number leaves the timeline as it was instead of pulling the followers back
+// over the clip or storing numbers the project file cannot keep.
+TEST_F(FreezeTest, AHoldOfNoUsableLengthChangesNothing) {
+    auto& m = model();
+    const Clip clip = movieClip(v1, ClipKind::video, 0, 10);
+    const Clip next = movieClip(v1, ClipKind::video, 10, 4);
+    put({clip, next});
+    m.setSelection({clip.id});
+    placePlayhead(m, 4);
+    const Project before = m.project();
+    const auto steps = m.undoStack().size();
+    for (double seconds : {0.0, -2.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        m.freezeFrame(seconds);
+        EXPECT_EQ(m.undoStack().size(), steps) << seconds;
+        EXPECT_TRUE(m.project() == before) << seconds;
+    }
+    m.freezeFrame(2);
+    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_DOUBLE_EQ(m.project().clip(next.id)->start, 12);
 }
 
 TEST_F(FreezeTest, FollowersWithinAMicrosecondMove) {

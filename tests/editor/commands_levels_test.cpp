@@ -1,5 +1,8 @@
 // Speed, playback reset, matching sound levels and ducking.
 
+#include <cmath>
+#include <limits>
+
 #include "commands_fixture.h"
 
 namespace qf::test {
@@ -167,6 +170,13 @@ TEST_F(LevelsTest, DuckingSetsTheTargetAndTheAmountWhenGiven) {
     m.duck(a2, std::nullopt, std::nullopt);
     EXPECT_FALSE(m.project().track(a2)->duckUnder);
     EXPECT_EQ(m.project().track(a2)->duckDB, -18);
+    // An amount that is not a number keeps the current one: the project file
+    // could not hold it.
+    for (double amount : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+        m.duck(a2, a1, amount);
+        EXPECT_EQ(m.project().track(a2)->duckUnder, a1);
+        EXPECT_EQ(m.project().track(a2)->duckDB, -18);
+    }
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ protected:
 
 TEST_F(LibraryTest, ClicksSelectInDisplayOrder) {
     auto& m = model();
+    // A rename or search being typed in the library ends with every click.
+    int textEditsEnded = 0;
+    services->endTextEditing = [&textEditsEnded] { ++textEditsEnded; };
     const Uuid incoming = Uuid::random();
     const std::vector<MediaPick> items{MediaPick::folder("/A/B"), MediaPick::asset(top.id), MediaPick::asset(loose.id),
                                        MediaPick::incoming(incoming), MediaPick::asset(deep.id)};
@@ -70,6 +73,7 @@ TEST_F(LibraryTest, ClicksSelectInDisplayOrder) {
     EXPECT_EQ(m.mediaSelection(), std::set<Uuid>{deep.id});
     EXPECT_TRUE(m.folderSelection().empty());
     EXPECT_TRUE(m.incomingSelection().empty());
+    EXPECT_EQ(textEditsEnded, 5);
 }
 
 TEST_F(LibraryTest, RemovingASubFolderHidesItAndTakesItsMediaAndClips) {
@@ -140,6 +144,9 @@ TEST_F(LibraryTest, TheFolderSelectionFilter) {
 
 TEST_F(LibraryTest, DeleteRemovesPickedLibraryItemsAndCancelsIncomingFiles) {
     auto& m = model();
+    // A rename or search being typed in the library ends with every click.
+    int textEditsEnded = 0;
+    services->endTextEditing = [&textEditsEnded] { ++textEditsEnded; };
     const Uuid incoming = Uuid::random();
     m.setSelection({usesTop.id});
     m.setIncomingFiles({incoming});

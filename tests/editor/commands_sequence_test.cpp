@@ -43,6 +43,22 @@ TEST_F(SequenceTest, MatchingSnapsTheRateAndLeavesHDR) {
     flat.width = 0;
     m.matchSequence(flat);
     EXPECT_EQ(m.undoStack().size(), steps);
+
+    // A size the saved project could not be opened with again is not taken.
+    for (const auto& [w, h] : {std::pair{8, 8}, std::pair{15, 1080}, std::pair{20000, 1080}, std::pair{1920, 16385}}) {
+        MediaAsset odd = asset("/nowhere/odd.mov");
+        odd.width = w;
+        odd.height = h;
+        m.matchSequence(odd);
+        EXPECT_EQ(m.undoStack().size(), steps) << w << "x" << h;
+        EXPECT_EQ(m.project().width, 3840);
+    }
+    MediaAsset smallest = asset("/nowhere/s.mov");
+    smallest.width = 16;
+    smallest.height = 16384;
+    m.matchSequence(smallest);
+    EXPECT_EQ(m.project().width, 16);
+    EXPECT_EQ(m.project().height, 16384);
 }
 
 TEST_F(SequenceTest, TheMovieToMatchIsTheFirstSelectedMovie) {
