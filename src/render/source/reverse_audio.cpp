@@ -148,7 +148,9 @@ void ReverseAudio::renderLimited(const std::shared_ptr<const av::MediaFile>& ass
     std::int64_t rawBytes = 0;
     {
         QFile raw(rawPath);
-        if (!raw.open(QIODevice::WriteOnly | QIODevice::Truncate)) fileError("Couldn't create " + rawPath, raw);
+        // The decoded sound is the user's media: only the owner may read it.
+        if (!raw.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            fileError("Couldn't create " + rawPath, raw);
         QByteArray pending;
         pending.reserve(static_cast<int>(kFlushBytes + 65536));
         av::AudioBuffer buffer;
