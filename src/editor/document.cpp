@@ -166,8 +166,8 @@ void EditorModel::save() {
 void EditorModel::saveAs() {
     auto path = presenter_.savePanel(title() + ".room", {"room"});
     if (!path || path->isEmpty()) return;
-    write(*path);
-    noteRecent(*path);
+    // A file that could not be written is no recent project.
+    if (write(*path)) noteRecent(*path);
 }
 
 void EditorModel::openProject() {

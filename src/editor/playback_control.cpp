@@ -25,6 +25,10 @@ constexpr double kAudioPrimeDelay = 0.035;
 constexpr double kTickGap = 0.1;           // a display tick within this means the display link runs
 constexpr double kScrubMeterHold = 0.13;   // meters follow a scrub grain this long
 constexpr double kViewerReseek = 0.3;
+// A playhead on the frame grid one frame before the end is k/fps, and
+// end − 1/fps may come out a hair above it (1.5 s at 25 fps): such times
+// count as reached.
+constexpr double kFrameSlack = 1e-9;
 
 }  // namespace
 
@@ -88,9 +92,9 @@ void EditorModel::play() {
 
     const auto [start, end] = loopSpan();
     const double frame = project_.fps > 0 ? 1 / project_.fps : 0;
-    const bool atEnd = playhead_ >= duration - frame;
-    const bool outsideRange =
-        loop_ && project_.playRange().has_value() && (playhead_ < start || playhead_ >= end - frame);
+    const bool atEnd = playhead_ >= duration - frame - kFrameSlack;
+    const bool outsideRange = loop_ && project_.playRange().has_value() &&
+                              (playhead_ < start || playhead_ >= end - frame - kFrameSlack);
     if (atEnd || outsideRange) {
         playhead_ = start;
         engine_->seek(start, false);

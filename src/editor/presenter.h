@@ -44,7 +44,8 @@ public:
 };
 
 // Answers every question with "no": panels are cancelled, alerts get their
-// last button. For runs without a window.
+// second button (Cancel in the close alerts, so nothing is ever discarded).
+// For runs without a window.
 class HeadlessPresenter final : public Presenter {
 public:
     std::optional<QString> savePanel(const QString&, const QStringList&) override { return std::nullopt; }

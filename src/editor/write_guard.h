@@ -19,7 +19,7 @@ namespace qf {
 struct EditorModel::WriteGuard {
     std::mutex mutex;
     std::uint64_t project = 0;   // newest generation written to a project file
-    std::uint64_t recovery = 0;  // newest generation written to, or deleted from, the recovery file
+    std::uint64_t recovery = 0;  // the oldest generation a recovery write may still carry
 
     WriteOutcome writeProject(const QString& path, const QByteArray& bytes, std::uint64_t generation) {
         std::lock_guard guard(mutex);
@@ -37,12 +37,15 @@ struct EditorModel::WriteGuard {
         return WriteOutcome::written;
     }
 
-    // A missing file is the usual case and counts as deleted.
+    // A missing file is the usual case and counts as deleted. A deletion
+    // throws the work of its generation away (discarding, closing, forgetting
+    // a tab), so a write of that same generation still queued behind it must
+    // not bring the file back: only a later change may write again.
     void deleteRecovery(const QString& path, std::uint64_t generation) {
         std::lock_guard guard(mutex);
         if (generation < recovery) return;
         QFile::remove(path);
-        recovery = generation;
+        recovery = generation + 1;
     }
 };
 

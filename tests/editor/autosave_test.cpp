@@ -219,6 +219,47 @@ TEST_F(AutosaveTest, AnOlderBackgroundWriteNeverReplacesANewerSave) {
     EXPECT_FALSE(m.isDirty());
 }
 
+TEST_F(AutosaveTest, DiscardedWorkNeverComesBackFromAQueuedWrite) {
+    // A recovery write is still queued when the work it holds is thrown away
+    // (the tab's work discarded, the tab forgotten) or saved into its project
+    // file: the recovery file must stay gone.
+    enum class End { discard, forget, save };
+    struct Case {
+        const char* slot;
+        End end;
+    };
+    for (const Case c : {Case{"discard", End::discard}, Case{"forget", End::forget}, Case{"save", End::save}}) {
+        if (c.end == End::save) defaults->set("autosave", false);
+        auto& m = c.end == End::save ? titledModel(c.slot) : makeModel(c.slot);
+        addClip(m);
+        std::promise<void> release;
+        std::shared_future<void> held = release.get_future().share();
+        EditorModelTestAccess::autosaveQueue(m).async([held] { held.wait(); });
+        clock.advance(3);  // the recovery write is queued behind the blocker
+        ASSERT_TRUE(m.autosaveInFlight()) << c.slot;
+        switch (c.end) {
+            case End::discard:
+                presenter.alertAnswers = {kFirstButton};  // Discard
+                EXPECT_TRUE(m.confirmDiscard(false)) << c.slot;
+                break;
+            case End::forget: m.forgetSlot(); break;
+            case End::save:
+                defaults->set(std::string("recoveryFor.") + c.slot, path.toStdString());  // an earlier tick kept work
+                m.save();
+                EXPECT_FALSE(m.isDirty());
+                break;
+        }
+        release.set_value();
+        settle(m);
+        EXPECT_FALSE(QFileInfo::exists(m.recoveryURL())) << c.slot;
+        EXPECT_FALSE(m.lastRecovered().has_value()) << c.slot;
+        EXPECT_FALSE(recoveryForOf(c.slot).has_value()) << c.slot;
+        if (c.end != End::save) {
+            EXPECT_FALSE(lastSessionOf(c.slot).has_value()) << c.slot;
+        }
+    }
+}
+
 TEST_F(AutosaveTest, AFailedRecoveryWriteIsNotRecordedAsKept) {
     auto& m = makeModel();
     QDir().mkpath(m.recoveryURL());  // a folder where the file should go

@@ -168,12 +168,14 @@ TEST_F(DocumentTest, AFailedWriteIsReportedAndLosesNothing) {
         EXPECT_FALSE(m.fileURL().has_value());
         EXPECT_EQ(m.project(), before);
         EXPECT_FALSE(lastSessionOf("").has_value());
+        EXPECT_FALSE(m.recentProjects().contains(target));  // no recent project that was never written
     }
     // A later save to a good place keeps everything.
     const QString good = projectPath();
     presenter.savePaths.push_back(good);
     m.saveAs();
     EXPECT_FALSE(m.isDirty());
+    EXPECT_EQ(m.recentProjects().value(0), good);
     auto& other = makeModel("b");
     other.open(good);
     EXPECT_EQ(other.project().clips, before.clips);

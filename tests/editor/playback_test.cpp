@@ -103,6 +103,40 @@ TEST_F(PlaybackTest, PlayStartsWhereTheRulesSay) {
     }
 }
 
+TEST_F(PlaybackTest, OneFrameBeforeTheEndRestartsAtAnyFrameRate) {
+    // end − 1/fps is not always exactly the grid time one frame before the
+    // end; the rule must hold on the grid, not on floating-point luck.
+    struct Case {
+        double fps;
+        int clips;
+        double length;
+        std::optional<std::pair<double, double>> range;  // with loop on
+    };
+    const Case cases[] = {
+        {25, 3, 0.5, {}},         {25, 7, 0.5, {}},         {24, 5, 2, {}},
+        {23.976, 1, 14 / 23.976, {}}, {30, 5, 2, {}},      {25, 8, 1, std::pair{0.5, 1.5}},
+        {25, 8, 1, std::pair{1.0, 3.5}},
+    };
+    for (const auto& c : cases) {
+        auto& m = makeModel();
+        Project p = projectWithClips(c.clips, c.length);
+        p.fps = c.fps;
+        if (c.range) {
+            p.inPoint = c.range->first;
+            p.outPoint = c.range->second;
+        }
+        m.load(p, std::nullopt, false);
+        clock.advance(1);
+        m.setLoop(c.range.has_value());
+        const double end = c.range ? c.range->second : m.project().duration();
+        const double start = c.range ? c.range->first : 0;
+        m.seek(end - 1 / c.fps);
+        m.play();
+        EXPECT_NEAR(m.playhead(), start, 1e-9) << c.fps << " fps, " << end << " s";
+        m.pause();
+    }
+}
+
 TEST_F(PlaybackTest, PlayFromTheSkimmerUnlessTheSettingSaysNo) {
     auto& m = tenSecondModel();
     m.skim(3.2);
