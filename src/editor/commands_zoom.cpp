@@ -76,17 +76,15 @@ void EditorModel::toggleZoom(const std::vector<Uuid>& ids) {
     std::set<Uuid> keptIDs;
     for (const Clip& c : kept) keptIDs.insert(c.id);
     mutate([&](Project& p) {
-        const auto& list = p.clips.get();
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (!keptIDs.contains(list[i].id)) continue;
-            Clip& c = p.clips.at(i);
-            if (turnOff) {
-                if (c.transform) c.transform->zoom.reset();
-                dropTransformIfIdentity(c);
-            } else if (!(c.transform && c.transform->zoom)) {
-                addDefaultZoom(c);
-            }
-        }
+        p.clips.mutateWhere([&](const Clip& c) { return keptIDs.contains(c.id); },
+                            [&](Clip& c) {
+                                if (turnOff) {
+                                    if (c.transform) c.transform->zoom.reset();
+                                    dropTransformIfIdentity(c);
+                                } else if (!(c.transform && c.transform->zoom)) {
+                                    addDefaultZoom(c);
+                                }
+                            });
     });
 }
 
@@ -128,17 +126,15 @@ void EditorModel::toggleAxisMove(TransformAxis axis, const std::vector<Uuid>& id
     std::set<Uuid> keptIDs;
     for (const Clip& c : kept) keptIDs.insert(c.id);
     mutate([&](Project& p) {
-        const auto& list = p.clips.get();
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (!keptIDs.contains(list[i].id)) continue;
-            Clip& c = p.clips.at(i);
-            if (turnOff) {
-                if (c.transform) axisMove(*c.transform, axis).reset();
-                dropTransformIfIdentity(c);
-            } else if (!hasAxisMove(c, axis)) {
-                addDefaultPan(c, axis);
-            }
-        }
+        p.clips.mutateWhere([&](const Clip& c) { return keptIDs.contains(c.id); },
+                            [&](Clip& c) {
+                                if (turnOff) {
+                                    if (c.transform) axisMove(*c.transform, axis).reset();
+                                    dropTransformIfIdentity(c);
+                                } else if (!hasAxisMove(c, axis)) {
+                                    addDefaultPan(c, axis);
+                                }
+                            });
     });
     if (!turnOff && kept.size() == 1) showAxisTarget(kept.front().id, axis);
 }

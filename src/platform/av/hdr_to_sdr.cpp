@@ -113,6 +113,22 @@ void pqToHlg(const double in[3], double out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = rgb[i];
 }
 
+// Writes one encoded RGB pixel (0…1) with its 16-bit alpha as BGRA8 or half-float RGBA.
+inline void storePixel(std::uint8_t* d8, std::uint16_t* d16, bool eight, int x, const float rgb[3],
+                       std::uint16_t alpha) {
+    if (eight) {
+        d8[4 * x + 0] = static_cast<std::uint8_t>(rgb[2] * 255.0f + 0.5f);
+        d8[4 * x + 1] = static_cast<std::uint8_t>(rgb[1] * 255.0f + 0.5f);
+        d8[4 * x + 2] = static_cast<std::uint8_t>(rgb[0] * 255.0f + 0.5f);
+        d8[4 * x + 3] = static_cast<std::uint8_t>(alpha >> 8);
+    } else {
+        d16[4 * x + 0] = floatToHalf(rgb[0]);
+        d16[4 * x + 1] = floatToHalf(rgb[1]);
+        d16[4 * x + 2] = floatToHalf(rgb[2]);
+        d16[4 * x + 3] = floatToHalf(alpha / 65535.0f);
+    }
+}
+
 void pqRowsToHlg(const std::uint16_t* src, std::size_t srcStride, VideoFrame& out) {
     const Tables& t = tables();
     const double toPeak = kReferenceWhite / kHlgPeak;  // the table holds light relative to reference white
@@ -124,17 +140,8 @@ void pqRowsToHlg(const std::uint16_t* src, std::size_t srcStride, VideoFrame& ou
         for (int x = 0; x < out.width; ++x) {
             double rgb[3] = {t.pq[s[4 * x]] * toPeak, t.pq[s[4 * x + 1]] * toPeak, t.pq[s[4 * x + 2]] * toPeak};
             displayToHlg(rgb);
-            if (eight) {
-                d8[4 * x + 0] = static_cast<std::uint8_t>(rgb[2] * 255.0 + 0.5);
-                d8[4 * x + 1] = static_cast<std::uint8_t>(rgb[1] * 255.0 + 0.5);
-                d8[4 * x + 2] = static_cast<std::uint8_t>(rgb[0] * 255.0 + 0.5);
-                d8[4 * x + 3] = static_cast<std::uint8_t>(s[4 * x + 3] >> 8);
-            } else {
-                d16[4 * x + 0] = floatToHalf(static_cast<float>(rgb[0]));
-                d16[4 * x + 1] = floatToHalf(static_cast<float>(rgb[1]));
-                d16[4 * x + 2] = floatToHalf(static_cast<float>(rgb[2]));
-                d16[4 * x + 3] = floatToHalf(s[4 * x + 3] / 65535.0f);
-            }
+            const float enc[3] = {static_cast<float>(rgb[0]), static_cast<float>(rgb[1]), static_cast<float>(rgb[2])};
+            storePixel(d8, d16, eight, x, enc, s[4 * x + 3]);
         }
     }
 }
@@ -167,17 +174,7 @@ void hdrRowsToRec709(const std::uint16_t* src, std::size_t srcStride, TransferFu
                 double v = std::min(rgb[i], 1.0) * Tables::kOetfSteps;
                 enc[i] = t.oetf[static_cast<int>(v + 0.5)];
             }
-            if (eight) {
-                d8[4 * x + 0] = static_cast<std::uint8_t>(enc[2] * 255.0f + 0.5f);
-                d8[4 * x + 1] = static_cast<std::uint8_t>(enc[1] * 255.0f + 0.5f);
-                d8[4 * x + 2] = static_cast<std::uint8_t>(enc[0] * 255.0f + 0.5f);
-                d8[4 * x + 3] = static_cast<std::uint8_t>(s[4 * x + 3] >> 8);
-            } else {
-                d16[4 * x + 0] = floatToHalf(enc[0]);
-                d16[4 * x + 1] = floatToHalf(enc[1]);
-                d16[4 * x + 2] = floatToHalf(enc[2]);
-                d16[4 * x + 3] = floatToHalf(s[4 * x + 3] / 65535.0f);
-            }
+            storePixel(d8, d16, eight, x, enc, s[4 * x + 3]);
         }
     }
 }
