@@ -40,10 +40,6 @@ Cache& cache() {
     return *c;
 }
 
-QColor srgb(const RGBA& c) {
-    auto ch = [](double v) { return float(std::clamp(v, 0.0, 1.0)); };
-    return QColor::fromRgbF(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
-}
 
 // The caption at the origin, not yet placed.
 std::optional<image::Picture> draw(const std::vector<std::string>& words, std::optional<int> lit,
@@ -55,12 +51,12 @@ std::optional<image::Picture> draw(const std::vector<std::string>& words, std::o
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (i > 0) {
             // A wider gap between words.
-            fill.push_back({" ", srgb(style.textColor), fs * 0.06});
-            outline.push_back({" ", srgb(style.outlineColor), fs * 0.06});
+            fill.push_back({" ", text::colour(style.textColor), fs * 0.06});
+            outline.push_back({" ", text::colour(style.outlineColor), fs * 0.06});
         }
-        const QColor colour = lit && *lit == int(i) ? srgb(style.highlightColor) : srgb(style.textColor);
+        const QColor colour = lit && *lit == int(i) ? text::colour(style.highlightColor) : text::colour(style.textColor);
         fill.push_back({QString::fromStdString(words[i]), colour, 0});
-        outline.push_back({QString::fromStdString(words[i]), srgb(style.outlineColor), 0});
+        outline.push_back({QString::fromStdString(words[i]), text::colour(style.outlineColor), 0});
     }
     const text::Laid laidFill = text::layOut(fill, font, W * 0.86);
     const double tw = std::ceil(laidFill.width), th = std::ceil(laidFill.height);

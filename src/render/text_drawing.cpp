@@ -164,4 +164,9 @@ image::Picture pictureOf(QImage bitmap) {
 
 bool available() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
+QColor colour(const RGBA& c, std::optional<double> alpha) {
+    auto ch = [](double v) { return float(std::clamp(v, 0.0, 1.0)); };
+    return QColor::fromRgbF(ch(c.r), ch(c.g), ch(c.b), ch(alpha.value_or(c.a)));
+}
+
 }  // namespace qf::text

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QString>
 
+#include "model/title_records.h"
 #include "platform/image/picture.h"
 
 namespace qf::text {
@@ -52,5 +53,8 @@ image::Picture pictureOf(QImage bitmap);
 
 // True when text can be drawn at all (a GUI application exists).
 bool available();
+
+// A record colour as a QColor, each channel clamped to 0…1; `alpha` replaces the record's own.
+QColor colour(const RGBA& c, std::optional<double> alpha = std::nullopt);
 
 }  // namespace qf::text

@@ -38,17 +38,13 @@ Cache& cache() {
     return *c;
 }
 
-QColor srgb(const RGBA& c, std::optional<double> alpha = std::nullopt) {
-    auto ch = [](double v) { return std::clamp(v, 0.0, 1.0); };
-    return QColor::fromRgbF(float(ch(c.r)), float(ch(c.g)), float(ch(c.b)), float(ch(alpha.value_or(c.a))));
-}
 
 std::optional<image::Picture> draw(const TextStyle& style, double width, double height) {
     const double s = height / 1080;
     const double f = height * style.size / 1080;
     const QFont font = text::fontFor(QString::fromStdString(style.fontName), style.bold, f);
     const text::Laid laid =
-        text::layOut({{QString::fromStdString(style.string), srgb(style.color), 0}}, font, 0.94 * width);
+        text::layOut({{QString::fromStdString(style.string), text::colour(style.color), 0}}, font, 0.94 * width);
     const double w = std::ceil(laid.width), h = std::ceil(laid.height);
     const double o = style.outline && style.outline->on && style.outline->width > 0 ? s * style.outline->width : 0;
     const bool shadowed = style.shadow && style.shadow->on;
@@ -64,7 +60,7 @@ std::optional<image::Picture> draw(const TextStyle& style, double width, double 
         p.translate(m, m);
         if (o > 0) {
             // Stroked 2·o wide about the glyph outline; the fill covers the inner half.
-            QPen pen(srgb(style.outline->color), 2 * o, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            QPen pen(text::colour(style.outline->color), 2 * o, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             for (const auto& [path, colour] : laid.runs) p.strokePath(path, pen);
         }
         for (const auto& [path, colour] : laid.runs) p.fillPath(path, colour);
