@@ -18,8 +18,8 @@
 
 namespace qf::text {
 
-// The installed family that takes the place of a font the project names (the
-// projects name the original platform's fonts, e.g. "Helvetica"); the name
+// The installed family that takes the place of a font the project names
+// (projects often name fonts this system lacks, e.g. "Helvetica"); the name
 // itself when no mapping applies. An empty name means the system font.
 QString installedFamily(const QString& requested);
 // The system font's stand-in: a sans-serif of the same role.
