@@ -138,9 +138,22 @@ void Project::pruneFolders(const std::set<Uuid>& keeping) {
 void Project::movePaths(const std::string& from, const std::string& to) {
     if (sameText(from, to)) return;
     const std::size_t fromLength = characterCount(from);
+    const bool fromEndsWithSlash = !from.empty() && from.back() == '/';
+    const bool toEndsWithSlash = !to.empty() && to.back() == '/';
     auto moved = [&](std::string& path) {
         if (!liesAtOrUnder(path, from)) return false;
-        path = to + dropCharacters(path, fromLength);
+        std::string rest = dropCharacters(path, fromLength);
+        // A folder stored as "/old/Shoot/" moved to "/new/Shoot" must give
+        // "/new/Shoot/a.mov", not "/new/Shoota.mov": the part below the folder
+        // is joined with exactly one "/" whichever side spelled it.
+        if (!rest.empty()) {
+            const bool restStartsWithSlash = rest.front() == '/';
+            if (fromEndsWithSlash && !toEndsWithSlash && !restStartsWithSlash)
+                rest.insert(rest.begin(), '/');
+            else if (toEndsWithSlash && restStartsWithSlash)
+                rest.erase(rest.begin());
+        }
+        path = to + rest;
         return true;
     };
     // Lists are written only when something in them moves, so untouched

@@ -137,6 +137,21 @@ TEST(FolderOperations, MovePaths) {
     Project accent = linked({}, {"/m/Cafe\u0301/a.mov"}, std::nullopt);
     accent.movePaths("/m/Caf\u00e9", "/n");
     EXPECT_EQ(accent.assets[0].path, "/n/a.mov");
+
+    // A trailing "/" on either side still joins the part below with one "/".
+    struct Join {
+        const char *from, *to, *result;
+    } joins[] = {
+        {"/m/Shoot/", "/n/Moved", "/n/Moved/a.mov"},
+        {"/m/Shoot", "/n/Moved/", "/n/Moved/a.mov"},
+        {"/m/Shoot/", "/n/Moved/", "/n/Moved/a.mov"},
+        {"/m/Shoot/a.mov", "/n/b.mov", "/n/b.mov"},
+    };
+    for (const auto& j : joins) {
+        Project q = linked({}, {"/m/Shoot/a.mov"}, std::nullopt);
+        q.movePaths(j.from, j.to);
+        EXPECT_EQ(q.assets[0].path, j.result) << j.from << " -> " << j.to;
+    }
 }
 
 }  // namespace
