@@ -183,4 +183,13 @@ void EditorModel::setCaptionStyle(bool live, bool settles, const std::function<v
     }
 }
 
+void EditorModel::setCaptionsHidden(bool hidden) {
+    if (!project_.captions) return;
+    mutate([hidden](Project& p) {
+        if (p.captions) p.captions->hidden = hidden;
+    });
+}
+
+void EditorModel::removeCaptionTrack() { mutate([](Project& p) { qf::removeCaptionTrack(p); }); }
+
 }  // namespace qf

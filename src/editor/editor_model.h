@@ -449,6 +449,9 @@ public:
     void setCaptionText(const CaptionBlock& block, const std::string& text);
     void deleteSelectedCaptions();
     void setCaptionStyle(bool live, bool settles, const std::function<void(CaptionStyle&)>& change);
+    // One step each; hiding does nothing without a caption track.
+    void setCaptionsHidden(bool hidden);
+    void removeCaptionTrack();
 
     // Titles: the four ready-made title styles (editor/title_preset.h has
     // their styles and names).

@@ -24,6 +24,9 @@ constexpr double kSettleDelay = 0.09;      // exact frame after the pointer rest
 constexpr double kAudioPrimeDelay = 0.035;
 constexpr double kTickGap = 0.1;           // a display tick within this means the display link runs
 constexpr double kScrubMeterHold = 0.13;   // meters follow a scrub grain this long
+// Media-clock readings are sums of doubles: a grain exactly 0.13 s old may
+// come out a hair younger and must still count as old.
+constexpr double kClockSlack = 1e-9;
 constexpr double kViewerReseek = 0.3;
 // A playhead on the frame grid one frame before the end is k/fps, and
 // end − 1/fps may come out a hair above it (1.5 s at 25 fps): such times
@@ -249,7 +252,7 @@ void EditorModel::tick() {
     }
     clock_->update(playhead_, project_.fps);
     const double now = scheduler_.mediaTime();
-    if (isPlaying_ || !lastScrubSound_ || now - lastScrubSound_->second >= kScrubMeterHold) {
+    if (isPlaying_ || !lastScrubSound_ || now - lastScrubSound_->second >= kScrubMeterHold - kClockSlack) {
         meters_->update(project_, *media_, playhead_, isPlaying_, false);
     } else {
         meters_->update(project_, *media_, lastScrubSound_->first, true, false);

@@ -1,6 +1,8 @@
 #include "editor/saved_document.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <QFile>
 #include <QSaveFile>
@@ -77,10 +79,18 @@ SavedDocument SavedDocument::decode(const QByteArray& bytes) {
     auto v = j.find("version");
     if (v == j.end() || v->is_null()) throw json::CodingError("missing value for version");
     SavedDocument doc;
-    if (v->is_number_integer()) {
+    // A whole number that fits the version's integer; a file naming one
+    // beyond it is no document (and must not overflow the conversion).
+    constexpr double kIntLimit = 9223372036854775808.0;  // 2^63
+    if (v->is_number_unsigned()) {
+        if (v->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            throw json::CodingError("version must be an integer");
+        doc.version = static_cast<std::int64_t>(v->get<std::uint64_t>());
+    } else if (v->is_number_integer()) {
         doc.version = v->get<std::int64_t>();
     } else if (v->is_number_float() && std::isfinite(v->get<double>()) &&
-               std::trunc(v->get<double>()) == v->get<double>()) {
+               std::trunc(v->get<double>()) == v->get<double>() && v->get<double>() >= -kIntLimit &&
+               v->get<double>() < kIntLimit) {
         doc.version = static_cast<std::int64_t>(v->get<double>());
     } else {
         throw json::CodingError("version must be an integer");

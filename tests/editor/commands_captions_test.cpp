@@ -243,5 +243,31 @@ TEST_F(CaptionsTest, TheStyleChangesLiveOrAsAStep) {
     EXPECT_TRUE(m.livePending());  // left for the caller to commit
 }
 
+TEST_F(CaptionsTest, TheTrackIsHiddenOrRemovedAsOneStep) {
+    auto& m = model();
+    const auto steps = m.undoStack().size();
+    m.setCaptionsHidden(true);
+    EXPECT_EQ(m.undoStack().size(), steps);  // no caption track
+    EXPECT_FALSE(m.project().captions);
+
+    m.setSelection({voice.id});
+    m.addCaptions();
+    m.mutate([&](Project& p) { setCaptionText(p, camera.id, {1.0}, "fixed"); });
+    expectOneStep(m, [&] { m.setCaptionsHidden(true); }, "hide");
+    m.setCaptionsHidden(true);
+    EXPECT_TRUE(m.project().captions->hidden);
+    const auto hiddenSteps = m.undoStack().size();
+    m.setCaptionsHidden(true);  // already hidden
+    EXPECT_EQ(m.undoStack().size(), hiddenSteps);
+
+    expectOneStep(m, [&] { m.removeCaptionTrack(); }, "remove track");
+    m.focusCaptions();
+    m.removeCaptionTrack();
+    EXPECT_FALSE(m.project().captions);
+    EXPECT_FALSE(m.project().captionFixes);
+    EXPECT_FALSE(m.project().clip(voice.id)->captioned);
+    EXPECT_FALSE(m.captionsFocused());  // the focus goes with the track
+}
+
 }  // namespace
 }  // namespace qf::test

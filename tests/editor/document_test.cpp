@@ -1,6 +1,9 @@
 // The project file: save and open through real files, the file's layout,
 // failed reads and writes, and the small document properties.
 
+#include <cstdint>
+#include <limits>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -135,11 +138,17 @@ TEST_F(DocumentTest, AnyVersionOpensButBothKeysAreRequired) {
     noProject.erase("project");
     auto badClip = doc;
     badClip["project"]["clips"][0]["start"] = "soon";
+    auto hugeVersion = doc;
+    hugeVersion["version"] = 1e30;
+    auto unsignedVersion = doc;
+    unsignedVersion["version"] = std::numeric_limits<std::uint64_t>::max();
     const Case cases[] = {
         {"no version", QByteArray::fromStdString(noVersion.dump())},
         {"no project", QByteArray::fromStdString(noProject.dump())},
         {"wrong type", QByteArray::fromStdString(badClip.dump())},
         {"not JSON", "{\"version\": 1, \"project\": "},
+        {"version beyond an integer", QByteArray::fromStdString(hugeVersion.dump())},
+        {"version beyond a signed integer", QByteArray::fromStdString(unsignedVersion.dump())},
     };
     for (const auto& c : cases) {
         const QString file = temp.file(QString("bad %1.room").arg(c.name));

@@ -2,6 +2,7 @@
 
 #include "editor_fixture.h"
 #include "playback/gate/playback_gate.h"
+#include "playback/meter_state.h"
 
 namespace qf::test {
 namespace {
@@ -231,6 +232,19 @@ TEST_F(PlaybackTest, TheClockRoundsHalfAwayFromZero) {
     EXPECT_EQ(c.frame(), 30);
     c.update(0.5, 3);  // 1.5 frames
     EXPECT_EQ(c.frame(), 2);
+}
+
+TEST_F(PlaybackTest, AScrubGrainHoldsTheMetersForAMoment) {
+    auto& m = tenSecondModel();
+    m.seek(1);
+    m.setAudioScrub(true);
+    m.skim(3);
+    clock.advance(0.1);
+    m.tick();
+    EXPECT_DOUBLE_EQ(m.meters().lastTime(), 3);  // the grain is heard
+    clock.advance(0.03);
+    m.tick();
+    EXPECT_DOUBLE_EQ(m.meters().lastTime(), 1);  // 0.13 s on: back at the playhead
 }
 
 TEST_F(PlaybackTest, LoopingWrapsToTheStart) {
