@@ -1,5 +1,6 @@
 #include "render/title_image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -93,8 +94,11 @@ std::optional<image::Picture> image(const TextStyle& style, QSizeF renderSize) {
     auto drawn = draw(style, renderSize.width(), renderSize.height());
     if (!drawn) return std::nullopt;
     const double W = drawn->frame.width(), H = drawn->frame.height();
-    image::Picture placed = image::translated(*drawn, int(std::round(renderSize.width() * style.x - W / 2)),
-                                              int(std::round(renderSize.height() * (1 - style.y) - H / 2)));
+    // A position far outside the frame stays far outside, without overflowing.
+    constexpr double kFar = 1 << 28;
+    auto whole = [&](double v) { return int(std::clamp(std::round(v), -kFar, kFar)); };
+    image::Picture placed = image::translated(*drawn, whole(renderSize.width() * style.x - W / 2),
+                                              whole(renderSize.height() * (1 - style.y) - H / 2));
     std::lock_guard lock(cache().lock);
     if (cache().pictures.size() > kCacheLimit) cache().pictures.clear();
     cache().pictures[key] = placed;

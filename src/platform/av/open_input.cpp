@@ -152,7 +152,10 @@ double seconds(int64_t pts, AVRational tb) {
 }
 
 void seekTo(Input& input, AVStream* stream, double t) {
-    int64_t target = static_cast<int64_t>(std::floor(t * stream->time_base.den / stream->time_base.num));
+    // Saturated: a time far outside the file (or not a number) must not
+    // overflow the conversion; it lands at the start or the end.
+    const double ticks = std::floor(t * stream->time_base.den / stream->time_base.num);
+    int64_t target = ticks >= 9.2e18 ? INT64_MAX : ticks > -9.2e18 ? static_cast<int64_t>(ticks) : INT64_MIN;
     if (stream->start_time != AV_NOPTS_VALUE && target < stream->start_time) target = stream->start_time;
     if (t <= 0 && stream->start_time != AV_NOPTS_VALUE) target = stream->start_time;
     int rc = avformat_seek_file(input.format, stream->index, INT64_MIN, target, target, 0);

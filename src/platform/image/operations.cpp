@@ -152,7 +152,10 @@ Picture translated(const Picture& p, int dx, int dy) { return {p.frame, p.x + dx
 Picture transformed(const Picture& p, const Affine& t, std::optional<IntRect> clip) {
     if (p.empty()) return {};
     if (t.isWholeTranslation()) {
-        Picture moved = translated(p, static_cast<int>(t.tx), static_cast<int>(t.ty));
+        // A move far off any canvas stays far off, without overflowing.
+        constexpr double kFar = 1 << 28;
+        Picture moved = translated(p, static_cast<int>(std::clamp(t.tx, -kFar, kFar)),
+                                   static_cast<int>(std::clamp(t.ty, -kFar, kFar)));
         return clip ? cropped(moved, *clip) : moved;
     }
     IntRect e = p.extent();
@@ -416,19 +419,50 @@ void multiplyAlpha(Picture& p, float k) {
 
 // ---- filters ---------------------------------------------------------------------------
 
+namespace {
+
+// Widest blur run at full size. The cost of a direct blur grows with sigma
+// (a 4K mask at sigma 200 took seconds); past this the picture is blurred at
+// a reduced size, where the result is so smooth that scaling it back up
+// loses nothing visible.
+constexpr double kDirectBlurSigma = 16;
+constexpr double kReducedBlurSigma = 8;
+
+void blurInto(const cv::Mat& src, cv::Mat& dst, double sigma, int border) {
+    if (sigma <= kDirectBlurSigma) {
+        cv::GaussianBlur(src, dst, cv::Size(0, 0), sigma, sigma, border);
+        return;
+    }
+    const double factor = std::ceil(sigma / kReducedBlurSigma);
+    const int sw = std::max(1, static_cast<int>(std::lround(src.cols / factor)));
+    const int sh = std::max(1, static_cast<int>(std::lround(src.rows / factor)));
+    cv::Mat wide, small;
+    src.convertTo(wide, CV_MAKETYPE(CV_32F, src.channels()));
+    // Area averaging already blurs by about one small pixel (a box of width
+    // 1, variance 1/12); the Gaussian that follows makes up the rest.
+    cv::resize(wide, small, cv::Size(sw, sh), 0, 0, cv::INTER_AREA);
+    auto reduced = [](double s, double scale) { return std::sqrt(std::max(s * s * scale * scale - 1.0 / 12, 0.25)); };
+    const double sx = reduced(sigma, double(sw) / src.cols), sy = reduced(sigma, double(sh) / src.rows);
+    cv::GaussianBlur(small, small, cv::Size(0, 0), sx, sy, border);
+    cv::resize(small, wide, src.size(), 0, 0, cv::INTER_LINEAR);
+    wide.convertTo(dst, src.type());  // rounds and saturates
+}
+
+}  // namespace
+
 Picture gaussianBlur(const Picture& p, double sigma, Edge edge) {
     if (p.empty() || !(sigma > 0)) return p;
     if (edge == Edge::clamp) {
         Picture out{Frame::make(p.frame.width(), p.frame.height(), p.format()), p.x, p.y};
         cv::Mat dst = asMat(out.frame);
-        cv::GaussianBlur(asMat(p.frame), dst, cv::Size(0, 0), sigma, sigma, cv::BORDER_REPLICATE);
+        blurInto(asMat(p.frame), dst, sigma, cv::BORDER_REPLICATE);
         return out;
     }
     int pad = static_cast<int>(std::ceil(3 * sigma));
     Picture out{Frame::zeros(p.frame.width() + 2 * pad, p.frame.height() + 2 * pad, p.format()), p.x - pad, p.y - pad};
     cv::Mat dst = asMat(out.frame);
     asMat(p.frame).copyTo(dst(cv::Rect(pad, pad, p.frame.width(), p.frame.height())));
-    cv::GaussianBlur(dst, dst, cv::Size(0, 0), sigma, sigma, cv::BORDER_CONSTANT);
+    blurInto(dst, dst, sigma, cv::BORDER_CONSTANT);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 #include <thread>
@@ -173,6 +174,37 @@ TEST(Filters, BlurKeepsLightAndErosionShrinks) {
     EXPECT_EQ(grayAt(eroded, 10, 10), 255);
     EXPECT_EQ(grayAt(eroded, 6, 10), 0);
     EXPECT_EQ(grayAt(eroded, 7, 10), 255);
+}
+
+TEST(Filters, WideBlursFollowTheGaussianProfile) {
+    // A hard edge blurs into the normal distribution's curve; wide blurs,
+    // which run at a reduced size, must keep to it as closely as narrow ones.
+    for (double sigma : {6.0, 40.0, 150.0}) {
+        const int w = static_cast<int>(8 * sigma) * 2, edge = w / 2;
+        Picture step = solid({0, 0, w, 3}, {0, 0, 0, 1}, PixelFormat::gray8);
+        for (int y = 0; y < 3; ++y) std::memset(step.frame.row(y), 255, edge);
+        Picture soft = gaussianBlur(step, sigma, Edge::clamp);
+        ASSERT_EQ(soft.extent(), step.extent());
+        int worst = 0;
+        for (int x = 0; x < w; ++x) {
+            const double expected = 255 * 0.5 * std::erfc((x + 0.5 - edge) / (sigma * std::sqrt(2.0)));
+            worst = std::max(worst, static_cast<int>(std::abs(grayAt(soft, x, 1) - expected) + 0.5));
+        }
+        EXPECT_LE(worst, 2) << sigma;
+        // Spreading into transparency keeps the amount of light and its place.
+        const int side = static_cast<int>(2 * sigma);  // bright enough to survive 8 bits
+        Picture dot = filled({100, 50, side, side}, 1, 1, 1);
+        Picture spread = gaussianBlur(dot, sigma, Edge::transparent);
+        double total = 0, sumX = 0;
+        for (int y = 0; y < spread.frame.height(); ++y)
+            for (int x = 0; x < spread.frame.width(); ++x) {
+                const double a = spread.frame.row(y)[4 * x + 3] / 255.0;
+                total += a;
+                sumX += a * (spread.x + x + 0.5);
+            }
+        EXPECT_NEAR(total, side * side, side * side * 0.03) << sigma;
+        EXPECT_NEAR(sumX / total, 100 + side / 2.0, 0.5) << sigma;
+    }
 }
 
 TEST(Shapes, RoundedRectCoverageRotationAndInversion) {

@@ -74,6 +74,8 @@ TEST(ReverseFrames, TimesFarOutsideTheSourceOrNotANumber) {
     EXPECT_EQ(indexOf(rf->frameAt(nan, 1920)), 0);
     EXPECT_EQ(indexOf(rf->frameAt(nan, 1920)), 0);
     EXPECT_EQ(rf->forwardStreamCount(), 1u);
+    // Far past the end, forwards: the last frame.
+    for (double t : {1e300, inf}) EXPECT_EQ(indexOf(rf->frameAt(t, 1920)), 59) << t;
 }
 
 TEST(ReverseFrames, KeepsThreeChunksTheNewestAndTheTwoUsedLast) {
