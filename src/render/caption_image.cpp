@@ -6,6 +6,7 @@
 
 #include <QPainter>
 
+#include "platform/core/bounded_cache.h"
 #include "platform/core/hashing.h"
 #include "platform/image/operations.h"
 #include "render/text_drawing.h"
@@ -30,13 +31,10 @@ struct KeyHash {
     }
 };
 
-struct Cache {
-    std::mutex lock;
-    std::unordered_map<Key, image::Picture, KeyHash> pictures;
-};
+using Cache = BoundedCache<Key, image::Picture, KeyHash>;
 
 Cache& cache() {
-    static Cache* c = new Cache;
+    static Cache* c = new Cache(kCacheLimit);
     return *c;
 }
 
@@ -88,18 +86,11 @@ std::optional<image::Picture> image(const std::vector<std::string>& words, std::
     if (words.empty() || !(output.width() > 0) || !(output.height() > 0) || !text::available()) return std::nullopt;
     const double W = output.width(), H = output.height();
     Key key{words, lit, style, int(W), int(H)};
-    std::optional<image::Picture> drawn;
-    {
-        std::lock_guard lock(cache().lock);
-        auto it = cache().pictures.find(key);
-        if (it != cache().pictures.end()) drawn = it->second;
-    }
+    std::optional<image::Picture> drawn = cache().find(key);
     if (!drawn) {
         drawn = draw(words, lit, style, W, H);
         if (!drawn) return std::nullopt;
-        std::lock_guard lock(cache().lock);
-        if (cache().pictures.size() > kCacheLimit) cache().pictures.clear();
-        cache().pictures[key] = *drawn;
+        cache().insert(key, *drawn);
     }
     const double pw = drawn->frame.width(), ph = drawn->frame.height();
     double v = H * (1 - style.y) - ph * 0.5;
@@ -108,14 +99,8 @@ std::optional<image::Picture> image(const std::vector<std::string>& words, std::
     return image::translated(*drawn, int(std::round((W - pw) * 0.5)), int(std::round(v)));
 }
 
-std::size_t cachedCount() {
-    std::lock_guard lock(cache().lock);
-    return cache().pictures.size();
-}
+std::size_t cachedCount() { return cache().size(); }
 
-void clearCache() {
-    std::lock_guard lock(cache().lock);
-    cache().pictures.clear();
-}
+void clearCache() { cache().clear(); }
 
 }  // namespace qf::CaptionRenderer

@@ -7,6 +7,7 @@
 
 #include <QPainter>
 
+#include "platform/core/bounded_cache.h"
 #include "platform/core/hashing.h"
 #include "platform/image/operations.h"
 #include "render/text_drawing.h"
@@ -29,13 +30,10 @@ struct KeyHash {
     }
 };
 
-struct Cache {
-    std::mutex lock;
-    std::unordered_map<Key, image::Picture, KeyHash> pictures;
-};
+using Cache = BoundedCache<Key, image::Picture, KeyHash>;
 
 Cache& cache() {
-    static Cache* c = new Cache;
+    static Cache* c = new Cache(kCacheLimit);
     return *c;
 }
 
@@ -86,11 +84,7 @@ std::optional<image::Picture> draw(const TextStyle& style, double width, double 
 std::optional<image::Picture> image(const TextStyle& style, QSizeF renderSize) {
     if (style.string.empty() || !text::available()) return std::nullopt;
     const Key key{style, int(renderSize.width()), int(renderSize.height())};
-    {
-        std::lock_guard lock(cache().lock);
-        auto it = cache().pictures.find(key);
-        if (it != cache().pictures.end()) return it->second;
-    }
+    if (auto hit = cache().find(key)) return hit;
     auto drawn = draw(style, renderSize.width(), renderSize.height());
     if (!drawn) return std::nullopt;
     const double W = drawn->frame.width(), H = drawn->frame.height();
@@ -99,20 +93,12 @@ std::optional<image::Picture> image(const TextStyle& style, QSizeF renderSize) {
     auto whole = [&](double v) { return int(std::clamp(std::round(v), -kFar, kFar)); };
     image::Picture placed = image::translated(*drawn, whole(renderSize.width() * style.x - W / 2),
                                               whole(renderSize.height() * (1 - style.y) - H / 2));
-    std::lock_guard lock(cache().lock);
-    if (cache().pictures.size() > kCacheLimit) cache().pictures.clear();
-    cache().pictures[key] = placed;
+    cache().insert(key, placed);
     return placed;
 }
 
-std::size_t cachedCount() {
-    std::lock_guard lock(cache().lock);
-    return cache().pictures.size();
-}
+std::size_t cachedCount() { return cache().size(); }
 
-void clearCache() {
-    std::lock_guard lock(cache().lock);
-    cache().pictures.clear();
-}
+void clearCache() { cache().clear(); }
 
 }  // namespace qf::TextRenderer
