@@ -118,11 +118,18 @@ ReverseFrames::~ReverseFrames() {
 void ReverseFrames::enqueueDecode(std::function<void()> job) {
     std::lock_guard l(queueLock_);
     jobs_.push_back(std::move(job));
-    if (idleWorkers_ > 0) {
+    // An idle worker already woken for an earlier job still counts as idle
+    // until it takes that job: wake one only when enough are idle for every
+    // job waiting, else start another thread, so two chunks asked for at
+    // once decode side by side.
+    if (static_cast<std::size_t>(idleWorkers_) >= jobs_.size()) {
         queueSignal_.notify_one();
         return;
     }
-    if (static_cast<int>(workers_.size()) >= kDecodeThreads) return;
+    if (static_cast<int>(workers_.size()) >= kDecodeThreads) {
+        queueSignal_.notify_one();  // all threads made: the next free one takes it
+        return;
+    }
     workers_.emplace_back([this] {
         for (;;) {
             std::function<void()> next;

@@ -289,7 +289,8 @@ void cubeRows(const av::VideoFrame& in, av::VideoFrame& out, const std::vector<f
             int i0[3], i1[3];
             float f[3];
             for (int c = 0; c < 3; ++c) {
-                float v = std::clamp(rgb[c], 0.0f, 1.0f) * scale;
+                // A value that is not a number reads as 0: it must never index the cube.
+                float v = (rgb[c] >= 0.0f ? std::min(rgb[c], 1.0f) : 0.0f) * scale;
                 int i = std::min(static_cast<int>(v), n - 2);
                 i0[c] = i;
                 i1[c] = i + 1;

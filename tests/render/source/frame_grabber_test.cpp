@@ -143,3 +143,19 @@ TEST(FrameGrabber, MayBeReleasedByTheLastHandlerItAnswers) {
         EXPECT_EQ(releasedFuture.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     }
 }
+
+TEST(ColorFrameGrabber, LogSourcesAreConvertedThroughTheirCube) {
+    auto file = open(MediaFixtures::shared().h264());
+    ASSERT_TRUE(file);
+    const av::TrackInfo* v = file->firstTrack(av::MediaType::video);
+    for (const SourceColor& color : {SourceColor::appleLog(), SourceColor::camera(SourceColor::CameraLog::sonySLog3, 1.0)}) {
+        ColorFrameGrabber grabber(file, v->index, 1, color, 64, 64);
+        auto [image, time] = grabber.grab(0.5);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->format, av::PixelFormat::bgra8);
+        EXPECT_NEAR(time, 0.5, 1e-4);
+        // Frame 15's grey, as the decoder delivers it (video range to 0…1), through the curve.
+        const double e = (MediaFixtures::lumaOfFrame(15) - 16) / 219.0;
+        EXPECT_NEAR(av::componentAt(*image, 32, 18, 1), color.convert({e, e, e})[1], 3.0 / 255) << color.cubeKey();
+    }
+}

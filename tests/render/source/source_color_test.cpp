@@ -201,4 +201,17 @@ TEST(SourceColor, ToRec709) {
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(av::componentAt(*out, x, y, c), expected[c], 0.003);
             EXPECT_FLOAT_EQ(av::componentAt(*out, x, y, 3), x == 0 ? 0.5f : 1.0f);  // alpha kept
         }
+    // Values that are not numbers or out of range read as the nearest lattice edge, never outside the cube.
+    auto odd = av::VideoFrame::allocate(3, 1, av::PixelFormat::rgba16f);
+    auto* q = reinterpret_cast<std::uint16_t*>(odd->row(0));
+    const std::uint16_t nan = 0x7E00, inf = 0x7C00, negInf = 0xFC00;
+    const std::uint16_t pixels[3][3] = {{nan, nan, nan}, {negInf, negInf, negInf}, {inf, inf, inf}};
+    for (int x = 0; x < 3; ++x) {
+        for (int c = 0; c < 3; ++c) q[4 * x + c] = pixels[x][c];
+        q[4 * x + 3] = av::floatToHalf(1.0f);
+    }
+    av::FramePtr edges = log.toRec709(odd);
+    ASSERT_TRUE(edges);
+    const double expectedEdge[3] = {log.convert({0, 0, 0})[0], log.convert({0, 0, 0})[0], log.convert({1, 1, 1})[0]};
+    for (int x = 0; x < 3; ++x) EXPECT_NEAR(av::componentAt(*edges, x, 0, 0), expectedEdge[x], 0.003) << x;
 }
