@@ -169,8 +169,11 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
     QPointer<EditorModel> weak(this);
 
     // Every step back on the main thread does nothing once the model is gone.
+    // The search thread never touches the model itself, not even as the
+    // context of the hand-over: the model may be deleted on the main thread
+    // at any moment, so whether it lives is asked there.
     auto onMain = [toMain, weak](std::function<void(EditorModel&)> step) {
-        toMain(weak.data(), [weak, step = std::move(step)] {
+        toMain(nullptr, [weak, step = std::move(step)] {
             if (weak) step(*weak);
         });
     };

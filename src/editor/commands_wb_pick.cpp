@@ -41,7 +41,9 @@ bool hasRGBModel(const QImage& image) {
 // The mean colour of the window around a point of the picture, each channel 0…1.
 std::optional<WhiteBalance::Color> sample(const QImage& picture, double x, double y) {
     if (picture.isNull() || !hasRGBModel(picture)) return std::nullopt;
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGBX8888);
+    // As if drawn into a zeroed buffer without alpha: see-through pixels count
+    // over black, not as the colour stored beneath their alpha.
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (rgb.isNull()) return std::nullopt;
     const int width = rgb.width();
     const int height = rgb.height();

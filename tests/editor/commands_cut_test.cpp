@@ -173,6 +173,23 @@ TEST_F(CutTest, RippleTrimNeedsHalfAFrameAndIgnoresLockedSelections) {
     EXPECT_FALSE(range->tracks.contains(v2));
 }
 
+// Playback pauses for the trim and goes on afterwards, also when nothing
+// was trimmed.
+TEST_F(CutTest, RippleTrimResumesPlayback) {
+    auto& m = model();
+    auto& engine = *engines.front();
+    for (double at : {0.0, 4.0}) {  // nothing under the playhead, then B, C and D
+        const auto steps = m.undoStack().size();
+        m.play();
+        ASSERT_TRUE(m.isPlaying());
+        engine.setCurrentTime(at);
+        m.rippleTrim(true);
+        EXPECT_TRUE(m.isPlaying()) << at;
+        EXPECT_EQ(m.undoStack().size(), steps + (at > 0 ? 1 : 0)) << at;
+        m.pause();
+    }
+}
+
 TEST_F(CutTest, GapsAndDetachAudio) {
     auto& m = model();
     m.deleteGap(v1, 11);  // the gap 10–12 on V1

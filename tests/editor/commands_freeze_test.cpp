@@ -164,6 +164,39 @@ TEST_F(FreezeTest, AHoldOfNoUsableLengthChangesNothing) {
     EXPECT_DOUBLE_EQ(m.project().clip(next.id)->start, 12);
 }
 
+// At the clip's first frame nothing is cut and the whole clip moves behind
+// the hold; less than half a frame before its end nothing is cut either and
+// the hold trims the clip's tail instead of leaving an overlap.
+TEST_F(FreezeTest, AFreezeAtEitherEdgeOfTheClipCutsNothing) {
+    struct Case {
+        const char* name;
+        double start, length, playhead;
+        double clipStart, clipLength;  // the target afterwards
+    };
+    const Case cases[] = {
+        {"first frame", 2, 4, 2, 4, 4},
+        {"under half a frame before the end", 0, 4 + 0.4 / 30, 4, 0, 4},
+    };
+    for (const auto& c : cases) {
+        auto& m = model();
+        const Clip clip = movieClip(v1, ClipKind::video, c.start, c.length, 1);
+        put({clip});
+        m.setSelection({clip.id});
+        placePlayhead(m, c.playhead);
+        m.freezeFrame(2);
+        const auto video = clipsOnTrack(m, v1);
+        ASSERT_EQ(video.size(), 2u) << c.name;
+        const auto target = m.project().clip(clip.id);
+        ASSERT_TRUE(target) << c.name;
+        EXPECT_NEAR(target->start, c.clipStart, 1e-9) << c.name;
+        EXPECT_NEAR(target->duration, c.clipLength, 1e-9) << c.name;
+        const auto frozen = std::find_if(video.begin(), video.end(), [](const Clip& k) { return k.freeze.value_or(false); });
+        ASSERT_NE(frozen, video.end()) << c.name;
+        EXPECT_NEAR(frozen->start, c.playhead, 1e-9) << c.name;
+        EXPECT_NEAR(frozen->duration, 2, 1e-9) << c.name;
+    }
+}
+
 TEST_F(FreezeTest, FollowersWithinAMicrosecondMove) {
     auto& m = model();
     const Clip clip = movieClip(v1, ClipKind::video, 0, 10);

@@ -67,6 +67,7 @@ public:
     std::vector<Project> built;
     std::vector<double> times;
     QColor fill{128, 128, 128};
+    QImage::Format format = QImage::Format_RGB32;
     std::optional<QColor> corner;
     bool fails = false;
 
@@ -77,7 +78,7 @@ public:
         b.duration = project.duration();
         b.frameAt = [this, width, height](double at, std::function<void(std::optional<QImage>)> done) {
             times.push_back(at);
-            QImage image(width, height, QImage::Format_RGB32);
+            QImage image(width, height, format);
             image.fill(fill);
             if (corner)
                 for (int y = 0; y < 4; ++y)
@@ -400,6 +401,14 @@ TEST_F(BalanceTest, UnusablePicksKeepPickingOn) {
     EXPECT_EQ(m.balanceNote(),
               std::optional<QString>("Choose something white or grey that isn't too dark, blown out or coloured."));
     EXPECT_TRUE(m.balancing());
+    // A see-through grey counts over black: too dark to balance on.
+    stills->format = QImage::Format_ARGB32;
+    stills->fill = QColor(128, 128, 128, 0);
+    m.balance(0.5, 0.5);
+    EXPECT_TRUE(m.balancing());
+    EXPECT_TRUE(m.balanceNote());
+    stills->format = QImage::Format_RGB32;
+    stills->fill = QColor(255, 0, 0);
     // The corner's 4 × 4 grey pixels are all a top-left click sees.
     stills->corner = QColor(128, 128, 128);
     m.balance(0, 0);

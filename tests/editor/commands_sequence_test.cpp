@@ -141,10 +141,10 @@ TEST_F(SequenceTest, RevealShowsTheItemWhereTheLibraryPlacesIt) {
     EXPECT_EQ(m.mediaSelection(), std::set<Uuid>{inFolder.id});
     EXPECT_TRUE(m.folderSelection().empty());
     ASSERT_TRUE(m.mediaReveal());
-    const Uuid firstToken = m.mediaReveal()->token;
     m.revealInMedia(b.id);
     EXPECT_FALSE(m.mediaFolder());
-    m.revealInMedia(b.id);
+    const Uuid firstToken = m.mediaReveal()->token;
+    m.revealInMedia(b.id);  // the same item again still scrolls the library to it
     EXPECT_NE(m.mediaReveal()->token, firstToken);
     EXPECT_EQ(m.mediaReveal()->target, MediaPick::asset(loose.id));
     EXPECT_EQ(m.mediaAnchor, MediaPick::asset(loose.id));
