@@ -81,20 +81,35 @@ std::vector<std::string> MediaFolder::mediaFiles(const std::string& folder) {
     namespace fs = std::filesystem;
     std::vector<std::string> found;
     std::error_code ec;
-    fs::recursive_directory_iterator it(fs::path(folder), fs::directory_options::skip_permission_denied, ec);
+    fs::directory_iterator top(fs::path(folder), fs::directory_options::skip_permission_denied, ec);
     if (ec) return {};
-    for (const fs::recursive_directory_iterator end; it != end;) {
-        const fs::directory_entry& entry = *it;
-        const std::string name = entry.path().filename().string();
-        std::error_code statusError;
-        const fs::file_status status = entry.symlink_status(statusError);
-        if (isHiddenName(name) || (fs::is_directory(status) && isPackageName(name))) {
-            it.disable_recursion_pending();
-        } else if (!statusError && fs::is_regular_file(status) && isMediaExtension(extensionOf(name))) {
-            found.push_back(entry.path().string());
+    // Walked folder by folder, so an error inside one folder skips only what
+    // that folder still held: the scan reports no errors and carries on.
+    std::vector<fs::directory_iterator> pending;
+    pending.push_back(std::move(top));
+    while (!pending.empty()) {
+        fs::directory_iterator it = std::move(pending.back());
+        pending.pop_back();
+        for (const fs::directory_iterator end; it != end;) {
+            const fs::directory_entry& entry = *it;
+            const std::string name = entry.path().filename().string();
+            std::error_code statusError;
+            const fs::file_status status = entry.symlink_status(statusError);
+            if (!statusError && !isHiddenName(name)) {
+                if (fs::is_directory(status)) {
+                    if (!isPackageName(name)) {
+                        std::error_code openError;
+                        fs::directory_iterator sub(entry.path(), fs::directory_options::skip_permission_denied,
+                                                   openError);
+                        if (!openError) pending.push_back(std::move(sub));
+                    }
+                } else if (fs::is_regular_file(status) && isMediaExtension(extensionOf(name))) {
+                    found.push_back(entry.path().string());
+                }
+            }
+            it.increment(ec);
+            if (ec) break;  // the rest of this folder cannot be read
         }
-        it.increment(ec);
-        if (ec) break;  // the rest of the folder cannot be read; keep what was found
     }
     sortForDisplay(found);
     return found;
