@@ -98,8 +98,7 @@ PassResult retimePass(const Project& project, const std::set<Uuid>& ids, const s
                         length = wholeFrames((*media - v.sourceStart) / v.speed, fps);
                 }
                 v.duration = length;
-                v.fadeIn = std::min(std::max(v.fadeIn, 0.0), length);
-                v.fadeOut = std::min(std::max(v.fadeOut, 0.0), length - v.fadeIn);
+                edit_support::fitFades(v);
                 v.start += shift;
                 shift += length - oldLength;
             } else {

@@ -3,6 +3,7 @@
 
 #include <unordered_set>
 
+#include "model/edit_support.h"
 #include "model/project.h"
 
 namespace qf {
@@ -76,10 +77,7 @@ void Project::updateTrack(const Uuid& id, const std::function<void(Track&)>& cha
 }
 
 std::optional<Track> Project::track(const Uuid& id) const {
-    for (const Track& t : videoTracks)
-        if (t.id == id) return t;
-    for (const Track& t : audioTracks)
-        if (t.id == id) return t;
+    if (const Track* t = edit_support::findTrack(*this, id)) return *t;
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/edit_constants.h"
+#include "model/edit_support.h"
 #include "model/project.h"
 #include "model/transition_plan.h"
 
@@ -123,8 +124,7 @@ void Project::makeRoomForTransitions(const std::set<Uuid>& into) {
         clips.mutateWhere(trimmed, [&](Clip& g) {
             g.sourceStart += trim * g.speed;
             g.duration -= trim;
-            g.fadeIn = std::min(std::max(g.fadeIn, 0.0), g.duration);
-            g.fadeOut = std::min(std::max(g.fadeOut, 0.0), g.duration - g.fadeIn);
+            edit_support::fitFades(g);
         });
         pullLeft(c.trackID, c.start + c.duration, trim);
     }

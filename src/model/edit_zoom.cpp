@@ -147,13 +147,10 @@ std::optional<ClipTransform> ClipTransform::at(double t) const {
 }
 
 void ClipTransform::clampOffsets() {
-    if (!(scale > 1.001)) return;
-    const double r = (scale - 1) / 2;
-    auto clamp = [r](double v) { return std::min(r, std::max(v, -r)); };
-    x = clamp(x);
-    y = clamp(y);
-    if (xMove) xMove->from = clamp(xMove->from);
-    if (yMove) yMove->from = clamp(yMove->from);
+    x = covered(x, scale);
+    y = covered(y, scale);
+    if (xMove) xMove->from = covered(xMove->from, scale);
+    if (yMove) yMove->from = covered(yMove->from, scale);
 }
 
 void ClipTransform::turn(int by) {

@@ -3,8 +3,30 @@
 namespace qf {
 
 namespace {
-// Moves hash their mode by its stored name, so the hash follows the file form.
-void addMode(Hasher& h, ZoomMove::Mode mode) { h.add(std::string(json::enumName(mode))); }
+
+// Zoom and pan moves share their shape; only `from` differs (optional on a
+// zoom, always given on a pan), so its coding stays with each record.
+template <class Move>
+void hashMove(Hasher& h, const Move& m) {
+    // The mode is hashed by its stored name, so the hash follows the file form.
+    h.add(std::string(json::enumName(m.mode)));
+    h.add(m.from).add(m.p1).add(m.p2).add(m.p3).add(m.p4).add(m.smooth);
+}
+
+template <class Move>
+void putTimes(json::ObjectWriter& w, const Move& m) {
+    w.put("p1", m.p1).put("p2", m.p2).put("p3", m.p3).put("p4", m.p4).put("smooth", m.smooth);
+}
+
+template <class Move>
+void readTimes(const json::ObjectReader& r, Move& m) {
+    m.p1 = r.required<double>("p1");
+    m.p2 = r.required<double>("p2");
+    m.p3 = r.required<double>("p3");
+    m.p4 = r.required<double>("p4");
+    m.smooth = r.required<bool>("smooth");
+}
+
 }  // namespace
 
 // ---- SpeedRamp ----------------------------------------------------------------
@@ -31,49 +53,35 @@ SpeedRamp SpeedRamp::decode(const json::ObjectReader& r) {
 
 // ---- ZoomMove -----------------------------------------------------------------
 
-void ZoomMove::hashInto(Hasher& h) const {
-    addMode(h, mode);
-    h.add(from).add(p1).add(p2).add(p3).add(p4).add(smooth);
-}
+void ZoomMove::hashInto(Hasher& h) const { hashMove(h, *this); }
 
 void ZoomMove::encode(json::ObjectWriter& w) const {
     w.put("mode", mode).putOptional("from", from);
-    w.put("p1", p1).put("p2", p2).put("p3", p3).put("p4", p4).put("smooth", smooth);
+    putTimes(w, *this);
 }
 
 ZoomMove ZoomMove::decode(const json::ObjectReader& r) {
     ZoomMove m;
     m.mode = r.required<Mode>("mode");
     m.from = r.optional<double>("from");
-    m.p1 = r.required<double>("p1");
-    m.p2 = r.required<double>("p2");
-    m.p3 = r.required<double>("p3");
-    m.p4 = r.required<double>("p4");
-    m.smooth = r.required<bool>("smooth");
+    readTimes(r, m);
     return m;
 }
 
 // ---- AxisMove -----------------------------------------------------------------
 
-void AxisMove::hashInto(Hasher& h) const {
-    addMode(h, mode);
-    h.add(from).add(p1).add(p2).add(p3).add(p4).add(smooth);
-}
+void AxisMove::hashInto(Hasher& h) const { hashMove(h, *this); }
 
 void AxisMove::encode(json::ObjectWriter& w) const {
     w.put("mode", mode).put("from", from);
-    w.put("p1", p1).put("p2", p2).put("p3", p3).put("p4", p4).put("smooth", smooth);
+    putTimes(w, *this);
 }
 
 AxisMove AxisMove::decode(const json::ObjectReader& r) {
     AxisMove m;
     m.mode = r.required<ZoomMove::Mode>("mode");
     m.from = r.required<double>("from");
-    m.p1 = r.required<double>("p1");
-    m.p2 = r.required<double>("p2");
-    m.p3 = r.required<double>("p3");
-    m.p4 = r.required<double>("p4");
-    m.smooth = r.required<bool>("smooth");
+    readTimes(r, m);
     return m;
 }
 

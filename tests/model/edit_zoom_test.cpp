@@ -12,26 +12,11 @@ using Mode = ZoomMove::Mode;
 
 ZoomMove move(Mode mode, double p1, double p2, double p3, double p4, bool smooth = false,
               std::optional<double> from = std::nullopt) {
-    ZoomMove m;
-    m.mode = mode;
-    m.from = from;
-    m.p1 = p1;
-    m.p2 = p2;
-    m.p3 = p3;
-    m.p4 = p4;
-    m.smooth = smooth;
-    return m;
+    return ZoomMove{.mode = mode, .from = from, .p1 = p1, .p2 = p2, .p3 = p3, .p4 = p4, .smooth = smooth};
 }
 
 AxisMove pan(Mode mode, double from, double p1, double p2, double p3, double p4) {
-    AxisMove m;
-    m.mode = mode;
-    m.from = from;
-    m.p1 = p1;
-    m.p2 = p2;
-    m.p3 = p3;
-    m.p4 = p4;
-    return m;
+    return AxisMove{.mode = mode, .from = from, .p1 = p1, .p2 = p2, .p3 = p3, .p4 = p4};
 }
 
 TEST(ZoomMoveAmount, FollowsEachModeAtItsEdges) {

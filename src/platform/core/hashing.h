@@ -66,4 +66,12 @@ std::size_t hashOf(const T& v) {
     return h.value();
 }
 
+// Hash functor for unordered containers keyed by a record (anything Hasher takes).
+struct RecordHash {
+    template <class T>
+    std::size_t operator()(const T& v) const {
+        return hashOf(v);
+    }
+};
+
 }  // namespace qf
