@@ -1,8 +1,6 @@
 #include "render/caption_image.h"
 
 #include <cmath>
-#include <mutex>
-#include <unordered_map>
 
 #include <QPainter>
 
@@ -21,17 +19,10 @@ struct Key {
     int w = 0;
     int h = 0;
     friend bool operator==(const Key&, const Key&) = default;
+    void hashInto(Hasher& hs) const { hs.add(words).add(lit).add(style).add(w).add(h); }
 };
 
-struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-        Hasher h;
-        h.add(k.words).add(k.lit).add(k.style).add(k.w).add(k.h);
-        return h.value();
-    }
-};
-
-using Cache = BoundedCache<Key, image::Picture, KeyHash>;
+using Cache = BoundedCache<Key, image::Picture, RecordHash>;
 
 Cache& cache() {
     static Cache* c = new Cache(kCacheLimit);

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <numbers>
-#include <unordered_map>
 
+#include "platform/core/bounded_cache.h"
 #include "platform/core/hashing.h"
 #include "platform/image/thread_pool.h"
 
@@ -21,32 +20,16 @@ struct MaskKey {
     int h = 0;
     IntRect picture;
     friend bool operator==(const MaskKey&, const MaskKey&) = default;
-};
-
-struct MaskKeyHash {
-    std::size_t operator()(const MaskKey& k) const {
-        Hasher h;
-        h.add(k.mask).add(k.w).add(k.h).add(k.picture.x).add(k.picture.y).add(k.picture.w).add(k.picture.h);
-        return h.value();
+    void hashInto(Hasher& hs) const {
+        hs.add(mask).add(w).add(h).add(picture.x).add(picture.y).add(picture.w).add(picture.h);
     }
-};
-
-struct KeyHash {
-    std::size_t operator()(const ChromaKey& k) const { return hashOf(k); }
 };
 
 struct AdjustKey {
     std::optional<HueSaturation> hueSaturation;
     std::optional<LevelsAdjust> levels;
     friend bool operator==(const AdjustKey&, const AdjustKey&) = default;
-};
-
-struct AdjustKeyHash {
-    std::size_t operator()(const AdjustKey& k) const {
-        Hasher h;
-        h.add(k.hueSaturation).add(k.levels);
-        return h.value();
-    }
+    void hashInto(Hasher& h) const { h.add(hueSaturation).add(levels); }
 };
 
 constexpr std::size_t kMaxMasks = 24;
@@ -54,23 +37,14 @@ constexpr std::size_t kMaxKeyTables = 16;
 constexpr std::size_t kMaxAdjustTables = 32;
 
 struct Caches {
-    std::mutex lock;
-    std::unordered_map<MaskKey, Picture, MaskKeyHash> masks;
-    std::unordered_map<ChromaKey, image::ColorCube, KeyHash> keyTables;
-    std::unordered_map<AdjustKey, image::ColorCube, AdjustKeyHash> adjustTables;
+    BoundedCache<MaskKey, Picture, RecordHash> masks{kMaxMasks};
+    BoundedCache<ChromaKey, image::ColorCube, RecordHash> keyTables{kMaxKeyTables};
+    BoundedCache<AdjustKey, image::ColorCube, RecordHash> adjustTables{kMaxAdjustTables};
 };
 
 Caches& caches() {
     static Caches* c = new Caches;
     return *c;
-}
-
-// Inserts under the limit rule: a cache past its limit is emptied whole first.
-template <class Map, class K, class V>
-void store(Map& map, std::size_t limit, const K& key, const V& value) {
-    std::lock_guard lock(caches().lock);
-    if (map.size() > limit) map.clear();
-    map[key] = value;
 }
 
 double smoothstep01(double t) { return t * t * (3 - 2 * t); }
@@ -99,11 +73,7 @@ std::optional<Picture> shape(const ClipMask& m, QSizeF canvas, std::optional<ima
     const IntRect whole{0, 0, W, H};
     IntRect P = picture ? picture->integral().intersected(whole) : whole;
     MaskKey key{m, W, H, P};
-    {
-        std::lock_guard lock(caches().lock);
-        auto it = caches().masks.find(key);
-        if (it != caches().masks.end()) return it->second;
-    }
+    if (auto hit = caches().masks.find(key)) return hit;
 
     const double o = std::max(canvas.width() * m.width, 1.0), t = std::max(canvas.height() * m.height, 1.0);
     double radius = std::min(o, t) * 0.5 * std::clamp(m.corners / 100, 0.0, 1.0);
@@ -143,9 +113,7 @@ std::optional<Picture> shape(const ClipMask& m, QSizeF canvas, std::optional<ima
     }
     if (soft) out = image::gaussianBlur(out, feather * 0.5, image::Edge::clamp);
     if (out.empty()) return std::nullopt;
-    std::lock_guard lock(caches().lock);
-    if (caches().masks.size() > kMaxMasks) caches().masks.clear();
-    caches().masks[key] = out;
+    caches().masks.insert(key, out);
     return out;
 }
 
@@ -207,11 +175,7 @@ Picture shadow(const Picture& picture, const TextShadow& sh, QSizeF canvas) {
 }
 
 image::ColorCube table(const ChromaKey& key) {
-    {
-        std::lock_guard lock(caches().lock);
-        auto it = caches().keyTables.find(key);
-        if (it != caches().keyTables.end()) return it->second;
-    }
+    if (auto hit = caches().keyTables.find(key)) return *hit;
     const int n = kKeyCubeSize;
     const double lo = (1 - key.threshold / 100) * 0.32 + 0.02;
     const double hi = lo + key.feather / 100 * 0.3 + 0.01;
@@ -243,7 +207,7 @@ image::ColorCube table(const ChromaKey& key) {
                 out[3] = static_cast<float>(alpha);
             }
     image::ColorCube cube{n, values};
-    store(caches().keyTables, kMaxKeyTables, key, cube);
+    caches().keyTables.insert(key, cube);
     return cube;
 }
 
@@ -314,11 +278,7 @@ std::optional<image::ColorCube> adjustTable(const std::optional<HueSaturation>& 
     if (hueSaturation && !hueSaturation->isNeutral()) key.hueSaturation = hueSaturation;
     if (lv && !lv->isNeutral()) key.levels = lv;
     if (!key.hueSaturation && !key.levels) return std::nullopt;
-    {
-        std::lock_guard lock(caches().lock);
-        auto it = caches().adjustTables.find(key);
-        if (it != caches().adjustTables.end()) return it->second;
-    }
+    if (auto hit = caches().adjustTables.find(key)) return hit;
     const int n = kAdjustCubeSize;
     auto values = std::make_shared<std::vector<float>>(std::size_t(n) * n * n * 4);
     float* out = values->data();
@@ -332,17 +292,13 @@ std::optional<image::ColorCube> adjustTable(const std::optional<HueSaturation>& 
                 out[3] = 1;
             }
     image::ColorCube cube{n, values};
-    store(caches().adjustTables, kMaxAdjustTables, key, cube);
+    caches().adjustTables.insert(key, cube);
     return cube;
 }
 
-std::size_t cachedShapes() {
-    std::lock_guard lock(caches().lock);
-    return caches().masks.size();
-}
+std::size_t cachedShapes() { return caches().masks.size(); }
 
 void clearCaches() {
-    std::lock_guard lock(caches().lock);
     caches().masks.clear();
     caches().keyTables.clear();
     caches().adjustTables.clear();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <list>
 #include <mutex>
 #include <numbers>
 #include <unordered_map>
@@ -10,6 +9,8 @@
 #include <sys/stat.h>
 
 #include "model/white_balance.h"
+#include "platform/core/bounded_cache.h"
+#include "platform/core/hashing.h"
 
 namespace qf {
 
@@ -54,10 +55,6 @@ struct BakeEntry {
     std::optional<FileStamp> lookStamp;
 };
 
-struct GradeHash {
-    std::size_t operator()(const ColorGrade& g) const { return hashOf(g); }
-};
-
 // Bounds of the table cache: a few big tables at most. Going past either
 // empties it whole, like every picture cache of the renderer.
 constexpr std::size_t kMaxTables = 16;
@@ -68,7 +65,7 @@ struct Caches {
     std::mutex mutex;
     std::unordered_map<std::string, TableEntry> tables;
     std::size_t tableFloats = 0;
-    std::unordered_map<ColorGrade, BakeEntry, GradeHash> bakes;
+    BoundedCache<ColorGrade, BakeEntry, RecordHash> bakes{kMaxBakes};
     std::size_t reads = 0;
 };
 
@@ -187,27 +184,17 @@ std::optional<image::ColorCube> cube(const std::optional<ColorGrade>& grade) {
     Caches& c = caches();
     // Only a look that is not a built-in name is a file whose changes matter.
     const bool fileLook = grade->look && !BuiltInLook::named(*grade->look);
-    {
-        std::lock_guard lock(c.mutex);
-        auto it = c.bakes.find(*grade);
-        if (it != c.bakes.end()) {
-            if (!fileLook || (it->second.lookStamp && *it->second.lookStamp == stampOf(*grade->look)))
-                return it->second.cube;
-        }
+    if (auto hit = c.bakes.find(*grade)) {
+        if (!fileLook || (hit->lookStamp && *hit->lookStamp == stampOf(*grade->look))) return hit->cube;
     }
     std::optional<FileStamp> stamp;
     ResolvedLook look = resolve(*grade, &stamp);
     image::ColorCube baked = bake(*grade, look);
-    std::lock_guard lock(c.mutex);
-    if (c.bakes.size() > kMaxBakes) c.bakes.clear();
-    c.bakes[*grade] = {baked, stamp};
+    c.bakes.insert(*grade, {baked, stamp});
     return baked;
 }
 
-std::size_t cachedGrades() {
-    std::lock_guard lock(caches().mutex);
-    return caches().bakes.size();
-}
+std::size_t cachedGrades() { return caches().bakes.size(); }
 
 std::size_t cachedTables() {
     std::lock_guard lock(caches().mutex);
@@ -220,8 +207,8 @@ std::size_t fileReads() {
 }
 
 void clearCaches() {
-    std::lock_guard lock(caches().mutex);
     caches().bakes.clear();
+    std::lock_guard lock(caches().mutex);
     caches().tables.clear();
     caches().tableFloats = 0;
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <unordered_map>
 
 #include <QPainter>
 
@@ -20,17 +18,10 @@ struct Key {
     int w = 0;
     int h = 0;
     friend bool operator==(const Key&, const Key&) = default;
+    void hashInto(Hasher& hs) const { hs.add(style).add(w).add(h); }
 };
 
-struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-        Hasher h;
-        h.add(k.style).add(k.w).add(k.h);
-        return h.value();
-    }
-};
-
-using Cache = BoundedCache<Key, image::Picture, KeyHash>;
+using Cache = BoundedCache<Key, image::Picture, RecordHash>;
 
 Cache& cache() {
     static Cache* c = new Cache(kCacheLimit);

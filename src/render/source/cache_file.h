@@ -21,11 +21,8 @@ public:
 
     // True when count elements of elementSize bytes fit from offset on.
     bool has(std::size_t offset, std::size_t count, std::size_t elementSize = 1) const {
-        std::size_t bytes;
-        if (__builtin_mul_overflow(count, elementSize, &bytes)) return false;
-        std::size_t end;
-        if (__builtin_add_overflow(offset, bytes, &end)) return false;
-        return end <= size_;
+        const auto end = span(offset, count, elementSize);
+        return end && *end <= size_;
     }
 
     // offset + count × elementSize, or none when it overflows.
