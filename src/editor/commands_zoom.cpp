@@ -62,6 +62,27 @@ std::vector<Clip> zoomable(const Project& p, const std::vector<Uuid>& ids) {
     return out;
 }
 
+// Takes a move off every kept clip when all of them have it, otherwise adds
+// it to those without, in one undo step. Answers whether it was turned on.
+template <class Has, class Clear, class Add>
+bool toggleMove(EditorModel& m, const std::vector<Clip>& kept, Has has, Clear clear, Add add) {
+    const bool turnOff = std::all_of(kept.begin(), kept.end(), has);
+    std::set<Uuid> keptIDs;
+    for (const Clip& c : kept) keptIDs.insert(c.id);
+    m.mutate([&](Project& p) {
+        p.clips.mutateWhere([&](const Clip& c) { return keptIDs.contains(c.id); },
+                            [&](Clip& c) {
+                                if (turnOff) {
+                                    if (c.transform) clear(*c.transform);
+                                    dropTransformIfIdentity(c);
+                                } else if (!has(c)) {
+                                    add(c);
+                                }
+                            });
+    });
+    return !turnOff;
+}
+
 }  // namespace
 
 void EditorModel::toggleZoom(const std::vector<Uuid>& ids) {
@@ -70,22 +91,8 @@ void EditorModel::toggleZoom(const std::vector<Uuid>& ids) {
         toggleZoom(ids.front());
         return;
     }
-    const std::vector<Clip> kept = zoomable(project_, ids);
-    const bool turnOff = std::all_of(kept.begin(), kept.end(),
-                                     [](const Clip& c) { return c.transform && c.transform->zoom; });
-    std::set<Uuid> keptIDs;
-    for (const Clip& c : kept) keptIDs.insert(c.id);
-    mutate([&](Project& p) {
-        p.clips.mutateWhere([&](const Clip& c) { return keptIDs.contains(c.id); },
-                            [&](Clip& c) {
-                                if (turnOff) {
-                                    if (c.transform) c.transform->zoom.reset();
-                                    dropTransformIfIdentity(c);
-                                } else if (!(c.transform && c.transform->zoom)) {
-                                    addDefaultZoom(c);
-                                }
-                            });
-    });
+    toggleMove(*this, zoomable(project_, ids), [](const Clip& c) { return c.transform && c.transform->zoom; },
+               [](ClipTransform& t) { t.zoom.reset(); }, addDefaultZoom);
 }
 
 void EditorModel::toggleZoom(const Uuid& id) {
@@ -122,20 +129,9 @@ void EditorModel::showZoomed(const Uuid& id) {
 void EditorModel::toggleAxisMove(TransformAxis axis, const std::vector<Uuid>& ids) {
     const std::vector<Clip> kept = zoomable(project_, ids);
     if (kept.empty()) return;
-    const bool turnOff = std::all_of(kept.begin(), kept.end(), [axis](const Clip& c) { return hasAxisMove(c, axis); });
-    std::set<Uuid> keptIDs;
-    for (const Clip& c : kept) keptIDs.insert(c.id);
-    mutate([&](Project& p) {
-        p.clips.mutateWhere([&](const Clip& c) { return keptIDs.contains(c.id); },
-                            [&](Clip& c) {
-                                if (turnOff) {
-                                    if (c.transform) axisMove(*c.transform, axis).reset();
-                                    dropTransformIfIdentity(c);
-                                } else if (!hasAxisMove(c, axis)) {
-                                    addDefaultPan(c, axis);
-                                }
-                            });
-    });
+    const bool turnOff = !toggleMove(
+        *this, kept, [axis](const Clip& c) { return hasAxisMove(c, axis); },
+        [axis](ClipTransform& t) { axisMove(t, axis).reset(); }, [axis](Clip& c) { addDefaultPan(c, axis); });
     if (!turnOff && kept.size() == 1) showAxisTarget(kept.front().id, axis);
 }
 

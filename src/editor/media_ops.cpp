@@ -32,8 +32,8 @@ std::vector<MediaAsset> EditorModel::missingAssets() const {
 }
 
 void EditorModel::syncFolders(std::function<void()> then) {
-    // The rescan of linked folders lands with the media library; until then a
-    // rescan finds nothing new and ends on the next turn.
+    // Stand-in: the rescan of linked folders lands with the media library;
+    // until then a rescan finds nothing new and ends on the next turn.
     QPointer<EditorModel> weak(this);
     syncingFolders = true;
     scheduler_.post(0, [weak, then] {
@@ -75,21 +75,25 @@ void EditorModel::reloadRound(std::map<Uuid, FileStamp> seen, int round) {
 }
 
 void EditorModel::runImport(const QStringList&, bool, std::function<void(std::vector<MediaAsset>)> then) {
-    // Probing and adding files arrives with the media library's import; until
-    // then an import adds nothing and ends at once.
+    // Stand-in: probing and adding files arrives with the media library's
+    // import; until then an import adds nothing and ends at once.
     setImportCount(importCount_ - 1);
     if (then) then({});
 }
 
 void EditorModel::adoptHeldMedia(const QString&) {
-    // No files are received from other apps on this platform yet, so nothing
-    // is held outside the project folder.
+    // Stand-in: held media (files received from other apps) arrives with the
+    // media library; until then nothing is held outside the project folder.
 }
 
-void EditorModel::clearUnusedHeldMedia() {}
+void EditorModel::clearUnusedHeldMedia() {
+    // Stand-in: the media library's held-media handling fills this; with
+    // nothing ever held there is nothing to clear.
+}
 
 void EditorModel::offerToLocateMissing() {
-    // The locate alert and panel come with the media library's relinking.
+    // Stand-in: the locate alert and panel come with the media library's
+    // relinking; until then missing files are not offered for locating.
 }
 
 void EditorModel::findMissingSubjects() { searchMissingSubjects(); }

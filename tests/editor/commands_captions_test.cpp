@@ -101,7 +101,7 @@ TEST_F(CaptionsTest, LocksStopAddingButNotRemovingAndFreezesAreNeverTargets) {
     auto& m = model();
     m.setSelection({voice.id});
     m.addCaptions();
-    m.mutate([&](Project& p) { p.updateTrack(a1, [](Track& t) { t.locked = true; }); });
+    lock(m, a1);
     m.setSelection({picture.id});
     EXPECT_EQ(m.addCaptions(), 0);
     EXPECT_TRUE(m.hasCaptions({picture.id}));

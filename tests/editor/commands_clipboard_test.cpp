@@ -26,9 +26,6 @@ protected:
         p.clips = std::vector<Clip>{picture, voice};
         setProject(model(), p);
     }
-    static void lock(EditorModel& m, const Uuid& track, bool on = true) {
-        m.mutate([&](Project& p) { p.updateTrack(track, [on](Track& t) { t.locked = on; }); });
-    }
     std::vector<Clip> newClips(const EditorModel& m, const std::set<Uuid>& old) const {
         std::vector<Clip> out;
         for (const Clip& c : m.project().clips)

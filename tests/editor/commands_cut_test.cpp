@@ -25,11 +25,6 @@ protected:
         p.clips = std::vector<Clip>{b, c, d, a};
         setProject(model(), p);
     }
-    void lock(const Uuid& track) {
-        model().mutate([&](Project& p) {
-            p.updateTrack(track, [](Track& t) { t.locked = true; });
-        });
-    }
     std::size_t count() const { return model_()->project().clips.size(); }
     const EditorModel* model_() const { return models.front().get(); }
 
@@ -54,7 +49,7 @@ TEST_F(CutTest, SplitAtPlayheadTargets) {
     for (const auto& c : cases) {
         auto& m = model();
         const Project start = m.project();
-        if (c.lockAudio) lock(a1);
+        if (c.lockAudio) lock(model(), a1);
         placePlayhead(m, c.playhead);
         std::set<Uuid> sel;
         const Uuid ids[] = {A, B, D};
@@ -88,7 +83,7 @@ TEST_F(CutTest, SplitOnTheExportPageDoesNothingButTheBladeStillCuts) {
     m.splitAtPlayhead();
     EXPECT_EQ(m.project().clips.size(), 4u);
     // The blade ignores the page and locks, and takes the linked sound along.
-    lock(a1);
+    lock(model(), a1);
     m.split(B, 3);
     EXPECT_EQ(m.project().clips.size(), 6u);
     m.split(B, 20);  // outside the clip: nothing
@@ -114,7 +109,7 @@ TEST_F(CutTest, DeleteRoutesLibraryFirstThenClipsThenCaptions) {
 
 TEST_F(CutTest, RippleDeleteLeavesALockedPartnerAndClosesTheGap) {
     auto& m = model();
-    lock(a1);
+    lock(model(), a1);
     m.setSelection({B});
     m.deleteSelection(true);
     EXPECT_FALSE(m.project().clip(B));

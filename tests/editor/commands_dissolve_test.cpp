@@ -13,9 +13,6 @@ protected:
         a1 = p.audioTracks[0].id;
         setProject(model(), p);
     }
-    void put(const std::vector<Clip>& clips) {
-        model().mutate([&](Project& p) { p.clips = clips; });
-    }
     Uuid v1, a1;
 };
 
@@ -130,7 +127,7 @@ TEST_F(DissolveTest, RoomIsMadeAsTheEditRulesSayAndOnlyWhenMissing) {
     EXPECT_EQ(m.undoStack().size(), steps + 1);
 
     // Several at once, locked clips left alone.
-    m.mutate([&](Project& p) { p.updateTrack(v1, [](Track& t) { t.locked = true; }); });
+    lock(m, v1);
     const auto before = m.project();
     m.setTransitions({a.id, b.id}, [](std::optional<Transition>& t) { t.reset(); });
     EXPECT_EQ(m.project(), before);

@@ -105,6 +105,14 @@ protected:
         EXPECT_TRUE(m.project() == before) << name;
     }
 
+    // Replaces the first tab's clips, as an undo step of its own.
+    void put(const std::vector<Clip>& clips) {
+        model().mutate([&](Project& p) { p.clips = clips; });
+    }
+    static void lock(EditorModel& m, const Uuid& track, bool on = true) {
+        m.mutate([&](Project& p) { p.updateTrack(track, [on](Track& t) { t.locked = on; }); });
+    }
+
     static Clip clipOn(const Uuid& track, ClipKind kind, double start, double length) {
         return Clip{.trackID = track, .kind = kind, .start = start, .duration = length};
     }

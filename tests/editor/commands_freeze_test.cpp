@@ -25,9 +25,6 @@ protected:
         c.sourceStart = sourceStart;
         return c;
     }
-    void put(const std::vector<Clip>& clips) {
-        model().mutate([&](Project& p) { p.clips = clips; });
-    }
 
     Uuid v1, a1;
     MediaAsset media;
@@ -79,7 +76,7 @@ TEST_F(FreezeTest, APartnerOnALockedTrackIsNeitherCutNorMoved) {
     sound.linkID = link;
     const Clip later = movieClip(a1, ClipKind::audio, 12, 2);
     put({picture, sound, later});
-    m.mutate([&](Project& p) { p.updateTrack(a1, [](Track& t) { t.locked = true; }); });
+    lock(m, a1);
     m.setSelection({picture.id});
     placePlayhead(m, 4);
     m.freezeFrame(2);

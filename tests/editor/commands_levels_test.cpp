@@ -129,7 +129,7 @@ TEST_F(LevelsTest, SpeedIsClampedRetimesPartnersAndLeavesLockedClips) {
     EXPECT_DOUBLE_EQ(m.project().clip(picture.id)->duration, m.project().clip(voice.id)->duration);
 
     // Clips on locked tracks keep their speed and length, like every command.
-    m.mutate([&](Project& p) { p.updateTrack(a1, [](Track& t) { t.locked = true; }); });
+    lock(m, a1);
     m.setSpeed(1);
     EXPECT_DOUBLE_EQ(m.project().clip(picture.id)->speed, 1);
     EXPECT_DOUBLE_EQ(m.project().clip(voice.id)->speed, 2);

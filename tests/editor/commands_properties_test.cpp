@@ -37,9 +37,6 @@ protected:
         c.mask = ClipMask{.height = 0.9};
         return c;
     }
-    void put(const std::vector<Clip>& clips) {
-        model().mutate([&](Project& p) { p.clips = clips; });
-    }
     Uuid v1, v2, a1;
 };
 
@@ -137,7 +134,7 @@ TEST_F(PropertiesTest, PasteSkipsLockedClipsAndTheExportPage) {
     m.pasteGrade();
     EXPECT_EQ(*m.project().clip(target.id), target);
     m.setPage(EditorPage::cut);
-    m.mutate([&](Project& p) { p.updateTrack(v2, [](Track& t) { t.locked = true; }); });
+    lock(m, v2);
     EXPECT_FALSE(m.canPasteProperties());
     EXPECT_FALSE(m.canPasteGrade());
     m.pasteProperties();
@@ -180,7 +177,7 @@ TEST_F(PropertiesTest, ResetAllPutsEffectsBackToTheirDefaults) {
     Clip faded = clipOn(v2, ClipKind::video, 0, 4);
     faded.fadeIn = 1;
     put({faded});
-    m.mutate([&](Project& p) { p.updateTrack(v2, [](Track& t) { t.locked = true; }); });
+    lock(m, v2);
     m.setSelection({faded.id});
     EXPECT_TRUE(m.canResetProperties());
     const auto steps = m.undoStack().size();
