@@ -19,16 +19,6 @@ namespace qf {
 
 namespace {
 
-// The transcript words a block stands for: its words' covered times in
-// order, each time once.
-std::vector<double> coveredTimes(const CaptionBlock& block) {
-    std::vector<double> out;
-    for (const auto& w : block.words)
-        for (double t : w.covers)
-            if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
-    return out;
-}
-
 // Spaces and tabs at either end; line breaks count as typed text.
 std::string trimmedOfSpaces(const std::string& text) {
     const auto first = text.find_first_not_of(" \t");
@@ -41,7 +31,7 @@ void applyCaptionText(Project& p, const CaptionBlock& block, const std::string& 
     // A block always belongs to a clip with media; one without names no
     // corrections to keep.
     if (!block.assetID) return;
-    setCaptionText(p, *block.assetID, coveredTimes(block), text);
+    setCaptionText(p, *block.assetID, block.covered(), text);
 }
 
 }  // namespace
@@ -128,7 +118,7 @@ std::vector<CaptionBlock> EditorModel::cachedCaptionBlocks() const {
     auto blocks = CaptionLayout::blocks(project_, [this](const MediaAsset& asset) -> std::optional<Transcript> {
         const auto sound = media_->soundURL(asset.id);
         if (!sound) return std::nullopt;
-        return transcripts_.load(*sound);
+        return transcripts_.transcript(*sound);
     });
     captionCache_.emplace(key, std::make_shared<const std::vector<CaptionBlock>>(blocks));
     return blocks;
