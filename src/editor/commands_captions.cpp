@@ -41,7 +41,10 @@ QString EditorModel::captionsMenuTitle() const {
     return QStringLiteral("Add Captions");
 }
 
-bool EditorModel::canCaption() const { return !captionTargets(project_, selection_).empty(); }
+// Without a speech model nothing could be heard, so the menu item is off.
+bool EditorModel::canCaption() const {
+    return Transcripts::available() && !captionTargets(project_, selection_).empty();
+}
 
 void EditorModel::captionsFromMenu() {
     if (!selection_.empty() && hasCaptions(selection_)) {

@@ -46,6 +46,9 @@ public:
         std::string name;
     };
 
+    // What callers tell the user when no speech model is installed.
+    static constexpr const char* kUnavailableText = "Hearing speech needs the speech model installed on this computer.";
+
     static Transcripts& shared();
     // A store that transcribes with `transcriber` (none: the speech reader).
     explicit Transcripts(Transcriber transcriber = {});

@@ -269,5 +269,39 @@ TEST_F(CaptionsTest, TheTrackIsHiddenOrRemovedAsOneStep) {
     EXPECT_FALSE(m.captionsFocused());  // the focus goes with the track
 }
 
+TEST_F(CaptionsTest, DeletingSelectedCaptionBlocksEmptiesTheirWordsAsOneStep) {
+    auto& m = model();
+    // Two sentences of the camera's sound: two blocks on the captioned clip.
+    fakeTranscripts.give(camera.path, Transcript{{{0.5, 0.8, "Hello"}, {0.9, 1.2, "there."}, {2.0, 2.3, "Second"},
+                                                  {2.4, 2.8, "sentence."}},
+                                                 "en_US"});
+    m.setSelection({voice.id});
+    m.addCaptions();
+    auto blocks = m.cachedCaptionBlocks();
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].text(), "Hello there.");
+    EXPECT_EQ(blocks[1].text(), "Second sentence.");
+
+    const auto steps = m.undoStack().size();
+    m.selectCaptions({blocks[0].id(), "no such block"});
+    m.deleteSelectedCaptions();
+    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_TRUE(m.captionSelection().empty());
+    const auto& fixes = m.project().captionFixes->at(camera.id);
+    ASSERT_EQ(fixes.size(), 2u);
+    EXPECT_EQ(fixes[0].start, 0.5);
+    EXPECT_EQ(fixes[1].start, 0.9);
+    EXPECT_EQ(fixes[1].text, "");
+    blocks = m.cachedCaptionBlocks();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].text(), "Second sentence.");
+
+    // Nothing selected: nothing happens.
+    m.deleteSelectedCaptions();
+    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    m.undo();
+    EXPECT_EQ(m.cachedCaptionBlocks().size(), 2u);
+}
+
 }  // namespace
 }  // namespace qf::test
