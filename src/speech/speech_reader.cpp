@@ -1,6 +1,12 @@
 #include "speech/speech_reader.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/av/audio_reader.h"
 #include "platform/av/media_file.h"
@@ -8,6 +14,56 @@
 #include "playback/gate/stall_guard.h"
 
 namespace qf {
+
+namespace {
+
+// Decoded sound handed from the reading loop to the recogniser's thread.
+// Decoding runs far ahead of recognition, so the queue is bounded; a reader
+// waiting for room is keeping pace with the recogniser, not stalled.
+class SoundQueue {
+public:
+    static constexpr std::size_t kMaxSamples = 60 * speech::kSampleRate;
+
+    // Waits for room, calling `waiting` about once a second meanwhile.
+    void push(std::vector<float> samples, const std::function<void()>& waiting) {
+        std::unique_lock lock(mutex_);
+        while (queued_ >= kMaxSamples) {
+            if (room_.wait_for(lock, std::chrono::seconds(1)) == std::cv_status::timeout) {
+                lock.unlock();
+                waiting();
+                lock.lock();
+            }
+        }
+        queued_ += samples.size();
+        blocks_.push_back(std::move(samples));
+        ready_.notify_one();
+    }
+    void finish() {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        ready_.notify_one();
+    }
+    // The next block; none once finished and drained.
+    std::optional<std::vector<float>> pop() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !blocks_.empty() || finished_; });
+        if (blocks_.empty()) return std::nullopt;
+        auto block = std::move(blocks_.front());
+        blocks_.pop_front();
+        queued_ -= block.size();
+        room_.notify_one();
+        return block;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<std::vector<float>> blocks_;
+    std::size_t queued_ = 0;
+    bool finished_ = false;
+};
+
+}  // namespace
 
 std::optional<SpeechReader::Result> SpeechReader::read(const std::string& path, const std::string& locale,
                                                        std::string* error) {
@@ -28,21 +84,28 @@ std::optional<SpeechReader::Result> SpeechReader::read(const std::string& path, 
     const auto reader = av::AudioReader::open(file, track->index, av::TimeRange::toEnd(0), mono16k, &why);
     if (!reader) return fail(why);
 
-    StallGuard guard(reader, kStallLimit);
-    av::AudioBuffer buffer;
+    SoundQueue sound;
+    std::thread listener([&] {
+        while (auto block = sound.pop()) recognizer->feed(block->data(), block->size());
+    });
+
     bool any = false;
-    while (reader->next(buffer)) {
-        guard.noteProgress();
-        any = true;
-        if (buffer.frames > 0 && buffer.channels == 1)
-            recognizer->feed(buffer.floats(), static_cast<std::size_t>(buffer.frames));
-        // Recognition time is not the reader's: only its own waits count.
-        guard.noteProgress();
+    {
+        StallGuard guard(reader, kStallLimit);
+        av::AudioBuffer buffer;
+        while (reader->next(buffer)) {
+            guard.noteProgress();
+            any = true;
+            if (buffer.frames <= 0 || buffer.channels != 1) continue;
+            sound.push(std::vector<float>(buffer.floats(), buffer.floats() + buffer.frames), [&] { guard.noteProgress(); });
+        }
+        guard.disarm();
     }
-    guard.disarm();
+    sound.finish();
+    listener.join();
+
     const auto status = reader->status();
     if (!any && status == av::ReaderStatus::failed) return fail("The sound could not be decoded.");
-
     Result result;
     result.partial = status == av::ReaderStatus::cancelled || status == av::ReaderStatus::failed;
     result.transcript.language = locale;
