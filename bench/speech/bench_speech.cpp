@@ -1,9 +1,10 @@
 // Recognising 60 s of speech (espeak-ng, padded to exactly a minute) through
 // the speech reader: decoding to 16 kHz mono and recognition together, as a
-// multiple of real time.
+// multiple of real time (wall clock and processor time).
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -51,14 +52,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     std::string error;
     const auto result = qf::SpeechReader::read(input.toStdString(), *locale, &error);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     if (!result) {
         std::fprintf(stderr, "bench_speech: %s\n", error.c_str());
         return 1;
     }
     std::printf("BENCH speech_recognition_speed %.2fx\n", 60.0 / seconds);
+    // Against processor time, which a busy machine does not stretch.
+    std::printf("BENCH speech_recognition_cpu_speed %.2fx\n", 60.0 / cpu);
     std::printf("BENCH speech_recognition_words %zu\n", result->transcript.words.size());
     std::fflush(stdout);
     return 0;
