@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include <QFile>
+
+#include "analysis/music_analysis.h"
+#include "analysis_environment.h"
+#include "render/source/reverse_audio.h"
+#include "support/temp_dir.h"
+
+namespace qf {
+namespace {
+
+// A click track: a short burst of noise from a fixed seed on every beat, the
+// first at `first` seconds; beats whose index leaves `accent` modulo 4 also
+// get a low thump, as a bar's first beat does.
+std::vector<float> clickTrack(double bpm, double seconds, double rate, double first, int accent) {
+    std::vector<float> x(static_cast<std::size_t>(seconds * rate), 0.0f);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    const double period = 60.0 / bpm;
+    for (int k = 0;; ++k) {
+        const double t = first + k * period;
+        const auto start = static_cast<std::size_t>(std::lround(t * rate));
+        if (start >= x.size()) break;
+        // A 5 ms rise and a 150 ms fall, like a struck drum: an onset a
+        // frame or two wide, as in played music.
+        const std::size_t clickLength = static_cast<std::size_t>(0.5 * rate);
+        for (std::size_t i = 0; i < clickLength && start + i < x.size(); ++i) {
+            const double age = i / rate;
+            const double envelope = age < 0.005 ? age / 0.005 : std::exp(-(age - 0.005) / 0.15);
+            x[start + i] += static_cast<float>(0.5 * noise(rng) * envelope);
+        }
+        if (k % 4 == accent) {
+            const std::size_t thumpLength = static_cast<std::size_t>(0.12 * rate);
+            for (std::size_t i = 0; i < thumpLength && start + i < x.size(); ++i)
+                x[start + i] += 0.6f * std::sin(2 * M_PI * 60 * i / rate) * std::exp(-float(i) / float(0.04 * rate));
+        }
+    }
+    return x;
+}
+
+void expectOnClicks(const MusicAnalysis& m, double bpm, double first) {
+    const double period = 60.0 / bpm;
+    ASSERT_GE(m.beats.size(), 9u);
+    for (std::size_t k = 0; k < m.beats.size(); ++k) {
+        const double nearest = first + std::round((m.beats[k] - first) / period) * period;
+        EXPECT_NEAR(m.beats[k], nearest, 0.020) << "beat " << k;
+        if (k > 0) {
+            EXPECT_GT(m.beats[k], m.beats[k - 1]);
+        }
+    }
+}
+
+TEST(MusicAnalysis, ClickTracksGiveTempoBeatsAndBars) {
+    const struct {
+        double bpm, first;
+        int accent;
+    } cases[] = {{120, 0.1, 1}, {93, 0.3, 2}, {120, 0.2, 0}, {93, 0.1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bpm);
+        auto m = MediaAnalyzer::beats(clickTrack(c.bpm, 20, music::kRate, c.first, c.accent), music::kRate);
+        ASSERT_TRUE(m);
+        EXPECT_NEAR(m->bpm, c.bpm, 0.5);
+        expectOnClicks(*m, c.bpm, c.first);
+        // The first beat lands on the first click, so beat k is click k.
+        EXPECT_NEAR(m->beats.front(), c.first, 0.020);
+        EXPECT_EQ(m->barPhase, c.accent);
+        EXPECT_NEAR(m->duration, 20, 1e-9);
+        ASSERT_EQ(m->energy.size(), m->beats.size());
+        EXPECT_EQ(*std::max_element(m->energy.begin(), m->energy.end()), 1.0f);
+    }
+}
+
+TEST(MusicAnalysis, SilenceAndShortSound) {
+    auto m = MediaAnalyzer::beats(std::vector<float>(7 * music::kRate, 0.0f), music::kRate);
+    ASSERT_TRUE(m);
+    EXPECT_NEAR(m->bpm, 70, 1e-6);
+    EXPECT_NEAR(m->beats.front(), 512.0 / music::kRate, 1e-9);
+    for (std::size_t k = 1; k < m->beats.size(); ++k) EXPECT_NEAR(m->beats[k] - m->beats[k - 1], 60.0 / 70, 1e-6);
+    EXPECT_EQ(m->barPhase, 0);
+    for (float e : m->energy) EXPECT_EQ(e, 0.0f);
+
+    EXPECT_FALSE(MediaAnalyzer::beats(std::vector<float>(6 * music::kRate, 0.1f), music::kRate));
+    EXPECT_FALSE(MediaAnalyzer::beats(std::vector<float>(8192, 0.1f), 1000));
+}
+
+TEST(MusicAnalysis, DetrendKeepsWhatRisesAboveTheLocalMean) {
+    // Half-width max(⌊f/4⌋, 1): 1 frame at a frame rate of 4.
+    const std::vector<float> c{0, 3, 0, 0, 6};
+    const auto d = music::detrend(c, 4);
+    const std::vector<float> expected{0, 2, 0, 0, 3};
+    ASSERT_EQ(d.size(), expected.size());
+    for (std::size_t i = 0; i < d.size(); ++i) EXPECT_NEAR(d[i], expected[i], 1e-6) << i;
+}
+
+// A 16-bit stereo WAV at the analysis rate of the given mono samples.
+void writeWav(const QString& path, const std::vector<float>& mono) {
+    QByteArray bytes = ReverseAudio::wavHeader(static_cast<std::int64_t>(mono.size()), music::kRate);
+    for (float v : mono) {
+        const auto s = static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767));
+        for (int ch = 0; ch < 2; ++ch) {
+            bytes.append(static_cast<char>(s & 0xff));
+            bytes.append(static_cast<char>((s >> 8) & 0xff));
+        }
+    }
+    test::writeFile(path, bytes);
+}
+
+TEST(MusicAnalysis, SongFilesAreReadMixedDownAndCached) {
+    test::TempDir dir;
+    writeWav(dir.file("song.wav"), clickTrack(93, 20, music::kRate, 0.3, 2));
+    const QString cache = MediaAnalyzer::cacheURL(dir.file("song.wav"), "beat");
+    auto m = MediaAnalyzer::music(dir.file("song.wav"));
+    ASSERT_TRUE(m);
+    EXPECT_NEAR(m->duration, 20, 0.01);
+    EXPECT_NEAR(m->bpm, 93, 0.5);
+    expectOnClicks(*m, 93, 0.3);
+    EXPECT_EQ(m->barPhase, 2);
+    ASSERT_TRUE(QFile::exists(cache));
+    auto text = QFile(cache);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const auto j = json::Json::parse(text.readAll().toStdString());
+    EXPECT_TRUE(j["barPhase"].is_number_integer());
+
+    // Unchanged file: the cached value, even without its sound.
+    MusicAnalysis planted = *m;
+    planted.bpm = 77;
+    ASSERT_TRUE(QFile(cache).remove());
+    test::writeFile(cache, QByteArray::fromStdString(json::toJson(planted).dump()));
+    EXPECT_EQ(MediaAnalyzer::music(dir.file("song.wav"))->bpm, 77);
+
+    // Six seconds or less: nothing, and nothing cached.
+    writeWav(dir.file("short.wav"), clickTrack(120, 5.9, music::kRate, 0.1, 1));
+    EXPECT_FALSE(MediaAnalyzer::music(dir.file("short.wav")));
+    EXPECT_FALSE(QFile::exists(MediaAnalyzer::cacheURL(dir.file("short.wav"), "beat")));
+    test::writeFile(dir.file("noise.mp3"), "no sound here");
+    EXPECT_FALSE(MediaAnalyzer::music(dir.file("noise.mp3")));
+}
+
+}  // namespace
+}  // namespace qf
