@@ -1,0 +1,96 @@
+// Clip analysis of 60 s of 1080p video and music analysis of a 4-minute
+// song, as multiples of real time, beside the ffmpeg program decoding the
+// same files the same way (sampling the frames, or resampling the sound to
+// one channel at the analysis rate) and doing nothing else.
+
+#include <chrono>
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "analysis/clip_analysis.h"
+#include "analysis/music_analysis.h"
+#include "platform/core/app_paths.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+bool runFfmpeg(const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
+    return p.waitForFinished(900000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+template <class F>
+double best(int rounds, F run) {
+    double b = 1e300;
+    for (int i = 0; i < rounds; ++i) b = std::min(b, run());
+    return b;
+}
+
+void report(const char* name, double media, double ours, double peer) {
+    const double o = media / ours, p = media / peer;
+    std::printf("BENCH %s ours=%.1fx peer=%.1fx ratio=%.2f\n", name, o, p, o / p);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    qf::setAppDataDirForTesting(dir.filePath("data"));  // caches go to the temporary folder
+
+    const QString video = dir.filePath("camera.mp4");
+    if (!runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=60", "-c:v", "libx264", "-preset", "veryfast", "-crf", "20",
+                    "-g", "30", "-bf", "2", "-pix_fmt", "yuv420p", video})) {
+        std::fprintf(stderr, "bench_analysis: ffmpeg could not make the video\n");
+        return 1;
+    }
+    const QString song = dir.filePath("song.m4a");
+    if (!runFfmpeg({"-f", "lavfi", "-i", "sine=f=220:d=240", "-f", "lavfi", "-i", "anoisesrc=d=240:a=0.2:c=pink", "-filter_complex",
+                    "[1]volume='if(lt(mod(t,0.5),0.06),1,0.1)':eval=frame[n];[0][n]amix=inputs=2[a]", "-map", "[a]", "-c:a", "aac",
+                    "-b:a", "160k", song})) {
+        std::fprintf(stderr, "bench_analysis: ffmpeg could not make the song\n");
+        return 1;
+    }
+
+    const double clipPeer = best(2, [&] {
+        auto t = Clock::now();
+        runFfmpeg({"-i", video, "-vf", "fps=1,scale=320:180", "-f", "null", "-"});
+        return secondsSince(t);
+    });
+    const double clipOurs = best(2, [&] {
+        QFile::remove(qf::MediaAnalyzer::cacheURL(video, "clip"));
+        auto t = Clock::now();
+        auto a = qf::MediaAnalyzer::clip(video, qf::MediaKind::video);
+        const double s = secondsSince(t);
+        if (!a || a->samples.size() != 60) std::fprintf(stderr, "bench_analysis: clip analysis gave %zu samples\n", a ? a->samples.size() : 0);
+        return s;
+    });
+    report("clip_analysis_1080p_60s", 60, clipOurs, clipPeer);
+
+    const double musicPeer = best(3, [&] {
+        auto t = Clock::now();
+        runFfmpeg({"-i", song, "-ac", "1", "-ar", "22050", "-f", "null", "-"});
+        return secondsSince(t);
+    });
+    const double musicOurs = best(3, [&] {
+        QFile::remove(qf::MediaAnalyzer::cacheURL(song, "beat"));
+        auto t = Clock::now();
+        auto m = qf::MediaAnalyzer::music(song);
+        const double s = secondsSince(t);
+        if (!m) std::fprintf(stderr, "bench_analysis: music analysis gave nothing\n");
+        return s;
+    });
+    report("music_analysis_4min", 240, musicOurs, musicPeer);
+    return 0;
+}
