@@ -141,7 +141,9 @@ TEST(ReverseFrames, IdleInstancesGiveTheirMemoryBack) {
     b->frameBefore(1.0, 1920);
     EXPECT_GT(a->chunkCount(), 0u);
     EXPECT_EQ(a->forwardStreamCount(), 1u);
-    // Used alternately within 2 s: both keep their caches.
+    // Used alternately within 2 s: both keep their caches. Touch `a` again
+    // right before, so a slow first decode of `b` on a busy machine can't age it.
+    a->frameAt(1.0, 1920);
     b->frameBefore(0.2, 1920);
     EXPECT_GT(a->chunkCount(), 0u);
     // Not asked for more than 2 s: dropped at the next request to another instance.
