@@ -22,8 +22,11 @@ namespace qf {
 
 namespace {
 
-// No autosave until the user has paused this long after the last edit.
+// No autosave until the user has paused this long after the last edit...
 constexpr double kAutosaveIdle = 2.0;
+// ...unless work has waited this long unwritten: someone who edits without ever
+// pausing would otherwise lose everything since their last pause to a crash.
+constexpr double kAutosaveCeiling = 5.0;
 constexpr const char* kUntitledSession = "untitled";
 
 bool hasContent(const Project& p) { return !p.clips.empty() || !p.assets.empty(); }
@@ -115,7 +118,10 @@ void EditorModel::finishAutosaveWrites() {
 
 void EditorModel::autosaveIfIdle() {
     if (!isDirty_ || liveSnapshot_ || needsRestore_ || autosaveInFlight_) return;
-    if (!(scheduler_.now().sinceReferenceDate - lastEdit_.sinceReferenceDate > kAutosaveIdle)) return;
+    const double now = scheduler_.now().sinceReferenceDate;
+    const bool idle = now - lastEdit_.sinceReferenceDate > kAutosaveIdle;
+    const bool overdue = unwrittenSince_ && now - *unwrittenSince_ > kAutosaveCeiling;
+    if (!idle && !overdue) return;
 
     QPointer<EditorModel> weak(this);
     const std::shared_ptr<WriteGuard> guard = writeGuard_;
@@ -132,9 +138,10 @@ void EditorModel::autosaveIfIdle() {
         Project stamped = snapshot;
         stamped.stampRelativePaths(toStd(dir));
         const bool hadRecoveryFor = recoveryFor().has_value();
+        const std::optional<double> since = takeUnwrittenSince();
         autosaveInFlight_ = true;
         autosaveQueue_->async([this, weak, guard, snapshot, stamped, target, recovery, hadRecoveryFor, generation,
-                               epoch] {
+                               epoch, since] {
             WriteOutcome outcome = WriteOutcome::failed;
             try {
                 QByteArray bytes = SavedDocument{SavedDocument::kVersion, stamped}.encodePretty();
@@ -156,10 +163,11 @@ void EditorModel::autosaveIfIdle() {
             }
             QMetaObject::invokeMethod(
                 this,
-                [weak, snapshot, target, outcome, recovered, epoch] {
+                [weak, snapshot, target, outcome, recovered, epoch, since] {
                     if (!weak) return;
                     EditorModel& m = *weak;
                     m.autosaveInFlight_ = false;
+                    if (outcome == WriteOutcome::failed && !recovered) m.restoreUnwrittenSince(since);
                     if (epoch != m.documentEpoch_) return;  // saved, loaded or dropped meanwhile
                     if (outcome == WriteOutcome::written) {
                         m.setRecoveryFor(std::nullopt);
@@ -188,8 +196,9 @@ void EditorModel::autosaveIfIdle() {
     if (lastRecovered_ && *lastRecovered_ == project_) return;
     const std::optional<QString> titled = fileURL_;
     Project snapshot = project_;
+    const std::optional<double> since = takeUnwrittenSince();
     autosaveInFlight_ = true;
-    autosaveQueue_->async([this, weak, guard, snapshot, recovery, titled, generation, epoch] {
+    autosaveQueue_->async([this, weak, guard, snapshot, recovery, titled, generation, epoch, since] {
         WriteOutcome outcome = WriteOutcome::failed;
         try {
             QByteArray bytes = SavedDocument{SavedDocument::kVersion, snapshot}.encodeCompact();
@@ -199,10 +208,11 @@ void EditorModel::autosaveIfIdle() {
         }
         QMetaObject::invokeMethod(
             this,
-            [weak, snapshot, titled, outcome, epoch] {
+            [weak, snapshot, titled, outcome, epoch, since] {
                 if (!weak) return;
                 EditorModel& m = *weak;
                 m.autosaveInFlight_ = false;
+                if (outcome == WriteOutcome::failed) m.restoreUnwrittenSince(since);
                 if (epoch != m.documentEpoch_ || outcome != WriteOutcome::written) return;
                 m.lastRecovered_ = snapshot;
                 if (titled) {
@@ -215,6 +225,19 @@ void EditorModel::autosaveIfIdle() {
             },
             Qt::QueuedConnection);
     });
+}
+
+// The moment the oldest unwritten change was made, handed to a write that is
+// about to take the current project; a write that fails hands it back.
+std::optional<double> EditorModel::takeUnwrittenSince() {
+    auto since = unwrittenSince_;
+    unwrittenSince_.reset();
+    return since;
+}
+
+void EditorModel::restoreUnwrittenSince(std::optional<double> since) {
+    if (!since) return;
+    if (!unwrittenSince_ || *since < *unwrittenSince_) unwrittenSince_ = since;
 }
 
 // ---- saving at once, dropping and forgetting -------------------------------------------
@@ -250,6 +273,7 @@ bool EditorModel::autosaveNow() {
     }
     bumpDocumentEpoch();
     lastRecovered_ = project_;
+    unwrittenSince_.reset();
     if (fileURL_) {
         setRecoveryFor(toStd(*fileURL_));
         setLastSession(toStd(*fileURL_));

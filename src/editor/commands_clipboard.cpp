@@ -42,6 +42,8 @@ EditorModel::Clipboard& EditorModel::clipboard() {
     return board;
 }
 
+bool EditorModel::canDuplicate() const { return !selectedForCopy().empty(); }
+
 std::vector<Clip> EditorModel::selectedForCopy() const {
     return clipsIn(project_, project_.unlocked(project_.linked(selection_)));
 }

@@ -185,6 +185,11 @@ void EditorModel::openRecent(const QString& path) {
                    QString::fromUtf8("” can't be found. It may have been moved or deleted."));
 }
 
+void EditorModel::clearRecentProjects() {
+    shell_.clearRecentDocuments();
+    setRecentProjects({});
+}
+
 void EditorModel::noteRecent(const QString& path) {
     if (isTestRun()) return;
     shell_.noteRecentDocument(path);

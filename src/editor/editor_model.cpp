@@ -156,10 +156,14 @@ void EditorModel::assignProject(Project project) {
     emit aboutToChange();
     project_ = std::move(project);
     ++generation_;
+    if (!unwrittenSince_) unwrittenSince_ = scheduler_.now().sinceReferenceDate;
     emit projectChanged();
 }
 
-void EditorModel::setIsDirty(bool dirty) { publish(isDirty_, dirty, &EditorModel::isDirtyChanged); }
+void EditorModel::setIsDirty(bool dirty) {
+    if (!dirty) unwrittenSince_.reset();
+    publish(isDirty_, dirty, &EditorModel::isDirtyChanged);
+}
 void EditorModel::setFileURL(std::optional<QString> url) { publish(fileURL_, std::move(url), &EditorModel::fileURLChanged); }
 void EditorModel::setViewerOnly(bool on) { publish(viewerOnly_, on, &EditorModel::viewerOnlyChanged); }
 void EditorModel::setRecentProjects(QStringList list) {

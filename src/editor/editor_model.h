@@ -298,6 +298,8 @@ public:
     void saveAs();
     void openProject();
     void openRecent(const QString& path);
+    // Empties the desktop's recent list and this tab's copy of it.
+    void clearRecentProjects();
     void handleOpen(const QStringList& paths);
     void showImportPanel();
     void importFiles(const QStringList& paths, bool offerMatch,
@@ -397,6 +399,8 @@ public:
     void copySelection();
     void paste();
     void duplicateSelection();
+    // Whether anything is selected that copy and duplicate would take.
+    bool canDuplicate() const;
     void insert(std::vector<Clip> clips);
     void addAtPlayhead(const DragPayload& payload);
     double payloadDuration(const DragPayload& payload) const;
@@ -611,6 +615,8 @@ private:
 
     // Autosave.
     void autosaveIfIdle();
+    std::optional<double> takeUnwrittenSince();
+    void restoreUnwrittenSince(std::optional<double> since);
     bool isTestRun() const { return selftest_ || openFlag_; }
     QString slotKey(const char* name) const;
     void setLastSession(std::optional<std::string> value);
@@ -688,6 +694,9 @@ private:
     bool rebuildOnWake_ = false;
     Scheduler::TimerHandle autosaveTimer_;
     json::Date lastEdit_{-1e12};  // the distant past
+    // When the oldest change not yet handed to a write was made (reference-date
+    // seconds); none while everything is written or queued.
+    std::optional<double> unwrittenSince_;
     std::optional<Project> lastRecovered_;
     std::unique_ptr<SerialQueue> autosaveQueue_;
     bool autosaveInFlight_ = false;

@@ -45,6 +45,8 @@ void EditorShell::noteRecentDocument(const QString& path) {
     f.commit();
 }
 
+void EditorShell::clearRecentDocuments() { QFile::remove(recentFile()); }
+
 EditorShell& EditorShell::plain() {
     static EditorShell shell;
     return shell;

@@ -35,6 +35,7 @@ public:
     // The recent project files, most recent first.
     virtual QStringList recentDocuments() const;
     virtual void noteRecentDocument(const QString& path);
+    virtual void clearRecentDocuments();
 
     // The plain shell for runs without a window: the recent list is kept in the
     // config folder.

@@ -83,6 +83,51 @@ TEST_F(AutosaveTest, APendingGestureHoldsTheAutosaveBack) {
     EXPECT_DOUBLE_EQ(readDocument(path)->clips[0].start, 5);
 }
 
+// Steady editing with no 2 s pause still reaches the disk: work never waits
+// unwritten for much more than 5 s, for titled and untitled projects alike.
+TEST_F(AutosaveTest, SteadyEditingIsWrittenWithinTheCeiling) {
+    for (bool titled : {true, false}) {
+        SCOPED_TRACE(titled ? "titled" : "untitled");
+        auto& m = titled ? titledModel(titled ? "t" : "") : makeModel("u");
+        const QString target = titled ? path : m.recoveryURL();
+        const std::size_t before = m.project().clips.size();
+        std::size_t written = 0;
+        double lastWriteAt = 0;
+        double longestWait = 0;
+        for (int i = 1; i <= 40; ++i) {  // one edit every 0.5 s for 20 s
+            clock.advance(0.5);
+            addClip(m);
+            settle(m);
+            auto doc = readDocument(target);
+            const std::size_t now = doc ? doc->clips.size() : 0;
+            if (now > written) {
+                written = now;
+                lastWriteAt = i * 0.5;
+            }
+            longestWait = std::max(longestWait, i * 0.5 - lastWriteAt);
+        }
+        EXPECT_GT(written, before + 30);
+        EXPECT_LE(longestWait, 6.5);
+        EXPECT_TRUE(m.isDirty());  // the last edits wait for the next write
+    }
+}
+
+TEST_F(AutosaveTest, TheCeilingWaitsForALiveEditToEnd) {
+    auto& m = makeModel();
+    addClip(m);
+    m.live(false, [](Project& p) { p.clips.at(0).duration = 3; });
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(0.5);
+        m.live(false, [i](Project& p) { p.clips.at(0).duration = 3 + 0.01 * i; });
+        settle(m);
+    }
+    EXPECT_FALSE(QFileInfo::exists(m.recoveryURL()));
+    m.commitLive();
+    clock.advance(1);
+    settle(m);
+    EXPECT_TRUE(QFileInfo::exists(m.recoveryURL()));  // overdue: written at the next tick
+}
+
 TEST_F(AutosaveTest, AutosaveStoredAsANonBooleanCountsAsOn) {
     defaults->set("autosave", "no");
     auto& m = titledModel();

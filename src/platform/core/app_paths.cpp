@@ -21,10 +21,10 @@ QString& configOverride() {
     return s;
 }
 
-QString xdgFolder(const char* variable, const char* fallbackUnderHome) {
+QString xdgBase(const char* variable, const char* fallbackUnderHome) {
     QString base = qEnvironmentVariable(variable);
     if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/" + fallbackUnderHome;
-    return base + "/Quillframe";
+    return base;
 }
 
 QString ensured(const QString& path) {
@@ -37,15 +37,18 @@ QString ensured(const QString& path) {
 QString appDataDir() {
     QMutexLocker lock(&overrideMutex());
     if (!dataOverride().isEmpty()) return ensured(dataOverride());
-    return ensured(xdgFolder("XDG_DATA_HOME", ".local/share"));
+    return ensured(xdgDataHome() + "/Quillframe");
 }
+
+QString xdgDataHome() { return xdgBase("XDG_DATA_HOME", ".local/share"); }
+QString xdgConfigHome() { return xdgBase("XDG_CONFIG_HOME", ".config"); }
 
 QString appDataSubdir(const QString& name) { return ensured(appDataDir() + "/" + name); }
 
 QString appConfigDir() {
     QMutexLocker lock(&overrideMutex());
     if (!configOverride().isEmpty()) return ensured(configOverride());
-    return ensured(xdgFolder("XDG_CONFIG_HOME", ".config"));
+    return ensured(xdgConfigHome() + "/Quillframe");
 }
 
 void setAppDataDirForTesting(const QString& path) {

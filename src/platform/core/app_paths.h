@@ -12,6 +12,11 @@ QString appDataSubdir(const QString& name);
 // "$XDG_CONFIG_HOME/Quillframe" (default ~/.config/Quillframe), created on demand.
 QString appConfigDir();
 
+// The desktop's base folders ($XDG_DATA_HOME, $XDG_CONFIG_HOME, or their
+// defaults under the home folder), not created.
+QString xdgDataHome();
+QString xdgConfigHome();
+
 // Tests redirect both folders here; an empty path restores the environment's.
 void setAppDataDirForTesting(const QString& path);
 void setAppConfigDirForTesting(const QString& path);

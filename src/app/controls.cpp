@@ -1,0 +1,436 @@
+#include "app/controls.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTransform>
+
+namespace qf {
+
+namespace {
+
+void polyline(QPainterPath& p, std::initializer_list<QPointF> points) {
+    auto it = points.begin();
+    p.moveTo(*it);
+    for (++it; it != points.end(); ++it) p.lineTo(*it);
+}
+
+void eye(QPainterPath& p) {
+    p.moveTo(1.5, 8);
+    p.quadTo(8, 1, 14.5, 8);
+    p.quadTo(8, 15, 1.5, 8);
+    p.addEllipse(QRectF(6, 6, 4, 4));
+}
+
+// The drawing of each icon on its 16 × 16 grid, y downwards.
+QPainterPath gridPath(const std::string& name) {
+    QPainterPath p;
+    if (name == "cursorarrow") {
+        polyline(p, {{3, 2}, {13, 8.2}, {8.6, 9.1}, {11.1, 13.5}, {9.5, 14.4}, {7, 10}, {3.6, 12}});
+        p.closeSubpath();
+    } else if (name == "scissors") {
+        p.addEllipse(QRectF(1.7, 9.7, 4.6, 4.6));
+        p.addEllipse(QRectF(9.7, 9.7, 4.6, 4.6));
+        polyline(p, {{5.6, 10.4}, {13, 2}});
+        polyline(p, {{10.4, 10.4}, {3, 2}});
+    } else if (name == "square.and.arrow.down") {
+        polyline(p, {{8, 1.5}, {8, 10}});
+        polyline(p, {{5, 7}, {8, 10}, {11, 7}});
+        p.moveTo(3, 9.5);
+        p.lineTo(3, 12.5);
+        p.quadTo(3, 14, 4.5, 14);
+        p.lineTo(11.5, 14);
+        p.quadTo(13, 14, 13, 12.5);
+        p.lineTo(13, 9.5);
+    } else if (name == "eye") {
+        eye(p);
+    } else if (name == "eye.slash") {
+        eye(p);
+        polyline(p, {{2.5, 13.5}, {13.5, 2.5}});
+    } else if (name == "lock") {
+        p.addRoundedRect(QRectF(3, 7, 10, 7.5), 1.5, 1.5);
+        p.moveTo(5.2, 7);
+        p.lineTo(5.2, 5);
+        // From the left over the top to the right of the centre (8, 5).
+        p.arcTo(QRectF(8 - 2.8, 5 - 2.8, 5.6, 5.6), 180, -180);
+        p.lineTo(10.8, 7);
+    } else if (name == "repeat") {
+        p.moveTo(2, 7);
+        p.lineTo(2, 6);
+        p.quadTo(2, 3.5, 4.5, 3.5);
+        p.lineTo(13, 3.5);
+        polyline(p, {{11, 1.5}, {13, 3.5}, {11, 5.5}});
+        p.moveTo(14, 9);
+        p.lineTo(14, 10);
+        p.quadTo(14, 12.5, 11.5, 12.5);
+        p.lineTo(3, 12.5);
+        polyline(p, {{5, 14.5}, {3, 12.5}, {5, 10.5}});
+    } else if (name == "arrow.left.and.right") {
+        polyline(p, {{1.5, 8}, {14.5, 8}});
+        polyline(p, {{4.5, 5}, {1.5, 8}, {4.5, 11}});
+        polyline(p, {{11.5, 5}, {14.5, 8}, {11.5, 11}});
+    } else if (name == "arrow.up.left.and.arrow.down.right") {
+        polyline(p, {{2, 6}, {2, 2}, {6, 2}});
+        polyline(p, {{2, 2}, {6.5, 6.5}});
+        polyline(p, {{14, 10}, {14, 14}, {10, 14}});
+        polyline(p, {{14, 14}, {9.5, 9.5}});
+    } else if (name == "arrow.down.right.and.arrow.up.left") {
+        polyline(p, {{6.5, 2.5}, {6.5, 6.5}, {2.5, 6.5}});
+        polyline(p, {{2, 2}, {6.5, 6.5}});
+        polyline(p, {{9.5, 13.5}, {9.5, 9.5}, {13.5, 9.5}});
+        polyline(p, {{14, 14}, {9.5, 9.5}});
+    } else if (name == "trash") {
+        polyline(p, {{2.5, 4.5}, {13.5, 4.5}});
+        polyline(p, {{6, 4.5}, {6, 3}, {10, 3}, {10, 4.5}});
+        polyline(p, {{4, 4.5}, {4.7, 13.5}, {11.3, 13.5}, {12, 4.5}});
+    }
+    return p;
+}
+
+QRectF insetFrame(const QSizeF& size, double lw) { return QRectF(lw / 2, lw / 2, size.width() - lw, size.height() - lw); }
+
+}  // namespace
+
+// ---- pure geometry ------------------------------------------------------------------
+
+namespace LineIcon {
+
+const std::set<std::string>& names() {
+    static const std::set<std::string> n{"cursorarrow",
+                                         "scissors",
+                                         "square.and.arrow.down",
+                                         "eye",
+                                         "eye.slash",
+                                         "lock",
+                                         "repeat",
+                                         "arrow.left.and.right",
+                                         "arrow.up.left.and.arrow.down.right",
+                                         "arrow.down.right.and.arrow.up.left",
+                                         "trash"};
+    return n;
+}
+
+QPainterPath path(const std::string& name, const QRectF& rect) {
+    // The translation is composed in before the scale, so it counts in grid
+    // units; for a rectangle at the origin this is a plain scale.
+    QTransform t;
+    t.scale(rect.width() / 16, rect.height() / 16);
+    t.translate(rect.x(), rect.y());
+    return t.map(gridPath(name));
+}
+
+}  // namespace LineIcon
+
+QPainterPath textFrameIconPath(const QSizeF& size, double lw) {
+    QPainterPath p;
+    p.addRoundedRect(insetFrame(size, lw), 2.2, 2.2);
+    const double u = size.width() / 17;
+    const double v = size.height() / 13;
+    p.moveTo(5 * u, 4 * v);
+    p.lineTo(12 * u, 4 * v);
+    p.moveTo(8.5 * u, 4 * v);
+    p.lineTo(8.5 * u, 9.5 * v);
+    return p;
+}
+
+QPainterPath solidIconFrame(const QSizeF& size, double lw) {
+    QPainterPath p;
+    p.addRoundedRect(insetFrame(size, lw), 2.2, 2.2);
+    return p;
+}
+
+QPainterPath solidIconFill(const QSizeF& size, double lw) {
+    QPainterPath p;
+    const double in = lw + 1.1;
+    p.addRoundedRect(insetFrame(size, lw).adjusted(in, in, -in, -in), 1, 1);
+    return p;
+}
+
+double pillOutlineOpacity(AppTheme theme) {
+    switch (theme) {
+        case AppTheme::grey:
+        case AppTheme::amber: return 0.09;
+        case AppTheme::light: return 0.11;
+        case AppTheme::dark: return 0.085;
+        case AppTheme::auto_: break;
+    }
+    return AppThemes::systemIsDark() ? 0.085 : 0.11;
+}
+
+QColor pillSelectionColor() { return QColor(229, 115, 92); }
+
+QColor hairlineSolidColor() {
+    const AppTheme t = Theme::current();
+    const bool dark = t == AppTheme::dark || (t == AppTheme::auto_ && AppThemes::systemIsDark());
+    if (dark) return QColor(31, 31, 31);
+    const Palette& p = Theme::palette();
+    const double f = p.strokeAlpha * 0.72;
+    const QColor a = colorOf(p.panel);
+    const QColor b = colorOf(p.ink);
+    return QColor::fromRgbF(static_cast<float>(a.redF() * (1 - f) + b.redF() * f),
+                            static_cast<float>(a.greenF() * (1 - f) + b.greenF() * f),
+                            static_cast<float>(a.blueF() * (1 - f) + b.blueF() * f));
+}
+
+// ---- Glyph ------------------------------------------------------------------------------
+
+Glyph::Glyph(QString symbol, double size, QWidget* parent) : QWidget(parent), symbol_(std::move(symbol)), size_(size) {
+    const int side = static_cast<int>(std::ceil(size_ * 1.2));
+    setFixedSize(side, side);
+}
+
+void Glyph::paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& color) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const std::string name = symbol.toStdString();
+    QPen pen(color, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    pen.setMiterLimit(10);
+    if (LineIcon::names().count(name)) {
+        const double side = std::min(box.width(), box.height());
+        const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.translate(square.topLeft());
+        p.drawPath(LineIcon::path(name, QRectF(QPointF(0, 0), square.size())));
+    } else if (name == "solid" || name == "textformat") {
+        const double w = box.width();
+        const double h = box.width() * 0.86 / 1.15;
+        const QSizeF size(w, h);
+        p.translate(box.x(), box.center().y() - h / 2);
+        if (name == "solid") {
+            p.setPen(QPen(color, 1.3));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(solidIconFrame(size, 1.3));
+            p.fillPath(solidIconFill(size, 1.3), color);
+        } else {
+            QPen framePen(color, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+            p.setPen(framePen);
+            p.drawPath(textFrameIconPath(size, 1.3));
+        }
+    } else {
+        QIcon::fromTheme(symbol).paint(&p, box.toRect());
+    }
+    p.restore();
+}
+
+void Glyph::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paint(p, symbol_, rect(), palette().color(QPalette::WindowText));
+}
+
+// ---- IconButton ----------------------------------------------------------------------------
+
+IconButton::IconButton(QString symbol, bool active, double size, QString help, double nudge,
+                       std::function<void()> action, QWidget* parent)
+    : QWidget(parent), symbol_(std::move(symbol)), active_(active), size_(size), nudge_(nudge),
+      action_(std::move(action)) {
+    setFixedSize(static_cast<int>(size), static_cast<int>(size));
+    setToolTip(tr(help.toUtf8().constData()));
+    setAttribute(Qt::WA_Hover);
+}
+
+void IconButton::setActive(bool active) {
+    active_ = active;
+    update();
+}
+
+void IconButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(isEnabled() ? 1.0 : 0.35);
+    QColor fill = Qt::transparent;
+    if (active_) {
+        fill = Theme::ink(0.1);
+    } else if (hovering_) {
+        fill = Theme::ink(Theme::palette().hoverAlpha);
+    }
+    QPainterPath bg;
+    bg.addRoundedRect(QRectF(rect()), 7, 7);
+    p.fillPath(bg, fill);
+    const double g = size_ * 0.46 * 1.2;
+    const QRectF box((size_ - g) / 2, (size_ - g) / 2 + nudge_, g, g);
+    Glyph::paint(p, symbol_, box, active_ || hovering_ ? Theme::text() : Theme::textDim());
+}
+
+void IconButton::enterEvent(QEnterEvent*) {
+    hovering_ = true;
+    update();
+}
+
+void IconButton::leaveEvent(QEvent*) {
+    hovering_ = false;
+    update();
+}
+
+void IconButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+}
+
+// ---- Hairline ---------------------------------------------------------------------------------
+
+Hairline::Hairline(bool vertical, bool solid, QWidget* parent) : QWidget(parent), vertical_(vertical), solid_(solid) {
+    if (vertical_) {
+        setFixedWidth(1);
+    } else {
+        setFixedHeight(1);
+    }
+}
+
+void Hairline::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), solid_ ? hairlineSolidColor() : Theme::ink(Theme::palette().strokeAlpha));
+}
+
+// ---- Splitter ----------------------------------------------------------------------------------
+
+Splitter::Splitter(bool vertical, std::function<void(double)> onDrag, QWidget* parent)
+    : QWidget(parent), vertical_(vertical), onDrag_(std::move(onDrag)) {
+    if (vertical_) {
+        setFixedWidth(kGrip);
+    } else {
+        setFixedHeight(kGrip);
+    }
+    setCursor(vertical_ ? Qt::SplitHCursor : Qt::SplitVCursor);
+}
+
+void Splitter::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QColor line = Theme::ink(dragging_ ? 0.45 : Theme::palette().strokeAlpha);
+    if (vertical_) {
+        p.fillRect(QRect(kGrip / 2, 0, 1, height()), line);
+    } else {
+        p.fillRect(QRect(0, kGrip / 2, width(), 1), line);
+    }
+}
+
+void Splitter::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    pressed_ = true;
+    pressAt_ = event->scenePosition();
+}
+
+void Splitter::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_) return;
+    const QPointF at = event->scenePosition();
+    // A drag begins after one point of travel.
+    if (!dragging_ && std::hypot(at.x() - pressAt_.x(), at.y() - pressAt_.y()) < 1) return;
+    dragging_ = true;
+    update();
+    if (onDrag_) onDrag_(vertical_ ? at.x() : at.y());
+}
+
+void Splitter::mouseReleaseEvent(QMouseEvent*) {
+    pressed_ = false;
+    dragging_ = false;
+    update();
+}
+
+// ---- PillSegments ---------------------------------------------------------------------------------
+
+namespace {
+constexpr double kTrackPad = 3;
+constexpr double kGap = 2;
+constexpr double kLabelPadX = 12;
+constexpr double kLabelPadY = 6;
+
+QFont pillFont(bool selected) {
+    QFont f;
+    f.setPixelSize(12);
+    f.setWeight(selected ? QFont::Bold : QFont::Medium);
+    return f;
+}
+}  // namespace
+
+PillSegments::PillSegments(std::vector<Option> options, QString selection, bool fill, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), selection_(std::move(selection)), fill_(fill) {
+    setSizePolicy(fill_ ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PillSegments::setSelection(const QString& value) {
+    selection_ = value;
+    update();
+}
+
+std::vector<double> PillSegments::naturalWidths() const {
+    std::vector<double> w;
+    for (const auto& o : options_) {
+        // The bold width, so a button keeps its size when selected.
+        QFontMetricsF m(pillFont(true));
+        w.push_back(m.horizontalAdvance(o.title) + 2 * kLabelPadX);
+    }
+    return w;
+}
+
+QSize PillSegments::sizeHint() const {
+    double w = 2 * kTrackPad;
+    for (double x : naturalWidths()) w += x;
+    if (!options_.empty()) w += kGap * static_cast<double>(options_.size() - 1);
+    const double h = QFontMetricsF(pillFont(true)).height() + 2 * kLabelPadY + 2 * kTrackPad;
+    return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+}
+
+std::vector<QRectF> PillSegments::buttonRects() const {
+    std::vector<QRectF> rects;
+    auto widths = naturalWidths();
+    if (options_.empty()) return rects;
+    const double gaps = kGap * static_cast<double>(options_.size() - 1);
+    if (fill_) {
+        const double share = (width() - 2 * kTrackPad - gaps) / static_cast<double>(options_.size());
+        for (auto& w : widths) w = std::max(w, share);
+    }
+    const double h = height() - 2 * kTrackPad;
+    double x = kTrackPad;
+    for (double w : widths) {
+        rects.emplace_back(x, kTrackPad, w, h);
+        x += w + kGap;
+    }
+    return rects;
+}
+
+void PillSegments::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto rects = buttonRects();
+    const double right = rects.empty() ? 2 * kTrackPad : rects.back().right() + kTrackPad;
+    const QRectF track(0.5, 0.5, right - 1, height() - 1);
+    const double r = track.height() / 2;
+    QPainterPath trackPath;
+    trackPath.addRoundedRect(track, r, r);
+    p.fillPath(trackPath, Theme::field());
+    p.setPen(QPen(Theme::ink(pillOutlineOpacity(Theme::current())), 1));
+    p.drawPath(trackPath);
+    for (std::size_t i = 0; i < options_.size(); ++i) {
+        const bool selected = options_[i].value == selection_;
+        const QRectF b = rects[i];
+        if (selected) {
+            QPainterPath cap;
+            cap.addRoundedRect(b, b.height() / 2, b.height() / 2);
+            p.fillPath(cap, pillSelectionColor());
+        }
+        p.setFont(pillFont(selected));
+        p.setPen(selected ? QColor(Qt::white) : Theme::textDim());
+        p.drawText(b, Qt::AlignCenter | Qt::TextSingleLine, options_[i].title);
+    }
+}
+
+void PillSegments::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const auto rects = buttonRects();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        QPainterPath cap;
+        cap.addRoundedRect(rects[i], rects[i].height() / 2, rects[i].height() / 2);
+        if (!cap.contains(event->position())) continue;
+        selection_ = options_[i].value;
+        update();
+        emit picked(selection_);
+        return;
+    }
+}
+
+}  // namespace qf

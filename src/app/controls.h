@@ -1,0 +1,155 @@
+#pragma once
+
+// The small controls every panel shares: the line-drawn icons, the icon
+// button, the one-point hairline, the draggable splitter between panes and the
+// pill segments row. Their colours come from the look in force; their
+// geometry lives in the pure functions at the top.
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QPainterPath>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include "app/theme.h"
+
+namespace qf {
+
+// ---- pure geometry and colours -------------------------------------------------------
+
+namespace LineIcon {
+// The eleven names drawn by hand.
+const std::set<std::string>& names();
+// The icon on a 16 × 16 grid mapped onto `rect`; empty for other names.
+QPainterPath path(const std::string& name, const QRectF& rect);
+}  // namespace LineIcon
+
+// The framed "T" and the framed filled square, for a canvas of `size`.
+QPainterPath textFrameIconPath(const QSizeF& size, double lineWidth);
+QPainterPath solidIconFrame(const QSizeF& size, double lineWidth);
+QPainterPath solidIconFill(const QSizeF& size, double lineWidth);
+
+// The opacity of the pill track's outline in a look.
+double pillOutlineOpacity(AppTheme theme);
+// The selected pill's colour, the same in every look.
+QColor pillSelectionColor();
+// An opaque line colour for places where a translucent one would show through.
+QColor hairlineSolidColor();
+
+// ---- widgets ---------------------------------------------------------------------------
+
+// An icon by name: a line icon, "solid", "textformat", or a themed icon.
+class Glyph : public QWidget {
+    Q_OBJECT
+public:
+    Glyph(QString symbol, double size, QWidget* parent = nullptr);
+    static void paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString symbol_;
+    double size_;
+};
+
+// The square icon button of toolbars and panels.
+class IconButton : public QWidget {
+    Q_OBJECT
+public:
+    IconButton(QString symbol, bool active, double size, QString help, double nudge, std::function<void()> action,
+               QWidget* parent = nullptr);
+    void setActive(bool active);
+    bool isHovering() const { return hovering_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QString symbol_;
+    bool active_;
+    double size_;
+    double nudge_;
+    std::function<void()> action_;
+    bool hovering_ = false;
+};
+
+class Hairline : public QWidget {
+    Q_OBJECT
+public:
+    Hairline(bool vertical, bool solid, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    bool vertical_;
+    bool solid_;
+};
+
+// A one-point divider with a 9-point grip. While dragged it reports the
+// pointer's window position along its axis (x for a vertical divider); the
+// owner turns that into a pane size and applies its limits.
+class Splitter : public QWidget {
+    Q_OBJECT
+public:
+    Splitter(bool vertical, std::function<void(double)> onDrag, QWidget* parent = nullptr);
+    static constexpr int kGrip = 9;
+    bool isDragging() const { return dragging_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool vertical_;
+    std::function<void(double)> onDrag_;
+    bool pressed_ = false;
+    bool dragging_ = false;
+    QPointF pressAt_;
+};
+
+// A row of capsule buttons in a capsule track; the one whose value is the
+// selection shows as selected, a click selects its value.
+class PillSegments : public QWidget {
+    Q_OBJECT
+public:
+    struct Option {
+        QString value;
+        QString title;
+    };
+    PillSegments(std::vector<Option> options, QString selection, bool fill, QWidget* parent = nullptr);
+
+    const QString& selection() const { return selection_; }
+    // Moves the highlight; emits nothing.
+    void setSelection(const QString& value);
+    // The buttons' rectangles for the current width.
+    std::vector<QRectF> buttonRects() const;
+    QSize sizeHint() const override;
+
+signals:
+    // A click on a button; its value is now the selection.
+    void picked(const QString& value);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::vector<double> naturalWidths() const;
+
+    std::vector<Option> options_;
+    QString selection_;
+    bool fill_;
+};
+
+}  // namespace qf

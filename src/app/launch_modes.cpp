@@ -1,0 +1,108 @@
+#include "app/launch_modes.h"
+
+#include <optional>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/app_paths.h"
+
+namespace qf {
+
+namespace {
+
+constexpr const char* kAppFolder = "Quillframe";
+constexpr const char* kPredecessorFolder = "Marrowgate";
+constexpr const char* kSettingsFile = "defaults.json";
+
+// The settings of one program: the object in its settings file, or none when
+// the file is missing or is not a JSON object.
+std::optional<nlohmann::json> readSettings(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    auto parsed = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    return parsed;
+}
+
+void carryOverSettings(const QString& configBase) {
+    const QString ours = configBase + "/" + kAppFolder + "/" + kSettingsFile;
+    // A settings file of ours that holds anything, or that we cannot read as
+    // settings, is never replaced.
+    if (QFileInfo::exists(ours)) {
+        auto own = readSettings(ours);
+        if (!own || !own->empty()) return;
+    }
+    auto theirs = readSettings(configBase + "/" + kPredecessorFolder + "/" + kSettingsFile);
+    if (!theirs || theirs->empty()) return;
+    QDir().mkpath(QFileInfo(ours).absolutePath());
+    QSaveFile f(ours);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    const std::string text = theirs->dump(2);
+    f.write(text.data(), static_cast<qint64>(text.size()));
+    f.commit();
+}
+
+void carryOverSupportFolder(const QString& dataBase) {
+    const QString oldFolder = dataBase + "/" + kPredecessorFolder;
+    const QString newFolder = dataBase + "/" + kAppFolder;
+    if (!QFileInfo::exists(oldFolder) || QFileInfo::exists(newFolder)) return;
+    QDir().rename(oldFolder, newFolder);  // a failure leaves both as they were
+    // Tried either way; finding nothing is the usual case.
+    QFile::rename(newFolder + "/Recovery/Untitled.gatepak", newFolder + "/Recovery/Untitled.room");
+}
+
+}  // namespace
+
+// The modes below are filled in by their own subsystems; until then each one
+// answers "not mine".
+bool McpBridgeMode::runIfRequested(const QStringList& arguments) {
+    (void)arguments;
+    return false;
+}
+
+const QStringList& SelfTestMode::flags() {
+    static const QStringList f{"--selftest", "--bench", "--bench-files", "--reverse-bench", "--enhance-check"};
+    return f;
+}
+
+bool SelfTestMode::runIfRequested(const QStringList& arguments) {
+    (void)arguments;
+    return false;
+}
+
+bool FormatCheckMode::runIfRequested(const QStringList& arguments) {
+    (void)arguments;
+    return false;
+}
+
+bool UpdateNotifierMode::runIfRequested(const QStringList& arguments) {
+    for (int i = 1; i < arguments.size(); ++i)
+        if (arguments[i].startsWith("--")) return false;
+    // No update server is configured for this build: nothing is scheduled.
+    return false;
+}
+
+bool runLaunchModes(const LaunchModes& modes, const QStringList& arguments) {
+    if (modes.bridge && modes.bridge->runIfRequested(arguments)) return false;
+    if (modes.carryOver) modes.carryOver();
+    if (modes.selfTest) modes.selfTest->runIfRequested(arguments);
+    if (modes.formatCheck) modes.formatCheck->runIfRequested(arguments);
+    if (modes.updates) modes.updates->runIfRequested(arguments);
+    return true;
+}
+
+CarryOverPlaces CarryOverPlaces::standard() {
+    return {xdgConfigHome(), xdgDataHome()};
+}
+
+void carryOverFromPredecessor(const CarryOverPlaces& places) {
+    carryOverSettings(places.configBase);
+    carryOverSupportFolder(places.dataBase);
+}
+
+}  // namespace qf

@@ -1,0 +1,298 @@
+#include "app/menu_bar.h"
+
+#include <optional>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/shortcuts.h"
+#include "app/workspace.h"
+#include "editor/editor_model.h"
+#include "editor/timeline_view_state.h"
+
+namespace qf {
+
+namespace {
+
+// Zoom steps of the View menu; 0.7142857142857143 is the double nearest 1/1.4.
+constexpr double kZoomInFactor = 1.4;
+constexpr double kZoomOutFactor = 0.7142857142857143;
+constexpr double kFreezeSeconds = 2;
+
+QString t(const char* text) { return QCoreApplication::translate("Menu", text); }
+
+// Builds the entries of one menu against the workspace and the shortcut table.
+class Builder {
+public:
+    Builder(QMenu& menu, Workspace& workspace, const ShortcutStore& keys)
+        : menu_(menu), workspace_(workspace), keys_(keys) {}
+
+    // A button: `name` names the action (the menu dump shows it), `run`
+    // acts on the model that is active when the entry is chosen.
+    QAction* button(const QString& title, std::optional<ShortcutAction> key, const char* name,
+                    std::function<void(EditorModel&)> run, bool disabled = false) {
+        QAction* a = menu_.addAction(title);
+        a->setObjectName(name);
+        if (key) {
+            if (auto seq = keys_.menu(*key)) a->setShortcut(*seq);
+        }
+        a->setEnabled(!disabled);
+        QPointer<Workspace> ws(&workspace_);
+        QObject::connect(a, &QAction::triggered, &menu_, [ws, run] {
+            if (ws) run(ws->active());
+        });
+        return a;
+    }
+
+    // A switch bound to a Bool of the model active now: shows its value,
+    // choosing it writes the opposite to that same model.
+    QAction* toggle(const QString& title, std::optional<ShortcutAction> key, const char* name, bool (EditorModel::*get)() const,
+                    void (EditorModel::*set)(bool)) {
+        EditorModel* bound = &workspace_.active();
+        QAction* a = menu_.addAction(title);
+        a->setObjectName(name);
+        a->setCheckable(true);
+        a->setChecked((bound->*get)());
+        if (key) {
+            if (auto seq = keys_.menu(*key)) a->setShortcut(*seq);
+        }
+        QPointer<EditorModel> model(bound);
+        QObject::connect(a, &QAction::triggered, &menu_, [model, get, set] {
+            if (model) ((*model).*set)(!((*model).*get)());
+        });
+        return a;
+    }
+
+    void separator() { menu_.addSeparator(); }
+
+private:
+    QMenu& menu_;
+    Workspace& workspace_;
+    const ShortcutStore& keys_;
+};
+
+void buildAppMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys, const MenuHooks& hooks) {
+    Builder b(menu, ws, keys);
+    auto hook = [](const std::function<void()>& f) { return [f](EditorModel&) { if (f) f(); }; };
+    b.button(t("About Quillframe"), std::nullopt, "showAbout", hook(hooks.about));
+    b.button(t("Check for Updates…"), std::nullopt, "checkForUpdates", hook(hooks.checkForUpdates));
+    b.separator();
+    b.button(t("Settings…"), std::nullopt, "showSettings", hook(hooks.settings))->setShortcut(QKeySequence::Preferences);
+    b.separator();
+    b.button(t("Quit Quillframe"), std::nullopt, "quit", hook(hooks.quit))->setShortcut(QKeySequence::Quit);
+}
+
+void buildFileMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
+    using A = ShortcutAction;
+    Builder b(menu, ws, keys);
+    EditorModel& m = ws.active();
+    QPointer<Workspace> weak(&ws);
+    b.button(t("New"), A::new_, "newTab", [weak](EditorModel&) { if (weak) weak->newTab(); });
+    b.button(t("Open…"), A::open, "openProject", [](EditorModel& e) { e.openProject(); });
+
+    QMenu* recent = menu.addMenu(t("Open Recent"));
+    Builder r(*recent, ws, keys);
+    for (const QString& path : m.recentProjects()) {
+        // Shown as is: a file name is not translated.
+        r.button(QFileInfo(path).completeBaseName(), std::nullopt, "openRecent",
+                 [path](EditorModel& e) { e.openRecent(path); });
+    }
+    if (!m.recentProjects().isEmpty()) r.separator();
+    r.button(t("Clear Menu"), std::nullopt, "clearRecent", [](EditorModel& e) { e.clearRecentProjects(); },
+             m.recentProjects().isEmpty());
+
+    b.separator();
+    b.button(t("Save"), A::save, "save", [](EditorModel& e) { e.save(); });
+    b.button(t("Save As…"), A::saveAs, "saveAs", [](EditorModel& e) { e.saveAs(); });
+    b.separator();
+    b.button(t("Import Media…"), A::importMedia, "showImportPanel", [](EditorModel& e) { e.showImportPanel(); });
+    b.button(t("Export…"), A::export_, "showExport", [](EditorModel& e) { e.setShowExport(true); });
+    b.separator();
+    b.button(t("Close"), A::closeTab, "closeActive", [weak](EditorModel&) { if (weak) weak->closeActive(); });
+}
+
+void buildEditMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
+    Builder b(menu, ws, keys);
+    b.button(t("Undo"), ShortcutAction::undo, "undo", [](EditorModel& e) { e.undo(); });
+    b.button(t("Redo"), ShortcutAction::redo, "redo", [](EditorModel& e) { e.redo(); });
+}
+
+void buildClipMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
+    using A = ShortcutAction;
+    Builder b(menu, ws, keys);
+    const EditorModel& m = ws.active();
+    b.button(t("Split at Playhead"), A::split, "splitAtPlayhead", [](EditorModel& e) { e.splitAtPlayhead(); });
+    b.button(t("Add Dissolve"), A::addDissolve, "addTransitionAtPlayhead",
+             [](EditorModel& e) { e.addTransitionAtPlayhead(); }, !m.canAddDissolve());
+    b.button(t("Even Out Audio Levels"), std::nullopt, "evenOutLevels", [](EditorModel& e) { e.evenOutLevels(); });
+    b.button(t("Detach Audio"), A::detachAudio, "detachAudio", [](EditorModel& e) { e.detachAudio(); },
+             !m.selectionIsLinked());
+    b.button(t("Duplicate"), A::duplicate, "duplicateSelection", [](EditorModel& e) { e.duplicateSelection(); },
+             !m.canDuplicate());
+    b.button(t("Freeze Frame"), A::freezeFrame, "freezeFrame", [](EditorModel& e) { e.freezeFrame(kFreezeSeconds); },
+             !m.canFreezeFrame());
+    b.button(t("Reverse"), A::reverse, "reverseSelection", [](EditorModel& e) { e.reverseSelection(); },
+             !m.canReverse());
+    b.separator();
+    b.button(t("Copy Properties"), A::copyProperties, "copyProperties", [](EditorModel& e) { e.copyProperties(); },
+             !m.canCopyProperties());
+    b.button(t("Paste Properties"), A::pasteProperties, "pasteProperties", [](EditorModel& e) { e.pasteProperties(); },
+             !m.canPasteProperties());
+    b.button(t("Copy Grade"), A::copyGrade, "copyGrade", [](EditorModel& e) { e.copyGrade(); }, !m.canCopyGrade());
+    b.button(t("Paste Grade"), A::pasteGrade, "pasteGrade", [](EditorModel& e) { e.pasteGrade(); },
+             !m.canPasteGrade());
+    b.separator();
+    const auto matchable = m.matchableAsset();
+    b.button(t("Match Sequence to Clip"), std::nullopt, "matchSequence",
+             [](EditorModel& e) {
+                 // Asked again: the selection may have changed since the menu was built.
+                 if (auto asset = e.matchableAsset()) e.matchSequence(*asset);
+             },
+             !matchable || m.sequenceMatches(*matchable));
+    b.button(t("Reveal in Media"), A::revealInMedia, "revealInMedia",
+             [](EditorModel& e) { e.revealInMedia(std::nullopt); }, !m.revealableAsset());
+    b.separator();
+    b.button(t("Delete"), A::delete_, "deleteSelected", [](EditorModel& e) { e.deleteSelected(false); },
+             !m.canDeleteSelected());
+    b.button(t("Ripple Delete"), A::rippleDelete, "rippleDeleteSelected", [](EditorModel& e) { e.deleteSelected(true); },
+             !m.canDeleteSelected());
+    const bool noTrim = !m.rippleTrimRange(true) && !m.rippleTrimRange(false);
+    b.button(t("Ripple Trim Start to Playhead"), A::rippleTrimStart, "rippleTrimStart",
+             [](EditorModel& e) { e.rippleTrim(true); }, noTrim);
+    b.button(t("Ripple Trim End to Playhead"), A::rippleTrimEnd, "rippleTrimEnd",
+             [](EditorModel& e) { e.rippleTrim(false); }, noTrim);
+    b.button(t("Close All Gaps"), std::nullopt, "closeAllGaps", [](EditorModel& e) { e.closeAllGaps(); });
+    b.separator();
+    b.button(t("Add Text"), A::addText, "addText", [](EditorModel& e) { e.addAtPlayhead(DragPayload::text()); });
+    b.button(t("Add Solid"), std::nullopt, "addSolid", [](EditorModel& e) { e.addAtPlayhead(DragPayload::solid()); });
+    // A title made at run time, shown as is.
+    b.button(m.captionsMenuTitle(), std::nullopt, "captionsFromMenu", [](EditorModel& e) { e.captionsFromMenu(); },
+             !m.canCaption());
+    b.separator();
+    b.button(t("Add Video Track"), std::nullopt, "addVideoTrack", [](EditorModel& e) { e.addTrack(TrackKind::video); });
+    b.button(t("Add Audio Track"), std::nullopt, "addAudioTrack", [](EditorModel& e) { e.addTrack(TrackKind::audio); });
+}
+
+void buildMarkMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
+    using A = ShortcutAction;
+    Builder b(menu, ws, keys);
+    const Project& p = ws.active().project();
+    b.button(t("Add Marker"), A::addMarker, "addMarker", [](EditorModel& e) { e.addMarker(); });
+    b.button(t("Clear All Markers"), std::nullopt, "clearMarkers", [](EditorModel& e) { e.clearMarkers(); },
+             !p.markers || p.markers->empty());
+    b.separator();
+    b.button(t("Set In"), A::setIn, "setInPoint", [](EditorModel& e) { e.setInPoint(); });
+    b.button(t("Set Out"), A::setOut, "setOutPoint", [](EditorModel& e) { e.setOutPoint(); });
+    b.button(t("Clear In and Out"), A::clearInOut, "clearRange", [](EditorModel& e) { e.clearRange(); },
+             !p.inPoint && !p.outPoint);
+}
+
+void buildViewMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
+    using A = ShortcutAction;
+    Builder b(menu, ws, keys);
+    // The scale is read when the entry is chosen, so each use multiplies it.
+    b.button(t("Zoom In"), A::zoomIn, "zoomIn", [](EditorModel& e) { e.setZoom(e.view().pps() * kZoomInFactor); });
+    b.button(t("Zoom Out"), A::zoomOut, "zoomOut", [](EditorModel& e) { e.setZoom(e.view().pps() * kZoomOutFactor); });
+    b.button(t("Zoom to Fit"), A::zoomToFit, "zoomToFit", [](EditorModel& e) { e.zoomToFit(); });
+    b.separator();
+    b.toggle(t("Filmstrips"), std::nullopt, "thumbnails", &EditorModel::thumbnails, &EditorModel::setThumbnails);
+    b.toggle(t("Snapping"), A::snapping, "snapping", &EditorModel::snapping, &EditorModel::setSnapping);
+    b.toggle(t("Sticky Edges"), A::sticky, "sticky", &EditorModel::sticky, &EditorModel::setSticky);
+    b.toggle(t("Skimming"), A::skimming, "skimming", &EditorModel::skimming, &EditorModel::setSkimming);
+    b.toggle(t("Audio Scrubbing"), A::audioScrubbing, "audioScrub", &EditorModel::audioScrub,
+             &EditorModel::setAudioScrub);
+}
+
+void buildWindowMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
+    Builder b(menu, ws, keys);
+    QPointer<Workspace> weak(&ws);
+    const bool single = ws.tabs().size() < 2;
+    b.button(t("Show Previous Tab"), ShortcutAction::previousTab, "previousTab",
+             [weak](EditorModel&) { if (weak) weak->step(-1); }, single);
+    b.button(t("Show Next Tab"), ShortcutAction::nextTab, "nextTab", [weak](EditorModel&) { if (weak) weak->step(1); },
+             single);
+    b.separator();
+    b.button(t("Minimize"), std::nullopt, "minimize", [](EditorModel&) {
+        if (QWidget* w = QApplication::activeWindow()) w->showMinimized();
+    });
+}
+
+}  // namespace
+
+MenuBar::MenuBar(QMenuBar& bar, Workspace& workspace, ShortcutStore& keys, MenuHooks hooks, QObject* parent)
+    : QObject(parent), bar_(bar), workspace_(workspace), keys_(keys), hooks_(std::move(hooks)) {
+    connect(&workspace_, &Workspace::changed, this, &MenuBar::scheduleRebuild);
+    connect(&keys_, &ShortcutStore::changedChanged, this, &MenuBar::scheduleRebuild);
+    rebuild();
+}
+
+void MenuBar::scheduleRebuild() {
+    // Never at once: the change may come from an action of the menu being rebuilt.
+    if (pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        pending_ = false;
+        rebuild();
+    });
+}
+
+void MenuBar::rebuild() {
+    ++builds_;
+    const auto old = bar_.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    bar_.clear();
+    for (QMenu* m : old) m->deleteLater();
+
+    auto add = [this](const QString& title, auto build) {
+        QMenu* menu = new QMenu(title, &bar_);
+        build(*menu);
+        tidyMenu(*menu);
+        bar_.addMenu(menu);
+    };
+    add("Quillframe", [this](QMenu& m) { buildAppMenu(m, workspace_, keys_, hooks_); });
+    add(t("File"), [this](QMenu& m) { buildFileMenu(m, workspace_, keys_); });
+    add(t("Edit"), [this](QMenu& m) { buildEditMenu(m, workspace_, keys_); });
+    add(t("Clip"), [this](QMenu& m) { buildClipMenu(m, workspace_, keys_); });
+    add(t("Mark"), [this](QMenu& m) { buildMarkMenu(m, workspace_, keys_); });
+    add(t("View"), [this](QMenu& m) { buildViewMenu(m, workspace_, keys_); });
+    add(t("Window"), [this](QMenu& m) { buildWindowMenu(m, workspace_, keys_); });
+}
+
+QStringList dumpMenu(const QMenuBar& bar) {
+    QStringList lines;
+    for (QAction* top : bar.actions()) {
+        QMenu* menu = top->menu();
+        if (!menu) continue;
+        lines << "MENU " + menu->title();
+        for (QAction* a : menu->actions()) {
+            QString key;
+            unsigned mods = 0;
+            if (!a->shortcut().isEmpty()) {
+                const QKeyCombination c = a->shortcut()[0];
+                key = QKeySequence(c.key()).toString(QKeySequence::PortableText).toLower();
+                mods = static_cast<unsigned>(c.keyboardModifiers().toInt());
+            }
+            const QString name = a->isSeparator() || a->menu() || a->objectName().isEmpty() ? "-" : a->objectName();
+            lines << QString("MENU    %1 [%2 %3] %4%5")
+                         .arg(a->text(), key)
+                         .arg(mods)
+                         .arg(name, a->isEnabled() ? "" : " (off)");
+        }
+    }
+    return lines;
+}
+
+void tidyMenu(QMenu& menu) {
+    auto items = [&] { return menu.actions(); };
+    while (!items().isEmpty() && items().back()->isSeparator()) menu.removeAction(items().back());
+    while (!items().isEmpty() && items().front()->isSeparator()) menu.removeAction(items().front());
+    auto list = items();
+    for (qsizetype i = list.size() - 1; i >= 1; --i)
+        if (list[i]->isSeparator() && list[i - 1]->isSeparator()) menu.removeAction(list[i]);
+}
+
+}  // namespace qf

@@ -1,0 +1,195 @@
+#include "app/quillframe_app.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenuBar>
+
+#include "app/about_panel.h"
+#include "app/app_delegate.h"
+#include "app/instance_channel.h"
+#include "app/launch_modes.h"
+#include "app/main_window.h"
+#include "app/menu_bar.h"
+#include "app/qt_presenter.h"
+#include "app/shortcuts.h"
+#include "app/theme.h"
+#include "app/workspace.h"
+#include "editor/editor_environment.h"
+#include "editor/editor_model.h"
+#include "editor/shell.h"
+#include "platform/core/app_paths.h"
+#include "platform/core/defaults.h"
+#include "platform/core/version.h"
+
+namespace qf {
+
+namespace {
+
+// The shell the editor models see in the running app.
+class AppShell final : public EditorShell {
+public:
+    explicit AppShell(QuillframeApp& app) : app_(app) {}
+    void openDocument(const QString& path) override { Workspace::shared().open(path); }
+    void activateApplication() override {
+        if (QWidget* w = app_.mainWindow()) {
+            w->raise();
+            w->activateWindow();
+        }
+    }
+    bool isLaunching() const override { return AppDelegate::shared() && AppDelegate::shared()->launching(); }
+    bool hasVisibleMainWindow() const override { return app_.mainWindow() && app_.mainWindow()->isVisible(); }
+    bool hasViewerWindow() const override { return hasVisibleMainWindow(); }
+
+private:
+    QuillframeApp& app_;
+};
+
+bool anyDeveloperFlag(const QStringList& arguments) {
+    for (int i = 1; i < arguments.size(); ++i)
+        if (arguments[i].startsWith("--")) return true;
+    return false;
+}
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList out;
+    for (int i = 0; i < argc; ++i) out << QString::fromLocal8Bit(argv[i]);
+    return out;
+}
+
+}  // namespace
+
+QStringList fileArguments(const QStringList& arguments) {
+    QStringList files;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a.startsWith("--")) continue;
+        if (QFileInfo(a).isFile()) files << QFileInfo(a).absoluteFilePath();
+    }
+    return files;
+}
+
+QuillframeApp::QuillframeApp() = default;
+QuillframeApp::~QuillframeApp() = default;
+
+int QuillframeApp::run(int& argc, char** argv) {
+    McpBridgeMode bridge;
+    SelfTestMode selfTest;
+    FormatCheckMode formatCheck;
+    UpdateNotifierMode updates;
+    LaunchModes modes;
+    modes.bridge = &bridge;
+    modes.carryOver = [] { carryOverFromPredecessor(CarryOverPlaces::standard()); };
+    modes.selfTest = &selfTest;
+    modes.formatCheck = &formatCheck;
+    modes.updates = &updates;
+    return run(argc, argv, modes);
+}
+
+int QuillframeApp::run(int& argc, char** argv, const LaunchModes& given) {
+    const QStringList arguments = argumentsOf(argc, argv);
+    // The bridge runs before anything else, without a window system: it ends
+    // the process itself when its input ends. Then the carry-over, before
+    // anything reads our settings or support folder; the other modes need the
+    // application object.
+    std::unique_ptr<QApplication> app;
+    LaunchModes modes = given;
+    auto carryOver = modes.carryOver;
+    modes.carryOver = [&] {
+        if (carryOver) carryOver();
+        // Developer modes also run where no display exists.
+        if (anyDeveloperFlag(arguments) && qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+        QApplication::setApplicationName(kAppName);
+        QApplication::setApplicationVersion(kAppVersion);
+        QApplication::setStyle("Fusion");
+    };
+    if (!runLaunchModes(modes, arguments)) return 0;
+
+    // A later start hands its files to the running instance and ends, unless
+    // it runs a developer mode.
+    const QString socket = InstanceChannel::socketPath(appConfigDir());
+    if (!anyDeveloperFlag(arguments) && InstanceChannel::handOver(socket, fileArguments(arguments))) return 0;
+    channel_ = std::make_unique<InstanceChannel>();
+    if (!anyDeveloperFlag(arguments)) channel_->listen(socket);
+
+    buildScenes(arguments);
+    const int status = QApplication::exec();
+    // Windows and the delegate go before the application object does.
+    menus_.reset();
+    settings_.reset();
+    main_.reset();
+    EditorEnvironment::standard().presenter = nullptr;
+    presenter_.reset();
+    delegate_.reset();
+    channel_.reset();
+    return status;
+}
+
+void QuillframeApp::buildScenes(const QStringList& arguments) {
+    presenter_ = std::make_unique<QtPresenter>();
+    static AppShell* shell = nullptr;
+    if (!shell) shell = new AppShell(*this);  // lives as long as the process, as the models may
+    EditorEnvironment& env = EditorEnvironment::standard();
+    env.presenter = presenter_.get();
+    env.shell = shell;
+    if (env.arguments.isEmpty()) env.arguments = arguments;
+
+    delegate_ = std::make_unique<AppDelegate>(Defaults::shared());
+    Workspace& workspace = Workspace::shared();
+    ShortcutStore& keys = ShortcutStore::shared();
+    ThemeStore::shared().resolve();
+
+    delegate_->openInWorkspace = [&workspace](const QStringList& files, bool atLaunch) {
+        workspace.openFromOutside(files, atLaunch);
+    };
+    delegate_->confirmQuit = [&workspace] { return workspace.confirmQuit(); };
+    delegate_->autosaveAll = [&workspace] { workspace.autosaveAll(); };
+    delegate_->beforeQuit = [this] {
+        if (channel_) channel_->close();
+    };
+    workspace.onActiveAssigned = [this](EditorModel* m) {
+        if (delegate_) delegate_->setModel(m);
+    };
+    if (channel_) {
+        QObject::connect(channel_.get(), &InstanceChannel::filesArrived, delegate_.get(),
+                         [this](const QStringList& files) { delegate_->openFiles(files); });
+        QObject::connect(channel_.get(), &InstanceChannel::activated, delegate_.get(), [this] {
+            if (main_) {
+                main_->show();
+                main_->raise();
+                main_->activateWindow();
+            }
+        });
+    }
+
+    main_ = std::make_unique<MainWindow>(workspace);
+    presenter_->setWindow(main_.get());
+    main_->onClose = [this] { return delegate_->requestQuit(); };
+
+    MenuHooks hooks;
+    hooks.about = [this] { AboutPanel::show(main_.get()); };
+    hooks.checkForUpdates = [] {};  // the update check arrives with the settings window's updates
+    hooks.settings = [this] { showSettings(); };
+    hooks.quit = [this] { delegate_->requestQuit(); };
+    menus_ = std::make_unique<MenuBar>(*main_->menuBar(), workspace, keys, std::move(hooks));
+
+    const QStringList files = fileArguments(arguments);
+    if (!files.isEmpty()) delegate_->openFiles(files);
+    main_->show();
+    ThemeStore::shared().apply();
+    delegate_->finishLaunching(arguments, main_->menuBar());
+}
+
+void QuillframeApp::showSettings() {
+    if (!settings_) {
+        settings_ = std::make_unique<SettingsWindow>([this] { delegate_->relaunch(); });
+        ThemeStore::shared().apply();
+    }
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
+}
+
+}  // namespace qf

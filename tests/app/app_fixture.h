@@ -1,0 +1,45 @@
+#pragma once
+
+// A workspace on the editor tests' fixture: manual clock, scripted dialogs,
+// a recording shell, settings and files in a fresh folder.
+
+#include <memory>
+
+#include <QCoreApplication>
+
+#include "app/workspace.h"
+#include "editor_fixture.h"
+
+namespace qf::test {
+
+class AppFixture : public EditorFixture {
+protected:
+    EditorEnvironment environment() {
+        EditorEnvironment env;
+        env.scheduler = &clock;
+        env.presenter = &presenter;
+        env.shell = &shell;
+        env.defaults = defaults.get();
+        env.transcripts = &transcripts;
+        env.arguments = {"test"};
+        env.makeEngine = [] { return std::unique_ptr<PlaybackEngine>(std::make_unique<RecordingEngine>()); };
+        return env;
+    }
+    Workspace& makeWorkspace() {
+        workspace = std::make_unique<Workspace>(environment());
+        clock.runDue();
+        return *workspace;
+    }
+    static void processEvents() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    ~AppFixture() override {
+        workspace.reset();
+        processEvents();  // models let go by closed tabs
+    }
+
+    std::unique_ptr<Workspace> workspace;
+};
+
+}  // namespace qf::test

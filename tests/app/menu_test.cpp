@@ -1,0 +1,168 @@
+// The menu bar: entries enabled by the active model's predicates, key
+// equivalents from the shortcut table, switches bound to the tab in front,
+// and the dump of the whole bar.
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "app/menu_bar.h"
+#include "app/shortcuts.h"
+#include "app_fixture.h"
+#include "editor/timeline_view_state.h"
+
+namespace qf::test {
+namespace {
+
+class MenuTest : public AppFixture {
+protected:
+    void build() {
+        makeWorkspace();
+        keys = std::make_unique<ShortcutStore>(*defaults);
+        menus = std::make_unique<MenuBar>(bar, *workspace, *keys, MenuHooks{});
+    }
+    QMenu* menu(const QString& title) const {
+        for (QAction* a : bar.actions())
+            if (a->menu() && a->menu()->title() == title) return a->menu();
+        return nullptr;
+    }
+    QAction* item(const QString& menuTitle, const QString& name) const {
+        QMenu* m = menu(menuTitle);
+        if (!m) return nullptr;
+        for (QAction* a : m->actions())
+            if (a->objectName() == name) return a;
+        return nullptr;
+    }
+    // Lets the coalesced rebuild run.
+    void settleMenus() { processEvents(); }
+
+    QMenuBar bar;
+    std::unique_ptr<ShortcutStore> keys;
+    std::unique_ptr<MenuBar> menus;
+};
+
+TEST_F(MenuTest, TheBarHoldsItsSevenMenusInOrder) {
+    build();
+    QStringList titles;
+    for (QAction* a : bar.actions()) titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"Quillframe", "File", "Edit", "Clip", "Mark", "View", "Window"}));
+    QStringList file;
+    for (QAction* a : menu("File")->actions()) file << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(file, (QStringList{"New", "Open…", "Open Recent", "-", "Save", "Save As…", "-", "Import Media…",
+                                 "Export…", "-", "Close"}));
+    EXPECT_EQ(menu("Clip")->actions().size(), 23 + 5);  // 23 entries, 5 separators
+    EXPECT_EQ(item("File", "save")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_TRUE(item("Clip", "evenOutLevels")->shortcut().isEmpty());
+    EXPECT_EQ(item("Clip", "deleteSelected")->shortcut(), QKeySequence(Qt::Key_Backspace));
+}
+
+TEST_F(MenuTest, EntriesFollowTheActiveModelsPredicates) {
+    build();
+    EditorModel& m = workspace->active();
+    // An empty project.
+    EXPECT_FALSE(item("Mark", "clearRange")->isEnabled());
+    EXPECT_FALSE(item("Mark", "clearMarkers")->isEnabled());
+    EXPECT_FALSE(item("Clip", "duplicateSelection")->isEnabled());
+    EXPECT_FALSE(item("Clip", "deleteSelected")->isEnabled());
+    EXPECT_TRUE(item("Clip", "addText")->isEnabled());
+    EXPECT_TRUE(item("Clip", "addSolid")->isEnabled());
+    EXPECT_FALSE(item("Window", "nextTab")->isEnabled());
+    QMenu* recent = nullptr;
+    for (QAction* a : menu("File")->actions())
+        if (a->menu()) recent = a->menu();
+    ASSERT_TRUE(recent);
+    ASSERT_EQ(recent->actions().size(), 1);  // only "Clear Menu", disabled, no separator
+    EXPECT_FALSE(recent->actions().front()->isEnabled());
+    EXPECT_EQ(item("Clip", "captionsFromMenu")->text(), "Add Captions");
+
+    // Changes of the model reach the menus through the workspace alone.
+    addClip(m);
+    m.setSelection({m.project().clips.at(0).id});
+    m.setInPoint();
+    m.addMarker();
+    settleMenus();
+    EXPECT_TRUE(item("Mark", "clearRange")->isEnabled());
+    EXPECT_TRUE(item("Mark", "clearMarkers")->isEnabled());
+    EXPECT_TRUE(item("Clip", "duplicateSelection")->isEnabled());
+    EXPECT_EQ(item("Clip", "deleteSelected")->isEnabled(), m.canDeleteSelected());
+    EXPECT_EQ(item("Clip", "copyGrade")->isEnabled(), m.canCopyGrade());
+
+    // Choosing an entry acts on the active model.
+    item("Mark", "clearRange")->trigger();
+    EXPECT_FALSE(m.project().inPoint.has_value());
+    settleMenus();
+    EXPECT_FALSE(item("Mark", "clearRange")->isEnabled());
+}
+
+TEST_F(MenuTest, SwitchesAndTabEntriesFollowTheTabInFront) {
+    build();
+    EditorModel& first = workspace->active();
+    first.setSnapping(true);
+    EditorModel& second = workspace->newTab();
+    clock.runDue();
+    second.setSnapping(false);
+    settleMenus();
+    EXPECT_TRUE(item("Window", "nextTab")->isEnabled());
+    EXPECT_FALSE(item("View", "snapping")->isChecked());
+    item("View", "snapping")->trigger();
+    EXPECT_TRUE(second.snapping());
+    settleMenus();
+    second.setSnapping(false);
+    workspace->select(first);
+    settleMenus();
+    EXPECT_TRUE(item("View", "snapping")->isChecked());
+
+    // With the last tab in front, Next wraps to the first.
+    workspace->select(second);
+    settleMenus();
+    item("Window", "nextTab")->trigger();
+    EXPECT_EQ(&workspace->active(), &first);
+
+    // Zoom steps multiply the scale as it is when chosen.
+    const double pps = first.view().pps();
+    settleMenus();
+    item("View", "zoomIn")->trigger();
+    item("View", "zoomOut")->trigger();
+    EXPECT_NEAR(first.view().pps(), pps, 1e-9);
+}
+
+TEST_F(MenuTest, RebindingShowsAtOnceAndNoEntryKeepsAKeyOfItsOwn) {
+    build();
+    keys->set(ShortcutAction::save, KeyCombo{"w", true});
+    settleMenus();
+    EXPECT_EQ(item("File", "save")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_TRUE(item("File", "closeActive")->shortcut().isEmpty());  // Close lost its key
+    keys->resetAll();
+    settleMenus();
+    EXPECT_EQ(item("File", "closeActive")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+}
+
+TEST_F(MenuTest, TheDumpListsEveryMenuAndItem) {
+    build();
+    const QStringList lines = dumpMenu(bar);
+    EXPECT_EQ(lines.filter(QRegularExpression("^MENU \\S")).size(), 7);
+    EXPECT_TRUE(lines.contains("MENU File"));
+    EXPECT_TRUE(lines.contains(QString("MENU    Save [s %1] save").arg(unsigned(Qt::ControlModifier))));
+    EXPECT_TRUE(lines.contains("MENU    Clear All Markers [ 0] clearMarkers (off)"));
+    EXPECT_TRUE(lines.contains("MENU    Open Recent [ 0] -"));
+    EXPECT_TRUE(lines.contains("MENU     [ 0] -"));  // a separator
+}
+
+TEST(MenuTidyTest, NoSeparatorAtEitherEndOrTwiceInARow) {
+    QMenu menu;
+    menu.addSeparator();
+    menu.addAction("a");
+    menu.addSeparator();
+    menu.addSeparator();
+    menu.addSeparator();
+    menu.addAction("b");
+    menu.addSeparator();
+    tidyMenu(menu);
+    QStringList seen;
+    for (QAction* a : menu.actions()) seen << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(seen, (QStringList{"a", "-", "b"}));
+}
+
+}  // namespace
+}  // namespace qf::test

@@ -1,0 +1,129 @@
+// The main window's sizes and a screenshot of it, the language switch of the
+// settings window, and `--dump-menu` from the real program.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/controls.h"
+#include "app/language.h"
+#include "app/main_window.h"
+#include "app/menu_bar.h"
+#include "app/shortcuts.h"
+#include "app/theme.h"
+#include "app_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class WindowTest : public AppFixture {};
+
+TEST_F(WindowTest, TheMainWindowHasItsSizesAndIsSavedAsAPicture) {
+    Workspace& ws = makeWorkspace();
+    ShortcutStore keys(*defaults);
+    MainWindow window(ws);
+    MenuBar menus(*window.menuBar(), ws, keys, MenuHooks{});
+    EXPECT_EQ(window.objectName(), "main");
+    EXPECT_EQ(window.windowTitle(), "Quillframe");
+    EXPECT_EQ(window.minimumSize(), QSize(1080, 680));
+    EXPECT_EQ(window.size(), QSize(1480, 940));
+    window.show();
+    processEvents();
+    const QImage shot = window.grab().toImage();
+    EXPECT_TRUE(shot.save(QString(QF_BUILD_DIR) + "/app_main_window.png"));
+    // The viewer area shows the look's background, the toolbar the panel colour.
+    const QPoint viewer = window.centralWidget()->mapTo(&window, QPoint(800, 200));
+    EXPECT_EQ(shot.pixelColor(viewer), Theme::bg());
+    EXPECT_EQ(shot.pixelColor(window.centralWidget()->mapTo(&window, QPoint(700, 20))), Theme::panel());
+}
+
+TEST_F(WindowTest, SplittersKeepThePanesWithinTheirLimits) {
+    EXPECT_EQ(WindowRoot::clampedLibraryWidth(10, 1480), 220);
+    EXPECT_EQ(WindowRoot::clampedLibraryWidth(400, 1480), 400);
+    EXPECT_EQ(WindowRoot::clampedLibraryWidth(1400, 1480), 1480 - 420);
+    EXPECT_EQ(WindowRoot::clampedTimelineHeight(600, 940), 340);
+    EXPECT_EQ(WindowRoot::clampedTimelineHeight(900, 940), 160);
+    EXPECT_EQ(WindowRoot::clampedTimelineHeight(0, 940), 940 - 44 - 260);
+}
+
+TEST_F(WindowTest, TheLanguageIsStoredAndTheReopenOfferedOnce) {
+    struct Case {
+        nlohmann::json stored;
+        AppLanguage current;
+    };
+    for (const auto& c : std::vector<Case>{{nlohmann::json::array({"fr", "en"}), AppLanguage::en},
+                                           {nlohmann::json::array({"ar-SA"}), AppLanguage::ar},
+                                           {nlohmann::json::array(), AppLanguage::system},
+                                           {nlohmann::json("ar"), AppLanguage::system}}) {
+        defaults->set("AppleLanguages", c.stored);
+        EXPECT_EQ(AppLanguages::current(*defaults), c.current) << c.stored.dump();
+    }
+    defaults->remove("AppleLanguages");
+
+    int relaunches = 0;
+    LanguageSwitch languages(*defaults, presenter, [&] { ++relaunches; }, false);
+    languages.resize(languages.sizeHint());
+    languages.show();
+    auto rects = languages.pills().buttonRects();
+    ASSERT_EQ(rects.size(), 3u);
+    auto click = [&](std::size_t i) {
+        QTest::mouseClick(&languages.pills(), Qt::LeftButton, {}, rects[i].center().toPoint());
+    };
+    click(0);  // "System" is already chosen: nothing asked
+    EXPECT_TRUE(presenter.alerts.empty());
+    presenter.alertAnswers.push_back(kSecondButton);  // Later
+    click(2);
+    EXPECT_EQ(defaults->value("AppleLanguages"), nlohmann::json::array({"ar"}));
+    ASSERT_EQ(presenter.alerts.size(), 1u);
+    EXPECT_EQ(presenter.alerts[0].message, "Reopen Quillframe to change the language?");
+    EXPECT_EQ(relaunches, 0);
+    presenter.alertAnswers.push_back(kFirstButton);  // Reopen Now
+    click(0);
+    EXPECT_FALSE(defaults->has("AppleLanguages"));
+    EXPECT_EQ(relaunches, 1);
+
+    LanguageSwitch compact(*defaults, presenter, nullptr, true);
+    EXPECT_EQ(compact.pills().buttonRects().size(), 2u);
+}
+
+TEST(ProgramTest, DumpMenuPrintsTheBarAfterLaunch) {
+    TempDir temp;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", temp.file("config"));
+    env.insert("XDG_DATA_HOME", temp.file("data"));
+    env.insert("XDG_RUNTIME_DIR", temp.path());
+    program.setProcessEnvironment(env);
+    program.start(QF_APP_EXECUTABLE, {"--dump-menu"});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    QByteArray err;
+    QElapsedTimer waited;
+    waited.start();
+    while (!err.contains("Minimize") && waited.elapsed() < 30000) {
+        program.waitForReadyRead(200);
+        err += program.readAllStandardError();
+    }
+    program.kill();
+    program.waitForFinished(5000);
+    const QStringList lines = QString::fromUtf8(err).split('\n').filter(QRegularExpression("^MENU"));
+    EXPECT_TRUE(lines.contains("MENU Quillframe")) << err.toStdString();
+    EXPECT_TRUE(lines.contains("MENU Window"));
+    EXPECT_TRUE(lines.contains("MENU    Add Marker [m 0] addMarker"));
+    EXPECT_TRUE(lines.contains("MENU    Clear In and Out [x " + QString::number(unsigned(Qt::ShiftModifier)) +
+                               "] clearRange (off)"));
+    // The settings the program kept stay its own.
+    EXPECT_TRUE(QDir(temp.file("config/Quillframe")).exists());
+
+    QProcess version;
+    version.start(QF_APP_EXECUTABLE, {"--version"});
+    ASSERT_TRUE(version.waitForFinished(10000));
+    EXPECT_EQ(version.readAllStandardOutput().trimmed(), "Quillframe 0.1.0");
+}
+
+}  // namespace
+}  // namespace qf::test
