@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "editor/editor_model.h"
+
 class QMenuBar;
 class QWidget;
 

@@ -312,12 +312,12 @@ void Splitter::paintEvent(QPaintEvent*) {
 void Splitter::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     pressed_ = true;
-    pressAt_ = event->scenePosition();
+    pressAt_ = mapTo(window(), event->position());
 }
 
 void Splitter::mouseMoveEvent(QMouseEvent* event) {
     if (!pressed_) return;
-    const QPointF at = event->scenePosition();
+    const QPointF at = mapTo(window(), event->position());
     // A drag begins after one point of travel.
     if (!dragging_ && std::hypot(at.x() - pressAt_.x(), at.y() - pressAt_.y()) < 1) return;
     dragging_ = true;

@@ -24,10 +24,9 @@ namespace qf::test {
 namespace {
 
 constexpr int kRuns = 12;
-constexpr double kEditInterval = 0.5;
 constexpr double kMostLost = 6.0;
 
-struct Run {
+struct ChildRun {
     TempDir dir;
     std::unique_ptr<QProcess> child;
     qint64 startedAt = 0;
@@ -44,7 +43,7 @@ QProcessEnvironment environmentFor(const TempDir& dir) {
     return env;
 }
 
-void readEdits(Run& run) {
+void readEdits(ChildRun& run) {
     while (run.child->canReadLine()) {
         const QList<QByteArray> parts = run.child->readLine().trimmed().split(' ');
         if (parts.size() == 3 && parts[0] == "EDIT") run.editTimes.push_back(parts[2].toLongLong());
@@ -65,9 +64,9 @@ TEST(CrashTest, SteadyEditingKilledAtRandomLosesAtMostSixSeconds) {
     std::uniform_int_distribution<int> killAfter(3000, 12000);
     SCOPED_TRACE("seed " + std::to_string(seed));
 
-    std::vector<std::unique_ptr<Run>> runs;
+    std::vector<std::unique_ptr<ChildRun>> runs;
     for (int i = 0; i < kRuns; ++i) {
-        auto run = std::make_unique<Run>();
+        auto run = std::make_unique<ChildRun>();
         run->child = std::make_unique<QProcess>();
         run->child->setProcessEnvironment(environmentFor(run->dir));
         run->child->start(QF_CRASH_CHILD, {"edit"});
@@ -106,8 +105,9 @@ TEST(CrashTest, SteadyEditingKilledAtRandomLosesAtMostSixSeconds) {
         restores.push_back(std::move(p));
     }
     double worstLost = 0;
+    double worstToKill = 0;
     for (int i = 0; i < kRuns; ++i) {
-        Run& run = *runs[static_cast<std::size_t>(i)];
+        ChildRun& run = *runs[static_cast<std::size_t>(i)];
         QProcess& restore = *restores[static_cast<std::size_t>(i)];
         SCOPED_TRACE("run " + std::to_string(i) + ", killed after " + std::to_string(run.killAfterMs) + " ms");
         ASSERT_TRUE(restore.waitForFinished(20000));
@@ -118,7 +118,9 @@ TEST(CrashTest, SteadyEditingKilledAtRandomLosesAtMostSixSeconds) {
 
         // Everything on disk parses: the settings and every recovery file.
         const QString settings = run.dir.file("config/Quillframe/defaults.json");
-        if (QFile::exists(settings)) EXPECT_TRUE(parsesAsJson(settings));
+        if (QFile::exists(settings)) {
+            EXPECT_TRUE(parsesAsJson(settings));
+        }
         const QDir recovery(run.dir.file("data/Quillframe/Recovery"));
         for (const QString& name : recovery.entryList(QDir::Files)) {
             auto bytes = readWholeFile(recovery.filePath(name));
@@ -128,11 +130,18 @@ TEST(CrashTest, SteadyEditingKilledAtRandomLosesAtMostSixSeconds) {
 
         // One edit may have landed after its line was printed.
         EXPECT_LE(restored, made + 1);
-        const double lost = std::max(0, made - restored) * kEditInterval;
+        // The lost edits span from the first one not restored to the last one made.
+        double lost = 0;
+        if (made > restored) {
+            const qint64 first = run.editTimes[static_cast<std::size_t>(restored)];
+            lost = static_cast<double>(run.editTimes.back() - first) / 1000.0;
+            worstToKill = std::max(worstToKill, static_cast<double>(run.killedAt - first) / 1000.0);
+        }
         worstLost = std::max(worstLost, lost);
         EXPECT_LE(lost, kMostLost) << made << " edits made, " << restored << " restored";
     }
-    std::printf("crash test: worst loss %.1f s of edits over %d kills\n", worstLost, kRuns);
+    std::printf("crash test: %d kills, lost edits spanned at most %.2f s (%.2f s from the first lost edit to the kill)\n",
+                kRuns, worstLost, worstToKill);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(MenuTest, EntriesFollowTheActiveModelsPredicates) {
 
     // Changes of the model reach the menus through the workspace alone.
     addClip(m);
-    m.setSelection({m.project().clips.at(0).id});
+    m.setSelection({m.project().clips[0].id});
     m.setInPoint();
     m.addMarker();
     settleMenus();

@@ -94,7 +94,8 @@ TEST_F(ShortcutsTest, MenuKeysLookupsAndTypedKeys) {
     EXPECT_FALSE(store.isTypedMenuKey(k("=")));  // only zoomIn's second combination
     EXPECT_FALSE(store.isTypedMenuKey(k("s", true)));
     EXPECT_TRUE(store.isTypedMenuKey(k("x", false, true)));  // clearInOut
-    EXPECT_EQ(KeyCombo{"delete", false, true}.display(), QKeySequence(Qt::SHIFT | Qt::Key_Backspace).toString(QKeySequence::NativeText));
+    const KeyCombo shiftDelete{"delete", false, true};
+    EXPECT_EQ(shiftDelete.display(), QKeySequence(Qt::SHIFT | Qt::Key_Backspace).toString(QKeySequence::NativeText));
 }
 
 TEST_F(ShortcutsTest, KeyPressesBecomeCombosExceptEscape) {

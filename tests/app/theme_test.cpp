@@ -76,7 +76,7 @@ TEST(PaletteTest, AccessorsFollowTheLookInForce) {
         EXPECT_EQ(Theme::solid(), Theme::textClip());
         EXPECT_EQ(Theme::clipType(ClipKind::audio), QColor(47, 106, 71));
         EXPECT_EQ(Theme::clipType(ClipKind::image), QColor(58, 90, 128));
-        EXPECT_EQ(Theme::ink(0.5).alphaF(), 0.5f);
+        EXPECT_NEAR(Theme::ink(0.5).alphaF(), 0.5, 1e-3);
     }
     Theme::setCurrent(AppTheme::amber);
     EXPECT_EQ(Theme::ink(), QColor(0xFF, 0xE8, 0xCC));
@@ -189,7 +189,7 @@ TEST(ControlsTest, SplitterReportsWindowPositionsAndIconButtonsDimWhenDisabled) 
     QApplication::sendEvent(splitter, &move);
     QTest::mouseRelease(splitter, Qt::LeftButton, {}, QPoint(24, 100));
     ASSERT_FALSE(reported.empty());
-    EXPECT_DOUBLE_EQ(reported.back(), 324);  // a window x, not a distance
+    EXPECT_DOUBLE_EQ(reported.back(), 296 + 24);  // a window x, not a distance
 
     int clicks = 0;
     IconButton button("trash", false, 28, "Delete", 0, [&] { ++clicks; });

@@ -27,11 +27,13 @@ TEST_F(WindowTest, TheMainWindowHasItsSizesAndIsSavedAsAPicture) {
     ShortcutStore keys(*defaults);
     MainWindow window(ws);
     MenuBar menus(*window.menuBar(), ws, keys, MenuHooks{});
+    ThemeStore looks(*defaults);
     EXPECT_EQ(window.objectName(), "main");
     EXPECT_EQ(window.windowTitle(), "Quillframe");
     EXPECT_EQ(window.minimumSize(), QSize(1080, 680));
     EXPECT_EQ(window.size(), QSize(1480, 940));
     window.show();
+    looks.resolve();  // the dark look, as a fresh installation starts
     processEvents();
     const QImage shot = window.grab().toImage();
     EXPECT_TRUE(shot.save(QString(QF_BUILD_DIR) + "/app_main_window.png"));
