@@ -116,12 +116,11 @@ int QuillframeApp::run(int& argc, char** argv, const LaunchModes& given) {
 
     buildScenes(arguments);
     const int status = QApplication::exec();
-    // Windows and the delegate go before the application object does.
+    // Windows and the delegate go before the application object does; the
+    // dialogs stay while the tabs, which the application object owns, go.
     menus_.reset();
     settings_.reset();
     main_.reset();
-    EditorEnvironment::standard().presenter = nullptr;
-    presenter_.reset();
     delegate_.reset();
     channel_.reset();
     return status;

@@ -14,19 +14,8 @@ namespace qf::test {
 
 class AppFixture : public EditorFixture {
 protected:
-    EditorEnvironment environment() {
-        EditorEnvironment env;
-        env.scheduler = &clock;
-        env.presenter = &presenter;
-        env.shell = &shell;
-        env.defaults = defaults.get();
-        env.transcripts = &transcripts;
-        env.arguments = {"test"};
-        env.makeEngine = [] { return std::unique_ptr<PlaybackEngine>(std::make_unique<RecordingEngine>()); };
-        return env;
-    }
     Workspace& makeWorkspace() {
-        workspace = std::make_unique<Workspace>(environment());
+        workspace = std::make_unique<Workspace>(environment(&transcripts));
         clock.runDue();
         return *workspace;
     }

@@ -51,25 +51,13 @@ protected:
 
     // Another tab in the same process.
     EditorModel& makeCommandsModel() {
-        EditorEnvironment env;
-        env.scheduler = &clock;
-        env.presenter = &presenter;
-        env.shell = &shell;
-        env.defaults = defaults.get();
-        env.transcripts = &fakeTranscripts;
-        env.arguments = {"test"};
+        EditorEnvironment env = environment(&fakeTranscripts);
         env.launchTask = [](EditorModel&) {};
         FakeMediaStore** slot = &lastStore;
         env.makeMediaStore = [slot] {
             auto s = std::make_unique<FakeMediaStore>();
             *slot = s.get();
             return std::unique_ptr<MediaStore>(std::move(s));
-        };
-        RecordingEngine** slotEngine = &lastEngine;
-        env.makeEngine = [slotEngine] {
-            auto e = std::make_unique<RecordingEngine>();
-            *slotEngine = e.get();
-            return std::unique_ptr<PlaybackEngine>(std::move(e));
         };
         models.push_back(std::make_unique<EditorModel>("", false, env));
         engines.push_back(lastEngine);

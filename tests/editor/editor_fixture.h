@@ -133,23 +133,30 @@ protected:
     // A model for `slot`, after its launch task ran (an active tab restores
     // its last session; a background one waits for its first wake).
     EditorModel& makeModel(const QString& slot = "", bool background = false, QStringList arguments = {"test"}) {
+        EditorEnvironment env = environment(&transcripts);
+        env.arguments = std::move(arguments);
+        models.push_back(std::make_unique<EditorModel>(slot, background, env));
+        engines.push_back(lastEngine);
+        clock.runDue();  // the launch task
+        return *models.back();
+    }
+    // The fixture's clock, dialogs, shell and settings, and a recording engine
+    // that becomes `lastEngine` when made.
+    EditorEnvironment environment(Transcripts* withTranscripts) {
         EditorEnvironment env;
         env.scheduler = &clock;
         env.presenter = &presenter;
         env.shell = &shell;
         env.defaults = defaults.get();
-        env.transcripts = &transcripts;
-        env.arguments = std::move(arguments);
+        env.transcripts = withTranscripts;
+        env.arguments = {"test"};
         RecordingEngine** slotEngine = &lastEngine;
         env.makeEngine = [slotEngine] {
             auto e = std::make_unique<RecordingEngine>();
             *slotEngine = e.get();
             return std::unique_ptr<PlaybackEngine>(std::move(e));
         };
-        models.push_back(std::make_unique<EditorModel>(slot, background, env));
-        engines.push_back(lastEngine);
-        clock.runDue();  // the launch task
-        return *models.back();
+        return env;
     }
     RecordingEngine& engineOf(std::size_t i = 0) { return *engines.at(i); }
 
