@@ -23,6 +23,7 @@ namespace {
 constexpr double kZoomInFactor = 1.4;
 constexpr double kZoomOutFactor = 0.7142857142857143;
 constexpr double kFreezeSeconds = 2;
+constexpr int kOpenMenuRetryMs = 100;
 
 QString t(const char* text) { return QCoreApplication::translate("Menu", text); }
 
@@ -235,14 +236,21 @@ void MenuBar::scheduleRebuild() {
     // Never at once: the change may come from an action of the menu being rebuilt.
     if (pending_) return;
     pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        pending_ = false;
-        rebuild();
-    });
+    QTimer::singleShot(0, this, [this] { rebuildWhenClosed(); });
+}
+
+void MenuBar::rebuildWhenClosed() {
+    // A menu the user is looking through is not pulled away; it is built anew
+    // once it closes.
+    if (QApplication::activePopupWidget()) {
+        QTimer::singleShot(kOpenMenuRetryMs, this, [this] { rebuildWhenClosed(); });
+        return;
+    }
+    pending_ = false;
+    rebuild();
 }
 
 void MenuBar::rebuild() {
-    ++builds_;
     const auto old = bar_.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     bar_.clear();
     for (QMenu* m : old) m->deleteLater();

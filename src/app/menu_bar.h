@@ -36,15 +36,15 @@ public:
     void rebuild();
     // Builds them on the next turn of the main loop; many changes, one build.
     void scheduleRebuild();
-    int builds() const { return builds_; }
 
 private:
+    void rebuildWhenClosed();
+
     QMenuBar& bar_;
     Workspace& workspace_;
     ShortcutStore& keys_;
     MenuHooks hooks_;
     bool pending_ = false;
-    int builds_ = 0;
 };
 
 // One "MENU" line per menu and one indented line per item: title, key
