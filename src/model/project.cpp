@@ -93,7 +93,9 @@ Project Project::decode(const json::ObjectReader& r) {
         if (side < kMinFrameSide || side > kMaxFrameSide)
             throw json::CodingError(keyPath(r, key) + " must lie between " + std::to_string(kMinFrameSide) + " and " +
                                     std::to_string(kMaxFrameSide) + " pixels");
-    if (!(p.fps > 0)) throw json::CodingError(keyPath(r, "fps") + " must be a frame rate above 0");
+    // A subnormal rate is above 0 but its reciprocal overflows: times
+    // counted in its frames come out infinite.
+    if (!(p.fps > 0) || !std::isnormal(p.fps)) throw json::CodingError(keyPath(r, "fps") + " must be a frame rate above 0");
 
     p.hdr = r.optional<bool>("hdr");
     p.settingsLocked = r.required<bool>("settingsLocked");

@@ -326,6 +326,8 @@ TEST(ProjectCoding, ReaderStrictnessTable) {
         {"fps negative", [](Json& j) { j["fps"] = -30; }},
         {"fps infinite", [inf](Json& j) { j["fps"] = inf; }},
         {"fps not a number", [](Json& j) { j["fps"] = std::numeric_limits<double>::quiet_NaN(); }},
+        {"fps subnormal", [](Json& j) { j["fps"] = std::numeric_limits<double>::denorm_min(); }},
+        {"fps just below normal", [](Json& j) { j["fps"] = std::numeric_limits<double>::min() / 2; }},
         {"width too small", [](Json& j) { j["width"] = 15; }},
         {"height zero", [](Json& j) { j["height"] = 0; }},
         {"width too large", [](Json& j) { j["width"] = 16385; }},
@@ -349,6 +351,8 @@ TEST(ProjectCoding, ReaderStrictnessTable) {
     edge["width"] = 16;
     edge["height"] = 16384;
     edge["fps"] = 0.001;
+    EXPECT_NO_THROW(json::fromJson<Project>(edge));
+    edge["fps"] = std::numeric_limits<double>::min();  // the smallest normal rate
     EXPECT_NO_THROW(json::fromJson<Project>(edge));
 }
 

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -71,5 +72,16 @@ AVStream* prepareStream(Input& input, const MediaFile& file, int index, std::str
 void seekTo(Input& input, AVStream* stream, double seconds);
 
 double seconds(int64_t pts, AVRational tb);
+
+// An FFmpeg enumeration field read as the integer it holds. Files may carry
+// codes the enumeration does not name (a colour matrix of 97): such a value
+// must not be loaded as the enumeration type, so it is copied out as an int.
+template <class Enum>
+int enumCode(const Enum& field) {
+    static_assert(sizeof(Enum) == sizeof(int));
+    int code;
+    std::memcpy(&code, &field, sizeof code);
+    return code;
+}
 
 }  // namespace qf::av

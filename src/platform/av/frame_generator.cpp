@@ -110,7 +110,7 @@ FramePtr FrameGenerator::Impl::generate(double time, double* actualTime, std::st
     if (quarter) std::swap(outW, outH);
 
     bool reuse = s.reader && s.onScreen && s.reader->outputWidth() == outW && s.reader->outputHeight() == outH &&
-                 s.onScreen->pts <= t + kSlack && t - s.onScreen->pts <= kForwardReuse;
+                 startsAtOrBefore(*s.onScreen, t) && t - s.onScreen->pts <= kForwardReuse;
     if (!reuse) {
         VideoOutputSettings out;
         out.pixelFormat = PixelFormat::bgra8;
@@ -128,9 +128,10 @@ FramePtr FrameGenerator::Impl::generate(double time, double* actualTime, std::st
         FramePtr f = s.lookahead ? std::move(s.lookahead) : s.reader->next();
         s.lookahead.reset();
         if (!f) break;
-        if (f->pts <= t + kSlack || !candidate) {
+        const bool onScreenYet = startsAtOrBefore(*f, t);
+        if (onScreenYet || !candidate) {
             candidate = f;
-            if (f->pts <= t + kSlack) continue;
+            if (onScreenYet) continue;
             break;  // t lies before the first frame: that frame is the answer
         }
         s.lookahead = f;

@@ -14,7 +14,7 @@ int orientationOf(const Transform& t) {
 
 namespace {
 
-ColorPrimaries primariesOf(AVColorPrimaries p) {
+ColorPrimaries primariesOf(int p) {
     switch (p) {
         case AVCOL_PRI_BT709: return ColorPrimaries::bt709;
         case AVCOL_PRI_BT470BG:
@@ -27,7 +27,7 @@ ColorPrimaries primariesOf(AVColorPrimaries p) {
     }
 }
 
-TransferFunction transferOf(AVColorTransferCharacteristic t) {
+TransferFunction transferOf(int t) {
     switch (t) {
         case AVCOL_TRC_BT709:
         case AVCOL_TRC_SMPTE170M:
@@ -42,7 +42,7 @@ TransferFunction transferOf(AVColorTransferCharacteristic t) {
     }
 }
 
-YCbCrMatrix matrixOf(AVColorSpace m) {
+YCbCrMatrix matrixOf(int m) {
     switch (m) {
         case AVCOL_SPC_BT709: return YCbCrMatrix::bt709;
         case AVCOL_SPC_BT470BG:
@@ -150,7 +150,8 @@ std::shared_ptr<const MediaFile> MediaFile::open(const std::string& path, std::s
                 t.pixelFormat = pd->name;
                 t.bitDepth = pd->comp[0].depth;
             }
-            t.color = {primariesOf(par->color_primaries), transferOf(par->color_trc), matrixOf(par->color_space)};
+            t.color = {primariesOf(enumCode(par->color_primaries)), transferOf(enumCode(par->color_trc)),
+                       matrixOf(enumCode(par->color_space))};
         } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
             t.type = MediaType::audio;
             t.sampleRate = par->sample_rate;

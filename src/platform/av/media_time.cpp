@@ -17,6 +17,18 @@ double fromTicks(std::int64_t ticks, std::int64_t timescale) {
     return static_cast<double>(ticks) / static_cast<double>(timescale);
 }
 
+int compareTime(const StreamTime& at, double fallbackSeconds, double seconds) {
+    if (std::isnan(seconds)) return 0;
+    if (!at.isKnown()) return fallbackSeconds < seconds ? -1 : fallbackSeconds > seconds ? 1 : 0;
+    // In stream units: ticks against seconds × den / num, in extended
+    // precision so that large timestamps keep their units.
+    long double units = static_cast<long double>(seconds) * at.den / at.num;
+    const long double whole = std::round(units);
+    if (std::fabs(units - whole) <= 1e-6L) units = whole;
+    const long double ticks = static_cast<long double>(at.ticks);
+    return ticks < units ? -1 : ticks > units ? 1 : 0;
+}
+
 double quantized(double seconds, std::int64_t timescale) {
     if (!std::isfinite(seconds)) return seconds;
     return fromTicks(toTicks(seconds, timescale), timescale);

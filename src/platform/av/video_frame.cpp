@@ -198,6 +198,7 @@ FramePtr oriented(const FramePtr& frame, int orientation) {
     int h = quarter ? frame->width : frame->height;
     auto out = VideoFrame::allocate(w, h, frame->format);
     out->pts = frame->pts;
+    out->time = frame->time;
     out->color = frame->color;
     const int bpp = bytesPerPixel(frame->format);
     const int sw = frame->width, sh = frame->height;
@@ -220,6 +221,7 @@ FramePtr toBGRA8(const FramePtr& frame) {
     if (!frame || frame->format == PixelFormat::bgra8) return frame;
     auto out = VideoFrame::allocate(frame->width, frame->height, PixelFormat::bgra8);
     out->pts = frame->pts;
+    out->time = frame->time;
     out->color = frame->color;
     const auto& table = halfTable();
     auto to8 = [&](std::uint16_t h) {
@@ -249,5 +251,12 @@ float componentAt(const VideoFrame& frame, int x, int y, int c) {
     const auto* p = reinterpret_cast<const std::uint16_t*>(frame.row(y));
     return halfToFloat(p[4 * x + c]);
 }
+
+}  // namespace qf::av
+
+namespace qf::av {
+
+bool startsAtOrBefore(const VideoFrame& frame, double seconds) { return compareTime(frame.time, frame.pts, seconds) <= 0; }
+bool startsBefore(const VideoFrame& frame, double seconds) { return compareTime(frame.time, frame.pts, seconds) < 0; }
 
 }  // namespace qf::av

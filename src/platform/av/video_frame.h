@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/av/media_file.h"
+#include "platform/av/media_time.h"
 
 namespace qf::av {
 
@@ -27,6 +28,7 @@ struct VideoFrame {
     PixelFormat format = PixelFormat::bgra8;
     std::size_t stride = 0;  // bytes per row
     double pts = 0;          // presentation time in seconds
+    StreamTime time;         // the same, exactly as the stream gives it (when read from one)
     ColorTags color;         // what the values mean
     std::uint8_t* data = nullptr;
     std::shared_ptr<void> storage;  // owns `data`
@@ -39,6 +41,12 @@ struct VideoFrame {
 };
 
 using FramePtr = std::shared_ptr<const VideoFrame>;
+
+// The one rule for which frame is on screen when: a frame shows from its
+// presentation time until the next frame's, the last one until the stream
+// ends. These compare a frame's start with a time exactly (compareTime).
+bool startsAtOrBefore(const VideoFrame& frame, double seconds);
+bool startsBefore(const VideoFrame& frame, double seconds);
 
 // A pool of equally sized frame buffers. Frames taken from it hold the
 // pool's storage alive; when a frame is released its memory goes back to the

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <deque>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/av/av_internal.h"
@@ -22,8 +24,6 @@ VideoOutputSettings laidOver(VideoOutputSettings base, const VideoReadOverrides&
 
 namespace {
 
-constexpr double kTimeSlack = 1e-6;
-
 struct SwsDeleter {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
 };
@@ -40,7 +40,7 @@ int swsMatrix(YCbCrMatrix m, int height) {
 }
 
 YCbCrMatrix matrixOfFrame(const AVFrame* f, YCbCrMatrix trackMatrix) {
-    switch (f->colorspace) {
+    switch (enumCode(f->colorspace)) {
         case AVCOL_SPC_BT709: return YCbCrMatrix::bt709;
         case AVCOL_SPC_BT470BG:
         case AVCOL_SPC_SMPTE170M: return YCbCrMatrix::bt601;
@@ -51,7 +51,7 @@ YCbCrMatrix matrixOfFrame(const AVFrame* f, YCbCrMatrix trackMatrix) {
 }
 
 bool fullRange(const AVFrame* f) {
-    if (f->color_range == AVCOL_RANGE_JPEG) return true;
+    if (enumCode(f->color_range) == AVCOL_RANGE_JPEG) return true;
     switch (f->format) {
         case AV_PIX_FMT_YUVJ420P:
         case AV_PIX_FMT_YUVJ422P:
@@ -95,9 +95,21 @@ struct VideoReader::Impl {
     bool reachedEnd = false;
     bool failed = false;
     FramePtrAV held;                  // latest frame at or before the start
-    std::deque<FramePtrAV> ready;     // decoded frames to deliver, in order
-    double lastTime = -1e300;
+    StreamTime heldTime;
+    std::deque<std::pair<FramePtrAV, StreamTime>> ready;  // decoded frames to deliver, in order
+    int64_t lastTicks = 0;
+    bool anyTicks = false;
     int errorsInARow = 0;
+
+    // Seeking: where the last seek aimed, how much earlier the next one aims
+    // when the decoder's first frame comes after the start, and whether the
+    // stream's own start has been reached (nothing earlier exists).
+    bool seeked = false;
+    double seekPoint = 0;
+    double seekStep = 1.0;
+    bool atStreamStart = true;
+    bool triedByteStart = false;
+    double streamStart = 0;
 
     // Conversion state.
     std::unique_ptr<SwsContext, SwsDeleter> sws;
@@ -109,6 +121,53 @@ struct VideoReader::Impl {
     std::unique_ptr<FramePool> pool;
     std::vector<std::uint16_t> wide;  // 16-bit RGBA intermediate
     FramePtrAV scratch{av_frame_alloc()};
+
+    // Positions the demuxer so that decoding yields the frame on screen at
+    // `t`: the key frame at or before it, as far as the container's index
+    // knows. fill() checks the first decoded frame and seeks earlier when
+    // the container landed after it.
+    void seekFor(double t) {
+        seekPoint = t;
+        atStreamStart = !(t > streamStart);
+        if (atStreamStart) {
+            seekTo(*input, stream, streamStart);
+        } else {
+            seekTo(*input, stream, t);
+        }
+        seeked = true;
+        restartDecoding();
+    }
+
+    void restartDecoding() {
+        avcodec_flush_buffers(decoder.get());
+        av_packet_unref(packet.get());
+        eofSent = false;
+        drained = false;
+        anyTicks = false;
+        errorsInARow = 0;
+    }
+
+    // A seek landed after the start (or found nothing to decode): aim
+    // earlier, twice as far each time, down to the stream's start. False
+    // when there is nowhere earlier to go.
+    bool seekEarlier() {
+        if (!seeked) return false;
+        if (atStreamStart) {
+            // A transport stream has no index: its timestamp search may still
+            // land late at its start. Read such a file from its first byte
+            // once.
+            const int flags = input->format->iformat->flags;
+            if (triedByteStart || !(flags & AVFMT_TS_DISCONT) || (flags & AVFMT_NO_BYTE_SEEK)) return false;
+            triedByteStart = true;
+            if (av_seek_frame(input->format, -1, 0, AVSEEK_FLAG_BYTE) < 0) return false;
+            restartDecoding();
+            return true;
+        }
+        double earlier = seekPoint - seekStep;
+        seekStep *= 2;
+        seekFor(earlier);
+        return true;
+    }
 
     // The next decoded frame, or null at the end of the stream.
     FramePtrAV decodeOne() {
@@ -149,13 +208,9 @@ struct VideoReader::Impl {
                 av_packet_unref(packet.get());
                 continue;
             }
-            // A picture that leaves the screen before the range starts is
-            // never delivered: when nothing refers to it, it need not be
-            // decoded at all (B-frames between a key frame and the start).
-            bool before = false;
-            if (!started && packet->pts != AV_NOPTS_VALUE && packet->duration > 0)
-                before = seconds(packet->pts + packet->duration, stream->time_base) <= range.start - kTimeSlack;
-            decoder->skip_frame = before ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            // Every packet is decoded: whether a picture is still on screen
+            // at the start is known only from the next decoded picture's
+            // time, never from a packet's duration.
             rc = avcodec_send_packet(decoder.get(), packet.get());
             av_packet_unref(packet.get());
             // A damaged packet is skipped; decoding goes on with the next.
@@ -163,11 +218,21 @@ struct VideoReader::Impl {
         }
     }
 
-    double timeOf(const AVFrame* f) {
+    // The frame's presentation time in the stream's units: its best-effort
+    // timestamp, or one frame step after the previous frame when it has none.
+    // None for a frame without a time that follows a seek before any frame
+    // with one: nothing tells where it belongs, so it is not shown.
+    std::optional<StreamTime> timeOf(const AVFrame* f) {
         int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
-        double t = pts != AV_NOPTS_VALUE ? seconds(pts, stream->time_base) : lastTime + frameStep;
-        lastTime = t;
-        return t;
+        if (pts == AV_NOPTS_VALUE) {
+            if (!anyTicks && seeked) return std::nullopt;
+            const double step = frameStep * stream->time_base.den / stream->time_base.num;
+            const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+            pts = anyTicks ? lastTicks + std::max<int64_t>(1, std::llround(step)) : first;
+        }
+        lastTicks = pts;
+        anyTicks = true;
+        return StreamTime{pts, stream->time_base.num, stream->time_base.den};
     }
 
     // Fills `ready` with at least one frame unless the range is done.
@@ -175,31 +240,40 @@ struct VideoReader::Impl {
         while (ready.empty() && !reachedEnd) {
             FramePtrAV f = decodeOne();
             if (!f) {
+                // Nothing decoded since the seek: the container landed too
+                // late (past the last key frame it could reach).
+                if (!started && !held && !failed && !input->cancelled->load() && seekEarlier()) continue;
                 // The stream ended: the frame on screen at the start still counts.
-                if (held) ready.push_back(std::move(held));
+                if (held) ready.emplace_back(std::move(held), heldTime);
                 reachedEnd = true;
                 return;
             }
-            double t = timeOf(f.get());
+            const std::optional<StreamTime> placed = timeOf(f.get());
+            if (!placed) continue;
+            const StreamTime t = *placed;
+            const double secs = seconds(t.ticks, stream->time_base);
             f->opaque = nullptr;
-            f->pts = av::toTicks(t);  // keep seconds with the frame, at the media timescale
             if (!started) {
-                if (t <= range.start + kTimeSlack) {
+                if (compareTime(t, secs, range.start) <= 0) {
                     held = std::move(f);
+                    heldTime = t;
                     continue;
                 }
+                // The first frame after a seek starts after the start: the
+                // frame on screen then lies before the seek's landing.
+                if (!held && seekEarlier()) continue;
                 started = true;
-                if (held) ready.push_back(std::move(held));
+                if (held) ready.emplace_back(std::move(held), heldTime);
             }
-            if (t >= range.end() - kTimeSlack) {
+            if (compareTime(t, secs, range.end()) >= 0) {
                 reachedEnd = true;
                 return;
             }
-            ready.push_back(std::move(f));
+            ready.emplace_back(std::move(f), t);
         }
     }
 
-    FramePtr convert(const AVFrame* src) {
+    FramePtr convert(const AVFrame* src, const StreamTime& time) {
         const int outW = settings.width > 0 ? settings.width : src->width;
         const int outH = settings.height > 0 ? settings.height : src->height;
         const PixelFormat outFormat = settings.pixelFormat;
@@ -230,7 +304,9 @@ struct VideoReader::Impl {
             // greys where they were; unscaled conversion keeps its fast path.
             const bool scaling = outW != src->width || outH != src->height;
             av_opt_set_int(sws.get(), "sws_flags", SWS_BILINEAR | (scaling ? SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : 0), 0);
-            av_opt_set_int(sws.get(), "threads", 0, 0);
+            // Slice threads on every core, except on a single core, where
+            // FFmpeg 5.1's scaler leaks frames of contexts made with "auto".
+            av_opt_set_int(sws.get(), "threads", std::thread::hardware_concurrency() > 1 ? 0 : 1, 0);
             if (sws_init_context(sws.get(), nullptr, nullptr) < 0) {
                 sws.reset();
                 return nullptr;
@@ -246,7 +322,8 @@ struct VideoReader::Impl {
             pool = std::make_unique<FramePool>(outW, outH, outFormat);
 
         std::shared_ptr<VideoFrame> out = pool->take();
-        out->pts = fromTicks(src->pts);
+        out->time = time;
+        out->pts = seconds(time.ticks, stream->time_base);
         out->color = {ColorPrimaries::unspecified, transfer, matrix};
         if (auto* t = file->track(stream->index)) out->color.primaries = t->color.primaries;
 
@@ -316,7 +393,8 @@ std::shared_ptr<VideoReader> VideoReader::open(const std::shared_ptr<const Media
     if (!impl->stream) return nullptr;
     impl->decoder = openDecoder(impl->stream->codecpar, impl->stream->time_base, 0, error);
     if (!impl->decoder) return nullptr;
-    if (range.start > info->timeRange.start + kTimeSlack) seekTo(*impl->input, impl->stream, range.start);
+    impl->streamStart = info->timeRange.start;
+    if (range.start > info->timeRange.start) impl->seekFor(range.start);
     reader->impl_ = std::move(impl);
     return reader;
 }
@@ -342,9 +420,9 @@ FramePtr VideoReader::next() {
             status_.compare_exchange_strong(expected, impl_->failed ? ReaderStatus::failed : ReaderStatus::completed);
             return nullptr;
         }
-        FramePtrAV f = std::move(impl_->ready.front());
+        auto [f, time] = std::move(impl_->ready.front());
         impl_->ready.pop_front();
-        if (FramePtr out = impl_->convert(f.get())) return out;
+        if (FramePtr out = impl_->convert(f.get(), time)) return out;
         // A frame that cannot be converted is skipped.
     }
 }

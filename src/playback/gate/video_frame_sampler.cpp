@@ -14,7 +14,6 @@ namespace qf {
 
 namespace {
 constexpr double kRunGap = 3.0;
-constexpr double kTargetSlack = 0.02;
 }  // namespace
 
 std::vector<std::vector<double>> VideoFrameSampler::runs(std::vector<double> times) {
@@ -82,28 +81,31 @@ std::vector<VideoFrameSampler::Sample> VideoFrameSampler::read(const QString& pa
         auto reader = av::VideoReader::open(file, track->index, av::TimeRange{av::quantized(F), av::quantized(duration)}, settings);
         if (!reader) continue;
         StallGuard guard(reader, stallTimeout);
+        // Each target gets the frame on screen at it: the latest that starts
+        // at or before it, known once the next frame starts after it. A time
+        // before the first frame gets the first; times after the last frame
+        // get the last one, on screen until the stream ends.
         std::size_t k = 0;
-        av::FramePtr lastSeen;
+        av::FramePtr onScreen, image;
+        auto serve = [&](const av::FramePtr& f, std::size_t upTo) {
+            if (k >= upTo) return;
+            if (image == nullptr || f != onScreen) image = picture(f);
+            onScreen = f;
+            for (; k < upTo; ++k)
+                if (image) result.push_back({run[k], image});
+        };
+        av::FramePtr previous;
         while (k < run.size()) {
             av::FramePtr f = reader->next();
             if (!f) break;
             guard.noteProgress();
-            const double p = f->pts;
-            if (!std::isfinite(p) || p < run[k] - kTargetSlack) {
-                lastSeen = f;
-                continue;
-            }
-            av::FramePtr image = picture(f);
-            while (k < run.size() && run[k] - kTargetSlack <= p) {
-                if (image) result.push_back({run[k], image});
-                ++k;
-            }
-            lastSeen = f;
+            if (!std::isfinite(f->pts)) continue;
+            std::size_t upTo = k;
+            while (upTo < run.size() && !av::startsAtOrBefore(*f, run[upTo])) ++upTo;
+            serve(previous ? previous : f, upTo);
+            previous = f;
         }
-        if (k < run.size() && lastSeen) {
-            if (av::FramePtr image = picture(lastSeen))
-                for (; k < run.size(); ++k) result.push_back({run[k], image});
-        }
+        if (previous) serve(previous, run.size());
         guard.disarm();
         reader->cancel();
     }

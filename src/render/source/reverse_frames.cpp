@@ -58,9 +58,10 @@ struct ReverseFrames::ForwardStream {
     long long lastUsed = 0;
     bool finished = false;
 
+    // The frame on screen at x: read on until a frame starts after x (or
+    // exactly at it); the newest frame starting at or before x is the one.
     av::FramePtr frameAt(double x) {
-        const double t = x + 0.000001;
-        while (!finished && t > lastPTS) {
+        while (!finished && (ring.empty() || av::startsBefore(*ring.back().buffer, x))) {
             av::FramePtr f = reader->next();
             if (!f) {
                 finished = true;
@@ -73,7 +74,7 @@ struct ReverseFrames::ForwardStream {
         }
         if (ring.empty()) return nullptr;
         for (auto it = ring.rbegin(); it != ring.rend(); ++it)
-            if (it->pts <= t) return it->buffer;
+            if (av::startsAtOrBefore(*it->buffer, x)) return it->buffer;
         return ring.front().buffer;
     }
 };
@@ -207,7 +208,13 @@ std::shared_ptr<ReverseFrames::Chunk> ReverseFrames::chunk(int index, int limit,
     // The job holds the chunk, so a chunk evicted meanwhile still gets its
     // frames for whoever holds it.
     enqueueDecode([this, c, index, limit, length] {
-        std::vector<Frame> frames = decode(length * index, length * (index + 1), limit);
+        // The first chunk also holds whatever a stream shows before 0 (one
+        // whose timestamps wrapped starts there), so no time from 0 on
+        // lacks the frame on screen before it.
+        double from = length * index;
+        if (index == 0)
+            if (const av::TrackInfo* t = asset_ ? asset_->track(track_) : nullptr) from = std::min(from, t->timeRange.start);
+        std::vector<Frame> frames = decode(from, length * (index + 1), limit);
         {
             std::lock_guard l(lock_);
             c->frames = std::move(frames);
@@ -231,8 +238,10 @@ av::FramePtr ReverseFrames::frameBefore(double x, int limit) {
     if (g > 0) chunk(i - 1, limit, length);  // prefetch the one before
     {
         std::lock_guard l(lock_);
+        // Strictly before, compared exactly in the stream's units: a frame
+        // starting at x itself is not before x.
         for (auto it = c->frames.rbegin(); it != c->frames.rend(); ++it)
-            if (it->pts < t) return it->buffer;
+            if (av::startsBefore(*it->buffer, x)) return it->buffer;
         if (g < 1) return c->frames.empty() ? nullptr : c->frames.front().buffer;
     }
     std::shared_ptr<Chunk> previous = chunk(i - 1, limit, length);

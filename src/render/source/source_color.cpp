@@ -328,6 +328,7 @@ void cubeRows(const av::VideoFrame& in, av::VideoFrame& out, const std::vector<f
 av::FramePtr applyCube(const av::FramePtr& image, const std::vector<float>& cube, int n) {
     auto out = av::VideoFrame::allocate(image->width, image->height, image->format);
     out->pts = image->pts;
+    out->time = image->time;
     out->color = av::ColorTags::rec709();
     const long long pixels = static_cast<long long>(image->width) * image->height;
     int parts = pixels >= (1 << 18) ? std::max(1u, std::min(8u, std::thread::hardware_concurrency())) : 1;

@@ -65,6 +65,35 @@ TEST(MediaFile, ProbesColourTagsOfHdrSources) {
     }
 }
 
+TEST(MediaFile, ColourCodesOutsideTheKnownOnesReadAsOther) {
+    // A Matroska file whose colour element says matrix 97 and transfer 103:
+    // codes no enumeration names. (FFV1 carries no colour of its own, so the
+    // container's tags are what the probe sees.)
+    const QString tagged = MediaFixtures::shared().make(
+        "tagged.mkv", {"-f", "lavfi", "-i", "testsrc=s=64x36:r=30:d=0.2", "-c:v", "ffv1", "-color_primaries", "bt709",
+                       "-color_trc", "bt709", "-colorspace", "bt709"});
+    QFile in(tagged);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    const QByteArray matrix("\x55\xb1\x81\x01", 4), transfer("\x55\xba\x81\x01", 4);
+    ASSERT_EQ(bytes.count(matrix), 1);
+    ASSERT_EQ(bytes.count(transfer), 1);
+    bytes.replace(matrix, QByteArray("\x55\xb1\x81\x61", 4)).replace(transfer, QByteArray("\x55\xba\x81\x67", 4));
+    const QString odd = MediaFixtures::shared().folder() + "/odd-colour.mkv";
+    QFile out(odd);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    auto file = openFixture(odd);
+    ASSERT_TRUE(file);
+    const TrackInfo* v = file->firstTrack(MediaType::video);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->color.matrix, YCbCrMatrix::other);
+    EXPECT_EQ(v->color.transfer, TransferFunction::other);
+    EXPECT_EQ(v->color.primaries, ColorPrimaries::bt709);
+}
+
 TEST(MediaFile, ProbesProResAndPcm) {
     auto file = openFixture(MediaFixtures::shared().prores());
     ASSERT_TRUE(file);
