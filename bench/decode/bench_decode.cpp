@@ -6,36 +6,24 @@
 #include <cstdio>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "ffmpeg_peer.h"
 #include "platform/av/video_reader.h"
 #include "render/source/reverse_frames.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-bool runFfmpeg(const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
-    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using qf::bench::Clock;
+using qf::bench::msSince;
+using qf::bench::report;
+using qf::bench::runFfmpeg;
 
 template <class F>
 double best(int rounds, F run) {
     double b = 1e300;
     for (int i = 0; i < rounds; ++i) b = std::min(b, run());
     return b;
-}
-
-void report(const char* name, double ours, double peer) {
-    std::printf("BENCH %s ours=%.1fms peer=%.1fms ratio=%.2f\n", name, ours, peer, ours / peer);
-    std::fflush(stdout);
 }
 
 }  // namespace

@@ -11,34 +11,22 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
+#include "ffmpeg_peer.h"
 #include "platform/av/video_reader.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-bool runFfmpeg(const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
-    return p.waitForFinished(1200000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
+using qf::bench::Clock;
+using qf::bench::msSince;
+using qf::bench::report;
+using qf::bench::runFfmpeg;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-void report(const char* name, double ours, double peer) {
-    std::printf("BENCH %s ours=%.1fms peer=%.1fms ratio=%.2f\n", name, ours, peer, ours / peer);
-    std::fflush(stdout);
 }
 
 }  // namespace

@@ -210,3 +210,27 @@ TEST(MediaTime, QuantisesToTimescaleHalvesAwayFromZero) {
     EXPECT_EQ(toTicks(std::nan("")), 0);
     EXPECT_DOUBLE_EQ(quantized(0.1234567), 7407.0 / 60000.0);
 }
+
+TEST(MediaTime, ComparesFrameTimesExactlyInStreamUnits) {
+    const StreamTime ntscFrame{1, 1001, 24000};  // frame 1 of a 23.976 fps AVI: 0.0417083… s
+    const StreamTime tsFrame{133200, 1, 90000};  // 1.48 s in a transport stream
+    struct Case {
+        StreamTime at;
+        double seconds;
+        int expected;
+    } cases[] = {
+        {ntscFrame, 1001.0 / 24000, 0},       // the caller's double of the start is the start
+        {ntscFrame, 1001.0 / 24000 + 1e-12, 0},
+        {ntscFrame, 0.0417, 1},               // before it (60000ths would round this onto it)
+        {ntscFrame, 0.04171, -1},
+        {tsFrame, 1.48, 0},
+        {tsFrame, 1.48 - 1.0 / 180000, 1},    // half a unit earlier is earlier
+        {tsFrame, 1.48 + 1.0 / 180000, -1},
+        {{40, 1, 1000}, 0.04, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(compareTime(c.at, 0, c.seconds), c.expected) << c.at.ticks << "/" << c.at.den << " vs " << c.seconds;
+    // A frame with no exact time compares its seconds as they are.
+    EXPECT_EQ(compareTime({}, 0.5, 0.5), 0);
+    EXPECT_EQ(compareTime({}, 0.5, 0.49), 1);
+}

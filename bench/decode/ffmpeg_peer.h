@@ -1,0 +1,32 @@
+#pragma once
+
+// What the decoding benchmarks share: a millisecond clock, the ffmpeg
+// program as the peer, and the BENCH line.
+
+#include <chrono>
+#include <cstdio>
+
+#include <QProcess>
+#include <QStringList>
+
+namespace qf::bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// Runs ffmpeg quietly with these arguments; true when it succeeds.
+inline bool runFfmpeg(const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
+    return p.waitForFinished(1200000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+inline void report(const char* name, double ours, double peer) {
+    std::printf("BENCH %s ours=%.1fms peer=%.1fms ratio=%.2f\n", name, ours, peer, ours / peer);
+    std::fflush(stdout);
+}
+
+}  // namespace qf::bench
