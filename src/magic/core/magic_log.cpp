@@ -1,0 +1,3 @@
+#include "magic/core/magic_log.h"
+
+Q_LOGGING_CATEGORY(lcMagic, "magic")

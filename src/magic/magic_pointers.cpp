@@ -1,0 +1,10 @@
+#include "editor/editor_model.h"
+#include "magic/core/magic_times.h"
+
+namespace qf {
+
+MagicPointers MagicPointers::now(const EditorModel& model) {
+    return MagicPointers::of(model.project(), model.selection(), model.playhead());
+}
+
+}  // namespace qf
