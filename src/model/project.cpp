@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcModelRead, "model")
+
 namespace qf {
 
 Project::Project() {
@@ -78,6 +82,28 @@ std::string keyPath(const json::ObjectReader& r, const char* key) {
     return r.path().empty() ? key : r.path() + "." + key;
 }
 
+// The remembered Magic requests are a convenience, not the work: an entry
+// that lacks a key or holds a wrong type is dropped (and logged) so the
+// document still opens. A value that is not a list at all fails as usual.
+std::optional<CowVector<MagicHistory::Entry>> readMagicHistory(const json::ObjectReader& r) {
+    if (!r.has("magicHistory")) return std::nullopt;
+    const json::Json& list = r.object()["magicHistory"];
+    const std::string where = r.path();  // the Path below points at it
+    const json::Path root(where);
+    const json::Path at(root, std::string_view("magicHistory"));
+    if (!list.is_array()) json::typeMismatch(at, "an array");
+    std::vector<MagicHistory::Entry> entries;
+    entries.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        try {
+            entries.push_back(json::decodeValue<MagicHistory::Entry>(list[i], json::Path(at, i)));
+        } catch (const json::CodingError& e) {
+            qCWarning(lcModelRead) << "Skipped a Magic request of the history:" << e.what();
+        }
+    }
+    return CowVector<MagicHistory::Entry>(std::move(entries));
+}
+
 }  // namespace
 
 Project Project::decode(const json::ObjectReader& r) {
@@ -108,7 +134,7 @@ Project Project::decode(const json::ObjectReader& r) {
     p.markers = r.optional<CowVector<Marker>>("markers");
     p.inPoint = r.optional<double>("inPoint");
     p.outPoint = r.optional<double>("outPoint");
-    p.magicHistory = r.optional<CowVector<MagicHistory::Entry>>("magicHistory");
+    p.magicHistory = readMagicHistory(r);
     p.captions = r.optional<CaptionTrack>("captions");
     p.captionFixes = r.optional<json::UuidMap<std::vector<CaptionFix>>>("captionFixes");
     p.folders = r.optional<CowVector<MediaFolder>>("folders");

@@ -320,7 +320,7 @@ TEST(ProjectCoding, ReaderStrictnessTable) {
         {"caption fixes odd length", [](Json& j) { j["captionFixes"].erase(3); }},
         {"caption fixes key not a uuid", [](Json& j) { j["captionFixes"][0] = "clip"; }},
         {"caption track without style", [](Json& j) { j["captions"].erase("style"); }},
-        {"magic entry without date", [](Json& j) { j["magicHistory"][0].erase("date"); }},
+        {"magic history as object", [](Json& j) { j["magicHistory"] = Json::object(); }},
         // Values later work could not survive.
         {"fps zero", [](Json& j) { j["fps"] = 0; }},
         {"fps negative", [](Json& j) { j["fps"] = -30; }},
@@ -354,6 +354,34 @@ TEST(ProjectCoding, ReaderStrictnessTable) {
     EXPECT_NO_THROW(json::fromJson<Project>(edge));
     edge["fps"] = std::numeric_limits<double>::min();  // the smallest normal rate
     EXPECT_NO_THROW(json::fromJson<Project>(edge));
+}
+
+// A broken remembered request costs that request, never the document.
+TEST(ProjectCoding, BadMagicHistoryEntriesAreDroppedOnRead) {
+    Json j = json::toJson(everything());
+    const Json good = j["magicHistory"][0];
+    Json noTab = good;
+    noTab.erase("tab");
+    Json textAsNumber = good;
+    textAsNumber["text"] = 7;
+    Json dateAsText = good;
+    dateAsText["date"] = "yesterday";
+    Json second = good;
+    second["text"] = "add music";
+    j["magicHistory"] = Json::array({noTab, good, textAsNumber, "not an entry", dateAsText, second});
+    Project p;
+    ASSERT_NO_THROW(p = json::fromJson<Project>(j));
+    ASSERT_TRUE(p.magicHistory);
+    ASSERT_EQ(p.magicHistory->size(), 2u);
+    EXPECT_EQ((*p.magicHistory)[0].text, "tighten the edit");
+    EXPECT_EQ((*p.magicHistory)[1].text, "add music");
+    EXPECT_EQ(p.clips.size(), everything().clips.size());  // the rest of the document reads
+
+    // Every entry broken: an empty list, still a project.
+    j["magicHistory"] = Json::array({noTab});
+    p = json::fromJson<Project>(j);
+    ASSERT_TRUE(p.magicHistory);
+    EXPECT_TRUE(p.magicHistory->empty());
 }
 
 TEST(ProjectCoding, MendedReadsSayWhatIsWrong) {

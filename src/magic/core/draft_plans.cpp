@@ -106,49 +106,137 @@ bool conflicts(const Footprint& a, const Footprint& b) {
     return false;
 }
 
-std::vector<Footprint> footprints(const Project& base, const std::vector<MagicEdit>& steps) {
-    std::vector<Footprint> out;
-    out.reserve(steps.size());
-    Project work = base;
-    Project before = work;  // shares its clips with `work` until a step writes
-    ClipIndex beforeIndex = indexClips(before);
-    for (const MagicEdit& step : steps) {
-        step.apply(work, 1);
-        Project after = work;
-        ClipIndex afterIndex = indexClips(after);
+void addSpan(Footprint& f, const Clip& c) { f.spans.push_back({c.trackID, c.start, c.start + c.duration}); }
 
-        Footprint f;
-        for (const Uuid& id : step.clipIDs()) f.ids.insert(id);
-        for (const auto& [id, was] : beforeIndex) {
-            auto now = afterIndex.find(id);
-            if (now == afterIndex.end()) {
-                f.ids.insert(id);
-                f.spans.push_back({was->trackID, was->start, was->start + was->duration});
-            } else if (now->second != was && !(*now->second == *was)) {
-                const Clip* is = now->second;
-                f.ids.insert(id);
-                f.spans.push_back({was->trackID, was->start, was->start + was->duration});
-                f.spans.push_back({is->trackID, is->start, is->start + is->duration});
-            }
+// What one step did to the clips: removed, added and changed clips go into
+// the footprint. Steps keep most of the list in place, so the lists are
+// matched position by position from both ends first (a shared element is
+// unchanged without looking inside), and only the stretch in between is
+// matched by id, the first clip with an id counting.
+void diffClips(const Project& before, const Project& after, Footprint& f) {
+    const CowVector<Clip>& b = before.clips;
+    const CowVector<Clip>& a = after.clips;
+    const std::size_t nb = b.size(), na = a.size();
+    std::size_t head = 0;
+    while (head < nb && head < na && b[head].id == a[head].id) ++head;
+    std::size_t tail = 0;
+    while (tail < nb - head && tail < na - head && b[nb - 1 - tail].id == a[na - 1 - tail].id) ++tail;
+
+    auto compare = [&](std::size_t i, std::size_t j) {
+        if (b.sharesElement(i, a, j) || b[i] == a[j]) return;
+        f.ids.insert(b[i].id);
+        addSpan(f, b[i]);
+        addSpan(f, a[j]);
+    };
+    for (std::size_t i = 0; i < head; ++i) compare(i, i);
+    for (std::size_t k = 0; k < tail; ++k) compare(nb - 1 - k, na - 1 - k);
+
+    ClipIndex was, is;
+    for (std::size_t i = head; i < nb - tail; ++i) was.emplace(b[i].id, &b[i]);
+    for (std::size_t j = head; j < na - tail; ++j) is.emplace(a[j].id, &a[j]);
+    for (std::size_t i = head; i < nb - tail; ++i) {
+        const Clip& c = b[i];
+        if (was.at(c.id) != &c) continue;  // a later clip with an id already seen
+        auto now = is.find(c.id);
+        if (now == is.end()) {
+            f.ids.insert(c.id);
+            addSpan(f, c);
+        } else if (!(*now->second == c)) {
+            f.ids.insert(c.id);
+            addSpan(f, c);
+            addSpan(f, *now->second);
         }
-        for (const auto& [id, is] : afterIndex)
-            if (!beforeIndex.contains(id)) {
-                f.ids.insert(id);
-                f.spans.push_back({is->trackID, is->start, is->start + is->duration});
-            }
+    }
+    for (std::size_t j = head; j < na - tail; ++j) {
+        const Clip& c = a[j];
+        if (is.at(c.id) != &c || was.contains(c.id)) continue;
+        f.ids.insert(c.id);
+        addSpan(f, c);
+    }
+}
 
-        const auto* change = step.as<MagicEdit::Change>();
-        f.barrier = trackIds(before.videoTracks) != trackIds(after.videoTracks) ||
-                    trackIds(before.audioTracks) != trackIds(after.audioTracks) || before.width != after.width ||
-                    before.height != after.height || before.fps != after.fps || (change && !change->clip);
-        const auto* remove = step.as<MagicEdit::Remove>();
-        f.lift = remove && !remove->ripple;
-        f.setting = isSetting(step.kind());
-        f.transition = step.kind() == MagicEdit::Kind::transition;
-        out.push_back(std::move(f));
+Footprint footprint(const MagicEdit& step, const Project& before, const Project& after) {
+    Footprint f;
+    for (const Uuid& id : step.clipIDs()) f.ids.insert(id);
+    diffClips(before, after, f);
+    const auto* change = step.as<MagicEdit::Change>();
+    f.barrier = trackIds(before.videoTracks) != trackIds(after.videoTracks) ||
+                trackIds(before.audioTracks) != trackIds(after.audioTracks) || before.width != after.width ||
+                before.height != after.height || before.fps != after.fps || (change && !change->clip);
+    const auto* remove = step.as<MagicEdit::Remove>();
+    f.lift = remove && !remove->ripple;
+    f.setting = isSetting(step.kind());
+    f.transition = step.kind() == MagicEdit::Kind::transition;
+    return f;
+}
 
-        before = std::move(after);
-        beforeIndex = std::move(afterIndex);
+// The re-cut walk: the output steps in order, each applied to a working copy
+// of the base and handed to `onStep` with the project before and after it.
+// After a run of rippling removals the copy holds the lifted clips at their
+// rippled starts, which is the rippled project itself: removal with ripple
+// only moves starts.
+template <class OnStep>
+std::vector<MagicEdit> recut(const Project& base, const std::vector<MagicEdit>& edits, Project& work, OnStep onStep) {
+    std::vector<MagicEdit> out;
+    out.reserve(edits.size());
+    work = base;
+    auto push = [&](MagicEdit step) {
+        const Project before = work;
+        step.apply(work, 1);
+        onStep(step, before, work);
+        out.push_back(std::move(step));
+    };
+    std::size_t i = 0;
+    while (i < edits.size()) {
+        std::size_t run = 0;
+        while (i + run < edits.size() && isRipplingRemove(edits[i + run])) ++run;
+        if (run < 2) {
+            push(edits[i]);
+            ++i;
+            continue;
+        }
+        Project rippled = work;
+        Project lifted = work;
+        for (std::size_t k = 0; k < run; ++k) {
+            const auto& ids = edits[i + k].as<MagicEdit::Remove>()->ids;
+            const std::set<Uuid> set(ids.begin(), ids.end());
+            rippled.remove(set, true);
+            lifted.remove(set, false);
+        }
+        std::unordered_map<Uuid, double> noted;
+        for (const Clip& c : rippled.clips) noted.emplace(c.id, c.start);
+        for (std::size_t k = 0; k < run; ++k) push(MagicEdit::remove(edits[i + k].as<MagicEdit::Remove>()->ids, false));
+        if (auto close = closeGaps(lifted, std::move(noted))) push(std::move(*close));
+        i += run;
+    }
+    return out;
+}
+
+// The dependency plan, leaving in `work` the project the plan ends in.
+MagicPlan planEnding(const Project& base, const std::vector<MagicEdit>& edits, Project& work) {
+    std::vector<Footprint> prints;
+    prints.reserve(edits.size());
+    std::vector<MagicEdit> steps = recut(base, edits, work, [&](const MagicEdit& step, const Project& before,
+                                                                const Project& after) {
+        prints.push_back(footprint(step, before, after));
+    });
+    MagicPlan out{base, {}};
+    out.tasks.reserve(steps.size());
+    std::vector<std::vector<char>> ancestors;
+    ancestors.reserve(steps.size());
+    for (std::size_t n = 0; n < steps.size(); ++n) {
+        std::vector<char> covered(n, 0);
+        std::vector<int> after;
+        for (std::size_t q = n; q-- > 0;) {
+            if (covered[q] || !conflicts(prints[n], prints[q])) continue;
+            after.push_back(static_cast<int>(q));
+            covered[q] = 1;
+            for (std::size_t a = 0; a < ancestors[q].size(); ++a)
+                if (ancestors[q][a]) covered[a] = 1;
+        }
+        std::sort(after.begin(), after.end());
+        ancestors.push_back(std::move(covered));
+        out.tasks.push_back(MagicTask{std::move(steps[n]), std::move(after), 0});
     }
     return out;
 }
@@ -303,60 +391,13 @@ bool sameClipsById(const Project& a, const Project& b) {
 }  // namespace
 
 std::vector<MagicEdit> MCPDraftPlanning::inSteps(const Project& base, const std::vector<MagicEdit>& edits) {
-    std::vector<MagicEdit> out;
-    out.reserve(edits.size());
-    Project work = base;
-    std::size_t i = 0;
-    while (i < edits.size()) {
-        std::size_t run = 0;
-        while (i + run < edits.size() && isRipplingRemove(edits[i + run])) ++run;
-        if (run < 2) {
-            edits[i].apply(work, 1);
-            out.push_back(edits[i]);
-            ++i;
-            continue;
-        }
-        Project rippled = work;
-        Project lifted = work;
-        for (std::size_t k = 0; k < run; ++k) {
-            const auto& ids = edits[i + k].as<MagicEdit::Remove>()->ids;
-            const std::set<Uuid> set(ids.begin(), ids.end());
-            rippled.remove(set, true);
-            lifted.remove(set, false);
-        }
-        std::unordered_map<Uuid, double> noted;
-        for (const Clip& c : rippled.clips) noted.emplace(c.id, c.start);
-        for (std::size_t k = 0; k < run; ++k)
-            out.push_back(MagicEdit::remove(edits[i + k].as<MagicEdit::Remove>()->ids, false));
-        if (auto close = closeGaps(lifted, std::move(noted))) out.push_back(std::move(*close));
-        work = std::move(rippled);
-        i += run;
-    }
-    return out;
+    Project work;
+    return recut(base, edits, work, [](const MagicEdit&, const Project&, const Project&) {});
 }
 
 MagicPlan MCPDraftPlanning::plan(const Project& base, const std::vector<MagicEdit>& edits) {
-    const std::vector<MagicEdit> steps = inSteps(base, edits);
-    const std::vector<Footprint> prints = footprints(base, steps);
-    MagicPlan out{base, {}};
-    out.tasks.reserve(steps.size());
-    std::vector<std::vector<char>> ancestors;
-    ancestors.reserve(steps.size());
-    for (std::size_t n = 0; n < steps.size(); ++n) {
-        std::vector<char> covered(n, 0);
-        std::vector<int> after;
-        for (std::size_t q = n; q-- > 0;) {
-            if (covered[q] || !conflicts(prints[n], prints[q])) continue;
-            after.push_back(static_cast<int>(q));
-            covered[q] = 1;
-            for (std::size_t a = 0; a < ancestors[q].size(); ++a)
-                if (ancestors[q][a]) covered[a] = 1;
-        }
-        std::sort(after.begin(), after.end());
-        ancestors.push_back(std::move(covered));
-        out.tasks.push_back(MagicTask{steps[n], std::move(after), 0});
-    }
-    return out;
+    Project work;
+    return planEnding(base, edits, work);
 }
 
 MagicPlan MCPDraftPlanning::resultPlan(const Project& base, const std::vector<MagicEdit>& edits) {
@@ -430,9 +471,10 @@ MagicPlan MCPDraftPlanning::resultPlan(const Project& base, const std::vector<Ma
     std::vector<MagicEdit> script = std::move(main);
     script.insert(script.end(), settingsList.begin(), settingsList.end());
 
-    Project check = base;
-    for (const MagicEdit& e : script) e.apply(check, 1);
-    if (sameClipsById(check, final) && withoutClips(check) == finalSequence) return plan(base, script);
+    // Planning the script applies it anyway: check where it ends.
+    Project check;
+    MagicPlan clean = planEnding(base, script, check);
+    if (sameClipsById(check, final) && withoutClips(check) == finalSequence) return clean;
     return plan(base, edits);
 }
 

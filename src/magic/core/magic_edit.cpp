@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
 
 #include <QString>
@@ -25,10 +27,20 @@ double snap(const Project& p, double t) {
     return std::round(t * p.fps) / p.fps;  // halves away from zero
 }
 
+// Ids compared as two words: the show looks clips up by id on every frame,
+// over the whole clip list.
+bool sameId(const Uuid& a, const Uuid& b) {
+    std::uint64_t x[2], y[2];
+    std::memcpy(x, a.bytes().data(), 16);
+    std::memcpy(y, b.bytes().data(), 16);
+    return x[0] == y[0] && x[1] == y[1];
+}
+
 // The first clip with the id, as every edit finds its clips.
 Clip* findClip(Project& p, const Uuid& id) {
-    for (std::size_t i = 0; i < p.clips.size(); ++i)
-        if (p.clips[i].id == id) return &p.clips.at(i);
+    const CowVector<Clip>& clips = p.clips;
+    for (std::size_t i = 0; i < clips.size(); ++i)
+        if (sameId(clips[i].id, id)) return &p.clips.at(i);
     return nullptr;
 }
 
