@@ -243,32 +243,29 @@ MagicPlan planEnding(const Project& base, const std::vector<MagicEdit>& edits, P
 
 // ---- the result plan -------------------------------------------------------------------
 
-using Group = std::vector<Clip>;
+using Group = std::vector<const Clip*>;
 
 // Clips by start; equal starts from the top track down, in the final project.
-std::vector<Clip> inOrder(std::vector<Clip> clips, const Project& final) {
-    std::stable_sort(clips.begin(), clips.end(), [&](const Clip& a, const Clip& b) {
-        if (a.start != b.start) return a.start < b.start;
-        return trackOrder(final, a.trackID) < trackOrder(final, b.trackID);
+Group inOrder(Group clips, const Project& final) {
+    std::stable_sort(clips.begin(), clips.end(), [&](const Clip* a, const Clip* b) {
+        if (a->start != b->start) return a->start < b->start;
+        return trackOrder(final, a->trackID) < trackOrder(final, b->trackID);
     });
     return clips;
 }
 
 // Link groups in the order of their earliest member on the timeline; a group
 // keeps the array's own order.
-std::vector<Group> groups(const std::vector<Clip>& clips, const Project& final) {
+std::vector<Group> groups(const Group& clips, const Project& final) {
+    std::unordered_map<Uuid, Group> byLink;
+    for (const Clip* c : clips)
+        if (c->linkID) byLink[*c->linkID].push_back(c);
     std::unordered_set<Uuid> grouped;
     std::vector<Group> out;
-    for (const Clip& c : inOrder(clips, final)) {
-        if (grouped.contains(c.id)) continue;
-        Group g;
-        if (!c.linkID) {
-            g.push_back(c);
-        } else {
-            for (const Clip& other : clips)
-                if (other.linkID == c.linkID) g.push_back(other);
-        }
-        for (const Clip& m : g) grouped.insert(m.id);
+    for (const Clip* c : inOrder(clips, final)) {
+        if (grouped.contains(c->id)) continue;
+        Group g = c->linkID ? byLink.at(*c->linkID) : Group{c};
+        for (const Clip* m : g) grouped.insert(m->id);
         out.push_back(std::move(g));
     }
     return out;
@@ -277,7 +274,7 @@ std::vector<Group> groups(const std::vector<Clip>& clips, const Project& final) 
 std::vector<Uuid> idsOf(const Group& g) {
     std::vector<Uuid> ids;
     ids.reserve(g.size());
-    for (const Clip& c : g) ids.push_back(c.id);
+    for (const Clip* c : g) ids.push_back(c->id);
     return ids;
 }
 
@@ -345,20 +342,21 @@ std::vector<MagicEdit> settings(const Clip& a, const Clip& b) {
 // The move or trim that takes a group of changed clips where they ended,
 // when the whole group changed place alike; none otherwise.
 std::vector<MagicEdit> positional(const Group& group, const ClipIndex& after) {
-    const Clip& l = group.front();
+    const Clip& l = *group.front();
     const Clip& lf = *after.at(l.id);
     const double dStart = lf.start - l.start;
     const double dLength = lf.duration - l.duration;
     if (l.speed != lf.speed || l.ramp != lf.ramp) return {};
     bool trackChanged = false;
     std::map<Uuid, Uuid> tracks;
-    for (const Clip& c : group) {
-        const Clip& cf = *after.at(c.id);
-        if (std::abs((cf.start - c.start) - dStart) >= kSame || std::abs((cf.duration - c.duration) - dLength) >= kSame)
+    for (const Clip* c : group) {
+        const Clip& cf = *after.at(c->id);
+        if (std::abs((cf.start - c->start) - dStart) >= kSame ||
+            std::abs((cf.duration - c->duration) - dLength) >= kSame)
             return {};
-        if (cf.trackID != c.trackID) {
+        if (cf.trackID != c->trackID) {
             trackChanged = true;
-            tracks[c.id] = cf.trackID;
+            tracks[c->id] = cf.trackID;
         }
     }
     if (std::abs(dLength) < kSame && std::abs(lf.sourceStart - l.sourceStart) < kSame) {
@@ -411,9 +409,9 @@ MagicPlan MCPDraftPlanning::resultPlan(const Project& base, const std::vector<Ma
     std::vector<MagicEdit> settingsList;
 
     // What is gone goes first.
-    std::vector<Clip> removed;
+    Group removed;
     for (const Clip& c : base.clips)
-        if (!after.contains(c.id)) removed.push_back(c);
+        if (!after.contains(c.id)) removed.push_back(&c);
     for (const Group& g : groups(removed, final)) main.push_back(MagicEdit::remove(idsOf(g), false));
 
     // Then the sequence, so every clip edit sees its final tracks and assets.
@@ -427,15 +425,16 @@ MagicPlan MCPDraftPlanning::resultPlan(const Project& base, const std::vector<Ma
     }
 
     // Clips that stayed but changed: their place first, settings at the end.
-    std::vector<Clip> changed;
+    Group changed;
     for (const Clip& c : base.clips)
-        if (auto it = after.find(c.id); it != after.end() && !(*it->second == c)) changed.push_back(c);
+        if (auto it = after.find(c.id); it != after.end() && it->second != &c && !(*it->second == c))
+            changed.push_back(&c);
     for (const Group& g : groups(changed, final)) {
         const std::vector<MagicEdit> moves = positional(g, after);
         main.insert(main.end(), moves.begin(), moves.end());
-        for (const Clip& c : g) {
-            const Clip& target = *after.at(c.id);
-            const Clip placed = applied(c, moves);
+        for (const Clip* c : g) {
+            const Clip& target = *after.at(c->id);
+            const Clip placed = applied(*c, moves);
             const std::vector<MagicEdit> set = settings(placed, target);
             settingsList.insert(settingsList.end(), set.begin(), set.end());
             if (!(applied(placed, set) == target)) settingsList.push_back(replaceWith(target));
@@ -443,14 +442,14 @@ MagicPlan MCPDraftPlanning::resultPlan(const Project& base, const std::vector<Ma
     }
 
     // New clips arrive bare and get their settings with the rest.
-    std::vector<Clip> added;
+    Group added;
     for (const Clip& c : final.clips)
-        if (!before.contains(c.id)) added.push_back(c);
+        if (!before.contains(c.id)) added.push_back(&c);
     for (const Group& g : groups(added, final)) {
         std::vector<Clip> bare;
         std::optional<Uuid> asset;
-        for (const Clip& c : g) {
-            Clip b = c;
+        for (const Clip* c : g) {
+            Clip b = *c;
             b.gainDB = 0;
             b.fadeIn = 0;
             b.fadeOut = 0;
@@ -458,13 +457,13 @@ MagicPlan MCPDraftPlanning::resultPlan(const Project& base, const std::vector<Ma
             b.transitionIn.reset();
             if (b.kind == ClipKind::text) b.text.string.clear();
             bare.push_back(std::move(b));
-            if (!asset && c.assetID) asset = c.assetID;
+            if (!asset && c->assetID) asset = c->assetID;
         }
         main.push_back(MagicEdit::place(bare, asset));
         for (std::size_t k = 0; k < g.size(); ++k) {
-            const std::vector<MagicEdit> set = settings(bare[k], g[k]);
+            const std::vector<MagicEdit> set = settings(bare[k], *g[k]);
             settingsList.insert(settingsList.end(), set.begin(), set.end());
-            if (!(applied(bare[k], set) == g[k])) settingsList.push_back(replaceWith(g[k]));
+            if (!(applied(bare[k], set) == *g[k])) settingsList.push_back(replaceWith(*g[k]));
         }
     }
 
