@@ -18,7 +18,12 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   espeak-ng sox
+  zip unzip openssl
 )
+
+# Node.js and npm run the official MCP SDK client in the tests; a machine that
+# already has them (from any source) is left alone.
+if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

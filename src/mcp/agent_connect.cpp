@@ -1,0 +1,531 @@
+#include "mcp/agent_connect.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <nlohmann/json.hpp>
+
+#include "mcp/json_text.h"
+#include "mcp/mcp_server.h"
+#include "mcp/tool_table.h"
+#include "platform/core/defaults.h"
+
+#ifndef QF_INSTALL_BINDIR
+#define QF_INSTALL_BINDIR "/usr/local/bin"
+#endif
+
+namespace qf {
+namespace {
+
+using Json = nlohmann::json;
+
+const QString kLauncherName = QStringLiteral("quillframe-mcp");
+QString& executableOverride() {
+    static QString path;
+    return path;
+}
+
+[[noreturn]] void fail(const QString& message) { throw AgentConnect::ConnectError{message.toStdString()}; }
+
+std::optional<QString> readText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError()) return std::nullopt;
+    return text;
+}
+
+void writeText(const QString& path, const QString& text) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        fail(QStringLiteral("Couldn't write \u201C%1\u201D: %2").arg(path, file.errorString()));
+}
+
+void makeFolder(const QString& path) {
+    if (!QDir().mkpath(path)) fail(QStringLiteral("Couldn't make the folder \u201C%1\u201D.").arg(path));
+}
+
+void makeExecutable(const QString& path) {
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                      QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    if (!QFile::setPermissions(path, mode))
+        fail(QStringLiteral("Couldn't make \u201C%1\u201D executable.").arg(path));
+}
+
+// The text inside single quotes for /bin/sh: a quote becomes '\''.
+QString shellQuoted(const QString& text) {
+    QString inner = text;
+    inner.replace(QLatin1String("'"), QLatin1String("'\\''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+std::optional<Json> readJsonObject(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    Json j = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (!j.is_object()) return std::nullopt;
+    return j;
+}
+
+bool isExecutableFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+QString trimmedBlanks(const QString& line) {
+    qsizetype a = 0, b = line.size();
+    while (a < b && (line[a] == QLatin1Char(' ') || line[a] == QLatin1Char('\t'))) ++a;
+    while (b > a && (line[b - 1] == QLatin1Char(' ') || line[b - 1] == QLatin1Char('\t'))) --b;
+    return line.mid(a, b - a);
+}
+
+const QString kCodexHeader = QStringLiteral("[mcp_servers.quillframe]");
+
+bool isOurHeader(const QString& line) {
+    const QString t = trimmedBlanks(line);
+    return t == kCodexHeader || t.startsWith(QLatin1String("[mcp_servers.quillframe."));
+}
+
+bool isOtherHeader(const QString& line) {
+    return trimmedBlanks(line).startsWith(QLatin1Char('[')) && !isOurHeader(line);
+}
+
+QString tomlBasic(const QString& text) {
+    QString s = text;
+    s.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    s.replace(QLatin1String("\""), QLatin1String("\\\""));
+    return s;
+}
+
+}  // namespace
+
+bool AgentConnect::followed = false;
+
+AgentConnect& AgentConnect::shared() {
+    static AgentConnect* instance = new AgentConnect;
+    return *instance;
+}
+
+AgentConnect::AgentConnect(QObject* parent) : QObject(parent), home(QDir::homePath()) {}
+
+QString AgentConnect::agentsFolder() const {
+    return QDir(home).filePath(QStringLiteral(".local/share/Quillframe/Agents"));
+}
+
+QString AgentConnect::claudeFolder() const { return QDir(home).filePath(QStringLiteral(".config/Claude")); }
+
+QString AgentConnect::executablePath() {
+    if (!executableOverride().isEmpty()) return executableOverride();
+    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+}
+
+void AgentConnect::setExecutablePathForTesting(const QString& path) { executableOverride() = path; }
+
+QString AgentConnect::launcherScript(const QString& name) {
+    const QString installed = QStringLiteral(QF_INSTALL_BINDIR "/quillframe");
+    QString app = executablePath();
+    if (app.isEmpty()) app = installed;
+    // Every path and the name sit in single quotes, so a folder called
+    // "It's mine" or "$(rm -rf ~)" stays a plain string.
+    QString script = QStringLiteral("#!/bin/sh\n");
+    script += QStringLiteral("# Starts Quillframe's connection for AI apps (Claude, ChatGPT's Codex).\n");
+    script += QStringLiteral("app=") + shellQuoted(app) + QLatin1Char('\n');
+    script += QStringLiteral("if [ ! -x \"$app\" ]; then\n");
+    script += QStringLiteral("  found=$(command -v quillframe)\n");
+    script += QStringLiteral("  [ -n \"$found\" ] && app=\"$found\"\n");
+    script += QStringLiteral("fi\n");
+    script += QStringLiteral("[ -x \"$app\" ] || app=") + shellQuoted(installed) + QLatin1Char('\n');
+    script += QStringLiteral("exec \"$app\" --mcp");
+    if (!name.isEmpty()) script += QStringLiteral(" --from ") + shellQuoted(name);
+    script += QLatin1Char('\n');
+    return script;
+}
+
+QString AgentConnect::writeLauncher(const QString& folder, const QString& name) const {
+    makeFolder(folder);
+    const QString path = QDir(folder).filePath(kLauncherName);
+    writeText(path, launcherScript(name));
+    makeExecutable(path);
+    return path;
+}
+
+void AgentConnect::followMove() {
+    if (followed || QCoreApplication::arguments().contains(QStringLiteral("--selftest"))) return;
+    followed = true;
+    std::vector<std::pair<QString, QString>> launchers = {{QDir(agentsFolder()).filePath(kLauncherName), "codex"}};
+    const QDir extensions(QDir(claudeFolder()).filePath(QStringLiteral("Claude Extensions")));
+    for (const QString& entry : extensions.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const auto manifest = readJsonObject(extensions.filePath(entry + "/manifest.json"));
+        if (manifest && manifest->value("name", Json()) == "quillframe")
+            launchers.emplace_back(extensions.filePath(entry + "/server/" + kLauncherName), "claude-app");
+    }
+    for (const auto& [path, name] : launchers) {
+        const auto text = readText(path);
+        if (!text) continue;
+        const QString script = launcherScript(name);
+        if (*text == script) continue;
+        try {
+            writeText(path, script);
+            makeExecutable(path);
+        } catch (const ConnectError&) {
+            // A launcher we cannot rewrite keeps working until the next move.
+        }
+    }
+}
+
+// --- Codex -------------------------------------------------------------------
+
+std::optional<QString> AgentConnect::codexCLI() const {
+    QStringList candidates = {QDir(home).filePath(QStringLiteral(".local/bin/codex"))};
+    for (const QString& folder : systemBinFolders) candidates << QDir(folder).filePath(QStringLiteral("codex"));
+    for (const QString& c : candidates)
+        if (isExecutableFile(c)) return c;
+    return std::nullopt;
+}
+
+bool AgentConnect::codexConnected() const {
+    const auto text = readText(QDir(home).filePath(QStringLiteral(".codex/config.toml")));
+    if (!text) return false;
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\r\\x{2028}\\x{2029}\\x{0085}\\x0B\\x0C]"));
+    for (const QString& line : text->split(lineBreaks))
+        if (trimmedBlanks(line) == kCodexHeader) return true;
+    return false;
+}
+
+QString AgentConnect::removingQuillframe(const QString& config) {
+    QStringList kept;
+    bool skipping = false;
+    for (const QString& line : config.split(QLatin1Char('\n'))) {
+        if (isOurHeader(line)) {
+            skipping = true;
+        } else if (isOtherHeader(line)) {
+            skipping = false;
+            kept << line;
+        } else if (!skipping) {
+            kept << line;
+        }
+    }
+    while (!kept.isEmpty() && trimmedBlanks(kept.last()).isEmpty()) kept.removeLast();
+    return kept.join(QLatin1Char('\n'));
+}
+
+void AgentConnect::connectCodex() const {
+    const QString codexDir = QDir(home).filePath(QStringLiteral(".codex"));
+    makeFolder(codexDir);
+    const QString launcher = writeLauncher(agentsFolder(), QStringLiteral("codex"));
+    const QString configPath = QDir(codexDir).filePath(QStringLiteral("config.toml"));
+    const QString backupPath = QDir(codexDir).filePath(QStringLiteral("config.toml.before-quillframe"));
+    const QString text = readText(configPath).value_or(QString());
+    if (!text.isEmpty() && !QFileInfo::exists(backupPath)) writeText(backupPath, text);
+    QString result = removingQuillframe(text);
+    if (!result.isEmpty()) result += QStringLiteral("\n\n");
+    result += kCodexHeader + QLatin1Char('\n');
+    result += QStringLiteral("command = \"/bin/sh\"\n");
+    result += QStringLiteral("args = [\"") + tomlBasic(launcher) + QStringLiteral("\"]\n");
+    result += QStringLiteral("startup_timeout_sec = 30\n");
+    result += QStringLiteral("tool_timeout_sec = 300\n");
+    writeText(configPath, result);
+}
+
+void AgentConnect::disconnectCodex() const {
+    const QString configPath = QDir(home).filePath(QStringLiteral(".codex/config.toml"));
+    const auto text = readText(configPath);
+    if (!text) return;
+    writeText(configPath, removingQuillframe(*text) + QLatin1Char('\n'));
+}
+
+// --- Claude Code -------------------------------------------------------------
+
+std::optional<QString> AgentConnect::claudeCLI() const {
+    QStringList candidates = {QDir(home).filePath(QStringLiteral(".local/bin/claude")),
+                              QDir(home).filePath(QStringLiteral(".claude/local/claude"))};
+    for (const QString& folder : systemBinFolders) candidates << QDir(folder).filePath(QStringLiteral("claude"));
+    for (const QString& c : candidates)
+        if (isExecutableFile(c)) return c;
+    return std::nullopt;
+}
+
+bool AgentConnect::claudeCodeConnected() const {
+    const auto settings = readJsonObject(QDir(home).filePath(QStringLiteral(".claude.json")));
+    if (!settings) return false;
+    const auto servers = settings->find("mcpServers");
+    return servers != settings->end() && servers->is_object() && servers->contains("quillframe");
+}
+
+QString AgentConnect::serverAddress() {
+    return QStringLiteral("http://127.0.0.1:%1/mcp").arg(MCPServer::kPort);
+}
+
+void AgentConnect::runClaudeCLI(const QStringList& arguments,
+                                std::function<void(std::optional<std::string>)> done) const {
+    const auto cli = claudeCLI();
+    if (!cli) {
+        done(std::string("Claude Code isn't installed."));
+        return;
+    }
+    // The program runs beside the main loop; its output is gathered through
+    // one merged channel, so a chatty program never blocks on a full pipe.
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    auto finish = [process, done](int status, const QString& output) {
+        process->deleteLater();
+        if (status == 0) return done(std::nullopt);
+        for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            return done(line.toStdString());
+        done(std::string("Claude Code couldn't make the change."));
+    };
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, finish](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) finish(-1, process->errorString());
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, finish](int code, QProcess::ExitStatus exit) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString output = utf8.decode(process->readAll());
+        if (utf8.hasError()) output.clear();
+        finish(exit == QProcess::NormalExit ? code : -1, output);
+    });
+    process->start(*cli, arguments);
+}
+
+// --- Claude app --------------------------------------------------------------
+
+bool AgentConnect::claudeAppFound() const {
+    // The Claude desktop app is not made for this system; nothing finds it.
+    return false;
+}
+
+std::string AgentConnect::semver(const std::string& version) {
+    QStringList parts;
+    for (const QString& piece : QString::fromStdString(version).split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const QString digits = piece.startsWith(QLatin1Char('+')) || piece.startsWith(QLatin1Char('-')) ? piece.mid(1) : piece;
+        bool allDigits = !digits.isEmpty();
+        for (QChar c : digits) allDigits = allDigits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        (void)piece.toLongLong(&ok);
+        if (allDigits && ok) parts << piece;
+    }
+    while (parts.size() < 3) parts << QStringLiteral("0");
+    return parts.mid(0, 3).join(QLatin1Char('.')).toStdString();
+}
+
+QString AgentConnect::makeClaudeExtension() const {
+    const QString folder = QDir(agentsFolder()).filePath(QStringLiteral("claude-extension"));
+    QDir(folder).removeRecursively();
+    makeFolder(QDir(folder).filePath(QStringLiteral("server")));
+    writeLauncher(QDir(folder).filePath(QStringLiteral("server")), QStringLiteral("claude-app"));
+
+    const QString iconPath = QDir(folder).filePath(QStringLiteral("icon.png"));
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QIcon icon = QGuiApplication::windowIcon();
+        if (!icon.isNull()) {
+            const QImage image = icon.pixmap(256, 256).toImage().scaled(256, 256, Qt::IgnoreAspectRatio,
+                                                                        Qt::SmoothTransformation);
+            if (!image.isNull() && !image.save(iconPath, "PNG"))
+                fail(QStringLiteral("Couldn't write \u201C%1\u201D.").arg(iconPath));
+        }
+    }
+
+    Json tools = Json::array();
+    for (const Json& definition : MCPTools::definitions()) {
+        if (!definition.is_object() || !definition.contains("name") || !definition["name"].is_string()) continue;
+        std::string description =
+            definition.contains("description") && definition["description"].is_string() ? definition["description"].get<std::string>() : "";
+        if (const auto stop = description.find(". "); stop != std::string::npos) description.resize(stop);
+        if (description.empty() || description.back() != '.') description += '.';
+        tools.push_back({{"name", definition["name"]}, {"description", description}});
+    }
+    const QString shortVersion = QCoreApplication::applicationVersion();
+    Json manifest = {
+        {"manifest_version", "0.3"},
+        {"name", "quillframe"},
+        {"display_name", "Quillframe"},
+        {"version", semver(shortVersion.isEmpty() ? "1.0" : shortVersion.toStdString())},
+        {"description", "Edit your videos in Quillframe: cut, trim, arrange, grade, add titles and music."},
+        {"long_description",
+         "Lets Claude edit in Quillframe, the video editor on this computer. Claude gets its own cursor in "
+         "Quillframe, so you can watch every edit, and each one can be undone. Quillframe opens by itself when "
+         "Claude needs it."},
+        {"author", {{"name", "Quillframe"}}},
+        {"server",
+         {{"type", "binary"},
+          {"entry_point", "server/quillframe-mcp"},
+          {"mcp_config", {{"command", "/bin/sh"}, {"args", {"${__dirname}/server/quillframe-mcp"}}}}}},
+        {"tools", tools},
+        {"keywords", {"video", "editing", "quillframe"}},
+        {"compatibility", {{"platforms", {"linux"}}}}};
+    if (QFileInfo::exists(iconPath)) manifest["icon"] = "icon.png";
+    const auto text = jsonText(manifest, {.pretty = true, .escapeSlashes = false});
+    if (!text) fail(QStringLiteral("Couldn't make the Claude extension."));
+    writeText(QDir(folder).filePath(QStringLiteral("manifest.json")), QString::fromStdString(*text));
+
+    const QString package = QDir(agentsFolder()).filePath(QStringLiteral("Quillframe.mcpb"));
+    QFile::remove(package);
+    QProcess zip;
+    zip.setWorkingDirectory(folder);
+    zip.start(QStringLiteral("/usr/bin/zip"), {QStringLiteral("-qrX"), package, QStringLiteral(".")});
+    if (!zip.waitForStarted()) fail(zip.errorString());
+    zip.waitForFinished(-1);
+    if (zip.exitStatus() != QProcess::NormalExit || zip.exitCode() != 0)
+        fail(QStringLiteral("Couldn't make the Claude extension."));
+    return package;
+}
+
+bool AgentConnect::claudeExtensionInstalled() const {
+    const QDir extensions(QDir(claudeFolder()).filePath(QStringLiteral("Claude Extensions")));
+    for (const QString& entry : extensions.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const auto manifest = readJsonObject(extensions.filePath(entry + "/manifest.json"));
+        if (manifest && manifest->value("name", Json()) == "quillframe") return true;
+    }
+    const auto config = readJsonObject(QDir(claudeFolder()).filePath(QStringLiteral("claude_desktop_config.json")));
+    if (!config) return false;
+    const auto servers = config->find("mcpServers");
+    return servers != config->end() && servers->is_object() && servers->contains("quillframe");
+}
+
+void AgentConnect::connectClaude() const {
+    makeClaudeExtension();
+    if (!openInClaude) return;
+    if (!claudeAppFound()) fail(QStringLiteral("The Claude app isn't on this computer."));
+}
+
+// --- states and tasks --------------------------------------------------------
+
+void AgentConnect::setState(AgentApp app, State state) {
+    states_[app] = std::move(state);
+    emit statesChanged();
+}
+
+AgentConnect::State AgentConnect::status(AgentApp app) const {
+    using K = State::Kind;
+    switch (app) {
+    case AgentApp::claude: {
+        if (claudeExtensionInstalled() && !Defaults::shared().boolValue("claudeAppDisconnected", false))
+            return {K::connected, {}};
+        const auto it = states_.find(AgentApp::claude);
+        if (it != states_.end() && it->second.kind == K::waiting) return {K::waiting, {}};
+        return {claudeAppFound() ? K::ready : K::missing, {}};
+    }
+    case AgentApp::chatgpt:
+        if (codexConnected()) return {K::connected, {}};
+        if (QFileInfo::exists(QDir(home).filePath(QStringLiteral(".codex")))) return {K::ready, {}};
+        return {K::missing, {}};
+    case AgentApp::claudeCode:
+        if (claudeCodeConnected()) return {K::connected, {}};
+        return {claudeCLI() ? K::ready : K::missing, {}};
+    }
+    return {};
+}
+
+void AgentConnect::refresh() {
+    followMove();
+    for (AgentApp app : {AgentApp::claude, AgentApp::chatgpt, AgentApp::claudeCode}) {
+        const auto it = states_.find(app);
+        if (it != states_.end() && it->second.kind == State::Kind::working) continue;
+        states_[app] = status(app);
+    }
+    emit statesChanged();
+}
+
+void AgentConnect::finishTask(AgentApp app, const std::optional<std::string>& failure) {
+    setState(app, failure ? State::failed(*failure) : status(app));
+    emit taskFinished(app);
+}
+
+void AgentConnect::connectApp(AgentApp app) {
+    setState(app, {State::Kind::working, {}});
+    QTimer::singleShot(0, this, [this, app] {
+        try {
+            switch (app) {
+            case AgentApp::claude:
+                Defaults::shared().set("claudeAppDisconnected", false);
+                if (!claudeExtensionInstalled()) connectClaude();
+                if (openInClaude && !claudeExtensionInstalled()) {
+                    setState(app, {State::Kind::waiting, {}});
+                    watchForClaude();
+                    emit taskFinished(app);
+                    return;
+                }
+                break;
+            case AgentApp::chatgpt:
+                connectCodex();
+                break;
+            case AgentApp::claudeCode:
+                runClaudeCLI({"mcp", "add", "--scope", "user", "--transport", "http", "quillframe", serverAddress()},
+                             [this, app](std::optional<std::string> failure) { finishTask(app, failure); });
+                return;
+            }
+        } catch (const ConnectError& e) {
+            return finishTask(app, e.message);
+        }
+        finishTask(app, std::nullopt);
+    });
+}
+
+void AgentConnect::disconnectApp(AgentApp app) {
+    setState(app, {State::Kind::working, {}});
+    QTimer::singleShot(0, this, [this, app] {
+        try {
+            switch (app) {
+            case AgentApp::claude:
+                Defaults::shared().set("claudeAppDisconnected", true);
+                break;
+            case AgentApp::chatgpt:
+                disconnectCodex();
+                break;
+            case AgentApp::claudeCode:
+                runClaudeCLI({"mcp", "remove", "--scope", "user", "quillframe"},
+                             [this, app](std::optional<std::string> failure) { finishTask(app, failure); });
+                return;
+            }
+        } catch (const ConnectError& e) {
+            return finishTask(app, e.message);
+        }
+        finishTask(app, std::nullopt);
+    });
+}
+
+void AgentConnect::watchForClaude() {
+    if (watch_) watch_->deleteLater();
+    watch_ = new QTimer(this);
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    QTimer* timer = watch_;
+    connect(timer, &QTimer::timeout, this, [this, timer, started] {
+        if (claudeExtensionInstalled() || started.secsTo(QDateTime::currentDateTimeUtc()) > 300) {
+            timer->stop();
+            if (states_[AgentApp::claude].kind == State::Kind::waiting) states_.erase(AgentApp::claude);
+            setState(AgentApp::claude, status(AgentApp::claude));
+        }
+    });
+    timer->start(1000);
+}
+
+void AgentConnect::cancelWaiting() {
+    if (watch_) {
+        watch_->stop();
+        watch_->deleteLater();
+        watch_ = nullptr;
+    }
+    const auto it = states_.find(AgentApp::claude);
+    if (it != states_.end() && it->second.kind == State::Kind::waiting) states_.erase(it);
+    setState(AgentApp::claude, status(AgentApp::claude));
+}
+
+void AgentConnect::reopenClaude() {
+    // Without the Claude app there is nothing to hand the package to again.
+    connectApp(AgentApp::claude);
+}
+
+}  // namespace qf

@@ -1,0 +1,331 @@
+#include "mcp/mcp_server.h"
+
+#include <QHostAddress>
+#include <QLoggingCategory>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "editor/editor_model.h"
+#include "mcp/json_text.h"
+#include "mcp/mcp_draft.h"
+#include "mcp/mcp_handler.h"
+#include "platform/core/defaults.h"
+#include "platform/core/uuid.h"
+
+Q_LOGGING_CATEGORY(lcMcp, "mcp")
+
+namespace qf {
+namespace {
+
+using Json = nlohmann::json;
+
+// The host of a Host header without its port; an IPv6 literal keeps its brackets.
+std::string hostWithoutPort(const std::string& value) {
+    if (!value.empty() && value[0] == '[') {
+        const auto close = value.find(']');
+        return close == std::string::npos ? value : value.substr(0, close + 1);
+    }
+    return value.substr(0, value.find(':'));
+}
+
+bool allowedOrigin(const std::string& origin) {
+    const QUrl url(QString::fromStdString(origin), QUrl::StrictMode);
+    if (!url.isValid()) return false;
+    const QString host = url.host();
+    return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost");
+}
+
+std::optional<std::string> draftToken(const std::string& path) {
+    const auto q = path.find('?');
+    if (q == std::string::npos) return std::nullopt;
+    const QUrlQuery query(QString::fromStdString(path.substr(q + 1)));
+    for (const auto& item : query.queryItems(QUrl::FullyDecoded))
+        if (item.first == QLatin1String("draft")) return item.second.toStdString();
+    return std::nullopt;
+}
+
+QByteArray jsonBody(const Json& value) {
+    const auto text = jsonText(value);
+    return text ? QByteArray::fromStdString(*text) : QByteArray();
+}
+
+}  // namespace
+
+struct MCPServer::Connection : QObject {
+    QByteArray buffer;
+    QTimer idle;
+    QTimer deadline;
+    bool answered = false;  // a whole request arrived; no more reading
+};
+
+MCPServer& MCPServer::shared() {
+    static MCPServer* server = new MCPServer;
+    return *server;
+}
+
+MCPServer::MCPServer(QObject* parent) : QObject(parent) {
+    enabled_ = Defaults::shared().boolValue("agentsEnabled", true);
+}
+
+MCPServer::~MCPServer() = default;
+
+void MCPServer::setEnabled(bool enabled) {
+    Defaults::shared().set("agentsEnabled", enabled);
+    if (enabled_ != enabled) {
+        enabled_ = enabled;
+        emit enabledChanged();
+    }
+    if (enabled)
+        start();
+    else
+        stop();
+}
+
+void MCPServer::setRunning(bool running) {
+    if (running_ == running) return;
+    running_ = running;
+    emit runningChanged();
+}
+
+void MCPServer::setProblem(std::optional<QString> problem) {
+    if (problem_ == problem) return;
+    problem_ = std::move(problem);
+    emit problemChanged();
+}
+
+void MCPServer::start() { listen(kPort); }
+
+void MCPServer::stop() {
+    for (QTcpServer** l : {&listener_, &listener6_}) {
+        if (*l) {
+            (*l)->close();
+            (*l)->deleteLater();
+            *l = nullptr;
+        }
+    }
+    listeningPort_.reset();
+    setRunning(false);
+}
+
+void MCPServer::listen(quint16 port) {
+    if (listener_) return;
+    auto* listener = new QTcpServer(this);
+    // Bound to the loopback addresses only, so no other interface accepts.
+    if (!listener->listen(QHostAddress::LocalHost, port)) {
+        const auto error = listener->serverError();
+        const QString description = listener->errorString();
+        delete listener;
+        setRunning(false);
+        if (port != 0 && error == QAbstractSocket::AddressInUseError) {
+            qCInfo(lcMcp) << "port" << port << "is taken; listening on a free port";
+            listen(0);
+            return;
+        }
+        setProblem(QStringLiteral("Couldn't listen on port %1: %2").arg(kPort).arg(description));
+        return;
+    }
+    listener_ = listener;
+    connect(listener, &QTcpServer::newConnection, this, [this, listener] { accept(listener); });
+    auto* listener6 = new QTcpServer(this);
+    if (listener6->listen(QHostAddress::LocalHostIPv6, listener->serverPort())) {
+        listener6_ = listener6;
+        connect(listener6, &QTcpServer::newConnection, this, [this, listener6] { accept(listener6); });
+    } else {
+        delete listener6;  // no IPv6 loopback here, or its port is taken: IPv4 alone serves
+    }
+    listeningPort_ = listener->serverPort();
+    setProblem(port == 0 ? std::optional<QString>(QStringLiteral(
+                               "Another copy of Quillframe is answering AI apps; this one only runs its own Magic."))
+                         : std::nullopt);
+    setRunning(true);
+}
+
+void MCPServer::accept(QTcpServer* listener) {
+    while (QTcpSocket* socket = listener->nextPendingConnection()) {
+        socket->setParent(this);
+        auto* connection = new Connection;
+        connection->setObjectName(QStringLiteral("connection"));
+        connection->setParent(socket);
+        connection->idle.setSingleShot(true);
+        connection->deadline.setSingleShot(true);
+        connect(&connection->idle, &QTimer::timeout, socket, [this, socket] { drop(socket); });
+        connect(&connection->deadline, &QTimer::timeout, socket, [this, socket] { drop(socket); });
+        connection->idle.start(limits_.idleTimeoutMs);
+        connection->deadline.start(limits_.requestDeadlineMs);
+        // Qt stops taking bytes from the kernel past one read's worth, so a
+        // client that keeps sending while its answer is being made is held
+        // back by TCP instead of filling memory.
+        socket->setReadBufferSize(kReadSize);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            if (auto* c = socket->findChild<Connection*>(QStringLiteral("connection"), Qt::FindDirectChildrenOnly))
+                release(*c);
+            socket->deleteLater();
+        });
+    }
+}
+
+void MCPServer::release(Connection& connection) {
+    buffered_ -= connection.buffer.size();
+    connection.buffer = QByteArray();
+    connection.idle.stop();
+    connection.deadline.stop();
+}
+
+void MCPServer::drop(QTcpSocket* socket) {
+    if (auto* c = socket->findChild<Connection*>(QStringLiteral("connection"), Qt::FindDirectChildrenOnly)) {
+        c->answered = true;
+        release(*c);
+    }
+    socket->abort();
+    socket->deleteLater();
+}
+
+void MCPServer::readFrom(QTcpSocket* socket) {
+    auto* c = socket->findChild<Connection*>(QStringLiteral("connection"), Qt::FindDirectChildrenOnly);
+    if (!c || c->answered) return;
+    while (socket->bytesAvailable() > 0) {
+        const QByteArray bytes = socket->read(kReadSize);
+        if (bytes.isEmpty()) break;
+        c->buffer += bytes;
+        buffered_ += bytes.size();
+        c->idle.start(limits_.idleTimeoutMs);
+
+        if (auto request = HTTPRequest::parse(c->buffer)) {
+            c->answered = true;
+            release(*c);
+            respond(socket, *request);
+            return;
+        }
+        const auto refuse = [&](const char* status, int code, const char* message) {
+            c->answered = true;
+            release(*c);
+            send(socket, status, jsonBody(error(nullptr, code, message)), {{"Content-Type", "application/json"}});
+        };
+        // A head that announces more than the buffer holds is refused before
+        // its body is read; so is a buffer that passes the limit, and a request
+        // that would take the server's total over its bound.
+        const auto announced = HTTPRequest::announcedBodyLength(c->buffer);
+        if ((announced && *announced > limits_.bufferLimit) || c->buffer.size() > limits_.bufferLimit) {
+            refuse("413 Payload Too Large", -32600, "Request too large");
+            return;
+        }
+        if (buffered_ > limits_.totalBufferLimit) {
+            refuse("503 Service Unavailable", -32000, "Server busy");
+            return;
+        }
+    }
+}
+
+void MCPServer::send(QTcpSocket* socket, const char* status, const QByteArray& body,
+                     const std::map<std::string, std::string>& headers) {
+    QByteArray head = QByteArray("HTTP/1.1 ") + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n";
+    for (const auto& [name, value] : headers) head += QByteArray::fromStdString(name + ": " + value + "\r\n");
+    head += "\r\n";
+    socket->write(head + body);
+    socket->disconnectFromHost();
+}
+
+Json MCPServer::error(const Json& id, int code, const std::string& message) {
+    return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
+}
+
+std::string MCPServer::displayName(const std::string& clientName) {
+    const QString name = QString::fromStdString(clientName);
+    const QString lower = name.toLower();
+    if (lower.contains(QLatin1String("claude"))) return "Claude";
+    if (lower.contains(QLatin1String("codex"))) return "Codex";
+    if (lower.contains(QLatin1String("chatgpt")) || lower.contains(QLatin1String("openai"))) return "ChatGPT";
+    QString shown = name;
+    shown.replace(QLatin1Char('-'), QLatin1Char(' ')).replace(QLatin1Char('_'), QLatin1Char(' '));
+    if (!shown.isEmpty()) shown = shown.left(1).toUpper() + shown.mid(1);
+    return shown.toStdString();
+}
+
+void MCPServer::touchClient(const std::string& id, const std::string& name, bool rename) {
+    auto it = clients_.find(id);
+    if (it == clients_.end())
+        it = clients_.emplace(id, Client{id, name, {}}).first;
+    else if (rename)
+        it->second.name = name;
+    it->second.lastSeen = QDateTime::currentDateTimeUtc();
+    emit clientsChanged();
+}
+
+void MCPServer::respond(QTcpSocket* socket, const HTTPRequest& request) {
+    // 1. Host: only the loopback names, so a web page cannot reach the server
+    // through a DNS name that resolves to this machine.
+    const std::string host = hostWithoutPort(request.header("host"));
+    if (host != "127.0.0.1" && host != "localhost" && host != "[::1]") return send(socket, "403 Forbidden", {});
+    // 2. Origin: a browser page may only talk to us from the loopback itself.
+    if (const std::string origin = request.header("origin"); !origin.empty() && !allowedOrigin(origin))
+        return send(socket, "403 Forbidden", {});
+    // 3. Path.
+    if (request.path.rfind("/mcp", 0) != 0) return send(socket, "404 Not Found", {});
+    // 4. Draft token of a Magic run.
+    const auto draft = draftToken(request.path);
+    // 5. Switched off: only the app's own live Magic runs get through.
+    if (!enabled_ && !(draft && MCPDraft::find(*draft))) return send(socket, "403 Forbidden", {});
+    // 6. Method.
+    if (request.method == "DELETE") {
+        if (request.hasHeader("mcp-session-id") && clients_.erase(request.header("mcp-session-id")))
+            emit clientsChanged();
+        return send(socket, "200 OK", {});
+    }
+    if (request.method != "POST") return send(socket, "405 Method Not Allowed", {}, {{"Allow", "POST, DELETE"}});
+    // 7. JSON: one object per request; batches are not taken.
+    Json message = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr,
+                               false);
+    if (!message.is_object())
+        return send(socket, "400 Bad Request", jsonBody(error(nullptr, -32700, "Parse error")),
+                    {{"Content-Type", "application/json"}});
+    const bool hasId = message.contains("id");
+    // 8. The user disconnected the Claude app: its extension stays installed,
+    // so its requests are refused here.
+    if (request.header("x-quillframe-from") == "claude-app" &&
+        Defaults::shared().boolValue("claudeAppDisconnected", false)) {
+        if (!hasId) return send(socket, "202 Accepted", {});
+        return send(socket, "200 OK",
+                    jsonBody(error(message["id"], -32001,
+                                   "Quillframe is disconnected from Claude. To use it again, connect Claude in "
+                                   "Quillframe > Settings > Magic.")),
+                    {{"Content-Type", "application/json"}});
+    }
+    // 9. Session: initialize always starts a new one; any other id is adopted.
+    std::optional<std::string> session;
+    if (request.hasHeader("mcp-session-id")) session = request.header("mcp-session-id");
+    const auto method = message.find("method");
+    if (method != message.end() && method->is_string() && *method == "initialize") {
+        session = Uuid::random().toString();
+        if (!draft) {
+            std::string name = "Agent";
+            const Json params = message.value("params", Json::object());
+            if (params.is_object() && params.contains("clientInfo") && params["clientInfo"].is_object()) {
+                const Json& info = params["clientInfo"];
+                if (info.contains("name") && info["name"].is_string()) name = info["name"].get<std::string>();
+            }
+            touchClient(*session, displayName(name), true);
+        }
+    } else if (!draft && session) {
+        touchClient(*session, "Agent", false);
+    }
+    // 10. Notification.
+    if (!hasId) return send(socket, "202 Accepted", {});
+    // 11. Request.
+    std::optional<Client> client;
+    if (session)
+        if (const auto it = clients_.find(*session); it != clients_.end()) client = it->second;
+    QPointer<QTcpSocket> guard(socket);
+    MCPHandler::handle(message, client, draft, model_.data(), [this, guard, session](Json response) {
+        if (!guard) return;  // the client went away while the tool ran
+        std::map<std::string, std::string> headers{{"Content-Type", "application/json"}};
+        if (session) headers["Mcp-Session-Id"] = *session;
+        send(guard.data(), "200 OK", jsonBody(response), headers);
+    });
+}
+
+}  // namespace qf

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include "mcp/http_request.h"
+#include "mcp/mcp_client.h"
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace qf {
+
+class EditorModel;
+
+// The loopback HTTP server through which outside AI apps and the app's own
+// Magic agents edit the open project: one JSON-RPC message per POST to /mcp,
+// one request per connection, answered by MCPHandler. Main thread only.
+class MCPServer : public QObject {
+    Q_OBJECT
+public:
+    using Client = MCPClient;
+
+    static constexpr quint16 kPort = 47920;
+    static constexpr qsizetype kReadSize = 1'048'576;
+    static constexpr qsizetype kBufferLimit = 33'554'432;
+
+    // What one connection may cost. A silent connection is closed after the
+    // idle time-out; a whole request must arrive within the deadline, so a
+    // client trickling a byte at a time cannot hold a connection for ever; a
+    // request larger than the buffer limit is refused; and the bytes waiting
+    // in all connections together stay under the total.
+    struct Limits {
+        int idleTimeoutMs = 30'000;
+        int requestDeadlineMs = 120'000;
+        qsizetype bufferLimit = kBufferLimit;
+        qsizetype totalBufferLimit = 8 * kBufferLimit;
+    };
+
+    static MCPServer& shared();
+    explicit MCPServer(QObject* parent = nullptr);
+    ~MCPServer() override;
+
+    bool running() const { return running_; }
+    const std::optional<QString>& problem() const { return problem_; }
+    const std::map<std::string, Client>& clients() const { return clients_; }
+    bool enabled() const { return enabled_; }
+    // Stored under "agentsEnabled"; starts or stops the listener.
+    void setEnabled(bool enabled);
+    std::optional<quint16> listeningPort() const { return listeningPort_; }
+
+    EditorModel* model() const { return model_.data(); }
+    void setModel(EditorModel* model) { model_ = model; }
+
+    // Listens on port 47920 (or, when another copy holds it, on a free port).
+    void start();
+    // Closes the listener; open connections finish their answers.
+    void stop();
+    // Listens on this port, 0 meaning any free port; nothing while listening.
+    void listen(quint16 port);
+
+    void setLimits(const Limits& limits) { limits_ = limits; }
+    const Limits& limits() const { return limits_; }
+    // Bytes of unanswered requests held by all connections; for tests.
+    qsizetype bufferedBytes() const { return buffered_; }
+
+    // {"jsonrpc": "2.0", "id": id, "error": {"code": code, "message": message}}
+    static nlohmann::json error(const nlohmann::json& id, int code, const std::string& message);
+    // The name the interface shows for a client's self-reported name.
+    static std::string displayName(const std::string& clientName);
+
+signals:
+    void runningChanged();
+    void problemChanged();
+    void clientsChanged();
+    void enabledChanged();
+
+private:
+    struct Connection;
+    void accept(QTcpServer* listener);
+    void readFrom(QTcpSocket* socket);
+    void respond(QTcpSocket* socket, const HTTPRequest& request);
+    void send(QTcpSocket* socket, const char* status, const QByteArray& body,
+              const std::map<std::string, std::string>& headers = {});
+    void drop(QTcpSocket* socket);
+    void release(Connection& connection);
+    void setRunning(bool running);
+    void setProblem(std::optional<QString> problem);
+    void touchClient(const std::string& id, const std::string& name, bool rename);
+
+    bool running_ = false;
+    std::optional<QString> problem_;
+    std::map<std::string, Client> clients_;
+    bool enabled_ = true;
+    QTcpServer* listener_ = nullptr;    // 127.0.0.1
+    QTcpServer* listener6_ = nullptr;   // ::1, on the same port when it is free
+    QPointer<EditorModel> model_;
+    std::optional<quint16> listeningPort_;
+    Limits limits_;
+    qsizetype buffered_ = 0;
+};
+
+}  // namespace qf

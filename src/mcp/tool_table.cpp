@@ -1,0 +1,37 @@
+#include "mcp/tool_table.h"
+
+namespace qf {
+namespace {
+
+class NoTools final : public MCPToolTable {
+public:
+    nlohmann::json definitions() const override { return nlohmann::json::array(); }
+    void call(const std::string& name, const nlohmann::json&, EditorModel*, const MCPClient*, MCPDraft*,
+              std::function<void(MCPToolOutcome)> done) override {
+        MCPToolOutcome outcome;
+        outcome.failure = "No tool called " + name;
+        done(std::move(outcome));
+    }
+};
+
+std::shared_ptr<MCPToolTable>& installed() {
+    static std::shared_ptr<MCPToolTable> table = std::make_shared<NoTools>();
+    return table;
+}
+
+}  // namespace
+
+namespace MCPTools {
+
+MCPToolTable& table() { return *installed(); }
+
+void install(std::shared_ptr<MCPToolTable> table) {
+    installed() = table ? std::move(table) : std::make_shared<NoTools>();
+}
+
+nlohmann::json failure(const std::string& message) {
+    return {{"content", nlohmann::json::array({{{"type", "text"}, {"text", message}}})}, {"isError", true}};
+}
+
+}  // namespace MCPTools
+}  // namespace qf

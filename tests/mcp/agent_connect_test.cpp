@@ -1,0 +1,233 @@
+// The agent connections in a scratch home folder: the launcher, the Codex
+// configuration table, Claude Code through a fake program, the Claude app
+// extension package, and the states the tasks record.
+
+#include <filesystem>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "mcp/agent_connect.h"
+#include "mcp/tool_table.h"
+#include "mcp_fixture.h"
+#include "platform/core/defaults.h"
+#include "support/temp_dir.h"
+
+namespace qf::test {
+namespace {
+
+using Json = nlohmann::json;
+using Kind = AgentConnect::State::Kind;
+
+QString readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class AgentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        connect.home = home.path();
+        connect.systemBinFolders = {home.file("no-system-bin")};
+        Defaults::shared().remove("claudeAppDisconnected");
+    }
+    void TearDown() override { AgentConnect::setExecutablePathForTesting({}); }
+    // A fake command-line program: a shell script with this body.
+    void fakeProgram(const QString& relative, const QString& body) {
+        const QString path = home.file(relative);
+        writeFile(path, ("#!/bin/sh\n" + body + "\n").toUtf8());
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    }
+    void waitForTask(AgentApp app) {
+        ASSERT_TRUE(spinUntil([&] { return connect.states().at(app).kind != Kind::working; }));
+    }
+    QString config() const { return home.file(".codex/config.toml"); }
+
+    TempDir home;
+    AgentConnect connect;
+};
+
+TEST_F(AgentTest, LauncherQuotesEveryPathAndRunsTheBridge) {
+    AgentConnect::setExecutablePathForTesting("/opt/It's $(here)/quillframe");
+    const QString script = AgentConnect::launcherScript("codex");
+    const QStringList lines = script.split('\n');
+    ASSERT_EQ(lines.size(), 10);  // nine lines, each ended by a line feed
+    EXPECT_EQ(lines[0], "#!/bin/sh");
+    EXPECT_EQ(lines[2], "app='/opt/It'\\''s $(here)/quillframe'");
+    EXPECT_EQ(lines[8], "exec \"$app\" --mcp --from 'codex'");
+    EXPECT_TRUE(AgentConnect::launcherScript("").endsWith("exec \"$app\" --mcp\n"));
+
+    // Run it for real: the "app" is a script that prints its arguments.
+    fakeProgram("It's $(here)/quillframe", "echo \"$@\"");
+    AgentConnect::setExecutablePathForTesting(home.file("It's $(here)/quillframe"));
+    const QString launcher = connect.writeLauncher(home.file("agents"), "claude-app");
+    EXPECT_EQ(std::filesystem::status(launcher.toStdString()).permissions(), std::filesystem::perms(0755));
+    QProcess sh;
+    sh.start("/bin/sh", {launcher});
+    ASSERT_TRUE(sh.waitForFinished(5000));
+    EXPECT_EQ(sh.readAllStandardOutput().trimmed(), "--mcp --from claude-app");
+}
+
+TEST_F(AgentTest, CodexTableIsWrittenOnceAndTakenOutAgain) {
+    const QString before =
+        "model = \"o3\"\n\n[mcp_servers.other]\ncommand = \"x\"\n\n[mcp_servers.quillframe]\ncommand = \"/old\"\n"
+        "# note of ours\n\t[mcp_servers.quillframe.env]\nA = \"1\"\n\n[mcp_servers.quillframe_old]\nk = 1\n[features]\nweb = true\n";
+    writeFile(config(), before.toUtf8());
+    AgentConnect::setExecutablePathForTesting("/usr/bin/quillframe");
+    // Paths with a quote or a backslash are escaped inside the TOML string.
+    connect.home = home.file("a\"b\\c");
+    QDir().mkpath(connect.home + "/.codex");
+    QFile::copy(config(), connect.home + "/.codex/config.toml");
+
+    connect.connectCodex();
+    connect.connectCodex();  // twice: still one table, backup from before the first
+    const QString after = readAll(connect.home + "/.codex/config.toml");
+    const QString launcher = connect.agentsFolder() + "/quillframe-mcp";
+    QString escaped = launcher;
+    escaped.replace("\\", "\\\\").replace("\"", "\\\"");
+    EXPECT_EQ(after, "model = \"o3\"\n\n[mcp_servers.other]\ncommand = \"x\"\n\n[mcp_servers.quillframe_old]\nk = 1\n"
+                     "[features]\nweb = true\n\n[mcp_servers.quillframe]\ncommand = \"/bin/sh\"\nargs = [\"" +
+                         escaped + "\"]\nstartup_timeout_sec = 30\ntool_timeout_sec = 300\n");
+    EXPECT_EQ(readAll(connect.home + "/.codex/config.toml.before-quillframe"), before);
+    EXPECT_TRUE(connect.codexConnected());
+    EXPECT_TRUE(QFileInfo(launcher).isExecutable());
+
+    connect.disconnectCodex();
+    EXPECT_EQ(readAll(connect.home + "/.codex/config.toml"),
+              "model = \"o3\"\n\n[mcp_servers.other]\ncommand = \"x\"\n\n[mcp_servers.quillframe_old]\nk = 1\n[features]\nweb = true\n");
+    EXPECT_FALSE(connect.codexConnected());
+}
+
+TEST_F(AgentTest, CodexEdgeFiles) {
+    // No file: connect makes one holding only the table, with no backup.
+    connect.connectCodex();
+    EXPECT_TRUE(readAll(config()).startsWith("[mcp_servers.quillframe]\n"));
+    EXPECT_FALSE(QFileInfo::exists(config() + ".before-quillframe"));
+    connect.disconnectCodex();
+    EXPECT_EQ(readAll(config()), "\n");
+    // A sub-table header alone does not count as connected.
+    writeFile(config(), "[mcp_servers.quillframe.env]\nA = 1\n[mcp_servers.quillframes]\n");
+    EXPECT_FALSE(connect.codexConnected());
+    EXPECT_EQ(AgentConnect::removingQuillframe("a = 1\n[mcp_servers.quillframe]\nx = 2\n\n\n"), "a = 1");
+    EXPECT_FALSE(connect.codexCLI().has_value());
+    fakeProgram(".local/bin/codex", "exit 0");
+    EXPECT_EQ(connect.codexCLI().value_or(""), home.file(".local/bin/codex"));
+}
+
+TEST_F(AgentTest, ClaudeCodeCommandsRunThroughItsProgram) {
+    EXPECT_EQ(connect.status(AgentApp::claudeCode).kind, Kind::missing);
+    connect.connectApp(AgentApp::claudeCode);
+    waitForTask(AgentApp::claudeCode);
+    EXPECT_EQ(connect.states().at(AgentApp::claudeCode), AgentConnect::State::failed("Claude Code isn't installed."));
+
+    // The fake records its arguments and answers like Claude Code, writing the
+    // settings file that the state is read back from.
+    fakeProgram(".local/bin/claude",
+                "echo \"$@\" >> \"$HOME_LOG\"\n"
+                "case \"$2\" in add) printf '{\"mcpServers\":{\"quillframe\":{}}}' > \"" + home.file(".claude.json") + "\";;\n"
+                "remove) printf '{\"mcpServers\":[]}' > \"" + home.file(".claude.json") + "\";; esac");
+    qputenv("HOME_LOG", home.file("log").toUtf8());
+    connect.connectApp(AgentApp::claudeCode);
+    EXPECT_EQ(connect.states().at(AgentApp::claudeCode).kind, Kind::working);
+    waitForTask(AgentApp::claudeCode);
+    EXPECT_EQ(connect.states().at(AgentApp::claudeCode).kind, Kind::connected);
+    connect.disconnectApp(AgentApp::claudeCode);
+    waitForTask(AgentApp::claudeCode);
+    EXPECT_EQ(connect.states().at(AgentApp::claudeCode).kind, Kind::ready);
+    EXPECT_EQ(readAll(home.file("log")),
+              "mcp add --scope user --transport http quillframe http://127.0.0.1:47920/mcp\n"
+              "mcp remove --scope user quillframe\n");
+
+    // Failures show the first non-empty line of the program's output.
+    fakeProgram(".local/bin/claude", "printf '\\n\\nfirst problem\\nsecond line' >&2; exit 1");
+    connect.connectApp(AgentApp::claudeCode);
+    waitForTask(AgentApp::claudeCode);
+    EXPECT_EQ(connect.states().at(AgentApp::claudeCode), AgentConnect::State::failed("first problem"));
+    fakeProgram(".local/bin/claude", "exit 1");
+    connect.connectApp(AgentApp::claudeCode);
+    waitForTask(AgentApp::claudeCode);
+    EXPECT_EQ(connect.states().at(AgentApp::claudeCode),
+              AgentConnect::State::failed("Claude Code couldn't make the change."));
+}
+
+TEST_F(AgentTest, ClaudeAppExtensionIsBuiltAndDetected) {
+    auto tools = std::make_shared<FakeTools>();
+    MCPTools::install(tools);
+    writeFile(connect.agentsFolder() + "/claude-extension/stale.txt", "old");
+    connect.openInClaude = false;
+    const QString package = connect.makeClaudeExtension();
+    EXPECT_TRUE(QFileInfo::exists(package));
+    EXPECT_FALSE(QFileInfo::exists(connect.agentsFolder() + "/claude-extension/stale.txt"));
+    const QString manifestText = readAll(connect.agentsFolder() + "/claude-extension/manifest.json");
+    EXPECT_TRUE(manifestText.contains("\"entry_point\" : \"server/quillframe-mcp\"")) << "pretty, slashes plain";
+    const Json manifest = Json::parse(manifestText.toStdString());
+    EXPECT_EQ(manifest["name"], "quillframe");
+    EXPECT_EQ(manifest["tools"], Json::parse(R"([{"name":"echo","description":"Answers its arguments."},
+                                                 {"name":"fail","description":"Always refuses."}])"));
+    EXPECT_FALSE(manifest.contains("icon"));
+    QProcess unzip;
+    unzip.start("/usr/bin/unzip", {"-Z1", package});
+    ASSERT_TRUE(unzip.waitForFinished(5000));
+    const QString listing = unzip.readAllStandardOutput();
+    EXPECT_TRUE(listing.contains("manifest.json"));
+    EXPECT_TRUE(listing.contains("server/quillframe-mcp"));
+
+    // Without the Claude app, connecting builds the package and says so.
+    connect.openInClaude = true;
+    connect.connectApp(AgentApp::claude);
+    waitForTask(AgentApp::claude);
+    EXPECT_EQ(connect.states().at(AgentApp::claude),
+              AgentConnect::State::failed("The Claude app isn't on this computer."));
+
+    // Detected through an installed extension of ours, not another's.
+    EXPECT_FALSE(connect.claudeExtensionInstalled());
+    writeFile(connect.claudeFolder() + "/Claude Extensions/other/manifest.json", R"({"name":"other"})");
+    EXPECT_FALSE(connect.claudeExtensionInstalled());
+    writeFile(connect.claudeFolder() + "/Claude Extensions/ours/manifest.json", R"({"name":"quillframe"})");
+    EXPECT_TRUE(connect.claudeExtensionInstalled());
+    connect.refresh();
+    EXPECT_EQ(connect.states().at(AgentApp::claude).kind, Kind::connected);
+    connect.disconnectApp(AgentApp::claude);
+    waitForTask(AgentApp::claude);
+    EXPECT_EQ(connect.states().at(AgentApp::claude).kind, Kind::missing);
+    EXPECT_TRUE(Defaults::shared().boolValue("claudeAppDisconnected"));
+    connect.connectApp(AgentApp::claude);
+    waitForTask(AgentApp::claude);
+    EXPECT_EQ(connect.states().at(AgentApp::claude).kind, Kind::connected);
+    MCPTools::install(nullptr);
+}
+
+TEST_F(AgentTest, MovedAppRewritesStaleLaunchersOnce) {
+    AgentConnect::followed = false;
+    AgentConnect::setExecutablePathForTesting("/old/place/quillframe");
+    const QString codexLauncher = connect.writeLauncher(connect.agentsFolder(), "codex");
+    const QString ext = connect.claudeFolder() + "/Claude Extensions/q";
+    writeFile(ext + "/manifest.json", R"({"name":"quillframe"})");
+    const QString claudeLauncher = connect.writeLauncher(ext + "/server", "claude-app");
+    writeFile(connect.claudeFolder() + "/Claude Extensions/x/manifest.json", R"({"name":"other"})");
+    writeFile(connect.claudeFolder() + "/Claude Extensions/x/server/quillframe-mcp", "keep");
+
+    AgentConnect::setExecutablePathForTesting("/new/place/quillframe");
+    connect.refresh();
+    EXPECT_EQ(readAll(codexLauncher), AgentConnect::launcherScript("codex"));
+    EXPECT_EQ(readAll(claudeLauncher), AgentConnect::launcherScript("claude-app"));
+    EXPECT_EQ(readAll(connect.claudeFolder() + "/Claude Extensions/x/server/quillframe-mcp"), "keep");
+    EXPECT_TRUE(QFileInfo(codexLauncher).isExecutable());
+
+    // Once per run only.
+    AgentConnect::setExecutablePathForTesting("/third/place/quillframe");
+    connect.refresh();
+    EXPECT_NE(readAll(codexLauncher), AgentConnect::launcherScript("codex"));
+}
+
+TEST(AgentVersions, Semver) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"1.4", "1.4.0"}, {"2", "2.0.0"}, {"1.2.3.4", "1.2.3"}, {"1.2.3-beta", "1.2.0"}, {"1..5", "1.5.0"}, {"", "0.0.0"}};
+    for (const auto& [in, out] : cases) EXPECT_EQ(AgentConnect::semver(in), out) << in;
+}
+
+}  // namespace
+}  // namespace qf::test

@@ -1,0 +1,25 @@
+// The stdio bridge pointed at a test port. Each start of "the app" is recorded
+// as one line in the file named by QF_TEST_LAUNCH_FILE, so a test can bring a
+// server up in answer, as the real app would.
+
+#include <iostream>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include "mcp/mcp_bridge.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    qf::MCPBridge::Options options;
+    options.port = static_cast<std::uint16_t>(qEnvironmentVariableIntValue("QF_TEST_MCP_PORT"));
+    options.from = qf::MCPBridge::callerName(argc, argv);
+    const QString launchFile = qEnvironmentVariable("QF_TEST_LAUNCH_FILE");
+    options.launchApp = [launchFile] {
+        QFile file(launchFile);
+        if (file.open(QIODevice::Append)) file.write("launch\n");
+    };
+    std::cout.setf(std::ios::unitbuf);
+    qf::MCPBridge::run(options, std::cin, std::cout);
+    return 0;
+}

@@ -1,0 +1,132 @@
+// The stdio bridge as its own process, against a loopback server of this test.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+#include "mcp/mcp_server.h"
+#include "mcp_fixture.h"
+#include "support/temp_dir.h"
+
+namespace qf::test {
+namespace {
+
+using Json = nlohmann::json;
+
+class Bridge {
+public:
+    Bridge(quint16 port, const QString& launchFile, const QStringList& args = {}) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("QF_TEST_MCP_PORT", QString::number(port));
+        env.insert("QF_TEST_LAUNCH_FILE", launchFile);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QF_TEST_BRIDGE), args);
+        EXPECT_TRUE(process.waitForStarted(5000));
+    }
+    ~Bridge() {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(5000)) process.kill();
+    }
+    void send(const std::string& line) { process.write(QByteArray::fromStdString(line + "\n")); }
+    // The next line the bridge writes, or an empty string after the time-out.
+    std::string readLine(int timeoutMs = 10'000) {
+        spinUntil([&] { return process.canReadLine(); }, timeoutMs);
+        return process.readLine().trimmed().toStdString();
+    }
+    QProcess process;
+};
+
+int launches(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count('\n')) : 0;
+}
+
+TEST(BridgeTest, AnswersTheHandshakeOfflineAndSkipsWhatNeedsNoAnswer) {
+    TempDir dir;
+    const quint16 port = freePort();
+    Bridge bridge(port, dir.file("launches"));
+    bridge.send("   \t ");
+    bridge.send(R"({"jsonrpc":"2.0","method":"notifications/initialized"})");
+    bridge.send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05"}})");
+    const Json init = Json::parse(bridge.readLine());
+    EXPECT_EQ(init["id"], 1);
+    EXPECT_EQ(init["result"]["protocolVersion"], "2024-11-05");
+    bridge.send(R"({"jsonrpc":"2.0","id":"p","method":"ping"})");
+    EXPECT_EQ(Json::parse(bridge.readLine()), Json::parse(R"({"jsonrpc":"2.0","id":"p","result":{}})"));
+    bridge.send(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})");
+    EXPECT_TRUE(Json::parse(bridge.readLine())["result"]["tools"].is_array());
+    bridge.send(R"({"jsonrpc":"2.0","id":null,"method":"prompts/get"})");
+    EXPECT_EQ(Json::parse(bridge.readLine()),
+              Json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32601,"message":"Method not found: prompts/get"}})"));
+    // Neither the blank line nor the notification wrote anything or started the app.
+    EXPECT_EQ(bridge.readLine(300), "");
+    EXPECT_EQ(launches(dir.file("launches")), 0);
+}
+
+TEST(BridgeTest, ToolCallStartsTheAppAndReplaysInitialize) {
+    TempDir dir;
+    const quint16 port = freePort();
+    const QString launchFile = dir.file("launches");
+    Bridge bridge(port, launchFile, {"--from", "codex"});
+    bridge.send(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"codex-mcp-client"}}})");
+    ASSERT_FALSE(bridge.readLine().empty());
+
+    auto tools = std::make_shared<FakeTools>();
+    MCPTools::install(tools);
+    MCPServer server;
+    bridge.send(R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"fail"}})");
+    // The bridge starts "the app" once; the app's server comes up in answer.
+    ASSERT_TRUE(spinUntil([&] { return launches(launchFile) == 1; }));
+    server.listen(port);
+    ASSERT_TRUE(server.running());
+    const std::string line = bridge.readLine();
+    ASSERT_FALSE(line.empty());
+    const Json answer = Json::parse(line);
+    EXPECT_EQ(answer["id"], 9);
+    EXPECT_EQ(answer["result"]["content"][0]["text"], "Quillframe isn't ready yet.");
+    // The replayed initialize made the session the call then used.
+    ASSERT_EQ(server.clients().size(), 1u);
+    EXPECT_EQ(server.clients().begin()->second.name, "Codex");
+    EXPECT_EQ(launches(launchFile), 1);
+
+    // Later lines go straight to the server now that it answers.
+    bridge.send(R"({"jsonrpc":"2.0","id":10,"method":"ping"})");
+    EXPECT_EQ(Json::parse(bridge.readLine())["id"], 10);
+    MCPTools::install(nullptr);
+}
+
+TEST(BridgeTest, GivesUpAfterEightyTriesAQuarterSecondApart) {
+    TempDir dir;
+    // A listener that takes every connection and drops it at once: each try
+    // gets no HTTP answer, and the test can count them.
+    QTcpServer dropper;
+    ASSERT_TRUE(dropper.listen(QHostAddress::LocalHost, 0));
+    int tries = 0;
+    QObject::connect(&dropper, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = dropper.nextPendingConnection()) {
+            ++tries;
+            s->abort();
+            s->deleteLater();
+        }
+    });
+    Bridge bridge(dropper.serverPort(), dir.file("launches"));
+    QElapsedTimer timer;
+    timer.start();
+    bridge.send(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"echo"}})");
+    const std::string line = bridge.readLine(60'000);
+    ASSERT_FALSE(line.empty());
+    EXPECT_GE(timer.elapsed(), 80 * 250 - 500);
+    const Json answer = Json::parse(line);
+    EXPECT_EQ(answer["error"]["code"], -32000);
+    EXPECT_EQ(answer["error"]["message"],
+              "Quillframe isn't answering. Open Quillframe and turn on AI Agents (Quillframe menu > AI Agents\u2026).");
+    EXPECT_EQ(tries, 80);
+    EXPECT_EQ(launches(dir.file("launches")), 1);
+}
+
+}  // namespace
+}  // namespace qf::test

@@ -1,0 +1,209 @@
+// Music download against a loopback HTTPS server whose certificate is made at
+// test time; only these requests trust it.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <gtest/gtest.h>
+
+#include "mcp/music_download.h"
+#include "mcp_fixture.h"
+#include "support/media_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace qf::test {
+namespace {
+
+struct Route {
+    int status = 200;
+    QByteArray type;
+    QByteArray body;
+    QByteArray extraHeaders;
+    qint64 endless = 0;  // > 0: stream this many bytes without a length, as fast as the client takes them
+};
+
+class HttpsServer {
+public:
+    explicit HttpsServer(const TempDir& dir) {
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                                  "-keyout", dir.file("key.pem"), "-out", dir.file("cert.pem"), "-days", "2",
+                                  "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        openssl.waitForFinished(30'000);
+        QFile certFile(dir.file("cert.pem")), keyFile(dir.file("key.pem"));
+        ok = openssl.exitCode() == 0 && certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly);
+        if (!ok) return;
+        certificate = QSslCertificate(certFile.readAll());
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(certificate);
+        config.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+        server.setSslConfiguration(config);
+        ok = server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [this] {
+            while (auto* socket = qobject_cast<QSslSocket*>(server.nextPendingConnection())) serve(socket);
+        });
+    }
+
+    // Per-request TLS settings that trust this server's certificate.
+    QSslConfiguration trusting() const {
+        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+        c.setCaCertificates({certificate});
+        return c;
+    }
+    QUrl url(const QString& path) const { return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(server.serverPort()).arg(path)); }
+
+    std::map<QString, Route> routes;
+    qint64 streamed = 0;
+    bool ok = false;
+
+private:
+    void serve(QSslSocket* socket) {
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
+            *buffer += socket->readAll();
+            if (!buffer->contains("\r\n\r\n")) return;
+            const QString path = QString::fromUtf8(buffer->split(' ').value(1));
+            const Route route = routes.count(path) ? routes[path] : Route{404, "text/plain", "nothing here"};
+            QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + " X\r\nContent-Type: " + route.type + "\r\n" + route.extraHeaders;
+            if (route.endless == 0 && !route.extraHeaders.contains("Content-Length")) head += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+            head += "Connection: close\r\n\r\n";
+            socket->write(head + route.body);
+            if (route.endless == 0) {
+                socket->disconnectFromHost();
+                return;
+            }
+            auto left = std::make_shared<qint64>(route.endless);
+            auto pump = [this, socket, left] {
+                while (*left > 0 && socket->bytesToWrite() < 4 << 20) {
+                    const qint64 n = std::min<qint64>(*left, 1 << 20);
+                    socket->write(QByteArray(static_cast<qsizetype>(n), 'x'));
+                    *left -= n;
+                    streamed += n;
+                }
+                if (*left == 0) socket->disconnectFromHost();
+            };
+            QObject::connect(socket, &QSslSocket::encryptedBytesWritten, socket, pump);
+            pump();
+        });
+        QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+    QSslServer server;
+    QSslCertificate certificate;
+};
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(https.ok) << "openssl could not make a test certificate";
+        song = bytesOf(MediaFixtures::shared().soundOnly());
+        const QString shortWav = dir.file("short.wav");
+        ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-ac", "1", dir.file("song2.wav")}));
+        ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", shortWav}));
+        song = bytesOf(dir.file("song2.wav"));
+        https.routes["/music/Song.MP3"] = {200, "audio/mpeg", song};
+        https.routes["/music/noext"] = {200, "audio/x-wav", song};
+        https.routes["/music/unknown"] = {200, "application/octet-stream", song};
+        https.routes["/music/get"] = {200, "application/octet-stream", song, "Content-Disposition: attachment; filename=\"Tune.flac\"\r\n"};
+        https.routes["/page"] = {200, "text/html; charset=utf-8", "<html></html>"};
+        https.routes["/api"] = {200, "application/json", "{}"};
+        https.routes["/empty.wav"] = {200, "audio/wav", ""};
+        https.routes["/short.wav"] = {200, "audio/wav", bytesOf(shortWav)};
+        https.routes["/announced.wav"] = {200, "audio/wav", "", "Content-Length: 209715201\r\n", 0};
+        https.routes["/endless.wav"] = {200, "audio/wav", "", "", MediaDownload::kSizeLimit + (64 << 20)};
+    }
+
+    MediaDownload::Result fetch(const QUrl& link, std::optional<std::string> name = {}, bool trust = true,
+                                std::optional<std::string> page = {}, std::optional<std::string> licence = {}) {
+        MediaDownload::Request request;
+        request.link = link;
+        request.name = std::move(name);
+        request.sourcePage = std::move(page);
+        request.licence = std::move(licence);
+        request.into = dir.file("Downloaded Music");
+        if (trust) request.tls = https.trusting();
+        std::optional<MediaDownload::Result> result;
+        MediaDownload::fetch(request, [&](MediaDownload::Result r) { result = std::move(r); });
+        EXPECT_TRUE(spinUntil([&] { return result.has_value(); }, 60'000));
+        return result.value_or(MediaDownload::Failure{"no answer"});
+    }
+    static std::string failure(const MediaDownload::Result& r) {
+        return std::holds_alternative<MediaDownload::Failure>(r) ? std::get<MediaDownload::Failure>(r).message : "stored";
+    }
+    static QString stored(const MediaDownload::Result& r) {
+        return std::holds_alternative<QString>(r) ? QFileInfo(std::get<QString>(r)).fileName() : QString();
+    }
+
+    TempDir dir;
+    HttpsServer https{dir};
+    QByteArray song;
+};
+
+TEST_F(DownloadTest, RefusalsInTheirOrder) {
+    const std::vector<std::pair<QUrl, std::string>> cases = {
+        {QUrl("http://127.0.0.1:1/song.mp3"), "Use an https link to the audio file."},
+        {QUrl("file:///etc/passwd"), "Use an https link to the audio file."},
+        {https.url("/missing.mp3"), "The site answered 404; that link didn't give a file."},
+        {https.url("/page"), "That link is a web page, not an audio file. Find the direct link to the file (it usually ends in .mp3 or .wav)."},
+        {https.url("/api"), "That link is a web page, not an audio file. Find the direct link to the file (it usually ends in .mp3 or .wav)."},
+        {https.url("/empty.wav"), "The download was empty."},
+        {https.url("/announced.wav"), "That file is over 200 MB, too big for a music track."},
+        {https.url("/short.wav"), "That file isn't audio Quillframe can play. Find the direct link to an .mp3 or .wav."},
+    };
+    for (const auto& [link, message] : cases) EXPECT_EQ(failure(fetch(link)), message) << link.toString().toStdString();
+    // Nothing is left behind after a failure.
+    EXPECT_TRUE(QDir(dir.file("Downloaded Music")).entryList(QDir::Files).isEmpty());
+    // The certificate is only trusted where the request says so.
+    EXPECT_EQ(failure(fetch(https.url("/music/Song.MP3"), {}, false)).rfind("Couldn't download it: ", 0), 0u);
+}
+
+TEST_F(DownloadTest, SizeCapHoldsWhileStreaming) {
+    EXPECT_EQ(failure(fetch(https.url("/endless.wav"))), "That file is over 200 MB, too big for a music track.");
+    // The download stopped soon after the limit, long before the server's end.
+    EXPECT_LT(https.streamed, MediaDownload::kSizeLimit + (32 << 20));
+}
+
+TEST_F(DownloadTest, NamesExtensionsAndSources) {
+    EXPECT_EQ(stored(fetch(https.url("/music/Song.MP3"), {}, true, "https://example.org/page", "CC BY 4.0")), "Song.mp3");
+    EXPECT_EQ(stored(fetch(https.url("/music/noext"))), "noext.wav");
+    EXPECT_EQ(stored(fetch(https.url("/music/unknown"))), "unknown.mp3");
+    EXPECT_EQ(stored(fetch(https.url("/music/get"))), "Tune.flac");
+    EXPECT_EQ(stored(fetch(https.url("/music/noext"), "Intro/Outro: Mix")), "Intro Outro  Mix.wav");
+    EXPECT_EQ(stored(fetch(https.url("/music/noext"), "Intro/Outro: Mix")), "Intro Outro  Mix 2.wav");
+    EXPECT_EQ(stored(fetch(https.url("/music/noext"), "Intro/Outro: Mix")), "Intro Outro  Mix 3.wav");
+
+    const QString sources = QString::fromUtf8(bytesOf(dir.file("Downloaded Music/Sources.txt")));
+    const QStringList entries = sources.split("\n\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(entries.size(), 7);
+    const QStringList first = entries[0].split('\n');
+    EXPECT_EQ(first[0], "Song.mp3");
+    EXPECT_TRUE(QRegularExpression("^  Downloaded: \\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ$").match(first[1]).hasMatch()) << first[1].toStdString();
+    EXPECT_EQ(first[2], "  File: " + https.url("/music/Song.MP3").toString());
+    EXPECT_EQ(first[3], "  Found on: https://example.org/page");
+    EXPECT_EQ(first[4], "  Licence: CC BY 4.0");
+    EXPECT_TRUE(entries[1].endsWith("  Found on: not given\n  Licence: not given"));
+    EXPECT_TRUE(sources.endsWith("not given\n\n"));
+}
+
+TEST(DownloadNames, CleanAndFolder) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Intro/Outro: Mix", "Intro Outro  Mix"}, {"  *?song|<>  ", "song"}, {"/:*", "Music"}, {"", "Music"},
+        {"line\nbreak\ttab", "line break tab"}, {std::string(100, 'a'), std::string(80, 'a')}};
+    for (const auto& [in, out] : cases) EXPECT_EQ(MediaDownload::clean(in), out) << in;
+    EXPECT_EQ(MediaDownload::folder(QString("/work/films/cut.room"), "/home/u"), "/work/films/Downloaded Music");
+    EXPECT_EQ(MediaDownload::folder(std::nullopt, "/home/u"), "/home/u/.local/share/Quillframe/Downloaded Music");
+}
+
+}  // namespace
+}  // namespace qf::test

@@ -1,0 +1,276 @@
+// The MCP server over real loopback sockets: the ordered request checks,
+// sessions, notifications, the switched-off mode, limits and the port fallback.
+
+#include <future>
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+#include "editor/editor_model.h"
+#include "mcp/mcp_draft.h"
+#include "mcp/mcp_server.h"
+#include "mcp_fixture.h"
+#include "platform/core/defaults.h"
+
+namespace qf::test {
+namespace {
+
+using Json = nlohmann::json;
+
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Defaults::shared().remove("agentsEnabled");
+        Defaults::shared().remove("claudeAppDisconnected");
+        server.listen(0);
+        ASSERT_TRUE(server.running());
+        port = *server.listeningPort();
+    }
+    void TearDown() override { MCPTools::install(nullptr); }
+
+    MCPServer server;
+    quint16 port = 0;
+};
+
+const char* const kPing = R"({"jsonrpc":"2.0","id":7,"method":"ping"})";
+
+std::string head(const std::string& method, const std::string& path, const std::string& headers) {
+    return method + " " + path + " HTTP/1.1\r\n" + headers + "\r\n";
+}
+
+TEST_F(ServerTest, OrderedChecksAnswerWithTheirStatus) {
+    const std::string body = kPing;
+    const std::string len = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+        std::string bodyText;  // exact, when given
+    };
+    const std::vector<Case> cases = {
+        {"no host", head("POST", "/mcp", len) + body, 403, ""},
+        {"other host", head("POST", "/mcp", "Host: example.com\r\n" + len) + body, 403, ""},
+        {"host in capitals is another host", head("POST", "/mcp", "Host: LOCALHOST\r\n" + len) + body, 403, ""},
+        {"host check before path", head("POST", "/elsewhere", "Host: evil.test\r\n" + len) + body, 403, ""},
+        {"localhost with port", head("POST", "/mcp", "Host: localhost:9\r\n" + len) + body, 200, ""},
+        {"ipv6 loopback with port", head("POST", "/mcp", "Host: [::1]:47920\r\n" + len) + body, 200, ""},
+        {"header names in any case, no blank", head("POST", "/mcp", "HOST:127.0.0.1\r\ncontent-LENGTH:" + std::to_string(body.size()) + "\r\n") + body, 200, ""},
+        {"origin on localhost", head("POST", "/mcp", "Host: localhost\r\nOrigin: http://localhost:3000\r\n" + len) + body, 200, ""},
+        {"empty origin counts as absent", head("POST", "/mcp", "Host: localhost\r\nOrigin: \r\n" + len) + body, 200, ""},
+        {"ipv6 origin", head("POST", "/mcp", "Host: localhost\r\nOrigin: http://[::1]:3000\r\n" + len) + body, 403, ""},
+        {"null origin", head("POST", "/mcp", "Host: localhost\r\nOrigin: null\r\n" + len) + body, 403, ""},
+        {"foreign origin", head("POST", "/mcp", "Host: localhost\r\nOrigin: https://evil.test\r\n" + len) + body, 403, ""},
+        {"root path", head("POST", "/", "Host: localhost\r\n" + len) + body, 404, ""},
+        {"longer path with the prefix", head("POST", "/mcpanything", "Host: localhost\r\n" + len) + body, 200, ""},
+        {"get", head("GET", "/mcp", "Host: localhost\r\n"), 405, ""},
+        {"put", head("PUT", "/mcp", "Host: localhost\r\n" + len) + body, 405, ""},
+        {"array body", head("POST", "/mcp", "Host: localhost\r\nContent-Length: 2\r\n") + "[]", 400,
+         R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})"},
+        {"broken json", head("POST", "/mcp", "Host: localhost\r\nContent-Length: 5\r\n") + "{nope", 400, ""},
+        {"content length not a number", head("POST", "/mcp", "Host: localhost\r\nContent-Length: abc\r\n") + body, 400, ""},
+        {"negative content length", head("POST", "/mcp", "Host: localhost\r\nContent-Length: -5\r\n") + body, 400, ""},
+        {"notification", head("POST", "/mcp", "Host: localhost\r\nContent-Length: 40\r\n") + R"({"jsonrpc":"2.0","method":"initialized"})", 202, ""},
+        {"ping", head("POST", "/mcp", "Host: localhost\r\n" + len) + body, 200, R"({"id":7,"jsonrpc":"2.0","result":{}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RawReply reply = exchange(port, QByteArray::fromStdString(c.request));
+        ASSERT_TRUE(reply.answered);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.headers.at("content-length"), std::to_string(reply.body.size()));
+        EXPECT_EQ(reply.headers.at("connection"), "close");
+        if (!c.bodyText.empty()) EXPECT_EQ(reply.body.toStdString(), c.bodyText);
+        if (c.status == 405) EXPECT_EQ(reply.headers.at("allow"), "POST, DELETE");
+        if (c.status == 403 || c.status == 404 || c.status == 405 || c.status == 202) EXPECT_TRUE(reply.body.isEmpty());
+        if (c.status == 400) EXPECT_EQ(reply.json()["error"]["code"], -32700);
+    }
+}
+
+TEST_F(ServerTest, StatusLinesReadAsSpecified) {
+    EXPECT_EQ(exchange(port, QByteArray("GET /mcp HTTP/1.1\r\nHost: localhost\r\n\r\n")).statusLine,
+              "HTTP/1.1 405 Method Not Allowed");
+    EXPECT_EQ(exchange(port, post(kPing, "", "/x")).statusLine, "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(exchange(port, post(R"({"method":"x"})")).statusLine, "HTTP/1.1 202 Accepted");
+}
+
+TEST_F(ServerTest, SessionsAreMadeAdoptedAndEnded) {
+    const RawReply init = exchange(
+        port, post(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"claude-code"}}})",
+                   "Mcp-Session-Id: OLD\r\n"));
+    ASSERT_EQ(init.status, 200);
+    const std::string session = init.headers.at("mcp-session-id");
+    EXPECT_NE(session, "OLD");
+    EXPECT_TRUE(Uuid::parse(session).has_value());
+    EXPECT_EQ(session, Uuid::parse(session)->toString());  // upper-case form
+    ASSERT_EQ(server.clients().count(session), 1u);
+    EXPECT_EQ(server.clients().at(session).name, "Claude");
+    EXPECT_EQ(init.json()["result"]["protocolVersion"], "2025-06-18");
+
+    const RawReply note =
+        exchange(port, post(R"({"jsonrpc":"2.0","method":"notifications/initialized"})", "mcp-session-id: " + session + "\r\n"));
+    EXPECT_EQ(note.status, 202);
+    EXPECT_EQ(note.headers.count("mcp-session-id"), 0u);
+
+    const RawReply ping = exchange(port, post(kPing, "MCP-Session-ID: " + session + "\r\n"));
+    EXPECT_EQ(ping.headers.at("mcp-session-id"), session);
+    EXPECT_EQ(ping.headers.at("content-type"), "application/json");
+
+    // An unknown id is adopted as "Agent"; DELETE ends it; it comes back on use.
+    exchange(port, post(kPing, "Mcp-Session-Id: STRANGER\r\n"));
+    ASSERT_EQ(server.clients().count("STRANGER"), 1u);
+    EXPECT_EQ(server.clients().at("STRANGER").name, "Agent");
+    const RawReply del = exchange(port, QByteArray("DELETE /mcp HTTP/1.1\r\nHost: localhost\r\nMcp-Session-Id: STRANGER\r\n\r\n"));
+    EXPECT_EQ(del.status, 200);
+    EXPECT_TRUE(del.body.isEmpty());
+    EXPECT_EQ(server.clients().count("STRANGER"), 0u);
+    exchange(port, post(kPing, "Mcp-Session-Id: STRANGER\r\n"));
+    EXPECT_EQ(server.clients().count("STRANGER"), 1u);
+
+    // A request without a session is served without one.
+    const RawReply bare = exchange(port, post(kPing));
+    EXPECT_EQ(bare.status, 200);
+    EXPECT_EQ(bare.headers.count("mcp-session-id"), 0u);
+}
+
+TEST_F(ServerTest, SwitchedOffServesOnlyLiveMagicDrafts) {
+    server.setEnabled(false);
+    EXPECT_FALSE(server.running());
+    EXPECT_EQ(Defaults::shared().value("agentsEnabled"), Json(false));
+    server.listen(0);  // as the Magic runtime does for a run
+    port = *server.listeningPort();
+    auto draft = std::make_shared<MCPDraft>();
+    draft->token = "TOKEN1";
+    MCPDraft::open(draft);
+    const std::map<std::string, int> sessionsBefore = {};
+    EXPECT_EQ(exchange(port, post(kPing, "", "/mcp?draft=TOKEN1")).status, 200);
+    EXPECT_EQ(exchange(port, post(kPing, "", "/mcp")).status, 403);
+    // Requests of a draft never create client entries.
+    exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", "", "/mcp?draft=TOKEN1"));
+    EXPECT_TRUE(server.clients().empty());
+    MCPDraft::close("TOKEN1");
+    EXPECT_EQ(exchange(port, post(kPing, "", "/mcp?draft=TOKEN1")).status, 403);
+}
+
+TEST_F(ServerTest, DisconnectedClaudeAppIsRefused) {
+    Defaults::shared().set("claudeAppDisconnected", true);
+    const RawReply refused = exchange(port, post(kPing, "X-Quillframe-From: claude-app\r\n"));
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_EQ(refused.json()["error"]["code"], -32001);
+    EXPECT_EQ(refused.json()["id"], 7);
+    EXPECT_EQ(exchange(port, post(R"({"method":"x"})", "X-Quillframe-From: claude-app\r\n")).status, 202);
+    // Other callers are not affected.
+    EXPECT_TRUE(exchange(port, post(kPing, "X-Quillframe-From: codex\r\n")).json().contains("result"));
+}
+
+TEST_F(ServerTest, RequestInPiecesIsAnsweredOnceAfterTheLastByte) {
+    const QByteArray whole = post(kPing) + "GARBAGE AFTER THE BODY";
+    std::vector<QByteArray> pieces;
+    for (qsizetype at = 0; at < whole.size(); at += 9) pieces.push_back(whole.mid(at, 9));
+    const RawReply reply = exchange(port, pieces, 2);
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.json()["id"], 7);
+}
+
+TEST_F(ServerTest, ToolCallsGoThroughTheToolTable) {
+    auto tools = std::make_shared<FakeTools>();
+    MCPTools::install(tools);
+    const std::string call = R"({"jsonrpc":"2.0","id":"a","method":"tools/call","params":{"name":"echo","arguments":{"x":"a/b"}}})";
+    // Without an editor model the call is refused as a tool result.
+    const Json notReady = exchange(port, post(call)).json();
+    EXPECT_EQ(notReady["result"]["isError"], true);
+    EXPECT_EQ(notReady["result"]["content"][0]["text"], "Quillframe isn't ready yet.");
+
+    EditorModel model(QStringLiteral("mcp-server-test"), true);
+    server.setModel(&model);
+    const RawReply init = exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"my_agent-x"}}})"));
+    const std::string session = init.headers.at("mcp-session-id");
+    const RawReply echoed = exchange(port, post(call, "Mcp-Session-Id: " + session + "\r\n"));
+    EXPECT_NE(echoed.body.indexOf(R"(\/)"), -1) << "slashes are written escaped";
+    const Json result = echoed.json();
+    EXPECT_EQ(result["id"], "a");
+    EXPECT_EQ(result["result"]["isError"], false);
+    EXPECT_EQ(result["result"]["content"][0]["text"], R"({"x":"a/b"})");
+    EXPECT_EQ(tools->lastClientName, "My agent x");
+
+    const Json failed = exchange(port, post(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"fail"}})")).json();
+    EXPECT_EQ(failed["result"]["isError"], true);
+    EXPECT_EQ(failed["result"]["content"][0]["text"], "It refused.");
+    const Json listed = exchange(port, post(R"({"jsonrpc":"2.0","id":3,"method":"tools/list"})")).json();
+    EXPECT_EQ(listed["result"]["tools"].size(), 2u);
+    EXPECT_EQ(exchange(port, post(R"({"jsonrpc":"2.0","id":4,"method":"resources/read"})")).json()["error"]["code"], -32601);
+    server.setModel(nullptr);
+}
+
+TEST_F(ServerTest, SilentAndTricklingClientsAreClosedWithoutAnAnswer) {
+    server.setLimits({.idleTimeoutMs = 300, .requestDeadlineMs = 800});
+    const RawReply silent = exchange(port, std::vector<QByteArray>{QByteArray("POST /mcp HTTP/1.1\r\n")}, 0, 5000);
+    EXPECT_FALSE(silent.answered);
+    // One byte every 100 ms never lets the idle timer fire; the deadline does.
+    const QByteArray whole = post(kPing);
+    std::vector<QByteArray> bytes;
+    for (char c : whole) bytes.emplace_back(1, c);
+    QElapsedTimer timer;
+    timer.start();
+    const RawReply trickle = exchange(port, bytes, 100, 5000);
+    EXPECT_FALSE(trickle.answered);
+    EXPECT_LT(timer.elapsed(), 2 * 100 * static_cast<qint64>(bytes.size()));
+    EXPECT_TRUE(spinUntil([&] { return server.bufferedBytes() == 0; }));
+}
+
+TEST_F(ServerTest, OversizedRequestsAreRefusedAndBuffersStayBounded) {
+    // A head announcing more than the buffer may hold is refused before its body.
+    const RawReply announced = exchange(port, QByteArray("POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Length: 40000000\r\n\r\n{"));
+    EXPECT_EQ(announced.status, 413);
+    EXPECT_EQ(announced.json()["error"]["code"], -32600);
+
+    server.setLimits({.bufferLimit = 4000, .totalBufferLimit = 6000});
+    const RawReply endless = exchange(port, QByteArray(5000, 'x'));
+    EXPECT_EQ(endless.status, 413);
+
+    // Two unfinished requests together pass the total: the second is refused.
+    std::promise<void> release;
+    auto holder = std::async(std::launch::async, [&, f = release.get_future()]() mutable {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.waitForConnected(5000);
+        socket.write(QByteArray(3500, 'y'));
+        socket.waitForBytesWritten(5000);
+        f.wait();
+    });
+    ASSERT_TRUE(spinUntil([&] { return server.bufferedBytes() >= 3500; }));
+    const RawReply second = exchange(port, QByteArray(3000, 'z'));
+    EXPECT_EQ(second.status, 503);
+    release.set_value();
+    holder.get();
+    EXPECT_TRUE(spinUntil([&] { return server.bufferedBytes() == 0; }));
+}
+
+TEST_F(ServerTest, TakenPortFallsBackToAFreeOne) {
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 0));
+    MCPServer second;
+    second.listen(squatter.serverPort());
+    EXPECT_TRUE(second.running());
+    ASSERT_TRUE(second.listeningPort().has_value());
+    EXPECT_NE(*second.listeningPort(), squatter.serverPort());
+    EXPECT_EQ(second.problem().value_or(QString()),
+              "Another copy of Quillframe is answering AI apps; this one only runs its own Magic.");
+    EXPECT_EQ(exchange(*second.listeningPort(), post(kPing)).status, 200);
+    second.stop();
+    EXPECT_FALSE(second.running());
+    EXPECT_FALSE(second.listeningPort().has_value());
+}
+
+TEST(ServerNames, DisplayNames) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"claude-ai", "Claude"}, {"Claude Code", "Claude"}, {"codex-mcp-client", "Codex"},
+        {"OpenAI agents", "ChatGPT"}, {"chatgpt", "ChatGPT"}, {"my_agent-x", "My agent x"},
+        {"Agent", "Agent"}, {"", ""}, {"élan", "Élan"}};
+    for (const auto& [in, out] : cases) EXPECT_EQ(MCPServer::displayName(in), out) << in;
+}
+
+}  // namespace
+}  // namespace qf::test
