@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include "editor/editor_model.h"
 #include "model/project.h"
 
 namespace qf {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "editor/editor_model.h"
 #include "mcp/http_request.h"
 #include "mcp/mcp_client.h"
 

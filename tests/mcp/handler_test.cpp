@@ -39,7 +39,7 @@ TEST(Describe, ActivityTexts) {
     MediaAsset shortAsset;
     shortAsset.id = Uuid::random();
     shortAsset.name = "twenty-four characters!!.wav";  // 24 before the extension
-    project.assets = {asset, shortAsset};
+    project.assets = std::vector<MediaAsset>{asset, shortAsset};
     Clip clip;
     clip.id = Uuid::random();
     clip.kind = ClipKind::video;
@@ -51,7 +51,7 @@ TEST(Describe, ActivityTexts) {
     Clip solid;
     solid.id = Uuid::random();
     solid.kind = ClipKind::solid;
-    project.clips = {clip, title, solid};
+    project.clips = std::vector<Clip>{clip, title, solid};
 
     const auto describe = [&](const std::string& tool, const Json& args) {
         return MCPHandler::describe(tool, args, project).value_or("<none>");

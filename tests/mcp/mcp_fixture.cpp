@@ -26,7 +26,7 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-RawReply exchange(quint16 port, const std::vector<QByteArray>& chunks, int pauseMs, int readTimeoutMs) {
+RawReply sendRaw(quint16 port, const std::vector<QByteArray>& chunks, int pauseMs, int readTimeoutMs) {
     auto future = std::async(std::launch::async, [=] {
         QByteArray received;
         QTcpSocket socket;
@@ -65,7 +65,7 @@ RawReply exchange(quint16 port, const std::vector<QByteArray>& chunks, int pause
     return reply;
 }
 
-RawReply exchange(quint16 port, const QByteArray& bytes) { return exchange(port, std::vector<QByteArray>{bytes}); }
+RawReply sendRaw(quint16 port, const QByteArray& bytes) { return sendRaw(port, std::vector<QByteArray>{bytes}); }
 
 QByteArray post(const std::string& body, const std::string& extraHeaders, const std::string& path) {
     return QByteArray::fromStdString("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:47920\r\nContent-Type: application/json\r\n" +

@@ -27,8 +27,8 @@ struct RawReply {
 // Sends the chunks one after the other (pausing `pauseMs` between them) on one
 // connection to 127.0.0.1:port, then reads until the server closes, all while
 // this thread keeps running the Qt event loop.
-RawReply exchange(quint16 port, const std::vector<QByteArray>& chunks, int pauseMs = 0, int readTimeoutMs = 10'000);
-RawReply exchange(quint16 port, const QByteArray& bytes);
+RawReply sendRaw(quint16 port, const std::vector<QByteArray>& chunks, int pauseMs = 0, int readTimeoutMs = 10'000);
+RawReply sendRaw(quint16 port, const QByteArray& bytes);
 
 // A POST of this JSON body to /mcp with the given extra header lines.
 QByteArray post(const std::string& body, const std::string& extraHeaders = "", const std::string& path = "/mcp");

@@ -24,7 +24,7 @@ struct Route {
     int status = 200;
     QByteArray type;
     QByteArray body;
-    QByteArray extraHeaders;
+    QByteArray extraHeaders = {};
     qint64 endless = 0;  // > 0: stream this many bytes without a length, as fast as the client takes them
 };
 

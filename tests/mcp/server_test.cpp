@@ -23,14 +23,19 @@ using Json = nlohmann::json;
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Defaults::shared().remove("agentsEnabled");
-        Defaults::shared().remove("claudeAppDisconnected");
         server.listen(0);
         ASSERT_TRUE(server.running());
         port = *server.listeningPort();
     }
     void TearDown() override { MCPTools::install(nullptr); }
 
+    // Cleared before the server is made, since it reads "agentsEnabled" then.
+    struct CleanSettings {
+        CleanSettings() {
+            Defaults::shared().remove("agentsEnabled");
+            Defaults::shared().remove("claudeAppDisconnected");
+        }
+    } clean;
     MCPServer server;
     quint16 port = 0;
 };
@@ -77,27 +82,35 @@ TEST_F(ServerTest, OrderedChecksAnswerWithTheirStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RawReply reply = exchange(port, QByteArray::fromStdString(c.request));
+        const RawReply reply = sendRaw(port, QByteArray::fromStdString(c.request));
         ASSERT_TRUE(reply.answered);
         EXPECT_EQ(reply.status, c.status);
         EXPECT_EQ(reply.headers.at("content-length"), std::to_string(reply.body.size()));
         EXPECT_EQ(reply.headers.at("connection"), "close");
-        if (!c.bodyText.empty()) EXPECT_EQ(reply.body.toStdString(), c.bodyText);
-        if (c.status == 405) EXPECT_EQ(reply.headers.at("allow"), "POST, DELETE");
-        if (c.status == 403 || c.status == 404 || c.status == 405 || c.status == 202) EXPECT_TRUE(reply.body.isEmpty());
-        if (c.status == 400) EXPECT_EQ(reply.json()["error"]["code"], -32700);
+        if (!c.bodyText.empty()) {
+            EXPECT_EQ(reply.body.toStdString(), c.bodyText);
+        }
+        if (c.status == 405) {
+            EXPECT_EQ(reply.headers.at("allow"), "POST, DELETE");
+        }
+        if (c.status == 403 || c.status == 404 || c.status == 405 || c.status == 202) {
+            EXPECT_TRUE(reply.body.isEmpty());
+        }
+        if (c.status == 400) {
+            EXPECT_EQ(reply.json()["error"]["code"], -32700);
+        }
     }
 }
 
 TEST_F(ServerTest, StatusLinesReadAsSpecified) {
-    EXPECT_EQ(exchange(port, QByteArray("GET /mcp HTTP/1.1\r\nHost: localhost\r\n\r\n")).statusLine,
+    EXPECT_EQ(sendRaw(port, QByteArray("GET /mcp HTTP/1.1\r\nHost: localhost\r\n\r\n")).statusLine,
               "HTTP/1.1 405 Method Not Allowed");
-    EXPECT_EQ(exchange(port, post(kPing, "", "/x")).statusLine, "HTTP/1.1 404 Not Found");
-    EXPECT_EQ(exchange(port, post(R"({"method":"x"})")).statusLine, "HTTP/1.1 202 Accepted");
+    EXPECT_EQ(sendRaw(port, post(kPing, "", "/x")).statusLine, "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(sendRaw(port, post(R"({"method":"x"})")).statusLine, "HTTP/1.1 202 Accepted");
 }
 
 TEST_F(ServerTest, SessionsAreMadeAdoptedAndEnded) {
-    const RawReply init = exchange(
+    const RawReply init = sendRaw(
         port, post(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"claude-code"}}})",
                    "Mcp-Session-Id: OLD\r\n"));
     ASSERT_EQ(init.status, 200);
@@ -110,27 +123,27 @@ TEST_F(ServerTest, SessionsAreMadeAdoptedAndEnded) {
     EXPECT_EQ(init.json()["result"]["protocolVersion"], "2025-06-18");
 
     const RawReply note =
-        exchange(port, post(R"({"jsonrpc":"2.0","method":"notifications/initialized"})", "mcp-session-id: " + session + "\r\n"));
+        sendRaw(port, post(R"({"jsonrpc":"2.0","method":"notifications/initialized"})", "mcp-session-id: " + session + "\r\n"));
     EXPECT_EQ(note.status, 202);
     EXPECT_EQ(note.headers.count("mcp-session-id"), 0u);
 
-    const RawReply ping = exchange(port, post(kPing, "MCP-Session-ID: " + session + "\r\n"));
+    const RawReply ping = sendRaw(port, post(kPing, "MCP-Session-ID: " + session + "\r\n"));
     EXPECT_EQ(ping.headers.at("mcp-session-id"), session);
     EXPECT_EQ(ping.headers.at("content-type"), "application/json");
 
     // An unknown id is adopted as "Agent"; DELETE ends it; it comes back on use.
-    exchange(port, post(kPing, "Mcp-Session-Id: STRANGER\r\n"));
+    sendRaw(port, post(kPing, "Mcp-Session-Id: STRANGER\r\n"));
     ASSERT_EQ(server.clients().count("STRANGER"), 1u);
     EXPECT_EQ(server.clients().at("STRANGER").name, "Agent");
-    const RawReply del = exchange(port, QByteArray("DELETE /mcp HTTP/1.1\r\nHost: localhost\r\nMcp-Session-Id: STRANGER\r\n\r\n"));
+    const RawReply del = sendRaw(port, QByteArray("DELETE /mcp HTTP/1.1\r\nHost: localhost\r\nMcp-Session-Id: STRANGER\r\n\r\n"));
     EXPECT_EQ(del.status, 200);
     EXPECT_TRUE(del.body.isEmpty());
     EXPECT_EQ(server.clients().count("STRANGER"), 0u);
-    exchange(port, post(kPing, "Mcp-Session-Id: STRANGER\r\n"));
+    sendRaw(port, post(kPing, "Mcp-Session-Id: STRANGER\r\n"));
     EXPECT_EQ(server.clients().count("STRANGER"), 1u);
 
     // A request without a session is served without one.
-    const RawReply bare = exchange(port, post(kPing));
+    const RawReply bare = sendRaw(port, post(kPing));
     EXPECT_EQ(bare.status, 200);
     EXPECT_EQ(bare.headers.count("mcp-session-id"), 0u);
 }
@@ -145,31 +158,31 @@ TEST_F(ServerTest, SwitchedOffServesOnlyLiveMagicDrafts) {
     draft->token = "TOKEN1";
     MCPDraft::open(draft);
     const std::map<std::string, int> sessionsBefore = {};
-    EXPECT_EQ(exchange(port, post(kPing, "", "/mcp?draft=TOKEN1")).status, 200);
-    EXPECT_EQ(exchange(port, post(kPing, "", "/mcp")).status, 403);
+    EXPECT_EQ(sendRaw(port, post(kPing, "", "/mcp?draft=TOKEN1")).status, 200);
+    EXPECT_EQ(sendRaw(port, post(kPing, "", "/mcp")).status, 403);
     // Requests of a draft never create client entries.
-    exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", "", "/mcp?draft=TOKEN1"));
+    sendRaw(port, post(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", "", "/mcp?draft=TOKEN1"));
     EXPECT_TRUE(server.clients().empty());
     MCPDraft::close("TOKEN1");
-    EXPECT_EQ(exchange(port, post(kPing, "", "/mcp?draft=TOKEN1")).status, 403);
+    EXPECT_EQ(sendRaw(port, post(kPing, "", "/mcp?draft=TOKEN1")).status, 403);
 }
 
 TEST_F(ServerTest, DisconnectedClaudeAppIsRefused) {
     Defaults::shared().set("claudeAppDisconnected", true);
-    const RawReply refused = exchange(port, post(kPing, "X-Quillframe-From: claude-app\r\n"));
+    const RawReply refused = sendRaw(port, post(kPing, "X-Quillframe-From: claude-app\r\n"));
     EXPECT_EQ(refused.status, 200);
     EXPECT_EQ(refused.json()["error"]["code"], -32001);
     EXPECT_EQ(refused.json()["id"], 7);
-    EXPECT_EQ(exchange(port, post(R"({"method":"x"})", "X-Quillframe-From: claude-app\r\n")).status, 202);
+    EXPECT_EQ(sendRaw(port, post(R"({"method":"x"})", "X-Quillframe-From: claude-app\r\n")).status, 202);
     // Other callers are not affected.
-    EXPECT_TRUE(exchange(port, post(kPing, "X-Quillframe-From: codex\r\n")).json().contains("result"));
+    EXPECT_TRUE(sendRaw(port, post(kPing, "X-Quillframe-From: codex\r\n")).json().contains("result"));
 }
 
 TEST_F(ServerTest, RequestInPiecesIsAnsweredOnceAfterTheLastByte) {
     const QByteArray whole = post(kPing) + "GARBAGE AFTER THE BODY";
     std::vector<QByteArray> pieces;
     for (qsizetype at = 0; at < whole.size(); at += 9) pieces.push_back(whole.mid(at, 9));
-    const RawReply reply = exchange(port, pieces, 2);
+    const RawReply reply = sendRaw(port, pieces, 2);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.json()["id"], 7);
 }
@@ -179,15 +192,15 @@ TEST_F(ServerTest, ToolCallsGoThroughTheToolTable) {
     MCPTools::install(tools);
     const std::string call = R"({"jsonrpc":"2.0","id":"a","method":"tools/call","params":{"name":"echo","arguments":{"x":"a/b"}}})";
     // Without an editor model the call is refused as a tool result.
-    const Json notReady = exchange(port, post(call)).json();
+    const Json notReady = sendRaw(port, post(call)).json();
     EXPECT_EQ(notReady["result"]["isError"], true);
     EXPECT_EQ(notReady["result"]["content"][0]["text"], "Quillframe isn't ready yet.");
 
     EditorModel model(QStringLiteral("mcp-server-test"), true);
     server.setModel(&model);
-    const RawReply init = exchange(port, post(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"my_agent-x"}}})"));
+    const RawReply init = sendRaw(port, post(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"clientInfo":{"name":"my_agent-x"}}})"));
     const std::string session = init.headers.at("mcp-session-id");
-    const RawReply echoed = exchange(port, post(call, "Mcp-Session-Id: " + session + "\r\n"));
+    const RawReply echoed = sendRaw(port, post(call, "Mcp-Session-Id: " + session + "\r\n"));
     EXPECT_NE(echoed.body.indexOf(R"(\/)"), -1) << "slashes are written escaped";
     const Json result = echoed.json();
     EXPECT_EQ(result["id"], "a");
@@ -195,18 +208,18 @@ TEST_F(ServerTest, ToolCallsGoThroughTheToolTable) {
     EXPECT_EQ(result["result"]["content"][0]["text"], R"({"x":"a/b"})");
     EXPECT_EQ(tools->lastClientName, "My agent x");
 
-    const Json failed = exchange(port, post(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"fail"}})")).json();
+    const Json failed = sendRaw(port, post(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"fail"}})")).json();
     EXPECT_EQ(failed["result"]["isError"], true);
     EXPECT_EQ(failed["result"]["content"][0]["text"], "It refused.");
-    const Json listed = exchange(port, post(R"({"jsonrpc":"2.0","id":3,"method":"tools/list"})")).json();
+    const Json listed = sendRaw(port, post(R"({"jsonrpc":"2.0","id":3,"method":"tools/list"})")).json();
     EXPECT_EQ(listed["result"]["tools"].size(), 2u);
-    EXPECT_EQ(exchange(port, post(R"({"jsonrpc":"2.0","id":4,"method":"resources/read"})")).json()["error"]["code"], -32601);
+    EXPECT_EQ(sendRaw(port, post(R"({"jsonrpc":"2.0","id":4,"method":"resources/read"})")).json()["error"]["code"], -32601);
     server.setModel(nullptr);
 }
 
 TEST_F(ServerTest, SilentAndTricklingClientsAreClosedWithoutAnAnswer) {
     server.setLimits({.idleTimeoutMs = 300, .requestDeadlineMs = 800});
-    const RawReply silent = exchange(port, std::vector<QByteArray>{QByteArray("POST /mcp HTTP/1.1\r\n")}, 0, 5000);
+    const RawReply silent = sendRaw(port, std::vector<QByteArray>{QByteArray("POST /mcp HTTP/1.1\r\n")}, 0, 5000);
     EXPECT_FALSE(silent.answered);
     // One byte every 100 ms never lets the idle timer fire; the deadline does.
     const QByteArray whole = post(kPing);
@@ -214,7 +227,7 @@ TEST_F(ServerTest, SilentAndTricklingClientsAreClosedWithoutAnAnswer) {
     for (char c : whole) bytes.emplace_back(1, c);
     QElapsedTimer timer;
     timer.start();
-    const RawReply trickle = exchange(port, bytes, 100, 5000);
+    const RawReply trickle = sendRaw(port, bytes, 100, 5000);
     EXPECT_FALSE(trickle.answered);
     EXPECT_LT(timer.elapsed(), 2 * 100 * static_cast<qint64>(bytes.size()));
     EXPECT_TRUE(spinUntil([&] { return server.bufferedBytes() == 0; }));
@@ -222,12 +235,12 @@ TEST_F(ServerTest, SilentAndTricklingClientsAreClosedWithoutAnAnswer) {
 
 TEST_F(ServerTest, OversizedRequestsAreRefusedAndBuffersStayBounded) {
     // A head announcing more than the buffer may hold is refused before its body.
-    const RawReply announced = exchange(port, QByteArray("POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Length: 40000000\r\n\r\n{"));
+    const RawReply announced = sendRaw(port, QByteArray("POST /mcp HTTP/1.1\r\nHost: localhost\r\nContent-Length: 40000000\r\n\r\n{"));
     EXPECT_EQ(announced.status, 413);
     EXPECT_EQ(announced.json()["error"]["code"], -32600);
 
     server.setLimits({.bufferLimit = 4000, .totalBufferLimit = 6000});
-    const RawReply endless = exchange(port, QByteArray(5000, 'x'));
+    const RawReply endless = sendRaw(port, QByteArray(5000, 'x'));
     EXPECT_EQ(endless.status, 413);
 
     // Two unfinished requests together pass the total: the second is refused.
@@ -241,7 +254,7 @@ TEST_F(ServerTest, OversizedRequestsAreRefusedAndBuffersStayBounded) {
         f.wait();
     });
     ASSERT_TRUE(spinUntil([&] { return server.bufferedBytes() >= 3500; }));
-    const RawReply second = exchange(port, QByteArray(3000, 'z'));
+    const RawReply second = sendRaw(port, QByteArray(3000, 'z'));
     EXPECT_EQ(second.status, 503);
     release.set_value();
     holder.get();
@@ -258,7 +271,7 @@ TEST_F(ServerTest, TakenPortFallsBackToAFreeOne) {
     EXPECT_NE(*second.listeningPort(), squatter.serverPort());
     EXPECT_EQ(second.problem().value_or(QString()),
               "Another copy of Quillframe is answering AI apps; this one only runs its own Magic.");
-    EXPECT_EQ(exchange(*second.listeningPort(), post(kPing)).status, 200);
+    EXPECT_EQ(sendRaw(*second.listeningPort(), post(kPing)).status, 200);
     second.stop();
     EXPECT_FALSE(second.running());
     EXPECT_FALSE(second.listeningPort().has_value());
