@@ -18,6 +18,7 @@
 
 #include "mcp/json_text.h"
 #include "mcp/mcp_server.h"
+#include "mcp/text_units.h"
 #include "mcp/tool_table.h"
 #include "platform/core/defaults.h"
 
@@ -81,16 +82,17 @@ std::optional<Json> readJsonObject(const QString& path) {
     return j;
 }
 
+// A settings file whose "mcpServers" object has an entry "quillframe".
+bool listsOurServer(const QString& path) {
+    const auto settings = readJsonObject(path);
+    if (!settings) return false;
+    const auto servers = settings->find("mcpServers");
+    return servers != settings->end() && servers->is_object() && servers->contains("quillframe");
+}
+
 bool isExecutableFile(const QString& path) {
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable();
-}
-
-QString trimmedBlanks(const QString& line) {
-    qsizetype a = 0, b = line.size();
-    while (a < b && (line[a] == QLatin1Char(' ') || line[a] == QLatin1Char('\t'))) ++a;
-    while (b > a && (line[b - 1] == QLatin1Char(' ') || line[b - 1] == QLatin1Char('\t'))) --b;
-    return line.mid(a, b - a);
 }
 
 const QString kCodexHeader = QStringLiteral("[mcp_servers.quillframe]");
@@ -167,12 +169,8 @@ void AgentConnect::followMove() {
     if (followed || QCoreApplication::arguments().contains(QStringLiteral("--selftest"))) return;
     followed = true;
     std::vector<std::pair<QString, QString>> launchers = {{QDir(agentsFolder()).filePath(kLauncherName), "codex"}};
-    const QDir extensions(QDir(claudeFolder()).filePath(QStringLiteral("Claude Extensions")));
-    for (const QString& entry : extensions.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const auto manifest = readJsonObject(extensions.filePath(entry + "/manifest.json"));
-        if (manifest && manifest->value("name", Json()) == "quillframe")
-            launchers.emplace_back(extensions.filePath(entry + "/server/" + kLauncherName), "claude-app");
-    }
+    for (const QString& extension : ourClaudeExtensions())
+        launchers.emplace_back(QDir(extension).filePath("server/" + kLauncherName), "claude-app");
     for (const auto& [path, name] : launchers) {
         const auto text = readText(path);
         if (!text) continue;
@@ -189,12 +187,18 @@ void AgentConnect::followMove() {
 
 // --- Codex -------------------------------------------------------------------
 
-std::optional<QString> AgentConnect::codexCLI() const {
-    QStringList candidates = {QDir(home).filePath(QStringLiteral(".local/bin/codex"))};
-    for (const QString& folder : systemBinFolders) candidates << QDir(folder).filePath(QStringLiteral("codex"));
+// The first executable among the home-relative places, then the system folders.
+std::optional<QString> AgentConnect::findProgram(const QString& name, const QStringList& inHome) const {
+    QStringList candidates;
+    for (const QString& relative : inHome) candidates << QDir(home).filePath(relative);
+    for (const QString& folder : systemBinFolders) candidates << QDir(folder).filePath(name);
     for (const QString& c : candidates)
         if (isExecutableFile(c)) return c;
     return std::nullopt;
+}
+
+std::optional<QString> AgentConnect::codexCLI() const {
+    return findProgram(QStringLiteral("codex"), {QStringLiteral(".local/bin/codex")});
 }
 
 bool AgentConnect::codexConnected() const {
@@ -251,19 +255,12 @@ void AgentConnect::disconnectCodex() const {
 // --- Claude Code -------------------------------------------------------------
 
 std::optional<QString> AgentConnect::claudeCLI() const {
-    QStringList candidates = {QDir(home).filePath(QStringLiteral(".local/bin/claude")),
-                              QDir(home).filePath(QStringLiteral(".claude/local/claude"))};
-    for (const QString& folder : systemBinFolders) candidates << QDir(folder).filePath(QStringLiteral("claude"));
-    for (const QString& c : candidates)
-        if (isExecutableFile(c)) return c;
-    return std::nullopt;
+    return findProgram(QStringLiteral("claude"),
+                       {QStringLiteral(".local/bin/claude"), QStringLiteral(".claude/local/claude")});
 }
 
 bool AgentConnect::claudeCodeConnected() const {
-    const auto settings = readJsonObject(QDir(home).filePath(QStringLiteral(".claude.json")));
-    if (!settings) return false;
-    const auto servers = settings->find("mcpServers");
-    return servers != settings->end() && servers->is_object() && servers->contains("quillframe");
+    return listsOurServer(QDir(home).filePath(QStringLiteral(".claude.json")));
 }
 
 QString AgentConnect::serverAddress() {
@@ -383,16 +380,19 @@ QString AgentConnect::makeClaudeExtension() const {
     return package;
 }
 
-bool AgentConnect::claudeExtensionInstalled() const {
+QStringList AgentConnect::ourClaudeExtensions() const {
+    QStringList ours;
     const QDir extensions(QDir(claudeFolder()).filePath(QStringLiteral("Claude Extensions")));
     for (const QString& entry : extensions.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const auto manifest = readJsonObject(extensions.filePath(entry + "/manifest.json"));
-        if (manifest && manifest->value("name", Json()) == "quillframe") return true;
+        if (manifest && manifest->value("name", Json()) == "quillframe") ours << extensions.filePath(entry);
     }
-    const auto config = readJsonObject(QDir(claudeFolder()).filePath(QStringLiteral("claude_desktop_config.json")));
-    if (!config) return false;
-    const auto servers = config->find("mcpServers");
-    return servers != config->end() && servers->is_object() && servers->contains("quillframe");
+    return ours;
+}
+
+bool AgentConnect::claudeExtensionInstalled() const {
+    if (!ourClaudeExtensions().isEmpty()) return true;
+    return listsOurServer(QDir(claudeFolder()).filePath(QStringLiteral("claude_desktop_config.json")));
 }
 
 void AgentConnect::connectClaude() const {

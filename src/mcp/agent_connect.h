@@ -103,6 +103,9 @@ private:
     void finishTask(AgentApp app, const std::optional<std::string>& failure);
     void watchForClaude();
     bool claudeAppFound() const;
+    // The Claude app's installed extensions whose manifest names ours.
+    QStringList ourClaudeExtensions() const;
+    std::optional<QString> findProgram(const QString& name, const QStringList& inHome) const;
 
     std::map<AgentApp, State> states_;
     QTimer* watch_ = nullptr;

@@ -172,10 +172,7 @@ std::string clean(const std::string& name) {
             c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
     }
-    qsizetype a = 0, b = text.size();
-    while (a < b && (text[a] == QLatin1Char(' ') || text[a] == QLatin1Char('\t'))) ++a;
-    while (b > a && (text[b - 1] == QLatin1Char(' ') || text[b - 1] == QLatin1Char('\t'))) --b;
-    text = text.mid(a, b - a);
+    text = trimmedBlanks(text);
     if (text.isEmpty()) return "Music";
     return graphemes(text).mid(0, 80).join(QString()).toStdString();
 }

@@ -16,4 +16,11 @@ QStringList graphemes(const QString& text) {
     return out;
 }
 
+QString trimmedBlanks(const QString& text) {
+    qsizetype a = 0, b = text.size();
+    while (a < b && (text[a] == QLatin1Char(' ') || text[a] == QLatin1Char('\t'))) ++a;
+    while (b > a && (text[b - 1] == QLatin1Char(' ') || text[b - 1] == QLatin1Char('\t'))) --b;
+    return text.mid(a, b - a);
+}
+
 }  // namespace qf

@@ -9,4 +9,7 @@ namespace qf {
 // a letter with its accents counts as one when names are cut short.
 QStringList graphemes(const QString& text);
 
+// The text without spaces and tabs at either end (line ends stay).
+QString trimmedBlanks(const QString& text);
+
 }  // namespace qf
