@@ -159,7 +159,8 @@ void checkHead(const std::shared_ptr<Download>& d) {
     } else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kSizeLimit) {
         d->failure = kTooBig;
     }
-    if (d->failure) reply->abort();
+    // Aborted from the event loop, not from inside the reply's own signal.
+    if (d->failure) QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -214,7 +215,7 @@ void fetch(const Request& request, std::function<void(Result)> done) {
         d->temp->write(d->reply->readAll());
         if (d->temp->size() > kSizeLimit) {
             d->failure = kTooBig;
-            d->reply->abort();
+            QMetaObject::invokeMethod(d->reply, &QNetworkReply::abort, Qt::QueuedConnection);
         }
     });
     QObject::connect(d->reply, &QNetworkReply::finished, d->manager, [d] { complete(d); });
