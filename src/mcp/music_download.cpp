@@ -159,8 +159,7 @@ void checkHead(const std::shared_ptr<Download>& d) {
     } else if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kSizeLimit) {
         d->failure = kTooBig;
     }
-    // Aborted from the event loop, not from inside the reply's own signal.
-    if (d->failure) QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    if (d->failure) reply->abort();
 }
 
 }  // namespace
@@ -205,6 +204,9 @@ void fetch(const Request& request, std::function<void(Result)> done) {
     if (request.tls) get.setSslConfiguration(*request.tls);
     d->reply = d->manager->get(get);
     d->reply->setParent(d->manager);
+    // Qt's network thread reads no further ahead than this, so what arrives
+    // between two looks at the size stays small.
+    d->reply->setReadBufferSize(1 << 20);
     QObject::connect(d->reply, &QNetworkReply::metaDataChanged, d->manager, [d] { checkHead(d); });
     // The size cap holds while the body streams in: the download stops the
     // moment it passes 200 MiB, whatever the server announced.
@@ -215,7 +217,7 @@ void fetch(const Request& request, std::function<void(Result)> done) {
         d->temp->write(d->reply->readAll());
         if (d->temp->size() > kSizeLimit) {
             d->failure = kTooBig;
-            QMetaObject::invokeMethod(d->reply, &QNetworkReply::abort, Qt::QueuedConnection);
+            d->reply->abort();
         }
     });
     QObject::connect(d->reply, &QNetworkReply::finished, d->manager, [d] { complete(d); });
