@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <nlohmann/json.hpp>
 
+#include "mcp/mcp_bridge.h"
 #include "platform/core/app_paths.h"
 
 namespace qf {
@@ -61,7 +62,7 @@ void carryOverSupportFolder(const QString& dataBase) {
 // The modes below are filled in by their own subsystems; until then each one
 // answers "not mine".
 bool McpBridgeMode::runIfRequested(const QStringList& arguments) {
-    (void)arguments;
+    MCPBridge::runIfRequested(arguments);  // with "--mcp" it never returns
     return false;
 }
 

@@ -17,6 +17,7 @@
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
 #include "editor/shell.h"
+#include "mcp/mcp_server.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
 #include "platform/core/version.h"
@@ -150,6 +151,12 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     };
     workspace.onActiveAssigned = [this](EditorModel* m) {
         if (delegate_) delegate_->setModel(m);
+    };
+    // The agents' server edits the model the delegate was handed last.
+    delegate_->onModel = [](EditorModel* m) {
+        MCPServer& server = MCPServer::shared();
+        server.setModel(m);
+        if (server.enabled()) server.start();
     };
     if (channel_) {
         QObject::connect(channel_.get(), &InstanceChannel::filesArrived, delegate_.get(),

@@ -1,7 +1,6 @@
 #include "mcp/mcp_bridge.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -100,23 +99,27 @@ void defaultLaunch() {
 
 }  // namespace
 
-std::optional<std::string> callerName(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--from") == 0) return i + 1 < argc ? std::optional<std::string>(argv[i + 1]) : std::nullopt;
+std::optional<std::string> callerName(const QStringList& arguments) {
+    const qsizetype from = arguments.indexOf(QStringLiteral("--from"), 1);
+    if (from > 0 && from + 1 < arguments.size()) return arguments[from + 1].toStdString();
     return std::nullopt;
 }
 
 void runIfRequested(int argc, char** argv) {
-    bool bridge = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--mcp") == 0) bridge = true;
-    if (!bridge) return;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    runIfRequested(arguments);
+}
+
+void runIfRequested(const QStringList& arguments) {
+    if (!arguments.mid(1).contains(QStringLiteral("--mcp"))) return;
     std::cout.setf(std::ios::unitbuf);
+    static QByteArray program = arguments.value(0).toLocal8Bit();
     static int qtArgc = 1;
-    static char* qtArgv[] = {argv[0], nullptr};
+    static char* qtArgv[] = {program.data(), nullptr};
     if (!QCoreApplication::instance()) new QCoreApplication(qtArgc, qtArgv);
     Options options;
-    options.from = callerName(argc, argv);
+    options.from = callerName(arguments);
     options.launchApp = defaultLaunch;
     run(options, std::cin, std::cout);
     std::exit(0);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <QStringList>
+
 namespace qf::MCPBridge {
 
 // How a bridge run reaches the server and starts the app when nobody answers.
@@ -22,9 +24,10 @@ struct Options {
 // otherwise returns at once. The program calls it before anything else, so in
 // bridge mode no window, editor or server of this process is ever made.
 void runIfRequested(int argc, char** argv);
+void runIfRequested(const QStringList& arguments);
 
 // The caller name: the argument after the first "--from", if any.
-std::optional<std::string> callerName(int argc, char** argv);
+std::optional<std::string> callerName(const QStringList& arguments);
 
 // One bridge run over these streams; returns when `in` ends. Needs a
 // QCoreApplication.

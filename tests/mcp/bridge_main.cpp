@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     qf::MCPBridge::Options options;
     options.port = static_cast<std::uint16_t>(qEnvironmentVariableIntValue("QF_TEST_MCP_PORT"));
-    options.from = qf::MCPBridge::callerName(argc, argv);
+    options.from = qf::MCPBridge::callerName(QCoreApplication::arguments());
     const QString launchFile = qEnvironmentVariable("QF_TEST_LAUNCH_FILE");
     options.launchApp = [launchFile] {
         QFile file(launchFile);

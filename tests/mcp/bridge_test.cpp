@@ -131,5 +131,28 @@ TEST(BridgeTest, GivesUpAfterEightyTriesAQuarterSecondApart) {
     EXPECT_EQ(launches(dir.file("launches")), 1);
 }
 
+#ifdef QF_QUILLFRAME
+// The program's own launch order hands "--mcp" to the bridge before any
+// window exists. Whether or not some copy of the app serves the fixed port
+// here, these handshake answers are the same.
+TEST(BridgeTest, TheProgramBecomesTheBridgeWithMcp) {
+    QProcess program;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QF_QUILLFRAME), {"--mcp", "--from", "codex"});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    program.write(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n"
+                  R"({"jsonrpc":"2.0","id":2,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})" "\n");
+    program.closeWriteChannel();
+    ASSERT_TRUE(program.waitForFinished(30'000));
+    EXPECT_EQ(program.exitCode(), 0);
+    const QList<QByteArray> lines = program.readAllStandardOutput().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(Json::parse(lines[0].toStdString()), Json::parse(R"({"jsonrpc":"2.0","id":1,"result":{}})"));
+    EXPECT_EQ(Json::parse(lines[1].toStdString())["result"]["protocolVersion"], "2025-03-26");
+}
+#endif
+
 }  // namespace
 }  // namespace qf::test
