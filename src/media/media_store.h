@@ -1,97 +1,314 @@
 #pragma once
 
 // The runtime side of one tab's media library: which media files are open,
-// their file stamps, the scrub-frame cache, and the callbacks that tell the
-// editor when background media work has finished. The project's `assets`
-// list is the library itself; this store only holds what was opened from it.
+// their file stamps, the pictures and waveforms derived from them, and the
+// callbacks that tell the editor when background media work has finished.
+// The project's `assets` list is the library itself; this store only holds
+// what was opened from it. Every member is used on the main thread; the slow
+// work runs on workers and hands its results back through the event loop.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include <QImage>
+#include <QObject>
+
+#include "analysis/audio_enhancer.h"
+#include "media/waveform.h"
 #include "model/media_asset.h"
+#include "platform/av/media_file.h"
+#include "platform/av/video_frame.h"
 #include "platform/core/json_coding.h"
 #include "platform/core/uuid.h"
+#include "playback/gate/scrub_caches.h"
+#include "render/source/frame_grabber.h"
+#include "render/source/reverse_frames.h"
+#include "render/source/source_color.h"
 
 namespace qf {
+
+struct Clip;
+struct Project;
 
 // What identifies one version of a file on disk.
 struct FileStamp {
     std::int64_t size = 0;
-    double modified = 0;          // seconds since the Unix epoch
+    double modified = 0;           // seconds since the Unix epoch
     std::uint64_t fileNumber = 0;  // inode
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
+
+    // The stamp of the file at `path` now; none when it cannot be examined.
+    static std::optional<FileStamp> of(const std::string& path);
 };
 
-// One opened media file.
+// The key of the thumbnail and skimming caches: an asset and a time in whole
+// milliseconds.
+struct ThumbKey {
+    Uuid asset;
+    std::int64_t ms = 0;
+    // Milliseconds rounded to the nearest, halves away from zero.
+    static ThumbKey make(const Uuid& asset, double seconds);
+    friend bool operator==(const ThumbKey&, const ThumbKey&) = default;
+};
+struct ThumbKeyHash {
+    std::size_t operator()(const ThumbKey& k) const;
+};
+
+// A sound file opened for one purpose (reversed sound, a voice stem).
+struct OpenedSound {
+    std::shared_ptr<const av::MediaFile> file;
+    int track = -1;
+    av::TimeRange range;
+};
+
+// One opened movie or sound file. A value: copies share the opened file and
+// the grabbers and frame sources made on first use. `identity` tells one
+// opening of an asset from the next, so results of work started for an older
+// opening are dropped.
 struct MediaRuntime {
+    // The library item as it was opened; its url() is the file actually
+    // opened (the playable copy for converted media).
     MediaAsset asset;
+    std::shared_ptr<const av::MediaFile> file;
     bool hasVideoTrack = false;
     bool hasAudioTrack = false;
+    int videoTrack = -1;  // stream index, -1 without
+    int audioTrack = -1;
+    av::TimeRange videoRange;
+    av::TimeRange audioRange;
+    double audioRate = 0;
     int orientation = 1;  // 1…8, the image-orientation standard
     int naturalWidth = 0;
     int naturalHeight = 0;
-    FileStamp stamp;
+    SourceColor sourceColor = SourceColor::standard();
+    std::optional<OpenedSound> reversedAudio;
+    std::optional<std::vector<OpenedSound>> enhancedAudio;  // voice, then rest
+    std::shared_ptr<FrameGrabber> generator;                // thumbnails, from adoption
+    std::uint64_t identity = 0;
+
+    // The opened file's path.
+    const std::string& path() const { return asset.url(); }
+
+    // A new grabber of this file's pictures within the maximum size.
+    std::shared_ptr<FrameGrabber> makeGenerator(int maximumWidth, int maximumHeight,
+                                                std::optional<double> tolerance) const;
+    // Made on first use, then kept (also when none can be made).
+    std::shared_ptr<FrameGrabber> scrubGenerator() const;
+    std::shared_ptr<FrameGrabber> viewerGenerator() const;
+    std::shared_ptr<ReverseFrames> reverseFrames() const;
+    std::shared_ptr<ReverseFrames> hdrFrames() const;
+
+private:
+    struct Lazy {
+        std::mutex lock;
+        std::optional<std::shared_ptr<FrameGrabber>> scrub, viewer;
+        std::optional<std::shared_ptr<ReverseFrames>> reverse, hdr;
+    };
+    std::shared_ptr<Lazy> lazy_ = std::make_shared<Lazy>();
 };
 
-// The low-resolution pictures that scrubbing composes frames from; filled by
-// the thumbnail work of the store.
-class ScrubCache {
-public:
-    virtual ~ScrubCache() = default;
+// Stops slow media work from another thread: conversions and imports check
+// it between their steps, and a running ffmpeg is killed.
+struct CancelFlag {
+    std::atomic<bool> cancelled{false};
+    void cancel() { cancelled = true; }
+    bool isCancelled() const { return cancelled.load(); }
 };
+using CancelToken = std::shared_ptr<CancelFlag>;
 
-class MediaStore {
+class MediaStore : public QObject {
+    Q_OBJECT
 public:
+    using FileStamp = qf::FileStamp;
+
+    // What the probe measured of a movie or sound file.
+    struct ProbeInfo {
+        double duration = 0;  // seconds, finite and above 0
+        int width = 0;        // display size after the track's transform
+        int height = 0;
+        double fps = 0;  // nominal, as declared
+    };
+    struct Probed {
+        MediaRuntime runtime;
+        ProbeInfo info;
+    };
+
     MediaStore();
-    virtual ~MediaStore();
+    ~MediaStore() override;
     MediaStore(const MediaStore&) = delete;
     MediaStore& operator=(const MediaStore&) = delete;
 
+    // ---- records -------------------------------------------------------------------------
     // The opened files, by asset id.
     std::map<Uuid, MediaRuntime> runtimes;
 
+    // An image is offline while it has no decoded still; anything else while
+    // it has no runtime.
+    bool isOffline(const MediaAsset& asset) const;
+    // Offline and not being opened.
+    bool looksOffline(const MediaAsset& asset) const;
     // Marks the assets not yet open as being opened, so nothing shows them as
-    // missing until `restore` has run.
+    // missing until their opening ends.
     virtual void expect(const std::vector<MediaAsset>& assets);
-    // Opens every asset; `done` receives, by asset id, the path of the new
-    // playable copy of each asset that had to be converted. Assets that cannot
-    // be opened are left out. `done` runs on the main thread.
-    virtual void restore(const std::vector<MediaAsset>& assets,
-                         std::function<void(std::map<Uuid, std::string>)> done);
-    // By asset id, the new stamp of every asset whose file changed since it was
-    // opened; empty when none did.
-    virtual std::map<Uuid, FileStamp> changedOnDisk(const std::vector<MediaAsset>& assets) const;
-    // Starts, once per asset, rendering its sound reversed.
-    virtual void prepareReversedAudio(const Uuid& assetID);
-    // The file of the asset's opened media when it is open with sound.
-    virtual std::optional<std::string> soundURL(const Uuid& assetID) const;
+    // Ends an asset's opening mark.
+    void opened(const Uuid& assetID);
     // True while an expected asset has not been opened yet.
     bool isOpening(const Uuid& assetID) const { return opening_.contains(assetID); }
+    // By asset id, the new stamp of every stamped asset whose imported file
+    // changed since it was opened; files now missing are left out.
+    virtual std::map<Uuid, FileStamp> changedOnDisk(const std::vector<MediaAsset>& assets) const;
+    // Drops the asset's runtime and caches.
+    void forget(const Uuid& assetID);
+    // The file of the asset's opened media when it is open with sound.
+    virtual std::optional<std::string> soundURL(const Uuid& assetID) const;
+    // The decoded still of an image asset.
+    av::FramePtr still(const std::optional<Uuid>& assetID) const;
+    const std::map<Uuid, QImage>& posters() const { return posters_; }
+    std::optional<std::string> tagURL(const Uuid& assetID) const;
+    std::optional<FileStamp> stamp(const Uuid& assetID) const;
 
+    // Schedules one coalesced onVisualUpdate call 50 ms from now.
+    void notifyVisual();
+    static constexpr int kVisualUpdateMs = 50;
+
+    // ---- opening ----------------------------------------------------------------------------
+    // Installs an opened runtime for the asset and starts what follows from
+    // it: stamp, thumbnail grabber, poster, waveform, and 3 s later the film
+    // strip and scrub cache.
+    void adopt(MediaRuntime runtime, const MediaAsset& asset);
+    // Opens every asset (images through the still loader, at most four
+    // movies and sounds at a time off the main thread, converting where the
+    // stored playable copy is missing or broken). `done` receives, on the
+    // main thread, the path of each new playable copy by asset id.
+    virtual void restore(const std::vector<MediaAsset>& assets,
+                         std::function<void(std::map<Uuid, std::string>)> done);
+    static constexpr int kOpenWindow = 4;
+    static constexpr double kWarmUpDelay = 3.0;
+
+    // ---- probing (blocking; call off the main thread) ------------------------------------------
+    static std::optional<Probed> probe(const std::string& path);
+
+    // ---- importing --------------------------------------------------------------------------
+    // Turns one file into a library item, converting it through ffmpeg when
+    // our decoder cannot read it, and installs it in the store. The slow steps
+    // run on workers; `done` runs on the main thread with the record, or none
+    // when the file holds no usable media (or the work was cancelled).
+    void importFile(const std::string& path, const std::optional<MediaAsset>& replacing,
+                    std::function<void(std::optional<MediaAsset>)> done, CancelToken cancel = {});
+
+    // ---- waveforms ------------------------------------------------------------------------------
+    void makeWaveform(const Uuid& assetID, const MediaRuntime& runtime);
+    // The waveform to draw or measure for a clip (back to front for a reversed clip).
+    const Waveform* waveform(const Clip& clip);
+    const Waveform* waveformOf(const Uuid& assetID) const;
+    bool waveformRunning(const Uuid& assetID) const { return waveformJobs_.contains(assetID); }
+
+    // ---- pictures ------------------------------------------------------------------------------
+    void makePoster(const MediaAsset& asset, const MediaRuntime& runtime, int attempt);
+    void loadStill(const MediaAsset& asset);
+    av::FramePtr thumbnail(const Uuid& assetID, double time);
+    void scrubFrame(const Uuid& assetID, double time, std::function<void(av::FramePtr)> completion);
+    void viewerFrame(const Uuid& assetID, double time, bool cancelEarlier, std::function<void(av::FramePtr)> completion);
+    av::FramePtr instantFrame(const MediaAsset& asset, double fraction);
+    bool thumbPending(const ThumbKey& key) const { return pendingThumbs_.contains(key); }
+    std::size_t thumbCount() const { return thumbs_.size(); }
+    static constexpr std::size_t kThumbLimit = 1500;
+    static constexpr std::size_t kScrubFrameLimit = 600;
+    static constexpr int kPosterRetries = 5;
+    // The wait before poster attempt n + 1 (seconds); tests shorten it.
+    double posterRetryBase = 0.5;
+
+    // ---- reversed and enhanced sound ---------------------------------------------------------
+    // Start, once per asset at a time, making its sound reversed (voice
+    // stems); nothing when the asset is not open, has no sound or has it.
+    virtual void prepareReversedAudio(const Uuid& assetID);
+    void prepareEnhancedAudio(const Uuid& assetID);
+    std::optional<OpenedSound> reversedAudio(const Uuid& assetID);
+    std::optional<std::vector<OpenedSound>> enhancedAudio(const Uuid& assetID);
+    bool needsReversedAudio(const Project& project) const;
+    bool needsEnhancedAudio(const Project& project) const;
+    // Calls `done` on the main thread once every job the project needs has ended.
+    void prepareReversedAudioFor(const Project& project, std::function<void()> done);
+    void prepareEnhancedAudioFor(const Project& project, std::function<void()> done);
+    bool reverseRunning(const Uuid& assetID) const { return reverseJobs_.contains(assetID); }
+    bool enhanceRunning(const Uuid& assetID) const { return enhanceJobs_.contains(assetID); }
+    // Cancels the asset's sound jobs: their results are dropped when they end.
+    void cancelSoundJobs(const Uuid& assetID);
+    const std::map<Uuid, double>& enhanceProgress() const { return enhanceProgress_; }
+    // The voice separator; the analysis library replaces the stand-in.
+    std::shared_ptr<AudioEnhancer> enhancer = std::make_shared<AudioEnhancer>();
+
+    // ---- caches of the playback engine -------------------------------------------------------
     ScrubCache& scrubCache() { return *scrubCache_; }
+    ScrubStrips& strips() { return *strips_; }
+    void setScrubCaches(std::unique_ptr<ScrubStrips> strips, std::unique_ptr<ScrubCache> cache);
 
     // Called on the main thread when a still picture of a library item was
     // loaded, a reversed sound finished, or an enhanced sound finished.
     std::function<void()> onStillLoaded;
     std::function<void()> onReverseReady;
     std::function<void()> onEnhanceReady;
+    // The coalesced "something visible changed" signal.
+    std::function<void()> onVisualUpdate;
+    // Called 3 s after a file with sound was opened, with its path: the
+    // editor queues it for transcription.
+    std::function<void(const std::string& path)> warmSound;
 
     // The stamp of the file at `path` now, or none when nothing is there.
-    static std::optional<FileStamp> stampOf(const std::string& path);
+    static std::optional<FileStamp> stampOf(const std::string& path) { return FileStamp::of(path); }
     // A small record that finds the file at `path` again (its path and file
     // number); none when nothing is there.
     static std::optional<json::Bytes> makeBookmark(const std::string& path);
 
+signals:
+    void postersChanged();
+    void enhanceProgressChanged();
+
 protected:
-    std::set<Uuid> opening_;
-    std::set<Uuid> reversing_;
+    // Runs `work` on the main thread `seconds` from now while the store lives.
+    void later(double seconds, std::function<void()> work);
+    // Runs `work` on a worker, then `then` with its result on the main thread
+    // while the store lives.
+    template <class T>
+    void offMain(std::function<T()> work, std::function<void(T)> then);
+    void waitForJob(std::uint64_t job, std::function<void()> then);
+    void prepareInTurn(std::vector<Uuid> ids, bool enhance, std::function<void()> done);
+    // Runs `work` on the main thread while the store lives (from any thread).
+    void onMain(std::function<void()> work);
+    bool isCurrent(const Uuid& assetID, std::uint64_t identity) const;
+    void openNext(std::shared_ptr<struct RestoreRun> run);
+    void finishSoundJob(const Uuid& assetID, std::uint64_t job, bool enhance);
+
+    std::map<Uuid, QImage> posters_;
+    std::map<Uuid, Waveform> waveforms_;
+    std::unordered_map<ThumbKey, av::FramePtr, ThumbKeyHash> thumbs_;
+    std::unordered_set<ThumbKey, ThumbKeyHash> pendingThumbs_;
+    std::map<Uuid, av::FramePtr> stills_;
+    std::set<Uuid> waveformJobs_;
+    std::map<Uuid, Waveform> reversedWaveforms_;
+    std::map<Uuid, std::uint64_t> reverseJobs_;
+    std::map<Uuid, std::uint64_t> enhanceJobs_;
+    std::map<std::uint64_t, std::vector<std::function<void()>>> jobWaiters_;  // by job number
+    std::map<Uuid, double> enhanceProgress_;
+    std::unique_ptr<ScrubStrips> strips_;
     std::unique_ptr<ScrubCache> scrubCache_;
+    bool visualUpdateScheduled_ = false;
+    std::set<Uuid> opening_;
+    std::map<Uuid, std::string> tagURLs_;
+    std::map<Uuid, FileStamp> stamps_;
+    std::unordered_map<ThumbKey, av::FramePtr, ThumbKeyHash> scrubFrames_;
+    std::uint64_t nextIdentity_ = 0;
+    std::uint64_t nextJob_ = 0;
 };
 
 }  // namespace qf

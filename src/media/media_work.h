@@ -1,0 +1,33 @@
+#pragma once
+
+// How the store's slow work leaves and returns to the main thread.
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include "media/media_store.h"
+
+namespace qf {
+
+template <class T>
+void MediaStore::offMain(std::function<T()> work, std::function<void(T)> then) {
+    QPointer<MediaStore> weak(this);
+    QThreadPool::globalInstance()->start([weak, work = std::move(work), then = std::move(then)] {
+        auto result = std::make_shared<T>(work());
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [weak, then, result] {
+                if (weak) then(std::move(*result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// Pictures between the media layer's frames and Qt's images.
+QImage imageOf(const av::FramePtr& frame);
+av::FramePtr frameOf(const QImage& image);
+
+}  // namespace qf

@@ -1,0 +1,25 @@
+// One QGuiApplication (offscreen) for every test: the store hands its
+// background results to the main thread through Qt's event queue, and still
+// pictures are read by Qt's image plugins.
+
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_media";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) app_ = new QGuiApplication(argc, argv);
+    }
+
+private:
+    QGuiApplication* app_ = nullptr;
+};
+
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+}  // namespace

@@ -1,0 +1,161 @@
+// Probing real files, the decode tests, and importing one file.
+
+#include <QFile>
+#include <QImage>
+
+#include "media/ffmpeg.h"
+#include "media_fixture.h"
+
+namespace qf::test {
+namespace {
+
+using Probe = MediaFixture;
+
+TEST_F(Probe, MeasuresMoviesAndSounds) {
+    auto rotated = MediaStore::probe(media.rotated().toStdString());
+    ASSERT_TRUE(rotated);
+    EXPECT_EQ(rotated->info.width, 36);
+    EXPECT_EQ(rotated->info.height, 64);
+    EXPECT_EQ(rotated->runtime.orientation, 6);
+    EXPECT_EQ(rotated->runtime.naturalWidth, 64) << "the natural size stays untransformed";
+
+    auto ntsc = MediaStore::probe(media.ntsc().toStdString());
+    ASSERT_TRUE(ntsc);
+    EXPECT_NEAR(ntsc->info.fps, 30000.0 / 1001, 1e-4);
+    EXPECT_NE(ntsc->info.fps, 30);
+
+    auto sound = MediaStore::probe(media.soundOnly().toStdString());
+    ASSERT_TRUE(sound);
+    EXPECT_FALSE(sound->runtime.hasVideoTrack);
+    EXPECT_TRUE(sound->runtime.hasAudioTrack);
+    EXPECT_EQ(sound->info.width, 0);
+    EXPECT_EQ(sound->info.fps, 0);
+    EXPECT_NEAR(sound->info.duration, 1.0, 0.01);
+    EXPECT_EQ(sound->runtime.audioRate, 44100);
+
+    auto silent = MediaStore::probe(media.silentMovie().toStdString());
+    ASSERT_TRUE(silent);
+    EXPECT_FALSE(silent->runtime.hasAudioTrack);
+
+    EXPECT_FALSE(MediaStore::probe(media.garbage().toStdString()));
+    EXPECT_FALSE(MediaStore::probe(data.str("nothing-here.mov")));
+}
+
+TEST_F(Probe, AMovieWhoseAudioRunsLongerEndsWithItsPicture) {
+    const QString path = media.make("long-sound.mov", {"-f", "lavfi", "-i", "testsrc=size=64x36:rate=30:duration=1", "-f",
+                                                       "lavfi", "-i", "sine=duration=2", "-c:v", "libx264", "-c:a", "aac"});
+    auto p = MediaStore::probe(path.toStdString());
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(p->info.duration, 1.0, 0.05);
+}
+
+TEST_F(Probe, DecodeTestsPassWithoutTheTrackTheyTest) {
+    EXPECT_TRUE(FFmpeg::videoDecodes(media.soundOnly().toStdString()));
+    EXPECT_TRUE(FFmpeg::soundPlays(media.silentMovie().toStdString()));
+    EXPECT_TRUE(FFmpeg::videoDecodes(media.h264().toStdString()));
+    EXPECT_TRUE(FFmpeg::soundPlays(media.h264().toStdString()));
+}
+
+using ImportOne = MediaFixture;
+
+TEST_F(ImportOne, FillsTheRecordAndInstallsTheMedia) {
+    auto movie = import(media.h264());
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->kind, MediaKind::video);
+    EXPECT_EQ(movie->name, "h264");
+    EXPECT_EQ(movie->path, media.h264().toStdString());
+    EXPECT_FALSE(movie->playablePath);
+    EXPECT_EQ(movie->width, 64);
+    EXPECT_TRUE(movie->hasAudio);
+    EXPECT_FALSE(store.isOffline(*movie));
+    EXPECT_TRUE(store.stamp(movie->id));
+    EXPECT_TRUE(waitUntil([&] { return store.posters().contains(movie->id); })) << "a poster follows";
+    EXPECT_EQ(store.posters().at(movie->id).width(), 64);
+
+    auto sound = import(media.soundOnly());
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->kind, MediaKind::audio);
+    EXPECT_EQ(sound->width, 0);
+    EXPECT_EQ(sound->fps, 0);
+    EXPECT_TRUE(sound->hasAudio);
+
+    EXPECT_FALSE(import(media.garbage() + "-missing"));
+}
+
+TEST_F(ImportOne, StillsAreMeasuredUprightAndDecodedOffTheMainThread) {
+    QImage wide(40, 30, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    const QString jpg = data.file("Photo.JPG");
+    ASSERT_TRUE(wide.save(jpg, "JPG"));
+    auto still = import(jpg);
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->kind, MediaKind::image);
+    EXPECT_EQ(still->width, 40);
+    EXPECT_EQ(still->height, 30);
+    EXPECT_EQ(still->duration, 0);
+    EXPECT_TRUE(store.isOffline(*still)) << "offline until its still is decoded";
+    ASSERT_TRUE(waitUntil([&] { return store.still(still->id) != nullptr; }));
+    EXPECT_FALSE(store.isOffline(*still));
+    EXPECT_TRUE(store.posters().contains(still->id));
+
+    // A still whose content is no picture fails at once.
+    const QString fake = data.file("fake.png");
+    writeFile(fake, "not a picture");
+    EXPECT_FALSE(import(fake));
+}
+
+TEST_F(ImportOne, ReplacingKeepsIdAndNameButNeverTheKind) {
+    auto movie = import(media.h264());
+    ASSERT_TRUE(movie);
+    auto again = import(media.ntsc(), movie);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->id, movie->id);
+    EXPECT_EQ(again->name, "h264");
+    EXPECT_EQ(again->width, 160);
+    const auto identity = store.runtimes.at(movie->id).identity;
+    EXPECT_FALSE(import(media.soundOnly(), *again)) << "a sound cannot replace a movie";
+    EXPECT_EQ(store.runtimes.at(movie->id).identity, identity) << "a rejected file leaves the store untouched";
+}
+
+TEST_F(ImportOne, OfflineRulesAndFileStamps) {
+    const QString copy = data.file("copy.mp4");
+    ASSERT_TRUE(QFile::copy(media.h264(), copy));
+    auto movie = import(copy);
+    ASSERT_TRUE(movie);
+    MediaAsset photo{.kind = MediaKind::image};
+    store.expect({*movie, photo});
+    EXPECT_FALSE(store.isOpening(movie->id)) << "already open";
+    EXPECT_TRUE(store.isOffline(photo));
+    EXPECT_FALSE(store.looksOffline(photo));
+    store.opened(photo.id);
+    EXPECT_TRUE(store.looksOffline(photo));
+
+    EXPECT_TRUE(store.changedOnDisk({*movie, photo}).empty());
+    {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("more");
+    }
+    auto changed = store.changedOnDisk({*movie});
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed.begin()->second.size, QFileInfo(copy).size());
+    QFile::remove(copy);
+    EXPECT_TRUE(store.changedOnDisk({*movie}).empty()) << "a missing file is not reported";
+    EXPECT_FALSE(store.isOffline(*movie)) << "an open movie stays online after its file went";
+}
+
+TEST_F(ImportOne, VisualUpdatesAreCoalesced) {
+    int calls = 0;
+    store.onVisualUpdate = [&] { ++calls; };
+    store.notifyVisual();
+    store.notifyVisual();
+    store.notifyVisual();
+    ASSERT_TRUE(waitUntil([&] { return calls > 0; }, 2));
+    waitUntil([] { return false; }, 0.15);
+    EXPECT_EQ(calls, 1);
+    store.notifyVisual();
+    ASSERT_TRUE(waitUntil([&] { return calls == 2; }, 2));
+}
+
+}  // namespace
+}  // namespace qf::test
