@@ -8,12 +8,15 @@
 
 #include "editor/command_services.h"
 #include "editor/editor_model.h"
+#include "export/audio_levels.h"
 
 namespace qf {
 
 CommandServices& CommandServices::standard() {
     static CommandServices services = [] {
         CommandServices s;
+        s.envelopeDB = AudioLevels::envelopeDB;
+        s.peakDB = AudioLevels::peakDB;
         s.background = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
         s.toMain = [](QObject* context, std::function<void()> work) {
             QPointer<QObject> guard(context);

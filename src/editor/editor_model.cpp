@@ -120,6 +120,10 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     media_->onStillLoaded = mediaReady;
     media_->onReverseReady = mediaReady;
     media_->onEnhanceReady = mediaReady;
+    // Opened sound is queued for transcription a little after it opens.
+    media_->warmSound = [weak](const std::string& path) {
+        if (weak) weak->transcripts_.make(path, false);
+    };
 
     // 9. The launch task, on the next turn of the main loop.
     auto task = env.launchTask ? env.launchTask : std::function<void(EditorModel&)>(runLaunchTask);

@@ -608,6 +608,15 @@ private:
     bool write(const QString& path);
     void noteRecent(const QString& path);
     void runImport(const QStringList& paths, bool offerMatch, std::function<void(std::vector<MediaAsset>)> then);
+    // Library bookkeeping: replaces the project outside the undo history.
+    void writeProject(Project project);
+    void importNext(std::shared_ptr<struct ImportRun> run);
+    void listNextFolder(std::shared_ptr<struct ImportRun> run);
+    void endImport(std::shared_ptr<struct ImportRun> run);
+    std::pair<std::optional<MediaFolder>, bool> linkFolder(const std::string& path);
+    void offerMatch(const MediaAsset& asset);
+    void showImported(const std::vector<MediaAsset>& assets, const std::vector<MediaFolder>& folders,
+                      const std::optional<std::string>& opened);
     void adoptHeldMedia(const QString& projectDir);
     void clearUnusedHeldMedia();
     void offerToLocateMissing();

@@ -48,7 +48,11 @@ void EditorModel::reloadMedia(const std::set<Uuid>& assetIDs) {
     for (const auto& a : project_.assets)
         if (assetIDs.contains(a.id)) assets.push_back(a);
     if (assets.empty()) return;
-    for (const auto& a : assets) media_->runtimes.erase(a.id);
+    for (const auto& a : assets) {
+        // The changed file's sound jobs belong to the old version.
+        media_->cancelSoundJobs(a.id);
+        media_->runtimes.erase(a.id);
+    }
     QPointer<EditorModel> weak(this);
     media_->restore(assets, [weak](std::map<Uuid, std::string>) {
         if (weak) weak->setNeedsRebuild();
@@ -72,13 +76,6 @@ void EditorModel::reloadRound(std::map<Uuid, FileStamp> seen, int round) {
     scheduler_.post(kReloadInterval, [weak, now, round] {
         if (weak) weak->reloadRound(now, round + 1);
     });
-}
-
-void EditorModel::runImport(const QStringList&, bool, std::function<void(std::vector<MediaAsset>)> then) {
-    // Stand-in: probing and adding files arrives with the media library's
-    // import; until then an import adds nothing and ends at once.
-    setImportCount(importCount_ - 1);
-    if (then) then({});
 }
 
 void EditorModel::adoptHeldMedia(const QString&) {

@@ -1,0 +1,288 @@
+// Importing files and folders into the library: folders become linked
+// folders, every file goes through the media store's import one at a time,
+// failures are reported in one message, and the first video may bring an
+// offer to match the sequence to it.
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+
+#include "editor/command_services.h"
+#include "editor/editor_internal.h"
+#include "editor/editor_model.h"
+#include "editor/import.h"
+#include "editor/presenter.h"
+#include "media/ffmpeg.h"
+#include "media/media_store.h"
+
+namespace qf {
+
+struct ImportRun {
+    QStringList urls;
+    int nextURL = 0;
+    bool offerMatch = false;
+    std::function<void(std::vector<MediaAsset>)> then;
+    std::vector<std::string> files;
+    std::size_t nextFile = 0;
+    std::vector<MediaFolder> newFolders;
+    std::optional<std::string> opened;
+    std::vector<MediaAsset> results;
+    std::vector<std::string> failures;
+};
+
+namespace {
+
+// Frame rates a sequence is offered, in the order ties are decided.
+constexpr double kSequenceRates[] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 100, 119.88, 120};
+constexpr std::size_t kNamedFailures = 8;
+
+}  // namespace
+
+QString importFailureMessage(const std::vector<std::string>& names, bool ffmpegFound) {
+    std::string text = "Couldn't import ";
+    for (std::size_t i = 0; i < names.size() && i < kNamedFailures; ++i) text += (i ? ", " : "") + names[i];
+    if (names.size() > kNamedFailures) text += " and " + std::to_string(names.size() - kNamedFailures) + " more";
+    text += ".";
+    if (!ffmpegFound) text += " Install ffmpeg to import formats this computer can't decode.";
+    return QString::fromStdString(text);
+}
+
+double sequenceRateFor(double fps) {
+    if (fps <= 1) return 30;
+    double best = kSequenceRates[0];
+    for (double r : kSequenceRates)
+        if (std::fabs(r - fps) < std::fabs(best - fps)) best = r;
+    return best;
+}
+
+QString fpsLabel(double fps) {
+    if (std::fabs(fps - std::round(fps)) < 0.001) return QString::number(static_cast<long long>(std::llround(fps))) + " fps";
+    return QString::asprintf("%.2f", fps) + " fps";
+}
+
+void EditorModel::writeProject(Project project) {
+    assignProject(std::move(project));
+    lastEdit_ = scheduler_.now();
+}
+
+void EditorModel::runImport(const QStringList& paths, bool offerMatch, std::function<void(std::vector<MediaAsset>)> then) {
+    auto run = std::make_shared<ImportRun>();
+    run->urls = paths;
+    run->offerMatch = offerMatch;
+    run->then = std::move(then);
+    listNextFolder(run);
+}
+
+void EditorModel::listNextFolder(std::shared_ptr<ImportRun> run) {
+    while (run->nextURL < run->urls.size()) {
+        const QFileInfo info(run->urls[run->nextURL++]);
+        // Standardised, and without a trailing "/" (the library tree needs it).
+        const std::string path = QDir::cleanPath(info.absoluteFilePath()).toStdString();
+        if (info.exists() && info.isDir() && !info.isBundle()) {
+            auto [folder, nested] = linkFolder(path);
+            if (folder) {
+                run->newFolders.push_back(*folder);
+                importingFolders.insert(folder->id);
+            }
+            if (nested) run->opened = path;
+            // Listing a folder tree waits on the disk: off the main thread.
+            QPointer<EditorModel> weak(this);
+            CommandServices& services = commandServices();
+            services.background([weak, run, path, toMain = services.toMain] {
+                auto listed = std::make_shared<std::vector<std::string>>(MediaFolder::mediaFiles(path));
+                toMain(nullptr, [weak, run, listed] {
+                    if (!weak) return;
+                    for (const std::string& f : *listed)
+                        if (!weak->project_.isHidden(f)) run->files.push_back(f);
+                    weak->listNextFolder(run);
+                });
+            });
+            return;
+        }
+        // A file (or nothing at all): asking for it brings it back from hiding.
+        if (project_.hiddenMedia) {
+            Project p = project_;
+            std::vector<std::string> kept;
+            for (const std::string& h : *p.hiddenMedia)
+                if (!liesAtOrUnder(path, h)) kept.push_back(h);
+            if (kept.size() != p.hiddenMedia->size()) {
+                if (kept.empty())
+                    p.hiddenMedia.reset();
+                else
+                    p.hiddenMedia = CowVector<std::string>(std::move(kept));
+                writeProject(std::move(p));
+            }
+        }
+        run->files.push_back(path);
+    }
+    setImportCount(importCount_ + static_cast<int>(run->files.size()) - 1);
+    importNext(run);
+}
+
+void EditorModel::importNext(std::shared_ptr<ImportRun> run) {
+    while (run->nextFile < run->files.size()) {
+        const std::string path = run->files[run->nextFile++];
+        const auto existing = std::find_if(project_.assets.begin(), project_.assets.end(),
+                                           [&path](const MediaAsset& a) { return a.path == path; });
+        if (existing != project_.assets.end()) {
+            run->results.push_back(*existing);
+            setImportCount(importCount_ - 1);
+            continue;
+        }
+        if (pendingImports.contains(path)) {
+            // Another run is importing it; that run returns it.
+            setImportCount(importCount_ - 1);
+            continue;
+        }
+        pendingImports.insert(path);
+        QPointer<EditorModel> weak(this);
+        media_->importFile(path, std::nullopt, [weak, run, path](std::optional<MediaAsset> asset) {
+            if (!weak) return;
+            EditorModel& m = *weak;
+            if (!asset) {
+                m.unreadable.insert(path);
+                run->failures.push_back(lastPathComponent(path));
+            } else {
+                asset->bookmark = MediaStore::makeBookmark(path);
+                Project p = m.project_;
+                p.assets.push_back(*asset);
+                m.writeProject(std::move(p));
+                m.setIsDirty(true);
+                run->results.push_back(*asset);
+                if (run->offerMatch) m.offerMatch(*asset);
+            }
+            m.pendingImports.erase(path);
+            m.setImportCount(m.importCount_ - 1);
+            m.importNext(run);
+        });
+        return;
+    }
+    endImport(run);
+}
+
+void EditorModel::endImport(std::shared_ptr<ImportRun> run) {
+    for (const MediaFolder& f : run->newFolders) importingFolders.erase(f.id);
+    Project p = project_;
+    p.pruneFolders(importingFolders);
+    writeProject(std::move(p));
+    for (const MediaFolder& f : run->newFolders) {
+        const bool kept = project_.folders && std::any_of(project_.folders->begin(), project_.folders->end(),
+                                                          [&f](const MediaFolder& m) { return m.id == f.id; });
+        if (!kept)
+            setImportError(QString::fromStdString("There's no media in \u201C" + lastPathComponent(f.path) + "\u201D."));
+    }
+    if (!run->failures.empty()) setImportError(importFailureMessage(run->failures, FFmpeg::binary().has_value()));
+    if (run->offerMatch) showImported(run->results, run->newFolders, run->opened);
+    if (run->then) run->then(run->results);
+}
+
+std::pair<std::optional<MediaFolder>, bool> EditorModel::linkFolder(const std::string& path) {
+    if (project_.hiddenMedia) {
+        Project p = project_;
+        std::vector<std::string> kept;
+        for (const std::string& h : *p.hiddenMedia)
+            if (!liesAtOrUnder(h, path) && !liesAtOrUnder(path, h)) kept.push_back(h);
+        if (kept.size() != p.hiddenMedia->size()) {
+            if (kept.empty())
+                p.hiddenMedia.reset();
+            else
+                p.hiddenMedia = CowVector<std::string>(std::move(kept));
+            writeProject(std::move(p));
+        }
+    }
+    if (project_.linkedFolder(path)) return {std::nullopt, true};
+    MediaFolder folder{.id = Uuid::random(), .path = path, .bookmark = MediaStore::makeBookmark(path)};
+    Project p = project_;
+    std::vector<MediaFolder> folders;
+    if (p.folders)
+        for (const MediaFolder& f : *p.folders)
+            if (!liesAtOrUnder(f.path, path)) folders.push_back(f);  // absorbed by the new folder
+    folders.push_back(folder);
+    p.folders = CowVector<MediaFolder>(std::move(folders));
+    writeProject(std::move(p));
+    setIsDirty(true);
+    return {folder, false};
+}
+
+void EditorModel::offerMatch(const MediaAsset& asset) {
+    if (asset.kind != MediaKind::video || project_.settingsLocked || asset.width < 1 || asset.height < 1) return;
+    const double rate = sequenceRateFor(asset.fps);
+    // One offer per project, from its first video, whether asked or not.
+    Project locked = project_;
+    locked.settingsLocked = true;
+    writeProject(std::move(locked));
+    if (project_.width == asset.width && project_.height == asset.height && project_.fps == rate) return;
+    AlertRequest alert;
+    alert.message = QString::fromStdString("Match the sequence to \u201C" + asset.name + "\u201D?");
+    alert.text = QString("%1 \u00D7 %2 \u00B7 %3\nThe sequence is currently %4 \u00D7 %5 \u00B7 %6.")
+                     .arg(asset.width)
+                     .arg(asset.height)
+                     .arg(fpsLabel(rate))
+                     .arg(project_.width)
+                     .arg(project_.height)
+                     .arg(fpsLabel(project_.fps));
+    alert.buttons = {QCoreApplication::translate("Library", "Match"), QCoreApplication::translate("Library", "Keep Current")};
+    if (presenter_.runAlert(alert) != kFirstButton) return;
+    mutate([&asset, rate](Project& p) {
+        p.width = asset.width;
+        p.height = asset.height;
+        p.fps = rate;
+    });
+}
+
+void EditorModel::showImported(const std::vector<MediaAsset>& assets, const std::vector<MediaFolder>& folders,
+                               const std::optional<std::string>& opened) {
+    // A button held down means the user is busy elsewhere: leave the library be.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    const MediaTree tree(project_);
+    if (opened && tree.exists(*opened)) {
+        setMediaFolder(*opened);
+        setMediaSelection({});
+        setFolderSelection({});
+        return;
+    }
+    std::vector<MediaFolder> kept;
+    for (const MediaFolder& f : folders)
+        if (project_.folders && std::any_of(project_.folders->begin(), project_.folders->end(),
+                                            [&f](const MediaFolder& m) { return m.id == f.id; }))
+            kept.push_back(f);
+    const auto placeOf = [&tree](const Uuid& id) -> std::optional<std::string> {
+        auto it = tree.place.find(id);
+        if (it == tree.place.end()) return std::nullopt;
+        return it->second;
+    };
+    if (!kept.empty()) {
+        std::set<Uuid> loose;
+        for (const MediaAsset& a : assets)
+            if (!placeOf(a.id)) loose.insert(a.id);
+        std::set<std::string> paths;
+        for (const MediaFolder& f : kept) paths.insert(f.path);
+        setMediaFolder(std::nullopt);
+        setMediaSelection(std::move(loose));
+        setFolderSelection(std::move(paths));
+        mediaAnchor = MediaPick::folder(kept.front().path);
+        setMediaReveal(MediaReveal{.target = MediaPick::folder(kept.front().path), .token = Uuid::random()});
+        return;
+    }
+    const auto first = std::find_if(assets.begin(), assets.end(), [this](const MediaAsset& a) {
+        return std::any_of(project_.assets.begin(), project_.assets.end(), [&a](const MediaAsset& b) { return b.id == a.id; });
+    });
+    if (first == assets.end()) return;
+    const auto place = placeOf(first->id);
+    std::set<Uuid> picked;
+    for (const MediaAsset& a : assets)
+        if (placeOf(a.id) == place) picked.insert(a.id);
+    setMediaFolder(place);
+    setMediaSelection(std::move(picked));
+    setFolderSelection({});
+    mediaAnchor = MediaPick::asset(first->id);
+    setMediaReveal(MediaReveal{.target = MediaPick::asset(first->id), .token = Uuid::random()});
+}
+
+}  // namespace qf
