@@ -41,6 +41,23 @@ namespace {
 constexpr double kSequenceRates[] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 100, 119.88, 120};
 constexpr std::size_t kNamedFailures = 8;
 
+// The project without the hidden entries `drop` picks (the list gone when it
+// empties); none when nothing is dropped.
+template <class F>
+std::optional<Project> withoutHidden(const Project& project, F drop) {
+    if (!project.hiddenMedia) return std::nullopt;
+    std::vector<std::string> kept;
+    for (const std::string& h : *project.hiddenMedia)
+        if (!drop(h)) kept.push_back(h);
+    if (kept.size() == project.hiddenMedia->size()) return std::nullopt;
+    Project p = project;
+    if (kept.empty())
+        p.hiddenMedia.reset();
+    else
+        p.hiddenMedia = CowVector<std::string>(std::move(kept));
+    return p;
+}
+
 }  // namespace
 
 QString importFailureMessage(const std::vector<std::string>& names, bool ffmpegFound) {
@@ -105,19 +122,8 @@ void EditorModel::listNextFolder(std::shared_ptr<ImportRun> run) {
             return;
         }
         // A file (or nothing at all): asking for it brings it back from hiding.
-        if (project_.hiddenMedia) {
-            Project p = project_;
-            std::vector<std::string> kept;
-            for (const std::string& h : *p.hiddenMedia)
-                if (!liesAtOrUnder(path, h)) kept.push_back(h);
-            if (kept.size() != p.hiddenMedia->size()) {
-                if (kept.empty())
-                    p.hiddenMedia.reset();
-                else
-                    p.hiddenMedia = CowVector<std::string>(std::move(kept));
-                writeProject(std::move(p));
-            }
-        }
+        if (auto p = withoutHidden(project_, [&path](const std::string& h) { return liesAtOrUnder(path, h); }))
+            writeProject(std::move(*p));
         run->files.push_back(path);
     }
     setImportCount(importCount_ + static_cast<int>(run->files.size()) - 1);
@@ -182,19 +188,10 @@ void EditorModel::endImport(std::shared_ptr<ImportRun> run) {
 }
 
 std::pair<std::optional<MediaFolder>, bool> EditorModel::linkFolder(const std::string& path) {
-    if (project_.hiddenMedia) {
-        Project p = project_;
-        std::vector<std::string> kept;
-        for (const std::string& h : *p.hiddenMedia)
-            if (!liesAtOrUnder(h, path) && !liesAtOrUnder(path, h)) kept.push_back(h);
-        if (kept.size() != p.hiddenMedia->size()) {
-            if (kept.empty())
-                p.hiddenMedia.reset();
-            else
-                p.hiddenMedia = CowVector<std::string>(std::move(kept));
-            writeProject(std::move(p));
-        }
-    }
+    if (auto p = withoutHidden(project_, [&path](const std::string& h) {
+            return liesAtOrUnder(h, path) || liesAtOrUnder(path, h);
+        }))
+        writeProject(std::move(*p));
     if (project_.linkedFolder(path)) return {std::nullopt, true};
     MediaFolder folder{.id = Uuid::random(), .path = path, .bookmark = MediaStore::makeBookmark(path)};
     Project p = project_;

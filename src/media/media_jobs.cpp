@@ -113,6 +113,7 @@ std::optional<Playable> openForImport(const std::string& path, const CancelToken
 
 void MediaStore::importFile(const std::string& path, const std::optional<MediaAsset>& replacing,
                             std::function<void(std::optional<MediaAsset>)> done, CancelToken cancel) {
+    if (!cancel) cancel = lifetime_;
     const QFileInfo info(QString::fromStdString(path));
     MediaAsset record;
     record.id = replacing ? replacing->id : Uuid::random();

@@ -76,7 +76,7 @@ std::shared_ptr<ReverseFrames> MediaRuntime::hdrFrames() const {
 }
 
 MediaStore::MediaStore() : strips_(std::make_unique<ScrubStrips>()), scrubCache_(std::make_unique<ScrubCache>()) {}
-MediaStore::~MediaStore() = default;
+MediaStore::~MediaStore() { lifetime_->cancel(); }
 
 void MediaStore::setScrubCaches(std::unique_ptr<ScrubStrips> strips, std::unique_ptr<ScrubCache> cache) {
     if (strips) strips_ = std::move(strips);
@@ -283,11 +283,11 @@ bool exists(const std::string& path) {
 }
 
 // Opens one asset of a loaded project; runs off the main thread.
-Opening openOne(MediaAsset asset) {
+Opening openOne(MediaAsset asset, const CancelToken& cancel) {
     Opening out{asset, std::nullopt, std::nullopt};
     if (asset.playablePath && exists(asset.path)) {
         if (!(exists(*asset.playablePath) && FFmpeg::soundPlays(*asset.playablePath))) {
-            if (auto copy = FFmpeg::makePlayable(asset.path)) {
+            if (auto copy = FFmpeg::makePlayable(asset.path, cancel)) {
                 out.asset.playablePath = *copy;
                 out.newPath = *copy;
             }
@@ -333,7 +333,7 @@ void MediaStore::openNext(std::shared_ptr<RestoreRun> run) {
     }
     const MediaAsset asset = run->pending[run->next++];
     ++run->running;
-    offMain<Opening>([asset] { return openOne(asset); },
+    offMain<Opening>([asset, cancel = lifetime_] { return openOne(asset, cancel); },
                      [this, run](Opening o) {
                          --run->running;
                          if (o.newPath) run->converted[o.asset.id] = *o.newPath;

@@ -202,7 +202,8 @@ public:
     // Turns one file into a library item, converting it through ffmpeg when
     // our decoder cannot read it, and installs it in the store. The slow steps
     // run on workers; `done` runs on the main thread with the record, or none
-    // when the file holds no usable media (or the work was cancelled).
+    // when the file holds no usable media (or the work was cancelled, by
+    // `cancel` or by the store going).
     void importFile(const std::string& path, const std::optional<MediaAsset>& replacing,
                     std::function<void(std::optional<MediaAsset>)> done, CancelToken cancel = {});
 
@@ -309,6 +310,9 @@ protected:
     std::unordered_map<ThumbKey, av::FramePtr, ThumbKeyHash> scrubFrames_;
     std::uint64_t nextIdentity_ = 0;
     std::uint64_t nextJob_ = 0;
+    // Set when the store goes: its imports and conversions stop (a running
+    // ffmpeg is killed) instead of working for a closed window.
+    CancelToken lifetime_ = std::make_shared<CancelFlag>();
 };
 
 }  // namespace qf

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <nlohmann/json.hpp>
@@ -238,7 +239,13 @@ TEST_F(DocumentTest, DroppedFilesAreOpenedOrImported) {
     EXPECT_EQ(m.importCount(), 1);  // one import for the three media files
     EXPECT_EQ(shell.activations, 1);
     clock.runDue();
+    EXPECT_EQ(m.importCount(), 3);  // one step per file now, imported off the main thread
+    QElapsedTimer waited;
+    waited.start();
+    while (m.importCount() > 0 && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(m.importCount(), 0);
+    ASSERT_TRUE(m.importError());
+    EXPECT_TRUE(m.importError()->startsWith("Couldn't import a.mov, b.wav, c.png."));
     m.importFiles({}, true);
     EXPECT_EQ(m.importCount(), 0);
 }

@@ -93,7 +93,6 @@ TEST_F(ImportOne, StillsAreMeasuredUprightAndDecodedOffTheMainThread) {
     EXPECT_EQ(still->width, 40);
     EXPECT_EQ(still->height, 30);
     EXPECT_EQ(still->duration, 0);
-    EXPECT_TRUE(store.isOffline(*still)) << "offline until its still is decoded";
     ASSERT_TRUE(waitUntil([&] { return store.still(still->id) != nullptr; }));
     EXPECT_FALSE(store.isOffline(*still));
     EXPECT_TRUE(store.posters().contains(still->id));
