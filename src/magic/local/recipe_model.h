@@ -1,0 +1,48 @@
+#pragma once
+
+// What the recipe request asks of a language model, and the one way it
+// reaches one. This platform has no on-device language model and the program
+// downloads none, so its only model always reports itself unavailable; the
+// recipe request then fails before asking, and the tests drive everything
+// after the answer through a scripted model of their own.
+
+#include <optional>
+#include <string>
+
+namespace qf {
+
+// The seven settings a model fills from a request, within these guides:
+// seconds 0…900 (0 when no length is given); pace "unchanged", "calm",
+// "fast"; look "unchanged", "none" or a built-in look name; music
+// "unchanged", "off", "add"; frame "unchanged", "vertical", "horizontal",
+// "square"; cannotDo free words; mediaAction "unchanged", "only", "remove".
+struct RecipeOut {
+    int seconds = 0;
+    std::string pace = "unchanged";
+    std::string look = "unchanged";
+    std::string music = "unchanged";
+    std::string frame = "unchanged";
+    std::string cannotDo{};
+    std::string mediaAction = "unchanged";
+
+    friend bool operator==(const RecipeOut&, const RecipeOut&) = default;
+};
+
+class RecipeModel {
+public:
+    // Why a model can't be used; each kind has its own sentence for the user.
+    enum class Reason { systemTooOld, notEnabled, notReady, other };
+
+    virtual ~RecipeModel() = default;
+    // None when the model can be used.
+    virtual std::optional<Reason> unavailability() const = 0;
+    // Answers one request under the given instructions; a fresh session each
+    // call. Throws std::exception (its what() says why) when it can't.
+    virtual RecipeOut fill(const std::string& instructions, const std::string& request) const = 0;
+
+    // The program's model: none on this platform, unavailable for "any other
+    // reason".
+    static const RecipeModel& onDevice();
+};
+
+}  // namespace qf
