@@ -1,0 +1,196 @@
+// The recipe request: a language model fills six settings and a media
+// action, the request's own words overrule it, and fixed rules add the media
+// and what the request wants to see.
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "magic/local/local_brain.h"
+#include "magic/local/request_text.h"
+#include "speech/transcript.h"
+
+namespace qf {
+
+using namespace request_text;
+using namespace std::string_view_literals;
+
+namespace {
+
+constexpr std::array paceWords{"pace"sv, "pacing"sv, "calm"sv,  "slow"sv,   "relax"sv,  "chill"sv,  "gentle"sv,
+                               "fast"sv, "quick"sv,  "punch"sv, "snappy"sv, "energ"sv,  "rhythm"sv, "tempo"sv};
+constexpr std::array lookWords{"look"sv,   "grade"sv,  "colour"sv,    "color"sv,  "film"sv,
+                               "warm"sv,   "cool"sv,   "mono"sv,      "black and white"sv, "b&w"sv,
+                               "bw"sv,     "vintage"sv, "fade"sv,     "pastel"sv, "teal"sv,
+                               "orange"sv, "golden"sv, "night"sv,     "bleach"sv, "filter"sv,
+                               "tone"sv,   "cinematic"sv, "moody"sv,  "natural"sv, "lut"sv};
+constexpr std::array musicWords{"music"sv, "song"sv, "soundtrack"sv, "track"sv, "tune"sv, "audio"sv, "beat"sv};
+constexpr std::array musicOffWords{"no "sv,  "without"sv, "remove"sv, "off"sv,
+                                   "mute"sv, "silent"sv,  "drop"sv,   "take out"sv};
+constexpr std::array frameWords{"vertical"sv,   "portrait"sv,  "tiktok"sv,    "tik tok"sv,   "reel"sv,  "shorts"sv,
+                                "story"sv,      "stories"sv,   "phone"sv,     "horizontal"sv, "landscape"sv,
+                                "widescreen"sv, "youtube"sv,   "square"sv,    "instagram"sv, "9:16"sv,  "16:9"sv,
+                                "1:1"sv};
+constexpr std::array lengthWords{"long"sv, "length"sv, "duration"sv};
+constexpr std::array durationWords{"second"sv, "sec"sv,    "minute"sv, "min"sv,
+                                   "long"sv,   "short"sv,  "length"sv, "s "sv};
+
+// Kept in two pieces around the library's names, exactly as the model reads them.
+constexpr std::string_view instructionsHead =
+    "You turn a person's request for editing their video into settings. Set a field ONLY if their words ask for "
+    "it; every other field stays \"unchanged\" (seconds stays 0). Most requests change one or two fields. The "
+    "editor can only: set a length, make the pacing calm or fast, put one colour look on every shot or take looks "
+    "off, turn music off or add music from their library, and make the frame vertical, horizontal or square. If "
+    "they ask for something else (sound effects, a title or text, a particular story, effects), write just that in "
+    "cannotDo, in their words; otherwise leave cannotDo empty. Never mention anything they didn't ask for. Their "
+    "media files are: ";
+constexpr std::string_view instructionsTail =
+    ". If they name files to use only those, mediaAction is \"only\"; to take them out, \"remove\". Naming files "
+    "isn't something to put in cannotDo.";
+
+// Where this platform's texts name its own model in place of the original's.
+constexpr std::string_view modelName = "The on-device language model";
+
+std::vector<QString> letterRuns(const QString& text) { return runs(text, [](QChar c) { return c.isLetter(); }); }
+
+QString trimmedAll(const QString& text) { return text.trimmed(); }
+
+// One cannotDo piece is kept only when the request itself says something
+// like it: some long word of the piece starts a long word of the request.
+bool grounded(const QString& piece, const std::set<QString>& requestWords) {
+    for (const auto& run : letterRuns(piece.toLower())) {
+        if (run.size() <= 3) continue;
+        const QString prefix = run.left(5);
+        for (const auto& word : requestWords)
+            if (word.startsWith(prefix)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string LocalBrain::instructions(const std::vector<MediaAsset>& media) {
+    std::string names;
+    for (std::size_t i = 0; i < media.size(); ++i) {
+        if (i) names += ", ";
+        names += media[i].name;
+    }
+    return std::string(instructionsHead) + names + std::string(instructionsTail);
+}
+
+std::optional<std::string> LocalBrain::unavailableReason(const RecipeModel& model) {
+    const auto reason = model.unavailability();
+    if (!reason) return std::nullopt;
+    switch (*reason) {
+    case RecipeModel::Reason::systemTooOld:
+        return "Describing what you want needs a newer system with an on-device language model.";
+    case RecipeModel::Reason::notEnabled:
+        return "Turn on the on-device language model in the system settings to describe what you want.";
+    case RecipeModel::Reason::notReady:
+        return "The on-device language model is still getting ready on this computer.";
+    case RecipeModel::Reason::other:
+        break;
+    }
+    return "Describing what you want needs a computer with an on-device language model.";
+}
+
+LocalRecipe LocalBrain::checked(const LocalRecipe& recipe, const std::string& request) {
+    const std::string lower = lowered(request);
+    LocalRecipe out = recipe;
+
+    static const auto duration = pattern(
+        QStringLiteral("\\d+(\\.\\d+)?\\s*(s|sec|secs|second|seconds|m|min|mins|minute|minutes)\\b|\\d+:\\d\\d"));
+    const bool hasDigit = std::any_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (out.seconds && !duration.match(QString::fromStdString(lower)).hasMatch() &&
+        !(containsAny(lower, lengthWords) && hasDigit))
+        out.seconds.reset();
+    if (out.pace != LocalRecipe::Pace::unchanged && !containsAny(lower, paceWords))
+        out.pace = LocalRecipe::Pace::unchanged;
+    if (out.look && !containsAny(lower, lookWords)) out.look.reset();
+    if (out.music != LocalRecipe::Music::unchanged) {
+        if (!containsAny(lower, musicWords))
+            out.music = LocalRecipe::Music::unchanged;
+        else if (out.music == LocalRecipe::Music::off && !containsAny(lower, musicOffWords))
+            out.music = LocalRecipe::Music::unchanged;
+    }
+    if (out.frame != LocalRecipe::Frame::unchanged && !containsAny(lower, frameWords))
+        out.frame = LocalRecipe::Frame::unchanged;
+
+    // Words of settings that were kept: a piece of cannotDo using them is
+    // already done by those settings.
+    auto covered = [&out](const std::string& piece) {
+        return (out.music != LocalRecipe::Music::unchanged && containsAny(piece, musicWords)) ||
+               (out.look && containsAny(piece, lookWords)) ||
+               (out.frame != LocalRecipe::Frame::unchanged && containsAny(piece, frameWords)) ||
+               (out.pace != LocalRecipe::Pace::unchanged && containsAny(piece, paceWords)) ||
+               (out.seconds && containsAny(piece, durationWords));
+    };
+
+    std::set<QString> requestWords;
+    for (const auto& run : letterRuns(QString::fromStdString(lower)))
+        if (run.size() > 3) requestWords.insert(run);
+
+    QStringList kept;
+    for (const auto& part : QString::fromStdString(recipe.cannotDo).split(',')) {
+        for (const auto& rawPiece : part.split(QStringLiteral(" and "))) {
+            const QString piece = trimmedAll(rawPiece);
+            if (piece.isEmpty()) continue;
+            if (grounded(piece, requestWords) && !covered(piece.toLower().toStdString())) kept << piece;
+        }
+    }
+    out.cannotDo = kept.join(QStringLiteral(", ")).toStdString();
+    return out;
+}
+
+LocalRecipe LocalBrain::recipe(const std::string& request, const std::vector<MediaAsset>& media,
+                               const std::set<Uuid>& pointed, bool hasEdit, bool folder, const Shows& shows,
+                               const RecipeModel& model) {
+    std::vector<std::string> words;
+    for (auto& token : Transcript::tokens(request))
+        if (QString::fromStdString(token).size() >= 3 && !notThings().contains(token)) words.push_back(std::move(token));
+
+    std::vector<MediaAsset> namedItems;
+    for (const auto& item : media)
+        if (pointed.contains(item.id) || !named(request, {item}).empty()) namedItems.push_back(item);
+    auto isNamed = [&namedItems](const MediaAsset& item) {
+        return std::any_of(namedItems.begin(), namedItems.end(), [&](const MediaAsset& n) { return n.id == item.id; });
+    };
+    std::vector<MediaAsset> usable = namedItems;
+    for (const auto& item : showing(words, media, shows))
+        if (!pointed.contains(item.id) && !isNamed(item)) usable.push_back(item);
+
+    if (unavailableReason(model)) throw Failure(*unavailableReason(model));
+
+    RecipeOut answer;
+    try {
+        answer = model.fill(instructions(media), request);
+    } catch (const std::exception& error) {
+        throw Failure(std::string(modelName) + " couldn't read that: " + error.what());
+    }
+
+    LocalRecipe result;
+    if (answer.seconds >= 1) result.seconds = answer.seconds;
+    result.pace = LocalRecipe::paceFromRaw(answer.pace).value_or(LocalRecipe::Pace::unchanged);
+    result.music = LocalRecipe::musicFromRaw(answer.music).value_or(LocalRecipe::Music::unchanged);
+    result.frame = LocalRecipe::frameFromRaw(answer.frame).value_or(LocalRecipe::Frame::unchanged);
+    if (answer.look != "unchanged") result.look = answer.look;
+    result.cannotDo = QString::fromStdString(answer.cannotDo).trimmed().toStdString();
+
+    result = checked(result, request);
+    applyMedia(result, usable, answer.mediaAction, request, pointed, hasEdit, folder);
+
+    const auto shown = showing(words, media, shows);
+    for (const auto& item : shown) result.shown.push_back(item.id);
+    if (!shown.empty()) {
+        if (const auto tags = shows(shown.front().id)) {
+            std::vector<std::string> matched;
+            for (const auto& word : words)
+                if (!tags->matching(word).empty()) matched.push_back(word);
+            result.asked = askedPhrase(request, matched);
+        }
+    }
+    result.moments = moments(words, shown, shows);
+    return result;
+}
+
+}  // namespace qf
