@@ -90,6 +90,8 @@ TEST(LocalRecipeTest, SummaryNoteDetails) {
         {with([](LocalRecipe& r) { r.look = "Warm film"; }), "Warm film"},
         {with([](LocalRecipe& r) { r.look = "None"; }), "None"},
         {with([](LocalRecipe& r) { r.speed = 2; }), "speed \u00d72"},
+        {with([](LocalRecipe& r) { r.speed = 1.0 / 3; }), "speed \u00d70.333333"},
+        {with([](LocalRecipe& r) { r.speed = 100; }), "speed \u00d7100"},
         {with([](LocalRecipe& r) { r.music = LocalRecipe::Music::add; }), "music added"},
         {with([](LocalRecipe& r) {
              r.takeOut = {Uuid::random()};

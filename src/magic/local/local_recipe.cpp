@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <utility>
 
 namespace qf {
@@ -75,9 +75,10 @@ std::string LocalRecipe::summary() const {
     if (music == Music::off) notes.emplace_back("no music");
     if (frame != Frame::unchanged) notes.emplace_back(rawValue(frame));
     if (speed) {
+        // printf's %g, but never the user's decimal comma.
         char text[64];
-        std::snprintf(text, sizeof text, "speed \u00d7%g", *speed);
-        notes.emplace_back(text);
+        const auto end = std::to_chars(text, text + sizeof text, *speed, std::chars_format::general, 6).ptr;
+        notes.push_back("speed \u00d7" + std::string(text, end));
     }
     if (shots) notes.push_back(std::to_string(*shots) + "+ shots");
     if (soundEffects) notes.emplace_back("sound effects");
