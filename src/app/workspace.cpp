@@ -1,12 +1,22 @@
 #include "app/workspace.h"
 
+#include <algorithm>
+
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include "editor/editor_model.h"
+#include "editor/scheduler.h"
+#include "editor/shell.h"
+#include "platform/core/defaults.h"
 #include "platform/core/uuid.h"
 
 namespace qf {
@@ -18,15 +28,52 @@ Workspace*& sharedSlot() {
     return workspace;
 }
 
-QString newSlotName() { return QString::fromStdString(Uuid::random().toString()).left(8); }
+Defaults& defaultsOf(const EditorEnvironment& env) { return env.defaults ? *env.defaults : Defaults::shared(); }
+
+QStringList argumentsOf(const EditorEnvironment& env) {
+    return env.arguments.isEmpty() && QCoreApplication::instance() ? QCoreApplication::arguments() : env.arguments;
+}
+
+// Remembered slot names, in order, without repeats: a hand-edited or damaged list
+// must not give two tabs one recovery file.
+QStringList rememberedSlots(const Defaults& defaults) {
+    QStringList names;
+    const auto v = defaults.value("tabSlots");
+    if (!v || !v->is_array()) return names;
+    for (const auto& item : *v) {
+        if (!item.is_string()) continue;
+        const QString slot = QString::fromStdString(item.get<std::string>());
+        if (!names.contains(slot)) names << slot;
+    }
+    return names;
+}
+
+// The path a file is known by: links resolved, so one file reached two ways
+// is one tab.
+QString canonicalPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool isTextEntry(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
+}
 
 }  // namespace
 
 Workspace::Workspace(EditorEnvironment environment, QObject* parent)
-    : QObject(parent), environment_(std::move(environment)) {
-    // The first tab keeps the unnamed slot, so it reopens what the app showed last.
-    tabs_.push_back(std::make_unique<EditorModel>(QString(), false, environment_));
-    active_ = tabs_.front().get();
+    : QObject(parent), environment_(std::move(environment)), defaults_(defaultsOf(environment_)) {
+    const QStringList arguments = argumentsOf(environment_);
+    persists_ = !arguments.contains("--open") && !arguments.contains("--selftest");
+    QStringList names = persists_ ? rememberedSlots(defaults_) : QStringList();
+    if (names.isEmpty()) names << QString();
+    const QString wanted = QString::fromStdString(defaults_.stringValue("activeTab"));
+    const int shown = std::max(0, static_cast<int>(names.indexOf(wanted)));
+    for (int i = 0; i < names.size(); ++i)
+        tabs_.push_back(std::make_unique<EditorModel>(names[i], i != shown, environment_));
+    active_ = tabs_[static_cast<std::size_t>(shown)].get();
     watchActive();
 }
 
@@ -48,15 +95,30 @@ std::vector<EditorModel*> Workspace::tabs() const {
     return out;
 }
 
-int Workspace::activeIndex() const {
+int Workspace::indexOf(const EditorModel* model) const {
     for (std::size_t i = 0; i < tabs_.size(); ++i)
-        if (tabs_[i].get() == active_) return static_cast<int>(i);
+        if (tabs_[i].get() == model) return static_cast<int>(i);
     return -1;
 }
 
+int Workspace::activeIndex() const { return indexOf(active_); }
+
+QString Workspace::freshSlot() const {
+    // A random name can repeat an open tab's slot, or one whose settings a
+    // closed tab left behind; either would share a recovery file.
+    for (;;) {
+        const QString slot = QString::fromStdString(Uuid::random().toString()).left(8).toUpper();
+        const bool taken = std::any_of(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t->slot() == slot; }) ||
+                           defaults_.has(("lastSession." + slot).toStdString()) ||
+                           defaults_.has(("recoveryFor." + slot).toStdString());
+        if (!taken) return slot;
+    }
+}
+
 EditorModel& Workspace::newTab() {
+    if (isMagicWorking()) return *active_;
     const int at = activeIndex() < 0 ? static_cast<int>(tabs_.size()) : activeIndex() + 1;
-    auto model = std::make_unique<EditorModel>(newSlotName(), true, environment_);
+    auto model = std::make_unique<EditorModel>(freshSlot(), true, environment_);
     EditorModel& made = *model;
     tabs_.insert(tabs_.begin() + at, std::move(model));
     emit tabsChanged();
@@ -65,43 +127,59 @@ EditorModel& Workspace::newTab() {
 }
 
 void Workspace::select(EditorModel& model) {
-    if (&model != active_) {
-        active_->suspend();
-        active_ = &model;
-        model.resume();
-        watchActive();
-        emit activeChanged();
-    }
+    if (&model == active_ || indexOf(&model) < 0 || isMagicWorking()) return;
+    // A field being edited ends its edit in the tab it belongs to.
+    if (QWidget* focus = QApplication::focusWidget(); focus && isTextEntry(focus)) focus->clearFocus();
+    active_->suspend();
+    active_ = &model;
+    model.resume();
+    watchActive();
     assignActive(active_);
+    remember();
+    emit activeChanged();
     emit changed();
 }
 
 bool Workspace::close(EditorModel& model) {
     if (tabs_.size() == 1) {
+        if (isMagicWorking()) return false;
         const bool closed = model.closeProject();
         assignActive(active_);
         emit changed();
         return closed;
     }
-    if (!model.confirmDiscard(false)) return false;
-    const int index = [&] {
-        for (std::size_t i = 0; i < tabs_.size(); ++i)
-            if (tabs_[i].get() == &model) return static_cast<int>(i);
-        return -1;
-    }();
-    if (index < 0) return false;
-    if (&model == active_) {
-        const int next = index + 1 < static_cast<int>(tabs_.size()) ? index + 1 : index - 1;
-        select(*tabs_[static_cast<std::size_t>(next)]);
+    if (indexOf(&model) < 0 || (isMagicWorking() && &model == active_)) return false;
+    if (model.needsRestore()) {
+        // The question below must see what the sleeping tab holds.
+        model.setNeedsRestore(false);
+        model.restoreLastSession();
     }
+    if (model.isDirty()) select(model);
+    if (!model.confirmDiscard(false)) return false;
+    const int index = indexOf(&model);
+    if (index < 0) return false;
+    model.suspend();
     model.forgetSlot();
     // The model may be the sender of what called us: let it go on the next turn.
     auto gone = std::move(tabs_[static_cast<std::size_t>(index)]);
     tabs_.erase(tabs_.begin() + index);
     gone.release()->deleteLater();
+    if (&model == active_) {
+        active_ = tabs_[static_cast<std::size_t>(std::min(index, static_cast<int>(tabs_.size()) - 1))].get();
+        active_->resume();
+        watchActive();
+        assignActive(active_);
+        emit activeChanged();
+    }
+    remember();
     emit tabsChanged();
     emit changed();
     return true;
+}
+
+void Workspace::closeOthers(EditorModel& keep) {
+    for (EditorModel* m : tabs())
+        if (m != &keep) close(*m);
 }
 
 void Workspace::closeActive() {
@@ -116,32 +194,74 @@ void Workspace::closeActive() {
 
 void Workspace::step(int offset) {
     const int n = static_cast<int>(tabs_.size());
-    if (n < 2) return;
-    const int i = ((activeIndex() + offset) % n + n) % n;
-    select(*tabs_[static_cast<std::size_t>(i)]);
+    const int i = activeIndex();
+    if (n < 2 || i < 0) return;
+    select(*tabs_[static_cast<std::size_t>(((i + offset) % n + n) % n)]);
+}
+
+QString Workspace::pathOf(const EditorModel& model) const {
+    if (model.needsRestore()) {
+        const auto session = model.lastSession();
+        if (session && *session != "untitled") return canonicalPath(QString::fromStdString(*session));
+    }
+    return model.fileURL() ? canonicalPath(*model.fileURL()) : QString();
 }
 
 void Workspace::open(const QString& path) {
-    const QString wanted = QFileInfo(path).absoluteFilePath();
+    const QString wanted = canonicalPath(path);
     for (const auto& t : tabs_) {
-        if (t->fileURL() && QFileInfo(*t->fileURL()).absoluteFilePath() == wanted) {
+        if (pathOf(*t) == wanted) {
             select(*t);
             return;
         }
     }
-    if (active_->isBlank()) {
-        active_->open(path);
+    if (!QFileInfo::exists(wanted)) {
+        active_->setImportError(QString::fromUtf8("“") + QFileInfo(path).fileName() +
+                                QString::fromUtf8("” can't be found. It may have been moved or deleted."));
         return;
     }
-    newTab().open(path);
+    if (isMagicWorking()) return;
+    if (!active_->isBlank()) newTab();
+    active_->open(path);
 }
 
 void Workspace::openFromOutside(const QStringList& paths, bool atLaunch) {
-    (void)atLaunch;  // an opened file wins over the restored session either way
     QPointer<Workspace> weak(this);
-    QTimer::singleShot(0, this, [weak, paths] {
-        if (weak) weak->active().handleOpen(paths);
+    scheduler().post(0, [weak, paths, atLaunch] {
+        if (weak) weak->waitThenRoute(paths, atLaunch, 0);
     });
+}
+
+void Workspace::waitThenRoute(const QStringList& paths, bool atLaunch, int checks) {
+    // Waits (20 ms at a time, 3 s at most) for the shown tab to reopen its last
+    // project, so the files land after it rather than being replaced by it.
+    if (checks < 150 && active_->needsRestore()) {
+        QPointer<Workspace> weak(this);
+        scheduler().post(0.02, [weak, paths, atLaunch, checks] {
+            if (weak) weak->waitThenRoute(paths, atLaunch, checks + 1);
+        });
+        return;
+    }
+    routeOutsideFiles(paths, atLaunch);
+}
+
+Scheduler& Workspace::scheduler() const {
+    return environment_.scheduler ? *environment_.scheduler : Scheduler::main();
+}
+
+void Workspace::routeOutsideFiles(const QStringList& paths, bool atLaunch) {
+    QStringList others;
+    for (const QString& p : paths) {
+        if (EditorModel::projectExtensions().contains(QFileInfo(p).suffix().toLower()))
+            open(p);
+        else
+            others << p;
+    }
+    if (!others.isEmpty()) {
+        if (atLaunch && !active_->isBlank()) newTab();
+        active_->importFiles(others, true);
+    }
+    (environment_.shell ? *environment_.shell : EditorShell::plain()).activateApplication();
 }
 
 bool Workspace::confirmQuit() {
@@ -157,6 +277,14 @@ bool Workspace::confirmQuit() {
 
 void Workspace::autosaveAll() {
     for (const auto& t : tabs_) t->autosaveNow();
+}
+
+void Workspace::remember() {
+    if (!persists_) return;
+    Defaults::Json names = Defaults::Json::array();
+    for (const auto& t : tabs_) names.push_back(t->slot().toStdString());
+    defaults_.set("tabSlots", names);
+    defaults_.set("activeTab", active_->slot().toStdString());
 }
 
 void Workspace::watchActive() {

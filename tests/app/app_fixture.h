@@ -14,8 +14,10 @@ namespace qf::test {
 
 class AppFixture : public EditorFixture {
 protected:
-    Workspace& makeWorkspace() {
-        workspace = std::make_unique<Workspace>(environment(&transcripts));
+    Workspace& makeWorkspace(QStringList arguments = {"test"}) {
+        EditorEnvironment env = environment(&transcripts);
+        env.arguments = std::move(arguments);
+        workspace = std::make_unique<Workspace>(env);
         clock.runDue();
         return *workspace;
     }
