@@ -7,6 +7,7 @@
 #include "app/about_panel.h"
 #include "app/app_delegate.h"
 #include "app/instance_channel.h"
+#include "app/key_commands.h"
 #include "app/launch_modes.h"
 #include "app/main_window.h"
 #include "app/menu_bar.h"
@@ -40,6 +41,12 @@ public:
     bool isLaunching() const override { return AppDelegate::shared() && AppDelegate::shared()->launching(); }
     bool hasVisibleMainWindow() const override { return app_.mainWindow() && app_.mainWindow()->isVisible(); }
     bool hasViewerWindow() const override { return hasVisibleMainWindow(); }
+    void enterViewerScreen() override {
+        if (MainWindow* w = app_.mainWindow()) w->enterViewerScreen();
+    }
+    void exitViewerScreen() override {
+        if (MainWindow* w = app_.mainWindow()) w->exitViewerScreen();
+    }
 
 private:
     QuillframeApp& app_;
@@ -172,6 +179,8 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
 
     main_ = std::make_unique<MainWindow>(workspace);
     presenter_->setWindow(main_.get());
+    KeyCommands::install();
+    KeyCommands::installed()->setTimelineCanvas(main_->root().timelineCanvas());
     main_->onClose = [this] { return delegate_->requestQuit(); };
 
     MenuHooks hooks;
