@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -10,8 +13,11 @@
 
 #include "app/app_delegate.h"
 #include "app/controls.h"
+#include "app/drop_router.h"
 #include "app/language.h"
+#include "app/page_bar.h"
 #include "app/theme.h"
+#include "app/window_layout.h"
 #include "app/workspace.h"
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
@@ -23,10 +29,6 @@ namespace qf {
 namespace {
 
 constexpr int kToolbarHeight = 44;
-constexpr int kMinLibrary = 220;
-constexpr int kMinViewer = 420;
-constexpr int kMinTimeline = 160;
-constexpr int kMinUpper = 260;
 
 // An area a panel will fill: its background colour and a hairline edge.
 class Area : public QWidget {
@@ -59,57 +61,92 @@ WindowRoot::WindowRoot(Workspace& workspace, QWidget* parent) : QWidget(parent),
     bar->addWidget(cutTool_);
     bar->addStretch();
 
+    // Each panel's place, until the panel itself takes it.
     library_ = new Area(&Theme::panel, this);
     viewer_ = new Area(&Theme::bg, this);
+    inspector_ = new Area(&Theme::panel, this);
     timeline_ = new Area(&Theme::bg, this);
-    columnSplitter_ = new Splitter(true, [this](double x) {
-        libraryWidth_ = clampedLibraryWidth(x, width());
-        layoutAreas();
+    colorDeck_ = new Area(&Theme::panel, this);
+    pageBar_ = new PageBar(this);
+    PanelLayout& sizes = PanelLayout::shared();
+    columnSplitter_ = new Splitter(true, [this, &sizes](double x) {
+        sizes.setLibraryWidth(WindowLayout::libraryWidthFromSplitter(x, editorFrame()));
     }, this);
-    rowSplitter_ = new Splitter(false, [this](double y) {
-        timelineHeight_ = clampedTimelineHeight(y, height());
-        layoutAreas();
+    rowSplitter_ = new Splitter(false, [this, &sizes](double y) {
+        if (auto h = WindowLayout::timelineHeightFromSplitter(y, editorFrame(), workspace_.active().page()))
+            sizes.setTimelineHeight(*h);
     }, this);
+    drops_ = std::make_unique<DropRouter>(&workspace_.active());
+    setAcceptDrops(true);
+    connect(&sizes, &PanelLayout::changed, this, [this] { layoutAreas(); });
+    if (auto width = WindowLayout::libraryWidthFlag(QCoreApplication::arguments())) sizes.setLibraryWidth(*width);
 
     connect(&workspace_, &Workspace::changed, this, [this] { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); });
     refresh();
 }
 
-int WindowRoot::clampedLibraryWidth(double x, int windowWidth) {
-    const int most = std::max(kMinLibrary, windowWidth - kMinViewer);
-    return std::clamp(static_cast<int>(x), kMinLibrary, most);
-}
-
-int WindowRoot::clampedTimelineHeight(double y, int windowHeight) {
-    const int most = std::max(kMinTimeline, windowHeight - kToolbarHeight - kMinUpper);
-    return std::clamp(windowHeight - static_cast<int>(y), kMinTimeline, most);
+QRectF WindowRoot::editorFrame() const {
+    const QPoint origin = window() ? mapTo(window(), QPoint(0, kToolbarHeight)) : QPoint(0, kToolbarHeight);
+    return QRectF(origin, QSizeF(width(), std::max(0, height() - kToolbarHeight)));
 }
 
 void WindowRoot::refresh() {
+    drops_->setModel(&workspace_.active());
+    pageBar_->setModel(&workspace_.active());
     const bool cut = workspace_.active().tool() == Tool::cut;
     selectTool_->setActive(!cut);
     cutTool_->setActive(cut);
+    layoutAreas();  // the page or the viewer-only view may have changed
     update();
 }
 
 void WindowRoot::layoutAreas() {
-    const int w = width();
-    const int h = height();
-    const int tl = std::min(timelineHeight_, std::max(0, h - kToolbarHeight));
-    const int upper = std::max(0, h - kToolbarHeight - tl);
-    const int lib = std::min(libraryWidth_, w);
-    toolbar_->setGeometry(0, 0, w, kToolbarHeight);
-    library_->setGeometry(0, kToolbarHeight, lib, upper);
-    viewer_->setGeometry(lib, kToolbarHeight, w - lib, upper);
-    timeline_->setGeometry(0, kToolbarHeight + upper, w, tl);
+    const EditorModel& m = workspace_.active();
+    const PanelLayout& sizes = PanelLayout::shared();
+    const QSizeF area(width(), std::max(0, height() - kToolbarHeight));
+    const auto at = WindowLayout::layout(area, m.page(), m.viewerOnly(), sizes.libraryWidth(), sizes.timelineHeight());
+    const auto place = [](QWidget* w, const QRectF& r) {
+        w->setVisible(!r.isEmpty());
+        w->setGeometry(r.translated(0, kToolbarHeight).toRect());
+    };
+    toolbar_->setGeometry(0, 0, width(), kToolbarHeight);
+    place(library_, at.library);
+    place(viewer_, at.viewer);
+    place(inspector_, at.inspector);
+    place(timeline_, at.timeline);
+    place(colorDeck_, at.colorDeck);
+    place(pageBar_, at.pageBar);
     // The grips straddle the edges they move.
-    columnSplitter_->setGeometry(lib - Splitter::kGrip / 2, kToolbarHeight, Splitter::kGrip, upper);
-    rowSplitter_->setGeometry(0, kToolbarHeight + upper - Splitter::kGrip / 2, w, Splitter::kGrip);
+    const int lib = static_cast<int>(at.library.right());
+    const int split = static_cast<int>(at.timeline.top()) + kToolbarHeight;
+    columnSplitter_->setVisible(!at.library.isEmpty());
+    rowSplitter_->setVisible(!at.timeline.isEmpty());
+    columnSplitter_->setGeometry(lib - Splitter::kGrip / 2, kToolbarHeight, Splitter::kGrip,
+                                 static_cast<int>(at.library.height()));
+    rowSplitter_->setGeometry(0, split - Splitter::kGrip / 2, width(), Splitter::kGrip);
     columnSplitter_->raise();
     rowSplitter_->raise();
 }
 
 void WindowRoot::resizeEvent(QResizeEvent*) { layoutAreas(); }
+
+void WindowRoot::dragEnterEvent(QDragEnterEvent* event) {
+    drops_->setModel(&workspace_.active());
+    if (drops_->enter(*event->mimeData(), mapTo(window(), event->position()))) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void WindowRoot::dragMoveEvent(QDragMoveEvent* event) {
+    if (drops_->update(*event->mimeData(), mapTo(window(), event->position()))) event->acceptProposedAction();
+    else event->ignore();
+}
+
+void WindowRoot::dragLeaveEvent(QDragLeaveEvent*) { drops_->leave(); }
+
+void WindowRoot::dropEvent(QDropEvent* event) {
+    if (drops_->perform(*event->mimeData(), mapTo(window(), event->position()))) event->acceptProposedAction();
+    else event->ignore();
+}
 
 void WindowRoot::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -124,6 +161,23 @@ MainWindow::MainWindow(Workspace& workspace, QWidget* parent) : QMainWindow(pare
     resize(kMainDefaultWidth, kMainDefaultHeight);
     root_ = new WindowRoot(workspace, this);
     setCentralWidget(root_);
+}
+
+void MainWindow::enterViewerScreen() {
+    if (!savedState_) {
+        savedState_ = windowState();
+        savedGeometry_ = geometry();
+    }
+    showFullScreen();
+}
+
+void MainWindow::exitViewerScreen() {
+    if (!savedState_) return;
+    const Qt::WindowStates state = *savedState_;
+    savedState_.reset();
+    setWindowState(state);
+    if (state == Qt::WindowNoState) setGeometry(savedGeometry_);
+    show();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -5,15 +5,20 @@
 // time; the root lays out the areas they will fill.
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
 
+#include "app/drop_router.h"
+
 namespace qf {
 
 class AppDelegate;
 class IconButton;
+class PageBar;
 class Workspace;
 
 inline constexpr int kMainMinWidth = 1080;
@@ -28,16 +33,21 @@ class WindowRoot : public QWidget {
 public:
     explicit WindowRoot(Workspace& workspace, QWidget* parent = nullptr);
 
-    int libraryWidth() const { return libraryWidth_; }
-    int timelineHeight() const { return timelineHeight_; }
-    // The library column and timeline height from a splitter's window position,
-    // kept within the window's room for the other panes.
-    static int clampedLibraryWidth(double x, int windowWidth);
-    static int clampedTimelineHeight(double y, int windowHeight);
+    // Where the timeline is shown: its window is the editor window for the key dispatch.
+    QWidget* timelineCanvas() const { return timeline_; }
+    // The editor area under the toolbar, in window coordinates.
+    QRectF editorFrame() const;
+    PageBar& pageBar() { return *pageBar_; }
+    // Routes files dropped anywhere on the window.
+    DropRouter& drops() { return *drops_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void refresh();
@@ -49,11 +59,13 @@ private:
     IconButton* cutTool_ = nullptr;
     QWidget* library_ = nullptr;
     QWidget* viewer_ = nullptr;
+    QWidget* inspector_ = nullptr;
     QWidget* timeline_ = nullptr;
+    QWidget* colorDeck_ = nullptr;
+    PageBar* pageBar_ = nullptr;
     QWidget* columnSplitter_ = nullptr;
     QWidget* rowSplitter_ = nullptr;
-    int libraryWidth_ = 320;
-    int timelineHeight_ = 320;
+    std::unique_ptr<DropRouter> drops_;
 };
 
 class MainWindow : public QMainWindow {
@@ -63,6 +75,10 @@ public:
     WindowRoot& root() { return *root_; }
     // Asked before the window closes; false keeps it open.
     std::function<bool()> onClose;
+    // The viewer alone on the whole screen, and back to the window as it was.
+    // Entering again while in it keeps the state saved first.
+    void enterViewerScreen();
+    void exitViewerScreen();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,6 +87,8 @@ protected:
 private:
     Workspace& workspace_;
     WindowRoot* root_;
+    std::optional<Qt::WindowStates> savedState_;
+    QRect savedGeometry_;
 };
 
 // The settings window; its General page holds the language switch.

@@ -43,15 +43,6 @@ TEST_F(WindowTest, TheMainWindowHasItsSizesAndIsSavedAsAPicture) {
     EXPECT_EQ(shot.pixelColor(window.centralWidget()->mapTo(&window, QPoint(700, 20))), Theme::panel());
 }
 
-TEST_F(WindowTest, SplittersKeepThePanesWithinTheirLimits) {
-    EXPECT_EQ(WindowRoot::clampedLibraryWidth(10, 1480), 220);
-    EXPECT_EQ(WindowRoot::clampedLibraryWidth(400, 1480), 400);
-    EXPECT_EQ(WindowRoot::clampedLibraryWidth(1400, 1480), 1480 - 420);
-    EXPECT_EQ(WindowRoot::clampedTimelineHeight(600, 940), 340);
-    EXPECT_EQ(WindowRoot::clampedTimelineHeight(900, 940), 160);
-    EXPECT_EQ(WindowRoot::clampedTimelineHeight(0, 940), 940 - 44 - 260);
-}
-
 TEST_F(WindowTest, TheLanguageIsStoredAndTheReopenOfferedOnce) {
     struct Case {
         nlohmann::json stored;

@@ -1,0 +1,37 @@
+// The viewer's full screen: entering twice must not forget how the window
+// was before the first entry.
+
+#include <QTest>
+
+#include "app/main_window.h"
+#include "app_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class ViewerScreenTest : public AppFixture {};
+
+TEST_F(ViewerScreenTest, EnteringTwiceKeepsTheSavedWindowState) {
+    Workspace& ws = makeWorkspace();
+    MainWindow window(ws);
+    window.setGeometry(40, 50, 1200, 800);
+    window.show();
+    processEvents();
+    const QRect before = window.geometry();
+
+    window.enterViewerScreen();
+    processEvents();
+    EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
+    window.enterViewerScreen();  // again, while already on the whole screen
+    processEvents();
+    window.exitViewerScreen();
+    processEvents();
+    EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+    EXPECT_EQ(window.geometry().size(), before.size());
+
+    window.exitViewerScreen();  // nothing to leave: nothing changes
+    EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+}
+
+}  // namespace
+}  // namespace qf::test
