@@ -27,14 +27,6 @@ KeyCommands*& sharedSlot() {
 
 constexpr Qt::KeyboardModifiers kHeld = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-bool isTextEntry(const QWidget* w) {
-    if (!w) return false;
-    if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
-    if (const auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
-    return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
-}
-
 // A window laid over another one and tied to it: a window-modal dialog.
 bool isSheet(const QWidget* w) {
     return w->windowType() == Qt::Sheet ||
@@ -67,6 +59,14 @@ bool isFileOrTab(ShortcutAction a) {
 }
 
 }  // namespace
+
+bool isTextEntry(const QWidget* w) {
+    if (!w) return false;
+    if (const auto* line = qobject_cast<const QLineEdit*>(w)) return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(w)) return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(w)) return !plain->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(w) != nullptr;
+}
 
 KeyCommands::KeyCommands(Workspace& workspace, ShortcutStore& keys, QObject* parent)
     : QObject(parent), workspace_(workspace), keys_(keys) {}

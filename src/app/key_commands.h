@@ -28,6 +28,9 @@ namespace qf {
 class EditorModel;
 class Workspace;
 
+// Whether `w` is a field the user types into (keys there are text).
+bool isTextEntry(const QWidget* w);
+
 class KeyCommands : public QObject {
     Q_OBJECT
 public:

@@ -2,17 +2,14 @@
 
 #include <algorithm>
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include "app/key_commands.h"
 #include "editor/editor_model.h"
 #include "editor/scheduler.h"
 #include "editor/shell.h"
@@ -54,11 +51,6 @@ QString canonicalPath(const QString& path) {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
-
-bool isTextEntry(const QWidget* w) {
-    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
-           qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
 }
 
 }  // namespace
