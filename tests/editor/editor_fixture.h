@@ -46,7 +46,10 @@ public:
     std::optional<QString> savePanel(const QString& suggestedName, const QStringList&) override {
         savePanelNames.push_back(suggestedName);
         if (savePaths.empty()) return std::nullopt;
-        auto p = savePaths.front();
+        // Moved out and built anew: GCC's -O2 flow analysis otherwise warns
+        // that the copied optional QString may be read uninitialized.
+        std::optional<QString> p;
+        if (savePaths.front()) p = *savePaths.front();
         savePaths.pop_front();
         return p;
     }
