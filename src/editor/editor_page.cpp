@@ -19,7 +19,23 @@ const char* titleKey(EditorPage page) {
     return "page.cut";
 }
 
-QString title(EditorPage page) { return QCoreApplication::translate("EditorPage", titleKey(page)); }
+// The English string table: with no translation loaded, a page shows these
+// names rather than its bare key.
+static const char* englishTitle(EditorPage page) {
+    switch (page) {
+        case EditorPage::cut: return "Cut";
+        case EditorPage::color: return "Color";
+        case EditorPage::text: return "Text";
+        case EditorPage::exportPage: return "Export";
+    }
+    return "Cut";
+}
+
+QString title(EditorPage page) {
+    const char* key = titleKey(page);
+    const QString translated = QCoreApplication::translate("EditorPage", key);
+    return translated == QLatin1String(key) ? QString::fromLatin1(englishTitle(page)) : translated;
+}
 
 PageTint tint(EditorPage page, bool lightTheme) {
     switch (page) {

@@ -178,7 +178,7 @@ TEST_F(SwitchesTest, PagesFromRawValues) {
     EXPECT_EQ(editorPage(3), EditorPage::exportPage);
     EXPECT_FALSE(editorPage(4).has_value());
     EXPECT_FALSE(editorPage(-1).has_value());
-    EXPECT_EQ(title(EditorPage::color), "page.color");
+    EXPECT_EQ(title(EditorPage::color), "Color");
     EXPECT_EQ(tint(EditorPage::cut, false), (PageTint{0x5A, 0xA9, 0xFF}));
     EXPECT_EQ(tint(EditorPage::exportPage, true), (PageTint{0x16, 0x89, 0x4C}));
 }
