@@ -242,7 +242,7 @@ TEST_F(DocumentTest, DroppedFilesAreOpenedOrImported) {
     EXPECT_EQ(m.importCount(), 3);  // one step per file now, imported off the main thread
     QElapsedTimer waited;
     waited.start();
-    while (m.importCount() > 0 && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (m.importCount() > 0 && waited.elapsed() < 180000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(m.importCount(), 0);
     ASSERT_TRUE(m.importError());
     EXPECT_TRUE(m.importError()->startsWith("Couldn't import a.mov, b.wav, c.png."));

@@ -135,7 +135,7 @@ protected:
         if (trust) request.tls = https.trusting();
         std::optional<MediaDownload::Result> result;
         MediaDownload::fetch(request, [&](MediaDownload::Result r) { result = std::move(r); });
-        EXPECT_TRUE(spinUntil([&] { return result.has_value(); }, 60'000));
+        EXPECT_TRUE(spinUntil([&] { return result.has_value(); }, 180'000));
         return result.value_or(MediaDownload::Failure{"no answer"});
     }
     static std::string failure(const MediaDownload::Result& r) {

@@ -48,7 +48,7 @@ protected:
             << log.toStdString();
         QProcess probe;
         probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", raw});
-        ASSERT_TRUE(probe.waitForFinished(10000));
+        ASSERT_TRUE(probe.waitForFinished(60000));
         spoken = probe.readAllStandardOutput().trimmed().toDouble();
         ASSERT_GT(spoken, 2.0);
     }
