@@ -23,23 +23,29 @@ void MediaStore::makeWaveform(const Uuid& assetID, const MediaRuntime& runtime) 
     const int track = runtime.audioTrack;
     const QString cache = WaveformReader::fileFor(QString::fromStdString(runtime.path()));
     const std::uint64_t identity = runtime.identity;
+    QPointer<MediaStore> weak(this);
+    // The answer goes through the application object, which outlives every
+    // store: the reading queue's workers must never post to a store that may
+    // be going away on the main thread at that moment.
     BlockingWork::run<std::optional<Waveform>>(
-        this,
+        QCoreApplication::instance(),
         [file, track, cache]() -> std::optional<Waveform> {
             if (auto loaded = WaveformReader::load(cache)) return loaded;
             auto made = WaveformReader::read(file, track, 200);
             if (made) WaveformReader::save(*made, cache);
             return made;
         },
-        [this, assetID, identity](std::optional<Waveform> w) {
+        [weak, assetID, identity](std::optional<Waveform> w) {
+            if (!weak) return;
+            MediaStore& store = *weak;
             // A job of an older opening leaves the newer one's mark alone.
-            if (!isCurrent(assetID, identity)) return;
-            waveformJobs_.erase(assetID);
+            if (!store.isCurrent(assetID, identity)) return;
+            store.waveformJobs_.erase(assetID);
             if (w) {
-                waveforms_[assetID] = std::move(*w);
-                reversedWaveforms_.erase(assetID);
+                store.waveforms_[assetID] = std::move(*w);
+                store.reversedWaveforms_.erase(assetID);
             }
-            notifyVisual();
+            store.notifyVisual();
         });
 }
 
@@ -202,7 +208,8 @@ void MediaStore::prepareReversedAudio(const Uuid& assetID) {
             if (!mine || !sound || !isCurrent(assetID, identity)) return;
             runtimes.at(assetID).reversedAudio = std::move(*sound);
             if (onReverseReady) onReverseReady();
-        });
+        },
+        true);
 }
 
 void MediaStore::prepareEnhancedAudio(const Uuid& assetID) {
@@ -261,7 +268,8 @@ void MediaStore::prepareEnhancedAudio(const Uuid& assetID) {
             if (!mine || !sounds || sounds->size() != 2 || !isCurrent(assetID, identity)) return;
             runtimes.at(assetID).enhancedAudio = std::move(*sounds);
             if (onEnhanceReady) onEnhanceReady();
-        });
+        },
+        true);
 }
 
 void MediaStore::finishSoundJob(const Uuid&, std::uint64_t job, bool) {

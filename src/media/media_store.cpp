@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <nlohmann/json.hpp>
 
@@ -75,8 +77,26 @@ std::shared_ptr<ReverseFrames> MediaRuntime::hdrFrames() const {
     return *lazy_->hdr;
 }
 
-MediaStore::MediaStore() : strips_(std::make_unique<ScrubStrips>()), scrubCache_(std::make_unique<ScrubCache>()) {}
-MediaStore::~MediaStore() { lifetime_->cancel(); }
+MediaStore::MediaStore()
+    : strips_(std::make_unique<ScrubStrips>()),
+      scrubCache_(std::make_unique<ScrubCache>()),
+      workers_(std::make_unique<QThreadPool>()) {
+    workers_->setObjectName("quillframe.media");
+    workers_->setMaxThreadCount(std::max(QThread::idealThreadCount(), kOpenWindow));
+}
+
+MediaStore::~MediaStore() {
+    // Imports and conversions stop (a running ffmpeg is killed) and work not
+    // yet started is dropped; what runs is waited for, so no worker of this
+    // store is still reading files or decoding pictures once it is gone.
+    // Their answers find the store gone and are dropped.
+    lifetime_->cancel();
+    workers_->clear();
+    workers_->waitForDone();
+    // Grabbers answer what they were asked and stop, here on the main thread.
+    posterGrabbers_.clear();
+    runtimes.clear();
+}
 
 void MediaStore::setScrubCaches(std::unique_ptr<ScrubStrips> strips, std::unique_ptr<ScrubCache> cache) {
     if (strips) strips_ = std::move(strips);
@@ -248,6 +268,8 @@ void MediaStore::adopt(MediaRuntime runtime, const MediaAsset& asset) {
         makePoster(asset, runtime, 0);
         tagURLs_[id] = runtime.path();
         later(kWarmUpDelay, [this, id, runtime, asset] {
+            if (warmSceneTags) warmSceneTags(runtime.path(), true, asset.duration);
+            if (warmAnalysis) warmAnalysis(asset.url(), asset.kind, false);
             strips_->make(id, runtime, asset.duration, false);
             // Only Rec. 709 sources have the small scrub frames.
             if (runtime.sourceColor.kind() == SourceColor::Kind::standard)
@@ -256,6 +278,9 @@ void MediaStore::adopt(MediaRuntime runtime, const MediaAsset& asset) {
     }
     if (!runtime.hasAudioTrack) return;
     makeWaveform(id, runtime);
+    // Sound files long enough to be songs are analysed for their music at once.
+    if (!runtime.hasVideoTrack && asset.duration >= kSongShortest && warmAnalysis)
+        warmAnalysis(asset.url(), asset.kind, true);
     later(kWarmUpDelay, [this, path = runtime.path()] {
         if (warmSound) warmSound(path);
     });

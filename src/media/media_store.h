@@ -23,6 +23,8 @@
 #include <QImage>
 #include <QObject>
 
+class QThreadPool;
+
 #include "analysis/audio_enhancer.h"
 #include "media/waveform.h"
 #include "model/media_asset.h"
@@ -183,8 +185,9 @@ public:
 
     // ---- opening ----------------------------------------------------------------------------
     // Installs an opened runtime for the asset and starts what follows from
-    // it: stamp, thumbnail grabber, poster, waveform, and 3 s later the film
-    // strip and scrub cache.
+    // it: stamp, thumbnail grabber, poster, waveform (and the music analysis
+    // of a long sound file), and 3 s later scene keywords, analysis, the film
+    // strip, the scrub cache and the transcript.
     void adopt(MediaRuntime runtime, const MediaAsset& asset);
     // Opens every asset (images through the still loader, at most four
     // movies and sounds at a time off the main thread, converting where the
@@ -215,6 +218,8 @@ public:
     bool waveformRunning(const Uuid& assetID) const { return waveformJobs_.contains(assetID); }
 
     // ---- pictures ------------------------------------------------------------------------------
+    // Grabs the poster of a movie; a picture that does not come is asked for
+    // again after 0.5, 1, 2, 4 and 8 s (`posterRetryBase` doubled each time).
     void makePoster(const MediaAsset& asset, const MediaRuntime& runtime, int attempt);
     void loadStill(const MediaAsset& asset);
     av::FramePtr thumbnail(const Uuid& assetID, double time);
@@ -264,6 +269,15 @@ public:
     // Called 3 s after a file with sound was opened, with its path: the
     // editor queues it for transcription.
     std::function<void(const std::string& path)> warmSound;
+    // The process-wide analyses that opened media is queued for: scene
+    // keywords (path, whether it is a video, duration in seconds) and the
+    // clip or music analysis (path, kind, song). The editor installs them, as
+    // the media library does not link the analysis one. Stills are queued as
+    // they load, movies 3 s after they open, sound files of 8 s or more for
+    // the music analysis as they open.
+    std::function<void(const std::string& path, bool isVideo, double duration)> warmSceneTags;
+    std::function<void(const std::string& path, MediaKind kind, bool song)> warmAnalysis;
+    static constexpr double kSongShortest = 8.0;
 
     // The stamp of the file at `path` now, or none when nothing is there.
     static std::optional<FileStamp> stampOf(const std::string& path) { return FileStamp::of(path); }
@@ -278,15 +292,20 @@ signals:
 protected:
     // Runs `work` on the main thread `seconds` from now while the store lives.
     void later(double seconds, std::function<void()> work);
-    // Runs `work` on a worker, then `then` with its result on the main thread
-    // while the store lives.
+    // Runs `work` on one of the store's workers, then `then` with its result
+    // on the main thread while the store lives. The store waits for its
+    // workers when it goes, so none of them outlives it; long sound jobs,
+    // which a closing window need not wait for, run on the shared pool
+    // instead (`outlastsStore`).
     template <class T>
-    void offMain(std::function<T()> work, std::function<void(T)> then);
+    void offMain(std::function<T()> work, std::function<void(T)> then, bool outlastsStore = false);
     void waitForJob(std::uint64_t job, std::function<void()> then);
     void prepareInTurn(std::vector<Uuid> ids, bool enhance, std::function<void()> done);
     // Runs `work` on the main thread while the store lives (from any thread).
     void onMain(std::function<void()> work);
     bool isCurrent(const Uuid& assetID, std::uint64_t identity) const;
+    // A new grabber for one poster attempt.
+    virtual std::shared_ptr<FrameGrabber> posterGrabber(const MediaRuntime& runtime);
     void openNext(std::shared_ptr<struct RestoreRun> run);
     void finishSoundJob(const Uuid& assetID, std::uint64_t job, bool enhance);
 
@@ -313,6 +332,10 @@ protected:
     // Set when the store goes: its imports and conversions stop (a running
     // ffmpeg is killed) instead of working for a closed window.
     CancelToken lifetime_ = std::make_shared<CancelFlag>();
+    std::unique_ptr<QThreadPool> workers_;
+    // Poster grabbers, by request, until they answer: owned here rather than
+    // by their own answer, so a store that goes stops them on the main thread.
+    std::map<std::uint64_t, std::shared_ptr<FrameGrabber>> posterGrabbers_;
 };
 
 }  // namespace qf

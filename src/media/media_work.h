@@ -14,10 +14,13 @@
 namespace qf {
 
 template <class T>
-void MediaStore::offMain(std::function<T()> work, std::function<void(T)> then) {
+void MediaStore::offMain(std::function<T()> work, std::function<void(T)> then, bool outlastsStore) {
     QPointer<MediaStore> weak(this);
-    QThreadPool::globalInstance()->start([weak, work = std::move(work), then = std::move(then)] {
+    QThreadPool& pool = outlastsStore ? *QThreadPool::globalInstance() : *workers_;
+    pool.start([weak, work = std::move(work), then = std::move(then)] {
         auto result = std::make_shared<T>(work());
+        // Handed to the application object, which outlives every store: the
+        // store itself may be going away on the main thread right now.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [weak, then, result] {
                 if (weak) then(std::move(*result));

@@ -55,20 +55,29 @@ av::FramePtr decodeStill(const QString& path) {
 
 }  // namespace
 
+std::shared_ptr<FrameGrabber> MediaStore::posterGrabber(const MediaRuntime& runtime) {
+    return runtime.makeGenerator(480, 480, std::nullopt);
+}
+
 void MediaStore::makePoster(const MediaAsset& asset, const MediaRuntime& runtime, int attempt) {
-    auto grabber = runtime.makeGenerator(480, 480, std::nullopt);
+    auto grabber = posterGrabber(runtime);
     if (!grabber) return;
     const double at = std::min(kPosterTimeShare * asset.duration, kPosterLatest);
     QPointer<MediaStore> weak(this);
     const Uuid id = asset.id;
     const std::uint64_t identity = runtime.identity;
+    // The grabber lives for this one attempt, held by the store until its
+    // answer is back on the main thread.
+    const std::uint64_t request = ++nextJob_;
+    posterGrabbers_[request] = grabber;
     grabber->generateCGImageAsynchronously(
-        at, [weak, grabber, asset, id, identity, attempt](av::FramePtr image, double, std::optional<std::string>) mutable {
+        at, [weak, asset, id, identity, attempt, request](av::FramePtr image, double, std::optional<std::string>) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [weak, image, asset, id, identity, attempt] {
+                [weak, image, asset, id, identity, attempt, request] {
                     if (!weak) return;
                     MediaStore& store = *weak;
+                    store.posterGrabbers_.erase(request);
                     if (!store.isCurrent(id, identity)) return;
                     if (image) {
                         store.posters_[id] = imageOf(image);
@@ -93,6 +102,8 @@ void MediaStore::loadStill(const MediaAsset& asset) {
     else
         stamps_.erase(id);
     tagURLs_[id] = url;
+    if (warmSceneTags) warmSceneTags(url, false, 0);
+    if (warmAnalysis) warmAnalysis(url, MediaKind::image, false);
     const QString path = QString::fromStdString(url);
     offMain<av::FramePtr>([path] { return decodeStill(path); },
                           [this, id](av::FramePtr still) {

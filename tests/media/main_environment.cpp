@@ -3,7 +3,10 @@
 // pictures are read by Qt's image plugins.
 
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
+
+#include "playback/gate/blocking_work.h"
 
 namespace {
 
@@ -14,6 +17,12 @@ public:
         static char name[] = "test_media";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) app_ = new QGuiApplication(argc, argv);
+    }
+    // The application object is never deleted, so nothing else waits for the
+    // shared workers (sound jobs, waveform reads) before the process exits.
+    void TearDown() override {
+        QThreadPool::globalInstance()->waitForDone();
+        qf::BlockingWork::queue().waitForDone();
     }
 
 private:
