@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QMenuBar>
 
+#include "analysis/analysis_warmer.h"
+#include "analysis/scene_tag_store.h"
 #include "app/about_panel.h"
 #include "app/app_delegate.h"
 #include "app/instance_channel.h"
@@ -141,6 +143,8 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     EditorEnvironment& env = EditorEnvironment::standard();
     env.presenter = presenter_.get();
     env.shell = shell;
+    env.sceneTags = &SceneTagStore::shared();
+    env.analysisWarmer = &AnalysisWarmer::shared();
     if (env.arguments.isEmpty()) env.arguments = arguments;
 
     delegate_ = std::make_unique<AppDelegate>(Defaults::shared());

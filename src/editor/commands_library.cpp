@@ -220,4 +220,8 @@ void EditorModel::removeAssets(const std::set<Uuid>& ids, const std::set<std::st
     if (clips != selection_) setSelection(std::move(clips));
 }
 
+void EditorModel::snapshot(std::optional<double> at, std::function<void(std::optional<StillPicture>)> done) {
+    snapshot(project_, at.value_or(playhead_), std::move(done));
+}
+
 }  // namespace qf

@@ -16,13 +16,6 @@
 
 namespace qf {
 
-namespace {
-
-// Dot segments removed, made absolute.
-QString standardized(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
-
-}  // namespace
-
 bool EditorModel::write(const QString& path) {
     commitLive();
     const QString dir = folderOf(path);

@@ -12,6 +12,7 @@
 
 namespace qf {
 
+class AnalysisWarmer;
 class AudioScrubber;
 class Defaults;
 class EditorModel;
@@ -21,6 +22,7 @@ class MediaStore;
 class MeterState;
 class PlaybackEngine;
 class Presenter;
+class SceneTagStore;
 class Scheduler;
 class SourcePreviewState;
 class Transcripts;
@@ -31,6 +33,11 @@ struct EditorEnvironment {
     EditorShell* shell = nullptr;        // none: EditorShell::plain()
     Defaults* defaults = nullptr;        // none: Defaults::shared()
     Transcripts* transcripts = nullptr;  // none: Transcripts::shared()
+    // The background analyses that opened media is queued for (scene
+    // keywords; clip and music analysis). None: media is not queued. The app
+    // gives the process-wide ones.
+    SceneTagStore* sceneTags = nullptr;
+    AnalysisWarmer* analysisWarmer = nullptr;
     // The process arguments; "--selftest" and "--open" change what a model
     // remembers and restores.
     QStringList arguments;

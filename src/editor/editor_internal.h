@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QString>
 
@@ -33,6 +34,8 @@ inline QString fileName(const QString& path) { return QFileInfo(path).fileName()
 inline QString baseName(const QString& path) { return QFileInfo(path).completeBaseName(); }
 // The folder that holds the file.
 inline QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+// Absolute, with "." and ".." segments and doubled slashes removed.
+inline QString standardized(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 inline std::string toStd(const QString& s) { return s.toStdString(); }
 inline QString fromStd(const std::string& s) { return QString::fromStdString(s); }

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include "analysis/analysis_warmer.h"
+#include "analysis/scene_tag_store.h"
 #include "editor/editor_internal.h"
 #include "editor/launch_task.h"
 #include "editor/presenter.h"
@@ -97,6 +99,8 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
         setViewerOnly(false);
         shell_.exitViewerScreen();
     });
+    connect(&AppEvents::shared(), &AppEvents::collectUsedMedia, this,
+            [this](std::set<std::string>* into) { noteUsedMedia(*into); });
     connect(&AppEvents::shared(), &AppEvents::didBecomeActive, this, [this, weak] {
         if (isBackground_) return;  // it checks its media when woken
         reloadChangedMedia();
@@ -124,6 +128,17 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     media_->warmSound = [weak](const std::string& path) {
         if (weak) weak->transcripts_.make(path, false);
     };
+    // Opened media is queued for scene keywords and analysis ahead of use.
+    if (SceneTagStore* tags = env.sceneTags) {
+        media_->warmSceneTags = [tags](const std::string& path, bool isVideo, double duration) {
+            tags->make(QString::fromStdString(path), isVideo, duration);
+        };
+    }
+    if (AnalysisWarmer* warmer = env.analysisWarmer) {
+        media_->warmAnalysis = [warmer](const std::string& path, MediaKind kind, bool song) {
+            warmer->warm(QString::fromStdString(path), kind, song);
+        };
+    }
 
     // 9. The launch task, on the next turn of the main loop.
     auto task = env.launchTask ? env.launchTask : std::function<void(EditorModel&)>(runLaunchTask);

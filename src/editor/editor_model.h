@@ -490,6 +490,8 @@ public:
     void balanceOf(const Clip& clip, double x, double y, double at,
                    std::function<void(std::optional<std::pair<double, double>>)> done);
     void snapshot(const Project& of, double at, std::function<void(std::optional<struct StillPicture>)> done);
+    // A picture of the cut at `at`, or at the playhead when none is given.
+    void snapshot(std::optional<double> at, std::function<void(std::optional<struct StillPicture>)> done);
 
     // Zoom and pan animations.
     enum class TransformAxis { x, y };
@@ -619,6 +621,8 @@ private:
                       const std::optional<std::string>& opened);
     void adoptHeldMedia(const QString& projectDir);
     void clearUnusedHeldMedia();
+    // Adds the media paths of the project and its undo history.
+    void noteUsedMedia(std::set<std::string>& into) const;
     void offerToLocateMissing();
     void reloadRound(std::map<Uuid, FileStamp> seen, int round);
 

@@ -2,12 +2,17 @@
 // rescan, held-media handling and locating of missing files are the media
 // library's; what is here keeps the model's side of each of them working.
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/shell.h"
 #include "media/media_store.h"
+#include "media/source_preview_state.h"
+#include "platform/core/app_paths.h"
 #include "speech/caption_layout.h"
 #include "speech/transcripts.h"
 
@@ -19,6 +24,38 @@ namespace {
 // after this many rounds.
 constexpr double kReloadInterval = 1.0;
 constexpr int kReloadRounds = 60;
+
+// Files received from other apps are kept in a folder of this name: in the
+// app data folder while their project has no file, beside the project file
+// once it is saved. Deliveries still arriving wait in the staging folder.
+const QString kReceivedFolder = QStringLiteral("From Photos");
+const QString kIncomingFolder = QStringLiteral(".incoming");
+
+QString heldMediaFolder() { return QDir(appDataDir()).filePath(kReceivedFolder); }
+
+// `path` when nothing is there, else the first free "name 2.ext",
+// "name 3.ext", … beside it.
+QString freeFileName(const QString& path) {
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return path;
+    const QFileInfo info(path);
+    const QString base = info.completeBaseName();
+    const QString extension = info.suffix();
+    for (int i = 2;; ++i) {
+        const QString name = base + " " + QString::number(i) + (extension.isEmpty() ? "" : "." + extension);
+        const QString candidate = info.dir().filePath(name);
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return candidate;
+    }
+}
+
+// Deletes a file, a link (not what it points to) or a folder with what it
+// holds; failures are ignored.
+void removeItem(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
 
 }  // namespace
 
@@ -78,14 +115,92 @@ void EditorModel::reloadRound(std::map<Uuid, FileStamp> seen, int round) {
     });
 }
 
-void EditorModel::adoptHeldMedia(const QString&) {
-    // Stand-in: held media (files received from other apps) arrives with the
-    // media library; until then nothing is held outside the project folder.
+void EditorModel::adoptHeldMedia(const QString& projectDir) {
+    const QString held = standardized(heldMediaFolder()) + "/";
+    const QString into = QDir(projectDir).filePath(kReceivedFolder);
+    std::set<Uuid> moved;
+    const std::size_t count = project_.assets.size();
+    for (std::size_t i = 0; i < count && i < project_.assets.size(); ++i) {
+        const MediaAsset asset = project_.assets[i];
+        const QString path = fromStd(asset.path);
+        if (!path.startsWith(held)) continue;
+        QDir().mkpath(into);
+        const QString target = freeFileName(QDir(into).filePath(fileName(path)));
+        // A file that cannot move stays held and is tried again at the next save.
+        if (!QFile::rename(path, target)) continue;
+        Project p = project_;
+        MediaAsset& a = p.assets.at(i);
+        a.path = toStd(standardized(target));
+        a.bookmark = MediaStore::makeBookmark(a.path);
+        writeProject(std::move(p));
+        moved.insert(asset.id);
+    }
+    if (moved.empty()) return;
+
+    // Open the moved files again from where they are now.
+    QPointer<EditorModel> weak(this);
+    scheduler_.post(0, [weak, moved] {
+        if (!weak) return;
+        auto left = std::make_shared<std::size_t>(1);
+        const auto oneDone = [weak, left] {
+            if (--*left > 0 || !weak) return;
+            weak->sourcePreview_->clear();
+            emit weak->aboutToChange();
+            weak->setNeedsRebuild();
+        };
+        for (const Uuid& id : moved) {
+            auto asset = weak->project_.asset(id);
+            if (!asset || !QFileInfo::exists(fromStd(asset->path))) continue;
+            ++*left;
+            weak->media_->importFile(asset->path, *asset, [weak, id, oneDone](std::optional<MediaAsset> record) {
+                if (weak && record) {
+                    Project p = weak->project_;
+                    p.assets.mutateWhere([&](const MediaAsset& a) { return a.id == id; },
+                                         [&](MediaAsset& a) {
+                                             const auto relative = a.relativePath;
+                                             a = *record;
+                                             a.relativePath = relative;
+                                             a.bookmark = MediaStore::makeBookmark(a.path);
+                                         });
+                    if (!(p == weak->project_)) weak->writeProject(std::move(p));
+                }
+                oneDone();
+            });
+        }
+        oneDone();
+    });
 }
 
 void EditorModel::clearUnusedHeldMedia() {
-    // Stand-in: the media library's held-media handling fills this; with
-    // nothing ever held there is nothing to clear.
+    const QDir folder(heldMediaFolder());
+    if (!folder.exists()) return;
+    const QStringList names =
+        folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    // Files that any open tab, or a step of its undo history, still uses
+    // are kept, not only those of the project that loads here.
+    std::set<std::string> used;
+    emit AppEvents::shared().collectUsedMedia(&used);  // this model answers too
+    const QString held = standardized(folder.path());
+    for (const QString& name : names) {
+        if (name == kIncomingFolder) continue;
+        const QString path = held + "/" + name;
+        if (used.contains(toStd(path))) continue;
+        removeItem(path);
+    }
+    removeItem(folder.filePath(kIncomingFolder));
+}
+
+void EditorModel::noteUsedMedia(std::set<std::string>& into) const {
+    const auto note = [&into](const Project& p) {
+        for (const MediaAsset& a : p.assets) {
+            into.insert(a.path);
+            if (a.playablePath) into.insert(*a.playablePath);
+        }
+    };
+    note(project_);
+    for (const Project& p : undoStack_) note(p);
+    for (const Project& p : redoStack_) note(p);
+    if (liveSnapshot_) note(*liveSnapshot_);
 }
 
 void EditorModel::offerToLocateMissing() {

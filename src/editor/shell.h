@@ -5,6 +5,9 @@
 // screen and the recent-documents list. The app supplies the real one; runs
 // without a window use the plain one below.
 
+#include <set>
+#include <string>
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -54,6 +57,9 @@ signals:
     void didBecomeActive();
     // A window left the system's own full screen.
     void didExitFullScreen();
+    // Every open model adds the media paths (imported files and playable
+    // copies) its project and its undo history use; answered at once.
+    void collectUsedMedia(std::set<std::string>* into);
 };
 
 }  // namespace qf

@@ -441,5 +441,38 @@ TEST_F(BalanceTest, StillsAreSmallAndTakenWithinTheProject) {
     EXPECT_NEAR(stills->times[2], 5 - 1.0 / 30, 1.0 / 60000);
 }
 
+TEST_F(BalanceTest, APictureOfTheCutIsTakenAtThePlayheadUnlessATimeIsGiven) {
+    auto& m = model();
+    const struct {
+        int width, height;
+        QSize size;
+    } cases[] = {{3840, 2160, {640, 360}}, {1080, 1920, {360, 640}}};
+    for (const auto& c : cases) {
+        Project p = m.project();
+        p.width = c.width;
+        p.height = c.height;
+        setProject(m, p);
+        placePlayhead(m, 2.5);
+        std::optional<QSize> size;
+        m.snapshot(std::nullopt, [&](std::optional<StillPicture> still) {
+            ASSERT_TRUE(still);
+            size = still->image.size();
+        });
+        EXPECT_EQ(size, c.size) << c.width << " x " << c.height;
+        ASSERT_FALSE(stills->times.empty());
+        EXPECT_DOUBLE_EQ(stills->times.back(), 2.5);
+        EXPECT_EQ(stills->built.back(), m.project()) << "the current project";
+    }
+    m.snapshot(4.0, [](std::optional<StillPicture>) {});
+    EXPECT_DOUBLE_EQ(stills->times.back(), 4.0);
+    stills->fails = true;
+    bool answered = false;
+    m.snapshot(std::nullopt, [&](std::optional<StillPicture> still) {
+        EXPECT_FALSE(still);
+        answered = true;
+    });
+    EXPECT_TRUE(answered);
+}
+
 }  // namespace
 }  // namespace qf::test
