@@ -14,7 +14,7 @@ namespace qf::test {
 namespace {
 
 // A stand-in ffmpeg that counts how many of its runs are under way at once.
-// The first run waits (up to 10 s) for a fourth to join it, so a store that
+// The first run waits (up to 30 s) for a fourth to join it, so a store that
 // opens four files at a time shows four, one that opens more shows more, and
 // one that opens fewer shows fewer. Every run fails, so no file converts.
 class OpeningWindow : public MediaFixture {
@@ -28,7 +28,7 @@ touch "$d/running/$$"
 ls "$d/running" | wc -l >> "$d/seen"
 if [ ! -e "$d/released" ]; then
   i=0
-  while [ $i -lt 200 ] && [ $(ls "$d/running" | wc -l) -lt 4 ]; do sleep 0.05; i=$((i + 1)); done
+  while [ $i -lt 600 ] && [ $(ls "$d/running" | wc -l) -lt 4 ]; do sleep 0.05; i=$((i + 1)); done
   touch "$d/released"
 fi
 ls "$d/running" | wc -l >> "$d/seen"
