@@ -1,0 +1,48 @@
+#pragma once
+
+// A planned first cut: which stretches of which media play in which order,
+// how each is corrected, where dissolves fall, which stretch of the song runs
+// under them, and the cut's title and look. A plain value that names no
+// clip or track; the choreographer turns it into edits.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/media_asset.h"
+
+namespace qf {
+
+struct EditDecision {
+    struct Shot {
+        MediaAsset asset;
+        double source = 0;    // media seconds where the shot starts; 0 for a photo
+        double duration = 0;  // seconds; the planner never changes speed
+        double exposure = 0;  // stops, −0.5…0.5 in tenths
+        double gainDB = 0;    // 0, or −16 under a song when the media has sound
+        bool dissolve = false;
+        double score = 0;  // quality of the chosen stretch; informational
+    };
+    struct Music {
+        MediaAsset asset;
+        double source = 0;    // a beat of the song
+        double duration = 0;  // to the grid point the last shot ends on, plus a tail
+        double fadeOut = 0;   // the tail plus 0.6 s
+    };
+
+    std::vector<Shot> shots;  // play order, back to back; never empty when returned
+    std::optional<Music> music;
+    std::string title;  // "" for no title
+    std::string look;   // "" for no look
+    std::optional<double> bpm;
+    bool titleAtEnd = false;
+
+    // The cut's length: the shots back to back.
+    double length() const {
+        double total = 0;
+        for (const Shot& s : shots) total += s.duration;
+        return total;
+    }
+};
+
+}  // namespace qf

@@ -1,0 +1,252 @@
+// The improver's shot choice and timing: media named in the request,
+// repeats, weak shots, the planned length of each shot, the music and the
+// cut times. Fills the run state; makes no edit.
+
+#include <algorithm>
+#include <cmath>
+
+#include "magic/planning/improver_run.h"
+#include "model/edit_constants.h"
+
+namespace qf {
+
+namespace {
+
+constexpr double kMusicBedShortest = 8;
+constexpr double kRepeatShare = 0.5;
+constexpr double kShortestPlanned = 0.8;
+constexpr int kGrowPasses = 6;
+constexpr double kLongestPhoto = 3600;
+constexpr double kBeatSlack = 0.000001;
+
+// Moves the clips matching `out` from `from` to the end of `to`, in order.
+template <class Pred>
+void moveOut(std::vector<Clip>& from, std::vector<Clip>& to, Pred out) {
+    std::vector<Clip> stay;
+    for (Clip& c : from) (out(c) ? to : stay).push_back(c);
+    from = std::move(stay);
+}
+
+long mod4(long k) { return ((k % 4) + 4) % 4; }
+
+}  // namespace
+
+void ImproverRun::chooseNamed() {
+    kept = shots;
+    const LocalRecipe& r = recipe();
+    if (!r.keepOnly.empty()) moveOut(kept, removed, [&](const Clip& c) { return !r.keepOnly.contains(*c.assetID); });
+    if (!r.takeOut.empty()) moveOut(kept, removed, [&](const Clip& c) { return r.takeOut.contains(*c.assetID); });
+    namedCount = long(removed.size());
+}
+
+void ImproverRun::chooseRepeats() {
+    if (focused) return;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        std::size_t j = i + 1;
+        while (j < kept.size()) {
+            const Clip& a = kept[i];
+            const Clip& b = kept[j];
+            if (!a.assetID || !b.assetID || *a.assetID != *b.assetID || a.kind != b.kind) {
+                ++j;
+                continue;
+            }
+            bool repeats = a.kind == ClipKind::image;
+            if (!repeats) {
+                const auto ra = ctx.sourceRange(a), rb = ctx.sourceRange(b);
+                const double overlap = std::max(0.0, std::min(ra.upper, rb.upper) - std::max(ra.lower, rb.lower));
+                const double shorter = std::max(0.01, std::min(ra.upper - ra.lower, rb.upper - rb.lower));
+                repeats = overlap / shorter > kRepeatShare;
+            }
+            if (!repeats) {
+                ++j;
+                continue;
+            }
+            if (ctx.shotScore(a) < ctx.shotScore(b)) {
+                removed.push_back(a);
+                kept[i] = b;
+            } else {
+                removed.push_back(b);
+            }
+            kept.erase(kept.begin() + long(j));
+        }
+    }
+    repeatCount = long(removed.size()) - namedCount;
+}
+
+void ImproverRun::chooseWeak() {
+    if (kept.size() < 5 || focused) return;
+    std::vector<double> scores;
+    for (const Clip& c : kept) scores.push_back(ctx.shotScore(c));
+    const double threshold = AutoPlanner::percentile(scores, 0.15) - 0.05;
+    std::vector<std::size_t> weak;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (scores[i] < threshold) weak.push_back(i);
+    std::stable_sort(weak.begin(), weak.end(), [&](std::size_t a, std::size_t b) { return scores[a] < scores[b]; });
+    const std::size_t n = std::min({weak.size(), kept.size() / 4, kept.size() - 4});
+    std::set<Uuid> out;
+    for (std::size_t k = 0; k < n; ++k) out.insert(kept[weak[k]].id);
+    moveOut(kept, removed, [&](const Clip& c) { return out.contains(c.id); });
+}
+
+void ImproverRun::planLengths() {
+    for (const Clip& c : kept) ctx.lengths.emplace(c.id, ctx.paced(c));
+    lengthened = false;
+    if (recipe().seconds) {
+        const double t = *recipe().seconds;
+        auto pacedSum = [&] {
+            double p = 0;
+            for (const Clip& c : kept) p += ctx.paced(c);
+            return p;
+        };
+        double p = pacedSum();
+        while (t < 0.6 * p && kept.size() >= 3) {
+            std::size_t weakest = 0;
+            for (std::size_t i = 1; i < kept.size(); ++i)
+                if (ctx.shotScore(kept[i]) < ctx.shotScore(kept[weakest])) weakest = i;
+            removed.push_back(kept[weakest]);
+            kept.erase(kept.begin() + long(weakest));
+            p = pacedSum();
+        }
+        double d = 0;
+        for (const Clip& c : kept) d += c.duration;
+        if (p >= t) {
+            for (const Clip& c : kept) ctx.lengths[c.id] = std::max(t * ctx.paced(c) / std::max(p, 0.01), kShortestPlanned);
+        } else if (t <= d) {
+            const double f = (t - p) / std::max(0.01, d - p);
+            for (const Clip& c : kept) ctx.lengths[c.id] = ctx.paced(c) + f * (c.duration - ctx.paced(c));
+        } else {
+            for (const Clip& c : kept) ctx.lengths[c.id] = c.duration;
+            double remaining = t - d;
+            for (int pass = 0; pass < kGrowPasses && remaining > 0.05; ++pass) {
+                std::vector<const Clip*> growable;
+                for (const Clip& c : kept)
+                    if (ctx.fileLength(c) - ctx.lengths[c.id] > 0.05) growable.push_back(&c);
+                if (growable.empty()) break;
+                const double share = remaining / double(growable.size());
+                for (const Clip* c : growable) {
+                    const double grow = std::min(share, ctx.fileLength(*c) - ctx.lengths[c->id]);
+                    ctx.lengths[c->id] += grow;
+                    remaining -= grow;
+                }
+            }
+            lengthened = true;
+            if (remaining > 0.5)
+                notes.push_back("it can't be " + std::to_string(long(t)) +
+                                " seconds long: all the footage in your shots only adds up to about " +
+                                std::to_string(long(std::round(t - remaining))));
+        }
+    }
+    weakCount = long(removed.size()) - namedCount - repeatCount;
+}
+
+void ImproverRun::chooseMusic() {
+    for (const Clip& c : project().clips) {
+        if (c.kind != ClipKind::audio || c.linkID) continue;
+        const auto asset = project().asset(c.assetID);
+        if (!asset || asset->kind != MediaKind::audio || asset->duration < kMusicBedShortest) continue;
+        if (!musicBed || c.duration > musicBed->duration) musicBed = c;
+    }
+    switch (recipe().music) {
+    case LocalRecipe::Music::off: break;
+    case LocalRecipe::Music::unchanged: cutMusic = musicBed; break;
+    case LocalRecipe::Music::add:
+        if (musicBed) {
+            cutMusic = musicBed;
+        } else if (newSong && music) {
+            double downbeat = 0;
+            for (std::size_t i = 0; i < music->beats.size(); ++i)
+                if (mod4(long(i) - music->barPhase) == 0) {
+                    downbeat = music->beats[i];
+                    break;
+                }
+            Clip song;
+            song.kind = ClipKind::audio;
+            song.assetID = newSong->id;
+            song.start = editStart;
+            song.sourceStart = downbeat;
+            song.duration = std::max(1.0, newSong->duration - downbeat);
+            addedSong = song;
+            cutMusic = addedSong;
+        } else {
+            notes.push_back("there's no music in your Media to add");
+        }
+        break;
+    }
+    timingKept = focused && !recipe().seconds && recipe().pace == LocalRecipe::Pace::unchanged && !addedSong;
+}
+
+void ImproverRun::layCuts() {
+    cuts = {editStart};
+    cutLengths.clear();
+    beatLayout = !timingKept && cutMusic && music && music->beats.size() >= 9;
+    if (!beatLayout) {
+        for (const Clip& c : kept) {
+            const double length = roundToFrame(ctx.wanted(c), fps());
+            cutLengths.push_back(length);
+            cuts.push_back(cuts.back() + length);
+        }
+    } else {
+        const Clip& song = *cutMusic;
+        std::vector<double> beatTimes;
+        for (double b : music->beats) {
+            const double t = song.start + (b - song.sourceStart) / std::max(song.speed, 0.01);
+            if (t > editStart + 0.2) beatTimes.push_back(t);
+        }
+        const double shortest = music->bpm > 0 ? std::max(0.8, 2 * 60 / music->bpm) : 0.8;
+        // Whether a timeline time falls on the first beat of a bar of the song.
+        auto barStart = [&](double t, std::size_t position) {
+            const double source = song.isRamped() ? song.ramp->source(song.sourceStart, t - song.start, song.speed)
+                                                  : song.sourceStart + (t - song.start) * song.speed;
+            long k = long(position);
+            if (!music->beats.empty()) {
+                k = 0;
+                for (std::size_t i = 1; i < music->beats.size(); ++i)
+                    if (std::abs(music->beats[i] - source) < std::abs(music->beats[std::size_t(k)] - source)) k = long(i);
+            }
+            return mod4(k - music->barPhase) == 0;
+        };
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const Clip& c = kept[i];
+            const bool last = i + 1 == kept.size();
+            const double prev = cuts.back();
+            const double want = ctx.wanted(c);
+            const double target = prev + want;
+            double longest = c.duration;
+            if (lengthened) {
+                longest = ctx.fileLength(c);
+            } else if (last) {
+                if (c.kind == ClipKind::image) longest = kLongestPhoto;
+                else if (const auto limit = project().sourceLimit(c))
+                    longest = std::max((*limit - c.sourceStart) / std::max(c.speed, 0.01), c.duration);
+            }
+            std::vector<std::pair<double, std::size_t>> candidates;  // time, position among the beat times
+            for (std::size_t k = 0; k < beatTimes.size(); ++k)
+                if (beatTimes[k] >= prev + shortest - kBeatSlack && beatTimes[k] <= prev + longest + kBeatSlack)
+                    candidates.emplace_back(beatTimes[k], k);
+            auto nearest = [&](bool barsOnly) -> std::optional<double> {
+                std::optional<double> best;
+                for (const auto& [t, k] : candidates) {
+                    if (barsOnly && !barStart(t, k)) continue;
+                    if (!best || std::abs(t - target) < std::abs(*best - target)) best = t;
+                }
+                return best;
+            };
+            double cut = target;
+            if (!last) {
+                if (auto n = nearest(false)) cut = *n;
+            } else if (auto bar = nearest(true)) {
+                cut = *bar;
+            } else if (auto any = nearest(false)) {
+                cut = *any;
+            } else {
+                cut = prev + std::min(want, longest);
+            }
+            const double length = roundToFrame(cut - prev, fps());
+            cutLengths.push_back(length);
+            cuts.push_back(prev + length);
+        }
+    }
+    newEnd = cuts.back();
+}
+
+}  // namespace qf

@@ -1,0 +1,289 @@
+// The improver's edits: frame shape, removals, retiming of the kept shots,
+// the other video tracks, the music, one look and exposure.
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "magic/planning/improver_run.h"
+#include "magic/planning/window_scan.h"
+#include "model/edit_constants.h"
+
+namespace qf {
+
+namespace {
+
+constexpr double kRetimeStep = 0.1;
+constexpr double kMovePenalty = 0.01;  // worth lost per second a stretch moves in its media
+constexpr double kMusicLevel = -16;
+constexpr double kLoudEnough = -10;
+constexpr double kOverhangSlack = 0.2;
+
+std::string capitalized(std::string_view raw) {
+    std::string s(raw);
+    if (!s.empty()) s[0] = char(std::toupper(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+// A copy of the clip at a new place and length, on the frame grid.
+Clip replaced(const Clip& c, double start, double length, double sourceStart, double fps) {
+    Clip out = c;
+    out.start = roundToFrame(start, fps);
+    out.duration = roundToFrame(length, fps);
+    if (c.kind != ClipKind::image) out.sourceStart = sourceStart;
+    out.fadeIn = std::clamp(out.fadeIn, 0.0, out.duration);
+    out.fadeOut = std::clamp(out.fadeOut, 0.0, out.duration - out.fadeIn);
+    return out;
+}
+
+bool overlapsSpan(const Clip& c, double start, double end) { return c.start < end && start < c.start + c.duration; }
+
+// The source start of a retimed shot: the best stretch of its media for the
+// new length, a little loath to move far from where the shot was.
+double retimedSource(const ImproverContext& ctx, const Clip& shot, double length) {
+    const auto asset = ctx.project.asset(shot.assetID);
+    auto it = shot.assetID ? ctx.analyses.find(*shot.assetID) : ctx.analyses.end();
+    if (shot.kind != ClipKind::video || !asset || it == ctx.analyses.end()) return shot.sourceStart;
+    const double need = length * shot.speed;
+    const double end = asset->duration + 0.000001;
+    std::optional<std::pair<double, double>> best;  // start, worth
+    if (need <= end) {
+        std::vector<double> times, scores;
+        for (const auto& s : it->second.samples) {
+            times.push_back(s.time);
+            scores.push_back(ctx.scorer(s));
+        }
+        WindowScan scan(times, scores);
+        for (long i = 0;; ++i) {
+            const double start = double(i) * kRetimeStep;
+            if (start + need > end) break;
+            const auto rating = scan.next(start, start + need);
+            if (!rating) continue;
+            const double worth = rating->value - kMovePenalty * std::abs(start - shot.sourceStart);
+            if (!best || worth > best->second) best = std::make_pair(start, worth);
+        }
+    }
+    if (best) return best->first;
+    return std::min(shot.sourceStart, std::max(0.0, asset->duration - need));
+}
+
+}  // namespace
+
+void ImproverRun::editFrame() {
+    const auto frame = recipe().frame;
+    if (frame == LocalRecipe::Frame::unchanged) return;
+    const int width = frame == LocalRecipe::Frame::vertical ? 1080 : frame == LocalRecipe::Frame::horizontal ? 1920 : 1080;
+    const int height = frame == LocalRecipe::Frame::vertical ? 1920 : 1080;
+    if (project().width == width && project().height == height) return;
+    edits.push_back(MagicEdit::change(std::nullopt, capitalized(LocalRecipe::rawValue(frame)), [width, height](Project& p) {
+        p.width = width;
+        p.height = height;
+        p.settingsLocked = true;
+    }));
+}
+
+void ImproverRun::editRemovals() {
+    for (const Clip& c : removed) edits.push_back(MagicEdit::remove(idsOf(c), false));
+}
+
+void ImproverRun::editRetiming() {
+    const double half = 0.5 / fps();
+    if (lengthened) {
+        for (const Clip& c : kept) edits.push_back(MagicEdit::remove(idsOf(c), false));
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const Clip& shot = kept[i];
+            const double s0 = retimedSource(ctx, shot, cutLengths[i]);
+            // Only what was taken away comes back: a partner on a locked
+            // track stays where it is and is not placed a second time.
+            const std::vector<Uuid> ids = idsOf(shot);
+            std::vector<Clip> placed;
+            for (const Clip& c : project().clips) {
+                const bool partner = c.id == shot.id || (shot.linkID && c.linkID == shot.linkID);
+                if (partner && std::find(ids.begin(), ids.end(), c.id) != ids.end())
+                    placed.push_back(replaced(c, cuts[i], cutLengths[i], s0, fps()));
+            }
+            edits.push_back(MagicEdit::place(placed, shot.assetID));
+            ++retimedCount;
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const Clip& shot = kept[i];
+        const std::vector<Uuid> ids = idsOf(shot);
+        const double length = cutLengths[i];
+        double head = shot.start;
+        if (shot.kind == ClipKind::video && length < shot.duration - half) {
+            const auto b = ctx.best(shot, length);
+            head = roundToFrame(shot.start + (b.sourceStart - shot.sourceStart) / std::max(0.01, shot.speed), fps());
+            if (std::abs(head - shot.start) > half) edits.push_back(MagicEdit::trimHead(ids, shot.start, head));
+        }
+        const double end = roundToFrame(head + length, fps());
+        if (std::abs(end - shot.end()) > half) {
+            edits.push_back(MagicEdit::trimTail(ids, shot.end(), end));
+            ++retimedCount;
+        }
+        const double to = roundToFrame(cuts[i], fps());
+        if (std::abs(to - head) > half) edits.push_back(MagicEdit::move(ids, head, to, {}));
+    }
+}
+
+void ImproverRun::editOtherTracks() {
+    const Project& p = project();
+    const LocalRecipe& r = recipe();
+    auto onOtherTrack = [&](const Clip& c) {
+        return c.trackID != shotTrack &&
+               std::any_of(p.videoTracks.begin(), p.videoTracks.end(), [&](const Track& t) { return t.id == c.trackID; });
+    };
+    if (r.clearRest)
+        for (const Clip& c : p.clips)
+            if (onOtherTrack(c) && !p.isLocked(c.trackID) && !r.keepOnly.contains(c.assetID.value_or(Uuid::random()))) {
+                clearedClips.insert(c.id);
+                edits.push_back(MagicEdit::remove({c.id}, false));
+            }
+    if (!focused) {
+        std::map<Uuid, std::size_t> position;
+        for (std::size_t i = 0; i < p.videoTracks.size(); ++i) position.emplace(p.videoTracks[i].id, i);
+        auto positionOf = [&](const Clip& c) {
+            auto it = position.find(c.trackID);
+            return it == position.end() ? std::size_t(0) : it->second;
+        };
+        std::vector<Clip> titles;
+        for (const Clip& c : p.clips)
+            if (c.kind == ClipKind::text) titles.push_back(c);
+        std::stable_sort(titles.begin(), titles.end(),
+                         [&](const Clip& a, const Clip& b) { return positionOf(a) < positionOf(b); });
+        for (std::size_t i = 0; i < titles.size(); ++i) {
+            const Clip& a = titles[i];
+            if (clearedClips.contains(a.id)) continue;
+            for (std::size_t j = i + 1; j < titles.size(); ++j) {
+                const Clip& b = titles[j];
+                if (clearedClips.contains(b.id) || b.text.string != a.text.string) continue;
+                if (!(b.start < a.start + a.duration && b.start + b.duration > a.start)) continue;
+                const auto track = p.track(b.trackID);
+                if (track && track->locked) continue;
+                clearedClips.insert(b.id);
+                edits.push_back(MagicEdit::remove({b.id}, false));
+            }
+        }
+    }
+    for (const Clip& c : p.clips) {
+        if (!onOtherTrack(c) || p.isLocked(c.trackID) || clearedClips.contains(c.id)) continue;
+        if (c.start >= newEnd - kOverhangSlack) edits.push_back(MagicEdit::remove({c.id}, false));
+        else if (c.end() > newEnd) edits.push_back(MagicEdit::trimTail({c.id}, c.end(), newEnd));
+    }
+}
+
+void ImproverRun::editMusic() {
+    const Project& p = project();
+    const LocalRecipe& r = recipe();
+    std::vector<Clip> linkedSound;
+    for (const Clip& c : p.clips)
+        if (c.kind == ClipKind::audio && c.linkID &&
+            std::any_of(kept.begin(), kept.end(), [&](const Clip& k) { return k.linkID == c.linkID; }))
+            linkedSound.push_back(c);
+    auto duckShots = [&] {
+        for (const Clip& c : linkedSound)
+            if (c.gainDB > kLoudEnough) edits.push_back(MagicEdit::gain(c.id, c.gainDB, kMusicLevel));
+    };
+
+    const bool goes = r.music == LocalRecipe::Music::off ||
+                      (r.music == LocalRecipe::Music::unchanged && r.clearRest && musicBed &&
+                       !r.keepOnly.contains(musicBed->assetID.value_or(Uuid::random())));
+    musicKept = !goes;
+    if (goes && musicBed && !p.isLocked(musicBed->trackID)) {
+        edits.push_back(MagicEdit::remove({musicBed->id}, false));
+        musicBedRemoved = true;
+    }
+
+    if (addedSong) {
+        std::optional<Uuid> track;
+        for (const Track& t : p.audioTracks) {
+            if (t.locked) continue;
+            const bool busy = std::any_of(p.clips.begin(), p.clips.end(), [&](const Clip& c) {
+                return c.trackID == t.id && overlapsSpan(c, editStart, newEnd);
+            });
+            if (!busy) {
+                track = t.id;
+                break;
+            }
+        }
+        if (!track) {
+            track = Uuid::random();
+            edits.push_back(addAudioTrack(*track));
+        }
+        addedSong->trackID = *track;
+        addedSong->duration = roundToFrame(newEnd - editStart, fps());
+        edits.push_back(MagicEdit::place({*addedSong}, newSong->id));
+        edits.push_back(MagicEdit::fadeOut(addedSong->id, std::min(2.0, addedSong->duration * 0.15)));
+        duckShots();
+    } else if (cutMusic && musicKept && !p.isLocked(cutMusic->trackID)) {
+        const Clip& bed = *cutMusic;
+        if (bed.end() > newEnd + 0.001) edits.push_back(MagicEdit::trimTail({bed.id}, bed.end(), newEnd));
+        if (bed.fadeOut < 1.5)
+            edits.push_back(
+                MagicEdit::fadeOut(bed.id, std::min(2.0, std::max(0.5, (std::min(bed.end(), newEnd) - bed.start) * 0.15))));
+        duckShots();
+    } else if (!focused && !linkedSound.empty()) {
+        const Clip* first = &linkedSound.front();
+        const Clip* last = &linkedSound.front();
+        for (const Clip& c : linkedSound) {
+            if (c.start < first->start) first = &c;
+            if (c.start > last->start) last = &c;
+        }
+        if (first->fadeIn < 0.2) edits.push_back(MagicEdit::fadeIn(first->id, 0.3));
+        if (last->fadeOut < 0.3) edits.push_back(MagicEdit::fadeOut(last->id, 0.6));
+    }
+}
+
+void ImproverRun::editLooks() {
+    const LocalRecipe& r = recipe();
+    if (r.look) {
+        targetLook = r.look;
+    } else if (!focused) {
+        std::map<std::string, int> counts;
+        int most = 0;
+        for (const Clip& c : kept)
+            if (c.grade && c.grade->look) {
+                const int n = ++counts[*c.grade->look];
+                if (n > most) {
+                    most = n;
+                    targetLook = *c.grade->look;
+                }
+            }
+    }
+    for (const Clip& c : kept) {
+        const std::optional<std::string> look = c.grade ? c.grade->look : std::nullopt;
+        if (targetLook == "none") {
+            if (look) {
+                const Uuid id = c.id;
+                edits.push_back(MagicEdit::change(id, "No look", [id](Project& p) {
+                    p.clips.mutateWhere([&](const Clip& x) { return x.id == id; },
+                                        [](Clip& x) {
+                                            ColorGrade g = x.grade.value_or(ColorGrade{});
+                                            g.look.reset();
+                                            if (g.isNeutral()) x.grade.reset();
+                                            else x.grade = g;
+                                        });
+                }));
+                ++lookCount;
+            }
+        } else if (targetLook && look != targetLook) {
+            edits.push_back(MagicEdit::look(c.id, *targetLook));
+            ++lookCount;
+        }
+        if (!focused && (!c.grade || c.grade->exposure == 0)) {
+            const auto samples = ctx.samplesOf(c);
+            if (samples.empty()) continue;
+            double sum = 0;
+            for (const auto& s : samples) sum += s.luma;
+            const double ev =
+                std::round(std::clamp(0.5 * std::log2(0.45 / std::max(0.05, sum / double(samples.size()))), -0.5, 0.5) * 10) / 10;
+            if (std::abs(ev) >= 0.2) edits.push_back(MagicEdit::grade(c.id, MagicGradeKey::exposure, ev));
+        }
+    }
+}
+
+}  // namespace qf

@@ -1,0 +1,72 @@
+#pragma once
+
+// The working values of one improver run, shared by its phases: choosing the
+// shots and their timing, turning the choices into edits, sound effects, the
+// final level pass and the result. Internal to the planning library.
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "magic/planning/improver_context.h"
+#include "magic/planning/local_improver.h"
+
+namespace qf {
+
+struct ImproverRun {
+    ImproverRun(ImproverContext& context, const std::optional<MusicAnalysis>& song,
+                const std::optional<MediaAsset>& songToAdd, const Uuid& track)
+        : ctx(context), music(song), newSong(songToAdd), shotTrack(track) {}
+
+    ImproverContext& ctx;
+    const std::optional<MusicAnalysis>& music;
+    const std::optional<MediaAsset>& newSong;
+    Uuid shotTrack;
+    std::vector<Clip> shots;  // by start
+    bool focused = false;
+
+    std::vector<Clip> kept, removed;
+    long namedCount = 0, repeatCount = 0, weakCount = 0;
+    bool lengthened = false;
+    std::vector<double> cutLengths, cuts;
+    double editStart = 0, newEnd = 0, oldEnd = 0;
+    std::optional<Clip> musicBed, addedSong, cutMusic;
+    bool timingKept = false, musicKept = true, beatLayout = false, musicBedRemoved = false;
+    std::vector<MagicEdit> edits;
+    std::vector<std::string> notes;
+    long retimedCount = 0, lookCount = 0, soundEffectCount = 0;
+    std::set<Uuid> clearedClips;
+    bool noMomentMark = false;
+    std::optional<std::string> targetLook;
+    std::vector<MagicEdit> levelEditsAdded;
+
+    // Shot choice and timing.
+    void chooseNamed();
+    void chooseRepeats();
+    void chooseWeak();
+    void planLengths();
+    void chooseMusic();
+    void layCuts();
+    // Edits.
+    void editFrame();
+    void editRemovals();
+    void editRetiming();
+    void editOtherTracks();
+    void editMusic();
+    void editLooks();
+    void editSoundEffects();
+    void finalLevels();
+    std::optional<LocalImprover::Outcome> result() const;
+
+    // The shot and its linked clips, less those on locked tracks; the shot first.
+    std::vector<Uuid> idsOf(const Clip& shot) const;
+    const Project& project() const { return ctx.project; }
+    const LocalRecipe& recipe() const { return ctx.recipe; }
+    double fps() const { return ctx.project.fps; }
+};
+
+// A change appending an audio track with this id, every switch off.
+MagicEdit addAudioTrack(const Uuid& id);
+
+}  // namespace qf

@@ -1,0 +1,226 @@
+// LocalImprover::plan: the entry, the speed-only and levels-only requests,
+// and the result of a full run.
+
+#include "magic/planning/local_improver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "magic/core/draft_plans.h"
+#include "magic/planning/improver_run.h"
+
+namespace qf {
+
+namespace {
+
+constexpr double kSpeedEqual = 0.001;
+constexpr double kSlowest = 0.05, kFastest = 100;
+
+std::string joined(const std::vector<std::string>& parts, const std::string& by) {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : by) + p;
+    return out;
+}
+
+std::string format(const char* pattern, double a, double b, double c) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b, c);
+    return buffer;
+}
+
+bool hasLook(const Clip& c, const std::string& name) { return c.grade && c.grade->look && *c.grade->look == name; }
+
+LocalImprover::Outcome messageOnly(const Project& project, std::string message) {
+    return {MagicPlan{project, {}}, "", {}, true, std::move(message)};
+}
+
+LocalImprover::Outcome levelsOnly(const ImproverContext& ctx) {
+    const Project& project = ctx.project;
+    const LocalRecipe& recipe = ctx.recipe;
+    const std::vector<MagicEdit> levels = ctx.levelEdits(project);
+    std::vector<MagicEdit> edits = levels;
+    const bool lookAsked = recipe.look && *recipe.look != "none";
+    if (lookAsked)
+        for (const Clip& c : project.clips)
+            if ((c.kind == ClipKind::video || c.kind == ClipKind::image) && !hasLook(c, *recipe.look))
+                edits.push_back(MagicEdit::look(c.id, *recipe.look));
+    if (recipe.levelGains.empty()) return messageOnly(project, "There's no audio on the timeline to level.");
+    if (edits.empty()) return messageOnly(project, "Your audio clips are already at the same level.");
+    std::vector<std::string> parts;
+    if (!levels.empty()) parts.push_back(ctx.levelPart(edits));
+    if (lookAsked) parts.push_back("one look (" + *recipe.look + ")");
+    return {MCPDraftPlanning::plan(project, edits), joined(parts, ", "), {}, true, std::nullopt};
+}
+
+std::optional<LocalImprover::Outcome> speedOnly(ImproverRun& run) {
+    const Project& project = run.project();
+    const LocalRecipe& recipe = run.recipe();
+    const double s = *recipe.speed;
+    std::set<Uuid> shotIds;
+    for (const Clip& c : run.shots) shotIds.insert(c.id);
+    const std::set<Uuid> ids = project.unlocked(project.linked(shotIds));
+
+    std::vector<MagicEdit> edits;
+    const bool changes = std::any_of(run.shots.begin(), run.shots.end(), [&](const Clip& c) {
+        return c.kind == ClipKind::video && std::abs(c.speed - s) > kSpeedEqual;
+    });
+    if (changes) {
+        char label[64];
+        std::snprintf(label, sizeof label, "Speed \u00D7%g", s);
+        const double speed = std::clamp(s, kSlowest, kFastest);
+        edits.push_back(MagicEdit::change(run.shots.front().id, label,
+                                          [ids, speed](Project& p) { p.setSpeed(ids, speed, false); }));
+    }
+    const bool lookAsked = recipe.look && *recipe.look != "none";
+    if (lookAsked)
+        for (const Clip& c : run.shots)
+            if (!hasLook(c, *recipe.look)) edits.push_back(MagicEdit::look(c.id, *recipe.look));
+
+    Project copy = project;
+    for (const MagicEdit& e : edits) e.apply(copy, 1);
+    const std::vector<MagicEdit> levels = run.ctx.levelEdits(copy);
+    edits.insert(edits.end(), levels.begin(), levels.end());
+    if (edits.empty()) return std::nullopt;
+
+    double newEnd = run.editStart;
+    for (const Clip& c : copy.clips)
+        if (c.trackID == run.shotTrack) newEnd = std::max(newEnd, c.end());
+    std::vector<std::string> parts{format("set every clip to %g%% speed (%.1fs to %.1fs)", s * 100,
+                                          run.oldEnd - run.editStart, newEnd - run.editStart)};
+    if (lookAsked) parts.push_back("one look (" + *recipe.look + ")");
+    if (!levels.empty()) parts.push_back(run.ctx.levelPart(levels));
+    return LocalImprover::Outcome{MCPDraftPlanning::plan(project, edits), joined(parts, ", "), {}, true, std::nullopt};
+}
+
+}  // namespace
+
+bool LocalImprover::isShot(const Clip& clip) {
+    return (clip.kind == ClipKind::video || clip.kind == ClipKind::image) && clip.assetID.has_value();
+}
+
+std::optional<LocalImprover::Outcome> LocalImprover::plan(const Project& project,
+                                                          const std::map<Uuid, ClipAnalysis>& analyses,
+                                                          const std::optional<MusicAnalysis>& music,
+                                                          const LocalRecipe& recipe,
+                                                          const std::optional<MediaAsset>& newSong) {
+    ImproverContext ctx{project, analyses, [](const ClipAnalysis::Sample&) { return 0.5; }, recipe, {}};
+    if (recipe.onlyLevels()) return levelsOnly(ctx);
+
+    std::optional<Uuid> track;
+    for (const Track& t : project.videoTracks) {
+        const bool holds = std::any_of(project.clips.begin(), project.clips.end(), [&](const Clip& c) {
+            return c.trackID == t.id && isShot(c);
+        });
+        if (holds) {
+            track = t.id;
+            break;
+        }
+    }
+    if (!track || project.isLocked(*track)) return std::nullopt;
+
+    ImproverRun run(ctx, music, newSong, *track);
+    for (const Clip& c : project.clips)
+        if (c.trackID == *track && isShot(c)) run.shots.push_back(c);
+    if (run.shots.empty()) return std::nullopt;
+    std::stable_sort(run.shots.begin(), run.shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    run.editStart = run.shots.front().start;
+    for (const Clip& c : run.shots) run.oldEnd = std::max(run.oldEnd, c.end());
+
+    std::vector<ClipAnalysis::Sample> samples;
+    for (const Clip& c : run.shots)
+        if (auto it = analyses.find(*c.assetID); it != analyses.end())
+            samples.insert(samples.end(), it->second.samples.begin(), it->second.samples.end());
+    if (!samples.empty()) ctx.scorer = AutoPlanner::scorer(samples);
+
+    if (recipe.speed) return speedOnly(run);
+
+    run.focused = recipe.isFocused();
+    run.chooseNamed();
+    run.chooseRepeats();
+    run.chooseWeak();
+    std::stable_sort(run.kept.begin(), run.kept.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    run.planLengths();
+    run.chooseMusic();
+    run.layCuts();
+
+    run.editFrame();
+    run.editRemovals();
+    run.editRetiming();
+    run.editOtherTracks();
+    run.editMusic();
+    run.editLooks();
+    if (recipe.soundEffects) run.editSoundEffects();
+    run.finalLevels();
+    return run.result();
+}
+
+std::vector<Uuid> ImproverRun::idsOf(const Clip& shot) const {
+    const std::set<Uuid> ids = project().unlocked(project().linked({shot.id}));
+    std::vector<Uuid> out;
+    if (ids.contains(shot.id)) out.push_back(shot.id);
+    for (const Clip& c : project().clips)
+        if (c.id != shot.id && ids.contains(c.id) && std::find(out.begin(), out.end(), c.id) == out.end())
+            out.push_back(c.id);
+    return out;
+}
+
+void ImproverRun::finalLevels() {
+    Project copy = project();
+    for (const MagicEdit& e : edits) e.apply(copy, 1);
+    levelEditsAdded = ctx.levelEdits(copy);
+    edits.insert(edits.end(), levelEditsAdded.begin(), levelEditsAdded.end());
+    if (recipe().soundEffects && soundEffectCount == 0 && !noMomentMark && notes.empty() && recipe().isFocused())
+        notes.push_back("every cut already has a sound effect, so there was nowhere new to put one");
+}
+
+std::optional<LocalImprover::Outcome> ImproverRun::result() const {
+    const LocalRecipe& r = recipe();
+    if (edits.empty() && notes.empty()) return std::nullopt;
+    if (edits.empty()) {
+        std::vector<std::string> sentences;
+        for (std::string n : notes) {
+            if (!n.empty()) n[0] = char(std::toupper(static_cast<unsigned char>(n[0])));
+            sentences.push_back(n);
+        }
+        return LocalImprover::Outcome{MagicPlan{project(), {}}, "", notes, true, joined(sentences, ". ") + "."};
+    }
+    std::vector<std::string> parts;
+    if (!(r.isFocused() && !r.seconds)) parts.push_back(format("%.1fs to %.1fs", oldEnd - editStart, newEnd - editStart, 0));
+    if (soundEffectCount >= 1)
+        parts.push_back("added " + std::to_string(soundEffectCount) + " sound effect" + plural(soundEffectCount) + " on the cuts");
+    const std::string names = joined(r.mediaNames, ", ");
+    if (!r.keepOnly.empty())
+        parts.push_back("kept only " + names + " (" + std::to_string(namedCount) + " shot" + plural(namedCount) + " out)");
+    if (!r.takeOut.empty())
+        parts.push_back("took out " + names + " (" + std::to_string(namedCount) + " shot" + plural(namedCount) + ")");
+    if (r.clearRest) parts.push_back("cleared everything else off the timeline");
+    if (repeatCount >= 1) parts.push_back(std::to_string(repeatCount) + " repeat" + plural(repeatCount) + " out");
+    if (!clearedClips.empty() && !r.clearRest) {
+        const long n = long(clearedClips.size());
+        parts.push_back(std::to_string(n) + " doubled title" + plural(n) + " out");
+    }
+    if (weakCount >= 1) parts.push_back(std::to_string(weakCount) + " weak shot" + plural(weakCount) + " out");
+    if (retimedCount >= 1)
+        parts.push_back(std::to_string(retimedCount) + " shot" + plural(retimedCount) + " " +
+                        (lengthened ? "lengthened" : "trimmed"));
+    if (addedSong) parts.push_back("music added");
+    else if (r.music == LocalRecipe::Music::off && musicBedRemoved) parts.push_back("music out");
+    if (beatLayout && musicKept) parts.push_back("cut to the beat");
+    if (lookCount >= 1) parts.push_back(targetLook == "none" ? "looks off" : "one look (" + targetLook.value_or("") + ")");
+    if (r.frame != LocalRecipe::Frame::unchanged) parts.emplace_back(LocalRecipe::rawValue(r.frame));
+    if (!levelEditsAdded.empty()) parts.push_back(ctx.levelPart(levelEditsAdded));
+    return LocalImprover::Outcome{MCPDraftPlanning::plan(project(), edits), joined(parts, ", "), notes, r.isFocused(),
+                                  std::nullopt};
+}
+
+MagicEdit addAudioTrack(const Uuid& id) {
+    return MagicEdit::change(std::nullopt, "Add audio track", [id](Project& p) {
+        Track t(TrackKind::audio);
+        t.id = id;
+        p.audioTracks.push_back(t);
+    });
+}
+
+}  // namespace qf

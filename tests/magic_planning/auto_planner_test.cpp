@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "magic/planning/auto_planner.h"
+#include "planning_fixtures.h"
+
+namespace qf {
+namespace {
+
+using namespace planning_test;
+using Sample = ClipAnalysis::Sample;
+
+// Eleven frames whose sharpness, colour and motion rise evenly, so each
+// reference is the tenth of them.
+std::vector<Sample> rising() {
+    std::vector<Sample> v;
+    for (int i = 0; i <= 10; ++i) v.push_back(frame(i, 0.3, 10.0 * i, 0.01 * i, 0.1 * i));
+    return v;
+}
+
+TEST(AutoPlannerScoring, PercentileTakesTheValueAtTheTruncatedIndex) {
+    const std::vector<double> eleven{10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+    EXPECT_EQ(AutoPlanner::percentile(eleven, 0.1), 1) << "the second smallest";
+    EXPECT_EQ(AutoPlanner::percentile(eleven, 0.9), 9) << "the tenth";
+    EXPECT_EQ(AutoPlanner::percentile({1, 2, 3, 4, 5, 6, 7, 8}, 0.15), 2) << "1.05 truncates, no interpolation";
+    EXPECT_EQ(AutoPlanner::percentile({}, 0.5), 0);
+    EXPECT_EQ(AutoPlanner::percentile({4, 1}, 1.0), 4);
+}
+
+TEST(AutoPlannerScoring, TermsAddUpAsDocumented) {
+    const auto score = AutoPlanner::scorer(rising());
+    // At or beyond the sharpness high and colour references, ideal light, a
+    // face, still, and no aesthetics value.
+    Sample best = frame(0, 0.45, 1000, 0, 5, 1);
+    EXPECT_NEAR(score(best), 0.98, 1e-12);
+
+    Sample screenshot = best;
+    screenshot.utility = true;
+    EXPECT_NEAR(score(best) - score(screenshot), 0.35, 1e-12);
+    screenshot.utility = false;
+    EXPECT_NEAR(score(screenshot), 0.98, 1e-12);
+
+    Sample rated = best;
+    rated.aesthetic = 1;
+    EXPECT_NEAR(score(rated), 0.98 - 0.12 + 0.26, 1e-12);
+
+    // The motion reference is 0.09 (the tenth of eleven rising values).
+    const struct {
+        double times;
+        double loss;
+    } motion[] = {{0.5, 0}, {1.1, 0}, {1.6, 0.15}, {2.1, 0.3}, {5, 0.3}};
+    for (const auto& m : motion) {
+        Sample moving = best;
+        moving.motion = 0.09 * m.times;
+        EXPECT_NEAR(score(best) - score(moving), m.loss, 1e-9) << m.times << " × the motion reference";
+    }
+
+    Sample dark = frame(0, 0.07, 1000, 0, 5, 1);
+    EXPECT_NEAR(score(dark), 0.78, 1e-9) << "no exposure term at 0.07";
+}
+
+TEST(AutoPlannerScoring, OneSampleScorerDividesWithoutError) {
+    const Sample only = frame(0, 0.45, 50, 0.5, 0.02);
+    const auto score = AutoPlanner::scorer({only});
+    const double v = score(only);
+    ASSERT_TRUE(std::isfinite(v));
+    // Sharpness at its own low (high lies 0.000001 above), colour 0.02 of a
+    // 0.05 floor, motion at its own reference.
+    EXPECT_NEAR(v, 0.2 + 0.14 * 0.4 + 0.12, 1e-9);
+    EXPECT_TRUE(std::isfinite(AutoPlanner::scorer({})(only)));
+}
+
+TEST(AutoPlannerMoments, WindowsStartEveryQuarterSecondWithinTheLimit) {
+    // Scores rise with time, so the best 10 s window is the latest one that fits.
+    ClipAnalysis rise;
+    rise.duration = 12;
+    for (int i = 0; i <= 48; ++i) rise.samples.push_back(frame(i * 0.25, 0.1 + 0.007 * i));
+    const auto score = [](const Sample& s) { return s.luma; };
+    auto m = AutoPlanner::moments(rise, 12, 10, 5, score);
+    ASSERT_EQ(m.size(), 1u) << "every 10 s window overlaps every other";
+    EXPECT_DOUBLE_EQ(m[0].start, 2.0);
+    EXPECT_DOUBLE_EQ(m[0].end, 12.0);
+
+    // Equal scores: the earliest start wins.
+    const auto flat = AutoPlanner::moments(evenClip(12, 0.25), 12, 10, 5, score);
+    ASSERT_EQ(flat.size(), 1u);
+    EXPECT_DOUBLE_EQ(flat[0].start, 0);
+
+    // Longer than the clip: the whole usable span from 0, once.
+    const auto whole = AutoPlanner::moments(evenClip(12, 0.25), 20, 30, 5, score);
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_DOUBLE_EQ(whole[0].end, 12);
+
+    EXPECT_TRUE(AutoPlanner::moments(evenClip(12), 12, 2, 0, score).empty());
+    EXPECT_TRUE(AutoPlanner::moments(ClipAnalysis{12, {}, {}}, 12, 2, 5, score).empty());
+}
+
+TEST(AutoPlannerMoments, BestFirstWithoutOverlapAndWithTheirFaces) {
+    ClipAnalysis a;
+    a.duration = 10;
+    for (int i = 0; i <= 40; ++i) a.samples.push_back(frame(i * 0.25, 0.2));
+    // Two peaks one second apart at 4 s and 5 s, a lesser one at 8 s.
+    for (auto& s : a.samples) {
+        if (std::abs(s.time - 4) < 0.01) s.luma = 0.9, s.faces = 2;
+        if (std::abs(s.time - 5) < 0.01) s.luma = 0.8;
+        if (std::abs(s.time - 8.5) < 0.01) s.luma = 0.6;
+    }
+    const auto m = AutoPlanner::moments(a, 10, 2, 3, [](const Sample& s) { return s.luma; });
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_GT(m[0].score, m[1].score);
+    EXPECT_GE(m[1].score, m[2].score);
+    for (std::size_t i = 0; i < m.size(); ++i)
+        for (std::size_t j = i + 1; j < m.size(); ++j)
+            EXPECT_FALSE(m[i].start < m[j].end && m[j].start < m[i].end) << "moments " << i << " and " << j;
+    EXPECT_LE(m[0].start, 4);
+    EXPECT_GE(m[0].end, 5) << "the best window holds both peaks";
+    EXPECT_EQ(m[0].faces, 2);
+}
+
+// ---- the first cut ---------------------------------------------------------------
+
+using Clips = std::vector<std::pair<MediaAsset, ClipAnalysis>>;
+using Song = std::optional<std::pair<MediaAsset, MusicAnalysis>>;
+
+Clips photos(int n) {
+    Clips c;
+    for (int i = 0; i < n; ++i) c.emplace_back(asset("photo" + std::to_string(i) + ".jpg", MediaKind::image, 0), photoAnalysis());
+    return c;
+}
+
+Clips videos(int n, double duration, bool sound = false) {
+    Clips c;
+    for (int i = 0; i < n; ++i)
+        c.emplace_back(asset("clip" + std::to_string(i) + ".mov", MediaKind::video, duration, sound), evenClip(duration));
+    return c;
+}
+
+Song song(const MusicAnalysis& m) { return std::make_pair(asset("song.m4a", MediaKind::audio, m.duration, true), m); }
+
+std::optional<EditDecision> decide(const Clips& clips, const Song& music, const LocalRecipe& recipe) {
+    return AutoPlanner::decide(Project(), clips, music, json::Date::now(), recipe);
+}
+
+void expectLengths(const EditDecision& d, const std::vector<double>& want) {
+    ASSERT_EQ(d.shots.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(d.shots[i].duration, want[i], 1e-9) << "shot " << i;
+}
+
+TEST(AutoPlannerDecide, ShotLengthsFollowThePaceOrTheBeat) {
+    LocalRecipe fast;
+    fast.pace = LocalRecipe::Pace::fast;
+    // Photos never grow, so the planned lengths show as they are.
+    auto d = decide(photos(6), std::nullopt, fast);
+    ASSERT_TRUE(d);
+    expectLengths(*d, {1.32, 0.99, 1.155, 1.54, 0.935, 1.21});
+
+    const auto beat = song(steadySong(30, 120, 60));
+    d = decide(photos(8), beat, LocalRecipe::plain);
+    ASSERT_TRUE(d);
+    expectLengths(*d, {2, 1, 1, 2, 2, 1, 2, 1});
+    ASSERT_TRUE(d->bpm);
+    EXPECT_EQ(*d->bpm, 120);
+
+    d = decide(photos(8), beat, fast);
+    ASSERT_TRUE(d);
+    expectLengths(*d, std::vector<double>(8, 1.0));
+}
+
+TEST(AutoPlannerDecide, NothingWithoutUsableClipsOrRoomUnderTheSong) {
+    EXPECT_FALSE(decide({}, std::nullopt, LocalRecipe::plain));
+    Clips empty{{asset("a.mov", MediaKind::video, 10), ClipAnalysis{10, {}, {}}}};
+    EXPECT_FALSE(decide(empty, std::nullopt, LocalRecipe::plain));
+    EXPECT_FALSE(decide(videos(3, 10), song(steadySong(2, 120, 4)), LocalRecipe::plain)) << "a song of 2 s";
+    EXPECT_TRUE(decide(videos(3, 10), song(steadySong(3, 120, 6)), LocalRecipe::plain));
+    LocalRecipe zero;
+    zero.seconds = 0;
+    EXPECT_FALSE(decide(videos(3, 10), std::nullopt, zero));
+}
+
+TEST(AutoPlannerDecide, EveryClipOnceInRecordingOrder) {
+    Clips c = videos(3, 10);
+    // Recorded in reverse of the given order; the last one is poor.
+    for (int i = 0; i < 3; ++i) c[std::size_t(i)].second.created = json::Date{1000.0 - i};
+    for (auto& s : c[2].second.samples) s.luma = 0.02, s.sharpness = 0;
+    LocalRecipe every;
+    every.every = true;
+    const auto d = decide(c, std::nullopt, every);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->shots.size(), 3u);
+    EXPECT_EQ(d->shots[0].asset.id, c[2].first.id);
+    EXPECT_EQ(d->shots[1].asset.id, c[1].first.id);
+    EXPECT_EQ(d->shots[2].asset.id, c[0].first.id);
+}
+
+TEST(AutoPlannerDecide, ShotCountAndSecondsGivePerShotLengthsAndTheTrim) {
+    LocalRecipe three;
+    three.shots = 3;
+    three.seconds = 12;
+    auto d = decide(videos(3, 10), std::nullopt, three);
+    ASSERT_TRUE(d);
+    expectLengths(*d, {4.32, 3.76, 4.0});
+
+    // `every` with 12 s: 12.08 s is within 0.15 s and stays.
+    LocalRecipe every;
+    every.every = true;
+    every.seconds = 12;
+    d = decide(videos(3, 10), std::nullopt, every);
+    ASSERT_TRUE(d);
+    EXPECT_NEAR(d->length(), 12.08, 1e-9);
+
+    // Four clips: 12.24 s, brought back to exactly 12 by the last shot.
+    d = decide(videos(4, 10), std::nullopt, every);
+    ASSERT_TRUE(d);
+    expectLengths(*d, {3.24, 2.82, 3.0, 3.18 - 0.24});
+    EXPECT_NEAR(d->length(), 12, 1e-9);
+
+    // A last shot already below 0.3 s is not shortened further.
+    every.seconds = 1;
+    d = decide(videos(12, 10), std::nullopt, every);
+    ASSERT_TRUE(d);
+    EXPECT_NEAR(d->shots.back().duration, 0.2, 1e-9);
+    EXPECT_GT(d->length(), 1.15);
+}
+
+TEST(AutoPlannerDecide, WithoutBeatsEveryFourthShotDissolvesAndNoMusic) {
+    LocalRecipe fast;
+    fast.pace = LocalRecipe::Pace::fast;
+    const Clips clips = photos(14);
+    for (const Song& s : {Song{}, song(steadySong(30, 120, 0))}) {
+        auto c = clips;
+        for (auto& [a, _] : c) a.hasAudio = true;
+        const auto d = decide(c, s, fast);
+        ASSERT_TRUE(d);
+        ASSERT_EQ(d->shots.size(), 14u);
+        EXPECT_FALSE(d->music);
+        EXPECT_FALSE(d->bpm);
+        for (std::size_t i = 0; i < d->shots.size(); ++i) {
+            EXPECT_EQ(d->shots[i].dissolve, i > 0 && i % 4 == 0) << "shot " << i;
+            EXPECT_EQ(d->shots[i].gainDB, 0);
+        }
+    }
+}
+
+// Every cut and the cut's end fall on the song's beats, counted from the music's start.
+void expectOnGrid(const EditDecision& d, const MusicAnalysis& m) {
+    ASSERT_TRUE(d.music);
+    auto onBeat = [&](double t) {
+        for (double b : m.beats)
+            if (std::abs(b - t) < 1e-9) return true;
+        return false;
+    };
+    EXPECT_TRUE(onBeat(d.music->source));
+    double t = d.music->source;
+    for (const auto& s : d.shots) {
+        t += s.duration;
+        EXPECT_TRUE(onBeat(t)) << "cut at " << t;
+    }
+    const double tail = d.music->fadeOut - 0.6;
+    EXPECT_NEAR(d.music->duration - tail, d.length(), 1e-9);
+}
+
+TEST(AutoPlannerDecide, CutsStayOnTheGridWhenTheSongIsShort) {
+    LocalRecipe calm;
+    calm.pace = LocalRecipe::Pace::calm;
+    // 60 bpm, calm: shots of 4 and 2 beats, grown to whole bars (8 beats).
+    // The bars start at beat 3, so 8 beats from there need one beat more
+    // than the song has: the last shot ends on the last beat instead.
+    const MusicAnalysis m = steadySong(11, 60, 11, 3);
+    auto d = decide(photos(2), song(m), calm);
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->shots.size(), 2u);
+    EXPECT_DOUBLE_EQ(d->music->source, 3);
+    expectLengths(*d, {4, 3});
+    expectOnGrid(*d, m);
+
+    // One shot longer than the whole song.
+    const MusicAnalysis tiny = steadySong(6, 60, 4);
+    d = decide(photos(1), song(tiny), calm);
+    ASSERT_TRUE(d);
+    expectLengths(*d, {3});
+    expectOnGrid(*d, tiny);
+    EXPECT_NEAR(d->music->duration, 3 + 1.2, 1e-9);
+    EXPECT_NEAR(d->music->fadeOut, 1.8, 1e-9);
+}
+
+TEST(AutoPlannerDecide, SongUnderTheCutLowersTheShotsOwnSound) {
+    const MusicAnalysis m = steadySong(120, 120, 240);
+    const auto d = decide(videos(4, 20, true), song(m), LocalRecipe::plain);
+    ASSERT_TRUE(d);
+    expectOnGrid(*d, m);
+    for (const auto& s : d->shots) EXPECT_EQ(s.gainDB, -16);
+    // Whole bars: the cut spans a multiple of four beats.
+    const double beats = d->length() / 0.5;
+    EXPECT_NEAR(std::fmod(beats + 1e-6, 4), 0, 1e-5);
+    for (std::size_t i = 1; i < d->shots.size(); ++i) EXPECT_NE(d->shots[i].asset.id, d->shots[i - 1].asset.id);
+}
+
+TEST(AutoPlannerDecide, RecipeTitleLookAndRequestedMoments) {
+    LocalRecipe r = LocalRecipe::plain;
+    r.title.emplace();
+    r.look.emplace("none");
+    auto d = decide(videos(2, 10), std::nullopt, r);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->title, "Title");
+    EXPECT_EQ(d->look, "");
+    r.title.emplace("Summer");
+    r.look.emplace("Warm");
+    r.titleAtEnd = true;
+    d = decide(videos(2, 10), std::nullopt, r);
+    EXPECT_EQ(d->title, "Summer");
+    EXPECT_EQ(d->look, "Warm");
+    EXPECT_TRUE(d->titleAtEnd);
+
+    // The asked moment at 7 s wins over the better light early in the clip.
+    Clips one = videos(1, 10);
+    for (auto& s : one[0].second.samples) s.luma = s.time < 3 ? 0.45 : 0.2;
+    LocalRecipe asked;
+    asked.shots = 1;
+    asked.seconds = 2;
+    asked.moments[one[0].first.id] = {7};
+    d = decide(one, std::nullopt, asked);
+    ASSERT_TRUE(d);
+    // The stretch sought is the shot plus 0.08 s, with 0.3 s margins.
+    EXPECT_LE(d->shots[0].source + 0.3, 7);
+    EXPECT_GE(d->shots[0].source + d->shots[0].duration + 0.08 - 0.3, 7 - 1e-9);
+    asked.moments.clear();
+    d = decide(one, std::nullopt, asked);
+    EXPECT_LT(d->shots[0].source, 1);
+}
+
+TEST(AutoPlannerDecide, ExposureAimsAtMidGreyInTenths) {
+    Clips dark{{asset("dark.mov", MediaKind::video, 10), evenClip(10, 0.5, 0.1)}};
+    Clips bright{{asset("bright.mov", MediaKind::video, 10), evenClip(10, 0.5, 0.9)}};
+    Clips fine{{asset("fine.mov", MediaKind::video, 10), evenClip(10, 0.5, 0.4)}};
+    const struct {
+        const Clips* clips;
+        double exposure;
+    } cases[] = {{&dark, 0.5}, {&bright, -0.5}, {&fine, 0.1}};
+    for (const auto& c : cases) {
+        const auto d = decide(*c.clips, std::nullopt, LocalRecipe::plain);
+        ASSERT_TRUE(d);
+        EXPECT_DOUBLE_EQ(d->shots[0].exposure, c.exposure) << c.clips->front().first.name;
+    }
+}
+
+TEST(AutoPlannerDecide, VideoShotsStayInsideTheirMediaAndApart) {
+    const auto d = decide(videos(2, 30), std::nullopt, LocalRecipe::plain);
+    ASSERT_TRUE(d);
+    for (const auto& s : d->shots) {
+        EXPECT_GE(s.source, 0);
+        EXPECT_LE(s.source + s.duration, s.asset.duration - 0.02 + 1e-9);
+    }
+    for (std::size_t i = 0; i < d->shots.size(); ++i)
+        for (std::size_t j = i + 1; j < d->shots.size(); ++j) {
+            const auto &a = d->shots[i], &b = d->shots[j];
+            if (a.asset.id != b.asset.id) continue;
+            EXPECT_TRUE(a.source + a.duration <= b.source || b.source + b.duration <= a.source)
+                << "shots " << i << " and " << j << " overlap in their media";
+        }
+}
+
+}  // namespace
+}  // namespace qf

@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "magic/planning/improver_context.h"
+#include "magic/planning/local_improver.h"
+#include "planning_fixtures.h"
+
+namespace qf {
+namespace {
+
+using namespace planning_test;
+using K = MagicEdit::Kind;
+using Analyses = std::map<Uuid, ClipAnalysis>;
+
+// A project being improved: media and clips added by hand on the default
+// tracks V1, V2, A1, A2.
+struct Edit {
+    Project p;
+    Analyses analyses;
+    Uuid v1, v2, a1, a2;
+    Edit() {
+        v1 = p.videoTracks[0].id;
+        v2 = p.videoTracks[1].id;
+        a1 = p.audioTracks[0].id;
+        a2 = p.audioTracks[1].id;
+    }
+    MediaAsset& media(const std::string& name, MediaKind kind, double duration, bool sound = false) {
+        p.assets.push_back(asset(name, kind, duration, sound));
+        return p.assets.at(p.assets.size() - 1);
+    }
+    // A shot of `asset` on V1; with `luma` an analysis of even frames every 0.5 s.
+    Clip& shot(const MediaAsset& a, double start, double duration, double source = 0, std::optional<double> luma = 0.45) {
+        Clip c{.trackID = v1, .kind = a.kind == MediaKind::image ? ClipKind::image : ClipKind::video, .assetID = a.id,
+               .start = start, .duration = duration, .sourceStart = source};
+        p.clips.push_back(c);
+        if (luma && !analyses.contains(a.id)) analyses[a.id] = evenClip(std::max(a.duration, 5.0), 0.5, *luma);
+        return p.clips.at(p.clips.size() - 1);
+    }
+    Clip& clip(Clip c) {
+        p.clips.push_back(c);
+        return p.clips.at(p.clips.size() - 1);
+    }
+    std::optional<LocalImprover::Outcome> plan(const LocalRecipe& r, std::optional<MusicAnalysis> music = std::nullopt,
+                                               std::optional<MediaAsset> song = std::nullopt) const {
+        return LocalImprover::plan(p, analyses, music, r, song);
+    }
+};
+
+std::vector<K> kinds(const LocalImprover::Outcome& o) {
+    std::vector<K> v;
+    for (const auto& t : o.plan.tasks) v.push_back(t.edit.kind());
+    return v;
+}
+
+Project applied(const LocalImprover::Outcome& o) {
+    Project p = o.plan.base;
+    for (const auto& t : o.plan.tasks) t.edit.apply(p, 1);
+    return p;
+}
+
+std::size_t count(const LocalImprover::Outcome& o, K kind) {
+    const auto k = kinds(o);
+    return std::size_t(std::count(k.begin(), k.end(), kind));
+}
+
+// ---- shot measures ---------------------------------------------------------------
+
+TEST(ImproverMeasures, PacedLengthsAtTheThresholds) {
+    Edit e;
+    const struct {
+        LocalRecipe::Pace pace;
+        double d;
+        double paced;
+    } cases[] = {
+        {LocalRecipe::Pace::calm, 6, 6},        {LocalRecipe::Pace::calm, 10, 8},      {LocalRecipe::Pace::fast, 2, 2},
+        {LocalRecipe::Pace::fast, 2.1, 1.2},    {LocalRecipe::Pace::fast, 8, 2.5},     {LocalRecipe::Pace::unchanged, 3.5, 3.5},
+        {LocalRecipe::Pace::unchanged, 5, 3},   {LocalRecipe::Pace::unchanged, 10, 4.5},
+    };
+    for (const auto& c : cases) {
+        LocalRecipe r;
+        r.pace = c.pace;
+        ImproverContext ctx{e.p, e.analyses, [](const auto&) { return 0.5; }, r, {}};
+        EXPECT_NEAR(ctx.paced(Clip{.duration = c.d}), c.paced, 1e-12) << int(c.pace) << " " << c.d;
+    }
+    LocalRecipe focused;
+    focused.onlyAsked = true;
+    ImproverContext ctx{e.p, e.analyses, [](const auto&) { return 0.5; }, focused, {}};
+    EXPECT_EQ(ctx.paced(Clip{.duration = 10}), 10);
+}
+
+TEST(ImproverMeasures, FileLengthScoreAndBestWindow) {
+    Edit e;
+    const MediaAsset photo = e.media("p.jpg", MediaKind::image, 0);
+    const MediaAsset movie = e.media("m.mov", MediaKind::video, 10);
+    ImproverContext ctx{e.p, e.analyses, [](const ClipAnalysis::Sample& s) { return s.luma; }, LocalRecipe::plain, {}};
+    EXPECT_EQ(ctx.fileLength(Clip{.kind = ClipKind::image, .assetID = photo.id, .duration = 3}), 30);
+    EXPECT_NEAR(ctx.fileLength(Clip{.assetID = movie.id, .duration = 2, .speed = 0}), 1000, 1e-9) << "speed 0 divides by 0.01";
+    EXPECT_NEAR(ctx.fileLength(Clip{.assetID = Uuid::random(), .duration = 2, .speed = 0.5}), 4, 1e-9);
+
+    // No analysis: 0.5, and best keeps the clip's own start.
+    const Clip plain{.assetID = movie.id, .duration = 4, .sourceStart = 1};
+    EXPECT_EQ(ctx.shotScore(plain), 0.5);
+    EXPECT_EQ(ctx.best(plain, 2).sourceStart, 1);
+
+    // Brighter frames from 3 s to 4 s: the first 1 s stretch holding only
+    // them starts at 2.8 (0.1 s steps from the shot's 0.5 s).
+    e.analyses[movie.id] = evenClip(10, 0.25, 0.2);
+    for (auto& s : e.analyses[movie.id].samples)
+        if (s.time >= 3 && s.time <= 4) s.luma = 0.8;
+    const Clip shot{.assetID = movie.id, .duration = 6, .sourceStart = 0.5};
+    const auto b = ctx.best(shot, 1);
+    EXPECT_NEAR(b.sourceStart, 2.8, 1e-9);
+    EXPECT_NEAR(b.score, 0.8, 1e-9);
+    EXPECT_EQ(ctx.best(shot, 7).sourceStart, 0.5) << "longer than the shot's source";
+    EXPECT_TRUE(ImproverContext::named(movie, {"x", "M.M"}) == false);
+    EXPECT_TRUE(ImproverContext::named(asset("Big Whoosh 2.wav", MediaKind::audio, 1), {"whoosh"}));
+}
+
+// ---- speed and levels ------------------------------------------------------------
+
+TEST(Improver, SpeedRequestRetimesEveryShot) {
+    Edit e;
+    for (int i = 0; i < 3; ++i) e.shot(e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 20), i * 10.0, 10);
+    LocalRecipe r;
+    r.speed = 2;
+    const auto o = e.plan(r);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->summary, "set every clip to 200% speed (30.0s to 15.0s)");
+    EXPECT_TRUE(o->focused);
+    EXPECT_TRUE(o->notes.empty());
+    EXPECT_FALSE(o->message);
+    ASSERT_EQ(kinds(*o), std::vector<K>{K::change});
+    EXPECT_EQ(o->plan.tasks[0].edit.as<MagicEdit::Change>()->label, "Speed \u00D72");
+
+    r.speed = 1;  // what every shot already plays at
+    EXPECT_FALSE(e.plan(r));
+    r.look = "none";
+    EXPECT_FALSE(e.plan(r)) << "look none adds nothing";
+    r.look = "Warm";
+    const auto looked = e.plan(r);
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(looked->summary, "set every clip to 100% speed (30.0s to 30.0s), one look (Warm)");
+}
+
+TEST(Improver, LevelEditsAndTheLevelsOnlyRun) {
+    Edit e;
+    const MediaAsset talk = e.media("talk.wav", MediaKind::audio, 10, true);
+    const Uuid a = e.clip(Clip{.trackID = e.a1, .kind = ClipKind::audio, .assetID = talk.id, .duration = 4}).id;
+    const Uuid b = e.clip(Clip{.trackID = e.a1, .kind = ClipKind::audio, .assetID = talk.id, .start = 4, .duration = 4}).id;
+    LocalRecipe r;
+    r.levelAudio = true;
+
+    auto o = e.plan(r);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->message, "There's no audio on the timeline to level.");
+    EXPECT_TRUE(o->plan.tasks.empty());
+
+    r.levelGains = {{a, 0.05}, {b, -0.05}};
+    o = e.plan(r);
+    EXPECT_EQ(o->message, "Your audio clips are already at the same level.");
+
+    r.levelGains = {{a, 0.051}, {b, 0.05}};
+    o = e.plan(r);
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o->message);
+    EXPECT_EQ(kinds(*o), std::vector<K>{K::gain});
+    EXPECT_EQ(o->summary, "set 1 audio clip to the same level");
+
+    r.levelGains = {{a, -3}, {b, 2}};
+    r.levelSilent = {"a.mov", "b.mov"};
+    o = e.plan(r);
+    EXPECT_EQ(o->summary,
+              "set 2 audio clips to the same level (a.mov, b.mov have no sound, so they were left as they are)");
+    r.levelSilent = {"a.mov"};
+    o = e.plan(r);
+    EXPECT_EQ(o->summary, "set 2 audio clips to the same level (a.mov has no sound, so it was left as it is)");
+}
+
+// ---- shot choice --------------------------------------------------------------------
+
+TEST(Improver, RepeatsNeedMoreThanHalfTheShorterShotInCommon) {
+    const struct {
+        double secondSource;
+        bool repeat;
+    } cases[] = {{2, false}, {1.9, true}};
+    for (const auto& c : cases) {
+        Edit e;
+        const MediaAsset m = e.media("m.mov", MediaKind::video, 30);
+        e.shot(m, 0, 4, 0);
+        e.shot(m, 4, 4, c.secondSource);  // overlaps [0, 4] by 2 s, or 2.1 s
+        const auto o = e.plan(LocalRecipe::plain);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->summary.find("1 repeat out") != std::string::npos, c.repeat) << o->summary;
+    }
+}
+
+TEST(Improver, WeakShotsGoOnlyFromLongerEdits) {
+    for (int n : {4, 8}) {
+        Edit e;
+        for (int i = 0; i < n; ++i)
+            e.shot(e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 4), i * 3.0, 3, 0, i == 0 ? 0.0 : 0.45);
+        const auto o = e.plan(LocalRecipe::plain);
+        ASSERT_TRUE(o);
+        const bool lost = o->summary.find("weak shot") != std::string::npos;
+        // The 15th percentile less 0.05 lets at most the very darkest shot of eight through.
+        EXPECT_EQ(lost, n == 8) << o->summary;
+        if (n == 8) {
+            EXPECT_NE(o->summary.find("1 weak shot out"), std::string::npos) << o->summary;
+        }
+    }
+}
+
+TEST(Improver, TargetLengthDropsTheWeakestThenShortens) {
+    Edit e;
+    for (int i = 0; i < 12; ++i)
+        e.shot(e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 4), i * 4.0, 4, 0, 0.2 + 0.02 * i);
+    LocalRecipe r;
+    r.seconds = 10;
+    const auto o = e.plan(r);
+    ASSERT_TRUE(o);
+    const Project done = applied(*o);
+    std::vector<Clip> left;
+    for (const Clip& c : done.clips)
+        if (c.trackID == e.v1) left.push_back(c);
+    // Paced at 2.5 s each, 0.6 × 2.5 s × n ≤ 10 leaves six shots of 5/3 s.
+    ASSERT_EQ(left.size(), 6u);
+    double total = 0;
+    for (const Clip& c : left) {
+        EXPECT_GE(c.duration, 0.8 - 1e-9);
+        total += c.duration;
+    }
+    EXPECT_NEAR(total, 10, 1.0 / 30);
+    // The darkest shots went first.
+    for (const Clip& c : left) EXPECT_GE(e.analyses.at(*c.assetID).samples[0].luma, 0.2 + 0.02 * 6 - 1e-9);
+    EXPECT_NE(o->summary.find("6 weak shots out"), std::string::npos) << o->summary;
+    EXPECT_EQ(o->summary.substr(0, 13), "48.0s to 10.0");
+}
+
+TEST(Improver, DoubledTitlesOnHigherTracksGo) {
+    const struct {
+        bool lockV3;
+        bool focused;
+        bool removed;
+    } cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const auto& c : cases) {
+        Edit e;
+        const MediaAsset m = e.media("m.mov", MediaKind::video, 10);
+        e.shot(m, 0, 3);
+        e.p.videoTracks.push_back(Track(TrackKind::video));
+        const Uuid v3 = e.p.videoTracks[2].id;
+        if (c.lockV3) e.p.videoTracks.mutateWhere([&](const Track& t) { return t.id == v3; }, [](Track& t) { t.locked = true; });
+        Clip title{.trackID = e.v2, .kind = ClipKind::text, .duration = 2};
+        title.text.string = "Hello";
+        e.clip(title);
+        title.id = Uuid::random();
+        title.trackID = v3;
+        title.start = 1;
+        const Uuid upper = e.clip(title).id;
+        LocalRecipe r;
+        r.onlyAsked = c.focused;
+        r.seconds = 2.5;  // something to do either way
+        const auto o = e.plan(r);
+        ASSERT_TRUE(o);
+        const Project done = applied(*o);
+        EXPECT_EQ(!done.clip(upper).has_value(), c.removed) << c.lockV3 << c.focused;
+        EXPECT_EQ(o->summary.find("1 doubled title out") != std::string::npos, c.removed) << o->summary;
+    }
+}
+
+// ---- music, looks and exposure ---------------------------------------------------
+
+TEST(Improver, AddedSongOnABusyTrackGetsItsOwnTrackAndDucksTheShots) {
+    Edit e;
+    const MediaAsset m = e.media("m.mov", MediaKind::video, 20, true);
+    for (int i = 0; i < 3; ++i) {
+        const Uuid link = Uuid::random();
+        Clip& s = e.shot(m, i * 4.0, 4, i * 5.0);
+        s.linkID = link;
+        e.clip(Clip{.trackID = e.a1, .kind = ClipKind::audio, .assetID = m.id, .start = i * 4.0, .duration = 4,
+                    .sourceStart = i * 5.0, .linkID = link});
+    }
+    e.p.audioTracks.mutateWhere([&](const Track& t) { return t.id == e.a2; }, [](Track& t) { t.locked = true; });
+    const MediaAsset song = e.media("song.m4a", MediaKind::audio, 60, true);
+    LocalRecipe r;
+    r.music = LocalRecipe::Music::add;
+    r.onlyAsked = true;
+    MusicAnalysis beat = steadySong(60, 120, 4);  // too few beats for the beat layout
+    const auto o = e.plan(r, beat, song);
+    ASSERT_TRUE(o);
+    const auto k = kinds(*o);
+    ASSERT_GE(k.size(), 6u);
+    EXPECT_EQ(o->plan.tasks[0].edit.as<MagicEdit::Change>()->label, "Add audio track");
+    EXPECT_EQ(k[1], K::place);
+    EXPECT_EQ(k[2], K::fadeOut);
+    EXPECT_EQ(std::vector<K>(k.begin() + 3, k.begin() + 6), std::vector<K>(3, K::gain));
+    for (int i = 3; i < 6; ++i) EXPECT_EQ(o->plan.tasks[std::size_t(i)].edit.as<MagicEdit::Gain>()->to, -16);
+    EXPECT_EQ(o->summary, "music added");
+    const Project done = applied(*o);
+    EXPECT_EQ(done.audioTracks.size(), 3u);
+    const auto placed = o->plan.tasks[1].edit.as<MagicEdit::Place>()->clips[0];
+    EXPECT_EQ(placed.trackID, done.audioTracks[2].id);
+    EXPECT_NEAR(placed.duration, 12, 1e-9);
+
+    // No bed and no song: the note becomes the message.
+    Edit bare;
+    bare.shot(bare.media("m.mov", MediaKind::video, 20), 0, 3);
+    const auto none = bare.plan(r);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->message, "There's no music in your Media to add.");
+    EXPECT_TRUE(none->plan.tasks.empty());
+}
+
+TEST(Improver, ExposureFollowsTheShotsLight) {
+    const struct {
+        double luma;
+        std::optional<double> ev;
+    } cases[] = {{0.1, 0.5}, {0.4, std::nullopt}, {0.9, -0.5}};
+    for (const auto& c : cases) {
+        Edit e;
+        e.shot(e.media("m.mov", MediaKind::video, 10), 0, 3, 0, c.luma);
+        const auto o = e.plan(LocalRecipe::plain);
+        std::optional<double> ev;
+        if (o)
+            for (const auto& t : o->plan.tasks)
+                if (auto g = t.edit.as<MagicEdit::Grade>()) ev = g->to;
+        EXPECT_EQ(ev, c.ev) << "luma " << c.luma;
+    }
+}
+
+TEST(Improver, MostCommonLookSpreadsAndNoneTakesLooksOff) {
+    Edit e;
+    for (int i = 0; i < 3; ++i) {
+        Clip& s = e.shot(e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 3), i * 3.0, 3);
+        if (i < 2) {
+            s.grade = ColorGrade{};
+            s.grade->look = "Warm";
+        }
+    }
+    auto o = e.plan(LocalRecipe::plain);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(count(*o, K::look), 1u);
+    EXPECT_NE(o->summary.find("one look (Warm)"), std::string::npos) << o->summary;
+
+    LocalRecipe off;
+    off.look = "none";
+    o = e.plan(off);
+    ASSERT_TRUE(o);
+    EXPECT_NE(o->summary.find("looks off"), std::string::npos);
+    const Project done = applied(*o);
+    for (const Clip& c : done.clips) EXPECT_FALSE(c.grade) << "a grade left only for its look goes";
+}
+
+// ---- strong moments and sound effects ---------------------------------------------
+
+TEST(ImproverMoments, CutsThatChangeThePictureAndSuddenMovement) {
+    Edit e;
+    const MediaAsset a = e.media("a.mov", MediaKind::video, 10), b = e.media("b.mov", MediaKind::video, 10);
+    ClipAnalysis dark = evenClip(10, 1, 0.1), bright = evenClip(10, 1, 0.4);
+    e.analyses[a.id] = dark;
+    e.analyses[b.id] = bright;
+    const std::vector<Clip> keep{Clip{.assetID = a.id, .duration = 3}, Clip{.assetID = b.id, .start = 3, .duration = 3},
+                                 Clip{.assetID = a.id, .start = 6, .duration = 3}};
+    auto m = LocalImprover::strongMoments(keep, {0, 3, 6, 9}, e.analyses);
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_NEAR(m[0].score, 3 * 0.3 + 0.1, 1e-9);
+    EXPECT_EQ(m[0].kind, LocalImprover::MomentKind::cut);
+
+    // Same file and look on both sides: no cut moment.
+    const std::vector<Clip> same{Clip{.assetID = a.id, .duration = 3}, Clip{.assetID = a.id, .start = 3, .duration = 3, .sourceStart = 4}};
+    EXPECT_TRUE(LocalImprover::strongMoments(same, {0, 3, 6}, e.analyses).empty());
+
+    // Seven motion values: no motion moment however large.
+    ClipAnalysis few = evenClip(6, 1, 0.3);
+    few.samples[3].motion = 0.9;
+    e.analyses[a.id] = few;
+    const std::vector<Clip> one{Clip{.assetID = a.id, .duration = 6}};
+    EXPECT_TRUE(LocalImprover::strongMoments(one, {0, 6}, e.analyses).empty());
+    // An eighth value lets the sudden movement through.
+    few.samples.push_back(frame(6.5, 0.3));
+    e.analyses[a.id] = few;
+    const std::vector<Clip> longer{Clip{.assetID = a.id, .duration = 7}};
+    m = LocalImprover::strongMoments(longer, {0, 7}, e.analyses);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].kind, LocalImprover::MomentKind::motion);
+    EXPECT_NEAR(m[0].time, 3, 1e-9);
+}
+
+TEST(Improver, SoundEffectsOnTheCutsAtMostEight) {
+    Edit e;
+    for (int i = 0; i < 12; ++i) e.shot(e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 3), i * 3.0, 3);
+    e.media("Whoosh.wav", MediaKind::audio, 1.2);
+    const MediaAsset boom = e.media("boom.wav", MediaKind::audio, 2);
+    LocalRecipe r;
+    r.soundEffects = true;
+    r.onlyAsked = true;
+    const auto o = e.plan(r);
+    ASSERT_TRUE(o);
+    std::vector<Clip> placed;
+    for (const auto& t : o->plan.tasks)
+        if (auto p = t.edit.as<MagicEdit::Place>()) placed.push_back(p->clips[0]);
+    ASSERT_EQ(placed.size(), 8u);
+    EXPECT_EQ(placed[0].assetID, boom.id) << "the opening impact";
+    EXPECT_NEAR(placed[0].start, 0, 1e-9);
+    for (const Clip& c : placed) {
+        EXPECT_EQ(c.gainDB, -6);
+        EXPECT_NEAR(c.fadeOut, std::min(0.15, c.duration / 3), 1e-12);
+        EXPECT_EQ(c.trackID, e.a1);
+    }
+    // A whoosh leads into its cut: it starts 0.5 s before the cut at 3 s.
+    EXPECT_NEAR(placed[1].start, 2.5, 1e-9);
+    EXPECT_EQ(o->summary, "added 8 sound effects on the cuts");
+
+    Edit silent;
+    silent.shot(silent.media("c.mov", MediaKind::video, 3), 0, 3);
+    const auto none = silent.plan(r);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->message, "There are no sound effects in your Media (sound files under 10 seconds).");
+}
+
+}  // namespace
+}  // namespace qf
