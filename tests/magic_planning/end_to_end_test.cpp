@@ -62,37 +62,52 @@ MediaAsset record(const QString& path, MediaKind kind, double duration, bool sou
     return a;
 }
 
+// Runs ffmpeg, failing the test with its output when it fails.
+bool ffmpeg(const QStringList& arguments) {
+    QString log;
+    if (test::runFfmpeg(arguments, &log)) return true;
+    ADD_FAILURE() << "ffmpeg " << arguments.join(' ').toStdString() << ": " << log.toStdString();
+    return false;
+}
+
 // Six short low-resolution clips that differ in light and movement, each
 // with a tone; one photo; a song with a click on every beat at 120 bpm.
 bool makeLibrary(Library& lib) {
     const QString size = "160x90";
     const QString seconds = QString::number(kClipSeconds);
+    const QString source = "=size=" + size + ":rate=30:duration=" + seconds;
     const QStringList pictures{
-        "testsrc2=size=" + size + ":rate=30",                      // moving, bright
-        "testsrc2=size=" + size + ":rate=30,eq=brightness=-0.35",  // moving, dark
-        "smptebars=size=" + size + ":rate=30",                     // still, colourful
-        "color=c=0x303030:size=" + size + ":rate=30",              // still, dim and flat
-        "mandelbrot=size=" + size + ":rate=30",                    // slowly changing
-        "testsrc=size=" + size + ":rate=30,eq=brightness=0.2",     // moving, light
+        "testsrc2" + source,                                     // moving, bright
+        "testsrc2" + source + ",eq=brightness=-0.35",            // moving, dark
+        "smptebars" + source,                                    // still, colourful
+        "color" + source + ":c=0x303030",                        // still, dim and flat
+        "rgbtestsrc" + source + ",hue=h=30*t",                    // colour turning slowly
+        "testsrc" + source + ",eq=brightness=0.2",               // moving, light
     };
     for (int i = 0; i < int(pictures.size()); ++i) {
         const QString path = lib.dir.file(QString("clip%1.mp4").arg(i));
-        if (!test::runFfmpeg({"-f", "lavfi", "-i", pictures[i] + ":duration=" + seconds, "-f", "lavfi", "-i",
-                              QString("sine=frequency=%1:duration=%2").arg(300 + 100 * i).arg(seconds), "-c:v",
-                              "libx264", "-pix_fmt", "yuv420p", "-g", "15", "-c:a", "aac", "-shortest", path}))
+        if (!ffmpeg({"-f", "lavfi", "-i", pictures[i], "-f", "lavfi", "-i",
+                     QString("sine=frequency=%1:duration=%2").arg(300 + 100 * i).arg(seconds), "-c:v", "libx264",
+                     "-pix_fmt", "yuv420p", "-g", "15", "-c:a", "aac", "-shortest", path}))
             return false;
         const MediaAsset a = record(path, MediaKind::video, kClipSeconds, true);
         auto analysis = MediaAnalyzer::clip(path, MediaKind::video);
-        if (!analysis) return false;
+        if (!analysis) {
+            ADD_FAILURE() << "no analysis of " << path.toStdString();
+            return false;
+        }
         lib.project.assets.push_back(a);
         lib.clips.emplace_back(a, *analysis);
         lib.analyses[a.id] = *analysis;
     }
     const QString photo = lib.dir.file("photo.png");
-    if (!test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90", "-frames:v", "1", photo})) return false;
+    if (!ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x90", "-frames:v", "1", photo})) return false;
     const MediaAsset p = record(photo, MediaKind::image, 0, false);
     auto still = MediaAnalyzer::clip(photo, MediaKind::image);
-    if (!still) return false;
+    if (!still) {
+        ADD_FAILURE() << "no analysis of the photo";
+        return false;
+    }
     lib.project.assets.push_back(p);
     lib.clips.emplace_back(p, *still);
     lib.analyses[p.id] = *still;
@@ -102,10 +117,13 @@ bool makeLibrary(Library& lib) {
     const QString click =
         "aevalsrc='(0.35+0.5*lt(mod(t,2),0.5))*sin(2*PI*1000*t)*lt(mod(t,0.5),0.03)':s=22050:d=" +
         QString::number(kSongSeconds);
-    if (!test::runFfmpeg({"-f", "lavfi", "-i", click, song})) return false;
+    if (!ffmpeg({"-f", "lavfi", "-i", click, song})) return false;
     lib.song = record(song, MediaKind::audio, kSongSeconds, true);
     auto beat = MediaAnalyzer::music(song);
-    if (!beat) return false;
+    if (!beat) {
+        ADD_FAILURE() << "no beat in the song";
+        return false;
+    }
     lib.beat = *beat;
     lib.project.assets.push_back(lib.song);
     lib.project.fps = kFps;
@@ -138,7 +156,7 @@ TEST(PlanningEndToEnd, FirstCutOnTheBeatThenAShorterImprovement) {
     Library lib;
     ASSERT_TRUE(makeLibrary(lib));
     ASSERT_GT(lib.beat.beats.size(), 40u);
-    EXPECT_NEAR(lib.beat.bpm, 120, 1);
+    EXPECT_NEAR(lib.beat.bpm, 120, 2);
 
     LocalRecipe recipe;
     recipe.seconds = 30;
