@@ -8,7 +8,6 @@
 // one pass over its samples rather than one pass per stretch.
 
 #include <cstddef>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -32,9 +31,12 @@ public:
 private:
     std::vector<double> times_;  // ascending
     std::vector<double> scores_;
-    std::vector<long double> prefix_;
+    std::vector<double> prefix_;
     std::size_t lo_ = 0, hi_ = 0;  // samples [lo_, hi_) lie in the stretch
-    std::deque<std::size_t> minima_;
+    // Indexes of rising scores, the stretch's minimum first: a queue over a
+    // fixed array, since each sample enters it at most once.
+    std::vector<std::size_t> minima_;
+    std::size_t head_ = 0, tail_ = 0;
 };
 
 }  // namespace qf
