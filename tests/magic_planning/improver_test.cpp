@@ -419,5 +419,114 @@ TEST(Improver, SoundEffectsOnTheCutsAtMostEight) {
     EXPECT_EQ(none->message, "There are no sound effects in your Media (sound files under 10 seconds).");
 }
 
+
+TEST(Improver, LongerTargetsReplaceTheShotsWithMoreOfTheirMedia) {
+    Edit e;
+    const Uuid link = Uuid::random();
+    for (int i = 0; i < 3; ++i) {
+        const MediaAsset m = e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 10, i == 0);
+        Clip& s = e.shot(m, i * 2.0, 2, 4);
+        if (i == 0) {
+            s.linkID = link;
+            e.clip(Clip{.trackID = e.a1, .kind = ClipKind::audio, .assetID = m.id, .duration = 2, .sourceStart = 4,
+                        .linkID = link});
+        }
+    }
+    // The first shot's sound lies on a locked track: it stays as it is.
+    e.p.audioTracks.mutateWhere([&](const Track& t) { return t.id == e.a1; }, [](Track& t) { t.locked = true; });
+    LocalRecipe r;
+    r.seconds = 20;
+    auto o = e.plan(r);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(count(*o, K::remove), 3u);
+    EXPECT_EQ(count(*o, K::place), 3u);
+    EXPECT_EQ(o->summary, "6.0s to 20.0s, 3 shots lengthened");
+    EXPECT_TRUE(o->notes.empty());
+    const Project done = applied(*o);
+    double at = 0;
+    for (const Clip& c : done.clips) {
+        if (c.trackID != e.v1) continue;
+        EXPECT_NEAR(c.start, at, 1e-9);
+        EXPECT_LE(c.sourceStart + c.duration, 10 + 1e-9);
+        at = c.end();
+    }
+    EXPECT_NEAR(at, 20, 1.0 / 30);
+    EXPECT_EQ(std::count_if(done.clips.begin(), done.clips.end(), [&](const Clip& c) { return c.trackID == e.a1; }), 1);
+
+    r.seconds = 40;  // more than the three 10 s files hold
+    o = e.plan(r);
+    ASSERT_TRUE(o);
+    ASSERT_EQ(o->notes.size(), 1u);
+    EXPECT_EQ(o->notes[0], "it can't be 40 seconds long: all the footage in your shots only adds up to about 30");
+}
+
+TEST(Improver, FrameShapeClearingAndMusicOff) {
+    Edit e;
+    e.shot(e.media("m.mov", MediaKind::video, 10), 0, 3);
+    const MediaAsset song = e.media("song.m4a", MediaKind::audio, 30, true);
+    const Uuid bed = e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .duration = 3}).id;
+    Clip title{.trackID = e.v2, .kind = ClipKind::text, .duration = 2};
+    const Uuid titleId = e.clip(title).id;
+    LocalRecipe r;
+    r.frame = LocalRecipe::Frame::vertical;
+    r.clearRest = true;
+    r.music = LocalRecipe::Music::off;
+    const auto o = e.plan(r);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->plan.tasks[0].edit.as<MagicEdit::Change>()->label, "Vertical");
+    EXPECT_NE(o->summary.find("cleared everything else off the timeline, "), std::string::npos) << o->summary;
+    EXPECT_NE(o->summary.find("music out"), std::string::npos) << o->summary;
+    EXPECT_EQ(o->summary.substr(o->summary.size() - 8), "vertical");
+    const Project done = applied(*o);
+    EXPECT_EQ(done.width, 1080);
+    EXPECT_EQ(done.height, 1920);
+    EXPECT_TRUE(done.settingsLocked);
+    EXPECT_FALSE(done.clip(bed));
+    EXPECT_FALSE(done.clip(titleId));
+
+    // A focused request for the frame the project already has, on shots
+    // that follow one another, changes nothing.
+    Edit plain;
+    const MediaAsset m = plain.media("m.mov", MediaKind::video, 10);
+    plain.shot(m, 0, 3);
+    plain.shot(m, 3, 3, 5);
+    LocalRecipe same;
+    same.frame = LocalRecipe::Frame::horizontal;
+    same.onlyAsked = true;
+    EXPECT_FALSE(plain.plan(same));
+}
+
+TEST(Improver, SoundEffectsByJudgementGoOnStrongMoments) {
+    Edit e;
+    // Dark and bright shots in turn: every cut changes the picture a lot.
+    for (int i = 0; i < 4; ++i) e.shot(e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 3), i * 3.0, 3, 0, i % 2 ? 0.8 : 0.1);
+    const MediaAsset whoosh = e.media("swish.wav", MediaKind::audio, 0.9);
+    e.media("hit.wav", MediaKind::audio, 1);
+    LocalRecipe r;
+    r.soundEffects = true;
+    r.askedJudgement = true;
+    r.onlyAsked = true;
+    auto o = e.plan(r);
+    ASSERT_TRUE(o);
+    std::vector<Clip> placed;
+    for (const auto& t : o->plan.tasks)
+        if (auto p = t.edit.as<MagicEdit::Place>()) placed.push_back(p->clips[0]);
+    ASSERT_EQ(placed.size(), 3u);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(placed[i].assetID, whoosh.id);
+        EXPECT_NEAR(placed[i].start, 3.0 * double(i + 1) - 0.5, 1e-9) << "leading into the cut";
+    }
+
+    // Even light everywhere: no strong moment, and the note says what to ask.
+    Edit flat;
+    for (int i = 0; i < 2; ++i) flat.shot(flat.media("c" + std::to_string(i) + ".mov", MediaKind::video, 3), i * 3.0, 3);
+    flat.media("swish.wav", MediaKind::audio, 0.9);
+    o = flat.plan(r);
+    ASSERT_TRUE(o);
+    ASSERT_TRUE(o->message);
+    EXPECT_EQ(o->message->rfind("Local could add your sound effects, but it doesn't see a strong moment", 0), 0u);
+    EXPECT_TRUE(o->plan.tasks.empty());
+}
+
 }  // namespace
 }  // namespace qf

@@ -179,9 +179,10 @@ void ImproverRun::editOtherTracks() {
 void ImproverRun::editMusic() {
     const Project& p = project();
     const LocalRecipe& r = recipe();
+    // The shots' own sound; a clip on a locked track keeps its level and fades.
     std::vector<Clip> linkedSound;
     for (const Clip& c : p.clips)
-        if (c.kind == ClipKind::audio && c.linkID &&
+        if (c.kind == ClipKind::audio && c.linkID && !p.isLocked(c.trackID) &&
             std::any_of(kept.begin(), kept.end(), [&](const Clip& k) { return k.linkID == c.linkID; }))
             linkedSound.push_back(c);
     auto duckShots = [&] {
