@@ -18,12 +18,13 @@ constexpr double kLevelTolerance = 0.05;
 
 }  // namespace
 
-Project::ClosedRange ImproverContext::sourceRange(const Clip& clip) const {
+Project::ClosedRange ImproverContext::sourceRange(const Clip& clip) {
     const double lower = clip.sourceStart;
     return {lower, std::max(lower, lower + clip.sourceLength())};
 }
 
-std::vector<ClipAnalysis::Sample> ImproverContext::samplesOf(const Clip& clip) const {
+std::vector<ClipAnalysis::Sample> ImproverContext::samplesOf(const Clip& clip,
+                                                             const std::map<Uuid, ClipAnalysis>& analyses) {
     if (!clip.assetID) return {};
     auto it = analyses.find(*clip.assetID);
     if (it == analyses.end()) return {};

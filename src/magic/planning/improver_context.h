@@ -28,10 +28,11 @@ struct ImproverContext {
     };
 
     // The source seconds the clip plays.
-    Project::ClosedRange sourceRange(const Clip& clip) const;
+    static Project::ClosedRange sourceRange(const Clip& clip);
     // The samples of the clip's analysis inside its source range; every
     // sample for a photo; none without an analysis.
-    std::vector<ClipAnalysis::Sample> samplesOf(const Clip& clip) const;
+    std::vector<ClipAnalysis::Sample> samplesOf(const Clip& clip) const { return samplesOf(clip, analyses); }
+    static std::vector<ClipAnalysis::Sample> samplesOf(const Clip& clip, const std::map<Uuid, ClipAnalysis>& analyses);
     // Mean score of the clip's pictures; 0.5 when it has none analysed.
     double shotScore(const Clip& clip) const;
     // The best stretch of `length` timeline seconds inside the clip's source.

@@ -200,22 +200,8 @@ void ImproverRun::editMusic() {
     }
 
     if (addedSong) {
-        std::optional<Uuid> track;
-        for (const Track& t : p.audioTracks) {
-            if (t.locked) continue;
-            const bool busy = std::any_of(p.clips.begin(), p.clips.end(), [&](const Clip& c) {
-                return c.trackID == t.id && overlapsSpan(c, editStart, newEnd);
-            });
-            if (!busy) {
-                track = t.id;
-                break;
-            }
-        }
-        if (!track) {
-            track = Uuid::random();
-            edits.push_back(addAudioTrack(*track));
-        }
-        addedSong->trackID = *track;
+        const Uuid track = audioTrackFor(editStart, newEnd, false);
+        addedSong->trackID = track;
         addedSong->duration = roundToFrame(newEnd - editStart, fps());
         edits.push_back(MagicEdit::place({*addedSong}, newSong->id));
         edits.push_back(MagicEdit::fadeOut(addedSong->id, std::min(2.0, addedSong->duration * 0.15)));
@@ -285,6 +271,20 @@ void ImproverRun::editLooks() {
             if (std::abs(ev) >= 0.2) edits.push_back(MagicEdit::grade(c.id, MagicGradeKey::exposure, ev));
         }
     }
+}
+
+Uuid ImproverRun::audioTrackFor(double start, double end, bool besideMusic) {
+    const Project& p = project();
+    for (const Track& t : p.audioTracks) {
+        if (t.locked) continue;
+        if (besideMusic && ((musicBed && musicBed->trackID == t.id) || (addedSong && addedSong->trackID == t.id))) continue;
+        const bool busy = std::any_of(p.clips.begin(), p.clips.end(),
+                                      [&](const Clip& c) { return c.trackID == t.id && overlapsSpan(c, start, end); });
+        if (!busy) return t.id;
+    }
+    const Uuid fresh = Uuid::random();
+    edits.push_back(addAudioTrack(fresh));
+    return fresh;
 }
 
 }  // namespace qf

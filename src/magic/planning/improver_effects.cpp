@@ -28,18 +28,6 @@ struct Edge {
     double color = 0;
 };
 
-std::vector<Sample> samplesOf(const Clip& clip, const std::map<Uuid, ClipAnalysis>& analyses) {
-    if (!clip.assetID) return {};
-    auto it = analyses.find(*clip.assetID);
-    if (it == analyses.end()) return {};
-    if (clip.kind == ClipKind::image) return it->second.samples;
-    const double lower = clip.sourceStart, upper = clip.sourceStart + clip.sourceLength();
-    std::vector<Sample> out;
-    for (const Sample& s : it->second.samples)
-        if (s.time >= lower && s.time <= upper) out.push_back(s);
-    return out;
-}
-
 // The look of a shot at one end: the mean of its last two, or first two, samples.
 std::optional<Edge> edge(const std::vector<Sample>& s, bool end) {
     if (s.empty()) return std::nullopt;
@@ -68,7 +56,7 @@ std::vector<LocalImprover::StrongMoment> LocalImprover::strongMoments(const std:
                                                                       const std::map<Uuid, ClipAnalysis>& analyses) {
     std::vector<StrongMoment> moments;
     std::vector<std::vector<Sample>> samples;
-    for (const Clip& c : keep) samples.push_back(samplesOf(c, analyses));
+    for (const Clip& c : keep) samples.push_back(ImproverContext::samplesOf(c, analyses));
 
     for (std::size_t j = 1; j < keep.size(); ++j) {
         const auto a = edge(samples[j - 1], true), b = edge(samples[j], false);
@@ -167,22 +155,7 @@ void ImproverRun::editSoundEffects() {
         high = std::max(high, end);
     }
 
-    std::optional<Uuid> track;
-    for (const Track& t : p.audioTracks) {
-        if (t.locked) continue;
-        if ((musicBed && musicBed->trackID == t.id) || (addedSong && addedSong->trackID == t.id)) continue;
-        const bool busy = std::any_of(p.clips.begin(), p.clips.end(), [&](const Clip& c) {
-            return c.trackID == t.id && c.start < high && low < c.start + c.duration;
-        });
-        if (!busy) {
-            track = t.id;
-            break;
-        }
-    }
-    if (!track) {
-        track = Uuid::random();
-        edits.push_back(addAudioTrack(*track));
-    }
+    const Uuid track = audioTrackFor(low, high, true);
 
     double lastEnd = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < placements.size(); ++i) {
@@ -198,7 +171,7 @@ void ImproverRun::editSoundEffects() {
         if (length <= kShortestEffect) continue;
         Clip clip;
         clip.kind = ClipKind::audio;
-        clip.trackID = *track;
+        clip.trackID = track;
         clip.assetID = placements[i].effect.id;
         clip.start = roundToFrame(start, fps());
         clip.duration = roundToFrame(length, fps());

@@ -59,6 +59,10 @@ struct ImproverRun {
     void finalLevels();
     std::optional<LocalImprover::Outcome> result() const;
 
+    // The first unlocked audio track with no clip over [start, end], apart
+    // from the tracks of the music bed and the added song when besideMusic;
+    // else a new track, added by an edit appended now.
+    Uuid audioTrackFor(double start, double end, bool besideMusic);
     // The shot and its linked clips, less those on locked tracks; the shot first.
     std::vector<Uuid> idsOf(const Clip& shot) const;
     const Project& project() const { return ctx.project; }
