@@ -21,6 +21,7 @@
 #include "editor/editor_model.h"
 #include "editor/shell.h"
 #include "mcp/mcp_server.h"
+#include "mcp/tools/mcp_tools.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
 #include "platform/core/version.h"
@@ -163,6 +164,7 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     workspace.onActiveAssigned = [this](EditorModel* m) {
         if (delegate_) delegate_->setModel(m);
     };
+    MCPTools::installStandard();
     // The agents' server edits the model the delegate was handed last.
     delegate_->onModel = [](EditorModel* m) {
         MCPServer& server = MCPServer::shared();

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "editor/editor_model.h"
-#include "mcp/mcp_draft.h"
+#include "magic/mcp_draft.h"
 #include "mcp/mcp_server.h"
 #include "mcp/text_units.h"
 #include "mcp/tool_table.h"
@@ -180,7 +180,7 @@ void handle(const Json& message, const std::optional<MCPClient>& client, const s
             done(result(id, MCPTools::failure("This Magic edit was stopped or has finished. Stop now.")));
             return;
         }
-        if (draft->model) model = draft->model.data();
+        if (draft->model()) model = draft->model();
     }
     if (!model) {
         done(result(id, MCPTools::failure("Quillframe isn't ready yet.")));
@@ -209,7 +209,7 @@ void handle(const Json& message, const std::optional<MCPClient>& client, const s
                                           : Json{{"content", std::move(outcome.content)}, {"isError", false}};
             MagicShowHooks& hooks = magicShow();
             if (activity && hooks.finishActivity) hooks.finishActivity(*activity);
-            if (overlay && kEditTools.count(name) && hooks.plan) hooks.plan(draft->project);
+            if (overlay && kEditTools.count(name) && hooks.plan) hooks.plan(draft->project());
             done(result(id, std::move(answer)));
         });
 }

@@ -10,7 +10,7 @@
 
 #include "editor/editor_model.h"
 #include "mcp/json_text.h"
-#include "mcp/mcp_draft.h"
+#include "magic/mcp_draft.h"
 #include "mcp/mcp_handler.h"
 #include "platform/core/defaults.h"
 #include "platform/core/uuid.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_model.h"
-#include "mcp/mcp_draft.h"
+#include "magic/mcp_draft.h"
 #include "mcp/mcp_server.h"
 #include "mcp_fixture.h"
 #include "platform/core/defaults.h"
@@ -154,17 +154,16 @@ TEST_F(ServerTest, SwitchedOffServesOnlyLiveMagicDrafts) {
     EXPECT_EQ(Defaults::shared().value("agentsEnabled"), Json(false));
     server.listen(0);  // as the Magic runtime does for a run
     port = *server.listeningPort();
-    auto draft = std::make_shared<MCPDraft>();
-    draft->token = "TOKEN1";
-    MCPDraft::open(draft);
+    auto draft = MCPDraft::open(Project{});
+    const std::string path = "/mcp?draft=" + draft->token();
     const std::map<std::string, int> sessionsBefore = {};
-    EXPECT_EQ(sendRaw(port, post(kPing, "", "/mcp?draft=TOKEN1")).status, 200);
+    EXPECT_EQ(sendRaw(port, post(kPing, "", path)).status, 200);
     EXPECT_EQ(sendRaw(port, post(kPing, "", "/mcp")).status, 403);
     // Requests of a draft never create client entries.
-    sendRaw(port, post(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", "", "/mcp?draft=TOKEN1"));
+    sendRaw(port, post(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", "", path));
     EXPECT_TRUE(server.clients().empty());
-    MCPDraft::close("TOKEN1");
-    EXPECT_EQ(sendRaw(port, post(kPing, "", "/mcp?draft=TOKEN1")).status, 403);
+    draft->close();
+    EXPECT_EQ(sendRaw(port, post(kPing, "", path)).status, 403);
 }
 
 TEST_F(ServerTest, DisconnectedClaudeAppIsRefused) {

@@ -1,0 +1,31 @@
+// One QGuiApplication for every test (contact sheets draw their labels with
+// fonts), and caches and settings in a scratch folder.
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "platform/core/app_paths.h"
+#include "platform/core/defaults.h"
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_mcp_tools";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+        qf::setAppDataDirForTesting(dir_.filePath("data"));
+        qf::setAppConfigDirForTesting(dir_.filePath("config"));
+        qf::Defaults::shared().setFilePath(dir_.filePath("defaults.json"));
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+[[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+}  // namespace
