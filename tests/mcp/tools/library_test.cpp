@@ -60,7 +60,9 @@ TEST_F(LibraryTest, TagsCarriedByMostItemsAreLeftOutOnceFourAreTagged) {
     p.assets = items;
     setProject(p);
     // Three of five carry "outdoor" (common: 3 ≥ 0.6 × 5); "sky" is on two.
-    for (int i = 0; i < 3; ++i) giveTags(items[static_cast<std::size_t>(i)], {{"outdoor", 0.9}, {"sky", 0.5}});
+    giveTags(items[0], {{"outdoor", 0.9}, {"sky", 0.5}});
+    giveTags(items[1], {{"outdoor", 0.9}, {"sky", 0.5}});
+    giveTags(items[2], {{"outdoor", 0.9}});
     giveTags(items[3], {{"dog", 0.8}});
     giveTags(items[4], {{"cat", 0.8}});
     Json list = reply("list_media");
@@ -72,6 +74,7 @@ TEST_F(LibraryTest, TagsCarriedByMostItemsAreLeftOutOnceFourAreTagged) {
     few.assets = std::vector<MediaAsset>{items[0], items[1], items[2]};
     setProject(few);
     EXPECT_EQ(reply("list_media")[0]["shows"], (Json{"outdoor", "sky"}));
+    EXPECT_EQ(reply("list_media")[2]["shows"], (Json{"outdoor"}));
 
     // At most eight names, from the twenty most confident tags.
     std::vector<std::pair<std::string, double>> many;
@@ -122,9 +125,9 @@ TEST_F(LibraryTest, TranscriptSentencesPausesAndWords) {
         EXPECT_EQ(v["pauses"], c.pauses) << c.what;
         EXPECT_FALSE(v.contains("words")) << c.what;
     }
-    giveTranscript(talk, transcriptOf({{0.5, 0.82, "and"}, {9.4, 9.5, "bye"}}, "en-GB"));
+    giveTranscript(talk, transcriptOf({{0.5, 0.82, "and"}, {9.4, 9.6, "bye"}}, "en-GB"));
     const Json v = reply("get_transcript", {{"asset_id", "talk.mov"}, {"words", true}});
-    EXPECT_EQ(v["words"], Json::parse(R"([[0.5,0.82,"and"],[9.4,9.5,"bye"]])"));
+    EXPECT_EQ(v["words"], Json::parse(R"([[0.5,0.82,"and"],[9.4,9.6,"bye"]])"));
     EXPECT_EQ(v["language"], "en-GB");
     EXPECT_EQ(v["asset_id"], talk.id.toString());
     EXPECT_EQ(v["name"], "talk.mov");

@@ -92,9 +92,13 @@ try {
   same(Object.keys(dog).sort(), ['height', 'id', 'kind', 'name', 'path', 'width'], 'photo keys');
   same((await json(client, 'list_looks')).length, 8, 'looks');
   const transcript = await json(client, 'get_transcript', { asset_id: beach.id, words: true });
-  same(transcript.sentences.map((s) => s.text), ['Hello there.', 'We go home.'], 'sentences');
-  same(transcript.pauses, [{ start: 0, end: 0.6 }, { start: 1.3, end: 2.5 }], 'pauses');
-  same(transcript.words[0], [0.6, 0.9, 'Hello'], 'first word');
+  same(transcript.status, 'ready', 'transcript status');
+  same((transcript.sentences ?? []).map((s) => s.text), ['Hello there.', 'We go home.'], 'sentences');
+  // Keys come sorted; the last pause runs to the end of the file.
+  same(transcript.pauses.slice(0, 2), [{ end: 0.6, start: 0 }, { end: 2.5, start: 1.3 }], 'pauses');
+  check(transcript.pauses.length === 3 && transcript.pauses[2].start === 3.5 &&
+        Math.abs(transcript.pauses[2].end - beach.duration) < 1e-9, `last pause ${JSON.stringify(transcript.pauses)}`);
+  same((transcript.words ?? [])[0], [0.6, 0.9, 'Hello'], 'first word');
   same((await json(client, 'get_transcript', { asset_id: dog.id })).status, 'no_sound', 'photo has no sound');
 
   // Looking and measuring.
@@ -130,7 +134,7 @@ try {
     console.log(`OK: ${tools.length} tools, schemas valid, read tools answered`);
   }
 } catch (error) {
-  console.error('FAIL: ' + (error?.stack ?? String(error)));
+  console.error('FAIL: ' + [...failures, error?.stack ?? String(error)].join('\n'));
   process.exitCode = 1;
 } finally {
   server.kill();

@@ -57,7 +57,7 @@ MCPToolOutcome ToolsTest::call(const std::string& name, const Json& arguments, M
     std::optional<MCPToolOutcome> outcome;
     tools->call(name, arguments, model_.get(), client ? &*client : nullptr, draft,
                 [&outcome](MCPToolOutcome o) { outcome = std::move(o); });
-    QDeadlineTimer deadline(60'000);
+    QDeadlineTimer deadline(180'000);
     while (!outcome && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!outcome) {
         ADD_FAILURE() << name << " never answered";

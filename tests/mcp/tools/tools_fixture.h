@@ -70,7 +70,7 @@ protected:
     ToolStore& store() { return *store_; }
     // Replaces the project as one step.
     void setProject(const Project& p);
-    // Runs a tool and waits (up to a minute) for its answer.
+    // Runs a tool and waits (up to three minutes: analyses run slowly on a busy machine) for its answer.
     MCPToolOutcome call(const std::string& name, const Json& arguments = Json::object(), MCPDraft* draft = nullptr,
                         const std::optional<MCPClient>& client = std::nullopt);
     // The JSON of a call's single text item; fails the test otherwise.

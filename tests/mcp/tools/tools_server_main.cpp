@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     const auto sound = model.media().soundURL(beach.id);
     if (!sound) return 1;
     qf::Transcript said;
-    said.language = "en-US";
+    // Heard in the language the store listens in, or it would be left for another.
+    said.language = qf::Transcripts::shared().currentLanguage().value_or("");
     said.words = {{0.6, 0.9, "Hello"}, {1.0, 1.3, "there."}, {2.5, 2.8, "We"}, {2.9, 3.1, "go"}, {3.2, 3.5, "home."}};
     qf::test::writeFile(qf::Transcripts::cacheFile(*sound), QByteArray::fromStdString(said.encoded()));
 
