@@ -196,8 +196,6 @@ public:
     SourcePreviewState& sourcePreview() { return *sourcePreview_; }
     PlaybackEngine& engine() { return *engine_; }
     ExportQueue& exports() { return *exports_; }
-    // The transcript store the model's captions and the agents' tools read.
-    Transcripts& transcripts() { return transcripts_; }
 
     Scheduler& scheduler() { return scheduler_; }
     EditorShell& shell() { return shell_; }

@@ -231,7 +231,7 @@ void searchMedia(const CallPtr& call) {
             }
             if (!said.empty()) {
                 if (asset.kind == MediaKind::image) continue;
-                const auto transcript = transcriptOf(media, call->model->transcripts(), asset.id);
+                const auto transcript = transcriptOf(media, *call->transcripts, asset.id);
                 if (!transcript) {
                     ++unheard;
                     continue;

@@ -151,7 +151,7 @@ void listMedia(const CallPtr& call) {
         const MediaTree tree(project);
         Json list = Json::array();
         for (const MediaAsset& asset : project.assets) {
-            Json item = assetJSON(asset, media, call->model->transcripts(), common);
+            Json item = assetJSON(asset, media, *call->transcripts, common);
             if (const auto place = tree.place.find(asset.id); place != tree.place.end())
                 item["folder"] = tree.label(place->second);
             list.push_back(std::move(item));
@@ -178,21 +178,18 @@ void getTranscript(const CallPtr& call) {
         if (!Transcripts::available()) return json(status(asset, "unavailable", Transcripts::kUnavailableText));
 
         const bool words = boolValue(call->arguments, "words").value_or(false);
-        QPointer<EditorModel> model = call->model;
+        Transcripts* store = call->transcripts;
         const std::string path = *sound;
-        model->transcripts().ready(path, kTranscriptWait, call->context, [call, model, asset, path, words](
-                                                                             std::optional<Transcript> transcript) {
+        store->ready(path, kTranscriptWait, call->context, [call, store, asset, path, words](
+                                                               std::optional<Transcript> transcript) {
             call->run([&] {
                 if (transcript) return json(transcriptJSON(*transcript, asset, words));
-                if (model) {
-                    Transcripts& store = model->transcripts();
-                    if (store.state(path) == Transcripts::State::unsupported && store.unsupportedLanguage()) {
-                        return json(status(asset, "unsupported_language",
-                                           *store.unsupportedLanguage() +
-                                               " speech can't be transcribed on this computer (its on-device speech "
-                                               "recognition doesn't have it). The person can choose the speech "
-                                               "language in Quillframe's Settings \u203A General."));
-                    }
+                if (store->state(path) == Transcripts::State::unsupported && store->unsupportedLanguage()) {
+                    return json(status(asset, "unsupported_language",
+                                       *store->unsupportedLanguage() +
+                                           " speech can't be transcribed on this computer (its on-device speech "
+                                           "recognition doesn't have it). The person can choose the speech language "
+                                           "in Quillframe's Settings \u203A General."));
                 }
                 return json(status(asset, "failed", "Couldn't hear what's said in " + asset.name + "."));
             });

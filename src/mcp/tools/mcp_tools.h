@@ -50,13 +50,15 @@ const std::set<std::string>& comingLater();
 // when the table goes.
 class ToolSet final : public MCPToolTable {
 public:
-    ToolSet();
+    // Transcripts come from `transcripts`, the shared store when none is given.
+    explicit ToolSet(Transcripts* transcripts = nullptr);
     ~ToolSet() override;
     Json definitions() const override { return catalogue(); }
     void call(const std::string& name, const Json& arguments, EditorModel* model, const MCPClient* client,
               MCPDraft* draft, std::function<void(MCPToolOutcome)> done) override;
 
 private:
+    Transcripts* transcripts_;
     std::unique_ptr<SerialQueue> worker_;
     std::unique_ptr<QObject> context_;  // results of the worker come back through it
 };
@@ -74,6 +76,7 @@ struct Call {
     QPointer<EditorModel> model;
     std::optional<MCPClient> client;
     MCPDraft* draft = nullptr;  // the caller keeps the draft alive until the answer
+    Transcripts* transcripts = nullptr;
     SerialQueue* worker = nullptr;
     QObject* context = nullptr;
     std::function<void(MCPToolOutcome)> done;

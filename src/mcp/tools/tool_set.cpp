@@ -10,6 +10,7 @@
 #include "mcp/tools/mcp_tools.h"
 #include "platform/core/json_coding.h"
 #include "platform/core/serial_queue.h"
+#include "speech/transcripts.h"
 
 namespace qf::MCPTools {
 namespace {
@@ -125,7 +126,8 @@ void Call::run(const std::function<Json()>& body) const {
 
 // ---- ToolSet -------------------------------------------------------------------------------
 
-ToolSet::ToolSet() : worker_(std::make_unique<SerialQueue>("quillframe.mcp-tools")), context_(std::make_unique<QObject>()) {}
+ToolSet::ToolSet(Transcripts* transcripts)
+    : transcripts_(transcripts ? transcripts : &Transcripts::shared()), worker_(std::make_unique<SerialQueue>("quillframe.mcp-tools")), context_(std::make_unique<QObject>()) {}
 
 // The worker goes first: its queued jobs run and join while the context that
 // receives their results still exists (and drops them, as nobody waits).
@@ -139,6 +141,7 @@ void ToolSet::call(const std::string& name, const Json& arguments, EditorModel* 
     call->model = model;
     if (client) call->client = *client;
     call->draft = draft;
+    call->transcripts = transcripts_;
     call->worker = worker_.get();
     call->context = context_.get();
     call->done = std::move(done);

@@ -89,7 +89,7 @@ protected:
     TempDir dir;
     ToolTranscripts transcripts;
     std::shared_ptr<SolidStills> stills = std::make_shared<SolidStills>();
-    std::shared_ptr<MCPTools::ToolSet> tools = std::make_shared<MCPTools::ToolSet>();
+    std::shared_ptr<MCPTools::ToolSet> tools = std::make_shared<MCPTools::ToolSet>(&transcripts);
 
 private:
     ToolStore* store_ = nullptr;
