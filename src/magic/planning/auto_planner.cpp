@@ -63,6 +63,9 @@ std::vector<AutoPlanner::Moment> AutoPlanner::moments(const ClipAnalysis& analys
     if (count <= 0 || analysis.samples.empty()) return selected;
     const double usable = std::min(limit, analysis.duration);
     const double span = std::min(usable, length);
+    // A negative or undefined length holds no frame; walking the starts up
+    // to where such a window would end could take for ever.
+    if (!(span >= 0)) return selected;
 
     std::vector<double> times, scores;
     times.reserve(analysis.samples.size());

@@ -18,7 +18,7 @@
 #include "media/media_store.h"
 #include "mcp/text_units.h"
 #include "mcp/tools/mcp_tools.h"
-#include "mcp/tools/moments.h"
+#include "magic/planning/auto_planner.h"
 #include "platform/core/serial_queue.h"
 
 namespace qf::MCPTools {
@@ -62,9 +62,9 @@ Json musicJSON(const MusicAnalysis& music) {
 }
 
 Json clipAnalysisJSON(const ClipAnalysis& analysis, const MediaAsset& asset, double momentLength) {
-    const auto score = MomentFinder::scorer(analysis.samples);
+    const auto score = AutoPlanner::scorer(analysis.samples);
     Json best = Json::array();
-    for (const auto& m : MomentFinder::moments(analysis, asset.duration, momentLength, kMomentCount, score))
+    for (const auto& m : AutoPlanner::moments(analysis, asset.duration, momentLength, kMomentCount, score))
         best.push_back({{"start", three(m.start)}, {"end", three(m.end)}, {"score", three(m.score)}, {"faces", m.faces}});
     double luma = 0;
     bool faces = false, utility = false;

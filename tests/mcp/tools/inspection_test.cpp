@@ -7,7 +7,7 @@
 #include <QImage>
 
 #include "analysis/media_notes.h"
-#include "mcp/tools/moments.h"
+#include "magic/planning/auto_planner.h"
 #include "support/media_fixtures.h"
 #include "tools_fixture.h"
 
@@ -132,20 +132,20 @@ TEST(Moments, WindowsScoresAndOverlaps) {
     for (int i = 0; i <= 24; ++i) a.samples.push_back(sample(i * 0.5, 0.45, 0, 0, 0, 0));
     const auto flat = [](const ClipAnalysis::Sample&) { return 1.0; };
     // 10 s windows on 12 s start at 0 … 2; equal scores keep time order.
-    auto m = MomentFinder::moments(a, 12, 10, 20, flat);
+    auto m = AutoPlanner::moments(a, 12, 10, 20, flat);
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].start, 0);
     EXPECT_EQ(m[0].end, 10);
     ClipAnalysis empty;
     empty.duration = 5;
     // A length beyond the clip is the whole clip; no count, no samples, a negative length: nothing.
-    EXPECT_EQ(MomentFinder::moments(a, 100, 50, 5, flat)[0].end, 12);
-    EXPECT_TRUE(MomentFinder::moments(a, 12, 2, 0, flat).empty());
-    EXPECT_TRUE(MomentFinder::moments(a, 12, -1e12, 5, flat).empty());
-    EXPECT_TRUE(MomentFinder::moments(empty, 5, 2, 5, flat).empty());
+    EXPECT_EQ(AutoPlanner::moments(a, 100, 50, 5, flat)[0].end, 12);
+    EXPECT_TRUE(AutoPlanner::moments(a, 12, 2, 0, flat).empty());
+    EXPECT_TRUE(AutoPlanner::moments(a, 12, -1e12, 5, flat).empty());
+    EXPECT_TRUE(AutoPlanner::moments(empty, 5, 2, 5, flat).empty());
     // The best window first; the next best that does not overlap it second.
     const auto peak = [](const ClipAnalysis::Sample& s) { return s.time >= 6 && s.time <= 7 ? 2.0 : 1.0 - s.time / 100; };
-    m = MomentFinder::moments(a, 12, 2, 2, peak);
+    m = AutoPlanner::moments(a, 12, 2, 2, peak);
     ASSERT_EQ(m.size(), 2u);
     EXPECT_GE(m[0].start, 5);
     EXPECT_LE(m[0].start, 6);
@@ -156,7 +156,7 @@ TEST(Moments, WindowsScoresAndOverlaps) {
     const ClipAnalysis::Sample best = sample(0, 0.45, 100, 0.02, 0.5, 1);
     std::vector<ClipAnalysis::Sample> set(10, sample(0, 0.45, 1, 0.02, 0.5, 0));
     set.push_back(best);
-    const auto score = MomentFinder::scorer(set);
+    const auto score = AutoPlanner::scorer(set);
     EXPECT_NEAR(score(best), 0.98, 1e-9);
     ClipAnalysis::Sample shot = best;
     shot.utility = true;
@@ -167,8 +167,8 @@ TEST(Moments, WindowsScoresAndOverlaps) {
     moving.motion = 0.02 * 1.05;
     EXPECT_NEAR(score(best), score(moving), 1e-9);
     // Built from one frame, the sharpness range is a hair wide: no division by zero.
-    EXPECT_TRUE(std::isfinite(MomentFinder::scorer({best})(best)));
-    EXPECT_EQ(MomentFinder::percentile({5, 1, 4, 2, 3, 6, 7, 8, 9, 10, 11}, 0.1), 2);
+    EXPECT_TRUE(std::isfinite(AutoPlanner::scorer({best})(best)));
+    EXPECT_EQ(AutoPlanner::percentile({5, 1, 4, 2, 3, 6, 7, 8, 9, 10, 11}, 0.1), 2);
 }
 
 class RealMediaTest : public ToolsTest {
