@@ -6,6 +6,8 @@
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -93,6 +95,60 @@ QPainterPath gridPath(const std::string& name) {
     return p;
 }
 
+// A four-pointed sparkle: its points joined by curves pulled to the centre.
+void star(QPainterPath& p, QPointF c, double r) {
+    p.moveTo(c.x(), c.y() - r);
+    p.quadTo(c, QPointF(c.x() + r, c.y()));
+    p.quadTo(c, QPointF(c.x(), c.y() + r));
+    p.quadTo(c, QPointF(c.x() - r, c.y()));
+    p.quadTo(c, QPointF(c.x(), c.y() - r));
+    p.closeSubpath();
+}
+
+SymbolIcon::Paths symbolGrid(const std::string& name) {
+    SymbolIcon::Paths s;
+    QPainterPath& p = s.stroke;
+    if (name == "xmark") {
+        polyline(p, {{4, 4}, {12, 12}});
+        polyline(p, {{12, 4}, {4, 12}});
+    } else if (name == "plus") {
+        polyline(p, {{8, 2.5}, {8, 13.5}});
+        polyline(p, {{2.5, 8}, {13.5, 8}});
+    } else if (name == "chevron.down") {
+        polyline(p, {{3.5, 5.8}, {8, 10.3}, {12.5, 5.8}});
+    } else if (name == "camera.filters") {
+        // Three overlapping lenses, as colour filters are drawn.
+        p.addEllipse(QPointF(8, 5.6), 3.9, 3.9);
+        p.addEllipse(QPointF(5.4, 10.2), 3.9, 3.9);
+        p.addEllipse(QPointF(10.6, 10.2), 3.9, 3.9);
+    } else if (name == "square.and.arrow.up") {
+        polyline(p, {{8, 10}, {8, 1.5}});
+        polyline(p, {{5, 4.5}, {8, 1.5}, {11, 4.5}});
+        p.moveTo(5.5, 6.5);
+        p.lineTo(4.5, 6.5);
+        p.quadTo(3, 6.5, 3, 8);
+        p.lineTo(3, 12.5);
+        p.quadTo(3, 14, 4.5, 14);
+        p.lineTo(11.5, 14);
+        p.quadTo(13, 14, 13, 12.5);
+        p.lineTo(13, 8);
+        p.quadTo(13, 6.5, 11.5, 6.5);
+        p.lineTo(10.5, 6.5);
+    } else if (name == "wand.and.sparkles") {
+        polyline(p, {{2.5, 13.5}, {10, 6}});
+        star(s.fill, {11.2, 3.6}, 2.6);
+        star(s.fill, {13.4, 9.4}, 1.7);
+        star(s.fill, {5.6, 2.8}, 1.6);
+    } else if (name == "sparkles") {
+        star(s.fill, {6.5, 9.5}, 5.2);
+        star(s.fill, {12.3, 3.6}, 2.6);
+        star(s.fill, {12.8, 12.6}, 1.7);
+    } else if (name == "stop.fill") {
+        s.fill.addRoundedRect(QRectF(3, 3, 10, 10), 2, 2);
+    }
+    return s;
+}
+
 QRectF insetFrame(const QSizeF& size, double lw) { return QRectF(lw / 2, lw / 2, size.width() - lw, size.height() - lw); }
 
 }  // namespace
@@ -126,6 +182,32 @@ QPainterPath path(const std::string& name, const QRectF& rect) {
 }
 
 }  // namespace LineIcon
+
+namespace SymbolIcon {
+
+const std::set<std::string>& names() {
+    static const std::set<std::string> n{"xmark",          "plus",           "chevron.down",
+                                         "camera.filters", "square.and.arrow.up", "wand.and.sparkles",
+                                         "sparkles",       "stop.fill"};
+    return n;
+}
+
+Paths paths(const std::string& name, const QRectF& rect) {
+    QTransform t;
+    t.translate(rect.x(), rect.y());
+    t.scale(rect.width() / 16, rect.height() / 16);
+    Paths grid = symbolGrid(name);
+    return {t.map(grid.stroke), t.map(grid.fill)};
+}
+
+double strokeWidth(double side, QFont::Weight weight) {
+    // The grid's 1.3-point line at 16 points, heavier for bolder weights, so
+    // small icons keep a visible line.
+    const double heavier = weight >= QFont::Bold ? 1.5 : weight >= QFont::DemiBold ? 1.3 : 1.1;
+    return std::max(1.0, 1.3 * heavier * side / 16);
+}
+
+}  // namespace SymbolIcon
 
 QPainterPath textFrameIconPath(const QSizeF& size, double lw) {
     QPainterPath p;
@@ -163,6 +245,15 @@ double pillOutlineOpacity(AppTheme theme) {
     return AppThemes::systemIsDark() ? 0.085 : 0.11;
 }
 
+QFont pointFont(double points, QFont::Weight weight) {
+    QFont f;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96;
+    f.setPointSizeF(points * 72.0 / dpi);
+    f.setWeight(weight);
+    return f;
+}
+
 QColor pillSelectionColor() { return QColor(229, 115, 92); }
 
 QColor hairlineSolidColor() {
@@ -185,7 +276,7 @@ Glyph::Glyph(QString symbol, double size, QWidget* parent) : QWidget(parent), sy
     setFixedSize(side, side);
 }
 
-void Glyph::paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& color) {
+void Glyph::paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& color, QFont::Weight weight) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const std::string name = symbol.toStdString();
@@ -213,6 +304,15 @@ void Glyph::paint(QPainter& p, const QString& symbol, const QRectF& box, const Q
             p.setPen(framePen);
             p.drawPath(textFrameIconPath(size, 1.3));
         }
+    } else if (SymbolIcon::names().count(name)) {
+        const double side = std::min(box.width(), box.height());
+        const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+        const SymbolIcon::Paths paths = SymbolIcon::paths(name, square);
+        QPen line(color, SymbolIcon::strokeWidth(side, weight), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(line);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(paths.stroke);
+        p.fillPath(paths.fill, color);
     } else {
         QIcon::fromTheme(symbol).paint(&p, box.toRect());
     }

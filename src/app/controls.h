@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <QFont>
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
@@ -28,6 +29,20 @@ const std::set<std::string>& names();
 QPainterPath path(const std::string& name, const QRectF& rect);
 }  // namespace LineIcon
 
+// Our own drawings of the icons the interface names after the desktop's
+// symbol set ("xmark", "plus", "camera.filters" …), on the same 16 × 16 grid:
+// a part to stroke and a part to fill.
+namespace SymbolIcon {
+const std::set<std::string>& names();
+struct Paths {
+    QPainterPath stroke;
+    QPainterPath fill;
+};
+Paths paths(const std::string& name, const QRectF& rect);
+// The stroke width for an icon drawn `side` points wide at a font weight.
+double strokeWidth(double side, QFont::Weight weight);
+}  // namespace SymbolIcon
+
 // The framed "T" and the framed filled square, for a canvas of `size`.
 QPainterPath textFrameIconPath(const QSizeF& size, double lineWidth);
 QPainterPath solidIconFrame(const QSizeF& size, double lineWidth);
@@ -40,14 +55,21 @@ QColor pillSelectionColor();
 // An opaque line colour for places where a translucent one would show through.
 QColor hairlineSolidColor();
 
+// A font whose size is given in the interface's points (one logical pixel
+// each), which the layout's sizes are measured in.
+QFont pointFont(double points, QFont::Weight weight = QFont::Normal);
+
 // ---- widgets ---------------------------------------------------------------------------
 
-// An icon by name: a line icon, "solid", "textformat", or a themed icon.
+// An icon by name: a line icon, "solid", "textformat", one of our symbol
+// drawings, or else the desktop's icon theme.
 class Glyph : public QWidget {
     Q_OBJECT
 public:
     Glyph(QString symbol, double size, QWidget* parent = nullptr);
-    static void paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& color);
+    // Draws the icon centred in `box`; `weight` thickens the symbol drawings.
+    static void paint(QPainter& p, const QString& symbol, const QRectF& box, const QColor& color,
+                      QFont::Weight weight = QFont::Medium);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -7,10 +7,14 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
 
+#include "app/app_icon.h"
+#include "app/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_model.h"
 #include "editor/editor_page.h"
@@ -71,8 +75,36 @@ bool isTextEntry(const QWidget* w) {
 KeyCommands::KeyCommands(Workspace& workspace, ShortcutStore& keys, QObject* parent)
     : QObject(parent), workspace_(workspace), keys_(keys) {}
 
+QColor startupWindowColor(AppTheme theme) {
+    switch (theme) {
+        case AppTheme::auto_: return colorOf(AppThemes::systemIsDark() ? 0x111111 : 0xF4F4F2);
+        case AppTheme::dark: return colorOf(0x111111);
+        case AppTheme::grey: return colorOf(0x232323);
+        case AppTheme::amber: return colorOf(0x18120A);
+        case AppTheme::light: return colorOf(0xF4F4F2);
+    }
+    return colorOf(0x111111);
+}
+
+void tintMainWindows(const QColor& color) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QMainWindow*>(w)) continue;
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, color);
+        w->setPalette(pal);
+    }
+}
+
 void KeyCommands::install() {
     if (sharedSlot()) return;
+    // Installing also does the two start-up jobs of that moment: the
+    // application's icon, and the main windows tinted before the look is
+    // applied in full.
+    QApplication::setWindowIcon(appIcon());
+    QTimer::singleShot(0, qApp, [] {
+        tintMainWindows(startupWindowColor(Theme::current()));
+        ThemeStore::shared().apply();
+    });
     sharedSlot() = new KeyCommands(Workspace::shared(), ShortcutStore::shared(), qApp);
     qApp->installEventFilter(sharedSlot());
 }

@@ -19,6 +19,7 @@
 #include <QPointer>
 
 #include "app/shortcuts.h"
+#include "app/theme.h"
 
 class QKeyEvent;
 class QWidget;
@@ -27,6 +28,12 @@ namespace qf {
 
 class EditorModel;
 class Workspace;
+
+// The colour main windows take at start-up, before the look is applied in
+// full: the look's panel colour.
+QColor startupWindowColor(AppTheme theme);
+// Gives every main window that background colour.
+void tintMainWindows(const QColor& color);
 
 // Whether `w` is a field the user types into (keys there are text).
 bool isTextEntry(const QWidget* w);

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -14,14 +15,24 @@
 #include "app/app_delegate.h"
 #include "app/controls.h"
 #include "app/drop_router.h"
+#include "app/key_commands.h"
 #include "app/language.h"
+#include "app/magic_button.h"
 #include "app/page_bar.h"
+#include "app/quillframe_alert.h"
+#include "app/shortcuts.h"
+#include "app/tab_strip.h"
+#include "app/toolbar.h"
 #include "app/theme.h"
 #include "app/window_layout.h"
 #include "app/workspace.h"
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
 #include "editor/presenter.h"
+#include "magic/magic_agent.h"
+#include "magic/magic_state.h"
+#include "mcp/agent_connect.h"
+#include "media/source_preview_state.h"
 #include "platform/core/defaults.h"
 
 namespace qf {
@@ -48,18 +59,23 @@ private:
 
 }  // namespace
 
-WindowRoot::WindowRoot(Workspace& workspace, QWidget* parent) : QWidget(parent), workspace_(workspace) {
+WindowRoot::WindowRoot(Workspace& workspace, QWidget* parent) : WindowRoot(workspace, WindowServices{}, parent) {}
+
+WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* parent)
+    : QWidget(parent), workspace_(workspace), services_(std::move(services)) {
+    if (!services_.keys) services_.keys = &ShortcutStore::shared();
+    if (!services_.themes) services_.themes = &ThemeStore::shared();
+    if (!services_.magic) services_.magic = &MagicState::shared();
+    if (!services_.agent) services_.agent = &MagicAgent::shared();
+    if (!services_.connections) services_.connections = &AgentConnect::shared();
+    if (!services_.defaults) services_.defaults = &Defaults::shared();
+    // Panels always run left to right, whatever the interface language.
+    setLayoutDirection(Qt::LeftToRight);
+
     toolbar_ = new QWidget(this);
-    auto* bar = new QHBoxLayout(toolbar_);
-    bar->setContentsMargins(12, 6, 12, 6);
-    bar->setSpacing(4);
-    selectTool_ = new IconButton("cursorarrow", true, 30, "Select Tool", 0,
-                                 [this] { workspace_.active().setTool(Tool::move); }, toolbar_);
-    cutTool_ = new IconButton("scissors", false, 30, "Cut Tool", 0, [this] { workspace_.active().setTool(Tool::cut); },
-                              toolbar_);
-    bar->addWidget(selectTool_);
-    bar->addWidget(cutTool_);
-    bar->addStretch();
+    toolbar_->setObjectName("toolbar");
+    auto* magic = new MagicButton(*services_.magic, *services_.agent, *services_.connections);
+    bar_ = new MainToolbar(workspace_, *services_.keys, magic, toolbar_);
 
     // Each panel's place, until the panel itself takes it.
     library_ = new Area(&Theme::panel, this);
@@ -79,10 +95,22 @@ WindowRoot::WindowRoot(Workspace& workspace, QWidget* parent) : QWidget(parent),
     drops_ = std::make_unique<DropRouter>(&workspace_.active());
     setAcceptDrops(true);
     connect(&sizes, &PanelLayout::changed, this, [this] { layoutAreas(); });
-    if (auto width = WindowLayout::libraryWidthFlag(QCoreApplication::arguments())) sizes.setLibraryWidth(*width);
+    connect(bar_, &MainToolbar::barWidthChanged, this, [this] { placeBar(); });
 
     connect(&workspace_, &Workspace::changed, this, [this] { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); });
-    refresh();
+    connect(services_.themes, &ThemeStore::resolvedChanged, this, [this] { areaShown(); });
+    connect(services_.magic, &MagicState::stageChanged, this, [this] { magicStageChanged(); });
+    areaShown();
+}
+
+WindowRoot::~WindowRoot() {
+    if (importAlert_) delete importAlert_.data();
+}
+
+QString WindowRoot::agentsSettingsTab(const QStringList& arguments) {
+    const int at = arguments.indexOf("--settings-tab");
+    if (at >= 0 && at + 1 < arguments.size()) return arguments[at + 1];
+    return QStringLiteral("magic");
 }
 
 QRectF WindowRoot::editorFrame() const {
@@ -90,12 +118,102 @@ QRectF WindowRoot::editorFrame() const {
     return QRectF(origin, QSizeF(width(), std::max(0, height() - kToolbarHeight)));
 }
 
+QuillframeAlert* WindowRoot::importAlert() const { return importAlert_ && importAlert_->isVisible() ? importAlert_.data() : nullptr; }
+
+void WindowRoot::areaShown() {
+    EditorModel& m = workspace_.active();
+    shown_ = &m;
+    watchModel();
+    if (auto width = WindowLayout::libraryWidthFlag(QCoreApplication::arguments())) PanelLayout::shared().setLibraryWidth(*width);
+    bar_->setMagicEnabled(services_.defaults->boolValue("magicEnabled", true));
+    bar_->setModel(&m);
+    answerExport();
+    if (AppDelegate* delegate = AppDelegate::shared()) {
+        KeyCommands::install();
+        delegate->setModel(&m);
+    }
+    refresh();
+    // A change of look repaints every part of the window.
+    for (QWidget* w : findChildren<QWidget*>()) w->update();
+    update();
+    if (m.importError()) showImportError();
+}
+
+void WindowRoot::watchModel() {
+    for (const auto& c : modelWatch_) QObject::disconnect(c);
+    modelWatch_.clear();
+    EditorModel* m = shown_;
+    if (!m) return;
+    modelWatch_.push_back(connect(m, &EditorModel::showExportChanged, this, [this] { answerExport(); }));
+    modelWatch_.push_back(connect(m, &EditorModel::showAgentsChanged, this, [this] { answerAgents(); }));
+    // The alert opens after the change that set the error has finished.
+    modelWatch_.push_back(connect(m, &EditorModel::importErrorChanged, this, [this] { showImportError(); },
+                                  Qt::QueuedConnection));
+    modelWatch_.push_back(connect(m, &EditorModel::viewerOnlyChanged, this, [this] {
+        // Leaving the viewer alone puts the library column on screen anew.
+        if (shown_ && !shown_->viewerOnly())
+            if (auto width = WindowLayout::libraryWidthFlag(QCoreApplication::arguments()))
+                PanelLayout::shared().setLibraryWidth(*width);
+    }));
+}
+
+void WindowRoot::answerExport() {
+    if (!shown_ || !shown_->showExport()) return;
+    shown_->setPage(EditorPage::exportPage);
+    shown_->setShowExport(false);
+}
+
+void WindowRoot::answerAgents() {
+    if (!shown_ || !shown_->showAgents()) return;
+    services_.defaults->set("settingsTab", agentsSettingsTab(QCoreApplication::arguments()).toStdString());
+    if (services_.openSettings) services_.openSettings();
+    shown_->setShowAgents(false);
+}
+
+void WindowRoot::showImportError() {
+    if (!shown_) return;
+    const auto& error = shown_->importError();
+    if (!error) {
+        if (importAlert_) importAlert_->close();
+        return;
+    }
+    if (importAlert_) {
+        // Already up: it shows the newest error.
+        importAlert_->setInformativeText(*error);
+        return;
+    }
+    auto* alert = new QuillframeAlert(this);
+    alert->setMessageText("Import");
+    alert->setInformativeText(*error);
+    alert->addButton("OK");
+    importAlert_ = alert;
+    QPointer<EditorModel> model = shown_;
+    alert->beginSheetModal(window(), [this, alert, model](int) {
+        alert->deleteLater();
+        importAlert_ = nullptr;
+        if (model) model->setImportError(std::nullopt);
+    });
+}
+
+void WindowRoot::magicStageChanged() {
+    const bool stage = services_.magic->stage().has_value();
+    if (stage && !hadStage_ && shown_) {
+        // A run takes over: the library's preview ends and the cut page shows.
+        shown_->sourcePreview().clear();
+        shown_->setPage(EditorPage::cut);
+    }
+    hadStage_ = stage;
+    layoutAreas();
+}
+
 void WindowRoot::refresh() {
+    if (shown_ != &workspace_.active()) {
+        // Another tab is shown: its editor area starts anew.
+        areaShown();
+        return;
+    }
     drops_->setModel(&workspace_.active());
     pageBar_->setModel(&workspace_.active());
-    const bool cut = workspace_.active().tool() == Tool::cut;
-    selectTool_->setActive(!cut);
-    cutTool_->setActive(cut);
     layoutAreas();  // the page or the viewer-only view may have changed
     update();
 }
@@ -105,22 +223,31 @@ void WindowRoot::layoutAreas() {
     const PanelLayout& sizes = PanelLayout::shared();
     const QSizeF area(width(), std::max(0, height() - kToolbarHeight));
     const auto at = WindowLayout::layout(area, m.page(), m.viewerOnly(), sizes.libraryWidth(), sizes.timelineHeight());
-    const auto place = [](QWidget* w, const QRectF& r) {
-        w->setVisible(!r.isEmpty());
+    // On the export page the editor stays laid out behind the export dialog
+    // but shows nothing and takes no clicks or keys.
+    const bool behindExport = m.page() == EditorPage::exportPage && !m.viewerOnly();
+    locked_ = services_.magic->stage().has_value();
+    const auto place = [&](QWidget* w, const QRectF& r, bool underDialog) {
+        w->setVisible(!r.isEmpty() && !(underDialog && behindExport));
+        w->setEnabled(!(underDialog && behindExport));
+        w->setAttribute(Qt::WA_TransparentForMouseEvents, locked_);
         w->setGeometry(r.translated(0, kToolbarHeight).toRect());
     };
     toolbar_->setGeometry(0, 0, width(), kToolbarHeight);
-    place(library_, at.library);
-    place(viewer_, at.viewer);
-    place(inspector_, at.inspector);
-    place(timeline_, at.timeline);
-    place(colorDeck_, at.colorDeck);
-    place(pageBar_, at.pageBar);
+    placeBar();
+    place(library_, at.library, true);
+    place(viewer_, at.viewer, true);
+    place(inspector_, at.inspector, true);
+    place(timeline_, at.timeline, true);
+    place(colorDeck_, at.colorDeck, true);
+    place(pageBar_, at.pageBar, false);
     // The grips straddle the edges they move.
     const int lib = static_cast<int>(at.library.right());
     const int split = static_cast<int>(at.timeline.top()) + kToolbarHeight;
-    columnSplitter_->setVisible(!at.library.isEmpty());
-    rowSplitter_->setVisible(!at.timeline.isEmpty());
+    columnSplitter_->setVisible(!at.library.isEmpty() && !behindExport);
+    rowSplitter_->setVisible(!at.timeline.isEmpty() && !behindExport);
+    columnSplitter_->setAttribute(Qt::WA_TransparentForMouseEvents, locked_);
+    rowSplitter_->setAttribute(Qt::WA_TransparentForMouseEvents, locked_);
     columnSplitter_->setGeometry(lib - Splitter::kGrip / 2, kToolbarHeight, Splitter::kGrip,
                                  static_cast<int>(at.library.height()));
     rowSplitter_->setGeometry(0, split - Splitter::kGrip / 2, width(), Splitter::kGrip);
@@ -128,7 +255,17 @@ void WindowRoot::layoutAreas() {
     rowSplitter_->raise();
 }
 
-void WindowRoot::resizeEvent(QResizeEvent*) { layoutAreas(); }
+void WindowRoot::placeBar() {
+    // The row sits in the middle of the toolbar, its width set by the rule.
+    const int h = static_cast<int>(TabStrip::kHeight) + 2;
+    bar_->setGeometry(static_cast<int>(std::round((width() - bar_->barWidth()) / 2)), (kToolbarHeight - h) / 2,
+                      static_cast<int>(bar_->barWidth()), h);
+}
+
+void WindowRoot::resizeEvent(QResizeEvent*) {
+    bar_->fitBar(width());
+    layoutAreas();
+}
 
 void WindowRoot::dragEnterEvent(QDragEnterEvent* event) {
     drops_->setModel(&workspace_.active());
@@ -150,16 +287,21 @@ void WindowRoot::dropEvent(QDropEvent* event) {
 
 void WindowRoot::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), Theme::panel());
-    p.fillRect(QRect(0, kToolbarHeight - 1, width(), 1), Theme::ink(Theme::palette().strokeAlpha));
+    p.fillRect(rect(), Theme::bg());
+    p.fillRect(QRect(0, 0, width(), kToolbarHeight), Theme::panel());
+    // The solid line under the toolbar, along the top of the editor area.
+    p.fillRect(QRect(0, kToolbarHeight - 1, width(), 1), hairlineSolidColor());
 }
 
-MainWindow::MainWindow(Workspace& workspace, QWidget* parent) : QMainWindow(parent), workspace_(workspace) {
+MainWindow::MainWindow(Workspace& workspace, QWidget* parent) : MainWindow(workspace, WindowServices{}, parent) {}
+
+MainWindow::MainWindow(Workspace& workspace, WindowServices services, QWidget* parent)
+    : QMainWindow(parent), workspace_(workspace) {
     setObjectName("main");
     setWindowTitle("Quillframe");
     setMinimumSize(kMainMinWidth, kMainMinHeight);
     resize(kMainDefaultWidth, kMainDefaultHeight);
-    root_ = new WindowRoot(workspace, this);
+    root_ = new WindowRoot(workspace, std::move(services), this);
     setCentralWidget(root_);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,9 +17,18 @@
 
 namespace qf {
 
+class AgentConnect;
 class AppDelegate;
-class IconButton;
+class Defaults;
+class EditorModel;
+class MagicAgent;
+class MagicButton;
+class MagicState;
+class MainToolbar;
 class PageBar;
+class QuillframeAlert;
+class ShortcutStore;
+class ThemeStore;
 class Workspace;
 
 inline constexpr int kMainMinWidth = 1080;
@@ -26,18 +36,50 @@ inline constexpr int kMainMinHeight = 680;
 inline constexpr int kMainDefaultWidth = 1480;
 inline constexpr int kMainDefaultHeight = 940;
 
-// The root of the main window: a toolbar row over the library, viewer and
-// timeline areas, divided by splitters.
+// The shared services the window shows and reports to; a member left empty
+// takes the process-wide one.
+struct WindowServices {
+    ShortcutStore* keys = nullptr;
+    ThemeStore* themes = nullptr;
+    MagicState* magic = nullptr;
+    MagicAgent* agent = nullptr;
+    AgentConnect* connections = nullptr;
+    Defaults* defaults = nullptr;
+    // Opens the settings window (on the tab "settingsTab" names).
+    std::function<void()> openSettings;
+};
+
+// The root of the main window: the toolbar row over the editor area of the
+// shown tab, which holds the library, viewer, inspector and timeline areas,
+// the colour panel and the page bar, divided by splitters. It answers the
+// tab's requests (the export page, the agents settings) and shows its import
+// errors.
 class WindowRoot : public QWidget {
     Q_OBJECT
 public:
     explicit WindowRoot(Workspace& workspace, QWidget* parent = nullptr);
+    WindowRoot(Workspace& workspace, WindowServices services, QWidget* parent = nullptr);
+    ~WindowRoot() override;
+
+    // The settings tab the agents request opens: the one after
+    // "--settings-tab", else "magic".
+    static QString agentsSettingsTab(const QStringList& arguments);
 
     // Where the timeline is shown: its window is the editor window for the key dispatch.
     QWidget* timelineCanvas() const { return timeline_; }
     // The editor area under the toolbar, in window coordinates.
     QRectF editorFrame() const;
     PageBar& pageBar() { return *pageBar_; }
+    MainToolbar& toolbar() { return *bar_; }
+    // The panel areas, for the panels that take them and for tests.
+    QWidget* libraryArea() const { return library_; }
+    QWidget* viewerArea() const { return viewer_; }
+    QWidget* inspectorArea() const { return inspector_; }
+    QWidget* colorDeckArea() const { return colorDeck_; }
+    // The "Import" alert while it is up.
+    QuillframeAlert* importAlert() const;
+    // Whether the panels ignore the pointer (a Magic run is at work).
+    bool panelsLocked() const { return locked_; }
     // Routes files dropped anywhere on the window.
     DropRouter& drops() { return *drops_; }
 
@@ -52,11 +94,20 @@ protected:
 private:
     void refresh();
     void layoutAreas();
+    void placeBar();
+    // A new editor area is on screen: at start, after a tab switch or a
+    // change of look.
+    void areaShown();
+    void watchModel();
+    void answerExport();
+    void answerAgents();
+    void showImportError();
+    void magicStageChanged();
 
     Workspace& workspace_;
+    WindowServices services_;
     QWidget* toolbar_ = nullptr;
-    IconButton* selectTool_ = nullptr;
-    IconButton* cutTool_ = nullptr;
+    MainToolbar* bar_ = nullptr;
     QWidget* library_ = nullptr;
     QWidget* viewer_ = nullptr;
     QWidget* inspector_ = nullptr;
@@ -66,12 +117,18 @@ private:
     QWidget* columnSplitter_ = nullptr;
     QWidget* rowSplitter_ = nullptr;
     std::unique_ptr<DropRouter> drops_;
+    QPointer<EditorModel> shown_;
+    std::vector<QMetaObject::Connection> modelWatch_;
+    QPointer<QuillframeAlert> importAlert_;
+    bool hadStage_ = false;
+    bool locked_ = false;
 };
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(Workspace& workspace, QWidget* parent = nullptr);
+    explicit MainWindow(Workspace& workspace, QWidget* parent = nullptr);
+    MainWindow(Workspace& workspace, WindowServices services, QWidget* parent = nullptr);
     WindowRoot& root() { return *root_; }
     // Asked before the window closes; false keeps it open.
     std::function<bool()> onClose;

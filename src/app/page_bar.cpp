@@ -55,10 +55,7 @@ PageButton::PageButton(EditorPage page, QWidget* parent) : QWidget(parent), page
 }
 
 QFont PageButton::titleFont() const {
-    QFont f = font();
-    f.setPointSizeF(12.5);
-    f.setWeight(on_ ? QFont::Bold : QFont::Medium);
-    return f;
+    return pointFont(12.5, on_ ? QFont::Bold : QFont::Medium);
 }
 
 void PageButton::setOn(bool on) {
@@ -105,7 +102,8 @@ void PageButton::paintEvent(QPaintEvent*) {
     int x = (width() - content) / 2;
     if (hasIcon) {
         const QColor iconColor = on_ ? tint : (hovering_ ? Theme::text() : Theme::textDim());
-        Glyph::paint(p, symbol(page_), QRectF(x, (height() - kIconSize) / 2.0, kIconSize, kIconSize), iconColor);
+        Glyph::paint(p, symbol(page_), QRectF(x, (height() - kIconSize) / 2.0, kIconSize, kIconSize), iconColor,
+                    QFont::DemiBold);
         x += kIconSize + kGap;
     }
     p.setFont(f);

@@ -1,10 +1,11 @@
 #include "app/qt_presenter.h"
 
+#include "app/quillframe_alert.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace qf {
@@ -49,25 +50,14 @@ QStringList QtPresenter::importPanel(const std::vector<std::string>& extensions)
 }
 
 int QtPresenter::runAlert(const AlertRequest& alert) {
-    QMessageBox box(parent());
-    box.setIcon(QMessageBox::Warning);
-    box.setText(alert.message);
+    QuillframeAlert box;
+    box.setMessageText(alert.message);
     box.setInformativeText(alert.text);
-    QStringList buttons = alert.buttons;
-    if (buttons.isEmpty()) buttons << QApplication::translate("Alerts", "OK");
-    std::vector<QAbstractButton*> made;
-    for (int i = 0; i < buttons.size() && i < 3; ++i) {
-        const auto role = i == 0 ? QMessageBox::AcceptRole : i == 1 ? QMessageBox::RejectRole : QMessageBox::DestructiveRole;
-        QPushButton* b = box.addButton(buttons[i], role);
-        if (i == 0) box.setDefaultButton(b);
+    for (int i = 0; i < alert.buttons.size() && i < 3; ++i) {
+        QPushButton* b = box.addButton(alert.buttons[i]);
         if (i == 2 && !alert.thirdButtonShortcut.isEmpty()) b->setShortcut(QKeySequence(alert.thirdButtonShortcut));
-        made.push_back(b);
     }
-    if (made.size() > 1) box.setEscapeButton(made[1]);
-    box.exec();
-    for (std::size_t i = 0; i < made.size(); ++i)
-        if (box.clickedButton() == made[i]) return kFirstButton + static_cast<int>(i);
-    return made.size() > 1 ? kSecondButton : kFirstButton;
+    return box.runModal();
 }
 
 }  // namespace qf

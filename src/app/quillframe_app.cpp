@@ -20,6 +20,8 @@
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
 #include "editor/shell.h"
+#include "magic/magic_show.h"
+#include "magic/magic_state.h"
 #include "mcp/mcp_server.h"
 #include "mcp/tools/mcp_tools.h"
 #include "platform/core/app_paths.h"
@@ -161,6 +163,8 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     delegate_->beforeQuit = [this] {
         if (channel_) channel_->close();
     };
+    // Tab changes, and keys during a show, wait while Magic works.
+    workspace.magicWorking = [] { return MagicState::shared().stage().has_value() || MagicShow::current(); };
     workspace.onActiveAssigned = [this](EditorModel* m) {
         if (delegate_) delegate_->setModel(m);
     };
@@ -183,10 +187,14 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
         });
     }
 
-    main_ = std::make_unique<MainWindow>(workspace);
+    WindowServices services;
+    services.openSettings = [this] { showSettings(); };
+    main_ = std::make_unique<MainWindow>(workspace, std::move(services));
     presenter_->setWindow(main_.get());
     KeyCommands::install();
     KeyCommands::installed()->setTimelineCanvas(main_->root().timelineCanvas());
+    KeyCommands::installed()->magicShowPlaying = [] { return MagicShow::current() != nullptr; };
+    KeyCommands::installed()->magicRunning = [] { return MagicState::shared().stage().has_value(); };
     main_->onClose = [this] { return delegate_->requestQuit(); };
 
     MenuHooks hooks;

@@ -2,9 +2,24 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
+#include <cmath>
 
+#include <QCoreApplication>
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include "app/controls.h"
+#include "app/magic_button.h"
 #include "app/shortcuts.h"
+#include "app/tab_strip.h"
+#include "app/theme.h"
+#include "app/workspace.h"
+#include "editor/editor_model.h"
 
 namespace qf::Toolbar {
 
@@ -26,3 +41,131 @@ QString exportTooltip(const ShortcutStore& keys) {
 }
 
 }  // namespace qf::Toolbar
+
+namespace qf {
+
+// ---- PillButton --------------------------------------------------------------------------
+
+PillButton::PillButton(QString title, bool prominent, bool large, std::function<void()> action, QWidget* parent)
+    : QWidget(parent), title_(std::move(title)), prominent_(prominent), large_(large), action_(std::move(action)) {
+    setAttribute(Qt::WA_Hover);
+    const double pad = large_ ? 18 : 14;
+    const double w = QFontMetricsF(titleFont()).horizontalAdvance(title_) + 2 * pad;
+    setFixedSize(static_cast<int>(std::ceil(w)), large_ ? 32 : 26);
+}
+
+QFont PillButton::titleFont() const { return pointFont(large_ ? 13 : 12, QFont::DemiBold); }
+
+void PillButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(isEnabled() ? 1.0 : 0.4);
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    QColor fill = prominent_ ? Theme::accent() : (hovering_ ? Theme::buttonHover() : Theme::button());
+    if (prominent_ && hovering_) fill = fill.lighter(108);
+    p.fillPath(capsule, fill);
+    p.setFont(titleFont());
+    p.setPen(prominent_ ? Theme::onText() : Theme::text());
+    p.drawText(rect(), Qt::AlignCenter, title_);
+}
+
+void PillButton::enterEvent(QEnterEvent*) {
+    hovering_ = true;
+    update();
+}
+
+void PillButton::leaveEvent(QEvent*) {
+    hovering_ = false;
+    update();
+}
+
+void PillButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+}
+
+// ---- MainToolbar ---------------------------------------------------------------------------
+
+MainToolbar::MainToolbar(Workspace& workspace, ShortcutStore& keys, MagicButton* magic, QWidget* parent)
+    : QWidget(parent), keys_(keys), magic_(magic) {
+    row_ = new QHBoxLayout(this);
+    row_->setContentsMargins(0, 0, 0, 0);
+    row_->setSpacing(0);
+    tabs_ = new TabStrip(workspace, keys, this);
+    row_->addWidget(tabs_, 1, Qt::AlignVCenter);
+    row_->addSpacing(14);
+    pillSlot_ = new QWidget(this);
+    auto* pill = new QHBoxLayout(pillSlot_);
+    pill->setContentsMargins(0, 0, 0, 0);
+    pillSlot_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    pillSlot_->setFixedWidth(0);
+    row_->addWidget(pillSlot_, 0, Qt::AlignVCenter);
+    if (magic_) {
+        magic_->setParent(this);
+        row_->addWidget(magic_, 0, Qt::AlignVCenter);
+    }
+    magicGap_ = new QWidget(this);
+    magicGap_->setFixedSize(8, 1);
+    row_->addWidget(magicGap_, 0, Qt::AlignVCenter);
+    export_ = new PillButton(QCoreApplication::translate("Toolbar", "Export"), true, false, [this] {
+        if (model_) model_->setShowExport(true);
+    }, this);
+    export_->setToolTip(Toolbar::exportTooltip(keys_));
+    connect(&keys_, &ShortcutStore::changedChanged, this, [this] { export_->setToolTip(Toolbar::exportTooltip(keys_)); });
+    row_->addWidget(export_, 0, Qt::AlignVCenter);
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(Toolbar::kSettleMs);
+    connect(settle_, &QTimer::timeout, this, [this] {
+        setBarWidth(settleTo_);
+        // The row lays itself out again on a later turn, once the new width is in.
+        QTimer::singleShot(0, this, [this] { layOutToolbar(); });
+    });
+    setFixedWidth(static_cast<int>(barWidth_));
+    setMagicEnabled(true);
+}
+
+bool MainToolbar::settlePending() const { return settle_->isActive(); }
+
+void MainToolbar::fitBar(double areaWidth) {
+    const auto fit = Toolbar::fit(areaWidth, barWidth_, settle_->isActive());
+    if (!fit) return;
+    settle_->stop();
+    setBarWidth(fit->now);
+    settleTo_ = fit->settled;
+    settle_->start();
+}
+
+void MainToolbar::setBarWidth(double width) {
+    if (width == barWidth_) return;
+    barWidth_ = width;
+    setFixedWidth(static_cast<int>(barWidth_));
+    emit barWidthChanged();
+}
+
+void MainToolbar::layOutToolbar() {
+    ++relayouts_;
+    row_->invalidate();
+    row_->activate();
+    tabs_->refresh();
+}
+
+void MainToolbar::setMagicEnabled(bool enabled) {
+    magicEnabled_ = enabled;
+    if (magic_) magic_->setVisible(enabled);
+    magicGap_->setVisible(enabled && magic_);
+}
+
+void MainToolbar::setExportPill(QWidget* pill) {
+    pillSlot_->layout()->addWidget(pill);
+    pillSlot_->setMinimumWidth(0);
+    pillSlot_->setMaximumWidth(QWIDGETSIZE_MAX);
+    pillSlot_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void MainToolbar::setModel(EditorModel* model) {
+    model_ = model;
+    if (magic_) magic_->setModel(model);
+}
+
+}  // namespace qf

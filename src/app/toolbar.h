@@ -4,13 +4,23 @@
 // a second: the row follows narrowing (to its floor) and small growth at once,
 // and takes its exact width once the resize has rested for a moment.
 
+#include <functional>
 #include <optional>
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+
+class QHBoxLayout;
+class QTimer;
 
 namespace qf {
 
+class EditorModel;
+class MagicButton;
 class ShortcutStore;
+class TabStrip;
+class Workspace;
 
 namespace Toolbar {
 
@@ -33,5 +43,77 @@ std::optional<Fit> fit(double areaWidth, double barWidth, bool settlePending);
 QString exportTooltip(const ShortcutStore& keys);
 
 }  // namespace Toolbar
+
+// The application's pill-shaped button; the prominent one is filled with the
+// accent colour.
+class PillButton : public QWidget {
+    Q_OBJECT
+public:
+    PillButton(QString title, bool prominent, bool large, std::function<void()> action, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QFont titleFont() const;
+    QString title_;
+    bool prominent_;
+    bool large_;
+    std::function<void()> action_;
+    bool hovering_ = false;
+};
+
+// The toolbar row: the project tabs, the export progress, the Magic button
+// and the Export button, exactly `barWidth` wide.
+class MainToolbar : public QWidget {
+    Q_OBJECT
+public:
+    MainToolbar(Workspace& workspace, ShortcutStore& keys, MagicButton* magic, QWidget* parent = nullptr);
+
+    double barWidth() const { return barWidth_; }
+    bool settlePending() const;
+    // The editor area's width changed: the row follows (see Toolbar::fit).
+    void fitBar(double areaWidth);
+    // Times the row has been laid out again after settling.
+    int relayouts() const { return relayouts_; }
+
+    // Shows or hides the Magic button.
+    void setMagicEnabled(bool enabled);
+    bool magicEnabled() const { return magicEnabled_; }
+    // The export queue's progress pill, when the export window provides one.
+    void setExportPill(QWidget* pill);
+    // Follows the shown tab.
+    void setModel(EditorModel* model);
+
+    TabStrip& tabs() const { return *tabs_; }
+    QWidget* exportButton() const { return export_; }
+    MagicButton* magicButton() const { return magic_; }
+    // The widgets of the row, left to right.
+    QHBoxLayout* row() const { return row_; }
+
+signals:
+    void barWidthChanged();
+
+private:
+    void setBarWidth(double width);
+    void layOutToolbar();
+
+    ShortcutStore& keys_;
+    QPointer<EditorModel> model_;
+    TabStrip* tabs_;
+    MagicButton* magic_;
+    QWidget* magicGap_;
+    QWidget* pillSlot_;
+    PillButton* export_;
+    QHBoxLayout* row_;
+    QTimer* settle_;
+    double barWidth_ = Toolbar::kInitialWidth;
+    double settleTo_ = Toolbar::kInitialWidth;
+    bool magicEnabled_ = true;
+    int relayouts_ = 0;
+};
 
 }  // namespace qf

@@ -19,6 +19,8 @@ public:
         qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
         qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
         qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+        // The agent connections look for programs and write launchers under the home folder.
+        qputenv("HOME", home.filePath("home").toUtf8());
         if (!QCoreApplication::instance()) app_ = new QApplication(argc, argv);
     }
 

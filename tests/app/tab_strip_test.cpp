@@ -11,8 +11,6 @@
 namespace qf {
 namespace {
 
-using namespace TabStrip;
-
 std::vector<int> range(int from, int to) {
     std::vector<int> out;
     for (int i = from; i < to; ++i) out.push_back(i);
@@ -38,7 +36,7 @@ TEST(TabStripTest, TheShownRunFitsTheWidthAndKeepsTheActiveTab) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Split s = split(c.n, c.active, c.width);
+        const TabStrip::Split s = TabStrip::split(c.n, c.active, c.width);
         EXPECT_EQ(s.shown, c.shown);
         EXPECT_EQ(s.shown.size() + s.hidden.size(), static_cast<std::size_t>(c.n));
         for (int h : s.hidden)
@@ -47,38 +45,38 @@ TEST(TabStripTest, TheShownRunFitsTheWidthAndKeepsTheActiveTab) {
     }
     // With three or more tabs an overflow always hides at least two.
     for (int n = 3; n < 12; ++n)
-        for (double w = 100; w < 86 * n + 26; w += 7) EXPECT_GE(split(n, n - 1, w).hidden.size(), 2u) << n << " " << w;
+        for (double w = 100; w < 86 * n + 26; w += 7) EXPECT_GE(TabStrip::split(n, n - 1, w).hidden.size(), 2u) << n << " " << w;
 }
 
 TEST(TabStripTest, NarrowTabsKeepTheirWidthAndTheOthersShareTheRest) {
     // 400 points for tabs once the "+" button and the three gaps are taken.
     const double plus = 26;
-    const auto roomy = widths({60, 150, 250}, plus, 400 + plus + 3 * kSpacing);
+    const auto roomy = TabStrip::widths({60, 150, 250}, plus, 400 + plus + 3 * TabStrip::kSpacing);
     EXPECT_EQ(roomy, (std::vector<double>{60, 150, 190, plus}));
-    const auto tight = widths({60, 150, 250}, plus, 300 + plus + 3 * kSpacing);
+    const auto tight = TabStrip::widths({60, 150, 250}, plus, 300 + plus + 3 * TabStrip::kSpacing);
     EXPECT_EQ(tight, (std::vector<double>{60, 120, 120, plus}));
-    const auto crowded = widths({150, 150, 150}, plus, 100);
-    EXPECT_EQ(crowded, (std::vector<double>{kMinTab, kMinTab, kMinTab, plus}));
-    EXPECT_EQ(widths({}, plus, 100), std::vector<double>{plus});
-    const auto unlimited = widths({300, 40}, plus, 1e9);
+    const auto crowded = TabStrip::widths({150, 150, 150}, plus, 100);
+    EXPECT_EQ(crowded, (std::vector<double>{TabStrip::kMinTab, TabStrip::kMinTab, TabStrip::kMinTab, plus}));
+    EXPECT_EQ(TabStrip::widths({}, plus, 100), std::vector<double>{plus});
+    const auto unlimited = TabStrip::widths({300, 40}, plus, 1e9);
     EXPECT_EQ(unlimited, (std::vector<double>{190, 40, plus}));
 }
 
 TEST(TabStripTest, TextsNameTheCountAndTheKeys) {
-    EXPECT_EQ(moreTabsText(1), "1 more tab");
-    EXPECT_EQ(moreTabsText(4), "4 more tabs");
-    EXPECT_EQ(overflowTitle("Cut", true), QString::fromUtf8("Cut •"));
-    EXPECT_EQ(overflowTitle("Cut", false), "Cut");
+    EXPECT_EQ(TabStrip::moreTabsText(1), "1 more tab");
+    EXPECT_EQ(TabStrip::moreTabsText(4), "4 more tabs");
+    EXPECT_EQ(TabStrip::overflowTitle("Cut", true), QString::fromUtf8("Cut •"));
+    EXPECT_EQ(TabStrip::overflowTitle("Cut", false), "Cut");
 
     test::TempDir temp;
     Defaults defaults(temp.file("defaults.json"));
     ShortcutStore keys(defaults);
-    EXPECT_EQ(closeTooltip(keys), "Close Tab (" + Shortcuts::defaults(ShortcutAction::closeTab).front().display() + ")");
-    EXPECT_EQ(newTabTooltip(keys), "New Tab (" + Shortcuts::defaults(ShortcutAction::new_).front().display() + ")");
+    EXPECT_EQ(TabStrip::closeTooltip(keys), "Close Tab (" + Shortcuts::defaults(ShortcutAction::closeTab).front().display() + ")");
+    EXPECT_EQ(TabStrip::newTabTooltip(keys), "New Tab (" + Shortcuts::defaults(ShortcutAction::new_).front().display() + ")");
     auto changed = keys.changed();
     changed[ShortcutAction::closeTab] = {};
     keys.setChanged(changed);
-    EXPECT_EQ(closeTooltip(keys), "Close Tab (Ctrl+W)");
+    EXPECT_EQ(TabStrip::closeTooltip(keys), "Close Tab (Ctrl+W)");
 }
 
 TEST(TabStripTest, ALoneBlankTabHasNoCloseButton) {
@@ -89,7 +87,7 @@ TEST(TabStripTest, ALoneBlankTabHasNoCloseButton) {
                                            {true, false, true, true, false},
                                            {false, true, true, true, true},
                                            {false, false, false, true, false}}) {
-        const CloseButton b = closeButton(c.single, c.blank, c.active);
+        const TabStrip::CloseButton b = TabStrip::closeButton(c.single, c.blank, c.active);
         EXPECT_EQ(b.present, c.present);
         EXPECT_EQ(b.alwaysShown, c.always);
     }

@@ -1,0 +1,369 @@
+#include "app/magic_button.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/controls.h"
+#include "app/theme.h"
+#include "editor/editor_model.h"
+#include "magic/magic_show.h"
+#include "magic/magic_state.h"
+#include "mcp/agent_connect.h"
+#include "model/project.h"
+
+namespace qf {
+
+namespace MagicButtonLook {
+
+namespace {
+QString t(const char* text) { return QCoreApplication::translate("MagicButton", text); }
+QString upperFirst(QString s) {
+    if (!s.isEmpty()) s[0] = s[0].toUpper();
+    return s;
+}
+}  // namespace
+
+bool hasMedia(const Project& project) {
+    if (!project.clips.empty()) return true;
+    return std::any_of(project.assets.begin(), project.assets.end(),
+                       [](const MediaAsset& a) { return a.kind != MediaKind::audio; });
+}
+
+bool working(const MagicAgent& ai, const MagicState& state) {
+    return ai.running() || state.busy() || state.stage().has_value();
+}
+
+std::optional<QString> worker(const MagicAgent& ai, const MagicState& state) {
+    if (ai.running()) {
+        if (!ai.agent()) return std::nullopt;
+        return MagicAgent::name(*ai.agent());
+    }
+    if (state.busy() || state.stage()) return QStringLiteral("Local");
+    return std::nullopt;
+}
+
+std::optional<QString> status(const MagicAgent& ai, const MagicState& state) {
+    if (!ai.running()) {
+        if (ai.ready()) return ai.ready();
+        if (state.status()) return state.status();
+        return state.stage();
+    }
+    if (const auto& stage = state.stage()) {
+        if (*stage == "Editing") return QStringLiteral("Editing");
+        if (state.activity()) return upperFirst(*state.activity());
+        return stage;
+    }
+    const auto& line = ai.status();
+    if (!line || !ai.agent()) return line;
+    // "Claude is thinking" reads "Thinking" beside the button that names Claude.
+    const QString lead = MagicAgent::name(*ai.agent()) + " is ";
+    if (line->startsWith(lead)) return upperFirst(line->mid(lead.size()));
+    return line;
+}
+
+QString shownStatus(const std::optional<QString>& status) {
+    if (!status) return {};
+    if (status->size() > kStatusLimit) return status->left(kStatusLimit - 1) + QString::fromUtf8("…");
+    return *status;
+}
+
+QString tooltip(bool working, bool hasMedia) {
+    if (working) return t("Stop Magic (esc)");
+    if (hasMedia) return t("Magic: have Claude or ChatGPT edit, or make a quick cut");
+    return t("Import some clips first");
+}
+
+bool enabled(bool working, bool hasMedia, bool showPlaying) { return working || (hasMedia && !showPlaying); }
+
+double opacity(bool working, bool hasMedia) { return hasMedia || working ? 1.0 : 0.4; }
+
+QString idleIcon(const MagicAgent& ai) { return ai.ready() ? QStringLiteral("sparkles") : QStringLiteral("wand.and.sparkles"); }
+
+}  // namespace MagicButtonLook
+
+using namespace MagicButtonLook;
+
+namespace {
+
+constexpr double kIconBox = 12;  // the spinner's frame; the icons take the same room
+
+QFont titleFont() { return pointFont(11.5, QFont::DemiBold); }
+
+double faceWidth(const QString& title) { return kIconBox + kFaceGap + QFontMetricsF(titleFont()).horizontalAdvance(title); }
+
+// A small spinner: twelve spokes, the brightest one turning.
+void paintSpinner(QPainter& p, const QRectF& box, int phase, const QColor& color) {
+    p.save();
+    p.translate(box.center());
+    const double r = box.width() / 2 * 0.9;
+    for (int i = 0; i < 12; ++i) {
+        QColor c = color;
+        c.setAlphaF(static_cast<float>(0.25 + 0.75 * ((12 + i - phase) % 12) / 11.0));
+        p.setPen(QPen(c, 1.3, Qt::SolidLine, Qt::RoundCap));
+        const double a = i * M_PI / 6;
+        p.drawLine(QPointF(std::sin(a) * r * 0.45, -std::cos(a) * r * 0.45), QPointF(std::sin(a) * r, -std::cos(a) * r));
+    }
+    p.restore();
+}
+
+}  // namespace
+
+// The capsule itself: hover, clicks and the faces.
+class MagicCapsule : public QWidget {
+public:
+    explicit MagicCapsule(MagicButton& owner) : QWidget(&owner), owner_(owner) {
+        setAttribute(Qt::WA_Hover);
+        spin_ = new QTimer(this);
+        spin_->setInterval(80);
+        connect(spin_, &QTimer::timeout, this, [this] {
+            phase_ = (phase_ + 1) % 12;
+            update();
+        });
+    }
+
+    void refresh() {
+        const MagicAgent& ai = owner_.ai_;
+        const MagicState& state = owner_.state_;
+        working_ = working(ai, state);
+        worker_ = worker(ai, state);
+        icon_ = idleIcon(ai);
+        // As wide as the widest face, hidden ones included, so the button
+        // keeps its width when its state changes.
+        const double widest = std::max(faceWidth(t(worker_ ? worker_->toUtf8().constData() : "Magic")), faceWidth(t("Stop")));
+        setFixedSize(static_cast<int>(std::ceil(widest + 2 * kPadding)), static_cast<int>(kHeight));
+        if (worker_ && isVisible()) spin_->start();
+        else spin_->stop();
+        update();
+    }
+
+    bool hovering() const { return hovering_; }
+    double opacity() const { return opacity_; }
+    void setOpacity(double opacity) {
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    static QString t(const char* s) { return QCoreApplication::translate("MagicButton", s); }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(opacity_);
+        const QRectF r = QRectF(rect());
+        QPainterPath shape;
+        shape.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.fillPath(shape, Theme::ink(hovering_ ? 0.14 : 0.08));
+        QPainterPath border;
+        const QRectF inner = r.adjusted(0.5, 0.5, -0.5, -0.5);
+        border.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+        p.setPen(QPen(Theme::ink(0.05), 1));
+        p.drawPath(border);
+
+        const bool offerStop = working_ && hovering_;
+        if (offerStop) {
+            paintFace(p, t("Stop"), false, "stop.fill", Theme::accent(), 9);
+        } else if (worker_) {
+            paintFace(p, t(worker_->toUtf8().constData()), true, {}, Theme::text(), 11);
+        } else {
+            paintFace(p, t("Magic"), false, icon_, Theme::text(), 11);
+        }
+    }
+
+    void paintFace(QPainter& p, const QString& title, bool spinning, const QString& icon, const QColor& iconColor,
+                   double iconPoints) {
+        const double w = faceWidth(title);
+        const double x = (width() - w) / 2;
+        const QRectF box(x, (height() - kIconBox) / 2, kIconBox, kIconBox);
+        if (spinning) {
+            paintSpinner(p, box.adjusted(kIconBox * 0.225, kIconBox * 0.225, -kIconBox * 0.225, -kIconBox * 0.225), phase_,
+                         Theme::text());
+        } else {
+            const double side = iconPoints * 1.1;
+            Glyph::paint(p, icon, QRectF(box.center().x() - side / 2, box.center().y() - side / 2, side, side), iconColor,
+                         QFont::DemiBold);
+        }
+        p.setFont(titleFont());
+        p.setPen(Theme::text());
+        p.drawText(QRectF(x + kIconBox + kFaceGap, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
+    }
+
+    void enterEvent(QEnterEvent*) override {
+        hovering_ = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override {
+        hovering_ = false;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton) return;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        if (shape.contains(event->position())) owner_.clicked();
+    }
+    void showEvent(QShowEvent*) override { refresh(); }
+    void hideEvent(QHideEvent*) override { spin_->stop(); }
+
+private:
+    MagicButton& owner_;
+    QTimer* spin_;
+    int phase_ = 0;
+    bool hovering_ = false;
+    double opacity_ = 1;
+    bool working_ = false;
+    std::optional<QString> worker_;
+    QString icon_;
+};
+
+MagicButton::MagicButton(MagicState& state, MagicAgent& ai, AgentConnect& connections, QWidget* parent)
+    : QWidget(parent), state_(state), ai_(ai), connections_(connections) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(static_cast<int>(kRowGap));
+    status_ = new QLabel(this);
+    status_->setFont([] {
+        QFont f = pointFont(11.5);
+        f.setStyleHint(QFont::SansSerif);
+        f.setFeature("tnum", 1);  // digits of one width, so counts don't jitter
+        return f;
+    }());
+    status_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    capsule_ = new MagicCapsule(*this);
+    row->addWidget(status_);
+    row->addWidget(capsule_);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&state_, &MagicState::changed, this, &MagicButton::refresh);
+    connect(&ai_, &MagicAgent::changed, this, &MagicButton::refresh);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive && isVisible()) connections_.refresh();
+    });
+    refresh();
+}
+
+MagicButton::~MagicButton() {
+    if (popover_) {
+        popover_->removeEventFilter(this);
+        delete popover_.data();
+    }
+}
+
+QWidget* MagicButton::capsule() const { return capsule_; }
+QWidget* MagicButton::popover() const { return popover_ && popover_->isVisible() ? popover_.data() : nullptr; }
+bool MagicButton::hovering() const { return capsule_->hovering(); }
+double MagicButton::capsuleOpacity() const { return capsule_->opacity(); }
+
+void MagicButton::setModel(EditorModel* model) {
+    QObject::disconnect(modelWatch_);
+    model_ = model;
+    if (model) modelWatch_ = connect(model, &EditorModel::projectChanged, this, &MagicButton::refresh);
+    refresh();
+}
+
+void MagicButton::refresh() {
+    const bool work = working(ai_, state_);
+    const bool media = model_ && hasMedia(model_->project());
+    QPalette pal = status_->palette();
+    QColor dim = Theme::text();
+    dim.setAlphaF(0.6f);
+    pal.setColor(QPalette::WindowText, dim);
+    status_->setPalette(pal);
+    const QString shown = shownStatus(status(ai_, state_));
+    status_->setText(shown);
+    status_->setVisible(!shown.isEmpty());
+    capsule_->refresh();
+    capsule_->setEnabled(enabled(work, media, MagicShow::current() != nullptr));
+    capsule_->setToolTip(tooltip(work, media));
+    capsule_->setOpacity(opacity(work, media));
+    adjustSize();
+    syncPopover();
+}
+
+void MagicButton::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    connections_.refresh();
+    refresh();
+}
+
+void MagicButton::clicked() {
+    if (!capsule_->isEnabled()) return;
+    if (working(ai_, state_)) {
+        MagicShow::stopAll();
+        return;
+    }
+    connections_.refresh();
+    ai_.setNote(std::nullopt);
+    ai_.setAsking(true);
+}
+
+void MagicButton::syncPopover() {
+    // The note wins over the request form; a popover stays as long as what it
+    // shows does, so a request being typed is never rebuilt away.
+    const auto& note = ai_.note();
+    const Shown want = note ? Shown::note : ai_.asking() ? Shown::form : Shown::none;
+    if (want == shown_ && (want != Shown::note || note->id == shownNote_) && (want == Shown::none || popover_)) return;
+    closePopover();
+    if (want == Shown::none || !model_) return;
+    QWidget* content = nullptr;
+    if (want == Shown::note && makeNoteView) {
+        content = makeNoteView(*note, *model_, [this] { ai_.setNote(std::nullopt); });
+        shownNote_ = note->id;
+    } else if (want == Shown::form && makeRequestForm) {
+        content = makeRequestForm(*model_, ai_, [this] { ai_.setAsking(false); });
+    }
+    if (!content) return;
+    shown_ = want;
+    // A popup under the button; a click outside dismisses it.
+    auto* pop = new QWidget(this, Qt::Popup);
+    pop->setObjectName("magicPopover");
+    QPalette pal = pop->palette();
+    pal.setColor(QPalette::Window, Theme::panel());
+    pop->setPalette(pal);
+    pop->setAutoFillBackground(true);
+    auto* box = new QVBoxLayout(pop);
+    box->setContentsMargins(0, 0, 0, 0);
+    content->setParent(pop);
+    box->addWidget(content);
+    pop->adjustSize();
+    const QPoint below = capsule_->mapToGlobal(QPoint(capsule_->width() / 2, capsule_->height()));
+    pop->move(below.x() - pop->width() / 2, below.y() + 6);
+    pop->installEventFilter(this);
+    popover_ = pop;
+    pop->show();
+}
+
+void MagicButton::closePopover() {
+    shown_ = Shown::none;
+    if (!popover_) return;
+    QWidget* pop = popover_;
+    popover_ = nullptr;  // its hiding is ours, not the user's dismissal
+    pop->removeEventFilter(this);
+    pop->hide();
+    pop->deleteLater();
+}
+
+bool MagicButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == popover_ && event->type() == QEvent::Hide) {
+        closePopover();
+        popoverDismissed();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MagicButton::popoverDismissed() {
+    ai_.setAsking(false);
+    ai_.setNote(std::nullopt);
+}
+
+}  // namespace qf

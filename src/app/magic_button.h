@@ -1,0 +1,103 @@
+#pragma once
+
+// The Magic button of the main toolbar: the one way into Magic. Idle it opens
+// the Magic popover; while a run works it shows who works (a spinner and the
+// agent's name), a short status line to its left follows the run, and under
+// the pointer it offers to stop; after a run the popover shows the run's note.
+// Everything it shows comes from the shared Magic state and agent runtime.
+
+#include <functional>
+#include <optional>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "magic/magic_agent.h"
+
+class QLabel;
+class QTimer;
+
+namespace qf {
+
+class AgentConnect;
+class EditorModel;
+class MagicState;
+struct Project;
+
+namespace MagicButtonLook {
+inline constexpr double kHeight = 26;
+inline constexpr double kPadding = 11;
+inline constexpr double kFaceGap = 5;
+inline constexpr double kRowGap = 8;
+inline constexpr int kStatusLimit = 40;
+
+// A library item that is not sound alone, or any clip.
+bool hasMedia(const Project& project);
+bool working(const MagicAgent& ai, const MagicState& state);
+// "Claude" or "ChatGPT" while an agent runs, "Local" while Magic works on
+// its own, none otherwise.
+std::optional<QString> worker(const MagicAgent& ai, const MagicState& state);
+// The status line's text.
+std::optional<QString> status(const MagicAgent& ai, const MagicState& state);
+// The status as shown: cut to 39 characters and "…" beyond 40.
+QString shownStatus(const std::optional<QString>& status);
+QString tooltip(bool working, bool hasMedia);
+bool enabled(bool working, bool hasMedia, bool showPlaying);
+double opacity(bool working, bool hasMedia);
+// The idle face's icon.
+QString idleIcon(const MagicAgent& ai);
+}  // namespace MagicButtonLook
+
+class MagicButton : public QWidget {
+    Q_OBJECT
+public:
+    MagicButton(MagicState& state, MagicAgent& ai, AgentConnect& connections, QWidget* parent = nullptr);
+    ~MagicButton() override;
+
+    // Follows the shown tab's model.
+    void setModel(EditorModel* model);
+
+    // What the popover shows: the request form, or a run's note. The Magic
+    // popover provides them; `close` ends the popover from inside.
+    std::function<QWidget*(EditorModel&, MagicAgent&, std::function<void()> close)> makeRequestForm;
+    std::function<QWidget*(const MagicAgent::Note&, EditorModel&, std::function<void()> close)> makeNoteView;
+
+    // The capsule that takes clicks (the status line beside it does not).
+    QWidget* capsule() const;
+    QLabel* statusLine() const { return status_; }
+    // The popover while it is open.
+    QWidget* popover() const;
+    bool hovering() const;
+
+    // Rereads every observed value.
+    void refresh();
+
+    // The capsule's opacity: dimmed while there is nothing to work on.
+    double capsuleOpacity() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class MagicCapsule;
+    enum class Shown { none, form, note };
+    void clicked();
+    void syncPopover();
+    void closePopover();
+    void popoverDismissed();
+
+    MagicState& state_;
+    MagicAgent& ai_;
+    AgentConnect& connections_;
+    QPointer<EditorModel> model_;
+    QMetaObject::Connection modelWatch_;
+    QLabel* status_ = nullptr;
+    class MagicCapsule* capsule_ = nullptr;
+    QPointer<QWidget> popover_;
+    Shown shown_ = Shown::none;
+    Uuid shownNote_;
+};
+
+}  // namespace qf

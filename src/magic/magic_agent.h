@@ -1,0 +1,70 @@
+#pragma once
+
+// What the interface reads of the Magic agent runtime: whether an outside
+// agent runs, who it is, its progress line, the note of the last run, and the
+// two flags the Magic popover keeps here (the request form is wanted; a quick
+// cut is ready). The runner that starts the agent programs fills these in.
+// Main thread only.
+
+#include <functional>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+#include "platform/core/uuid.h"
+
+namespace qf {
+
+class MagicAgent : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { claude, chatgpt };
+    // "Claude" or "ChatGPT", as every status line and note names the agent.
+    static QString name(Kind kind);
+
+    // The result note of a run, shown until dismissed.
+    struct Note {
+        Uuid id;
+        std::optional<Kind> agent;
+        QString text;
+        bool changed = false;
+        QString detail;
+        friend bool operator==(const Note& a, const Note& b) { return a.id == b.id; }
+    };
+
+    static MagicAgent& shared();
+
+    bool running() const { return running_; }
+    void setRunning(bool running);
+    const std::optional<Kind>& agent() const { return agent_; }
+    void setAgent(std::optional<Kind> agent);
+    // The agent's name followed by what it does (" is starting", " is thinking").
+    const std::optional<QString>& status() const { return status_; }
+    void setStatus(std::optional<QString> status);
+    const std::optional<Note>& note() const { return note_; }
+    void setNote(std::optional<Note> note);
+    bool asking() const { return asking_; }
+    void setAsking(bool asking);
+    const std::optional<QString>& ready() const { return ready_; }
+    void setReady(std::optional<QString> ready);
+
+    // Stops the current run. The runner hooks its process in through
+    // `onStop`; the flags a stopped run leaves are cleared here.
+    void stop();
+    std::function<void()> onStop;
+
+signals:
+    // Any published value.
+    void changed();
+
+private:
+    bool running_ = false;
+    std::optional<Kind> agent_;
+    std::optional<QString> status_;
+    std::optional<Note> note_;
+    bool asking_ = false;
+    std::optional<QString> ready_;
+};
+
+}  // namespace qf
