@@ -233,12 +233,7 @@ MagicButton::MagicButton(MagicState& state, MagicAgent& ai, AgentConnect& connec
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(static_cast<int>(kRowGap));
     status_ = new QLabel(this);
-    status_->setFont([] {
-        QFont f = pointFont(11.5);
-        f.setStyleHint(QFont::SansSerif);
-        f.setFeature("tnum", 1);  // digits of one width, so counts don't jitter
-        return f;
-    }());
+    status_->setFont(pointFont(11.5));
     status_->setAttribute(Qt::WA_TransparentForMouseEvents);
     capsule_ = new MagicCapsule(*this);
     row->addWidget(status_);

@@ -8,6 +8,8 @@
 // up lays a nearly invisible cover over that window so that clicks there are
 // swallowed; clicks and keys queued before it appeared are thrown away.
 
+#include <functional>
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QRect>

@@ -16,11 +16,12 @@
 #include <QString>
 #include <QWidget>
 
+#include "editor/editor_model.h"
+
 class QMenu;
 
 namespace qf {
 
-class EditorModel;
 class ShortcutStore;
 class Workspace;
 class TabItem;

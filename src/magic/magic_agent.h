@@ -25,11 +25,11 @@ public:
 
     // The result note of a run, shown until dismissed.
     struct Note {
-        Uuid id;
-        std::optional<Kind> agent;
-        QString text;
+        Uuid id = Uuid::random();
+        std::optional<Kind> agent{};
+        QString text{};
         bool changed = false;
-        QString detail;
+        QString detail{};
         friend bool operator==(const Note& a, const Note& b) { return a.id == b.id; }
     };
 

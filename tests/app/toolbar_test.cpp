@@ -1,6 +1,9 @@
 // The toolbar row's width rule and the Export button's tooltip.
 
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include "app_fixture.h"
 
 #include "app/shortcuts.h"
 #include "app/toolbar.h"
@@ -49,6 +52,43 @@ TEST(ToolbarTest, TheExportTooltipNamesTheCurrentKey) {
     changed[ShortcutAction::export_] = {};
     keys.setChanged(changed);
     EXPECT_EQ(Toolbar::exportTooltip(keys), "Export (Ctrl+E)");
+}
+
+class ToolbarRowTest : public test::AppFixture {};
+
+TEST_F(ToolbarRowTest, TheRowSettlesOnItsExactWidthOnceTheResizeRests) {
+    Workspace& ws = makeWorkspace();
+    ShortcutStore keys(*defaults);
+    MainToolbar bar(ws, keys, nullptr);
+    EXPECT_EQ(bar.barWidth(), 1376);
+    const auto settled = [&] { return QTest::qWaitFor([&] { return !bar.settlePending(); }, 30000); };
+
+    bar.fitBar(1504);  // small growth: at once, and the toolbar still lays out again later
+    EXPECT_EQ(bar.barWidth(), 1400);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.relayouts() == 1; }, 30000));
+
+    bar.fitBar(1604);  // large growth waits…
+    EXPECT_EQ(bar.barWidth(), 1400);
+    bar.fitBar(1704);  // …and a newer width replaces the pending step
+    EXPECT_EQ(bar.barWidth(), 1400);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(bar.barWidth(), 1600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.relayouts() == 2; }, 30000));
+    QTest::qWait(300);
+    EXPECT_EQ(bar.relayouts(), 2) << "one re-layout per resize";
+
+    bar.fitBar(1404);  // narrowing drops to the floor at once
+    EXPECT_EQ(bar.barWidth(), 560);
+    EXPECT_EQ(bar.width(), 560);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(bar.barWidth(), 1300);
+    EXPECT_EQ(bar.width(), 1300);
+
+    // Without the Magic button Export follows the progress pill directly.
+    bar.show();
+    processEvents();
+    EXPECT_EQ(bar.exportButton()->geometry().right(), bar.width() - 1);
 }
 
 }  // namespace

@@ -1,0 +1,211 @@
+// The Magic button: who works and what the status line says, when it is
+// dimmed or disabled, what a click does, the popover, and its look.
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/magic_button.h"
+#include "app/theme.h"
+#include "app_fixture.h"
+#include "magic/magic_show.h"
+#include "magic/magic_state.h"
+#include "mcp/agent_connect.h"
+
+namespace qf::test {
+namespace {
+
+class MagicButtonTest : public AppFixture {
+protected:
+    MagicButtonTest() : state(clock) {}
+    ~MagicButtonTest() override {
+        // The shared objects outlive the test; leave them as a fresh run has them.
+        MagicAgent& ai = MagicAgent::shared();
+        ai.setRunning(false);
+        ai.setAgent(std::nullopt);
+        ai.setStatus(std::nullopt);
+        ai.setNote(std::nullopt);
+        ai.setAsking(false);
+        ai.setReady(std::nullopt);
+        MagicState& shared = MagicState::shared();
+        shared.setBusy(false);
+        shared.setStage(std::nullopt);
+        shared.setStatus(std::nullopt);
+    }
+    MagicState state;
+    MagicAgent ai;
+};
+
+TEST_F(MagicButtonTest, TheStatusLineNamesWhatTheRunDoes) {
+    struct Case {
+        const char* name;
+        bool running;
+        std::optional<MagicAgent::Kind> agent;
+        std::optional<QString> aiStatus, ready, stage, activity, stateStatus;
+        std::optional<QString> status, worker;
+    };
+    const auto claude = MagicAgent::Kind::claude;
+    const auto chatgpt = MagicAgent::Kind::chatgpt;
+    const std::vector<Case> cases{
+        {"Claude's own words lose its name", true, claude, "Claude is starting", {}, {}, {}, {}, "Starting", "Claude"},
+        {"another agent's status stays whole", true, chatgpt, "Claude is starting", {}, {}, {}, {}, "Claude is starting",
+         "ChatGPT"},
+        {"no agent named", true, {}, "Warming up", {}, {}, {}, {}, "Warming up", {}},
+        {"editing shows as such", true, claude, "Claude is done", {}, "Editing", "splitting", {}, "Editing", "Claude"},
+        {"a tool call's activity", true, claude, {}, {}, "Thinking", "trimming the intro", {}, "Trimming the intro",
+         "Claude"},
+        {"a stage without activity", true, claude, {}, {}, "Looking", {}, {}, "Looking", "Claude"},
+        {"idle with a quick cut ready", false, {}, {}, "Quick cut ready", "Looking", {}, "Listening",
+         "Quick cut ready", "Local"},
+        {"the local run's status", false, {}, {}, {}, "Looking", {}, "Listening", "Listening", "Local"},
+        {"the local run's stage", false, {}, {}, {}, "Analyzing", {}, {}, "Analyzing", "Local"},
+        {"nothing at all", false, {}, {}, {}, {}, {}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ai.setRunning(c.running);
+        ai.setAgent(c.agent);
+        ai.setStatus(c.aiStatus);
+        ai.setReady(c.ready);
+        state.setStage(c.stage);
+        state.setActivity(c.activity);
+        state.setStatus(c.stateStatus);
+        EXPECT_EQ(MagicButtonLook::status(ai, state), c.status);
+        EXPECT_EQ(MagicButtonLook::worker(ai, state), c.worker);
+    }
+    const QString forty(40, 'a');
+    EXPECT_EQ(MagicButtonLook::shownStatus(forty), forty);
+    EXPECT_EQ(MagicButtonLook::shownStatus(forty + "b"), QString(39, 'a') + QString::fromUtf8("…"));
+    EXPECT_EQ(MagicButtonLook::shownStatus(std::nullopt), "");
+}
+
+TEST_F(MagicButtonTest, AnAudioOnlyLibraryDimsTheButtonUntilAPictureArrives) {
+    Project p;
+    p.assets.push_back(MediaAsset{.name = "song", .kind = MediaKind::audio, .duration = 30});
+    EXPECT_FALSE(MagicButtonLook::hasMedia(p));
+    Project withImage = p;
+    withImage.assets.push_back(MediaAsset{.name = "still", .kind = MediaKind::image});
+    EXPECT_TRUE(MagicButtonLook::hasMedia(withImage));
+    EXPECT_TRUE(MagicButtonLook::hasMedia(projectWithClips(1)));
+
+    AgentConnect connections;
+    connections.home = temp.file("home");
+    EditorModel& model = makeModel();
+    EditorModelTestAccess::assign(model, p);
+    MagicButton button(state, ai, connections);
+    button.setModel(&model);
+    EXPECT_FALSE(button.capsule()->isEnabled());
+    EXPECT_DOUBLE_EQ(button.capsuleOpacity(), 0.4);
+    EXPECT_EQ(button.capsule()->toolTip(), "Import some clips first");
+
+    EditorModelTestAccess::assign(model, withImage);
+    EXPECT_TRUE(button.capsule()->isEnabled());
+    EXPECT_DOUBLE_EQ(button.capsuleOpacity(), 1.0);
+    EXPECT_EQ(button.capsule()->toolTip(), "Magic: have Claude or ChatGPT edit, or make a quick cut");
+
+    // A show of another app's edits blocks it while nothing of ours works.
+    struct Show : MagicShow {
+        bool hasPerformer() const override { return true; }
+        void abort() override {}
+    } show;
+    MagicShow::setCurrent(&show);
+    button.refresh();
+    EXPECT_FALSE(button.capsule()->isEnabled());
+    EXPECT_DOUBLE_EQ(button.capsuleOpacity(), 1.0);
+    MagicShow::setCurrent(nullptr);
+    button.refresh();
+    EXPECT_TRUE(button.capsule()->isEnabled());
+}
+
+TEST_F(MagicButtonTest, AClickAsksWhenIdleAndStopsWhileWorkingButNeverBoth) {
+    AgentConnect connections;
+    connections.home = temp.file("home");
+    int refreshes = 0;
+    QObject::connect(&connections, &AgentConnect::statesChanged, [&] { ++refreshes; });
+    EditorModel& model = makeModel();
+    EditorModelTestAccess::assign(model, projectWithClips(2));
+    MagicAgent& shared = MagicAgent::shared();
+    MagicButton button(MagicState::shared(), shared, connections);
+    button.setModel(&model);
+    int formsMade = 0;
+    button.makeRequestForm = [&](EditorModel&, MagicAgent&, std::function<void()>) {
+        ++formsMade;
+        auto* form = new QLabel("request form");
+        form->setFixedSize(300, 120);
+        return form;
+    };
+    button.show();
+
+    shared.setNote(MagicAgent::Note{.id = Uuid::random(), .text = "Done"});
+    QTest::mouseClick(button.capsule(), Qt::LeftButton);
+    EXPECT_TRUE(shared.asking());
+    EXPECT_EQ(shared.note(), std::nullopt) << "a click opens the form, not an old note";
+    EXPECT_GE(refreshes, 1);
+    ASSERT_NE(button.popover(), nullptr);
+    EXPECT_EQ(formsMade, 1);
+    // Progress on the status line does not rebuild an open form.
+    MagicState::shared().setStatus(QString("Listening"));
+    EXPECT_EQ(formsMade, 1);
+    MagicState::shared().setStatus(std::nullopt);
+
+    // The user clicks elsewhere: the popover goes and takes both flags with it.
+    button.popover()->hide();
+    EXPECT_FALSE(shared.asking());
+    EXPECT_EQ(button.popover(), nullptr);
+
+    // A run: the click stops it and opens nothing.
+    shared.setRunning(true);
+    shared.setAgent(MagicAgent::Kind::claude);
+    EXPECT_EQ(button.capsule()->toolTip(), "Stop Magic (esc)");
+    QTest::mouseClick(button.capsule(), Qt::LeftButton);
+    EXPECT_FALSE(shared.running());
+    EXPECT_FALSE(shared.asking());
+    EXPECT_EQ(button.popover(), nullptr);
+}
+
+TEST_F(MagicButtonTest, ItKeepsItsWidthWhenStopReplacesTheWorkerAndIsSavedAsPictures) {
+    ThemeStore looks(*defaults);
+    looks.resolve();
+    AgentConnect connections;
+    connections.home = temp.file("home");
+    EditorModel& model = makeModel();
+    EditorModelTestAccess::assign(model, projectWithClips(2));
+    QWidget host;
+    host.setAutoFillBackground(true);
+    QPalette pal = host.palette();
+    pal.setColor(QPalette::Window, Theme::panel());
+    host.setPalette(pal);
+    host.resize(420, 40);
+    auto* button = new MagicButton(state, ai, connections, &host);
+    button->setModel(&model);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const auto place = [&] {
+        button->adjustSize();
+        button->move(host.width() - button->width() - 10, (host.height() - button->height()) / 2);
+        processEvents();
+    };
+    place();
+    EXPECT_EQ(button->capsule()->height(), 26);
+    const QImage idle = host.grab().toImage();
+    EXPECT_TRUE(idle.save(QString(QF_BUILD_DIR) + "/app_magic_button_idle.png"));
+
+    ai.setRunning(true);
+    ai.setAgent(MagicAgent::Kind::claude);
+    ai.setStatus(QString("Claude is thinking"));
+    place();
+    EXPECT_EQ(button->statusLine()->text(), "Thinking");
+    const int width = button->capsule()->width();
+    const QImage working = host.grab().toImage();
+    EXPECT_TRUE(working.save(QString(QF_BUILD_DIR) + "/app_magic_button_working.png"));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(button->capsule(), &enter);
+    EXPECT_TRUE(button->hovering());
+    EXPECT_EQ(button->capsule()->width(), width);
+    const QImage stop = host.grab().toImage();
+    EXPECT_TRUE(stop.save(QString(QF_BUILD_DIR) + "/app_magic_button_stop.png"));
+    EXPECT_NE(stop, working);
+}
+
+}  // namespace
+}  // namespace qf::test

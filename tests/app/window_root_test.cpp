@@ -1,0 +1,184 @@
+// The window root's answers to the shown tab: the export page and its
+// dimmed editor, the agents settings, the "Import" alert, a Magic run taking
+// over, the toolbar row, and pictures of the whole window.
+
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/magic_button.h"
+#include "app/main_window.h"
+#include "app/page_bar.h"
+#include "app/quillframe_alert.h"
+#include "app/shortcuts.h"
+#include "app/tab_strip.h"
+#include "app/theme.h"
+#include "app/toolbar.h"
+#include "app_fixture.h"
+#include "magic/magic_agent.h"
+#include "magic/magic_state.h"
+#include "mcp/agent_connect.h"
+
+namespace qf::test {
+namespace {
+
+class WindowRootTest : public AppFixture {
+protected:
+    WindowRootTest() : magic(clock), looks(*defaults), keys(*defaults) {
+        connections.home = temp.file("home");
+        looks.resolve();
+    }
+    MainWindow& showWindow(Workspace& ws) {
+        WindowServices s;
+        s.keys = &keys;
+        s.themes = &looks;
+        s.magic = &magic;
+        s.agent = &agent;
+        s.connections = &connections;
+        s.defaults = defaults.get();
+        s.openSettings = [this] { ++settingsOpened; };
+        window = std::make_unique<MainWindow>(ws, std::move(s));
+        window->show();
+        processEvents();
+        return *window;
+    }
+    ~WindowRootTest() override {
+        window.reset();
+        Theme::setCurrent(AppTheme::dark);  // the look every other test starts from
+    }
+
+    MagicState magic;
+    MagicAgent agent;
+    AgentConnect connections;
+    ThemeStore looks;
+    ShortcutStore keys;
+    int settingsOpened = 0;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WindowRootTest, TheExportRequestOpensTheExportPageOverADimmedEditor) {
+    Workspace& ws = makeWorkspace();
+    WindowRoot& root = showWindow(ws).root();
+    EditorModel& m = ws.active();
+    ASSERT_TRUE(root.libraryArea()->isVisible());
+
+    QTest::mouseClick(root.toolbar().exportButton(), Qt::LeftButton);
+    EXPECT_EQ(m.page(), EditorPage::exportPage);
+    EXPECT_FALSE(m.showExport());
+    for (QWidget* area : {root.libraryArea(), root.viewerArea(), root.inspectorArea()}) {
+        EXPECT_FALSE(area->isVisible());
+        EXPECT_FALSE(area->isEnabled());
+    }
+    EXPECT_TRUE(root.pageBar().isVisible());
+    m.setPage(EditorPage::cut);
+    processEvents();
+    EXPECT_TRUE(root.viewerArea()->isVisible());
+    EXPECT_TRUE(root.viewerArea()->isEnabled());
+
+    // A request made while its tab slept is answered when the tab is shown.
+    EditorModel& second = ws.newTab();
+    ws.select(m);
+    processEvents();
+    second.setShowExport(true);
+    ws.select(second);
+    processEvents();
+    EXPECT_EQ(second.page(), EditorPage::exportPage);
+    EXPECT_FALSE(second.showExport());
+}
+
+TEST_F(WindowRootTest, TheAgentsRequestOpensTheSettingsOnTheMagicTabEachTime) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    for (int i = 1; i <= 2; ++i) {
+        ws.active().setShowAgents(true);
+        EXPECT_EQ(settingsOpened, i);
+        EXPECT_FALSE(ws.active().showAgents());
+        EXPECT_EQ(defaults->stringValue("settingsTab"), "magic");
+    }
+    EXPECT_EQ(WindowRoot::agentsSettingsTab({"quillframe", "--settings-tab", "general"}), "general");
+    EXPECT_EQ(WindowRoot::agentsSettingsTab({"quillframe", "--settings-tab"}), "magic");
+}
+
+TEST_F(WindowRootTest, TheImportAlertShowsEachErrorAndOkClearsIt) {
+    Workspace& ws = makeWorkspace();
+    WindowRoot& root = showWindow(ws).root();
+    EditorModel& m = ws.active();
+    for (const QString& error : {QString("Couldn't open Cut.room"), QString("Couldn't open Trailer.room")}) {
+        m.setImportError(error);
+        processEvents();
+        QuillframeAlert* alert = root.importAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->messageText(), "Import");
+        EXPECT_EQ(alert->informativeText(), error);
+        ASSERT_EQ(alert->buttons().size(), 1);
+        EXPECT_EQ(alert->buttons()[0]->text(), "OK");
+        QTest::mouseClick(alert->buttons()[0], Qt::LeftButton);
+        processEvents();
+        EXPECT_EQ(m.importError(), std::nullopt);
+        EXPECT_EQ(root.importAlert(), nullptr);
+    }
+}
+
+TEST_F(WindowRootTest, AMagicRunSwitchesToTheCutPageAndLocksThePanels) {
+    Workspace& ws = makeWorkspace();
+    WindowRoot& root = showWindow(ws).root();
+    EditorModel& m = ws.active();
+    m.setPage(EditorPage::color);
+    processEvents();
+    magic.setStage(QString("Looking"));
+    EXPECT_EQ(m.page(), EditorPage::cut);
+    EXPECT_TRUE(root.panelsLocked());
+    EXPECT_TRUE(root.viewerArea()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(root.pageBar().testAttribute(Qt::WA_TransparentForMouseEvents));
+    // A later stage of the same run leaves the page the user picked alone.
+    m.setPage(EditorPage::text);
+    magic.setStage(QString("Thinking"));
+    EXPECT_EQ(m.page(), EditorPage::text);
+    magic.setStage(std::nullopt);
+    EXPECT_FALSE(root.panelsLocked());
+    EXPECT_FALSE(root.viewerArea()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(WindowRootTest, TheToolbarRowHoldsTheTabsTheMagicButtonAndExport) {
+    Workspace& ws = makeWorkspace();
+    MainWindow& w = showWindow(ws);
+    MainToolbar& bar = w.root().toolbar();
+    EXPECT_EQ(bar.barWidth(), 1376) << "the default window needs no change";
+    EXPECT_EQ(bar.width(), 1376);
+    EXPECT_TRUE(bar.magicButton()->isVisible());
+    EXPECT_LT(bar.tabs().geometry().right(), bar.magicButton()->x());
+    EXPECT_EQ(bar.exportButton()->x(), bar.magicButton()->geometry().right() + 1 + 8);
+    EXPECT_EQ(bar.exportButton()->toolTip(), Toolbar::exportTooltip(keys));
+    EXPECT_EQ(bar.exportButton()->geometry().right(), bar.width() - 1) << "Export ends the row";
+
+    defaults->set("magicEnabled", false);
+    ws.newTab();  // a new editor area reads the setting again
+    processEvents();
+    EXPECT_FALSE(bar.magicButton()->isVisible());
+    EXPECT_EQ(bar.exportButton()->geometry().right(), bar.width() - 1);
+}
+
+TEST_F(WindowRootTest, TheWindowIsSavedAsPicturesInADarkAndALightLook) {
+    Workspace& ws = makeWorkspace();
+    addClip(ws.active());
+    ws.newTab();
+    MainWindow& w = showWindow(ws);
+    const QImage dark = w.grab().toImage();
+    EXPECT_TRUE(dark.save(QString(QF_BUILD_DIR) + "/app_window_dark.png"));
+    looks.setTheme(AppTheme::light);
+    processEvents();
+    const QImage light = w.grab().toImage();
+    EXPECT_TRUE(light.save(QString(QF_BUILD_DIR) + "/app_window_light.png"));
+    // The toolbar takes the look's panel colour, the editor its background.
+    EXPECT_EQ(light.pixelColor(4, 4), colorOf(0xF4F4F2));
+    EXPECT_EQ(dark.pixelColor(4, 4), colorOf(0x111111));
+    const QPoint viewer = w.root().viewerArea()->mapTo(&w, w.root().viewerArea()->rect().center());
+    EXPECT_EQ(light.pixelColor(viewer), colorOf(0xE3E3E0));
+    w.root().pageBar().setModel(&ws.active());
+    ws.active().setPage(EditorPage::color);
+    processEvents();
+    EXPECT_TRUE(w.grab().toImage().save(QString(QF_BUILD_DIR) + "/app_window_light_color.png"));
+}
+
+}  // namespace
+}  // namespace qf::test
