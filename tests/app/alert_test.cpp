@@ -57,8 +57,12 @@ TEST(AlertTest, OnlyTheDefaultButtonHasABlackTitle) {
     EXPECT_EQ(alert.defaultAlertButton(), save);
     whileUp([&](QuillframeAlert& up) {
         EXPECT_EQ(save->palette().color(QPalette::ButtonText), QColor(Qt::black));
-        EXPECT_NE(cancel->palette().color(QPalette::ButtonText), QColor(Qt::black));
-        EXPECT_NE(dont->palette().color(QPalette::ButtonText), QColor(Qt::black));
+        EXPECT_EQ(save->palette().color(QPalette::Button), Theme::accent());
+        // The others keep the alert's own look.
+        for (QPushButton* other : {cancel, dont}) {
+            EXPECT_EQ(other->palette().color(QPalette::ButtonText), up.palette().color(QPalette::ButtonText));
+            EXPECT_EQ(other->palette().color(QPalette::Button), up.palette().color(QPalette::Button));
+        }
         QTest::mouseClick(dont, Qt::LeftButton);
         (void)up;
     });

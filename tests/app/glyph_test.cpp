@@ -47,7 +47,7 @@ TEST(GlyphTest, SymbolDrawingsFillTheirBoxOnTheSixteenPointGrid) {
         if (paths.stroke.isEmpty()) bounds = paths.fill.boundingRect();
         if (paths.fill.isEmpty()) bounds = paths.stroke.boundingRect();
         EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(bounds)) << name;
-        EXPECT_GT(bounds.width() * bounds.height(), box.width() * box.height() * 0.2) << name;
+        EXPECT_GE(std::max(bounds.width(), bounds.height()), box.width() * 0.5) << name;
     }
 }
 

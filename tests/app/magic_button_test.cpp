@@ -186,6 +186,8 @@ TEST_F(MagicButtonTest, ItKeepsItsWidthWhenStopReplacesTheWorkerAndIsSavedAsPict
         processEvents();
     };
     place();
+    QEvent away(QEvent::Leave);
+    QCoreApplication::sendEvent(button->capsule(), &away);
     EXPECT_EQ(button->capsule()->height(), 26);
     const QImage idle = host.grab().toImage();
     EXPECT_TRUE(idle.save(QString(QF_BUILD_DIR) + "/app_magic_button_idle.png"));
@@ -194,6 +196,9 @@ TEST_F(MagicButtonTest, ItKeepsItsWidthWhenStopReplacesTheWorkerAndIsSavedAsPict
     ai.setAgent(MagicAgent::Kind::claude);
     ai.setStatus(QString("Claude is thinking"));
     place();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button->capsule(), &leave);
+    EXPECT_FALSE(button->hovering());
     EXPECT_EQ(button->statusLine()->text(), "Thinking");
     const int width = button->capsule()->width();
     const QImage working = host.grab().toImage();

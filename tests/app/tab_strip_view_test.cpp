@@ -58,8 +58,7 @@ TEST_F(TabStripViewTest, TabsShareTheStripAndTheOverflowListsTheRest) {
     ASSERT_EQ(strip.items().size(), 4u);
     EXPECT_EQ(strip.moreButton(), nullptr);
     for (TabItem* item : strip.items()) {
-        EXPECT_GE(item->width(), TabStrip::kMinTab);
-        EXPECT_LE(item->width(), TabStrip::kMaxTab);
+        EXPECT_EQ(item->width(), std::min<int>(std::ceil(item->naturalWidth()), TabStrip::kMaxTab)) << "room for all";
         EXPECT_EQ(item->height(), 28);
     }
     EXPECT_EQ(strip.items()[1]->width(), 190) << "the long title is capped";

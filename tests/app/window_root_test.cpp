@@ -63,6 +63,7 @@ TEST_F(WindowRootTest, TheExportRequestOpensTheExportPageOverADimmedEditor) {
     ASSERT_TRUE(root.libraryArea()->isVisible());
 
     QTest::mouseClick(root.toolbar().exportButton(), Qt::LeftButton);
+    processEvents();
     EXPECT_EQ(m.page(), EditorPage::exportPage);
     EXPECT_FALSE(m.showExport());
     for (QWidget* area : {root.libraryArea(), root.viewerArea(), root.inspectorArea()}) {
