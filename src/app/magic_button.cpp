@@ -187,7 +187,7 @@ protected:
         const double x = (width() - w) / 2;
         const QRectF box(x, (height() - kIconBox) / 2, kIconBox, kIconBox);
         if (spinning) {
-            paintSpinner(p, box.adjusted(kIconBox * 0.225, kIconBox * 0.225, -kIconBox * 0.225, -kIconBox * 0.225), phase_,
+            paintSpinner(p, box.adjusted(kIconBox * 0.125, kIconBox * 0.125, -kIconBox * 0.125, -kIconBox * 0.125), phase_,
                          Theme::text());
         } else {
             const double side = iconPoints * 1.1;
