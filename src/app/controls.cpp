@@ -269,6 +269,22 @@ QColor hairlineSolidColor() {
                             static_cast<float>(a.blueF() * (1 - f) + b.blueF() * f));
 }
 
+// ---- HoverArea --------------------------------------------------------------------------
+
+HoverArea::HoverArea(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_Hover); }
+
+void HoverArea::enterEvent(QEnterEvent*) {
+    hovering_ = true;
+    hoverChanged();
+    update();
+}
+
+void HoverArea::leaveEvent(QEvent*) {
+    hovering_ = false;
+    hoverChanged();
+    update();
+}
+
 // ---- Glyph ------------------------------------------------------------------------------
 
 Glyph::Glyph(QString symbol, double size, QWidget* parent) : QWidget(parent), symbol_(std::move(symbol)), size_(size) {
@@ -328,11 +344,10 @@ void Glyph::paintEvent(QPaintEvent*) {
 
 IconButton::IconButton(QString symbol, bool active, double size, QString help, double nudge,
                        std::function<void()> action, QWidget* parent)
-    : QWidget(parent), symbol_(std::move(symbol)), active_(active), size_(size), nudge_(nudge),
+    : HoverArea(parent), symbol_(std::move(symbol)), active_(active), size_(size), nudge_(nudge),
       action_(std::move(action)) {
     setFixedSize(static_cast<int>(size), static_cast<int>(size));
     setToolTip(tr(help.toUtf8().constData()));
-    setAttribute(Qt::WA_Hover);
 }
 
 void IconButton::setActive(bool active) {
@@ -347,7 +362,7 @@ void IconButton::paintEvent(QPaintEvent*) {
     QColor fill = Qt::transparent;
     if (active_) {
         fill = Theme::ink(0.1);
-    } else if (hovering_) {
+    } else if (hovering()) {
         fill = Theme::ink(Theme::palette().hoverAlpha);
     }
     QPainterPath bg;
@@ -355,17 +370,7 @@ void IconButton::paintEvent(QPaintEvent*) {
     p.fillPath(bg, fill);
     const double g = size_ * 0.46 * 1.2;
     const QRectF box((size_ - g) / 2, (size_ - g) / 2 + nudge_, g, g);
-    Glyph::paint(p, symbol_, box, active_ || hovering_ ? Theme::text() : Theme::textDim());
-}
-
-void IconButton::enterEvent(QEnterEvent*) {
-    hovering_ = true;
-    update();
-}
-
-void IconButton::leaveEvent(QEvent*) {
-    hovering_ = false;
-    update();
+    Glyph::paint(p, symbol_, box, active_ || hovering() ? Theme::text() : Theme::textDim());
 }
 
 void IconButton::mouseReleaseEvent(QMouseEvent* event) {

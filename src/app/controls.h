@@ -61,6 +61,22 @@ QFont pointFont(double points, QFont::Weight weight = QFont::Normal);
 
 // ---- widgets ---------------------------------------------------------------------------
 
+// A widget that knows whether the pointer is over it, and repaints when that
+// changes; `hoverChanged` lets a subclass do more.
+class HoverArea : public QWidget {
+public:
+    explicit HoverArea(QWidget* parent = nullptr);
+    bool hovering() const { return hovering_; }
+
+protected:
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    virtual void hoverChanged() {}
+
+private:
+    bool hovering_ = false;
+};
+
 // An icon by name: a line icon, "solid", "textformat", one of our symbol
 // drawings, or else the desktop's icon theme.
 class Glyph : public QWidget {
@@ -80,18 +96,15 @@ private:
 };
 
 // The square icon button of toolbars and panels.
-class IconButton : public QWidget {
+class IconButton : public HoverArea {
     Q_OBJECT
 public:
     IconButton(QString symbol, bool active, double size, QString help, double nudge, std::function<void()> action,
                QWidget* parent = nullptr);
     void setActive(bool active);
-    bool isHovering() const { return hovering_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -100,7 +113,6 @@ private:
     double size_;
     double nudge_;
     std::function<void()> action_;
-    bool hovering_ = false;
 };
 
 class Hairline : public QWidget {

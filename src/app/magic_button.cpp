@@ -120,10 +120,9 @@ void paintSpinner(QPainter& p, const QRectF& box, int phase, const QColor& color
 }  // namespace
 
 // The capsule itself: hover, clicks and the faces.
-class MagicCapsule : public QWidget {
+class MagicCapsule : public HoverArea {
 public:
-    explicit MagicCapsule(MagicButton& owner) : QWidget(&owner), owner_(owner) {
-        setAttribute(Qt::WA_Hover);
+    explicit MagicCapsule(MagicButton& owner) : HoverArea(&owner), owner_(owner) {
         spin_ = new QTimer(this);
         spin_->setInterval(80);
         connect(spin_, &QTimer::timeout, this, [this] {
@@ -147,7 +146,6 @@ public:
         update();
     }
 
-    bool hovering() const { return hovering_; }
     double opacity() const { return opacity_; }
     void setOpacity(double opacity) {
         opacity_ = opacity;
@@ -164,14 +162,14 @@ protected:
         const QRectF r = QRectF(rect());
         QPainterPath shape;
         shape.addRoundedRect(r, r.height() / 2, r.height() / 2);
-        p.fillPath(shape, Theme::ink(hovering_ ? 0.14 : 0.08));
+        p.fillPath(shape, Theme::ink(hovering() ? 0.14 : 0.08));
         QPainterPath border;
         const QRectF inner = r.adjusted(0.5, 0.5, -0.5, -0.5);
         border.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
         p.setPen(QPen(Theme::ink(0.05), 1));
         p.drawPath(border);
 
-        const bool offerStop = working_ && hovering_;
+        const bool offerStop = working_ && hovering();
         if (offerStop) {
             paintFace(p, t("Stop"), false, "stop.fill", Theme::accent(), 9);
         } else if (worker_) {
@@ -199,14 +197,6 @@ protected:
         p.drawText(QRectF(x + kIconBox + kFaceGap, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
     }
 
-    void enterEvent(QEnterEvent*) override {
-        hovering_ = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovering_ = false;
-        update();
-    }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
         QPainterPath shape;
@@ -220,7 +210,6 @@ private:
     MagicButton& owner_;
     QTimer* spin_;
     int phase_ = 0;
-    bool hovering_ = false;
     double opacity_ = 1;
     bool working_ = false;
     std::optional<QString> worker_;

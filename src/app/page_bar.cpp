@@ -47,10 +47,9 @@ QColor tintColor(EditorPage page) {
 
 }  // namespace
 
-PageButton::PageButton(EditorPage page, QWidget* parent) : QWidget(parent), page_(page) {
+PageButton::PageButton(EditorPage page, QWidget* parent) : HoverArea(parent), page_(page) {
     setToolTip(tooltip(page));
     setAccessibleName(title(page));
-    setAttribute(Qt::WA_Hover);
     setFixedSize(buttonWidth(page, QFontMetrics(titleFont()).horizontalAdvance(title(page))), kButtonHeight);
 }
 
@@ -62,16 +61,6 @@ void PageButton::setOn(bool on) {
     if (on == on_) return;
     on_ = on;
     setFixedWidth(buttonWidth(page_, QFontMetrics(titleFont()).horizontalAdvance(title(page_))));
-    update();
-}
-
-void PageButton::enterEvent(QEnterEvent*) {
-    hovering_ = true;
-    update();
-}
-
-void PageButton::leaveEvent(QEvent*) {
-    hovering_ = false;
     update();
 }
 
@@ -87,7 +76,7 @@ void PageButton::paintEvent(QPaintEvent*) {
     if (on_) {
         fill = tint;
         fill.setAlphaF(0.14);
-    } else if (hovering_) {
+    } else if (hovering()) {
         fill = Theme::ink(0.07);
     }
     QPainterPath shape;
@@ -101,13 +90,13 @@ void PageButton::paintEvent(QPaintEvent*) {
     const int content = (hasIcon ? kIconSize + kGap : 0) + textWidth;
     int x = (width() - content) / 2;
     if (hasIcon) {
-        const QColor iconColor = on_ ? tint : (hovering_ ? Theme::text() : Theme::textDim());
+        const QColor iconColor = on_ ? tint : (hovering() ? Theme::text() : Theme::textDim());
         Glyph::paint(p, symbol(page_), QRectF(x, (height() - kIconSize) / 2.0, kIconSize, kIconSize), iconColor,
                     QFont::DemiBold);
         x += kIconSize + kGap;
     }
     p.setFont(f);
-    p.setPen(on_ || hovering_ ? Theme::text() : Theme::textDim());
+    p.setPen(on_ || hovering() ? Theme::text() : Theme::textDim());
     p.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
 
     if (on_) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/controls.h"
 #include "editor/editor_page.h"
 
 namespace qf {
@@ -28,7 +29,7 @@ QString tooltip(EditorPage page);
 int buttonWidth(EditorPage page, int titleWidth);
 }  // namespace PageBarLook
 
-class PageButton : public QWidget {
+class PageButton : public HoverArea {
     Q_OBJECT
 public:
     PageButton(EditorPage page, QWidget* parent = nullptr);
@@ -41,15 +42,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QFont titleFont() const;
     EditorPage page_;
     bool on_ = false;
-    bool hovering_ = false;
 };
 
 class PageBar : public QWidget {

@@ -114,37 +114,27 @@ TabStrip::CloseButton TabStrip::closeButton(bool single, bool blank, bool active
 
 // ---- the small round buttons: a tab's "x" and the "+" -----------------------------------
 
-class TabCircleButton : public QWidget {
+class TabCircleButton : public HoverArea {
 public:
     TabCircleButton(QString symbol, double points, QFont::Weight weight, double side, double hoverAlpha,
                     std::function<void()> action, QWidget* parent)
-        : QWidget(parent), symbol_(std::move(symbol)), points_(points), weight_(weight), hoverAlpha_(hoverAlpha),
+        : HoverArea(parent), symbol_(std::move(symbol)), points_(points), weight_(weight), hoverAlpha_(hoverAlpha),
           action_(std::move(action)) {
         setFixedSize(static_cast<int>(side), static_cast<int>(side));
-        setAttribute(Qt::WA_Hover);
     }
-    bool hovering() const { return hovering_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (hovering_) {
+        if (hovering()) {
             p.setPen(Qt::NoPen);
             p.setBrush(Theme::ink(hoverAlpha_));
             p.drawEllipse(QRectF(rect()));
         }
         const double side = points_ * 1.05;
         const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
-        Glyph::paint(p, symbol_, box, hovering_ ? Theme::text() : Theme::textDim(), weight_);
-    }
-    void enterEvent(QEnterEvent*) override {
-        hovering_ = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovering_ = false;
-        update();
+        Glyph::paint(p, symbol_, box, hovering() ? Theme::text() : Theme::textDim(), weight_);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
@@ -160,16 +150,13 @@ private:
     QFont::Weight weight_;
     double hoverAlpha_;
     std::function<void()> action_;
-    bool hovering_ = false;
 };
 
 // ---- the overflow button ------------------------------------------------------------------
 
-class MoreTabsButton : public QWidget {
+class MoreTabsButton : public HoverArea {
 public:
-    MoreTabsButton(const TabStrip& strip, QWidget* parent) : QWidget(parent), strip_(strip) {
-        setAttribute(Qt::WA_Hover);
-    }
+    MoreTabsButton(const TabStrip& strip, QWidget* parent) : HoverArea(parent), strip_(strip) {}
     void setCount(int hidden) {
         text_ = TabStrip::moreTabsText(hidden);
         const double w = 12 + QFontMetricsF(tabFont()).horizontalAdvance(text_) + 5 + 9 * 1.1 + 12;
@@ -184,8 +171,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.fillPath(capsule, Theme::ink(hovering_ ? 0.08 : 0.04));
-        const QColor color = hovering_ ? Theme::text() : Theme::textDim();
+        p.fillPath(capsule, Theme::ink(hovering() ? 0.08 : 0.04));
+        const QColor color = hovering() ? Theme::text() : Theme::textDim();
         p.setFont(tabFont());
         p.setPen(color);
         const double textWidth = QFontMetricsF(tabFont()).horizontalAdvance(text_);
@@ -193,14 +180,6 @@ protected:
         const double side = 9 * 1.1;
         Glyph::paint(p, "chevron.down", QRectF(12 + textWidth + 5, (height() - side) / 2, side, side), color,
                      QFont::DemiBold);
-    }
-    void enterEvent(QEnterEvent*) override {
-        hovering_ = true;
-        update();
-    }
-    void leaveEvent(QEvent*) override {
-        hovering_ = false;
-        update();
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
@@ -212,14 +191,12 @@ protected:
 private:
     const TabStrip& strip_;
     QString text_;
-    bool hovering_ = false;
 };
 
 // ---- a tab -------------------------------------------------------------------------------------
 
 TabItem::TabItem(EditorModel& model, Workspace& workspace, ShortcutStore& keys, QWidget* parent)
-    : QWidget(parent), model_(&model), workspace_(workspace) {
-    setAttribute(Qt::WA_Hover);
+    : HoverArea(parent), model_(&model), workspace_(workspace) {
     setFixedHeight(static_cast<int>(TabStrip::kHeight));
     QPointer<EditorModel> target(&model);
     Workspace* ws = &workspace;
@@ -260,13 +237,13 @@ double TabItem::naturalWidth() const {
 QColor TabItem::fill() const {
     if (single_) return Qt::transparent;
     if (active_) return Theme::ink(0.13);
-    if (hovering_) return Theme::ink(0.06);
+    if (hovering()) return Theme::ink(0.06);
     return Qt::transparent;
 }
 
 void TabItem::placeClose() {
     const auto rule = TabStrip::closeButton(single_, model_ && model_->isBlank(), active_);
-    close_->setVisible(rule.present && (rule.alwaysShown || hovering_));
+    close_->setVisible(rule.present && (rule.alwaysShown || hovering()));
     close_->move(static_cast<int>(width() - kTrailClose - kCloseSide), static_cast<int>((height() - kCloseSide) / 2));
 }
 
@@ -300,17 +277,7 @@ void TabItem::paintEvent(QPaintEvent*) {
     }
 }
 
-void TabItem::enterEvent(QEnterEvent*) {
-    hovering_ = true;
-    placeClose();
-    update();
-}
-
-void TabItem::leaveEvent(QEvent*) {
-    hovering_ = false;
-    placeClose();
-    update();
-}
+void TabItem::hoverChanged() { placeClose(); }
 
 void TabItem::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !model_) return;

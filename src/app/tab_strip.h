@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/controls.h"
 #include "editor/editor_model.h"
 
 class QMenu;
@@ -97,7 +98,7 @@ private:
 };
 
 // One tab: its title, a dot while it holds unsaved work, and its "x".
-class TabItem : public QWidget {
+class TabItem : public HoverArea {
     Q_OBJECT
 public:
     TabItem(EditorModel& model, Workspace& workspace, ShortcutStore& keys, QWidget* parent);
@@ -105,7 +106,6 @@ public:
     void setState(bool active, bool single);
     bool isActive() const { return active_; }
     bool isSingle() const { return single_; }
-    bool hovering() const { return hovering_; }
     // The width the tab asks for: its title and marks, margins included.
     double naturalWidth() const;
     // The "x", when the tab has one (it may be hidden until hovered).
@@ -120,8 +120,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
+    void hoverChanged() override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -132,7 +131,6 @@ private:
     TabCircleButton* close_ = nullptr;
     bool active_ = false;
     bool single_ = false;
-    bool hovering_ = false;
 };
 
 }  // namespace qf

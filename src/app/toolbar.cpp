@@ -47,8 +47,7 @@ namespace qf {
 // ---- PillButton --------------------------------------------------------------------------
 
 PillButton::PillButton(QString title, bool prominent, bool large, std::function<void()> action, QWidget* parent)
-    : QWidget(parent), title_(std::move(title)), prominent_(prominent), large_(large), action_(std::move(action)) {
-    setAttribute(Qt::WA_Hover);
+    : HoverArea(parent), title_(std::move(title)), prominent_(prominent), large_(large), action_(std::move(action)) {
     const double pad = large_ ? 18 : 14;
     const double w = QFontMetricsF(titleFont()).horizontalAdvance(title_) + 2 * pad;
     setFixedSize(static_cast<int>(std::ceil(w)), large_ ? 32 : 26);
@@ -62,22 +61,12 @@ void PillButton::paintEvent(QPaintEvent*) {
     p.setOpacity(isEnabled() ? 1.0 : 0.4);
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    QColor fill = prominent_ ? Theme::accent() : (hovering_ ? Theme::buttonHover() : Theme::button());
-    if (prominent_ && hovering_) fill = fill.lighter(108);
+    QColor fill = prominent_ ? Theme::accent() : (hovering() ? Theme::buttonHover() : Theme::button());
+    if (prominent_ && hovering()) fill = fill.lighter(108);
     p.fillPath(capsule, fill);
     p.setFont(titleFont());
     p.setPen(prominent_ ? Theme::onText() : Theme::text());
     p.drawText(rect(), Qt::AlignCenter, title_);
-}
-
-void PillButton::enterEvent(QEnterEvent*) {
-    hovering_ = true;
-    update();
-}
-
-void PillButton::leaveEvent(QEvent*) {
-    hovering_ = false;
-    update();
 }
 
 void PillButton::mouseReleaseEvent(QMouseEvent* event) {

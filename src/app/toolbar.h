@@ -11,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/controls.h"
+
 class QHBoxLayout;
 class QTimer;
 
@@ -46,15 +48,13 @@ QString exportTooltip(const ShortcutStore& keys);
 
 // The application's pill-shaped button; the prominent one is filled with the
 // accent colour.
-class PillButton : public QWidget {
+class PillButton : public HoverArea {
     Q_OBJECT
 public:
     PillButton(QString title, bool prominent, bool large, std::function<void()> action, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -63,7 +63,6 @@ private:
     bool prominent_;
     bool large_;
     std::function<void()> action_;
-    bool hovering_ = false;
 };
 
 // The toolbar row: the project tabs, the export progress, the Magic button
