@@ -28,6 +28,9 @@ public:
     // runs the music analysis instead of the clip analysis.
     void warm(const QString& path, MediaKind kind, bool song);
 
+    // Lets a file that changed on disk be queued again.
+    void forgetQueued(const QString& path) { queued_.erase(path); }
+
     bool working() const { return working_; }
     std::size_t waiting() const { return queue_.size(); }
 

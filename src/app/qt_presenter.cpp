@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include "model/media_folder.h"
+
 namespace qf {
 
 QString QtPresenter::filterFor(const QString& label, const QStringList& extensions) {
@@ -47,6 +49,28 @@ QStringList QtPresenter::importPanel(const std::vector<std::string>& extensions)
     dialog.setLabelText(QFileDialog::Accept, QApplication::translate("Panels", "Import"));
     if (dialog.exec() != QDialog::Accepted) return {};
     return dialog.selectedFiles();
+}
+
+std::optional<QString> QtPresenter::locatePanel(const QString& message, const QString& name) {
+    QStringList list;
+    for (const auto& e : MediaFolder::types()) list << QString::fromStdString(e);
+    QFileDialog dialog(parent(), message, QDir::homePath(),
+                       filterFor(QApplication::translate("Panels", "Media"), list) + ";;" +
+                           QApplication::translate("Panels", "All Files (*)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setLabelText(QFileDialog::Accept, QApplication::translate("Panels", "Locate"));
+    dialog.selectFile(name);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front();
+}
+
+std::optional<QString> QtPresenter::folderPanel(const QString& message) {
+    QFileDialog dialog(parent(), message, QDir::homePath());
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, QApplication::translate("Panels", "Locate"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front();
 }
 
 int QtPresenter::runAlert(const AlertRequest& alert) {

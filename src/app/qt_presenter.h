@@ -19,6 +19,8 @@ public:
     std::optional<QString> openPanel(const QStringList& extensions) override;
     QStringList importPanel(const std::vector<std::string>& extensions) override;
     int runAlert(const AlertRequest& alert) override;
+    std::optional<QString> locatePanel(const QString& message, const QString& name) override;
+    std::optional<QString> folderPanel(const QString& message) override;
 
     // The file-type filter of a panel: "Quillframe Project (*.room *.gatepak)".
     static QString filterFor(const QString& label, const QStringList& extensions);

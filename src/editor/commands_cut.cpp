@@ -74,24 +74,6 @@ bool EditorModel::canDeleteSelected() const {
            !incomingSelection_.empty() || !captionSelection_.empty();
 }
 
-void EditorModel::cancelIncoming(const std::set<Uuid>& ids) {
-    // Files are not received from other apps on this platform yet: cancelling
-    // only takes the placeholders and their bookkeeping away.
-    if (ids.empty()) return;
-    std::vector<Uuid> files;
-    for (const Uuid& id : incomingFiles_)
-        if (!ids.contains(id)) files.push_back(id);
-    for (const Uuid& id : ids) {
-        incomingCancels.erase(id);
-        incomingDrop.erase(id);
-    }
-    if (files != incomingFiles_) setIncomingFiles(std::move(files));
-    std::set<Uuid> picked;
-    std::set_difference(incomingSelection_.begin(), incomingSelection_.end(), ids.begin(), ids.end(),
-                        std::inserter(picked, picked.begin()));
-    if (picked != incomingSelection_) setIncomingSelection(std::move(picked));
-}
-
 // ---- ripple trims -----------------------------------------------------------------------
 
 std::optional<EditorModel::RippleTrimRange> EditorModel::rippleTrimRange(bool head) const {

@@ -218,17 +218,6 @@ void EditorModel::importFiles(const QStringList& paths, bool offerMatch,
     });
 }
 
-void EditorModel::reloadChangedMedia() {
-    if (checkingDisk) return;
-    auto changed = media_->changedOnDisk(project_.assets.get());
-    if (changed.empty()) return;
-    checkingDisk = true;
-    QPointer<EditorModel> weak(this);
-    scheduler_.post(1.0, [weak, changed] {
-        if (weak) weak->reloadRound(changed, 1);
-    });
-}
-
 QString EditorModel::title() const {
     if (needsRestore_) {
         auto session = lastSession();

@@ -139,6 +139,13 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
             warmer->warm(QString::fromStdString(path), kind, song);
         };
     }
+    // A file reloaded after it changed is transcribed and analysed anew.
+    media_->forgetDerived = [weak, tags = env.sceneTags, warmer = env.analysisWarmer](const std::string& path) {
+        if (!weak) return;
+        if (tags) tags->forget(QString::fromStdString(path));
+        weak->transcripts_.forget(path);
+        if (warmer) warmer->forgetQueued(QString::fromStdString(path));
+    };
 
     // 9. The launch task, on the next turn of the main loop.
     auto task = env.launchTask ? env.launchTask : std::function<void(EditorModel&)>(runLaunchTask);

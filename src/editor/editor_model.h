@@ -331,9 +331,38 @@ public:
     void finishAutosaveWrites();
 
     // ---- media (the media store's work, run on behalf of this tab) ------------------------
+    // Assets whose played file (the playable copy, else the file) is not on disk.
     std::vector<MediaAsset> missingAssets() const;
+    // One pass bringing the library in line with the disk: moved folders and
+    // files followed, moved ones reopened, replacements adopted, vanished
+    // unused files dropped, new files imported. `then` runs when the pass
+    // ends, or at once when a pass is already running. (folder_sync.cpp)
     void syncFolders(std::function<void()> then = nullptr);
-    void reloadMedia(const std::set<Uuid>& assetIDs);
+    // Adopts, for each missing file, the one file of its name with another
+    // media extension beside it; the clips' fitting is one undo step each.
+    void adoptReplacements(std::function<void()> then = nullptr);
+    // Reopens the assets whose files exist and takes their new media facts;
+    // clips are fitted to the new lengths as one undo step. (library_reload.cpp)
+    void reloadMedia(const std::set<Uuid>& assetIDs, std::function<void()> then = nullptr);
+    // Syncs the folders, then reloads every asset under `path`.
+    void reloadFolder(const std::string& path, std::function<void()> then = nullptr);
+    // Locating and relinking missing media (relink.cpp).
+    void locate(const Uuid& assetID, bool thenOthers);
+    void relink(const Uuid& assetID, const QString& url, std::function<void(bool)> done);
+    void locateFolder(const Uuid& folderID);
+    // Relinks a linked folder to `to`; refused with a message, false, when the
+    // folder holds none of the files the library expects in it.
+    void relinkFolderTo(const Uuid& folderID, const QString& to, std::function<void(bool)> done);
+    void repointAsset(std::size_t index, const std::string& path);
+    // Files promised by other apps (promised_media.cpp).
+    void importPromised(const std::vector<std::shared_ptr<class FilePromise>>& promises);
+    // "From Photos" beside the saved project file, else the held-media folder.
+    std::string promisedMediaFolder() const;
+    static constexpr double kPromiseTimeout = 600;
+    // How long a changed file must stay the same, and how many such waits a
+    // check makes at most.
+    static constexpr double kReloadInterval = 1.0;
+    static constexpr int kReloadRounds = 60;
     // The caption blocks shown for the current project.
     std::vector<CaptionBlock> captionBlocks() const;
 
@@ -624,7 +653,17 @@ private:
     // Adds the media paths of the project and its undo history.
     void noteUsedMedia(std::set<std::string>& into) const;
     void offerToLocateMissing();
-    void reloadRound(std::map<Uuid, FileStamp> seen, int round);
+    void reloadRound(std::map<Uuid, FileStamp> pending, int attempt);
+    void relinkFolder(const std::string& from, const std::string& to, std::function<void()> then);
+    void reopenMedia(const std::set<Uuid>& assetIDs, std::function<void()> then);
+    void syncAfterMoves(std::shared_ptr<struct FolderSyncRun> run);
+    void finishSync(std::shared_ptr<struct FolderSyncRun> run);
+    void relinkSiblings(std::shared_ptr<struct RelinkRun> run);
+    void fileArrived(std::shared_ptr<struct PromisedDrop> drop, std::optional<std::string> file);
+    void dropFileDone(std::shared_ptr<struct PromisedDrop> drop, std::optional<Uuid> placeholder);
+    void finishDrop(std::shared_ptr<struct PromisedDrop> drop);
+    // Walks the shown library folder up to the nearest one the tree still has.
+    void keepMediaFolderShown();
 
     // Autosave.
     void autosaveIfIdle();

@@ -1,6 +1,7 @@
-// The media work an editor model runs for its tab. The full import, folder
-// rescan, held-media handling and locating of missing files are the media
-// library's; what is here keeps the model's side of each of them working.
+// The held-media folder's side of the editor: files received for a project
+// without a file move beside it when it is saved, and unused ones go when a
+// project loads. Rescans, relinks, reloads and receiving files are in
+// folder_sync.cpp, relink.cpp, library_reload.cpp and promised_media.cpp.
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/shell.h"
+#include "media/held_media.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "platform/core/app_paths.h"
@@ -19,33 +21,6 @@
 namespace qf {
 
 namespace {
-
-// A changed file is reloaded once its stamp held still this long; checks end
-// after this many rounds.
-constexpr double kReloadInterval = 1.0;
-constexpr int kReloadRounds = 60;
-
-// Files received from other apps are kept in a folder of this name: in the
-// app data folder while their project has no file, beside the project file
-// once it is saved. Deliveries still arriving wait in the staging folder.
-const QString kReceivedFolder = QStringLiteral("From Photos");
-const QString kIncomingFolder = QStringLiteral(".incoming");
-
-QString heldMediaFolder() { return QDir(appDataDir()).filePath(kReceivedFolder); }
-
-// `path` when nothing is there, else the first free "name 2.ext",
-// "name 3.ext", … beside it.
-QString freeFileName(const QString& path) {
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return path;
-    const QFileInfo info(path);
-    const QString base = info.completeBaseName();
-    const QString extension = info.suffix();
-    for (int i = 2;; ++i) {
-        const QString name = base + " " + QString::number(i) + (extension.isEmpty() ? "" : "." + extension);
-        const QString candidate = info.dir().filePath(name);
-        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return candidate;
-    }
-}
 
 // Deletes a file, a link (not what it points to) or a folder with what it
 // holds; failures are ignored.
@@ -59,65 +34,9 @@ void removeItem(const QString& path) {
 
 }  // namespace
 
-std::vector<MediaAsset> EditorModel::missingAssets() const {
-    std::vector<MediaAsset> missing;
-    for (const auto& a : project_.assets) {
-        if (media_->isOpening(a.id)) continue;
-        if (!QFileInfo::exists(fromStd(a.path))) missing.push_back(a);
-    }
-    return missing;
-}
-
-void EditorModel::syncFolders(std::function<void()> then) {
-    // Stand-in: the rescan of linked folders lands with the media library;
-    // until then a rescan finds nothing new and ends on the next turn.
-    QPointer<EditorModel> weak(this);
-    syncingFolders = true;
-    scheduler_.post(0, [weak, then] {
-        if (!weak) return;
-        weak->syncingFolders = false;
-        if (then) then();
-    });
-}
-
-void EditorModel::reloadMedia(const std::set<Uuid>& assetIDs) {
-    std::vector<MediaAsset> assets;
-    for (const auto& a : project_.assets)
-        if (assetIDs.contains(a.id)) assets.push_back(a);
-    if (assets.empty()) return;
-    for (const auto& a : assets) {
-        // The changed file's sound jobs belong to the old version.
-        media_->cancelSoundJobs(a.id);
-        media_->runtimes.erase(a.id);
-    }
-    QPointer<EditorModel> weak(this);
-    media_->restore(assets, [weak](std::map<Uuid, std::string>) {
-        if (weak) weak->setNeedsRebuild();
-    });
-}
-
-void EditorModel::reloadRound(std::map<Uuid, FileStamp> seen, int round) {
-    auto now = media_->changedOnDisk(project_.assets.get());
-    std::set<Uuid> settled;
-    for (const auto& [id, stamp] : now) {
-        auto before = seen.find(id);
-        if (before != seen.end() && before->second == stamp) settled.insert(id);
-    }
-    if (!settled.empty()) reloadMedia(settled);
-    for (const auto& id : settled) now.erase(id);
-    if (now.empty() || round >= kReloadRounds) {
-        checkingDisk = false;
-        return;
-    }
-    QPointer<EditorModel> weak(this);
-    scheduler_.post(kReloadInterval, [weak, now, round] {
-        if (weak) weak->reloadRound(now, round + 1);
-    });
-}
-
 void EditorModel::adoptHeldMedia(const QString& projectDir) {
-    const QString held = standardized(heldMediaFolder()) + "/";
-    const QString into = QDir(projectDir).filePath(kReceivedFolder);
+    const QString held = standardized(fromStd(HeldMedia::folder())) + "/";
+    const QString into = QDir(projectDir).filePath(HeldMedia::kFolderName);
     std::set<Uuid> moved;
     const std::size_t count = project_.assets.size();
     for (std::size_t i = 0; i < count && i < project_.assets.size(); ++i) {
@@ -125,7 +44,7 @@ void EditorModel::adoptHeldMedia(const QString& projectDir) {
         const QString path = fromStd(asset.path);
         if (!path.startsWith(held)) continue;
         QDir().mkpath(into);
-        const QString target = freeFileName(QDir(into).filePath(fileName(path)));
+        const QString target = fromStd(HeldMedia::unused(toStd(QDir(into).filePath(fileName(path)))));
         // A file that cannot move stays held and is tried again at the next save.
         if (!QFile::rename(path, target)) continue;
         Project p = project_;
@@ -172,7 +91,7 @@ void EditorModel::adoptHeldMedia(const QString& projectDir) {
 }
 
 void EditorModel::clearUnusedHeldMedia() {
-    const QDir folder(heldMediaFolder());
+    const QDir folder(fromStd(HeldMedia::folder()));
     if (!folder.exists()) return;
     const QStringList names =
         folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -182,12 +101,12 @@ void EditorModel::clearUnusedHeldMedia() {
     emit AppEvents::shared().collectUsedMedia(&used);  // this model answers too
     const QString held = standardized(folder.path());
     for (const QString& name : names) {
-        if (name == kIncomingFolder) continue;
+        if (name == HeldMedia::kIncomingName) continue;
         const QString path = held + "/" + name;
         if (used.contains(toStd(path))) continue;
         removeItem(path);
     }
-    removeItem(folder.filePath(kIncomingFolder));
+    removeItem(folder.filePath(HeldMedia::kIncomingName));
 }
 
 void EditorModel::noteUsedMedia(std::set<std::string>& into) const {
@@ -201,11 +120,6 @@ void EditorModel::noteUsedMedia(std::set<std::string>& into) const {
     for (const Project& p : undoStack_) note(p);
     for (const Project& p : redoStack_) note(p);
     if (liveSnapshot_) note(*liveSnapshot_);
-}
-
-void EditorModel::offerToLocateMissing() {
-    // Stand-in: the locate alert and panel come with the media library's
-    // relinking; until then missing files are not offered for locating.
 }
 
 void EditorModel::findMissingSubjects() { searchMissingSubjects(); }

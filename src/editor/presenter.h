@@ -41,6 +41,15 @@ public:
     // Shows the alert over the window; the answer is kFirstButton, kSecondButton
     // or kThirdButton.
     virtual int runAlert(const AlertRequest& alert) = 0;
+    // A panel locating one missing file, with `message` above it, the prompt
+    // "Locate", media files offered and any other file allowed, the name field
+    // preset to `name`. The chosen path, or none when cancelled.
+    virtual std::optional<QString> locatePanel(const QString& /*message*/, const QString& /*name*/) {
+        return std::nullopt;
+    }
+    // A panel choosing one folder, with `message` above it and the prompt
+    // "Locate". None when cancelled.
+    virtual std::optional<QString> folderPanel(const QString& /*message*/) { return std::nullopt; }
 };
 
 // Answers every question with "no": panels are cancelled, alerts get their

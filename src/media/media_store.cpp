@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <nlohmann/json.hpp>
 
+#include "media/bookmark.h"
 #include "media/ffmpeg.h"
 #include "media/media_work.h"
 #include "model/clip.h"
@@ -198,15 +199,7 @@ bool MediaStore::isCurrent(const Uuid& assetID, std::uint64_t identity) const {
     return it != runtimes.end() && it->second.identity == identity;
 }
 
-std::optional<json::Bytes> MediaStore::makeBookmark(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
-    nlohmann::json j{{"path", path},
-                     {"device", static_cast<std::uint64_t>(st.st_dev)},
-                     {"file", static_cast<std::uint64_t>(st.st_ino)}};
-    std::string text = j.dump();
-    return json::Bytes{std::vector<std::uint8_t>(text.begin(), text.end())};
-}
+std::optional<json::Bytes> MediaStore::makeBookmark(const std::string& path) { return qf::makeBookmark(path); }
 
 // ---- probing ----------------------------------------------------------------------------------
 

@@ -210,6 +210,12 @@ public:
     void importFile(const std::string& path, const std::optional<MediaAsset>& replacing,
                     std::function<void(std::optional<MediaAsset>)> done, CancelToken cancel = {});
 
+    // Drops what was derived from the asset's files (scene keywords,
+    // transcripts, the analysis mark, sound jobs) and imports its file again
+    // in its place; `done` gets the asset as imported anew, or none.
+    // (library_reload.cpp)
+    virtual void reload(const MediaAsset& asset, std::function<void(std::optional<MediaAsset>)> done);
+
     // ---- waveforms ------------------------------------------------------------------------------
     void makeWaveform(const Uuid& assetID, const MediaRuntime& runtime);
     // The waveform to draw or measure for a clip (back to front for a reversed clip).
@@ -224,7 +230,9 @@ public:
     void loadStill(const MediaAsset& asset);
     av::FramePtr thumbnail(const Uuid& assetID, double time);
     void scrubFrame(const Uuid& assetID, double time, std::function<void(av::FramePtr)> completion);
-    void viewerFrame(const Uuid& assetID, double time, bool cancelEarlier, std::function<void(av::FramePtr)> completion);
+    // `completion` runs on the main thread, with no picture when none can be made.
+    virtual void viewerFrame(const Uuid& assetID, double time, bool cancelEarlier,
+                             std::function<void(av::FramePtr)> completion);
     av::FramePtr instantFrame(const MediaAsset& asset, double fraction);
     bool thumbPending(const ThumbKey& key) const { return pendingThumbs_.contains(key); }
     std::size_t thumbCount() const { return thumbs_.size(); }
@@ -278,6 +286,9 @@ public:
     std::function<void(const std::string& path, bool isVideo, double duration)> warmSceneTags;
     std::function<void(const std::string& path, MediaKind kind, bool song)> warmAnalysis;
     static constexpr double kSongShortest = 8.0;
+    // Called by `reload` for each file of a changed asset: the editor drops
+    // the file's scene keywords and transcript and lets it be analysed again.
+    std::function<void(const std::string& path)> forgetDerived;
 
     // The stamp of the file at `path` now, or none when nothing is there.
     static std::optional<FileStamp> stampOf(const std::string& path) { return FileStamp::of(path); }

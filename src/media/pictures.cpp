@@ -180,16 +180,21 @@ void MediaStore::scrubFrame(const Uuid& assetID, double time, std::function<void
 
 void MediaStore::viewerFrame(const Uuid& assetID, double time, bool cancelEarlier,
                              std::function<void(av::FramePtr)> completion) {
+    // Every request is answered, with no picture when none can be made, so a
+    // caller that waits for its answer never waits for ever.
     auto it = runtimes.find(assetID);
-    if (it == runtimes.end() || !it->second.hasVideoTrack) return;
-    auto grabber = it->second.viewerGenerator();
-    if (!grabber) return;
+    auto grabber = it == runtimes.end() || !it->second.hasVideoTrack ? nullptr : it->second.viewerGenerator();
+    if (!grabber) {
+        onMain([completion] {
+            if (completion) completion(nullptr);
+        });
+        return;
+    }
     if (cancelEarlier) grabber->cancelAllCGImageGeneration();
     QPointer<MediaStore> weak(this);
     // Grabbers deliver Rec. 709 pictures already; delivered even when the
     // asset was reopened meanwhile.
     grabber->generateCGImageAsynchronously(time, [weak, completion](av::FramePtr image, double, std::optional<std::string>) {
-        if (!image) return;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [weak, image, completion] {

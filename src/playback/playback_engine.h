@@ -66,6 +66,7 @@ public:
     // Composes a low-resolution frame at `time`; false when none can be.
     virtual bool showScrubFrame(double time, ScrubCache& cache);
     void endScrubFrames() override;
+    double timelineDuration() const override { return duration; }
     virtual void scheduleAudioPrime(double at, double delay);
     // Releases players, lanes and output; the next rebuild installs them again.
     virtual void unload();

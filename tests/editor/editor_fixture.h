@@ -55,6 +55,24 @@ public:
     }
     std::optional<QString> openPanel(const QStringList&) override { return std::nullopt; }
     QStringList importPanel(const std::vector<std::string>&) override { return {}; }
+    // Answers of the locate panels, in order (none: cancelled), and their messages.
+    std::deque<std::optional<QString>> locatePaths;
+    std::vector<QString> locateMessages;
+    std::optional<QString> locatePanel(const QString& message, const QString&) override {
+        locateMessages.push_back(message);
+        return next(locatePaths);
+    }
+    std::optional<QString> folderPanel(const QString& message) override {
+        locateMessages.push_back(message);
+        return next(locatePaths);
+    }
+    static std::optional<QString> next(std::deque<std::optional<QString>>& answers) {
+        if (answers.empty()) return std::nullopt;
+        std::optional<QString> p;
+        if (answers.front()) p = *answers.front();
+        answers.pop_front();
+        return p;
+    }
     int runAlert(const AlertRequest& alert) override {
         alerts.push_back(alert);
         EXPECT_FALSE(alertAnswers.empty()) << "unexpected alert: " << alert.message.toStdString();

@@ -1,0 +1,292 @@
+// Keeping linked folders in line with the disk: folders and files that moved
+// are followed through their bookmarks and reopened, files replaced by one of
+// the same name are adopted, files gone from a folder that is still there
+// leave the library (unless a clip uses them), and new files are imported.
+// Library bookkeeping: no undo step, except the clip fitting of an adopted
+// replacement.
+
+#include <algorithm>
+
+#include <QPointer>
+
+#include "editor/command_services.h"
+#include "editor/editor_internal.h"
+#include "editor/editor_model.h"
+#include "media/library_upkeep.h"
+#include "media/media_store.h"
+#include "media/source_preview_state.h"
+
+namespace qf {
+
+namespace U = LibraryUpkeep;
+
+struct FolderSyncRun {
+    std::function<void()> then;
+    std::set<Uuid> moved;
+    bool listing = false;              // vanished files dealt with; listing folders
+    std::vector<std::string> folders;  // linked folders to list for new files
+    std::size_t nextFolder = 0;
+    QStringList found;
+};
+
+namespace {
+
+struct AdoptRun {
+    std::vector<MediaAsset> assets;  // as they were at the start
+    std::size_t next = 0;
+    std::map<Uuid, std::vector<std::string>> candidates;
+    std::set<std::string> claimed;
+    std::function<void()> then;
+};
+
+struct ReopenRun {
+    std::vector<Uuid> ids;
+    std::size_t next = 0;
+    std::function<void()> then;
+};
+
+std::optional<std::size_t> indexOf(const Project& p, const Uuid& id) {
+    for (std::size_t i = 0; i < p.assets.size(); ++i)
+        if (p.assets[i].id == id) return i;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void EditorModel::syncFolders(std::function<void()> then) {
+    if (syncingFolders) {
+        if (then) then();
+        return;
+    }
+    syncingFolders = true;
+    auto run = std::make_shared<FolderSyncRun>();
+    run->then = std::move(then);
+    // Following bookmarks may search the disk for the moved item.
+    QPointer<EditorModel> weak(this);
+    CommandServices& services = commandServices();
+    services.background([weak, run, copy = project_, toMain = services.toMain] {
+        auto moves = std::make_shared<U::Moves>(U::followMoves(copy));
+        toMain(nullptr, [weak, run, moves] {
+            if (!weak) return;
+            EditorModel& m = *weak;
+            // Applied to the project as it is now: only what is still absent
+            // and still where the search found it absent is moved.
+            Project w = m.project_;
+            for (const auto& [from, to] : moves->folders) {
+                const bool linked = w.folders && std::any_of(w.folders->begin(), w.folders->end(),
+                                                             [&](const MediaFolder& f) { return f.path == from; });
+                if (!linked || U::isDirectory(from)) continue;
+                for (const MediaAsset& a : w.assets)
+                    if (liesAtOrUnder(a.path, from)) run->moved.insert(a.id);
+                w.movePaths(from, to);
+            }
+            for (const U::FileMove& move : moves->files) {
+                auto i = indexOf(w, move.asset);
+                if (!i || w.assets[*i].path != move.from || U::exists(move.from)) continue;
+                MediaAsset& a = w.assets.at(*i);
+                if (a.name == U::stem(lastPathComponent(a.path))) a.name = U::stem(lastPathComponent(move.to));
+                a.path = move.to;
+                run->moved.insert(a.id);
+            }
+            if (!(w.assets == m.project_.assets) || w.folders != m.project_.folders ||
+                w.hiddenMedia != m.project_.hiddenMedia) {
+                m.commitLive();
+                Project p = m.project_;
+                p.assets = w.assets;
+                p.folders = w.folders;
+                p.hiddenMedia = w.hiddenMedia;
+                m.writeProject(std::move(p));
+                m.setIsDirty(true);
+                if (m.mediaFolder_ && !MediaTree(m.project_).exists(*m.mediaFolder_)) m.setMediaFolder(std::nullopt);
+            }
+            m.syncAfterMoves(run);
+        });
+    });
+}
+
+void EditorModel::syncAfterMoves(std::shared_ptr<FolderSyncRun> run) {
+    QPointer<EditorModel> weak(this);
+    auto adopt = [weak, run] {
+        if (!weak) return;
+        weak->adoptReplacements([weak, run] {
+            if (weak) weak->finishSync(run);
+        });
+    };
+    if (run->moved.empty())
+        adopt();
+    else
+        reopenMedia(run->moved, adopt);
+}
+
+void EditorModel::finishSync(std::shared_ptr<FolderSyncRun> run) {
+    if (!run->listing) {
+        run->listing = true;
+        // Files gone from folders that are still there, and not used by any clip.
+        std::set<Uuid> used;
+        for (const Clip& c : project_.clips)
+            if (c.assetID) used.insert(*c.assetID);
+        std::set<Uuid> gone;
+        for (const MediaAsset& a : project_.assets) {
+            if (used.contains(a.id) || U::exists(a.path)) continue;
+            auto folder = project_.linkedFolder(a.path);
+            if (folder && U::isDirectory(folder->path)) gone.insert(a.id);
+        }
+        if (!gone.empty()) {
+            commitLive();
+            Project p = project_;
+            p.assets.eraseIf([&gone](const MediaAsset& a) { return gone.contains(a.id); });
+            writeProject(std::move(p));
+            droppedFromDisk.insert(gone.begin(), gone.end());
+            std::set<Uuid> selected = mediaSelection_;
+            for (const Uuid& id : gone) selected.erase(id);
+            if (selected != mediaSelection_) setMediaSelection(std::move(selected));
+            setIsDirty(true);
+            keepMediaFolderShown();
+        }
+        if (project_.folders)
+            for (const MediaFolder& f : *project_.folders)
+                if (U::isDirectory(f.path)) run->folders.push_back(f.path);
+    }
+    // New files, one linked folder at a time; listing a tree waits on the disk.
+    while (run->nextFolder < run->folders.size()) {
+        const std::string folder = run->folders[run->nextFolder++];
+        QPointer<EditorModel> weak(this);
+        CommandServices& services = commandServices();
+        services.background([weak, run, folder, toMain = services.toMain] {
+            auto listed = std::make_shared<std::vector<std::string>>(MediaFolder::mediaFiles(folder));
+            toMain(nullptr, [weak, run, listed] {
+                if (!weak) return;
+                EditorModel& m = *weak;
+                std::set<std::string> known;
+                for (const MediaAsset& a : m.project_.assets) known.insert(a.path);
+                for (const std::string& path : *listed)
+                    if (!known.contains(path) && !m.project_.isHidden(path) && !m.pendingImports.contains(path) &&
+                        !m.unreadable.contains(path))
+                        run->found << QString::fromStdString(path);
+                m.finishSync(run);
+            });
+        });
+        return;
+    }
+    if (!run->found.isEmpty()) importFiles(run->found, false, nullptr);
+    syncingFolders = false;
+    if (run->then) run->then();
+}
+
+void EditorModel::keepMediaFolderShown() {
+    if (!mediaFolder_) return;
+    const MediaTree tree(project_);
+    std::string shown = *mediaFolder_;
+    if (tree.exists(shown)) return;
+    for (;;) {
+        if (!tree.root(shown)) {
+            setMediaFolder(std::nullopt);
+            return;
+        }
+        shown = deletingLastPathComponent(shown);
+        if (tree.exists(shown)) {
+            setMediaFolder(shown);
+            return;
+        }
+    }
+}
+
+void EditorModel::adoptReplacements(std::function<void()> then) {
+    auto run = std::make_shared<AdoptRun>();
+    run->assets = project_.assets.toVector();
+    run->then = std::move(then);
+    std::set<std::string> taken;
+    for (const MediaAsset& a : run->assets) taken.insert(a.path);
+    // Reading the folders of missing files waits on the disk.
+    QPointer<EditorModel> weak(this);
+    CommandServices& services = commandServices();
+    services.background([weak, run, taken, toMain = services.toMain] {
+        auto found = std::make_shared<std::map<Uuid, std::vector<std::string>>>(
+            U::replacementCandidates(run->assets, taken));
+        toMain(nullptr, [weak, run, found] {
+            if (!weak) return;
+            run->candidates = std::move(*found);
+            // Each step holds itself only while its import is pending.
+            auto step = std::make_shared<std::function<void()>>();
+            *step = [weak, run, self = std::weak_ptr(step)] {
+                if (!weak) return;
+                EditorModel& m = *weak;
+                while (run->next < run->assets.size()) {
+                    const MediaAsset asset = run->assets[run->next++];
+                    auto c = run->candidates.find(asset.id);
+                    if (c == run->candidates.end()) continue;
+                    std::vector<std::string> left;
+                    for (const std::string& path : c->second)
+                        if (!run->claimed.contains(path)) left.push_back(path);
+                    if (left.size() != 1) continue;  // none, or no way to tell which
+                    const std::string candidate = left.front();
+                    m.media_->importFile(candidate, asset, [weak, run, step = self.lock(), candidate, id = asset.id](
+                                                               std::optional<MediaAsset> record) {
+                        if (!weak) return;
+                        EditorModel& m = *weak;
+                        auto i = indexOf(m.project_, id);
+                        if (record && i) {
+                            run->claimed.insert(candidate);
+                            record->bookmark = MediaStore::makeBookmark(record->path);
+                            record->relativePath.reset();
+                            m.commitLive();
+                            Project p = m.project_;
+                            p.assets.at(*i) = *record;
+                            m.writeProject(std::move(p));
+                            m.setIsDirty(true);
+                            m.mutate([id](Project& p) { p.fitClips({id}); });
+                        }
+                        (*step)();
+                    });
+                    return;
+                }
+                emit m.aboutToChange();
+                m.setNeedsRebuild();
+                if (auto then = std::move(run->then)) then();
+            };
+            (*step)();
+        });
+    });
+}
+
+void EditorModel::reopenMedia(const std::set<Uuid>& assetIDs, std::function<void()> then) {
+    auto run = std::make_shared<ReopenRun>();
+    run->ids.assign(assetIDs.begin(), assetIDs.end());
+    run->then = std::move(then);
+    QPointer<EditorModel> weak(this);
+    // Each step holds itself only while its import is pending.
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [weak, run, self = std::weak_ptr(step)] {
+        if (!weak) return;
+        EditorModel& m = *weak;
+        while (run->next < run->ids.size()) {
+            const Uuid id = run->ids[run->next++];
+            auto i = indexOf(m.project_, id);
+            if (!i) continue;
+            const MediaAsset asset = m.project_.assets[*i];
+            if (!U::exists(asset.path)) continue;
+            m.media_->importFile(asset.path, asset, [weak, step = self.lock(), id, relative = asset.relativePath](
+                                                        std::optional<MediaAsset> record) {
+                if (!weak) return;
+                EditorModel& m = *weak;
+                auto i = indexOf(m.project_, id);
+                if (record && i) {
+                    record->bookmark = MediaStore::makeBookmark(record->path);
+                    record->relativePath = relative;
+                    Project p = m.project_;
+                    p.assets.at(*i) = *record;
+                    m.writeProject(std::move(p));
+                }
+                (*step)();
+            });
+            return;
+        }
+        m.sourcePreview_->clear();
+        emit m.aboutToChange();
+        m.setNeedsRebuild();
+        if (auto then = std::move(run->then)) then();
+    };
+    (*step)();
+}
+
+}  // namespace qf

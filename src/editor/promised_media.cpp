@@ -1,0 +1,180 @@
+// Files promised by other apps: one placeholder per expected file while the
+// providing app writes them into a private staging folder; each file that
+// arrives moves to the project's "From Photos" folder (or the held-media
+// folder of an unsaved project) under a free name and is imported on its own.
+// The user can cancel placeholders; a drop that never completes ends after
+// ten minutes.
+
+#include <algorithm>
+#include <iterator>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include "editor/editor_internal.h"
+#include "editor/editor_model.h"
+#include "media/held_media.h"
+#include "media/library_texts.h"
+#include "media/promised_files.h"
+
+namespace qf {
+
+struct PromisedDrop {
+    Uuid id;
+    std::vector<Uuid> placeholders;
+    int remaining = 0;
+    int failed = 0;
+    std::vector<Uuid> assets;
+    std::string staging;
+    std::string destination;
+    bool finished = false;
+};
+
+std::string EditorModel::promisedMediaFolder() const {
+    if (fileURL_) return QDir(folderOf(*fileURL_)).filePath(HeldMedia::kFolderName).toStdString();
+    return HeldMedia::folder();
+}
+
+void EditorModel::importPromised(const std::vector<std::shared_ptr<FilePromise>>& promises) {
+    if (promises.empty()) return;
+    auto drop = std::make_shared<PromisedDrop>();
+    drop->id = Uuid::random();
+    drop->destination = promisedMediaFolder();
+    drop->staging = HeldMedia::folder() + "/" + HeldMedia::kIncomingName + "/" + Uuid::random().toString();
+    // A folder that can't be made shows up as failed moves later.
+    QDir().mkpath(QString::fromStdString(drop->destination));
+    QDir().mkpath(QString::fromStdString(drop->staging));
+
+    int expected = 0;
+    for (const auto& p : promises) expected += std::max(1, p->fileTypeCount());
+    for (int i = 0; i < expected; ++i) drop->placeholders.push_back(Uuid::random());
+    std::vector<Uuid> files = incomingFiles_;
+    for (const Uuid& ph : drop->placeholders) {
+        incomingDrop[ph] = drop->id;
+        files.push_back(ph);
+    }
+    setIncomingFiles(std::move(files));
+    setMediaFolder(std::nullopt);
+    setMediaReveal(MediaReveal{.target = MediaPick::incoming(drop->placeholders.front()), .token = Uuid::random()});
+    setImportCount(importCount_ + 1);
+    drop->remaining = expected;
+
+    QPointer<EditorModel> weak(this);
+    for (const auto& p : promises)
+        p->receive(drop->staging, [weak, drop](std::optional<std::string> file) {
+            // From the providing app's thread: everything else happens on the main thread.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak, drop, file = std::move(file)] {
+                    if (weak) weak->fileArrived(drop, file);
+                },
+                Qt::QueuedConnection);
+        });
+    scheduler_.post(kPromiseTimeout, [weak, drop] {
+        if (!weak || drop->remaining <= 0 || drop->finished) return;
+        EditorModel& m = *weak;
+        std::vector<Uuid> kept;
+        for (const Uuid& id : m.incomingFiles_)
+            if (std::find(drop->placeholders.begin(), drop->placeholders.end(), id) == drop->placeholders.end())
+                kept.push_back(id);
+        if (kept != m.incomingFiles_) m.setIncomingFiles(std::move(kept));
+        drop->remaining = 0;
+        // A drop that timed out reports no failures.
+        drop->failed = 0;
+        m.finishDrop(drop);
+    });
+}
+
+void EditorModel::fileArrived(std::shared_ptr<PromisedDrop> drop, std::optional<std::string> file) {
+    --drop->remaining;
+    auto cancels = incomingCancels.find(drop->id);
+    if (cancels != incomingCancels.end() && cancels->second > 0) {
+        // A cancelled placeholder stands for one file fewer: this one goes.
+        --cancels->second;
+        if (file) QFile::remove(QString::fromStdString(*file));
+        if (drop->remaining <= 0 && !drop->finished) finishDrop(drop);
+        return;
+    }
+    std::optional<Uuid> placeholder;
+    for (const Uuid& ph : drop->placeholders)
+        if (std::find(incomingFiles_.begin(), incomingFiles_.end(), ph) != incomingFiles_.end()) {
+            placeholder = ph;
+            break;
+        }
+    if (!file) {
+        ++drop->failed;
+        dropFileDone(drop, placeholder);
+        return;
+    }
+    const std::string target = HeldMedia::unused(drop->destination + "/" + lastPathComponent(*file));
+    if (!QFile::rename(QString::fromStdString(*file), QString::fromStdString(target))) {
+        ++drop->failed;
+        dropFileDone(drop, placeholder);
+        return;
+    }
+    QPointer<EditorModel> weak(this);
+    importFiles({QString::fromStdString(target)}, true, [weak, drop, placeholder](std::vector<MediaAsset> assets) {
+        if (!weak) return;
+        EditorModel& m = *weak;
+        for (const MediaAsset& a : assets) drop->assets.push_back(a.id);
+        m.setMediaSelection(std::set<Uuid>(drop->assets.begin(), drop->assets.end()));
+        m.setFolderSelection({});
+        m.dropFileDone(drop, placeholder);
+    });
+}
+
+void EditorModel::dropFileDone(std::shared_ptr<PromisedDrop> drop, std::optional<Uuid> placeholder) {
+    if (placeholder) {
+        std::vector<Uuid> kept;
+        for (const Uuid& id : incomingFiles_)
+            if (id != *placeholder) kept.push_back(id);
+        if (kept != incomingFiles_) setIncomingFiles(std::move(kept));
+        if (incomingSelection_.contains(*placeholder)) {
+            std::set<Uuid> picked = incomingSelection_;
+            picked.erase(*placeholder);
+            setIncomingSelection(std::move(picked));
+        }
+    }
+    // Also ends a drop whose app brought more files than it announced.
+    if (drop->remaining <= 0 && !drop->finished) finishDrop(drop);
+}
+
+void EditorModel::finishDrop(std::shared_ptr<PromisedDrop> drop) {
+    drop->finished = true;
+    setImportCount(std::max(0, importCount_ - 1));
+    QDir(QString::fromStdString(drop->staging)).removeRecursively();
+    incomingCancels.erase(drop->id);
+    std::set<Uuid> picked = incomingSelection_;
+    for (auto it = incomingDrop.begin(); it != incomingDrop.end();) {
+        if (it->second == drop->id) {
+            picked.erase(it->first);
+            it = incomingDrop.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (picked != incomingSelection_) setIncomingSelection(std::move(picked));
+    if (auto message = LibraryTexts::notBroughtIn(drop->failed)) setImportError(QString::fromStdString(*message));
+}
+
+void EditorModel::cancelIncoming(const std::set<Uuid>& chosen) {
+    const std::set<Uuid> ids = chosen;  // may be the selection changed below
+    if (ids.empty()) return;
+    for (const Uuid& id : ids) {
+        if (std::find(incomingFiles_.begin(), incomingFiles_.end(), id) == incomingFiles_.end()) continue;
+        if (auto d = incomingDrop.find(id); d != incomingDrop.end()) ++incomingCancels[d->second];
+    }
+    std::vector<Uuid> files;
+    for (const Uuid& id : incomingFiles_)
+        if (!ids.contains(id)) files.push_back(id);
+    if (files != incomingFiles_) setIncomingFiles(std::move(files));
+    std::set<Uuid> picked;
+    std::set_difference(incomingSelection_.begin(), incomingSelection_.end(), ids.begin(), ids.end(),
+                        std::inserter(picked, picked.begin()));
+    if (picked != incomingSelection_) setIncomingSelection(std::move(picked));
+}
+
+}  // namespace qf

@@ -1,0 +1,65 @@
+#pragma once
+
+// The disk side of keeping a library true to its files: which items are
+// missing, where moved folders and files went, which file replaced a missing
+// one, and whether a folder chosen in place of another holds its files. The
+// editor's folder sync, relinking and reloading decide what to do with the
+// answers; the blocking calls here run on its workers.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/media_asset.h"
+#include "platform/core/uuid.h"
+
+namespace qf {
+
+struct Project;
+
+namespace LibraryUpkeep {
+
+// Anything (a file or a folder) is at `path`.
+bool exists(const std::string& path);
+bool isDirectory(const std::string& path);
+// "clip.mov" → "clip"; ".hidden" and "clip" stay as they are.
+std::string stem(const std::string& name);
+// "clip.MOV" → "MOV"; empty without one.
+std::string extension(const std::string& name);
+// Dot segments removed, made absolute.
+std::string standardized(const std::string& path);
+
+// An asset is missing when nothing is at its played file (the playable copy
+// when it has one, else its file).
+bool isMissing(const MediaAsset& asset);
+
+// Linked folders and files that moved, found through their bookmarks: each
+// absent linked folder whose bookmark resolves to a folder outside the
+// trash, then (after those moves) each absent file likewise. Blocking.
+struct FileMove {
+    Uuid asset;
+    std::string from;
+    std::string to;
+};
+struct Moves {
+    std::vector<std::pair<std::string, std::string>> folders;  // (old path, new path)
+    std::vector<FileMove> files;
+    bool empty() const { return folders.empty() && files.empty(); }
+};
+Moves followMoves(Project project);
+
+// For each asset whose file is absent, the files beside it with the same
+// name (letter case ignored) and another media extension, standardised,
+// leaving out `taken`. Unreadable folders give no candidates. Blocking.
+std::map<Uuid, std::vector<std::string>> replacementCandidates(const std::vector<MediaAsset>& assets,
+                                                               const std::set<std::string>& taken);
+
+// True when at least one of `paths` (lying in `from`) exists at the same
+// place under `to`; also true when there are no paths to look for.
+bool holdsAnyOf(const std::vector<std::string>& paths, const std::string& from, const std::string& to);
+
+}  // namespace LibraryUpkeep
+}  // namespace qf
