@@ -25,6 +25,7 @@ namespace qf {
 struct PromisedDrop {
     Uuid id;
     std::vector<Uuid> placeholders;
+    std::set<Uuid> taken;  // placeholders an arrived file stands for
     int remaining = 0;
     int failed = 0;
     std::vector<Uuid> assets;
@@ -98,10 +99,15 @@ void EditorModel::fileArrived(std::shared_ptr<PromisedDrop> drop, std::optional<
         if (drop->remaining <= 0 && !drop->finished) finishDrop(drop);
         return;
     }
+    // The first placeholder still shown that no earlier file of the drop has
+    // taken: files can arrive faster than their imports end, and two files
+    // sharing one placeholder would leave another on screen for good.
     std::optional<Uuid> placeholder;
     for (const Uuid& ph : drop->placeholders)
-        if (std::find(incomingFiles_.begin(), incomingFiles_.end(), ph) != incomingFiles_.end()) {
+        if (!drop->taken.contains(ph) &&
+            std::find(incomingFiles_.begin(), incomingFiles_.end(), ph) != incomingFiles_.end()) {
             placeholder = ph;
+            drop->taken.insert(ph);
             break;
         }
     if (!file) {

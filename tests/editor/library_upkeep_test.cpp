@@ -9,11 +9,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QThreadPool>
 
 #include "editor_fixture.h"
 #include "media/held_media.h"
 #include "media/media_store.h"
 #include "media/promised_files.h"
+#include "playback/gate/blocking_work.h"
 #include "support/media_fixtures.h"
 
 namespace qf::test {
@@ -22,7 +24,17 @@ namespace {
 class LibraryUpkeepTest : public EditorFixture {
 protected:
     LibraryUpkeepTest() { HeldMedia::setFolderForTests(temp.str("held")); }
-    ~LibraryUpkeepTest() override { HeldMedia::setFolderForTests(std::nullopt); }
+    ~LibraryUpkeepTest() override {
+        // Media work the models started (waveform files, imports) ends before
+        // the temporary folder goes.
+        models.clear();
+        for (int round = 0; round < 3; ++round) {  // one queue's work may start the other's
+            QThreadPool::globalInstance()->waitForDone();
+            BlockingWork::queue().waitForDone();
+            QCoreApplication::processEvents();
+        }
+        HeldMedia::setFolderForTests(std::nullopt);
+    }
 
     // Runs the clock's due work and the event loop until `done` holds.
     bool waitFor(const std::function<bool()>& done, double seconds = 60) {
@@ -404,6 +416,7 @@ private:
 
 TEST_F(LibraryUpkeepTest, EachArrivingFileTakesOnePlaceholderAndTheDropEndsOnce) {
     EditorModel& m = makeModel();
+    presenter.alertAnswers = {kSecondButton};  // the offer to match the sequence: Keep Current
     auto promise = std::make_shared<FakePromise>(2);
     m.importPromised({promise});
     ASSERT_EQ(m.incomingFiles().size(), 2u);
@@ -426,6 +439,7 @@ TEST_F(LibraryUpkeepTest, EachArrivingFileTakesOnePlaceholderAndTheDropEndsOnce)
 
 TEST_F(LibraryUpkeepTest, TheSamePhotoTwiceIsKeptUnderAFreeName) {
     EditorModel& m = makeModel();
+    presenter.alertAnswers = {kSecondButton};  // the offer to match the sequence: Keep Current
     for (int i = 0; i < 2; ++i) {
         auto promise = std::make_shared<FakePromise>(1);
         m.importPromised({promise});
@@ -438,6 +452,7 @@ TEST_F(LibraryUpkeepTest, TheSamePhotoTwiceIsKeptUnderAFreeName) {
 
 TEST_F(LibraryUpkeepTest, ACancelledPlaceholderDeletesTheNextFileThatArrives) {
     EditorModel& m = makeModel();
+    presenter.alertAnswers = {kSecondButton};  // the offer to match the sequence: Keep Current
     auto promise = std::make_shared<FakePromise>(3);
     m.importPromised({promise});
     const auto placeholders = m.incomingFiles();
@@ -450,6 +465,7 @@ TEST_F(LibraryUpkeepTest, ACancelledPlaceholderDeletesTheNextFileThatArrives) {
     ASSERT_TRUE(waitFor([&] { return m.incomingCancels.at(m.incomingDrop.at(placeholders[0])) == 0; }));
     EXPECT_FALSE(QFile::exists(temp.file("held/first.mov")));
     EXPECT_EQ(m.incomingFiles().size(), 2u) << "no placeholder used up by the deleted file";
+    // Both arrive before either import ends: each takes a placeholder of its own.
     promise->deliver(media.h264(), "second.mov");
     promise->deliver(media.h264(), "third.mov");
     ASSERT_TRUE(waitFor([&] { return m.importCount() == 0; }));
@@ -460,6 +476,7 @@ TEST_F(LibraryUpkeepTest, ACancelledPlaceholderDeletesTheNextFileThatArrives) {
 
 TEST_F(LibraryUpkeepTest, ADropThatNeverCompletesEndsAfterTenMinutesWithoutAMessage) {
     EditorModel& m = makeModel();
+    presenter.alertAnswers = {kSecondButton};  // the offer to match the sequence: Keep Current
     auto promise = std::make_shared<FakePromise>(2);
     m.importPromised({promise});
     m.cancelIncoming({m.incomingFiles()[0]});
@@ -495,6 +512,7 @@ TEST_F(LibraryUpkeepTest, FailedFilesAreCountedOnceAtTheEnd) {
 
 TEST_F(LibraryUpkeepTest, ASavedProjectReceivesBesideItsFile) {
     EditorModel& m = makeModel();
+    presenter.alertAnswers = {kSecondButton};  // the offer to match the sequence: Keep Current
     presenter.savePaths = {temp.file("Projects/Trip.room")};
     QDir().mkpath(temp.file("Projects"));
     m.save();
