@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "model/project.h"
 #include "platform/core/defaults.h"
 
 namespace qf {
@@ -38,6 +39,13 @@ inline QString folderOf(const QString& path) { return QFileInfo(path).absolutePa
 inline QString standardized(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 inline std::string toStd(const QString& s) { return s.toStdString(); }
+
+// Where the asset with this id is in the project's list now; none when it left.
+inline std::optional<std::size_t> assetIndex(const Project& p, const Uuid& id) {
+    for (std::size_t i = 0; i < p.assets.size(); ++i)
+        if (p.assets[i].id == id) return i;
+    return std::nullopt;
+}
 inline QString fromStd(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace qf

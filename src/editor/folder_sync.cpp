@@ -45,12 +45,6 @@ struct ReopenRun {
     std::function<void()> then;
 };
 
-std::optional<std::size_t> indexOf(const Project& p, const Uuid& id) {
-    for (std::size_t i = 0; i < p.assets.size(); ++i)
-        if (p.assets[i].id == id) return i;
-    return std::nullopt;
-}
-
 }  // namespace
 
 void EditorModel::syncFolders(std::function<void()> then) {
@@ -81,7 +75,7 @@ void EditorModel::syncFolders(std::function<void()> then) {
                 w.movePaths(from, to);
             }
             for (const U::FileMove& move : moves->files) {
-                auto i = indexOf(w, move.asset);
+                auto i = assetIndex(w, move.asset);
                 if (!i || w.assets[*i].path != move.from || U::exists(move.from)) continue;
                 MediaAsset& a = w.assets.at(*i);
                 if (a.name == U::stem(lastPathComponent(a.path))) a.name = U::stem(lastPathComponent(move.to));
@@ -224,7 +218,7 @@ void EditorModel::adoptReplacements(std::function<void()> then) {
                                                                std::optional<MediaAsset> record) {
                         if (!weak) return;
                         EditorModel& m = *weak;
-                        auto i = indexOf(m.project_, id);
+                        auto i = assetIndex(m.project_, id);
                         if (record && i) {
                             run->claimed.insert(candidate);
                             record->bookmark = MediaStore::makeBookmark(record->path);
@@ -261,7 +255,7 @@ void EditorModel::reopenMedia(const std::set<Uuid>& assetIDs, std::function<void
         EditorModel& m = *weak;
         while (run->next < run->ids.size()) {
             const Uuid id = run->ids[run->next++];
-            auto i = indexOf(m.project_, id);
+            auto i = assetIndex(m.project_, id);
             if (!i) continue;
             const MediaAsset asset = m.project_.assets[*i];
             if (!U::exists(asset.path)) continue;
@@ -269,7 +263,7 @@ void EditorModel::reopenMedia(const std::set<Uuid>& assetIDs, std::function<void
                                                         std::optional<MediaAsset> record) {
                 if (!weak) return;
                 EditorModel& m = *weak;
-                auto i = indexOf(m.project_, id);
+                auto i = assetIndex(m.project_, id);
                 if (record && i) {
                     record->bookmark = MediaStore::makeBookmark(record->path);
                     record->relativePath = relative;

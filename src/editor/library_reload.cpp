@@ -3,8 +3,6 @@
 // it; the library's commands reload chosen items or a whole folder. The new
 // media facts are written without an undo step; fitting clips to them is one.
 
-#include <algorithm>
-
 #include <QPointer>
 
 #include "editor/editor_internal.h"
@@ -47,21 +45,21 @@ void EditorModel::reloadMedia(const std::set<Uuid>& assetIDs, std::function<void
             m.media_->reload(target, [weak, run, step = self.lock(), id = target.id](std::optional<MediaAsset> fresh) {
                 if (!weak) return;
                 EditorModel& m = *weak;
-                const auto at = std::find_if(m.project_.assets.begin(), m.project_.assets.end(),
-                                             [&id](const MediaAsset& a) { return a.id == id; });
-                if (fresh && at != m.project_.assets.end()) {
+                const auto at = assetIndex(m.project_, id);
+                if (fresh && at) {
                     run->reloaded.insert(id);
-                    MediaAsset updated = *at;
+                    const MediaAsset& current = m.project_.assets[*at];
+                    MediaAsset updated = current;
                     updated.playablePath = fresh->playablePath;
                     updated.duration = fresh->duration;
                     updated.width = fresh->width;
                     updated.height = fresh->height;
                     updated.fps = fresh->fps;
                     updated.hasAudio = fresh->hasAudio;
-                    if (!(updated == *at)) {
+                    if (!(updated == current)) {
                         m.commitLive();
                         Project p = m.project_;
-                        p.assets.at(static_cast<std::size_t>(at - m.project_.assets.begin())) = updated;
+                        p.assets.at(*at) = updated;
                         m.writeProject(std::move(p));
                         run->changed = true;
                     }

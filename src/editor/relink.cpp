@@ -38,12 +38,6 @@ AlertRequest alertOf(const LibraryTexts::Message& texts, QStringList buttons) {
     return alert;
 }
 
-std::optional<std::size_t> indexOf(const Project& p, const Uuid& id) {
-    for (std::size_t i = 0; i < p.assets.size(); ++i)
-        if (p.assets[i].id == id) return i;
-    return std::nullopt;
-}
-
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
@@ -77,7 +71,7 @@ void EditorModel::offerToLocateMissing() {
 }
 
 void EditorModel::locate(const Uuid& assetID, bool thenOthers) {
-    auto i = indexOf(project_, assetID);
+    auto i = assetIndex(project_, assetID);
     if (!i) return;
     const std::string name = lastPathComponent(project_.assets[*i].path);
     const auto chosen = presenter_.locatePanel(q(LibraryTexts::locateFile(name)), q(name));
@@ -96,7 +90,7 @@ void EditorModel::locate(const Uuid& assetID, bool thenOthers) {
 }
 
 void EditorModel::relink(const Uuid& assetID, const QString& url, std::function<void(bool)> done) {
-    auto i = indexOf(project_, assetID);
+    auto i = assetIndex(project_, assetID);
     if (!i) {
         if (done) done(false);
         return;
@@ -110,7 +104,7 @@ void EditorModel::relink(const Uuid& assetID, const QString& url, std::function<
     media_->importFile(run->chosen, old, [weak, run, old](std::optional<MediaAsset> record) {
         if (!weak) return;
         EditorModel& m = *weak;
-        auto i = indexOf(m.project_, run->asset);
+        auto i = assetIndex(m.project_, run->asset);
         if (!record || !i) {
             if (run->done) run->done(false);
             return;
@@ -155,7 +149,7 @@ void EditorModel::relinkSiblings(std::shared_ptr<RelinkRun> run) {
         media_->importFile(candidate, asset, [weak, run, id = asset.id](std::optional<MediaAsset> record) {
             if (!weak) return;
             EditorModel& m = *weak;
-            auto i = indexOf(m.project_, id);
+            auto i = assetIndex(m.project_, id);
             if (record && i) {
                 record->bookmark = MediaStore::makeBookmark(record->path);
                 Project p = m.project_;

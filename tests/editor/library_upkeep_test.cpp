@@ -363,6 +363,28 @@ TEST_F(LibraryUpkeepTest, AChangedFileIsReloadedOnceItSettlesAndItsClipsFitted) 
     EXPECT_NEAR(assetOf(m, assets[0].id).duration, 1, 0.05) << "undo keeps the new media facts";
 }
 
+TEST_F(LibraryUpkeepTest, ReloadingUnchangedOrMissingFilesRecordsNoStep) {
+    place(media.h264(), "Shoot/a.mp4");
+    place(media.h264(), "Shoot/b.mp4");
+    EditorModel& m = makeModel();
+    const auto assets = import(m, {temp.file("Shoot")});
+    ASSERT_EQ(assets.size(), 2u);
+    QFile::remove(temp.file("Shoot/b.mp4"));
+    const int rebuilds = lastEngine->rebuilds;
+
+    bool done = false;
+    m.reloadFolder(temp.str("Shoot"), [&] { done = true; });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_TRUE(m.undoStack().empty()) << "the same media facts fit every clip already";
+    EXPECT_TRUE(has(m, assets[0].id));
+    EXPECT_FALSE(has(m, assets[1].id)) << "the folder's sync dropped the vanished file first";
+    EXPECT_TRUE(m.rebuildPending() || lastEngine->rebuilds > rebuilds) << "a rebuild is asked for";
+
+    done = false;
+    m.reloadMedia({assets[1].id}, [&] { done = true; });
+    EXPECT_TRUE(done) << "nothing to reload ends at once";
+}
+
 TEST_F(LibraryUpkeepTest, AFileThatKeepsChangingIsLeftAfterSixtyWaits) {
     place(media.h264(), "Shoot/a.mp4");
     EditorModel& m = makeModel();
