@@ -47,11 +47,7 @@ void EditorModel::adoptHeldMedia(const QString& projectDir) {
         const QString target = fromStd(HeldMedia::unused(toStd(QDir(into).filePath(fileName(path)))));
         // A file that cannot move stays held and is tried again at the next save.
         if (!QFile::rename(path, target)) continue;
-        Project p = project_;
-        MediaAsset& a = p.assets.at(i);
-        a.path = toStd(standardized(target));
-        a.bookmark = MediaStore::makeBookmark(a.path);
-        writeProject(std::move(p));
+        repointAsset(i, toStd(standardized(target)));
         moved.insert(asset.id);
     }
     if (moved.empty()) return;
@@ -59,34 +55,7 @@ void EditorModel::adoptHeldMedia(const QString& projectDir) {
     // Open the moved files again from where they are now.
     QPointer<EditorModel> weak(this);
     scheduler_.post(0, [weak, moved] {
-        if (!weak) return;
-        auto left = std::make_shared<std::size_t>(1);
-        const auto oneDone = [weak, left] {
-            if (--*left > 0 || !weak) return;
-            weak->sourcePreview_->clear();
-            emit weak->aboutToChange();
-            weak->setNeedsRebuild();
-        };
-        for (const Uuid& id : moved) {
-            auto asset = weak->project_.asset(id);
-            if (!asset || !QFileInfo::exists(fromStd(asset->path))) continue;
-            ++*left;
-            weak->media_->importFile(asset->path, *asset, [weak, id, oneDone](std::optional<MediaAsset> record) {
-                if (weak && record) {
-                    Project p = weak->project_;
-                    p.assets.mutateWhere([&](const MediaAsset& a) { return a.id == id; },
-                                         [&](MediaAsset& a) {
-                                             const auto relative = a.relativePath;
-                                             a = *record;
-                                             a.relativePath = relative;
-                                             a.bookmark = MediaStore::makeBookmark(a.path);
-                                         });
-                    if (!(p == weak->project_)) weak->writeProject(std::move(p));
-                }
-                oneDone();
-            });
-        }
-        oneDone();
+        if (weak) weak->reopenMedia(moved, nullptr);
     });
 }
 
