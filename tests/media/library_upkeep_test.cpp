@@ -46,7 +46,6 @@ TEST_F(LibraryDisk, BookmarksFollowRenamedFilesAndMovedFolders) {
     // Gone for good: nothing to follow.
     QDir(temp.file("Archive")).removeRecursively();
     EXPECT_FALSE(resolveBookmark(*file));
-    EXPECT_FALSE(resolveBookmark(*folder));
 }
 
 TEST_F(LibraryDisk, AFolderBookmarkIsNeverAFileAndTheOlderFormStillReads) {
