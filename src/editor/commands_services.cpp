@@ -4,11 +4,11 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QThreadPool>
 
 #include "editor/command_services.h"
 #include "editor/editor_model.h"
 #include "export/audio_levels.h"
+#include "platform/core/worker_pool.h"
 
 namespace qf {
 
@@ -17,7 +17,7 @@ CommandServices& CommandServices::standard() {
         CommandServices s;
         s.envelopeDB = AudioLevels::envelopeDB;
         s.peakDB = AudioLevels::peakDB;
-        s.background = [](std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); };
+        s.background = [](std::function<void()> work) { backgroundWork().async(std::move(work)); };
         s.toMain = [](QObject* context, std::function<void()> work) {
             QPointer<QObject> guard(context);
             QMetaObject::invokeMethod(

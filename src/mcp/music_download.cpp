@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,10 +14,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "mcp/text_units.h"
 #include "platform/av/media_file.h"
+#include "platform/core/worker_pool.h"
 
 namespace qf::MediaDownload {
 namespace {
@@ -136,12 +136,15 @@ void complete(const std::shared_ptr<Download>& d) {
     d->temp->flush();
     if (d->temp->size() > kSizeLimit) return finish(Failure{kTooBig});
 
-    auto* watcher = new QFutureWatcher<Result>;
-    QObject::connect(watcher, &QFutureWatcher<Result>::finished, watcher, [watcher, finish] {
-        watcher->deleteLater();
-        finish(watcher->result());
+    // Probing and storing read the file: off the main thread, with the end
+    // of the download (and the last hold on it) back on the main thread.
+    backgroundWork().async([finish, request = d->request, path = d->temp->fileName(), size = d->temp->size(), mime = d->mime,
+                            suggested = d->suggested]() mutable {
+        auto result = std::make_shared<Result>(store(request, path, size, mime, suggested));
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [finish = std::move(finish), result] { finish(std::move(*result)); },
+            Qt::QueuedConnection);
     });
-    watcher->setFuture(QtConcurrent::run(store, d->request, d->temp->fileName(), d->temp->size(), d->mime, d->suggested));
 }
 
 // Headers are in: refuse a failed status, a web page or an announced size

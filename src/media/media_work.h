@@ -10,14 +10,14 @@
 #include <QThreadPool>
 
 #include "media/media_store.h"
+#include "platform/core/worker_pool.h"
 
 namespace qf {
 
 template <class T>
 void MediaStore::offMain(std::function<T()> work, std::function<void(T)> then, bool outlastsStore) {
     QPointer<MediaStore> weak(this);
-    QThreadPool& pool = outlastsStore ? *QThreadPool::globalInstance() : *workers_;
-    pool.start([weak, work = std::move(work), then = std::move(then)] {
+    std::function<void()> job = [weak, work = std::move(work), then = std::move(then)] {
         auto result = std::make_shared<T>(work());
         // Handed to the application object, which outlives every store: the
         // store itself may be going away on the main thread right now.
@@ -26,7 +26,11 @@ void MediaStore::offMain(std::function<T()> work, std::function<void(T)> then, b
                 if (weak) then(std::move(*result));
             },
             Qt::QueuedConnection);
-    });
+    };
+    if (outlastsStore)
+        backgroundWork().async(std::move(job));
+    else
+        workers_->start(std::move(job));
 }
 
 // Pictures between the media layer's frames and Qt's images.

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include "platform/core/app_paths.h"
+#include "platform/core/worker_pool.h"
 
 namespace qf::BaseVideo {
 namespace detail {
@@ -45,7 +46,13 @@ std::optional<Loaded> loadOnce() {
 }
 
 std::shared_future<std::optional<Loaded>>& loading() {
-    static std::shared_future<std::optional<Loaded>> task = std::async(std::launch::async, loadOnce).share();
+    // Started once, on the first ask, on the worker pool.
+    static std::shared_future<std::optional<Loaded>> task = [] {
+        auto promise = std::make_shared<std::promise<std::optional<Loaded>>>();
+        auto future = promise->get_future().share();
+        WorkerPool::shared().post([promise] { promise->set_value(loadOnce()); });
+        return future;
+    }();
     return task;
 }
 

@@ -6,10 +6,11 @@
 #include <deque>
 #include <functional>
 #include <mutex>
-#include <thread>
+#include <future>
 
 #include "platform/av/audio_reader.h"
 #include "platform/av/media_file.h"
+#include "platform/core/worker_pool.h"
 #include "platform/speech/recognizer.h"
 #include "playback/gate/stall_guard.h"
 
@@ -85,8 +86,11 @@ std::optional<SpeechReader::Result> SpeechReader::read(const std::string& path, 
     if (!reader) return fail(why);
 
     SoundQueue sound;
-    std::thread listener([&] {
+    auto listened = std::make_shared<std::promise<void>>();
+    std::future<void> listener = listened->get_future();
+    WorkerPool::shared().post([&sound, &recognizer, listened] {
         while (auto block = sound.pop()) recognizer->feed(block->data(), block->size());
+        listened->set_value();
     });
 
     bool any = false;
@@ -102,7 +106,7 @@ std::optional<SpeechReader::Result> SpeechReader::read(const std::string& path, 
         guard.disarm();
     }
     sound.finish();
-    listener.join();
+    listener.wait();
 
     const auto status = reader->status();
     if (!any && status == av::ReaderStatus::failed) return fail("The sound could not be decoded.");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <thread>
 
 #include "platform/av/video_reader.h"
 #include "platform/core/serial_queue.h"
@@ -38,13 +37,9 @@ FrameGenerator::FrameGenerator(std::shared_ptr<const MediaFile> file, Settings s
 }
 
 FrameGenerator::~FrameGenerator() {
-    // Let the queue answer what is queued. Released by a handler on the
-    // queue's own thread, the queue cannot wait for itself there: it is let
-    // go from another thread (the requests hold the state they use).
-    if (queue_ && queue_->isCurrent()) {
-        std::thread([queue = std::move(queue_)]() mutable { queue.reset(); }).detach();
-        return;
-    }
+    // The queue answers what is queued before it goes; released by a handler
+    // on the queue itself, it lets the rest run afterwards (the requests hold
+    // the state they use).
     queue_.reset();
 }
 

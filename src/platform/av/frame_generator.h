@@ -16,7 +16,8 @@ namespace qf::av {
 
 // Makes single pictures of a video file at requested times, upright and
 // scaled down to fit a maximum size, as bgra8. Requests run one after
-// another on the generator's own thread; a generator keeps its decoder
+// another on the generator's own serial queue (on the shared worker pool, so
+// an idle generator holds no thread); a generator keeps its decoder
 // between requests, so a run of nearby times decodes forwards once.
 class FrameGenerator {
 public:
@@ -37,11 +38,11 @@ public:
     using Handler = std::function<void(FramePtr image, double actualTime, const std::string& error)>;
 
     FrameGenerator(std::shared_ptr<const MediaFile> file, Settings settings);
-    ~FrameGenerator();  // answers what is queued, then stops (at once when released on its own thread)
+    ~FrameGenerator();  // answers what is queued, then stops (at once when released on its own queue)
     FrameGenerator(const FrameGenerator&) = delete;
     FrameGenerator& operator=(const FrameGenerator&) = delete;
 
-    // Answers exactly once, on the generator's thread.
+    // Answers exactly once, on the generator's queue.
     void generateAsync(double time, Handler handler);
     // Requests made before this call that have not started are answered
     // with no image.
@@ -53,7 +54,7 @@ public:
 private:
     // Shared with the requests queued, so that the generator may be released
     // while requests wait, or by the last handler it answers (on its own
-    // thread).
+    // queue).
     struct Impl;
     std::shared_ptr<Impl> impl_;
     std::unique_ptr<SerialQueue> queue_;

@@ -1,21 +1,22 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "platform/core/worker_pool.h"
 
 namespace qf {
 
-// A named queue that runs its jobs one after another, in order, on one worker
-// thread of its own. Results go back to the main thread with
-// QMetaObject::invokeMethod(context, ..., Qt::QueuedConnection).
+// A named queue that runs its jobs one after another, in order, on the shared
+// worker pool: it holds a thread only while it has work. Results go back to
+// the main thread with QMetaObject::invokeMethod(context, ..., Qt::QueuedConnection).
 class SerialQueue {
 public:
     explicit SerialQueue(std::string name);
-    ~SerialQueue();  // runs what is queued, then joins
+    // Runs what is queued and waits for it. Released by one of its own jobs,
+    // it cannot wait for itself: the jobs left still run afterwards (jobs
+    // hold what they use).
+    ~SerialQueue() = default;
 
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
@@ -26,18 +27,11 @@ public:
     // Waits until everything queued so far has run.
     void drain();
 
-    const std::string& name() const { return name_; }
-    bool isCurrent() const { return std::this_thread::get_id() == worker_.get_id(); }
+    const std::string& name() const { return queue_.name(); }
+    bool isCurrent() const { return queue_.isCurrent(); }
 
 private:
-    void run();
-
-    std::string name_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::deque<std::function<void()>> jobs_;
-    bool stopping_ = false;
-    std::thread worker_;
+    WorkQueue queue_;
 };
 
 }  // namespace qf

@@ -5,10 +5,8 @@
 namespace qf::image {
 
 // Runs body(begin, end) over [0, count) split into chunks of about `grain`
-// items, on a process-wide pool of worker threads plus the calling thread.
-// Returns when every chunk has run. Calls made from inside a worker, or while
-// another caller holds the pool, run on the calling thread alone, so nesting
-// and concurrent callers can never deadlock.
+// items on the shared worker pool (WorkerPool::parallelFor), the calling
+// thread included. Returns when every chunk has run; nested calls run inline.
 void parallelFor(int count, int grain, const std::function<void(int begin, int end)>& body);
 
 // Rows of a picture: chunks sized so that each holds roughly 64K pixels.

@@ -1,19 +1,13 @@
 #include "playback/gate/blocking_work.h"
 
-#include <QThreadPool>
-
 namespace qf {
 
-QThreadPool& BlockingWork::queue() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;  // process-wide, never freed
-        p->setObjectName("quillframe.reading");
-        p->setMaxThreadCount(kMaxConcurrent);
-        return p;
-    }();
-    return *pool;
+WorkQueue& BlockingWork::queue() {
+    // Process-wide and never freed: reads may still be running when the process ends.
+    static WorkQueue* queue = new WorkQueue("quillframe.reading", kMaxConcurrent);
+    return *queue;
 }
 
-void BlockingWork::enqueue(std::function<void()> job) { queue().start(std::move(job)); }
+void BlockingWork::enqueue(std::function<void()> job) { queue().async(std::move(job)); }
 
 }  // namespace qf

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
-class QThreadPool;
+#include "platform/core/worker_pool.h"
 
 namespace qf {
 
@@ -18,7 +18,7 @@ namespace qf {
 // cancellation: the work bounds its own blocking (with a stall guard).
 struct BlockingWork {
     static constexpr int kMaxConcurrent = 3;
-    static QThreadPool& queue();
+    static WorkQueue& queue();
 
     // The result as a future, for worker threads.
     template <class T>

@@ -1,17 +1,23 @@
 #include "playback/gate/stall_guard.h"
 
 #include "playback/gate/gate_log.h"
+#include "platform/core/worker_pool.h"
 
 namespace qf {
 
 StallGuard::StallGuard(std::weak_ptr<av::Cancellable> reader, double seconds, double checkInterval)
     : reader_(std::move(reader)), seconds_(seconds), interval_(checkInterval), last_(Clock::now()) {
-    timer_ = std::thread([this] { run(); });
+    auto ended = std::make_shared<std::promise<void>>();
+    timer_ = ended->get_future();
+    WorkerPool::shared().post([this, ended] {
+        run();
+        ended->set_value();
+    });
 }
 
 StallGuard::~StallGuard() {
     disarm();
-    if (timer_.joinable()) timer_.join();
+    timer_.wait();
 }
 
 void StallGuard::noteProgress() {

@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <future>
 
 #include "platform/av/reader.h"
 
@@ -19,7 +19,7 @@ namespace qf {
 class StallGuard {
 public:
     StallGuard(std::weak_ptr<av::Cancellable> reader, double seconds, double checkInterval = 2.0);
-    ~StallGuard();  // cancels the timer if still armed
+    ~StallGuard();  // cancels the timer if still armed and waits for the check to end
     StallGuard(const StallGuard&) = delete;
     StallGuard& operator=(const StallGuard&) = delete;
 
@@ -41,7 +41,7 @@ private:
     Clock::time_point last_;
     bool armed_ = true;
     bool fired_ = false;
-    std::thread timer_;
+    std::future<void> timer_;  // the check, a job on the worker pool
 };
 
 }  // namespace qf

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "platform/av/video_reader.h"
 
@@ -32,13 +31,9 @@ ColorFrameGrabber::ColorFrameGrabber(std::shared_ptr<const av::MediaFile> asset,
 }
 
 ColorFrameGrabber::~ColorFrameGrabber() {
-    // Answers what is queued before the queue goes. Released by a handler on
-    // the queue's own thread, the queue cannot wait for itself there: it is
-    // let go from another thread (the requests hold what they use).
-    if (queue_ && queue_->isCurrent()) {
-        std::thread([queue = std::move(queue_)]() mutable { queue.reset(); }).detach();
-        return;
-    }
+    // The queue answers what is queued before it goes; released by a handler
+    // on the queue itself, it lets the rest run afterwards (the requests hold
+    // what they use).
     queue_.reset();
 }
 

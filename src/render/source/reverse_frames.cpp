@@ -100,51 +100,21 @@ ReverseFrames::ReverseFrames(std::shared_ptr<const av::MediaFile> asset, int tra
       naturalHeight_(naturalHeight),
       pixelFormat_(tenBit ? av::PixelFormat::rgba16f : av::PixelFormat::bgra8),
       readSettings_(std::move(readSettings)),
-      lastTouched_() {  // the clock's epoch stands for the distant past: never asked
+      lastTouched_(),  // the clock's epoch stands for the distant past: never asked
+      decodes_("quillframe.reverse", kDecodeThreads) {
     if (const av::TrackInfo* t = asset_ ? asset_->track(track_) : nullptr)
         if (t->nominalFrameRate > 1) fps_ = t->nominalFrameRate;
 }
 
 ReverseFrames::~ReverseFrames() {
-    {
-        std::lock_guard l(queueLock_);
-        stopping_ = true;
-        jobs_.clear();
-    }
-    queueSignal_.notify_all();
-    for (auto& w : workers_)
-        if (w.joinable()) w.join();
+    // Decodes not yet started are dropped; the queue's own end then waits
+    // for those in flight, before the members they use go.
+    stopping_ = true;
 }
 
 void ReverseFrames::enqueueDecode(std::function<void()> job) {
-    std::lock_guard l(queueLock_);
-    jobs_.push_back(std::move(job));
-    // An idle worker already woken for an earlier job still counts as idle
-    // until it takes that job: wake one only when enough are idle for every
-    // job waiting, else start another thread, so two chunks asked for at
-    // once decode side by side.
-    if (static_cast<std::size_t>(idleWorkers_) >= jobs_.size()) {
-        queueSignal_.notify_one();
-        return;
-    }
-    if (static_cast<int>(workers_.size()) >= kDecodeThreads) {
-        queueSignal_.notify_one();  // all threads made: the next free one takes it
-        return;
-    }
-    workers_.emplace_back([this] {
-        for (;;) {
-            std::function<void()> next;
-            {
-                std::unique_lock l(queueLock_);
-                ++idleWorkers_;
-                queueSignal_.wait(l, [this] { return stopping_ || !jobs_.empty(); });
-                --idleWorkers_;
-                if (stopping_) return;
-                next = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            next();
-        }
+    decodes_.async([this, job = std::move(job)] {
+        if (!stopping_) job();
     });
 }
 

@@ -1,20 +1,20 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/av/media_file.h"
 #include "platform/av/video_frame.h"
 #include "platform/av/video_reader.h"
+#include "platform/core/worker_pool.h"
 
 namespace qf {
 
@@ -106,14 +106,11 @@ private:
     std::vector<std::unique_ptr<ForwardStream>> forwards_;
     long long forwardClock_ = 0;
 
-    // The decode queue "quillframe.reverse": concurrent, a few threads made
-    // on demand; the destructor waits for decodes in flight.
-    std::mutex queueLock_;
-    std::condition_variable queueSignal_;
-    std::deque<std::function<void()>> jobs_;
-    std::list<std::thread> workers_;
-    int idleWorkers_ = 0;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
+    // The decode queue "quillframe.reverse": a few decodes side by side on
+    // the shared pool. Declared last, so that it goes first: its end waits
+    // for decodes in flight while everything they use is still here.
+    WorkQueue decodes_;
 };
 
 }  // namespace qf

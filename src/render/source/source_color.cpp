@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <thread>
+
+#include "platform/image/thread_pool.h"
 
 namespace qf {
 
@@ -330,20 +331,8 @@ av::FramePtr applyCube(const av::FramePtr& image, const std::vector<float>& cube
     out->pts = image->pts;
     out->time = image->time;
     out->color = av::ColorTags::rec709();
-    const long long pixels = static_cast<long long>(image->width) * image->height;
-    int parts = pixels >= (1 << 18) ? std::max(1u, std::min(8u, std::thread::hardware_concurrency())) : 1;
-    if (parts == 1) {
-        cubeRows(*image, *out, cube, n, 0, image->height);
-        return out;
-    }
-    std::vector<std::thread> threads;
-    int step = (image->height + parts - 1) / parts;
-    for (int p = 1; p < parts; ++p) {
-        int y0 = p * step, y1 = std::min(image->height, y0 + step);
-        if (y0 < y1) threads.emplace_back([&, y0, y1] { cubeRows(*image, *out, cube, n, y0, y1); });
-    }
-    cubeRows(*image, *out, cube, n, 0, std::min(step, image->height));
-    for (auto& t : threads) t.join();
+    image::parallelRows(image->height, image->width,
+                        [&](int y0, int y1) { cubeRows(*image, *out, cube, n, y0, y1); });
     return out;
 }
 

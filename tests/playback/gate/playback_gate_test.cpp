@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <QObject>
-#include <QThreadPool>
 
 #include "gate_test_app.h"
 #include "playback/gate/blocking_work.h"
@@ -152,7 +151,7 @@ TEST(BlockingWork, RunsAtMostThreeAtOnceInOrder) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(results[i].get(), i);
     EXPECT_EQ(peak, 3);
     EXPECT_EQ(started.back(), 3);
-    EXPECT_EQ(BlockingWork::queue().objectName(), "quillframe.reading");
+    EXPECT_EQ(BlockingWork::queue().name(), "quillframe.reading");
 }
 
 TEST(BlockingWork, HandsTheResultToTheContextsThread) {
