@@ -83,7 +83,7 @@ std::shared_ptr<const CubeLUT> loadTable(const std::string& path, FileStamp* use
         auto it = c.tables.find(path);
         if (it != c.tables.end()) {
             if (now.exists && it->second.stamp == now) return it->second.table;
-            c.tableFloats -= it->second.table->values().size();
+            c.tableFloats -= it->second.table->table().values->size();
             c.tables.erase(it);
         }
         ++c.reads;
@@ -92,7 +92,7 @@ std::shared_ptr<const CubeLUT> loadTable(const std::string& path, FileStamp* use
     auto table = CubeLUT::fromFile(path);
     if (!table) return nullptr;
     std::lock_guard lock(c.mutex);
-    const std::size_t floats = table->values().size();
+    const std::size_t floats = table->table().values->size();
     if (c.tables.size() >= kMaxTables || c.tableFloats + floats > kMaxTableFloats) {
         c.tables.clear();
         c.tableFloats = 0;

@@ -96,7 +96,9 @@ long long parseSize(const std::string& word) {
     return negative ? -v : v;
 }
 
-constexpr std::size_t kMostValues = std::size_t(CubeLUT::kMaxSize) * CubeLUT::kMaxSize * CubeLUT::kMaxSize * 3;
+// Rows are stored as the picture layer's cube entries: red, green, blue and an opaque alpha.
+constexpr std::size_t kEntryFloats = 4;
+constexpr std::size_t kMostValues = std::size_t(CubeLUT::kMaxSize) * CubeLUT::kMaxSize * CubeLUT::kMaxSize * kEntryFloats;
 
 }  // namespace
 
@@ -121,15 +123,15 @@ std::shared_ptr<const CubeLUT> CubeLUT::parse(Decoder next) {
         if (words.empty()) return;
         if (words[0] == "LUT_3D_SIZE" && words.size() >= 2) {
             size = parseSize(words[1]);
-            if (size >= kMinSize && size <= kMaxSize && values.capacity() < std::size_t(size * size * size * 3))
-                values.reserve(std::size_t(size * size * size * 3));
+            if (size >= kMinSize && size <= kMaxSize && values.capacity() < std::size_t(size * size * size) * kEntryFloats)
+                values.reserve(std::size_t(size * size * size) * kEntryFloats);
         } else if (words.size() == 3) {
-            float v[3];
+            float v[kEntryFloats] = {0, 0, 0, 1};
             if (parseFloat(words[0], v[0]) && parseFloat(words[1], v[1]) && parseFloat(words[2], v[2])) {
                 // More rows than the largest table can hold make the text
                 // invalid whatever its size line says; stop storing them.
-                if (values.size() + 3 > kMostValues) tooMany = true;
-                else values.insert(values.end(), v, v + 3);
+                if (values.size() + kEntryFloats > kMostValues) tooMany = true;
+                else values.insert(values.end(), v, v + kEntryFloats);
             }
         }
         words.clear();
@@ -155,9 +157,10 @@ std::shared_ptr<const CubeLUT> CubeLUT::parse(Decoder next) {
     endLine();
 
     if (tooMany || size < kMinSize || size > kMaxSize) return nullptr;
-    if (values.size() != std::size_t(size * size * size * 3)) return nullptr;
+    if (values.size() != std::size_t(size * size * size) * kEntryFloats) return nullptr;
     values.shrink_to_fit();
-    return std::shared_ptr<const CubeLUT>(new CubeLUT(static_cast<int>(size), std::move(values)));
+    return std::shared_ptr<const CubeLUT>(
+        new CubeLUT(image::ColorCube{static_cast<int>(size), std::make_shared<const std::vector<float>>(std::move(values))}));
 }
 
 std::shared_ptr<const CubeLUT> CubeLUT::fromText(std::string_view utf8Text) {
@@ -196,31 +199,8 @@ std::shared_ptr<const CubeLUT> CubeLUT::fromFile(const std::string& path) try {
 }
 
 CubeLUT::Color CubeLUT::sample(const Color& rgb) const {
-    const int n = size_;
-    int lo[3];
-    double t[3];
-    for (int c = 0; c < 3; ++c) {
-        double x = rgb[c];
-        if (!(x > 0)) x = 0;
-        if (x > 1) x = 1;
-        double f = x * (n - 1);
-        lo[c] = std::min(n - 2, static_cast<int>(f));
-        t[c] = f - lo[c];
-    }
-    auto at = [&](int ri, int gi, int bi, int ch) {
-        return static_cast<double>(values_[3 * (std::size_t(ri) + std::size_t(n) * (gi + std::size_t(n) * bi)) + ch]);
-    };
-    Color out{};
-    const int r0 = lo[0], g0 = lo[1], b0 = lo[2];
-    const double tr = t[0], tg = t[1], tb = t[2];
-    for (int ch = 0; ch < 3; ++ch) {
-        auto plane = [&](int bi) {
-            return (1 - tg) * ((1 - tr) * at(r0, g0, bi, ch) + tr * at(r0 + 1, g0, bi, ch)) +
-                   tg * ((1 - tr) * at(r0, g0 + 1, bi, ch) + tr * at(r0 + 1, g0 + 1, bi, ch));
-        };
-        out[ch] = (1 - tb) * plane(b0) + tb * plane(b0 + 1);
-    }
-    return out;
+    const auto c = table_.sample(static_cast<float>(rgb[0]), static_cast<float>(rgb[1]), static_cast<float>(rgb[2]));
+    return {c[0], c[1], c[2]};
 }
 
 }  // namespace qf

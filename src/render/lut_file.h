@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/image/color_cube.h"
+
 namespace qf {
 
 // A 3-D lookup table read from the common ".cube" text format. Never changed
@@ -30,21 +32,21 @@ public:
     // Parses raw bytes of a file with the UTF-8/Latin-1 rule above.
     static std::shared_ptr<const CubeLUT> fromBytes(std::string_view bytes);
 
-    int size() const { return size_; }
-    // size³ rows of red, green, blue; red index fastest, then green, then blue.
-    const std::vector<float>& values() const { return values_; }
+    int size() const { return table_.size; }
+    // size³ entries of red, green, blue and alpha 1; red index fastest, then
+    // green, then blue: the picture layer's cube, applied as it stands.
+    const image::ColorCube& table() const { return table_; }
 
     // Trilinear lookup; each input channel is clamped to 0…1 (not-a-number
     // counts as 0); the result is not clamped.
     Color sample(const Color& rgb) const;
 
 private:
-    CubeLUT(int size, std::vector<float> values) : size_(size), values_(std::move(values)) {}
+    explicit CubeLUT(image::ColorCube table) : table_(std::move(table)) {}
     template <class Decoder>
     static std::shared_ptr<const CubeLUT> parse(Decoder next);
 
-    int size_;
-    std::vector<float> values_;
+    image::ColorCube table_;
 };
 
 }  // namespace qf

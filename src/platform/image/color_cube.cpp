@@ -121,6 +121,12 @@ void cubeRowsF32(const Frame& src, Frame& dst, const ColorCube& cube, int y0, in
 
 }  // namespace
 
+std::array<float, 4> ColorCube::sample(float red, float green, float blue) const {
+    std::array<float, 4> out{};
+    _mm_storeu_ps(out.data(), lookup(data(), size, axis(red, size), axis(green, size), axis(blue, size)));
+    return out;
+}
+
 void applyCube(const Frame& src, Frame& dst, const ColorCube& cube) {
     if (src.empty() || !cube.valid()) return;
     if (dst.empty() || dst.width() != src.width() || dst.height() != src.height() || dst.format() != src.format())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -24,6 +25,11 @@ struct ColorCube {
 
     // The identity table of a size (alpha 1).
     static ColorCube identity(int size);
+
+    // The one trilinear lookup of the program: each channel limited to 0…1
+    // (not-a-number counts as 0), the blended entry as RGBA. Every cube
+    // application (looks, LUT files, camera log conversion) samples through it.
+    std::array<float, 4> sample(float red, float green, float blue) const;
     friend bool operator==(const ColorCube& a, const ColorCube& b) {
         return a.size == b.size && (a.values == b.values || (a.values && b.values && *a.values == *b.values));
     }

@@ -262,63 +262,33 @@ void SourceColor::clearCubeCache() {
 av::FramePtr SourceColor::toRec709(const av::FramePtr& image) const {
     auto c = cube();
     if (!c || !image) return image;
-    return applyCube(image, *c, kCubeDimension);
+    return applyCube(image, qf::image::ColorCube{kCubeDimension, c});
 }
 
 namespace {
 
-void cubeRows(const av::VideoFrame& in, av::VideoFrame& out, const std::vector<float>& cube, int n, int y0, int y1) {
-    const float scale = static_cast<float>(n - 1);
+void cubeRows(const av::VideoFrame& in, av::VideoFrame& out, const image::ColorCube& cube, int y0, int y1) {
     const bool eight = in.format == av::PixelFormat::bgra8;
-    auto at = [&](int r, int g, int b) { return cube.data() + ((static_cast<std::size_t>(b) * n + g) * n + r) * 4; };
     for (int y = y0; y < y1; ++y) {
         const std::uint8_t* s8 = in.row(y);
         const auto* s16 = reinterpret_cast<const std::uint16_t*>(in.row(y));
         std::uint8_t* d8 = out.row(y);
         auto* d16 = reinterpret_cast<std::uint16_t*>(out.row(y));
         for (int x = 0; x < in.width; ++x) {
-            float rgb[3], alpha;
             if (eight) {
-                rgb[0] = s8[4 * x + 2] / 255.0f;
-                rgb[1] = s8[4 * x + 1] / 255.0f;
-                rgb[2] = s8[4 * x + 0] / 255.0f;
-                alpha = s8[4 * x + 3] / 255.0f;
-            } else {
-                for (int c = 0; c < 3; ++c) rgb[c] = av::halfToFloat(s16[4 * x + c]);
-                alpha = av::halfToFloat(s16[4 * x + 3]);
-            }
-            int i0[3], i1[3];
-            float f[3];
-            for (int c = 0; c < 3; ++c) {
-                // A value that is not a number reads as 0: it must never index the cube.
-                float v = (rgb[c] >= 0.0f ? std::min(rgb[c], 1.0f) : 0.0f) * scale;
-                int i = std::min(static_cast<int>(v), n - 2);
-                i0[c] = i;
-                i1[c] = i + 1;
-                f[c] = v - static_cast<float>(i);
-            }
-            float res[3] = {0, 0, 0};
-            for (int corner = 0; corner < 8; ++corner) {
-                int r = corner & 1 ? i1[0] : i0[0];
-                int g = corner & 2 ? i1[1] : i0[1];
-                int b = corner & 4 ? i1[2] : i0[2];
-                float w = (corner & 1 ? f[0] : 1 - f[0]) * (corner & 2 ? f[1] : 1 - f[1]) * (corner & 4 ? f[2] : 1 - f[2]);
-                const float* p = at(r, g, b);
-                res[0] += w * p[0];
-                res[1] += w * p[1];
-                res[2] += w * p[2];
-            }
-            if (eight) {
+                const auto res = cube.sample(s8[4 * x + 2] / 255.0f, s8[4 * x + 1] / 255.0f, s8[4 * x + 0] / 255.0f);
                 auto q = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
                 d8[4 * x + 0] = q(res[2]);
                 d8[4 * x + 1] = q(res[1]);
                 d8[4 * x + 2] = q(res[0]);
                 d8[4 * x + 3] = s8[4 * x + 3];
             } else {
+                const auto res = cube.sample(av::halfToFloat(s16[4 * x + 0]), av::halfToFloat(s16[4 * x + 1]),
+                                             av::halfToFloat(s16[4 * x + 2]));
                 d16[4 * x + 0] = av::floatToHalf(res[0]);
                 d16[4 * x + 1] = av::floatToHalf(res[1]);
                 d16[4 * x + 2] = av::floatToHalf(res[2]);
-                d16[4 * x + 3] = av::floatToHalf(alpha);
+                d16[4 * x + 3] = s16[4 * x + 3];
             }
         }
     }
@@ -326,13 +296,12 @@ void cubeRows(const av::VideoFrame& in, av::VideoFrame& out, const std::vector<f
 
 }  // namespace
 
-av::FramePtr applyCube(const av::FramePtr& image, const std::vector<float>& cube, int n) {
-    auto out = av::VideoFrame::allocate(image->width, image->height, image->format);
-    out->pts = image->pts;
-    out->time = image->time;
+av::FramePtr applyCube(const av::FramePtr& frame, const image::ColorCube& cube) {
+    auto out = av::VideoFrame::allocate(frame->width, frame->height, frame->format);
+    out->pts = frame->pts;
+    out->time = frame->time;
     out->color = av::ColorTags::rec709();
-    image::parallelRows(image->height, image->width,
-                        [&](int y0, int y1) { cubeRows(*image, *out, cube, n, y0, y1); });
+    image::parallelRows(frame->height, frame->width, [&](int y0, int y1) { cubeRows(*frame, *out, cube, y0, y1); });
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/av/media_file.h"
 #include "platform/av/video_frame.h"
 #include "platform/av/video_reader.h"
+#include "platform/image/color_cube.h"
 
 namespace qf {
 
@@ -96,9 +97,9 @@ private:
     double exposure_ = 0;
 };
 
-// Applies a lattice cube (n³ RGBA floats, red fastest) to a picture with
-// trilinear interpolation; alpha is kept. Returns a new frame of the same
+// Applies a cube to a decoded picture (straight alpha, which is kept) through
+// the picture layer's trilinear sampler. Returns a new frame of the same
 // format and size.
-av::FramePtr applyCube(const av::FramePtr& image, const std::vector<float>& cube, int n);
+av::FramePtr applyCube(const av::FramePtr& frame, const image::ColorCube& cube);
 
 }  // namespace qf

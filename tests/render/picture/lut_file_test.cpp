@@ -29,7 +29,7 @@ TEST(CubeLUT, ReadsIdentityWithCommentsBlankLineAndTabbedSize) {
     auto lut = CubeLUT::fromText("# made by hand\n# second comment\n\nLUT_3D_SIZE\t2\n" + identityRows());
     ASSERT_TRUE(lut);
     EXPECT_EQ(lut->size(), 2);
-    EXPECT_EQ(lut->values().size(), 24u);
+    EXPECT_EQ(lut->table().entryCount(), 8u);
     auto c = lut->sample({0.25, 0.5, 0.75});
     EXPECT_NEAR(c[0], 0.25, 1e-6);
     EXPECT_NEAR(c[1], 0.5, 1e-6);
@@ -67,7 +67,7 @@ TEST(CubeLUT, FallsBackToLatin1ForBytesThatAreNotUtf8) {
     qf::test::writeFile(dir.file("latin.cube"), QByteArray::fromStdString(bytes));
     auto fromFile = CubeLUT::fromFile(dir.str("latin.cube"));
     ASSERT_TRUE(fromFile);
-    EXPECT_EQ(fromFile->values(), lut->values());
+    EXPECT_EQ(fromFile->table(), lut->table());
 }
 
 TEST(CubeLUT, RejectsBadSizesAndRowCounts) {
@@ -113,7 +113,7 @@ TEST(CubeLUT, NumbersParseTheSameInAnyLocale) {
     std::setlocale(LC_ALL, saved.c_str());
     ASSERT_TRUE(lut);
     ASSERT_TRUE(half);
-    EXPECT_FLOAT_EQ(half->values()[0], 0.5f);
+    EXPECT_FLOAT_EQ(half->table().data()[0], 0.5f);
     EXPECT_FALSE(CubeLUT::fromText("LUT_3D_SIZE 2\n0,5 0 0\n" + identityRows().substr(6)));
 }
 
