@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     grade.contrast = 10;
     grade.saturation = 8;
     grade.shadows = {0.2, -0.1};
-    auto cube = GradeBaker::cube(grade);
+    RenderContext context;
+    auto cube = GradeBaker::cube(context, grade);
     if (!cube) return 1;
 
     // Our cube on a 1080p frame.
@@ -122,7 +123,7 @@ int main(int argc, char** argv) {
     const QSizeF canvas(kW, kH);
     auto layer = [&] {
         image::Picture graded = image::applyCube(frame, *cube);
-        image::Picture cut = ClipEffects::mask(graded, mask, canvas);
+        image::Picture cut = ClipEffects::mask(context, graded, mask, canvas);
         image::Picture shaded = ClipEffects::shadow(cut, shadow, canvas);
         return shaded.extent().w;
     };

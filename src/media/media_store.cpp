@@ -40,7 +40,7 @@ std::size_t ThumbKeyHash::operator()(const ThumbKey& k) const {
 std::shared_ptr<FrameGrabber> MediaRuntime::makeGenerator(int maximumWidth, int maximumHeight,
                                                           std::optional<double> tolerance) const {
     if (!file || !hasVideoTrack) return nullptr;
-    return std::shared_ptr<FrameGrabber>(makeFrameGrabber(file, sourceColor, maximumWidth, maximumHeight, tolerance));
+    return std::shared_ptr<FrameGrabber>(makeFrameGrabber(file, sourceColor, maximumWidth, maximumHeight, tolerance, renderContext));
 }
 
 std::shared_ptr<FrameGrabber> MediaRuntime::scrubGenerator() const {
@@ -250,6 +250,7 @@ void MediaStore::adopt(MediaRuntime runtime, const MediaAsset& asset) {
     runtime.asset = asset;
     runtime.identity = ++nextIdentity_;
     runtime.generator.reset();
+    runtime.renderContext = renderContext_;
     const Uuid id = asset.id;
     if (auto s = FileStamp::of(asset.path))
         stamps_[id] = *s;

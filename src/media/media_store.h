@@ -96,6 +96,7 @@ struct MediaRuntime {
     std::optional<OpenedSound> reversedAudio;
     std::optional<std::vector<OpenedSound>> enhancedAudio;  // voice, then rest
     std::shared_ptr<FrameGrabber> generator;                // thumbnails, from adoption
+    std::shared_ptr<RenderContext> renderContext;           // the store's, set on adoption
     std::uint64_t identity = 0;
 
     // The opened file's path.
@@ -339,6 +340,8 @@ protected:
     std::map<Uuid, FileStamp> stamps_;
     std::unordered_map<ThumbKey, av::FramePtr, ThumbKeyHash> scrubFrames_;
     std::uint64_t nextIdentity_ = 0;
+    // Caches of the pictures the store makes (camera-log cubes), shared by its runtimes.
+    std::shared_ptr<RenderContext> renderContext_ = std::make_shared<RenderContext>();
     std::uint64_t nextJob_ = 0;
     // Set when the store goes: its imports and conversions stop (a running
     // ffmpeg is killed) instead of working for a closed window.

@@ -22,12 +22,10 @@ struct Key {
     void hashInto(Hasher& hs) const { hs.add(words).add(lit).add(style).add(w).add(h); }
 };
 
-using Cache = BoundedCache<Key, image::Picture, RecordHash>;
-
-Cache& cache() {
-    static Cache* c = new Cache(kCacheLimit);
-    return *c;
-}
+// Recent pictures, in the render context.
+struct Cache : BoundedCache<Key, image::Picture, RecordHash> {
+    Cache() : BoundedCache(kCacheLimit) {}
+};
 
 
 // The caption at the origin, not yet placed.
@@ -72,16 +70,16 @@ std::optional<image::Picture> draw(const std::vector<std::string>& words, std::o
 
 }  // namespace
 
-std::optional<image::Picture> image(const std::vector<std::string>& words, std::optional<int> lit,
+std::optional<image::Picture> image(RenderContext& context, const std::vector<std::string>& words, std::optional<int> lit,
                                     const CaptionStyle& style, QSizeF output) {
     if (words.empty() || !(output.width() > 0) || !(output.height() > 0) || !text::available()) return std::nullopt;
     const double W = output.width(), H = output.height();
     Key key{words, lit, style, int(W), int(H)};
-    std::optional<image::Picture> drawn = cache().find(key);
+    std::optional<image::Picture> drawn = context.cache<Cache>().find(key);
     if (!drawn) {
         drawn = draw(words, lit, style, W, H);
         if (!drawn) return std::nullopt;
-        cache().insert(key, *drawn);
+        context.cache<Cache>().insert(key, *drawn);
     }
     const double pw = drawn->frame.width(), ph = drawn->frame.height();
     double v = H * (1 - style.y) - ph * 0.5;
@@ -90,8 +88,8 @@ std::optional<image::Picture> image(const std::vector<std::string>& words, std::
     return image::translated(*drawn, int(std::round((W - pw) * 0.5)), int(std::round(v)));
 }
 
-std::size_t cachedCount() { return cache().size(); }
+std::size_t cachedCount(RenderContext& context) { return context.cache<Cache>().size(); }
 
-void clearCache() { cache().clear(); }
+void clearCache(RenderContext& context) { context.cache<Cache>().clear(); }
 
 }  // namespace qf::CaptionRenderer

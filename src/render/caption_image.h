@@ -8,6 +8,7 @@
 
 #include "model/caption_records.h"
 #include "platform/image/picture.h"
+#include "render/source/render_context.h"
 
 namespace qf {
 
@@ -59,11 +60,11 @@ std::vector<CaptionLayer> layers(const std::vector<Block>& blocks, const Caption
 // The caption picture placed on the output (origin lower left): centred across,
 // its centre at the style's y from the top but never outside the frame.
 // Nothing for no words, an output without area, or text that cannot be drawn.
-std::optional<image::Picture> image(const std::vector<std::string>& words, std::optional<int> lit,
+std::optional<image::Picture> image(RenderContext& context, const std::vector<std::string>& words, std::optional<int> lit,
                                     const CaptionStyle& style, QSizeF output);
 
-std::size_t cachedCount();
-void clearCache();
+std::size_t cachedCount(RenderContext& context);
+void clearCache(RenderContext& context);
 
 }  // namespace CaptionRenderer
 

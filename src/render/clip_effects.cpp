@@ -36,16 +36,13 @@ constexpr std::size_t kMaxMasks = 24;
 constexpr std::size_t kMaxKeyTables = 16;
 constexpr std::size_t kMaxAdjustTables = 32;
 
+// The effects' caches, in the render context.
 struct Caches {
     BoundedCache<MaskKey, Picture, RecordHash> masks{kMaxMasks};
     BoundedCache<ChromaKey, image::ColorCube, RecordHash> keyTables{kMaxKeyTables};
     BoundedCache<AdjustKey, image::ColorCube, RecordHash> adjustTables{kMaxAdjustTables};
 };
 
-Caches& caches() {
-    static Caches* c = new Caches;
-    return *c;
-}
 
 double smoothstep01(double t) { return t * t * (3 - 2 * t); }
 
@@ -67,13 +64,13 @@ void keepInside(Picture& p, const image::RectF& r) {
 
 }  // namespace
 
-std::optional<Picture> shape(const ClipMask& m, QSizeF canvas, std::optional<image::RectF> picture) {
+std::optional<Picture> shape(RenderContext& context, const ClipMask& m, QSizeF canvas, std::optional<image::RectF> picture) {
     const int W = static_cast<int>(canvas.width()), H = static_cast<int>(canvas.height());
     if (W <= 0 || H <= 0) return std::nullopt;
     const IntRect whole{0, 0, W, H};
     IntRect P = picture ? picture->integral().intersected(whole) : whole;
     MaskKey key{m, W, H, P};
-    if (auto hit = caches().masks.find(key)) return hit;
+    if (auto hit = context.cache<Caches>().masks.find(key)) return hit;
 
     const double o = std::max(canvas.width() * m.width, 1.0), t = std::max(canvas.height() * m.height, 1.0);
     double radius = std::min(o, t) * 0.5 * std::clamp(m.corners / 100, 0.0, 1.0);
@@ -113,15 +110,15 @@ std::optional<Picture> shape(const ClipMask& m, QSizeF canvas, std::optional<ima
     }
     if (soft) out = image::gaussianBlur(out, feather * 0.5, image::Edge::clamp);
     if (out.empty()) return std::nullopt;
-    caches().masks.insert(key, out);
+    context.cache<Caches>().masks.insert(key, out);
     return out;
 }
 
-Picture mask(const Picture& picture, const ClipMask& m, QSizeF canvas) {
+Picture mask(RenderContext& context, const Picture& picture, const ClipMask& m, QSizeF canvas) {
     if (picture.empty()) return picture;
     IntRect whole{0, 0, int(canvas.width()), int(canvas.height())};
     IntRect r = picture.extent().intersected(whole);
-    auto s = shape(m, canvas, image::RectF{double(r.x), double(r.y), double(r.w), double(r.h)});
+    auto s = shape(context, m, canvas, image::RectF{double(r.x), double(r.y), double(r.w), double(r.h)});
     if (!s) return picture;
     if (r.empty()) return {};
     return image::blendWithMask(picture, Picture{}, *s, image::MaskChannel::red);
@@ -174,8 +171,8 @@ Picture shadow(const Picture& picture, const TextShadow& sh, QSizeF canvas) {
     return image::over(picture, shade);
 }
 
-image::ColorCube table(const ChromaKey& key) {
-    if (auto hit = caches().keyTables.find(key)) return *hit;
+image::ColorCube table(RenderContext& context, const ChromaKey& key) {
+    if (auto hit = context.cache<Caches>().keyTables.find(key)) return *hit;
     const int n = kKeyCubeSize;
     const double lo = (1 - key.threshold / 100) * 0.32 + 0.02;
     const double hi = lo + key.feather / 100 * 0.3 + 0.01;
@@ -207,11 +204,13 @@ image::ColorCube table(const ChromaKey& key) {
                 out[3] = static_cast<float>(alpha);
             }
     image::ColorCube cube{n, values};
-    caches().keyTables.insert(key, cube);
+    context.cache<Caches>().keyTables.insert(key, cube);
     return cube;
 }
 
-Picture key(const Picture& picture, const ChromaKey& k) { return image::applyCube(picture, table(k)); }
+Picture key(RenderContext& context, const Picture& picture, const ChromaKey& k) {
+    return image::applyCube(picture, table(context, k));
+}
 
 double rangeWeight(HueSaturation::Range range, double hue) {
     if (range == HueSaturation::Range::master) return 1;
@@ -272,13 +271,13 @@ Rgb levels(const Rgb& rgb, const LevelsAdjust& lv) {
     return out;
 }
 
-std::optional<image::ColorCube> adjustTable(const std::optional<HueSaturation>& hueSaturation,
+std::optional<image::ColorCube> adjustTable(RenderContext& context, const std::optional<HueSaturation>& hueSaturation,
                                             const std::optional<LevelsAdjust>& lv) {
     AdjustKey key;
     if (hueSaturation && !hueSaturation->isNeutral()) key.hueSaturation = hueSaturation;
     if (lv && !lv->isNeutral()) key.levels = lv;
     if (!key.hueSaturation && !key.levels) return std::nullopt;
-    if (auto hit = caches().adjustTables.find(key)) return hit;
+    if (auto hit = context.cache<Caches>().adjustTables.find(key)) return hit;
     const int n = kAdjustCubeSize;
     auto values = std::make_shared<std::vector<float>>(std::size_t(n) * n * n * 4);
     float* out = values->data();
@@ -292,16 +291,16 @@ std::optional<image::ColorCube> adjustTable(const std::optional<HueSaturation>& 
                 out[3] = 1;
             }
     image::ColorCube cube{n, values};
-    caches().adjustTables.insert(key, cube);
+    context.cache<Caches>().adjustTables.insert(key, cube);
     return cube;
 }
 
-std::size_t cachedShapes() { return caches().masks.size(); }
+std::size_t cachedShapes(RenderContext& context) { return context.cache<Caches>().masks.size(); }
 
-void clearCaches() {
-    caches().masks.clear();
-    caches().keyTables.clear();
-    caches().adjustTables.clear();
+void clearCaches(RenderContext& context) {
+    context.cache<Caches>().masks.clear();
+    context.cache<Caches>().keyTables.clear();
+    context.cache<Caches>().adjustTables.clear();
 }
 
 }  // namespace qf::ClipEffects

@@ -10,12 +10,14 @@
 #include "platform/image/color_cube.h"
 #include "platform/image/operations.h"
 #include "render/looks.h"
+#include "render/source/render_context.h"
 
 namespace qf {
 
 // Picture operations of the per-clip effects: shape and subject masks, drop
 // shadows, the chroma key and the hue/saturation and levels cube. Shapes and
-// cubes are made once per distinct setting and kept in bounded caches (each
+// cubes are made once per distinct setting and kept in the render context's
+// bounded caches (each
 // emptied whole when it passes its limit); everything is safe from any thread.
 // Pictures use canvas coordinates: pixels, origin at the lower left, y up.
 namespace ClipEffects {
@@ -26,10 +28,10 @@ constexpr int kAdjustCubeSize = 32;
 // The mask shape as a gray8 picture over (0, 0, canvas): 255 keeps, 0 cuts.
 // Outside `picture` (made integral and limited to the canvas; the whole canvas
 // when absent) the shape is 0, also for masks that keep the outside.
-std::optional<image::Picture> shape(const ClipMask& mask, QSizeF canvas, std::optional<image::RectF> picture);
+std::optional<image::Picture> shape(RenderContext& context, const ClipMask& mask, QSizeF canvas, std::optional<image::RectF> picture);
 // The picture cut by the mask's shape (made for the picture's extent within the
 // canvas); unchanged when no shape can be made.
-image::Picture mask(const image::Picture& picture, const ClipMask& mask, QSizeF canvas);
+image::Picture mask(RenderContext& context, const image::Picture& picture, const ClipMask& mask, QSizeF canvas);
 // A subject matte fitted onto the picture's extent as a gray8 coverage picture
 // (softened, sharpened again when enlarged without feather, inverted when
 // keeping the outside); nothing without a matte or when either has no area.
@@ -42,13 +44,13 @@ image::Picture shadow(const image::Picture& picture, const TextShadow& shadow, Q
 
 // The chroma-key cube: 48³ entries that make the key colour transparent and
 // take its spill out, stored premultiplied.
-image::ColorCube table(const ChromaKey& key);
+image::ColorCube table(RenderContext& context, const ChromaKey& key);
 // The picture through the chroma-key cube.
-image::Picture key(const image::Picture& picture, const ChromaKey& key);
+image::Picture key(RenderContext& context, const image::Picture& picture, const ChromaKey& key);
 
 // One 32³ cube applying hue/saturation and then levels; nothing when both are
 // absent or neutral. The `on` switches are the caller's business.
-std::optional<image::ColorCube> adjustTable(const std::optional<HueSaturation>& hueSaturation,
+std::optional<image::ColorCube> adjustTable(RenderContext& context, const std::optional<HueSaturation>& hueSaturation,
                                             const std::optional<LevelsAdjust>& levels);
 // The hue/saturation step for one colour (what the cube bakes).
 Rgb adjust(const Rgb& rgb, const HueSaturation& hueSaturation);
@@ -59,8 +61,8 @@ Rgb levels(const Rgb& rgb, const LevelsAdjust& levels);
 double rangeWeight(HueSaturation::Range range, double hue);
 
 // Cache sizes, for checks.
-std::size_t cachedShapes();
-void clearCaches();
+std::size_t cachedShapes(RenderContext& context);
+void clearCaches(RenderContext& context);
 
 }  // namespace ClipEffects
 

@@ -61,6 +61,7 @@ constexpr std::size_t kMaxTables = 16;
 constexpr std::size_t kMaxTableFloats = std::size_t(128) << 20;  // 512 MB
 constexpr std::size_t kMaxBakes = 200;
 
+// The bakes and parsed tables, in the render context.
 struct Caches {
     std::mutex mutex;
     std::unordered_map<std::string, TableEntry> tables;
@@ -69,13 +70,8 @@ struct Caches {
     std::size_t reads = 0;
 };
 
-Caches& caches() {
-    static Caches* c = new Caches;
-    return *c;
-}
 
-std::shared_ptr<const CubeLUT> loadTable(const std::string& path, FileStamp* usedStamp) {
-    Caches& c = caches();
+std::shared_ptr<const CubeLUT> loadTable(Caches& c, const std::string& path, FileStamp* usedStamp) {
     const FileStamp now = stampOf(path);
     if (usedStamp) *usedStamp = now;
     {
@@ -104,7 +100,7 @@ std::shared_ptr<const CubeLUT> loadTable(const std::string& path, FileStamp* use
     return table;
 }
 
-ResolvedLook resolve(const ColorGrade& g, std::optional<FileStamp>* fileStamp) {
+ResolvedLook resolve(Caches& c, const ColorGrade& g, std::optional<FileStamp>* fileStamp) {
     ResolvedLook look;
     if (!g.look) return look;
     if (auto recipe = BuiltInLook::named(*g.look)) {
@@ -112,7 +108,7 @@ ResolvedLook resolve(const ColorGrade& g, std::optional<FileStamp>* fileStamp) {
         return look;
     }
     FileStamp stamp;
-    look.table = loadTable(*g.look, &stamp);
+    look.table = loadTable(c, *g.look, &stamp);
     if (fileStamp) *fileStamp = stamp;
     return look;
 }
@@ -177,40 +173,42 @@ Rgb gradeColor(const ColorGrade& grade, const ResolvedLook& look, const Rgb& c) 
     return evaluate(look, std::clamp(grade.lookIntensity, 0.0, 1.0), whiteBalanceOf(grade), gradeStep(grade), c);
 }
 
-std::shared_ptr<const CubeLUT> cubeFile(const std::string& path) { return loadTable(path, nullptr); }
+std::shared_ptr<const CubeLUT> cubeFile(RenderContext& context, const std::string& path) {
+    return loadTable(context.cache<Caches>(), path, nullptr);
+}
 
-std::optional<image::ColorCube> cube(const std::optional<ColorGrade>& grade) {
+std::optional<image::ColorCube> cube(RenderContext& context, const std::optional<ColorGrade>& grade) {
     if (!grade || grade->off || grade->isNeutral()) return std::nullopt;
-    Caches& c = caches();
+    Caches& c = context.cache<Caches>();
     // Only a look that is not a built-in name is a file whose changes matter.
     const bool fileLook = grade->look && !BuiltInLook::named(*grade->look);
     if (auto hit = c.bakes.find(*grade)) {
         if (!fileLook || (hit->lookStamp && *hit->lookStamp == stampOf(*grade->look))) return hit->cube;
     }
     std::optional<FileStamp> stamp;
-    ResolvedLook look = resolve(*grade, &stamp);
+    ResolvedLook look = resolve(c, *grade, &stamp);
     image::ColorCube baked = bake(*grade, look);
     c.bakes.insert(*grade, {baked, stamp});
     return baked;
 }
 
-std::size_t cachedGrades() { return caches().bakes.size(); }
+std::size_t cachedGrades(RenderContext& context) { return context.cache<Caches>().bakes.size(); }
 
-std::size_t cachedTables() {
-    std::lock_guard lock(caches().mutex);
-    return caches().tables.size();
+std::size_t cachedTables(RenderContext& context) {
+    std::lock_guard lock(context.cache<Caches>().mutex);
+    return context.cache<Caches>().tables.size();
 }
 
-std::size_t fileReads() {
-    std::lock_guard lock(caches().mutex);
-    return caches().reads;
+std::size_t fileReads(RenderContext& context) {
+    std::lock_guard lock(context.cache<Caches>().mutex);
+    return context.cache<Caches>().reads;
 }
 
-void clearCaches() {
-    caches().bakes.clear();
-    std::lock_guard lock(caches().mutex);
-    caches().tables.clear();
-    caches().tableFloats = 0;
+void clearCaches(RenderContext& context) {
+    context.cache<Caches>().bakes.clear();
+    std::lock_guard lock(context.cache<Caches>().mutex);
+    context.cache<Caches>().tables.clear();
+    context.cache<Caches>().tableFloats = 0;
 }
 
 }  // namespace GradeBaker

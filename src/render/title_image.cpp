@@ -21,12 +21,10 @@ struct Key {
     void hashInto(Hasher& hs) const { hs.add(style).add(w).add(h); }
 };
 
-using Cache = BoundedCache<Key, image::Picture, RecordHash>;
-
-Cache& cache() {
-    static Cache* c = new Cache(kCacheLimit);
-    return *c;
-}
+// Recent pictures, in the render context.
+struct Cache : BoundedCache<Key, image::Picture, RecordHash> {
+    Cache() : BoundedCache(kCacheLimit) {}
+};
 
 
 std::optional<image::Picture> draw(const TextStyle& style, double width, double height) {
@@ -72,10 +70,10 @@ std::optional<image::Picture> draw(const TextStyle& style, double width, double 
 
 }  // namespace
 
-std::optional<image::Picture> image(const TextStyle& style, QSizeF renderSize) {
+std::optional<image::Picture> image(RenderContext& context, const TextStyle& style, QSizeF renderSize) {
     if (style.string.empty() || !text::available()) return std::nullopt;
     const Key key{style, int(renderSize.width()), int(renderSize.height())};
-    if (auto hit = cache().find(key)) return hit;
+    if (auto hit = context.cache<Cache>().find(key)) return hit;
     auto drawn = draw(style, renderSize.width(), renderSize.height());
     if (!drawn) return std::nullopt;
     const double W = drawn->frame.width(), H = drawn->frame.height();
@@ -84,12 +82,12 @@ std::optional<image::Picture> image(const TextStyle& style, QSizeF renderSize) {
     auto whole = [&](double v) { return int(std::clamp(std::round(v), -kFar, kFar)); };
     image::Picture placed = image::translated(*drawn, whole(renderSize.width() * style.x - W / 2),
                                               whole(renderSize.height() * (1 - style.y) - H / 2));
-    cache().insert(key, placed);
+    context.cache<Cache>().insert(key, placed);
     return placed;
 }
 
-std::size_t cachedCount() { return cache().size(); }
+std::size_t cachedCount(RenderContext& context) { return context.cache<Cache>().size(); }
 
-void clearCache() { cache().clear(); }
+void clearCache(RenderContext& context) { context.cache<Cache>().clear(); }
 
 }  // namespace qf::TextRenderer

@@ -40,6 +40,7 @@ std::vector<VideoFrameSampler::Sample> VideoFrameSampler::read(const QString& pa
     if (!track || track->width <= 0 || track->height <= 0) return result;
     const int orientation = track->orientation;
     const SourceColor color = SourceColor::of(track);
+    RenderContext context;  // the source's cube, made once for this read
 
     double S = track->timeRange.start;
     if (!(S >= 0)) S = 0;
@@ -62,7 +63,7 @@ std::vector<VideoFrameSampler::Sample> VideoFrameSampler::read(const QString& pa
 
     auto picture = [&](const av::FramePtr& f) -> av::FramePtr {
         if (!f || f->width <= 0 || f->height <= 0) return nullptr;
-        av::FramePtr out = av::toBGRA8(color.toRec709(av::oriented(f, orientation)));
+        av::FramePtr out = av::toBGRA8(color.toRec709(context, av::oriented(f, orientation)));
         if (out && out->color != av::ColorTags::rec709()) {
             auto tagged = std::make_shared<av::VideoFrame>(*out);
             tagged->color = av::ColorTags::rec709();

@@ -20,7 +20,8 @@ void GeneratorGrabber::generateCGImageAsynchronously(double requestedTime, Handl
 void GeneratorGrabber::cancelAllCGImageGeneration() { generator_.cancelAll(); }
 
 ColorFrameGrabber::ColorFrameGrabber(std::shared_ptr<const av::MediaFile> asset, int track, int orientation,
-                                     SourceColor color, int maximumWidth, int maximumHeight)
+                                     SourceColor color, int maximumWidth, int maximumHeight,
+                                     std::shared_ptr<RenderContext> context)
     : state_(std::make_shared<State>()), queue_(std::make_unique<SerialQueue>("quillframe.grab")) {
     state_->asset = std::move(asset);
     state_->track = track;
@@ -28,6 +29,7 @@ ColorFrameGrabber::ColorFrameGrabber(std::shared_ptr<const av::MediaFile> asset,
     state_->color = color;
     state_->maximumWidth = maximumWidth;
     state_->maximumHeight = maximumHeight;
+    state_->context = context ? std::move(context) : std::make_shared<RenderContext>();
 }
 
 ColorFrameGrabber::~ColorFrameGrabber() {
@@ -95,7 +97,7 @@ std::pair<av::FramePtr, double> ColorFrameGrabber::grab(const State& state, doub
     if (!frame) return {nullptr, time};
     av::FramePtr upright = av::oriented(frame, state.orientation);
     if (upright->width <= 0 || upright->height <= 0) return {nullptr, time};
-    av::FramePtr converted = av::toBGRA8(state.color.toRec709(upright));
+    av::FramePtr converted = av::toBGRA8(state.color.toRec709(*state.context, upright));
     if (!converted) return {nullptr, frame->pts};
     if (converted->color != av::ColorTags::rec709()) {
         auto tagged = std::make_shared<av::VideoFrame>(*converted);
@@ -106,10 +108,12 @@ std::pair<av::FramePtr, double> ColorFrameGrabber::grab(const State& state, doub
 }
 
 std::unique_ptr<FrameGrabber> makeFrameGrabber(const std::shared_ptr<const av::MediaFile>& asset, const SourceColor& color,
-                                               int maximumWidth, int maximumHeight, std::optional<double> tolerance) {
+                                               int maximumWidth, int maximumHeight, std::optional<double> tolerance,
+                                               std::shared_ptr<RenderContext> context) {
     const av::TrackInfo* video = asset ? asset->firstTrack(av::MediaType::video) : nullptr;
     if (color.kind() != SourceColor::Kind::standard && video)
-        return std::make_unique<ColorFrameGrabber>(asset, video->index, video->orientation, color, maximumWidth, maximumHeight);
+        return std::make_unique<ColorFrameGrabber>(asset, video->index, video->orientation, color, maximumWidth, maximumHeight,
+                                                   std::move(context));
     av::FrameGenerator::Settings settings;
     settings.maximumWidth = maximumWidth;
     settings.maximumHeight = maximumHeight;

@@ -51,8 +51,10 @@ public:
     // `track` is the video track's index; `orientation` turns the decoded
     // picture upright (1 = up); frames are reduced to fit the maximum size
     // (upright), never enlarged.
+    // `context` holds the cube (shared with the grabber's owner; a context
+    // of its own when null).
     ColorFrameGrabber(std::shared_ptr<const av::MediaFile> asset, int track, int orientation, SourceColor color,
-                      int maximumWidth, int maximumHeight);
+                      int maximumWidth, int maximumHeight, std::shared_ptr<RenderContext> context = nullptr);
     ~ColorFrameGrabber() override;
 
     void generateCGImageAsynchronously(double requestedTime, Handler completionHandler) override;
@@ -72,6 +74,7 @@ private:
         int orientation;
         SourceColor color;
         int maximumWidth, maximumHeight;
+        std::shared_ptr<RenderContext> context;
         std::mutex lock;  // guards generation
         long long generation = 0;
     };
@@ -84,8 +87,9 @@ private:
 // A grabber for a probed source: a ColorFrameGrabber for a source that is not
 // standard and has a video track, else the media layer's generator with the
 // track transform applied, the maximum size and, when given, the tolerance
-// before and after.
+// before and after. `context` holds the colour grabber's cube (see above).
 std::unique_ptr<FrameGrabber> makeFrameGrabber(const std::shared_ptr<const av::MediaFile>& asset, const SourceColor& color,
-                                               int maximumWidth, int maximumHeight, std::optional<double> tolerance);
+                                               int maximumWidth, int maximumHeight, std::optional<double> tolerance,
+                                               std::shared_ptr<RenderContext> context = nullptr);
 
 }  // namespace qf

@@ -48,15 +48,11 @@ std::string decimalText(double v) {
     return s;
 }
 
+// The cubes made so far, by key, in the render context.
 struct CubeCache {
     std::mutex lock;
     std::map<std::string, std::shared_ptr<const std::vector<float>>> cubes;
 };
-
-CubeCache& cubeCache() {
-    static CubeCache* cache = new CubeCache;  // lives for the whole process
-    return *cache;
-}
 
 }  // namespace
 
@@ -214,10 +210,10 @@ std::string SourceColor::cubeKey() const {
     }
 }
 
-std::shared_ptr<const std::vector<float>> SourceColor::cube() const {
+std::shared_ptr<const std::vector<float>> SourceColor::cube(RenderContext& context) const {
     std::string key = cubeKey();
     if (key.empty()) return nullptr;
-    CubeCache& cache = cubeCache();
+    auto& cache = context.cache<CubeCache>();
     // Held while building, so a second caller for the same key waits and
     // then finds the cube instead of building it again.
     std::lock_guard lock(cache.lock);
@@ -244,23 +240,26 @@ std::shared_ptr<const std::vector<float>> SourceColor::cube() const {
     return data;
 }
 
-std::size_t SourceColor::cachedCubeCount() {
-    std::lock_guard lock(cubeCache().lock);
-    return cubeCache().cubes.size();
+std::size_t SourceColor::cachedCubeCount(RenderContext& context) {
+    auto& cache = context.cache<CubeCache>();
+    std::lock_guard lock(cache.lock);
+    return cache.cubes.size();
 }
 
-bool SourceColor::hasCachedCube(const std::string& key) {
-    std::lock_guard lock(cubeCache().lock);
-    return cubeCache().cubes.count(key) != 0;
+bool SourceColor::hasCachedCube(RenderContext& context, const std::string& key) {
+    auto& cache = context.cache<CubeCache>();
+    std::lock_guard lock(cache.lock);
+    return cache.cubes.count(key) != 0;
 }
 
-void SourceColor::clearCubeCache() {
-    std::lock_guard lock(cubeCache().lock);
-    cubeCache().cubes.clear();
+void SourceColor::clearCubeCache(RenderContext& context) {
+    auto& cache = context.cache<CubeCache>();
+    std::lock_guard lock(cache.lock);
+    cache.cubes.clear();
 }
 
-av::FramePtr SourceColor::toRec709(const av::FramePtr& image) const {
-    auto c = cube();
+av::FramePtr SourceColor::toRec709(RenderContext& context, const av::FramePtr& image) const {
+    auto c = cube(context);
     if (!c || !image) return image;
     return applyCube(image, qf::image::ColorCube{kCubeDimension, c});
 }

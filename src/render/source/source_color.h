@@ -15,6 +15,7 @@
 #include "platform/av/video_frame.h"
 #include "platform/av/video_reader.h"
 #include "platform/image/color_cube.h"
+#include "render/source/render_context.h"
 
 namespace qf {
 
@@ -67,23 +68,24 @@ public:
     static av::VideoReadOverrides hlgReadSettings();
 
     // A picture of this source converted to Rec. 709 through the source's
-    // 64-point cube; the very same frame when the source needs no cube.
-    av::FramePtr toRec709(const av::FramePtr& image) const;
+    // 64-point cube (from the context's cache); the very same frame when the
+    // source needs no cube.
+    av::FramePtr toRec709(RenderContext& context, const av::FramePtr& image) const;
     // One encoded colour (0…1) to display-referred Rec. 709: the function
     // the cube samples.
     std::array<double, 3> convert(const std::array<double, 3>& rgb) const;
 
     // The cube's cache key, or empty for a source without a cube.
     std::string cubeKey() const;
-    // The source's 64³ cube (red fastest, RGBA floats), built and cached on
-    // first use; null for standard, HLG and PQ.
-    std::shared_ptr<const std::vector<float>> cube() const;
+    // The source's 64³ cube (red fastest, RGBA floats), built on first use
+    // and cached in the context; null for standard, HLG and PQ.
+    std::shared_ptr<const std::vector<float>> cube(RenderContext& context) const;
 
     static constexpr int kCubeDimension = 64;
     // Cache inspection for tests.
-    static std::size_t cachedCubeCount();
-    static bool hasCachedCube(const std::string& key);
-    static void clearCubeCache();
+    static std::size_t cachedCubeCount(RenderContext& context);
+    static bool hasCachedCube(RenderContext& context, const std::string& key);
+    static void clearCubeCache(RenderContext& context);
 
     friend bool operator==(const SourceColor& a, const SourceColor& b) {
         if (a.kind_ != b.kind_) return false;

@@ -17,7 +17,7 @@ struct Block {
 };
 
 struct Captions : ::testing::Test {
-    void SetUp() override { CaptionRenderer::clearCache(); }
+    RenderContext context;  // fresh caches for every test
 };
 
 }  // namespace
@@ -50,17 +50,17 @@ TEST(CaptionLayers, HighlightingMakesOneLayerPerSpokenWord) {
 }
 
 TEST_F(Captions, NothingForNoWordsOrNoArea) {
-    EXPECT_FALSE(CaptionRenderer::image({}, std::nullopt, CaptionStyle{}, {1920, 1080}));
-    EXPECT_FALSE(CaptionRenderer::image({"hi"}, std::nullopt, CaptionStyle{}, {0, 1080}));
-    EXPECT_EQ(CaptionRenderer::cachedCount(), 0u);
+    EXPECT_FALSE(CaptionRenderer::image(context, {}, std::nullopt, CaptionStyle{}, {1920, 1080}));
+    EXPECT_FALSE(CaptionRenderer::image(context, {"hi"}, std::nullopt, CaptionStyle{}, {0, 1080}));
+    EXPECT_EQ(CaptionRenderer::cachedCount(context), 0u);
 }
 
 TEST_F(Captions, SizedByTheShorterSide) {
     std::vector<std::string> words{"Size", "check"};
     CaptionStyle style;
-    auto landscape = CaptionRenderer::image(words, 0, style, {1920, 1080});
-    auto portrait = CaptionRenderer::image(words, 0, style, {1080, 1920});
-    auto uhd = CaptionRenderer::image(words, 0, style, {3840, 2160});
+    auto landscape = CaptionRenderer::image(context, words, 0, style, {1920, 1080});
+    auto portrait = CaptionRenderer::image(context, words, 0, style, {1080, 1920});
+    auto uhd = CaptionRenderer::image(context, words, 0, style, {3840, 2160});
     ASSERT_TRUE(landscape && portrait && uhd);
     EXPECT_EQ(portrait->frame.height(), landscape->frame.height());
     EXPECT_EQ(portrait->frame.width(), landscape->frame.width());
@@ -69,35 +69,35 @@ TEST_F(Captions, SizedByTheShorterSide) {
     // Centred across, centre at 78 % of the height from the top.
     EXPECT_NEAR(landscape->x + landscape->frame.width() / 2.0, 960, 1);
     EXPECT_NEAR(1080 - (landscape->y + landscape->frame.height() / 2.0), 0.78 * 1080, 1);
-    EXPECT_EQ(CaptionRenderer::cachedCount(), 3u);
+    EXPECT_EQ(CaptionRenderer::cachedCount(context), 3u);
 }
 
 TEST_F(Captions, StaysInsideTheFrameAndWraps) {
     CaptionStyle style;
     style.y = 0;
-    auto top = CaptionRenderer::image({"Top"}, std::nullopt, style, {1920, 1080});
+    auto top = CaptionRenderer::image(context, {"Top"}, std::nullopt, style, {1920, 1080});
     ASSERT_TRUE(top);
     EXPECT_EQ(top->y + top->frame.height(), 1080);
     style.y = 1;
-    auto bottom = CaptionRenderer::image({"Bottom"}, std::nullopt, style, {1920, 1080});
+    auto bottom = CaptionRenderer::image(context, {"Bottom"}, std::nullopt, style, {1920, 1080});
     EXPECT_EQ(bottom->y, 0);
 
     std::vector<std::string> many;
     for (int i = 0; i < 30; ++i) many.push_back("wrapping");
-    auto one = CaptionRenderer::image({"wrapping"}, std::nullopt, CaptionStyle{}, {1920, 1080});
-    auto wrapped = CaptionRenderer::image(many, std::nullopt, CaptionStyle{}, {1920, 1080});
+    auto one = CaptionRenderer::image(context, {"wrapping"}, std::nullopt, CaptionStyle{}, {1920, 1080});
+    auto wrapped = CaptionRenderer::image(context, many, std::nullopt, CaptionStyle{}, {1920, 1080});
     ASSERT_TRUE(one && wrapped);
     EXPECT_GT(wrapped->frame.height(), 3 * (one->frame.height() - 40));
     EXPECT_LE(wrapped->frame.width(), 0.86 * 1920 + 2 * std::ceil(64 * 0.3) + 1);
 
     style.size = 40000;
-    EXPECT_FALSE(CaptionRenderer::image({"Huge"}, std::nullopt, style, {1920, 1080}));
+    EXPECT_FALSE(CaptionRenderer::image(context, {"Huge"}, std::nullopt, style, {1920, 1080}));
 }
 
 TEST_F(Captions, MatchesTheReferencePicture) {
     CaptionStyle style;
     style.size = 64;
-    auto p = CaptionRenderer::image({"Captions", "burn", "in", "nicely"}, 1, style, {640, 360});
+    auto p = CaptionRenderer::image(context, {"Captions", "burn", "in", "nicely"}, 1, style, {640, 360});
     ASSERT_TRUE(p);
     qf::test::expectMatchesGolden(*p, "caption.png");
 }

@@ -38,7 +38,7 @@ std::array<float, 4> cubeEntry(const image::ColorCube& c, int r, int g, int b) {
 }
 
 struct Effects : ::testing::Test {
-    void SetUp() override { ClipEffects::clearCaches(); }
+    RenderContext context;  // fresh caches for every test
     const QSizeF canvas{200, 100};
 };
 
@@ -47,7 +47,7 @@ struct Effects : ::testing::Test {
 TEST_F(Effects, ShapeIsPlacedFromTheTopLeftAndCoversTheCanvas) {
     ClipMask m;
     m.x = 0.25, m.y = 0.25, m.width = 0.2, m.height = 0.2;
-    auto s = ClipEffects::shape(m, canvas, std::nullopt);
+    auto s = ClipEffects::shape(context, m, canvas, std::nullopt);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->extent(), (IntRect{0, 0, 200, 100}));
     EXPECT_EQ(s->format(), image::PixelFormat::gray8);
@@ -60,7 +60,7 @@ TEST_F(Effects, ShapeIsPlacedFromTheTopLeftAndCoversTheCanvas) {
 TEST_F(Effects, ZeroSizedMaskStillCoversOnePixel) {
     ClipMask m;
     m.width = 0, m.height = 0;
-    auto s = ClipEffects::shape(m, canvas, std::nullopt);
+    auto s = ClipEffects::shape(context, m, canvas, std::nullopt);
     ASSERT_TRUE(s);
     EXPECT_NEAR(graySum(*s) / 255.0, 1, 0.05);
 }
@@ -68,21 +68,21 @@ TEST_F(Effects, ZeroSizedMaskStillCoversOnePixel) {
 TEST_F(Effects, CornersAreClampedAndTinyFeatherIsHard) {
     ClipMask m;
     m.corners = 100;
-    auto full = ClipEffects::shape(m, canvas, std::nullopt);
+    auto full = ClipEffects::shape(context, m, canvas, std::nullopt);
     m.corners = 250;
-    EXPECT_TRUE(sameGray(*ClipEffects::shape(m, canvas, std::nullopt), *full));
+    EXPECT_TRUE(sameGray(*ClipEffects::shape(context, m, canvas, std::nullopt), *full));
     m.corners = 0;
-    auto square = ClipEffects::shape(m, canvas, std::nullopt);
+    auto square = ClipEffects::shape(context, m, canvas, std::nullopt);
     m.corners = -20;
-    EXPECT_TRUE(sameGray(*ClipEffects::shape(m, canvas, std::nullopt), *square));
+    EXPECT_TRUE(sameGray(*ClipEffects::shape(context, m, canvas, std::nullopt), *square));
     EXPECT_FALSE(sameGray(*square, *full));
     // 100 px tall: feather 5 is 0.46 px, no softening.
     m.corners = 0;
     m.feather = 5;
-    EXPECT_TRUE(sameGray(*ClipEffects::shape(m, canvas, std::nullopt), *square));
+    EXPECT_TRUE(sameGray(*ClipEffects::shape(context, m, canvas, std::nullopt), *square));
     // A real feather softens inside the outline: the edge pixel is no longer white.
     m.feather = 108;  // 10 px here
-    auto soft = ClipEffects::shape(m, canvas, std::nullopt);
+    auto soft = ClipEffects::shape(context, m, canvas, std::nullopt);
     EXPECT_EQ(gray(*square, 41, 50), 255);
     EXPECT_LT(gray(*soft, 41, 50), 128);
     EXPECT_EQ(gray(*soft, 100, 50), 255);
@@ -91,34 +91,34 @@ TEST_F(Effects, CornersAreClampedAndTinyFeatherIsHard) {
 TEST_F(Effects, OutsideThePictureIsMaskedOutEvenWhenKeepingOutside) {
     ClipMask m;
     m.keepOutside = true;
-    auto s = ClipEffects::shape(m, canvas, image::RectF{100, 0, 100, 100});
+    auto s = ClipEffects::shape(context, m, canvas, image::RectF{100, 0, 100, 100});
     ASSERT_TRUE(s);
     EXPECT_EQ(gray(*s, 50, 50), 0);    // outside the picture
     EXPECT_EQ(gray(*s, 195, 50), 255); // inside the picture, outside the shape
     EXPECT_EQ(gray(*s, 100, 50), 0);   // inside the shape
     // mask() cuts a picture with it.
     Picture pic = image::solid({100, 0, 100, 100}, {1, 1, 1, 1}, image::PixelFormat::bgra8);
-    Picture cut = ClipEffects::mask(pic, m, canvas);
+    Picture cut = ClipEffects::mask(context, pic, m, canvas);
     EXPECT_EQ(bgraAt(cut, 195, 50)[3], 255);
     EXPECT_EQ(bgraAt(cut, 150, 50)[3], 0);
 }
 
 TEST_F(Effects, ShapesAreCachedPerCanvasAndEmptiedPastTwentyFour) {
     ClipMask m;
-    auto a = ClipEffects::shape(m, {1920, 1080}, std::nullopt);
-    auto b = ClipEffects::shape(m, {1280, 720}, std::nullopt);
-    auto again = ClipEffects::shape(m, {1920, 1080}, std::nullopt);
-    EXPECT_EQ(ClipEffects::cachedShapes(), 2u);
+    auto a = ClipEffects::shape(context, m, {1920, 1080}, std::nullopt);
+    auto b = ClipEffects::shape(context, m, {1280, 720}, std::nullopt);
+    auto again = ClipEffects::shape(context, m, {1920, 1080}, std::nullopt);
+    EXPECT_EQ(ClipEffects::cachedShapes(context), 2u);
     EXPECT_EQ(again->frame.row(0), a->frame.row(0));
-    ClipEffects::clearCaches();
+    ClipEffects::clearCaches(context);
     for (int i = 0; i < 25; ++i) {
         m.x = 0.3 + i * 0.01;
-        ClipEffects::shape(m, canvas, std::nullopt);
+        ClipEffects::shape(context, m, canvas, std::nullopt);
     }
-    EXPECT_EQ(ClipEffects::cachedShapes(), 25u);
+    EXPECT_EQ(ClipEffects::cachedShapes(context), 25u);
     m.x = 0.9;
-    ClipEffects::shape(m, canvas, std::nullopt);
-    EXPECT_EQ(ClipEffects::cachedShapes(), 1u);
+    ClipEffects::shape(context, m, canvas, std::nullopt);
+    EXPECT_EQ(ClipEffects::cachedShapes(context), 1u);
 }
 
 TEST_F(Effects, SubjectShapeFitsSharpensAndInverts) {
@@ -172,7 +172,7 @@ TEST_F(Effects, DropShadowMovesDownAndBlursAtReducedScale) {
 TEST_F(Effects, ChromaKeyTable) {
     ChromaKey k;
     k.threshold = 50, k.feather = 0;
-    auto t = ClipEffects::table(k);
+    auto t = ClipEffects::table(context, k);
     EXPECT_EQ(t.size, 48);
     EXPECT_EQ(t.byteSize(), 1769472u);
     auto green = cubeEntry(t, 0, 47, 0);
@@ -187,14 +187,14 @@ TEST_F(Effects, ChromaKeyTable) {
     EXPECT_LT(spill[1], 18 / 47.0f);
     EXPECT_GT(spill[1], 10 / 47.0f);
     k.blue = true;
-    auto blueKey = ClipEffects::table(k);
+    auto blueKey = ClipEffects::table(context, k);
     EXPECT_EQ(cubeEntry(blueKey, 0, 0, 47)[3], 0.0f);
     EXPECT_EQ(cubeEntry(blueKey, 0, 47, 0)[3], 1.0f);
     // Keying a picture: green goes, grey stays.
     Picture p = image::solid({0, 0, 2, 1}, {0, 1, 0, 1}, image::PixelFormat::bgra8);
     std::uint8_t* px = p.frame.row(0) + 4;
     px[0] = px[1] = px[2] = 128;
-    Picture keyed = ClipEffects::key(p, ChromaKey{true, false, 50, 0});
+    Picture keyed = ClipEffects::key(context, p, ChromaKey{true, false, 50, 0});
     EXPECT_EQ(bgraAt(keyed, 0, 0)[3], 0);
     EXPECT_EQ(bgraAt(keyed, 1, 0), (std::array<int, 4>{128, 128, 128, 255}));
 }
@@ -202,12 +202,12 @@ TEST_F(Effects, ChromaKeyTable) {
 TEST_F(Effects, AdjustTableNeutralLevelsAndHueWeights) {
     HueSaturation zero;
     zero.shifts[HueSaturation::Range::reds] = {};
-    EXPECT_FALSE(ClipEffects::adjustTable(zero, LevelsAdjust{true, 0, 255, std::nullopt}));
-    EXPECT_FALSE(ClipEffects::adjustTable(std::nullopt, std::nullopt));
+    EXPECT_FALSE(ClipEffects::adjustTable(context, zero, LevelsAdjust{true, 0, 255, std::nullopt}));
+    EXPECT_FALSE(ClipEffects::adjustTable(context, std::nullopt, std::nullopt));
     // White below black: the range is one level wide instead of negative.
     LevelsAdjust odd{true, 10, 5, std::nullopt};
     EXPECT_NEAR(ClipEffects::levels({10.5 / 255, 0, 1}, odd)[0], 0.5, 1e-9);
-    auto cube = ClipEffects::adjustTable(std::nullopt, odd);
+    auto cube = ClipEffects::adjustTable(context, std::nullopt, odd);
     ASSERT_TRUE(cube);
     EXPECT_EQ(cube->size, 32);
     EXPECT_EQ(cube->byteSize(), 524288u);

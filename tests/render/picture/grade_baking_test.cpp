@@ -33,7 +33,7 @@ std::string identityCube2() {
 }
 
 struct Baking : ::testing::Test {
-    void SetUp() override { GradeBaker::clearCaches(); }
+    RenderContext context;  // fresh caches for every test
 };
 
 }  // namespace
@@ -53,21 +53,21 @@ TEST(WheelOffset, MagnitudeCapsAtTheRimAndSumsToZero) {
 }
 
 TEST_F(Baking, NothingForNoGradeNeutralOrOff) {
-    EXPECT_FALSE(GradeBaker::cube(std::nullopt));
-    EXPECT_FALSE(GradeBaker::cube(ColorGrade{}));
+    EXPECT_FALSE(GradeBaker::cube(context, std::nullopt));
+    EXPECT_FALSE(GradeBaker::cube(context, ColorGrade{}));
     ColorGrade off;
     off.exposure = 1;
     off.off = true;
-    EXPECT_FALSE(GradeBaker::cube(off));
+    EXPECT_FALSE(GradeBaker::cube(context, off));
     ColorGrade intensityOnly;
     intensityOnly.lookIntensity = 0.3;  // no look: still neutral
-    EXPECT_FALSE(GradeBaker::cube(intensityOnly));
+    EXPECT_FALSE(GradeBaker::cube(context, intensityOnly));
 }
 
 TEST_F(Baking, ExposureOneDoublesAndClamps) {
     ColorGrade g;
     g.exposure = 1;
-    auto cube = GradeBaker::cube(g);
+    auto cube = GradeBaker::cube(context, g);
     ASSERT_TRUE(cube);
     EXPECT_EQ(cube->size, 32);
     EXPECT_EQ(cube->byteSize(), 524288u);
@@ -85,7 +85,7 @@ TEST_F(Baking, ExposureOneDoublesAndClamps) {
 TEST_F(Baking, ShadowsLevelLiftsBlackAndSparesWhite) {
     ColorGrade g;
     g.shadowsLevel = 100;
-    auto cube = GradeBaker::cube(g);
+    auto cube = GradeBaker::cube(context, g);
     ASSERT_TRUE(cube);
     auto black = entry(*cube, 0, 0, 0);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(black[i], 0.2, 1e-6);
@@ -94,31 +94,31 @@ TEST_F(Baking, ShadowsLevelLiftsBlackAndSparesWhite) {
     // Levels beyond ±100 are clamped.
     ColorGrade more = g;
     more.shadowsLevel = 250;
-    EXPECT_EQ(*GradeBaker::cube(more)->values, *cube->values);
+    EXPECT_EQ(*GradeBaker::cube(context, more)->values, *cube->values);
 }
 
 TEST_F(Baking, MonoLookAndItsIntensity) {
     ColorGrade g;
     g.look = "Mono";
-    auto cube = GradeBaker::cube(g);
+    auto cube = GradeBaker::cube(context, g);
     ASSERT_TRUE(cube);
     auto red = entry(*cube, 31, 0, 0);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(red[i], 0.1643, 5e-5);
 
     g.lookIntensity = 0;
-    auto none = GradeBaker::cube(g);
+    auto none = GradeBaker::cube(context, g);
     ASSERT_TRUE(none);  // a look is set, so not neutral
     expectIdentity(*none);
 
     g.lookIntensity = 1.7;
-    EXPECT_EQ(*GradeBaker::cube(g)->values, *cube->values);
+    EXPECT_EQ(*GradeBaker::cube(context, g)->values, *cube->values);
 }
 
 TEST_F(Baking, MissingLookFileBakesTheIdentity) {
     ColorGrade g;
     g.look = "/nowhere/at/all.cube";
     EXPECT_FALSE(g.isNeutral());
-    auto cube = GradeBaker::cube(g);
+    auto cube = GradeBaker::cube(context, g);
     ASSERT_TRUE(cube);
     expectIdentity(*cube);
 }
@@ -141,7 +141,7 @@ TEST_F(Baking, WhiteBalanceOnlyWhenSet) {
     // A warm light (3200 K) is corrected towards blue.
     ColorGrade warm;
     warm.kelvin = 3200;
-    auto cube = GradeBaker::cube(warm);
+    auto cube = GradeBaker::cube(context, warm);
     ASSERT_TRUE(cube);
     auto e = entry(*cube, 16, 16, 16);
     EXPECT_GT(e[2], e[0]);
@@ -151,12 +151,12 @@ TEST_F(Baking, CacheIsEmptiedPastTwoHundred) {
     for (int i = 0; i < 202; ++i) {
         ColorGrade g;
         g.exposure = 0.001 * (i + 1);
-        ASSERT_TRUE(GradeBaker::cube(g));
+        ASSERT_TRUE(GradeBaker::cube(context, g));
     }
-    EXPECT_EQ(GradeBaker::cachedGrades(), 1u);
+    EXPECT_EQ(GradeBaker::cachedGrades(context), 1u);
     ColorGrade g;
     g.exposure = 0.202;
-    auto a = GradeBaker::cube(g), b = GradeBaker::cube(g);
+    auto a = GradeBaker::cube(context, g), b = GradeBaker::cube(context, g);
     EXPECT_EQ(a->values, b->values);  // served from the cache: same storage
 }
 
@@ -164,17 +164,17 @@ TEST_F(Baking, CubeFileIsCachedUntilTheFileChanges) {
     qf::test::TempDir dir;
     QString path = dir.file("look.cube");
     qf::test::writeFile(path, QByteArray::fromStdString(identityCube2()));
-    const std::size_t reads = GradeBaker::fileReads();
-    auto first = GradeBaker::cubeFile(path.toStdString());
-    auto second = GradeBaker::cubeFile(path.toStdString());
+    const std::size_t reads = GradeBaker::fileReads(context);
+    auto first = GradeBaker::cubeFile(context, path.toStdString());
+    auto second = GradeBaker::cubeFile(context, path.toStdString());
     ASSERT_TRUE(first);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(GradeBaker::fileReads(), reads + 1);
+    EXPECT_EQ(GradeBaker::fileReads(context), reads + 1);
 
     // A changed file is read again, and grades that use it are baked again.
     ColorGrade g;
     g.look = path.toStdString();
-    auto before = GradeBaker::cube(g);
+    auto before = GradeBaker::cube(context, g);
     std::string inverted = "LUT_3D_SIZE 2\n";
     for (int b = 0; b < 2; ++b)
         for (int gg = 0; gg < 2; ++gg)
@@ -182,17 +182,17 @@ TEST_F(Baking, CubeFileIsCachedUntilTheFileChanges) {
                 inverted += std::to_string(1 - r) + " " + std::to_string(1 - gg) + " " + std::to_string(1 - b) + "\n";
     inverted += "# a longer file, so its stamp differs even within one clock tick\n";
     qf::test::writeFile(path, QByteArray::fromStdString(inverted));
-    auto third = GradeBaker::cubeFile(path.toStdString());
+    auto third = GradeBaker::cubeFile(context, path.toStdString());
     ASSERT_TRUE(third);
     EXPECT_NE(third, first);
     EXPECT_NEAR(third->sample({0, 0, 0})[0], 1, 1e-9);
-    auto after = GradeBaker::cube(g);
+    auto after = GradeBaker::cube(context, g);
     EXPECT_NEAR(entry(*after, 0, 0, 0)[0], 1, 1e-6);
     EXPECT_NEAR(entry(*before, 0, 0, 0)[0], 0, 1e-6);
 
     // A file removed is no longer served from the cache.
     QFile::remove(path);
-    EXPECT_FALSE(GradeBaker::cubeFile(path.toStdString()));
+    EXPECT_FALSE(GradeBaker::cubeFile(context, path.toStdString()));
 }
 
 TEST_F(Baking, TableCacheStaysBounded) {
@@ -201,8 +201,8 @@ TEST_F(Baking, TableCacheStaysBounded) {
     for (int i = 0; i < 40; ++i) {
         QString path = dir.file(QString("look%1.cube").arg(i));
         qf::test::writeFile(path, QByteArray::fromStdString(identityCube2()));
-        ASSERT_TRUE(GradeBaker::cubeFile(path.toStdString()));
-        most = std::max(most, GradeBaker::cachedTables());
+        ASSERT_TRUE(GradeBaker::cubeFile(context, path.toStdString()));
+        most = std::max(most, GradeBaker::cachedTables(context));
     }
     EXPECT_GE(most, 2u);
     EXPECT_LE(most, 16u);
@@ -212,10 +212,10 @@ TEST_F(Baking, InvalidFileIsReadEachTime) {
     qf::test::TempDir dir;
     QString path = dir.file("bad.cube");
     qf::test::writeFile(path, "LUT_3D_SIZE 2\n0 0 0\n");
-    const std::size_t reads = GradeBaker::fileReads();
-    EXPECT_FALSE(GradeBaker::cubeFile(path.toStdString()));
-    EXPECT_FALSE(GradeBaker::cubeFile(path.toStdString()));
-    EXPECT_EQ(GradeBaker::fileReads(), reads + 2);
+    const std::size_t reads = GradeBaker::fileReads(context);
+    EXPECT_FALSE(GradeBaker::cubeFile(context, path.toStdString()));
+    EXPECT_FALSE(GradeBaker::cubeFile(context, path.toStdString()));
+    EXPECT_EQ(GradeBaker::fileReads(context), reads + 2);
 }
 
 TEST_F(Baking, SafeFromSeveralThreads) {
@@ -226,7 +226,7 @@ TEST_F(Baking, SafeFromSeveralThreads) {
                 ColorGrade g;
                 g.contrast = (i % 7) + t;
                 g.look = "Film print";
-                auto c = GradeBaker::cube(g);
+                auto c = GradeBaker::cube(context, g);
                 ASSERT_TRUE(c);
                 ASSERT_TRUE(c->valid());
             }
@@ -245,7 +245,7 @@ TEST(GradeCoding, DefaultWritesThirteenKeysAndEmptyObjectReadsNeutral) {
     auto empty = json::fromJson<ColorGrade>(json::Json::object());
     EXPECT_EQ(empty, ColorGrade{});
     EXPECT_TRUE(empty.isNeutral());
-    EXPECT_FALSE(GradeBaker::cube(empty));
+    EXPECT_FALSE(GradeBaker::cube(context, empty));
 
     auto wheel = json::fromJson<ColorGrade>(json::Json::parse(R"({"shadows": {"x": 0.5, "y": 0}, "off": false})"));
     auto o = wheelOffset(wheel.shadows);

@@ -11,7 +11,7 @@ using namespace qf;
 namespace {
 
 struct Titles : ::testing::Test {
-    void SetUp() override { TextRenderer::clearCache(); }
+    RenderContext context;  // fresh caches for every test
 };
 
 }  // namespace
@@ -19,14 +19,14 @@ struct Titles : ::testing::Test {
 TEST_F(Titles, EmptyTextGivesNothing) {
     TextStyle s;
     s.string = "";
-    EXPECT_FALSE(TextRenderer::image(s, {1920, 1080}));
+    EXPECT_FALSE(TextRenderer::image(context, s, {1920, 1080}));
 }
 
 TEST_F(Titles, CentredAtItsPositionFromTheTop) {
     TextStyle s;
     s.string = "Opening night";
     s.x = 0.5, s.y = 0.1;
-    auto p = TextRenderer::image(s, {1920, 1080});
+    auto p = TextRenderer::image(context, s, {1920, 1080});
     ASSERT_TRUE(p);
     const double cx = p->x + p->frame.width() / 2.0;
     const double cyFromTop = 1080 - (p->y + p->frame.height() / 2.0);
@@ -38,11 +38,11 @@ TEST_F(Titles, CachedPerCanvasAndScaledByHeight) {
     TextStyle s;
     s.string = "Scale";
     s.size = 72;
-    auto big = TextRenderer::image(s, {1920, 1080});
-    auto small = TextRenderer::image(s, {1280, 720});
-    auto again = TextRenderer::image(s, {1920, 1080});
+    auto big = TextRenderer::image(context, s, {1920, 1080});
+    auto small = TextRenderer::image(context, s, {1280, 720});
+    auto again = TextRenderer::image(context, s, {1920, 1080});
     ASSERT_TRUE(big && small && again);
-    EXPECT_EQ(TextRenderer::cachedCount(), 2u);
+    EXPECT_EQ(TextRenderer::cachedCount(context), 2u);
     EXPECT_EQ(again->frame.row(0), big->frame.row(0));
     // 72 px against 48 px text (the margin is a quarter of the size too).
     EXPECT_NEAR(double(big->frame.height()) / small->frame.height(), 1.5, 0.05);
@@ -51,9 +51,9 @@ TEST_F(Titles, CachedPerCanvasAndScaledByHeight) {
 TEST_F(Titles, OutlineWidensEachMargin) {
     TextStyle s;
     s.string = "Edge";
-    auto plain = TextRenderer::image(s, {1920, 1080});
+    auto plain = TextRenderer::image(context, s, {1920, 1080});
     s.outline = TextOutline{true, {0, 0, 0, 1}, 4};
-    auto outlined = TextRenderer::image(s, {1920, 1080});
+    auto outlined = TextRenderer::image(context, s, {1920, 1080});
     ASSERT_TRUE(plain && outlined);
     EXPECT_EQ(outlined->frame.width() - plain->frame.width(), 8);
     EXPECT_EQ(outlined->frame.height() - plain->frame.height(), 8);
@@ -63,12 +63,12 @@ TEST_F(Titles, UnknownFontFallsBackAndHugeBitmapsAreRefused) {
     TextStyle s;
     s.string = "Fallback";
     s.fontName = "No Such Family 1234";
-    EXPECT_TRUE(TextRenderer::image(s, {1920, 1080}));
+    EXPECT_TRUE(TextRenderer::image(context, s, {1920, 1080}));
     EXPECT_EQ(text::installedFamily("Helvetica"), "Liberation Sans");
     EXPECT_EQ(text::installedFamily(""), text::systemFamily());
     s.fontName = "Helvetica";
     s.size = 20000;
-    EXPECT_FALSE(TextRenderer::image(s, {1920, 1080}));
+    EXPECT_FALSE(TextRenderer::image(context, s, {1920, 1080}));
 }
 
 TEST_F(Titles, FullFaceNamesServeAsFonts) {
@@ -101,7 +101,7 @@ TEST_F(Titles, MatchesTheReferencePicture) {
     s.color = {1, 0.85, 0.3, 1};
     s.outline = TextOutline{true, {0.1, 0.1, 0.4, 1}, 6};
     s.shadow = TextShadow{true, {0, 0, 0, 1}, 0.7, 10, 8};
-    auto p = TextRenderer::image(s, {640, 360});
+    auto p = TextRenderer::image(context, s, {640, 360});
     ASSERT_TRUE(p);
     qf::test::expectMatchesGolden(*p, "title.png");
 }

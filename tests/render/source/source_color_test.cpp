@@ -6,6 +6,7 @@
 #include "render/source/source_color.h"
 #include "support/media_fixtures.h"
 
+using qf::RenderContext;
 using qf::SourceColor;
 using Log = SourceColor::CameraLog;
 namespace av = qf::av;
@@ -134,6 +135,7 @@ TEST(SourceColor, CurveExamples) {
 }
 
 TEST(SourceColor, CubeKeysAndSharing) {
+    RenderContext context;
     EXPECT_EQ(SourceColor::appleLog().cubeKey(), "log");
     EXPECT_EQ(SourceColor::appleLog2().cubeKey(), "log2");
     EXPECT_EQ(SourceColor::camera(Log::sonySLog3, 0).cubeKey(), "camera.sonySLog3.0.0");
@@ -141,15 +143,14 @@ TEST(SourceColor, CubeKeysAndSharing) {
     EXPECT_EQ(SourceColor::camera(Log::fujiFLog2, 0.1).cubeKey(), "camera.fujiFLog2.0.1");
     EXPECT_EQ(SourceColor::camera(Log::fujiFLog2, -0.3).cubeKey(), "camera.fujiFLog2.-0.3");
     EXPECT_EQ(SourceColor::standard().cubeKey(), "");
-    EXPECT_EQ(SourceColor::hlg().cube(), nullptr);
+    EXPECT_EQ(SourceColor::hlg().cube(context), nullptr);
 
-    SourceColor::clearCubeCache();
-    auto a = SourceColor::camera(Log::sonySLog3, 0.5).cube();
-    auto b = SourceColor::camera(Log::sonySLog3, 0.5).cube();
+        auto a = SourceColor::camera(Log::sonySLog3, 0.5).cube(context);
+    auto b = SourceColor::camera(Log::sonySLog3, 0.5).cube(context);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(SourceColor::cachedCubeCount(), 1u);
-    SourceColor::camera(Log::sonySLog3, 0.6).cube();
-    EXPECT_EQ(SourceColor::cachedCubeCount(), 2u);
+    EXPECT_EQ(SourceColor::cachedCubeCount(context), 1u);
+    SourceColor::camera(Log::sonySLog3, 0.6).cube(context);
+    EXPECT_EQ(SourceColor::cachedCubeCount(context), 2u);
 
     // Layout: red fastest, then green, then blue; alpha 1.
     ASSERT_EQ(a->size(), 64u * 64 * 64 * 4);
@@ -161,20 +162,21 @@ TEST(SourceColor, CubeKeysAndSharing) {
 }
 
 TEST(SourceColor, FullCacheDropsCameraCubesButKeepsAppleLog) {
-    SourceColor::clearCubeCache();
-    SourceColor::appleLog().cube();
-    SourceColor::appleLog2().cube();
-    for (int i = 0; i < 11; ++i) SourceColor::camera(Log::nikonNLog, i / 10.0).cube();
-    ASSERT_EQ(SourceColor::cachedCubeCount(), 13u);
-    SourceColor::camera(Log::canonLog3, 2.0).cube();
-    EXPECT_EQ(SourceColor::cachedCubeCount(), 3u);
-    EXPECT_TRUE(SourceColor::hasCachedCube("log"));
-    EXPECT_TRUE(SourceColor::hasCachedCube("log2"));
-    EXPECT_TRUE(SourceColor::hasCachedCube("camera.canonLog3.2.0"));
-    EXPECT_FALSE(SourceColor::hasCachedCube("camera.nikonNLog.0.0"));
+    RenderContext context;
+        SourceColor::appleLog().cube(context);
+    SourceColor::appleLog2().cube(context);
+    for (int i = 0; i < 11; ++i) SourceColor::camera(Log::nikonNLog, i / 10.0).cube(context);
+    ASSERT_EQ(SourceColor::cachedCubeCount(context), 13u);
+    SourceColor::camera(Log::canonLog3, 2.0).cube(context);
+    EXPECT_EQ(SourceColor::cachedCubeCount(context), 3u);
+    EXPECT_TRUE(SourceColor::hasCachedCube(context, "log"));
+    EXPECT_TRUE(SourceColor::hasCachedCube(context, "log2"));
+    EXPECT_TRUE(SourceColor::hasCachedCube(context, "camera.canonLog3.2.0"));
+    EXPECT_FALSE(SourceColor::hasCachedCube(context, "camera.nikonNLog.0.0"));
 }
 
 TEST(SourceColor, ToRec709) {
+    RenderContext context;
     auto frame = av::VideoFrame::allocate(4, 2, av::PixelFormat::rgba16f);
     for (int y = 0; y < 2; ++y) {
         auto* p = reinterpret_cast<std::uint16_t*>(frame->row(y));
@@ -189,9 +191,9 @@ TEST(SourceColor, ToRec709) {
     av::FramePtr image = frame;
     // No cube: the very same picture.
     for (const SourceColor& c : {SourceColor::standard(), SourceColor::hlg(), SourceColor::pq()})
-        EXPECT_EQ(c.toRec709(image), image);
+        EXPECT_EQ(c.toRec709(context, image), image);
     SourceColor log = SourceColor::appleLog();
-    av::FramePtr out = log.toRec709(image);
+    av::FramePtr out = log.toRec709(context, image);
     ASSERT_NE(out, image);
     EXPECT_EQ(out->width, 4);
     EXPECT_EQ(out->color, av::ColorTags::rec709());
@@ -210,7 +212,7 @@ TEST(SourceColor, ToRec709) {
         for (int c = 0; c < 3; ++c) q[4 * x + c] = pixels[x][c];
         q[4 * x + 3] = av::floatToHalf(1.0f);
     }
-    av::FramePtr edges = log.toRec709(odd);
+    av::FramePtr edges = log.toRec709(context, odd);
     ASSERT_TRUE(edges);
     const double expectedEdge[3] = {log.convert({0, 0, 0})[0], log.convert({0, 0, 0})[0], log.convert({1, 1, 1})[0]};
     for (int x = 0; x < 3; ++x) EXPECT_NEAR(av::componentAt(*edges, x, 0, 0), expectedEdge[x], 0.003) << x;
