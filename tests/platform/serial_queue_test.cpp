@@ -120,9 +120,9 @@ TEST(WorkQueue, RunsAtMostItsWidthAtOnceAndTheQueuesShareThePoolsThreads) {
 
 TEST(WorkerPool, ParallelLoopsFinishOnABusyPoolAndThePoolsEndRunsWhatIsQueued) {
     std::atomic<int> after{0};
+    std::mutex gate;  // outlives the pool, whose worker holds it
     {
         qf::WorkerPool pool(1);
-        std::mutex gate;
         std::unique_lock closed(gate);
         pool.post([&gate] { std::lock_guard wait(gate); });  // the only worker is busy
         std::vector<std::atomic<int>> hits(1000);

@@ -160,6 +160,22 @@ TEST_F(Baking, CacheIsEmptiedPastTwoHundred) {
     EXPECT_EQ(a->values, b->values);  // served from the cache: same storage
 }
 
+TEST_F(Baking, EachRenderContextKeepsItsOwnCaches) {
+    ColorGrade g;
+    g.exposure = 0.5;
+    auto a = GradeBaker::cube(context, g);
+    {
+        RenderContext other;
+        EXPECT_EQ(GradeBaker::cachedGrades(other), 0u);
+        auto b = GradeBaker::cube(other, g);
+        EXPECT_EQ(GradeBaker::cachedGrades(other), 1u);
+        EXPECT_NE(a->values, b->values);  // baked again, not shared
+        EXPECT_EQ(*a, *b);
+    }  // the other context's caches go with it
+    EXPECT_EQ(GradeBaker::cachedGrades(context), 1u);
+    EXPECT_EQ(GradeBaker::cube(context, g)->values, a->values);
+}
+
 TEST_F(Baking, CubeFileIsCachedUntilTheFileChanges) {
     qf::test::TempDir dir;
     QString path = dir.file("look.cube");
