@@ -237,7 +237,7 @@ TEST_F(Baking, InvalidFileIsReadEachTime) {
 TEST_F(Baking, SafeFromSeveralThreads) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([t] {
+        threads.emplace_back([this, t] {
             for (int i = 0; i < 30; ++i) {
                 ColorGrade g;
                 g.contrast = (i % 7) + t;
@@ -253,6 +253,7 @@ TEST_F(Baking, SafeFromSeveralThreads) {
 // The grade record and its coding belong to the model; these check what the
 // renderer relies on: the written keys and the reading defaults.
 TEST(GradeCoding, DefaultWritesThirteenKeysAndEmptyObjectReadsNeutral) {
+    RenderContext context;
     auto json = json::toJson(ColorGrade{});
     EXPECT_EQ(json.size(), 13u);
     EXPECT_FALSE(json.contains("look"));
