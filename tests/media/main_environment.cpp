@@ -3,9 +3,9 @@
 // pictures are read by Qt's image plugins.
 
 #include <QGuiApplication>
-#include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include "platform/core/worker_pool.h"
 #include "playback/gate/blocking_work.h"
 
 namespace {
@@ -21,8 +21,8 @@ public:
     // The application object is never deleted, so nothing else waits for the
     // shared workers (sound jobs, waveform reads) before the process exits.
     void TearDown() override {
-        QThreadPool::globalInstance()->waitForDone();
-        qf::BlockingWork::queue().waitForDone();
+        qf::backgroundWork().waitForIdle();
+        qf::BlockingWork::queue().waitForIdle();
     }
 
 private:
