@@ -7,7 +7,7 @@
 
 #include "editor/command_services.h"
 #include "editor/editor_model.h"
-#include "export/audio_levels.h"
+#include "export/levels/audio_levels.h"
 #include "platform/core/worker_pool.h"
 
 namespace qf {

@@ -21,21 +21,7 @@ double unit(double x) {
     return x;
 }
 
-double shape(const std::optional<FadeCurve>& curve, double x) {
-    switch (curve.value_or(FadeCurve::linear)) {
-        case FadeCurve::linear:
-            return x;
-        case FadeCurve::easeIn:
-            return x * x * x;
-        case FadeCurve::easeOut: {
-            const double r = 1 - x;
-            return 1 - r * r * r;
-        }
-        case FadeCurve::smooth:
-            return x * x * (3 - 2 * x);
-    }
-    return x;
-}
+double shape(const std::optional<FadeCurve>& curve, double x) { return fadeShape(curve.value_or(FadeCurve::linear), x); }
 
 double ramped(double x, bool equalPower) { return equalPower ? std::sin(x * std::numbers::pi / 2) : x; }
 
@@ -56,6 +42,22 @@ double AudioCrossfade::gain(double at) const {
         g = std::min(y, g);
     }
     return g;
+}
+
+double fadeShape(FadeCurve curve, double x) {
+    switch (curve) {
+        case FadeCurve::linear:
+            return x;
+        case FadeCurve::easeIn:
+            return x * x * x;
+        case FadeCurve::easeOut: {
+            const double r = 1 - x;
+            return 1 - r * r * r;
+        }
+        case FadeCurve::smooth:
+            return x * x * (3 - 2 * x);
+    }
+    return x;
 }
 
 double Clip::fadeGain(double at) const {

@@ -1,0 +1,341 @@
+#include "render/composition/composition_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "media/media_store.h"
+#include "model/transition_plan.h"
+#include "platform/image/operations.h"
+#include "render/base_video.h"
+#include "render/composition/build_state.h"
+#include "render/grade_baking.h"
+#include "render/title_image.h"
+#include "speech/caption_layout.h"
+#include "speech/transcripts.h"
+
+namespace qf {
+
+namespace {
+
+using av::Ticks;
+using av::toTicks;
+
+// Shapes within this share of each other count as the same.
+constexpr double kSameShape = 0.005;
+// The reframing point moves the window only when the shapes differ by more.
+constexpr double kSameAspect = 0.001;
+// The long side of the viewer's pictures.
+constexpr double kPreviewLongSide = 1920;
+constexpr double kOpaque = 0.999;
+
+double roundAway(double v) { return std::round(v); }
+
+// The four turns of an upright picture, clockwise.
+constexpr int kTurns[4] = {1, 6, 3, 8};
+
+// A still as a premultiplied picture.
+image::Picture pictureOf(const av::VideoFrame& still, bool* opaque) {
+    image::Frame frame = image::Frame::make(still.width, still.height, image::PixelFormat::bgra8);
+    bool allOpaque = true;
+    for (int y = 0; y < still.height; ++y) {
+        const std::uint8_t* src = still.row(y);
+        std::uint8_t* dst = frame.row(y);
+        for (int x = 0; x < still.width; ++x) {
+            const unsigned a = src[4 * x + 3];
+            if (a != 255) allOpaque = false;
+            for (int c = 0; c < 3; ++c) dst[4 * x + c] = static_cast<std::uint8_t>((src[4 * x + c] * a + 127) / 255);
+            dst[4 * x + 3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    if (opaque) *opaque = allOpaque;
+    return {frame, 0, 0};
+}
+
+struct Slot {
+    std::optional<av::TrackID> track;
+    Ticks cursor = 0;
+};
+
+}  // namespace
+
+int turned(int orientation, const Clip& clip) {
+    if (clip.kind != ClipKind::video && clip.kind != ClipKind::image) return orientation;
+    if (!clip.transform || !clip.transform->quarterTurns) return orientation;
+    const int turns = *clip.transform->quarterTurns;
+    if (turns % 4 == 0) return orientation;
+    const int* at = std::find(std::begin(kTurns), std::end(kTurns), orientation);
+    if (at == std::end(kTurns)) return orientation;
+    const int index = static_cast<int>(at - std::begin(kTurns));
+    return kTurns[((index + turns) % 4 + 4) % 4];
+}
+
+namespace CompositionBuilder {
+
+Framing framing(const Project& project, QSizeF renderSize, std::optional<QPointF> reframe) {
+    Framing f{renderSize, QPointF(0, 0)};
+    const double rw = renderSize.width(), rh = renderSize.height();
+    if (!reframe || !(rh > 0)) return f;
+    const double projectAspect = project.width / std::max(static_cast<double>(project.height), 1.0);
+    const double renderAspect = rw / rh;
+    if (!(std::fabs(renderAspect - projectAspect) > kSameAspect)) return f;
+    const QSizeF canvas = renderAspect >= projectAspect ? QSizeF(rw, roundAway(rw / projectAspect))
+                                                        : QSizeF(roundAway(rh * projectAspect), rh);
+    const double cw = canvas.width(), ch = canvas.height();
+    const double x = std::clamp(cw * reframe->x() - rw / 2, 0.0, std::max(0.0, cw - rw));
+    const double y = (ch - rh) - std::clamp(ch * reframe->y() - rh / 2, 0.0, std::max(0.0, ch - rh));
+    return {canvas, QPointF(x, y)};
+}
+
+QSizeF previewSize(const Project& project) {
+    const double w = project.width, h = project.height;
+    const double s = std::min(kPreviewLongSide / std::max(w, h), 1.0);
+    auto side = [&](double v) { return std::max(2.0, 2 * roundAway(v * s / 2)); };
+    return {side(w), side(h)};
+}
+
+av::RationalTime frameDuration(double fps) {
+    const double n = std::round(fps);
+    if (std::fabs(fps - n) < 0.001) return {1, static_cast<std::int64_t>(n)};
+    return {1001, static_cast<std::int64_t>(std::round(fps * 1.001)) * 1000};
+}
+
+bool fills(QSizeF canvas, const MediaAsset& asset, const Clip& clip) {
+    double w = asset.width, h = asset.height;
+    if (clip.transform && clip.transform->quarterTurns && *clip.transform->quarterTurns % 2 != 0) std::swap(w, h);
+    if (!(canvas.height() > 0) || !(w > 0) || !(h > 0)) return false;
+    return std::fabs((w / h) / (canvas.width() / canvas.height()) - 1) < kSameShape;
+}
+
+void hash(const Clip& clip, const MediaStore& media, Hasher& into) {
+    into.add(clip.assetID.has_value());
+    if (clip.assetID) {
+        into.add(*clip.assetID);
+        auto it = media.runtimes.find(*clip.assetID);
+        if (it != media.runtimes.end()) into.add(static_cast<long long>(it->second.identity));
+    }
+    into.add(clip.start).add(clip.duration).add(clip.sourceStart).add(clip.speed).add(clip.reversed).add(clip.ramp);
+}
+
+std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QSizeF renderSize, bool includeVideo,
+                                   bool includeAudio, std::optional<QPointF> reframe, bool keepAllTracks, bool upscale) {
+    const Framing frame = framing(project, renderSize, reframe);
+    const QSizeF canvas = frame.canvas;
+    const double duration = project.duration();
+    if (!(duration > 0)) return std::nullopt;
+    const bool hdr = project.hdr.value_or(false);
+    const Ticks durationTicks = toTicks(duration);
+
+    CompositionBuilder::BuildState state{project, media, keepAllTracks, false, {}, {}, {}, {}, {}};
+    Hasher& sig = state.signature;
+    sig.add(static_cast<long long>(renderSize.width()))
+        .add(static_cast<long long>(renderSize.height()))
+        .add(project.fps)
+        .add(static_cast<long long>(durationTicks))
+        .add(hdr)
+        .add(includeVideo)
+        .add(includeAudio);
+
+    // The base video lies under everything, so the compositor is asked for
+    // every frame, also where only stills, solids or titles show.
+    {
+        std::lock_guard<std::mutex> guard(BaseVideo::lock());
+        if (const auto& loaded = BaseVideo::loaded()) {
+            av::CompositionTrack& base = state.composition.addTrack(av::MediaType::video);
+            const av::TickRange range = av::TickRange::seconds(loaded->range.start, loaded->range.duration);
+            if (base.insertTimeRange(range, loaded->asset, loaded->track.index, 0))
+                base.scaleTimeRange({0, range.duration}, durationTicks);
+            sig.add(1);
+        }
+    }
+
+    for (const Clip& c : project.clips) {
+        state.byTrack[c.trackID].push_back(c);
+        if (c.transitionIn) state.anyTransition = true;
+    }
+    for (auto& [id, clips] : state.byTrack)
+        std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+
+    std::vector<RenderLayer> layers;
+    std::vector<av::TrackID> required;
+    const double halfFrame = 0.5 / project.fps;
+    const int limit = static_cast<int>(std::lround(std::max(canvas.width(), canvas.height())));
+
+    if (includeVideo) {
+        for (const Track& track : project.videoTracks) {
+            if (track.hidden && !keepAllTracks) continue;
+            sig.add(track.id);
+            const std::size_t layerCount = layers.size(), requiredCount = required.size();
+            Slot pair[2];
+            auto it = state.byTrack.find(track.id);
+            const std::vector<Clip> none;
+            const std::vector<Clip>& clips = it == state.byTrack.end() ? none : it->second;
+            for (std::size_t number = 0; number < clips.size(); ++number) {
+                const Clip& clip = clips[number];
+                if (clip.kind == ClipKind::audio) continue;
+
+                TransitionPlan plan;
+                if (state.anyTransition) {
+                    std::optional<Clip> previous, next;
+                    if (number > 0) {
+                        const Clip& p = clips[number - 1];
+                        if (p.kind != ClipKind::audio && std::fabs(p.start + p.duration - clip.start) <= halfFrame) previous = p;
+                    }
+                    if (number + 1 < clips.size()) {
+                        const Clip& n = clips[number + 1];
+                        if (n.kind != ClipKind::audio && std::fabs(n.start - (clip.start + clip.duration)) <= halfFrame) next = n;
+                    }
+                    plan = project.transitionPlan(clip, previous, next);
+                }
+
+                switch (clip.kind) {
+                    case ClipKind::video: {
+                        if (!clip.assetID) break;
+                        auto rt = media.runtimes.find(*clip.assetID);
+                        if (rt == media.runtimes.end()) break;
+                        const MediaRuntime& runtime = rt->second;
+                        const SourceColor detected = runtime.sourceColor;
+                        enum class Route { track, decoded, reversed };
+                        Route route = Route::decoded;
+                        if (clip.reversed == true)
+                            route = Route::reversed;
+                        else if ((hdr && detected.isHDR()) || (!hdr && detected.kind() == SourceColor::Kind::standard))
+                            route = Route::track;
+
+                        Clip placed = clip;
+                        placed.start = clip.start - plan.head;
+                        placed.duration = clip.duration + plan.head + plan.tail;
+                        if (route == Route::track) {
+                            if (clip.freeze != true && plan.head != 0) {
+                                if (clip.ramp && clip.playsSource())
+                                    placed.sourceStart = clip.ramp->source(clip.sourceStart, -plan.head, clip.speed);
+                                else
+                                    placed.sourceStart = clip.sourceStart - plan.head * clip.speed;
+                            }
+                        } else if (!(route == Route::decoded && clip.freeze == true)) {
+                            placed.sourceStart = clip.sourceTime(placed.start);
+                        }
+
+                        const int orientation = turned(runtime.orientation, clip);
+                        const auto asset = project.asset(clip.assetID);
+                        std::optional<RenderLayer::Source> source;
+                        if (route == Route::track) {
+                            if (!runtime.hasVideoTrack || runtime.videoTrack < 0) break;
+                            Slot& slot = pair[number % 2];
+                            if (!slot.track) {
+                                slot.track = state.composition.addTrack(av::MediaType::video).trackID();
+                                required.push_back(*slot.track);
+                            }
+                            av::CompositionTrack* into = state.composition.track(*slot.track);
+                            if (!insert(placed, runtime.file, runtime.videoTrack, runtime.videoRange, *into, slot.cursor)) break;
+                            hash(placed, media, sig);
+                            source = RenderLayer::TrackSource{*slot.track, orientation};
+                        } else if (route == Route::decoded) {
+                            auto frames = runtime.reverseFrames();
+                            if (!frames) break;
+                            hash(placed, media, sig);
+                            source = RenderLayer::DecodedSource{frames, orientation, limit, SourceClock(placed)};
+                        } else {
+                            auto frames = hdr && detected.isHDR() ? runtime.hdrFrames() : runtime.reverseFrames();
+                            if (!frames || !asset) break;
+                            hash(placed, media, sig);
+                            source = RenderLayer::ReversedSource{frames, orientation, limit, SourceClock(placed), asset->duration};
+                        }
+
+                        SourceColor color = detected;
+                        if (clip.inputColor)
+                            if (auto log = SourceColor::cameraLog(*clip.inputColor))
+                                color = SourceColor::camera(*log, std::round(clip.inputExposure.value_or(0) * 10) / 10);
+                        std::optional<ScrubSource> scrub;
+                        if (detected.kind() == SourceColor::Kind::standard) {
+                            std::optional<double> reversedLength;
+                            if (route == Route::reversed && asset) reversedLength = asset->duration;
+                            scrub = ScrubSource{*clip.assetID, SourceClock(placed), reversedLength};
+                        }
+                        const bool fill = asset ? fills(canvas, *asset, clip) : false;
+                        layers.emplace_back(clip, std::move(*source), GradeBaker::cube(clip.grade), color, plan, scrub, fill);
+                        break;
+                    }
+                    case ClipKind::image: {
+                        const av::FramePtr still = media.still(clip.assetID);
+                        if (!still || still->format != av::PixelFormat::bgra8 || still->width <= 0 || still->height <= 0) break;
+                        bool opaque = true;
+                        image::Picture picture = pictureOf(*still, &opaque);
+                        const int orientation = turned(1, clip);
+                        if (orientation != 1) picture = image::oriented(picture, orientation);
+                        const image::IntRect e = picture.extent();
+                        const double s = std::min(canvas.width() / e.w, canvas.height() / e.h);
+                        const image::Affine fit = image::Affine::translation(-e.x, -e.y)
+                                                      .then(image::Affine::scale(s, s))
+                                                      .then(image::Affine::translation((canvas.width() - e.w * s) / 2,
+                                                                                       (canvas.height() - e.h * s) / 2));
+                        if (!fit.isIdentity()) picture = image::transformed(picture, fit);
+                        const bool fill = opaque && e.h > 0 && canvas.height() > 0 &&
+                                          std::fabs((static_cast<double>(e.w) / e.h) / (canvas.width() / canvas.height()) - 1) <
+                                              kSameShape;
+                        layers.emplace_back(clip, RenderLayer::ImageSource{std::move(picture)}, GradeBaker::cube(clip.grade),
+                                            SourceColor::standard(), plan, std::nullopt, fill);
+                        break;
+                    }
+                    case ClipKind::solid:
+                        layers.emplace_back(clip, RenderLayer::ColorSource{clip.color}, std::nullopt, SourceColor::standard(),
+                                            plan, std::nullopt, clip.color.a >= kOpaque);
+                        break;
+                    case ClipKind::text: {
+                        auto title = TextRenderer::image(clip.text, canvas);
+                        if (!title) break;
+                        layers.emplace_back(clip, RenderLayer::ImageSource{std::move(*title)}, std::nullopt,
+                                            SourceColor::standard(), plan, std::nullopt, false);
+                        break;
+                    }
+                    case ClipKind::audio:
+                        break;
+                }
+            }
+            if (track.hidden) {
+                // Its media stay in the composition, so neither the
+                // composition nor the signature depends on visibility.
+                layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(layerCount), layers.end());
+                required.resize(requiredCount);
+            }
+        }
+    }
+
+    if (includeAudio) buildSound(state);
+
+    auto video = std::make_shared<av::VideoComposition>();
+    video->frameDuration = frameDuration(project.fps);
+    video->renderSize = {renderSize.width(), renderSize.height()};
+    video->compositor = hdr ? av::CompositorKind::hdrTimeline : av::CompositorKind::timeline;
+    video->color = hdr ? av::ColorTags::hlg2020() : av::ColorTags::rec709();
+
+    const av::TickRange whole{0, std::max(state.composition.duration(), durationTicks)};
+    std::vector<CaptionLayer> captions;
+    if (includeVideo && project.captions && !project.captions->hidden) {
+        const auto blocks = CaptionLayout::blocks(project, [&media](const MediaAsset& asset) -> std::optional<Transcript> {
+            const auto url = media.soundURL(asset.id);
+            if (!url) return std::nullopt;
+            return Transcripts::shared().transcript(*url);
+        });
+        captions = CaptionRenderer::layers(blocks, project.captions->style);
+    }
+    const bool upscaling = upscale && !hdr;
+    auto scrub = std::make_shared<TimelineInstruction>(whole, layers, required, canvas, frame.offset, captions, upscaling, hdr);
+    for (auto& i : buildInstructions(whole, layers, required, canvas, frame.offset, captions, upscaling, hdr, scrub))
+        video->instructions.push_back(std::move(i));
+
+    BuiltTimeline built;
+    built.composition = std::make_shared<const av::Composition>(std::move(state.composition));
+    built.videoComposition = std::move(video);
+    built.scrubInstruction = std::move(scrub);
+    built.hasAudio = !state.mix.inputParameters.empty();
+    if (built.hasAudio) built.audioMix = std::make_shared<const av::AudioMix>(std::move(state.mix));
+    built.duration = duration;
+    built.signature = sig.value();
+    built.audioTracks = std::move(state.audioTracks);
+    return built;
+}
+
+}  // namespace CompositionBuilder
+
+}  // namespace qf

@@ -1,0 +1,81 @@
+// Cutting the timeline into compositor instructions: each span asks only for
+// the composition tracks that have media in it, so the players decode no
+// track that is not shown.
+
+#include <algorithm>
+
+#include "render/composition/composition_builder.h"
+
+namespace qf::CompositionBuilder {
+
+namespace {
+
+// Layers that touch a span within this many seconds take part in it.
+constexpr double kOverlapTolerance = 0.001;
+
+bool overlaps(double start, double end, double s0, double s1) {
+    return end > s0 - kOverlapTolerance && start < s1 + kOverlapTolerance;
+}
+
+bool sameSet(std::vector<av::TrackID> a, std::vector<av::TrackID> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<const TimelineInstruction>> buildInstructions(
+    av::TickRange range, const std::vector<RenderLayer>& layers, const std::vector<av::TrackID>& requiredTracks,
+    QSizeF canvas, QPointF offset, const std::vector<CaptionLayer>& captions, bool upscale, bool hdr,
+    const std::shared_ptr<const TimelineInstruction>& fallback) {
+    if (requiredTracks.size() < 2 || range.duration <= 0) return {fallback};
+
+    std::vector<av::Ticks> cuts{range.start, range.end()};
+    for (const RenderLayer& layer : layers) {
+        if (!layer.readsTrack()) continue;
+        for (double edge : {layer.start, layer.end}) {
+            const av::Ticks t = std::clamp(av::toTicks(edge), range.start, range.end());
+            if (t > range.start && t < range.end()) cuts.push_back(t);
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    if (cuts.size() < 3) return {fallback};
+
+    struct Span {
+        av::Ticks start, end;
+        std::vector<av::TrackID> ids;
+    };
+    std::vector<Span> spans;
+    for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const double s0 = av::fromTicks(cuts[i]), s1 = av::fromTicks(cuts[i + 1]);
+        std::vector<av::TrackID> ids;
+        for (const RenderLayer& layer : layers) {
+            const auto id = layer.trackID();
+            if (!id || !overlaps(layer.start, layer.end, s0, s1)) continue;
+            if (std::find(ids.begin(), ids.end(), *id) == ids.end()) ids.push_back(*id);
+        }
+        if (!spans.empty() && sameSet(spans.back().ids, ids))
+            spans.back().end = cuts[i + 1];
+        else
+            spans.push_back({cuts[i], cuts[i + 1], std::move(ids)});
+    }
+    if (spans.size() < 2) return {fallback};
+
+    std::vector<std::shared_ptr<const TimelineInstruction>> out;
+    for (const Span& span : spans) {
+        const double s0 = av::fromTicks(span.start), s1 = av::fromTicks(span.end);
+        std::vector<RenderLayer> inSpan;
+        for (const RenderLayer& layer : layers)
+            if (overlaps(layer.start, layer.end, s0, s1)) inSpan.push_back(layer);
+        std::vector<CaptionLayer> shown;
+        for (const CaptionLayer& c : captions)
+            if (overlaps(c.start, c.end, s0, s1)) shown.push_back(c);
+        out.push_back(std::make_shared<TimelineInstruction>(av::TickRange::from(span.start, span.end), std::move(inSpan),
+                                                            span.ids, canvas, offset, std::move(shown), upscale, hdr));
+    }
+    return out;
+}
+
+}  // namespace qf::CompositionBuilder

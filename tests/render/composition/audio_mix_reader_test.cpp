@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "composition_fixture.h"
+#include "platform/av/audio_mix_reader.h"
+#include "render/composition/composition_builder.h"
+
+namespace qf {
+namespace {
+
+using test::OpenedMedia;
+
+// The whole render as interleaved stereo.
+std::vector<float> renderAll(const BuiltTimeline& built, std::shared_ptr<const av::AudioMix> mix = nullptr) {
+    auto reader = av::AudioMixReader::open(built.composition, mix ? mix : built.audioMix, av::TimeRange::toEnd(0));
+    EXPECT_TRUE(reader);
+    std::vector<float> out;
+    av::AudioBuffer buf;
+    double expectedPts = 0;
+    while (reader && reader->next(buf)) {
+        EXPECT_EQ(buf.sampleRate, 48000);
+        EXPECT_EQ(buf.channels, 2);
+        EXPECT_NEAR(buf.pts, expectedPts, 1e-9);
+        expectedPts += buf.frames / 48000.0;
+        out.insert(out.end(), buf.floats(), buf.floats() + buf.frames * 2);
+    }
+    if (reader) {
+        EXPECT_EQ(reader->status(), av::ReaderStatus::completed);
+    }
+    return out;
+}
+
+double rms(const std::vector<float>& s, double from, double to) {
+    const auto a = static_cast<std::size_t>(from * 48000) * 2, b = static_cast<std::size_t>(to * 48000) * 2;
+    double sum = 0;
+    for (std::size_t i = a; i < b && i < s.size(); ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / static_cast<double>(b - a));
+}
+
+// Frequency of the left channel from its rising zero crossings.
+double frequency(const std::vector<float>& s, double from, double to) {
+    int crossings = 0;
+    for (auto i = static_cast<std::size_t>(from * 48000); i + 1 < static_cast<std::size_t>(to * 48000); ++i)
+        if (s[2 * i] < 0 && s[2 * i + 2] >= 0) ++crossings;
+    return crossings / (to - from);
+}
+
+class AudioMixReaderTest : public ::testing::Test {
+protected:
+    OpenedMedia media;
+    MediaAsset sound;
+    Uuid a1, a2;
+    void SetUp() override {
+        sound = media.open(test::tone());
+        a1 = media.project.audioTracks.get()[0].id;
+        a2 = media.project.audioTracks.get()[1].id;
+    }
+    std::optional<BuiltTimeline> build() {
+        return CompositionBuilder::build(media.project, media.store, QSizeF(16, 16), false, true, std::nullopt, false, false);
+    }
+};
+
+TEST_F(AudioMixReaderTest, RendersPlacedSoundWithItsFadeAndGain) {
+    Clip clip{.trackID = a1, .kind = ClipKind::audio, .assetID = sound.id, .start = 0.5, .duration = 2, .sourceStart = 1};
+    clip.fadeIn = 1;
+    clip.gainDB = -6;
+    media.project.clips.push_back(clip);
+    auto built = build();
+    ASSERT_TRUE(built && built->hasAudio);
+    const auto out = renderAll(*built);
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(2.5 * 48000) * 2);
+    const double full = test::kTonePeak / std::sqrt(2.0) * std::pow(10.0, -6 / 20.0);
+    EXPECT_LT(rms(out, 0, 0.45), 1e-4);               // nothing before the clip
+    EXPECT_NEAR(rms(out, 0.7, 0.8), full * 0.25, full * 0.05);  // a quarter into the fade
+    EXPECT_NEAR(rms(out, 1.6, 2.4), full, full * 0.05);
+    EXPECT_NEAR(frequency(out, 1.6, 2.4), 440, 5);
+    // Both channels carry the mono source.
+    EXPECT_NEAR(out[2 * 96000], out[2 * 96000 + 1], 1e-6);
+}
+
+TEST_F(AudioMixReaderTest, DoubleSpeedKeepsThePitchOrRaisesItWithVarispeed) {
+    Clip clip{.trackID = a1, .kind = ClipKind::audio, .assetID = sound.id, .start = 0, .duration = 1.5, .sourceStart = 0,
+              .speed = 2};
+    media.project.clips.push_back(clip);
+    auto built = build();
+    ASSERT_TRUE(built && built->audioMix);
+    ASSERT_EQ(built->audioMix->inputParameters[0].timePitchAlgorithm, av::TimePitchAlgorithm::spectral);
+    const auto kept = renderAll(*built);
+    ASSERT_EQ(kept.size(), static_cast<std::size_t>(1.5 * 48000) * 2);
+    EXPECT_NEAR(frequency(kept, 0.3, 1.2), 440, 10);
+    EXPECT_NEAR(rms(kept, 0.3, 1.2), test::kTonePeak / std::sqrt(2.0), 0.1 * test::kTonePeak);
+
+    auto tape = std::make_shared<av::AudioMix>(*built->audioMix);
+    tape->inputParameters[0].timePitchAlgorithm = av::TimePitchAlgorithm::varispeed;
+    const auto raised = renderAll(*built, tape);
+    EXPECT_NEAR(frequency(raised, 0.3, 1.2), 880, 10);
+}
+
+TEST_F(AudioMixReaderTest, TracksAreSummedAndCancelStopsReading) {
+    media.project.clips.push_back(
+        Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = sound.id, .start = 0, .duration = 1});
+    media.project.clips.push_back(
+        Clip{.trackID = a2, .kind = ClipKind::audio, .assetID = sound.id, .start = 0, .duration = 1});
+    auto built = build();
+    ASSERT_TRUE(built);
+    const auto both = renderAll(*built);
+    // The same tone twice, in phase: double the level.
+    EXPECT_NEAR(rms(both, 0.2, 0.8), 2 * test::kTonePeak / std::sqrt(2.0), 0.02 * test::kTonePeak);
+
+    auto reader = av::AudioMixReader::open(built->composition, built->audioMix, av::TimeRange::toEnd(0));
+    ASSERT_TRUE(reader);
+    av::AudioBuffer buf;
+    ASSERT_TRUE(reader->next(buf));
+    reader->cancel();
+    EXPECT_FALSE(reader->next(buf));
+    EXPECT_EQ(reader->status(), av::ReaderStatus::cancelled);
+}
+
+TEST(AudioMixReaderOpen, NothingToReadWithoutSound) {
+    auto empty = std::make_shared<av::Composition>();
+    std::string error;
+    EXPECT_FALSE(av::AudioMixReader::open(empty, nullptr, av::TimeRange::toEnd(0), {}, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(av::AudioMixReader::open(nullptr, nullptr, av::TimeRange::toEnd(0)));
+}
+
+}  // namespace
+}  // namespace qf
