@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "model/audio_crossfade.h"
+#include "model/fade_shape.h"
 #include "model/edit_constants.h"
 #include "model/project.h"
 #include "model/transition_plan.h"

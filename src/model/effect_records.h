@@ -19,10 +19,6 @@ namespace qf {
 // The shape of a clip's own fade in or out; an absent curve counts as linear.
 enum class FadeCurve { linear, easeIn, easeOut, smooth };
 
-// A fade's level at progress x (0…1) along its curve (an edit rule, defined
-// with the other sound envelopes).
-double fadeShape(FadeCurve curve, double x);
-
 enum class TransitionKind { dissolve, dipToBlack, wipe };
 
 // The transition into a clip from the clip before it; stored on the incoming

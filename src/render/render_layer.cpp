@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/fade_shape.h"
 #include "render/clip_effects.h"
 
 namespace qf {

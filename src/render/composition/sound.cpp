@@ -9,6 +9,7 @@
 #include "export/levels/audio_levels.h"
 #include "media/media_store.h"
 #include "model/audio_crossfade.h"
+#include "model/fade_shape.h"
 #include "render/composition/build_state.h"
 #include "render/composition/composition_builder.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "composition_fixture.h"
+#include "export/levels/audio_levels.h"
 #include "render/composition/composition_builder.h"
 
 namespace qf {
@@ -183,6 +184,53 @@ TEST_F(SoundTest, DuckingUnderAnotherTrackSamplesTheLevel) {
     EXPECT_NEAR(p->volume(1.5), 0.1, 1e-4);
     EXPECT_NEAR(p->volume(3.5), 1, 1e-6);
     EXPECT_NE(ducked->signature, 0u);
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+TEST(DuckingLevels, DuckGainFallsBeforeHoldsAndRisesAfter) {
+    const std::vector<AudioLevels::Span> spans{{2, 3}};
+    struct Case {
+        double t, expected;
+    } cases[] = {{1.85, 1}, {1.925, 0.55}, {2, 0.1}, {2.5, 0.1}, {3, 0.1}, {3.25, 0.55}, {3.5, 1}, {5, 1}};
+    for (const auto& c : cases) EXPECT_NEAR(AudioLevels::duckGain(c.t, spans, 0.1), c.expected, 1e-9) << c.t;
+    // Two spans near each other: the smaller gain wins.
+    EXPECT_NEAR(AudioLevels::duckGain(3.2, {{2, 3}, {3.3, 4}}, 0), 0.4, 1e-9);
+    EXPECT_DOUBLE_EQ(AudioLevels::duckGain(1, {}, 0), 1);
+}
+
+TEST(DuckingLevels, ActivityMergesCloseSpansAndClosesAtTheClipEnd) {
+    test::OpenedMedia media;
+    const MediaAsset sound = media.open(test::tone());
+    const Uuid a1 = media.project.audioTracks.get()[0].id;
+    Waveform w;
+    w.peaksPerSecond = 200;
+    w.peaks.assign(800, 0.0f);
+    // Loud from 0.5 s to 1 s, 1.3 s to 1.5 s (0.3 s later: merged), and from
+    // 2.4 s to the end (0.9 s later: apart).
+    auto loud = [&](double from, double to) {
+        for (auto i = static_cast<std::size_t>(from * 200); i < static_cast<std::size_t>(to * 200); ++i) w.peaks[i] = 0.5f;
+    };
+    loud(0.5, 1);
+    loud(1.3, 1.5);
+    loud(2.4, 4);
+    media.store.waveforms_[sound.id] = w;
+    media.project.clips.push_back(
+        Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = sound.id, .start = 0, .duration = 3});
+    const auto spans = AudioLevels::activity(a1, media.project, media.store);
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_NEAR(spans[0].start, 0.5, 0.051);
+    EXPECT_NEAR(spans[0].end, 1.5, 0.051);
+    EXPECT_NEAR(spans[1].start, 2.4, 0.051);
+    EXPECT_DOUBLE_EQ(spans[1].end, 3);
+
+    // A clip turned down to silence has no activity.
+    media.project.clips.at(0).gainDB = -60;
+    EXPECT_TRUE(AudioLevels::activity(a1, media.project, media.store).empty());
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "composition_fixture.h"
+#include "render/composition/composition_builder.h"
+#include "render/composition/source_frames.h"
+
+namespace qf {
+namespace {
+
+using test::MediaFixtures;
+
+int frameIndex(const av::FramePtr& f) {
+    EXPECT_TRUE(f);
+    if (!f) return -1;
+    return MediaFixtures::frameOfGrey(av::componentAt(*f, f->width / 2, f->height / 2, 1) * 255);
+}
+
+TEST(SourceFrames, TrackFramesFollowTheCompositionForwardsAndBack) {
+    test::OpenedMedia media;
+    const MediaAsset clipMedia = media.open(MediaFixtures::shared().h264());
+    const Uuid v1 = media.project.videoTracks.get()[0].id;
+    media.project.clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = clipMedia.id, .start = 1,
+                                       .duration = 1, .sourceStart = 0.5});
+    auto built = CompositionBuilder::build(media.project, media.store, QSizeF(64, 36), true, false, std::nullopt, false, false);
+    ASSERT_TRUE(built);
+    const auto& layer = built->scrubInstruction->layers.at(0);
+    ASSERT_TRUE(layer.trackID());
+
+    SourceFrames frames(built->composition);
+    struct Step {
+        double time;
+        int frame;
+    } steps[] = {{1.25, 22}, {1.26, 22}, {1.5, 30}, {1.9, 42}, {1.1, 18}, {1.0, 15}};
+    for (const auto& s : steps) EXPECT_EQ(frameIndex(frames.frame(layer, s.time)), s.frame) << s.time;
+    EXPECT_FALSE(frames.trackFrame(*layer.trackID(), 0.5));  // before the clip
+    EXPECT_FALSE(frames.trackFrame(99, 1.5));
+}
+
+TEST(SourceFrames, StraightAlphaBecomesPremultiplied) {
+    auto f = av::VideoFrame::allocate(2, 1, av::PixelFormat::bgra8);
+    const std::uint8_t pixels[8] = {0, 0, 255, 128, 10, 20, 30, 255};
+    std::memcpy(f->row(0), pixels, 8);
+    const auto p = SourceFrames::premultiplied(f);
+    EXPECT_EQ(p->row(0)[2], 128);
+    EXPECT_EQ(p->row(0)[3], 128);
+    EXPECT_EQ(p->row(0)[4], 10);
+    // An opaque frame is passed through as it is.
+    auto opaque = av::VideoFrame::allocate(1, 1, av::PixelFormat::bgra8);
+    const std::uint8_t solid[4] = {1, 2, 3, 255};
+    std::memcpy(opaque->row(0), solid, 4);
+    const av::FramePtr same = opaque;
+    EXPECT_EQ(SourceFrames::premultiplied(same), same);
+
+    EXPECT_TRUE(SourceFrames::hasAlpha("yuva444p10le"));
+    EXPECT_TRUE(SourceFrames::hasAlpha("rgba"));
+    EXPECT_FALSE(SourceFrames::hasAlpha("yuv420p"));
+    EXPECT_FALSE(SourceFrames::hasAlpha("gray"));
+}
+
+}  // namespace
+}  // namespace qf
