@@ -9,6 +9,7 @@
 #include "platform/image/operations.h"
 #include "render/base_video.h"
 #include "render/composition/build_state.h"
+#include "render/composition/source_frames.h"
 #include "render/grade_baking.h"
 #include "render/title_image.h"
 #include "speech/caption_layout.h"
@@ -34,22 +35,13 @@ double roundAway(double v) { return std::round(v); }
 // The four turns of an upright picture, clockwise.
 constexpr int kTurns[4] = {1, 6, 3, 8};
 
-// A still as a premultiplied picture.
-image::Picture pictureOf(const av::VideoFrame& still, bool* opaque) {
-    image::Frame frame = image::Frame::make(still.width, still.height, image::PixelFormat::bgra8);
-    bool allOpaque = true;
-    for (int y = 0; y < still.height; ++y) {
-        const std::uint8_t* src = still.row(y);
-        std::uint8_t* dst = frame.row(y);
-        for (int x = 0; x < still.width; ++x) {
-            const unsigned a = src[4 * x + 3];
-            if (a != 255) allOpaque = false;
-            for (int c = 0; c < 3; ++c) dst[4 * x + c] = static_cast<std::uint8_t>((src[4 * x + c] * a + 127) / 255);
-            dst[4 * x + 3] = static_cast<std::uint8_t>(a);
-        }
-    }
-    if (opaque) *opaque = allOpaque;
-    return {frame, 0, 0};
+// A still as a premultiplied picture (sharing the still's pixels when it is
+// opaque).
+image::Picture pictureOf(const av::FramePtr& still, bool* opaque) {
+    const av::FramePtr p = SourceFrames::premultiplied(still);
+    if (opaque) *opaque = p == still;
+    auto* bytes = const_cast<std::uint8_t*>(p->row(0));
+    return {image::Frame::wrap(bytes, p->width, p->height, p->stride, image::PixelFormat::bgra8, p), 0, 0};
 }
 
 struct Slot {
@@ -260,7 +252,7 @@ std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QS
                         const av::FramePtr still = media.still(clip.assetID);
                         if (!still || still->format != av::PixelFormat::bgra8 || still->width <= 0 || still->height <= 0) break;
                         bool opaque = true;
-                        image::Picture picture = pictureOf(*still, &opaque);
+                        image::Picture picture = pictureOf(still, &opaque);
                         const int orientation = turned(1, clip);
                         if (orientation != 1) picture = image::oriented(picture, orientation);
                         const image::IntRect e = picture.extent();

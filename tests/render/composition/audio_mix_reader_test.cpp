@@ -46,23 +46,10 @@ double frequency(const std::vector<float>& s, double from, double to) {
     return crossings / (to - from);
 }
 
-class AudioMixReaderTest : public ::testing::Test {
-protected:
-    OpenedMedia media;
-    MediaAsset sound;
-    Uuid a1, a2;
-    void SetUp() override {
-        sound = media.open(test::tone());
-        a1 = media.project.audioTracks.get()[0].id;
-        a2 = media.project.audioTracks.get()[1].id;
-    }
-    std::optional<BuiltTimeline> build() {
-        return CompositionBuilder::build(media.project, media.store, QSizeF(16, 16), false, true, std::nullopt, false, false);
-    }
-};
+using AudioMixReaderTest = test::SoundFixture;
 
 TEST_F(AudioMixReaderTest, RendersPlacedSoundWithItsFadeAndGain) {
-    Clip clip{.trackID = a1, .kind = ClipKind::audio, .assetID = sound.id, .start = 0.5, .duration = 2, .sourceStart = 1};
+    Clip clip = audio(0.5, 2, 1);
     clip.fadeIn = 1;
     clip.gainDB = -6;
     media.project.clips.push_back(clip);
@@ -80,8 +67,8 @@ TEST_F(AudioMixReaderTest, RendersPlacedSoundWithItsFadeAndGain) {
 }
 
 TEST_F(AudioMixReaderTest, DoubleSpeedKeepsThePitchOrRaisesItWithVarispeed) {
-    Clip clip{.trackID = a1, .kind = ClipKind::audio, .assetID = sound.id, .start = 0, .duration = 1.5, .sourceStart = 0,
-              .speed = 2};
+    Clip clip = audio(0, 1.5);
+    clip.speed = 2;
     media.project.clips.push_back(clip);
     auto built = build();
     ASSERT_TRUE(built && built->audioMix);
@@ -98,10 +85,10 @@ TEST_F(AudioMixReaderTest, DoubleSpeedKeepsThePitchOrRaisesItWithVarispeed) {
 }
 
 TEST_F(AudioMixReaderTest, TracksAreSummedAndCancelStopsReading) {
-    media.project.clips.push_back(
-        Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = sound.id, .start = 0, .duration = 1});
-    media.project.clips.push_back(
-        Clip{.trackID = a2, .kind = ClipKind::audio, .assetID = sound.id, .start = 0, .duration = 1});
+    media.project.clips.push_back(audio(0, 1));
+    Clip other = audio(0, 1);
+    other.trackID = a2;
+    media.project.clips.push_back(other);
     auto built = build();
     ASSERT_TRUE(built);
     const auto both = renderAll(*built);

@@ -3,10 +3,13 @@
 // A media store with files made at test time opened in it, and a project
 // whose library lists them, for building compositions from real media.
 
+#include <gtest/gtest.h>
+
 #include <QString>
 
 #include "media/media_store.h"
 #include "model/project.h"
+#include "render/composition/composition_builder.h"
 #include "support/media_fixtures.h"
 
 namespace qf::test {
@@ -68,6 +71,28 @@ struct OpenedMedia {
     }
 
     std::uint64_t identity = 0;
+};
+
+// A project with the tone file open and clips on its audio tracks, built
+// for sound only.
+class SoundFixture : public ::testing::Test {
+protected:
+    OpenedMedia media;
+    MediaAsset sound;
+    Uuid a1, a2;
+
+    void SetUp() override {
+        sound = media.open(tone());
+        a1 = media.project.audioTracks.get()[0].id;
+        a2 = media.project.audioTracks.get()[1].id;
+    }
+    Clip audio(double start, double duration, double sourceStart = 0) {
+        return Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = sound.id, .start = start, .duration = duration,
+                    .sourceStart = sourceStart};
+    }
+    std::optional<BuiltTimeline> build(bool keepAll = false) {
+        return CompositionBuilder::build(media.project, media.store, QSizeF(16, 16), false, true, std::nullopt, keepAll, false);
+    }
 };
 
 }  // namespace qf::test

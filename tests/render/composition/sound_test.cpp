@@ -12,24 +12,8 @@ namespace {
 using av::toTicks;
 using test::OpenedMedia;
 
-class SoundTest : public ::testing::Test {
+class SoundTest : public test::SoundFixture {
 protected:
-    OpenedMedia media;
-    MediaAsset sound;
-    Uuid a1, a2;
-
-    void SetUp() override {
-        sound = media.open(test::tone());
-        a1 = media.project.audioTracks.get()[0].id;
-        a2 = media.project.audioTracks.get()[1].id;
-    }
-    Clip audio(double start, double duration, double sourceStart = 0) {
-        return Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = sound.id, .start = start, .duration = duration,
-                    .sourceStart = sourceStart};
-    }
-    std::optional<BuiltTimeline> build(bool keepAll = false) {
-        return CompositionBuilder::build(media.project, media.store, QSizeF(16, 16), false, true, std::nullopt, keepAll, false);
-    }
     const av::AudioMixInputParameters& params(const BuiltTimeline& b, std::size_t i = 0) {
         return b.audioMix->inputParameters.at(i);
     }
