@@ -41,7 +41,9 @@ image::Picture pictureOf(const av::FramePtr& still, bool* opaque) {
     const av::FramePtr p = SourceFrames::premultiplied(still);
     if (opaque) *opaque = p == still;
     auto* bytes = const_cast<std::uint8_t*>(p->row(0));
-    return {image::Frame::wrap(bytes, p->width, p->height, p->stride, image::PixelFormat::bgra8, p), 0, 0};
+    return {image::Frame::wrap(bytes, p->width, p->height, p->stride, image::PixelFormat::bgra8,
+                               std::const_pointer_cast<av::VideoFrame>(p)),
+            0, 0};
 }
 
 struct Slot {

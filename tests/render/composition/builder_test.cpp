@@ -214,6 +214,34 @@ TEST_F(BuilderTest, StillsSolidsAndTitlesMakeLayersWithoutCuts) {
     EXPECT_EQ(built->videoComposition->instructions.size(), 1u);
 }
 
+TEST_F(BuilderTest, StillsAreFittedToTheCanvasAndFillItOnlyWhenOpaque) {
+    const MediaAsset picture{.kind = MediaKind::image, .width = 32, .height = 18};
+    media.project.assets.push_back(picture);
+    auto still = av::VideoFrame::allocate(32, 18, av::PixelFormat::bgra8);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 32; ++x) {
+            std::uint8_t* p = still->row(y) + 4 * x;
+            p[0] = 0, p[1] = 0, p[2] = 200, p[3] = 255;
+        }
+    media.store.stills_[picture.id] = still;
+    media.project.clips.push_back(
+        Clip{.trackID = v1, .kind = ClipKind::image, .assetID = picture.id, .start = 0, .duration = 2});
+    auto built = build();
+    ASSERT_TRUE(built);
+    ASSERT_EQ(built->scrubInstruction->layers.size(), 1u);
+    const auto& layer = built->scrubInstruction->layers[0];
+    const auto* image = std::get_if<RenderLayer::ImageSource>(&layer.source);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->picture.extent(), (image::IntRect{0, 0, 640, 360}));
+    EXPECT_TRUE(layer.fillsCanvas);
+
+    // Half transparent pixels are premultiplied and keep it from filling.
+    still->row(0)[3] = 100;
+    built = build();
+    const auto& seeThrough = built->scrubInstruction->layers.at(0);
+    EXPECT_FALSE(seeThrough.fillsCanvas);
+}
+
 TEST_F(BuilderTest, ASoundOnlyBuildHasOneInstructionWithoutLayers) {
     media.project.clips.push_back(video(v1, 0, 2));
     auto built = CompositionBuilder::build(media.project, media.store, QSizeF(16, 16), false, true, std::nullopt, true, false);

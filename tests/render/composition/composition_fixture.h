@@ -33,6 +33,7 @@ inline QString tone(int hz = 440, const char* name = "tone440.wav") {
 
 // A store whose waveforms a test can set.
 struct TestMediaStore : MediaStore {
+    using MediaStore::stills_;
     using MediaStore::waveforms_;
 };
 
