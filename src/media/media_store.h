@@ -132,6 +132,8 @@ using CancelToken = std::shared_ptr<CancelFlag>;
 class MediaStore : public QObject {
     Q_OBJECT
 public:
+    // The caches of graded, titled and effected pictures shared by everything that renders this store's media.
+    RenderContext& renderContext() const { return *renderContext_; }
     using FileStamp = qf::FileStamp;
 
     // What the probe measured of a movie or sound file.

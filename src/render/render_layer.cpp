@@ -1,5 +1,7 @@
 #include "render/render_layer.h"
 
+#include "render/source/render_context.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,7 +20,8 @@ double through(const TransitionEdge& e, double t) { return unit((t - e.start) / 
 }  // namespace
 
 RenderLayer::RenderLayer(const Clip& clip, Source source, std::optional<image::ColorCube> cube, SourceColor color,
-                         const TransitionPlan& plan, std::optional<ScrubSource> scrub, bool fillsCanvas)
+                         const TransitionPlan& plan, std::optional<ScrubSource> scrub, bool fillsCanvas,
+                         RenderContext* context)
     : start(clip.start - plan.head),
       end(clip.start + clip.duration + plan.tail),
       fadeStart(clip.start),
@@ -52,7 +55,11 @@ RenderLayer::RenderLayer(const Clip& clip, Source source, std::optional<image::C
         std::optional<LevelsAdjust> lv;
         if (clip.hueSaturation && clip.hueSaturation->on) hs = clip.hueSaturation;
         if (clip.levels && clip.levels->on) lv = clip.levels;
-        if (hs || lv) adjust = ClipEffects::adjustTable(hs, lv);
+        if (hs || lv) {
+            // Without a renderer's context the table is made once, uncached.
+            RenderContext scratch;
+            adjust = ClipEffects::adjustTable(context ? *context : scratch, hs, lv);
+        }
     }
 }
 

@@ -27,6 +27,8 @@
 
 namespace qf {
 
+class RenderContext;
+
 // Where the scrub path finds a layer's small cached frames.
 struct ScrubSource {
     Uuid asset;
@@ -91,7 +93,8 @@ struct RenderLayer {
     bool fillsCanvas = false;
 
     RenderLayer(const Clip& clip, Source source, std::optional<image::ColorCube> cube, SourceColor color,
-                const TransitionPlan& plan, std::optional<ScrubSource> scrub, bool fillsCanvas);
+                const TransitionPlan& plan, std::optional<ScrubSource> scrub, bool fillsCanvas,
+                RenderContext* context = nullptr);
 
     bool readsTrack() const { return std::holds_alternative<TrackSource>(source); }
     // The composition track it reads, or none.

@@ -247,7 +247,7 @@ std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QS
                             scrub = ScrubSource{*clip.assetID, SourceClock(placed), reversedLength};
                         }
                         const bool fill = asset ? fills(canvas, *asset, clip) : false;
-                        layers.emplace_back(clip, std::move(*source), GradeBaker::cube(clip.grade), color, plan, scrub, fill);
+                        layers.emplace_back(clip, std::move(*source), GradeBaker::cube(media.renderContext(), clip.grade), color, plan, scrub, fill, &media.renderContext());
                         break;
                     }
                     case ClipKind::image: {
@@ -267,8 +267,8 @@ std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QS
                         const bool fill = opaque && e.h > 0 && canvas.height() > 0 &&
                                           std::fabs((static_cast<double>(e.w) / e.h) / (canvas.width() / canvas.height()) - 1) <
                                               kSameShape;
-                        layers.emplace_back(clip, RenderLayer::ImageSource{std::move(picture)}, GradeBaker::cube(clip.grade),
-                                            SourceColor::standard(), plan, std::nullopt, fill);
+                        layers.emplace_back(clip, RenderLayer::ImageSource{std::move(picture)}, GradeBaker::cube(media.renderContext(), clip.grade),
+                                            SourceColor::standard(), plan, std::nullopt, fill, &media.renderContext());
                         break;
                     }
                     case ClipKind::solid:
@@ -276,7 +276,7 @@ std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QS
                                             plan, std::nullopt, clip.color.a >= kOpaque);
                         break;
                     case ClipKind::text: {
-                        auto title = TextRenderer::image(clip.text, canvas);
+                        auto title = TextRenderer::image(media.renderContext(), clip.text, canvas);
                         if (!title) break;
                         layers.emplace_back(clip, RenderLayer::ImageSource{std::move(*title)}, std::nullopt,
                                             SourceColor::standard(), plan, std::nullopt, false);
