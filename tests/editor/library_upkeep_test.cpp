@@ -9,12 +9,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-#include <QThreadPool>
 
 #include "editor_fixture.h"
 #include "media/held_media.h"
 #include "media/media_store.h"
 #include "media/promised_files.h"
+#include "platform/core/worker_pool.h"
 #include "playback/gate/blocking_work.h"
 #include "support/media_fixtures.h"
 
@@ -29,8 +29,8 @@ protected:
         // the temporary folder goes.
         models.clear();
         for (int round = 0; round < 3; ++round) {  // one queue's work may start the other's
-            QThreadPool::globalInstance()->waitForDone();
-            BlockingWork::queue().waitForDone();
+            backgroundWork().waitForIdle();
+            BlockingWork::queue().waitForIdle();
             QCoreApplication::processEvents();
         }
         HeldMedia::setFolderForTests(std::nullopt);
