@@ -1,5 +1,7 @@
 #include "mcp/mcp_server.h"
 
+#include <sys/socket.h>
+
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QTcpServer>
@@ -58,7 +60,8 @@ struct MCPServer::Connection : QObject {
     QByteArray buffer;
     QTimer idle;
     QTimer deadline;
-    bool answered = false;  // a whole request arrived; no more reading
+    bool answered = false;   // a whole request arrived; no more reading
+    bool lingering = false;  // answered and half-closed; what still arrives is dropped
 };
 
 MCPServer& MCPServer::shared() {
@@ -186,6 +189,10 @@ void MCPServer::drop(QTcpSocket* socket) {
 
 void MCPServer::readFrom(QTcpSocket* socket) {
     auto* c = socket->findChild<Connection*>(QStringLiteral("connection"), Qt::FindDirectChildrenOnly);
+    if (c && c->lingering) {
+        socket->readAll();
+        return;
+    }
     if (!c || c->answered) return;
     while (socket->bytesAvailable() > 0) {
         const QByteArray bytes = socket->read(kReadSize);
@@ -227,7 +234,26 @@ void MCPServer::send(QTcpSocket* socket, const char* status, const QByteArray& b
     for (const auto& [name, value] : headers) head += QByteArray::fromStdString(name + ": " + value + "\r\n");
     head += "\r\n";
     socket->write(head + body);
-    socket->disconnectFromHost();
+    auto* c = socket->findChild<Connection*>(QStringLiteral("connection"), Qt::FindDirectChildrenOnly);
+    if (!c) {
+        socket->disconnectFromHost();
+        return;
+    }
+    // The peer may still be sending (bytes after the body, the rest of a
+    // refused upload). Closing with those unread makes the kernel answer with
+    // a reset, which can destroy the answer before the peer reads it. So the
+    // answer goes out, only our side closes, what still arrives is dropped,
+    // and the connection ends when the peer closes or after a short wait.
+    c->lingering = true;
+    c->idle.start(kLingerMs);
+    const auto closeOurSide = [socket] {
+        if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
+            ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, closeOurSide);
+    socket->flush();
+    closeOurSide();
+    socket->readAll();
 }
 
 Json MCPServer::error(const Json& id, int code, const std::string& message) {

@@ -31,6 +31,8 @@ public:
 
     static constexpr quint16 kPort = 47920;
     static constexpr qsizetype kReadSize = 1'048'576;
+    // How long an answered connection waits for its peer to close.
+    static constexpr int kLingerMs = 2000;
     static constexpr qsizetype kBufferLimit = 33'554'432;
 
     // What one connection may cost. A silent connection is closed after the
