@@ -247,16 +247,16 @@ void searchMedia(const CallPtr& call) {
             found.push_back(std::move(entry));
         }
         Json out = {{"found", found}, {"times", "Seconds in each file, like source_start."}};
-        std::vector<std::string> parts;
+        std::vector<std::string> pieces;
         if (unseen > 0) {
-            parts.push_back(std::to_string(unseen) + " item" + (unseen == 1 ? " hasn't" : "s haven't") +
-                            " been looked through yet");
+            pieces.push_back(std::to_string(unseen) + " item" + (unseen == 1 ? " hasn't" : "s haven't") +
+                             " been looked through yet");
         }
         if (unheard > 0)
-            parts.push_back(std::to_string(unheard) + " haven't been heard yet (get_transcript hears one now)");
-        if (!parts.empty()) {
+            pieces.push_back(std::to_string(unheard) + " haven't been heard yet (get_transcript hears one now)");
+        if (!pieces.empty()) {
             std::string note;
-            for (const std::string& p : parts) note += (note.empty() ? "" : "; ") + p;
+            for (const std::string& p : pieces) note += (note.empty() ? "" : "; ") + p;
             out["note"] = note + ".";
         }
         return json(out);

@@ -102,7 +102,7 @@ TEST_F(InspectionTest, SearchByWhatShowsAndWhatIsSaid) {
     EXPECT_EQ(r["found"][0], (Json{{"asset_id", redCar.id.toString()}, {"name", "Red car.mov"}}));
     EXPECT_EQ(r["note"], "1 item hasn't been looked through yet.");
 
-    // Said: photos never take part; items not heard yet are counted.
+    // Said: photos are never searched; items not heard yet are counted.
     giveTranscript(song, transcriptOf({{0, 0.5, "we"}, {0.6, 1, "go"}, {1.2, 1.6, "home"}}));
     r = reply("search_media", {{"said", "Go Home"}});
     ASSERT_EQ(r["found"].size(), 1u);
