@@ -10,7 +10,7 @@ namespace qf::analysis {
 QImage pictureOf(const av::FramePtr& frame) {
     if (!frame) return {};
     av::FramePtr bgra = av::toBGRA8(frame);
-    return QImage(bgra->data, bgra->width, bgra->height, static_cast<qsizetype>(bgra->stride), QImage::Format_RGB32).copy();
+    return QImage(bgra->row(0), bgra->width(), bgra->height(), static_cast<qsizetype>(bgra->stride()), QImage::Format_RGB32).copy();
 }
 
 QImage thumbnail(const QString& path, int maxSide) {

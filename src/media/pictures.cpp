@@ -16,7 +16,7 @@ namespace qf {
 QImage imageOf(const av::FramePtr& frame) {
     if (!frame) return {};
     const av::FramePtr bgra = av::toBGRA8(frame);
-    QImage image(bgra->data, bgra->width, bgra->height, static_cast<qsizetype>(bgra->stride), QImage::Format_ARGB32);
+    QImage image(bgra->row(0), bgra->width(), bgra->height(), static_cast<qsizetype>(bgra->stride()), QImage::Format_ARGB32);
     return image.copy();  // owns its pixels
 }
 

@@ -42,7 +42,7 @@ TEST_F(Restore, OpensMoviesSoundsAndStillsAndReconvertsAMissingCopy) {
     EXPECT_EQ(converted.at(lostCopy.id), FFmpeg::outputFor(lostCopy.path).toStdString());
     EXPECT_EQ(store.runtimes.at(lostCopy.id).path(), converted.at(lostCopy.id));
     ASSERT_TRUE(waitUntil([&] { return store.still(still.id) != nullptr; }));
-    EXPECT_EQ(store.still(still.id)->width, 8);
+    EXPECT_EQ(store.still(still.id)->width(), 8);
 
     // Open assets are not opened again; images go to the still loader each time.
     const auto identity = store.runtimes.at(movie.id).identity;
@@ -66,8 +66,8 @@ TEST_F(Pictures, ThumbnailsShareWholeMillisecondsAndArriveLater) {
     EXPECT_EQ(store.thumbnail(movie->id, 0.9996), nullptr) << "on its way";
     ASSERT_TRUE(waitUntil([&] { return store.thumbnail(movie->id, 1.0) != nullptr; }));
     const av::FramePtr thumb = store.thumbnail(movie->id, 1.0);
-    EXPECT_LE(thumb->width, 320);
-    EXPECT_LE(thumb->height, 120);
+    EXPECT_LE(thumb->width(), 320);
+    EXPECT_LE(thumb->height(), 120);
 
     EXPECT_EQ(store.thumbnail(sound->id, 0.5), nullptr);
     EXPECT_FALSE(store.thumbPending(ThumbKey::make(sound->id, 0.5))) << "sounds have no thumbnails";
@@ -89,7 +89,7 @@ TEST_F(Pictures, SkimmingFramesAreCachedAndViewerFramesDelivered) {
     av::FramePtr viewer;
     store.viewerFrame(movie->id, 1.0, true, [&](av::FramePtr f) { viewer = f; });
     ASSERT_TRUE(waitUntil([&] { return viewer != nullptr; }));
-    EXPECT_EQ(viewer->width, 64);
+    EXPECT_EQ(viewer->width(), 64);
 }
 
 class RecordingStrips : public ScrubStrips {

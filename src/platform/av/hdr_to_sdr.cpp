@@ -132,12 +132,12 @@ inline void storePixel(std::uint8_t* d8, std::uint16_t* d16, bool eight, int x, 
 void pqRowsToHlg(const std::uint16_t* src, std::size_t srcStride, VideoFrame& out) {
     const Tables& t = tables();
     const double toPeak = kReferenceWhite / kHlgPeak;  // the table holds light relative to reference white
-    const bool eight = out.format == PixelFormat::bgra8;
-    for (int y = 0; y < out.height; ++y) {
+    const bool eight = out.format() == PixelFormat::bgra8;
+    for (int y = 0; y < out.height(); ++y) {
         const std::uint16_t* s = src + static_cast<std::size_t>(y) * srcStride;
         std::uint8_t* d8 = out.row(y);
         auto* d16 = reinterpret_cast<std::uint16_t*>(out.row(y));
-        for (int x = 0; x < out.width; ++x) {
+        for (int x = 0; x < out.width(); ++x) {
             double rgb[3] = {t.pq[s[4 * x]] * toPeak, t.pq[s[4 * x + 1]] * toPeak, t.pq[s[4 * x + 2]] * toPeak};
             displayToHlg(rgb);
             const float enc[3] = {static_cast<float>(rgb[0]), static_cast<float>(rgb[1]), static_cast<float>(rgb[2])};
@@ -159,12 +159,12 @@ void hdrToRec709(const double in[3], TransferFunction transfer, double out[3]) {
 void hdrRowsToRec709(const std::uint16_t* src, std::size_t srcStride, TransferFunction transfer, VideoFrame& out) {
     const Tables& t = tables();
     const std::vector<float>& lin = transfer == TransferFunction::hlg ? t.hlg : t.pq;
-    const bool eight = out.format == PixelFormat::bgra8;
-    for (int y = 0; y < out.height; ++y) {
+    const bool eight = out.format() == PixelFormat::bgra8;
+    for (int y = 0; y < out.height(); ++y) {
         const std::uint16_t* s = src + static_cast<std::size_t>(y) * srcStride;
         std::uint8_t* d8 = out.row(y);
         auto* d16 = reinterpret_cast<std::uint16_t*>(out.row(y));
-        for (int x = 0; x < out.width; ++x) {
+        for (int x = 0; x < out.width(); ++x) {
             double rgb[3] = {lin[s[4 * x]], lin[s[4 * x + 1]], lin[s[4 * x + 2]]};
             displayLight(rgb, transfer);
             toRec709Linear(rgb);

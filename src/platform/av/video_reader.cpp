@@ -118,7 +118,6 @@ struct VideoReader::Impl {
         bool full = false;
         bool operator==(const Key&) const = default;
     } key;
-    std::unique_ptr<FramePool> pool;
     std::vector<std::uint16_t> wide;  // 16-bit RGBA intermediate
     FramePtrAV scratch{av_frame_alloc()};
 
@@ -318,10 +317,7 @@ struct VideoReader::Impl {
             }
             key = k;
         }
-        if (!pool || pool->width() != outW || pool->height() != outH || pool->format() != outFormat)
-            pool = std::make_unique<FramePool>(outW, outH, outFormat);
-
-        std::shared_ptr<VideoFrame> out = pool->take();
+        std::shared_ptr<VideoFrame> out = VideoFrame::allocate(outW, outH, outFormat);
         out->time = time;
         out->pts = seconds(time.ticks, stream->time_base);
         out->color = {ColorPrimaries::unspecified, transfer, matrix};
@@ -330,8 +326,8 @@ struct VideoReader::Impl {
         // Destination picture for the scaler: the pooled frame itself, or
         // the 16-bit intermediate.
         std::size_t wideStride = static_cast<std::size_t>(outW) * 4;
-        uint8_t* dstData = out->data;
-        int dstLinesize = static_cast<int>(out->stride);
+        uint8_t* dstData = out->row(0);
+        int dstLinesize = static_cast<int>(out->stride());
         if (!direct) {
             wide.resize(wideStride * static_cast<std::size_t>(outH));
             dstData = reinterpret_cast<uint8_t*>(wide.data());

@@ -119,6 +119,33 @@ void cubeRowsF32(const Frame& src, Frame& dst, const ColorCube& cube, int y0, in
     }
 }
 
+// Decoded half-float frames, graded as they are (straight from the decoder,
+// before they meet the float working format).
+void cubeRowsF16(const Frame& src, Frame& dst, const ColorCube& cube, int y0, int y1) {
+    const int n = cube.size;
+    const float* table = cube.data();
+    const float* halves = halfFloats();
+    for (int y = y0; y < y1; ++y) {
+        const std::uint16_t* s = src.rowAs<std::uint16_t>(y);
+        std::uint16_t* d = dst.rowAs<std::uint16_t>(y);
+        const int w = src.width();
+        for (int x = 0; x < w; ++x, s += 4, d += 4) {
+            float a = halves[s[3]];
+            if (!(a > 0)) {
+                std::memset(d, 0, 8);
+                continue;
+            }
+            float inv = a >= 1 ? 1.0f : 1.0f / a;
+            __m128 c = lookup(table, n, axis(halves[s[0]] * inv, n), axis(halves[s[1]] * inv, n), axis(halves[s[2]] * inv, n));
+            if (a < 1) c = _mm_mul_ps(c, _mm_set1_ps(a));
+            float rgba[4];
+            _mm_storeu_ps(rgba, c);
+            for (int i = 0; i < 3; ++i) d[i] = floatToHalf(rgba[i]);
+            d[3] = s[3];
+        }
+    }
+}
+
 }  // namespace
 
 std::array<float, 4> ColorCube::sample(float red, float green, float blue) const {
@@ -137,6 +164,9 @@ void applyCube(const Frame& src, Frame& dst, const ColorCube& cube) {
             break;
         case PixelFormat::rgbaF32:
             parallelRows(src.height(), src.width(), [&](int b, int e) { cubeRowsF32(src, dst, cube, b, e); });
+            break;
+        case PixelFormat::rgba16f:
+            parallelRows(src.height(), src.width(), [&](int b, int e) { cubeRowsF16(src, dst, cube, b, e); });
             break;
         case PixelFormat::gray8:
             if (dst.row(0) != src.row(0))

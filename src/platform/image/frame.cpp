@@ -1,5 +1,6 @@
 #include "platform/image/frame.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -123,5 +124,64 @@ Frame Frame::wrap(std::uint8_t* data, int width, int height, std::size_t stride,
 }
 
 std::size_t pooledBytes() { return bufferPool().idleBytes(); }
+
+std::uint16_t floatToHalf(float value) {
+    std::uint32_t x;
+    std::memcpy(&x, &value, 4);
+    std::uint32_t sign = (x >> 16) & 0x8000u;
+    std::uint32_t mant = x & 0x007fffffu;
+    int exp = static_cast<int>((x >> 23) & 0xffu);
+    if (exp == 0xff) return static_cast<std::uint16_t>(sign | 0x7c00u | (mant ? 0x200u : 0u));
+    int e = exp - 127 + 15;
+    if (e >= 0x1f) return static_cast<std::uint16_t>(sign | 0x7c00u);
+    if (e <= 0) {
+        if (e < -10) return static_cast<std::uint16_t>(sign);
+        mant |= 0x00800000u;
+        int shift = 14 - e;
+        std::uint32_t half = mant >> shift;
+        std::uint32_t rest = mant & ((1u << shift) - 1u);
+        std::uint32_t mid = 1u << (shift - 1);
+        if (rest > mid || (rest == mid && (half & 1u))) ++half;
+        return static_cast<std::uint16_t>(sign | half);
+    }
+    std::uint32_t half = sign | (static_cast<std::uint32_t>(e) << 10) | (mant >> 13);
+    std::uint32_t rest = mant & 0x1fffu;
+    if (rest > 0x1000u || (rest == 0x1000u && (half & 1u))) ++half;  // may carry into the exponent, as it should
+    return static_cast<std::uint16_t>(half);
+}
+
+namespace {
+struct HalfTable {
+    float values[65536];
+    HalfTable() {
+        for (std::uint32_t h = 0; h < 65536; ++h) {
+            std::uint32_t sign = (h & 0x8000u) << 16;
+            std::uint32_t exp = (h >> 10) & 0x1fu;
+            std::uint32_t mant = h & 0x3ffu;
+            std::uint32_t bits;
+            if (exp == 0) {
+                if (mant == 0) {
+                    bits = sign;
+                } else {
+                    float v = std::ldexp(static_cast<float>(mant), -24);
+                    std::memcpy(&bits, &v, 4);
+                    bits |= sign;
+                }
+            } else if (exp == 0x1f) {
+                bits = sign | 0x7f800000u | (mant << 13);
+            } else {
+                bits = sign | ((exp - 15 + 127) << 23) | (mant << 13);
+            }
+            std::memcpy(&values[h], &bits, 4);
+        }
+    }
+};
+const HalfTable& halfTable() {
+    static const HalfTable table;
+    return table;
+}
+}  // namespace
+
+const float* halfFloats() { return halfTable().values; }
 
 }  // namespace qf::image

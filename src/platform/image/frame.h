@@ -10,11 +10,21 @@ namespace qf::image {
 //        SDR frame format and the layout QImage::Format_ARGB32_Premultiplied uses.
 // rgbaF32: 32-bit float R, G, B, A, the HDR working format.
 // gray8: one 8-bit channel, for masks.
+// rgba16f: four IEEE half floats R, G, B, A, values 0…1 for the nominal range:
+//        how the decoder delivers 10-bit and wider sources without losing
+//        precision. The operations work in the other three; `converted`
+//        brings a rgba16f frame into them.
 // Colour frames hold premultiplied alpha.
-enum class PixelFormat { bgra8, rgbaF32, gray8 };
+enum class PixelFormat { bgra8, rgbaF32, gray8, rgba16f };
 
 constexpr int bytesPerPixel(PixelFormat f) {
-    return f == PixelFormat::bgra8 ? 4 : f == PixelFormat::rgbaF32 ? 16 : 1;
+    switch (f) {
+        case PixelFormat::bgra8: return 4;
+        case PixelFormat::rgbaF32: return 16;
+        case PixelFormat::gray8: return 1;
+        case PixelFormat::rgba16f: return 8;
+    }
+    return 4;
 }
 
 // A rectangle of pixels. Rows are stored top row first; a frame may be a view
@@ -66,6 +76,12 @@ private:
     std::size_t stride_ = 0;
     PixelFormat format_ = PixelFormat::bgra8;
 };
+
+// Half floats (IEEE 754 binary16), rounding to nearest even. halfFloats()
+// is every half's value, for loops that convert many.
+std::uint16_t floatToHalf(float f);
+const float* halfFloats();
+inline float halfToFloat(std::uint16_t h) { return halfFloats()[h]; }
 
 // Bytes held idle by the frame pool (for tests and diagnostics).
 std::size_t pooledBytes();

@@ -18,6 +18,7 @@ int cvType(PixelFormat f) {
         case PixelFormat::bgra8: return CV_8UC4;
         case PixelFormat::rgbaF32: return CV_32FC4;
         case PixelFormat::gray8: return CV_8UC1;
+        case PixelFormat::rgba16f: return CV_16FC4;
     }
     return CV_8UC4;
 }
@@ -114,6 +115,9 @@ Picture converted(const Picture& p, PixelFormat format) {
                     rgba[2] = s[4 * x] / 255.0f, rgba[3] = s[4 * x + 3] / 255.0f;
                 } else if (from == PixelFormat::rgbaF32) {
                     std::memcpy(rgba, s + 16 * x, 16);
+                } else if (from == PixelFormat::rgba16f) {
+                    const auto* h = reinterpret_cast<const std::uint16_t*>(s) + 4 * x;
+                    for (int c = 0; c < 4; ++c) rgba[c] = halfToFloat(h[c]);
                 } else {
                     rgba[0] = rgba[1] = rgba[2] = s[x] / 255.0f;
                     rgba[3] = 1;
@@ -125,6 +129,9 @@ Picture converted(const Picture& p, PixelFormat format) {
                     d[4 * x + 3] = static_cast<std::uint8_t>(std::lround(a * 255));
                 } else if (format == PixelFormat::rgbaF32) {
                     std::memcpy(d + 16 * x, rgba, 16);
+                } else if (format == PixelFormat::rgba16f) {
+                    auto* h = reinterpret_cast<std::uint16_t*>(d) + 4 * x;
+                    for (int c = 0; c < 4; ++c) h[c] = floatToHalf(rgba[c]);
                 } else {
                     d[x] = static_cast<std::uint8_t>(std::lround(std::clamp(rgba[0], 0.0f, 1.0f) * 255));
                 }

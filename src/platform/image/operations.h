@@ -15,7 +15,8 @@ namespace qf::image {
 
 // A rectangle filled with one premultiplied colour.
 Picture solid(const IntRect& rect, const Color4& premultiplied, PixelFormat format);
-// The same pixels in another format (bgra8 ↔ rgbaF32; gray8 becomes grey, opaque).
+// The same pixels in another format (bgra8, rgbaF32 and rgba16f each way;
+// gray8 becomes grey, opaque).
 Picture converted(const Picture& p, PixelFormat format);
 
 // ---- geometry ------------------------------------------------------------------

@@ -62,7 +62,7 @@ std::vector<VideoFrameSampler::Sample> VideoFrameSampler::read(const QString& pa
     settings.height = quarter ? outW : outH;
 
     auto picture = [&](const av::FramePtr& f) -> av::FramePtr {
-        if (!f || f->width <= 0 || f->height <= 0) return nullptr;
+        if (!f || f->width() <= 0 || f->height() <= 0) return nullptr;
         av::FramePtr out = av::toBGRA8(color.toRec709(context, av::oriented(f, orientation)));
         if (out && out->color != av::ColorTags::rec709()) {
             auto tagged = std::make_shared<av::VideoFrame>(*out);

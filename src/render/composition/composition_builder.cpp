@@ -40,10 +40,7 @@ constexpr int kTurns[4] = {1, 6, 3, 8};
 image::Picture pictureOf(const av::FramePtr& still, bool* opaque) {
     const av::FramePtr p = SourceFrames::premultiplied(still);
     if (opaque) *opaque = p == still;
-    auto* bytes = const_cast<std::uint8_t*>(p->row(0));
-    return {image::Frame::wrap(bytes, p->width, p->height, p->stride, image::PixelFormat::bgra8,
-                               std::const_pointer_cast<av::VideoFrame>(p)),
-            0, 0};
+    return {p->picture(), 0, 0};
 }
 
 struct Slot {
@@ -252,7 +249,7 @@ std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QS
                     }
                     case ClipKind::image: {
                         const av::FramePtr still = media.still(clip.assetID);
-                        if (!still || still->format != av::PixelFormat::bgra8 || still->width <= 0 || still->height <= 0) break;
+                        if (!still || still->format() != av::PixelFormat::bgra8 || still->width() <= 0 || still->height() <= 0) break;
                         bool opaque = true;
                         image::Picture picture = pictureOf(still, &opaque);
                         const int orientation = turned(1, clip);

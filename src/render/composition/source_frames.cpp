@@ -24,16 +24,16 @@ bool SourceFrames::hasAlpha(const std::string& pixelFormat) {
 
 av::FramePtr SourceFrames::premultiplied(const av::FramePtr& frame) {
     if (!frame) return frame;
-    auto out = av::VideoFrame::allocate(frame->width, frame->height, frame->format);
+    auto out = av::VideoFrame::allocate(frame->width(), frame->height(), frame->format());
     out->pts = frame->pts;
     out->time = frame->time;
     out->color = frame->color;
     bool changed = false;
-    for (int y = 0; y < frame->height; ++y) {
+    for (int y = 0; y < frame->height(); ++y) {
         const std::uint8_t* src = frame->row(y);
         std::uint8_t* dst = out->row(y);
-        if (frame->format == av::PixelFormat::bgra8) {
-            for (int x = 0; x < frame->width; ++x) {
+        if (frame->format() == av::PixelFormat::bgra8) {
+            for (int x = 0; x < frame->width(); ++x) {
                 const unsigned a = src[4 * x + 3];
                 if (a != 255) changed = true;
                 for (int c = 0; c < 3; ++c) dst[4 * x + c] = static_cast<std::uint8_t>((src[4 * x + c] * a + 127) / 255);
@@ -42,7 +42,7 @@ av::FramePtr SourceFrames::premultiplied(const av::FramePtr& frame) {
         } else {
             const auto* s = reinterpret_cast<const std::uint16_t*>(src);
             auto* d = reinterpret_cast<std::uint16_t*>(dst);
-            for (int x = 0; x < frame->width; ++x) {
+            for (int x = 0; x < frame->width(); ++x) {
                 const float a = av::halfToFloat(s[4 * x + 3]);
                 if (a != 1.0f) changed = true;
                 for (int c = 0; c < 3; ++c) d[4 * x + c] = av::floatToHalf(av::halfToFloat(s[4 * x + c]) * a);

@@ -96,7 +96,7 @@ std::pair<av::FramePtr, double> ColorFrameGrabber::grab(const State& state, doub
     reader->cancel();
     if (!frame) return {nullptr, time};
     av::FramePtr upright = av::oriented(frame, state.orientation);
-    if (upright->width <= 0 || upright->height <= 0) return {nullptr, time};
+    if (upright->width() <= 0 || upright->height() <= 0) return {nullptr, time};
     av::FramePtr converted = av::toBGRA8(state.color.toRec709(*state.context, upright));
     if (!converted) return {nullptr, frame->pts};
     if (converted->color != av::ColorTags::rec709()) {

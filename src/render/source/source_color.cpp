@@ -267,13 +267,13 @@ av::FramePtr SourceColor::toRec709(RenderContext& context, const av::FramePtr& i
 namespace {
 
 void cubeRows(const av::VideoFrame& in, av::VideoFrame& out, const image::ColorCube& cube, int y0, int y1) {
-    const bool eight = in.format == av::PixelFormat::bgra8;
+    const bool eight = in.format() == av::PixelFormat::bgra8;
     for (int y = y0; y < y1; ++y) {
         const std::uint8_t* s8 = in.row(y);
         const auto* s16 = reinterpret_cast<const std::uint16_t*>(in.row(y));
         std::uint8_t* d8 = out.row(y);
         auto* d16 = reinterpret_cast<std::uint16_t*>(out.row(y));
-        for (int x = 0; x < in.width; ++x) {
+        for (int x = 0; x < in.width(); ++x) {
             if (eight) {
                 const auto res = cube.sample(s8[4 * x + 2] / 255.0f, s8[4 * x + 1] / 255.0f, s8[4 * x + 0] / 255.0f);
                 auto q = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -296,11 +296,11 @@ void cubeRows(const av::VideoFrame& in, av::VideoFrame& out, const image::ColorC
 }  // namespace
 
 av::FramePtr applyCube(const av::FramePtr& frame, const image::ColorCube& cube) {
-    auto out = av::VideoFrame::allocate(frame->width, frame->height, frame->format);
+    auto out = av::VideoFrame::allocate(frame->width(), frame->height(), frame->format());
     out->pts = frame->pts;
     out->time = frame->time;
     out->color = av::ColorTags::rec709();
-    image::parallelRows(frame->height, frame->width, [&](int y0, int y1) { cubeRows(*frame, *out, cube, y0, y1); });
+    image::parallelRows(frame->height(), frame->width(), [&](int y0, int y1) { cubeRows(*frame, *out, cube, y0, y1); });
     return out;
 }
 

@@ -11,7 +11,7 @@ using qf::test::MediaFixtures;
 
 namespace {
 int frameIndex(const VideoFrame& f) {
-    return MediaFixtures::frameOfGrey(componentAt(f, f.width / 2, f.height / 2, 1) * 255.0);
+    return MediaFixtures::frameOfGrey(componentAt(f, f.width() / 2, f.height() / 2, 1) * 255.0);
 }
 }  // namespace
 
@@ -47,8 +47,8 @@ TEST(FrameGenerator, FitsTheMaximumSizeUpright) {
     FrameGenerator gen(rotated, s);
     FramePtr f = gen.generate(0.5, nullptr, nullptr);
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->width, 18);  // upright 36 × 64 fitted into 18 × 100
-    EXPECT_EQ(f->height, 32);
+    EXPECT_EQ(f->width(), 18);  // upright 36 × 64 fitted into 18 × 100
+    EXPECT_EQ(f->height(), 32);
 
     auto plain = MediaFile::open(MediaFixtures::shared().h264().toStdString());
     FrameGenerator::Settings big;
@@ -57,8 +57,8 @@ TEST(FrameGenerator, FitsTheMaximumSizeUpright) {
     FrameGenerator never(plain, big);
     FramePtr g = never.generate(0, nullptr, nullptr);
     ASSERT_TRUE(g);
-    EXPECT_EQ(g->width, 64);  // never enlarged
-    EXPECT_EQ(g->height, 36);
+    EXPECT_EQ(g->width(), 64);  // never enlarged
+    EXPECT_EQ(g->height(), 36);
 }
 
 TEST(FrameGenerator, CancelAnswersWaitingRequestsWithoutAPicture) {

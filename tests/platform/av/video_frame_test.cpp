@@ -29,26 +29,40 @@ TEST(VideoFrame, OrientationTurnsThePictureUpright) {
     } cases[] = {{1, 3, 2, 0, 0}, {3, 3, 2, 2, 1}, {6, 2, 3, 1, 0}, {8, 2, 3, 0, 2}};
     for (const auto& c : cases) {
         FramePtr o = oriented(f, c.orientation);
-        ASSERT_EQ(o->width, c.w);
-        ASSERT_EQ(o->height, c.h);
-        for (int y = 0; y < o->height; ++y)
-            for (int x = 0; x < o->width; ++x)
+        ASSERT_EQ(o->width(), c.w);
+        ASSERT_EQ(o->height(), c.h);
+        for (int y = 0; y < o->height(); ++y)
+            for (int x = 0; x < o->width(); ++x)
                 EXPECT_EQ(o->row(y)[4 * x], (x == c.x && y == c.y) ? 255 : 0) << c.orientation << " " << x << "," << y;
     }
     EXPECT_EQ(oriented(f, 1), FramePtr(f));
 }
 
-TEST(FramePool, ReusesReleasedBuffers) {
-    FramePool pool(8, 4, PixelFormat::rgba16f);
+TEST(VideoFrame, TakesItsMemoryFromThePicturePool) {
     std::uint8_t* first;
     {
-        auto a = pool.take();
-        first = a->data;
-        EXPECT_EQ(a->stride % 64, 0u);
-        EXPECT_GE(a->stride, 64u);
+        auto a = VideoFrame::allocate(8, 4, PixelFormat::rgba16f);
+        first = a->row(0);
+        EXPECT_EQ(a->stride() % 64, 0u);
+        EXPECT_GE(a->stride(), 64u);
     }
-    auto b = pool.take();
-    EXPECT_EQ(b->data, first);
-    auto c = pool.take();
-    EXPECT_NE(c->data, first);
+    auto b = VideoFrame::allocate(8, 4, PixelFormat::rgba16f);
+    EXPECT_EQ(b->row(0), first);
+    auto c = VideoFrame::allocate(8, 4, PixelFormat::rgba16f);
+    EXPECT_NE(c->row(0), first);
+}
+
+TEST(VideoFrame, SharesItsPixelsWithThePicturePipelineBothWays) {
+    auto decoded = VideoFrame::allocate(4, 2, PixelFormat::bgra8);
+    decoded->pts = 1.5;
+    const qf::image::Frame picture = decoded->picture();
+    EXPECT_EQ(picture.row(0), decoded->row(0));
+    EXPECT_EQ(picture.format(), qf::image::PixelFormat::bgra8);
+
+    VideoFrame back(picture);
+    EXPECT_EQ(back.row(1), decoded->row(1));
+    EXPECT_EQ(back.stride(), decoded->stride());
+    decoded.reset();
+    std::memset(back.row(0), 7, 16);  // still owns the memory after the first frame went
+    EXPECT_EQ(picture.row(0)[15], 7);
 }

@@ -19,7 +19,7 @@ std::shared_ptr<const MediaFile> open(const QString& path) {
 }
 
 int frameIndex(const VideoFrame& f) {
-    return MediaFixtures::frameOfGrey(componentAt(f, f.width / 2, f.height / 2, 1) * 255.0);
+    return MediaFixtures::frameOfGrey(componentAt(f, f.width() / 2, f.height() / 2, 1) * 255.0);
 }
 
 std::vector<FramePtr> readAll(const std::shared_ptr<VideoReader>& r) {
@@ -54,8 +54,8 @@ TEST(VideoReader, DeliversTheRangeFromTheFrameOnScreenAtItsStart) {
         for (int i = 0; i < c.count; ++i) {
             EXPECT_EQ(frameIndex(*frames[i]), c.first + i) << c.start;
             EXPECT_NEAR(frames[i]->pts, (c.first + i) / 30.0, 1e-4);
-            EXPECT_EQ(frames[i]->format, PixelFormat::bgra8);
-            EXPECT_EQ(frames[i]->width, 64);
+            EXPECT_EQ(frames[i]->format(), PixelFormat::bgra8);
+            EXPECT_EQ(frames[i]->width(), 64);
         }
     }
 }
@@ -71,9 +71,9 @@ TEST(VideoReader, ScalesAndDeliversHalfFloats) {
     ASSERT_TRUE(reader);
     FramePtr f = reader->next();
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->width, 32);
-    EXPECT_EQ(f->height, 18);
-    EXPECT_EQ(f->format, PixelFormat::rgba16f);
+    EXPECT_EQ(f->width(), 32);
+    EXPECT_EQ(f->height(), 18);
+    EXPECT_EQ(f->format(), PixelFormat::rgba16f);
     EXPECT_EQ(frameIndex(*f), 30);
     EXPECT_NEAR(componentAt(*f, 3, 3, 3), 1.0f, 1e-3);
 }

@@ -90,3 +90,15 @@ TEST(ColorCube, FloatFramesClampTheLookupAndKeepAlpha) {
     EXPECT_NEAR(o[6], (1 - 0.6) * 0.5, 1e-5);
     EXPECT_NEAR(o[7], 0.5, 1e-6);
 }
+
+TEST(ColorCube, HalfFloatFramesGradeLikeFloatFrames) {
+    ColorCube inv = tableOf(32, [](float r, float g, float b) { return std::array<float, 4>{1 - r, 1 - g, 1 - b, 1}; });
+    Frame f = Frame::make(3, 1, PixelFormat::rgba16f);
+    const float px[12] = {0.25f, 0.5f, 0.75f, 1.0f, 0.1f, 0.2f, 0.3f, 0.5f, 0, 0, 0, 0};  // opaque, half, clear
+    for (int i = 0; i < 12; ++i) f.rowAs<std::uint16_t>(0)[i] = floatToHalf(px[i]);
+    Frame out;
+    applyCube(f, out, inv);
+    ASSERT_EQ(out.format(), PixelFormat::rgba16f);
+    const float want[12] = {0.75f, 0.5f, 0.25f, 1, (1 - 0.2f) * 0.5f, (1 - 0.4f) * 0.5f, (1 - 0.6f) * 0.5f, 0.5f, 0, 0, 0, 0};
+    for (int i = 0; i < 12; ++i) EXPECT_NEAR(halfToFloat(out.rowAs<std::uint16_t>(0)[i]), want[i], 2e-3) << i;
+}

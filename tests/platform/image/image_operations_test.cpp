@@ -155,6 +155,13 @@ TEST(Colour, MatrixInvertAndAlpha) {
     Picture back = converted(f, PixelFormat::bgra8);
     EXPECT_EQ(at(back, 0, 0)[2], 255);
     EXPECT_NEAR(at(back, 0, 0)[1], 128, 1);
+
+    // Decoded half-float frames enter the working formats and come back.
+    Picture half = converted(f, PixelFormat::rgba16f);
+    EXPECT_EQ(half.frame.rowAs<std::uint16_t>(0)[1], floatToHalf(f.frame.rowAs<float>(0)[1]));
+    Picture wide = converted(half, PixelFormat::rgbaF32);
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(wide.frame.rowAs<float>(0)[c], f.frame.rowAs<float>(0)[c], 1e-3) << c;
+    EXPECT_NEAR(at(converted(half, PixelFormat::bgra8), 0, 0)[1], 128, 1);
 }
 
 TEST(Filters, BlurKeepsLightAndErosionShrinks) {

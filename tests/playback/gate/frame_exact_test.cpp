@@ -33,10 +33,10 @@ QString numbered(const QString& size, const QString& rate, double seconds) {
 int numberOf(const av::FramePtr& f) {
     if (!f) return -1;
     auto level = [&](int x) {
-        const double g = av::componentAt(*f, x, f->height / 2, 1) * 255.0;
+        const double g = av::componentAt(*f, x, f->height() / 2, 1) * 255.0;
         return static_cast<int>(std::lround(g * 219.0 / 255.0 / 8.0));
     };
-    return 25 * level(f->width / 4) + level(3 * f->width / 4);
+    return 25 * level(f->width() / 4) + level(3 * f->width() / 4);
 }
 
 // One frame of ffprobe's list: its best-effort time exactly, in stream units.

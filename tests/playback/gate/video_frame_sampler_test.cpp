@@ -12,7 +12,7 @@ namespace av = qf::av;
 
 namespace {
 int indexOf(const av::FramePtr& f) {
-    return MediaFixtures::frameOfGrey(av::componentAt(*f, f->width / 2, f->height / 2, 1) * 255.0);
+    return MediaFixtures::frameOfGrey(av::componentAt(*f, f->width() / 2, f->height() / 2, 1) * 255.0);
 }
 }  // namespace
 
@@ -36,9 +36,9 @@ TEST(VideoFrameSampler, ServesEachTimeWithTheFrameAtIt) {
         EXPECT_DOUBLE_EQ(samples[i].time, times[i]);
         ASSERT_TRUE(samples[i].image);
         EXPECT_EQ(indexOf(samples[i].image), frames[i]) << times[i];
-        EXPECT_EQ(samples[i].image->width, 32);
-        EXPECT_EQ(samples[i].image->height, 18);
-        EXPECT_EQ(samples[i].image->format, av::PixelFormat::bgra8);
+        EXPECT_EQ(samples[i].image->width(), 32);
+        EXPECT_EQ(samples[i].image->height(), 18);
+        EXPECT_EQ(samples[i].image->format(), av::PixelFormat::bgra8);
         EXPECT_EQ(samples[i].image->color, av::ColorTags::rec709());
     }
     EXPECT_EQ(samples[2].image, samples[3].image);  // one frame serves both
@@ -47,8 +47,8 @@ TEST(VideoFrameSampler, ServesEachTimeWithTheFrameAtIt) {
 TEST(VideoFrameSampler, UprightAndNeverEnlarged) {
     auto samples = VideoFrameSampler::read(MediaFixtures::shared().rotated(), {0.5}, 640, 640, 10);
     ASSERT_EQ(samples.size(), 1u);
-    EXPECT_EQ(samples[0].image->width, 36);
-    EXPECT_EQ(samples[0].image->height, 64);
+    EXPECT_EQ(samples[0].image->width(), 36);
+    EXPECT_EQ(samples[0].image->height(), 64);
 }
 
 TEST(VideoFrameSampler, NothingForEmptyRequestsOrUnreadableFiles) {
@@ -71,6 +71,6 @@ TEST(VideoFrameSampler, HdrFramesArriveAsRec709OnTheContextsThread) {
     ASSERT_EQ(result.size(), 2u);
     for (const auto& s : result) {
         EXPECT_EQ(s.image->color, av::ColorTags::rec709());
-        EXPECT_EQ(s.image->width, 64);
+        EXPECT_EQ(s.image->width(), 64);
     }
 }

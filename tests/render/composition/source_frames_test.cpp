@@ -14,7 +14,7 @@ using test::MediaFixtures;
 int frameIndex(const av::FramePtr& f) {
     EXPECT_TRUE(f);
     if (!f) return -1;
-    return MediaFixtures::frameOfGrey(av::componentAt(*f, f->width / 2, f->height / 2, 1) * 255);
+    return MediaFixtures::frameOfGrey(av::componentAt(*f, f->width() / 2, f->height() / 2, 1) * 255);
 }
 
 TEST(SourceFrames, TrackFramesFollowTheCompositionForwardsAndBack) {

@@ -41,9 +41,9 @@ TEST(ColorFrameGrabber, GrabsHlgFramesAsRec709AtClampedTimes) {
     for (const auto& c : cases) {
         auto [image, time] = grabber.grab(c.time);
         ASSERT_TRUE(image) << c.time;
-        EXPECT_EQ(image->format, av::PixelFormat::bgra8);
+        EXPECT_EQ(image->format(), av::PixelFormat::bgra8);
         EXPECT_EQ(image->color, av::ColorTags::rec709());
-        EXPECT_EQ(image->width, 64);
+        EXPECT_EQ(image->width(), 64);
         EXPECT_NEAR(time, c.frame / 30.0, 1e-4) << c.time;
         EXPECT_NEAR(av::componentAt(*image, 32, 18, 1), hlgGreyAsRec709(c.frame), 2.5 / 255) << c.time;
     }
@@ -56,14 +56,14 @@ TEST(ColorFrameGrabber, ReducesToTheMaximumSizeButNeverEnlarges) {
     ColorFrameGrabber small(file, v->index, v->orientation, SourceColor::pq(), 32, 32);
     auto [a, ta] = small.grab(0.2);
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->width, 32);
-    EXPECT_EQ(a->height, 18);
+    EXPECT_EQ(a->width(), 32);
+    EXPECT_EQ(a->height(), 18);
     // Upright: a quarter turn swaps the sides, and the maximum applies to them.
     ColorFrameGrabber turned(file, v->index, 6, SourceColor::pq(), 18, 1000);
     auto [b, tb] = turned.grab(0.2);
     ASSERT_TRUE(b);
-    EXPECT_EQ(b->width, 18);
-    EXPECT_EQ(b->height, 32);
+    EXPECT_EQ(b->width(), 18);
+    EXPECT_EQ(b->height(), 32);
 }
 
 TEST(ColorFrameGrabber, CancelledRequestsAnswerWithoutAPictureAtTheRequestedTime) {
@@ -106,8 +106,8 @@ TEST(FrameGrabber, MakesColourGrabbersOnlyForSourcesThatNeedThem) {
     g2->generateCGImageAsynchronously(0.5, [&](av::FramePtr image, double, std::optional<std::string>) { done.set_value(image); });
     av::FramePtr image = done.get_future().get();
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->width, 23);  // round(36 × 40 / 64) = round(22.5), halves away from zero
-    EXPECT_EQ(image->height, 40);
+    EXPECT_EQ(image->width(), 23);  // round(36 × 40 / 64) = round(22.5), halves away from zero
+    EXPECT_EQ(image->height(), 40);
 }
 
 TEST(FrameGrabber, MayBeReleasedByTheLastHandlerItAnswers) {
@@ -152,7 +152,7 @@ TEST(ColorFrameGrabber, LogSourcesAreConvertedThroughTheirCube) {
         ColorFrameGrabber grabber(file, v->index, 1, color, 64, 64);
         auto [image, time] = grabber.grab(0.5);
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->format, av::PixelFormat::bgra8);
+        EXPECT_EQ(image->format(), av::PixelFormat::bgra8);
         EXPECT_NEAR(time, 0.5, 1e-4);
         // Frame 15's grey, as the decoder delivers it (video range to 0…1), through the curve.
         const double e = (MediaFixtures::lumaOfFrame(15) - 16) / 219.0;

@@ -23,7 +23,7 @@ std::shared_ptr<ReverseFrames> framesOf(const QString& path, bool tenBit = false
 }
 
 int indexOf(const av::FramePtr& f) {
-    return f ? MediaFixtures::frameOfGrey(av::componentAt(*f, f->width / 2, f->height / 2, 1) * 255.0) : -1;
+    return f ? MediaFixtures::frameOfGrey(av::componentAt(*f, f->width() / 2, f->height() / 2, 1) * 255.0) : -1;
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ TEST(ReverseFrames, WalkingBackwardsGivesEveryFrameInReverseOrder) {
     for (int k = 60; k >= 1; --k) {
         av::FramePtr f = rf->frameBefore(k / 30.0, 1920);
         ASSERT_TRUE(f) << k;
-        EXPECT_EQ(f->format, av::PixelFormat::bgra8);
-        EXPECT_EQ(f->width, 64);
+        EXPECT_EQ(f->format(), av::PixelFormat::bgra8);
+        EXPECT_EQ(f->width(), 64);
         seen.push_back(indexOf(f));
         EXPECT_EQ(seen.back(), k - 1) << "at " << k << "/30";
         EXPECT_LE(rf->chunkCount(), 3u);
@@ -125,10 +125,10 @@ TEST(ReverseFrames, ScalesOnlyWhenTheSourceExceedsTheLimitByMoreThanTwoPercent) 
         av::FramePtr back = rf->frameBefore(1.0, c.limit);
         av::FramePtr forward = rf->frameAt(1.0, c.limit);
         ASSERT_TRUE(back && forward);
-        EXPECT_EQ(back->width, c.w) << c.limit;
-        EXPECT_EQ(back->height, c.h) << c.limit;
-        EXPECT_EQ(forward->width, c.w) << c.limit;
-        EXPECT_EQ(forward->height, c.h) << c.limit;
+        EXPECT_EQ(back->width(), c.w) << c.limit;
+        EXPECT_EQ(back->height(), c.h) << c.limit;
+        EXPECT_EQ(forward->width(), c.w) << c.limit;
+        EXPECT_EQ(forward->height(), c.h) << c.limit;
     }
 }
 
@@ -162,7 +162,7 @@ TEST(ReverseFrames, TenBitHdrFramesStayHlg) {
     EXPECT_EQ(rf->pixelFormat(), av::PixelFormat::rgba16f);
     av::FramePtr f = rf->frameBefore(0.5, 1920);
     ASSERT_TRUE(f);
-    EXPECT_EQ(f->format, av::PixelFormat::rgba16f);
+    EXPECT_EQ(f->format(), av::PixelFormat::rgba16f);
     EXPECT_EQ(f->color, av::ColorTags::hlg2020());
     // Frame 14's 10-bit grey, as decoded (not converted).
     EXPECT_NEAR(av::componentAt(*f, 10, 10, 1), (4.0 * MediaFixtures::lumaOfFrame(14) - 64) / 876, 0.004);
@@ -170,7 +170,7 @@ TEST(ReverseFrames, TenBitHdrFramesStayHlg) {
     auto sdr = framesOf(MediaFixtures::shared().hevcHlg(), true, qf::SourceColor::hlg().readSettings());
     av::FramePtr g = sdr->frameAt(0.5, 1920);
     ASSERT_TRUE(g);
-    EXPECT_EQ(g->format, av::PixelFormat::bgra8);
+    EXPECT_EQ(g->format(), av::PixelFormat::bgra8);
     EXPECT_EQ(g->color, av::ColorTags::rec709());
 }
 

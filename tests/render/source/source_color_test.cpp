@@ -195,7 +195,7 @@ TEST(SourceColor, ToRec709) {
     SourceColor log = SourceColor::appleLog();
     av::FramePtr out = log.toRec709(context, image);
     ASSERT_NE(out, image);
-    EXPECT_EQ(out->width, 4);
+    EXPECT_EQ(out->width(), 4);
     EXPECT_EQ(out->color, av::ColorTags::rec709());
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 4; ++x) {
