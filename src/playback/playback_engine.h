@@ -14,6 +14,7 @@
 #include <QObject>
 
 #include "media/source_preview_state.h"
+#include "playback/audio_stream.h"
 #include "platform/core/uuid.h"
 
 namespace qf {
@@ -21,24 +22,6 @@ namespace qf {
 struct Project;
 class MediaStore;
 class ScrubCache;
-
-// The timeline's sound output: per-track audibility and gains.
-class AudioStream {
-public:
-    virtual ~AudioStream() = default;
-    // Track id → heard or not; later audio of each track's lane follows it.
-    virtual void setAudible(const std::map<Uuid, bool>& audible) { audible_ = audible; }
-    // Track id → linear gain (0 silent, 1 unchanged); applied on the output's
-    // own queue, this returns at once.
-    virtual void setTrackGains(const std::map<Uuid, float>& gains) { gains_ = gains; }
-
-    const std::map<Uuid, bool>& audible() const { return audible_; }
-    const std::map<Uuid, float>& gains() const { return gains_; }
-
-private:
-    std::map<Uuid, bool> audible_;
-    std::map<Uuid, float> gains_;
-};
 
 class PlaybackEngine : public QObject, public PreviewScreen {
     Q_OBJECT

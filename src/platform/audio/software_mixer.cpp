@@ -1,0 +1,187 @@
+#include "platform/audio/software_mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qf::audio {
+
+namespace {
+
+constexpr double kReadyLimit = 1.0;  // seconds queued ahead before a renderer says it is full
+
+std::int64_t toFrames(double seconds, int rate) { return std::llround(seconds * rate); }
+
+}  // namespace
+
+// ---- renderer -----------------------------------------------------------------------------------
+
+void Renderer::enqueue(SampleBuffer buffer) {
+    if (buffer.frames() <= 0 || buffer.rate <= 0) return;
+    const std::int64_t first = toFrames(buffer.time, buffer.rate);
+    std::lock_guard g(owner_->lock_);
+    dropPlayed();
+    queue_.push_back({std::move(buffer), first});
+    fed_ = true;
+    dry_ = false;
+}
+
+void Renderer::flush() {
+    std::deque<Queued> dropped;
+    {
+        std::lock_guard g(owner_->lock_);
+        dropped.swap(queue_);
+        fed_ = false;
+        dry_ = false;
+    }
+    // `dropped` is freed here, outside the lock.
+}
+
+bool Renderer::hasQueued() const {
+    std::lock_guard g(owner_->lock_);
+    return !queue_.empty();
+}
+
+bool Renderer::isReadyForMoreMediaData() const {
+    const double now = owner_->currentTime();
+    std::lock_guard g(owner_->lock_);
+    if (queue_.empty()) return true;
+    return queue_.back().buffer.end() - now < kReadyLimit;
+}
+
+void Renderer::setVolume(float volume) { volume_.store(volume); }
+
+void Renderer::dropPlayed() {
+    const int outRate = owner_->outputRate();
+    while (!queue_.empty()) {
+        const Queued& q = queue_.front();
+        const auto endOut = static_cast<std::int64_t>(
+            std::floor(static_cast<double>(q.first + q.buffer.frames()) * outRate / q.buffer.rate));
+        if (endOut > playedTo_ - 1) break;
+        queue_.pop_front();
+    }
+}
+
+// ---- synchronizer -------------------------------------------------------------------------------
+
+Synchronizer::Synchronizer(std::unique_ptr<AudioOutput> output) : output_(std::move(output)) {
+    output_->setRender([this](float* out, int frames, std::int64_t hostFrame, bool mayWait) {
+        render(out, frames, hostFrame, mayWait);
+    });
+    output_->start();
+}
+
+Synchronizer::~Synchronizer() {
+    output_->stop();
+    output_->setRender({});
+}
+
+std::shared_ptr<Renderer> Synchronizer::addRenderer() {
+    std::shared_ptr<Renderer> r(new Renderer(this));
+    std::lock_guard g(lock_);
+    renderers_.push_back(r);
+    return r;
+}
+
+void Synchronizer::removeRenderer(const std::shared_ptr<Renderer>& renderer) {
+    std::shared_ptr<Renderer> keep;  // released outside the lock
+    std::lock_guard g(lock_);
+    auto it = std::find(renderers_.begin(), renderers_.end(), renderer);
+    if (it == renderers_.end()) return;
+    keep = *it;
+    renderers_.erase(it);
+}
+
+std::size_t Synchronizer::rendererCount() const {
+    std::lock_guard g(lock_);
+    return renderers_.size();
+}
+
+void Synchronizer::setRate(double rate, double time) { setRate(rate, time, hostNow()); }
+
+void Synchronizer::setRate(double rate, double time, double host) {
+    std::lock_guard g(lock_);
+    rate_ = rate;
+    anchorRender_ = toFrames(time, outputRate());
+    anchorHost_ = toFrames(host, outputRate());
+}
+
+double Synchronizer::rate() const {
+    std::lock_guard g(lock_);
+    return rate_;
+}
+
+double Synchronizer::currentTime() const { return renderTime(hostNow()); }
+
+double Synchronizer::renderTime(double host) const {
+    std::lock_guard g(lock_);
+    const double anchor = static_cast<double>(anchorRender_) / outputRate();
+    if (rate_ == 0) return anchor;
+    return anchor + (host - static_cast<double>(anchorHost_) / outputRate()) * rate_;
+}
+
+std::int64_t Synchronizer::renderFrameAt(std::int64_t hostFrame) const { return anchorRender_ + (hostFrame - anchorHost_); }
+
+void Synchronizer::render(float* out, int frames, std::int64_t hostFrame, bool mayWait) {
+    std::unique_lock g(lock_, std::defer_lock);
+    if (mayWait) {
+        g.lock();
+    } else if (!g.try_lock()) {
+        missed_.fetch_add(1, std::memory_order_relaxed);
+        return;  // the output is already silent
+    }
+    if (rate_ == 0) return;
+    const std::int64_t r0 = renderFrameAt(hostFrame);
+    const std::int64_t r1 = r0 + frames;
+    for (const auto& lane : renderers_) {
+        mixLane(*lane, out, frames, r0);
+        lane->playedTo_ = r1;
+        if (lane->fed_ && !lane->dry_ && r1 > r0 && !lane->queue_.empty()) {
+            const auto& last = lane->queue_.back();
+            const auto endOut = static_cast<std::int64_t>(
+                std::floor(static_cast<double>(last.first + last.buffer.frames()) * outputRate() / last.buffer.rate));
+            if (endOut < r1 && endOut >= r0) {
+                lane->dry_ = true;
+                underruns_.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    }
+}
+
+void Synchronizer::mixLane(Renderer& lane, float* out, int frames, std::int64_t r0) {
+    const float volume = lane.volume_.load(std::memory_order_relaxed);
+    if (volume <= 0 || lane.queue_.empty()) return;
+    const int outRate = outputRate();
+    const std::int64_t r1 = r0 + frames;
+    for (const auto& q : lane.queue_) {
+        const SampleBuffer& b = q.buffer;
+        const float* s = b.samples.data();
+        const int n = b.frames();
+        if (b.rate == outRate) {
+            const std::int64_t from = std::max(r0, q.first), to = std::min(r1, q.first + n);
+            for (std::int64_t r = from; r < to; ++r) {
+                const std::size_t i = static_cast<std::size_t>(r - q.first) * 2;
+                const std::size_t o = static_cast<std::size_t>(r - r0) * 2;
+                out[o] += s[i] * volume;
+                out[o + 1] += s[i + 1] * volume;
+            }
+            continue;
+        }
+        // Another rate: each output frame reads the buffer's two neighbours.
+        const double step = static_cast<double>(b.rate) / outRate;
+        const auto from = std::max<std::int64_t>(r0, static_cast<std::int64_t>(std::ceil(static_cast<double>(q.first) / step - 1e-9)));
+        for (std::int64_t r = from; r < r1; ++r) {
+            const double x = static_cast<double>(r) * step - static_cast<double>(q.first);
+            const auto i = static_cast<std::int64_t>(std::floor(x));
+            if (i >= n) break;
+            const double f = x - static_cast<double>(i);
+            const std::int64_t j = std::min<std::int64_t>(i + 1, n - 1);
+            const std::size_t o = static_cast<std::size_t>(r - r0) * 2;
+            for (int c = 0; c < 2; ++c) {
+                const float a = s[i * 2 + c], bb = s[j * 2 + c];
+                out[o + c] += static_cast<float>(a + (bb - a) * f) * volume;
+            }
+        }
+    }
+}
+
+}  // namespace qf::audio

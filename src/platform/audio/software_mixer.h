@@ -1,0 +1,120 @@
+#pragma once
+
+// A software mixer on one render clock: renderers (one per lane of sound)
+// hold stereo float buffers stamped with render time, and the mixer adds
+// what each holds for the moment being pulled, times the renderer's volume.
+// The render clock stands still or runs at rate 1 from an anchor on the
+// output's host clock, so several lanes start, stop and run together, and a
+// start can be set for a host time in the future.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/audio/audio_output.h"
+
+namespace qf::audio {
+
+// Interleaved stereo float frames at `rate`, the first at render time `time`.
+struct SampleBuffer {
+    double time = 0;
+    int rate = 48000;
+    std::vector<float> samples;
+
+    int frames() const { return static_cast<int>(samples.size() / 2); }
+    double duration() const { return static_cast<double>(frames()) / rate; }
+    double end() const { return time + duration(); }
+};
+
+class Synchronizer;
+
+class Renderer {
+public:
+    enum class Status { rendering, failed };
+
+    // Queues a buffer after those queued (times rising).
+    void enqueue(SampleBuffer buffer);
+    // Drops everything queued.
+    void flush();
+    // Room for more: less than a second queued beyond the render clock.
+    bool isReadyForMoreMediaData() const;
+    void setVolume(float volume);
+    float volume() const { return volume_.load(); }
+    Status status() const { return failed_.load() ? Status::failed : Status::rendering; }
+    // Marks the renderer failed (a lost device); its owner replaces it.
+    void fail() { failed_.store(true); }
+    // The render time where the queued sound ends, or none.
+    bool hasQueued() const;
+
+private:
+    friend class Synchronizer;
+    struct Queued {
+        SampleBuffer buffer;
+        std::int64_t first = 0;  // buffer frame index of its start on the rate's grid
+    };
+    explicit Renderer(Synchronizer* owner) : owner_(owner) {}
+    void dropPlayed();  // under the mixer lock, off the output thread
+
+    Synchronizer* owner_;
+    std::deque<Queued> queue_;  // guarded by the mixer lock
+    std::int64_t playedTo_ = 0; // render frame (output rate) pulled so far
+    bool fed_ = false;          // something was queued since the last flush
+    bool dry_ = false;          // the queue ran out while the clock ran
+    std::atomic<float> volume_{1};
+    std::atomic<bool> failed_{false};
+};
+
+class Synchronizer {
+public:
+    // Takes the output, sets its render function and starts it.
+    explicit Synchronizer(std::unique_ptr<AudioOutput> output);
+    ~Synchronizer();
+    Synchronizer(const Synchronizer&) = delete;
+    Synchronizer& operator=(const Synchronizer&) = delete;
+
+    std::shared_ptr<Renderer> addRenderer();
+    void removeRenderer(const std::shared_ptr<Renderer>& renderer);
+    std::size_t rendererCount() const;
+
+    // Stands the clock still at `time` (rate 0) or runs it from `time` now.
+    void setRate(double rate, double time);
+    // Runs the clock at `rate` from `time` at host time `host`; before that
+    // host time the clock reads earlier than `time` and nothing queued from
+    // `time` on sounds yet.
+    void setRate(double rate, double time, double host);
+    double rate() const;
+    double currentTime() const;
+    // The render time at a host time (the clock's line, also before a start).
+    double renderTime(double host) const;
+
+    AudioOutput& output() { return *output_; }
+    const AudioOutput& output() const { return *output_; }
+    double hostNow() const { return output_->hostTime(); }
+    int outputRate() const { return output_->sampleRate(); }
+
+    // Times a renderer's queue ran dry while the clock ran (the end of the
+    // sound counts too), and output blocks left silent because the lock was
+    // busy.
+    std::int64_t underruns() const { return underruns_.load(); }
+    std::int64_t missedBlocks() const { return missed_.load(); }
+
+private:
+    friend class Renderer;
+    void render(float* out, int frames, std::int64_t hostFrame, bool mayWait);
+    void mixLane(Renderer& lane, float* out, int frames, std::int64_t renderFrame);
+    std::int64_t renderFrameAt(std::int64_t hostFrame) const;  // under lock_
+
+    std::unique_ptr<AudioOutput> output_;
+    mutable std::mutex lock_;  // the renderers' queues and the clock's anchor
+    std::vector<std::shared_ptr<Renderer>> renderers_;
+    double rate_ = 0;
+    std::int64_t anchorRender_ = 0;  // render frame (output rate) at anchorHost_
+    std::int64_t anchorHost_ = 0;    // host frame
+    std::atomic<std::int64_t> underruns_{0};
+    std::atomic<std::int64_t> missed_{0};
+};
+
+}  // namespace qf::audio
