@@ -67,8 +67,10 @@ public:
     int rendersStarted() const { return rendersStarted_; }
     audio::AudioOutput& output() { return *output_; }
 
-private:
+    // A render running in the background (its cancel switch and reader).
     struct Task;
+
+private:
     struct Shared;
 
     void render(float* out, int frames, bool mayWait);

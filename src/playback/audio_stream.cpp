@@ -186,7 +186,11 @@ std::optional<AudioStream::Feed> AudioStream::makeFeed(Lane& lane, double from, 
             if (std::find(present.begin(), present.end(), p.trackID) != present.end()) mix->inputParameters.push_back(p);
     if (lane.needsSpectral) {
         for (av::TrackID id : present)
-            if (!mix->parameters(id)) mix->inputParameters.push_back({.trackID = id});
+            if (!mix->parameters(id)) {
+                av::AudioMixInputParameters p;
+                p.trackID = id;
+                mix->inputParameters.push_back(p);
+            }
         for (auto& p : mix->inputParameters) p.timePitchAlgorithm = av::TimePitchAlgorithm::spectral;
     }
 

@@ -55,7 +55,7 @@ TEST(MeterMaths, GainsAndDecibels) {
     struct Case {
         double dB, linear;
     };
-    for (const Case c : {Case{-60, 0}, Case{-59.5, 0}, Case{-59.4, 0.0010715}, Case{0, 1}, Case{6, 1.99526}})
+    for (const Case c : {Case{-60, 0}, Case{-59.5, 0}, Case{-59.4, 0.0010715}, Case{0, 1}, Case{6, 1.9952623}})
         EXPECT_NEAR(meterGain(c.dB), c.linear, 1e-6) << c.dB;
     EXPECT_EQ(meterDB(0), -60);
     EXPECT_EQ(meterDB(1e-9), -60);
