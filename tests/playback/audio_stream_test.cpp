@@ -203,6 +203,22 @@ TEST_F(AudioStreamTest, AMixLoadedWhilePlayingSwitchesAtTheLanesQueuedEnd) {
     expectFrames(out, hostStart + cutFrame, refAfter, cutFrame, 24000, "the new sound from the cut");
 }
 
+// A clip moved while playing from a track left without sound to a new one:
+// the new lane starts where the old lane's queued sound ends, so the sound
+// goes on unbroken.
+TEST_F(AudioStreamTest, AMovedClipJoinsWhereTheRetiringLaneRunsOut) {
+    auto c = compose({{toneFile(440), 0, 2.0, 0}});
+    const auto ref = reference(c);
+    stream->load(c, nullptr, 2.0, lanes({{l1, 1}}));
+    startAt(0, 0.1);
+    run(0.4);
+    EXPECT_EQ(stream->spareCount(), 6u);
+    stream->load(c, nullptr, 2.0, Lanes{{l1, {{}, 48000, false, 9}}, {l2, {{1}, 48000, false, 1}}});
+    EXPECT_EQ(stream->spareCount(), 5u);  // the new lane took a spare renderer
+    run(0.6);
+    expectFrames(output->takeCaptured(), 4800, ref, 0, 43200, "one unbroken sound across the move");
+}
+
 TEST_F(AudioStreamTest, LoadingTheSameConfigurationWhilePlayingTouchesNothing) {
     auto c = compose({{toneFile(440), 0, 2.0, 0}});
     const auto ref = reference(c);
@@ -326,6 +342,17 @@ TEST_F(AudioStreamTest, StartAndStopTellTheKeepAlive) {
     float largest = 0;
     for (float v : tone) largest = std::max(largest, std::fabs(v));
     EXPECT_GT(largest, 0.0f);  // the tone again
+}
+
+// Without a sound device (tests, CI) the null output is chosen by itself.
+TEST(AudioStreamDefaults, MadeOnTheDefaultOutputAndTornDownCleanly) {
+    AudioStream s;
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(s.synchronizer().output().isNull(), !audio::hasOutputDevice());
+    EXPECT_LE(s.latency(), 1.0);
+    s.start(0, s.hostNow());
+    s.stop();
+    s.waitUntilIdle();
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ void NullAudioOutput::run() {
         const double elapsed = std::chrono::duration<double>(Clock::now() - origin).count();
         const auto due = static_cast<std::int64_t>(elapsed * rate_);
         lock.unlock();
-        while (done < due) {
+        while (done < due && running_.load()) {
             const int n = static_cast<int>(std::min<std::int64_t>(block, due - done));
             renderBlock(n, false);
             done += n;

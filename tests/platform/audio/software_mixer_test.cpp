@@ -140,9 +140,9 @@ TEST(NullAudioOutput, RealTimeClockRunsOnlyWhileStartedAndLatencyIsCapped) {
     EXPECT_GE(out.hostFrames(), kRate / 20);
     EXPECT_GT(calls.load(), 0);
     out.stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // a block in flight finishes
     const auto stopped = out.hostFrames();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(out.hostFrames(), stopped);
 }
 
