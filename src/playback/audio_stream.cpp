@@ -4,6 +4,10 @@
 #include <chrono>
 #include <cmath>
 
+#include <QCoreApplication>
+#include <QMediaDevices>
+#include <QThread>
+
 #include "playback/audio_keep_alive.h"
 
 namespace qf {
@@ -30,7 +34,14 @@ void keepFrames(std::vector<float>& s, std::int64_t from, std::int64_t count) {
 
 }  // namespace
 
-AudioStream::AudioStream() : AudioStream(audio::makeDefaultOutput(48000), &AudioKeepAlive::shared()) {}
+AudioStream::AudioStream() : AudioStream(audio::makeDefaultOutput(48000), &AudioKeepAlive::shared()) {
+    // A new default device has its own latency. Made on the main thread,
+    // where the device signals arrive.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        deviceWatcher_ = new QMediaDevices;
+        QObject::connect(deviceWatcher_, &QMediaDevices::audioOutputsChanged, [this] { deviceChanged(); });
+    }
+}
 
 AudioStream::AudioStream(std::unique_ptr<audio::AudioOutput> output, AudioKeepAlive* keepAlive)
     : synchronizer_(std::make_unique<audio::Synchronizer>(std::move(output))), keepAlive_(keepAlive) {
@@ -40,6 +51,7 @@ AudioStream::AudioStream(std::unique_ptr<audio::AudioOutput> output, AudioKeepAl
 }
 
 AudioStream::~AudioStream() {
+    delete deviceWatcher_;
     {
         std::lock_guard g(tickLock_);
         tickQuit_ = true;

@@ -33,6 +33,8 @@
 #include "platform/core/serial_queue.h"
 #include "platform/core/uuid.h"
 
+class QMediaDevices;
+
 namespace qf {
 
 class AudioKeepAlive;
@@ -180,6 +182,7 @@ private:
 
     std::unique_ptr<audio::Synchronizer> synchronizer_;
     AudioKeepAlive* keepAlive_;
+    QMediaDevices* deviceWatcher_ = nullptr;  // default stream only
 
     mutable std::mutex syncLock_;
     SyncState sync_;

@@ -152,7 +152,8 @@ void Synchronizer::mixLane(Renderer& lane, float* out, int frames, std::int64_t 
     if (volume <= 0 || lane.queue_.empty()) return;
     const int outRate = outputRate();
     const std::int64_t r1 = r0 + frames;
-    for (const auto& q : lane.queue_) {
+    for (std::size_t qi = 0; qi < lane.queue_.size(); ++qi) {
+        const auto& q = lane.queue_[qi];
         const SampleBuffer& b = q.buffer;
         const float* s = b.samples.data();
         const int n = b.frames();
@@ -166,7 +167,10 @@ void Synchronizer::mixLane(Renderer& lane, float* out, int frames, std::int64_t 
             }
             continue;
         }
-        // Another rate: each output frame reads the buffer's two neighbours.
+        // Another rate: each output frame reads its two neighbours, the last
+        // one from the next buffer when that follows on without a gap.
+        const Renderer::Queued* following = qi + 1 < lane.queue_.size() ? &lane.queue_[qi + 1] : nullptr;
+        if (following && (following->buffer.rate != b.rate || following->first != q.first + n)) following = nullptr;
         const double step = static_cast<double>(b.rate) / outRate;
         const auto from = std::max<std::int64_t>(r0, static_cast<std::int64_t>(std::ceil(static_cast<double>(q.first) / step - 1e-9)));
         for (std::int64_t r = from; r < r1; ++r) {
@@ -174,10 +178,10 @@ void Synchronizer::mixLane(Renderer& lane, float* out, int frames, std::int64_t 
             const auto i = static_cast<std::int64_t>(std::floor(x));
             if (i >= n) break;
             const double f = x - static_cast<double>(i);
-            const std::int64_t j = std::min<std::int64_t>(i + 1, n - 1);
             const std::size_t o = static_cast<std::size_t>(r - r0) * 2;
             for (int c = 0; c < 2; ++c) {
-                const float a = s[i * 2 + c], bb = s[j * 2 + c];
+                const float a = s[i * 2 + c];
+                const float bb = i + 1 < n ? s[(i + 1) * 2 + c] : following ? following->buffer.samples[c] : a;
                 out[o + c] += static_cast<float>(a + (bb - a) * f) * volume;
             }
         }

@@ -80,11 +80,13 @@ TEST(SoftwareMixer, StandingClockIsSilentAndFlushDropsQueuedSound) {
 TEST(SoftwareMixer, ALaneAtAnotherRateIsInterpolatedOntoTheOutputGrid) {
     Driven d;
     auto a = d.sync->addRenderer();
-    a->enqueue(ramp(0, 240, 0, 24000));  // 10 ms at 24 kHz
+    a->enqueue(ramp(0, 120, 0, 24000));  // 10 ms at 24 kHz, in two buffers
+    a->enqueue(ramp(0.005, 120, 120, 24000));
     d.sync->setRate(1, 0, 0);
     d.output->advance(480);
     const auto out = d.output->takeCaptured();
-    // Output frame k sits at input frame k / 2: a linear ramp stays linear.
+    // Output frame k sits at input frame k / 2: a linear ramp stays linear,
+    // also across the join of the two buffers.
     for (int k = 0; k < 478; ++k) ASSERT_NEAR(out[2 * k], k / 2.0, 1e-4) << k;
 }
 
