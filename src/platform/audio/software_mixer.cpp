@@ -18,8 +18,9 @@ std::int64_t toFrames(double seconds, int rate) { return std::llround(seconds * 
 void Renderer::enqueue(SampleBuffer buffer) {
     if (buffer.frames() <= 0 || buffer.rate <= 0) return;
     const std::int64_t first = toFrames(buffer.time, buffer.rate);
+    std::deque<Queued> played;  // freed after the lock is released: the output thread may be trying it
     std::lock_guard g(owner_->lock_);
-    dropPlayed();
+    dropPlayed(played);
     queue_.push_back({std::move(buffer), first});
     fed_ = true;
     dry_ = false;
@@ -50,13 +51,14 @@ bool Renderer::isReadyForMoreMediaData() const {
 
 void Renderer::setVolume(float volume) { volume_.store(volume); }
 
-void Renderer::dropPlayed() {
+void Renderer::dropPlayed(std::deque<Queued>& into) {
     const int outRate = owner_->outputRate();
     while (!queue_.empty()) {
         const Queued& q = queue_.front();
         const auto endOut = static_cast<std::int64_t>(
             std::floor(static_cast<double>(q.first + q.buffer.frames()) * outRate / q.buffer.rate));
         if (endOut > playedTo_ - 1) break;
+        into.push_back(std::move(queue_.front()));
         queue_.pop_front();
     }
 }

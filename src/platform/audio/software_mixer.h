@@ -56,7 +56,8 @@ private:
         std::int64_t first = 0;  // buffer frame index of its start on the rate's grid
     };
     explicit Renderer(Synchronizer* owner) : owner_(owner) {}
-    void dropPlayed();  // under the mixer lock, off the output thread
+    // Moves the buffers played out into `into` (under the mixer lock, off the output thread).
+    void dropPlayed(std::deque<Queued>& into);
 
     Synchronizer* owner_;
     std::deque<Queued> queue_;  // guarded by the mixer lock
