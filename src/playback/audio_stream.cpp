@@ -458,9 +458,9 @@ void AudioStream::start(double at, double host, std::function<void(double)> onHo
 void AudioStream::warmIdleRenderers(double at) {
     auto silent = [at] { return audio::SampleBuffer{at, 48000, std::vector<float>(256 * 2, 0.0f)}; };
     for (auto& r : spareRenderers_)
-        if (r->isReadyForMoreMediaData()) r->enqueue(silent());
+        if (r->isReadyForMoreMediaData()) r->enqueue(silent(), false);
     for (auto& [id, lane] : lanes_)
-        if (lane.tracks.empty() && lane.renderer->isReadyForMoreMediaData()) lane.renderer->enqueue(silent());
+        if (lane.tracks.empty() && lane.renderer->isReadyForMoreMediaData()) lane.renderer->enqueue(silent(), false);
 }
 
 void AudioStream::stop() {

@@ -15,14 +15,14 @@ std::int64_t toFrames(double seconds, int rate) { return std::llround(seconds * 
 
 // ---- renderer -----------------------------------------------------------------------------------
 
-void Renderer::enqueue(SampleBuffer buffer) {
+void Renderer::enqueue(SampleBuffer buffer, bool more) {
     if (buffer.frames() <= 0 || buffer.rate <= 0) return;
     const std::int64_t first = toFrames(buffer.time, buffer.rate);
     std::deque<Queued> played;  // freed after the lock is released: the output thread may be trying it
     std::lock_guard g(owner_->lock_);
     dropPlayed(played);
     queue_.push_back({std::move(buffer), first});
-    fed_ = true;
+    fed_ = more;
     dry_ = false;
 }
 

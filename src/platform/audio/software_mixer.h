@@ -35,8 +35,9 @@ class Renderer {
 public:
     enum class Status { rendering, failed };
 
-    // Queues a buffer after those queued (times rising).
-    void enqueue(SampleBuffer buffer);
+    // Queues a buffer after those queued (times rising). `more` false: the
+    // sound ends with it by intent, so running out there is no underrun.
+    void enqueue(SampleBuffer buffer, bool more = true);
     // Drops everything queued.
     void flush();
     // Room for more: less than a second queued beyond the render clock.

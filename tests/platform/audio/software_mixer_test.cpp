@@ -75,6 +75,10 @@ TEST(SoftwareMixer, StandingClockIsSilentAndFlushDropsQueuedSound) {
     d.output->advance(480);
     for (float v : d.output->takeCaptured()) ASSERT_EQ(v, 0.0f);
     EXPECT_EQ(d.sync->underruns(), 0);
+    // Sound that ends by intent is no underrun either.
+    a->enqueue(ramp(d.sync->currentTime(), 100, 1), false);
+    d.output->advance(480);
+    EXPECT_EQ(d.sync->underruns(), 0);
 }
 
 TEST(SoftwareMixer, ALaneAtAnotherRateIsInterpolatedOntoTheOutputGrid) {
