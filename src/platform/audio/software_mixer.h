@@ -47,7 +47,7 @@ public:
     Status status() const { return failed_.load() ? Status::failed : Status::rendering; }
     // Marks the renderer failed (a lost device); its owner replaces it.
     void fail() { failed_.store(true); }
-    // The render time where the queued sound ends, or none.
+    // Whether any sound is queued.
     bool hasQueued() const;
 
 private:
