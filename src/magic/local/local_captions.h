@@ -1,0 +1,54 @@
+#pragma once
+
+// Caption requests: turning captions on for the pointed-at clips (or the
+// clips that carry speech), or taking them off; and captions added to a new
+// cut once its transcripts are ready.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "magic/local/local_pointed.h"
+#include "speech/transcript.h"
+
+namespace qf {
+
+class EditorModel;
+class Transcripts;
+
+// The undo step a new cut made, remembered when the show commits it, so the
+// captions added afterwards join that step only while it is still the newest.
+struct LocalCutStep {
+    std::size_t depth = 0;  // undo steps right after the commit
+    Project before;         // the newest undo snapshot right after the commit
+
+    static LocalCutStep of(const EditorModel& model);
+    bool isNewest(const EditorModel& model) const;
+};
+
+struct LocalCaptions {
+    // The transcript known for a library item, or none.
+    using TranscriptFor = std::function<std::optional<Transcript>(const MediaAsset&)>;
+
+    static bool asks(const std::string& request, const Project& project);
+    static bool removes(const std::string& request);
+    static LocalPointed::Outcome plan(const std::string& request, const MagicPointers& pointers, const Project& project,
+                                      const TranscriptFor& transcript);
+    // A request for a new cut that also asks for captions.
+    static bool wantedWithCut(const std::string& request);
+    // The clips captions go on: the selection's targets, else the clips
+    // that carry speech, less those on locked tracks.
+    static std::set<Uuid> targets(const Project& project, const std::vector<Uuid>& selected);
+
+    // Adds captions to the cut in the model once the transcripts of its
+    // talking clips are ready (60 s each at most, one after another, on the
+    // main loop without blocking it) and hands `done` the sentence for the
+    // user. While `cut` is still the newest undo step the captions join it;
+    // otherwise they are an undo step of their own. Built with the
+    // editor-side library (qf_magic_local_editor).
+    static void addToCut(EditorModel& model, Transcripts& transcripts, const std::optional<LocalCutStep>& cut,
+                         std::function<void(std::string)> done);
+};
+
+}  // namespace qf

@@ -1,0 +1,234 @@
+// Requests about the selection, the in/out range and the playhead.
+
+#include "magic/local/local_pointed.h"
+
+#include <algorithm>
+
+#include "magic/local/local_support.h"
+#include "magic/local/request_text.h"
+
+namespace qf {
+
+using namespace local_support;
+using Outcome = LocalPointed::Outcome;
+using Steps = LocalPointed::Steps;
+
+namespace {
+
+const char* const kMore = "For anything more, use Claude or ChatGPT.";
+
+std::string plural(int count, const std::string& word) {
+    return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+std::string joined(const std::vector<std::string>& parts, const std::string& with) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? with : "") + parts[i];
+    return out;
+}
+
+// The look edits for the clips: nothing without a look in the recipe.
+std::vector<MagicEdit> lookEdits(const std::set<Uuid>& ids, const Project& project,
+                                 const std::optional<std::string>& look) {
+    std::vector<MagicEdit> edits;
+    if (!look) return edits;
+    for (const auto& c : project.clips) {
+        if (!ids.contains(c.id) || !isPicture(c)) continue;
+        const std::optional<std::string> has = c.grade ? c.grade->look : std::nullopt;
+        if (*look == "none") {
+            if (has) {
+                const Uuid id = c.id;
+                edits.push_back(MagicEdit::change(id, "No look", [id](Project& p) { Steps::lookRemoval(p, id); }));
+            }
+        } else if (has != look) {
+            edits.push_back(MagicEdit::look(c.id, *look));
+        }
+    }
+    return edits;
+}
+
+Outcome selectedBranch(const std::vector<Uuid>& mentioned, bool takeOut, const LocalRecipe& recipe,
+                       const MagicPointers& pointers, const Project& project) {
+    const std::vector<Uuid>& ids = mentioned.empty() ? pointers.selected : mentioned;
+    std::vector<Clip> found;
+    for (const auto& id : ids)
+        if (auto c = project.clip(id)) found.push_back(*c);
+    if (found.empty()) return Outcome::saying("Nothing was selected. Select clips on the timeline first, then ask again.");
+    std::set<Uuid> foundIDs;
+    for (const auto& c : found) foundIDs.insert(c.id);
+    const std::set<Uuid> targets = project.unlocked(project.linked(foundIDs));
+    if (targets.empty()) return Outcome::saying("The selected clips are on locked tracks, so nothing was changed.");
+
+    std::string noun;
+    if (!mentioned.empty()) {
+        std::vector<std::string> names;
+        for (const auto& c : found) names.push_back(project.name(c));
+        noun = (found.size() == 1 ? "clip " : "clips ") + joined(names, ", ");
+    } else {
+        int n = 0;
+        for (const auto& c : found)
+            if (targets.contains(c.id) && c.kind != ClipKind::audio) ++n;
+        noun = plural(std::max(n, 1), "selected clip");
+    }
+
+    if (takeOut && !recipe.speed && !recipe.look)
+        return planned(project, {MagicEdit::remove({targets.begin(), targets.end()}, true)},
+                       "Took out the " + noun + " and closed the gap.");
+
+    std::vector<MagicEdit> edits;
+    std::vector<std::string> parts;
+    if (recipe.speed) {
+        const double speed = *recipe.speed;
+        edits.push_back(MagicEdit::change(found.front().id, format("Speed ×%g", speed),
+                                          [targets, speed](Project& p) { Steps::selectionSpeed(p, targets, speed); }));
+        parts.push_back(format("set the %s to %g%% speed", noun.c_str(), speed * 100));
+    }
+    const auto looks = lookEdits(targets, project, recipe.look);
+    edits.insert(edits.end(), looks.begin(), looks.end());
+    if (recipe.look) {
+        const std::string& look = *recipe.look;
+        if (!looks.empty())
+            parts.push_back(look == "none" ? "took the look off"
+                                           : "gave " + (recipe.speed ? std::string("them") : "the " + noun) + " the " +
+                                                 look + " look");
+        if (edits.empty())
+            return Outcome::saying("The " + noun + " already " +
+                                   (look == "none" ? std::string("have no look") : "have the " + look + " look") + ".");
+    }
+    if (edits.empty())
+        return Outcome::saying(
+            std::string("Local can take out, speed up, slow down or give a look to the selected clips. ") + kMore);
+    return planned(project, edits, capitalised(joined(parts, " and ")) + ".");
+}
+
+Outcome rangeBranch(const std::optional<MagicTimes::Span>& span, bool takeOut, const std::string& lowered,
+                    const LocalRecipe& recipe, const MagicPointers& pointers, const Project& project) {
+    const char* const noRange = "There's no in/out range set. Mark one with I and O, then ask again.";
+    double start = 0, end = 0;
+    if (span) {
+        start = span->start;
+        end = std::min(span->end, project.duration());
+    } else if (pointers.range) {
+        start = pointers.range->start;
+        end = pointers.range->end;
+    } else {
+        return Outcome::saying(noRange);
+    }
+    if (!(start < end)) return Outcome::saying(span ? "That time is past the end of the edit." : noRange);
+    const std::string label = format("%.1fs to %.1fs", start, end);
+
+    if (says(lowered, {"only", "keep ", "just "}) && !says(lowered, {"remove", "delete", "take out", "get rid", "cut out"}))
+        return planned(project,
+                       {MagicEdit::change(std::nullopt, "Keep range",
+                                          [start, end](Project& p) { Steps::keepRange(p, start, end); })},
+                       "Kept just " + label + " and took out the rest.");
+    if (!takeOut && !recipe.speed && !recipe.look)
+        return Outcome::saying(
+            std::string("Local can take out, keep only, speed up, slow down or give a look to the in/out range. ") +
+            kMore);
+    if (recipe.speed || recipe.look) {
+        Project cut = project;
+        Steps::cutAtRange(cut, start, end);
+        const auto inside = Steps::inside(cut, start, end);
+        std::vector<MagicEdit> edits{MagicEdit::change(std::nullopt, "Cut at range",
+                                                       [start, end](Project& p) { Steps::cutAtRange(p, start, end); })};
+        std::vector<std::string> parts;
+        if (recipe.speed) {
+            const double speed = *recipe.speed;
+            edits.push_back(MagicEdit::change(std::nullopt, format("Speed ×%g", speed), [start, end, speed](Project& p) {
+                Steps::rangeSpeed(p, start, end, speed);
+            }));
+            parts.push_back(format("set %s to %g%% speed", label.c_str(), speed * 100));
+        }
+        if (recipe.look && !lookEdits(inside, cut, recipe.look).empty()) {
+            const std::string look = *recipe.look;
+            edits.push_back(MagicEdit::change(std::nullopt, look == "none" ? "No look" : look,
+                                              [start, end, look](Project& p) { Steps::rangeLook(p, start, end, look); }));
+            parts.push_back(look == "none" ? "took the look off " + label : "gave " + label + " the " + look + " look");
+        }
+        if (parts.empty()) return Outcome::saying(label + " already looks like that.");
+        return planned(project, edits, capitalised(joined(parts, " and ")) + ".");
+    }
+    return planned(project,
+                   {MagicEdit::change(std::nullopt, "Remove range",
+                                      [start, end](Project& p) { Steps::removeRange(p, start, end); })},
+                   "Took out " + label + " and closed the gap.");
+}
+
+Outcome playheadBranch(const std::string& lowered, const MagicPointers& pointers, const Project& project) {
+    const double p = pointers.playhead;
+    const std::string label = format("%.1fs", p);
+    const auto unlocked = project.unlocked(allClipIDs(project));
+    if (says(lowered, {"after", "end here", "end at", "end it", "ends at", "ends here", "stop at", "stop here", "finish",
+                       "rest of"})) {
+        const bool later = std::any_of(project.clips.begin(), project.clips.end(), [&](const Clip& c) {
+            return unlocked.contains(c.id) && c.end() > p + 0.001;
+        });
+        if (!later) return Outcome::saying("Nothing comes after the playhead.");
+        return planned(project, {MagicEdit::change(std::nullopt, "End here", [p](Project& q) { Steps::endHere(q, p); })},
+                       "Ended it at " + label + ", taking out everything after.");
+    }
+    if (says(lowered,
+             {"before", "start here", "start at", "start it", "starts at", "starts here", "begin", "open at", "open here"})) {
+        if (!(p > 0.001)) return Outcome::saying("The playhead is at the start, so there's nothing before it.");
+        return planned(project,
+                       {MagicEdit::change(std::nullopt, "Start here", [p](Project& q) { Steps::startHere(q, p); })},
+                       "Started it at " + label + ", taking out everything before.");
+    }
+    if (says(lowered, {"split", "cut", "blade", "slice"})) {
+        std::vector<Uuid> under;
+        for (const auto& c : project.clips)
+            if (unlocked.contains(c.id) && c.start < p - 0.001 && c.end() > p + 0.001) under.push_back(c.id);
+        if (under.empty()) return Outcome::saying("There's no clip under the playhead to split.");
+        const std::set<Uuid> ids(under.begin(), under.end());
+        return planned(project,
+                       {MagicEdit::change(under.front(), "Split", [ids, p](Project& q) { Steps::playheadSplit(q, ids, p); })},
+                       "Split " + plural(int(under.size()), "clip") + " at " + label + ".");
+    }
+    return Outcome::saying(
+        std::string("At the playhead, Local can split the clips there, or end or start the video there. ") + kMore);
+}
+
+}  // namespace
+
+std::optional<Outcome> LocalPointed::plan(const std::string& request, const LocalRecipe& recipe,
+                                          const MagicPointers& pointers, const Project& project) {
+    const std::string lowered = request_text::lowered(request);
+    const auto mentions = clipMentions(request, project);
+    std::vector<Uuid> mentioned;
+    bool selectedMention = false, rangeMention = false, playheadMention = false;
+    for (const auto& f : mentions) {
+        switch (f.mention.kind) {
+            case MagicMention::Kind::clip: mentioned.push_back(f.mention.id); break;
+            case MagicMention::Kind::selected: selectedMention = true; break;
+            case MagicMention::Kind::range: rangeMention = true; break;
+            case MagicMention::Kind::playhead: playheadMention = true; break;
+            default: break;
+        }
+    }
+    const bool selectionAsked =
+        !mentioned.empty() || selectedMention ||
+        (!pointers.selected.empty() && says(lowered, {"selected", "selection", "this clip", "this shot", "these clips",
+                                                      "these shots", "that clip", "that shot", "those clips",
+                                                      "those shots"}));
+    const auto span = MagicTimes::span(QString::fromStdString(request), project.fps);
+    const bool rangeAsked =
+        span || rangeMention || says(lowered, {"in/out", "in-out", "in and out points", "marked range", "the range"});
+    const bool playheadAsked = playheadMention || says(lowered, {"playhead"});
+
+    if (auto reordered = reorder(request, project)) return reordered;
+    const bool anyPicture = std::any_of(project.clips.begin(), project.clips.end(), isPicture);
+    const bool here = playheadMention || says(lowered, {"playhead", "right here", "at this point"});
+    const std::optional<double> at = anyPicture && !here ? std::nullopt : std::optional<double>(pointers.playhead);
+    if (auto shown = addShown(request, recipe, project, at)) return shown;
+
+    if (!selectionAsked && !rangeAsked && !playheadAsked) return std::nullopt;
+    const bool takeOut = says(lowered, {"remove", "delete", "take out", "take it out", "take them out", "get rid",
+                                        "cut out", "cut it", "cut them", "drop", "no good", "not good", "bad",
+                                        "don't like", "dont like", "hate", "useless", "lose ", "kill"});
+    if (selectionAsked) return selectedBranch(mentioned, takeOut, recipe, pointers, project);
+    if (rangeAsked) return rangeBranch(span, takeOut, lowered, recipe, pointers, project);
+    return playheadBranch(lowered, pointers, project);
+}
+
+}  // namespace qf

@@ -1,0 +1,96 @@
+// The apply steps of the pointed-at planner's change edits. Each captures
+// plain values when planned and reads the project as the earlier edits of
+// the same plan left it.
+
+#include "magic/local/local_pointed.h"
+#include "magic/local/local_support.h"
+
+namespace qf {
+
+using local_support::allClipIDs;
+using local_support::kTolerance;
+
+namespace {
+
+// Track ids of the clips that sit on locked tracks.
+std::set<Uuid> lockedTracks(const Project& p) {
+    std::set<Uuid> out;
+    for (const auto& c : p.clips)
+        if (p.isLocked(c.trackID)) out.insert(c.trackID);
+    return out;
+}
+
+void setLook(Clip& clip, const std::string& look) {
+    ColorGrade grade = clip.grade.value_or(ColorGrade{});
+    if (look == "none")
+        grade.look.reset();
+    else
+        grade.look = look;
+    clip.grade = grade;
+}
+
+}  // namespace
+
+std::set<Uuid> LocalPointed::Steps::inside(const Project& p, double start, double end) {
+    std::set<Uuid> ids;
+    for (const auto& c : p.clips)
+        if (c.start >= start - kTolerance && c.end() <= end + kTolerance && !p.isLocked(c.trackID)) ids.insert(c.id);
+    return ids;
+}
+
+void LocalPointed::Steps::keepRange(Project& p, double start, double end) { p = p.cropped({start, end}); }
+
+void LocalPointed::Steps::cutAtRange(Project& p, double start, double end) {
+    p.split(p.unlocked(allClipIDs(p)), start);
+    p.split(p.unlocked(allClipIDs(p)), end);
+}
+
+void LocalPointed::Steps::removeRange(Project& p, double start, double end) {
+    cutAtRange(p, start, end);
+    const auto gone = inside(p, start, end);
+    p.clips.eraseIf([&](const Clip& c) { return gone.contains(c.id); });
+    p.clips.mutateWhere([&](const Clip& c) { return c.start >= end - kTolerance && !p.isLocked(c.trackID); },
+                        [&](Clip& c) { c.start -= end - start; });
+    p.inPoint.reset();
+    p.outPoint.reset();
+}
+
+void LocalPointed::Steps::rangeSpeed(Project& p, double start, double end, double speed) {
+    p.setSpeed(inside(p, start, end), speed, false);
+}
+
+void LocalPointed::Steps::rangeLook(Project& p, double start, double end, const std::string& look) {
+    const auto ids = inside(p, start, end);
+    p.clips.mutateWhere([&](const Clip& c) { return ids.contains(c.id) && local_support::isPicture(c); },
+                        [&](Clip& c) { setLook(c, look); });
+}
+
+void LocalPointed::Steps::endHere(Project& p, double at) {
+    p.split(p.unlocked(allClipIDs(p)), at);
+    const auto locked = lockedTracks(p);
+    p.clips.eraseIf([&](const Clip& c) { return c.start >= at - kTolerance && !locked.contains(c.trackID); });
+}
+
+void LocalPointed::Steps::startHere(Project& p, double at) {
+    p.split(p.unlocked(allClipIDs(p)), at);
+    const auto locked = lockedTracks(p);
+    p.clips.eraseIf([&](const Clip& c) { return c.end() <= at + kTolerance && !locked.contains(c.trackID); });
+    p.clips.mutateWhere([&](const Clip& c) { return !p.isLocked(c.trackID); },
+                        [&](Clip& c) { c.start = std::max(c.start - at, 0.0); });
+}
+
+void LocalPointed::Steps::playheadSplit(Project& p, const std::set<Uuid>& clips, double at) { p.split(clips, at); }
+
+void LocalPointed::Steps::selectionSpeed(Project& p, const std::set<Uuid>& ids, double speed) {
+    p.setSpeed(ids, speed, false);
+}
+
+void LocalPointed::Steps::lookRemoval(Project& p, const Uuid& clip) {
+    for (std::size_t i = 0; i < p.clips.size(); ++i) {
+        if (p.clips[i].id != clip) continue;
+        setLook(p.clips.at(i), "none");
+        return;
+    }
+}
+
+}  // namespace qf

@@ -1,0 +1,230 @@
+// Speed ramps, cutting pauses, zooms and captions, on small hand-built edits.
+
+#include <gtest/gtest.h>
+
+#include "local_fixtures.h"
+#include "magic/local/local_captions.h"
+#include "magic/local/local_ramp.h"
+#include "magic/local/local_speech.h"
+#include "magic/local/local_zoom.h"
+
+namespace qf {
+namespace {
+
+using namespace local_test;
+
+// The ramp's four points as fractions of the clip's source span before.
+std::array<double, 4> points(const Clip& c, double length) {
+    const auto& r = *c.ramp;
+    return {(r.inFrom - c.sourceStart) / length, (r.inTo - c.sourceStart) / length, (r.outFrom - c.sourceStart) / length,
+            (r.outTo - c.sourceStart) / length};
+}
+
+void expectPoints(const std::array<double, 4>& got, const std::array<double, 4>& want, const std::string& what) {
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1e-6) << what << " point " << i;
+}
+
+TEST(LocalRampTest, RampsIntoEveryCutBetweenTouchingShots) {
+    Edit e;
+    const auto m = e.media("a.mov", MediaKind::video, 60);
+    std::vector<Clip> shots;
+    for (int i = 0; i < 4; ++i) shots.push_back(e.shot(m, 2.0 * i, 2, std::nullopt, 10.0 * i));
+    ASSERT_TRUE(LocalRamp::asks("ramp up into the cuts"));
+    const auto o = LocalRamp::plan("ramp up into the cuts", {}, e.p);
+    EXPECT_EQ(o.said, "Ramped up to 400% into 3 cuts and back down out of them.");
+    const Project p = applied(o);
+    const std::array<std::array<double, 4>, 4> want{{{0, 0, 0.75, 1}, {0, 0.25, 0.75, 1}, {0, 0.25, 0.75, 1}, {0, 0.25, 1, 1}}};
+    for (int i = 0; i < 4; ++i) {
+        const Clip c = *p.clip(shots[std::size_t(i)].id);
+        ASSERT_TRUE(c.ramp) << i;
+        expectPoints(points(c, 2), want[std::size_t(i)], "shot " + std::to_string(i));
+    }
+    EXPECT_NEAR(p.clip(shots[0].id)->ramp->endSpeed, 4, 1e-9);
+    EXPECT_NEAR(p.clip(shots[0].id)->ramp->startSpeed, 1, 1e-9);
+
+    Edit alone;
+    alone.shot(alone.media("b.mov", MediaKind::video, 9), 0, 3);
+    EXPECT_EQ(LocalRamp::plan("ramp the cuts", {}, alone.p).said, "There are no cuts between shots to ramp into.");
+    Edit two;
+    const auto t = two.media("t.mov", MediaKind::video, 9);
+    two.shot(t, 0, 3);
+    two.shot(t, 3, 3);
+    EXPECT_EQ(LocalRamp::plan("ramp the cuts at 2x speed", {}, two.p).said,
+              "Ramped up to 200% into 1 cut and back down out of it.");
+}
+
+TEST(LocalRampTest, MomentCentresOnThePlayhead) {
+    struct Case {
+        double playhead;
+        std::array<double, 4> points;
+    } cases[] = {
+        {3, {0.1, 0.2, 0.4, 0.5}},
+        {0.5, {0, 0.1, 0.3, 0.4}},
+        {9.5, {0.6, 0.7, 0.9, 1}},
+        {0, {0.3, 0.4, 0.6, 0.7}},  // at the start edge: not strictly inside
+    };
+    for (const auto& c : cases) {
+        Edit e;
+        const auto s = e.shot(e.media("a.mov", MediaKind::video, 60), 0, 10, std::nullopt, 5);
+        MagicPointers ptr;
+        ptr.playhead = c.playhead;
+        const auto o = LocalRamp::plan("ramp a moment here", ptr, e.p);
+        EXPECT_EQ(o.said, "Slowed a moment in the shot to 30%, easing in and out of it.");
+        const Clip after = *applied(o).clip(s.id);
+        ASSERT_TRUE(after.ramp);
+        expectPoints(points(after, 10), c.points, "playhead " + std::to_string(c.playhead));
+        EXPECT_NEAR(after.speed, 0.3, 1e-9);
+    }
+    Edit named;
+    named.shot(named.media("a.mov", MediaKind::video, 60), 0, 10);
+    EXPECT_EQ(LocalRamp::plan("a slow-motion moment", {}, named.p).said,
+              "Slowed a moment in the shot to 50%, easing in and out of it.");
+    EXPECT_EQ(LocalRamp::plan("ramp a moment to speed up", {}, named.p).said,
+              "Sped up a moment in the shot to 300%, easing in and out of it.");
+    Edit locked;
+    locked.shot(locked.media("a.mov", MediaKind::video, 60), 0, 10);
+    locked.lock(locked.v1);
+    EXPECT_EQ(LocalRamp::plan("slow-mo moment", {}, locked.p).said,
+              "The main video track is locked, so nothing was changed.");
+}
+
+Transcript words(std::initializer_list<std::pair<double, double>> spans) {
+    Transcript t;
+    for (const auto& [a, b] : spans) {
+        Transcript::Word w;
+        w.start = a;
+        w.end = b;
+        w.text = "word";
+        t.words.push_back(w);
+    }
+    return t;
+}
+
+TEST(LocalSpeechTest, CutsThePausesAroundSpokenPassages) {
+    Edit e;
+    const auto m = e.media("talk.mov", MediaKind::video, 60, true);
+    e.shot(m, 20, 8, std::nullopt, 10);
+    const auto heard = words({{11, 12}, {13, 14}});
+    const auto o = LocalSpeech::plan(e.p, std::nullopt, [&](const Uuid&) { return std::optional(heard); });
+    EXPECT_EQ(o.said, "Cut 3 pauses (5.4 seconds) from 1 shot with talking.");
+    const auto v1 = onTrack(applied(o), e.v1);
+    ASSERT_EQ(v1.size(), 2u);
+    EXPECT_NEAR(v1[0].start, 20, 1e-6);
+    EXPECT_NEAR(v1[0].sourceStart, 10.88, 1e-6);
+    EXPECT_NEAR(v1[0].duration, 1.32, 1e-6);
+    EXPECT_NEAR(v1[1].start, 21.32, 1e-6);
+    EXPECT_NEAR(v1[1].sourceStart, 12.88, 1e-6);
+}
+
+TEST(LocalSpeechTest, ShortestSilenceThatIsCutAndTheRefusals) {
+    Edit e;
+    const auto m = e.media("talk.mov", MediaKind::video, 60, true);
+    e.shot(m, 0, 2.5);
+    struct Case {
+        double secondWord;
+        const char* said;
+    } cases[] = {
+        {1.62, "Cut 1 pause (0.3 seconds) from 1 shot with talking."},
+        {1.6, "The talking is already tight: no pauses long enough to cut."},
+    };
+    for (const auto& c : cases) {
+        const auto heard = words({{0, 1}, {c.secondWord, 2.5}});
+        EXPECT_EQ(LocalSpeech::plan(e.p, std::nullopt, [&](const Uuid&) { return std::optional(heard); }).said, c.said);
+    }
+    auto none = [](const Uuid&) { return std::optional<Transcript>(); };
+    auto empty = [](const Uuid&) { return std::optional(Transcript{}); };
+    EXPECT_EQ(LocalSpeech::plan(e.p, std::nullopt, none).said,
+              "Quillframe is still listening to your clips. Try again in a moment.");
+    EXPECT_EQ(LocalSpeech::plan(e.p, std::nullopt, empty).said, "Nobody talks in the edit, so there were no pauses to cut.");
+    EXPECT_EQ(LocalSpeech::plan(e.p, std::set<Uuid>{}, empty).said,
+              "Nobody talks in those clips, so there were no pauses to cut.");
+}
+
+TEST(LocalZoomTest, ReadsTheFactor) {
+    struct Case {
+        const char* text;
+        std::optional<double> factor;
+    } cases[] = {
+        {"zoom 2x", 2},        {"zoom 1.5 x", 1.5}, {"zoom 3×", 3},           {"zoom 150%", 1.5},
+        {"zoom 1000%", 10},    {"zoom 12x", {}},    {"zoom 12x or 150%", 1.5}, {"zoom 1x", {}},
+        {"zoom to 50%", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LocalZoom::scale(c.text), c.factor) << c.text;
+}
+
+TEST(LocalZoomTest, ZoomsTheClipAndKeepsItsOffsetInsideTheFrame) {
+    Edit e;
+    const auto c = e.shot(e.media("a.mov", MediaKind::video, 60), 0, 6);
+    MagicPointers ptr;
+    ptr.playhead = 1;
+    const auto o = LocalZoom::plan("zoom in 2x", ptr, e.p);
+    EXPECT_EQ(o.said, "Zooms in on the shot. Change it with the zoom button on Scale.");
+    const Clip z = *applied(o).clip(c.id);
+    ASSERT_TRUE(z.transform && z.transform->zoom);
+    EXPECT_EQ(z.transform->scale, 2);
+    const ZoomMove& move = *z.transform->zoom;
+    EXPECT_EQ(move.mode, ZoomMove::Mode::zoomIn);
+    EXPECT_EQ((std::array<double, 4>{move.p1, move.p2, move.p3, move.p4}), (std::array<double, 4>{0, 1.5, 6, 6}));
+    EXPECT_TRUE(move.smooth);
+
+    e.p.clips.mutateWhere([&](const Clip& k) { return k.id == c.id; },
+                          [](Clip& k) { k.transform = ClipTransform{.scale = 2, .x = 0.8}; });
+    const Clip shifted = *applied(LocalZoom::plan("zoom in", ptr, e.p)).clip(c.id);
+    EXPECT_NEAR(shifted.transform->x, 0.5, 1e-9);
+
+    e.p.clips.mutateWhere([&](const Clip& k) { return k.id == c.id; },
+                          [](Clip& k) { k.transform = ClipTransform{.zoom = ZoomMove::starter(ZoomMove::Mode::zoomIn, 6)}; });
+    const auto off = LocalZoom::plan("remove the zoom", ptr, e.p);
+    EXPECT_EQ(off.said, "Took the zoom off the shot.");
+    EXPECT_FALSE(applied(off).clip(c.id)->transform);
+    ptr.playhead = 30;
+    EXPECT_EQ(LocalZoom::plan("zoom in", ptr, e.p).said, "Select a clip, or put the playhead on one, to zoom.");
+}
+
+struct Talking : Edit {
+    Clip picture, sound;
+    MediaAsset m;
+    Talking() {
+        m = media("talk.mov", MediaKind::video, 10, true);
+        picture = shot(m, 0, 4, std::nullopt, 0, a1);
+        sound = onTrack(p, a1)[0];
+    }
+};
+
+TEST(LocalCaptionsTest, AddsAndRemovesCaptions) {
+    Talking t;
+    auto nothing = [](const MediaAsset&) { return std::optional<Transcript>(); };
+    EXPECT_EQ(LocalCaptions::plan("remove the captions", {}, t.p, nothing).said, "There are no captions to remove.");
+    EXPECT_TRUE(LocalCaptions::asks("add captions", t.p));
+    EXPECT_FALSE(LocalCaptions::asks("add captions", Edit().p));
+    EXPECT_FALSE(LocalCaptions::asks("add a caption \"Hello\"", t.p));
+
+    const auto silent = LocalCaptions::plan("add captions", {}, t.p, nothing);
+    EXPECT_EQ(silent.said, "Added a caption track, but no speech was heard in that clip.");
+    Project captioned = applied(silent);
+    EXPECT_TRUE(captioned.captions);
+    EXPECT_EQ(captioned.clip(t.sound.id)->captioned, true);
+
+    auto short_ = [](const MediaAsset&) {
+        Transcript tr;
+        tr.words = {{0.5, 0.8, "hello"}, {0.9, 1.2, "there"}};
+        return std::optional(tr);
+    };
+    EXPECT_EQ(LocalCaptions::plan("add captions", {}, t.p, short_).said,
+              "Captioned what's said: 1 caption on the caption track.");
+
+    captioned.captionFixes = json::UuidMap<std::vector<CaptionFix>>{{t.sound.id, {CaptionFix{0.5, "fixed"}}}};
+    const Project removed = applied(LocalCaptions::plan("remove the captions", {}, captioned, nothing));
+    EXPECT_FALSE(removed.captions);
+    EXPECT_FALSE(removed.captionFixes);
+    EXPECT_FALSE(removed.clip(t.sound.id)->captioned);
+
+    t.lock(t.a1);
+    MagicPointers ptr;
+    ptr.selected = {t.picture.id};
+    EXPECT_EQ(LocalCaptions::plan("add captions", ptr, t.p, nothing).said,
+              "There's no one talking to caption. Pick a clip with sound and ask again.");
+}
+
+}  // namespace
+}  // namespace qf
