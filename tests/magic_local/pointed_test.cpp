@@ -70,6 +70,37 @@ TEST(LocalPointedTest, SelectionSpeedsAndLooks) {
         EXPECT_TRUE(applied(*o).clips.empty());  // linked sound went with them
     }
     EXPECT_FALSE(LocalPointed::plan("make it shorter", LocalRecipe{}, plain.pointers, plain.p));
+    EXPECT_FALSE(LocalPointed::plan("delete the bad take", LocalRecipe{}, plain.pointers, plain.p));
+    MagicPointers nothing;
+    EXPECT_FALSE(LocalPointed::plan("remove this clip", LocalRecipe{}, nothing, plain.p));
+    EXPECT_EQ(LocalPointed::plan("remove @selected", LocalRecipe{}, nothing, plain.p)->said,
+              "Nothing was selected. Select clips on the timeline first, then ask again.");
+}
+
+TEST(LocalPointedTest, RangeLooksAndSpeeds) {
+    Edit e;
+    const auto m = e.media("a.mov", MediaKind::video, 30);
+    const auto c = e.shot(m, 0, 10);
+    MagicPointers ptr;
+    ptr.range = MagicPointers::Range{2, 5};
+    const auto warm = LocalPointed::plan("warm up the range", recipe(std::nullopt, "Warm film"), ptr, e.p);
+    ASSERT_TRUE(warm);
+    EXPECT_EQ(warm->said, "Gave 2.0s to 5.0s the Warm film look.");
+    const Project p = applied(*warm);
+    const auto v1 = onTrack(p, e.v1);
+    ASSERT_EQ(v1.size(), 3u);
+    EXPECT_FALSE(v1[0].grade);
+    EXPECT_EQ(v1[1].grade->look, "Warm film");
+    EXPECT_FALSE(v1[2].grade);
+    EXPECT_EQ(LocalPointed::plan("warm up the range", recipe(std::nullopt, "Warm film"), ptr, p)->said,
+              "2.0s to 5.0s already looks like that.");
+
+    const auto slow = LocalPointed::plan("slow down the range", recipe(0.01), ptr, e.p);
+    EXPECT_EQ(slow->said, "Set 2.0s to 5.0s to 1% speed.");
+    const auto slowed = onTrack(applied(*slow), e.v1);
+    ASSERT_EQ(slowed.size(), 3u);
+    EXPECT_NEAR(slowed[1].speed, 0.05, 1e-9);  // clamped when applied
+    EXPECT_EQ(slowed[0].id, c.id);
 }
 
 TEST(LocalPointedTest, KeepingAndTakingOutTheRange) {
@@ -207,10 +238,34 @@ TEST(LocalShownTest, CentresThePieceOnTheMiddleMomentAndRoundsTheSentence) {
     const auto o2 = LocalPointed::addShown("add a shot of the lake", r, e.p, std::nullopt);
     EXPECT_EQ(o2->said, "Added a 3-second clip of lake.mov at the end.");  // 2.5 s, said as 3
 
+    // At the playhead inside a shot with linked sound: split and push both tracks.
+    Edit inside;
+    const auto base = inside.media("base.mov", MediaKind::video, 30, true);
+    const auto item = inside.media("lake.mov", MediaKind::video, 30, true);
+    const auto cut = inside.shot(base, 2, 6, std::nullopt, 0, inside.a1);
+    LocalRecipe lakeRecipe;
+    lakeRecipe.shown = {item.id};
+    lakeRecipe.seconds = 3;
+    const auto placed = LocalPointed::addShown("add the lake here", lakeRecipe, inside.p, 5.0);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->said, "Added a 3-second clip of lake.mov at the playhead.");
+    EXPECT_EQ(kinds(*placed), (std::vector<K>{K::blade, K::move, K::place}));
+    const Project after = applied(*placed);
+    for (const Uuid& track : {inside.v1, inside.a1}) {
+        const auto clips = onTrack(after, track);
+        ASSERT_EQ(clips.size(), 3u);
+        EXPECT_NEAR(clips[0].end(), 5, 1e-9);
+        EXPECT_EQ(clips[1].assetID, item.id);
+        EXPECT_NEAR(clips[1].start, 5, 1e-9);
+        EXPECT_NEAR(clips[2].start, 8, 1e-9);
+        EXPECT_NEAR(clips[2].end(), 11, 1e-9);
+    }
+    EXPECT_EQ(after.clip(cut.id)->duration, 3);
+
     Edit none;
-    const auto item = none.media("lake.mov", MediaKind::video, 30);
+    const auto lakeItem = none.media("lake.mov", MediaKind::video, 30);
     none.p.videoTracks = std::vector<Track>{};
-    r.shown = {item.id};
+    r.shown = {lakeItem.id};
     const auto o3 = LocalPointed::addShown("add a shot of the lake", r, none.p, 0.0);
     ASSERT_TRUE(o3);
     EXPECT_FALSE(o3->plan);

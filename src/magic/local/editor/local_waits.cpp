@@ -2,6 +2,7 @@
 // transcript store's own readiness callbacks, one file after another, so the
 // main loop keeps running; each wait ends after 60 seconds at most.
 
+#include <algorithm>
 #include <memory>
 
 #include "editor/editor_model.h"

@@ -1,0 +1,182 @@
+// End to end with real speech: espeak-ng sentences with one-second pauses
+// under a test pattern, recognised on this computer through the transcript
+// store, then cut, captioned and combined by the Local request handlers.
+
+#include <QProcess>
+
+#include "local_waits_fixture.h"
+#include "magic/local/local_speech.h"
+#include "model/caption_targets.h"
+#include "speech/caption_layout.h"
+#include "support/media_fixtures.h"
+
+namespace qf::test {
+namespace {
+
+const char* const kSaid =
+    "<speak>the quick brown fox jumps over the lazy dog. <break time=\"1000ms\"/> we will meet at the park tomorrow "
+    "morning. <break time=\"1000ms\"/> please bring a warm coat and some water.</speak>";
+const char* const kWords =
+    "the quick brown fox jumps over the lazy dog we will meet at the park tomorrow morning please bring a warm coat "
+    "and some water";
+
+// Longest run of `heard` found in `said` in order.
+std::size_t inOrder(const std::vector<std::string>& said, const std::vector<std::string>& heard) {
+    std::vector<std::vector<std::size_t>> best(said.size() + 1, std::vector<std::size_t>(heard.size() + 1, 0));
+    for (std::size_t i = 1; i <= said.size(); ++i)
+        for (std::size_t j = 1; j <= heard.size(); ++j)
+            best[i][j] = said[i - 1] == heard[j - 1] ? best[i - 1][j - 1] + 1 : std::max(best[i - 1][j], best[i][j - 1]);
+    return best[said.size()][heard.size()];
+}
+
+double probedDuration(const QString& path) {
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+    if (!probe.waitForFinished(60000)) return 0;
+    return probe.readAllStandardOutput().trimmed().toDouble();
+}
+
+class SpokenRequestsTest : public LocalWaitsFixture {
+protected:
+    void SetUp() override {
+        LocalWaitsFixture::SetUp();
+        if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
+        const QString raw = temp.file("said.wav");
+        QProcess espeak;
+        espeak.start("espeak-ng", {"-m", "-s", "140", "-w", raw, kSaid});
+        ASSERT_TRUE(espeak.waitForFinished(60000) && espeak.exitCode() == 0) << "espeak-ng failed";
+        // A second of silence before the speech and after it, as in a real take.
+        const QString movie = temp.file("talk.mp4");
+        QString log;
+        ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x90:rate=30", "-i", raw, "-filter_complex",
+                               "[1:a]adelay=1000:all=1,apad=pad_dur=1[a]", "-map", "0:v", "-map", "[a]", "-shortest",
+                               "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ar", "48000", "-ac", "2",
+                               movie},
+                              &log))
+            << log.toStdString();
+        const QString broll = temp.file("lake.mp4");
+        ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x90:rate=30:duration=6", "-c:v", "libx264",
+                               "-pix_fmt", "yuv420p", broll},
+                              &log))
+            << log.toStdString();
+        length = probedDuration(movie);
+        ASSERT_GT(length, 8.0);
+        talk = MediaAsset{.path = movie.toStdString(), .name = "talk.mp4", .kind = MediaKind::video,
+                          .duration = length, .hasAudio = true};
+        lake = MediaAsset{.path = broll.toStdString(), .name = "lake.mp4", .kind = MediaKind::video, .duration = 6};
+    }
+
+    // The talking clip on V1 with its sound on A1, both files open.
+    EditorModel& model() {
+        EditorModel& m = makeModel();
+        Project p;
+        p.fps = 30;
+        p.assets = std::vector<MediaAsset>{talk, lake};
+        const Uuid link = Uuid::random();
+        p.clips = std::vector<Clip>{
+            Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = talk.id, .start = 0,
+                 .duration = length, .linkID = link},
+            Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = talk.id, .start = 0,
+                 .duration = length, .linkID = link}};
+        EditorModelTestAccess::assign(m, p);
+        open(m, talk);
+        open(m, lake);
+        return m;
+    }
+
+    // The words the captions of the project show, in order.
+    std::vector<std::string> captionWords(const Project& p) {
+        std::vector<std::string> out;
+        for (const auto& b : CaptionLayout::blocks(p, [&](const MediaAsset& a) { return transcripts.transcript(a.path); }))
+            for (const auto& t : Transcript::tokens(b.text())) out.push_back(t);
+        return out;
+    }
+
+    static Project applied(const LocalPointed::Outcome& o) {
+        Project p = o.plan->base;
+        for (const auto& t : o.plan->tasks) t.edit.apply(p, 1);
+        return p;
+    }
+
+    MediaAsset talk, lake;
+    double length = 0;
+};
+
+TEST_F(SpokenRequestsTest, CombinedCaptionsAndPauseCutsFollowTheSpeech) {
+    EditorModel& m = model();
+    const Project base = m.project();
+    const auto said = Transcript::tokens(kWords);
+
+    // The combined request waits for the speech to be heard, then plans the
+    // added clip, the title and the captions in one plan.
+    const std::string request = "add one more clip to the end and add captions and a title at the end";
+    const auto parts = LocalCombined::parts(request, base);
+    ASSERT_EQ(parts.size(), 3u);
+    int listening = 0;
+    std::optional<LocalPointed::Outcome> answer;
+    LocalCombined::plan(parts, request, request, {}, m, transcripts, [&] { ++listening; },
+                        [&](LocalPointed::Outcome o) { answer = std::move(o); });
+    ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }, 300));
+    EXPECT_EQ(listening, 1);
+    ASSERT_TRUE(transcripts.transcript(talk.path)) << "nothing recognised";
+    ASSERT_TRUE(answer->plan) << answer->said;
+    EXPECT_EQ(answer->plan->base, base);
+    EXPECT_NE(answer->said.find("Added lake.mp4 at the end"), std::string::npos) << answer->said;
+    EXPECT_NE(answer->said.find("Captioned what's said: "), std::string::npos) << answer->said;
+    Project combined = applied(*answer);
+    Project repaired = combined;
+    repaired.sanitize();
+    EXPECT_EQ(repaired, combined);  // applies cleanly: nothing left to repair
+    EXPECT_EQ(combined.clips.size(), base.clips.size() + 2);  // the added clip and the title
+    EXPECT_TRUE(std::any_of(combined.clips.begin(), combined.clips.end(),
+                            [](const Clip& c) { return c.kind == ClipKind::text && c.text.string == "Title"; }));
+    const auto shown = captionWords(combined);
+    EXPECT_GT(inOrder(said, shown) * 2, said.size());
+
+    // "add captions" on its own: blocks that match the spoken words.
+    const auto captions = LocalCaptions::plan("add captions", {}, base,
+                                              [&](const MediaAsset& a) { return transcripts.transcript(a.path); });
+    ASSERT_TRUE(captions.plan) << captions.said;
+    EXPECT_EQ(captions.said.rfind("Captioned what's said: ", 0), 0u) << captions.said;
+    const auto captioned = captionWords(applied(captions));
+    EXPECT_GT(inOrder(said, captioned) * 2, said.size());
+
+    // "cut the pauses": shorter by about the pauses, every word kept, in order.
+    ASSERT_TRUE(LocalSpeech::asks("cut the pauses"));
+    const auto heard = *transcripts.transcript(talk.path);
+    const auto cut = LocalSpeech::plan(base, std::nullopt, [&](const Uuid& id) -> std::optional<Transcript> {
+        if (id != talk.id) return std::nullopt;
+        return transcripts.transcript(talk.path);
+    });
+    ASSERT_TRUE(cut.plan) << cut.said;
+    const Project tight = applied(cut);
+    std::vector<Clip> pieces;
+    for (const auto& c : tight.clips)
+        if (c.trackID == base.videoTracks[0].id) pieces.push_back(c);
+    std::sort(pieces.begin(), pieces.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    ASSERT_GE(pieces.size(), 2u);
+    double kept = 0, end = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        kept += pieces[i].duration;
+        EXPECT_NEAR(pieces[i].start, end, 1e-6);  // closed up
+        end = pieces[i].end();
+        if (i) EXPECT_GT(pieces[i].sourceStart, pieces[i - 1].sourceStart);  // in spoken order
+    }
+    // Lead-in, two breaks and the tail were silent: about a second each,
+    // less the margins kept around the words.
+    EXPECT_LT(kept, length - 2.5) << cut.said;
+    for (const auto& w : heard.words) {
+        const double mid = (w.start + w.end) / 2;
+        EXPECT_TRUE(std::any_of(pieces.begin(), pieces.end(), [&](const Clip& c) {
+            return mid >= c.sourceStart && mid <= c.sourceStart + c.duration;
+        })) << "lost the word " << w.text << " at " << w.start;
+    }
+    // The linked sound was cut the same way.
+    double sound = 0;
+    for (const auto& c : tight.clips)
+        if (c.trackID == base.audioTracks[0].id) sound += c.duration;
+    EXPECT_NEAR(sound, kept, 1e-6);
+}
+
+}  // namespace
+}  // namespace qf::test
