@@ -8,6 +8,7 @@
 #include <string>
 
 #include "magic/local/local_pointed.h"
+#include "magic_planning/planning_fixtures.h"
 #include "model/project.h"
 
 namespace qf::local_test {
@@ -23,12 +24,7 @@ struct Edit {
         a2 = p.audioTracks[1].id;
     }
     MediaAsset media(const std::string& name, MediaKind kind, double duration, bool sound = false) {
-        MediaAsset a;
-        a.name = name;
-        a.path = "/media/" + name;
-        a.kind = kind;
-        a.duration = duration;
-        a.hasAudio = sound;
+        const MediaAsset a = planning_test::asset(name, kind, duration, sound);
         p.assets.push_back(a);
         return a;
     }

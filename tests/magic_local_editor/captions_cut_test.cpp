@@ -89,7 +89,10 @@ TEST_F(CaptionsCutTest, IsAStepOfItsOwnAfterAnotherEditOrWithoutAKnownCut) {
 TEST_F(CaptionsCutTest, CombinedRemovalNeitherListensNorWaits) {
     EditorModel& m = withCut();
     open(m, talk);
-    m.mutate([](Project& p) { p.captions = CaptionTrack{}; });
+    m.mutate([](Project& p) {
+        p.captions = CaptionTrack{};
+        p.clips.mutateWhere([](const Clip& c) { return c.kind == ClipKind::audio; }, [](Clip& c) { c.captioned = true; });
+    });
     const std::string request = "add a title at the end and remove the captions";
     const auto parts = LocalCombined::parts(request, m.project());
     ASSERT_EQ(parts, (std::vector<LocalCombined::Part>{LocalCombined::Part::title, LocalCombined::Part::captions}));

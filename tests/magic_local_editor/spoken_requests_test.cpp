@@ -2,6 +2,8 @@
 // under a test pattern, recognised on this computer through the transcript
 // store, then cut, captioned and combined by the Local request handlers.
 
+#include <cmath>
+
 #include <QProcess>
 
 #include "local_waits_fixture.h"
@@ -9,6 +11,7 @@
 #include "model/caption_targets.h"
 #include "speech/caption_layout.h"
 #include "support/media_fixtures.h"
+#include "support/word_order.h"
 
 namespace qf::test {
 namespace {
@@ -19,15 +22,6 @@ const char* const kSaid =
 const char* const kWords =
     "the quick brown fox jumps over the lazy dog we will meet at the park tomorrow morning please bring a warm coat "
     "and some water";
-
-// Longest run of `heard` found in `said` in order.
-std::size_t inOrder(const std::vector<std::string>& said, const std::vector<std::string>& heard) {
-    std::vector<std::vector<std::size_t>> best(said.size() + 1, std::vector<std::size_t>(heard.size() + 1, 0));
-    for (std::size_t i = 1; i <= said.size(); ++i)
-        for (std::size_t j = 1; j <= heard.size(); ++j)
-            best[i][j] = said[i - 1] == heard[j - 1] ? best[i - 1][j - 1] + 1 : std::max(best[i - 1][j], best[i][j - 1]);
-    return best[said.size()][heard.size()];
-}
 
 double probedDuration(const QString& path) {
     QProcess probe;
@@ -59,7 +53,8 @@ protected:
                                "-pix_fmt", "yuv420p", broll},
                               &log))
             << log.toStdString();
-        length = probedDuration(movie);
+        // Whole frames, as an edit made in the program has them.
+        length = std::floor(probedDuration(movie) * 30) / 30;
         ASSERT_GT(length, 8.0);
         talk = MediaAsset{.path = movie.toStdString(), .name = "talk.mp4", .kind = MediaKind::video,
                           .duration = length, .hasAudio = true};
@@ -160,7 +155,9 @@ TEST_F(SpokenRequestsTest, CombinedCaptionsAndPauseCutsFollowTheSpeech) {
         kept += pieces[i].duration;
         EXPECT_NEAR(pieces[i].start, end, 1e-6);  // closed up
         end = pieces[i].end();
-        if (i) EXPECT_GT(pieces[i].sourceStart, pieces[i - 1].sourceStart);  // in spoken order
+        if (i) {
+            EXPECT_GT(pieces[i].sourceStart, pieces[i - 1].sourceStart);  // in spoken order
+        }
     }
     // Lead-in, two breaks and the tail were silent: about a second each,
     // less the margins kept around the words.

@@ -11,6 +11,7 @@
 #include "speech/transcripts.h"
 #include "speech_fixture.h"
 #include "support/media_fixtures.h"
+#include "support/word_order.h"
 
 namespace qf::test {
 namespace {
@@ -18,16 +19,6 @@ namespace {
 const std::string kSaid = "the quick brown fox jumps over the lazy dog. we will meet at the park tomorrow morning.";
 // The sound starts after this much silence and ends this much before the end.
 constexpr double kLead = 1.0;
-
-// Longest run of `heard` that appears in `said` in order (not necessarily
-// next to each other).
-std::size_t inOrder(const std::vector<std::string>& said, const std::vector<std::string>& heard) {
-    std::vector<std::vector<std::size_t>> best(said.size() + 1, std::vector<std::size_t>(heard.size() + 1, 0));
-    for (std::size_t i = 1; i <= said.size(); ++i)
-        for (std::size_t j = 1; j <= heard.size(); ++j)
-            best[i][j] = said[i - 1] == heard[j - 1] ? best[i - 1][j - 1] + 1 : std::max(best[i - 1][j], best[i][j - 1]);
-    return best[said.size()][heard.size()];
-}
 
 class SpokenTest : public SpeechFixture {
 protected:

@@ -222,7 +222,9 @@ LocalAdd::Spot LocalAdd::spot(const std::string& request, const std::string& typ
 
 Outcome LocalAdd::plan(const std::string& request, const std::string& typed, const MagicPointers& pointers,
                        const Project& project) {
-    if (!std::any_of(project.clips.begin(), project.clips.end(), isPicture))
+    // A picture clip always sits on a video track; a value without any is
+    // treated as having no edit rather than indexed.
+    if (project.videoTracks.empty() || !std::any_of(project.clips.begin(), project.clips.end(), isPicture))
         return Outcome::saying("There's no edit on the timeline to add to.");
     const Spot where = spot(request, typed, pointers, project);
 
@@ -340,11 +342,7 @@ Outcome LocalAdd::plan(const std::string& request, const std::string& typed, con
             // a track of its own before it can be placed.
             const Uuid id = Uuid::random();
             soundTrack = id;
-            edits.push_back(MagicEdit::change(std::nullopt, "Add audio track", [id](Project& p) {
-                Track t(TrackKind::audio);
-                t.id = id;
-                p.audioTracks.push_back(t);
-            }));
+            edits.push_back(addTrackEdit(TrackKind::audio, id, "Add audio track"));
         }
         for (auto& s : sounds) s.trackID = *soundTrack;
     }

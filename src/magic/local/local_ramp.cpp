@@ -36,13 +36,7 @@ bool LocalRamp::atCuts(const std::string& request) {
 
 Outcome LocalRamp::plan(const std::string& request, const MagicPointers& pointers, const Project& project) {
     const std::string lowered = request_text::lowered(request);
-    std::optional<Uuid> main;
-    for (const auto& t : project.videoTracks)
-        if (std::any_of(project.clips.begin(), project.clips.end(),
-                        [&](const Clip& c) { return c.trackID == t.id && c.kind == ClipKind::video; })) {
-            main = t.id;
-            break;
-        }
+    const auto main = mainVideoTrack(project, [](const Clip& c) { return c.kind == ClipKind::video; });
     if (!main) return Outcome::saying("There are no video shots on the timeline.");
     std::vector<Clip> shots;
     for (const auto& c : project.clips)

@@ -69,19 +69,13 @@ std::optional<Outcome> LocalPointed::reorder(const std::string& request, const P
     const auto kind = moveKind(lowered, ids.size());
     if (!kind) return std::nullopt;
 
-    std::optional<Track> main;
-    for (const auto& t : project.videoTracks)
-        if (std::any_of(project.clips.begin(), project.clips.end(),
-                        [&](const Clip& c) { return c.trackID == t.id && isPicture(c); })) {
-            main = t;
-            break;
-        }
+    const auto main = mainVideoTrack(project, isPicture);
     if (!main) return std::nullopt;
-    if (project.isLocked(main->id)) return Outcome::saying("The main video track is locked, so nothing was moved.");
+    if (project.isLocked(*main)) return Outcome::saying("The main video track is locked, so nothing was moved.");
 
     std::vector<Clip> shots;
     for (const auto& c : project.clips)
-        if (c.trackID == main->id && isPicture(c)) shots.push_back(c);
+        if (c.trackID == *main && isPicture(c)) shots.push_back(c);
     std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
 
     auto shot = [&](const Uuid& id) -> std::optional<Clip> {

@@ -46,13 +46,7 @@ bool LocalSpeech::asks(const std::string& request) {
 
 Outcome LocalSpeech::plan(const Project& project, const std::optional<std::set<Uuid>>& only,
                           const TranscriptOf& transcript) {
-    std::optional<Uuid> main;
-    for (const auto& t : project.videoTracks)
-        if (std::any_of(project.clips.begin(), project.clips.end(),
-                        [&](const Clip& c) { return c.trackID == t.id && c.kind == ClipKind::video; })) {
-            main = t.id;
-            break;
-        }
+    const auto main = mainVideoTrack(project, [](const Clip& c) { return c.kind == ClipKind::video; });
     if (!main) return Outcome::saying("There are no video shots on the timeline.");
     if (project.isLocked(*main)) return Outcome::saying("The main video track is locked, so nothing was changed.");
 

@@ -68,6 +68,21 @@ LocalPointed::Outcome planned(const Project& base, const std::vector<MagicEdit>&
     return {MCPDraftPlanning::plan(base, edits), std::move(said)};
 }
 
+std::optional<Uuid> mainVideoTrack(const Project& project, const std::function<bool(const Clip&)>& holds) {
+    for (const auto& t : project.videoTracks)
+        for (const auto& c : project.clips)
+            if (c.trackID == t.id && holds(c)) return t.id;
+    return std::nullopt;
+}
+
+MagicEdit addTrackEdit(TrackKind kind, const Uuid& id, std::string label) {
+    return MagicEdit::change(std::nullopt, std::move(label), [kind, id](Project& p) {
+        Track t(kind);
+        t.id = id;
+        (kind == TrackKind::audio ? p.audioTracks : p.videoTracks).push_back(t);
+    });
+}
+
 bool says(const std::string& lowered, std::initializer_list<const char*> phrases) {
     for (const char* p : phrases)
         if (lowered.find(p) != std::string::npos) return true;

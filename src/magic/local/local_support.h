@@ -3,6 +3,8 @@
 // Small helpers shared by the Local request handlers: frame snapping, printf
 // formatting of the handlers' sentences, and the @-mentions of a request.
 
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,6 +46,10 @@ namespace qf::local_support {
 std::set<Uuid> allClipIDs(const Project& project);
 // The plan of the edits with the project as base, and the sentence.
 LocalPointed::Outcome planned(const Project& base, const std::vector<MagicEdit>& edits, std::string said);
+// The first video track, in order, holding a clip the predicate accepts.
+std::optional<Uuid> mainVideoTrack(const Project& project, const std::function<bool(const Clip&)>& holds);
+// A change that appends a new, plain track with this id.
+MagicEdit addTrackEdit(TrackKind kind, const Uuid& id, std::string label);
 // The lower-cased text holds one of the phrases.
 bool says(const std::string& lowered, std::initializer_list<const char*> phrases);
 

@@ -81,11 +81,7 @@ Outcome LocalTitle::plan(const std::string& request, double playhead, const Proj
     if (!track) {
         const Uuid id = Uuid::random();
         track = id;
-        edits.push_back(MagicEdit::change(std::nullopt, "Add video track", [id](Project& p) {
-            Track t(TrackKind::video);
-            t.id = id;
-            p.videoTracks.push_back(t);
-        }));
+        edits.push_back(addTrackEdit(TrackKind::video, id, "Add video track"));
     }
     Clip title{.trackID = *track, .kind = ClipKind::text, .start = titleStart, .duration = titleLength};
     title.text.string = "";
