@@ -34,6 +34,7 @@
 #include "mcp/agent_connect.h"
 #include "media/source_preview_state.h"
 #include "platform/core/defaults.h"
+#include "ui/inspector/inspector_view.h"
 
 namespace qf {
 
@@ -81,6 +82,9 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
     library_ = new Area(&Theme::panel, this);
     viewer_ = new Area(&Theme::bg, this);
     inspector_ = new Area(&Theme::panel, this);
+    auto* inspectorBox = new QVBoxLayout(inspector_);
+    inspectorBox->setContentsMargins(0, 1, 0, 0);
+    inspectorBox->addWidget(new inspector::InspectorView(inspector_));
     timeline_ = new Area(&Theme::bg, this);
     colorDeck_ = new Area(&Theme::panel, this);
     pageBar_ = new PageBar(this);
@@ -123,6 +127,7 @@ QuillframeAlert* WindowRoot::importAlert() const { return importAlert_ && import
 void WindowRoot::areaShown() {
     EditorModel& m = workspace_.active();
     shown_ = &m;
+    if (auto* inspector = inspector_->findChild<inspector::InspectorView*>()) inspector->setModel(&m);
     watchModel();
     if (auto width = WindowLayout::libraryWidthFlag(QCoreApplication::arguments())) PanelLayout::shared().setLibraryWidth(*width);
     bar_->setMagicEnabled(services_.defaults->boolValue("magicEnabled", true));

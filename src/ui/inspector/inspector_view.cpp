@@ -1,0 +1,825 @@
+#include "ui/inspector/inspector_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/controls.h"
+#include "app/theme.h"
+#include "editor/editor_model.h"
+#include "speech/caption_layout.h"
+#include "speech/transcripts.h"
+
+namespace qf::inspector {
+
+namespace {
+
+QString secondsText(double v) { return QString::asprintf("%.1f s", v); }
+
+}  // namespace
+
+// The header's icon: the drawn solid icon, or a symbol.
+class HeaderIcon : public QWidget {
+public:
+    explicit HeaderIcon(QWidget* parent) : QWidget(parent) { setFixedSize(18, 18); }
+    void set(const QString& symbol, bool solid) {
+        symbol_ = symbol;
+        solid_ = solid;
+        update();
+    }
+    const QString& symbol() const { return symbol_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (solid_) {
+            const QSizeF size(15, 11);
+            p.translate((width() - size.width()) / 2, (height() - size.height()) / 2);
+            p.setPen(QPen(Theme::textDim(), 1.3));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(solidIconFrame(size, 1.3));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::textDim());
+            p.drawPath(solidIconFill(size, 1.3));
+            return;
+        }
+        Glyph::paint(p, symbol_, QRectF(3, 3, 12, 12), Theme::textDim(), QFont::Medium);
+    }
+
+private:
+    QString symbol_;
+    bool solid_ = false;
+};
+
+namespace {
+
+// The panel's background and the hint's rounded field.
+class Panel : public QWidget {
+public:
+    explicit Panel(QWidget* parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Theme::panel());
+    }
+};
+
+class HintBox : public QWidget {
+public:
+    HintBox(const QString& symbol, const QString& text) {
+        setObjectName("hint");
+        auto* h = new QHBoxLayout(this);
+        h->setContentsMargins(10, 10, 10, 10);
+        h->setSpacing(8);
+        auto* glyph = new Glyph(symbol, 12);
+        glyph->setFixedSize(14, 14);
+        h->addWidget(glyph, 0, Qt::AlignTop);
+        auto* label = note(text, 11.5, Theme::textDim());
+        h->addWidget(label, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::field());
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+};
+
+}  // namespace
+
+InspectorView::InspectorView(QWidget* parent) : QWidget(parent) {
+    setObjectName("inspector");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* header = new QWidget(this);
+    header->setFixedHeight(kHeaderHeight);
+    auto* h = new QHBoxLayout(header);
+    h->setContentsMargins(16, 0, 13, 0);
+    h->setSpacing(9);
+    icon_ = new HeaderIcon(header);
+    h->addWidget(icon_);
+    title_ = new QLabel(header);
+    title_->setFont(pointFont(13, QFont::DemiBold));
+    title_->setTextFormat(Qt::PlainText);
+    h->addWidget(title_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(2);
+    addEffect_ = new EntryMenuButton("plus", 24, tr("Add effect"), header);
+    properties_ = new EntryMenuButton("ellipsis", 24, tr("Clip properties"), header);
+    buttons->addWidget(addEffect_);
+    buttons->addWidget(properties_);
+    h->addLayout(buttons);
+    outer->addWidget(header);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    outer->addWidget(scroll_, 1);
+    setAutoFillBackground(true);
+}
+
+InspectorView::~InspectorView() {
+    for (auto& c : watch_) disconnect(c);
+}
+
+void InspectorView::setModel(EditorModel* model, Transcripts* transcripts) {
+    for (auto& c : watch_) disconnect(c);
+    watch_.clear();
+    if (model_ && model_ != model && edits_) model_->commitLive();
+    model_ = model;
+    transcripts_ = transcripts ? transcripts : (model ? &model->transcripts() : nullptr);
+    edits_ = model ? std::make_unique<InspectorEdits>(*model) : nullptr;
+    editingDepth_ = 0;
+    if (edits_) edits_->onReveal = [this](const QString& title) { reveal(title); };
+    if (model) {
+        const auto again = [this] { scheduleRebuild(); };
+        for (auto signal : {&EditorModel::projectChanged, &EditorModel::selectionChanged,
+                            &EditorModel::captionSelectionChanged, &EditorModel::captionsFocusedChanged,
+                            &EditorModel::pageChanged, &EditorModel::sectionCopiesChanged,
+                            &EditorModel::copiedGradeChanged})
+            watch_.push_back(connect(model, signal, this, again));
+        if (transcripts_)
+            watch_.push_back(connect(transcripts_, &Transcripts::unsupportedLanguageChanged, this, again));
+    }
+    rebuildNow();
+}
+
+void InspectorView::scheduleRebuild() {
+    if (editingDepth_ > 0) {
+        rebuildPending_ = true;
+        return;
+    }
+    if (rebuildQueued_) return;
+    rebuildQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        rebuildQueued_ = false;
+        if (editingDepth_ > 0) {
+            rebuildPending_ = true;
+            return;
+        }
+        rebuild();
+    });
+}
+
+void InspectorView::rebuildNow() {
+    rebuildQueued_ = false;
+    rebuild();
+}
+
+std::function<void(bool)> InspectorView::editing(std::function<void(bool)> also) {
+    return [this, also](bool began) {
+        if (began) {
+            ++editingDepth_;
+            if (also) also(true);
+            return;
+        }
+        if (also) also(false);
+        if (edits_) edits_->commit();
+        editingDepth_ = std::max(0, editingDepth_ - 1);
+        if (editingDepth_ == 0 && rebuildPending_) {
+            rebuildPending_ = false;
+            scheduleRebuild();
+        }
+    };
+}
+
+QString InspectorView::titleText() const { return title_->text(); }
+QString InspectorView::symbol() const { return icon_->symbol(); }
+
+std::vector<InspectorSection*> InspectorView::sections() const {
+    std::vector<InspectorSection*> out;
+    if (!column_) return out;
+    for (QObject* child : column_->children())
+        if (auto* s = qobject_cast<InspectorSection*>(child)) out.push_back(s);
+    return out;
+}
+
+InspectorSection* InspectorView::section(const QString& title) const {
+    for (InspectorSection* s : sections())
+        if (s->title() == title) return s;
+    return nullptr;
+}
+
+void InspectorView::reveal(const QString& title) {
+    // Scrolled on the next turn, after the column holds the filled section.
+    reveal_ = title;
+    scheduleRebuild();
+}
+
+void InspectorView::rebuild() {
+    const int scrollY = scroll_->verticalScrollBar()->value();
+    if (column_) column_->deleteLater();
+    column_ = new Panel;
+    columnLayout_ = new QVBoxLayout(column_);
+    columnLayout_->setContentsMargins(16, 4, 16, 18);
+    columnLayout_->setSpacing(22);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Theme::panel());
+    setPalette(pal);
+    title_->setStyleSheet(QString("color: %1;").arg(Theme::text().name()));
+
+    if (!model_) {
+        scroll_->setWidget(column_);
+        return;
+    }
+    const Project& p = model_->project();
+    const EditorPage page = servedPage(model_->page());
+    const auto clips = selectedClips(p, model_->selection(), page);
+    const bool captions = showsCaptions(p, model_->captionsFocused(), model_->captionSelection());
+    buildHeader(clips, captions, page);
+    buildColumn(clips, captions, page);
+    columnLayout_->addStretch(1);
+    scroll_->setWidget(column_);
+    scroll_->verticalScrollBar()->setValue(scrollY);
+    if (reveal_) {
+        const QString title = *reveal_;
+        reveal_.reset();
+        if (InspectorSection* s = section(title)) {
+            column_->adjustSize();
+            scroll_->verticalScrollBar()->setValue(s->y());
+        }
+    }
+    emit rebuilt();
+}
+
+void InspectorView::buildHeader(const std::vector<Clip>& clips, bool captions, EditorPage page) {
+    const Project& p = model_->project();
+    icon_->set(headerSymbol(clips, captions, page), headerShowsSolid(clips));
+    std::size_t blocks = 0;
+    if (captions) {
+        for (const CaptionBlock& b : model_->cachedCaptionBlocks())
+            if (model_->captionSelection().contains(b.id())) ++blocks;
+    }
+    title_->setText(headerTitle(p, clips, captions, blocks, page));
+
+    std::vector<MenuEntry> effects;
+    if (auto in = addEffectInputs(clips)) effects = menuEntries(edits_->addEffectMenu(in->visual, in->sound, page));
+    addEffect_->setEntries(effects);
+    addEffect_->setVisible(!effects.empty());
+
+    EditorModel* m = model_;
+    properties_->setVisible(!clips.empty());
+    properties_->setEntries({
+        {tr("Copy Properties"), m->canCopyProperties(), false, [m] { m->copyProperties(); }},
+        {tr("Paste Properties"), m->canPasteProperties(), false, [m] { m->pasteProperties(); }},
+        {{}, true, true, {}},
+        {tr("Reset Properties"), m->canResetProperties(), false, [m] { m->resetProperties(); }},
+        {tr("Remove Effects"), m->canRemoveEffects(), false, [m] { m->removeEffects(); }},
+    });
+}
+
+void InspectorView::buildColumn(const std::vector<Clip>& clips, bool captions, EditorPage page) {
+    switch (column(clips, captions, page)) {
+        case Column::clips:
+            if (page == EditorPage::color) {
+                colorSection(clips);
+                effectSections(clips, page);
+            } else {
+                cutSections(clips, page);
+            }
+            break;
+        case Column::captions: captionSections(); break;
+        case Column::textHint: addHint("textformat", textHint()); break;
+        case Column::colorHint: addHint("camera.filters", colorHint()); break;
+        case Column::sequence:
+            sequenceSections();
+            addHint("hand.tap", sequenceHint());
+            break;
+    }
+}
+
+void InspectorView::addHint(const QString& symbol, const QString& text) { columnLayout_->addWidget(new HintBox(symbol, text)); }
+
+InspectorSection* InspectorView::addSection(const QString& title, bool collapsedByDefault, const QString& key) {
+    const QString k = key.isEmpty() ? title : key;
+    InspectorEdits* e = edits_.get();
+    auto* s = new InspectorSection(title, e->collapsed(k, collapsedByDefault),
+                                   [e, k](bool collapsed) { e->setCollapsed(k, collapsed); }, column_);
+    columnLayout_->addWidget(s);
+    return s;
+}
+
+ParamRow* InspectorView::addRow(InspectorSection* section, ParamRow::Spec spec) {
+    spec.onEditing = editing(spec.onEditing);
+    auto* row = new ParamRow(std::move(spec));
+    section->content()->addWidget(row);
+    return row;
+}
+
+// ---- captions -------------------------------------------------------------------------------------------
+
+void InspectorView::captionSections() {
+    const Project& p = model_->project();
+    if (!p.captions) return;
+    std::vector<CaptionBlock> selected;
+    for (const CaptionBlock& b : model_->cachedCaptionBlocks())
+        if (model_->captionSelection().contains(b.id())) selected.push_back(b);
+    EditorModel* m = model_;
+    if (selected.size() == 1) {
+        InspectorSection* s = addSection("Caption", false);
+        auto* field = new QLineEdit(QString::fromStdString(selected.front().text()));
+        field->setObjectName("captionText");
+        const CaptionBlock block = selected.front();
+        connect(field, &QLineEdit::returnPressed, field,
+                [m, block, field] { m->setCaptionText(block, field->text().toStdString()); });
+        s->content()->addWidget(field);
+        s->content()->addWidget(note(tr("Corrections apply wherever this clip is used. Delete removes these words "
+                                        "from the captions."),
+                                     10.5, Theme::textFaint()));
+    }
+    InspectorSection* s = addSection("Style", false);
+    const CaptionStyle style = p.captions->style;
+    addRow(s, {.icon = "textformat.size", .label = "Size", .value = style.size, .lo = 28, .hi = 140,
+               .format = [](double v) { return wholeText(v); },
+               .onChange = [m](double v) {
+                   m->setCaptionStyle(true, false, [v](CaptionStyle& st) { st.size = std::round(v); });
+               }});
+    addRow(s, {.icon = "arrow.up.and.down", .label = "Position", .value = style.y * 100, .lo = 10, .hi = 95,
+               .format = [](double v) { return percentText(v); },
+               .onChange = [m](double v) {
+                   m->setCaptionStyle(true, false, [v](CaptionStyle& st) { st.y = std::round(v / 100 * 1000) / 1000; });
+               }});
+    const auto colourRow = [&](const QString& label, const QString& icon, std::optional<bool> on,
+                               std::function<void(CaptionStyle&)> toggle, RGBA color,
+                               std::function<void(CaptionStyle&, RGBA)> set) {
+        std::function<void()> press;
+        if (toggle) press = [m, toggle] { m->setCaptionStyle(false, false, toggle); };
+        s->content()->addWidget(colorRow(label, icon, on, press, color, [m, set](RGBA c) {
+            if (!m->project().captions) return;
+            m->live(true, [&](Project& pr) {
+                if (pr.captions) set(pr.captions->style, c);
+            });
+        }));
+    };
+    colourRow("Text", "textformat", std::nullopt, {}, style.textColor,
+              [](CaptionStyle& st, RGBA c) { st.textColor = c; });
+    colourRow("Word highlight", "highlighter", style.highlight,
+              [](CaptionStyle& st) { st.highlight = !st.highlight; }, style.highlightColor,
+              [](CaptionStyle& st, RGBA c) { st.highlightColor = c; });
+    colourRow("Outline", "a.square", style.outline, [](CaptionStyle& st) { st.outline = !st.outline; },
+              style.outlineColor, [](CaptionStyle& st, RGBA c) { st.outlineColor = c; });
+    if (m->captionsWaiting())
+        s->content()->addWidget(note(tr("Listening for what's said in the captioned clips…"), 10.5, Theme::textFaint()));
+    else if (transcripts_ && transcripts_->unsupportedLanguage())
+        s->content()->addWidget(note(tr("%1 speech can't be transcribed on this computer yet. You can choose the "
+                                        "speech language in Settings › General.")
+                                         .arg(QString::fromStdString(*transcripts_->unsupportedLanguage())),
+                                     10.5, Theme::textDim()));
+}
+
+// ---- sequence ---------------------------------------------------------------------------------------------
+
+void InspectorView::sequenceSections() {
+    const Project& p = model_->project();
+    EditorModel* m = model_;
+    InspectorEdits* e = edits_.get();
+
+    InspectorSection* frame = addSection("Frame", false);
+    std::vector<MenuEntry> sizes;
+    for (const FramePreset& f : framePresets()) {
+        const int w = f.width, h = f.height;
+        sizes.push_back({tr(f.label.toUtf8()), true, false, [m, w, h] { m->setSequence(w, h); }});
+    }
+    frame->content()->addWidget(new MenuField(frameSizeLabel(p.width, p.height), 28, sizes));
+    auto* fields = new FrameSizeFields(p.width, p.height, [this, e](int w, int h) {
+        const auto refused = e->typeSequenceSize(w, h);
+        sizeError_ = refused;
+        if (refused) scheduleRebuild();
+    });
+    fields->setObjectName("frameSize");
+    frame->content()->addWidget(fields);
+    if (sizeError_) frame->content()->addWidget(note(*sizeError_, 10, Theme::alert()));
+
+    InspectorSection* rate = addSection("Frame rate", false);
+    std::vector<MenuEntry> rates;
+    for (double r : EditorModel::frameRates()) rates.push_back({fpsLabel(r), true, false, [m, r] { m->setFPS(r); }});
+    rate->content()->addWidget(new MenuField(fpsLabel(p.fps), 28, rates));
+    if (frameRateHintShown(p))
+        rate->content()->addWidget(note(tr("Matches the first video you import."), 10, Theme::textFaint()));
+
+    InspectorSection* range = addSection("Dynamic range", true);
+    range->setMarked(p.hdr.value_or(false));
+    range->content()->addWidget(new MenuField(dynamicRangeLabel(p), 28,
+                                              {{tr("SDR (Rec. 709)"), true, false, [m] { m->setHDR(false); }},
+                                               {tr("HDR (HLG)"), true, false, [m] { m->setHDR(true); }}}));
+    range->content()->addWidget(note(dynamicRangeNote(p), 10, Theme::textFaint()));
+}
+
+// ---- colour page ----------------------------------------------------------------------------------------------
+
+void InspectorView::colorSection(const std::vector<Clip>& clips) {
+    auto c = edits_->colorSection(clips);
+    InspectorSection* s = addSection("Color", false);
+    s->setAccessory(new CaptionEye(c.on, c.eye));
+    s->setMenu(c.menu);
+    // The look's intensity; the camera-log and LUT rows come with the colour controls.
+    const std::set<Uuid> ids = idsOf(clips);
+    InspectorEdits* e = edits_.get();
+    addRow(s, {.icon = "camera.filters", .label = "Intensity", .value = c.shown.lookIntensity * 100, .lo = 0,
+               .hi = 100, .format = [](double v) { return percentText(v); },
+               .onChange = [e, ids](double v) {
+                   e->liveEffect(ids, [v](Clip& clip) {
+                       ColorGrade g = clip.grade.value_or(ColorGrade{});
+                       g.lookIntensity = std::round(v) / 100;
+                       clip.grade = g;
+                   });
+               }});
+}
+
+void InspectorView::effectSections(const std::vector<Clip>& clips, EditorPage page) {
+    InspectorEdits* e = edits_.get();
+    for (const EffectSection& fx : e->effectSections(clips, page)) {
+        InspectorSection* s = addSection(fx.title, false);
+        s->setAccessory(new CaptionEye(fx.on, fx.eye));
+        s->setMenu(fx.menu);
+        const std::set<Uuid> ids = fx.ids;
+        const Clip& first = fx.first;
+        if (fx.title == "Hue/Saturation") {
+            const HueSaturation record = *first.hueSaturation;
+            std::vector<MenuEntry> ranges;
+            for (auto r : {HueSaturation::Range::master, HueSaturation::Range::reds, HueSaturation::Range::yellows,
+                           HueSaturation::Range::greens, HueSaturation::Range::cyans, HueSaturation::Range::blues,
+                           HueSaturation::Range::magentas})
+                ranges.push_back({rangeMenuTitle(r, record), true, false, [this, e, r] {
+                                      e->hueRange = r;
+                                      scheduleRebuild();
+                                  }});
+            auto* menu = new MenuField(rangeTitle(e->hueRange), 28, ranges);
+            menu->setObjectName("hueRange");
+            menu->setFixedWidth(150);
+            s->content()->addWidget(titleRow("Colors", "paintpalette", menu));
+            const auto shift = record.shift(e->hueRange);
+            const auto shiftRow = [&](const char* label, const char* icon, double value, double lo, double hi,
+                                      ShiftField field, std::function<QString(double)> format) {
+                addRow(s, {.icon = icon, .label = label, .value = value, .lo = lo, .hi = hi, .resetTo = 0,
+                           .format = format, .onChange = [e, ids, field](double v) {
+                               const auto range = e->hueRange;
+                               e->liveEffect(ids, [&](Clip& c) {
+                                   HueSaturation h = c.hueSaturation.value_or(newHueSaturation());
+                                   setShift(h, range, field, v);
+                                   c.hueSaturation = h;
+                               });
+                           },
+                           .labelWidth = 66});
+            };
+            shiftRow("Hue", "swatchpalette", shift.hue, -180, 180, ShiftField::hue, hueText);
+            shiftRow("Saturation", "drop.halffull", shift.saturation, -100, 100, ShiftField::saturation, signedText);
+            shiftRow("Lightness", "sun.max", shift.lightness, -100, 100, ShiftField::lightness, signedText);
+        } else if (fx.title == "Levels") {
+            const LevelsAdjust lv = *first.levels;
+            const auto levels = [e, ids](std::function<void(LevelsAdjust&)> change) {
+                e->liveEffect(ids, [&](Clip& c) {
+                    if (c.levels) change(*c.levels);
+                });
+            };
+            addRow(s, {.icon = "circle.lefthalf.filled", .label = "Black", .value = lv.black, .lo = 0, .hi = 254,
+                       .resetTo = 0, .format = wholeText,
+                       .onChange = [levels](double v) { levels([v](LevelsAdjust& l) { setBlack(l, v); }); },
+                       .labelWidth = 66});
+            const auto [midLo, midHi] = midtonesRange(lv);
+            addRow(s, {.icon = "circle.bottomhalf.filled", .label = "Midtones", .value = lv.midPoint(), .lo = midLo,
+                       .hi = midHi, .resetTo = (lv.black + lv.white) / 2, .format = wholeText,
+                       .onChange = [levels, lv](double v) {
+                           const auto gamma = lv.midtonesAt(std::round(v));
+                           levels([gamma](LevelsAdjust& l) { l.midtones = gamma; });
+                       },
+                       .labelWidth = 66});
+            addRow(s, {.icon = "sun.max", .label = "White", .value = lv.white, .lo = 1, .hi = 255, .resetTo = 255,
+                       .format = wholeText,
+                       .onChange = [levels](double v) { levels([v](LevelsAdjust& l) { setWhite(l, v); }); },
+                       .labelWidth = 66});
+        } else if (fx.title == "Mask") {
+            const ClipMask mask = *first.mask;
+            const auto maskEdit = [e, ids](std::function<void(ClipMask&)> change) {
+                e->liveEffect(ids, [&](Clip& c) {
+                    if (c.mask) change(*c.mask);
+                });
+            };
+            auto* buttons = new QWidget;
+            buttons->setObjectName("subjectRow");
+            auto* h = new QHBoxLayout(buttons);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(6);
+            if (mask.subject)
+                h->addWidget(new SymbolButton("square.dashed", tr("Shape"), false, [e, ids] { e->maskShape(ids); }));
+            h->addWidget(new SymbolButton("circle.lefthalf.filled", tr("Invert"), mask.keepOutside,
+                                          [e, ids] { e->maskFlip(ids); }));
+            h->addWidget(new SymbolButton("camera.filters",
+                                          mask.colorOnly.value_or(false) ? tr("Color Only") : tr("Cut Out"), false,
+                                          [e, ids] { e->maskMode(ids); }));
+            h->addStretch(1);
+            s->content()->addWidget(buttons);
+            if (!mask.subject)
+                addRow(s, {.icon = "square.dashed", .label = "Corners", .value = mask.corners, .lo = 0, .hi = 100,
+                           .format = percentText, .onChange = [maskEdit](double v) {
+                               maskEdit([v](ClipMask& k) { k.corners = std::round(v); });
+                           }});
+            addRow(s, {.icon = "aqi.medium", .label = "Feather", .value = mask.feather, .lo = 0, .hi = 200,
+                       .format = wholeText, .onChange = [maskEdit](double v) {
+                           maskEdit([v](ClipMask& k) { k.feather = std::round(v); });
+                       }});
+            if (!mask.colorOnly.value_or(false))
+                addRow(s, {.icon = "shadow", .label = "Shadow", .value = mask.shadow.value_or(0), .lo = 0, .hi = 100,
+                           .format = wholeText, .onChange = [maskEdit](double v) {
+                               maskEdit([v](ClipMask& k) { k.shadow = std::round(v); });
+                           }});
+        } else if (fx.title == "Green Screen") {
+            const ChromaKey key = *first.greenScreen;
+            auto* segments = new PillSegments({{"0", tr("Green")}, {"1", tr("Blue")}}, key.blue ? "1" : "0", true);
+            segments->setObjectName("screen");
+            segments->setFixedWidth(150);
+            connect(segments, &PillSegments::picked, segments, [e, ids](const QString& v) {
+                const bool blue = v == "1";
+                e->effect(ids, [blue](Clip& c) {
+                    if (c.greenScreen) c.greenScreen->blue = blue;
+                });
+            });
+            s->content()->addWidget(titleRow("Screen", "rectangle.inset.filled", segments));
+            const auto keyEdit = [e, ids](std::function<void(ChromaKey&)> change) {
+                e->liveEffect(ids, [&](Clip& c) {
+                    if (c.greenScreen) change(*c.greenScreen);
+                });
+            };
+            addRow(s, {.icon = "slider.horizontal.3", .label = "Amount", .value = key.threshold, .lo = 0, .hi = 100,
+                       .resetTo = 40, .format = wholeText, .onChange = [keyEdit](double v) {
+                           keyEdit([v](ChromaKey& k) { k.threshold = std::round(v); });
+                       }});
+            addRow(s, {.icon = "aqi.medium", .label = "Feather", .value = key.feather, .lo = 0, .hi = 100,
+                       .format = wholeText, .onChange = [keyEdit](double v) {
+                           keyEdit([v](ChromaKey& k) { k.feather = std::round(v); });
+                       }});
+        } else if (fx.title == "Drop Shadow") {
+            const TextShadow shadow = *first.dropShadow;
+            const auto shadowEdit = [e, ids](std::function<void(TextShadow&)> change) {
+                e->liveEffect(ids, [&](Clip& c) {
+                    if (c.dropShadow) change(*c.dropShadow);
+                });
+            };
+            s->content()->addWidget(colorRow("Color", "paintpalette", shadow.on, {}, shadow.color, [e, ids](RGBA c) {
+                // Wells report no end of editing: the change settles by itself.
+                e->settlingEffect(ids, [c](Clip& clip) {
+                    if (clip.dropShadow) clip.dropShadow->color = c;
+                });
+            }));
+            addRow(s, {.icon = "circle.lefthalf.filled", .label = "Opacity", .value = shadow.opacity * 100, .lo = 0,
+                       .hi = 100, .resetTo = 60, .format = percentText, .onChange = [shadowEdit](double v) {
+                           shadowEdit([v](TextShadow& t) { t.opacity = std::round(v) / 100; });
+                       }});
+            addRow(s, {.icon = "aqi.medium", .label = "Blur", .value = shadow.blur, .lo = 0, .hi = 120, .resetTo = 14,
+                       .format = wholeText,
+                       .onChange = [shadowEdit](double v) { shadowEdit([v](TextShadow& t) { t.blur = std::round(v); }); }});
+            addRow(s, {.icon = "arrow.down", .label = "Distance", .value = shadow.distance, .lo = 0, .hi = 120,
+                       .resetTo = 5, .format = wholeText, .onChange = [shadowEdit](double v) {
+                           shadowEdit([v](TextShadow& t) { t.distance = std::round(v); });
+                       }});
+            if (dropShadowHintShown(first))
+                s->content()->addWidget(note(tr("Shows once the clip is smaller than the frame (Transform) or masked."),
+                                             10.5, Theme::textFaint()));
+        }
+        s->setContentOpacity(fx.on ? 1 : 0.5);
+    }
+}
+
+// ---- the cut page -----------------------------------------------------------------------------------------------
+
+void InspectorView::cutSections(const std::vector<Clip>& clips, EditorPage page) {
+    const ClipGroups g = groups(clips);
+    const CutPlaces places = cutPlaces(clips, g, page);
+    if (places.text) textSections(clips.front());
+    if (places.solid) solidSection(clips.front());
+    if (places.playback) playbackSection(clips, g);
+    if (!places.transform.empty()) transformSection(places.transform);
+    if (places.textTransform) textTransformSection(*places.textTransform);
+    if (places.transitions) transitionSection(g.visual);
+    if (places.visualFade) fadeSection(*places.visualFade, g.visual);
+    if (places.audioFade) fadeSection(*places.audioFade, g.audio);
+    if (places.goToColor) {
+        EditorModel* m = model_;
+        auto* button = new SymbolButton("camera.filters", tr("Color this clip"), false,
+                                        [m] { m->setPage(EditorPage::color); });
+        button->setObjectName("goToColor");
+        button->setFixedHeight(30);
+        columnLayout_->addWidget(button);
+    }
+    if (places.effects) effectSections(g.visual, page);
+    if (places.voiceIsolation) voiceIsolationSection(g.audio);
+}
+
+void InspectorView::textSections(const Clip& clip) {
+    InspectorSection* s = addSection("Text", false);
+    s->setMenu(edits_->textMenu(clip));
+    InspectorEdits* e = edits_.get();
+    const Uuid id = clip.id;
+    auto* words = new QLineEdit(QString::fromStdString(clip.text.string));
+    words->setObjectName("titleWords");
+    connect(words, &QLineEdit::textEdited, words, [e, id](const QString& t) {
+        const std::string text = t.toStdString();
+        e->updateText(id, [&](TextStyle& st) { st.string = text; });
+    });
+    s->content()->addWidget(words);
+    addRow(s, {.icon = "textformat.size", .label = "Size", .value = clip.text.size, .lo = 12, .hi = 400,
+               .format = wholeText, .onChange = [e, id](double v) {
+                   e->updateText(id, [v](TextStyle& st) { st.size = std::round(v); });
+               }});
+    s->content()->addWidget(colorRow("Color", "paintpalette", std::nullopt, {}, clip.text.color, [e, id](RGBA c) {
+        e->updateText(id, [c](TextStyle& st) { st.color = c; });
+    }));
+}
+
+void InspectorView::solidSection(const Clip& clip) {
+    InspectorSection* s = addSection("Solid", false);
+    s->setMenu(edits_->solidMenu(clip));
+    InspectorEdits* e = edits_.get();
+    const Uuid id = clip.id;
+    s->content()->addWidget(colorRow("Fill", "paintbrush", std::nullopt, {}, clip.color, [e, id](RGBA c) {
+        e->settlingEffect({id}, [c](Clip& cl) { cl.color = c; });
+    }));
+}
+
+void InspectorView::playbackSection(const std::vector<Clip>& clips, const ClipGroups& g) {
+    const bool hasRamp = !g.sourced.empty() && g.sourced.front().ramp && g.sourced.front().playsSource();
+    const bool marked = g.offSpeed || hasRamp || g.offGain;
+    InspectorSection* s = addSection("Playback", false);
+    s->setMarked(marked);
+    EditorModel* m = model_;
+    InspectorEdits* e = edits_.get();
+    Action reset;
+    if (marked) {
+        const std::set<Uuid> volume = idsOf(g.audio);
+        reset = [m, volume] { m->resetPlayback(volume); };
+    }
+    s->setMenu(e->playbackMenu(clips, g.sourced, g.audio, reset));
+    if (!g.audio.empty()) {
+        const std::vector<Clip> audio = g.audio;
+        addRow(s, {.icon = "speaker.wave.2", .label = "Volume", .value = audio.front().gainDB, .lo = -60, .hi = 12,
+                   .format = dbText, .onChange = [e, audio](double v) { e->setVolume(audio, v); }});
+    }
+    if (!g.sourced.empty()) {
+        const Clip first = g.sourced.front();
+        const std::set<Uuid> ids = g.ids;
+        auto* ramp = new SymbolButton(hasRamp ? "diamond.fill" : "diamond", {}, hasRamp,
+                                      [e, first, ids] { e->toggleRamp(first, ids); });
+        ramp->setObjectName("ramp");
+        ramp->setToolTip(hasRamp ? tr("Remove the speed ramp") : tr("Speed ramp: ease into and out of the speed"));
+        addRow(s, {.icon = "clock.arrow.circlepath", .label = "Speed", .value = first.speed * 100, .lo = 10,
+                   .hi = 5000, .logarithmic = true, .format = percentText,
+                   .onEditing = [e](bool began) {
+                       if (began)
+                           e->beginSpeed();
+                       else
+                           e->speedOrigin.reset();
+                   },
+                   .onChange = [e, ids](double v) { e->speedChanged(v, ids); }, .inside = ramp});
+    }
+}
+
+void InspectorView::transformSection(const std::vector<Clip>& clips) {
+    const ClipTransform t = clips.front().transform.value_or(ClipTransform{});
+    InspectorSection* s = addSection("Transform", true);
+    s->setMarked(!(t == ClipTransform{}));
+    s->setMenu(edits_->transformMenu(clips));
+    InspectorEdits* e = edits_.get();
+    const std::set<Uuid> ids = idsOf(clips);
+    const double w = model_->project().width, h = model_->project().height;
+    addRow(s, {.icon = "arrow.up.left.and.arrow.down.right", .label = "Scale", .value = t.scale * 100, .lo = 10,
+               .hi = 400, .format = percentText, .onChange = [e, ids](double v) {
+                   e->updateTransform(ids, [v](ClipTransform& tr) { tr.scale = std::round(v) / 100; });
+               }});
+    addRow(s, {.icon = "arrow.left.and.right", .label = "X", .value = t.x * w, .lo = -w, .hi = w, .format = wholeText,
+               .onChange = [e, ids, w](double v) {
+                   e->updateTransform(ids, [v, w](ClipTransform& tr) { tr.x = std::round(v) / w; });
+               }});
+    addRow(s, {.icon = "arrow.up.and.down", .label = "Y", .value = t.y * h, .lo = -h, .hi = h, .format = wholeText,
+               .onChange = [e, ids, h](double v) {
+                   e->updateTransform(ids, [v, h](ClipTransform& tr) { tr.y = std::round(v) / h; });
+               }});
+}
+
+void InspectorView::textTransformSection(const Clip& clip) {
+    const double w = model_->project().width, h = model_->project().height;
+    const TextStyle st = clip.text;
+    const bool centred = std::fabs(st.x - 0.5) < 0.000001 && std::fabs(st.y - 0.5) < 0.000001;
+    InspectorSection* s = addSection("Transform", true);
+    s->setMarked(!centred);
+    s->setMenu(edits_->titlePositionMenu(clip));
+    InspectorEdits* e = edits_.get();
+    const std::set<Uuid> ids{clip.id};
+    addRow(s, {.icon = "arrow.left.and.right", .label = "X", .value = (st.x - 0.5) * w, .lo = -w / 2, .hi = w / 2,
+               .format = wholeText, .onChange = [e, ids, w](double v) {
+                   e->liveEffect(ids, [v, w](Clip& c) { c.text.x = std::round(v) / w + 0.5; });
+               }});
+    addRow(s, {.icon = "arrow.up.and.down", .label = "Y", .value = (st.y - 0.5) * h, .lo = -h / 2, .hi = h / 2,
+               .format = wholeText, .onChange = [e, ids, h](double v) {
+                   e->liveEffect(ids, [v, h](Clip& c) { c.text.y = std::round(v) / h + 0.5; });
+               }});
+}
+
+void InspectorView::transitionSection(const std::vector<Clip>& clips) {
+    const Cuts cuts = findCuts(model_->project(), clips);
+    if (cuts.incoming.empty() && cuts.outgoing.empty() && clips.size() < 2) return;
+    InspectorSection* s = addSection("Transitions", true);
+    if (cuts.incoming.empty() && cuts.outgoing.empty()) {
+        s->content()->addWidget(note(tr("None of these clips meet another on their track."), 10.5, Theme::textFaint()));
+        return;
+    }
+    bool marked = false;
+    for (const auto* list : {&cuts.incoming, &cuts.outgoing})
+        for (const Cut& c : *list) marked = marked || c.into.transitionIn.has_value();
+    s->setMarked(marked);
+    EditorModel* m = model_;
+    InspectorEdits* e = edits_.get();
+    const auto group = [&](const QString& label, const std::vector<Cut>& list) {
+        if (list.empty()) return;
+        std::set<Uuid> into;
+        for (const Cut& c : list) into.insert(c.into.id);
+        const auto& first = list.front().into.transitionIn;
+        const auto kindName = [](const std::optional<Transition>& t) {
+            if (!t) return tr("None");
+            switch (t->kind) {
+                case TransitionKind::dissolve: return tr("Dissolve");
+                case TransitionKind::dipToBlack: return tr("Dip to Black");
+                case TransitionKind::wipe: return tr("Wipe");
+            }
+            return tr("None");
+        };
+        std::vector<MenuEntry> kinds;
+        kinds.push_back({tr("None"), true, false, [e, into] { e->effect(into, [](Clip& c) { c.transitionIn.reset(); }); }});
+        for (auto k : {TransitionKind::dissolve, TransitionKind::dipToBlack, TransitionKind::wipe})
+            kinds.push_back({kindName(Transition{k, 0}), true, false, [m, into, k] {
+                                 m->setTransitions(into, [k](std::optional<Transition>& t) {
+                                     t = Transition{k, t ? t->duration : 0.5};
+                                 });
+                             }});
+        auto* menu = new MenuField(kindName(first), 28, kinds);
+        menu->setFixedWidth(150);
+        s->content()->addWidget(titleRow(label, "rectangle.lefthalf.inset.filled", menu));
+        if (first)
+            addRow(s, {.icon = "timer", .label = "Length", .value = first->duration, .lo = 0.1, .hi = 3,
+                       .format = secondsText, .onChange = [e, into](double v) {
+                           e->liveEffect(into, [v](Clip& c) {
+                               if (c.transitionIn) c.transitionIn->duration = std::round(v * 10) / 10;
+                           });
+                       }});
+    };
+    group(tr("In"), cuts.incoming);
+    group(tr("Out"), cuts.outgoing);
+}
+
+void InspectorView::fadeSection(const QString& title, const std::vector<Clip>& clips) {
+    const Clip& first = clips.front();
+    InspectorSection* s = addSection(title, true);
+    s->setMarked(first.fadeIn > 0 || first.fadeOut > 0);
+    s->setMenu(edits_->fadeMenu(title, clips));
+    InspectorEdits* e = edits_.get();
+    const std::set<Uuid> ids = idsOf(clips);
+    const double most = fadeMaximum(first);
+    // The two fades together never run longer than the clip.
+    addRow(s, {.icon = "arrow.up.right", .label = "Fade In", .value = first.fadeIn, .lo = 0, .hi = most,
+               .format = secondsText, .onChange = [e, ids](double v) {
+                   e->liveEffect(ids, [v](Clip& c) { c.fadeIn = std::clamp(v, 0.0, std::max(0.0, c.duration - c.fadeOut)); });
+               }});
+    addRow(s, {.icon = "arrow.down.right", .label = "Fade Out", .value = first.fadeOut, .lo = 0, .hi = most,
+               .format = secondsText, .onChange = [e, ids](double v) {
+                   e->liveEffect(ids, [v](Clip& c) { c.fadeOut = std::clamp(v, 0.0, std::max(0.0, c.duration - c.fadeIn)); });
+               }});
+}
+
+void InspectorView::voiceIsolationSection(const std::vector<Clip>& audio) {
+    auto v = edits_->voiceIsolationSection(audio);
+    if (!v) return;
+    InspectorSection* s = addSection("Voice Isolation", false);
+    s->setAccessory(new CaptionEye(v->first.on, v->eye));
+    s->setMenu(v->menu);
+    InspectorEdits* e = edits_.get();
+    const std::set<Uuid> ids = v->ids;
+    ParamRow* row = addRow(s, {.icon = "waveform", .label = "Amount", .value = v->first.amount, .lo = 0, .hi = 100,
+                               .resetTo = 100, .format = percentText, .onChange = [e, ids](double x) {
+                                   e->liveEffect(ids, [x](Clip& c) {
+                                       if (c.voiceIsolation) c.voiceIsolation->amount = std::round(x);
+                                   });
+                               }});
+    if (!v->first.on) {
+        auto* dim = new QGraphicsOpacityEffect(row);
+        dim->setOpacity(0.5);
+        row->setGraphicsEffect(dim);
+    }
+}
+
+}  // namespace qf::inspector

@@ -1,0 +1,101 @@
+#pragma once
+
+// The inspector panel: a fixed header (icon, title, the add-effect and
+// clip-properties buttons) over a scrolling column of sections for what is
+// selected on the tab's page. It rebuilds from the editor model after each
+// change it publishes, never in the middle of a row's drag.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "editor/editor_model.h"
+#include "ui/inspector/inspector_controls.h"
+#include "ui/inspector/inspector_edits.h"
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace qf {
+class Transcripts;
+}
+
+namespace qf::inspector {
+
+class HeaderIcon;
+
+class InspectorView : public QWidget {
+    Q_OBJECT
+public:
+    explicit InspectorView(QWidget* parent = nullptr);
+    ~InspectorView() override;
+    // The tab the panel shows; the model's transcript store when none is given.
+    void setModel(EditorModel* model, Transcripts* transcripts = nullptr);
+    EditorModel* model() const { return model_; }
+    InspectorEdits* edits() const { return edits_.get(); }
+
+    // What is on screen, for the window and for tests.
+    QString titleText() const;
+    QString symbol() const;
+    std::vector<InspectorSection*> sections() const;
+    InspectorSection* section(const QString& title) const;
+    EntryMenuButton* addEffectButton() const { return addEffect_; }
+    EntryMenuButton* propertiesButton() const { return properties_; }
+    // Rebuilds at once (the panel otherwise rebuilds on the next turn of the loop).
+    void rebuildNow();
+    // Scrolls the section with this title to the top, once the column is built.
+    void reveal(const QString& title);
+    QScrollArea* scrollArea() const { return scroll_; }
+    static constexpr int kHeaderHeight = 44;
+
+signals:
+    void rebuilt();
+
+private:
+    void scheduleRebuild();
+    void rebuild();
+    void buildHeader(const std::vector<Clip>& clips, bool captions, EditorPage page);
+    void buildColumn(const std::vector<Clip>& clips, bool captions, EditorPage page);
+    void addHint(const QString& symbol, const QString& text);
+    InspectorSection* addSection(const QString& title, bool collapsedByDefault, const QString& key = {});
+    ParamRow* addRow(InspectorSection* section, ParamRow::Spec spec);
+    // The row's editing callback: counts open edits, commits when one ends.
+    std::function<void(bool)> editing(std::function<void(bool)> also = {});
+
+    void captionSections();
+    void sequenceSections();
+    void colorSection(const std::vector<Clip>& clips);
+    void effectSections(const std::vector<Clip>& clips, EditorPage page);
+    void cutSections(const std::vector<Clip>& clips, EditorPage page);
+    void textSections(const Clip& clip);
+    void solidSection(const Clip& clip);
+    void playbackSection(const std::vector<Clip>& clips, const ClipGroups& g);
+    void transformSection(const std::vector<Clip>& clips);
+    void textTransformSection(const Clip& clip);
+    void transitionSection(const std::vector<Clip>& clips);
+    void fadeSection(const QString& title, const std::vector<Clip>& clips);
+    void voiceIsolationSection(const std::vector<Clip>& audio);
+
+    QPointer<EditorModel> model_;
+    Transcripts* transcripts_ = nullptr;
+    std::unique_ptr<InspectorEdits> edits_;
+    std::vector<QMetaObject::Connection> watch_;
+    HeaderIcon* icon_ = nullptr;
+    QLabel* title_ = nullptr;
+    EntryMenuButton* addEffect_ = nullptr;
+    EntryMenuButton* properties_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* column_ = nullptr;
+    QVBoxLayout* columnLayout_ = nullptr;
+    std::optional<QString> reveal_;
+    std::optional<QString> sizeError_;
+    int editingDepth_ = 0;
+    bool rebuildPending_ = false;
+    bool rebuildQueued_ = false;
+};
+
+}  // namespace qf::inspector

@@ -1,0 +1,286 @@
+// The inspector panel offscreen: the sections shown for each kind of clip and
+// for mixed selections, a row edit as one undo step on every targeted clip,
+// the header's menus, locked clips, and screenshots for a look.
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include "app/theme.h"
+#include "inspector_fixture.h"
+#include "ui/inspector/inspector_view.h"
+
+namespace qf::test {
+namespace {
+
+using inspector::InspectorSection;
+using inspector::InspectorView;
+using inspector::ParamRow;
+
+class InspectorViewTest : public InspectorFixture {
+protected:
+    void SetUp() override {
+        InspectorFixture::SetUp();
+        view = std::make_unique<InspectorView>();
+        view->resize(320, 900);
+        view->setModel(model, &transcripts);
+        view->show();
+    }
+    void TearDown() override {
+        view.reset();
+        QCoreApplication::processEvents();
+        InspectorFixture::TearDown();
+    }
+    void select(std::set<Uuid> ids, EditorPage page = EditorPage::cut) {
+        model->setPage(page);
+        model->setSelection(std::move(ids));
+        settle();
+    }
+    void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    QStringList titles() const {
+        QStringList out;
+        for (InspectorSection* s : view->sections()) out << s->title();
+        return out;
+    }
+    ParamRow* row(const QString& section, const QString& label) const {
+        InspectorSection* s = view->section(section);
+        if (!s) return nullptr;
+        for (ParamRow* r : s->findChildren<ParamRow*>())
+            if (r->label() == label) return r;
+        return nullptr;
+    }
+    QStringList effectTitles() const {
+        QStringList out;
+        if (!view->addEffectButton()->isVisibleTo(view.get())) return out;
+        for (const auto& e : view->addEffectButton()->entries()) out << (e.separator ? "—" : e.title);
+        return out;
+    }
+    void shoot(const QString& name) {
+        view->adjustSize();
+        view->resize(320, 900);
+        settle();
+        const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
+        QDir().mkpath(dir);
+        EXPECT_TRUE(view->grab().save(dir + "/" + name));
+    }
+
+    std::unique_ptr<InspectorView> view;
+};
+
+TEST_F(InspectorViewTest, NothingSelectedShowsTheSequence) {
+    EXPECT_EQ(view->titleText(), "Sequence");
+    EXPECT_EQ(view->symbol(), "rectangle.on.rectangle");
+    EXPECT_EQ(titles(), (QStringList{"Frame", "Frame rate", "Dynamic range"}));
+    EXPECT_TRUE(view->section("Dynamic range")->isCollapsed());
+    EXPECT_FALSE(view->section("Frame")->isCollapsed());
+    EXPECT_FALSE(view->addEffectButton()->isVisibleTo(view.get()));
+    EXPECT_FALSE(view->propertiesButton()->isVisibleTo(view.get()));
+    auto menus = view->findChildren<inspector::MenuField*>();
+    QStringList labels;
+    for (auto* m : menus) labels << m->label();
+    EXPECT_EQ(labels, (QStringList{QString::fromUtf8("1920 × 1080"), "30 fps", "SDR (Rec. 709)"}));
+    EXPECT_TRUE(view->findChild<QWidget*>("hint"));
+
+    // A typed size out of range is refused and explained; a good one is one step.
+    auto* size = view->findChild<inspector::FrameSizeFields*>("frameSize");
+    ASSERT_TRUE(size);
+    const auto before = steps();
+    size->type("0", "1080");
+    settle();
+    EXPECT_EQ(steps(), before);
+    bool explained = false;
+    for (QLabel* l : view->findChildren<QLabel*>()) explained = explained || l->text().contains("between 16 and 8192");
+    EXPECT_TRUE(explained);
+    size = view->findChild<inspector::FrameSizeFields*>("frameSize");
+    size->type("1280", "720");
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(model->project().width, 1280);
+    shoot("inspector_sequence.png");
+}
+
+TEST_F(InspectorViewTest, EachKindOfClipGetsItsSections) {
+    struct Case {
+        std::set<Uuid> ids;
+        EditorPage page;
+        QString title;
+        QStringList sections;
+    };
+    change(video, [](Clip& c) { c.mask = ClipMask{}; });
+    change(sound, [](Clip& c) { c.voiceIsolation = VoiceIsolation{.on = true, .amount = 70}; });
+    const std::vector<Case> cases{
+        {{video.id, sound.id}, EditorPage::cut, "Beach.mov",
+         {"Playback", "Transform", "Transitions", "Video fade", "Audio fade", "Mask", "Voice Isolation"}},
+        {{sound.id}, EditorPage::cut, "Beach.mov", {"Playback", "Fade", "Voice Isolation"}},
+        {{image.id}, EditorPage::cut, "Dog.jpg", {"Transform", "Fade"}},
+        {{solid.id}, EditorPage::cut, "Solid", {"Solid", "Transform", "Fade"}},
+        {{title.id}, EditorPage::cut, "Hello world", {"Text", "Transform", "Fade"}},
+        {{video.id, video2.id}, EditorPage::cut, "2 clips",
+         {"Playback", "Transform", "Transitions", "Fade", "Mask"}},
+        {{image.id, title.id}, EditorPage::cut, "2 clips", {"Transform", "Transitions", "Fade"}},
+        {{video.id, sound.id}, EditorPage::color, "Beach.mov", {"Color"}},
+        {{sound.id}, EditorPage::color, "Color", {}},
+    };
+    for (const Case& c : cases) {
+        select(c.ids, c.page);
+        EXPECT_EQ(view->titleText(), c.title);
+        EXPECT_EQ(titles(), c.sections) << c.title.toStdString();
+    }
+    // The photo and the video get the colour page button; a title does not.
+    select({image.id});
+    EXPECT_TRUE(view->findChild<QWidget*>("goToColor"));
+    select({title.id});
+    EXPECT_FALSE(view->findChild<QWidget*>("goToColor"));
+    EXPECT_FALSE(view->addEffectButton()->isVisibleTo(view.get()));
+    EXPECT_TRUE(view->propertiesButton()->isVisibleTo(view.get()));
+}
+
+TEST_F(InspectorViewTest, MixedSelectionsShowTheFirstCarrierAndEditAll) {
+    change(video, [](Clip& c) { c.mask = ClipMask{.feather = 12}; });
+    change(video2, [](Clip& c) { c.mask = ClipMask{.feather = 40}; });
+    select({video.id, video2.id, image.id});
+    EXPECT_EQ(view->titleText(), "3 clips");
+    ParamRow* feather = row("Mask", "Feather");
+    ASSERT_TRUE(feather);
+    EXPECT_EQ(feather->valueText(), "12");
+    // The Mask menu offers no Copy with two carriers.
+    ASSERT_TRUE(view->section("Mask")->menu());
+    EXPECT_FALSE(view->section("Mask")->menu()->copy);
+
+    const auto before = steps();
+    feather->drag({20, 30, 33.4});
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(clip(video).mask->feather, 33);
+    EXPECT_EQ(clip(video2).mask->feather, 33);
+    EXPECT_FALSE(clip(image).mask);
+    EXPECT_EQ(row("Mask", "Feather")->valueText(), "33");
+    model->undo();
+    EXPECT_EQ(clip(video).mask->feather, 12);
+    EXPECT_EQ(clip(video2).mask->feather, 40);
+}
+
+TEST_F(InspectorViewTest, TypedRowsAreOneStepAndLockedClipsStayPut) {
+    select({video.id, sound.id});
+    ParamRow* speed = row("Playback", "Speed");
+    ASSERT_TRUE(speed);
+    EXPECT_EQ(speed->valueText(), "100%");
+    const auto before = steps();
+    speed->type("250");
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_DOUBLE_EQ(clip(video).speed, 2.5);
+    EXPECT_DOUBLE_EQ(clip(sound).speed, 2.5);
+    EXPECT_TRUE(view->section("Playback")->marked());
+
+    lockTrackOf(video);
+    settle();
+    select({video.id, video2.id});
+    const Project locked = model->project();
+    ASSERT_TRUE(row("Transform", "Scale") && row("Fade", "Fade In"));
+    row("Transform", "Scale")->type("50");
+    row("Fade", "Fade In")->drag({1, 2});
+    settle();
+    EXPECT_EQ(model->project(), locked);
+}
+
+TEST_F(InspectorViewTest, AddEffectMenuAndSectionMenusThroughThePanel) {
+    select({video.id, sound.id});
+    EXPECT_EQ(effectTitles(),
+              (QStringList{"Mask", "Smart Mask (Follows a Subject)", "Green Screen", "—", "Voice Isolation"}));
+    EXPECT_TRUE(view->addEffectButton()->trigger("Green Screen"));
+    settle();
+    ASSERT_TRUE(view->section("Green Screen"));
+    EXPECT_TRUE(clip(video).greenScreen);
+
+    // Copy in one clip's section, paste onto another through its own menu.
+    auto* menu = view->section("Green Screen")->findChild<inspector::EntryMenuButton*>();
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->trigger("Copy Green Screen"));
+    select({video2.id});
+    EXPECT_EQ(effectTitles(), (QStringList{"Mask", "Smart Mask (Follows a Subject)", "Green Screen", "—",
+                                           "Paste Green Screen"}));
+    EXPECT_TRUE(view->addEffectButton()->trigger("Paste Green Screen"));
+    settle();
+    EXPECT_EQ(clip(video2).greenScreen, clip(video).greenScreen);
+
+    // The eye dims the section and keeps its rows usable.
+    view->section("Green Screen")->findChild<inspector::CaptionEye*>()->click();
+    settle();
+    EXPECT_FALSE(clip(video2).greenScreen->on);
+    EXPECT_EQ(view->section("Green Screen")->contentOpacity(), 0.5);
+    row("Green Screen", "Amount")->type("55");
+    settle();
+    EXPECT_EQ(clip(video2).greenScreen->threshold, 55);
+
+    // Remove takes the section away in one step.
+    menu = view->section("Green Screen")->findChild<inspector::EntryMenuButton*>();
+    EXPECT_TRUE(menu->trigger("Remove Effect"));
+    settle();
+    EXPECT_FALSE(view->section("Green Screen"));
+    EXPECT_FALSE(clip(video2).greenScreen);
+}
+
+TEST_F(InspectorViewTest, HueRangeMenuPicksTheRangeTheRowsEdit) {
+    change(image, [](Clip& c) { c.hueSaturation = inspector::newHueSaturation(); });
+    select({image.id}, EditorPage::color);
+    EXPECT_EQ(titles(), (QStringList{"Color", "Hue/Saturation"}));
+    auto* range = view->findChild<inspector::MenuField*>("hueRange");
+    ASSERT_TRUE(range);
+    EXPECT_TRUE(range->trigger("Reds"));
+    settle();
+    row("Hue/Saturation", "Hue")->drag({12.4});
+    settle();
+    EXPECT_EQ(clip(image).hueSaturation->shift(HueSaturation::Range::reds).hue, 12);
+    EXPECT_EQ(row("Hue/Saturation", "Hue")->valueText(), QString::fromUtf8("+12°"));
+    range = view->findChild<inspector::MenuField*>("hueRange");
+    EXPECT_EQ(range->label(), "Reds");
+    QStringList entries;
+    for (const auto& e : range->entries()) entries << e.title;
+    EXPECT_TRUE(entries.contains(QString::fromUtf8("Reds  •")));
+}
+
+TEST_F(InspectorViewTest, CaptionSectionsNeedTheTrack) {
+    model->setCaptionsFocused(true);
+    settle();
+    EXPECT_EQ(titles(), (QStringList{"Frame", "Frame rate", "Dynamic range"}));
+    Project p = model->project();
+    p.captions = CaptionTrack{};
+    EditorModelTestAccess::assign(*model, p);
+    model->setCaptionsFocused(true);
+    settle();
+    EXPECT_EQ(view->titleText(), "Captions");
+    EXPECT_EQ(titles(), (QStringList{"Style"}));
+    EXPECT_EQ(row("Style", "Position")->valueText(), "78%");
+    const auto before = steps();
+    row("Style", "Position")->type("50");
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_DOUBLE_EQ(model->project().captions->style.y, 0.5);
+    row("Style", "Size")->type("63.6");
+    settle();
+    EXPECT_DOUBLE_EQ(model->project().captions->style.size, 64);
+}
+
+TEST_F(InspectorViewTest, ScreenshotsOfAGradedMaskedVideo) {
+    change(video, [](Clip& c) {
+        c.grade = gradeOf(0.4);
+        c.mask = ClipMask{.feather = 24, .corners = 30};
+        c.hueSaturation = inspector::newHueSaturation();
+        c.levels = LevelsAdjust{.black = 12, .white = 240};
+        c.fadeIn = 1;
+    });
+    select({video.id, sound.id});
+    shoot("inspector_masked_video_cut.png");
+    select({video.id}, EditorPage::color);
+    EXPECT_EQ(titles(), (QStringList{"Color", "Hue/Saturation", "Levels"}));
+    shoot("inspector_graded_video_color.png");
+}
+
+}  // namespace
+}  // namespace qf::test
