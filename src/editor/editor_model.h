@@ -200,7 +200,6 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     EditorShell& shell() { return shell_; }
     Presenter& presenter() { return presenter_; }
-    Transcripts& transcripts() { return transcripts_; }
     Defaults& defaults() { return defaults_; }
 
     const QString& slot() const { return slot_; }

@@ -371,10 +371,19 @@ void ColorField::paintEvent(QPaintEvent*) {
 }
 
 void ColorField::mouseReleaseEvent(QMouseEvent*) {
-    auto* dialog = new QColorDialog(qcolor(color_), this);
+    if (!isEnabled()) return;
+    // The panel rebuilds after each change; the dialog belongs to the panel, not
+    // to this well, so it stays open while the user tries colours.
+    QWidget* owner = this;
+    while (owner->parentWidget() && owner->objectName() != "inspector") owner = owner->parentWidget();
+    auto* dialog = new QColorDialog(qcolor(color_), owner);
+    dialog->setWindowFlag(Qt::Window);
     dialog->setOption(QColorDialog::ShowAlphaChannel);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QColorDialog::currentColorChanged, this, [this](const QColor& c) { choose(rgba(c)); });
+    const auto report = onChange_;
+    connect(dialog, &QColorDialog::currentColorChanged, dialog, [report](const QColor& c) {
+        if (report) report(rgba(c));
+    });
     dialog->show();
 }
 
@@ -456,13 +465,27 @@ SymbolButton::SymbolButton(const QString& symbol, const QString& text, bool on, 
 
 QSize SymbolButton::sizeHint() const {
     if (text().isEmpty()) return {20, 20};
-    return {int(QFontMetricsF(pointFont(11.5)).horizontalAdvance(text())) + 50, 28};
+    return {int(std::ceil(QFontMetricsF(pointFont(11.5)).horizontalAdvance(text()))) + 30 + (chevron_ ? 24 : 10), 28};
 }
 
 void SymbolButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink = on_ ? Theme::accent() : Theme::textDim();
+    if (symbol_.startsWith("diamond")) {
+        // The ramp switch: a diamond, filled while a ramp is on.
+        const QPointF c = QRectF(rect()).center();
+        QPainterPath d;
+        d.moveTo(c.x(), c.y() - 5.5);
+        d.lineTo(c.x() + 5.5, c.y());
+        d.lineTo(c.x(), c.y() + 5.5);
+        d.lineTo(c.x() - 5.5, c.y());
+        d.closeSubpath();
+        p.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(symbol_ == "diamond.fill" ? QBrush(ink) : QBrush(Qt::NoBrush));
+        p.drawPath(d);
+        return;
+    }
     if (text().isEmpty()) {
         Glyph::paint(p, symbol_, QRectF(3, 3, width() - 6, height() - 6), ink);
         return;
@@ -473,8 +496,12 @@ void SymbolButton::paintEvent(QPaintEvent*) {
     Glyph::paint(p, symbol_, QRectF(8, height() / 2.0 - 7, 14, 14), Theme::textDim());
     p.setFont(pointFont(11.5));
     p.setPen(Theme::text());
-    p.drawText(QRectF(rect()).adjusted(30, 0, -24, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
-    Glyph::paint(p, "chevron.right", QRectF(width() - 20, height() / 2.0 - 5, 10, 10), Theme::textDim());
+    p.drawText(QRectF(rect()).adjusted(30, 0, chevron_ ? -24 : -6, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (chevron_) {
+        const double x = width() - 15, y = height() / 2.0;
+        p.setPen(QPen(Theme::textDim(), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(x - 2, y - 4), QPointF(x + 2, y), QPointF(x - 2, y + 4)}));
+    }
 }
 
 // ---- row helpers ------------------------------------------------------------------------------------------------------------

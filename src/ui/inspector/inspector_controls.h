@@ -214,6 +214,8 @@ public:
     SymbolButton(const QString& symbol, const QString& text, bool on, std::function<void()> action,
                  QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    // A trailing chevron, for buttons that lead somewhere.
+    void setChevron(bool chevron) { chevron_ = chevron; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -221,6 +223,7 @@ protected:
 private:
     QString symbol_;
     bool on_;
+    bool chevron_ = false;
 };
 
 // ---- row helpers --------------------------------------------------------------------------------

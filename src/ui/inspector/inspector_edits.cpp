@@ -609,6 +609,52 @@ void InspectorEdits::toggleRamp(const Clip& clip, const std::set<Uuid>& ids) {
     model_.mutate([&](Project& p) { p.setRamp(targets, mid, {0.3, 0.6, 1, 1}, 1, 1, sticky); });
 }
 
+void InspectorEdits::rampBegan() {
+    model_.setShowPlayheadTime(true);
+    rampOrigin = model_.project().clips.toVector();
+}
+
+void InspectorEdits::rampChanged(const RampShape& shape, std::optional<double> position, const Uuid& graph,
+                                 const std::set<Uuid>& ids) {
+    if (!rampOrigin) return;  // a stray report after the drag ended
+    const std::set<Uuid> targets = speedTargets(ids);
+    const bool sticky = model_.sticky();
+    const std::vector<Clip> origin = *rampOrigin;
+    model_.live(false, [&](Project& p) {
+        p.clips = CowVector<Clip>(origin);
+        p.setRamp(targets, shape.mid, {shape.p1, shape.p2, shape.p3, shape.p4}, shape.start, shape.end, sticky);
+    });
+    if (!position || model_.isPlaying()) return;
+    const auto clip = model_.project().clip(graph);
+    if (!clip) return;
+    if (!rampPlayhead) rampPlayhead = model_.playhead();
+    const double s = clip->sourceStart + std::clamp(*position, 0.0, 1.0) * clip->sourceLength();
+    const double d = clip->isRamped() ? clip->timelineSpan(clip->sourceStart, s) : (s - clip->sourceStart) / clip->speed;
+    model_.previewAt(clip->start + d);
+}
+
+void InspectorEdits::rampEnded() {
+    model_.setShowPlayheadTime(false);
+    rampOrigin.reset();
+    commit();
+    if (rampPlayhead) {
+        const double back = *rampPlayhead;
+        rampPlayhead.reset();
+        model_.endPreview(back);
+    } else if (!model_.isPlaying()) {
+        model_.endPreview(model_.playhead());
+    }
+}
+
+void InspectorEdits::rampFinal(const RampShape& shape, const std::set<Uuid>& ids) {
+    const std::set<Uuid> targets = speedTargets(ids);
+    if (targets.empty()) return;
+    const bool sticky = model_.sticky();
+    model_.mutate([&](Project& p) {
+        p.setRamp(targets, shape.mid, {shape.p1, shape.p2, shape.p3, shape.p4}, shape.start, shape.end, sticky);
+    });
+}
+
 // ---- other rows --------------------------------------------------------------------------------------------------------
 
 void InspectorEdits::updateTransform(const std::set<Uuid>& ids, const std::function<void(ClipTransform&)>& change) {

@@ -141,6 +141,19 @@ public:
     void speedChanged(double percent, const std::set<Uuid>& ids);
     void endSpeed();
     void toggleRamp(const Clip& clip, const std::set<Uuid>& ids);
+    // The speed-ramp graph of the clip `graph`: a drag begins, each shape it
+    // reports (with the dragged handle's place in the source, 0 … 1), the
+    // drag's end, and the final shape.
+    struct RampShape {
+        double mid = 1;
+        double p1 = 0, p2 = 0, p3 = 1, p4 = 1;
+        double start = 1, end = 1;
+    };
+    void rampBegan();
+    void rampChanged(const RampShape& shape, std::optional<double> position, const Uuid& graph,
+                     const std::set<Uuid>& ids);
+    void rampEnded();
+    void rampFinal(const RampShape& shape, const std::set<Uuid>& ids);
 
     // ---- other rows ----
     // The transform of every clip of `ids`, changed and stored (none for the identity).

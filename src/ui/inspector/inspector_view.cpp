@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QColorDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -53,7 +56,49 @@ protected:
             p.drawPath(solidIconFill(size, 1.3));
             return;
         }
+        if (drawOwn(p)) return;
         Glyph::paint(p, symbol_, QRectF(3, 3, 12, 12), Theme::textDim(), QFont::Medium);
+    }
+
+    // The header's own drawings of the kind symbols the shared glyph set lacks.
+    bool drawOwn(QPainter& p) const {
+        const QColor ink = Theme::textDim();
+        p.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        const QRectF box(2.5, 4, 13, 10);
+        if (symbol_ == "film") {
+            p.drawRoundedRect(box, 2, 2);
+            p.drawLine(QPointF(5.5, 4), QPointF(5.5, 14));
+            p.drawLine(QPointF(12.5, 4), QPointF(12.5, 14));
+        } else if (symbol_ == "waveform") {
+            const double heights[] = {4, 8, 12, 7, 10, 5};
+            for (int i = 0; i < 6; ++i)
+                p.drawLine(QPointF(3.5 + i * 2.2, 9 - heights[i] / 2), QPointF(3.5 + i * 2.2, 9 + heights[i] / 2));
+        } else if (symbol_ == "photo") {
+            p.drawRoundedRect(box, 2, 2);
+            QPainterPath hill;
+            hill.moveTo(4, 12.5);
+            hill.lineTo(8, 8);
+            hill.lineTo(10.5, 10.5);
+            hill.lineTo(12, 9.5);
+            hill.lineTo(14.5, 12.5);
+            p.drawPath(hill);
+            p.drawEllipse(QPointF(12, 6.8), 0.9, 0.9);
+        } else if (symbol_ == "square.fill") {
+            p.setBrush(ink);
+            p.drawRoundedRect(QRectF(3.5, 3.5, 11, 11), 2, 2);
+        } else if (symbol_ == "square.stack" || symbol_ == "rectangle.on.rectangle") {
+            p.drawRoundedRect(QRectF(5.5, 3, 10, 8), 1.8, 1.8);
+            p.setBrush(Theme::panel());
+            p.drawRoundedRect(QRectF(2.5, 7, 10, 8), 1.8, 1.8);
+        } else if (symbol_ == "captions.bubble") {
+            p.drawRoundedRect(box, 2.5, 2.5);
+            p.drawLine(QPointF(5, 8), QPointF(13, 8));
+            p.drawLine(QPointF(5, 11), QPointF(10, 11));
+        } else {
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -116,6 +161,8 @@ InspectorView::InspectorView(QWidget* parent) : QWidget(parent) {
     title_ = new QLabel(header);
     title_->setFont(pointFont(13, QFont::DemiBold));
     title_->setTextFormat(Qt::PlainText);
+    // One line: a long name is cut at the column's edge, never widening the panel.
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(title_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(2);
@@ -140,11 +187,17 @@ InspectorView::~InspectorView() {
 }
 
 void InspectorView::setModel(EditorModel* model, Transcripts* transcripts) {
+    if (model && model == model_.data() && (!transcripts || transcripts == transcripts_)) {
+        rebuildNow();  // the same tab again (a change of look): redraw, keep the view state
+        return;
+    }
+    // Colour dialogs write to the tab they were opened for.
+    for (QColorDialog* dialog : findChildren<QColorDialog*>()) dialog->close();
     for (auto& c : watch_) disconnect(c);
     watch_.clear();
     if (model_ && model_ != model && edits_) model_->commitLive();
     model_ = model;
-    transcripts_ = transcripts ? transcripts : (model ? &model->transcripts() : nullptr);
+    transcripts_ = transcripts ? transcripts : (model ? &Transcripts::shared() : nullptr);
     edits_ = model ? std::make_unique<InspectorEdits>(*model) : nullptr;
     editingDepth_ = 0;
     if (edits_) edits_->onReveal = [this](const QString& title) { reveal(title); };
@@ -183,15 +236,15 @@ void InspectorView::rebuildNow() {
     rebuild();
 }
 
-std::function<void(bool)> InspectorView::editing(std::function<void(bool)> also) {
-    return [this, also](bool began) {
+std::function<void(bool)> InspectorView::editing(std::function<void(bool)> also, bool commits) {
+    return [this, also, commits](bool began) {
         if (began) {
             ++editingDepth_;
             if (also) also(true);
             return;
         }
         if (also) also(false);
-        if (edits_) edits_->commit();
+        if (edits_ && commits) edits_->commit();
         editingDepth_ = std::max(0, editingDepth_ - 1);
         if (editingDepth_ == 0 && rebuildPending_) {
             rebuildPending_ = false;
@@ -249,12 +302,18 @@ void InspectorView::rebuild() {
     scroll_->setWidget(column_);
     scroll_->verticalScrollBar()->setValue(scrollY);
     if (reveal_) {
+        // On the next turn, once the column is laid out: the section slides to the top.
         const QString title = *reveal_;
         reveal_.reset();
-        if (InspectorSection* s = section(title)) {
-            column_->adjustSize();
-            scroll_->verticalScrollBar()->setValue(s->y());
-        }
+        QTimer::singleShot(0, this, [this, title] {
+            InspectorSection* s = section(title);
+            if (!s) return;
+            auto* slide = new QPropertyAnimation(scroll_->verticalScrollBar(), "value", this);
+            slide->setDuration(200);
+            slide->setEasingCurve(QEasingCurve::OutCubic);
+            slide->setEndValue(std::min(s->y(), scroll_->verticalScrollBar()->maximum()));
+            slide->start(QAbstractAnimation::DeleteWhenStopped);
+        });
     }
     emit rebuilt();
 }
@@ -316,8 +375,8 @@ InspectorSection* InspectorView::addSection(const QString& title, bool collapsed
     return s;
 }
 
-ParamRow* InspectorView::addRow(InspectorSection* section, ParamRow::Spec spec) {
-    spec.onEditing = editing(spec.onEditing);
+ParamRow* InspectorView::addRow(InspectorSection* section, ParamRow::Spec spec, bool commits) {
+    spec.onEditing = editing(spec.onEditing, commits);
     auto* row = new ParamRow(std::move(spec));
     section->content()->addWidget(row);
     return row;
@@ -614,6 +673,7 @@ void InspectorView::cutSections(const std::vector<Clip>& clips, EditorPage page)
         EditorModel* m = model_;
         auto* button = new SymbolButton("camera.filters", tr("Color this clip"), false,
                                         [m] { m->setPage(EditorPage::color); });
+        button->setChevron(true);
         button->setObjectName("goToColor");
         button->setFixedHeight(30);
         columnLayout_->addWidget(button);
@@ -629,18 +689,69 @@ void InspectorView::textSections(const Clip& clip) {
     const Uuid id = clip.id;
     auto* words = new QLineEdit(QString::fromStdString(clip.text.string));
     words->setObjectName("titleWords");
-    connect(words, &QLineEdit::textEdited, words, [e, id](const QString& t) {
-        const std::string text = t.toStdString();
+    // Written when the typing ends: the panel rebuilds after each change, which
+    // would take the field away under the user's fingers.
+    connect(words, &QLineEdit::editingFinished, words, [e, id, words] {
+        const std::string text = words->text().toStdString();
         e->updateText(id, [&](TextStyle& st) { st.string = text; });
     });
     s->content()->addWidget(words);
     addRow(s, {.icon = "textformat.size", .label = "Size", .value = clip.text.size, .lo = 12, .hi = 400,
                .format = wholeText, .onChange = [e, id](double v) {
                    e->updateText(id, [v](TextStyle& st) { st.size = std::round(v); });
-               }});
+               }}, false);
     s->content()->addWidget(colorRow("Color", "paintpalette", std::nullopt, {}, clip.text.color, [e, id](RGBA c) {
         e->updateText(id, [c](TextStyle& st) { st.color = c; });
     }));
+
+    // The outline and the shadow: absent until first switched on.
+    const TextOutline outline = clip.text.outline.value_or(TextOutline{.on = false, .width = 6});
+    InspectorSection* o = addSection("Outline", false);
+    o->setAccessory(new CaptionEye(outline.on, [e, id, outline] {
+        e->updateText(id, [&](TextStyle& st) {
+            TextOutline t = st.outline.value_or(outline);
+            t.on = !t.on;
+            st.outline = t;
+        });
+    }));
+    const auto outlineEdit = [e, id, outline](std::function<void(TextOutline&)> change) {
+        e->updateText(id, [&](TextStyle& st) {
+            TextOutline t = st.outline.value_or(outline);
+            change(t);
+            st.outline = t;
+        });
+    };
+    o->content()->addWidget(colorRow("Color", "paintpalette", outline.on, {}, outline.color, [outlineEdit](RGBA c) {
+        outlineEdit([c](TextOutline& t) { t.color = c; });
+    }));
+    addRow(o, {.icon = "lineweight", .label = "Width", .value = outline.width, .lo = 0, .hi = 30, .format = wholeText,
+               .onChange = [outlineEdit](double v) { outlineEdit([v](TextOutline& t) { t.width = std::round(v); }); }}, false);
+    o->setContentOpacity(outline.on ? 1 : 0.5);
+
+    const TextShadow shadow = clip.text.shadow.value_or(TextShadow{.on = false, .opacity = 0.6, .blur = 14, .distance = 5});
+    InspectorSection* sh = addSection("Shadow", false);
+    const auto shadowEdit = [e, id, shadow](std::function<void(TextShadow&)> change) {
+        e->updateText(id, [&](TextStyle& st) {
+            TextShadow t = st.shadow.value_or(shadow);
+            change(t);
+            st.shadow = t;
+        });
+    };
+    sh->setAccessory(new CaptionEye(shadow.on, [shadowEdit] { shadowEdit([](TextShadow& t) { t.on = !t.on; }); }));
+    sh->content()->addWidget(colorRow("Color", "paintpalette", shadow.on, {}, shadow.color, [shadowEdit](RGBA c) {
+        shadowEdit([c](TextShadow& t) { t.color = c; });
+    }));
+    addRow(sh, {.icon = "circle.lefthalf.filled", .label = "Opacity", .value = shadow.opacity * 100, .lo = 0, .hi = 100,
+                .resetTo = 60, .format = percentText, .onChange = [shadowEdit](double v) {
+                    shadowEdit([v](TextShadow& t) { t.opacity = std::round(v) / 100; });
+                }}, false);
+    addRow(sh, {.icon = "aqi.medium", .label = "Blur", .value = shadow.blur, .lo = 0, .hi = 120, .resetTo = 14,
+                .format = wholeText,
+                .onChange = [shadowEdit](double v) { shadowEdit([v](TextShadow& t) { t.blur = std::round(v); }); }}, false);
+    addRow(sh, {.icon = "arrow.down", .label = "Distance", .value = shadow.distance, .lo = 0, .hi = 120, .resetTo = 5,
+                .format = wholeText,
+                .onChange = [shadowEdit](double v) { shadowEdit([v](TextShadow& t) { t.distance = std::round(v); }); }}, false);
+    sh->setContentOpacity(shadow.on ? 1 : 0.5);
 }
 
 void InspectorView::solidSection(const Clip& clip) {

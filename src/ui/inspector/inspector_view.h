@@ -33,7 +33,7 @@ class InspectorView : public QWidget {
 public:
     explicit InspectorView(QWidget* parent = nullptr);
     ~InspectorView() override;
-    // The tab the panel shows; the model's transcript store when none is given.
+    // The tab the panel shows; the shared transcript store when none is given.
     void setModel(EditorModel* model, Transcripts* transcripts = nullptr);
     EditorModel* model() const { return model_; }
     InspectorEdits* edits() const { return edits_.get(); }
@@ -62,9 +62,10 @@ private:
     void buildColumn(const std::vector<Clip>& clips, bool captions, EditorPage page);
     void addHint(const QString& symbol, const QString& text);
     InspectorSection* addSection(const QString& title, bool collapsedByDefault, const QString& key = {});
-    ParamRow* addRow(InspectorSection* section, ParamRow::Spec spec);
+    // `commits`: the end of an edit commits it (rows of titles settle by themselves instead).
+    ParamRow* addRow(InspectorSection* section, ParamRow::Spec spec, bool commits = true);
     // The row's editing callback: counts open edits, commits when one ends.
-    std::function<void(bool)> editing(std::function<void(bool)> also = {});
+    std::function<void(bool)> editing(std::function<void(bool)> also = {}, bool commits = true);
 
     void captionSections();
     void sequenceSections();

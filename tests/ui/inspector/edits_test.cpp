@@ -345,6 +345,28 @@ TEST_F(InspectorEditsTest, PlaybackSpeedVolumeAndRamp) {
     EXPECT_FALSE(menu.paste);
 }
 
+TEST_F(InspectorEditsTest, RampGraphDragIsOneStepAndSendsTheViewerBack) {
+    model->seek(1);
+    const auto before = steps();
+    inspector::InspectorEdits::RampShape shape{.mid = 2, .p1 = 0, .p2 = 0.2, .p3 = 1, .p4 = 1, .start = 1, .end = 2};
+    edits->rampChanged(shape, 0.5, video.id, {video.id});  // no drag under way: ignored
+    EXPECT_FALSE(clip(video).ramp);
+    edits->rampBegan();
+    EXPECT_TRUE(model->showPlayheadTime());
+    edits->rampChanged(shape, 0.5, video.id, {video.id});
+    shape.p2 = 0.3;
+    edits->rampChanged(shape, 0.6, video.id, {video.id});
+    EXPECT_EQ(edits->rampPlayhead, 1);
+    ASSERT_TRUE(clip(video).ramp);
+    EXPECT_TRUE(clip(sound).ramp);  // the linked sound follows
+    edits->rampEnded();
+    EXPECT_FALSE(model->showPlayheadTime());
+    EXPECT_FALSE(edits->rampPlayhead);
+    EXPECT_EQ(steps(), before + 1);
+    edits->rampFinal(shape, {video.id});
+    EXPECT_DOUBLE_EQ(clip(video).speed, 2);
+}
+
 TEST_F(InspectorEditsTest, TypedSequenceSizeRefusedOutsideItsRange) {
     const auto before = steps();
     EXPECT_TRUE(edits->typeSequenceSize(0, 1080));

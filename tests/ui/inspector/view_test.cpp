@@ -119,7 +119,7 @@ TEST_F(InspectorViewTest, EachKindOfClipGetsItsSections) {
         {{sound.id}, EditorPage::cut, "Beach.mov", {"Playback", "Fade", "Voice Isolation"}},
         {{image.id}, EditorPage::cut, "Dog.jpg", {"Transform", "Fade"}},
         {{solid.id}, EditorPage::cut, "Solid", {"Solid", "Transform", "Fade"}},
-        {{title.id}, EditorPage::cut, "Hello world", {"Text", "Transform", "Fade"}},
+        {{title.id}, EditorPage::cut, "Hello world", {"Text", "Outline", "Shadow", "Transform", "Fade"}},
         {{video.id, video2.id}, EditorPage::cut, "2 clips",
          {"Playback", "Transform", "Transitions", "Fade", "Mask"}},
         {{image.id, title.id}, EditorPage::cut, "2 clips", {"Transform", "Transitions", "Fade"}},
@@ -280,6 +280,23 @@ TEST_F(InspectorViewTest, ScreenshotsOfAGradedMaskedVideo) {
     select({video.id}, EditorPage::color);
     EXPECT_EQ(titles(), (QStringList{"Color", "Hue/Saturation", "Levels"}));
     shoot("inspector_graded_video_color.png");
+}
+
+TEST_F(InspectorViewTest, TitleChangesSettleIntoOneStep) {
+    select({title.id});
+    const auto before = steps();
+    row("Text", "Size")->type("60");
+    row("Shadow", "Blur")->type("20");
+    settle();
+    EXPECT_EQ(steps(), before);  // still settling
+    clock.advance(1.0);
+    clock.runDue();
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(clip(title).text.size, 60);
+    ASSERT_TRUE(clip(title).text.shadow);
+    EXPECT_EQ(clip(title).text.shadow->blur, 20);
+    EXPECT_FALSE(clip(title).text.shadow->on);
 }
 
 }  // namespace
