@@ -506,8 +506,11 @@ void SymbolButton::paintEvent(QPaintEvent*) {
 
 // ---- row helpers ------------------------------------------------------------------------------------------------------------
 
-QWidget* titleRow(const QString& label, const QString& icon, QWidget* control, bool dim) {
-    auto* row = new QWidget;
+namespace {
+
+// A row named `label` starting with its icon in an 18 pt slot and its label;
+// the caller adds the rest to the returned layout.
+QHBoxLayout* labelledRow(QWidget* row, const QString& label, const QString& icon, bool dim) {
     row->setObjectName(label);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
@@ -519,6 +522,14 @@ QWidget* titleRow(const QString& label, const QString& icon, QWidget* control, b
     text->setFont(pointFont(11.5));
     text->setStyleSheet(QString("color: %1;").arg((dim ? Theme::textFaint() : Theme::text()).name()));
     h->addWidget(text);
+    return h;
+}
+
+}  // namespace
+
+QWidget* titleRow(const QString& label, const QString& icon, QWidget* control, bool dim) {
+    auto* row = new QWidget;
+    QHBoxLayout* h = labelledRow(row, label, icon, dim);
     h->addStretch(1);
     if (control) h->addWidget(control);
     return row;
@@ -528,17 +539,7 @@ QWidget* colorRow(const QString& label, const QString& icon, std::optional<bool>
                   RGBA color, std::function<void(RGBA)> set) {
     const bool dim = on.has_value() && !*on;
     auto* row = new QWidget;
-    row->setObjectName(label);
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(8);
-    auto* glyph = new Glyph(icon, 14);
-    glyph->setFixedSize(18, 18);
-    h->addWidget(glyph);
-    auto* text = new QLabel(QCoreApplication::translate("Inspector", label.toUtf8().constData()));
-    text->setFont(pointFont(11.5));
-    text->setStyleSheet(QString("color: %1;").arg((dim ? Theme::textFaint() : Theme::text()).name()));
-    h->addWidget(text);
+    QHBoxLayout* h = labelledRow(row, label, icon, dim);
     if (toggle && on) {
         auto* eye = new CaptionEye(*on, std::move(toggle));
         h->addSpacing(-4);

@@ -195,7 +195,7 @@ void InspectorView::setModel(EditorModel* model, Transcripts* transcripts) {
     for (QColorDialog* dialog : findChildren<QColorDialog*>()) dialog->close();
     for (auto& c : watch_) disconnect(c);
     watch_.clear();
-    if (model_ && model_ != model && edits_) model_->commitLive();
+    if (model_ && model_.data() != model && edits_) model_->commitLive();
     model_ = model;
     transcripts_ = transcripts ? transcripts : (model ? &Transcripts::shared() : nullptr);
     edits_ = model ? std::make_unique<InspectorEdits>(*model) : nullptr;
@@ -210,6 +210,15 @@ void InspectorView::setModel(EditorModel* model, Transcripts* transcripts) {
             watch_.push_back(connect(model, signal, this, again));
         if (transcripts_)
             watch_.push_back(connect(transcripts_, &Transcripts::unsupportedLanguageChanged, this, again));
+        // A closed tab takes its model away: nothing may write to it after.
+        watch_.push_back(connect(model, &QObject::destroyed, this, [this] {
+            for (auto& c : watch_) disconnect(c);
+            watch_.clear();
+            model_ = nullptr;
+            edits_.reset();
+            editingDepth_ = 0;
+            rebuildNow();
+        }));
     }
     rebuildNow();
 }
@@ -278,7 +287,8 @@ void InspectorView::reveal(const QString& title) {
 
 void InspectorView::rebuild() {
     const int scrollY = scroll_->verticalScrollBar()->value();
-    if (column_) column_->deleteLater();
+    // The old column goes on the next turn: a rebuild may be asked for from inside one of its rows.
+    if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     column_ = new Panel;
     columnLayout_ = new QVBoxLayout(column_);
     columnLayout_->setContentsMargins(16, 4, 16, 18);
@@ -289,6 +299,10 @@ void InspectorView::rebuild() {
     title_->setStyleSheet(QString("color: %1;").arg(Theme::text().name()));
 
     if (!model_) {
+        title_->clear();
+        icon_->set({}, false);
+        addEffect_->hide();
+        properties_->hide();
         scroll_->setWidget(column_);
         return;
     }
