@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QTransform>
 
 namespace qf {
@@ -145,6 +146,24 @@ SymbolIcon::Paths symbolGrid(const std::string& name) {
         star(s.fill, {12.8, 12.6}, 1.7);
     } else if (name == "stop.fill") {
         s.fill.addRoundedRect(QRectF(3, 3, 10, 10), 2, 2);
+    } else if (name == "exclamationmark.triangle.fill") {
+        // A filled triangle with the mark cut out of it.
+        QPainterPath triangle;
+        triangle.addPolygon(QPolygonF({{8, 1.5}, {15.2, 14.2}, {0.8, 14.2}, {8, 1.5}}));
+        QPainterPath mark;
+        mark.addRoundedRect(QRectF(7.15, 5.4, 1.7, 5.2), 0.85, 0.85);
+        mark.addEllipse(QPointF(8, 12.2), 1.0, 1.0);
+        s.fill = triangle.subtracted(mark);
+    } else if (name == "checkmark.circle.fill") {
+        QPainterPath circle;
+        circle.addEllipse(QPointF(8, 8), 7, 7);
+        QPainterPath tick;
+        polyline(tick, {{4.8, 8.3}, {7.1, 10.6}, {11.3, 5.6}});
+        QPainterPathStroker stroker;
+        stroker.setWidth(1.7);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        s.fill = circle.subtracted(stroker.createStroke(tick));
     }
     return s;
 }
@@ -188,7 +207,8 @@ namespace SymbolIcon {
 const std::set<std::string>& names() {
     static const std::set<std::string> n{"xmark",          "plus",           "chevron.down",
                                          "camera.filters", "square.and.arrow.up", "wand.and.sparkles",
-                                         "sparkles",       "stop.fill"};
+                                         "sparkles",       "stop.fill",      "exclamationmark.triangle.fill",
+                                         "checkmark.circle.fill"};
     return n;
 }
 
@@ -271,18 +291,45 @@ QColor hairlineSolidColor() {
 
 // ---- HoverArea --------------------------------------------------------------------------
 
-HoverArea::HoverArea(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_Hover); }
+HoverArea::HoverArea(QWidget* parent, double easeSeconds) : QWidget(parent), easeSeconds_(easeSeconds) {
+    setAttribute(Qt::WA_Hover);
+    ease_ = new QVariantAnimation(this);
+    ease_->setEasingCurve(QEasingCurve::OutQuad);
+    connect(ease_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        level_ = value.toDouble();
+        hoverLevelChanged();
+    });
+}
+
+void HoverArea::easeTo(double target) {
+    ease_->stop();
+    if (level_ == target) return;
+    // A reversal mid-way starts from where the look is now.
+    ease_->setStartValue(level_);
+    ease_->setEndValue(target);
+    ease_->setDuration(static_cast<int>(std::lround(easeSeconds_ * 1000)));
+    ease_->start();
+}
 
 void HoverArea::enterEvent(QEnterEvent*) {
     hovering_ = true;
     hoverChanged();
+    easeTo(1);
     update();
 }
 
 void HoverArea::leaveEvent(QEvent*) {
     hovering_ = false;
     hoverChanged();
+    easeTo(0);
     update();
+}
+
+QColor mixColor(const QColor& off, const QColor& on, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    const auto mix = [t](float a, float b) { return a + (b - a) * static_cast<float>(t); };
+    return QColor::fromRgbF(mix(off.redF(), on.redF()), mix(off.greenF(), on.greenF()), mix(off.blueF(), on.blueF()),
+                            mix(off.alphaF(), on.alphaF()));
 }
 
 // ---- Glyph ------------------------------------------------------------------------------
@@ -359,18 +406,14 @@ void IconButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(isEnabled() ? 1.0 : 0.35);
-    QColor fill = Qt::transparent;
-    if (active_) {
-        fill = Theme::ink(0.1);
-    } else if (hovering()) {
-        fill = Theme::ink(Theme::palette().hoverAlpha);
-    }
+    // Switched on wins over hover.
+    const QColor fill = active_ ? Theme::ink(0.1) : Theme::ink(Theme::palette().hoverAlpha * hoverLevel());
     QPainterPath bg;
     bg.addRoundedRect(QRectF(rect()), 7, 7);
     p.fillPath(bg, fill);
     const double g = size_ * 0.46 * 1.2;
     const QRectF box((size_ - g) / 2, (size_ - g) / 2 + nudge_, g, g);
-    Glyph::paint(p, symbol_, box, active_ || hovering() ? Theme::text() : Theme::textDim());
+    Glyph::paint(p, symbol_, box, active_ ? Theme::text() : mixColor(Theme::textDim(), Theme::text(), hoverLevel()));
 }
 
 void IconButton::mouseReleaseEvent(QMouseEvent* event) {

@@ -18,6 +18,8 @@
 
 #include "app/theme.h"
 
+class QVariantAnimation;
+
 namespace qf {
 
 // ---- pure geometry and colours -------------------------------------------------------
@@ -61,21 +63,39 @@ QFont pointFont(double points, QFont::Weight weight = QFont::Normal);
 
 // ---- widgets ---------------------------------------------------------------------------
 
-// A widget that knows whether the pointer is over it, and repaints when that
-// changes; `hoverChanged` lets a subclass do more.
+// A widget that knows whether the pointer is over it. Its hover look eases
+// in and out over a short time (`hoverLevel` runs from 0 to 1 and back), and
+// it repaints on every step; `hoverChanged` lets a subclass do more when the
+// pointer comes or goes.
 class HoverArea : public QWidget {
 public:
-    explicit HoverArea(QWidget* parent = nullptr);
+    // The shell's ease-out times: tabs are quicker than buttons.
+    static constexpr double kButtonEase = 0.12;
+    static constexpr double kTabEase = 0.1;
+
+    explicit HoverArea(QWidget* parent = nullptr, double easeSeconds = kButtonEase);
     bool hovering() const { return hovering_; }
+    // How much of the hover look shows: 0 off, 1 fully on.
+    double hoverLevel() const { return level_; }
+    double easeSeconds() const { return easeSeconds_; }
 
 protected:
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
     virtual void hoverChanged() {}
+    // Each step of the ease; repaints by default.
+    virtual void hoverLevelChanged() { update(); }
 
 private:
+    void easeTo(double target);
     bool hovering_ = false;
+    double level_ = 0;
+    double easeSeconds_;
+    QVariantAnimation* ease_ = nullptr;
 };
+
+// The colour `t` of the way from `off` to `on` (components and alpha).
+QColor mixColor(const QColor& off, const QColor& on, double t);
 
 // An icon by name: a line icon, "solid", "textformat", one of our symbol
 // drawings, or else the desktop's icon theme.

@@ -7,16 +7,17 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "app/controls.h"
 #include "app/theme.h"
 #include "editor/editor_model.h"
+#include "magic/magic_anchors.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "mcp/agent_connect.h"
@@ -162,20 +163,24 @@ protected:
         const QRectF r = QRectF(rect());
         QPainterPath shape;
         shape.addRoundedRect(r, r.height() / 2, r.height() / 2);
-        p.fillPath(shape, Theme::ink(hovering() ? 0.14 : 0.08));
+        p.fillPath(shape, Theme::ink(0.08 + 0.06 * hoverLevel()));
         QPainterPath border;
         const QRectF inner = r.adjusted(0.5, 0.5, -0.5, -0.5);
         border.addRoundedRect(inner, inner.height() / 2, inner.height() / 2);
         p.setPen(QPen(Theme::ink(0.05), 1));
         p.drawPath(border);
 
-        const bool offerStop = working_ && hovering();
-        if (offerStop) {
+        // While working the Stop face crossfades with the worker's face as
+        // the pointer comes and goes.
+        const double stop = working_ ? hoverLevel() : 0.0;
+        if (stop < 1) {
+            p.setOpacity(opacity_ * (1 - stop));
+            if (worker_) paintFace(p, t(worker_->toUtf8().constData()), true, {}, Theme::text(), 11);
+            else paintFace(p, t("Magic"), false, icon_, Theme::text(), 11);
+        }
+        if (stop > 0) {
+            p.setOpacity(opacity_ * stop);
             paintFace(p, t("Stop"), false, "stop.fill", Theme::accent(), 9);
-        } else if (worker_) {
-            paintFace(p, t(worker_->toUtf8().constData()), true, {}, Theme::text(), 11);
-        } else {
-            paintFace(p, t("Magic"), false, icon_, Theme::text(), 11);
         }
     }
 
@@ -216,15 +221,78 @@ private:
     QString icon_;
 };
 
+// ---- the status line ------------------------------------------------------------------------
+
+namespace {
+QFont statusFont() { return pointFont(11.5); }
+}  // namespace
+
+MagicStatusLine::MagicStatusLine(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);  // it takes no clicks
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ease_ = new QVariantAnimation(this);
+    ease_->setStartValue(0.0);
+    ease_->setEndValue(1.0);
+    ease_->setDuration(static_cast<int>(kFadeSeconds * 1000));
+    ease_->setEasingCurve(QEasingCurve::OutQuad);
+    connect(ease_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        fade_ = value.toDouble();
+        update();
+    });
+    connect(ease_, &QVariantAnimation::finished, this, [this] {
+        // The old text has gone: the line takes the new text's width.
+        old_.clear();
+        updateGeometry();
+        setVisible(!text_.isEmpty());
+    });
+    hide();
+}
+
+void MagicStatusLine::setText(const QString& text) {
+    if (text == text_) return;
+    old_ = fade_ < 0.5 ? old_ : text_;  // a change mid-fade lets the fainter text go
+    text_ = text;
+    fade_ = 0;
+    ease_->stop();
+    ease_->start();
+    updateGeometry();
+    if (!text_.isEmpty() || !old_.isEmpty()) show();
+}
+
+QSize MagicStatusLine::sizeHint() const {
+    const QFontMetricsF metrics(statusFont());
+    const double w = std::max(metrics.horizontalAdvance(text_), old_.isEmpty() ? 0.0 : metrics.horizontalAdvance(old_));
+    return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(metrics.height()))};
+}
+
+void MagicStatusLine::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(statusFont());
+    QColor color = Theme::text();
+    color.setAlphaF(0.6f);
+    p.setPen(color);
+    // Both texts sit against the button, on the line's right edge.
+    const auto draw = [&](const QString& text, double opacity) {
+        if (text.isEmpty() || opacity <= 0) return;
+        p.setOpacity(opacity);
+        p.drawText(rect(), Qt::AlignVCenter | Qt::AlignRight, text);
+    };
+    draw(old_, 1 - fade_);
+    draw(text_, fade_);
+}
+
+// ---- the button -------------------------------------------------------------------------------
+
 MagicButton::MagicButton(MagicState& state, MagicAgent& ai, AgentConnect& connections, QWidget* parent)
     : QWidget(parent), state_(state), ai_(ai), connections_(connections) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(static_cast<int>(kRowGap));
-    status_ = new QLabel(this);
-    status_->setFont(pointFont(11.5));
-    status_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    status_ = new MagicStatusLine(this);
     capsule_ = new MagicCapsule(*this);
+    // Where the Magic show's cursors come from.
+    new MagicAnchor(QStringLiteral("magicButton"), capsule_);
     row->addWidget(status_);
     row->addWidget(capsule_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -246,6 +314,7 @@ MagicButton::~MagicButton() {
 QWidget* MagicButton::capsule() const { return capsule_; }
 QWidget* MagicButton::popover() const { return popover_ && popover_->isVisible() ? popover_.data() : nullptr; }
 bool MagicButton::hovering() const { return capsule_->hovering(); }
+double MagicButton::hoverLevel() const { return capsule_->hoverLevel(); }
 double MagicButton::capsuleOpacity() const { return capsule_->opacity(); }
 
 void MagicButton::setModel(EditorModel* model) {
@@ -258,14 +327,7 @@ void MagicButton::setModel(EditorModel* model) {
 void MagicButton::refresh() {
     const bool work = working(ai_, state_);
     const bool media = model_ && hasMedia(model_->project());
-    QPalette pal = status_->palette();
-    QColor dim = Theme::text();
-    dim.setAlphaF(0.6f);
-    pal.setColor(QPalette::WindowText, dim);
-    status_->setPalette(pal);
-    const QString shown = shownStatus(status(ai_, state_));
-    status_->setText(shown);
-    status_->setVisible(!shown.isEmpty());
+    status_->setText(shownStatus(status(ai_, state_)));
     capsule_->refresh();
     capsule_->setEnabled(enabled(work, media, MagicShow::current() != nullptr));
     capsule_->setToolTip(tooltip(work, media));

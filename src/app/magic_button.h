@@ -15,8 +15,8 @@
 
 #include "magic/magic_agent.h"
 
-class QLabel;
 class QTimer;
+class QVariantAnimation;
 
 namespace qf {
 
@@ -49,6 +49,31 @@ double opacity(bool working, bool hasMedia);
 QString idleIcon(const MagicAgent& ai);
 }  // namespace MagicButtonLook
 
+// The status line beside the button: a new text fades in as the old one fades
+// out, with an ease-out.
+class MagicStatusLine : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kFadeSeconds = 0.2;
+    explicit MagicStatusLine(QWidget* parent = nullptr);
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+    // How far the newest text has faded in, 0 to 1; the one before it shows
+    // at the rest.
+    double fade() const { return fade_; }
+    const QString& fadingText() const { return old_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString text_;
+    QString old_;
+    double fade_ = 1;
+    QVariantAnimation* ease_;
+};
+
 class MagicButton : public QWidget {
     Q_OBJECT
 public:
@@ -65,10 +90,12 @@ public:
 
     // The capsule that takes clicks (the status line beside it does not).
     QWidget* capsule() const;
-    QLabel* statusLine() const { return status_; }
+    MagicStatusLine* statusLine() const { return status_; }
     // The popover while it is open.
     QWidget* popover() const;
     bool hovering() const;
+    // How far the hover look has eased in (0 to 1).
+    double hoverLevel() const;
 
     // Rereads every observed value.
     void refresh();
@@ -93,7 +120,7 @@ private:
     AgentConnect& connections_;
     QPointer<EditorModel> model_;
     QMetaObject::Connection modelWatch_;
-    QLabel* status_ = nullptr;
+    MagicStatusLine* status_ = nullptr;
     class MagicCapsule* capsule_ = nullptr;
     QPointer<QWidget> popover_;
     Shown shown_ = Shown::none;

@@ -30,6 +30,7 @@
 #include "editor/editor_model.h"
 #include "editor/presenter.h"
 #include "magic/magic_agent.h"
+#include "magic/magic_anchors.h"
 #include "magic/magic_state.h"
 #include "mcp/agent_connect.h"
 #include "media/source_preview_state.h"
@@ -85,6 +86,9 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
     auto* inspectorBox = new QVBoxLayout(inspector_);
     inspectorBox->setContentsMargins(0, 1, 0, 0);
     inspectorBox->addWidget(new inspector::InspectorView(inspector_));
+    // Where the Magic show finds the library column and the inspector.
+    new MagicAnchor(QStringLiteral("library"), library_);
+    new MagicAnchor(QStringLiteral("inspector"), inspector_);
     timeline_ = new Area(&Theme::bg, this);
     colorDeck_ = new Area(&Theme::panel, this);
     pageBar_ = new PageBar(this);
@@ -258,6 +262,35 @@ void WindowRoot::layoutAreas() {
     rowSplitter_->setGeometry(0, split - Splitter::kGrip / 2, width(), Splitter::kGrip);
     columnSplitter_->raise();
     rowSplitter_->raise();
+    placeExportSheet(behindExport, QRectF(0, kToolbarHeight, area.width(),
+                                          std::max(0.0, area.height() - WindowLayout::kPageBarHeight)));
+}
+
+void WindowRoot::placeExportSheet(bool exportPage, const QRectF& stack) {
+    EditorModel* model = shown_;
+    // Leaving the page, or another tab shown: the dialog and its state go.
+    if (exportSheet_ && (!exportPage || exportSheetFor_ != model)) {
+        QWidget* old = exportSheet_;
+        exportSheet_ = nullptr;
+        old->hide();
+        old->deleteLater();
+    }
+    if (!exportPage || !model) return;
+    if (!exportSheet_ && services_.makeExportSheet) {
+        exportSheet_ = services_.makeExportSheet(*model);
+        exportSheetFor_ = model;
+        if (exportSheet_) {
+            exportSheet_->setParent(this);
+            exportSheet_->show();
+        }
+    }
+    if (!exportSheet_) return;
+    // Centred over the editor behind it, never larger than that.
+    const QSize want = exportSheet_->sizeHint().boundedTo(stack.size().toSize());
+    exportSheet_->setGeometry(QRect(QPoint(static_cast<int>(stack.center().x() - want.width() / 2.0),
+                                           static_cast<int>(stack.center().y() - want.height() / 2.0)),
+                                    want));
+    exportSheet_->raise();
 }
 
 void WindowRoot::placeBar() {

@@ -47,6 +47,8 @@ struct WindowServices {
     Defaults* defaults = nullptr;
     // Opens the settings window (on the tab "settingsTab" names).
     std::function<void()> openSettings;
+    // The export page's dialog for a tab, made afresh each time the page opens.
+    std::function<QWidget*(EditorModel&)> makeExportSheet;
 };
 
 // The root of the main window: the toolbar row over the editor area of the
@@ -76,6 +78,8 @@ public:
     QWidget* viewerArea() const { return viewer_; }
     QWidget* inspectorArea() const { return inspector_; }
     QWidget* colorDeckArea() const { return colorDeck_; }
+    // The export page's dialog while the page is open.
+    QWidget* exportSheet() const { return exportSheet_; }
     // The "Import" alert while it is up.
     QuillframeAlert* importAlert() const;
     // Whether the panels ignore the pointer (a Magic run is at work).
@@ -103,6 +107,8 @@ private:
     void answerAgents();
     void showImportError();
     void magicStageChanged();
+    // Puts the export dialog up on the export page, and takes it down elsewhere.
+    void placeExportSheet(bool exportPage, const QRectF& stack);
 
     Workspace& workspace_;
     WindowServices services_;
@@ -120,6 +126,8 @@ private:
     QPointer<EditorModel> shown_;
     std::vector<QMetaObject::Connection> modelWatch_;
     QPointer<QuillframeAlert> importAlert_;
+    QPointer<QWidget> exportSheet_;
+    QPointer<EditorModel> exportSheetFor_;
     bool hadStage_ = false;
     bool locked_ = false;
 };

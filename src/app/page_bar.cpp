@@ -72,12 +72,12 @@ void PageButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor tint = tintColor(page_);
-    QColor fill = Qt::transparent;
+    // The open page keeps its tint under the pointer; the others ease into
+    // the hover shade.
+    QColor fill = Theme::ink(0.07 * hoverLevel());
     if (on_) {
         fill = tint;
-        fill.setAlphaF(0.14);
-    } else if (hovering()) {
-        fill = Theme::ink(0.07);
+        fill.setAlphaF(0.14f);
     }
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), 9, 9);
@@ -90,13 +90,13 @@ void PageButton::paintEvent(QPaintEvent*) {
     const int content = (hasIcon ? kIconSize + kGap : 0) + textWidth;
     int x = (width() - content) / 2;
     if (hasIcon) {
-        const QColor iconColor = on_ ? tint : (hovering() ? Theme::text() : Theme::textDim());
+        const QColor iconColor = on_ ? tint : mixColor(Theme::textDim(), Theme::text(), hoverLevel());
         Glyph::paint(p, symbol(page_), QRectF(x, (height() - kIconSize) / 2.0, kIconSize, kIconSize), iconColor,
                     QFont::DemiBold);
         x += kIconSize + kGap;
     }
     p.setFont(f);
-    p.setPen(on_ || hovering() ? Theme::text() : Theme::textDim());
+    p.setPen(on_ ? Theme::text() : mixColor(Theme::textDim(), Theme::text(), hoverLevel()));
     p.drawText(QRect(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
 
     if (on_) {

@@ -122,19 +122,25 @@ public:
           action_(std::move(action)) {
         setFixedSize(static_cast<int>(side), static_cast<int>(side));
     }
+    // A tab's "x" fades in and out with its tab's hover.
+    void setOpacity(double opacity) {
+        if (opacity == opacity_) return;
+        opacity_ = opacity;
+        update();
+    }
+    double opacity() const { return opacity_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (hovering()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Theme::ink(hoverAlpha_));
-            p.drawEllipse(QRectF(rect()));
-        }
+        p.setOpacity(opacity_);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::ink(hoverAlpha_ * hoverLevel()));
+        p.drawEllipse(QRectF(rect()));
         const double side = points_ * 1.05;
         const QRectF box((width() - side) / 2, (height() - side) / 2, side, side);
-        Glyph::paint(p, symbol_, box, hovering() ? Theme::text() : Theme::textDim(), weight_);
+        Glyph::paint(p, symbol_, box, mixColor(Theme::textDim(), Theme::text(), hoverLevel()), weight_);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() != Qt::LeftButton) return;
@@ -150,6 +156,7 @@ private:
     QFont::Weight weight_;
     double hoverAlpha_;
     std::function<void()> action_;
+    double opacity_ = 1;
 };
 
 // ---- the overflow button ------------------------------------------------------------------
@@ -171,8 +178,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath capsule;
         capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        p.fillPath(capsule, Theme::ink(hovering() ? 0.08 : 0.04));
-        const QColor color = hovering() ? Theme::text() : Theme::textDim();
+        p.fillPath(capsule, Theme::ink(0.04 + 0.04 * hoverLevel()));
+        const QColor color = mixColor(Theme::textDim(), Theme::text(), hoverLevel());
         p.setFont(tabFont());
         p.setPen(color);
         const double textWidth = QFontMetricsF(tabFont()).horizontalAdvance(text_);
@@ -196,7 +203,7 @@ private:
 // ---- a tab -------------------------------------------------------------------------------------
 
 TabItem::TabItem(EditorModel& model, Workspace& workspace, ShortcutStore& keys, QWidget* parent)
-    : HoverArea(parent), model_(&model), workspace_(workspace) {
+    : HoverArea(parent, kTabEase), model_(&model), workspace_(workspace) {
     setFixedHeight(static_cast<int>(TabStrip::kHeight));
     QPointer<EditorModel> target(&model);
     Workspace* ws = &workspace;
@@ -237,13 +244,16 @@ double TabItem::naturalWidth() const {
 QColor TabItem::fill() const {
     if (single_) return Qt::transparent;
     if (active_) return Theme::ink(0.13);
-    if (hovering()) return Theme::ink(0.06);
-    return Qt::transparent;
+    return Theme::ink(0.06 * hoverLevel());
 }
 
 void TabItem::placeClose() {
     const auto rule = TabStrip::closeButton(single_, model_ && model_->isBlank(), active_);
-    close_->setVisible(rule.present && (rule.alwaysShown || hovering()));
+    // A hover-only "x" fades with the tab, and takes clicks only while the
+    // pointer is over the tab.
+    close_->setVisible(rule.present && (rule.alwaysShown || hovering() || hoverLevel() > 0));
+    close_->setAttribute(Qt::WA_TransparentForMouseEvents, !(rule.alwaysShown || hovering()));
+    close_->setOpacity(rule.alwaysShown ? 1.0 : hoverLevel());
     close_->move(static_cast<int>(width() - kTrailClose - kCloseSide), static_cast<int>((height() - kCloseSide) / 2));
 }
 
@@ -278,6 +288,11 @@ void TabItem::paintEvent(QPaintEvent*) {
 }
 
 void TabItem::hoverChanged() { placeClose(); }
+
+void TabItem::hoverLevelChanged() {
+    placeClose();
+    update();
+}
 
 void TabItem::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !model_) return;

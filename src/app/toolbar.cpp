@@ -14,12 +14,14 @@
 #include <QTimer>
 
 #include "app/controls.h"
+#include "app/export_pill.h"
 #include "app/magic_button.h"
 #include "app/shortcuts.h"
 #include "app/tab_strip.h"
 #include "app/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_model.h"
+#include "export/export_queue.h"
 
 namespace qf::Toolbar {
 
@@ -61,8 +63,8 @@ void PillButton::paintEvent(QPaintEvent*) {
     p.setOpacity(isEnabled() ? 1.0 : 0.4);
     QPainterPath capsule;
     capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    QColor fill = prominent_ ? Theme::accent() : (hovering() ? Theme::buttonHover() : Theme::button());
-    if (prominent_ && hovering()) fill = fill.lighter(108);
+    const QColor fill = prominent_ ? mixColor(Theme::accent(), Theme::accent().lighter(108), hoverLevel())
+                                   : mixColor(Theme::button(), Theme::buttonHover(), hoverLevel());
     p.fillPath(capsule, fill);
     p.setFont(titleFont());
     p.setPen(prominent_ ? Theme::onText() : Theme::text());
@@ -83,12 +85,8 @@ MainToolbar::MainToolbar(Workspace& workspace, ShortcutStore& keys, MagicButton*
     tabs_ = new TabStrip(workspace, keys, this);
     row_->addWidget(tabs_, 1, Qt::AlignVCenter);
     row_->addSpacing(14);
-    pillSlot_ = new QWidget(this);
-    auto* pill = new QHBoxLayout(pillSlot_);
-    pill->setContentsMargins(0, 0, 0, 0);
-    pillSlot_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    pillSlot_->setFixedWidth(0);
-    row_->addWidget(pillSlot_, 0, Qt::AlignVCenter);
+    pill_ = new ExportProgressPill(this);
+    row_->addWidget(pill_, 0, Qt::AlignVCenter);
     if (magic_) {
         magic_->setParent(this);
         row_->addWidget(magic_, 0, Qt::AlignVCenter);
@@ -145,15 +143,9 @@ void MainToolbar::setMagicEnabled(bool enabled) {
     magicGap_->setVisible(enabled && magic_);
 }
 
-void MainToolbar::setExportPill(QWidget* pill) {
-    pillSlot_->layout()->addWidget(pill);
-    pillSlot_->setMinimumWidth(0);
-    pillSlot_->setMaximumWidth(QWIDGETSIZE_MAX);
-    pillSlot_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
 void MainToolbar::setModel(EditorModel* model) {
     model_ = model;
+    pill_->setSource(model ? &model->exports() : nullptr);
     if (magic_) magic_->setModel(model);
 }
 

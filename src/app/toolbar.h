@@ -19,6 +19,7 @@ class QTimer;
 namespace qf {
 
 class EditorModel;
+class ExportProgressPill;
 class MagicButton;
 class ShortcutStore;
 class TabStrip;
@@ -82,8 +83,8 @@ public:
     // Shows or hides the Magic button.
     void setMagicEnabled(bool enabled);
     bool magicEnabled() const { return magicEnabled_; }
-    // The export queue's progress pill, when the export window provides one.
-    void setExportPill(QWidget* pill);
+    // The shown tab's export progress.
+    ExportProgressPill& exportPill() const { return *pill_; }
     // Follows the shown tab.
     void setModel(EditorModel* model);
 
@@ -105,7 +106,7 @@ private:
     TabStrip* tabs_;
     MagicButton* magic_;
     QWidget* magicGap_;
-    QWidget* pillSlot_;
+    ExportProgressPill* pill_;
     PillButton* export_;
     QHBoxLayout* row_;
     QTimer* settle_;

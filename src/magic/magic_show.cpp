@@ -2,6 +2,7 @@
 
 #include "magic/magic_agent.h"
 #include "magic/magic_state.h"
+#include "magic/magic_thinking.h"
 
 namespace qf {
 
@@ -28,6 +29,8 @@ void MagicShow::stopAll() {
     ++runCounter();
     if (MagicShow* show = current(); show && !show->hasPerformer()) show->abort();
     MagicAgent::shared().stop();
+    // An overlay already on its way out keeps its own completion.
+    if (MagicThinking* overlay = MagicThinking::current(); overlay && !overlay->ending()) overlay->end({});
     MagicState& state = MagicState::shared();
     state.setBusy(false);
     state.setStatus(std::nullopt);

@@ -16,8 +16,8 @@ public:
     // Counts stops: a run compares the number it started under.
     static int runID();
 
-    // Stops the show without a performer, the agent run and the local run
-    // (Escape, the Magic button while working).
+    // Stops the show without a performer, the agent run, the local run and
+    // the thinking overlay (Escape, the Magic button while working).
     static void stopAll();
 
     virtual bool hasPerformer() const = 0;

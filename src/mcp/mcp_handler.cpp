@@ -8,6 +8,8 @@
 #include <QString>
 
 #include "editor/editor_model.h"
+#include "magic/magic_state.h"
+#include "magic/magic_thinking.h"
 #include "magic/mcp_draft.h"
 #include "mcp/mcp_server.h"
 #include "mcp/text_units.h"
@@ -118,8 +120,37 @@ bool magicFlag() {
 
 }  // namespace
 
+namespace {
+// The shared Magic status and the thinking overlay of the run in progress.
+MagicShowHooks standardHooks() {
+    MagicShowHooks hooks;
+    hooks.thinkingShown = [] { return MagicThinking::current() != nullptr; };
+    hooks.look = [] {
+        if (MagicThinking* overlay = MagicThinking::current()) overlay->look();
+    };
+    hooks.focus = [](const Uuid& asset) {
+        if (MagicThinking* overlay = MagicThinking::current()) overlay->focus(asset);
+    };
+    hooks.advanceToThinking = [] {
+        if (MagicThinking* overlay = MagicThinking::current()) overlay->advance(MagicThinking::Stage::thinking);
+    };
+    hooks.plan = [](const Project& project) {
+        if (MagicThinking* overlay = MagicThinking::current()) overlay->plan(project);
+    };
+    hooks.postActivity = [](const std::optional<std::string>& text) {
+        // A tool without a text of its own still replaces the previous one.
+        MagicState& state = MagicState::shared();
+        const int id = ++state.activityID;
+        state.setActivity(text ? std::optional<QString>(QString::fromStdString(*text)) : std::nullopt);
+        return id;
+    };
+    hooks.finishActivity = [](int id) { MagicState::shared().finish(id); };
+    return hooks;
+}
+}  // namespace
+
 MagicShowHooks& magicShow() {
-    static MagicShowHooks hooks;
+    static MagicShowHooks hooks = standardHooks();
     return hooks;
 }
 

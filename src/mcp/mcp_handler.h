@@ -15,8 +15,9 @@ struct Project;
 class EditorModel;
 
 // What the Magic show offers the handler while an agent works on a Magic run.
-// The Magic subsystem fills these in; a missing one is skipped, so live calls
-// and runs without an overlay work the same.
+// By default they follow the current thinking overlay and the shared Magic
+// status; a missing one is skipped, so live calls and runs without an overlay
+// work the same.
 struct MagicShowHooks {
     std::function<bool()> thinkingShown;                         // a "thinking" overlay is up
     std::function<void()> look;                                  // overlay: looking at the media

@@ -201,6 +201,47 @@ TEST_F(KeyCommandsTest, OtherWindowsGetTheirTypedKeysAndNothingPassesDuringRecor
     EXPECT_FALSE(model().loop());
 }
 
+TEST_F(KeyCommandsTest, ASheetOverTheEditorOrAPanelGetsTypedKeysAndNoWindowPassesEverything) {
+    const auto route = [&](Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent event(QEvent::KeyPress, key, mods, key >= Qt::Key_A && key <= Qt::Key_Z && !mods
+                                                         ? QString(QChar(key).toLower())
+                                                         : QString());
+        return commands->handle(event, model());
+    };
+    using Route = KeyCommands::Route;
+    EXPECT_EQ(route(Qt::Key_K), Route::consume) << "the editor takes its plain key";
+
+    // A sheet on the editor window: it gets typed menu keys, and Ctrl+2 is no
+    // page switch while it is attached.
+    QDialog sheet(window.get());
+    sheet.setWindowModality(Qt::WindowModal);
+    showActive(sheet);
+    EXPECT_EQ(route(Qt::Key_K), Route::type);
+    EXPECT_EQ(route(Qt::Key_2, Qt::ControlModifier), Route::pass);
+    EXPECT_EQ(model().page(), EditorPage::cut);
+    sheet.hide();
+    showActive(*window);
+    canvas->setFocus();
+    EXPECT_EQ(route(Qt::Key_2, Qt::ControlModifier), Route::consume);
+    EXPECT_EQ(model().page(), EditorPage::color);
+    model().setPage(EditorPage::cut);
+
+    // A floating panel of the editor counts as another window.
+    QWidget panel(window.get(), Qt::Tool);
+    showActive(panel);
+    EXPECT_EQ(route(Qt::Key_K), Route::type);
+    EXPECT_EQ(route(Qt::Key_Space), Route::pass) << "keys that are no typed menu key go their way";
+    panel.hide();
+
+    // No key window at all: every key passes.
+    window->hide();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 30000));
+    const bool skimming = model().skimming();
+    EXPECT_EQ(route(Qt::Key_K), Route::pass);
+    EXPECT_EQ(route(Qt::Key_Escape), Route::pass);
+    EXPECT_EQ(model().skimming(), skimming);
+}
+
 TEST_F(KeyCommandsTest, StepsAndZoomsKeepTheirTolerances) {
     EditorModel& m = model();
     addClip(m);

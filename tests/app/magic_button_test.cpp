@@ -189,6 +189,11 @@ TEST_F(MagicButtonTest, ItKeepsItsWidthWhenStopReplacesTheWorkerAndIsSavedAsPict
     QEvent away(QEvent::Leave);
     QCoreApplication::sendEvent(button->capsule(), &away);
     EXPECT_EQ(button->capsule()->height(), 26);
+    const auto settled = [&] {
+        return QTest::qWaitFor([&] {
+            return button->statusLine()->fade() == 1 && (button->hoverLevel() == 0 || button->hoverLevel() == 1);
+        }, 30000);
+    };
     const QImage idle = host.grab().toImage();
     EXPECT_TRUE(idle.save(QString(QF_BUILD_DIR) + "/app_magic_button_idle.png"));
 
@@ -200,6 +205,8 @@ TEST_F(MagicButtonTest, ItKeepsItsWidthWhenStopReplacesTheWorkerAndIsSavedAsPict
     QCoreApplication::sendEvent(button->capsule(), &leave);
     EXPECT_FALSE(button->hovering());
     EXPECT_EQ(button->statusLine()->text(), "Thinking");
+    ASSERT_TRUE(settled());
+    place();
     const int width = button->capsule()->width();
     const QImage working = host.grab().toImage();
     EXPECT_TRUE(working.save(QString(QF_BUILD_DIR) + "/app_magic_button_working.png"));
@@ -207,9 +214,54 @@ TEST_F(MagicButtonTest, ItKeepsItsWidthWhenStopReplacesTheWorkerAndIsSavedAsPict
     QCoreApplication::sendEvent(button->capsule(), &enter);
     EXPECT_TRUE(button->hovering());
     EXPECT_EQ(button->capsule()->width(), width);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hoverLevel() == 1; }, 30000));
     const QImage stop = host.grab().toImage();
     EXPECT_TRUE(stop.save(QString(QF_BUILD_DIR) + "/app_magic_button_stop.png"));
     EXPECT_NE(stop, working);
+}
+
+TEST_F(MagicButtonTest, StatusTextsCrossfadeAndHoverEasesOut) {
+    AgentConnect connections;
+    connections.home = temp.file("home");
+    EditorModel& model = makeModel();
+    EditorModelTestAccess::assign(model, projectWithClips(1));
+    MagicButton button(state, ai, connections);
+    button.setModel(&model);
+    button.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+    MagicStatusLine& line = *button.statusLine();
+    EXPECT_EQ(MagicStatusLine::kFadeSeconds, 0.2);
+
+    ai.setRunning(true);
+    ai.setAgent(MagicAgent::Kind::claude);
+    ai.setStatus(QString("Claude is starting"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.fade() == 1; }, 30000));
+    EXPECT_TRUE(line.isVisible());
+    ai.setStatus(QString("Claude is thinking"));
+    // The new text fades in while the old one fades out.
+    EXPECT_EQ(line.text(), "Thinking");
+    EXPECT_EQ(line.fadingText(), "Starting");
+    EXPECT_LT(line.fade(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line.fade() == 1; }, 30000));
+    EXPECT_TRUE(line.fadingText().isEmpty());
+    // The run ends: the last text fades out, then the line takes no room.
+    ai.setRunning(false);
+    ai.setStatus(std::nullopt);
+    EXPECT_TRUE(line.isVisible());
+    EXPECT_EQ(line.fadingText(), "Thinking");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.isVisible(); }, 30000));
+
+    // The pointer comes: the hover shade eases in rather than jumping.
+    EXPECT_EQ(button.hoverLevel(), 0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(button.capsule(), &enter);
+    EXPECT_TRUE(button.hovering());
+    EXPECT_LT(button.hoverLevel(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.hoverLevel() == 1; }, 30000));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button.capsule(), &leave);
+    EXPECT_GT(button.hoverLevel(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.hoverLevel() == 0; }, 30000));
 }
 
 }  // namespace

@@ -115,7 +115,18 @@ TEST_F(TabStripViewTest, ClicksSelectAndCloseAndALoneBlankTabCannotBeClosed) {
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(lone, &enter);
     EXPECT_TRUE(lone->closeButton()->isVisible());
+    EXPECT_FALSE(lone->closeButton()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(lone->closeButton()->toolTip(), TabStrip::closeTooltip(keys));
+    // Tabs ease their hover quicker than buttons; the "x" fades out with the
+    // tab and takes no click meanwhile.
+    EXPECT_EQ(lone->easeSeconds(), HoverArea::kTabEase);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lone->hoverLevel() == 1; }, 30000));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(lone, &leave);
+    EXPECT_TRUE(lone->closeButton()->isVisible());
+    EXPECT_TRUE(lone->closeButton()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lone->closeButton()->isVisible(); }, 30000));
+    QCoreApplication::sendEvent(lone, &enter);
 
     QTest::mouseClick(strip.newTabButton(), Qt::LeftButton, {}, QPoint(13, 13));
     processEvents();

@@ -16,6 +16,7 @@
 #include "app/toolbar.h"
 #include "app_fixture.h"
 #include "magic/magic_agent.h"
+#include "magic/magic_anchors.h"
 #include "magic/magic_state.h"
 #include "mcp/agent_connect.h"
 
@@ -37,6 +38,7 @@ protected:
         s.connections = &connections;
         s.defaults = defaults.get();
         s.openSettings = [this] { ++settingsOpened; };
+        s.makeExportSheet = makeExportSheet;
         window = std::make_unique<MainWindow>(ws, std::move(s));
         window->show();
         processEvents();
@@ -53,6 +55,7 @@ protected:
     ThemeStore looks;
     ShortcutStore keys;
     int settingsOpened = 0;
+    std::function<QWidget*(EditorModel&)> makeExportSheet;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -85,6 +88,71 @@ TEST_F(WindowRootTest, TheExportRequestOpensTheExportPageOverADimmedEditor) {
     processEvents();
     EXPECT_EQ(second.page(), EditorPage::exportPage);
     EXPECT_FALSE(second.showExport());
+}
+
+TEST_F(WindowRootTest, TheExportDialogIsMadeAfreshEachTimeTheExportPageOpens) {
+    std::vector<EditorModel*> madeFor;
+    makeExportSheet = [&](EditorModel& model) {
+        madeFor.push_back(&model);
+        auto* sheet = new QWidget;
+        sheet->setObjectName("sheet");
+        sheet->setMinimumSize(640, 520);
+        return sheet;
+    };
+    Workspace& ws = makeWorkspace();
+    WindowRoot& root = showWindow(ws).root();
+    EditorModel& m = ws.active();
+    EXPECT_EQ(root.exportSheet(), nullptr);
+    m.setShowExport(true);
+    processEvents();
+    QPointer<QWidget> first = root.exportSheet();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(madeFor, std::vector<EditorModel*>{&m});
+    // Centred over the editor, whose page bar stays free below it.
+    const QRectF frame = root.editorFrame();
+    const QPointF centre = QRectF(first->mapTo(root.window(), QPoint(0, 0)), first->size()).center();
+    EXPECT_NEAR(centre.x(), frame.center().x(), 1);
+    EXPECT_NEAR(centre.y(), frame.top() + (frame.height() - 46) / 2, 1);
+
+    // Leaving the page discards the dialog and its state; coming back makes a new one.
+    m.setPage(EditorPage::cut);
+    processEvents();
+    EXPECT_EQ(root.exportSheet(), nullptr);
+    m.setPage(EditorPage::exportPage);
+    processEvents();
+    ASSERT_NE(root.exportSheet(), nullptr);
+    EXPECT_EQ(madeFor.size(), 2u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 30000)) << "the old dialog is gone";
+
+    // Another tab shown on the export page gets a dialog of its own.
+    EditorModel& other = ws.newTab();
+    other.setPage(EditorPage::exportPage);
+    processEvents();
+    ASSERT_NE(root.exportSheet(), nullptr);
+    EXPECT_EQ(madeFor.back(), &other);
+}
+
+TEST_F(WindowRootTest, MagicFindsTheButtonTheLibraryAndTheInspectorOnScreen) {
+    Workspace& ws = makeWorkspace();
+    MainWindow& w = showWindow(ws);
+    WindowRoot& root = w.root();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto inWindow = [&](QWidget* v) { return QRect(v->mapTo(&w, QPoint(0, 0)), v->size()); };
+    EXPECT_EQ(MagicAnchors::rect("library"), inWindow(root.libraryArea()));
+    EXPECT_EQ(MagicAnchors::rect("inspector"), inWindow(root.inspectorArea()));
+    EXPECT_EQ(MagicAnchors::rect("magicButton"), inWindow(root.toolbar().magicButton()->capsule()));
+    // On the export page the library is hidden: Magic does not aim at it.
+    ws.active().setPage(EditorPage::exportPage);
+    processEvents();
+    EXPECT_EQ(MagicAnchors::rect("library"), std::nullopt);
+    EXPECT_EQ(MagicAnchors::rect(""), std::nullopt);
+    ws.active().setPage(EditorPage::cut);
+    processEvents();
+    EXPECT_NE(MagicAnchors::rect("library"), std::nullopt);
+    // A window that went away leaves no stale rectangle.
+    window.reset();
+    EXPECT_EQ(MagicAnchors::rect("inspector"), std::nullopt);
 }
 
 TEST_F(WindowRootTest, TheAgentsRequestOpensTheSettingsOnTheMagicTabEachTime) {

@@ -7,6 +7,7 @@
 #include "magic/magic_agent.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
+#include "magic/magic_thinking.h"
 
 namespace qf {
 namespace {
@@ -83,6 +84,38 @@ TEST(MagicStateTest, StoppingAllEndsTheRunAndAShowOfItsOwnButNotAnAppsLiveEdits)
         agent.onStop = nullptr;
     }
     EXPECT_EQ(MagicShow::current(), nullptr) << "a show leaves the slot when it goes";
+}
+
+class FakeOverlay : public MagicThinking {
+public:
+    bool ending() const override { return fading; }
+    void end(std::function<void()> then) override {
+        ++ends;
+        withCompletion = static_cast<bool>(then);
+        fading = true;
+    }
+    void look() override {}
+    void focus(const Uuid&) override {}
+    void advance(Stage) override {}
+    void plan(const Project&) override {}
+    bool fading = false;
+    int ends = 0;
+    bool withCompletion = false;
+};
+
+TEST(MagicStateTest, StoppingAllEndsTheThinkingOverlayOnceAndLeavesOneAlreadyOnItsWayOut) {
+    {
+        FakeOverlay overlay;
+        MagicThinking::setCurrent(&overlay);
+        MagicShow::stopAll();
+        EXPECT_EQ(overlay.ends, 1);
+        EXPECT_FALSE(overlay.withCompletion) << "stopping runs nothing after the fade";
+        // A second stop while it fades does not end it again.
+        MagicShow::stopAll();
+        EXPECT_EQ(overlay.ends, 1);
+    }
+    EXPECT_EQ(MagicThinking::current(), nullptr) << "an overlay leaves the slot when it goes";
+    MagicShow::stopAll();  // with no overlay up, nothing to end
 }
 
 }  // namespace
