@@ -286,7 +286,8 @@ void WindowRoot::placeExportSheet(bool exportPage, const QRectF& stack) {
     }
     if (!exportSheet_) return;
     // Centred over the editor behind it, never larger than that.
-    const QSize want = exportSheet_->sizeHint().boundedTo(stack.size().toSize());
+    const QSize want =
+        exportSheet_->sizeHint().expandedTo(exportSheet_->minimumSize()).boundedTo(stack.size().toSize());
     exportSheet_->setGeometry(QRect(QPoint(static_cast<int>(stack.center().x() - want.width() / 2.0),
                                            static_cast<int>(stack.center().y() - want.height() / 2.0)),
                                     want));

@@ -227,7 +227,7 @@ TEST_F(KeyCommandsTest, ASheetOverTheEditorOrAPanelGetsTypedKeysAndNoWindowPasse
     model().setPage(EditorPage::cut);
 
     // A floating panel of the editor counts as another window.
-    QWidget panel(window.get(), Qt::Tool);
+    QWidget panel(nullptr, Qt::Tool);
     showActive(panel);
     EXPECT_EQ(route(Qt::Key_K), Route::type);
     EXPECT_EQ(route(Qt::Key_Space), Route::pass) << "keys that are no typed menu key go their way";

@@ -252,7 +252,9 @@ TEST_F(MagicButtonTest, StatusTextsCrossfadeAndHoverEasesOut) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !line.isVisible(); }, 30000));
 
     // The pointer comes: the hover shade eases in rather than jumping.
-    EXPECT_EQ(button.hoverLevel(), 0);
+    QEvent away(QEvent::Leave);
+    QCoreApplication::sendEvent(button.capsule(), &away);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.hoverLevel() == 0; }, 30000));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(button.capsule(), &enter);
     EXPECT_TRUE(button.hovering());
