@@ -6,7 +6,9 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QWidget>
 
+#include "app/theme.h"
 #include "app/workspace.h"
 #include "editor_fixture.h"
 
@@ -20,6 +22,14 @@ protected:
         workspace = std::make_unique<Workspace>(env);
         clock.runDue();
         return *workspace;
+    }
+    // A window of the toolbar's colour to show a control in, for pictures.
+    static void fillAsToolbar(QWidget& host, QSize size) {
+        host.setAutoFillBackground(true);
+        QPalette pal = host.palette();
+        pal.setColor(QPalette::Window, Theme::panel());
+        host.setPalette(pal);
+        host.resize(size);
     }
     static void processEvents() {
         QCoreApplication::processEvents();

@@ -81,11 +81,7 @@ TEST_F(ExportPillRowTest, ThePillFollowsTheExportsAndTakesNoRoomWhenNothingIsQue
     connections.home = temp.file("home");
     auto* magic = new MagicButton(state, ai, connections);
     QWidget host;
-    host.setAutoFillBackground(true);
-    QPalette pal = host.palette();
-    pal.setColor(QPalette::Window, Theme::panel());
-    host.setPalette(pal);
-    host.resize(900, 44);
+    fillAsToolbar(host, {900, 44});
     auto* bar = new MainToolbar(ws, keys, magic, &host);
     bar->setModel(&ws.active());
     bar->fitBar(900 + Toolbar::kMargin);

@@ -171,11 +171,7 @@ TEST_F(MagicButtonTest, ItKeepsItsWidthWhenStopReplacesTheWorkerAndIsSavedAsPict
     EditorModel& model = makeModel();
     EditorModelTestAccess::assign(model, projectWithClips(2));
     QWidget host;
-    host.setAutoFillBackground(true);
-    QPalette pal = host.palette();
-    pal.setColor(QPalette::Window, Theme::panel());
-    host.setPalette(pal);
-    host.resize(420, 40);
+    fillAsToolbar(host, {420, 40});
     auto* button = new MagicButton(state, ai, connections, &host);
     button->setModel(&model);
     host.show();
