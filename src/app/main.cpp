@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/quillframe_app.h"
+#include "app/render_frame_command.h"
 #include "platform/core/version.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // Renders one frame of a project file without a window.
+    if (qf::wantsRenderFrame(argc, argv)) return qf::runRenderFrame(argc, argv);
     qf::QuillframeApp app;
     return app.run(argc, argv);
 }

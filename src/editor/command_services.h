@@ -19,6 +19,7 @@
 
 #include "model/project.h"
 #include "platform/core/uuid.h"
+#include "render/still_render.h"
 
 namespace qf {
 
@@ -87,29 +88,6 @@ public:
     // Called under `lock`: the subject's current track, read from its file on
     // first use; none when there is none.
     virtual std::shared_ptr<Track> loaded(const Uuid& subject) = 0;
-};
-
-// One rendered picture of a project.
-struct StillPicture {
-    QImage image;
-};
-
-// Renders still pictures of a project's video.
-class StillRender {
-public:
-    // A composition built for stills: its length and its frames.
-    struct Built {
-        double duration = 0;
-        // The exact frame at a time (no tolerance); none on failure. `done`
-        // runs on the main thread.
-        std::function<void(double at, std::function<void(std::optional<QImage>)> done)> frameAt;
-    };
-
-    virtual ~StillRender() = default;
-    // Builds the project's picture at that render size, without sound, without
-    // reframing or upscaling, keeping only the tracks that show; an HDR project
-    // is tone-mapped to SDR. None when nothing can be built.
-    virtual std::optional<Built> build(const Project& project, MediaStore& media, int width, int height) = 0;
 };
 
 struct CommandServices {

@@ -9,6 +9,7 @@
 #include "editor/editor_model.h"
 #include "export/levels/audio_levels.h"
 #include "platform/core/worker_pool.h"
+#include "render/compositor/timeline_stills.h"
 
 namespace qf {
 
@@ -17,6 +18,7 @@ CommandServices& CommandServices::standard() {
         CommandServices s;
         s.envelopeDB = AudioLevels::envelopeDB;
         s.peakDB = AudioLevels::peakDB;
+        s.stills = std::make_shared<TimelineStills>();
         s.background = [](std::function<void()> work) { backgroundWork().async(std::move(work)); };
         s.toMain = [](QObject* context, std::function<void()> work) {
             QPointer<QObject> guard(context);

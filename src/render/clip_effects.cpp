@@ -14,6 +14,15 @@ namespace {
 using image::IntRect;
 using image::Picture;
 
+// Values from a project file or an agent are drawn within these bounds (in
+// points of a 1080-high frame), so no setting can make a blur or a shadow
+// that exhausts memory or time; an out-of-range value draws as the nearest.
+constexpr double kLargestFeather = 500;
+constexpr double kLargestShadowBlur = 200;
+constexpr double kFarthestShadow = 1080;
+
+double bounded(double v, double lo, double hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0; }
+
 struct MaskKey {
     ClipMask mask;
     int w = 0;
@@ -75,7 +84,7 @@ std::optional<Picture> shape(RenderContext& context, const ClipMask& m, QSizeF c
     const double o = std::max(canvas.width() * m.width, 1.0), t = std::max(canvas.height() * m.height, 1.0);
     double radius = std::min(o, t) * 0.5 * std::clamp(m.corners / 100, 0.0, 1.0);
     double hw = o / 2, hh = t / 2;
-    const double feather = canvas.height() * m.feather / 1080;
+    const double feather = canvas.height() * bounded(m.feather, 0, kLargestFeather) / 1080;
     const bool soft = feather > 0.5;
     // The soft edge lies inside the outline: the white area is first shrunk by
     // the feather (for a kept outside, the shape grows), then blurred.
@@ -133,7 +142,7 @@ std::optional<Picture> subjectShape(const Picture& picture, const ClipMask& m, c
     Picture gray = image::converted(Picture{matte->frame, 0, 0}, image::PixelFormat::gray8);
     Picture fitted = image::resizedTo(gray, R);
     const double s = std::max(sx, sy);
-    const double f = canvas.height() * m.feather / 1080;
+    const double f = canvas.height() * bounded(m.feather, 0, kLargestFeather) / 1080;
     if (s > 1.2 || f > 0) fitted = image::gaussianBlur(fitted, std::max(s * 0.6, 0.0) + f * 0.5, image::Edge::clamp);
     if (s > 1.2 && f <= 0) {
         image::ColorMatrix sharpen;
@@ -155,7 +164,7 @@ Picture shadow(const Picture& picture, const TextShadow& sh, QSizeF canvas) {
                     static_cast<float>(std::clamp(sh.color.g, 0.0, 1.0)) * op,
                     static_cast<float>(std::clamp(sh.color.b, 0.0, 1.0)) * op, op};
     Picture shade = image::silhouette(picture, c);
-    const double sigma = k * sh.blur * 0.5;
+    const double sigma = k * bounded(sh.blur, 0, kLargestShadowBlur) * 0.5;
     if (sigma > 0) {
         // Large blurs run on a quarter or half size picture.
         const double q = sigma > 8 ? 0.25 : sigma > 3 ? 0.5 : 1;
@@ -167,7 +176,7 @@ Picture shadow(const Picture& picture, const TextShadow& sh, QSizeF canvas) {
             shade = image::gaussianBlur(shade, sigma, image::Edge::transparent);
         }
     }
-    shade = image::transformed(shade, image::Affine::translation(0, -k * sh.distance));
+    shade = image::transformed(shade, image::Affine::translation(0, -k * bounded(sh.distance, -kFarthestShadow, kFarthestShadow)));
     return image::over(picture, shade);
 }
 

@@ -27,7 +27,27 @@ struct Cache : BoundedCache<Key, image::Picture, RecordHash> {
 };
 
 
-std::optional<image::Picture> draw(const TextStyle& style, double width, double height) {
+// Sizes from a project file or an agent are drawn within these bounds (points
+// of a 1080-high frame); an out-of-range value draws as the nearest, so no
+// title can ask for a bitmap or a blur that exhausts memory or time.
+constexpr double kSmallestSize = 1;
+constexpr double kLargestSize = 1000;
+constexpr double kLargestOutline = 100;
+constexpr double kLargestShadowBlur = 200;
+constexpr double kFarthestShadow = 1080;
+
+double bounded(double v, double lo, double hi, double fallback) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+std::optional<image::Picture> draw(const TextStyle& asked, double width, double height) {
+    TextStyle style = asked;
+    style.size = bounded(style.size, kSmallestSize, kLargestSize, kSmallestSize);
+    if (style.outline) style.outline->width = bounded(style.outline->width, 0, kLargestOutline, 0);
+    if (style.shadow) {
+        style.shadow->blur = bounded(style.shadow->blur, 0, kLargestShadowBlur, 0);
+        style.shadow->distance = bounded(style.shadow->distance, -kFarthestShadow, kFarthestShadow, 0);
+    }
     const double s = height / 1080;
     const double f = height * style.size / 1080;
     const QFont font = text::fontFor(QString::fromStdString(style.fontName), style.bold, f);

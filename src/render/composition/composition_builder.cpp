@@ -40,7 +40,7 @@ constexpr int kTurns[4] = {1, 6, 3, 8};
 image::Picture pictureOf(const av::FramePtr& still, bool* opaque) {
     const av::FramePtr p = SourceFrames::premultiplied(still);
     if (opaque) *opaque = p == still;
-    return {p->picture(), 0, 0};
+    return SourceFrames::picture(p);
 }
 
 struct Slot {

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/image/thread_pool.h"
+
 namespace qf {
 
 namespace {
@@ -13,7 +15,17 @@ constexpr double kLongestForwardRead = 2.0;
 
 }  // namespace
 
-SourceFrames::SourceFrames(std::shared_ptr<const av::Composition> composition) : composition_(std::move(composition)) {}
+SourceFrames::SourceFrames(std::shared_ptr<const av::Composition> composition, av::VideoReadOverrides overrides)
+    : composition_(std::move(composition)), overrides_(std::move(overrides)) {}
+
+image::Picture SourceFrames::picture(const av::FramePtr& frame) {
+    if (!frame || frame->empty()) return {};
+    // A decoded frame is a picture already; 8-bit ones are used as they are,
+    // half floats are widened to the float working format.
+    const image::Picture p{frame->picture(), 0, 0};
+    if (frame->format() == image::PixelFormat::bgra8) return p;
+    return image::converted(p, image::PixelFormat::rgbaF32);
+}
 
 bool SourceFrames::hasAlpha(const std::string& pixelFormat) {
     static constexpr std::array<std::string_view, 8> kWithAlpha{"yuva", "rgba", "bgra", "argb", "abgr", "gbrap", "ya8", "ya16"};
@@ -75,7 +87,8 @@ av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time) {
                           av::startsAtOrBefore(*s.current, sourceTime) && sourceTime - s.current->pts < kLongestForwardRead;
     if (!reusable) {
         s = Stream{};
-        s.reader = av::VideoReader::open(segment->file, segment->sourceTrack, av::TimeRange::toEnd(sourceTime), {});
+        s.reader = av::VideoReader::open(segment->file, segment->sourceTrack, av::TimeRange::toEnd(sourceTime),
+                                         av::laidOver({}, overrides_));
         if (!s.reader) return nullptr;
         if (const av::TrackInfo* info = segment->file->track(segment->sourceTrack)) s.alpha = hasAlpha(info->pixelFormat);
         s.current = s.reader->next();

@@ -14,13 +14,16 @@
 #include "platform/av/composition.h"
 #include "platform/av/video_frame.h"
 #include "platform/av/video_reader.h"
+#include "platform/image/picture.h"
 #include "render/render_layer.h"
 
 namespace qf {
 
 class SourceFrames {
 public:
-    explicit SourceFrames(std::shared_ptr<const av::Composition> composition);
+    // `overrides` lays the source colour's read settings over the readers'
+    // (an HDR build reads its tracks as half-float HLG).
+    explicit SourceFrames(std::shared_ptr<const av::Composition> composition, av::VideoReadOverrides overrides = {});
 
     // The frame of a composition track on screen at a composition time
     // (as decoded, not turned), or null where the track has no media.
@@ -33,6 +36,11 @@ public:
     static bool hasAlpha(const std::string& pixelFormat);
     // Straight alpha made premultiplied (a new frame; the same one when opaque).
     static av::FramePtr premultiplied(const av::FramePtr& frame);
+    // Where decoded frames become pictures of the picture layer, placed at
+    // (0, 0): 8-bit frames are shared without a copy (the picture keeps the
+    // frame alive), half-float ones are widened to float with their values
+    // as they are. Alpha must already be premultiplied.
+    static image::Picture picture(const av::FramePtr& frame);
 
 private:
     struct Stream {
@@ -46,6 +54,7 @@ private:
     av::FramePtr read(Stream& s, double sourceTime);
 
     std::shared_ptr<const av::Composition> composition_;
+    av::VideoReadOverrides overrides_;
     std::mutex lock_;  // one request at a time
     std::map<av::TrackID, Stream> streams_;
 };

@@ -1,0 +1,151 @@
+// Renders a two-track edit through the timeline compositor: two H.264
+// sources with a one-second dissolve between them, a look on both clips and a
+// title over everything. The peer is the ffmpeg program doing the same work
+// in one filter graph (decode, xfade, lut3d with the same baked look,
+// drawtext) into BGRA frames it throws away. 300 frames at 1920×1080; 60
+// frames at 3840×2160 to keep the run short.
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "ffmpeg_peer.h"
+#include "media/media_store.h"
+#include "render/composition/composition_builder.h"
+#include "render/compositor/timeline_renderer.h"
+#include "render/grade_baking.h"
+#include "render/looks.h"
+
+namespace qf {
+namespace {
+
+constexpr double kFps = 30;
+
+struct Sizes {
+    const char* name;
+    int width, height, frames;
+};
+
+// Writes the baked look as a .cube file for ffmpeg's lut3d (red fastest, as ours).
+bool writeCube(const image::ColorCube& cube, const QString& path) {
+    QFile f(path);
+    if (!cube.valid() || !f.open(QIODevice::WriteOnly)) return false;
+    QByteArray text = "LUT_3D_SIZE " + QByteArray::number(cube.size) + "\n";
+    const float* v = cube.data();
+    for (std::size_t i = 0; i < cube.entryCount(); ++i)
+        text += QByteArray::number(v[4 * i], 'f', 6) + " " + QByteArray::number(v[4 * i + 1], 'f', 6) + " " +
+                QByteArray::number(v[4 * i + 2], 'f', 6) + "\n";
+    return f.write(text) == text.size();
+}
+
+// Opens a file in the store and lists it in the project, as the library would.
+std::optional<MediaAsset> open(MediaStore& store, Project& project, const QString& path) {
+    auto probed = MediaStore::probe(path.toStdString());
+    if (!probed) return std::nullopt;
+    MediaAsset asset{.path = path.toStdString(), .name = "source", .kind = MediaKind::video, .duration = probed->info.duration,
+                     .width = probed->info.width, .height = probed->info.height, .fps = probed->info.fps};
+    MediaRuntime runtime = probed->runtime;
+    runtime.asset = asset;
+    runtime.identity = project.assets.size() + 1;
+    store.runtimes[asset.id] = runtime;
+    project.assets.push_back(asset);
+    return asset;
+}
+
+bool run(const Sizes& s, const QString& folder) {
+    const double length = s.frames / kFps;
+    const double cut = length / 2;
+    const QString size = QString("%1x%2").arg(s.width).arg(s.height);
+    const QString a = folder + "/a-" + size + ".mp4", b = folder + "/b-" + size + ".mp4";
+    for (const auto& [path, source] : {std::pair{a, QString("testsrc2")}, std::pair{b, QString("testsrc")}}) {
+        const QString input = QString("%1=size=%2:rate=30:duration=%3").arg(source, size).arg(length + 2);
+        if (!bench::runFfmpeg({"-f", "lavfi", "-i", input, "-c:v", "libx264", "-preset", "veryfast", "-g", "30", "-pix_fmt",
+                               "yuv420p", path})) {
+            std::fprintf(stderr, "BENCH FAIL could not make %s\n", qPrintable(path));
+            return false;
+        }
+    }
+
+    MediaStore store;
+    Project project;
+    project.width = s.width;
+    project.height = s.height;
+    project.fps = kFps;
+    const auto first = open(store, project, a), second = open(store, project, b);
+    if (!first || !second) return false;
+    ColorGrade grade;
+    grade.look = std::string(BuiltInLook::all().front().name);
+    const Uuid v1 = project.videoTracks.get()[0].id, v2 = project.videoTracks.get()[1].id;
+    Clip one{.trackID = v1, .kind = ClipKind::video, .assetID = first->id, .start = 0, .duration = cut};
+    Clip two{.trackID = v1, .kind = ClipKind::video, .assetID = second->id, .start = cut, .duration = length - cut,
+             .sourceStart = 1};
+    one.grade = grade;
+    two.grade = grade;
+    two.transitionIn = Transition{TransitionKind::dissolve, 1.0};
+    Clip title{.trackID = v2, .kind = ClipKind::text, .start = 0, .duration = length};
+    title.text.string = "Quillframe";
+    project.clips = {one, two, title};
+
+    // Ours: every frame asked for at once, as a player or an export keeps its queue full.
+    auto built = CompositionBuilder::build(project, store, QSizeF(s.width, s.height), true, false, std::nullopt, false, false);
+    if (!built) return false;
+    TimelineRenderer renderer(std::move(*built));
+    std::mutex lock;
+    std::condition_variable done;
+    int answered = 0, failed = 0;
+    const auto start = bench::Clock::now();
+    for (int i = 0; i < s.frames; ++i)
+        renderer.request(i / kFps, [&](std::optional<ComposedFrame> f) {
+            std::lock_guard guard(lock);
+            ++answered;
+            if (!f) ++failed;
+            done.notify_all();
+        });
+    {
+        std::unique_lock guard(lock);
+        done.wait(guard, [&] { return answered == s.frames; });
+    }
+    const double ours = bench::msSince(start) / s.frames;
+    if (failed) std::fprintf(stderr, "BENCH FAIL %d frames not rendered\n", failed);
+
+    // The peer: the same edit as one ffmpeg filter graph.
+    const auto cube = GradeBaker::cube(store.renderContext(), grade);
+    const QString cubePath = folder + "/look.cube";
+    if (!cube || !writeCube(*cube, cubePath)) return false;
+    const double half = 0.5;  // the dissolve is centred on the cut
+    const QString graph =
+        QString("[0:v]trim=0:%1,setpts=PTS-STARTPTS[a];[1:v]trim=start=%2:duration=%3,setpts=PTS-STARTPTS[b];"
+                "[a][b]xfade=transition=fade:duration=1:offset=%4,lut3d=file=%5,"
+                "drawtext=text=Quillframe:fontsize=%6:fontcolor=white:x=(w-tw)/2:y=(h-th)/2,format=bgra[out]")
+            .arg(cut + half)
+            .arg(1 - half)
+            .arg(length - cut + half)
+            .arg(cut - half)
+            .arg(cubePath)
+            .arg(110.0 * s.height / 1080);
+    const auto peerStart = bench::Clock::now();
+    if (!bench::runFfmpeg({"-i", a, "-i", b, "-filter_complex", graph, "-map", "[out]", "-frames:v",
+                           QString::number(s.frames), "-f", "null", "-"}))
+        return false;
+    const double peer = bench::msSince(peerStart) / s.frames;
+    bench::report(s.name, ours, peer);
+    return true;
+}
+
+}  // namespace
+}  // namespace qf
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir folder;
+    bool ok = true;
+    for (const qf::Sizes& s : {qf::Sizes{"compositor_1080p_per_frame", 1920, 1080, 300},
+                               qf::Sizes{"compositor_2160p_per_frame", 3840, 2160, 60}})
+        ok = qf::run(s, folder.path()) && ok;
+    return ok ? 0 : 1;
+}

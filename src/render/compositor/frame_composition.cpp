@@ -1,0 +1,268 @@
+// The frame composition and the layer picture pipeline: the one drawing
+// routine of the timeline, used by compositor requests and stills alike.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/image/color_cube.h"
+#include "platform/image/operations.h"
+#include "render/caption_image.h"
+#include "render/clip_effects.h"
+#include "render/composition/source_frames.h"
+#include "render/compositor/hdr_working.h"
+#include "render/compositor/timeline_compositor.h"
+#include "render/compositor/upscaler.h"
+
+namespace qf {
+
+namespace {
+
+// Layers at or below this opacity are not drawn at all.
+constexpr double kInvisible = 0.001;
+// Below this opacity a layer's alpha is scaled.
+constexpr double kOpaque = 0.999;
+// A fitted picture is sent to the upscaler only when it grows by more.
+constexpr double kUpscaleFrom = 1.01;
+// Transforms from a project or an agent are drawn within these bounds: a
+// scale of 64 already shows one pixel of a 1080p frame across the canvas,
+// and an offset of 64 canvases is far out of sight.
+constexpr double kLargestScale = 64;
+constexpr double kFarthestOffset = 64;
+
+image::IntRect rectOf(double w, double h) {
+    return {0, 0, static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+}
+
+image::PixelFormat workingFormat(bool hdr) { return hdr ? image::PixelFormat::rgbaF32 : image::PixelFormat::bgra8; }
+
+// A value drawn as its nearest sane one: not-a-number as `fallback`.
+double bounded(double v, double lo, double hi, double fallback) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+// A picture safe to change in place: pictures that share pixels with a
+// decoded frame, a still of a layer or another picture are copied first.
+void makeWritable(image::Picture& p) {
+    if (!p.frame.unique()) p.frame = p.frame.clone();
+}
+
+image::Picture black(const image::IntRect& rect, bool hdr) { return image::solid(rect, {0, 0, 0, 1}, workingFormat(hdr)); }
+
+// The picture covering exactly `rect`, transparent where it had nothing.
+image::Picture filled(image::Picture p, const image::IntRect& rect, bool hdr) {
+    if (p.extent() == rect) return p;
+    image::Picture out{image::Frame::zeros(rect.w, rect.h, workingFormat(hdr)), rect.x, rect.y};
+    image::drawOver(out, p);
+    return out;
+}
+
+// A solid colour of the project (straight sRGB/Rec. 709 values) as a premultiplied working colour.
+image::Color4 workingColor(const RGBA& c, bool hdr) {
+    const float a = static_cast<float>(bounded(c.a, 0, 1, 1));
+    float rgb[3] = {static_cast<float>(bounded(c.r, 0, 1, 0)), static_cast<float>(bounded(c.g, 0, 1, 0)),
+                    static_cast<float>(bounded(c.b, 0, 1, 0))};
+    if (hdr) {
+        image::Picture one = image::solid({0, 0, 1, 1}, {rgb[0], rgb[1], rgb[2], 1}, image::PixelFormat::rgbaF32);
+        one = HdrWorking::toLinear(one, HdrWorking::Encoding::sRGB);
+        const float* v = one.frame.rowAs<float>(0);
+        rgb[0] = v[0], rgb[1] = v[1], rgb[2] = v[2];
+    }
+    return {rgb[0] * a, rgb[1] * a, rgb[2] * a, a};
+}
+
+// Fitted inside the canvas and centred (enlarged through the upscaler when
+// the instruction asks and the picture grows by more than 1 %).
+image::Picture fitted(const image::Picture& p, const TimelineInstruction& instruction, int index, RenderContext& context) {
+    const double W = instruction.canvas.width(), H = instruction.canvas.height();
+    const image::IntRect e = p.extent();
+    const double k = std::min(W / e.w, H / e.h);
+    if (instruction.upscale && k > kUpscaleFrom && p.format() == image::PixelFormat::bgra8) {
+        const image::Picture origin = image::translated(p, -e.x, -e.y);
+        if (auto up = context.cache<Upscaler>().upscale(origin, QSizeF(k * e.w, k * e.h), index)) {
+            const image::IntRect u = up->extent();
+            return image::translated(*up, static_cast<int>(std::lround((W - u.w) / 2.0)) - u.x,
+                                     static_cast<int>(std::lround((H - u.h) / 2.0)) - u.y);
+        }
+    }
+    const image::Affine fit = image::Affine::translation(-e.x, -e.y)
+                                  .then(image::Affine::scale(k, k))
+                                  .then(image::Affine::translation((W - k * e.w) / 2, (H - k * e.h) / 2));
+    if (fit.isIdentity()) return p;
+    return image::transformed(p, fit, rectOf(W, H));
+}
+
+}  // namespace
+
+std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineInstruction& instruction,
+                                                               const RenderLayer& layer, int index, double opacity,
+                                                               double at, const FrameProvider& picture,
+                                                               RenderContext& context) {
+    const double W = instruction.canvas.width(), H = instruction.canvas.height();
+    const image::IntRect canvasRect = rectOf(W, H);
+    const bool hdr = instruction.hdr;
+    image::Picture p;
+
+    // 1–3. Source picture, fitted and in the working space.
+    if (const auto* still = std::get_if<RenderLayer::ImageSource>(&layer.source)) {
+        p = hdr ? HdrWorking::toLinear(still->picture, HdrWorking::Encoding::rec709) : still->picture;
+    } else if (const auto* solid = std::get_if<RenderLayer::ColorSource>(&layer.source)) {
+        p = image::solid(canvasRect, workingColor(solid->color, hdr), workingFormat(hdr));
+    } else {
+        if (!picture) return std::nullopt;
+        av::FramePtr frame = picture(index, layer);
+        if (!frame || frame->width <= 0 || frame->height <= 0) return std::nullopt;
+        frame = layer.color.toRec709(context, frame);
+        p = SourceFrames::picture(frame);
+        if (p.empty()) return std::nullopt;
+        p = fitted(p, instruction, index, context);
+        if (hdr)
+            p = HdrWorking::toLinear(p, layer.color.isHDR() ? HdrWorking::Encoding::hlg : HdrWorking::Encoding::rec709);
+        else if (p.format() != image::PixelFormat::bgra8)
+            p = image::converted(p, image::PixelFormat::bgra8);
+    }
+    if (p.empty()) return std::nullopt;
+
+    // 4. Chroma key.
+    if (layer.greenScreen) p = ClipEffects::key(context, p, *layer.greenScreen);
+
+    // 5. Mask. Subject mattes are not reachable from here, so a subject mask
+    // shows the picture whole, as with a missing matte.
+    std::optional<image::Picture> colorShape;
+    if (layer.mask && !layer.mask->subject) {
+        if (layer.mask->colorOnly == true) {
+            const image::IntRect r = p.extent().intersected(canvasRect);
+            colorShape = ClipEffects::shape(context, *layer.mask, instruction.canvas,
+                                            image::RectF{double(r.x), double(r.y), double(r.w), double(r.h)});
+        } else {
+            p = ClipEffects::mask(context, p, *layer.mask, instruction.canvas);
+        }
+    }
+
+    // 6. Wipe: the incoming clip grows in from the left edge, before its transform.
+    if (const auto progress = layer.wipe(at)) {
+        const int width = static_cast<int>(std::lround(W * *progress));
+        if (width <= 0) return std::nullopt;
+        p = image::cropped(p, {0, 0, width, canvasRect.h});
+        if (p.empty()) return std::nullopt;
+    }
+
+    // 7. Transform (quarter turns are already part of the source orientation).
+    if (layer.transform) {
+        if (const auto t = layer.transform->at(at - layer.fadeStart)) {
+            const double s = bounded(t->scale, 0, kLargestScale, 1);
+            const double x = bounded(t->x, -kFarthestOffset, kFarthestOffset, 0);
+            const double y = bounded(t->y, -kFarthestOffset, kFarthestOffset, 0);
+            if (s <= 0) return std::nullopt;
+            const image::Affine move = image::Affine::translation(-W / 2, -H / 2)
+                                           .then(image::Affine::scale(s, s))
+                                           .then(image::Affine::translation(W / 2 + W * x, H / 2 - H * y));
+            if (!move.isIdentity()) {
+                // Nothing outside the canvas can reach the output window.
+                p = image::transformed(p, move, canvasRect);
+                if (colorShape) colorShape = image::transformed(*colorShape, move, canvasRect);
+                if (p.empty()) return std::nullopt;
+            }
+        }
+    }
+
+    // 8. Grade and adjustment cubes, on HLG-encoded values in HDR.
+    if (layer.cube || layer.adjust) {
+        const image::Picture ungraded = p;
+        image::Picture g = hdr ? HdrWorking::toHlg(p) : p;
+        if (layer.cube && layer.cube->valid()) g = image::applyCube(g, *layer.cube);
+        if (layer.adjust && layer.adjust->valid()) g = image::applyCube(g, *layer.adjust);
+        if (hdr) g = HdrWorking::toLinear(g, HdrWorking::Encoding::hlg);
+        if (colorShape) g = image::blendWithMask(g, ungraded, *colorShape, image::MaskChannel::red);
+        p = g;
+    }
+
+    // 9. Drop shadow.
+    if (layer.dropShadow) p = ClipEffects::shadow(p, *layer.dropShadow, instruction.canvas);
+
+    // 10. Opacity.
+    if (opacity < kOpaque) {
+        makeWritable(p);
+        image::multiplyAlpha(p, static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
+    }
+    return p;
+}
+
+image::Picture TimelineCompositor::compose(const TimelineInstruction& instruction, double at, QSize output,
+                                           const FrameProvider& picture, RenderContext& context) {
+    const bool hdr = instruction.hdr;
+    const image::IntRect canvasRect = rectOf(instruction.canvas.width(), instruction.canvas.height());
+    const image::IntRect outputRect{0, 0, std::max(output.width(), 0), std::max(output.height(), 0)};
+    if (outputRect.empty()) return {};
+
+    // 1. The layers in force.
+    struct Active {
+        int index;
+        const RenderLayer* layer;
+        double opacity;
+    };
+    std::vector<Active> active;
+    for (std::size_t i = 0; i < instruction.layers.size(); ++i) {
+        const RenderLayer& layer = instruction.layers[i];
+        if (!(layer.start <= at && at < layer.end)) continue;
+        const double o = layer.opacity(at);
+        if (o > kInvisible) active.push_back({static_cast<int>(i), &layer, o});
+    }
+
+    // 2. The base: the topmost layer that covers the canvas; nothing under it is drawn or asked for.
+    std::size_t base = 0;
+    for (std::size_t k = active.size(); k-- > 0;) {
+        if (active[k].layer->occludesCanvas(at, active[k].opacity)) {
+            base = k;
+            break;
+        }
+    }
+
+    // 3–4. Drawing from the base up, over black where nothing covers.
+    image::Picture frame;
+    bool drawn = false;
+    for (std::size_t k = base; k < active.size(); ++k) {
+        const Active& a = active[k];
+        auto layerPicture = TimelineCompositor::layerPicture(instruction, *a.layer, a.index, a.opacity, at, picture, context);
+        if (!layerPicture || layerPicture->empty()) continue;
+        if (drawn) {
+            makeWritable(frame);
+            image::drawOver(frame, *layerPicture);
+        } else if (a.layer->occludesCanvas(at, a.opacity)) {
+            frame = filled(*layerPicture, canvasRect, hdr);
+        } else {
+            frame = black(canvasRect, hdr);
+            image::drawOver(frame, *layerPicture);
+        }
+        drawn = true;
+    }
+    if (!drawn) frame = black(canvasRect, hdr);
+
+    // 5. The output window.
+    const QPointF offset = instruction.offset;
+    if (offset != QPointF(0, 0) || QSizeF(output) != instruction.canvas)
+        frame = image::translated(frame, -static_cast<int>(std::lround(offset.x())),
+                                  -static_cast<int>(std::lround(offset.y())));
+    frame = filled(image::cropped(frame, outputRect), outputRect, hdr);
+
+    // 6. Captions, in output coordinates, so a reframed output shows them whole.
+    for (const CaptionLayer& caption : instruction.captions) {
+        if (!(caption.start <= at && at < caption.end)) continue;
+        auto drawnCaption = CaptionRenderer::image(context, caption.words, caption.lit, caption.style, QSizeF(output));
+        if (!drawnCaption || drawnCaption->empty()) continue;
+        const image::Picture c =
+            hdr ? HdrWorking::toLinear(*drawnCaption, HdrWorking::Encoding::rec709) : *drawnCaption;
+        makeWritable(frame);
+        image::drawOver(frame, c);
+    }
+    return frame;
+}
+
+image::Frame TimelineCompositor::output(const image::Picture& composed, bool hdr, image::PixelFormat format) {
+    image::Picture p = hdr ? HdrWorking::toHlg(composed) : composed;
+    if (p.format() != format) p = image::converted(p, format);
+    // The output frame is the caller's own, never a decoded frame's pixels.
+    makeWritable(p);
+    return p.frame;
+}
+
+}  // namespace qf

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "compositor_fixture.h"
+#include "render/caption_image.h"
+
+namespace qf {
+namespace {
+
+using test::pixel;
+
+// Composes an instruction at a time with frames by track, recording which
+// layers the provider was asked for.
+struct Composer {
+    std::map<av::TrackID, av::FramePtr> frames;
+    std::vector<int> asked;
+    RenderContext context;
+
+    image::Frame at(const TimelineInstruction& instruction, double t, QSize output = {8, 4}) {
+        asked.clear();
+        const TimelineCompositor::FrameProvider provider = [&](int index, const RenderLayer& layer) -> av::FramePtr {
+            asked.push_back(index);
+            auto it = frames.find(*layer.trackID());
+            return it == frames.end() ? nullptr : it->second;
+        };
+        const image::Picture p = TimelineCompositor::compose(instruction, t + kFrameTimeBias, output, provider, context);
+        EXPECT_EQ(p.extent(), (image::IntRect{0, 0, output.width(), output.height()}));
+        return TimelineCompositor::output(p, instruction.hdr, image::PixelFormat::bgra8);
+    }
+};
+
+TEST(FrameComposition, NothingInForceIsBlack) {
+    Composer c;
+    const auto i = test::instructionOf({test::colorLayer(5, 1, {1, 1, 1, 1})});
+    EXPECT_EQ(pixel(c.at(*i, 1), 2, 2), (std::array<int, 4>{0, 0, 0, 255}));
+}
+
+TEST(FrameComposition, OnlyTheLayersFromTheTopmostCoveringOneAreAskedFor) {
+    Composer c;
+    c.frames = {{1, test::flatFrame(8, 4, 255, 0, 0)}, {2, test::flatFrame(8, 4, 0, 0, 255)}};
+    const auto i = test::instructionOf({test::trackLayer(1, 0, 10), test::trackLayer(2, 0, 10)});
+    EXPECT_EQ(pixel(c.at(*i, 1), 0, 0), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(c.asked, (std::vector<int>{1}));
+
+    // The base's picture missing: the next layer up is drawn over black, the
+    // layers under the base stay unasked.
+    c.frames.erase(2);
+    const auto three = test::instructionOf({test::trackLayer(1, 0, 10), test::trackLayer(2, 0, 10),
+                                            test::colorLayer(0, 10, {0, 1, 0, 0.5})});
+    EXPECT_EQ(pixel(c.at(*three, 1), 4, 2), (std::array<int, 4>{0, 128, 0, 255}));
+    EXPECT_EQ(c.asked, (std::vector<int>{1}));
+}
+
+TEST(FrameComposition, ADissolveDrawsBothLayersMixedAndACutShowsTheIncomingClip) {
+    Composer c;
+    c.frames = {{1, test::flatFrame(8, 4, 255, 0, 0)}, {2, test::flatFrame(8, 4, 0, 0, 255)}};
+    TransitionPlan in;
+    in.head = 1;
+    in.reveal = TransitionEdge{4, 6, TransitionKind::dissolve};
+    const auto dissolve = test::instructionOf({test::trackLayer(1, 0, 6), test::trackLayer(2, 5, 5, in)});
+    const auto mid = pixel(c.at(*dissolve, 5), 4, 2);
+    EXPECT_NEAR(mid[0], 128, 2);
+    EXPECT_NEAR(mid[2], 127, 2);
+    EXPECT_EQ(c.asked, (std::vector<int>{0, 1}));
+    // A quarter in, the incoming clip has a quarter of its opacity.
+    EXPECT_NEAR(pixel(c.at(*dissolve, 4.5), 4, 2)[2], 64, 2);
+
+    // A cut: the frame at the cut, and up to 0.0001 s before it, shows the clip that starts there.
+    const auto cut = test::instructionOf({test::trackLayer(1, 0, 5), test::trackLayer(2, 5, 5)});
+    EXPECT_EQ(pixel(c.at(*cut, 5), 1, 1), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(c.at(*cut, 5 - 0.00005), 1, 1), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(c.at(*cut, 4.99), 1, 1), (std::array<int, 4>{255, 0, 0, 255}));
+}
+
+TEST(FrameComposition, PicturesAreFittedAndTheOutputWindowIsCut) {
+    Composer c;
+    // A 4:2 picture on an 8:2 canvas: fitted to the height, centred, bands left and right.
+    c.frames = {{1, test::flatFrame(4, 2, 255, 255, 255)}};
+    const auto wide = test::instructionOf({test::trackLayer(1, 0, 10, {}, false)}, {8, 2});
+    const image::Frame f = c.at(*wide, 1, {8, 2});
+    EXPECT_EQ(pixel(f, 0, 0), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(f, 4, 1), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(f, 7, 0), (std::array<int, 4>{0, 0, 0, 255}));
+
+    // A frame whose left half is red and right half blue, on a canvas with an
+    // output window of its right half.
+    auto halves = av::VideoFrame::allocate(8, 4, av::PixelFormat::bgra8);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = halves->row(y) + 4 * x;
+            p[0] = x < 4 ? 0 : 255, p[1] = 0, p[2] = x < 4 ? 255 : 0, p[3] = 255;
+        }
+    c.frames = {{1, halves}};
+    const auto window = test::instructionOf({test::trackLayer(1, 0, 10)}, {8, 4}, false, {4, 0});
+    const image::Frame right = c.at(*window, 1, {4, 4});
+    EXPECT_EQ(right.width(), 4);
+    EXPECT_EQ(pixel(right, 0, 0), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST(FrameComposition, CaptionsShowFromTheirStartUntilBeforeTheirEnd) {
+    Composer c;
+    CaptionStyle style;
+    const std::vector<CaptionLayer> captions = {{2, 3, {"HELLO", "THERE"}, std::nullopt, style}};
+    auto i = std::make_shared<TimelineInstruction>(av::TickRange::seconds(0, 10), std::vector<RenderLayer>{},
+                                                   std::vector<av::TrackID>{}, QSizeF(320, 180), QPointF(0, 0), captions,
+                                                   false, false);
+    auto lit = [&](double t) {
+        const image::Frame f = c.at(*i, t, {320, 180});
+        int bright = 0;
+        for (int y = 0; y < f.height(); ++y)
+            for (int x = 0; x < f.width(); ++x) bright += pixel(f, x, y)[0] > 128;
+        return bright;
+    };
+    EXPECT_GT(lit(2 - kFrameTimeBias), 0);
+    EXPECT_GT(lit(2.5), 0);
+    EXPECT_EQ(lit(3 - kFrameTimeBias), 0);
+    EXPECT_EQ(lit(1), 0);
+}
+
+TEST(FrameComposition, ValuesOutOfRangeDrawAsTheNearestSaneOnes) {
+    Composer c;
+    c.frames = {{1, test::flatFrame(8, 4, 255, 255, 255)}};
+    struct Case {
+        const char* name;
+        std::function<void(Clip&)> set;
+    } cases[] = {
+        {"huge scale", [](Clip& k) { k.transform = ClipTransform{.scale = 1e12}; }},
+        {"not-a-number scale", [](Clip& k) { k.transform = ClipTransform{.scale = std::nan("")}; }},
+        {"far offset", [](Clip& k) { k.transform = ClipTransform{.scale = 1, .x = 1e15, .y = -1e15}; }},
+        {"huge shadow", [](Clip& k) { k.dropShadow = TextShadow{.on = true, .opacity = 1, .blur = 1e9, .distance = 1e12}; }},
+        {"huge feather", [](Clip& k) { k.mask = ClipMask{.feather = 1e9}; }},
+    };
+    for (const Case& k : cases) {
+        Clip clip{.kind = ClipKind::video, .start = 0, .duration = 10};
+        k.set(clip);
+        RenderLayer layer(clip, RenderLayer::TrackSource{1, 1}, std::nullopt, SourceColor::standard(), {}, std::nullopt, true);
+        const auto i = test::instructionOf({layer});
+        const image::Frame f = c.at(*i, 1);
+        EXPECT_EQ(f.width(), 8) << k.name;
+    }
+}
+
+TEST(FrameComposition, HdrFramesAreHlgEncodedFromALinearBt2020WorkingSpace) {
+    Composer c;
+    // A Rec. 709 grey and an HLG source frame (half floats, as decoded) side by side.
+    auto hlg = av::VideoFrame::allocate(8, 4, av::PixelFormat::rgba16f);
+    for (int y = 0; y < 4; ++y) {
+        auto* p = reinterpret_cast<std::uint16_t*>(hlg->row(y));
+        for (int x = 0; x < 8; ++x)
+            for (int k = 0; k < 4; ++k) p[4 * x + k] = av::floatToHalf(k == 3 ? 1.0f : 0.5f);
+    }
+    c.frames = {{1, hlg}};
+    Clip clip{.kind = ClipKind::video, .start = 0, .duration = 10};
+    RenderLayer layer(clip, RenderLayer::TrackSource{1, 1}, std::nullopt, SourceColor::hlg(), {}, std::nullopt, true);
+    const auto i = test::instructionOf({layer}, {8, 4}, true);
+    const image::Picture p = TimelineCompositor::compose(*i, 1 + kFrameTimeBias, {8, 4},
+                                                         [&](int, const RenderLayer&) { return c.frames[1]; }, c.context);
+    const image::Frame out = TimelineCompositor::output(p, true, image::PixelFormat::rgbaF32);
+    // HLG in, HLG out: the values come back as they went in.
+    EXPECT_NEAR(out.rowAs<float>(1)[4 * 3], 0.5f, 1e-4);
+    EXPECT_NEAR(out.rowAs<float>(1)[4 * 3 + 3], 1.0f, 1e-6);
+}
+
+}  // namespace
+}  // namespace qf

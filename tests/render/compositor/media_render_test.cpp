@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QImage>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include "composition_fixture.h"
+#include "compositor_fixture.h"
+#include "editor/saved_document.h"
+#include "render/compositor/timeline_renderer.h"
+#include "render/compositor/timeline_stills.h"
+#include "support/temp_dir.h"
+
+namespace qf {
+namespace {
+
+using test::MediaFixtures;
+
+// H.264 64×36 at 30 fps, 3 s of one flat colour.
+QString flatMovie(const char* colour) {
+    return MediaFixtures::shared().make(QString("flat-%1.mp4").arg(colour),
+                                        {"-f", "lavfi", "-i", QString("color=c=%1:s=64x36:r=30:d=3").arg(colour), "-c:v",
+                                         "libx264", "-g", "15", "-pix_fmt", "yuv420p"});
+}
+
+// Red on V1 from 0 to 2 s, then blue from 2 to 4 s (its source from 1 s), so
+// either may reach into the other for a transition.
+struct RedThenBlue {
+    test::OpenedMedia media;
+    Clip red, blue;
+
+    explicit RedThenBlue(std::optional<Transition> transition = std::nullopt) {
+        media.project.width = 64;
+        media.project.height = 36;
+        media.project.fps = 30;
+        const MediaAsset r = media.open(flatMovie("red"));
+        const MediaAsset b = media.open(flatMovie("blue"));
+        const Uuid v1 = media.project.videoTracks.get()[0].id;
+        red = Clip{.trackID = v1, .kind = ClipKind::video, .assetID = r.id, .start = 0, .duration = 2, .sourceStart = 0};
+        blue = Clip{.trackID = v1, .kind = ClipKind::video, .assetID = b.id, .start = 2, .duration = 2, .sourceStart = 1};
+        blue.transitionIn = transition;
+        media.project.clips = {red, blue};
+    }
+    std::unique_ptr<TimelineRenderer> renderer() {
+        auto built = CompositionBuilder::build(media.project, media.store, QSizeF(64, 36), true, false, std::nullopt, false, false);
+        EXPECT_TRUE(built);
+        return built ? std::make_unique<TimelineRenderer>(std::move(*built)) : nullptr;
+    }
+};
+
+std::array<int, 4> centre(const std::optional<ComposedFrame>& f) {
+    EXPECT_TRUE(f);
+    if (!f) return {};
+    return test::pixel(f->frame, f->frame.width() / 2, f->frame.height() / 2);
+}
+
+TEST(RenderedMedia, ACutShowsTheIncomingFrameAtTheCut) {
+    RedThenBlue edit;
+    auto renderer = edit.renderer();
+    ASSERT_TRUE(renderer);
+    const auto before = centre(renderer->frame(2 - 1.0 / 30));
+    EXPECT_GT(before[0], 230);
+    EXPECT_LT(before[2], 25);
+    const auto at = centre(renderer->frame(2));
+    EXPECT_LT(at[0], 25);
+    EXPECT_GT(at[2], 230);
+    // Backwards again, as a scrub would.
+    EXPECT_GT(centre(renderer->frame(1))[0], 230);
+}
+
+TEST(RenderedMedia, ADissolveMixesBothLayersHalfwayThrough) {
+    RedThenBlue edit(Transition{TransitionKind::dissolve, 1.0});
+    auto renderer = edit.renderer();
+    ASSERT_TRUE(renderer);
+    const auto plan = edit.media.project.transitionPlan(edit.blue, edit.red, std::nullopt);
+    ASSERT_TRUE(plan.reveal);
+    const double middle = (plan.reveal->start + plan.reveal->end) / 2;
+    const auto mixed = centre(renderer->frame(middle));
+    EXPECT_NEAR(mixed[0], 127, 30) << "red at " << middle;
+    EXPECT_NEAR(mixed[2], 127, 30) << "blue at " << middle;
+    EXPECT_EQ(mixed[3], 255);
+    // Outside the dissolve each clip shows alone.
+    EXPECT_GT(centre(renderer->frame(plan.reveal->start - 0.2))[0], 230);
+    EXPECT_GT(centre(renderer->frame(plan.reveal->end + 0.2))[2], 230);
+}
+
+TEST(RenderedMedia, AnHdrSequenceWritesHlgTaggedFloatFrames) {
+    test::OpenedMedia media;
+    media.project.width = 64;
+    media.project.height = 36;
+    media.project.fps = 30;
+    media.project.hdr = true;
+    const MediaAsset hlg = media.open(MediaFixtures::shared().hevcHlg());
+    const Uuid v1 = media.project.videoTracks.get()[0].id;
+    media.project.clips = {Clip{.trackID = v1, .kind = ClipKind::video, .assetID = hlg.id, .start = 0, .duration = 1}};
+    auto built = CompositionBuilder::build(media.project, media.store, QSizeF(64, 36), true, false, std::nullopt, false, false);
+    ASSERT_TRUE(built);
+    TimelineRenderer renderer(std::move(*built));
+    EXPECT_EQ(renderer.compositor().kind(), TimelineCompositor::Kind::hdr);
+    const auto frame = renderer.frame(0.5);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->color, av::ColorTags::hlg2020());
+    EXPECT_EQ(frame->frame.format(), image::PixelFormat::rgbaF32);
+    const auto p = test::pixel(frame->frame, 32, 18);
+    EXPECT_EQ(p[3], 255);
+    EXPECT_GT(p[0] + p[1] + p[2], 0);
+
+    // The same edit as an SDR sequence is tone-mapped and tagged Rec. 709.
+    media.project.hdr = false;
+    auto sdr = CompositionBuilder::build(media.project, media.store, QSizeF(64, 36), true, false, std::nullopt, false, false);
+    ASSERT_TRUE(sdr);
+    const auto toned = TimelineRenderer(std::move(*sdr)).frame(0.5);
+    ASSERT_TRUE(toned);
+    EXPECT_EQ(toned->color, av::ColorTags::rec709());
+    EXPECT_EQ(toned->frame.format(), image::PixelFormat::bgra8);
+}
+
+TEST(RenderedMedia, StillsComeBackOnTheMainThread) {
+    RedThenBlue edit;
+    TimelineStills stills;
+    const auto built = stills.build(edit.media.project, edit.media.store, 64, 36);
+    ASSERT_TRUE(built);
+    EXPECT_DOUBLE_EQ(built->duration, 4);
+    std::optional<QImage> picture;
+    bool answered = false;
+    built->frameAt(3, [&](std::optional<QImage> image) {
+        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+        picture = std::move(image);
+        answered = true;
+    });
+    QEventLoop loop;
+    for (int waited = 0; !answered && waited < 60000; waited += 20) {
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(picture);
+    EXPECT_GT(qBlue(picture->pixel(32, 18)), 230);
+    EXPECT_LT(qRed(picture->pixel(32, 18)), 25);
+}
+
+TEST(RenderFrameCommand, WritesOneFrameOfAProjectFileAsPng) {
+    RedThenBlue edit;
+    test::TempDir dir;
+    const QString project = dir.file("edit.json");
+    test::writeFile(project, SavedDocument{SavedDocument::kVersion, edit.media.project}.encodePretty());
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        std::optional<QRgb> colour;
+    } cases[] = {
+        {{project, "2.5", dir.file("blue.png")}, 0, qRgb(0, 0, 255)},
+        {{project, "0.5", dir.file("red.png")}, 0, qRgb(255, 0, 0)},
+        {{project, "soon", dir.file("x.png")}, 2, std::nullopt},
+        {{project}, 2, std::nullopt},
+        {{dir.file("missing.json"), "1", dir.file("y.png")}, 1, std::nullopt},
+        {{project, "9", dir.file("z.png")}, 1, std::nullopt},  // past the end
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        process.start(QF_APP_EXECUTABLE, QStringList{"--render-frame"} + c.arguments);
+        ASSERT_TRUE(process.waitForFinished(120000)) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString() << "\n"
+                                                  << process.readAllStandardError().toStdString();
+        if (!c.colour) continue;
+        const QImage png(c.arguments.last());
+        ASSERT_FALSE(png.isNull());
+        EXPECT_EQ(png.size(), QSize(64, 36));
+        const QRgb got = png.pixel(32, 18);
+        EXPECT_NEAR(qRed(got), qRed(*c.colour), 25);
+        EXPECT_NEAR(qBlue(got), qBlue(*c.colour), 25);
+    }
+}
+
+}  // namespace
+}  // namespace qf
