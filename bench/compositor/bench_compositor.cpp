@@ -88,7 +88,7 @@ bool run(const Sizes& s, const QString& folder) {
     two.transitionIn = Transition{TransitionKind::dissolve, 1.0};
     Clip title{.trackID = v2, .kind = ClipKind::text, .start = 0, .duration = length};
     title.text.string = "Quillframe";
-    project.clips = {one, two, title};
+    project.clips = std::vector<Clip>{one, two, title};
 
     // Ours: every frame asked for at once, as a player or an export keeps its queue full.
     auto built = CompositionBuilder::build(project, store, QSizeF(s.width, s.height), true, false, std::nullopt, false, false);

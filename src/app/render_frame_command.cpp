@@ -47,7 +47,7 @@ QImage wideImage(const image::Frame& f) {
 // loop) until movies, sounds and stills are in or the time is up.
 void openMedia(MediaStore& media, const Project& project) {
     bool restored = false;
-    media.restore(project.assets, [&restored](std::map<Uuid, std::string>) { restored = true; });
+    media.restore(project.assets.toVector(), [&restored](std::map<Uuid, std::string>) { restored = true; });
     QElapsedTimer clock;
     clock.start();
     auto ready = [&] {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace qf::av {
 
@@ -28,6 +29,7 @@ private:
     struct Context;
     std::unique_ptr<Context> context_;
     int inW_ = 0, inH_ = 0, outW_ = 0, outH_ = 0;
+    std::vector<std::uint8_t> in_, out_;  // one channel at a time
 };
 
 }  // namespace qf::av

@@ -42,7 +42,7 @@ struct RedThenBlue {
         red = Clip{.trackID = v1, .kind = ClipKind::video, .assetID = r.id, .start = 0, .duration = 2, .sourceStart = 0};
         blue = Clip{.trackID = v1, .kind = ClipKind::video, .assetID = b.id, .start = 2, .duration = 2, .sourceStart = 1};
         blue.transitionIn = transition;
-        media.project.clips = {red, blue};
+        media.project.clips = std::vector<Clip>{red, blue};
     }
     std::unique_ptr<TimelineRenderer> renderer() {
         auto built = CompositionBuilder::build(media.project, media.store, QSizeF(64, 36), true, false, std::nullopt, false, false);
@@ -95,7 +95,7 @@ TEST(RenderedMedia, AnHdrSequenceWritesHlgTaggedFloatFrames) {
     media.project.hdr = true;
     const MediaAsset hlg = media.open(MediaFixtures::shared().hevcHlg());
     const Uuid v1 = media.project.videoTracks.get()[0].id;
-    media.project.clips = {Clip{.trackID = v1, .kind = ClipKind::video, .assetID = hlg.id, .start = 0, .duration = 1}};
+    media.project.clips = std::vector<Clip>{Clip{.trackID = v1, .kind = ClipKind::video, .assetID = hlg.id, .start = 0, .duration = 1}};
     auto built = CompositionBuilder::build(media.project, media.store, QSizeF(64, 36), true, false, std::nullopt, false, false);
     ASSERT_TRUE(built);
     TimelineRenderer renderer(std::move(*built));

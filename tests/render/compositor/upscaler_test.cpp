@@ -18,14 +18,16 @@ TEST(Upscaler, EnlargesOnlyWhenBothSidesGrowWithinTheLimits) {
         {4, 4, {8, 8}, true},
         {1, 4, {8, 8}, false},            // a picture of width 1
         {1920, 1080, {1920, 2160}, false}, // not larger in both directions
-        {2, 2, {16385, 3}, false},        // wider than 16384
-        {2, 2, {16384, 3}, true},
+        {1024, 2, {16385, 3}, false},     // wider than 16384
+        {1024, 2, {16384, 3}, true},
         {4, 4, {4.4, 8}, false},          // 4.4 rounds to 4: no growth
     };
     for (const Case& c : cases) {
         const auto out = up.upscale(flat(c.inW, c.inH), c.to, 0);
         EXPECT_EQ(out.has_value(), c.gives) << c.inW << "x" << c.inH << " to " << c.to.width();
-        if (out) EXPECT_EQ(out->extent(), (image::IntRect{0, 0, int(std::lround(c.to.width())), int(std::lround(c.to.height()))}));
+        if (out) {
+            EXPECT_EQ(out->extent(), (image::IntRect{0, 0, int(std::lround(c.to.width())), int(std::lround(c.to.height()))}));
+        }
     }
     // Sizes are rounded: 1279.6 is 1280.
     ASSERT_TRUE(up.upscale(flat(640, 360), QSizeF(1279.6, 720), 0));
