@@ -98,7 +98,7 @@ TEST(FrameComposition, PicturesAreFittedAndTheOutputWindowIsCut) {
     EXPECT_EQ(pixel(right, 0, 0), (std::array<int, 4>{0, 0, 255, 255}));
 
     // The top row of a source frame is the top row of the output.
-    auto topRed = test::flatFrame(8, 4, 0, 0, 255);
+    auto topRed = std::const_pointer_cast<av::VideoFrame>(test::flatFrame(8, 4, 0, 0, 255));
     std::memcpy(topRed->row(0), test::flatFrame(8, 1, 255, 0, 0)->row(0), 32);
     c.frames = {{1, topRed}};
     const image::Frame upright = c.at(*test::instructionOf({test::trackLayer(1, 0, 10)}), 1);

@@ -67,7 +67,15 @@ TEST_F(Titles, UnknownFontFallsBackAndHugeBitmapsAreRefused) {
     EXPECT_EQ(text::installedFamily("Helvetica"), "Liberation Sans");
     EXPECT_EQ(text::installedFamily(""), text::systemFamily());
     s.fontName = "Helvetica";
+    // A size out of range draws as the largest size; a bitmap still too
+    // large for it is refused.
     s.size = 20000;
+    const auto huge = TextRenderer::image(context, s, {1920, 1080});
+    s.size = 1000;
+    const auto largest = TextRenderer::image(context, s, {1920, 1080});
+    ASSERT_TRUE(huge && largest);
+    EXPECT_EQ(huge->extent(), largest->extent());
+    for (int i = 0; i < 6; ++i) s.string += s.string;
     EXPECT_FALSE(TextRenderer::image(context, s, {1920, 1080}));
 }
 
