@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/image/operations.h"
 #include "platform/image/thread_pool.h"
 
 namespace qf {

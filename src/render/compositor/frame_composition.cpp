@@ -110,7 +110,7 @@ std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineIns
     } else {
         if (!picture) return std::nullopt;
         av::FramePtr frame = picture(index, layer);
-        if (!frame || frame->width <= 0 || frame->height <= 0) return std::nullopt;
+        if (!frame || frame->empty()) return std::nullopt;
         frame = layer.color.toRec709(context, frame);
         p = SourceFrames::picture(frame);
         if (p.empty()) return std::nullopt;
