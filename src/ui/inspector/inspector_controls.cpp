@@ -240,49 +240,49 @@ void CaptionEye::paintEvent(QPaintEvent*) {
 
 // ---- value row ------------------------------------------------------------------------------------------------
 
-ParamRow::ParamRow(Spec spec, QWidget* parent) : QWidget(parent), spec_(std::move(spec)) {
-    setObjectName(spec_.label);
+ParamRow::ParamRow(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
+    setObjectName(setup_.label);
     setFixedHeight(kHeight);
     setMinimumWidth(200);
     field_ = new QLineEdit(this);
     field_->setFrame(false);
     field_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    field_->setFont(pointFont(spec_.valueSize));
+    field_->setFont(pointFont(setup_.valueSize));
     field_->setText(valueText());
     field_->setStyleSheet(QString("QLineEdit { background: transparent; color: %1; }").arg(Theme::text().name()));
     connect(field_, &QLineEdit::returnPressed, this, [this] { type(field_->text()); });
-    if (spec_.inside) spec_.inside->setParent(this);
+    if (setup_.inside) setup_.inside->setParent(this);
 }
 
-QString ParamRow::valueText() const { return spec_.format ? spec_.format(spec_.value) : wholeText(spec_.value); }
+QString ParamRow::valueText() const { return setup_.format ? setup_.format(setup_.value) : wholeText(setup_.value); }
 
 std::optional<double> ParamRow::resetValue() const {
-    if (spec_.resetTo) return spec_.resetTo;
-    return standardReset(spec_.label, spec_.lo, spec_.hi);
+    if (setup_.resetTo) return setup_.resetTo;
+    return standardReset(setup_.label, setup_.lo, setup_.hi);
 }
 
 void ParamRow::changeTo(double value) {
-    spec_.value = value;
+    setup_.value = value;
     field_->setText(valueText());
     update();
-    if (spec_.onChange) spec_.onChange(value);
+    if (setup_.onChange) setup_.onChange(value);
 }
 
 void ParamRow::type(const QString& text) {
-    const auto v = parseTyped(text, spec_.lo, spec_.hi);
+    const auto v = parseTyped(text, setup_.lo, setup_.hi);
     if (!v) {
         field_->setText(valueText());
         return;
     }
-    if (spec_.onEditing) spec_.onEditing(true);
+    if (setup_.onEditing) setup_.onEditing(true);
     changeTo(*v);
-    if (spec_.onEditing) spec_.onEditing(false);
+    if (setup_.onEditing) setup_.onEditing(false);
 }
 
 void ParamRow::drag(const std::vector<double>& values) {
-    if (spec_.onEditing) spec_.onEditing(true);
-    for (double v : values) changeTo(std::clamp(v, spec_.lo, spec_.hi));
-    if (spec_.onEditing) spec_.onEditing(false);
+    if (setup_.onEditing) setup_.onEditing(true);
+    for (double v : values) changeTo(std::clamp(v, setup_.lo, setup_.hi));
+    if (setup_.onEditing) setup_.onEditing(false);
 }
 
 void ParamRow::reset() {
@@ -290,33 +290,33 @@ void ParamRow::reset() {
 }
 
 QRectF ParamRow::track() const {
-    const double inside = spec_.inside ? spec_.inside->sizeHint().width() + 4 : 0;
-    return trackRect(width(), height(), spec_.labelWidth, kValueWidth, inside);
+    const double inside = setup_.inside ? setup_.inside->sizeHint().width() + 4 : 0;
+    return trackRect(width(), height(), setup_.labelWidth, kValueWidth, inside);
 }
 
 void ParamRow::resizeEvent(QResizeEvent*) {
-    const double inside = spec_.inside ? spec_.inside->sizeHint().width() + 4 : 0;
+    const double inside = setup_.inside ? setup_.inside->sizeHint().width() + 4 : 0;
     field_->setGeometry(int(width() - kValueWidth - inside), 0, int(kValueWidth), height());
-    if (spec_.inside) {
-        const QSize s = spec_.inside->sizeHint();
-        spec_.inside->setGeometry(width() - s.width(), (height() - s.height()) / 2, s.width(), s.height());
+    if (setup_.inside) {
+        const QSize s = setup_.inside->sizeHint();
+        setup_.inside->setGeometry(width() - s.width(), (height() - s.height()) / 2, s.width(), s.height());
     }
 }
 
 void ParamRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    Glyph::paint(p, spec_.icon, QRectF(2, height() / 2.0 - 7, 14, 14), Theme::textDim());
+    Glyph::paint(p, setup_.icon, QRectF(2, height() / 2.0 - 7, 14, 14), Theme::textDim());
     p.setFont(pointFont(11.5));
     p.setPen(Theme::text());
-    p.drawText(QRectF(26, 0, spec_.labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, QCoreApplication::translate("Inspector", spec_.label.toUtf8().constData()));
+    p.drawText(QRectF(26, 0, setup_.labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, QCoreApplication::translate("Inspector", setup_.label.toUtf8().constData()));
     const QRectF t = track();
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::ink(0.12));
     p.drawRoundedRect(t, 2, 2);
-    const double f = trackFraction(spec_.value, spec_.lo, spec_.hi, spec_.logarithmic);
+    const double f = trackFraction(setup_.value, setup_.lo, setup_.hi, setup_.logarithmic);
     // Ranges around zero fill from the centre.
-    const double zero = spec_.lo < 0 && spec_.hi > 0 ? trackFraction(0, spec_.lo, spec_.hi, false) : 0;
+    const double zero = setup_.lo < 0 && setup_.hi > 0 ? trackFraction(0, setup_.lo, setup_.hi, false) : 0;
     const double a = t.left() + t.width() * std::min(zero, f);
     const double b = t.left() + t.width() * std::max(zero, f);
     p.setBrush(Theme::textDim());
@@ -329,7 +329,7 @@ void ParamRow::mousePressEvent(QMouseEvent* event) {
     const QRectF t = track().adjusted(-6, -8, 6, 8);
     if (!t.contains(event->position())) return;
     dragging_ = true;
-    if (spec_.onEditing) spec_.onEditing(true);
+    if (setup_.onEditing) setup_.onEditing(true);
     mouseMoveEvent(event);
 }
 
@@ -337,13 +337,13 @@ void ParamRow::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_) return;
     const QRectF t = track();
     const double f = t.width() > 0 ? (event->position().x() - t.left()) / t.width() : 0;
-    changeTo(valueAtFraction(f, spec_.lo, spec_.hi, spec_.logarithmic));
+    changeTo(valueAtFraction(f, setup_.lo, setup_.hi, setup_.logarithmic));
 }
 
 void ParamRow::mouseReleaseEvent(QMouseEvent*) {
     if (!dragging_) return;
     dragging_ = false;
-    if (spec_.onEditing) spec_.onEditing(false);
+    if (setup_.onEditing) setup_.onEditing(false);
 }
 
 void ParamRow::mouseDoubleClickEvent(QMouseEvent*) { reset(); }

@@ -116,7 +116,7 @@ private:
 class ParamRow : public QWidget {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Setup {
         QString icon{};
         QString label{};
         double value = 0;
@@ -131,9 +131,9 @@ public:
         double labelWidth = 52;
         double valueSize = 11.5;
     };
-    explicit ParamRow(Spec spec, QWidget* parent = nullptr);
-    const QString& label() const { return spec_.label; }
-    double value() const { return spec_.value; }
+    explicit ParamRow(Setup setup, QWidget* parent = nullptr);
+    const QString& label() const { return setup_.label; }
+    double value() const { return setup_.value; }
     QString valueText() const;
     std::optional<double> resetValue() const;
     // What typing `text` and pressing Return does: editing start, one change, editing end.
@@ -154,7 +154,7 @@ protected:
 private:
     QRectF track() const;
     void changeTo(double value);
-    Spec spec_;
+    Setup setup_;
     QLineEdit* field_;
     bool dragging_ = false;
 };

@@ -293,7 +293,7 @@ AddEffectMenu InspectorEdits::addEffectMenu(const std::vector<Clip>& visualClips
 // ---- sections -------------------------------------------------------------------------------------------------------
 
 std::vector<EffectSection> InspectorEdits::effectSections(const std::vector<Clip>& clips, EditorPage page) {
-    struct Spec {
+    struct EffectEntry {
         QString title;
         std::function<bool(const Clip&)> has;
         std::function<bool(const Clip&)> on;
@@ -303,9 +303,9 @@ std::vector<EffectSection> InspectorEdits::effectSections(const std::vector<Clip
         ClipChange flip;
         ClipChange remove;
     };
-    std::vector<Spec> specs;
+    std::vector<EffectEntry> entries;
     if (page == EditorPage::color) {
-        specs.push_back({"Hue/Saturation", [](const Clip& c) { return bool(c.hueSaturation); },
+        entries.push_back({"Hue/Saturation", [](const Clip& c) { return bool(c.hueSaturation); },
                          [](const Clip& c) { return c.hueSaturation->on; },
                          [](Clip& t, const Clip& s) { t.hueSaturation = s.hueSaturation; },
                          [](const Clip& c) { return !c.hueSaturation->isNeutral(); },
@@ -316,7 +316,7 @@ std::vector<EffectSection> InspectorEdits::effectSections(const std::vector<Clip
                              if (c.hueSaturation) c.hueSaturation->on = !c.hueSaturation->on;
                          },
                          [](Clip& c) { c.hueSaturation.reset(); }});
-        specs.push_back({"Levels", [](const Clip& c) { return bool(c.levels); },
+        entries.push_back({"Levels", [](const Clip& c) { return bool(c.levels); },
                          [](const Clip& c) { return c.levels->on; },
                          [](Clip& t, const Clip& s) { t.levels = s.levels; },
                          [](const Clip& c) { return !c.levels->isNeutral(); },
@@ -331,14 +331,14 @@ std::vector<EffectSection> InspectorEdits::effectSections(const std::vector<Clip
                          },
                          [](Clip& c) { c.levels.reset(); }});
     } else {
-        specs.push_back({"Mask", [](const Clip& c) { return bool(c.mask); }, [](const Clip& c) { return c.mask->on; },
+        entries.push_back({"Mask", [](const Clip& c) { return bool(c.mask); }, [](const Clip& c) { return c.mask->on; },
                          [](Clip& t, const Clip& s) { t.mask = s.mask; },
                          [](const Clip& c) { return maskResetOffered(*c.mask); }, nullptr,
                          [](Clip& c) {
                              if (c.mask) c.mask->on = !c.mask->on;
                          },
                          [](Clip& c) { c.mask.reset(); }});
-        specs.push_back({"Green Screen", [](const Clip& c) { return bool(c.greenScreen); },
+        entries.push_back({"Green Screen", [](const Clip& c) { return bool(c.greenScreen); },
                          [](const Clip& c) { return c.greenScreen->on; },
                          [](Clip& t, const Clip& s) { t.greenScreen = s.greenScreen; },
                          [](const Clip& c) { return greenScreenResetOffered(*c.greenScreen); }, nullptr,
@@ -346,7 +346,7 @@ std::vector<EffectSection> InspectorEdits::effectSections(const std::vector<Clip
                              if (c.greenScreen) c.greenScreen->on = !c.greenScreen->on;
                          },
                          [](Clip& c) { c.greenScreen.reset(); }});
-        specs.push_back({"Drop Shadow", [](const Clip& c) { return bool(c.dropShadow); },
+        entries.push_back({"Drop Shadow", [](const Clip& c) { return bool(c.dropShadow); },
                          [](const Clip& c) { return c.dropShadow->on; },
                          [](Clip& t, const Clip& s) { t.dropShadow = s.dropShadow; }, nullptr, nullptr,
                          [](Clip& c) {
@@ -356,23 +356,23 @@ std::vector<EffectSection> InspectorEdits::effectSections(const std::vector<Clip
     }
 
     std::vector<EffectSection> out;
-    for (const Spec& spec : specs) {
+    for (const EffectEntry& entry : entries) {
         EffectSection s;
-        s.title = spec.title;
-        s.carriers = carriers(clips, spec.has);
+        s.title = entry.title;
+        s.carriers = carriers(clips, entry.has);
         if (s.carriers.empty()) continue;
         s.ids = idsOf(s.carriers);
         s.first = s.carriers.front();
-        s.on = spec.on(s.first);
+        s.on = entry.on(s.first);
         const std::set<Uuid> ids = s.ids;
         const bool firstOn = s.on;
-        const bool isMask = spec.title == "Mask";
+        const bool isMask = entry.title == "Mask";
         Action reset;
-        if (spec.resetOffered && spec.resetOffered(s.first)) {
-            ClipChange change = spec.resetTo;
-            if (spec.title == "Mask")
+        if (entry.resetOffered && entry.resetOffered(s.first)) {
+            ClipChange change = entry.resetTo;
+            if (entry.title == "Mask")
                 change = [firstOn](Clip& c) { c.mask = resetMask(firstOn); };
-            else if (spec.title == "Green Screen")
+            else if (entry.title == "Green Screen")
                 change = [firstOn](Clip& c) {
                     c.greenScreen = ChromaKey{.on = firstOn, .blue = false, .threshold = 40, .feather = 10};
                 };
@@ -382,17 +382,17 @@ std::vector<EffectSection> InspectorEdits::effectSections(const std::vector<Clip
                 stopUnfollowed(subjects);
             };
         }
-        const ClipChange removeChange = spec.remove;
+        const ClipChange removeChange = entry.remove;
         Action remove = [this, ids, removeChange, isMask] {
             const std::set<Uuid> subjects = isMask ? subjectsOf(ids) : std::set<Uuid>{};
             effect(ids, removeChange);
             stopUnfollowed(subjects);
         };
-        const auto copy = spec.copy;
-        s.menu = sectionMenu(spec.title.toStdString(),
+        const auto copy = entry.copy;
+        s.menu = sectionMenu(entry.title.toStdString(),
                              s.carriers.size() == 1 ? std::optional<Clip>(s.first) : std::nullopt, s.carriers,
-                             copy, bool(spec.resetOffered), reset, remove);
-        const ClipChange flip = spec.flip;
+                             copy, bool(entry.resetOffered), reset, remove);
+        const ClipChange flip = entry.flip;
         s.eye = [this, ids, flip] { effect(ids, flip); };
         out.push_back(std::move(s));
     }

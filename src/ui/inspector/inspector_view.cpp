@@ -389,9 +389,9 @@ InspectorSection* InspectorView::addSection(const QString& title, bool collapsed
     return s;
 }
 
-ParamRow* InspectorView::addRow(InspectorSection* section, ParamRow::Spec spec, bool commits) {
-    spec.onEditing = editing(spec.onEditing, commits);
-    auto* row = new ParamRow(std::move(spec));
+ParamRow* InspectorView::addRow(InspectorSection* section, ParamRow::Setup setup, bool commits) {
+    setup.onEditing = editing(setup.onEditing, commits);
+    auto* row = new ParamRow(std::move(setup));
     section->content()->addWidget(row);
     return row;
 }

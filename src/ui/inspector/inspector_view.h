@@ -63,7 +63,7 @@ private:
     void addHint(const QString& symbol, const QString& text);
     InspectorSection* addSection(const QString& title, bool collapsedByDefault, const QString& key = {});
     // `commits`: the end of an edit commits it (rows of titles settle by themselves instead).
-    ParamRow* addRow(InspectorSection* section, ParamRow::Spec spec, bool commits = true);
+    ParamRow* addRow(InspectorSection* section, ParamRow::Setup setup, bool commits = true);
     // The row's editing callback: counts open edits, commits when one ends.
     std::function<void(bool)> editing(std::function<void(bool)> also = {}, bool commits = true);
 
