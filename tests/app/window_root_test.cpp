@@ -19,6 +19,7 @@
 #include "magic/magic_anchors.h"
 #include "magic/magic_state.h"
 #include "mcp/agent_connect.h"
+#include "ui/inspector/inspector_view.h"
 
 namespace qf::test {
 namespace {
@@ -247,6 +248,25 @@ TEST_F(WindowRootTest, TheWindowIsSavedAsPicturesInADarkAndALightLook) {
     ws.active().setPage(EditorPage::color);
     processEvents();
     EXPECT_TRUE(w.grab().toImage().save(QString(QF_BUILD_DIR) + "/app_window_light_color.png"));
+}
+
+// The inspector column shows the tab on screen and follows tab switches.
+TEST_F(WindowRootTest, TheInspectorColumnShowsTheTabOnScreen) {
+    Workspace& ws = makeWorkspace();
+    MainWindow& w = showWindow(ws);
+    w.resize(1480, 900);
+    processEvents();
+
+    auto* inspector = w.root().inspectorArea()->findChild<inspector::InspectorView*>();
+    ASSERT_TRUE(inspector);
+    EXPECT_EQ(inspector->model(), &ws.active());
+    EXPECT_EQ(inspector->titleText(), "Sequence");
+    EXPECT_EQ(inspector->width(), 320);
+
+    EditorModel& second = ws.newTab();
+    ws.select(second);
+    processEvents();
+    EXPECT_EQ(inspector->model(), &second);
 }
 
 }  // namespace
