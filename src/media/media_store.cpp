@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <nlohmann/json.hpp>
 
@@ -81,10 +80,7 @@ std::shared_ptr<ReverseFrames> MediaRuntime::hdrFrames() const {
 MediaStore::MediaStore()
     : strips_(std::make_unique<ScrubStrips>()),
       scrubCache_(std::make_unique<ScrubCache>()),
-      workers_(std::make_unique<QThreadPool>()) {
-    workers_->setObjectName("quillframe.media");
-    workers_->setMaxThreadCount(std::max(QThread::idealThreadCount(), kOpenWindow));
-}
+      workers_(std::make_unique<WorkQueue>("quillframe.media", std::max(QThread::idealThreadCount(), kOpenWindow))) {}
 
 MediaStore::~MediaStore() {
     // Imports and conversions stop (a running ffmpeg is killed) and work not
@@ -92,8 +88,7 @@ MediaStore::~MediaStore() {
     // store is still reading files or decoding pictures once it is gone.
     // Their answers find the store gone and are dropped.
     lifetime_->cancel();
-    workers_->clear();
-    workers_->waitForDone();
+    workers_->waitForIdle();
     // Grabbers answer what they were asked and stop, here on the main thread.
     posterGrabbers_.clear();
     runtimes.clear();

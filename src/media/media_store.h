@@ -23,8 +23,6 @@
 #include <QImage>
 #include <QObject>
 
-class QThreadPool;
-
 #include "analysis/audio_enhancer.h"
 #include "media/waveform.h"
 #include "model/media_asset.h"
@@ -38,6 +36,8 @@ class QThreadPool;
 #include "render/source/source_color.h"
 
 namespace qf {
+
+class WorkQueue;
 
 struct Clip;
 struct Project;
@@ -348,7 +348,10 @@ protected:
     // Set when the store goes: its imports and conversions stop (a running
     // ffmpeg is killed) instead of working for a closed window.
     CancelToken lifetime_ = std::make_shared<CancelFlag>();
-    std::unique_ptr<QThreadPool> workers_;
+    // The store's own slow work (openings, reads, probes), on the shared worker
+    // pool: when the store goes it drops what has not started and waits for
+    // exactly what runs, not for other stores' work.
+    std::unique_ptr<WorkQueue> workers_;
     // Poster grabbers, by request, until they answer: owned here rather than
     // by their own answer, so a store that goes stops them on the main thread.
     std::map<std::uint64_t, std::shared_ptr<FrameGrabber>> posterGrabbers_;

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QThreadPool>
 
 #include "media/media_store.h"
 #include "platform/core/worker_pool.h"
@@ -30,7 +29,10 @@ void MediaStore::offMain(std::function<T()> work, std::function<void(T)> then, b
     if (outlastsStore)
         backgroundWork().async(std::move(job));
     else
-        workers_->start(std::move(job));
+        // Work not started when the store goes is dropped (the store waits only for what runs).
+        workers_->async([lifetime = lifetime_, job = std::move(job)] {
+            if (!lifetime->isCancelled()) job();
+        });
 }
 
 // Pictures between the media layer's frames and Qt's images.
