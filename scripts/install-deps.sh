@@ -12,6 +12,8 @@ PACKAGES=(
   libqt6opengl6-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
   ffmpeg
+  # The export benchmark renders the same edit with melt as its peer.
+  melt
   nlohmann-json3-dev
   libfftw3-dev
   libopencv-dev opencv-data

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "edit_sources.h"
 #include "ffmpeg_peer.h"
 #include "media/media_store.h"
 #include "render/composition/composition_builder.h"
@@ -29,32 +29,6 @@ struct Sizes {
     const char* name;
     int width, height, frames;
 };
-
-// Writes the baked look as a .cube file for ffmpeg's lut3d (red fastest, as ours).
-bool writeCube(const image::ColorCube& cube, const QString& path) {
-    QFile f(path);
-    if (!cube.valid() || !f.open(QIODevice::WriteOnly)) return false;
-    QByteArray text = "LUT_3D_SIZE " + QByteArray::number(cube.size) + "\n";
-    const float* v = cube.data();
-    for (std::size_t i = 0; i < cube.entryCount(); ++i)
-        text += QByteArray::number(v[4 * i], 'f', 6) + " " + QByteArray::number(v[4 * i + 1], 'f', 6) + " " +
-                QByteArray::number(v[4 * i + 2], 'f', 6) + "\n";
-    return f.write(text) == text.size();
-}
-
-// Opens a file in the store and lists it in the project, as the library would.
-std::optional<MediaAsset> open(MediaStore& store, Project& project, const QString& path) {
-    auto probed = MediaStore::probe(path.toStdString());
-    if (!probed) return std::nullopt;
-    MediaAsset asset{.path = path.toStdString(), .name = "source", .kind = MediaKind::video, .duration = probed->info.duration,
-                     .width = probed->info.width, .height = probed->info.height, .fps = probed->info.fps};
-    MediaRuntime runtime = probed->runtime;
-    runtime.asset = asset;
-    runtime.identity = project.assets.size() + 1;
-    store.runtimes[asset.id] = runtime;
-    project.assets.push_back(asset);
-    return asset;
-}
 
 bool run(const Sizes& s, const QString& folder) {
     const double length = s.frames / kFps;
@@ -75,7 +49,7 @@ bool run(const Sizes& s, const QString& folder) {
     project.width = s.width;
     project.height = s.height;
     project.fps = kFps;
-    const auto first = open(store, project, a), second = open(store, project, b);
+    const auto first = bench::openSource(store, project, a), second = bench::openSource(store, project, b);
     if (!first || !second) return false;
     ColorGrade grade;
     grade.look = std::string(BuiltInLook::all().front().name);
@@ -115,7 +89,7 @@ bool run(const Sizes& s, const QString& folder) {
     // The peer: the same edit as one ffmpeg filter graph.
     const auto cube = GradeBaker::cube(store.renderContext(), grade);
     const QString cubePath = folder + "/look.cube";
-    if (!cube || !writeCube(*cube, cubePath)) return false;
+    if (!cube || !bench::writeCube(*cube, cubePath)) return false;
     const double half = 0.5;  // the dissolve is centred on the cut
     const QString graph =
         QString("[0:v]trim=0:%1,setpts=PTS-STARTPTS[a];[1:v]trim=start=%2:duration=%3,setpts=PTS-STARTPTS[b];"

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/export_command.h"
 #include "app/quillframe_app.h"
 #include "app/render_frame_command.h"
 #include "platform/core/version.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     }
     // Renders one frame of a project file without a window.
     if (qf::wantsRenderFrame(argc, argv)) return qf::runRenderFrame(argc, argv);
+    // Exports a project file without a window.
+    if (qf::wantsExport(argc, argv)) return qf::runExport(argc, argv);
     qf::QuillframeApp app;
     return app.run(argc, argv);
 }

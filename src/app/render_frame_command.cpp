@@ -4,15 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
-#include <QTimer>
 
-#include "editor/saved_document.h"
+#include "app/command_project.h"
 #include "media/media_store.h"
 #include "render/composition/composition_builder.h"
 #include "render/compositor/timeline_renderer.h"
@@ -23,8 +19,6 @@ namespace qf {
 namespace {
 
 constexpr const char* kFlag = "--render-frame";
-// Opening the project's media (conversions included) may take this long.
-constexpr int kOpenTimeoutMs = 120000;
 
 int fail(const QString& why, int code = 1) {
     std::fprintf(stderr, "RENDER-FRAME FAIL %s\n", why.toUtf8().constData());
@@ -41,26 +35,6 @@ QImage wideImage(const image::Frame& f) {
             d[x] = static_cast<quint16>(std::lround(std::clamp(s[x], 0.0f, 1.0f) * 65535));
     }
     return out;
-}
-
-// Opens every asset of the project in the store and waits (running the event
-// loop) until movies, sounds and stills are in or the time is up.
-void openMedia(MediaStore& media, const Project& project) {
-    bool restored = false;
-    media.restore(project.assets.toVector(), [&restored](std::map<Uuid, std::string>) { restored = true; });
-    QElapsedTimer clock;
-    clock.start();
-    auto ready = [&] {
-        if (!restored) return false;
-        for (const MediaAsset& a : project.assets)
-            if (a.kind == MediaKind::image && !media.still(a.id) && media.isOpening(a.id)) return false;
-        return true;
-    };
-    QEventLoop loop;
-    while (!ready() && clock.elapsed() < kOpenTimeoutMs) {
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
 }
 
 }  // namespace
@@ -86,17 +60,13 @@ int runRenderFrame(int argc, char** argv) {
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
 
-    const auto bytes = readWholeFile(projectPath);
-    if (!bytes) return fail("Couldn't read \u201C" + projectPath + "\u201D.");
-    Project project;
-    try {
-        project = SavedDocument::decode(*bytes).project;
-    } catch (const std::exception&) {
-        return fail("\u201C" + projectPath + "\u201D is not a project file.");
-    }
+    QString why;
+    const auto read = readProjectFile(projectPath, &why);
+    if (!read) return fail(why);
+    const Project& project = *read;
 
     MediaStore media;
-    openMedia(media, project);
+    openProjectMedia(media, project);
     if (!(project.width > 0 && project.height > 0)) return fail("The project has no frame size.");
     auto built = CompositionBuilder::build(project, media, QSizeF(project.width, project.height), true, false,
                                            std::nullopt, false, false);

@@ -27,6 +27,7 @@
 #include "editor/editor_environment.h"
 #include "editor/editor_page.h"
 #include "editor/scheduler.h"
+#include "export/export_settings.h"
 #include "model/media_tree.h"
 #include "model/project.h"
 #include "platform/core/json_coding.h"
@@ -196,6 +197,14 @@ public:
     SourcePreviewState& sourcePreview() { return *sourcePreview_; }
     PlaybackEngine& engine() { return *engine_; }
     ExportQueue& exports() { return *exports_; }
+
+    // The export page's last choices in this tab: kept in memory for the
+    // model's life and never saved. None until the export page first sets it.
+    struct ExportDraft {
+        ExportSettings settings;
+        std::optional<ExportPreset> preset;  // none: custom settings
+    };
+    std::optional<ExportDraft> exportDraft;
 
     Scheduler& scheduler() { return scheduler_; }
     EditorShell& shell() { return shell_; }

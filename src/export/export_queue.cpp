@@ -1,12 +1,231 @@
 #include "export/export_queue.h"
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include <QTimer>
+
+#include "media/media_store.h"
+
 namespace qf {
 
+namespace {
+
+// The app's timers: a single-shot Qt timer on the main loop.
+std::function<void()> qtLater(QObject* owner, double seconds, std::function<void()> work) {
+    auto* timer = new QTimer(owner);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, owner, [timer, work = std::move(work)] {
+        timer->deleteLater();
+        work();
+    });
+    timer->start(static_cast<int>(seconds * 1000));
+    QPointer<QTimer> weak(timer);
+    return [weak] {
+        if (weak) {
+            weak->stop();
+            weak->deleteLater();
+        }
+    };
+}
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Every hyphen-minus as a true minus sign.
+std::string withMinusSigns(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '-')
+            out += "\u2212";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ExportQueue::Item::loudnessNote() const {
+    if (!settings.loudness || !reached) return std::nullopt;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f LUFS", reached->lufs);
+    std::string note = withMinusSigns(text);
+    if (std::abs(reached->lufs - *settings.loudness) > 1) {
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(std::lround(*settings.loudness)));
+        note += " (target " + withMinusSigns(text) + ")";
+    }
+    return note;
+}
+
+ExportQueue::ExportQueue(Later later, std::function<double()> clock)
+    : later_(std::move(later)), clock_(clock ? std::move(clock) : steadySeconds) {
+    if (!later_) later_ = [this](double seconds, std::function<void()> work) { return qtLater(this, seconds, std::move(work)); };
+    startedAt_ = clock_();
+    connect(&exporter_, &Exporter::progressChanged, this, [this] {
+        progress_ = exporter_.progress();
+        publish();
+    });
+    // The exporter's state is read a turn later, so a change undone within
+    // one turn (the short idle between preparing sound and exporting) is
+    // never taken for a cancel.
+    connect(&exporter_, &Exporter::stateChanged, this, [this] {
+        QMetaObject::invokeMethod(this, &ExportQueue::exporterChanged, Qt::QueuedConnection);
+    });
+}
+
+ExportQueue::~ExportQueue() {
+    if (cancelClear_) cancelClear_();
+}
+
+void ExportQueue::publish() {
+    emit changed();
+    emit progressChanged();
+}
+
+std::string ExportQueue::freeName(const std::string& url) const {
+    auto taken = [this](const std::string& path) {
+        for (const Item& item : items_)
+            if (!item.status.isFinished() && item.url == path) return true;
+        return false;
+    };
+    if (!taken(url)) return url;
+    const std::filesystem::path path(url);
+    const std::string stem = path.stem().string(), extension = path.extension().string();
+    for (int n = 2;; ++n) {
+        const std::string candidate = (path.parent_path() / (stem + " " + std::to_string(n) + extension)).string();
+        std::error_code ignored;
+        if (!taken(candidate) && !std::filesystem::exists(candidate, ignored)) return candidate;
+    }
+}
+
+void ExportQueue::add(const Project& project, MediaStore& media, const ExportSettings& settings, const std::string& url) {
+    media_ = &media;
+    if (cancelClear_) std::exchange(cancelClear_, nullptr)();
+    items_.push_back(Item{Uuid::random(), freeName(url), project, settings, Status{}, std::nullopt});
+    publish();
+    startNext();
+}
+
+void ExportQueue::startNext() {
+    const bool running = current() != nullptr;
+    if (!running && media_) {
+        for (Item& item : items_) {
+            if (item.status.kind != Status::Kind::waiting) continue;
+            item.status.kind = Status::Kind::running;
+            progress_ = 0;
+            startedAt_ = clock_();
+            exporter_.reset();
+            publish();
+            exporter_.start(item.project, *media_, item.settings, item.url);
+            return;
+        }
+    }
+    if (!isBusy() && !items_.empty()) scheduleClear();
+}
+
+void ExportQueue::exporterChanged() {
+    Item* item = nullptr;
+    for (Item& i : items_)
+        if (i.status.kind == Status::Kind::running) {
+            item = &i;
+            break;
+        }
+    if (!item) return;
+    const Exporter::State& state = exporter_.state();
+    switch (state.kind) {
+        case Exporter::State::Kind::running: return;
+        case Exporter::State::Kind::idle: item->status = Status{Status::Kind::cancelled, {}}; break;
+        case Exporter::State::Kind::failed: item->status = Status{Status::Kind::failed, state.message}; break;
+        case Exporter::State::Kind::done:
+            item->reached = exporter_.reached();
+            item->status = Status{Status::Kind::done, {}};
+            break;
+    }
+    publish();
+    startNext();
+}
+
+void ExportQueue::cancel(const Uuid& id) {
+    for (Item& item : items_) {
+        if (item.id != id) continue;
+        if (item.status.kind == Status::Kind::running) {
+            // The item stays running until the exporter says it stopped.
+            if (ExportJob* job = exporter_.job()) job->cancel();
+            exporter_.setMeasuringCancelled(true);
+        } else if (item.status.kind == Status::Kind::waiting) {
+            item.status = Status{Status::Kind::cancelled, {}};
+            publish();
+            // A queue whose last waiting item is cancelled has run dry.
+            if (!isBusy()) scheduleClear();
+        }
+        return;
+    }
+}
+
+void ExportQueue::clearFinished() {
+    std::erase_if(items_, [](const Item& item) { return item.status.isFinished(); });
+    publish();
+}
+
+void ExportQueue::scheduleClear() {
+    if (cancelClear_) std::exchange(cancelClear_, nullptr)();
+    QPointer<ExportQueue> weak(this);
+    cancelClear_ = later_(kClearDelay, [weak] {
+        if (!weak) return;
+        weak->cancelClear_ = nullptr;
+        if (!weak->isBusy() && !weak->holdOpen_) weak->clearFinished();
+    });
+}
+
+void ExportQueue::setHoldOpen(bool hold) {
+    holdOpen_ = hold;
+    if (!hold && !isBusy()) scheduleClear();
+}
+
+const ExportQueue::Item* ExportQueue::current() const {
+    for (const Item& item : items_)
+        if (item.status.kind == Status::Kind::running) return &item;
+    return nullptr;
+}
+
+int ExportQueue::waiting() const {
+    int n = 0;
+    for (const Item& item : items_)
+        if (item.status.kind == Status::Kind::waiting) ++n;
+    return n;
+}
+
+bool ExportQueue::isBusy() const {
+    for (const Item& item : items_)
+        if (!item.status.isFinished()) return true;
+    return false;
+}
+
+std::optional<double> ExportQueue::estimate(double elapsed, double progress) {
+    if (progress <= kEstimateFrom) return std::nullopt;
+    return elapsed / progress * (1 - progress);
+}
+
+std::optional<double> ExportQueue::timeLeft() const {
+    if (!current()) return std::nullopt;
+    return estimate(clock_() - startedAt_, progress_);
+}
+
 ExportProgress ExportQueue::exportProgress() const {
-    ExportProgress progress;
-    progress.empty = count_ == 0;
-    progress.waiting = count_;
-    return progress;
+    ExportProgress p;
+    p.empty = items_.empty();
+    if (current()) p.running = progress_;
+    p.timeLeft = timeLeft();
+    p.waiting = waiting();
+    for (const Item& item : items_) {
+        p.anyFailed = p.anyFailed || item.status.kind == Status::Kind::failed;
+        p.anyDone = p.anyDone || item.status.kind == Status::Kind::done;
+    }
+    return p;
 }
 
 }  // namespace qf

@@ -1,31 +1,108 @@
 #pragma once
 
-// One tab's queue of exports: jobs run one after another and report their
-// progress. Created with the tab's editor model.
+// One tab's queue of exports. Items run one at a time, in the order they
+// were added, through the queue's own exporter; the queue publishes the
+// items with their status, the running item's progress and the time left.
+// Finished items disappear 12 seconds after the queue has run dry, unless
+// the export list holds them open. Created with the tab's editor model; main
+// thread only.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPointer>
 
 #include "export/export_progress.h"
+#include "export/export_settings.h"
+#include "export/exporter.h"
+#include "export/loudness/loudness_meter.h"
+#include "model/project.h"
+#include "platform/core/uuid.h"
 
 namespace qf {
+
+class MediaStore;
 
 class ExportQueue : public ExportProgressSource {
     Q_OBJECT
 public:
-    ExportQueue() = default;
+    struct Status {
+        enum class Kind { waiting, running, done, failed, cancelled };
+        Kind kind = Kind::waiting;
+        std::string message;  // failed: the exporter's message
+        friend bool operator==(const Status&, const Status&) = default;
+        bool isFinished() const { return kind == Kind::done || kind == Kind::failed || kind == Kind::cancelled; }
+    };
 
-    // Exports waiting or running.
-    int count() const { return count_; }
-    bool isBusy() const { return count_ > 0; }
+    struct Item {
+        Uuid id;
+        std::string url;
+        Project project;  // as it was when added
+        ExportSettings settings;
+        Status status;
+        std::optional<LoudnessMeter::Result> reached;
 
-    ExportProgress exportProgress() const override;
-    void setHoldOpen(bool hold) override { holdOpen_ = hold; }
+        // The reached loudness as text ("−14.1 LUFS", with " (target −14)"
+        // when more than 1 LU off); none without a target or a measurement.
+        std::optional<std::string> loudnessNote() const;
+    };
+
+    // Runs `work` once on the main thread after `seconds`; the returned
+    // function cancels it. The app's queue uses Qt timers; tests give a
+    // manual clock.
+    using Later = std::function<std::function<void()>(double seconds, std::function<void()> work)>;
+
+    static constexpr double kClearDelay = 12;
+    // The time left is estimated once this much is done.
+    static constexpr double kEstimateFrom = 0.03;
+
+    explicit ExportQueue(Later later = {}, std::function<double()> clock = {});
+    ~ExportQueue() override;
+
+    const std::vector<Item>& items() const { return items_; }
+    double progress() const { return progress_; }
+    Exporter& exporter() { return exporter_; }
+
+    // Lines up an export of a snapshot of the project. A destination that a
+    // waiting or running item already writes to gets the next free " n" name.
+    void add(const Project& project, MediaStore& media, const ExportSettings& settings, const std::string& url);
+    void cancel(const Uuid& id);
+    void clearFinished();
+
+    const Item* current() const;
+    int waiting() const;
+    bool isBusy() const;
+    std::optional<double> timeLeft() const;
+    // Seconds left of a run `elapsed` seconds in at `progress`; none until
+    // more than kEstimateFrom is done.
+    static std::optional<double> estimate(double elapsed, double progress);
+
     bool holdOpen() const { return holdOpen_; }
+    void setHoldOpen(bool hold) override;
+    ExportProgress exportProgress() const override;
 
 signals:
     void changed();
 
-protected:
-    int count_ = 0;
+private:
+    void startNext();
+    void scheduleClear();
+    void exporterChanged();
+    void publish();
+    std::string freeName(const std::string& url) const;
+
+    std::vector<Item> items_;
+    double progress_ = 0;
+    double startedAt_ = 0;
+    Exporter exporter_;
+    QPointer<MediaStore> media_;
+    std::function<void()> cancelClear_;
     bool holdOpen_ = false;
+    Later later_;
+    std::function<double()> clock_;
 };
 
 }  // namespace qf

@@ -1,0 +1,321 @@
+#include "export/export_job.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "export/limited_sound.h"
+#include "platform/av/audio_mix_reader.h"
+#include "platform/av/media_writer.h"
+#include "platform/core/serial_queue.h"
+#include "platform/core/uuid.h"
+#include "platform/core/worker_pool.h"
+#include "render/compositor/timeline_renderer.h"
+#include "render/compositor/upscaler.h"
+
+namespace qf {
+
+namespace {
+
+constexpr const char* kRenderingSetUp = "Couldn't set up video rendering.";
+constexpr const char* kEncoderRefused = "This resolution isn't supported by the encoder.";
+constexpr const char* kNothingToExport = "Nothing to export.";
+
+ExportError writeFailure(const std::string& why) {
+    return {"Quillframe", ExportError::kWriteFailed, "The file couldn't be written (" + why + ")."};
+}
+
+void removeQuietly(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+std::string partialPathFor(const std::string& target) {
+    const std::filesystem::path path(target);
+    const std::string name = "." + path.filename().string() + ".part-" + Uuid::random().toString().substr(0, 8);
+    return (path.parent_path() / name).string();
+}
+
+struct ExportJob::State : std::enable_shared_from_this<ExportJob::State> {
+    BuiltTimeline built;
+    ExportSettings settings;
+    QSize size;
+    std::string url;
+    std::string partial;
+    double duration = 0;
+    bool hdr = false;
+    bool picture = false;
+    bool sound = false;
+    LimitedSound limited{0, std::nullopt};
+
+    std::unique_ptr<av::MediaWriter> writer;
+    std::unique_ptr<TimelineRenderer> renderer;
+    std::shared_ptr<RenderContext> context;
+    std::unique_ptr<SerialQueue> queues[2];
+
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> running{0};
+    std::atomic<bool> started{false};
+    std::mutex failureLock;
+    std::optional<ExportError> failure;
+    Progress progress;
+    Completion completion;
+
+    void fail(ExportError error) {
+        {
+            std::lock_guard hold(failureLock);
+            if (!failure) failure = std::move(error);
+        }
+        // One stream failing ends the other too.
+        stopPumps = true;
+    }
+    std::atomic<bool> stopPumps{false};
+    bool shouldStop() const { return cancelled.load() || stopPumps.load(); }
+
+    // The first stream reports how far the file has got.
+    void report(double seconds, double& last) {
+        const double t = seconds / std::max(duration, 0.001);
+        if (t - last >= kProgressStep) {
+            last = t;
+            if (progress) progress(std::min(t, 1.0));
+        }
+    }
+
+    void pumpPictures(bool reportsProgress);
+    void pumpSound(bool reportsProgress);
+    void pairDone();
+    void finishUp();
+};
+
+void ExportJob::State::pumpPictures(bool reportsProgress) {
+    const av::RationalTime step = built.videoComposition->frameDuration;
+    const double frameSeconds = step.seconds();
+    const auto frames = static_cast<long long>(std::ceil(duration / frameSeconds - 1e-9));
+
+    // Frames are asked for a few ahead, so decoding and compositing of the
+    // next ones overlap the encoding of this one; the compositor answers in order.
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::map<long long, std::optional<ComposedFrame>> ready;
+    long long issued = 0, answered = 0;
+    auto timeOf = [&](long long n) {
+        return static_cast<double>(n * step.value) / static_cast<double>(step.timescale);
+    };
+    auto ask = [&](long long n) {
+        renderer->request(timeOf(n), [&, n](std::optional<ComposedFrame> frame) {
+            std::lock_guard hold(lock);
+            ready[n] = std::move(frame);
+            ++answered;
+            arrived.notify_all();
+        });
+    };
+
+    double last = -1;
+    for (long long next = 0; next < frames && !shouldStop(); ++next) {
+        while (issued < frames && issued < next + kFramesInFlight) ask(issued++);
+        std::optional<ComposedFrame> frame;
+        {
+            std::unique_lock hold(lock);
+            arrived.wait(hold, [&] { return ready.contains(next); });
+            frame = std::move(ready[next]);
+            ready.erase(next);
+        }
+        if (shouldStop()) break;
+        if (!frame || frame->frame.empty()) {
+            fail({"Quillframe", ExportError::kReadFailed, "A frame of the timeline couldn't be rendered."});
+            break;
+        }
+        std::string why;
+        if (!writer->appendVideo(frame->frame, &why)) {
+            fail(writeFailure(why));
+            break;
+        }
+        if (reportsProgress) report(timeOf(next), last);
+    }
+    // Every request is answered exactly once, also when cancelled: wait for
+    // the answers still out before the callbacks' state goes.
+    renderer->compositor().cancelAllPendingVideoCompositionRequests();
+    std::unique_lock hold(lock);
+    arrived.wait(hold, [&] { return answered == issued; });
+}
+
+void ExportJob::State::pumpSound(bool reportsProgress) {
+    std::string why;
+    auto reader = av::AudioMixReader::open(built.composition, built.audioMix, av::TimeRange{0, duration}, {}, &why);
+    if (!reader) {
+        // A movie is never finished without the sound the timeline has.
+        fail({"Quillframe", ExportError::kReadFailed, "The sound of the timeline couldn't be read."});
+        return;
+    }
+    av::AudioBuffer buffer;
+    double last = -1;
+    auto write = [&](const float* samples, std::size_t count) {
+        if (count == 0) return true;
+        if (writer->appendAudio(samples, static_cast<int>(count / 2), &why)) return true;
+        fail(writeFailure(why));
+        return false;
+    };
+    while (!shouldStop() && reader->next(buffer)) {
+        if (limited.processing()) {
+            const std::vector<float> out = limited.process(buffer.floats(), buffer.frames);
+            if (!write(out.data(), out.size())) return;
+        } else if (!write(buffer.floats(), static_cast<std::size_t>(buffer.frames) * 2)) {
+            return;
+        }
+        if (reportsProgress) report(buffer.pts + static_cast<double>(buffer.frames) / av::AudioMixReader::kSampleRate, last);
+    }
+    if (shouldStop()) {
+        reader->cancel();
+        return;
+    }
+    if (reader->status() == av::ReaderStatus::failed) {
+        fail({"Quillframe", ExportError::kReadFailed, "The sound of the timeline couldn't be read."});
+        return;
+    }
+    const std::vector<float> rest = limited.tail();
+    write(rest.data(), rest.size());
+}
+
+void ExportJob::State::pairDone() {
+    if (--running > 0) return;
+    // The queues' own jobs end here; the finishing step runs apart from them.
+    auto self = shared_from_this();
+    backgroundWork().async([self] { self->finishUp(); });
+}
+
+void ExportJob::State::finishUp() {
+    std::optional<ExportError> outcome;
+    if (cancelled) {
+        outcome = ExportError::cancelled();
+    } else {
+        std::lock_guard hold(failureLock);
+        outcome = failure;
+    }
+    if (!outcome) {
+        std::string why;
+        if (!writer->finish(&why)) outcome = writeFailure(why);
+    }
+    writer.reset();
+    if (renderer) renderer->compositor().context().cache<Upscaler>().purge();
+    renderer.reset();
+    if (!outcome && cancelled) outcome = ExportError::cancelled();
+    if (!outcome) {
+        // Only a complete file takes the destination's name.
+        std::error_code error;
+        std::filesystem::rename(partial, url, error);
+        if (error) outcome = writeFailure(error.message());
+    }
+    if (outcome) removeQuietly(partial);
+    if (auto done = std::exchange(completion, nullptr)) done(outcome);
+    progress = nullptr;
+}
+
+ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize size, double fps, std::string url,
+                     double gainDB, std::optional<double> limitDB, std::shared_ptr<RenderContext> context)
+    : state_(std::make_shared<State>()) {
+    State& s = *state_;
+    s.built = std::move(built);
+    s.settings = settings;
+    s.size = size;
+    s.url = std::move(url);
+    s.partial = partialPathFor(s.url);
+    s.duration = s.built.duration;
+    s.context = std::move(context);
+
+    const bool wav = settings.format == ExportSettings::Format::wav;
+    const bool proRes = settings.codec == ExportSettings::Codec::proRes;
+
+    std::optional<av::VideoEncoding> video;
+    if (!wav) {
+        const auto& composition = s.built.videoComposition;
+        if (!composition || !composition->frameDuration.isValid() || size.width() < 2 || size.height() < 2)
+            throw ExportError{"Quillframe", ExportError::kRenderingSetUp, kRenderingSetUp};
+        s.hdr = composition->color.transfer == av::TransferFunction::hlg;
+        av::VideoEncoding v;
+        v.codec = proRes ? av::VideoEncoding::Codec::proRes
+                  : (settings.codec == ExportSettings::Codec::hevc || s.hdr) ? av::VideoEncoding::Codec::hevc
+                                                                             : av::VideoEncoding::Codec::h264;
+        v.width = size.width();
+        v.height = size.height();
+        v.frameNumerator = composition->frameDuration.value;
+        v.frameDenominator = composition->frameDuration.timescale;
+        v.bitRate = settings.videoBitrate(size, fps);
+        v.keyFrameInterval = ExportSettings::keyFrameInterval(fps);
+        v.hdr = s.hdr;
+        // HLG pictures need the 10-bit HEVC encoder; without it the export
+        // cannot be made at all.
+        if (v.hdr && v.codec == av::VideoEncoding::Codec::hevc && !av::MediaWriter::hevcTakesTenBit())
+            throw ExportError{"Quillframe", ExportError::kEncoderRefused, kEncoderRefused};
+        video = v;
+        s.picture = true;
+    }
+    std::optional<av::AudioEncoding> audio;
+    if (s.built.hasAudio && s.built.composition) {
+        av::AudioEncoding a;
+        a.codec = (wav || proRes) ? av::AudioEncoding::Codec::pcm24 : av::AudioEncoding::Codec::aac;
+        a.bitRate = settings.audioBitrate();
+        audio = a;
+        s.sound = true;
+        s.limited = LimitedSound(gainDB, limitDB);
+    }
+    if (!video && !audio) throw ExportError{"Quillframe", ExportError::kNothingToExport, kNothingToExport};
+
+    std::string why;
+    bool refused = false;
+    const av::Container container = wav ? av::Container::wav : proRes ? av::Container::mov : av::Container::mp4;
+    s.writer = av::MediaWriter::open(s.partial, container, video, audio, !proRes, &why, &refused);
+    if (!s.writer) {
+        removeQuietly(s.partial);
+        if (refused) throw ExportError{"Quillframe", ExportError::kEncoderRefused, kEncoderRefused};
+        throw writeFailure(why);
+    }
+    if (s.picture) s.renderer = std::make_unique<TimelineRenderer>(s.built, s.context);
+}
+
+ExportJob::~ExportJob() {
+    // Pumps and the finishing step keep the state alive; a job let go while
+    // running simply ends as cancelled.
+    if (state_->started) state_->cancelled = true;
+}
+
+void ExportJob::run(Progress progress, Completion completion) {
+    State& s = *state_;
+    if (s.started.exchange(true)) return;
+    s.progress = std::move(progress);
+    s.completion = std::move(completion);
+    auto self = state_;
+    int index = 0;
+    s.running = (s.picture ? 1 : 0) + (s.sound ? 1 : 0);
+    if (s.picture) {
+        s.queues[index] = std::make_unique<SerialQueue>("quillframe.export." + std::to_string(index));
+        s.queues[index]->async([self] {
+            self->pumpPictures(true);
+            self->pairDone();
+        });
+        ++index;
+    }
+    if (s.sound) {
+        const bool first = index == 0;
+        s.queues[index] = std::make_unique<SerialQueue>("quillframe.export." + std::to_string(index));
+        s.queues[index]->async([self, first] {
+            self->pumpSound(first);
+            self->pairDone();
+        });
+    }
+}
+
+void ExportJob::cancel() { state_->cancelled = true; }
+bool ExportJob::isCancelled() const { return state_->cancelled; }
+bool ExportJob::hasPicture() const { return state_->picture; }
+bool ExportJob::hasSound() const { return state_->sound; }
+bool ExportJob::hdr() const { return state_->hdr; }
+bool ExportJob::processing() const { return state_->limited.processing(); }
+const std::string& ExportJob::url() const { return state_->url; }
+const std::string& ExportJob::partialPath() const { return state_->partial; }
+
+}  // namespace qf

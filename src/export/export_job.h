@@ -1,0 +1,80 @@
+#pragma once
+
+// Writes one movie or sound file from a built timeline: its frames rendered
+// by the timeline compositor and its sound mixed by the audio-mix reader,
+// encoded and written through the media layer's writer. Each stream is
+// pumped on its own serial queue ("quillframe.export." + the stream's index:
+// 0 for the picture, or the sound of a WAV file; 1 for a movie's sound).
+//
+// Nothing that was at the destination is lost to a failed or cancelled
+// export: the file is written under a temporary name beside it and moved
+// into place only once it is complete.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QSize>
+
+#include "export/export_error.h"
+#include "export/export_settings.h"
+#include "render/composition/composition_builder.h"
+#include "render/source/render_context.h"
+
+namespace qf {
+
+class ExportJob {
+public:
+    using Progress = std::function<void(double)>;
+    // Nothing: the file was written completely; otherwise why not
+    // (`isCancelled()` for a cancel).
+    using Completion = std::function<void(std::optional<ExportError>)>;
+
+    // Sets up the file's streams. Throws ExportError: code 2 when the
+    // pictures cannot be rendered, 3 when the encoder refuses the size (or
+    // an HDR export finds no 10-bit HEVC encoder), 4 when there is nothing
+    // to write, and the writer's own failure when the file can't be made.
+    ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize size, double fps, std::string url,
+              double gainDB, std::optional<double> limitDB, std::shared_ptr<RenderContext> context = nullptr);
+    // Cancels a transfer still running; its pumps end on their own.
+    ~ExportJob();
+    ExportJob(const ExportJob&) = delete;
+    ExportJob& operator=(const ExportJob&) = delete;
+
+    // Starts the transfer and returns at once. `progress` gets 0…1 from the
+    // first stream's queue, at most once per 0.5 %; `completion` runs once,
+    // off the main thread.
+    void run(Progress progress, Completion completion);
+
+    // Stops the transfer: the partial file is removed and the completion
+    // reports a cancel. Safe from any thread.
+    void cancel();
+    bool isCancelled() const;
+
+    bool hasPicture() const;
+    bool hasSound() const;
+    // Whether the pictures are HLG (written as HEVC Main10 or ProRes).
+    bool hdr() const;
+    // Whether the sound passes through the gain and limiter.
+    bool processing() const;
+    const std::string& url() const;
+    // The temporary file the job writes before it is moved to `url`.
+    const std::string& partialPath() const;
+
+    // Progress is reported when it has advanced by this much.
+    static constexpr double kProgressStep = 0.005;
+    // Frames asked of the compositor ahead of the one being encoded.
+    static constexpr int kFramesInFlight = 4;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// The temporary name a file is written under before it replaces `target`:
+// hidden, in the same folder (so the final move is a rename), unique.
+std::string partialPathFor(const std::string& target);
+
+}  // namespace qf

@@ -1,0 +1,216 @@
+#include "export/exporter.h"
+
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "media/media_store.h"
+#include "platform/core/worker_pool.h"
+#include "render/composition/composition_builder.h"
+
+namespace qf {
+
+namespace {
+
+constexpr const char* kEmptyTimeline = "The timeline is empty.";
+constexpr const char* kNoSound = "There's no audio on the timeline.";
+
+}  // namespace
+
+Exporter::Exporter(QObject* parent) : QObject(parent) {}
+
+Exporter::~Exporter() {
+    // A job still writing is stopped; it removes its partial file itself.
+    if (job_) job_->cancel();
+}
+
+template <class T>
+void Exporter::offMain(std::function<T()> work, std::function<void(T)> then) {
+    QPointer<Exporter> weak(this);
+    backgroundWork().async([weak, work = std::move(work), then = std::move(then)]() mutable {
+        T result = work();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [weak, then = std::move(then), result = std::move(result)]() mutable {
+                if (weak) then(std::move(result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Exporter::setState(State state) {
+    if (state_ == state) return;
+    state_ = std::move(state);
+    emit stateChanged();
+}
+
+void Exporter::setProgress(double progress) {
+    if (progress_ == progress) return;
+    progress_ = progress;
+    emit progressChanged();
+}
+
+double Exporter::ceiling(const ExportSettings& settings) {
+    const bool lossless = settings.codec == ExportSettings::Codec::proRes || settings.format == ExportSettings::Format::wav;
+    return lossless ? kCeilingLossless : kCeilingCompressed;
+}
+
+Exporter::Levelling Exporter::level(double target, double ceiling, const Measure& measure) {
+    Levelling out;
+    ++out.measurements;
+    const auto first = measure(0, std::nullopt);
+    if (!first) return out;
+    out.gain = std::min(target - first->lufs, kLargestGain);
+    if (out.gain + first->truePeakDB <= ceiling) return out;
+    // The limiter takes away some loudness; each round gives back what it took.
+    out.limit = ceiling;
+    for (int round = 0; round < kLimitedRounds; ++round) {
+        ++out.measurements;
+        const auto m = measure(out.gain, ceiling);
+        if (!m) break;
+        out.gain = std::min(out.gain + (target - m->lufs), kLargestGain);
+        if (std::abs(target - m->lufs) < kCloseEnough) break;
+    }
+    return out;
+}
+
+void Exporter::reset() {
+    if (state_.kind != State::Kind::running) setState(State::idle());
+}
+
+void Exporter::start(const Project& project, MediaStore& media, const ExportSettings& settings, const std::string& url) {
+    if (state_.kind == State::Kind::running) return;
+    run(settings.output(project), media, settings, url, false);
+}
+
+void Exporter::run(Project p, MediaStore& media, const ExportSettings& settings, const std::string& url,
+                   bool soundPrepared) {
+    setProgress(0);
+    reached_.reset();
+
+    if (settings.format == ExportSettings::Format::fcpxml) {
+        writeDocument(p, url);
+        return;
+    }
+
+    // Reversed and voice-isolated sound must exist before the mix can be
+    // read. One preparation per export: when it could not make everything,
+    // the export goes on with what there is rather than trying forever.
+    if (!soundPrepared && (media.needsReversedAudio(p) || media.needsEnhancedAudio(p))) {
+        setState(State::running());
+        measuringCancelled_ = false;
+        QPointer<Exporter> weak(this);
+        QPointer<MediaStore> store(&media);
+        media.prepareReversedAudioFor(p, [weak, store, p, settings, url] {
+            if (!weak || !store) return;
+            store->prepareEnhancedAudioFor(p, [weak, store, p, settings, url] {
+                if (!weak || !store) return;
+                const bool cancelled = weak->measuringCancelled_;
+                weak->setState(State::idle());
+                if (!cancelled) weak->run(p, *store, settings, url, true);
+            });
+        });
+        return;
+    }
+
+    if (settings.loudness && settings.carriesSound()) {
+        auto sound = CompositionBuilder::build(p, media, QSizeF(kMeasuringSide, kMeasuringSide), false, true,
+                                               std::nullopt, false, false);
+        if (sound && sound->hasAudio) {
+            setState(State::running());
+            measuringCancelled_ = false;
+            const double target = *settings.loudness;
+            const double c = ceiling(settings);
+            auto composition = sound->composition;
+            auto mix = sound->audioMix;
+            QPointer<MediaStore> store(&media);
+            offMain<Levelling>(
+                [target, c, composition, mix] {
+                    return level(target, c, [&](double gain, std::optional<double> limit) {
+                        return LoudnessMeter::measure(composition, mix, gain, limit);
+                    });
+                },
+                [this, store, p, settings, url](Levelling levelling) {
+                    if (measuringCancelled_ || !store) {
+                        setState(State::idle());
+                        return;
+                    }
+                    begin(p, *store, settings, url, levelling.gain, levelling.limit, true);
+                });
+            return;
+        }
+    }
+    begin(p, media, settings, url, 0, std::nullopt, false);
+}
+
+void Exporter::writeDocument(const Project& p, const std::string& url) {
+    (void)url;
+    setState(State::running());
+    (void)p;
+    setState(State::failed("FCPXML export isn't available."));
+}
+
+void Exporter::begin(const Project& p, MediaStore& media, const ExportSettings& settings, const std::string& url,
+                     double gain, std::optional<double> limit, bool measure) {
+    setProgress(0);
+    const QSize size = settings.renderSize(p);
+    const double outputShape = static_cast<double>(size.width()) / size.height();
+    const double projectShape = static_cast<double>(p.width) / std::max(p.height, 1);
+    std::optional<QPointF> reframe;
+    if (std::abs(outputShape - projectShape) > 0.01) reframe = settings.reframe;
+    const bool wav = settings.format == ExportSettings::Format::wav;
+    auto built = CompositionBuilder::build(p, media, QSizeF(size), !wav, wav || settings.includeAudio, reframe, false, true);
+    if (!built) {
+        setState(State::failed(kEmptyTimeline));
+        return;
+    }
+    if (wav && !built->hasAudio) {
+        setState(State::failed(kNoSound));
+        return;
+    }
+    try {
+        job_ = std::make_unique<ExportJob>(std::move(*built), settings, size, p.fps, url, gain, limit);
+    } catch (const ExportError& error) {
+        setState(State::failed(error.message));
+        return;
+    }
+    setState(State::running());
+    QPointer<Exporter> weak(this);
+    auto toMain = [](std::function<void()> work) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    };
+    job_->run(
+        [weak, toMain](double p) {
+            toMain([weak, p] {
+                if (weak && weak->state_.kind == State::Kind::running) weak->setProgress(std::max(p, weak->progress_));
+            });
+        },
+        [weak, toMain, url, measure](std::optional<ExportError> error) {
+            toMain([weak, error, url, measure] {
+                if (weak) weak->finished(error, url, measure);
+            });
+        });
+}
+
+void Exporter::finished(std::optional<ExportError> error, const std::string& url, bool measure) {
+    job_.reset();
+    if (error) {
+        setState(error->isCancelled() ? State::idle() : State::failed(error->message));
+        return;
+    }
+    if (!measure) {
+        setProgress(1);
+        setState(State::done(url));
+        return;
+    }
+    offMain<std::optional<LoudnessMeter::Result>>([url] { return LoudnessMeter::measure(url); },
+                                                  [this, url](std::optional<LoudnessMeter::Result> result) {
+                                                      reached_ = result;
+                                                      setProgress(1);
+                                                      setState(State::done(url));
+                                                  });
+}
+
+}  // namespace qf

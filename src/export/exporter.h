@@ -1,0 +1,105 @@
+#pragma once
+
+// Carries out one export at a time: writes an FCPXML document, or builds the
+// project's composition, levels its loudness to a target when asked, and
+// runs an export job that writes the movie or sound file. Lives on the main
+// thread and publishes its state and progress; the slow parts (sound
+// preparation, loudness measuring, the job) run on workers.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QPointer>
+
+#include "export/export_job.h"
+#include "export/export_settings.h"
+#include "export/loudness/loudness_meter.h"
+#include "model/project.h"
+
+namespace qf {
+
+class MediaStore;
+
+class Exporter : public QObject {
+    Q_OBJECT
+public:
+    struct State {
+        enum class Kind { idle, running, done, failed };
+        Kind kind = Kind::idle;
+        std::string url;      // done: the file written
+        std::string message;  // failed: why, for the user
+        friend bool operator==(const State&, const State&) = default;
+        static State idle() { return {}; }
+        static State running() { return {Kind::running, {}, {}}; }
+        static State done(std::string url) { return {Kind::done, std::move(url), {}}; }
+        static State failed(std::string message) { return {Kind::failed, {}, std::move(message)}; }
+    };
+
+    // Loudness levelling.
+    static constexpr double kCeilingLossless = -1.1;  // WAV files and ProRes movies
+    static constexpr double kCeilingCompressed = -1.5;  // other movies
+    static constexpr double kLargestGain = 40;
+    static constexpr int kLimitedRounds = 4;
+    static constexpr double kCloseEnough = 0.1;
+    static constexpr int kMeasuringSide = 16;
+
+    explicit Exporter(QObject* parent = nullptr);
+    ~Exporter() override;
+
+    const State& state() const { return state_; }
+    double progress() const { return progress_; }
+    // The loudness measured on the written file of the last levelled export.
+    const std::optional<LoudnessMeter::Result>& reached() const { return reached_; }
+    ExportJob* job() const { return job_.get(); }
+    bool measuringCancelled() const { return measuringCancelled_; }
+    // Asks a run that is preparing sound or measuring to stop when that ends.
+    void setMeasuringCancelled(bool cancelled) { measuringCancelled_ = cancelled; }
+
+    // Starts an export of `settings.output(project)` to `url`; the outcome
+    // arrives through `state`. Nothing happens while one runs.
+    void start(const Project& project, MediaStore& media, const ExportSettings& settings, const std::string& url);
+    // Back to idle unless running.
+    void reset();
+
+    // The true-peak ceiling of an export's sound.
+    static double ceiling(const ExportSettings& settings);
+    // The levelling: the gain (and the limiter's ceiling, when one is
+    // needed) that brings the measured sound to `target` under `ceiling`.
+    // `measure` measures the sound with a gain and an optional limiter.
+    struct Levelling {
+        double gain = 0;
+        std::optional<double> limit;
+        int measurements = 0;  // how often `measure` was called
+    };
+    using Measure = std::function<std::optional<LoudnessMeter::Result>(double gainDB, std::optional<double> limitDB)>;
+    static Levelling level(double target, double ceiling, const Measure& measure);
+
+signals:
+    void stateChanged();
+    void progressChanged();
+
+private:
+    void run(Project project, MediaStore& media, const ExportSettings& settings, const std::string& url,
+             bool soundPrepared);
+    void writeDocument(const Project& project, const std::string& url);
+    void begin(const Project& project, MediaStore& media, const ExportSettings& settings, const std::string& url,
+               double gain, std::optional<double> limit, bool measure);
+    void finished(std::optional<ExportError> error, const std::string& url, bool measure);
+    void setState(State state);
+    void setProgress(double progress);
+    // Runs `work` on a worker and `then` with its result on the main thread,
+    // while this exporter lives.
+    template <class T>
+    void offMain(std::function<T()> work, std::function<void(T)> then);
+
+    State state_;
+    double progress_ = 0;
+    std::optional<LoudnessMeter::Result> reached_;
+    std::unique_ptr<ExportJob> job_;
+    bool measuringCancelled_ = false;
+};
+
+}  // namespace qf

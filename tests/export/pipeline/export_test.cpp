@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "editor/saved_document.h"
+#include "export/export_job.h"
+#include "export_fixture.h"
+#include "platform/av/media_writer.h"
+#include "support/temp_dir.h"
+
+namespace qf {
+namespace {
+
+using test::TwoTrackEdit;
+using Kind = Exporter::State::Kind;
+
+double number(const nlohmann::json& j, const char* key) {
+    return j.contains(key) ? std::stod(j[key].get<std::string>()) : -1;
+}
+
+TEST(ExportEndToEnd, MP4IsLevelledH264WithAACAndRec709Tags) {
+    TwoTrackEdit edit;
+    test::TempDir dir;
+    ExportSettings settings;
+    settings.loudness = -16;
+    Exporter exporter;
+    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.store, settings, dir.str("cut.mp4"));
+    ASSERT_EQ(state.kind, Kind::done) << state.message;
+    EXPECT_EQ(state.url, dir.str("cut.mp4"));
+    EXPECT_DOUBLE_EQ(exporter.progress(), 1);
+
+    const auto probed = test::probe(dir.str("cut.mp4"));
+    const auto video = test::streamOf(probed, "video"), audio = test::streamOf(probed, "audio");
+    EXPECT_EQ(video.value("codec_name", ""), "h264");
+    EXPECT_EQ(video.value("profile", ""), "High");
+    EXPECT_EQ(video.value("width", 0), 320);
+    EXPECT_EQ(video.value("height", 0), 180);
+    EXPECT_EQ(video.value("pix_fmt", ""), "yuv420p");
+    EXPECT_EQ(video.value("color_primaries", ""), "bt709");
+    EXPECT_EQ(video.value("color_transfer", ""), "bt709");
+    EXPECT_EQ(video.value("color_space", ""), "bt709");
+    EXPECT_EQ(video.value("r_frame_rate", ""), "30/1");
+    EXPECT_EQ(audio.value("codec_name", ""), "aac");
+    EXPECT_EQ(audio.value("sample_rate", ""), "48000");
+    EXPECT_EQ(audio.value("channels", 0), 2);
+    EXPECT_NEAR(number(probed["format"], "duration"), edit.duration(), 0.1);
+    EXPECT_NEAR(number(video, "duration"), edit.duration(), 0.05);
+
+    const auto r128 = test::ebur128(dir.str("cut.mp4"));
+    ASSERT_TRUE(r128);
+    EXPECT_NEAR(r128->integrated, -16, 0.5);
+    EXPECT_LE(r128->truePeak, Exporter::kCeilingCompressed);
+    ASSERT_TRUE(exporter.reached());
+    EXPECT_NEAR(exporter.reached()->lufs, -16, 0.5);
+    // Nothing but the finished file is left in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(ExportEndToEnd, MOVIsProRes422HQWith24BitSound) {
+    TwoTrackEdit edit;
+    test::TempDir dir;
+    ExportSettings settings = ExportPreset(ExportPreset::proRes).settings(edit.media.project);
+    settings.loudness = -14;
+    Exporter exporter;
+    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.store, settings, dir.str("cut.mov"));
+    ASSERT_EQ(state.kind, Kind::done) << state.message;
+    const auto probed = test::probe(dir.str("cut.mov"));
+    const auto video = test::streamOf(probed, "video"), audio = test::streamOf(probed, "audio");
+    EXPECT_EQ(video.value("codec_name", ""), "prores");
+    EXPECT_EQ(video.value("profile", ""), "HQ");
+    EXPECT_EQ(video.value("pix_fmt", ""), "yuv422p10le");
+    EXPECT_EQ(video.value("color_primaries", ""), "bt709");
+    EXPECT_EQ(video.value("color_transfer", ""), "bt709");
+    EXPECT_EQ(audio.value("codec_name", ""), "pcm_s24le");
+    EXPECT_EQ(audio.value("sample_rate", ""), "48000");
+    EXPECT_NE(probed["format"].value("format_name", "").find("mov"), std::string::npos);
+    EXPECT_NEAR(number(probed["format"], "duration"), edit.duration(), 0.1);
+    const auto r128 = test::ebur128(dir.str("cut.mov"));
+    ASSERT_TRUE(r128);
+    EXPECT_NEAR(r128->integrated, -14, 0.5);
+    EXPECT_LE(r128->truePeak, Exporter::kCeilingLossless);
+}
+
+TEST(ExportEndToEnd, WAVIsLevelled24BitPCMOfTheWholeMix) {
+    TwoTrackEdit edit;
+    test::TempDir dir;
+    ExportSettings settings = ExportPreset(ExportPreset::audioOnly).settings(edit.media.project);
+    settings.loudness = -14;
+    Exporter exporter;
+    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.store, settings, dir.str("mix.wav"));
+    ASSERT_EQ(state.kind, Kind::done) << state.message;
+    const auto probed = test::probe(dir.str("mix.wav"));
+    EXPECT_FALSE(test::streamOf(probed, "video").contains("codec_name"));
+    const auto audio = test::streamOf(probed, "audio");
+    EXPECT_EQ(audio.value("codec_name", ""), "pcm_s24le");
+    EXPECT_EQ(audio.value("channels", 0), 2);
+    // The limiter's delay is taken out: the sound lasts exactly as long as the mix.
+    EXPECT_NEAR(number(audio, "duration"), edit.duration(), 0.002);
+    const auto r128 = test::ebur128(dir.str("mix.wav"));
+    ASSERT_TRUE(r128);
+    EXPECT_NEAR(r128->integrated, -14, 0.5);
+    EXPECT_LE(r128->truePeak, Exporter::kCeilingLossless);
+}
+
+TEST(ExportEndToEnd, AnHDRSequenceBecomesHEVCMain10WithHLGTags) {
+    if (!av::MediaWriter::hevcTakesTenBit()) GTEST_SKIP() << "no 10-bit HEVC encoder";
+    TwoTrackEdit edit(0.5);
+    edit.media.project.hdr = true;
+    test::TempDir dir;
+    ExportSettings settings;  // H.264 chosen
+    settings.includeAudio = false;
+    Exporter exporter;
+    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.store, settings, dir.str("hdr.mp4"));
+    ASSERT_EQ(state.kind, Kind::done) << state.message;
+    const auto probed = test::probe(dir.str("hdr.mp4"));
+    const auto video = test::streamOf(probed, "video");
+    EXPECT_EQ(video.value("codec_name", ""), "hevc");
+    EXPECT_EQ(video.value("profile", ""), "Main 10");
+    EXPECT_EQ(video.value("pix_fmt", ""), "yuv420p10le");
+    EXPECT_EQ(video.value("color_primaries", ""), "bt2020");
+    EXPECT_EQ(video.value("color_transfer", ""), "arib-std-b67");
+    EXPECT_EQ(video.value("color_space", ""), "bt2020nc");
+    EXPECT_FALSE(test::streamOf(probed, "audio").contains("codec_name")) << "sound off: no sound stream";
+}
+
+TEST(ExportEndToEnd, SetUpFailuresAreReportedNotDone) {
+    test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::function<void(Project&, ExportSettings&)> change;
+        std::string url;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a WAV of a timeline without sound",
+         [](Project& p, ExportSettings& s) {
+             p.clips.eraseIf([](const Clip& c) { return c.kind == ClipKind::audio; });
+             s.format = ExportSettings::Format::wav;
+         },
+         dir.str("a.wav"), "There's no audio on the timeline."},
+        {"a range holding no clips",
+         [](Project& p, ExportSettings& s) {
+             p.inPoint = 10, p.outPoint = 12;
+             s.rangeOnly = true;
+         },
+         dir.str("b.mp4"), "The timeline is empty."},
+    };
+    for (const Case& c : cases) {
+        TwoTrackEdit edit;
+        ExportSettings settings;
+        c.change(edit.media.project, settings);
+        Exporter exporter;
+        exporter.start(edit.media.project, edit.media.store, settings, c.url);
+        EXPECT_EQ(exporter.state(), Exporter::State::failed(c.message)) << c.what;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(c.url))) << c.what;
+    }
+}
+
+TEST(ExportEndToEnd, AFolderThatCannotBeWrittenFailsTheExport) {
+    TwoTrackEdit edit(0.5);
+    test::TempDir dir;
+    Exporter exporter;
+    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.store, ExportSettings{},
+                                           dir.str("missing/folder/cut.mp4"));
+    EXPECT_EQ(state.kind, Kind::failed);
+    EXPECT_FALSE(state.message.empty());
+}
+
+TEST(ExportEndToEnd, ACancelledExportLeavesTheEarlierFileAsItWas) {
+    TwoTrackEdit edit;
+    test::TempDir dir;
+    test::writeFile(dir.file("cut.mp4"), "the earlier export");
+    Exporter exporter;
+    exporter.start(edit.media.project, edit.media.store, ExportSettings{}, dir.str("cut.mp4"));
+    ASSERT_EQ(exporter.state().kind, Kind::running);
+    ASSERT_TRUE(exporter.job());
+    exporter.job()->cancel();
+    ASSERT_TRUE(test::waitUntil([&] { return exporter.state().kind != Kind::running; }));
+    EXPECT_EQ(exporter.state(), Exporter::State::idle()) << "a cancel is no failure";
+    QFile earlier(dir.file("cut.mp4"));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "the earlier export");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no partial file left";
+}
+
+TEST(ExportEndToEnd, AFinishedExportReplacesTheEarlierFile) {
+    TwoTrackEdit edit(0.5);
+    test::TempDir dir;
+    test::writeFile(dir.file("cut.wav"), "the earlier export");
+    Exporter exporter;
+    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.store,
+                                           ExportPreset(ExportPreset::audioOnly).settings(edit.media.project),
+                                           dir.str("cut.wav"));
+    ASSERT_EQ(state.kind, Kind::done) << state.message;
+    EXPECT_EQ(test::streamOf(test::probe(dir.str("cut.wav")), "audio").value("codec_name", ""), "pcm_s24le");
+    EXPECT_FALSE(exporter.reached()) << "no target, no measurement";
+}
+
+TEST(ExportEndToEnd, ATargetWithSoundOffSkipsLevelling) {
+    TwoTrackEdit edit(0.5);
+    test::TempDir dir;
+    ExportSettings settings;
+    settings.loudness = -14;
+    settings.includeAudio = false;
+    Exporter exporter;
+    exporter.start(edit.media.project, edit.media.store, settings, dir.str("quiet.mp4"));
+    ASSERT_TRUE(exporter.job()) << "straight to writing, no measuring first";
+    EXPECT_FALSE(exporter.job()->hasSound());
+    ASSERT_TRUE(test::waitUntil([&] { return exporter.state().kind != Kind::running; }));
+    EXPECT_EQ(exporter.state().kind, Kind::done);
+    EXPECT_FALSE(exporter.reached());
+}
+
+TEST(ExportJobSetUp, StreamsFollowTheFormat) {
+    TwoTrackEdit edit(0.5);
+    test::TempDir dir;
+    auto build = [&](bool video, bool audio) {
+        auto built = CompositionBuilder::build(edit.media.project, edit.media.store, QSizeF(320, 180), video, audio,
+                                               std::nullopt, false, true);
+        EXPECT_TRUE(built);
+        return *built;
+    };
+    ExportSettings wav;
+    wav.format = ExportSettings::Format::wav;
+    ExportJob sound(build(false, true), wav, QSize(320, 180), 30, dir.str("a.wav"), 0, std::nullopt);
+    EXPECT_FALSE(sound.hasPicture());
+    EXPECT_TRUE(sound.hasSound());
+    EXPECT_FALSE(sound.processing()) << "0 dB and no ceiling: the sound goes straight through";
+    ExportJob levelled(build(true, true), ExportSettings{}, QSize(320, 180), 30, dir.str("b.mp4"), 2, -1.5);
+    EXPECT_TRUE(levelled.hasPicture());
+    EXPECT_TRUE(levelled.processing());
+    EXPECT_NE(levelled.partialPath(), levelled.url());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(levelled.partialPath())).dir(),
+              QFileInfo(QString::fromStdString(levelled.url())).dir());
+    // Jobs let go without running leave no file behind.
+}
+
+TEST(ExportCommand, ExportsAProjectFileWithAPreset) {
+    TwoTrackEdit edit(0.5);
+    test::TempDir dir;
+    const QString project = dir.file("edit.quillframe");
+    test::writeFile(project, SavedDocument{SavedDocument::kVersion, edit.media.project}.encodePretty());
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* codec;
+    } cases[] = {
+        {{project, dir.file("out.wav"), "--preset", "audio_only"}, 0, "pcm_s24le"},
+        {{project, dir.file("out.mp4")}, 0, "h264"},
+        {{project, dir.file("x.mp4"), "--preset", "youtube_8k"}, 2, nullptr},
+        {{project}, 2, nullptr},
+        {{dir.file("missing.quillframe"), dir.file("y.mp4")}, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        process.start(QF_APP_EXECUTABLE, QStringList{"--export"} + c.arguments);
+        ASSERT_TRUE(process.waitForFinished(180000)) << c.arguments.join(' ').toStdString();
+        const QString log = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), c.exitCode) << c.arguments.join(' ').toStdString() << "\n" << log.toStdString();
+        if (!c.codec) continue;
+        EXPECT_TRUE(log.contains("EXPORT DONE")) << log.toStdString();
+        EXPECT_TRUE(log.contains("EXPORT PROGRESS")) << log.toStdString();
+        const auto probed = test::probe(c.arguments[1].toStdString());
+        EXPECT_EQ(test::streamOf(probed, c.codec == std::string("h264") ? "video" : "audio").value("codec_name", ""),
+                  c.codec);
+    }
+}
+
+}  // namespace
+}  // namespace qf

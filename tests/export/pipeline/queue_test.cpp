@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "export/export_queue.h"
+#include "export_fixture.h"
+#include "support/temp_dir.h"
+
+namespace qf {
+namespace {
+
+using test::TwoTrackEdit;
+using Status = ExportQueue::Status;
+using SK = Status::Kind;
+
+// Timers the test fires by hand.
+struct ManualTimers {
+    struct Pending {
+        double seconds;
+        std::function<void()> work;
+        bool cancelled = false;
+    };
+    std::vector<std::shared_ptr<Pending>> made;
+    ExportQueue::Later later() {
+        return [this](double seconds, std::function<void()> work) {
+            auto p = std::make_shared<Pending>(Pending{seconds, std::move(work)});
+            made.push_back(p);
+            return std::function<void()>([p] { p->cancelled = true; });
+        };
+    }
+    std::shared_ptr<Pending> live() const {
+        for (const auto& p : made)
+            if (!p->cancelled && p->work) return p;
+        return nullptr;
+    }
+    // Fires the live timer; false when there is none.
+    bool fire() {
+        auto p = live();
+        if (!p) return false;
+        auto work = std::exchange(p->work, nullptr);
+        work();
+        return true;
+    }
+};
+
+std::vector<SK> kinds(const ExportQueue& q) {
+    std::vector<SK> out;
+    for (const auto& item : q.items()) out.push_back(item.status.kind);
+    return out;
+}
+
+bool idle(const ExportQueue& q) {
+    return test::waitUntil([&] { return !q.isBusy(); });
+}
+
+ExportSettings wav() {
+    ExportSettings s;
+    s.format = ExportSettings::Format::wav;
+    return s;
+}
+
+class ExportQueueTest : public ::testing::Test {
+protected:
+    TwoTrackEdit edit{0.5};
+    test::TempDir dir;
+    ManualTimers timers;
+    ExportQueue queue{timers.later()};
+};
+
+TEST_F(ExportQueueTest, ItemsRunOneAtATimeInTheOrderAdded) {
+    std::vector<int> starts;  // index of each item as it starts running
+    QObject::connect(&queue, &ExportQueue::changed, [&] {
+        for (int i = 0; i < static_cast<int>(queue.items().size()); ++i)
+            if (queue.items()[i].status.kind == SK::running && (starts.empty() || starts.back() != i)) starts.push_back(i);
+    });
+    for (const char* name : {"one.wav", "two.wav", "three.wav"})
+        queue.add(edit.media.project, edit.media.store, wav(), dir.str(name));
+    EXPECT_EQ(kinds(queue), (std::vector<SK>{SK::running, SK::waiting, SK::waiting}));
+    EXPECT_EQ(queue.waiting(), 2);
+    ASSERT_TRUE(queue.current());
+    EXPECT_EQ(queue.current()->url, dir.str("one.wav"));
+    ASSERT_TRUE(idle(queue));
+    EXPECT_EQ(kinds(queue), (std::vector<SK>{SK::done, SK::done, SK::done}));
+    EXPECT_EQ(starts, (std::vector<int>{0, 1, 2}));
+    for (const char* name : {"one.wav", "two.wav", "three.wav"}) EXPECT_TRUE(QFile::exists(dir.file(name))) << name;
+    const ExportProgress shown = queue.exportProgress();
+    EXPECT_FALSE(shown.empty);
+    EXPECT_FALSE(shown.running);
+    EXPECT_TRUE(shown.anyDone);
+    EXPECT_FALSE(shown.anyFailed);
+}
+
+TEST_F(ExportQueueTest, TwoExportsToOneNameGetTwoFiles) {
+    queue.add(edit.media.project, edit.media.store, wav(), dir.str("mix.wav"));
+    queue.add(edit.media.project, edit.media.store, wav(), dir.str("mix.wav"));
+    queue.add(edit.media.project, edit.media.store, wav(), dir.str("mix.wav"));
+    ASSERT_EQ(queue.items().size(), 3u);
+    EXPECT_EQ(queue.items()[0].url, dir.str("mix.wav"));
+    EXPECT_EQ(queue.items()[1].url, dir.str("mix 2.wav"));
+    EXPECT_EQ(queue.items()[2].url, dir.str("mix 3.wav"));
+    ASSERT_TRUE(idle(queue));
+    for (const char* name : {"mix.wav", "mix 2.wav", "mix 3.wav"}) EXPECT_TRUE(QFile::exists(dir.file(name))) << name;
+    // Once the first is finished its name is free again for the user to replace.
+    queue.add(edit.media.project, edit.media.store, wav(), dir.str("mix.wav"));
+    EXPECT_EQ(queue.items().back().url, dir.str("mix.wav"));
+    ASSERT_TRUE(idle(queue));
+}
+
+TEST_F(ExportQueueTest, CancellingWaitingAndRunningItems) {
+    queue.add(edit.media.project, edit.media.store, ExportSettings{}, dir.str("long.mp4"));
+    queue.add(edit.media.project, edit.media.store, wav(), dir.str("skipped.wav"));
+    queue.add(edit.media.project, edit.media.store, wav(), dir.str("last.wav"));
+    const Uuid running = queue.items()[0].id, waiting = queue.items()[1].id;
+
+    queue.cancel(waiting);
+    EXPECT_EQ(queue.items()[1].status.kind, SK::cancelled) << "a waiting item is cancelled at once";
+    queue.cancel(running);
+    EXPECT_EQ(queue.items()[0].status.kind, SK::running) << "running until the exporter stops";
+    queue.cancel(Uuid::random());  // names nothing: nothing changes
+
+    ASSERT_TRUE(idle(queue));
+    EXPECT_EQ(kinds(queue), (std::vector<SK>{SK::cancelled, SK::cancelled, SK::done}));
+    EXPECT_FALSE(QFile::exists(dir.file("long.mp4")));
+    EXPECT_FALSE(QFile::exists(dir.file("skipped.wav")));
+    EXPECT_TRUE(QFile::exists(dir.file("last.wav")));
+    queue.cancel(queue.items()[2].id);
+    EXPECT_EQ(queue.items()[2].status.kind, SK::done) << "a finished item stays as it is";
+}
+
+TEST_F(ExportQueueTest, AFailedSetUpFailsTheItemAndTheNextStarts) {
+    Project empty = edit.media.project;
+    empty.clips = std::vector<Clip>{};
+    queue.add(empty, edit.media.store, ExportSettings{}, dir.str("empty.mp4"));
+    queue.add(edit.media.project, edit.media.store, wav(), dir.str("next.wav"));
+    ASSERT_TRUE(idle(queue));
+    ASSERT_EQ(queue.items().size(), 2u);
+    EXPECT_EQ(queue.items()[0].status, (Status{SK::failed, "The timeline is empty."}));
+    EXPECT_EQ(queue.items()[1].status.kind, SK::done);
+    EXPECT_TRUE(queue.exportProgress().anyFailed);
+}
+
+TEST_F(ExportQueueTest, AnItemExportsTheProjectAsItWasWhenAdded) {
+    queue.add(edit.media.project, edit.media.store, ExportSettings{}, dir.str("first.mp4"));
+    queue.add(edit.media.project, edit.media.store, wav(), dir.str("snapshot.wav"));
+    // Edited while the item waits: every sound clip gone.
+    edit.media.project.clips.eraseIf([](const Clip& c) { return c.kind == ClipKind::audio; });
+    ASSERT_TRUE(idle(queue));
+    EXPECT_EQ(queue.items()[1].status.kind, SK::done) << queue.items()[1].status.message;
+}
+
+TEST_F(ExportQueueTest, FinishedItemsClearTwelveSecondsAfterTheQueueRunsDry) {
+    queue.add(edit.media.project, edit.media.store, wav(), dir.str("a.wav"));
+    EXPECT_FALSE(timers.live()) << "no clearing while an item runs";
+    ASSERT_TRUE(idle(queue));
+    auto timer = timers.live();
+    ASSERT_TRUE(timer);
+    EXPECT_DOUBLE_EQ(timer->seconds, 12);
+
+    // Adding before the timer fires cancels the clearing.
+    queue.add(edit.media.project, edit.media.store, wav(), dir.str("b.wav"));
+    EXPECT_TRUE(timer->cancelled);
+    ASSERT_TRUE(idle(queue));
+    ASSERT_TRUE(timers.live());
+
+    // Held open by the list: the finished items stay when the timer fires.
+    queue.setHoldOpen(true);
+    ASSERT_TRUE(timers.fire());
+    EXPECT_EQ(queue.items().size(), 2u);
+    EXPECT_FALSE(timers.live()) << "no new timer while held";
+    // Let go on an idle queue: cleared 12 s later.
+    queue.setHoldOpen(false);
+    ASSERT_TRUE(timers.live());
+    EXPECT_DOUBLE_EQ(timers.live()->seconds, 12);
+    ASSERT_TRUE(timers.fire());
+    EXPECT_TRUE(queue.items().empty());
+    EXPECT_TRUE(queue.exportProgress().empty);
+}
+
+TEST_F(ExportQueueTest, ClearFinishedKeepsWaitingAndRunningItems) {
+    queue.add(edit.media.project, edit.media.store, wav(), dir.str("a.wav"));
+    ASSERT_TRUE(idle(queue));
+    queue.add(edit.media.project, edit.media.store, ExportSettings{}, dir.str("b.mp4"));
+    queue.add(edit.media.project, edit.media.store, wav(), dir.str("c.wav"));
+    queue.clearFinished();
+    EXPECT_EQ(kinds(queue), (std::vector<SK>{SK::running, SK::waiting}));
+    ASSERT_TRUE(idle(queue));
+}
+
+TEST(ExportQueueEstimate, TimeLeftFromElapsedAndProgress) {
+    EXPECT_FALSE(ExportQueue::estimate(30, 0));
+    EXPECT_FALSE(ExportQueue::estimate(30, 0.03));
+    ASSERT_TRUE(ExportQueue::estimate(30, 0.5));
+    EXPECT_DOUBLE_EQ(*ExportQueue::estimate(30, 0.5), 30);
+    EXPECT_DOUBLE_EQ(*ExportQueue::estimate(10, 0.8), 2.5);
+    ExportQueue queue;
+    EXPECT_FALSE(queue.timeLeft()) << "nothing running";
+}
+
+TEST(ExportQueueItem, LoudnessNotes) {
+    ExportQueue::Item item;
+    EXPECT_FALSE(item.loudnessNote()) << "no target";
+    item.settings.loudness = -14;
+    EXPECT_FALSE(item.loudnessNote()) << "no measurement";
+    item.reached = LoudnessMeter::Result{-13.6, -3, -2};
+    EXPECT_EQ(item.loudnessNote(), "\u221213.6 LUFS");
+    item.reached->lufs = -15.2;
+    EXPECT_EQ(item.loudnessNote(), "\u221215.2 LUFS (target \u221214)");
+    item.reached->lufs = -14.1;
+    EXPECT_EQ(item.loudnessNote(), "\u221214.1 LUFS");
+    item.settings.loudness.reset();
+    EXPECT_FALSE(item.loudnessNote());
+}
+
+}  // namespace
+}  // namespace qf
