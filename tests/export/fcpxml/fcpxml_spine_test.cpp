@@ -10,14 +10,14 @@ using test::joined;
 using test::spineLines;
 
 // Assets without sound, so clips are plain asset-clip lines.
-struct SpineTest : ::testing::Test {
+struct FcpxmlSpine : ::testing::Test {
     FcpxmlProject fx{30};
     MediaAsset cam = fx.addAsset("cam.mov", MediaKind::video, false);
     MediaAsset snd = fx.addAsset("snd.wav", MediaKind::audio);
     std::string spine() const { return joined(spineLines(fx.xml())); }
 };
 
-TEST_F(SpineTest, GapsFillTheStorylineAndOverlapsStartWhereThePreviousEnds) {
+TEST_F(FcpxmlSpine, GapsFillTheStorylineAndOverlapsStartWhereThePreviousEnds) {
     fx.video(cam, 1, 2, 3, 1).transitionIn = Transition{.duration = 1};  // after a gap: no transition
     fx.video(cam, 1, 5 - 10.0 / 30, 3, 20);                              // overlaps by 10 frames
     fx.video(cam, 1, 10, 0.01);                                          // shorter than half a frame
@@ -37,7 +37,7 @@ TEST_F(SpineTest, GapsFillTheStorylineAndOverlapsStartWhereThePreviousEnds) {
               "                        </video>\n");
 }
 
-TEST_F(SpineTest, TransitionsAreCenteredOnTheCutAndNeverBeforeZero) {
+TEST_F(FcpxmlSpine, TransitionsAreCenteredOnTheCutAndNeverBeforeZero) {
     fx.video(cam, 1, 0, 5);
     fx.video(cam, 1, 5, 2).transitionIn = Transition{.duration = 1};
     fx.video(cam, 1, 7, 1).transitionIn = Transition{.duration = 0};  // one frame, half a frame before the cut
@@ -57,7 +57,7 @@ TEST_F(SpineTest, TransitionsAreCenteredOnTheCutAndNeverBeforeZero) {
     EXPECT_NE(early.xml().find("<transition name=\"Cross Dissolve\" offset=\"0s\" duration=\"1s\">"), std::string::npos);
 }
 
-TEST_F(SpineTest, ConnectedClipsHangOffTheSegmentUnderThemOnLanes) {
+TEST_F(FcpxmlSpine, ConnectedClipsHangOffTheSegmentUnderThemOnLanes) {
     fx.video(cam, 1, 1, 5, 10);        // primary from 1 s to 6 s, source from 10 s
     fx.video(cam, 2, 3, 2);            // V2 from 3 s: inside it at 10 + 2 = 12 s
     fx.sound(snd, 2, 3, 1);            // A2 at the same frame: written first
@@ -87,7 +87,7 @@ TEST_F(SpineTest, ConnectedClipsHangOffTheSegmentUnderThemOnLanes) {
               "                        </gap>\n");
 }
 
-TEST_F(SpineTest, WithoutAPrimaryStorylineEverythingHangsOffOneGap) {
+TEST_F(FcpxmlSpine, WithoutAPrimaryStorylineEverythingHangsOffOneGap) {
     FcpxmlProject none(30);
     none.p.videoTracks = CowVector<Track>{};
     const auto a = none.addAsset("a.mov", MediaKind::video, false);
@@ -107,7 +107,7 @@ TEST_F(SpineTest, WithoutAPrimaryStorylineEverythingHangsOffOneGap) {
               "                        </gap>\n");
 }
 
-TEST_F(SpineTest, WholeRatesKeepWholeFrameTimes) {
+TEST_F(FcpxmlSpine, WholeRatesKeepWholeFrameTimes) {
     // 24 fps: 1 s is 24 frames of 1/24 s, written as whole seconds.
     FcpxmlProject at24(24);
     const auto a = at24.addAsset("a.mov", MediaKind::video, false, 1920, 1080, 24);
