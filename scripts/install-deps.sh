@@ -22,6 +22,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   espeak-ng sox
+  # xmllint checks in the tests that written FCPXML is well-formed XML.
+  libxml2-utils
   zip unzip openssl
 )
 

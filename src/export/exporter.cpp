@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "export/fcpxml/fcpxml_exporter.h"
 #include "media/media_store.h"
 #include "platform/core/worker_pool.h"
 #include "render/composition/composition_builder.h"
@@ -146,10 +147,18 @@ void Exporter::run(Project p, MediaStore& media, const ExportSettings& settings,
 }
 
 void Exporter::writeDocument(const Project& p, const std::string& url) {
-    (void)url;
     setState(State::running());
-    (void)p;
-    setState(State::failed("FCPXML export isn't available."));
+    const QString path = QString::fromStdString(url);
+    const std::string text = FCPXMLExporter::generate(p, QFileInfo(path).completeBaseName().toStdString());
+    // Written whole or not at all: an earlier file survives a failed write.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
+        !file.commit()) {
+        setState(State::failed("The file couldn't be written (" + file.errorString().toStdString() + ")."));
+        return;
+    }
+    setProgress(1);
+    setState(State::done(url));
 }
 
 void Exporter::begin(const Project& p, MediaStore& media, const ExportSettings& settings, const std::string& url,

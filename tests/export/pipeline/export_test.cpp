@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QXmlStreamReader>
 
 #include "editor/saved_document.h"
 #include "export/export_job.h"
@@ -210,6 +211,36 @@ TEST(ExportEndToEnd, ATargetWithSoundOffSkipsLevelling) {
     ASSERT_TRUE(test::waitUntil([&] { return exporter.state().kind != Kind::running; }));
     EXPECT_EQ(exporter.state().kind, Kind::done);
     EXPECT_FALSE(exporter.reached());
+}
+
+TEST(ExportEndToEnd, FCPXMLIsWrittenAtOnceAndReadsBackWithEveryClip) {
+    TwoTrackEdit edit(0.5);
+    test::TempDir dir;
+    test::writeFile(dir.file("cut.fcpxml"), "the earlier export");
+    ExportSettings settings = ExportPreset(ExportPreset::finalCut).settings(edit.media.project);
+    settings.loudness = -14;  // never measured for a document
+    Exporter exporter;
+    exporter.start(edit.media.project, edit.media.store, settings, dir.str("cut.fcpxml"));
+    EXPECT_EQ(exporter.state(), Exporter::State::done(dir.str("cut.fcpxml"))) << exporter.state().message;
+    EXPECT_DOUBLE_EQ(exporter.progress(), 1);
+    EXPECT_FALSE(exporter.job());
+    EXPECT_FALSE(exporter.reached());
+
+    QFile file(dir.file("cut.fcpxml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    int clips = 0, titles = 0;
+    QString projectName;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"asset-clip") ++clips;
+        if (xml.name() == u"title") ++titles;
+        if (xml.name() == u"project") projectName = xml.attributes().value("name").toString();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(titles, 1);
+    EXPECT_EQ(clips, 2) << "two pictures, each carrying its linked sound";
+    EXPECT_EQ(projectName, "cut") << "named after the file";
 }
 
 TEST(ExportJobSetUp, StreamsFollowTheFormat) {

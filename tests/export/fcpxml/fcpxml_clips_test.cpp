@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "fcpxml_fixture.h"
+
+namespace qf {
+namespace {
+
+using test::FcpxmlProject;
+using test::joined;
+using test::spineLines;
+
+std::string spineOf(const FcpxmlProject& fx) { return joined(spineLines(fx.xml())); }
+
+TEST(FcpxmlClips, LinkedSoundIsWrittenInsideItsPictureOnlyWhenItMatches) {
+    FcpxmlProject fx(30);
+    const auto cam = fx.addAsset("cam.mov");
+    const Uuid snd = fx.linked(cam, 0, 2, 1).second;
+    fx.p.clips.mutateWhere([&](const Clip& c) { return c.id == snd; }, [](Clip& c) { c.gainDB = -4; });
+    fx.p.audioTracks.at(0).gainDB = 1;
+    // Linked but 0.001 s apart: not a pair; the picture is a video element
+    // (the file's own sound left out) and the sound its own clip.
+    const Uuid snd2 = fx.linked(cam, 2, 2, 5).second;
+    fx.p.clips.mutateWhere([&](const Clip& c) { return c.id == snd2; }, [](Clip& c) { c.start += 0.001; });
+    EXPECT_EQ(spineOf(fx),
+              "                        <asset-clip ref=\"r2\" offset=\"0s\" name=\"cam.mov\" duration=\"2s\" start=\"1s\" format=\"r1\">\n"
+              "                            <adjust-volume amount=\"-3dB\"/>\n"
+              "                        </asset-clip>\n"
+              "                        <video ref=\"r2\" offset=\"2s\" name=\"cam.mov\" duration=\"2s\" start=\"5s\" format=\"r1\">\n"
+              "                            <audio ref=\"r2\" lane=\"-1\" offset=\"5s\" name=\"cam.mov\" duration=\"2s\" start=\"5s\" role=\"dialogue\">\n"
+              "                                <adjust-volume amount=\"1dB\"/>\n"
+              "                            </audio>\n"
+              "                        </video>\n");
+}
+
+TEST(FcpxmlClips, TwoQualifyingSoundClipsPairOnlyTheFirst) {
+    FcpxmlProject fx(30);
+    const auto cam = fx.addAsset("cam.mov");
+    fx.linked(cam, 0, 2);
+    Clip& again = fx.sound(cam, 2, 0, 2);
+    again.linkID = fx.p.clips.front().linkID;
+    const std::string s = spineOf(fx);
+    EXPECT_NE(s.find("<asset-clip ref=\"r2\" offset=\"0s\" name=\"cam.mov\" duration=\"2s\" start=\"0s\" format=\"r1\">"), std::string::npos) << s;
+    EXPECT_NE(s.find("<audio ref=\"r2\" lane=\"-2\""), std::string::npos) << s;
+    EXPECT_EQ(s.find("lane=\"-1\""), std::string::npos) << s;
+}
+
+TEST(FcpxmlClips, MutedSoloedAndHiddenTracks) {
+    FcpxmlProject fx(30);
+    const auto cam = fx.addAsset("cam.mov");
+    const auto music = fx.addAsset("music.wav", MediaKind::audio);
+    fx.linked(cam, 0, 2);
+    fx.sound(music, 2, 0, 1).gainDB = 2;
+    fx.sound(music, 1, 1, 1).gainDB = 0.04;  // too small to write
+    fx.video(cam, 2, 0, 1);
+    fx.p.audioTracks.at(0).muted = true;
+    fx.p.videoTracks.at(1).hidden = true;
+    std::string s = spineOf(fx);
+    // The linked picture's sound is muted: silenced, but the picture stays on.
+    EXPECT_NE(s.find("<asset-clip ref=\"r2\" offset=\"0s\" name=\"cam.mov\" duration=\"2s\" start=\"0s\" format=\"r1\">\n"
+                     "                            <adjust-volume amount=\"-96dB\"/>\n"
+                     "                            <asset-clip ref=\"r3\" lane=\"-2\""),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("<asset-clip ref=\"r3\" lane=\"-2\" offset=\"0s\" name=\"music.wav\" duration=\"1s\" start=\"0s\" role=\"dialogue\">\n"
+                     "                                <adjust-volume amount=\"2dB\"/>"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("<asset-clip ref=\"r3\" lane=\"-1\" offset=\"1s\" name=\"music.wav\" duration=\"1s\" start=\"0s\" role=\"dialogue\" enabled=\"0\">\n"
+                     "                                <adjust-volume amount=\"-96dB\"/>"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("<video ref=\"r2\" lane=\"1\" offset=\"0s\" name=\"cam.mov\" duration=\"1s\" start=\"0s\" format=\"r1\" enabled=\"0\"/>"),
+              std::string::npos)
+        << s;
+
+    // Solo on A2: A1 is silenced although not muted, A2 keeps its gain.
+    fx.p.audioTracks.at(0).muted = false;
+    fx.p.audioTracks.at(1).solo = true;
+    s = spineOf(fx);
+    EXPECT_NE(s.find("lane=\"-1\" offset=\"1s\" name=\"music.wav\" duration=\"1s\" start=\"0s\" role=\"dialogue\" enabled=\"0\">"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("lane=\"-2\" offset=\"0s\" name=\"music.wav\" duration=\"1s\" start=\"0s\" role=\"dialogue\">\n"
+                     "                                <adjust-volume amount=\"2dB\"/>"),
+              std::string::npos)
+        << s;
+}
+
+TEST(FcpxmlClips, RetimingWritesATimeMap) {
+    FcpxmlProject fx(30);
+    const auto cam = fx.addAsset("cam.mov", MediaKind::video, false);
+    fx.video(cam, 1, 0, 3, 2).speed = 2;
+    Clip& still = fx.video(cam, 1, 3, 1, 1.5);
+    still.freeze = true;
+    EXPECT_EQ(spineOf(fx),
+              "                        <asset-clip ref=\"r2\" offset=\"0s\" name=\"cam.mov\" duration=\"3s\" start=\"2s\" format=\"r1\">\n"
+              "                            <timeMap>\n"
+              "                                <timept time=\"0s\" value=\"2s\" interp=\"smooth2\"/>\n"
+              "                                <timept time=\"3s\" value=\"8s\" interp=\"smooth2\"/>\n"
+              "                            </timeMap>\n"
+              "                        </asset-clip>\n"
+              "                        <asset-clip ref=\"r2\" offset=\"3s\" name=\"cam.mov\" duration=\"1s\" start=\"0s\" format=\"r1\">\n"
+              "                            <timeMap>\n"
+              "                                <timept time=\"0s\" value=\"3/2s\" interp=\"smooth2\"/>\n"
+              "                                <timept time=\"1s\" value=\"3/2s\" interp=\"smooth2\"/>\n"
+              "                            </timeMap>\n"
+              "                        </asset-clip>\n");
+}
+
+TEST(FcpxmlClips, TransformsWritePositionScaleAndRotation) {
+    FcpxmlProject fx(30);
+    const auto cam = fx.addAsset("cam.mov", MediaKind::video, false);
+    fx.video(cam, 1, 0, 1).transform = ClipTransform{.quarterTurns = 1};
+    fx.video(cam, 1, 1, 1).transform = ClipTransform{.x = 0.25};
+    fx.video(cam, 1, 2, 1).transform = ClipTransform{.scale = 1.5, .y = -0.1, .quarterTurns = 2};
+    fx.video(cam, 1, 3, 1).transform = ClipTransform{};  // the identity: nothing to write
+    fx.solid(1, 4, 1).transform = ClipTransform{.quarterTurns = 1};
+    fx.title("t", 1, 5, 1).transform = ClipTransform{.scale = 2};  // titles get no transform
+    const std::string s = spineOf(fx);
+    EXPECT_NE(s.find("<adjust-transform position=\"0 0\" scale=\"0.563 0.563\" rotation=\"-90\"/>"), std::string::npos) << s;
+    EXPECT_NE(s.find("<adjust-transform position=\"44.444 0\" scale=\"1 1\"/>"), std::string::npos) << s;
+    EXPECT_NE(s.find("<adjust-transform position=\"0 10\" scale=\"1.5 1.5\" rotation=\"-180\"/>"), std::string::npos) << s;
+    EXPECT_NE(s.find("<asset-clip ref=\"r2\" offset=\"3s\" name=\"cam.mov\" duration=\"1s\" start=\"0s\" format=\"r1\"/>"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("value=\"1 0 0 1\"/>\n                            <adjust-transform position=\"0 0\" scale=\"1 1\"/>\n"),
+              std::string::npos)
+        << s;
+    EXPECT_EQ(s.find("scale=\"2 2\""), std::string::npos) << s;
+}
+
+TEST(FcpxmlClips, TitlesCarryTheirTextAndStyle) {
+    FcpxmlProject fx(30);
+    Clip& t = fx.title("Rock & Roll's\nsecond line", 1, 0, 2);
+    t.text.fontName = "";
+    t.text.bold = false;
+    t.text.size = 62.5;
+    t.text.color = RGBA{1, 0.5, 0.25, 1};
+    const std::string style = "ts_" + t.id.toString().substr(0, 8);
+    Clip& u = fx.title("Bold", 2, 0, 1);
+    u.text.fontName = "DejaVu Sans";
+    EXPECT_EQ(spineOf(fx),
+              "                        <title ref=\"r2\" offset=\"0s\" name=\"Rock &amp; Roll&apos;s\nsecond line\" duration=\"2s\" start=\"0s\">\n"
+              "                            <text>\n"
+              "                                <text-style ref=\"" + style + "\">Rock &amp; Roll&apos;s\nsecond line</text-style>\n"
+              "                            </text>\n"
+              "                            <text-style-def id=\"" + style + "\">\n"
+              "                                <text-style font=\"Helvetica\" fontSize=\"62.5\" fontColor=\"1 0.5 0.25 1\" alignment=\"center\"/>\n"
+              "                            </text-style-def>\n"
+              "                            <title ref=\"r2\" lane=\"1\" offset=\"0s\" name=\"Bold\" duration=\"1s\" start=\"0s\">\n"
+              "                                <text>\n"
+              "                                    <text-style ref=\"ts_" + u.id.toString().substr(0, 8) + "\">Bold</text-style>\n"
+              "                                </text>\n"
+              "                                <text-style-def id=\"ts_" + u.id.toString().substr(0, 8) + "\">\n"
+              "                                    <text-style font=\"DejaVu Sans\" fontSize=\"110\" fontColor=\"1 1 1 1\" bold=\"1\" alignment=\"center\"/>\n"
+              "                                </text-style-def>\n"
+              "                            </title>\n"
+              "                        </title>\n");
+}
+
+TEST(FcpxmlClips, MissingMediaBecomesAGapOrIsLeftOut) {
+    FcpxmlProject fx(30);
+    const auto cam = fx.addAsset("cam.mov", MediaKind::video, false);
+    fx.add(Clip{.trackID = fx.v(1), .kind = ClipKind::video, .assetID = Uuid::random(), .start = 0, .duration = 2});
+    fx.add(Clip{.trackID = fx.v(1), .kind = ClipKind::image, .start = 2, .duration = 1});
+    fx.add(Clip{.trackID = fx.a(1), .kind = ClipKind::audio, .assetID = Uuid::random(), .start = 0, .duration = 1});
+    fx.video(cam, 2, 0.5, 1);  // hangs off the missing clip: lost with it
+    fx.p.markers = CowVector<Marker>{Marker{.time = 1}};
+    EXPECT_EQ(spineOf(fx),
+              "                        <gap offset=\"0s\" duration=\"2s\"/>\n"
+              "                        <gap offset=\"2s\" duration=\"1s\"/>\n");
+}
+
+}  // namespace
+}  // namespace qf
