@@ -178,7 +178,8 @@ double exportMelt(const Edit& e, const QString& folder, const QString& out) {
     QProcess melt;
     melt.setProcessChannelMode(QProcess::MergedChannels);
     const auto start = bench::Clock::now();
-    melt.start("melt", {"-quiet", mltPath, "-consumer", "avformat:" + out, "vcodec=libx264", "vprofile=high",
+    // The named 1080p30 profile: the XML's own profile does not reach the consumer.
+    melt.start("melt", {"-quiet", "-profile", "atsc_1080p_30", mltPath, "-consumer", "avformat:" + out, "vcodec=libx264", "vprofile=high",
                         "vb=" + QString::number(kBitRate), "g=" + QString::number(kKeyInterval), "acodec=aac", "ab=256k",
                         "ar=48000", "channels=2", "movflags=+faststart", "color_primaries=bt709", "color_trc=bt709",
                         "colorspace=709", "real_time=-" + QString::number(kMeltThreads), "terminate_on_pause=1"});

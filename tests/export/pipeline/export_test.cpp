@@ -8,6 +8,7 @@
 #include "export/export_job.h"
 #include "export_fixture.h"
 #include "platform/av/media_writer.h"
+#include "platform/core/app_paths.h"
 #include "support/temp_dir.h"
 
 namespace qf {
@@ -241,6 +242,49 @@ TEST(ExportEndToEnd, FCPXMLIsWrittenAtOnceAndReadsBackWithEveryClip) {
     EXPECT_EQ(titles, 1);
     EXPECT_EQ(clips, 2) << "two pictures, each carrying its linked sound";
     EXPECT_EQ(projectName, "cut") << "named after the file";
+}
+
+// A reversed sound clip whose reversed sound is not made yet: the export
+// makes it first (in the app data folder of the test).
+class ReversedSoundExport : public ::testing::Test {
+protected:
+    ReversedSoundExport() {
+        setAppDataDirForTesting(data.path());
+        edit.media.project.clips.mutateWhere([](const Clip& c) { return c.kind == ClipKind::audio; },
+                                             [](Clip& c) { c.reversed = true; });
+        EXPECT_TRUE(edit.media.store.needsReversedAudio(edit.media.project));
+        QObject::connect(&exporter, &Exporter::stateChanged, [this] { states.push_back(exporter.state().kind); });
+    }
+    ~ReversedSoundExport() override {
+        // Sound jobs still running end before the folder goes.
+        test::waitUntil([this] { return !edit.media.store.needsReversedAudio(edit.media.project); }, 60);
+        setAppDataDirForTesting({});
+    }
+    test::TempDir data, dir;
+    TwoTrackEdit edit{0.5};
+    Exporter exporter;
+    std::vector<Kind> states;
+};
+
+TEST_F(ReversedSoundExport, TheSoundIsPreparedFirstThenExported) {
+    exporter.start(edit.media.project, edit.media.store, ExportPreset(ExportPreset::audioOnly).settings(edit.media.project),
+                   dir.str("mix.wav"));
+    EXPECT_EQ(exporter.state().kind, Kind::running);
+    EXPECT_FALSE(exporter.job()) << "preparing, not writing yet";
+    ASSERT_TRUE(test::waitUntil([&] { return exporter.state().kind != Kind::running; }));
+    EXPECT_EQ(exporter.state().kind, Kind::done) << exporter.state().message;
+    EXPECT_EQ(states, (std::vector<Kind>{Kind::running, Kind::idle, Kind::running, Kind::done}));
+    EXPECT_FALSE(edit.media.store.needsReversedAudio(edit.media.project));
+    EXPECT_TRUE(QFile::exists(dir.file("mix.wav")));
+}
+
+TEST_F(ReversedSoundExport, CancellingDuringPreparationExportsNothing) {
+    exporter.start(edit.media.project, edit.media.store, ExportPreset(ExportPreset::audioOnly).settings(edit.media.project),
+                   dir.str("mix.wav"));
+    exporter.setMeasuringCancelled(true);
+    ASSERT_TRUE(test::waitUntil([&] { return exporter.state().kind != Kind::running; }));
+    EXPECT_EQ(exporter.state(), Exporter::State::idle());
+    EXPECT_FALSE(QFile::exists(dir.file("mix.wav")));
 }
 
 TEST(ExportJobSetUp, StreamsFollowTheFormat) {
