@@ -77,6 +77,14 @@ Exporter::Levelling Exporter::level(double target, double ceiling, const Measure
     return out;
 }
 
+std::optional<QPointF> Exporter::reframePoint(const ExportSettings& settings, const Project& project) {
+    const QSize size = settings.renderSize(project);
+    const double outputShape = static_cast<double>(size.width()) / size.height();
+    const double projectShape = static_cast<double>(project.width) / std::max(project.height, 1);
+    if (std::abs(outputShape - projectShape) > 0.01) return settings.reframe;
+    return std::nullopt;
+}
+
 void Exporter::reset() {
     if (state_.kind != State::Kind::running) setState(State::idle());
 }
@@ -165,10 +173,7 @@ void Exporter::begin(const Project& p, MediaStore& media, const ExportSettings& 
                      double gain, std::optional<double> limit, bool measure) {
     setProgress(0);
     const QSize size = settings.renderSize(p);
-    const double outputShape = static_cast<double>(size.width()) / size.height();
-    const double projectShape = static_cast<double>(p.width) / std::max(p.height, 1);
-    std::optional<QPointF> reframe;
-    if (std::abs(outputShape - projectShape) > 0.01) reframe = settings.reframe;
+    const std::optional<QPointF> reframe = reframePoint(settings, p);
     const bool wav = settings.format == ExportSettings::Format::wav;
     auto built = CompositionBuilder::build(p, media, QSizeF(size), !wav, wav || settings.includeAudio, reframe, false, true);
     if (!built) {

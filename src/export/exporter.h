@@ -64,6 +64,10 @@ public:
     // Back to idle unless running.
     void reset();
 
+    // The reframing point handed to the composition builder: the settings'
+    // one when the output's shape differs from the project's by more than
+    // 0.01, else none.
+    static std::optional<QPointF> reframePoint(const ExportSettings& settings, const Project& project);
     // The true-peak ceiling of an export's sound.
     static double ceiling(const ExportSettings& settings);
     // The levelling: the gain (and the limiter's ceiling, when one is

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QXmlStreamReader>
 
@@ -57,6 +58,22 @@ TEST(ExportEndToEnd, MP4IsLevelledH264WithAACAndRec709Tags) {
     EXPECT_NEAR(exporter.reached()->lufs, -16, 0.5);
     // Nothing but the finished file is left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // Mid-dissolve under the title, written beside the test for a look: the
+    // test pattern's colours, the title's white, no black frame.
+    ASSERT_TRUE(test::runFfmpeg({"-ss", "2.0", "-i", QString::fromStdString(dir.str("cut.mp4")), "-frames:v", "1",
+                                 "export-mid-dissolve.png"}));
+    const QImage frame("export-mid-dissolve.png");
+    ASSERT_EQ(frame.size(), QSize(320, 180));
+    int bright = 0, coloured = 0;
+    for (int y = 0; y < frame.height(); y += 4)
+        for (int x = 0; x < frame.width(); x += 4) {
+            const QColor c = frame.pixelColor(x, y);
+            bright += c.lightness() > 200;
+            coloured += c.saturation() > 100;
+        }
+    EXPECT_GT(bright, 20);
+    EXPECT_GT(coloured, 200);
 }
 
 TEST(ExportEndToEnd, MOVIsProRes422HQWith24BitSound) {
@@ -177,6 +194,9 @@ TEST(ExportEndToEnd, ACancelledExportLeavesTheEarlierFileAsItWas) {
     exporter.start(edit.media.project, edit.media.store, ExportSettings{}, dir.str("cut.mp4"));
     ASSERT_EQ(exporter.state().kind, Kind::running);
     ASSERT_TRUE(exporter.job());
+    ExportJob* job = exporter.job();
+    exporter.start(edit.media.project, edit.media.store, ExportSettings{}, dir.str("other.mp4"));
+    EXPECT_EQ(exporter.job(), job) << "a start while running changes nothing";
     exporter.job()->cancel();
     ASSERT_TRUE(test::waitUntil([&] { return exporter.state().kind != Kind::running; }));
     EXPECT_EQ(exporter.state(), Exporter::State::idle()) << "a cancel is no failure";

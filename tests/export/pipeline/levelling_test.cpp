@@ -97,6 +97,21 @@ TEST(Levelling, CeilingsByFormat) {
     EXPECT_DOUBLE_EQ(Exporter::ceiling(s), -1.1);
 }
 
+TEST(Reframing, OnlyWhenTheOutputChangesShape) {
+    Project fourThree;
+    fourThree.width = 1440;
+    fourThree.height = 1080;
+    ExportSettings s;
+    s.reframe = QPointF(0.3, 0.6);
+    EXPECT_FALSE(Exporter::reframePoint(s, fourThree));
+    s.height = 720;
+    EXPECT_FALSE(Exporter::reframePoint(s, fourThree)) << "smaller, same shape";
+    s.shape = ExportSettings::Shape::vertical;
+    EXPECT_EQ(Exporter::reframePoint(s, fourThree), QPointF(0.3, 0.6));
+    s.shape = ExportSettings::Shape::square;
+    EXPECT_EQ(Exporter::reframePoint(s, fourThree), QPointF(0.3, 0.6));
+}
+
 // ---- the job's gain and limiter path ------------------------------------------------------
 
 std::vector<float> ramp(int frames, float scale = 0.001f) {
