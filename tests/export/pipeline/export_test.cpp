@@ -59,11 +59,11 @@ TEST(ExportEndToEnd, MP4IsLevelledH264WithAACAndRec709Tags) {
     // Nothing but the finished file is left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
-    // Mid-dissolve under the title, written beside the test for a look: the
-    // test pattern's colours, the title's white, no black frame.
+    // The frame at the cut, under the title, written beside the test for a
+    // look: the patterns' colours, the title's white, no black frame.
     ASSERT_TRUE(test::runFfmpeg({"-ss", "2.0", "-i", QString::fromStdString(dir.str("cut.mp4")), "-frames:v", "1",
-                                 "export-mid-dissolve.png"}));
-    const QImage frame("export-mid-dissolve.png");
+                                 "export-at-cut.png"}));
+    const QImage frame("export-at-cut.png");
     ASSERT_EQ(frame.size(), QSize(320, 180));
     int bright = 0, coloured = 0;
     for (int y = 0; y < frame.height(); y += 4)
