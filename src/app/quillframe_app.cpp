@@ -27,6 +27,8 @@
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
 #include "platform/core/version.h"
+#include "playback/film_strip_cache.h"
+#include "playback/scrub_frame_cache.h"
 
 namespace qf {
 
@@ -149,6 +151,13 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     env.sceneTags = &SceneTagStore::shared();
     env.analysisWarmer = &AnalysisWarmer::shared();
     if (env.arguments.isEmpty()) env.arguments = arguments;
+    // Each tab's media store keeps its film strips and scrub frames on disk.
+    if (!env.makeMediaStore)
+        env.makeMediaStore = [] {
+            auto store = std::make_unique<MediaStore>();
+            store->setScrubCaches(std::make_unique<FilmStripCache>(), std::make_unique<ScrubFrameCache>());
+            return store;
+        };
 
     delegate_ = std::make_unique<AppDelegate>(Defaults::shared());
     Workspace& workspace = Workspace::shared();

@@ -1,10 +1,11 @@
 #pragma once
 
 // The playback engine's two per-store caches of small pictures for scrubbing:
-// the film strip of each asset and the file of tiny Rec. 709 frames used for
+// the film strip of each asset and the file of small Rec. 709 frames used for
 // instant scrubbing. The media store owns one of each and asks them to build
-// and forget; the playback engine fills them in. Until it does, the bodies
-// here build nothing and answer "not made".
+// and forget. The bodies here build nothing and answer "not made": the
+// file-backed caches (playback/scrub_frame_cache.h, playback/film_strip_cache.h)
+// fill them in, and the application hands those to each media store it makes.
 
 #include <optional>
 #include <string>
@@ -36,8 +37,11 @@ public:
     virtual void make(const Uuid& /*asset*/, const std::string& /*path*/, double /*duration*/) {}
     // Drops the asset's scrub frames and its queued build.
     virtual void forget(const Uuid& /*asset*/) {}
-    // The cached frame nearest to the time, or none without a scrub cache.
-    virtual av::FramePtr image(const Uuid& /*asset*/, double /*time*/) { return nullptr; }
+    // The cached frame nearest to the source time, or none without a scrub cache.
+    virtual av::FramePtr image(const Uuid& /*asset*/, double /*seconds*/) { return nullptr; }
+    // The number of the frame `image` would answer with, or none when the
+    // asset has no loaded file.
+    virtual std::optional<int> frameIndex(const Uuid& /*asset*/, double /*seconds*/) { return std::nullopt; }
 };
 
 }  // namespace qf
