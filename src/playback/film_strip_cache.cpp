@@ -261,29 +261,19 @@ FilmStripCache::FilmStripCache() : life_(std::make_shared<Life>()) {}
 FilmStripCache::~FilmStripCache() { life_->ended->store(true); }
 
 void FilmStripCache::make(const Uuid& id, const MediaRuntime& runtime, double duration, bool soon) {
-    if (working_ == id && stale_.contains(id)) {
-        again_[id] = {runtime, duration};
-        return;
-    }
-    if (strips_.contains(id)) return;
-    if (working_ == id) return;
+    if (builds_.keepForAfterStaleBuild(id, {runtime, duration})) return;  // `soon` is not kept
+    if (strips_.contains(id) || builds_.isWorking(id)) return;
     if (!runtime.hasVideoTrack || !(duration > 0) || !std::isfinite(duration)) return;
-    const auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const Request& r) { return r.id == id; });
-    if (queued != queue_.end()) {
-        if (!soon) return;
-        queue_.erase(queued);
-    }
     if (soon)
-        queue_.push_front({id, runtime, duration});
-    else
-        queue_.push_back({id, runtime, duration});
+        builds_.putFirst(id, {runtime, duration});
+    else if (!builds_.isQueued(id))
+        builds_.append(id, {runtime, duration});
     next();
 }
 
 void FilmStripCache::forget(const Uuid& id) {
     strips_.erase(id);
-    std::erase_if(queue_, [&](const Request& r) { return r.id == id; });
-    if (working_ == id) stale_.insert(id);
+    builds_.forget(id);
     if (decodedFor_ == id) {
         decoded_.clear();
         decodedFor_.reset();
@@ -306,18 +296,16 @@ av::FramePtr FilmStripCache::frame(const Uuid& id, double fraction) {
 }
 
 void FilmStripCache::next() {
-    if (working_ || queue_.empty()) return;
-    const Request request = queue_.front();
-    queue_.pop_front();
-    working_ = request.id;
+    auto entry = builds_.start();
+    if (!entry) return;
     // Grabbers are made on the main thread; this one is handed back to it
     // with the answer and let go there.
-    std::shared_ptr<FrameGrabber> grabber = request.runtime.makeGenerator(kLongestSide, kLongestSide, kTolerance);
+    std::shared_ptr<FrameGrabber> grabber = entry->request.runtime.makeGenerator(kLongestSide, kLongestSide, kTolerance);
     std::weak_ptr<Life> weak = life_;
     std::shared_ptr<const std::atomic<bool>> ended = life_->ended;
-    const QString url = QString::fromStdString(request.runtime.path());
-    const double duration = request.duration;
-    backgroundWork().async([this, weak, ended, grabber, url, duration, id = request.id]() mutable {
+    const QString url = QString::fromStdString(entry->request.runtime.path());
+    const double duration = entry->request.duration;
+    backgroundWork().async([this, weak, ended, grabber, url, duration, id = entry->id]() mutable {
         PlaybackGate::waitUntilIdle();
         auto frames = std::make_shared<std::optional<std::vector<QByteArray>>>(
             ended->load() ? std::nullopt : build(url, grabber, duration, ended));
@@ -332,15 +320,9 @@ void FilmStripCache::next() {
 }
 
 void FilmStripCache::finished(const Uuid& id, std::optional<std::vector<QByteArray>> frames) {
-    working_.reset();
-    const bool wasStale = stale_.erase(id) > 0;
-    if (!wasStale) {
-        if (frames && !frames->empty()) strips_[id] = Strip{std::move(*frames)};
-    } else if (auto it = again_.find(id); it != again_.end()) {
-        queue_.push_back({id, it->second.runtime, it->second.duration});
-        again_.erase(it);
-    }
+    if (builds_.end(id) && frames && !frames->empty()) strips_[id] = Strip{std::move(*frames)};
     next();
+    // Last: the callback may let the cache go.
     if (onBuilt) onBuilt(id, strips_.contains(id));
 }
 

@@ -26,6 +26,7 @@
 #include "media/media_store.h"
 #include "platform/av/video_frame.h"
 #include "platform/core/uuid.h"
+#include "playback/build_queue.h"
 #include "playback/gate/scrub_caches.h"
 
 namespace qf {
@@ -44,15 +45,12 @@ public:
     struct Strip {
         std::vector<QByteArray> frames;  // JPEG files, picture 0 first
     };
+    // What one build needs: the opened asset and its length.
     struct Request {
-        Uuid id;
         MediaRuntime runtime;
         double duration = 0;
     };
-    struct Again {
-        MediaRuntime runtime;
-        double duration = 0;
-    };
+    using Builds = BuildQueue<Request>;
 
     FilmStripCache();
     // A running build is told to stop before its next picture; its result
@@ -73,10 +71,10 @@ public:
 
     // The state, for reading on the main thread.
     const std::map<Uuid, Strip>& strips() const { return strips_; }
-    const std::deque<Request>& queue() const { return queue_; }
-    const std::optional<Uuid>& working() const { return working_; }
-    const std::set<Uuid>& stale() const { return stale_; }
-    const std::map<Uuid, Again>& again() const { return again_; }
+    const std::deque<Builds::Entry>& queue() const { return builds_.queue(); }
+    const std::optional<Uuid>& working() const { return builds_.working(); }
+    const std::set<Uuid>& stale() const { return builds_.stale(); }
+    const std::map<Uuid, Request>& again() const { return builds_.again(); }
     const std::map<int, av::FramePtr>& decoded() const { return decoded_; }
     const std::optional<Uuid>& decodedFor() const { return decodedFor_; }
 
@@ -117,10 +115,7 @@ private:
     void finished(const Uuid& id, std::optional<std::vector<QByteArray>> frames);
 
     std::map<Uuid, Strip> strips_;
-    std::deque<Request> queue_;
-    std::optional<Uuid> working_;
-    std::set<Uuid> stale_;
-    std::map<Uuid, Again> again_;
+    Builds builds_;
     std::map<int, av::FramePtr> decoded_;
     std::optional<Uuid> decodedFor_;
     std::shared_ptr<Life> life_;

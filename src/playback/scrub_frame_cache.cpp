@@ -369,23 +369,18 @@ ScrubFrameCache::ScrubFrameCache() : life_(std::make_shared<Life>()) {}
 ScrubFrameCache::~ScrubFrameCache() { life_->ended->store(true); }
 
 void ScrubFrameCache::make(const Uuid& id, const std::string& url, double duration) {
-    if (working_ == id && stale_.contains(id)) {
-        again_[id] = {url, duration};
-        return;
-    }
-    if (frames_.contains(id)) return;
-    if (working_ == id) return;
+    if (builds_.keepForAfterStaleBuild(id, {url, duration})) return;
+    if (frames_.contains(id) || builds_.isWorking(id)) return;
     if (!(duration > 0) || !std::isfinite(duration)) return;
-    if (std::any_of(queue_.begin(), queue_.end(), [&](const Request& r) { return r.id == id; })) return;
-    queue_.push_back({id, url, duration});
+    if (builds_.isQueued(id)) return;  // the waiting request stays as it is
+    builds_.append(id, {url, duration});
     next();
 }
 
 void ScrubFrameCache::forget(const Uuid& id) {
     frames_.erase(id);
     if (lastImage_ && lastImage_->id == id) lastImage_.reset();
-    std::erase_if(queue_, [&](const Request& r) { return r.id == id; });
-    if (working_ == id) stale_.insert(id);
+    builds_.forget(id);
 }
 
 std::optional<int> ScrubFrameCache::frameIndex(const Uuid& id, double seconds) {
@@ -405,13 +400,11 @@ av::FramePtr ScrubFrameCache::image(const Uuid& id, double seconds) {
 }
 
 void ScrubFrameCache::next() {
-    if (working_ || queue_.empty()) return;
-    const Request request = queue_.front();
-    queue_.pop_front();
-    working_ = request.id;
+    auto entry = builds_.start();
+    if (!entry) return;
     std::weak_ptr<Life> weak = life_;
     std::shared_ptr<const std::atomic<bool>> ended = life_->ended;
-    backgroundWork().async([this, weak, ended, request] {
+    backgroundWork().async([this, weak, ended, id = entry->id, request = entry->request] {
         PlaybackGate::waitUntilIdle();
         auto store = std::make_shared<std::optional<Store>>(
             ended->load() ? std::nullopt : build(QString::fromStdString(request.url), request.duration, ended));
@@ -419,7 +412,7 @@ void ScrubFrameCache::next() {
         // cache itself is looked for again on the main thread.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [this, weak, id = request.id, store] {
+            [this, weak, id, store] {
                 if (!weak.lock()) return;
                 finished(id, std::move(*store));
             },
@@ -428,14 +421,7 @@ void ScrubFrameCache::next() {
 }
 
 void ScrubFrameCache::finished(const Uuid& id, std::optional<Store> store) {
-    working_.reset();
-    const bool wasStale = stale_.erase(id) > 0;
-    if (!wasStale) {
-        if (store) frames_[id] = std::move(*store);
-    } else if (auto it = again_.find(id); it != again_.end()) {
-        queue_.push_back({id, it->second.url, it->second.duration});
-        again_.erase(it);
-    }
+    if (builds_.end(id) && store) frames_[id] = std::move(*store);
     next();
     // Last: the callback may let the cache go.
     if (onBuilt) onBuilt(id, frames_.contains(id));

@@ -36,6 +36,7 @@
 
 #include "platform/av/video_frame.h"
 #include "platform/core/uuid.h"
+#include "playback/build_queue.h"
 #include "playback/gate/scrub_caches.h"
 
 namespace qf {
@@ -84,17 +85,13 @@ public:
         int index = 0;
         av::FramePtr image;
     };
+    // What one build needs: the media file to decode and its length.
     struct Request {
-        Uuid id;
         std::string url;
         double duration = 0;
         friend bool operator==(const Request&, const Request&) = default;
     };
-    struct Again {
-        std::string url;
-        double duration = 0;
-        friend bool operator==(const Again&, const Again&) = default;
-    };
+    using Builds = BuildQueue<Request>;
 
     ScrubFrameCache();
     // A running build is told to stop; it deletes its part file and its
@@ -116,10 +113,10 @@ public:
     // The state, for reading on the main thread.
     const std::map<Uuid, Store>& frames() const { return frames_; }
     const std::optional<LastImage>& lastImage() const { return lastImage_; }
-    const std::deque<Request>& queue() const { return queue_; }
-    const std::optional<Uuid>& working() const { return working_; }
-    const std::set<Uuid>& stale() const { return stale_; }
-    const std::map<Uuid, Again>& again() const { return again_; }
+    const std::deque<Builds::Entry>& queue() const { return builds_.queue(); }
+    const std::optional<Uuid>& working() const { return builds_.working(); }
+    const std::set<Uuid>& stale() const { return builds_.stale(); }
+    const std::map<Uuid, Request>& again() const { return builds_.again(); }
 
     // Called on the main thread when a build has ended, with whether the
     // asset's frames are now loaded.
@@ -160,10 +157,7 @@ private:
 
     std::map<Uuid, Store> frames_;
     std::optional<LastImage> lastImage_;
-    std::deque<Request> queue_;
-    std::optional<Uuid> working_;
-    std::set<Uuid> stale_;
-    std::map<Uuid, Again> again_;
+    Builds builds_;
     // Shared with the running build: the build's answer checks it is still
     // alive, and the cache's end tells the build to stop.
     std::shared_ptr<Life> life_;

@@ -53,7 +53,7 @@ protected:
         bool ended = false;
         cache.onBuilt = [&](const Uuid& built, bool) { ended = ended || built == id; };
         cache.make(id, runtime, duration, false);
-        EXPECT_TRUE(waitFor([&] { return ended; }));
+        EXPECT_TRUE(waitUntil([&] { return ended; }, 60));
         cache.onBuilt = nullptr;
         return cache.strips().contains(id);
     }
@@ -255,7 +255,7 @@ TEST_F(FilmStrips, RequestsSoonFirstAndForgottenBuildsAreDropped) {
     for (Uuid& id : ids) id = Uuid::random();
     const auto queued = [&] {
         std::vector<std::pair<Uuid, double>> q;
-        for (const auto& r : cache.queue()) q.emplace_back(r.id, r.duration);
+        for (const auto& e : cache.queue()) q.emplace_back(e.id, e.request.duration);
         return q;
     };
     {
@@ -279,7 +279,7 @@ TEST_F(FilmStrips, RequestsSoonFirstAndForgottenBuildsAreDropped) {
         cache.forget(ids[3]);
         cache.forget(ids[4]);
     }
-    ASSERT_TRUE(waitFor([&] { return built.size() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return built.size() == 4; }, 60));
     EXPECT_EQ(built, (std::vector<std::pair<Uuid, bool>>{{ids[0], false}, {ids[5], true}, {ids[1], true}, {ids[0], true}}));
     EXPECT_EQ(cache.strips().size(), 3u);
     EXPECT_TRUE(cache.stale().empty());

@@ -1,20 +1,16 @@
 #pragma once
 
 // What the scrub-frame and film-strip tests share: the app data folder in a
-// fresh temporary folder, waiting on the event loop, holding builds at the
-// playback gate, and reading the grey of a cached picture.
-
-#include <functional>
+// fresh temporary folder, holding builds at the playback gate, and reading
+// the grey of a cached picture.
 
 #include <QBuffer>
 #include <QColor>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QThread>
 #include <gtest/gtest.h>
 
+#include "media/media_fixture.h"  // waitUntil
 #include "platform/av/video_frame.h"
 #include "platform/core/app_paths.h"
 #include "playback/gate/playback_gate.h"
@@ -32,18 +28,6 @@ inline QByteArray jpegOf(int width, int height, QColor colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG", 90);
     return bytes;
-}
-
-// Runs the event loop until `done` holds or `seconds` pass; false on time-out.
-inline bool waitFor(const std::function<bool()>& done, double seconds = 60) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > seconds * 1000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // Holds background builds at the playback gate while it lives (or until

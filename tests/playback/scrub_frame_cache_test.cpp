@@ -47,7 +47,7 @@ protected:
         bool ended = false;
         cache.onBuilt = [&](const Uuid& built, bool) { ended = ended || built == id; };
         cache.make(id, path.toStdString(), duration);
-        EXPECT_TRUE(waitFor([&] { return ended; })) << "no build of " << path.toStdString();
+        EXPECT_TRUE(waitUntil([&] { return ended; }, 60)) << "no build of " << path.toStdString();
         cache.onBuilt = nullptr;
         return cache.frames().contains(id);
     }
@@ -268,7 +268,8 @@ TEST_F(ScrubFrames, RequestsQueueOnceAndForgottenBuildsAreDropped) {
         cache.make(b, movie.toStdString(), 9.0);  // queued: unchanged
         cache.make(c, movie.toStdString(), 1.0);
         ASSERT_EQ(cache.queue().size(), 2u);
-        EXPECT_EQ(cache.queue()[0], (ScrubFrameCache::Request{b, other.toStdString(), 2.0}));
+        EXPECT_EQ(cache.queue()[0].id, b);
+        EXPECT_EQ(cache.queue()[0].request, (ScrubFrameCache::Request{other.toStdString(), 2.0}));
 
         // Forgotten while building, then asked for again: the running result
         // is dropped and the asset goes to the end of the queue.
@@ -276,14 +277,14 @@ TEST_F(ScrubFrames, RequestsQueueOnceAndForgottenBuildsAreDropped) {
         EXPECT_EQ(cache.stale(), std::set<Uuid>{a});
         cache.make(a, other.toStdString(), 3.0);
         cache.make(a, other.toStdString(), 2.0);  // replaces the earlier request
-        EXPECT_EQ(cache.again().at(a), (ScrubFrameCache::Again{other.toStdString(), 2.0}));
+        EXPECT_EQ(cache.again().at(a), (ScrubFrameCache::Request{other.toStdString(), 2.0}));
         cache.forget(c);  // queued: leaves the queue
         EXPECT_EQ(cache.queue().size(), 1u);
         QThread::msleep(50);
         QCoreApplication::processEvents();
         EXPECT_TRUE(built.empty());
     }
-    ASSERT_TRUE(waitFor([&] { return built.size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return built.size() == 3; }, 60));
     EXPECT_EQ(built, (std::vector<std::pair<Uuid, bool>>{{a, false}, {b, true}, {a, true}}));
     EXPECT_EQ(cache.frames().at(a).count(), 25u);  // the second request's file and length
     EXPECT_FALSE(cache.frames().contains(c));
@@ -300,7 +301,7 @@ TEST_F(ScrubFrames, RequestsQueueOnceAndForgottenBuildsAreDropped) {
         cache.make(c, movie.toStdString(), 1.0);
         cache.forget(c);
     }
-    ASSERT_TRUE(waitFor([&] { return built.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return built.size() == 1; }, 60));
     EXPECT_FALSE(cache.frames().contains(c));
     EXPECT_FALSE(cache.working());
     // Forgetting drops the frames and the picture decoded last; the file stays.
