@@ -254,11 +254,16 @@ std::optional<std::vector<QByteArray>> FilmStripCache::build(const QString& url,
 
 struct FilmStripCache::Life {
     std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<FrameGrabber> grabber;  // the running build's
 };
 
 FilmStripCache::FilmStripCache() : life_(std::make_shared<Life>()) {}
 
-FilmStripCache::~FilmStripCache() { life_->ended->store(true); }
+FilmStripCache::~FilmStripCache() {
+    life_->ended->store(true);
+    // A picture still being waited for is answered at once, without one.
+    if (life_->grabber) life_->grabber->cancelAllCGImageGeneration();
+}
 
 void FilmStripCache::make(const Uuid& id, const MediaRuntime& runtime, double duration, bool soon) {
     if (builds_.keepForAfterStaleBuild(id, {runtime, duration})) return;  // `soon` is not kept
@@ -301,6 +306,7 @@ void FilmStripCache::next() {
     // Grabbers are made on the main thread; this one is handed back to it
     // with the answer and let go there.
     std::shared_ptr<FrameGrabber> grabber = entry->request.runtime.makeGenerator(kLongestSide, kLongestSide, kTolerance);
+    life_->grabber = grabber;
     std::weak_ptr<Life> weak = life_;
     std::shared_ptr<const std::atomic<bool>> ended = life_->ended;
     const QString url = QString::fromStdString(entry->request.runtime.path());
@@ -320,6 +326,7 @@ void FilmStripCache::next() {
 }
 
 void FilmStripCache::finished(const Uuid& id, std::optional<std::vector<QByteArray>> frames) {
+    life_->grabber.reset();
     if (builds_.end(id) && frames && !frames->empty()) strips_[id] = Strip{std::move(*frames)};
     next();
     // Last: the callback may let the cache go.

@@ -101,6 +101,7 @@ namespace {
 // length, the UTF-8 name and a 64-bit time in ms since the epoch.
 constexpr char kUseMagic[4] = {'Q', 'F', 'S', 'U'};
 constexpr std::uint32_t kLongestName = 4096;
+constexpr qint64 kLargestRecord = 64ll * 1024 * 1024;
 
 // Every reader and writer of the record (and the trim that follows it) in
 // this process takes this lock, so two media stores' builds don't lose each
@@ -113,7 +114,8 @@ std::mutex& useLock() {
 std::map<QString, qint64> readUses(const QString& path) {
     std::map<QString, qint64> uses;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return uses;
+    // A record far larger than any real one is not read into memory.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestRecord) return uses;
     const QByteArray bytes = file.readAll();
     const CheckedBytes in(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (!in.has(0, 4) || std::memcmp(in.data(), kUseMagic, 4) != 0) return uses;
