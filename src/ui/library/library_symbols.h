@@ -1,0 +1,24 @@
+#pragma once
+
+// The library's own drawings of the symbols its panels name ("folder",
+// "film", "magnifyingglass" …) on a 16 × 16 grid; the shell's symbol set
+// draws the rest.
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace qf::library {
+
+// Whether the library draws the symbol itself.
+bool drawsSymbol(const QString& name);
+// Draws the symbol centred in `box`, `weight` thickening its strokes.
+void paintSymbol(QPainter& p, const QString& name, const QRectF& box, const QColor& color,
+                 QFont::Weight weight = QFont::Medium);
+// The warning mark of missing media: a yellow triangle with a dark "!".
+void paintWarning(QPainter& p, const QPointF& center, double size);
+
+}  // namespace qf::library

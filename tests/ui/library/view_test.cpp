@@ -1,0 +1,435 @@
+// The media library and the titles library offscreen: picks by plain, Ctrl
+// and Shift clicks, empty-space clicks, the search field, folders opened and
+// left, files being received, cell menus and drags, reveal requests, and the
+// titles library's commands.
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "commands_fixture.h"
+#include "ui/library/library_view.h"
+#include "ui/library/text_library.h"
+
+namespace qf::test {
+namespace {
+
+using namespace qf::library;
+
+QStringList menuTitles(QMenu& menu) {
+    QStringList out;
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator()) {
+            if (!a->text().isEmpty()) out << "[" + a->text() + "]";
+            else out << "—";
+            continue;
+        }
+        out << a->text() + (a->isEnabled() ? "" : " (off)") + (a->isChecked() ? " ✓" : "");
+    }
+    return out;
+}
+
+QAction* action(QMenu& menu, const QString& title) {
+    for (QAction* a : menu.actions())
+        if (a->text() == title) return a;
+    ADD_FAILURE() << "no menu item " << title.toStdString();
+    return nullptr;
+}
+
+class LibraryViewTest : public CommandsFixture {
+protected:
+    void SetUp() override {
+        services->modifiers = [this] { return keys; };
+        QDir().mkpath(temp.file("Shoots/Day 1"));
+        Project p;
+        v1 = p.videoTracks[0].id;
+        shoots = temp.str("Shoots");
+        p.folders = CowVector<MediaFolder>{MediaFolder{.path = shoots}};
+        inDay = MediaAsset{.path = temp.str("Shoots/Day 1/cliff.mov"), .name = "cliff.mov", .duration = 3};
+        beach = MediaAsset{.path = temp.str("Shoots/beach.mov"), .name = "beach.mov", .duration = 5};
+        a = MediaAsset{.path = "/loose/a.mov", .name = "Sunset.mov", .duration = 4, .width = 1280, .height = 720, .fps = 30};
+        b = MediaAsset{.path = "/loose/b.wav", .name = "Waves.wav", .kind = MediaKind::audio, .duration = 8};
+        c = MediaAsset{.path = "/loose/c.jpg", .name = "Dog.jpg", .kind = MediaKind::image, .width = 800, .height = 600};
+        p.assets = std::vector<MediaAsset>{inDay, a, beach, b, c};
+        clip = Clip{.trackID = v1, .kind = ClipKind::video, .assetID = a.id, .start = 0, .duration = 2};
+        p.clips = std::vector<Clip>{clip};
+        setProject(model(), p);
+        view = std::make_unique<LibraryView>();
+        view->resize(252, 700);
+        view->setModel(&model(), &fakeTranscripts);
+        view->show();
+        settle();
+    }
+    void TearDown() override {
+        view.reset();
+        QCoreApplication::processEvents();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void click(const MediaPick& pick, Qt::KeyboardModifiers held = Qt::NoModifier) {
+        keys = held;
+        LibraryCell* cell = view->cell(pick);
+        ASSERT_TRUE(cell);
+        QTest::mouseClick(cell, Qt::LeftButton, held, QPoint(cell->width() / 2, 10));
+        keys = Qt::NoModifier;
+        settle();
+    }
+    std::vector<MediaPick> picks() const {
+        std::vector<MediaPick> out;
+        for (const MediaPick& p : view->order()) {
+            const bool on = (p.kind() == MediaPick::Kind::asset && model_->mediaSelection().contains(p.id())) ||
+                            (p.kind() == MediaPick::Kind::folder && model_->folderSelection().contains(p.path())) ||
+                            (p.kind() == MediaPick::Kind::incoming && model_->incomingSelection().contains(p.id()));
+            if (on) out.push_back(p);
+        }
+        return out;
+    }
+    void SetUpModelPointer() { model_ = &model(); }
+
+    Qt::KeyboardModifiers keys = Qt::NoModifier;
+    Uuid v1;
+    std::string shoots;
+    MediaAsset inDay, beach, a, b, c;
+    Clip clip;
+    std::unique_ptr<LibraryView> view;
+    EditorModel* model_ = nullptr;
+};
+
+TEST_F(LibraryViewTest, PlainCtrlAndShiftClicksPickInDisplayOrder) {
+    SetUpModelPointer();
+    const auto folder = MediaPick::folder(shoots);
+    ASSERT_EQ(view->order(), (std::vector<MediaPick>{folder, MediaPick::asset(a.id), MediaPick::asset(b.id),
+                                                     MediaPick::asset(c.id)}));
+    model().setSelection({clip.id});
+    click(MediaPick::asset(b.id));
+    EXPECT_EQ(picks(), (std::vector<MediaPick>{MediaPick::asset(b.id)}));
+    EXPECT_TRUE(model().selection().empty()) << "a click empties the clip selection";
+    EXPECT_TRUE(view->cell(MediaPick::asset(b.id))->picked());
+
+    click(folder, Qt::ControlModifier);
+    EXPECT_EQ(picks(), (std::vector<MediaPick>{folder, MediaPick::asset(b.id)}));
+    click(MediaPick::asset(c.id), Qt::ShiftModifier);
+    EXPECT_EQ(picks(), view->order()) << "every entry from the anchor (the folder) to the clicked one";
+    click(MediaPick::asset(a.id), Qt::ShiftModifier);
+    EXPECT_EQ(picks(), (std::vector<MediaPick>{folder, MediaPick::asset(a.id)})) << "the anchor stayed";
+    click(MediaPick::asset(a.id), Qt::ControlModifier);
+    EXPECT_EQ(picks(), (std::vector<MediaPick>{folder}));
+    click(MediaPick::asset(c.id));
+    EXPECT_EQ(picks(), (std::vector<MediaPick>{MediaPick::asset(c.id)}));
+}
+
+TEST_F(LibraryViewTest, EmptySpaceClearsPicksButNotTheClipSelection) {
+    SetUpModelPointer();
+    click(MediaPick::asset(a.id));
+    click(MediaPick::folder(shoots), Qt::ControlModifier);
+    model().setSelection({});
+    // Picks survive only while no clip is selected, so pick again after.
+    click(MediaPick::asset(a.id));
+    QWidget* content = view->scrollArea()->widget();
+    QTest::mouseClick(content, Qt::LeftButton, Qt::NoModifier, QPoint(content->width() / 2, content->height() - 5));
+    settle();
+    EXPECT_TRUE(picks().empty());
+    model().setSelection({clip.id});
+    QTest::mouseClick(content, Qt::LeftButton, Qt::NoModifier, QPoint(content->width() / 2, content->height() - 5));
+    EXPECT_EQ(model().selection(), (std::set<Uuid>{clip.id})) << "the clip selection is left alone";
+}
+
+TEST_F(LibraryViewTest, SearchFiltersAsTypedAndTheFieldClearsTwoWays) {
+    SetUpModelPointer();
+    SearchField* field = view->searchField();
+    EXPECT_EQ(field->prompt(), "Search");
+    field->lineEdit()->setFocus();
+    QTest::keyClicks(field->lineEdit(), "cliff");
+    settle();
+    EXPECT_EQ(view->order(), (std::vector<MediaPick>{MediaPick::asset(inDay.id)})) << "no folders while searching";
+    EXPECT_EQ(view->cell(MediaPick::asset(inDay.id)) ? static_cast<AssetCell*>(view->cell(MediaPick::asset(inDay.id)))->state().place
+                                                     : std::nullopt,
+              "Shoots / Day 1");
+    EXPECT_TRUE(field->clearButton()->isVisible());
+    QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(field->lineEdit()->hasFocus()) << "Escape takes the focus away";
+    EXPECT_EQ(view->order().size(), 4u);
+
+    field->lineEdit()->setFocus();
+    QApplication::setActiveWindow(view.get());
+    QTest::keyClicks(field->lineEdit(), "cat");
+    settle();
+    EXPECT_TRUE(view->order().empty());
+    EXPECT_TRUE(view->messageLabel()->isVisible());
+    EXPECT_EQ(view->messageLabel()->text(), QString::fromUtf8("No media matches \u201Ccat\u201D"));
+    EXPECT_EQ(field->symbol(), "magnifyingglass");
+    const bool focused = field->lineEdit()->hasFocus();
+    QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(field->lineEdit()->hasFocus(), focused) << "the clear button leaves the focus as it was";
+
+    view->setSearch(QString::fromUtf8("\u201Cgood"));
+    settle();
+    EXPECT_EQ(field->symbol(), "text.bubble");
+    EXPECT_EQ(view->messageLabel()->text(), QString::fromUtf8("Nothing says \u201Cgood"));
+    view->setSearch("   ");
+    settle();
+    EXPECT_EQ(view->order().size(), 4u) << "spaces are no search: folders stay";
+    EXPECT_TRUE(field->clearButton()->isVisible());
+}
+
+TEST_F(LibraryViewTest, FoldersOpenByDoubleClickAndTheHeaderLeadsBack) {
+    SetUpModelPointer();
+    view->setSearch("   ");
+    click(MediaPick::asset(a.id));
+    auto* folderCell = dynamic_cast<FolderCell*>(view->cell(MediaPick::folder(shoots)));
+    ASSERT_TRUE(folderCell);
+    EXPECT_EQ(folderCell->count(), 2);
+    EXPECT_FALSE(folderCell->missing());
+    EXPECT_TRUE(folderCell->toolTip().startsWith(QString::fromUtf8("Shoots \u00B7 2 items.")));
+    QTest::mouseDClick(folderCell, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    settle();
+    EXPECT_EQ(model().mediaFolder(), shoots);
+    EXPECT_EQ(view->search(), "") << "opening a folder clears the search";
+    EXPECT_TRUE(picks().empty());
+    EXPECT_EQ(view->searchField()->prompt(), "Search folder");
+    ASSERT_TRUE(view->mediaTitle()->isVisible());
+    EXPECT_EQ(view->mediaTitle()->nameLabel()->text(), "SHOOTS");
+    EXPECT_EQ(view->mediaTitle()->backButton()->toolTip(), "Back to Media");
+    EXPECT_EQ(view->order(), (std::vector<MediaPick>{MediaPick::folder(temp.str("Shoots/Day 1")),
+                                                     MediaPick::asset(beach.id)}));
+
+    dynamic_cast<FolderCell*>(view->cell(MediaPick::folder(temp.str("Shoots/Day 1"))))->open();
+    settle();
+    EXPECT_EQ(view->mediaTitle()->backButton()->toolTip(), "Back to Shoots");
+    model().setIncomingFiles({Uuid::random()});
+    model().setIncomingSelection({model().incomingFiles()[0]});
+    view->setSearch("abc");
+    view->mediaTitle()->goBack();
+    settle();
+    EXPECT_EQ(model().mediaFolder(), shoots);
+    EXPECT_TRUE(model().incomingSelection().empty());
+    EXPECT_EQ(view->search(), "abc") << "leaving through the title keeps the search";
+    QTest::mouseClick(view->mediaTitle()->backButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(model().mediaFolder(), std::nullopt);
+}
+
+TEST_F(LibraryViewTest, AMissingLinkedFolderIsAnnouncedAndOffersLocate) {
+    SetUpModelPointer();
+    QDir(temp.file("Shoots")).removeRecursively();
+    view->rebuildNow();
+    auto* folderCell = dynamic_cast<FolderCell*>(view->cell(MediaPick::folder(shoots)));
+    ASSERT_TRUE(folderCell);
+    EXPECT_TRUE(folderCell->missing());
+    EXPECT_EQ(folderCell->toolTip(), "Shoots can't be found. Right-click to locate it.");
+    auto menu = folderCell->makeMenu();
+    EXPECT_EQ(menuTitles(*menu), (QStringList{QString::fromUtf8("Locate\u2026"), "—", "Open", "—", "Delete Folder"}));
+    action(*menu, "Open")->trigger();
+    settle();
+    EXPECT_EQ(model().mediaFolder(), shoots);
+    ASSERT_TRUE(view->missingFolder()->isVisible());
+    EXPECT_EQ(view->missingFolder()->text(), QString::fromUtf8("\u201CShoots\u201D can't be found"));
+    presenter.locatePaths.push_back(std::nullopt);
+    view->missingFolder()->locate();
+    ASSERT_FALSE(presenter.locateMessages.empty());
+    EXPECT_EQ(presenter.locateMessages.back(), QString::fromUtf8("Locate the folder \u201CShoots\u201D"));
+}
+
+TEST_F(LibraryViewTest, CellMenusOfferWhatTheItemAllowsAndAct) {
+    SetUpModelPointer();
+    auto* video = dynamic_cast<AssetCell*>(view->cell(MediaPick::asset(a.id)));
+    ASSERT_TRUE(video);
+    EXPECT_TRUE(video->state().offline) << "nothing is open in the test's store";
+    auto menu = video->makeMenu();
+    EXPECT_EQ(menuTitles(*menu), (QStringList{QString::fromUtf8("Locate\u2026"), "—", "Add to Timeline",
+                                              "Match Sequence to Clip", "Show in Folder", "—", "Delete"}));
+    const auto clipsBefore = model().project().clips.size();
+    action(*menu, "Add to Timeline")->trigger();
+    EXPECT_GT(model().project().clips.size(), clipsBefore);
+
+    click(MediaPick::asset(a.id));
+    click(MediaPick::asset(b.id), Qt::ControlModifier);
+    auto* sound = dynamic_cast<AssetCell*>(view->cell(MediaPick::asset(b.id)));
+    auto plural = sound->makeMenu();
+    EXPECT_EQ(menuTitles(*plural).last(), "Delete 2 Items");
+    EXPECT_FALSE(menuTitles(*plural).contains("Match Sequence to Clip"));
+    auto* photo = dynamic_cast<AssetCell*>(view->cell(MediaPick::asset(c.id)));
+    EXPECT_EQ(menuTitles(*photo->makeMenu()).last(), "Delete") << "an unpicked item acts alone";
+
+    model().mutate([&](Project& p) {
+        p.width = 1280;
+        p.height = 720;
+        p.fps = 30;
+    });
+    settle();
+    EXPECT_TRUE(menuTitles(*video->makeMenu()).contains("Match Sequence to Clip (off)"));
+}
+
+TEST_F(LibraryViewTest, DragsCarryPickedIdsInLibraryOrder) {
+    SetUpModelPointer();
+    click(MediaPick::asset(c.id));
+    click(MediaPick::asset(a.id), Qt::ControlModifier);
+    click(MediaPick::folder(shoots), Qt::ControlModifier);
+    const auto id = [](const MediaAsset& x) { return QString::fromStdString(x.id.toString()); };
+    auto* photo = dynamic_cast<AssetCell*>(view->cell(MediaPick::asset(c.id)));
+    EXPECT_EQ(photo->dragTextNow(), "quillframe:" + id(a) + "," + id(c)) << "folders never travel";
+    EXPECT_EQ(model().dragPayload, DragPayload::asset(c.id)) << "the item under the pointer";
+    auto* sound = dynamic_cast<AssetCell*>(view->cell(MediaPick::asset(b.id)));
+    EXPECT_EQ(sound->dragTextNow(), "quillframe:" + id(b));
+    AddButton text(&model(), "textformat", DragPayload::text(), "Text");
+    EXPECT_EQ(text.dragTextNow(), "quillframe:text");
+    EXPECT_EQ(model().dragPayload, DragPayload::text());
+}
+
+TEST_F(LibraryViewTest, FilesBeingReceivedFollowTheItemsAndCancelFromTheirMenu) {
+    SetUpModelPointer();
+    const Uuid one = Uuid::random(), two = Uuid::random(), three = Uuid::random();
+    model().setIncomingFiles({one, two, three});
+    settle();
+    ASSERT_EQ(view->order().size(), 7u);
+    EXPECT_EQ(view->order().back(), MediaPick::incoming(three));
+    EXPECT_EQ(view->cell(MediaPick::incoming(one))->toolTip().left(16), "Being written by");
+    click(MediaPick::incoming(one));
+    click(MediaPick::incoming(two), Qt::ControlModifier);
+    auto menu = view->cell(MediaPick::incoming(two))->makeMenu();
+    EXPECT_EQ(menuTitles(*menu), (QStringList{"Cancel 2 Imports"}));
+    auto single = view->cell(MediaPick::incoming(three))->makeMenu();
+    EXPECT_EQ(menuTitles(*single), (QStringList{"Cancel Import"}));
+    menu->actions().front()->trigger();
+    settle();
+    EXPECT_EQ(model().incomingFiles(), (std::vector<Uuid>{three}));
+    view->setSearch("Dog");
+    EXPECT_EQ(view->order(), (std::vector<MediaPick>{MediaPick::asset(c.id)})) << "hidden while searching";
+    view->setSearch("zzz");
+    EXPECT_TRUE(view->messageLabel()->isVisible());
+}
+
+TEST_F(LibraryViewTest, PanelMenuSwitchesTheLayoutAndRevealsClearTheSearch) {
+    SetUpModelPointer();
+    auto menu = view->panelMenu();
+    const QStringList titles = menuTitles(*menu);
+    EXPECT_EQ(titles.mid(0, 3), (QStringList{"Add Text", "Add Solid", QString::fromUtf8("Import Media\u2026")}));
+    EXPECT_TRUE(titles.contains(QString::fromUtf8("Thumbnails ✓")));
+    action(*menu, "List")->trigger();
+    settle();
+    EXPECT_EQ(view->layout(), MediaLayout::list);
+    EXPECT_EQ(model().defaults().stringValue("mediaLayout"), "list");
+    view->resize(300, 700);
+    settle();
+    ASSERT_FALSE(view->cells().empty());
+    EXPECT_NEAR(view->cells().front()->thumbWidth(), 74.08, 1e-9);
+    EXPECT_EQ(view->cells().front()->layout(), MediaLayout::list);
+    EXPECT_EQ(view->cell(MediaPick::asset(c.id))->toolTip(), QString::fromUtf8("Dog.jpg \u00B7 800\u00D7600"));
+
+    view->setSearch("Waves");
+    model().setMediaReveal(MediaReveal{MediaPick::asset(c.id)});
+    EXPECT_EQ(view->search(), "") << "cleared at once";
+    settle();
+    EXPECT_TRUE(view->cell(MediaPick::asset(c.id)));
+}
+
+TEST_F(LibraryViewTest, FileDragsLightThePanelAndTextDragsAreRefused) {
+    SetUpModelPointer();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(temp.file("a.mov"))});
+    QDragEnterEvent enter(QPoint(50, 200), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(view->dropTargeted());
+    EXPECT_TRUE(view->dropHighlight()->isVisible());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(view.get(), &leave);
+    EXPECT_FALSE(view->dropHighlight()->isVisible());
+
+    QMimeData clipping;
+    clipping.setText("some words");
+    QDragEnterEvent text(QPoint(50, 200), Qt::CopyAction, &clipping, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &text);
+    EXPECT_FALSE(text.isAccepted());
+    model().setImportDropHover(true);
+    settle();
+    EXPECT_TRUE(view->dropHighlight()->isVisible()) << "the window-wide drop lights it too";
+
+    std::optional<QStringList> loaded;
+    loadURLs(files, view.get(), [&](QStringList paths) { loaded = paths; });
+    EXPECT_FALSE(loaded) << "delivered on the main queue, not at once";
+    settle();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, QStringList{temp.file("a.mov")});
+}
+
+class TextLibraryTest : public CommandsFixture {
+protected:
+    void SetUp() override {
+        Project p;
+        v1 = p.videoTracks[0].id;
+        late = Clip{.trackID = v1, .kind = ClipKind::text, .start = 6, .duration = 5};
+        early = Clip{.trackID = v1, .kind = ClipKind::text, .start = 1, .duration = 0.4};
+        early.text.string = "Hello\nthere";
+        p.clips = std::vector<Clip>{late, early};
+        setProject(model(), p);
+        view = std::make_unique<TextLibrary>();
+        view->resize(252, 700);
+        view->setModel(&model());
+        view->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { view.reset(); }
+
+    Uuid v1;
+    Clip late, early;
+    std::unique_ptr<TextLibrary> view;
+};
+
+TEST_F(TextLibraryTest, CardsAddTitlesAndRowsSelectAndSeek) {
+    ASSERT_EQ(view->cards().size(), 4u);
+    EXPECT_EQ(view->cards()[3]->preset(), EditorModel::TitlePreset::corner);
+    EXPECT_EQ(view->cards()[0]->toolTip(), "Add at the playhead");
+    ASSERT_EQ(view->rows().size(), 2u);
+    EXPECT_EQ(view->rows()[0]->clip().id, early.id) << "by start";
+    EXPECT_TRUE(view->timelineHeading()->isVisible());
+    EXPECT_EQ(view->captionsButton()->title(), "Make captions from speech");
+    EXPECT_FALSE(view->styleButton()->isVisible());
+
+    QTest::mouseClick(view->rows()[0], Qt::LeftButton);
+    EXPECT_EQ(model().selection(), (std::set<Uuid>{early.id}));
+    EXPECT_NEAR(model().playhead(), 1.2, 1e-9);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->rows()[0]->on());
+
+    const auto before = model().project().clips.size();
+    QTest::mouseClick(view->cards()[0], Qt::LeftButton);
+    EXPECT_EQ(model().project().clips.size(), before + 1);
+    view->rebuildNow();
+    EXPECT_EQ(view->rows().size(), 3u);
+
+    // Put in place as a plain assignment: an edit drops a caption track no clip uses.
+    Project withCaptions = model().project();
+    withCaptions.captions = CaptionTrack{};
+    EditorModelTestAccess::assign(model(), withCaptions);
+    model().setSelection({late.id});
+    view->rebuildNow();
+    EXPECT_EQ(view->captionsButton()->title(), model().captionsMenuTitle());
+    EXPECT_FALSE(view->styleButton()->isHidden());
+    QTest::mouseClick(view->styleButton(), Qt::LeftButton);
+    EXPECT_TRUE(model().selection().empty());
+    EXPECT_TRUE(model().captionsFocused());
+}
+
+TEST_F(TextLibraryTest, NoTitlesNoTimelineList) {
+    model().mutate([](Project& p) { p.clips = std::vector<Clip>{}; });
+    view->rebuildNow();
+    EXPECT_TRUE(view->rows().empty());
+    EXPECT_TRUE(view->timelineHeading()->isHidden());
+}
+
+}  // namespace
+}  // namespace qf::test
