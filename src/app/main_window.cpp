@@ -36,6 +36,8 @@
 #include "media/source_preview_state.h"
 #include "platform/core/defaults.h"
 #include "ui/inspector/inspector_view.h"
+#include "ui/library/library_view.h"
+#include "ui/library/text_library.h"
 
 namespace qf {
 
@@ -81,6 +83,12 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
 
     // Each panel's place, until the panel itself takes it.
     library_ = new Area(&Theme::panel, this);
+    // The media library, and the titles library in its place on the text page.
+    auto* libraryBox = new QVBoxLayout(library_);
+    libraryBox->setContentsMargins(0, 1, 0, 0);
+    libraryBox->setSpacing(0);
+    libraryBox->addWidget(new library::LibraryView(library_));
+    libraryBox->addWidget(new library::TextLibrary(library_));
     viewer_ = new Area(&Theme::bg, this);
     inspector_ = new Area(&Theme::panel, this);
     auto* inspectorBox = new QVBoxLayout(inspector_);
@@ -132,6 +140,8 @@ void WindowRoot::areaShown() {
     EditorModel& m = workspace_.active();
     shown_ = &m;
     if (auto* inspector = inspector_->findChild<inspector::InspectorView*>()) inspector->setModel(&m);
+    if (auto* media = library_->findChild<library::LibraryView*>()) media->setModel(&m);
+    if (auto* titles = library_->findChild<library::TextLibrary*>()) titles->setModel(&m);
     watchModel();
     if (auto width = WindowLayout::libraryWidthFlag(QCoreApplication::arguments())) PanelLayout::shared().setLibraryWidth(*width);
     bar_->setMagicEnabled(services_.defaults->boolValue("magicEnabled", true));
@@ -245,6 +255,7 @@ void WindowRoot::layoutAreas() {
     toolbar_->setGeometry(0, 0, width(), kToolbarHeight);
     placeBar();
     place(library_, at.library, true);
+    showLibraryFor(m.page());
     place(viewer_, at.viewer, true);
     place(inspector_, at.inspector, true);
     place(timeline_, at.timeline, true);
@@ -264,6 +275,17 @@ void WindowRoot::layoutAreas() {
     rowSplitter_->raise();
     placeExportSheet(behindExport, QRectF(0, kToolbarHeight, area.width(),
                                           std::max(0.0, area.height() - WindowLayout::kPageBarHeight)));
+}
+
+void WindowRoot::showLibraryFor(EditorPage page) {
+    auto* media = library_->findChild<library::LibraryView*>();
+    auto* titles = library_->findChild<library::TextLibrary*>();
+    if (!media || !titles) return;
+    const bool text = page == EditorPage::text;
+    // The media library comes back as made anew: its search starts empty.
+    if (!text && titles->isVisibleTo(library_)) media->startAfresh();
+    media->setVisible(!text);
+    titles->setVisible(text);
 }
 
 void WindowRoot::placeExportSheet(bool exportPage, const QRectF& stack) {

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "app/drop_router.h"
+#include "editor/editor_page.h"
 
 namespace qf {
 
@@ -107,6 +108,8 @@ private:
     void answerAgents();
     void showImportError();
     void magicStageChanged();
+    // The media library in the library column, or the titles library on the text page.
+    void showLibraryFor(EditorPage page);
     // Puts the export dialog up on the export page, and takes it down elsewhere.
     void placeExportSheet(bool exportPage, const QRectF& stack);
 

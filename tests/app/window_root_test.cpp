@@ -20,6 +20,8 @@
 #include "magic/magic_state.h"
 #include "mcp/agent_connect.h"
 #include "ui/inspector/inspector_view.h"
+#include "ui/library/library_view.h"
+#include "ui/library/text_library.h"
 
 namespace qf::test {
 namespace {
@@ -267,6 +269,41 @@ TEST_F(WindowRootTest, TheInspectorColumnShowsTheTabOnScreen) {
     ws.select(second);
     processEvents();
     EXPECT_EQ(inspector->model(), &second);
+}
+
+// The library column shows the media library of the tab on screen, and the
+// titles library on the text page; coming back, the media library starts afresh.
+TEST_F(WindowRootTest, TheLibraryColumnShowsMediaOrTitlesByPage) {
+    Workspace& ws = makeWorkspace();
+    MainWindow& w = showWindow(ws);
+    w.resize(1480, 900);
+    processEvents();
+
+    auto* media = w.root().libraryArea()->findChild<library::LibraryView*>();
+    auto* titles = w.root().libraryArea()->findChild<library::TextLibrary*>();
+    ASSERT_TRUE(media);
+    ASSERT_TRUE(titles);
+    EXPECT_EQ(media->model(), &ws.active());
+    EXPECT_TRUE(media->isVisible());
+    EXPECT_FALSE(titles->isVisible());
+    EXPECT_EQ(media->width(), w.root().libraryArea()->width());
+    media->setSearch("beach");
+
+    ws.active().setPage(EditorPage::text);
+    processEvents();
+    EXPECT_FALSE(media->isVisible());
+    EXPECT_TRUE(titles->isVisible());
+    EXPECT_EQ(titles->model(), &ws.active());
+    ws.active().setPage(EditorPage::cut);
+    processEvents();
+    EXPECT_TRUE(media->isVisible());
+    EXPECT_EQ(media->search(), "") << "made anew when the column comes back";
+
+    EditorModel& second = ws.newTab();
+    ws.select(second);
+    processEvents();
+    EXPECT_EQ(media->model(), &second);
+    EXPECT_EQ(titles->model(), &second);
 }
 
 }  // namespace

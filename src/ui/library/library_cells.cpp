@@ -33,20 +33,8 @@ QColor hoverWash(double level = 1.0) { return Theme::ink(Theme::palette().hoverA
 double lineHeight(const QFont& font) { return std::ceil(QFontMetricsF(font).height()); }
 
 QFont nameFont(MediaLayout layout) { return pointFont(layout == MediaLayout::list ? 11.5 : 11, QFont::Medium); }
-QFont monoFont(double points) {
-    QFont f = pointFont(points, QFont::Medium);
-    f.setStyleHint(QFont::Monospace);
-    f.setFamily(QStringLiteral("monospace"));
-    return f;
-}
 QFont placeFont() { return pointFont(10.5); }
 QFont saidFont() { return pointFont(10); }
-
-QPainterPath rounded(const QRectF& r, double radius) {
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    return path;
-}
 
 // A border `width` wide drawn inside the rounded rectangle.
 void innerBorder(QPainter& p, const QRectF& r, double radius, double width, const QColor& color) {
@@ -101,7 +89,7 @@ void paintWaiting(QPainter& p, const QRectF& r, double radius, double borderAlph
                   int turn) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(rounded(r, radius), Theme::ink(0.02));
+    p.fillPath(roundedPath(r, radius), Theme::ink(0.02));
     innerBorder(p, r, radius, borderWidth, Theme::ink(borderAlpha));
     const double side = 20 * scale;
     Spinner::paintSpinner(p, QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side), turn,
@@ -126,6 +114,18 @@ std::unique_ptr<QMenu> buildMenu(const std::vector<MenuEntry>& entries, std::fun
         QObject::connect(a, &QAction::triggered, menu.get(), [run, action = e.action] { run(action); });
     }
     return menu;
+}
+
+// ---- ClickArea -----------------------------------------------------------------------------------
+
+ClickArea::ClickArea(std::function<void()> action, QWidget* parent, double easeSeconds)
+    : HoverArea(parent, easeSeconds), action_(std::move(action)) {}
+
+void ClickArea::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void ClickArea::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
 }
 
 // ---- LibraryCell ------------------------------------------------------------------------------
@@ -183,7 +183,7 @@ void LibraryCell::contextMenuEvent(QContextMenuEvent* event) {
 void LibraryCell::paintBackground(QPainter& p) {
     const double radius = layout_ == MediaLayout::list ? 7 : 8;
     QColor fill = picked_ ? Theme::ink(0.12) : hoverWash(hoverLevel());
-    p.fillPath(rounded(QRectF(rect()), radius), fill);
+    p.fillPath(roundedPath(QRectF(rect()), radius), fill);
 }
 
 // ---- MediaThumb ------------------------------------------------------------------------------
@@ -286,7 +286,7 @@ int AssetCell::heightFor(int width) const {
     const QFont name = nameFont(layout_);
     if (layout_ == MediaLayout::list) {
         const double textWidth = std::max(10.0, width - 8 - thumbWidth_ - 9);
-        double h = lineHeight(name) + 2 + lineHeight(monoFont(10));
+        double h = lineHeight(name) + 2 + lineHeight(figureFont(10));
         if (state_.place) h += 2 + lineHeight(placeFont());
         if (state_.snippet) h += 2 + saidHeight(*state_.snippet, textWidth);
         return static_cast<int>(std::ceil(std::max<double>(h, rowPictureHeight(thumbWidth_)) + 8));
@@ -305,15 +305,15 @@ void AssetCell::paintEvent(QPaintEvent*) {
     const QRectF t = thumbRect();
     const double radius = layout_ == MediaLayout::list ? 5 : 6;
     p.save();
-    p.setClipPath(rounded(t, radius));
+    p.setClipPath(roundedPath(t, radius));
     thumb_.paint(p, t);
     if (layout_ == MediaLayout::thumbnails)
         if (auto badge = durationBadge(state_.asset)) {
-            const QFont f = monoFont(9.5);
+            const QFont f = figureFont(9.5);
             const QFontMetricsF fm(f);
             const QSizeF size(fm.horizontalAdvance(*badge) + 8, fm.height() + 3);
             const QRectF box(t.right() - 5 - size.width(), t.bottom() - 5 - size.height(), size.width(), size.height());
-            p.fillPath(rounded(box, 3), QColor(0, 0, 0, 140));
+            p.fillPath(roundedPath(box, 3), QColor(0, 0, 0, 140));
             p.setFont(f);
             p.setPen(kBadgeText);
             p.drawText(box, Qt::AlignCenter, *badge);
@@ -342,16 +342,16 @@ void AssetCell::paintEvent(QPaintEvent*) {
     if (picked_) innerBorder(p, QRectF(rect()), 7, 1, Theme::ink(0.18));
     const double x = t.right() + 9;
     const double w = std::max(10.0, width() - x - 4);
-    double h = lineHeight(nameFont(layout_)) + 2 + lineHeight(monoFont(10));
+    double h = lineHeight(nameFont(layout_)) + 2 + lineHeight(figureFont(10));
     if (state_.place) h += 2 + lineHeight(placeFont());
     if (state_.snippet) h += 2 + saidHeight(*state_.snippet, w);
     double y = std::round((height() - h) / 2);
     paintElided(p, name, QRectF(x, y, w, lineHeight(nameFont(layout_))), nameFont(layout_), nameColor,
                 Qt::ElideMiddle);
     y += lineHeight(nameFont(layout_)) + 2;
-    paintElided(p, kindLine(state_.asset), QRectF(x, y, w, lineHeight(monoFont(10))), monoFont(10),
+    paintElided(p, kindLine(state_.asset), QRectF(x, y, w, lineHeight(figureFont(10))), figureFont(10),
                 Theme::textFaint(), Qt::ElideRight);
-    y += lineHeight(monoFont(10));
+    y += lineHeight(figureFont(10));
     if (state_.place) {
         paintElided(p, QString::fromStdString(*state_.place), QRectF(x, y + 2, w, lineHeight(placeFont())),
                     placeFont(), Theme::textFaint(), Qt::ElideLeft);
@@ -449,7 +449,7 @@ void FolderCell::setState(const MediaTree& tree, bool picked, int pickedCount) {
 
 int FolderCell::heightFor(int width) const {
     if (layout_ == MediaLayout::list) {
-        const double h = lineHeight(nameFont(layout_)) + 2 + lineHeight(monoFont(10));
+        const double h = lineHeight(nameFont(layout_)) + 2 + lineHeight(figureFont(10));
         return static_cast<int>(std::ceil(std::max<double>(h, rowPictureHeight(thumbWidth_)) + 8));
     }
     const double inner = width - 6;
@@ -463,14 +463,14 @@ void FolderCell::paintEvent(QPaintEvent*) {
     const bool compact = layout_ == MediaLayout::list;
     const QRectF pic = compact ? rowThumbRect(thumbWidth_, height()) : tileThumbRect(width());
     const double radius = compact ? 5 : 6;
-    p.fillPath(rounded(pic, radius), Theme::ink(0.02));
+    p.fillPath(roundedPath(pic, radius), Theme::ink(0.02));
     QColor symbolColor = Theme::textDim();
     symbolColor.setAlphaF(symbolColor.alphaF() * 0.8);
     const double side = compact ? 14 : 21;
     paintSymbol(p, QStringLiteral("folder"), QRectF(pic.center().x() - side / 2, pic.center().y() - side / 2, side, side),
                 symbolColor, QFont::Light);
     if (missing_) {
-        p.fillPath(rounded(pic, radius), QColor(0, 0, 0, 115));
+        p.fillPath(roundedPath(pic, radius), QColor(0, 0, 0, 115));
         paintWarning(p, pic.center(), compact ? 13 : 18);
     }
     const QString name = QString::fromStdString(lastPathComponent(folder_));
@@ -483,7 +483,7 @@ void FolderCell::paintEvent(QPaintEvent*) {
         if (!missing_) {
             // The count is never cut short; the name gives way.
             const QString count = QString::number(count_);
-            const QFont f = monoFont(10);
+            const QFont f = figureFont(10);
             const double cw = std::ceil(QFontMetricsF(f).horizontalAdvance(count));
             p.setFont(f);
             p.setPen(Theme::textFaint());
@@ -496,11 +496,11 @@ void FolderCell::paintEvent(QPaintEvent*) {
     innerBorder(p, QRectF(rect()), 7, 1, Theme::ink(picked_ ? 0.18 : 0));
     const double x = pic.right() + 9;
     const double w = std::max(10.0, width() - x - 4);
-    const double h = lineHeight(nameFont(layout_)) + 2 + lineHeight(monoFont(10));
+    const double h = lineHeight(nameFont(layout_)) + 2 + lineHeight(figureFont(10));
     double y = std::round((height() - h) / 2);
     paintElided(p, name, QRectF(x, y, w, lineHeight(nameFont(layout_))), nameFont(layout_), nameColor, Qt::ElideMiddle);
     y += lineHeight(nameFont(layout_)) + 2;
-    paintElided(p, folderStatus(count_, missing_), QRectF(x, y, w, lineHeight(monoFont(10))), monoFont(10),
+    paintElided(p, folderStatus(count_, missing_), QRectF(x, y, w, lineHeight(figureFont(10))), figureFont(10),
                 Theme::textFaint(), Qt::ElideRight);
 }
 
@@ -562,7 +562,7 @@ void IncomingCell::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool row = layout_ == MediaLayout::list;
-    p.fillPath(rounded(QRectF(rect()), row ? 7 : 8), picked_ ? Theme::ink(0.12) : QColor(Qt::transparent));
+    p.fillPath(roundedPath(QRectF(rect()), row ? 7 : 8), picked_ ? Theme::ink(0.12) : QColor(Qt::transparent));
     const QString text = libraryText("Importing\u2026");
     if (!row) {
         const QRectF pic = tileThumbRect(width());
@@ -613,7 +613,7 @@ QString AddButton::dragTextNow() {
 void AddButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(rounded(QRectF(rect()), 7), hoverWash(hoverLevel()));
+    p.fillPath(roundedPath(QRectF(rect()), 7), hoverWash(hoverLevel()));
     const double g = 12 * 1.15;
     Glyph::paint(p, symbol_, QRectF((width() - g) / 2, (height() - g) / 2, g, g),
                  mixColor(Theme::textDim(), Theme::text(), hoverLevel()), QFont::Medium);

@@ -36,6 +36,18 @@ enum class MediaLayout { thumbnails, list };
 MediaLayout mediaLayout(const std::string& raw);
 std::string rawValue(MediaLayout layout);
 
+// A hover area that runs its action on a left click released over it.
+class ClickArea : public HoverArea {
+    Q_OBJECT
+public:
+    explicit ClickArea(std::function<void()> action, QWidget* parent = nullptr, double easeSeconds = kButtonEase);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    std::function<void()> action_;
+};
+
 // What every cell shares: the pick it stands for, the panel's click handler,
 // the picked look and the hover wash.
 class LibraryCell : public HoverArea {

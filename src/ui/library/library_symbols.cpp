@@ -19,19 +19,23 @@ Drawing drawing(const QString& name) {
     Drawing d;
     QPainterPath& s = d.stroke;
     QPainterPath& f = d.fill;
-    if (name == "magnifyingglass") {
-        s.addEllipse(QPointF(6.8, 6.8), 4.6, 4.6);
-        s.moveTo(10.2, 10.2);
-        s.lineTo(14.2, 14.2);
-    } else if (name == "text.bubble") {
+    const auto bubble = [&] {
         s.addRoundedRect(QRectF(1.5, 2, 13, 9.5), 3, 3);
         s.moveTo(4.5, 11.5);
         s.lineTo(3.5, 14.5);
         s.lineTo(7.5, 11.5);
-        for (double y : {5.2, 8.2}) {
-            s.moveTo(4.5, y);
-            s.lineTo(y < 6 ? 11.5 : 9.5, y);
-        }
+    };
+    const auto line = [&](double x1, double y1, double x2, double y2) {
+        s.moveTo(x1, y1);
+        s.lineTo(x2, y2);
+    };
+    if (name == "magnifyingglass") {
+        s.addEllipse(QPointF(6.8, 6.8), 4.6, 4.6);
+        line(10.2, 10.2, 14.2, 14.2);
+    } else if (name == "text.bubble") {
+        bubble();
+        line(4.5, 5.2, 11.5, 5.2);
+        line(4.5, 8.2, 9.5, 8.2);
     } else if (name == "xmark.circle.fill") {
         QPainterPath circle;
         circle.addEllipse(QPointF(8, 8), 7, 7);
@@ -49,18 +53,14 @@ Drawing drawing(const QString& name) {
         f = circle.subtracted(cross);
     } else if (name == "film") {
         s.addRoundedRect(QRectF(1.5, 2.5, 13, 11), 1.5, 1.5);
-        s.moveTo(4.5, 2.5);
-        s.lineTo(4.5, 13.5);
-        s.moveTo(11.5, 2.5);
-        s.lineTo(11.5, 13.5);
-        s.moveTo(4.5, 8);
-        s.lineTo(11.5, 8);
+        line(4.5, 2.5, 4.5, 13.5);
+        line(11.5, 2.5, 11.5, 13.5);
+        line(4.5, 8, 11.5, 8);
     } else if (name == "waveform") {
         const double heights[] = {2, 5, 9, 6, 11, 7, 4, 8, 3};
         for (int i = 0; i < 9; ++i) {
             const double x = 2 + i * 1.5;
-            s.moveTo(x, 8 - heights[i] / 2);
-            s.lineTo(x, 8 + heights[i] / 2);
+            line(x, 8 - heights[i] / 2, x, 8 + heights[i] / 2);
         }
     } else if (name == "photo") {
         s.addRoundedRect(QRectF(1.5, 2.5, 13, 11), 1.5, 1.5);
@@ -79,34 +79,24 @@ Drawing drawing(const QString& name) {
         s.lineTo(6, 3.5);
         s.lineTo(2, 3.5);
         s.closeSubpath();
-        s.moveTo(1.5, 7);
-        s.lineTo(14.5, 7);
+        line(1.5, 7, 14.5, 7);
     } else if (name == "chevron.left") {
         s.moveTo(10, 3);
         s.lineTo(5, 8);
         s.lineTo(10, 13);
     } else if (name == "arrow.down.to.line") {
-        s.moveTo(8, 2);
-        s.lineTo(8, 11);
+        line(8, 2, 8, 11);
         s.moveTo(4, 7);
         s.lineTo(8, 11);
         s.lineTo(12, 7);
-        s.moveTo(3, 14);
-        s.lineTo(13, 14);
+        line(3, 14, 13, 14);
     } else if (name == "captions.bubble") {
-        s.addRoundedRect(QRectF(1.5, 2, 13, 9.5), 3, 3);
-        s.moveTo(4.5, 11.5);
-        s.lineTo(3.5, 14.5);
-        s.lineTo(7.5, 11.5);
-        s.moveTo(4.5, 8.2);
-        s.lineTo(7, 8.2);
-        s.moveTo(8.5, 8.2);
-        s.lineTo(11.5, 8.2);
-        s.moveTo(4.5, 5.2);
-        s.lineTo(9.5, 5.2);
+        bubble();
+        line(4.5, 8.2, 7, 8.2);
+        line(8.5, 8.2, 11.5, 8.2);
+        line(4.5, 5.2, 9.5, 5.2);
     } else if (name == "paintbrush") {
-        s.moveTo(14, 2);
-        s.lineTo(7.5, 9.5);
+        line(14, 2, 7.5, 9.5);
         f.moveTo(7, 9);
         f.cubicTo(4, 9, 5, 12, 2, 14);
         f.cubicTo(6, 14.5, 9, 13, 8.6, 10.4);
@@ -139,6 +129,25 @@ void paintSymbol(QPainter& p, const QString& name, const QRectF& box, const QCol
     p.drawPath(d.stroke);
     p.fillPath(d.fill, color);
     p.restore();
+}
+
+QPainterPath roundedPath(const QRectF& rect, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+QFont figureFont(double points) {
+    QFont f = pointFont(points, QFont::Medium);
+    f.setStyleHint(QFont::Monospace);
+    f.setFamily(QStringLiteral("monospace"));
+    return f;
+}
+
+QFont spacedFont(double points, double spacing, QFont::Weight weight) {
+    QFont f = pointFont(points, weight);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    return f;
 }
 
 void paintWarning(QPainter& p, const QPointF& center, double size) {

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
 #include <QString>
 
@@ -18,6 +19,13 @@ bool drawsSymbol(const QString& name);
 // Draws the symbol centred in `box`, `weight` thickening its strokes.
 void paintSymbol(QPainter& p, const QString& name, const QRectF& box, const QColor& color,
                  QFont::Weight weight = QFont::Medium);
+// A rounded rectangle's outline as a path.
+QPainterPath roundedPath(const QRectF& rect, double radius);
+// The panels' medium-weight monospaced figures (durations, counts, times).
+QFont figureFont(double points);
+// A font of `points` at `weight` with extra letter spacing (section headings).
+QFont spacedFont(double points, double spacing, QFont::Weight weight = QFont::DemiBold);
+
 // The warning mark of missing media: a yellow triangle with a dark "!".
 void paintWarning(QPainter& p, const QPointF& center, double size);
 

@@ -33,18 +33,6 @@ namespace qf::library {
 
 namespace {
 
-QPainterPath rounded(const QRectF& r, double radius) {
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    return path;
-}
-
-QFont spacedFont(double points, double spacing) {
-    QFont f = pointFont(points, QFont::DemiBold);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
-    return f;
-}
-
 // A label drawn in a colour of the look in force, cut short as asked.
 class ThemedLabel : public QLabel {
 public:
@@ -68,12 +56,12 @@ private:
 };
 
 // The small round-cornered buttons drawn with one symbol.
-class SymbolButton : public HoverArea {
+class SymbolButton : public ClickArea {
 public:
     SymbolButton(QString symbol, double points, QSizeF box, std::function<QColor(double)> color, double washRadius,
                  std::function<void()> action, QWidget* parent)
-        : HoverArea(parent), symbol_(std::move(symbol)), points_(points), color_(std::move(color)),
-          washRadius_(washRadius), action_(std::move(action)) {
+        : ClickArea(std::move(action), parent), symbol_(std::move(symbol)), points_(points), color_(std::move(color)),
+          washRadius_(washRadius) {
         setFixedSize(box.toSize());
     }
 
@@ -81,15 +69,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (washRadius_ > 0) p.fillPath(rounded(QRectF(rect()), washRadius_), Theme::ink(Theme::palette().hoverAlpha * hoverLevel()));
+        if (washRadius_ > 0)
+            p.fillPath(roundedPath(QRectF(rect()), washRadius_), Theme::ink(Theme::palette().hoverAlpha * hoverLevel()));
         const double side = points_ * 1.1;
         paintSymbol(p, symbol_, QRectF((width() - side) / 2, (height() - side) / 2, side, side), color_(hoverLevel()),
                     QFont::DemiBold);
-    }
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        event->accept();
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
     }
 
 private:
@@ -97,7 +81,6 @@ private:
     double points_;
     std::function<QColor(double)> color_;
     double washRadius_;
-    std::function<void()> action_;
 };
 
 }  // namespace
@@ -233,7 +216,7 @@ void SearchField::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
-    p.fillPath(rounded(r, 7), Theme::field());
+    p.fillPath(roundedPath(r, 7), Theme::field());
     if (edit_->hasFocus()) {
         QColor edge = Theme::text();
         edge.setAlphaF(0.85);
@@ -325,7 +308,7 @@ QRectF MissingFolder::buttonRect() const {
 void MissingFolder::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(rounded(QRectF(rect()), 7), Theme::raised());
+    p.fillPath(roundedPath(QRectF(rect()), 7), Theme::raised());
     paintWarning(p, QPointF(9 + 6, height() / 2.0), 12);
     const QRectF button = buttonRect();
     const double x = 9 + 12 + 7;

@@ -23,31 +23,18 @@ namespace qf::library {
 
 namespace {
 
-QPainterPath rounded(const QRectF& r, double radius) {
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    return path;
-}
-
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(alpha);
     return c;
 }
 
-QFont monoFont(double points) {
-    QFont f = pointFont(points, QFont::Medium);
-    f.setStyleHint(QFont::Monospace);
-    f.setFamily(QStringLiteral("monospace"));
-    return f;
-}
 
 // A section heading: 10 pt semibold, spaced, dim.
 class Heading : public QWidget {
 public:
     Heading(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
         setFixedHeight(static_cast<int>(std::ceil(QFontMetricsF(font()).height())));
-        QFont f = pointFont(10, QFont::DemiBold);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 1.4);
+        const QFont f = spacedFont(10, 1.4);
         setFont(f);
         setFixedHeight(static_cast<int>(std::ceil(QFontMetricsF(f).height())));
     }
@@ -98,7 +85,7 @@ QColor textTint() {
 // ---- TitleCard ------------------------------------------------------------------------------------
 
 TitleCard::TitleCard(EditorModel::TitlePreset preset, std::function<void()> action, QWidget* parent)
-    : HoverArea(parent), preset_(preset), action_(std::move(action)) {
+    : ClickArea(std::move(action), parent), preset_(preset) {
     setFixedHeight(68);
     setToolTip(libraryText("Add at the playhead"));
     setAccessibleName(presetName(preset));
@@ -107,11 +94,11 @@ TitleCard::TitleCard(EditorModel::TitlePreset preset, std::function<void()> acti
 void TitleCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(rounded(QRectF(rect()), 10), Theme::ink(0.045 + (0.1 - 0.045) * hoverLevel()));
+    p.fillPath(roundedPath(QRectF(rect()), 10), Theme::ink(0.045 + (0.1 - 0.045) * hoverLevel()));
     // The preview: the same dusk gradient in every look.
     const QRectF preview(8, 8, kPreviewWidth, kPreviewHeight);
     p.save();
-    p.setClipPath(rounded(preview, 6));
+    p.setClipPath(roundedPath(preview, 6));
     QLinearGradient sky(preview.topLeft(), preview.bottomLeft());
     sky.setColorAt(0, QColor(58, 74, 102));
     sky.setColorAt(1, QColor(28, 34, 48));
@@ -136,17 +123,11 @@ void TitleCard::paintEvent(QPaintEvent*) {
                  mixColor(Theme::textFaint(), textTint(), hoverLevel()), QFont::Bold);
 }
 
-void TitleCard::mousePressEvent(QMouseEvent* event) { event->accept(); }
-
-void TitleCard::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
-}
 
 // ---- TitleRow ----------------------------------------------------------------------------------------
 
 TitleRow::TitleRow(const Clip& clip, bool on, std::function<void()> action, QWidget* parent)
-    : HoverArea(parent, 0), clip_(clip), on_(on), action_(std::move(action)) {
+    : ClickArea(std::move(action), parent, 0), clip_(clip), on_(on) {
     setFixedHeight(30);
 }
 
@@ -155,14 +136,14 @@ void TitleRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     // Not eased: the row's hover look follows the pointer at once.
     const QColor fill = on_ ? withAlpha(textTint(), 0.16) : Theme::ink(hovering() ? 0.09 : 0.04);
-    p.fillPath(rounded(QRectF(rect()), 8), fill);
+    p.fillPath(roundedPath(QRectF(rect()), 8), fill);
     const double side = 11 * 1.15;
     double x = 10;
     Glyph::paint(p, QStringLiteral("textformat"), QRectF(x, (height() - side) / 2, side, side),
                  on_ ? textTint() : Theme::textDim(), QFont::Medium);
     x += side + 8;
     const QString time = QString::fromStdString(Timecode::shortForm(clip_.start));
-    const QFont mono = monoFont(10);
+    const QFont mono = figureFont(10);
     const double tw = std::ceil(QFontMetricsF(mono).horizontalAdvance(time));
     const double timeX = width() - 10 - tw;
     const QFont f = pointFont(12, QFont::Medium);
@@ -176,17 +157,11 @@ void TitleRow::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(timeX, 0, tw, height()), Qt::AlignRight | Qt::AlignVCenter, time);
 }
 
-void TitleRow::mousePressEvent(QMouseEvent* event) { event->accept(); }
-
-void TitleRow::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
-}
 
 // ---- PanelButton ---------------------------------------------------------------------------------------
 
 PanelButton::PanelButton(QString title, QString symbol, std::function<void()> action, QWidget* parent)
-    : HoverArea(parent), title_(std::move(title)), symbol_(std::move(symbol)), action_(std::move(action)) {
+    : ClickArea(std::move(action), parent), title_(std::move(title)), symbol_(std::move(symbol)) {
     setFixedHeight(32);
 }
 
@@ -199,7 +174,7 @@ void PanelButton::setTitle(const QString& title) {
 void PanelButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(rounded(QRectF(rect()), 8), Theme::ink(0.045 + (0.1 - 0.045) * hoverLevel()));
+    p.fillPath(roundedPath(QRectF(rect()), 8), Theme::ink(0.045 + (0.1 - 0.045) * hoverLevel()));
     const double side = 11.5 * 1.15;
     paintSymbol(p, symbol_, QRectF(10 + (18 - side) / 2, (height() - side) / 2, side, side), textTint(), QFont::Medium);
     const QFont f = pointFont(12, QFont::Medium);
@@ -211,12 +186,6 @@ void PanelButton::paintEvent(QPaintEvent*) {
                QFontMetricsF(f).elidedText(libraryText(title_.toUtf8().constData()), Qt::ElideRight, w));
 }
 
-void PanelButton::mousePressEvent(QMouseEvent* event) { event->accept(); }
-
-void PanelButton::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
-}
 
 // ---- TextLibrary -------------------------------------------------------------------------------------------
 

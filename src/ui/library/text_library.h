@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "app/controls.h"
+#include "ui/library/library_cells.h"
 #include "editor/editor_model.h"
 
 class QScrollArea;
@@ -22,7 +23,7 @@ namespace qf::library {
 // The text page's tint in the look in force.
 QColor textTint();
 
-class TitleCard : public HoverArea {
+class TitleCard : public ClickArea {
     Q_OBJECT
 public:
     TitleCard(EditorModel::TitlePreset preset, std::function<void()> action, QWidget* parent = nullptr);
@@ -31,15 +32,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     EditorModel::TitlePreset preset_;
-    std::function<void()> action_;
 };
 
-class TitleRow : public HoverArea {
+class TitleRow : public ClickArea {
     Q_OBJECT
 public:
     TitleRow(const Clip& clip, bool on, std::function<void()> action, QWidget* parent = nullptr);
@@ -49,16 +47,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     Clip clip_;
     bool on_;
-    std::function<void()> action_;
 };
 
-class PanelButton : public HoverArea {
+class PanelButton : public ClickArea {
     Q_OBJECT
 public:
     PanelButton(QString title, QString symbol, std::function<void()> action, QWidget* parent = nullptr);
@@ -68,13 +63,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QString title_;
     QString symbol_;
-    std::function<void()> action_;
 };
 
 class TextLibrary : public QWidget {
