@@ -165,6 +165,8 @@ SearchField::SearchField(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::IBeamCursor);
     edit_ = new QLineEdit(this);
     edit_->setFrame(false);
+    // Taken by a click, never handed the keyboard when the window opens.
+    edit_->setFocusPolicy(Qt::ClickFocus);
     edit_->setFont(pointFont(11.5));
     edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
