@@ -128,10 +128,37 @@ void ClickArea::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
 }
 
+// ---- DragArea ---------------------------------------------------------------------------------------
+
+void DragArea::mousePressEvent(QMouseEvent* event) {
+    // Every press stays here, so nothing behind (the empty-space catcher) sees it.
+    event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    pressAt_ = event->position();
+    dragged_ = false;
+}
+
+void DragArea::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressAt_ || dragged_ || !(event->buttons() & Qt::LeftButton)) return;
+    if ((event->position() - *pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    dragged_ = true;
+    pressAt_.reset();
+    startDrag();
+}
+
+void DragArea::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    const bool tap = pressAt_.has_value() && !dragged_ && rect().contains(event->position().toPoint());
+    pressAt_.reset();
+    dragged_ = false;
+    if (tap) tapped();
+}
+
 // ---- LibraryCell ------------------------------------------------------------------------------
 
 LibraryCell::LibraryCell(MediaPick pick, MediaLayout layout, QWidget* parent)
-    : HoverArea(parent), pick_(std::move(pick)), layout_(layout) {}
+    : DragArea(parent), pick_(std::move(pick)), layout_(layout) {}
 
 void LibraryCell::setPicked(bool picked) {
     if (picked_ == picked) return;
@@ -145,29 +172,8 @@ void LibraryCell::setThumbWidth(double width) {
     update();
 }
 
-void LibraryCell::mousePressEvent(QMouseEvent* event) {
-    // Every press stays with the cell, so the empty-space catcher behind it never sees it.
-    event->accept();
-    if (event->button() != Qt::LeftButton) return;
-    pressAt_ = event->position();
-    dragged_ = false;
-}
-
-void LibraryCell::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressAt_ || dragged_ || !(event->buttons() & Qt::LeftButton)) return;
-    if ((event->position() - *pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
-    dragged_ = true;
-    pressAt_.reset();
-    startDrag();
-}
-
-void LibraryCell::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    if (event->button() != Qt::LeftButton) return;
-    const bool tap = pressAt_.has_value() && !dragged_;
-    pressAt_.reset();
-    dragged_ = false;
-    if (tap && clicked) clicked(pick_);
+void LibraryCell::tapped() {
+    if (clicked) clicked(pick_);
 }
 
 void LibraryCell::contextMenuEvent(QContextMenuEvent* event) {
@@ -366,7 +372,7 @@ void AssetCell::mouseMoveEvent(QMouseEvent* event) {
         thumb_.hoverAt(event->position().x() - t.x(), t.width());
     else
         thumb_.hoverEnded();
-    LibraryCell::mouseMoveEvent(event);
+    DragArea::mouseMoveEvent(event);
 }
 
 void AssetCell::leaveEvent(QEvent* event) {
@@ -598,7 +604,7 @@ std::unique_ptr<QMenu> IncomingCell::makeMenu() {
 // ---- AddButton ---------------------------------------------------------------------------------
 
 AddButton::AddButton(EditorModel* model, QString symbol, DragPayload payload, QString help, QWidget* parent)
-    : HoverArea(parent), model_(model), symbol_(std::move(symbol)), payload_(payload) {
+    : DragArea(parent), model_(model), symbol_(std::move(symbol)), payload_(payload) {
     setFixedSize(26, 26);
     setToolTip(libraryText(help.toUtf8().constData()));
     new MagicAnchor(payload.kind == DragPayload::Kind::text ? QStringLiteral("addText") : QStringLiteral("addSolid"),
@@ -619,30 +625,17 @@ void AddButton::paintEvent(QPaintEvent*) {
                  mixColor(Theme::textDim(), Theme::text(), hoverLevel()), QFont::Medium);
 }
 
-void AddButton::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-    if (event->button() != Qt::LeftButton) return;
-    pressAt_ = event->position();
-    dragged_ = false;
-}
-
-void AddButton::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressAt_ || dragged_ || !(event->buttons() & Qt::LeftButton)) return;
-    if ((event->position() - *pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
-    dragged_ = true;
-    pressAt_.reset();
+bool AddButton::startDrag() {
     auto* drag = new QDrag(this);
     auto* data = new QMimeData;
     data->setText(dragTextNow());
     drag->setMimeData(data);
     drag->exec(Qt::CopyAction);
+    return true;
 }
 
-void AddButton::mouseReleaseEvent(QMouseEvent* event) {
-    event->accept();
-    const bool tap = pressAt_.has_value() && !dragged_ && rect().contains(event->position().toPoint());
-    pressAt_.reset();
-    if (tap && event->button() == Qt::LeftButton && model_) model_->addAtPlayhead(payload_);
+void AddButton::tapped() {
+    if (model_) model_->addAtPlayhead(payload_);
 }
 
 // ---- Spinner ---------------------------------------------------------------------------------------

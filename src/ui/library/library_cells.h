@@ -48,9 +48,29 @@ protected:
     std::function<void()> action_;
 };
 
+// A hover area that tells a click from a drag: a left press released without
+// moving far is a tap; moving far enough with the button held starts a drag.
+class DragArea : public HoverArea {
+    Q_OBJECT
+public:
+    explicit DragArea(QWidget* parent = nullptr) : HoverArea(parent) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    virtual void tapped() {}
+    // A left-button drag began; false when the area starts no drag.
+    virtual bool startDrag() { return false; }
+
+private:
+    std::optional<QPointF> pressAt_;
+    bool dragged_ = false;
+};
+
 // What every cell shares: the pick it stands for, the panel's click handler,
 // the picked look and the hover wash.
-class LibraryCell : public HoverArea {
+class LibraryCell : public DragArea {
     Q_OBJECT
 public:
     LibraryCell(MediaPick pick, MediaLayout layout, QWidget* parent = nullptr);
@@ -68,12 +88,8 @@ public:
     std::function<void(const MediaPick&)> clicked;
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // A left-button drag began; false when the cell starts no drag.
-    virtual bool startDrag() { return false; }
+    void tapped() override;
     // The tile and row backgrounds: 0.12 ink when picked, else the hover wash.
     void paintBackground(QPainter& p);
     bool hot() const { return hovering() || picked_; }
@@ -82,10 +98,6 @@ protected:
     MediaLayout layout_;
     bool picked_ = false;
     double thumbWidth_ = 64;
-
-private:
-    std::optional<QPointF> pressAt_;
-    bool dragged_ = false;
 };
 
 // The picture of a media cell: poster or scrub frame, the offline mark, and
@@ -195,7 +207,7 @@ private:
 };
 
 // Add Text and Add Solid: a click adds at the playhead, a drag carries the payload.
-class AddButton : public HoverArea {
+class AddButton : public DragArea {
     Q_OBJECT
 public:
     AddButton(EditorModel* model, QString symbol, DragPayload payload, QString help, QWidget* parent = nullptr);
@@ -205,16 +217,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void tapped() override;
+    bool startDrag() override;
 
 private:
     QPointer<EditorModel> model_;
     QString symbol_;
     DragPayload payload_;
-    std::optional<QPointF> pressAt_;
-    bool dragged_ = false;
 };
 
 // A small indeterminate spinner.
