@@ -82,25 +82,12 @@ private:
 
 }  // namespace
 
+// The 48 kHz K-weighting coefficients of ITU-R BS.1770.
 LoudnessMeter::Biquad LoudnessMeter::shelvingFilter() {
-    Biquad f;
-    f.b0 = 1.53512485958697;
-    f.b1 = -2.69169618940638;
-    f.b2 = 1.19839281085285;
-    f.a1 = -1.69065929318241;
-    f.a2 = 0.73248077421585;
-    return f;
+    return {1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585, 0, 0};
 }
 
-LoudnessMeter::Biquad LoudnessMeter::highPassFilter() {
-    Biquad f;
-    f.b0 = 1;
-    f.b1 = -2;
-    f.b2 = 1;
-    f.a1 = -1.99004745483398;
-    f.a2 = 0.99007225036621;
-    return f;
-}
+LoudnessMeter::Biquad LoudnessMeter::highPassFilter() { return {1, -2, 1, -1.99004745483398, 0.99007225036621, 0, 0}; }
 
 std::optional<LoudnessMeter::Result> LoudnessMeter::measureSamples(const Source& next, double gainDB,
                                                                    std::optional<double> limitDB) {

@@ -220,3 +220,21 @@ TEST(FcpxmlDocument, ADocumentWithEveryKindOfClipReadsBackAsXml) {
 
 }  // namespace
 }  // namespace qf
+
+namespace qf {
+namespace {
+
+TEST(FcpxmlDocument, TimesFarBeyondAnyTimelineStillWriteAWellFormedDocument) {
+    test::FcpxmlProject fx(29.97);
+    const auto cam = fx.addAsset("cam.mov", MediaKind::video, false, 1920, 1080, 29.97, 1e300);
+    fx.video(cam, 1, 0, 1e300, 1e200);
+    fx.video(cam, 2, 1e18, 5).speed = 1e10;
+    const std::string doc = fx.xml();
+    QXmlStreamReader xml(QByteArray::fromStdString(doc));
+    while (!xml.atEnd()) xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(doc.find("=\"-"), std::string::npos) << doc;  // nothing wrapped round to a negative time
+}
+
+}  // namespace
+}  // namespace qf
