@@ -1,4 +1,5 @@
 #include "ui/inspector/inspector_controls.h"
+#include "ui/inspector/row_icons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +169,40 @@ void InspectorSection::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- menu button ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Builds a menu from entries: group headings as disabled titles, submenus
+// for entries with children, ticks for checked entries.
+void fillMenu(QMenu* menu, const std::vector<MenuEntry>& entries, QObject* owner) {
+    for (const MenuEntry& e : entries) {
+        if (e.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        if (e.heading) {
+            QAction* a = menu->addAction(e.title);
+            a->setEnabled(false);
+            continue;
+        }
+        if (!e.children.empty()) {
+            fillMenu(menu->addMenu(e.title), e.children, owner);
+            continue;
+        }
+        QAction* a = menu->addAction(e.title);
+        a->setEnabled(e.enabled);
+        if (e.checked) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+        const Action run = e.action;
+        QObject::connect(a, &QAction::triggered, owner, [run] {
+            if (run) run();
+        });
+    }
+}
+
+}  // namespace
+
 EntryMenuButton::EntryMenuButton(const QString& symbol, double side, const QString& help, QWidget* parent)
     : QToolButton(parent), symbol_(symbol) {
     setFixedSize(int(side), int(side));
@@ -176,31 +211,28 @@ EntryMenuButton::EntryMenuButton(const QString& symbol, double side, const QStri
     setMenu(new QMenu(this));
     connect(menu(), &QMenu::aboutToShow, this, [this] {
         menu()->clear();
-        for (const MenuEntry& e : entries_) {
-            if (e.separator) {
-                menu()->addSeparator();
-                continue;
-            }
-            QAction* a = menu()->addAction(e.title);
-            a->setEnabled(e.enabled);
-            const Action run = e.action;
-            connect(a, &QAction::triggered, this, [run] {
-                if (run) run();
-            });
-        }
+        fillMenu(menu(), refreshedEntries(), this);
     });
 }
 
 void EntryMenuButton::setEntries(std::vector<MenuEntry> entries) { entries_ = std::move(entries); }
 
+void EntryMenuButton::setEntrySource(std::function<std::vector<MenuEntry>()> source) {
+    source_ = std::move(source);
+    if (source_) entries_ = source_();
+}
+
+const std::vector<MenuEntry>& EntryMenuButton::refreshedEntries() {
+    if (source_) entries_ = source_();
+    return entries_;
+}
+
 bool EntryMenuButton::trigger(const QString& title) {
-    for (const MenuEntry& e : entries_)
-        if (!e.separator && e.title == title && e.enabled && e.action) {
-            const Action run = e.action;  // the inspector may rebuild under it
-            run();
-            return true;
-        }
-    return false;
+    const MenuEntry* e = findEntry(refreshedEntries(), title);
+    if (!e || !e->enabled || !e->action) return false;
+    const Action run = e->action;  // the inspector may rebuild under it
+    run();
+    return true;
 }
 
 void EntryMenuButton::paintEvent(QPaintEvent*) {
@@ -215,7 +247,8 @@ void EntryMenuButton::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::textDim());
         const QPointF c = QRectF(rect()).center();
-        for (int i = -1; i <= 1; ++i) p.drawEllipse(QPointF(c.x() + i * 4.5, c.y()), 1.4, 1.4);
+        // The three dots stand vertically.
+        for (int i = -1; i <= 1; ++i) p.drawEllipse(QPointF(c.x(), c.y() + i * 4.5), 1.4, 1.4);
         return;
     }
     const double s = std::min(width(), height()) * 0.5;
@@ -306,10 +339,15 @@ void ParamRow::resizeEvent(QResizeEvent*) {
 void ParamRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    Glyph::paint(p, setup_.icon, QRectF(2, height() / 2.0 - 7, 14, 14), Theme::textDim());
-    p.setFont(pointFont(11.5));
+    paintRowIcon(p, setup_.icon, QRectF(2, height() / 2.0 - 7, 14, 14), Theme::textDim());
+    // A label longer than its column shrinks a little to fit before it is cut.
+    const QString label = QCoreApplication::translate("Inspector", setup_.label.toUtf8().constData());
+    QFont font = pointFont(11.5);
+    const double natural = QFontMetricsF(font).horizontalAdvance(label);
+    if (natural > setup_.labelWidth) font.setPointSizeF(11.5 * std::max(0.75, setup_.labelWidth / natural));
+    p.setFont(font);
     p.setPen(Theme::text());
-    p.drawText(QRectF(26, 0, setup_.labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, QCoreApplication::translate("Inspector", setup_.label.toUtf8().constData()));
+    p.drawText(QRectF(26, 0, setup_.labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
     const QRectF t = track();
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::ink(0.12));
@@ -487,13 +525,16 @@ void SymbolButton::paintEvent(QPaintEvent*) {
         return;
     }
     if (text().isEmpty()) {
-        Glyph::paint(p, symbol_, QRectF(3, 3, width() - 6, height() - 6), ink);
+        paintRowIcon(p, symbol_, QRectF(3, 3, width() - 6, height() - 6), ink);
         return;
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(underMouse() ? Theme::ink(0.09) : Theme::field());
+    QColor wash = Theme::accent();
+    wash.setAlphaF(0.16f);
+    // A pill that is on shows it with an accent wash and an accent symbol.
+    p.setBrush(on_ ? wash : underMouse() ? Theme::ink(0.09) : Theme::field());
     p.drawRoundedRect(QRectF(rect()), 7, 7);
-    Glyph::paint(p, symbol_, QRectF(8, height() / 2.0 - 7, 14, 14), Theme::textDim());
+    paintRowIcon(p, symbol_, QRectF(8, height() / 2.0 - 7, 14, 14), on_ ? Theme::accent() : Theme::textDim());
     p.setFont(pointFont(11.5));
     p.setPen(Theme::text());
     p.drawText(QRectF(rect()).adjusted(30, 0, chevron_ ? -24 : -6, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -515,7 +556,7 @@ QHBoxLayout* labelledRow(QWidget* row, const QString& label, const QString& icon
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    auto* glyph = new Glyph(icon, 14);
+    auto* glyph = new RowIconView(icon, 14, dim ? Theme::textFaint() : Theme::textDim());
     glyph->setFixedSize(18, 18);
     h->addWidget(glyph);
     auto* text = new QLabel(QCoreApplication::translate("Inspector", label.toUtf8().constData()));
@@ -532,6 +573,30 @@ QWidget* titleRow(const QString& label, const QString& icon, QWidget* control, b
     QHBoxLayout* h = labelledRow(row, label, icon, dim);
     h->addStretch(1);
     if (control) h->addWidget(control);
+    return row;
+}
+
+QWidget* menuRow(const QString& label, const QString& icon, MenuField* field, const QString& help) {
+    auto* row = new QWidget;
+    row->setFixedHeight(28);
+    QHBoxLayout* h = labelledRow(row, label, icon, false);
+    if (auto* text = qobject_cast<QLabel*>(h->itemAt(1)->widget())) text->setFixedWidth(52);
+    field->setFixedHeight(26);
+    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    h->addWidget(field, 1);
+    if (!help.isEmpty()) row->setToolTip(help);
+    return row;
+}
+
+QWidget* turnRow(QWidget* left, QWidget* right, QWidget* value) {
+    auto* row = new QWidget;
+    row->setFixedHeight(28);
+    QHBoxLayout* h = labelledRow(row, "Rotation", "rotate.right", false);
+    if (auto* text = qobject_cast<QLabel*>(h->itemAt(1)->widget())) text->setFixedWidth(52);
+    h->addWidget(left);
+    h->addWidget(right);
+    h->addStretch(1);
+    h->addWidget(value);
     return row;
 }
 

@@ -85,7 +85,11 @@ class EntryMenuButton : public QToolButton {
 public:
     EntryMenuButton(const QString& symbol, double side, const QString& help, QWidget* parent = nullptr);
     void setEntries(std::vector<MenuEntry> entries);
+    // Entries made afresh each time the menu opens (menus that list files).
+    void setEntrySource(std::function<std::vector<MenuEntry>()> source);
     const std::vector<MenuEntry>& entries() const { return entries_; }
+    // The entries as the menu would show them now.
+    const std::vector<MenuEntry>& refreshedEntries();
     // Runs the entry with this title, as a click in the menu would.
     bool trigger(const QString& title);
 
@@ -95,6 +99,7 @@ protected:
 private:
     QString symbol_;
     std::vector<MenuEntry> entries_;
+    std::function<std::vector<MenuEntry>()> source_;
 };
 
 // The eye switch.
@@ -230,6 +235,11 @@ private:
 
 // An icon in an 18 pt slot, a label and a trailing control.
 QWidget* titleRow(const QString& label, const QString& icon, QWidget* control, bool dim = false);
+// A row laid out like a value row whose control is a menu field: the icon,
+// a 52 pt label and the field filling the rest.
+QWidget* menuRow(const QString& label, const QString& icon, MenuField* field, const QString& help = {});
+// The Rotation row: its icon and label, the two turn buttons, the value at the trailing side.
+QWidget* turnRow(QWidget* left, QWidget* right, QWidget* value);
 // A colour row: icon, label, optional eye, the well (veiled and still while dim).
 QWidget* colorRow(const QString& label, const QString& icon, std::optional<bool> on, std::function<void()> toggle,
                   RGBA color, std::function<void(RGBA)> set);

@@ -38,6 +38,15 @@ std::vector<MenuEntry> menuEntries(const QString& title, const SectionMenu& m) {
     return out;
 }
 
+const MenuEntry* findEntry(const std::vector<MenuEntry>& entries, const QString& title) {
+    for (const MenuEntry& e : entries) {
+        if (e.separator || e.heading) continue;
+        if (e.title == title && e.children.empty()) return &e;
+        if (const MenuEntry* inner = findEntry(e.children, title)) return inner;
+    }
+    return nullptr;
+}
+
 bool AddEffectMenu::shown() const {
     return grade || hueSaturation || levels || mask || smartMask || greenScreen || voiceIsolation || !pastes.empty();
 }

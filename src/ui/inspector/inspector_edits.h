@@ -37,13 +37,19 @@ struct SectionMenu {
     Action remove{};
 };
 
-// One entry of a menu as shown: a separator, or a titled entry.
+// One entry of a menu as shown: a separator, a titled entry, a group
+// heading, or a submenu (an entry with children).
 struct MenuEntry {
     QString title{};
     bool enabled = true;
     bool separator = false;
     Action action{};
+    bool checked = false;
+    bool heading = false;
+    std::vector<MenuEntry> children{};
 };
+// The entry with this title, looked for in submenus too; null when none.
+const MenuEntry* findEntry(const std::vector<MenuEntry>& entries, const QString& title);
 std::vector<MenuEntry> menuEntries(const QString& title, const SectionMenu& menu);
 
 // The add-effect button's record.

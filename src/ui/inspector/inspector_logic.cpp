@@ -1,5 +1,7 @@
 #include "ui/inspector/inspector_logic.h"
 
+#include "model/transition_plan.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -260,6 +262,92 @@ Cuts findCuts(const Project& project, const std::vector<Clip>& clips) {
                 break;
             }
     return cuts;
+}
+
+TextOutline defaultTitleOutline() { return TextOutline{.on = false, .color = RGBA{0, 0, 0, 1}, .width = 6}; }
+
+TextShadow defaultTitleShadow() {
+    return TextShadow{.on = false, .color = RGBA{0, 0, 0, 1}, .opacity = 0.6, .blur = 14, .distance = 5};
+}
+
+TransformReach transformReach(const ClipTransform& t) {
+    TransformReach r;
+    if (t.scale > 1.001) {
+        r.reach = (t.scale - 1) / 2;
+        r.sign = -1;
+        r.shownX = std::clamp(t.x, -r.reach, r.reach);
+        r.shownY = std::clamp(t.y, -r.reach, r.reach);
+    } else {
+        r.reach = (t.scale + 1) / 2;
+        r.shownX = t.x;
+        r.shownY = t.y;
+    }
+    return r;
+}
+
+namespace {
+int quarterTurnsOf(const Clip& c) {
+    const int q = c.transform ? c.transform->quarterTurns.value_or(0) : 0;
+    return ((q % 4) + 4) % 4;
+}
+}  // namespace
+
+QString rotationText(const std::vector<Clip>& visual) {
+    if (visual.empty()) return QString::fromUtf8("0°");
+    const int first = quarterTurnsOf(visual.front());
+    for (const Clip& c : visual)
+        if (quarterTurnsOf(c) != first) return tr("Mixed");
+    return QString::number(first * 90) + QString::fromUtf8("°");
+}
+
+void turnBy(ClipTransform& t, int d) {
+    const int q = (((d + ((t.quarterTurns.value_or(0) % 4) + 4) % 4) % 4) + 4) % 4;
+    if (q == 0)
+        t.quarterTurns.reset();
+    else
+        t.quarterTurns = q;
+}
+
+QString transitionName(TransitionKind kind) {
+    switch (kind) {
+        case TransitionKind::dissolve: return tr("Dissolve");
+        case TransitionKind::dipToBlack: return tr("Dip to Black");
+        case TransitionKind::wipe: return tr("Wipe");
+    }
+    return tr("None");
+}
+
+std::optional<QString> transitionNote(const Project& project, const std::vector<Cut>& cuts) {
+    if (cuts.empty()) return std::nullopt;
+    const auto available = [&](const Cut& c) {
+        const auto span = project.transitionSpan(c.from, c.into);
+        return span ? std::optional<double>(span->end - span->start) : std::nullopt;
+    };
+    if (cuts.size() == 1) {
+        const Cut& c = cuts.front();
+        if (!c.into.transitionIn) return std::nullopt;
+        const double d = c.into.transitionIn->duration;
+        const double a = available(c).value_or(0);
+        if (a >= d - 0.01) return std::nullopt;
+        if (a > 0) return tr("Shortened to %1s: no more media beyond the cut.").arg(QString::asprintf("%.2f", a));
+        return tr("Needs media beyond the cut to blend; try Dip to Black.");
+    }
+    int shorter = 0;
+    for (const Cut& c : cuts) {
+        if (!c.into.transitionIn) continue;
+        const double e = c.into.transitionIn->duration;
+        const auto a = available(c);
+        if ((!a && e - 0.01 > 0) || (a && *a < e - 0.01)) ++shorter;
+    }
+    if (shorter == 0) return std::nullopt;
+    return tr("%1 of these %2 shorter: no more media beyond the cut.")
+        .arg(shorter)
+        .arg(shorter == 1 ? tr("is") : tr("are"));
+}
+
+double fadeOnFrames(double v, double fps, double room) {
+    const double rate = fps > 0 ? fps : 30;
+    return std::max(0.0, std::min(room, std::round(v * rate) / rate));
 }
 
 double fadeMaximum(const Clip& clip) { return std::clamp(clip.duration, 0.1, 10.0); }

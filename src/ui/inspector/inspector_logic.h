@@ -116,6 +116,24 @@ bool frameRateHintShown(const Project& project);
 QString dynamicRangeLabel(const Project& project);
 QString dynamicRangeNote(const Project& project);
 
+// ---- transforms --------------------------------------------------------------------------------------------
+
+// How far a picture can be moved and which way its position reads: a picture
+// zoomed in past 100 % reads its offset the other way round (where the frame
+// looks), held within its overhang; a smaller one moves freely until it has
+// left the frame.
+struct TransformReach {
+    double reach = 1;
+    double sign = 1;
+    double shownX = 0;
+    double shownY = 0;
+};
+TransformReach transformReach(const ClipTransform& t);
+// The Rotation row's value: "Mixed", or the first clip's quarter turns in degrees.
+QString rotationText(const std::vector<Clip>& visual);
+// A quarter turn left (-1) or right (+1), kept in 0…3; none for 0.
+void turnBy(ClipTransform& t, int d);
+
 // ---- transitions and fades -------------------------------------------------------------------------
 
 struct Cut {
@@ -128,6 +146,13 @@ struct Cuts {
 };
 // The cuts the inspected clips meet on their tracks.
 Cuts findCuts(const Project& project, const std::vector<Clip>& clips);
+// A transition kind's shown name.
+QString transitionName(TransitionKind kind);
+// The note under a Length row when the media around the cuts is too short
+// for their transitions; none when every cut has room.
+std::optional<QString> transitionNote(const Project& project, const std::vector<Cut>& cuts);
+// A fade length v on whole frames of the sequence, at most `room` (what the other fade leaves).
+double fadeOnFrames(double v, double fps, double room);
 // The longest fade the rows offer for a clip: its duration held to 0.1 … 10 s.
 double fadeMaximum(const Clip& clip);
 // Pastes the fade lengths and curves of `stored` into `target`; the two
@@ -158,6 +183,10 @@ void setWhite(LevelsAdjust& levels, double x);  // rounded, above black
 void setBlackWhite(LevelsAdjust& levels, std::optional<double> black, std::optional<double> white);
 // The Midtones row's range: black + e … white − e.
 std::pair<double, double> midtonesRange(const LevelsAdjust& levels);
+
+// A title's outline and shadow as they start before first use (off).
+TextOutline defaultTitleOutline();
+TextShadow defaultTitleShadow();
 
 // The mask's Reset: the default mask with the given `on`.
 ClipMask resetMask(bool on);

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include <QColorDialog>
+#include <QCoreApplication>
+#include <QFontDatabase>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,12 +23,29 @@
 #include "editor/editor_model.h"
 #include "speech/caption_layout.h"
 #include "speech/transcripts.h"
+#include "media/media_store.h"
+#include "render/looks.h"
+#include "render/source/source_color.h"
+#include "ui/inspector/color_rows.h"
+#include "ui/inspector/levels_histogram.h"
+#include "ui/inspector/curve_menu.h"
+#include "ui/inspector/row_icons.h"
+#include "ui/inspector/enhance_status.h"
+#include "ui/inspector/speed_ramp_graph.h"
+#include "ui/inspector/subject_row.h"
 
 namespace qf::inspector {
 
 namespace {
 
-QString secondsText(double v) { return QString::asprintf("%.1f s", v); }
+// A widget set in from the leading edge.
+QWidget* indented(QWidget* inner, int points) {
+    auto* box = new QWidget;
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(points, 0, 0, 0);
+    h->addWidget(inner);
+    return box;
+}
 
 }  // namespace
 
@@ -57,7 +76,7 @@ protected:
             return;
         }
         if (drawOwn(p)) return;
-        Glyph::paint(p, symbol_, QRectF(3, 3, 12, 12), Theme::textDim(), QFont::Medium);
+        paintRowIcon(p, symbol_, QRectF(3, 3, 12, 12), Theme::textDim());
     }
 
     // The header's own drawings of the kind symbols the shared glyph set lacks.
@@ -127,7 +146,7 @@ public:
         auto* h = new QHBoxLayout(this);
         h->setContentsMargins(10, 10, 10, 10);
         h->setSpacing(8);
-        auto* glyph = new Glyph(symbol, 12);
+        auto* glyph = new RowIconView(symbol, 12, Theme::textDim());
         glyph->setFixedSize(14, 14);
         h->addWidget(glyph, 0, Qt::AlignTop);
         auto* label = note(text, 11.5, Theme::textDim());
@@ -148,6 +167,9 @@ protected:
 
 InspectorView::InspectorView(QWidget* parent) : QWidget(parent) {
     setObjectName("inspector");
+    luts_ = new LutLoader(this);
+    // Times shown in the rows follow the user's time style.
+    connect(&ThemeStore::shared(), &ThemeStore::timeStyleChanged, this, [this] { scheduleRebuild(); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -206,7 +228,8 @@ void InspectorView::setModel(EditorModel* model, Transcripts* transcripts) {
         for (auto signal : {&EditorModel::projectChanged, &EditorModel::selectionChanged,
                             &EditorModel::captionSelectionChanged, &EditorModel::captionsFocusedChanged,
                             &EditorModel::pageChanged, &EditorModel::sectionCopiesChanged,
-                            &EditorModel::copiedGradeChanged})
+                            &EditorModel::copiedGradeChanged, &EditorModel::subjectPickingChanged,
+                            &EditorModel::subjectProgressChanged})
             watch_.push_back(connect(model, signal, this, again));
         if (transcripts_)
             watch_.push_back(connect(transcripts_, &Transcripts::unsupportedLanguageChanged, this, again));
@@ -353,8 +376,8 @@ void InspectorView::buildHeader(const std::vector<Clip>& clips, bool captions, E
         {tr("Copy Properties"), m->canCopyProperties(), false, [m] { m->copyProperties(); }},
         {tr("Paste Properties"), m->canPasteProperties(), false, [m] { m->pasteProperties(); }},
         {{}, true, true, {}},
-        {tr("Reset Properties"), m->canResetProperties(), false, [m] { m->resetProperties(); }},
-        {tr("Remove Effects"), m->canRemoveEffects(), false, [m] { m->removeEffects(); }},
+        {tr("Reset All"), m->canResetProperties(), false, [m] { m->resetProperties(); }},
+        {tr("Remove All Effects"), m->canRemoveEffects(), false, [m] { m->removeEffects(); }},
     });
 }
 
@@ -502,18 +525,186 @@ void InspectorView::colorSection(const std::vector<Clip>& clips) {
     InspectorSection* s = addSection("Color", false);
     s->setAccessory(new CaptionEye(c.on, c.eye));
     s->setMenu(c.menu);
-    // The look's intensity; the camera-log and LUT rows come with the colour controls.
     const std::set<Uuid> ids = idsOf(clips);
     InspectorEdits* e = edits_.get();
-    addRow(s, {.icon = "camera.filters", .label = "Intensity", .value = c.shown.lookIntensity * 100, .lo = 0,
-               .hi = 100, .format = [](double v) { return percentText(v); },
-               .onChange = [e, ids](double v) {
-                   e->liveEffect(ids, [v](Clip& clip) {
-                       ColorGrade g = clip.grade.value_or(ColorGrade{});
-                       g.lookIntensity = std::round(v) / 100;
-                       clip.grade = g;
-                   });
-               }});
+    // Both grade edits start a clip without a grade from the default one and switch a grade that is off back on.
+    const auto gradeStep = [e, ids](std::function<void(ColorGrade&)> change) {
+        e->effect(ids, [&](Clip& clip) {
+            ColorGrade g = clip.grade.value_or(ColorGrade{});
+            g.off = false;
+            change(g);
+            clip.grade = g;
+        });
+    };
+
+    // The camera input.
+    std::vector<MenuEntry> inputs{{tr("Default (as recorded)"), true, false,
+                                   [e, ids] { e->effect(ids, [](Clip& clip) { clip.inputColor.reset(); }); }},
+                                  {{}, true, true, {}}};
+    for (SourceColor::CameraLog log : SourceColor::allCameraLogs()) {
+        const std::string stored(SourceColor::rawValue(log));
+        inputs.push_back({cameraLogLabel(stored), true, false,
+                          [e, ids, stored] { e->effect(ids, [&](Clip& clip) { clip.inputColor = stored; }); }});
+    }
+    auto* input = new MenuField(inputFieldLabel(clips), 26, std::move(inputs));
+    input->setObjectName("input");
+    s->content()->addWidget(menuRow("Input", "camera.aperture", input,
+                                    tr("How the camera recorded colour. For Log footage, choose its profile to turn "
+                                       "the flat picture into normal colour; your grade and look then work on top. "
+                                       "Apple Log and HDR are found on their own.")));
+
+    // The Log exposure, for the clips that have a camera input.
+    const std::vector<Clip> logged = clipsWithInput(clips);
+    if (!logged.empty()) {
+        const std::set<Uuid> targets = idsOf(logged);
+        ParamRow* row = addRow(s, {.icon = "plusminus.circle", .label = "Log exposure",
+                                   .value = logged.front().inputExposure.value_or(0), .lo = -4, .hi = 2,
+                                   .format = exposureText, .onChange = [e, targets](double v) {
+                                       const auto stored = storedLogExposure(v);
+                                       e->liveEffect(targets, [stored](Clip& clip) { clip.inputExposure = stored; });
+                                   }});
+        row->setToolTip(tr("Stops added before the Log is turned into normal colour. Log is usually shot brighter: "
+                           "bring it down here (not with Exposure below) so the highlights come back instead of "
+                           "turning grey."));
+    }
+
+    // The look: none, a built-in look, or one of the user's ".cube" files.
+    EditorModel* m = model_;
+    LookLibrary* library = looks_ ? looks_ : &LookLibrary::shared();
+    QPointer<LutLoader> loader = luts_;
+    const std::shared_ptr<RenderContext> context = m->media().sharedRenderContext();
+    const auto applyFile = [gradeStep, library](const std::string& path) {
+        library->used(path);
+        gradeStep([&](ColorGrade& g) { g.look = path; });
+    };
+    // A file is parsed on a worker first; the grade takes its path only when it reads as a table.
+    const auto checked = [m, loader, context, applyFile](const std::string& path) {
+        if (!loader) return;
+        QPointer<EditorModel> model(m);
+        loader->check(context, path, [model, path, applyFile](bool ok) {
+            if (!model) return;
+            if (!ok) {
+                model->setImportError(unreadableCubeMessage(path));
+                return;
+            }
+            applyFile(path);
+        });
+    };
+    const std::optional<std::string> current = c.shown.look;
+    const auto lookEntries = [gradeStep, library, checked, current, m] {
+        std::vector<MenuEntry> out{{tr("None"), true, false, [gradeStep] { gradeStep([](ColorGrade& g) { g.look.reset(); }); }},
+                                   {{}, true, true, {}}};
+        for (const BuiltInLook::Entry& look : BuiltInLook::all()) {
+            const std::string name(look.name);
+            out.push_back({QCoreApplication::translate("Inspector", name.c_str()), true, false,
+                           [gradeStep, name] { gradeStep([&](ColorGrade& g) { g.look = name; }); }});
+        }
+        // Each opening lists the folders' files afresh.
+        library->reload();
+        QPointer<EditorModel> model(m);
+        LookFiles files{.current = current, .recent = library->recentShown(), .folders = library->folders(),
+                        .pick = checked,
+                        .load = [checked] {
+                            if (auto path = runCubeChooser()) checked(*path);
+                        },
+                        .addFolder = [library, model] {
+                            if (auto message = library->chooseFolder(); message && model) model->setImportError(*message);
+                        },
+                        .removeFolder = [library](const std::string& folder) { library->remove(folder); }};
+        for (MenuEntry& entry : lookFileEntries(files)) out.push_back(std::move(entry));
+        return out;
+    };
+    const LookFieldLabel lookLabel = lookFieldLabel(current);
+    auto* look = new MenuField(lookLabel.text, 26, {});
+    look->setObjectName("look");
+    look->setEntrySource(lookEntries);
+    s->content()->addWidget(menuRow("Look", "camera.filters", look));
+
+    if (current)
+        addRow(s, {.icon = "circle.dotted", .label = "Intensity", .value = c.shown.lookIntensity * 100, .lo = 0,
+                   .hi = 100, .format = [](double v) { return percentText(v); },
+                   .onChange = [e, ids](double v) {
+                       e->liveEffect(ids, [v](Clip& clip) {
+                           ColorGrade g = clip.grade.value_or(ColorGrade{});
+                           g.off = false;
+                           g.lookIntensity = std::round(v) / 100;
+                           clip.grade = g;
+                       });
+                   }});
+    if (clips.size() == 1 && clips.front().kind == ClipKind::video) smartMaskRows(s, clips.front());
+}
+
+void InspectorView::smartMaskRows(InspectorSection* s, const Clip& clip) {
+    EditorModel* m = model_;
+    InspectorEdits* e = edits_.get();
+    const Uuid id = clip.id;
+    const std::optional<ClipMask> smart = clip.mask && clip.mask->subject ? clip.mask : std::nullopt;
+    const std::optional<ClipMask> shape = clip.mask && !clip.mask->subject ? clip.mask : std::nullopt;
+    const std::optional<Uuid> subject = smart ? std::optional<Uuid>(smart->subject->id) : std::nullopt;
+    const auto maskEdit = [e, id](std::function<void(ClipMask&)> change) {
+        e->effect({id}, [&](Clip& c) {
+            if (c.mask) change(*c.mask);
+        });
+    };
+    const auto rows = [&](const ClipMask& mask, bool picks) {
+        SubjectRow::Actions actions{.flip = [maskEdit] { maskEdit([](ClipMask& k) { k.keepOutside = !k.keepOutside; }); },
+                                    .mode = [maskEdit] {
+                                        maskEdit([](ClipMask& k) {
+                                            if (k.colorOnly.value_or(false)) {
+                                                k.colorOnly.reset();
+                                            } else {
+                                                k.colorOnly = true;
+                                                k.shadow.reset();
+                                            }
+                                        });
+                                    },
+                                    .picks = picks};
+        s->content()->addWidget(new SubjectRow(*m, clip, mask, std::move(actions)));
+        const auto live = [e, id](std::function<void(ClipMask&)> change) {
+            e->liveEffect({id}, [&](Clip& c) {
+                if (c.mask) change(*c.mask);
+            });
+        };
+        if (!mask.subject)
+            addRow(s, {.icon = "square.dashed", .label = "Corners", .value = mask.corners, .lo = 0, .hi = 100,
+                       .format = percentText,
+                       .onChange = [live](double v) { live([v](ClipMask& k) { k.corners = std::round(v); }); }});
+        addRow(s, {.icon = "aqi.medium", .label = "Feather", .value = mask.feather, .lo = 0, .hi = 200,
+                   .format = wholeText,
+                   .onChange = [live](double v) { live([v](ClipMask& k) { k.feather = std::round(v); }); }});
+    };
+    auto* smartButton = new MaskChoiceButton(
+        "wand.and.stars", tr("Smart Mask"), smart || m->subjectPicking() == id, smart.has_value(),
+        tr("Smart mask: click a person or an object in the viewer, and the colour changes only it, following it "
+           "through the clip. Click again to take it off."),
+        [m, e, id, subject] {
+            if (!subject) {
+                m->toggleSubjectPicking(id, true);
+                return;
+            }
+            m->stopSubject(*subject);
+            e->effect({id}, [](Clip& c) { c.mask.reset(); });
+        });
+    smartButton->setObjectName("smartMask");
+    s->content()->addWidget(smartButton);
+    if (smart) rows(*smart, true);
+    auto* shapeButton = new MaskChoiceButton(
+        "square.dashed", tr("Shape Mask"), shape.has_value(), shape.has_value(),
+        tr("Shape mask: a rectangle or an oval you place in the viewer; the colour changes only inside it. Click "
+           "again to take it off."),
+        [m, e, id, subject, hasShape = shape.has_value()] {
+            m->setSubjectPicking(std::nullopt);
+            if (subject) m->stopSubject(*subject);
+            e->effect({id}, [hasShape](Clip& c) {
+                if (hasShape)
+                    c.mask.reset();
+                else
+                    c.mask = defaultShapeMask();
+            });
+        });
+    shapeButton->setObjectName("shapeMask");
+    s->content()->addWidget(shapeButton);
+    if (shape) rows(*shape, false);
 }
 
 void InspectorView::effectSections(const std::vector<Clip>& clips, EditorPage page) {
@@ -562,6 +753,32 @@ void InspectorView::effectSections(const std::vector<Clip>& clips, EditorPage pa
                     if (c.levels) change(*c.levels);
                 });
             };
+            // The histogram reports no start of a drag: its first change opens the edit, its end commits it.
+            auto opened = std::make_shared<bool>(false);
+            const auto bracket = editing();
+            const auto open = [opened, bracket] {
+                if (!*opened) bracket(true);
+                *opened = true;
+            };
+            LevelsHistogram::Setup hs{.black = lv.black, .white = lv.white, .mid = lv.midPoint()};
+            hs.onChange = [e, ids, open](std::optional<double> b, std::optional<double> w) {
+                open();
+                e->liveEffect(ids, [&](Clip& c) {
+                    if (c.levels) setBlackWhite(*c.levels, b, w);
+                });
+            };
+            hs.onMid = [e, ids, open, lv](double x) {
+                open();
+                const auto gamma = lv.midtonesAt(std::round(x));
+                e->liveEffect(ids, [&](Clip& c) {
+                    if (c.levels) c.levels->midtones = gamma;
+                });
+            };
+            hs.onEnd = [opened, bracket] {
+                if (*opened) bracket(false);
+                *opened = false;
+            };
+            s->content()->addWidget(new LevelsHistogram(*model_, first, std::move(hs)));
             addRow(s, {.icon = "circle.lefthalf.filled", .label = "Black", .value = lv.black, .lo = 0, .hi = 254,
                        .resetTo = 0, .format = wholeText,
                        .onChange = [levels](double v) { levels([v](LevelsAdjust& l) { setBlack(l, v); }); },
@@ -585,20 +802,11 @@ void InspectorView::effectSections(const std::vector<Clip>& clips, EditorPage pa
                     if (c.mask) change(*c.mask);
                 });
             };
-            auto* buttons = new QWidget;
-            buttons->setObjectName("subjectRow");
-            auto* h = new QHBoxLayout(buttons);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(6);
-            if (mask.subject)
-                h->addWidget(new SymbolButton("square.dashed", tr("Shape"), false, [e, ids] { e->maskShape(ids); }));
-            h->addWidget(new SymbolButton("circle.lefthalf.filled", tr("Invert"), mask.keepOutside,
-                                          [e, ids] { e->maskFlip(ids); }));
-            h->addWidget(new SymbolButton("camera.filters",
-                                          mask.colorOnly.value_or(false) ? tr("Color Only") : tr("Cut Out"), false,
-                                          [e, ids] { e->maskMode(ids); }));
-            h->addStretch(1);
-            s->content()->addWidget(buttons);
+            SubjectRow::Actions actions{.shape = [e, ids] { e->maskShape(ids); },
+                                        .flip = [e, ids] { e->maskFlip(ids); },
+                                        .mode = [e, ids] { e->maskMode(ids); },
+                                        .picks = true};
+            s->content()->addWidget(new SubjectRow(*model_, first, mask, std::move(actions)));
             if (!mask.subject)
                 addRow(s, {.icon = "square.dashed", .label = "Corners", .value = mask.corners, .lo = 0, .hi = 100,
                            .format = percentText, .onChange = [maskEdit](double v) {
@@ -710,27 +918,67 @@ void InspectorView::textSections(const Clip& clip) {
         e->updateText(id, [&](TextStyle& st) { st.string = text; });
     });
     s->content()->addWidget(words);
-    addRow(s, {.icon = "textformat.size", .label = "Size", .value = clip.text.size, .lo = 12, .hi = 400,
-               .format = wholeText, .onChange = [e, id](double v) {
+
+    // The font: the installed families, the title's own first even when it is not installed here.
+    const QString current = QString::fromStdString(clip.text.fontName);
+    const auto fonts = [e, id, current] {
+        std::vector<MenuEntry> out;
+        QStringList families = QFontDatabase::families();
+        if (!current.isEmpty() && !families.contains(current)) families.prepend(current);
+        for (const QString& family : families) {
+            if (QFontDatabase::isPrivateFamily(family)) continue;
+            const std::string name = family.toStdString();
+            MenuEntry entry{family, true, false, [e, id, name] { e->updateText(id, [&](TextStyle& st) { st.fontName = name; }); }};
+            entry.checked = family == current;
+            out.push_back(std::move(entry));
+        }
+        return out;
+    };
+    auto* font = new MenuField(current.isEmpty() ? tr("System") : current, 26, {});
+    font->setObjectName("font");
+    font->setEntrySource(fonts);
+    font->setFixedWidth(150);
+    s->content()->addWidget(titleRow("Font", "textformat", font));
+
+    auto* weight = new PillSegments({{"0", tr("Regular")}, {"1", tr("Bold")}}, clip.text.bold ? "1" : "0", true);
+    weight->setObjectName("weight");
+    weight->setFixedWidth(150);
+    const bool bold = clip.text.bold;
+    connect(weight, &PillSegments::picked, weight, [e, id, bold](const QString& v) {
+        if ((v == "1") == bold) return;
+        e->effect({id}, [v](Clip& c) { c.text.bold = v == "1"; });
+    });
+    s->content()->addWidget(titleRow("Weight", "bold", weight));
+    addRow(s, {.icon = "textformat.size", .label = "Size", .value = clip.text.size, .lo = 12, .hi = 600,
+               .logarithmic = true, .format = wholeText, .onChange = [e, id](double v) {
                    e->updateText(id, [v](TextStyle& st) { st.size = std::round(v); });
                }}, false);
     s->content()->addWidget(colorRow("Color", "paintpalette", std::nullopt, {}, clip.text.color, [e, id](RGBA c) {
         e->updateText(id, [c](TextStyle& st) { st.color = c; });
     }));
 
-    // The outline and the shadow: absent until first switched on.
-    const TextOutline outline = clip.text.outline.value_or(TextOutline{.on = false, .width = 6});
-    InspectorSection* o = addSection("Outline", false);
-    o->setAccessory(new CaptionEye(outline.on, [e, id, outline] {
-        e->updateText(id, [&](TextStyle& st) {
-            TextOutline t = st.outline.value_or(outline);
-            t.on = !t.on;
-            st.outline = t;
+    // The outline: black, 6 wide and off until first used; any row change switches it on.
+    const TextOutline outline = clip.text.outline.value_or(defaultTitleOutline());
+    InspectorSection* o = addSection("Outline", true);
+    o->setMarked(clip.text.outline && clip.text.outline->on && clip.text.outline->width > 0);
+    o->setMenu(edits_->sectionMenu("Outline", clip, {clip}, [](Clip& c, const Clip& stored) {
+        c.text.outline = stored.text.outline;
+    }, false, {}, {}));
+    o->setAccessory(new CaptionEye(outline.on, [e, id] {
+        e->effect({id}, [](Clip& c) {
+            if (!c.text.outline) {
+                TextOutline t = defaultTitleOutline();
+                t.on = true;
+                c.text.outline = t;
+            } else {
+                c.text.outline->on = !c.text.outline->on;
+            }
         });
     }));
-    const auto outlineEdit = [e, id, outline](std::function<void(TextOutline&)> change) {
+    const auto outlineEdit = [e, id](std::function<void(TextOutline&)> change) {
         e->updateText(id, [&](TextStyle& st) {
-            TextOutline t = st.outline.value_or(outline);
+            TextOutline t = st.outline.value_or(defaultTitleOutline());
+            t.on = true;
             change(t);
             st.outline = t;
         });
@@ -738,31 +986,52 @@ void InspectorView::textSections(const Clip& clip) {
     o->content()->addWidget(colorRow("Color", "paintpalette", outline.on, {}, outline.color, [outlineEdit](RGBA c) {
         outlineEdit([c](TextOutline& t) { t.color = c; });
     }));
-    addRow(o, {.icon = "lineweight", .label = "Width", .value = outline.width, .lo = 0, .hi = 30, .format = wholeText,
-               .onChange = [outlineEdit](double v) { outlineEdit([v](TextOutline& t) { t.width = std::round(v); }); }}, false);
-    o->setContentOpacity(outline.on ? 1 : 0.5);
+    ParamRow* width = addRow(o, {.icon = "lineweight", .label = "Width", .value = outline.width, .lo = 1, .hi = 40,
+                                 .format = wholeText, .onChange = [outlineEdit](double v) {
+                                     outlineEdit([v](TextOutline& t) { t.width = std::round(v); });
+                                 }}, false);
+    if (!outline.on) {
+        auto* dim = new QGraphicsOpacityEffect(width);
+        dim->setOpacity(0.5);
+        width->setGraphicsEffect(dim);
+    }
 
-    const TextShadow shadow = clip.text.shadow.value_or(TextShadow{.on = false, .opacity = 0.6, .blur = 14, .distance = 5});
-    InspectorSection* sh = addSection("Shadow", false);
-    const auto shadowEdit = [e, id, shadow](std::function<void(TextShadow&)> change) {
+    // The shadow: black, 60 %, blur 14, distance 5 and off until first used.
+    const TextShadow shadow = clip.text.shadow.value_or(defaultTitleShadow());
+    InspectorSection* sh = addSection("Shadow", true);
+    sh->setMarked(clip.text.shadow && clip.text.shadow->on);
+    sh->setMenu(edits_->sectionMenu("Shadow", clip, {clip}, [](Clip& c, const Clip& stored) {
+        c.text.shadow = stored.text.shadow;
+    }, false, {}, {}));
+    sh->setAccessory(new CaptionEye(shadow.on, [e, id] {
+        e->effect({id}, [](Clip& c) {
+            if (!c.text.shadow) {
+                TextShadow t = defaultTitleShadow();
+                t.on = true;
+                c.text.shadow = t;
+            } else {
+                c.text.shadow->on = !c.text.shadow->on;
+            }
+        });
+    }));
+    const auto shadowEdit = [e, id](std::function<void(TextShadow&)> change) {
         e->updateText(id, [&](TextStyle& st) {
-            TextShadow t = st.shadow.value_or(shadow);
+            TextShadow t = st.shadow.value_or(defaultTitleShadow());
+            t.on = true;
             change(t);
             st.shadow = t;
         });
     };
-    sh->setAccessory(new CaptionEye(shadow.on, [shadowEdit] { shadowEdit([](TextShadow& t) { t.on = !t.on; }); }));
     sh->content()->addWidget(colorRow("Color", "paintpalette", shadow.on, {}, shadow.color, [shadowEdit](RGBA c) {
         shadowEdit([c](TextShadow& t) { t.color = c; });
     }));
     addRow(sh, {.icon = "circle.lefthalf.filled", .label = "Opacity", .value = shadow.opacity * 100, .lo = 0, .hi = 100,
-                .resetTo = 60, .format = percentText, .onChange = [shadowEdit](double v) {
+                .format = percentText, .onChange = [shadowEdit](double v) {
                     shadowEdit([v](TextShadow& t) { t.opacity = std::round(v) / 100; });
                 }}, false);
-    addRow(sh, {.icon = "aqi.medium", .label = "Blur", .value = shadow.blur, .lo = 0, .hi = 120, .resetTo = 14,
-                .format = wholeText,
+    addRow(sh, {.icon = "aqi.medium", .label = "Blur", .value = shadow.blur, .lo = 0, .hi = 60, .format = wholeText,
                 .onChange = [shadowEdit](double v) { shadowEdit([v](TextShadow& t) { t.blur = std::round(v); }); }}, false);
-    addRow(sh, {.icon = "arrow.down", .label = "Distance", .value = shadow.distance, .lo = 0, .hi = 120, .resetTo = 5,
+    addRow(sh, {.icon = "arrow.down", .label = "Distance", .value = shadow.distance, .lo = 0, .hi = 60,
                 .format = wholeText,
                 .onChange = [shadowEdit](double v) { shadowEdit([v](TextShadow& t) { t.distance = std::round(v); }); }}, false);
     sh->setContentOpacity(shadow.on ? 1 : 0.5);
@@ -812,6 +1081,21 @@ void InspectorView::playbackSection(const std::vector<Clip>& clips, const ClipGr
                            e->speedOrigin.reset();
                    },
                    .onChange = [e, ids](double v) { e->speedChanged(v, ids); }, .inside = ramp});
+        if (hasRamp || e->rampOrigin) {
+            const Uuid graphID = first.id;
+            SpeedRampGraph::Callbacks cb;
+            cb.onEditing = editing([e](bool began) {
+                if (began)
+                    e->rampBegan();
+                else
+                    e->rampEnded();
+            });
+            cb.onChange = [e, graphID, ids](const RampShape& shape, std::optional<double> position) {
+                e->rampChanged(shape, position, graphID, ids);
+            };
+            cb.onSet = [e, ids](const RampShape& shape) { e->rampFinal(shape, ids); };
+            s->content()->addWidget(new SpeedRampGraph(first, model_->project().fps, std::move(cb)));
+        }
     }
 }
 
@@ -821,20 +1105,71 @@ void InspectorView::transformSection(const std::vector<Clip>& clips) {
     s->setMarked(!(t == ClipTransform{}));
     s->setMenu(edits_->transformMenu(clips));
     InspectorEdits* e = edits_.get();
+    EditorModel* m = model_;
     const std::set<Uuid> ids = idsOf(clips);
+    const std::optional<Uuid> single = clips.size() == 1 ? std::optional<Uuid>(clips.front().id) : std::nullopt;
     const double w = model_->project().width, h = model_->project().height;
-    addRow(s, {.icon = "arrow.up.left.and.arrow.down.right", .label = "Scale", .value = t.scale * 100, .lo = 10,
-               .hi = 400, .format = percentText, .onChange = [e, ids](double v) {
-                   e->updateTransform(ids, [v](ClipTransform& tr) { tr.scale = std::round(v) / 100; });
+    const TransformReach reach = transformReach(t);
+    const double sign = reach.sign;
+    addRow(s, {.icon = "arrow.up.left.and.arrow.down.right", .label = "Scale", .value = t.scale * 100, .lo = 5,
+               .hi = 1000, .logarithmic = true, .format = percentText,
+               .onEditing = [m, single](bool began) {
+                   // One clip: the playhead goes where its zoom is fully in, so the change shows.
+                   if (began && single) m->showZoomed(*single);
+               },
+               .onChange = [e, ids](double v) {
+                   e->updateTransform(ids, [v](ClipTransform& tr) {
+                       tr.scale = std::clamp(std::round(v * 10) / 1000, 0.05, 10.0);
+                       tr.clampOffsets();
+                   });
                }});
-    addRow(s, {.icon = "arrow.left.and.right", .label = "X", .value = t.x * w, .lo = -w, .hi = w, .format = wholeText,
-               .onChange = [e, ids, w](double v) {
-                   e->updateTransform(ids, [v, w](ClipTransform& tr) { tr.x = std::round(v) / w; });
-               }});
-    addRow(s, {.icon = "arrow.up.and.down", .label = "Y", .value = t.y * h, .lo = -h, .hi = h, .format = wholeText,
-               .onChange = [e, ids, h](double v) {
-                   e->updateTransform(ids, [v, h](ClipTransform& tr) { tr.y = std::round(v) / h; });
-               }});
+    // Offsets in pixels; a clip zoomed in keeps its own offset within its overhang.
+    const auto axisRow = [&](const char* icon, const char* label, double shown, double size,
+                             EditorModel::TransformAxis axis, bool isX) {
+        addRow(s, {.icon = icon, .label = label, .value = size * sign * shown, .lo = -(size * reach.reach),
+                   .hi = std::max(size * reach.reach, 0.001), .format = wholeText,
+                   .onEditing = [m, single, axis](bool began) {
+                       if (began && single) m->showAxisTarget(*single, axis);
+                   },
+                   .onChange = [e, ids, sign, size, isX](double v) {
+                       e->updateTransform(ids, [&](ClipTransform& tr) {
+                           double p = sign * std::round(v) / size;
+                           if (tr.scale > 1.001) p = std::clamp(p, -(tr.scale - 1) / 2, (tr.scale - 1) / 2);
+                           (isX ? tr.x : tr.y) = p;
+                       });
+                   }});
+    };
+    axisRow("arrow.left.and.right", "X", reach.shownX, w, EditorModel::TransformAxis::x, true);
+    axisRow("arrow.up.and.down", "Y", reach.shownY, h, EditorModel::TransformAxis::y, false);
+
+    std::vector<Clip> visual;
+    for (const Clip& c : clips)
+        if (c.kind == ClipKind::video || c.kind == ClipKind::image) visual.push_back(c);
+    if (visual.empty()) return;
+    const std::set<Uuid> turned = idsOf(visual);
+    const auto turn = [e, turned](int d) {
+        e->effect(turned, [d](Clip& c) {
+            ClipTransform tr = c.transform.value_or(ClipTransform{});
+            turnBy(tr, d);
+            c.transform = tr == ClipTransform{} ? std::nullopt : std::optional<ClipTransform>(tr);
+        });
+    };
+    auto* left = new SymbolButton("rotate.left", {}, false, [turn] { turn(-1); });
+    left->setObjectName("rotateLeft");
+    left->setToolTip(tr("Rotate left 90°"));
+    left->setFixedSize(24, 22);
+    auto* right = new SymbolButton("rotate.right", {}, false, [turn] { turn(1); });
+    right->setObjectName("rotateRight");
+    right->setToolTip(tr("Rotate right 90°"));
+    right->setFixedSize(24, 22);
+    auto* value = new QLabel(rotationText(visual));
+    value->setObjectName("rotation");
+    QFont f = pointFont(11.5);
+    f.setStyleHint(QFont::Monospace);
+    value->setFont(f);
+    value->setStyleSheet(QString("color: %1;").arg(Theme::textDim().name()));
+    value->setContentsMargins(0, 0, 10, 0);
+    s->content()->addWidget(turnRow(left, right, value));
 }
 
 void InspectorView::textTransformSection(const Clip& clip) {
@@ -857,7 +1192,8 @@ void InspectorView::textTransformSection(const Clip& clip) {
 }
 
 void InspectorView::transitionSection(const std::vector<Clip>& clips) {
-    const Cuts cuts = findCuts(model_->project(), clips);
+    const Project& p = model_->project();
+    const Cuts cuts = findCuts(p, clips);
     if (cuts.incoming.empty() && cuts.outgoing.empty() && clips.size() < 2) return;
     InspectorSection* s = addSection("Transitions", true);
     if (cuts.incoming.empty() && cuts.outgoing.empty()) {
@@ -869,42 +1205,51 @@ void InspectorView::transitionSection(const std::vector<Clip>& clips) {
         for (const Cut& c : *list) marked = marked || c.into.transitionIn.has_value();
     s->setMarked(marked);
     EditorModel* m = model_;
-    InspectorEdits* e = edits_.get();
     const auto group = [&](const QString& label, const std::vector<Cut>& list) {
         if (list.empty()) return;
         std::set<Uuid> into;
         for (const Cut& c : list) into.insert(c.into.id);
+        // Cuts into clips on locked tracks are listed and counted, never changed.
+        const std::set<Uuid> ids = p.unlocked(into);
         const auto& first = list.front().into.transitionIn;
-        const auto kindName = [](const std::optional<Transition>& t) {
-            if (!t) return tr("None");
-            switch (t->kind) {
-                case TransitionKind::dissolve: return tr("Dissolve");
-                case TransitionKind::dipToBlack: return tr("Dip to Black");
-                case TransitionKind::wipe: return tr("Wipe");
-            }
-            return tr("None");
-        };
-        std::vector<MenuEntry> kinds;
-        kinds.push_back({tr("None"), true, false, [e, into] { e->effect(into, [](Clip& c) { c.transitionIn.reset(); }); }});
+        const double fallback = first ? first->duration : 0.5;
+        std::vector<MenuEntry> kinds{
+            {tr("None"), true, false, [m, ids] { m->setTransitions(ids, [](std::optional<Transition>& t) { t.reset(); }); }},
+            {{}, true, true, {}}};
         for (auto k : {TransitionKind::dissolve, TransitionKind::dipToBlack, TransitionKind::wipe})
-            kinds.push_back({kindName(Transition{k, 0}), true, false, [m, into, k] {
-                                 m->setTransitions(into, [k](std::optional<Transition>& t) {
-                                     t = Transition{k, t ? t->duration : 0.5};
+            kinds.push_back({transitionName(k), true, false, [m, ids, k, fallback] {
+                                 m->setTransitions(ids, [k, fallback](std::optional<Transition>& t) {
+                                     t = Transition{k, t ? t->duration : fallback};
                                  });
                              }});
-        auto* menu = new MenuField(kindName(first), 28, kinds);
-        menu->setFixedWidth(150);
-        s->content()->addWidget(titleRow(label, "rectangle.lefthalf.inset.filled", menu));
-        if (first)
-            addRow(s, {.icon = "timer", .label = "Length", .value = first->duration, .lo = 0.1, .hi = 3,
-                       .format = secondsText, .onChange = [e, into](double v) {
-                           e->liveEffect(into, [v](Clip& c) {
-                               if (c.transitionIn) c.transitionIn->duration = std::round(v * 10) / 10;
+        auto* menu = new MenuField(first ? transitionName(first->kind) : tr("None"), 26, kinds);
+        menu->setObjectName("transition" + label);
+        s->content()->addWidget(menuRow(label, label == "In" ? "arrow.right.to.line" : "arrow.right.to.line.compact",
+                                        menu));
+        if (!first) return;
+        addRow(s, {.icon = "timer", .label = "Length", .value = first->duration, .lo = 0.1, .hi = 5,
+                   .format = [](double v) { return QString::asprintf("%.2fs", v); },
+                   .onEditing = [m, ids](bool began) {
+                       // After the length is committed, the clips at the cuts make room for it (a step of its own).
+                       if (!began) {
+                           m->commitLive();
+                           m->makeRoomForTransitions(ids);
+                       }
+                   },
+                   .onChange = [m, ids](double v) {
+                       if (ids.empty()) return;
+                       const double d = std::round(v * 100) / 100;
+                       m->live(false, [&](Project& pr) {
+                           pr.clips.mutateWhere([&](const Clip& c) { return ids.contains(c.id); }, [d](Clip& c) {
+                               if (c.transitionIn) c.transitionIn->duration = d;
                            });
-                       }});
+                       });
+                   }});
+        if (const auto text = transitionNote(p, list))
+            s->content()->addWidget(indented(note(*text, 10, Theme::textFaint()), 26));
     };
-    group(tr("In"), cuts.incoming);
-    group(tr("Out"), cuts.outgoing);
+    group("In", cuts.incoming);
+    group("Out", cuts.outgoing);
 }
 
 void InspectorView::fadeSection(const QString& title, const std::vector<Clip>& clips) {
@@ -915,15 +1260,26 @@ void InspectorView::fadeSection(const QString& title, const std::vector<Clip>& c
     InspectorEdits* e = edits_.get();
     const std::set<Uuid> ids = idsOf(clips);
     const double most = fadeMaximum(first);
-    // The two fades together never run longer than the clip.
-    addRow(s, {.icon = "arrow.up.right", .label = "Fade In", .value = first.fadeIn, .lo = 0, .hi = most,
-               .format = secondsText, .onChange = [e, ids](double v) {
-                   e->liveEffect(ids, [v](Clip& c) { c.fadeIn = std::clamp(v, 0.0, std::max(0.0, c.duration - c.fadeOut)); });
-               }});
-    addRow(s, {.icon = "arrow.down.right", .label = "Fade Out", .value = first.fadeOut, .lo = 0, .hi = most,
-               .format = secondsText, .onChange = [e, ids](double v) {
-                   e->liveEffect(ids, [v](Clip& c) { c.fadeOut = std::clamp(v, 0.0, std::max(0.0, c.duration - c.fadeIn)); });
-               }});
+    const double fps = model_->project().fps;
+    const auto text = [](double v) { return QString::asprintf("%.2fs", v); };
+    const auto curve = [e, ids](bool in) {
+        return [e, ids, in](FadeCurve c) {
+            e->effect(ids, [in, c](Clip& clip) { (in ? clip.fadeInCurve : clip.fadeOutCurve) = c; });
+        };
+    };
+    // Fades fall on whole frames, and the two fades of a clip never overlap.
+    addRow(s, {.icon = "fade.in", .label = "Fade In", .value = first.fadeIn, .lo = 0, .hi = most, .format = text,
+               .onChange = [e, ids, fps](double v) {
+                   e->liveEffect(ids, [v, fps](Clip& c) { c.fadeIn = fadeOnFrames(v, fps, c.duration - c.fadeOut); });
+               },
+               .inside = new CurveMenu(first.fadeInCurve.value_or(FadeCurve::linear), true, first.fadeIn > 0,
+                                       curve(true))});
+    addRow(s, {.icon = "fade.out", .label = "Fade Out", .value = first.fadeOut, .lo = 0, .hi = most, .format = text,
+               .onChange = [e, ids, fps](double v) {
+                   e->liveEffect(ids, [v, fps](Clip& c) { c.fadeOut = fadeOnFrames(v, fps, c.duration - c.fadeIn); });
+               },
+               .inside = new CurveMenu(first.fadeOutCurve.value_or(FadeCurve::linear), false, first.fadeOut > 0,
+                                       curve(false))});
 }
 
 void InspectorView::voiceIsolationSection(const std::vector<Clip>& audio) {
@@ -932,6 +1288,10 @@ void InspectorView::voiceIsolationSection(const std::vector<Clip>& audio) {
     InspectorSection* s = addSection("Voice Isolation", false);
     s->setAccessory(new CaptionEye(v->first.on, v->eye));
     s->setMenu(v->menu);
+    std::set<Uuid> files;
+    for (const Clip& c : v->carriers)
+        if (c.assetID) files.insert(*c.assetID);
+    s->setStatus(new EnhanceStatus(model_->media(), std::move(files)));
     InspectorEdits* e = edits_.get();
     const std::set<Uuid> ids = v->ids;
     ParamRow* row = addRow(s, {.icon = "waveform", .label = "Amount", .value = v->first.amount, .lo = 0, .hi = 100,

@@ -21,12 +21,14 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace qf {
+class LookLibrary;
 class Transcripts;
 }
 
 namespace qf::inspector {
 
 class HeaderIcon;
+class LutLoader;
 
 class InspectorView : public QWidget {
     Q_OBJECT
@@ -50,6 +52,9 @@ public:
     // Scrolls the section with this title to the top, once the column is built.
     void reveal(const QString& title);
     QScrollArea* scrollArea() const { return scroll_; }
+    // The look library the Look menu lists (the shared one when none is set).
+    void setLookLibrary(LookLibrary* library) { looks_ = library; }
+    LutLoader* lutLoader() const { return luts_; }
     static constexpr int kHeaderHeight = 44;
 
 signals:
@@ -70,6 +75,8 @@ private:
     void captionSections();
     void sequenceSections();
     void colorSection(const std::vector<Clip>& clips);
+    // The colour section's mask block for one video clip: smart or shape mask.
+    void smartMaskRows(InspectorSection* section, const Clip& clip);
     void effectSections(const std::vector<Clip>& clips, EditorPage page);
     void cutSections(const std::vector<Clip>& clips, EditorPage page);
     void textSections(const Clip& clip);
@@ -83,6 +90,8 @@ private:
 
     QPointer<EditorModel> model_;
     Transcripts* transcripts_ = nullptr;
+    LookLibrary* looks_ = nullptr;
+    LutLoader* luts_ = nullptr;
     std::unique_ptr<InspectorEdits> edits_;
     std::vector<QMetaObject::Connection> watch_;
     HeaderIcon* icon_ = nullptr;

@@ -1,0 +1,482 @@
+// The inspector's rows in the panel: the colour section's camera input, Log
+// exposure and Look rows with ".cube" files checked on a worker, the levels
+// histogram's drags, the fade curve menus, the transition rows, the
+// speed-ramp graph, the clip-properties menu, a change of time style, and
+// screenshots of them.
+
+#include <fstream>
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/controls.h"
+#include "app/theme.h"
+#include "inspector_view_fixture.h"
+#include "render/look_library.h"
+#include "ui/inspector/color_rows.h"
+#include "ui/inspector/curve_menu.h"
+#include "ui/inspector/levels_histogram.h"
+#include "ui/inspector/speed_ramp_graph.h"
+#include "ui/inspector/subject_row.h"
+
+namespace qf::test {
+namespace {
+
+using inspector::MenuField;
+
+class InspectorRowsTest : public InspectorViewTest {
+protected:
+    void SetUp() override {
+        InspectorViewTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        library = std::make_unique<LookLibrary>(model->defaults());
+        view->setLookLibrary(library.get());
+    }
+    void TearDown() override {
+        inspector::setCubeChooser({});
+        InspectorViewTest::TearDown();
+        library.reset();
+    }
+    MenuField* field(const QString& name) const { return view->findChild<MenuField*>(name); }
+    // Waits, generously, for work posted back from a worker.
+    bool waitFor(const std::function<bool()>& done) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents();
+            QTest::qWait(10);
+        }
+        settle();
+        return done();
+    }
+    std::string writeFile(const QString& name, const std::string& text) {
+        const std::string path = dir.filePath(name).toStdString();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    static std::string identityCube() {
+        std::string s = "TITLE \"Plain\"\nLUT_3D_SIZE 2\n";
+        for (int b = 0; b < 2; ++b)
+            for (int g = 0; g < 2; ++g)
+                for (int r = 0; r < 2; ++r) s += std::to_string(r) + " " + std::to_string(g) + " " + std::to_string(b) + "\n";
+        return s;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<LookLibrary> library;
+};
+
+TEST_F(InspectorRowsTest, CameraInputAndLogExposure) {
+    change(video2, [](Clip& c) { c.inputColor = "canonLog3"; });
+    select({video.id, video2.id}, EditorPage::color);
+    ASSERT_TRUE(field("input"));
+    EXPECT_EQ(field("input")->label(), "Mixed");
+    // Only the clip with a profile is shown and edited by the Log exposure row.
+    ASSERT_TRUE(row("Color", "Log exposure"));
+    auto before = steps();
+    row("Color", "Log exposure")->type("-1.26");
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(clip(video2).inputExposure, std::optional<double>(-1.3));
+    EXPECT_EQ(clip(video).inputExposure, std::nullopt);
+
+    before = steps();
+    EXPECT_TRUE(field("input")->trigger("Sony S-Log3"));
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(clip(video).inputColor, std::optional<std::string>("sonySLog3"));
+    EXPECT_EQ(clip(video2).inputColor, std::optional<std::string>("sonySLog3"));
+    EXPECT_EQ(field("input")->label(), "Sony S-Log3");
+    row("Color", "Log exposure")->type("0.04");  // rounds to nothing: stored as none
+    settle();
+    EXPECT_EQ(clip(video2).inputExposure, std::nullopt);
+
+    EXPECT_TRUE(field("input")->trigger("Default (as recorded)"));
+    settle();
+    EXPECT_EQ(clip(video).inputColor, std::nullopt);
+    EXPECT_FALSE(row("Color", "Log exposure"));
+}
+
+TEST_F(InspectorRowsTest, BuiltInLooksAndIntensity) {
+    select({video.id}, EditorPage::color);
+    EXPECT_EQ(field("look")->label(), "None");
+    EXPECT_FALSE(row("Color", "Intensity"));
+    const auto before = steps();
+    EXPECT_TRUE(field("look")->trigger("Mono"));
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    ASSERT_TRUE(clip(video).grade);
+    EXPECT_EQ(clip(video).grade->look, std::optional<std::string>("Mono"));
+    ASSERT_TRUE(row("Color", "Intensity"));
+    EXPECT_EQ(row("Color", "Intensity")->valueText(), "100%");
+    row("Color", "Intensity")->drag({37.6});
+    settle();
+    EXPECT_DOUBLE_EQ(clip(video).grade->lookIntensity, 0.38);
+    // A switched-off grade comes back on with a look change.
+    change(video, [](Clip& c) { c.grade->off = true; });
+    settle();
+    EXPECT_TRUE(field("look")->trigger("None"));
+    settle();
+    EXPECT_FALSE(clip(video).grade->off);
+    EXPECT_EQ(clip(video).grade->look, std::nullopt);
+}
+
+TEST_F(InspectorRowsTest, CubeFilesAreCheckedOffTheMainLoop) {
+    const std::string bad = writeFile("Bad.cube", "this is no table\n");
+    const std::string good = writeFile("Film Stock.cube", identityCube());
+    select({video.id}, EditorPage::color);
+    std::string chosen = bad;
+    inspector::setCubeChooser([&] { return std::optional<std::string>(chosen); });
+
+    auto before = steps();
+    EXPECT_TRUE(field("look")->trigger("Load .cube…"));
+    ASSERT_TRUE(waitFor([&] { return model->importError().has_value(); }));
+    EXPECT_EQ(*model->importError(), QString::fromUtf8("\u201CBad.cube\u201D isn't a 3D .cube LUT this app can read."));
+    EXPECT_EQ(steps(), before);
+    EXPECT_TRUE(library->recent().empty());
+
+    chosen = good;
+    EXPECT_TRUE(field("look")->trigger("Load .cube…"));
+    ASSERT_TRUE(waitFor([&] { return clip(video).grade && clip(video).grade->look == good; }));
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(library->recent(), std::vector<std::string>{good});
+    ASSERT_TRUE(field("look"));
+    EXPECT_EQ(field("look")->label(), "Film Stock");
+    // The menu now lists it as recent, ticked as the current look.
+    const auto* entry = inspector::findEntry(field("look")->refreshedEntries(), "Film Stock");
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->checked);
+
+    // A locked clip never takes a look.
+    lockTrackOf(video);
+    settle();
+    EXPECT_TRUE(field("look")->trigger("Mono"));
+    settle();
+    EXPECT_EQ(clip(video).grade->look, good);
+}
+
+TEST_F(InspectorRowsTest, LevelsHistogramDragsAreOneStep) {
+    change(video, [](Clip& c) { c.levels = LevelsAdjust{.black = 0, .white = 255}; });
+    change(video2, [](Clip& c) { c.levels = LevelsAdjust{.black = 0, .white = 255}; });
+    select({video.id, video2.id}, EditorPage::color);
+    auto* histogram = view->findChild<inspector::LevelsHistogram*>("levelsHistogram");
+    ASSERT_TRUE(histogram);
+    const int w = histogram->width();
+    ASSERT_GT(w, 100);
+    const auto before = steps();
+    QTest::mousePress(histogram, Qt::LeftButton, {}, QPoint(1, 30));
+    QMouseEvent move(QEvent::MouseMove, QPointF(w * 100.0 / 255, 30), histogram->mapToGlobal(QPointF(w * 100.0 / 255, 30)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(histogram, &move);
+    QTest::mouseRelease(histogram, Qt::LeftButton, {}, QPoint(int(w * 100.0 / 255), 30));
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_NEAR(clip(video).levels->black, 100, 1.0);
+    EXPECT_EQ(clip(video).levels->black, clip(video2).levels->black);
+
+    // A press away from every line changes nothing.
+    histogram = view->findChild<inspector::LevelsHistogram*>("levelsHistogram");
+    QTest::mousePress(histogram, Qt::LeftButton, {}, QPoint(w / 4, 30));
+    QTest::mouseRelease(histogram, Qt::LeftButton, {}, QPoint(w - 2, 30));
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(InspectorRowsTest, FadeCurvesAndFrames) {
+    select({video.id, video2.id});
+    auto* curve = view->findChild<inspector::CurveMenu*>("fadeInCurve");
+    ASSERT_TRUE(curve);
+    EXPECT_FALSE(curve->active());
+    const auto before = steps();
+    curve->pick(FadeCurve::smooth);
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(clip(video).fadeInCurve, FadeCurve::smooth);
+    EXPECT_EQ(clip(video2).fadeInCurve, FadeCurve::smooth);
+    EXPECT_EQ(clip(video).fadeOutCurve, std::nullopt);
+    auto [menu, ticked] = inspector::CurveMenu::menu(FadeCurve::smooth, true, {}, nullptr);
+    ASSERT_TRUE(ticked);
+    EXPECT_TRUE(ticked->text().endsWith("S-Curve"));
+    EXPECT_EQ(menu->actions().size(), 4);
+    delete menu;
+
+    row("Fade", "Fade In")->type("0.51");  // whole frames at 30 fps
+    settle();
+    EXPECT_DOUBLE_EQ(clip(video).fadeIn, 0.5);
+    EXPECT_EQ(row("Fade", "Fade In")->valueText(), "0.50s");
+    EXPECT_TRUE(view->findChild<inspector::CurveMenu*>("fadeInCurve")->active());
+}
+
+TEST_F(InspectorRowsTest, TransitionRows) {
+    select({video2.id});  // meets the first video on V1
+    ASSERT_TRUE(field("transitionIn"));
+    EXPECT_EQ(field("transitionIn")->label(), "None");
+    EXPECT_FALSE(row("Transitions", "Length"));
+    auto before = steps();
+    EXPECT_TRUE(field("transitionIn")->trigger("Wipe"));
+    settle();
+    EXPECT_GE(steps(), before + 1);
+    ASSERT_TRUE(clip(video2).transitionIn);
+    EXPECT_EQ(clip(video2).transitionIn->kind, TransitionKind::wipe);
+    EXPECT_DOUBLE_EQ(clip(video2).transitionIn->duration, 0.5);
+    ASSERT_TRUE(row("Transitions", "Length"));
+    EXPECT_EQ(row("Transitions", "Length")->valueText(), "0.50s");
+    row("Transitions", "Length")->type("7");  // held to the row's range
+    settle();
+    EXPECT_DOUBLE_EQ(clip(video2).transitionIn->duration, 5);
+    row("Transitions", "Length")->type("1.234");
+    settle();
+    EXPECT_DOUBLE_EQ(clip(video2).transitionIn->duration, 1.23);
+
+    // A cut into a clip on a locked track is shown, never changed.
+    lockTrackOf(video2);
+    settle();
+    before = steps();
+    EXPECT_TRUE(field("transitionIn")->trigger("None"));
+    settle();
+    EXPECT_EQ(steps(), before);
+    EXPECT_TRUE(clip(video2).transitionIn);
+}
+
+TEST_F(InspectorRowsTest, SpeedRampGraphDragIsOneStep) {
+    select({video.id, sound.id});
+    EXPECT_FALSE(view->findChild<inspector::SpeedRampGraph*>());
+    auto* ramp = view->findChild<QWidget*>("ramp");
+    ASSERT_TRUE(ramp);
+    edits->toggleRamp(clip(video), {video.id, sound.id});
+    settle();
+    auto* graph = view->findChild<inspector::SpeedRampGraph*>();
+    ASSERT_TRUE(graph);
+    inspector::RampPlot* plot = graph->plot();
+    const double w = plot->width(), h = plot->height();
+    const auto points = inspector::rampPoints(plot->shown(), w, h);
+    ASSERT_FALSE(points.empty());
+    const QPointF handle = points.front().second;  // the ease-in's end
+    const auto before = steps();
+    const double speedBefore = clip(video).speed;
+    QTest::mousePress(plot, Qt::LeftButton, {}, handle.toPoint());
+    for (int dy = 5; dy <= 20; dy += 5) {
+        const QPointF at = handle - QPointF(0, dy);
+        QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &move);
+    }
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, (handle - QPointF(0, 20)).toPoint());
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_GT(clip(video).speed, speedBefore);
+    EXPECT_EQ(clip(sound).speed, clip(video).speed);  // the linked sound follows
+    EXPECT_FALSE(model->showPlayheadTime());
+
+    // The "From" field: letters change nothing, a number is one step.
+    graph = view->findChild<inspector::SpeedRampGraph*>();
+    ASSERT_TRUE(graph);
+    graph->fromField()->setText("fast");
+    auto again = steps();
+    graph->commitFrom();
+    settle();
+    EXPECT_EQ(steps(), again);
+    graph = view->findChild<inspector::SpeedRampGraph*>();
+    graph->fromField()->setText("80 %");
+    graph->commitFrom();
+    settle();
+    EXPECT_EQ(steps(), again + 1);
+}
+
+TEST_F(InspectorRowsTest, ClipPropertiesMenuAndTimeStyle) {
+    select({video.id});
+    QStringList entries;
+    for (const auto& e : view->propertiesButton()->entries()) entries << (e.separator ? "—" : e.title);
+    EXPECT_EQ(entries, (QStringList{"Copy Properties", "Paste Properties", "—", "Reset All", "Remove All Effects"}));
+
+    QSignalSpy rebuilt(view.get(), &InspectorView::rebuilt);
+    const TimeStyle was = ThemeStore::shared().timeStyle();
+    ThemeStore::shared().setTimeStyle(was == TimeStyle::simple ? TimeStyle::timecode : TimeStyle::simple);
+    settle();
+    EXPECT_GE(rebuilt.count(), 1);
+    ThemeStore::shared().setTimeStyle(was);
+}
+
+TEST_F(InspectorRowsTest, TransformRowsAndRotation) {
+    select({video.id, video2.id, solid.id});
+    ASSERT_TRUE(row("Transform", "Scale"));
+    row("Transform", "Scale")->type("2000");  // held to 1000 %
+    settle();
+    EXPECT_DOUBLE_EQ(clip(video).transform->scale, 10);
+    row("Transform", "Scale")->type("100");
+    settle();
+    EXPECT_EQ(clip(video).transform, std::nullopt);  // back to the identity: stored as none
+
+    auto* value = view->findChild<QLabel*>("rotation");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->text(), QString::fromUtf8("0°"));
+    const auto before = steps();
+    view->findChild<QAbstractButton*>("rotateLeft")->click();
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(clip(video).transform->quarterTurns, std::optional<int>(3));
+    EXPECT_EQ(clip(video2).transform->quarterTurns, std::optional<int>(3));
+    EXPECT_EQ(clip(solid).transform, std::nullopt);  // solids do not turn
+    EXPECT_EQ(view->findChild<QLabel*>("rotation")->text(), QString::fromUtf8("270°"));
+    view->findChild<QAbstractButton*>("rotateRight")->click();
+    settle();
+    EXPECT_EQ(clip(video).transform, std::nullopt);
+
+    select({solid.id});
+    EXPECT_FALSE(view->findChild<QLabel*>("rotation"));
+}
+
+TEST_F(InspectorRowsTest, TitleOutlineAndWeight) {
+    select({title.id});
+    ASSERT_TRUE(view->section("Outline"));
+    EXPECT_FALSE(view->section("Outline")->marked());
+    EXPECT_EQ(row("Outline", "Width")->valueText(), "6");
+    auto before = steps();
+    auto* eye = view->section("Outline")->findChild<inspector::CaptionEye*>();
+    ASSERT_TRUE(eye);
+    eye->click();
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    ASSERT_TRUE(clip(title).text.outline);
+    EXPECT_TRUE(clip(title).text.outline->on);
+    EXPECT_EQ(clip(title).text.outline->width, 6);
+    EXPECT_TRUE(view->section("Outline")->marked());
+    view->section("Outline")->findChild<inspector::CaptionEye*>()->click();
+    settle();
+    EXPECT_FALSE(clip(title).text.outline->on);
+    EXPECT_EQ(clip(title).text.outline->width, 6);
+
+    change(title, [](Clip& c) { c.text.bold = true; });
+    settle();
+    auto* weight = view->findChild<PillSegments*>("weight");
+    ASSERT_TRUE(weight);
+    before = steps();
+    emit weight->picked("1");  // already bold: nothing
+    settle();
+    EXPECT_EQ(steps(), before);
+    emit view->findChild<PillSegments*>("weight")->picked("0");
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_FALSE(clip(title).text.bold);
+    emit view->findChild<PillSegments*>("weight")->picked("0");
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(InspectorRowsTest, SubjectRowOfAMask) {
+    const Uuid pick = Uuid::random();
+    change(video, [&](Clip& c) {
+        c.mask = ClipMask{};
+        c.mask->subject = SubjectPick(pick, 0.5, 0.5, 0);
+    });
+    select({video.id});
+    auto* subject = view->findChild<inspector::SubjectRow*>("subjectRow");
+    ASSERT_TRUE(subject);
+    EXPECT_EQ(subject->status(), "Follows the subject through the clip.");
+    EditorModelTestAccess::setSubjectProgress(*model, pick, 0.456);
+    settle();
+    subject = view->findChild<inspector::SubjectRow*>("subjectRow");
+    EXPECT_EQ(subject->status(), "Following 46%");
+
+    // Cut Out on a mask that already cuts is no edit; Color Only is one step.
+    auto before = steps();
+    subject->findChild<QAbstractButton*>("cutOut")->click();
+    settle();
+    EXPECT_EQ(steps(), before);
+    view->findChild<inspector::SubjectRow*>("subjectRow")->findChild<QAbstractButton*>("colorOnly")->click();
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(clip(video).mask->colorOnly, std::optional<bool>(true));
+
+    // Picking again turns subject picking on for the clip.
+    view->findChild<inspector::SubjectRow*>("subjectRow")->findChild<QAbstractButton*>("pick")->click();
+    settle();
+    EXPECT_EQ(model->subjectPicking(), std::optional<Uuid>(video.id));
+    // Back to a plain shape: the subject goes.
+    view->findChild<inspector::SubjectRow*>("subjectRow")->findChild<QAbstractButton*>("shape")->click();
+    settle();
+    EXPECT_FALSE(clip(video).mask->subject);
+    EXPECT_FALSE(view->findChild<inspector::SubjectRow*>("subjectRow")->findChild<QAbstractButton*>("shape"));
+}
+
+TEST_F(InspectorRowsTest, ColorSectionMaskChoices) {
+    select({video.id, video2.id}, EditorPage::color);
+    EXPECT_FALSE(view->findChild<inspector::MaskChoiceButton*>("shapeMask"));  // one video clip only
+    select({video.id}, EditorPage::color);
+    auto* shape = view->findChild<inspector::MaskChoiceButton*>("shapeMask");
+    ASSERT_TRUE(shape);
+    EXPECT_FALSE(shape->isTicked());
+    auto before = steps();
+    shape->click();
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    ASSERT_TRUE(clip(video).mask);
+    EXPECT_EQ(*clip(video).mask, inspector::defaultShapeMask());
+    EXPECT_TRUE(view->findChild<inspector::MaskChoiceButton*>("shapeMask")->isTicked());
+    EXPECT_TRUE(row("Color", "Corners"));
+    row("Color", "Feather")->type("12.6");
+    settle();
+    EXPECT_EQ(clip(video).mask->feather, 13);
+
+    // Smart Mask only starts picking; the shape mask stays until a subject is picked.
+    view->findChild<inspector::MaskChoiceButton*>("smartMask")->click();
+    settle();
+    EXPECT_EQ(model->subjectPicking(), std::optional<Uuid>(video.id));
+    EXPECT_TRUE(view->findChild<inspector::MaskChoiceButton*>("smartMask")->isOn());
+    EXPECT_FALSE(view->findChild<inspector::MaskChoiceButton*>("smartMask")->isTicked());
+    EXPECT_TRUE(clip(video).mask);
+    view->findChild<inspector::MaskChoiceButton*>("shapeMask")->click();  // ends picking, removes the shape
+    settle();
+    EXPECT_EQ(model->subjectPicking(), std::nullopt);
+    EXPECT_FALSE(clip(video).mask);
+}
+
+TEST_F(InspectorRowsTest, ScreenshotsOfTheRows) {
+    const std::string good = writeFile("Film Stock.cube", identityCube());
+    change(video, [&](Clip& c) {
+        c.inputColor = "sonySLog3";
+        c.inputExposure = -1.2;
+        ColorGrade g;
+        g.look = good;
+        g.lookIntensity = 0.8;
+        c.grade = g;
+        c.levels = LevelsAdjust{.black = 16, .white = 235, .midtones = 1.2};
+    });
+    inspector::Histograms& store = inspector::Histograms::shared();
+    std::vector<double> bins(64);
+    for (int i = 0; i < 64; ++i) bins[i] = 40 + 30 * std::sin(i / 6.0) + (i > 40 ? 25 : 0);
+    store.set(inspector::histogramFrame(clip(video), model->playhead()).key, bins);
+    select({video.id}, EditorPage::color);
+    shoot("inspector_color_rows.png");
+
+    change(video, [](Clip& c) {
+        c.fadeIn = 0.8;
+        c.fadeOutCurve = FadeCurve::easeIn;
+        c.fadeOut = 1.2;
+    });
+    change(video2, [](Clip& c) { c.transitionIn = Transition{TransitionKind::dissolve, 1}; });
+    select({video.id, sound.id});
+    edits->toggleRamp(clip(video), {video.id, sound.id});
+    settle();
+    view->section("Transitions")->setCollapsed(false);
+    view->section("Video fade")->setCollapsed(false);
+    shoot("inspector_ramp_fades.png");
+
+    change(title, [](Clip& c) {
+        c.text.outline = TextOutline{.on = true, .color = RGBA{1, 0.8, 0.1, 1}, .width = 8};
+        c.text.color = RGBA{0.9, 0.2, 0.3, 1};
+    });
+    select({title.id});
+    view->section("Outline")->setCollapsed(false);
+    view->section("Shadow")->setCollapsed(false);
+    shoot("inspector_title.png");
+}
+
+}  // namespace
+}  // namespace qf::test
