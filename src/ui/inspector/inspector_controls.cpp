@@ -344,7 +344,7 @@ void ParamRow::paintEvent(QPaintEvent*) {
     const QString label = QCoreApplication::translate("Inspector", setup_.label.toUtf8().constData());
     QFont font = pointFont(11.5);
     const double natural = QFontMetricsF(font).horizontalAdvance(label);
-    if (natural > setup_.labelWidth) font.setPointSizeF(11.5 * std::max(0.75, setup_.labelWidth / natural));
+    if (natural > setup_.labelWidth) font = pointFont(11.5 * std::max(0.75, setup_.labelWidth / natural));
     p.setFont(font);
     p.setPen(Theme::text());
     p.drawText(QRectF(26, 0, setup_.labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
@@ -574,6 +574,14 @@ QWidget* titleRow(const QString& label, const QString& icon, QWidget* control, b
     h->addStretch(1);
     if (control) h->addWidget(control);
     return row;
+}
+
+void fieldBox(QLineEdit* field) {
+    field->setFont(pointFont(12));
+    field->setFixedHeight(30);
+    field->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 8px; "
+                                 "padding: 0 8px; }")
+                             .arg(Theme::field().name(), Theme::text().name(), Theme::ink(0.08).name(QColor::HexArgb)));
 }
 
 QWidget* menuRow(const QString& label, const QString& icon, MenuField* field, const QString& help) {

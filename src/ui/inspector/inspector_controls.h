@@ -243,6 +243,8 @@ QWidget* turnRow(QWidget* left, QWidget* right, QWidget* value);
 // A colour row: icon, label, optional eye, the well (veiled and still while dim).
 QWidget* colorRow(const QString& label, const QString& icon, std::optional<bool> on, std::function<void()> toggle,
                   RGBA color, std::function<void(RGBA)> set);
+// The inspector's look for a text field: a rounded field box with a faint border.
+void fieldBox(QLineEdit* field);
 // A wrapped note in the given size and colour.
 QLabel* note(const QString& text, double points, const QColor& color);
 

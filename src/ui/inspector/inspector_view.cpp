@@ -432,6 +432,7 @@ void InspectorView::captionSections() {
         InspectorSection* s = addSection("Caption", false);
         auto* field = new QLineEdit(QString::fromStdString(selected.front().text()));
         field->setObjectName("captionText");
+        fieldBox(field);
         const CaptionBlock block = selected.front();
         connect(field, &QLineEdit::returnPressed, field,
                 [m, block, field] { m->setCaptionText(block, field->text().toStdString()); });
@@ -911,6 +912,7 @@ void InspectorView::textSections(const Clip& clip) {
     const Uuid id = clip.id;
     auto* words = new QLineEdit(QString::fromStdString(clip.text.string));
     words->setObjectName("titleWords");
+    fieldBox(words);
     // Written when the typing ends: the panel rebuilds after each change, which
     // would take the field away under the user's fingers.
     connect(words, &QLineEdit::editingFinished, words, [e, id, words] {
