@@ -88,6 +88,8 @@ public:
     std::optional<std::vector<Clip>> speedOrigin;
     std::optional<std::vector<Clip>> rampOrigin;
     std::optional<double> rampPlayhead;
+    // Where the viewer goes back to after a zoom or pan graph drag previewed other times.
+    std::optional<double> zoomPlayhead;
     // Asked to scroll a section to the top; set by the actions that fill one.
     std::function<void(const QString&)> onReveal;
 

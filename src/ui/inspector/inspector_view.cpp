@@ -33,6 +33,7 @@
 #include "ui/inspector/enhance_status.h"
 #include "ui/inspector/speed_ramp_graph.h"
 #include "ui/inspector/subject_row.h"
+#include "ui/inspector/zoom_graph.h"
 
 namespace qf::inspector {
 
@@ -1113,6 +1114,20 @@ void InspectorView::transformSection(const std::vector<Clip>& clips) {
     const double w = model_->project().width, h = model_->project().height;
     const TransformReach reach = transformReach(t);
     const double sign = reach.sign;
+    std::vector<Uuid> ordered;
+    for (const Clip& c : clips) ordered.push_back(c.id);
+    const auto every = [&](auto has) { return std::all_of(clips.begin(), clips.end(), has); };
+    // The move buttons inside the Scale, X and Y rows.
+    const auto moveButton = [&](bool on, const QString& onHelp, const QString& offHelp, std::function<void()> action,
+                                const QString& name) {
+        auto* b = new SymbolButton(on ? "diamond.fill" : "diamond", {}, on, std::move(action));
+        b->setObjectName(name);
+        b->setToolTip(on ? onHelp : offHelp);
+        return b;
+    };
+    auto* zoomButton = moveButton(every([](const Clip& c) { return c.transform && c.transform->zoom; }),
+                                  tr("Remove the zoom"), tr("Zoom: move between the full frame and this scale over the clip"),
+                                  [m, ordered] { m->toggleZoom(ordered); }, "zoomMove");
     addRow(s, {.icon = "arrow.up.left.and.arrow.down.right", .label = "Scale", .value = t.scale * 100, .lo = 5,
                .hi = 1000, .logarithmic = true, .format = percentText,
                .onEditing = [m, single](bool began) {
@@ -1124,10 +1139,17 @@ void InspectorView::transformSection(const std::vector<Clip>& clips) {
                        tr.scale = std::clamp(std::round(v * 10) / 1000, 0.05, 10.0);
                        tr.clampOffsets();
                    });
-               }});
+               },
+               .inside = zoomButton});
+    zoomGraph(s, clips);
     // Offsets in pixels; a clip zoomed in keeps its own offset within its overhang.
     const auto axisRow = [&](const char* icon, const char* label, double shown, double size,
                              EditorModel::TransformAxis axis, bool isX) {
+        const bool panned = every([isX](const Clip& c) { return c.transform && (isX ? c.transform->xMove : c.transform->yMove); });
+        auto* pan = moveButton(panned, isX ? tr("Remove the X animation") : tr("Remove the Y animation"),
+                               isX ? tr("Animate X: pan across the frame over the clip")
+                                   : tr("Animate Y: tilt across the frame over the clip"),
+                               [m, ordered, axis] { m->toggleAxisMove(axis, ordered); }, isX ? "xMove" : "yMove");
         addRow(s, {.icon = icon, .label = label, .value = size * sign * shown, .lo = -(size * reach.reach),
                    .hi = std::max(size * reach.reach, 0.001), .format = wholeText,
                    .onEditing = [m, single, axis](bool began) {
@@ -1139,7 +1161,8 @@ void InspectorView::transformSection(const std::vector<Clip>& clips) {
                            if (tr.scale > 1.001) p = std::clamp(p, -(tr.scale - 1) / 2, (tr.scale - 1) / 2);
                            (isX ? tr.x : tr.y) = p;
                        });
-                   }});
+                   },
+                   .inside = pan});
     };
     axisRow("arrow.left.and.right", "X", reach.shownX, w, EditorModel::TransformAxis::x, true);
     axisRow("arrow.up.and.down", "Y", reach.shownY, h, EditorModel::TransformAxis::y, false);
@@ -1172,6 +1195,53 @@ void InspectorView::transformSection(const std::vector<Clip>& clips) {
     value->setStyleSheet(QString("color: %1;").arg(Theme::textDim().name()));
     value->setContentsMargins(0, 0, 10, 0);
     s->content()->addWidget(turnRow(left, right, value));
+}
+
+void InspectorView::zoomGraph(InspectorSection* s, const std::vector<Clip>& clips) {
+    const auto g = std::find_if(clips.begin(), clips.end(), [](const Clip& c) { return c.transform && c.transform->zoom; });
+    if (g == clips.end()) return;
+    const Clip graph = *g;
+    std::set<Uuid> zoomed;
+    for (const Clip& c : clips)
+        if (c.transform && c.transform->zoom) zoomed.insert(c.id);
+    EditorModel* m = model_;
+    InspectorEdits* e = edits_.get();
+    const double length = graph.duration;
+    // Every zoomed clip gets the same move fitted to its own length.
+    const auto apply = [length](Clip& c, const ZoomMove& move, std::optional<double> scale) {
+        ClipTransform t = c.transform.value_or(ClipTransform{});
+        t.zoom = move.scaled(length, c.duration);
+        if (scale) {
+            t.scale = *scale;
+            t.clampOffsets();
+        }
+        c.transform = t == ClipTransform{} ? std::nullopt : std::optional<ClipTransform>(t);
+    };
+    ZoomGraph::Callbacks cb;
+    cb.onEditing = editing([m, e](bool began) {
+        m->setShowPlayheadTime(began);
+        if (began) return;
+        m->commitLive();
+        if (e->zoomPlayhead) {
+            const double back = *e->zoomPlayhead;
+            e->zoomPlayhead.reset();
+            m->endPreview(back);
+        } else if (!m->isPlaying()) {
+            m->endPreview(m->playhead());
+        }
+    });
+    const double start = graph.start;
+    cb.onChange = [m, e, zoomed, apply, start](const ZoomMove& move, double scale, double time) {
+        e->liveEffect(zoomed, [&](Clip& c) { apply(c, move, scale); });
+        if (m->isPlaying()) return;
+        if (!e->zoomPlayhead) e->zoomPlayhead = m->playhead();
+        m->previewAt(start + time);
+    };
+    cb.onSet = [e, zoomed, apply](const ZoomMove& move) {
+        e->effect(zoomed, [&](Clip& c) { apply(c, move, std::nullopt); });
+    };
+    s->content()->addWidget(new ZoomGraph(graph, *graph.transform->zoom, graph.transform->scale, model_->project().fps,
+                                          std::move(cb)));
 }
 
 void InspectorView::textTransformSection(const Clip& clip) {

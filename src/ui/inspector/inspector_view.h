@@ -84,6 +84,8 @@ private:
     void playbackSection(const std::vector<Clip>& clips, const ClipGroups& g);
     void transformSection(const std::vector<Clip>& clips);
     void textTransformSection(const Clip& clip);
+    // The zoom move's graph under the Scale row, for the first zoomed clip.
+    void zoomGraph(InspectorSection* section, const std::vector<Clip>& clips);
     void transitionSection(const std::vector<Clip>& clips);
     void fadeSection(const QString& title, const std::vector<Clip>& clips);
     void voiceIsolationSection(const std::vector<Clip>& audio);

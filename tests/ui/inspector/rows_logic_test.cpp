@@ -14,6 +14,7 @@
 #include "ui/inspector/inspector_logic.h"
 #include "ui/inspector/levels_histogram.h"
 #include "ui/inspector/speed_ramp_graph.h"
+#include "ui/inspector/zoom_graph.h"
 
 namespace qf::test {
 namespace {
@@ -282,6 +283,43 @@ TEST(SpeedRampGraphLogic, ModesAndTypedStart) {
     }
     EXPECT_EQ(rampFromTyped("fast", flat), std::nullopt);
     EXPECT_DOUBLE_EQ(rampFromTyped("5000", flat)->start, 10);
+}
+
+TEST(ZoomGraphLogic, AxisSnapFramesAndTypedStart) {
+    ZoomMove move = ZoomMove::starter(ZoomMove::Mode::zoomIn, 6);
+    EXPECT_DOUBLE_EQ(zoomAxis(move, 2.0).top, 3);
+    EXPECT_DOUBLE_EQ(zoomAxis(move, 2.95).top, 5);
+    EXPECT_DOUBLE_EQ(zoomAxis(move, 5.0).top, 10);
+    EXPECT_DOUBLE_EQ(zoomAxis(move, 2.0).lo, 1);
+    EXPECT_NEAR(zoomAxis(move, 0.5).lo, 0.425, 1e-12);
+    EXPECT_DOUBLE_EQ(zoomAxis(move, 2.0, 5).top, 5);  // a widened axis never narrows again
+
+    const ZoomAxis axis{1, 3};
+    const double h = 76;
+    EXPECT_EQ(zoomScaleFromY(zoomScaleY(1.03, axis, h), axis, h), 1.0);  // snaps within 0.04
+    EXPECT_NEAR(zoomScaleFromY(zoomScaleY(2.0, axis, h), axis, h), 2.0, 0.011);
+    EXPECT_DOUBLE_EQ(zoomScaleFromY(0, axis, h), 3);
+
+    // Dragged times fall on frames; p1 stays a frame before p2.
+    EXPECT_DOUBLE_EQ(zoomDragTime(100.3, 200, 6, 30), std::round(100.3 / 200 * 6 * 30) / 30);
+    EXPECT_DOUBLE_EQ(zoomDragTime(197, 200, 6, 30), 6);
+    move.p1 = 0;
+    move.p2 = 2;
+    const auto [held, s1] = zoomDragged(ZoomPart::p1, DragAxis::horizontal, move, 2, 3, 1, 6, 30);
+    EXPECT_NEAR(held.p1, 2 - 1.0 / 30, 1e-12);
+    EXPECT_DOUBLE_EQ(s1, 2);
+    // A start scale dragged onto 1 is stored as none.
+    const auto [unscaled, s2] = zoomDragged(ZoomPart::startLine, DragAxis::vertical, move, 2, 0, 1.0, 6, 30);
+    EXPECT_FALSE(unscaled.from);
+    const auto [retarget, s3] = zoomDragged(ZoomPart::line, DragAxis::vertical, move, 2, 0, 1.5, 6, 30);
+    EXPECT_DOUBLE_EQ(s3, 1.5);
+    (void)retarget;
+
+    EXPECT_FALSE(zoomFromTyped("100", move));  // no change: no step
+    EXPECT_EQ(zoomFromTyped("1000 %", move)->from, std::optional<double>(10));
+    EXPECT_FALSE(zoomFromTyped("big", move));
+    EXPECT_EQ(zoomFromText(move), "100%");
+    EXPECT_EQ(zoomPartTime(ZoomPart::line, move, 6), 2);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "ui/inspector/levels_histogram.h"
 #include "ui/inspector/speed_ramp_graph.h"
 #include "ui/inspector/subject_row.h"
+#include "ui/inspector/zoom_graph.h"
 
 namespace qf::test {
 namespace {
@@ -332,6 +333,54 @@ TEST_F(InspectorRowsTest, TransformRowsAndRotation) {
     EXPECT_FALSE(view->findChild<QLabel*>("rotation"));
 }
 
+TEST_F(InspectorRowsTest, ZoomMoveButtonAndGraph) {
+    change(video2, [](Clip& c) { c.duration = 6; });
+    select({video.id, video2.id});
+    auto* button = view->findChild<QAbstractButton*>("zoomMove");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->toolTip(), "Zoom: move between the full frame and this scale over the clip");
+    EXPECT_FALSE(view->findChild<inspector::ZoomGraph*>());
+    auto before = steps();
+    button->click();
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    ASSERT_TRUE(clip(video).transform && clip(video).transform->zoom);
+    ASSERT_TRUE(clip(video2).transform && clip(video2).transform->zoom);
+    EXPECT_EQ(view->findChild<QAbstractButton*>("zoomMove")->toolTip(), "Remove the zoom");
+
+    // A vertical drag of the target level is one step on every zoomed clip.
+    auto* graph = view->findChild<inspector::ZoomGraph*>();
+    ASSERT_TRUE(graph);
+    inspector::ZoomPlot* plot = graph->plot();
+    const double w = plot->width(), h = plot->height();
+    const auto dots = inspector::zoomDots(plot->shownMove(), plot->shownScale(), clip(video).duration, plot->axis(), w, h);
+    ASSERT_GE(dots.size(), 2u);
+    const QPointF target = dots[1].second;
+    before = steps();
+    QTest::mousePress(plot, Qt::LeftButton, {}, target.toPoint());
+    for (int dy = 5; dy <= 20; dy += 5) {
+        const QPointF at = target - QPointF(0, dy);
+        QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &move);
+    }
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, (target - QPointF(0, 20)).toPoint());
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    const double scale = clip(video).transform->scale;
+    EXPECT_GT(scale, 1.2);
+    EXPECT_DOUBLE_EQ(clip(video2).transform->scale, scale);
+    // The second clip's move is the first's stretched to its own length.
+    EXPECT_DOUBLE_EQ(clip(video2).transform->zoom->p2, clip(video).transform->zoom->p2 * 6 / 4);
+    EXPECT_FALSE(model->showPlayheadTime());
+
+    // "Out" gives the starter move of that mode in one step.
+    before = steps();
+    view->findChild<inspector::ZoomGraph*>()->modes()->click(int(ZoomMove::Mode::zoomOut));
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(clip(video).transform->zoom->mode, ZoomMove::Mode::zoomOut);
+}
+
 TEST_F(InspectorRowsTest, TitleOutlineAndWeight) {
     select({title.id});
     ASSERT_TRUE(view->section("Outline"));
@@ -464,6 +513,9 @@ TEST_F(InspectorRowsTest, ScreenshotsOfTheRows) {
     select({video.id, sound.id});
     edits->toggleRamp(clip(video), {video.id, sound.id});
     settle();
+    view->findChild<QAbstractButton*>("zoomMove")->click();
+    settle();
+    view->section("Transform")->setCollapsed(false);
     view->section("Transitions")->setCollapsed(false);
     view->section("Video fade")->setCollapsed(false);
     shoot("inspector_ramp_fades.png");
