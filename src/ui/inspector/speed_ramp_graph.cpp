@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -275,6 +276,40 @@ QString rampLengthText(double seconds) {
     return QString::fromStdString(Timecode::shortForm(seconds));
 }
 
+// ---- drawing ------------------------------------------------------------------------------------------------------
+
+void paintGraphCurve(QPainter& p, const QPolygonF& curve, double baseY, double w) {
+    QPen dash(Theme::ink(0.14), 1);
+    dash.setDashPattern({2, 3});
+    p.setPen(dash);
+    p.drawLine(QPointF(0, baseY), QPointF(w, baseY));
+    QPainterPath area;
+    area.moveTo(0, baseY);
+    for (const QPointF& pt : curve) area.lineTo(pt);
+    area.lineTo(w, baseY);
+    area.closeSubpath();
+    p.fillPath(area, Theme::ink(0.05));
+    p.setPen(QPen(Theme::text(), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPolyline(curve);
+}
+
+void paintHandleDot(QPainter& p, QPointF at, bool held) {
+    const double r = (held ? 12 : 10) / 2.0;
+    p.setPen(QPen(Theme::field(), 2.5));
+    p.setBrush(Theme::text());
+    p.drawEllipse(at, r + 1.25, r + 1.25);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(at, r, r);
+}
+
+void paintGraphFrame(QPainter& p, const QRectF& rect) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::field());
+    p.drawRoundedRect(rect, 7, 7);
+}
+
 // ---- the mode picker ------------------------------------------------------------------------------------------------
 
 ShapeLabels::ShapeLabels(std::vector<Option> options, int picked, std::function<void(int)> pick, QWidget* parent)
@@ -337,28 +372,8 @@ void RampPlot::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const double w = width(), h = height();
     const RampShape& s = shown();
-    const double one = 6 + (h - 12) / 2;
-    QPen dash(Theme::ink(0.14), 1);
-    dash.setDashPattern({2, 3});
-    p.setPen(dash);
-    p.drawLine(QPointF(0, one), QPointF(w, one));
-    const QPolygonF curve = rampCurve(s, w, h);
-    QPainterPath area;
-    area.moveTo(0, one);
-    for (const QPointF& pt : curve) area.lineTo(pt);
-    area.lineTo(w, one);
-    area.closeSubpath();
-    p.fillPath(area, Theme::ink(0.05));
-    p.setPen(QPen(Theme::text(), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(curve);
-    for (const auto& [part, pt] : rampPoints(s, w, h)) {
-        const double r = (part_ == part ? 12 : 10) / 2.0;
-        p.setPen(QPen(Theme::field(), 2.5));
-        p.setBrush(Theme::text());
-        p.drawEllipse(pt, r + 1.25, r + 1.25);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(pt, r, r);
-    }
+    paintGraphCurve(p, rampCurve(s, w, h), 6 + (h - 12) / 2, w);
+    for (const auto& [part, pt] : rampPoints(s, w, h)) paintHandleDot(p, pt, part_ == part);
     if (part_ && axis_ == DragAxis::vertical) {
         const RampPart part = *part_;
         const double speed = (part == RampPart::inEnd || part == RampPart::outStart || part == RampPart::line) ? s.mid
@@ -449,38 +464,21 @@ SpeedRampGraph::SpeedRampGraph(const Clip& clip, double fps, Callbacks callbacks
                              });
     row->addWidget(modes_);
     row->addStretch(1);
-    auto* box = new QWidget(this);
-    box->setObjectName("fromBox");
-    box->setFixedHeight(18);
-    box->setStyleSheet(QString("#fromBox { background: %1; border-radius: 4px; }").arg(Theme::bg().name()));
-    auto* bh = new QHBoxLayout(box);
-    bh->setContentsMargins(5, 0, 5, 0);
-    bh->setSpacing(3);
-    auto* fromWord = new QLabel(QCoreApplication::translate("Inspector", "From"), box);
-    fromWord->setFont(pointFont(9.5, QFont::Medium));
-    fromWord->setStyleSheet(QString("color: %1;").arg(Theme::textFaint().name()));
-    bh->addWidget(fromWord);
-    from_ = new QLineEdit(rampPercent(shape.start), box);
-    from_->setObjectName("from");
-    from_->setFixedWidth(36);
-    from_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    from_->setFrame(false);
-    QFont mono = pointFont(10, QFont::Medium);
-    mono.setStyleHint(QFont::Monospace);
-    from_->setFont(mono);
-    from_->setStyleSheet(QString("background: transparent; color: %1;").arg(Theme::text().name()));
-    from_->installEventFilter(this);
-    bh->addWidget(from_);
+    from_ = new StartField(rampPercent(shape.start), 36, [this] { commitFrom(); },
+                           [this] { return rampPercent(rampShapeOf(clip_).start); });
+    auto* box = startBox(QCoreApplication::translate("Inspector", "From"), from_);
     row->addWidget(box);
     length_ = new QLabel(lengthText(), this);
     length_->setObjectName("rampLength");
+    QFont mono = pointFont(10, QFont::Medium);
+    mono.setStyleHint(QFont::Monospace);
     length_->setFont(mono);
     length_->setStyleSheet(QString("color: %1;").arg(Theme::textDim().name()));
     length_->setToolTip(QCoreApplication::translate("Inspector", "How long the clip plays with its ramp"));
     row->addWidget(length_);
     v->addLayout(row);
     // While the starting speed is dragged and the field is not being typed in, it follows.
-    QLineEdit* field = from_;
+    StartField* field = from_;
     plot_->onDrawn = [field](const RampShape& s) {
         if (!field->hasFocus()) field->setText(rampPercent(s.start));
     };
@@ -493,37 +491,70 @@ void SpeedRampGraph::commitFrom() {
     from_->setText(rampPercent(rampShapeOf(clip_).start));
 }
 
-bool SpeedRampGraph::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == from_) {
-        if (event->type() == QEvent::FocusIn) fromCancelled_ = false;
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape) {
-                fromCancelled_ = true;
-                from_->clearFocus();
-                return true;
-            }
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                from_->clearFocus();
-                return true;
-            }
-        }
-        if (event->type() == QEvent::FocusOut) {
-            if (!fromCancelled_)
-                commitFrom();
-            else
-                from_->setText(rampPercent(rampShapeOf(clip_).start));
-        }
+StartField::StartField(const QString& text, int width, std::function<void()> commit, std::function<QString()> stored,
+                       QWidget* parent)
+    : QLineEdit(text, parent), commit_(std::move(commit)), stored_(std::move(stored)) {
+    setObjectName("from");
+    setFixedWidth(width);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setFrame(false);
+    QFont mono = pointFont(10, QFont::Medium);
+    mono.setStyleHint(QFont::Monospace);
+    setFont(mono);
+    setStyleSheet(QString("background: transparent; color: %1;").arg(Theme::text().name()));
+}
+
+void StartField::focusInEvent(QFocusEvent* event) {
+    cancelled_ = false;
+    QLineEdit::focusInEvent(event);
+}
+
+void StartField::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // The user leaving the field commits it; the field going away with a rebuilt panel does not.
+    const auto r = event->reason();
+    const bool left = r == Qt::MouseFocusReason || r == Qt::TabFocusReason || r == Qt::BacktabFocusReason ||
+                      r == Qt::ActiveWindowFocusReason;
+    if (left && !cancelled_ && commit_) commit_();
+    if (stored_) setText(stored_());
+}
+
+void StartField::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        cancelled_ = true;
+        clearFocus();
+        return;
     }
-    return QWidget::eventFilter(watched, event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        cancelled_ = true;  // committed here, not again when the focus goes
+        if (commit_) commit_();
+        clearFocus();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+QWidget* startBox(const QString& word, StartField* field) {
+    auto* box = new QWidget;
+    box->setObjectName("fromBox");
+    box->setFixedHeight(18);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QString("#fromBox { background: %1; border-radius: 4px; }").arg(Theme::bg().name()));
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(5, 0, 5, 0);
+    h->setSpacing(3);
+    auto* label = new QLabel(word, box);
+    label->setFont(pointFont(9.5, QFont::Medium));
+    label->setStyleSheet(QString("color: %1;").arg(Theme::textFaint().name()));
+    h->addWidget(label);
+    field->setParent(box);
+    h->addWidget(field);
+    return box;
 }
 
 void SpeedRampGraph::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Theme::field());
-    p.drawRoundedRect(QRectF(rect()), 7, 7);
+    paintGraphFrame(p, QRectF(rect()));
 }
 
 }  // namespace qf::inspector

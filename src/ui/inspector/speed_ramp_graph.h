@@ -14,6 +14,7 @@
 #include <QPointF>
 #include <QPolygonF>
 #include <QString>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "model/clip.h"
@@ -21,6 +22,7 @@
 
 class QLineEdit;
 class QLabel;
+class QPainter;
 
 namespace qf::inspector {
 
@@ -60,7 +62,37 @@ QString rampPercent(double speed);  // 1.5 → "150%"
 // The length readout: "%.1fs" under 10 s, whole seconds under a minute, else m:ss.
 QString rampLengthText(double seconds);
 
+// ---- drawing shared by the graph editors -------------------------------------------------------------------
+
+// The dashed reference line at `baseY`, the wash between it and the curve, and the curve.
+void paintGraphCurve(QPainter& p, const QPolygonF& curve, double baseY, double w);
+// A handle: a dot in the text colour ringed in the field colour, larger while held.
+void paintHandleDot(QPainter& p, QPointF at, bool held);
+// The frame every graph editor sits on.
+void paintGraphFrame(QPainter& p, const QRectF& rect);
+
 // ---- the view ----------------------------------------------------------------------------------------------
+
+// The typed start value of the graph editors: Return or leaving the field
+// commits it, Escape gives it up; either way it then shows the stored value.
+class StartField : public QLineEdit {
+    Q_OBJECT
+public:
+    StartField(const QString& text, int width, std::function<void()> commit, std::function<QString()> stored,
+               QWidget* parent = nullptr);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> commit_;
+    std::function<QString()> stored_;
+    bool cancelled_ = false;
+};
+// The field in its small box, after its word ("From", "To").
+QWidget* startBox(const QString& word, StartField* field);
 
 // The mode picker of the graph editors: labelled buttons, one picked.
 class ShapeLabels : public QWidget {
@@ -129,16 +161,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Clip clip_;
     Callbacks callbacks_;
     RampPlot* plot_;
     ShapeLabels* modes_;
-    QLineEdit* from_;
+    StartField* from_;
     QLabel* length_;
-    bool fromCancelled_ = false;
 };
 
 }  // namespace qf::inspector

@@ -77,19 +77,23 @@ double zoomTimeX(double t, double duration, double w) {
     return std::min(std::max(w * t / lengthOf(duration), 5.0), w - 5);
 }
 
-std::vector<std::pair<ZoomPart, QPointF>> zoomDots(const ZoomMove& m, double scale, double duration,
-                                                   const ZoomAxis& axis, double w, double h) {
+std::vector<std::pair<ZoomPart, QPointF>> moveDots(const ZoomMove& m, double yStart, double yTarget, double duration,
+                                                   double w) {
     std::vector<std::pair<ZoomPart, QPointF>> out;
-    const double yf = zoomScaleY(startOf(m), axis, h), ys = zoomScaleY(scale, axis, h);
     if (m.mode != Mode::zoomOut) {
-        out.push_back({ZoomPart::p1, {zoomTimeX(m.p1, duration, w), yf}});
-        out.push_back({ZoomPart::p2, {zoomTimeX(m.p2, duration, w), ys}});
+        out.push_back({ZoomPart::p1, {zoomTimeX(m.p1, duration, w), yStart}});
+        out.push_back({ZoomPart::p2, {zoomTimeX(m.p2, duration, w), yTarget}});
     }
     if (m.mode != Mode::zoomIn) {
-        out.push_back({ZoomPart::p3, {zoomTimeX(m.p3, duration, w), ys}});
-        out.push_back({ZoomPart::p4, {zoomTimeX(m.p4, duration, w), yf}});
+        out.push_back({ZoomPart::p3, {zoomTimeX(m.p3, duration, w), yTarget}});
+        out.push_back({ZoomPart::p4, {zoomTimeX(m.p4, duration, w), yStart}});
     }
     return out;
+}
+
+std::vector<std::pair<ZoomPart, QPointF>> zoomDots(const ZoomMove& m, double scale, double duration,
+                                                   const ZoomAxis& axis, double w, double h) {
+    return moveDots(m, zoomScaleY(startOf(m), axis, h), zoomScaleY(scale, axis, h), duration, w);
 }
 
 QPolygonF zoomCurve(const ZoomMove& m, double scale, double duration, const ZoomAxis& axis, double w, double h) {
@@ -104,11 +108,11 @@ QPolygonF zoomCurve(const ZoomMove& m, double scale, double duration, const Zoom
     return out;
 }
 
-std::optional<ZoomPart> zoomHit(QPointF at, const ZoomMove& m, double scale, double duration, const ZoomAxis& axis,
-                                double w, double h) {
+std::optional<ZoomPart> moveHit(QPointF at, const ZoomMove& m, double yStart, double yTarget, double duration,
+                                double w) {
     std::optional<ZoomPart> best;
     double bestDistance = 10;
-    for (const auto& [part, pt] : zoomDots(m, scale, duration, axis, w, h)) {
+    for (const auto& [part, pt] : moveDots(m, yStart, yTarget, duration, w)) {
         const double d = std::hypot(at.x() - pt.x(), at.y() - pt.y());
         if (d < bestDistance) {
             bestDistance = d;
@@ -117,14 +121,17 @@ std::optional<ZoomPart> zoomHit(QPointF at, const ZoomMove& m, double scale, dou
     }
     if (best) return best;
     const auto [a, b] = targetSpan(m, duration);
-    if (zoomTimeX(a, duration, w) < at.x() && at.x() < zoomTimeX(b, duration, w) &&
-        std::fabs(at.y() - zoomScaleY(scale, axis, h)) < 8)
+    if (zoomTimeX(a, duration, w) < at.x() && at.x() < zoomTimeX(b, duration, w) && std::fabs(at.y() - yTarget) < 8)
         return ZoomPart::line;
     for (const auto& [s0, s1] : startSpans(m, lengthOf(duration)))
-        if (zoomTimeX(s0, duration, w) < at.x() && at.x() < zoomTimeX(s1, duration, w) &&
-            std::fabs(at.y() - zoomScaleY(startOf(m), axis, h)) < 8)
+        if (zoomTimeX(s0, duration, w) < at.x() && at.x() < zoomTimeX(s1, duration, w) && std::fabs(at.y() - yStart) < 8)
             return ZoomPart::startLine;
     return std::nullopt;
+}
+
+std::optional<ZoomPart> zoomHit(QPointF at, const ZoomMove& m, double scale, double duration, const ZoomAxis& axis,
+                                double w, double h) {
+    return moveHit(at, m, zoomScaleY(startOf(m), axis, h), zoomScaleY(scale, axis, h), duration, w);
 }
 
 double zoomPartTime(ZoomPart part, const ZoomMove& m, double duration) {
@@ -150,47 +157,39 @@ double zoomDragTime(double x, double w, double duration, double fps) {
     return std::round(t * rate) / rate;
 }
 
-std::pair<ZoomMove, double> zoomDragged(ZoomPart part, DragAxis axis, ZoomMove m, double scale, double t,
-                                        double pointerScale, double duration, double fps) {
+bool moveTimesDragged(ZoomPart part, ZoomMove& m, double t, double duration, double fps) {
     const double dm = lengthOf(duration);
     const double f = 1 / (fps > 0 ? fps : 30);
-    const bool vertical = axis == DragAxis::vertical || part == ZoomPart::startLine || part == ZoomPart::line;
-    const auto setFrom = [&](double v) {
-        if (std::fabs(v - 1) < 0.0001)
-            m.from.reset();
-        else
-            m.from = v;
-    };
     switch (part) {
-        case ZoomPart::p1:
-            if (vertical)
-                setFrom(pointerScale);
-            else
-                m.p1 = std::min(t, m.p2 - f);
-            break;
-        case ZoomPart::p2:
-            if (vertical)
-                scale = pointerScale;
-            else
-                m.p2 = std::min(std::max(t, m.p1 + f), m.mode == Mode::inOut ? m.p3 : dm);
-            break;
-        case ZoomPart::p3:
-            if (vertical)
-                scale = pointerScale;
-            else
-                m.p3 = std::max(std::min(t, m.p4 - f), m.mode == Mode::inOut ? m.p2 : 0.0);
-            break;
-        case ZoomPart::p4:
-            if (vertical)
-                setFrom(pointerScale);
-            else
-                m.p4 = std::max(t, m.p3 + f);
-            break;
-        case ZoomPart::startLine: setFrom(pointerScale); break;
-        case ZoomPart::line: scale = pointerScale; break;
+        case ZoomPart::p1: m.p1 = std::min(t, m.p2 - f); break;
+        case ZoomPart::p2: m.p2 = std::min(std::max(t, m.p1 + f), m.mode == Mode::inOut ? m.p3 : dm); break;
+        case ZoomPart::p3: m.p3 = std::max(std::min(t, m.p4 - f), m.mode == Mode::inOut ? m.p2 : 0.0); break;
+        case ZoomPart::p4: m.p4 = std::max(t, m.p3 + f); break;
+        default: return false;
     }
     m.p1 = std::max(m.p1, 0.0);
     m.p4 = std::min(m.p4, dm);
+    return true;
+}
+
+std::pair<ZoomMove, double> zoomDragged(ZoomPart part, DragAxis axis, ZoomMove m, double scale, double t,
+                                        double pointerScale, double duration, double fps) {
+    const bool vertical = axis == DragAxis::vertical || part == ZoomPart::startLine || part == ZoomPart::line;
+    if (!vertical) {
+        moveTimesDragged(part, m, t, duration, fps);
+        return {m, scale};
+    }
+    // Handles at the start level and the start segment set the start scale; the others the target.
+    if (part == ZoomPart::p1 || part == ZoomPart::p4 || part == ZoomPart::startLine) {
+        if (std::fabs(pointerScale - 1) < 0.0001)
+            m.from.reset();
+        else
+            m.from = pointerScale;
+    } else {
+        scale = pointerScale;
+    }
+    m.p1 = std::max(m.p1, 0.0);
+    m.p4 = std::min(m.p4, lengthOf(duration));
     return {m, scale};
 }
 
@@ -230,28 +229,8 @@ void ZoomPlot::paintEvent(QPaintEvent*) {
     const ZoomAxis a = axis();
     const ZoomMove m = shownMove();
     const double s = shownScale();
-    const double one = zoomScaleY(1.0, a, h);
-    QPen dash(Theme::ink(0.14), 1);
-    dash.setDashPattern({2, 3});
-    p.setPen(dash);
-    p.drawLine(QPointF(0, one), QPointF(w, one));
-    const QPolygonF curve = zoomCurve(m, s, duration_, a, w, h);
-    QPainterPath area;
-    area.moveTo(0, one);
-    for (const QPointF& pt : curve) area.lineTo(pt);
-    area.lineTo(w, one);
-    area.closeSubpath();
-    p.fillPath(area, Theme::ink(0.05));
-    p.setPen(QPen(Theme::text(), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(curve);
-    for (const auto& [part, pt] : zoomDots(m, s, duration_, a, w, h)) {
-        const double r = (part_ == part ? 12 : 10) / 2.0;
-        p.setPen(QPen(Theme::field(), 2.5));
-        p.setBrush(Theme::text());
-        p.drawEllipse(pt, r + 1.25, r + 1.25);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(pt, r, r);
-    }
+    paintGraphCurve(p, zoomCurve(m, s, duration_, a, w, h), zoomScaleY(1.0, a, h), w);
+    for (const auto& [part, pt] : zoomDots(m, s, duration_, a, w, h)) paintHandleDot(p, pt, part_ == part);
 }
 
 void ZoomPlot::mousePressEvent(QMouseEvent* event) {
@@ -307,60 +286,50 @@ void ZoomPlot::mouseReleaseEvent(QMouseEvent*) {
     update();
 }
 
-// ---- the editor --------------------------------------------------------------------------------------------------
+EasePicker::EasePicker(bool smooth, std::function<void(bool)> pick, QWidget* parent)
+    : QWidget(parent), smooth_(smooth), pick_(std::move(pick)) {
+    setObjectName("easing");
+    setFixedSize(2 * 20 + 1.5 * 3, 18);
+    setToolTip(QCoreApplication::translate("Inspector", "Smooth: eases into and out of each move") + "\n" +
+               QCoreApplication::translate("Inspector", "Linear: moves at an even pace"));
+}
 
-namespace {
-
-// The easing choice: a smooth and a straight stroke from bottom-left to top-right.
-class EasePicker : public QWidget {
-public:
-    EasePicker(bool smooth, std::function<void(bool)> pick, QWidget* parent)
-        : QWidget(parent), smooth_(smooth), pick_(std::move(pick)) {
-        setObjectName("easing");
-        setFixedSize(2 * 20 + 1.5 * 3, 18);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::bg());
-        p.drawRoundedRect(QRectF(rect()), 4, 4);
-        for (int i = 0; i < 2; ++i) {
-            const bool value = i == 0;
-            const QRectF cell(1.5 + i * 21.5, 1.5, 20, 15);
-            if (value == smooth_) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(Theme::ink(0.14));
-                p.drawRoundedRect(cell, 3, 3);
-            }
-            const QRectF g(cell.center().x() - 4.5, cell.center().y() - 3.5, 9, 7);
-            QPainterPath path;
-            path.moveTo(g.bottomLeft());
-            if (value)
-                path.cubicTo(QPointF(g.center().x() + 0.15 * g.width(), g.bottom()),
-                             QPointF(g.center().x() - 0.15 * g.width(), g.top()), g.topRight());
-            else
-                path.lineTo(g.topRight());
-            QColor ink = Theme::text();
-            if (value != smooth_) ink.setAlphaF(0.55f);
-            p.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(path);
+void EasePicker::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Theme::bg());
+    p.drawRoundedRect(QRectF(rect()), 4, 4);
+    for (int i = 0; i < 2; ++i) {
+        const bool value = i == 0;
+        const QRectF cell(1.5 + i * 21.5, 1.5, 20, 15);
+        if (value == smooth_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Theme::ink(0.14));
+            p.drawRoundedRect(cell, 3, 3);
         }
+        const QRectF g(cell.center().x() - 4.5, cell.center().y() - 3.5, 9, 7);
+        QPainterPath path;
+        path.moveTo(g.bottomLeft());
+        if (value)
+            path.cubicTo(QPointF(g.center().x() + 0.15 * g.width(), g.bottom()),
+                         QPointF(g.center().x() - 0.15 * g.width(), g.top()), g.topRight());
+        else
+            path.lineTo(g.topRight());
+        QColor ink = Theme::text();
+        if (value != smooth_) ink.setAlphaF(0.55f);
+        p.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        const bool value = event->position().x() < width() / 2.0;
-        if (pick_) pick_(value);
-    }
+}
 
-private:
-    bool smooth_;
-    std::function<void(bool)> pick_;
-};
+void EasePicker::mouseReleaseEvent(QMouseEvent* event) {
+    const bool value = event->position().x() < width() / 2.0;
+    if (pick_) pick_(value);
+}
 
-}  // namespace
+// ---- the editor --------------------------------------------------------------------------------------------------
 
 ZoomGraph::ZoomGraph(const Clip& clip, const ZoomMove& move, double scale, double fps, Callbacks callbacks,
                      QWidget* parent)
@@ -389,32 +358,10 @@ ZoomGraph::ZoomGraph(const Clip& clip, const ZoomMove& move, double scale, doubl
                              });
     row->addWidget(modes_);
     row->addStretch(1);
-    auto* box = new QWidget(this);
-    box->setObjectName("fromBox");
-    box->setFixedHeight(18);
-    box->setStyleSheet(QString("#fromBox { background: %1; border-radius: 4px; }").arg(Theme::bg().name()));
-    auto* bh = new QHBoxLayout(box);
-    bh->setContentsMargins(5, 0, 5, 0);
-    bh->setSpacing(3);
-    auto* word = new QLabel(QCoreApplication::translate("Inspector", move.mode == Mode::zoomOut ? "To" : "From"), box);
-    word->setFont(pointFont(9.5, QFont::Medium));
-    word->setStyleSheet(QString("color: %1;").arg(Theme::textFaint().name()));
-    bh->addWidget(word);
-    from_ = new QLineEdit(zoomFromText(move), box);
-    from_->setObjectName("from");
-    from_->setFixedWidth(36);
-    from_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    from_->setFrame(false);
-    QFont mono = pointFont(10, QFont::Medium);
-    mono.setStyleHint(QFont::Monospace);
-    from_->setFont(mono);
-    from_->setStyleSheet(QString("background: transparent; color: %1;").arg(Theme::text().name()));
-    from_->installEventFilter(this);
-    bh->addWidget(from_);
+    from_ = new StartField(zoomFromText(move), 36, [this] { commitFrom(); }, [this] { return zoomFromText(move_); });
+    auto* box = startBox(QCoreApplication::translate("Inspector", move.mode == Mode::zoomOut ? "To" : "From"), from_);
     row->addWidget(box);
     auto* ease = new EasePicker(move.smooth, [this](bool smooth) { pickEasing(smooth); }, this);
-    ease->setToolTip(QCoreApplication::translate("Inspector", "Smooth: eases into and out of each move") + "\n" +
-                     QCoreApplication::translate("Inspector", "Linear: moves at an even pace"));
     row->addWidget(ease);
     v->addLayout(row);
 }
@@ -432,37 +379,9 @@ void ZoomGraph::commitFrom() {
     from_->setText(zoomFromText(move_));
 }
 
-bool ZoomGraph::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == from_) {
-        if (event->type() == QEvent::FocusIn) fromCancelled_ = false;
-        if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape) {
-                fromCancelled_ = true;
-                from_->clearFocus();
-                return true;
-            }
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                from_->clearFocus();
-                return true;
-            }
-        }
-        if (event->type() == QEvent::FocusOut) {
-            if (!fromCancelled_)
-                commitFrom();
-            else
-                from_->setText(zoomFromText(move_));
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void ZoomGraph::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Theme::field());
-    p.drawRoundedRect(QRectF(rect()), 7, 7);
+    paintGraphFrame(p, QRectF(rect()));
 }
 
 }  // namespace qf::inspector

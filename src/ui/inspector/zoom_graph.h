@@ -35,6 +35,15 @@ double zoomScaleY(double scale, const ZoomAxis& axis, double h);
 // The pointer's scale: snapped to exactly 1 within 0.04, else to hundredths.
 double zoomScaleFromY(double y, const ZoomAxis& axis, double h);
 double zoomTimeX(double t, double duration, double w);
+// The handles and hits of a move's times, for any vertical measure: the start
+// level at `yStart`, the target level at `yTarget` (the pan graph uses them too).
+std::vector<std::pair<ZoomPart, QPointF>> moveDots(const ZoomMove& times, double yStart, double yTarget, double duration,
+                                                   double w);
+std::optional<ZoomPart> moveHit(QPointF at, const ZoomMove& times, double yStart, double yTarget, double duration,
+                                double w);
+// A horizontal drag of a time handle: the times kept in order a frame apart and
+// inside the clip; false for the level segments, which have no time.
+bool moveTimesDragged(ZoomPart part, ZoomMove& times, double t, double duration, double fps);
 std::vector<std::pair<ZoomPart, QPointF>> zoomDots(const ZoomMove& move, double scale, double duration, const ZoomAxis& axis,
                                                    double w, double h);
 QPolygonF zoomCurve(const ZoomMove& move, double scale, double duration, const ZoomAxis& axis, double w, double h);
@@ -51,6 +60,20 @@ std::optional<ZoomMove> zoomFromTyped(const QString& text, const ZoomMove& move)
 QString zoomFromText(const ZoomMove& move);  // "150%"
 
 // ---- the view ----------------------------------------------------------------------------------------------
+
+// The easing choice of the move graphs: smooth, then linear.
+class EasePicker : public QWidget {
+public:
+    EasePicker(bool smooth, std::function<void(bool)> pick, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool smooth_;
+    std::function<void(bool)> pick_;
+};
 
 class ZoomPlot : public QWidget {
     Q_OBJECT
@@ -100,15 +123,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ZoomMove move_;
     Callbacks callbacks_;
     ZoomPlot* plot_;
     ShapeLabels* modes_;
-    QLineEdit* from_;
-    bool fromCancelled_ = false;
+    StartField* from_;
 };
 
 }  // namespace qf::inspector
