@@ -34,6 +34,7 @@
 #include "ui/inspector/speed_ramp_graph.h"
 #include "ui/inspector/subject_row.h"
 #include "ui/inspector/zoom_graph.h"
+#include "ui/inspector/pan_graph.h"
 
 namespace qf::inspector {
 
@@ -1163,6 +1164,7 @@ void InspectorView::transformSection(const std::vector<Clip>& clips) {
                        });
                    },
                    .inside = pan});
+        panGraph(s, clips, isX);
     };
     axisRow("arrow.left.and.right", "X", reach.shownX, w, EditorModel::TransformAxis::x, true);
     axisRow("arrow.up.and.down", "Y", reach.shownY, h, EditorModel::TransformAxis::y, false);
@@ -1197,6 +1199,82 @@ void InspectorView::transformSection(const std::vector<Clip>& clips) {
     s->content()->addWidget(turnRow(left, right, value));
 }
 
+std::function<void(bool)> InspectorView::moveGraphEditing() {
+    EditorModel* m = model_;
+    InspectorEdits* e = edits_.get();
+    return editing([m, e](bool began) {
+        m->setShowPlayheadTime(began);
+        if (began) return;
+        m->commitLive();
+        // The viewer goes back to where it was before the drag previewed other times.
+        if (e->zoomPlayhead) {
+            const double back = *e->zoomPlayhead;
+            e->zoomPlayhead.reset();
+            m->endPreview(back);
+        } else if (!m->isPlaying()) {
+            m->endPreview(m->playhead());
+        }
+    });
+}
+
+std::function<void(double)> InspectorView::movePreview(double clipStart) {
+    EditorModel* m = model_;
+    InspectorEdits* e = edits_.get();
+    return [m, e, clipStart](double time) {
+        if (m->isPlaying()) return;
+        if (!e->zoomPlayhead) e->zoomPlayhead = m->playhead();
+        m->previewAt(clipStart + time);
+    };
+}
+
+void InspectorView::panGraph(InspectorSection* s, const std::vector<Clip>& clips, bool isX) {
+    const auto has = [isX](const Clip& c) { return c.transform && (isX ? c.transform->xMove : c.transform->yMove); };
+    const auto g = std::find_if(clips.begin(), clips.end(), has);
+    if (g == clips.end()) return;
+    const Clip graph = *g;
+    std::set<Uuid> panned;
+    for (const Clip& c : clips)
+        if (has(c)) panned.insert(c.id);
+    InspectorEdits* e = edits_.get();
+    const ClipTransform& gt = *graph.transform;
+    const double sc = gt.scale;
+    PanAxis axis;
+    axis.reach = sc > 1.001 ? std::max((sc - 1) / 2, 0.0) : (sc + 1) / 2;
+    axis.dimension = isX ? model_->project().width : model_->project().height;
+    axis.sign = sc > 1.001 ? -1 : 1;
+    double target = isX ? gt.x : gt.y;
+    if (sc > 1.001) target = std::clamp(target, -(sc - 1) / 2, (sc - 1) / 2);
+    const double length = graph.duration;
+    // Every panned clip gets the same move fitted to its length, held within its own overhang when zoomed in.
+    const auto apply = [length, isX](Clip& c, const AxisMove& move, std::optional<double> to) {
+        ClipTransform t = c.transform.value_or(ClipTransform{});
+        AxisMove m = move.scaled(length, c.duration);
+        const double s = t.scale;
+        if (s > 1.001) {
+            const double r = (s - 1) / 2;
+            m.from = std::clamp(m.from, -r, r);
+            if (to) (isX ? t.x : t.y) = std::clamp(*to, -r, r);
+        } else if (to) {
+            (isX ? t.x : t.y) = *to;
+        }
+        (isX ? t.xMove : t.yMove) = m;
+        c.transform = t == ClipTransform{} ? std::nullopt : std::optional<ClipTransform>(t);
+    };
+    AxisGraph::Callbacks cb;
+    cb.onEditing = moveGraphEditing();
+    const auto preview = movePreview(graph.start);
+    cb.onChange = [e, panned, apply, preview](const AxisMove& move, double to, double time) {
+        e->liveEffect(panned, [&](Clip& c) { apply(c, move, to); });
+        preview(time);
+    };
+    cb.onSet = [e, panned, apply](const AxisMove& move) {
+        e->effect(panned, [&](Clip& c) { apply(c, move, std::nullopt); });
+    };
+    auto* view = new AxisGraph(graph, isX ? *gt.xMove : *gt.yMove, target, axis, model_->project().fps, std::move(cb));
+    view->setObjectName(isX ? "panX" : "panY");
+    s->content()->addWidget(view);
+}
+
 void InspectorView::zoomGraph(InspectorSection* s, const std::vector<Clip>& clips) {
     const auto g = std::find_if(clips.begin(), clips.end(), [](const Clip& c) { return c.transform && c.transform->zoom; });
     if (g == clips.end()) return;
@@ -1204,7 +1282,6 @@ void InspectorView::zoomGraph(InspectorSection* s, const std::vector<Clip>& clip
     std::set<Uuid> zoomed;
     for (const Clip& c : clips)
         if (c.transform && c.transform->zoom) zoomed.insert(c.id);
-    EditorModel* m = model_;
     InspectorEdits* e = edits_.get();
     const double length = graph.duration;
     // Every zoomed clip gets the same move fitted to its own length.
@@ -1218,24 +1295,11 @@ void InspectorView::zoomGraph(InspectorSection* s, const std::vector<Clip>& clip
         c.transform = t == ClipTransform{} ? std::nullopt : std::optional<ClipTransform>(t);
     };
     ZoomGraph::Callbacks cb;
-    cb.onEditing = editing([m, e](bool began) {
-        m->setShowPlayheadTime(began);
-        if (began) return;
-        m->commitLive();
-        if (e->zoomPlayhead) {
-            const double back = *e->zoomPlayhead;
-            e->zoomPlayhead.reset();
-            m->endPreview(back);
-        } else if (!m->isPlaying()) {
-            m->endPreview(m->playhead());
-        }
-    });
-    const double start = graph.start;
-    cb.onChange = [m, e, zoomed, apply, start](const ZoomMove& move, double scale, double time) {
+    cb.onEditing = moveGraphEditing();
+    const auto preview = movePreview(graph.start);
+    cb.onChange = [e, zoomed, apply, preview](const ZoomMove& move, double scale, double time) {
         e->liveEffect(zoomed, [&](Clip& c) { apply(c, move, scale); });
-        if (m->isPlaying()) return;
-        if (!e->zoomPlayhead) e->zoomPlayhead = m->playhead();
-        m->previewAt(start + time);
+        preview(time);
     };
     cb.onSet = [e, zoomed, apply](const ZoomMove& move) {
         e->effect(zoomed, [&](Clip& c) { apply(c, move, std::nullopt); });

@@ -86,6 +86,11 @@ private:
     void textTransformSection(const Clip& clip);
     // The zoom move's graph under the Scale row, for the first zoomed clip.
     void zoomGraph(InspectorSection* section, const std::vector<Clip>& clips);
+    // The pan move's graph under the X or Y row, for the first clip panned on that axis.
+    void panGraph(InspectorSection* section, const std::vector<Clip>& clips, bool isX);
+    // What the move graphs share: their editing bracket and the preview of a dragged time.
+    std::function<void(bool)> moveGraphEditing();
+    std::function<void(double)> movePreview(double clipStart);
     void transitionSection(const std::vector<Clip>& clips);
     void fadeSection(const QString& title, const std::vector<Clip>& clips);
     void voiceIsolationSection(const std::vector<Clip>& audio);

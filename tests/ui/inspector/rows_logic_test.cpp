@@ -14,6 +14,7 @@
 #include "ui/inspector/inspector_logic.h"
 #include "ui/inspector/levels_histogram.h"
 #include "ui/inspector/speed_ramp_graph.h"
+#include "ui/inspector/pan_graph.h"
 #include "ui/inspector/zoom_graph.h"
 
 namespace qf::test {
@@ -320,6 +321,34 @@ TEST(ZoomGraphLogic, AxisSnapFramesAndTypedStart) {
     EXPECT_FALSE(zoomFromTyped("big", move));
     EXPECT_EQ(zoomFromText(move), "100%");
     EXPECT_EQ(zoomPartTime(ZoomPart::line, move, 6), 2);
+}
+
+TEST(PanGraphLogic, PixelsSignAndTypedStart) {
+    const PanAxis tiny{.reach = 0.02, .dimension = 1920, .sign = 1};
+    EXPECT_DOUBLE_EQ(tiny.range(), 0.05);
+    const double h = 76;
+    // Dragged offsets fall on whole pixels of the frame.
+    for (double y : {10.0, 23.7, 40.2, 61.9}) {
+        const double px = panOffset(y, PanAxis{.reach = 1, .dimension = 1920, .sign = 1}, h) * 1920;
+        EXPECT_NEAR(px, std::round(px), 1e-9) << y;
+    }
+    const PanAxis zoomed{.reach = 0.5, .dimension = 1920, .sign = -1};
+    EXPECT_GT(panY(0.1, zoomed, h), panY(0, zoomed, h));  // drawn below the zero line
+    EXPECT_EQ(panText(0.1, zoomed), "-192");
+    AxisMove move;
+    move.mode = ZoomMove::Mode::zoomIn;
+    move.p2 = 2;
+    const auto typed = panFromTyped("192", move, zoomed);
+    ASSERT_TRUE(typed);
+    EXPECT_DOUBLE_EQ(typed->from, -0.1);
+    EXPECT_EQ(panText(typed->from, zoomed), "192");
+    const auto tenths = panFromTyped("100.26", move, PanAxis{.reach = 0.5, .dimension = 1920, .sign = 1});
+    EXPECT_DOUBLE_EQ(tenths->from, 100.3 / 1920);
+    EXPECT_FALSE(panFromTyped("left", move, zoomed));
+    // Dragged back to 0, the start offset stays (it is never removed).
+    const auto [kept, target] = panDragged(ZoomPart::startLine, DragAxis::vertical, *typed, 0.2, 0, 0.0, 4, 30);
+    EXPECT_DOUBLE_EQ(kept.from, 0);
+    EXPECT_DOUBLE_EQ(target, 0.2);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "ui/inspector/levels_histogram.h"
 #include "ui/inspector/speed_ramp_graph.h"
 #include "ui/inspector/subject_row.h"
+#include "ui/inspector/pan_graph.h"
 #include "ui/inspector/zoom_graph.h"
 
 namespace qf::test {
@@ -381,6 +382,39 @@ TEST_F(InspectorRowsTest, ZoomMoveButtonAndGraph) {
     EXPECT_EQ(clip(video).transform->zoom->mode, ZoomMove::Mode::zoomOut);
 }
 
+TEST_F(InspectorRowsTest, PanMoveButtonAndGraph) {
+    select({video.id});
+    auto* button = view->findChild<QAbstractButton*>("xMove");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->toolTip(), "Animate X: pan across the frame over the clip");
+    button->click();
+    settle();
+    ASSERT_TRUE(clip(video).transform && clip(video).transform->xMove);
+    auto* graph = view->findChild<inspector::AxisGraph*>("panX");
+    ASSERT_TRUE(graph);
+    EXPECT_FALSE(view->findChild<inspector::AxisGraph*>("panY"));
+    inspector::PanPlot* plot = graph->plot();
+    const double w = plot->width(), h = plot->height();
+    const AxisMove m = plot->shownMove();
+    const auto dots = inspector::moveDots(inspector::panTimes(m), inspector::panY(m.from, plot->axis(), h),
+                                          inspector::panY(plot->shownTarget(), plot->axis(), h), clip(video).duration, w);
+    ASSERT_GE(dots.size(), 2u);
+    const QPointF target = dots[1].second;  // the target level
+    const auto before = steps();
+    QTest::mousePress(plot, Qt::LeftButton, {}, target.toPoint());
+    for (int dy = 5; dy <= 15; dy += 5) {
+        const QPointF at = target - QPointF(0, dy);
+        QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &move);
+    }
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, (target - QPointF(0, 15)).toPoint());
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    const double x = clip(video).transform->x;
+    EXPECT_GT(x, 0);
+    EXPECT_NEAR(x * model->project().width, std::round(x * model->project().width), 1e-6);  // whole pixels
+}
+
 TEST_F(InspectorRowsTest, TitleOutlineAndWeight) {
     select({title.id});
     ASSERT_TRUE(view->section("Outline"));
@@ -514,6 +548,8 @@ TEST_F(InspectorRowsTest, ScreenshotsOfTheRows) {
     edits->toggleRamp(clip(video), {video.id, sound.id});
     settle();
     view->findChild<QAbstractButton*>("zoomMove")->click();
+    settle();
+    view->findChild<QAbstractButton*>("yMove")->click();
     settle();
     view->section("Transform")->setCollapsed(false);
     view->section("Transitions")->setCollapsed(false);
