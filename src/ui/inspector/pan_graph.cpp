@@ -142,20 +142,10 @@ void PanPlot::mouseMoveEvent(QMouseEvent* event) {
         const AxisMove m = shownMove();
         const auto over = moveHit(at, panTimes(m), panY(m.from, axis_, height()), panY(shownTarget(), axis_, height()),
                                   duration_, width());
-        if (!over)
-            unsetCursor();
-        else if (*over == ZoomPart::startLine || *over == ZoomPart::line)
-            setCursor(Qt::SizeVerCursor);
-        else
-            setCursor(Qt::SizeAllCursor);
+        showHoverCursor(this, over.has_value(), over && (*over == ZoomPart::startLine || *over == ZoomPart::line));
         return;
     }
-    const QPointF moved = at - press_;
-    if (!dragAxis_) {
-        if (std::fabs(moved.x()) < 4 && std::fabs(moved.y()) < 4) return;
-        dragAxis_ = std::fabs(moved.y()) > std::fabs(moved.x()) ? DragAxis::vertical : DragAxis::horizontal;
-        setCursor(*dragAxis_ == DragAxis::vertical ? Qt::SizeVerCursor : Qt::SizeHorCursor);
-    }
+    if (!decideDragAxis(this, at - press_, dragAxis_)) return;
     const auto [m, target] = panDragged(*part_, *dragAxis_, drawn_->first, drawn_->second,
                                         zoomDragTime(at.x(), width(), duration_, fps_),
                                         panOffset(at.y(), axis_, height()), duration_, fps_);

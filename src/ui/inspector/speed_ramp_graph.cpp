@@ -303,6 +303,21 @@ void paintHandleDot(QPainter& p, QPointF at, bool held) {
     p.drawEllipse(at, r, r);
 }
 
+void showHoverCursor(QWidget* plot, bool over, bool segment) {
+    if (!over)
+        plot->unsetCursor();
+    else
+        plot->setCursor(segment ? Qt::SizeVerCursor : Qt::SizeAllCursor);
+}
+
+bool decideDragAxis(QWidget* plot, QPointF moved, std::optional<DragAxis>& axis) {
+    if (axis) return true;
+    if (std::fabs(moved.x()) < 4 && std::fabs(moved.y()) < 4) return false;
+    axis = std::fabs(moved.y()) > std::fabs(moved.x()) ? DragAxis::vertical : DragAxis::horizontal;
+    plot->setCursor(*axis == DragAxis::vertical ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+    return true;
+}
+
 void paintGraphFrame(QPainter& p, const QRectF& rect) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -406,20 +421,11 @@ void RampPlot::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = event->position();
     if (!part_) {
         const auto over = rampHit(at, shown(), width(), height());
-        if (!over)
-            unsetCursor();
-        else if (*over == RampPart::line || *over == RampPart::startLine || *over == RampPart::endLine)
-            setCursor(Qt::SizeVerCursor);
-        else
-            setCursor(Qt::SizeAllCursor);
+        showHoverCursor(this, over.has_value(),
+                        over && (*over == RampPart::line || *over == RampPart::startLine || *over == RampPart::endLine));
         return;
     }
-    const QPointF moved = at - press_;
-    if (!axis_) {
-        if (std::fabs(moved.x()) < 4 && std::fabs(moved.y()) < 4) return;
-        axis_ = std::fabs(moved.y()) > std::fabs(moved.x()) ? DragAxis::vertical : DragAxis::horizontal;
-        setCursor(*axis_ == DragAxis::vertical ? Qt::SizeVerCursor : Qt::SizeHorCursor);
-    }
+    if (!decideDragAxis(this, at - press_, axis_)) return;
     const RampShape next = rampDragged(*part_, *axis_, *drawn_, rampDragFraction(at.x(), width()),
                                        rampDragSpeed(at.y(), height()));
     drawn_ = next;

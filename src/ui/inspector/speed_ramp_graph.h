@@ -68,6 +68,10 @@ QString rampLengthText(double seconds);
 void paintGraphCurve(QPainter& p, const QPolygonF& curve, double baseY, double w);
 // A handle: a dot in the text colour ringed in the field colour, larger while held.
 void paintHandleDot(QPainter& p, QPointF at, bool held);
+// The pointer over a plot, not dragging: four-way arrows over a handle, up-down over a level segment.
+void showHoverCursor(QWidget* plot, bool over, bool segment);
+// Decides a handle drag's axis once the pointer has moved 4 px, and shows it; false until then.
+bool decideDragAxis(QWidget* plot, QPointF moved, std::optional<DragAxis>& axis);
 // The frame every graph editor sits on.
 void paintGraphFrame(QPainter& p, const QRectF& rect);
 

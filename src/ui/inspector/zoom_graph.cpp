@@ -251,20 +251,10 @@ void ZoomPlot::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = event->position();
     if (!part_) {
         const auto over = zoomHit(at, shownMove(), shownScale(), duration_, axis(), width(), height());
-        if (!over)
-            unsetCursor();
-        else if (*over == ZoomPart::startLine || *over == ZoomPart::line)
-            setCursor(Qt::SizeVerCursor);
-        else
-            setCursor(Qt::SizeAllCursor);
+        showHoverCursor(this, over.has_value(), over && (*over == ZoomPart::startLine || *over == ZoomPart::line));
         return;
     }
-    const QPointF moved = at - press_;
-    if (!axis_) {
-        if (std::fabs(moved.x()) < 4 && std::fabs(moved.y()) < 4) return;
-        axis_ = std::fabs(moved.y()) > std::fabs(moved.x()) ? DragAxis::vertical : DragAxis::horizontal;
-        setCursor(*axis_ == DragAxis::vertical ? Qt::SizeVerCursor : Qt::SizeHorCursor);
-    }
+    if (!decideDragAxis(this, at - press_, axis_)) return;
     const auto [m, s] = zoomDragged(*part_, *axis_, drawn_->first, drawn_->second,
                                     zoomDragTime(at.x(), width(), duration_, fps_),
                                     zoomScaleFromY(at.y(), *frozen_, height()), duration_, fps_);
