@@ -134,8 +134,6 @@ class MediaStore : public QObject {
 public:
     // The caches of graded, titled and effected pictures shared by everything that renders this store's media.
     RenderContext& renderContext() const { return *renderContext_; }
-    // The same caches, held by work that may outlive this store (a file parsed on a worker).
-    std::shared_ptr<RenderContext> sharedRenderContext() const { return renderContext_; }
     using FileStamp = qf::FileStamp;
 
     // What the probe measured of a movie or sound file.

@@ -30,10 +30,6 @@ struct EditorModelTestAccess {
     // A plain assignment of the project, as an import into the library makes.
     static void assign(EditorModel& m, Project p) { m.assignProject(std::move(p)); }
     static SerialQueue& autosaveQueue(EditorModel& m) { return *m.autosaveQueue_; }
-    static void setSubjectProgress(EditorModel& m, const Uuid& id, double progress) {
-        m.subjectProgress_[id] = progress;
-        emit m.subjectProgressChanged();
-    }
 };
 
 }  // namespace qf

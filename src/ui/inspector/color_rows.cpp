@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "render/grade_baking.h"
+#include "render/source/render_context.h"
 #include "render/looks.h"
 #include "render/source/source_color.h"
 
@@ -118,16 +119,16 @@ std::vector<MenuEntry> lookFileEntries(const LookFiles& files) {
 
 // ---- the loader ------------------------------------------------------------------------------------------------
 
-LutLoader::LutLoader(QObject* parent) : QObject(parent) {}
+LutLoader::LutLoader(QObject* parent) : QObject(parent), context_(std::make_shared<RenderContext>()) {}
 
 LutLoader::~LutLoader() {
     // A parse under way finishes here; its answer goes nowhere, as this loader is going.
     queue_.drain();
 }
 
-void LutLoader::check(std::shared_ptr<RenderContext> context, const std::string& path, std::function<void(bool)> done) {
+void LutLoader::check(const std::string& path, std::function<void(bool)> done) {
     QPointer<LutLoader> self(this);
-    queue_.async([self, context = std::move(context), path, done = std::move(done)] {
+    queue_.async([self, context = context_, path, done = std::move(done)] {
         const bool ok = GradeBaker::cubeFile(*context, path) != nullptr;
         // Delivered on the main thread only while the loader lives.
         QMetaObject::invokeMethod(

@@ -68,20 +68,22 @@ std::vector<MenuEntry> lookFileEntries(const LookFiles& files);
 
 // ---- checking ".cube" files off the main loop ---------------------------------------------------
 
-// Parses a chosen file on its own queue through the shared table cache (so
-// the renderer finds it parsed) and answers on the main thread, unless this
-// loader is gone by then. A file parsed earlier answers from the cache while
-// it is unchanged on disk.
+// Parses a chosen file on its own queue through the render layer's bounded,
+// stamp-checked table cache, held in a render context of its own (which the
+// queued work shares, so it outlives neither), and answers on the main
+// thread unless this loader is gone by then. A file checked earlier answers
+// from the cache while it is unchanged on disk.
 class LutLoader : public QObject {
     Q_OBJECT
 public:
     explicit LutLoader(QObject* parent = nullptr);
     ~LutLoader() override;
-    void check(std::shared_ptr<RenderContext> context, const std::string& path, std::function<void(bool)> done);
+    void check(const std::string& path, std::function<void(bool)> done);
     // Waits until every check asked for so far has been parsed (tests).
     void drain() { queue_.drain(); }
 
 private:
+    std::shared_ptr<RenderContext> context_;
     SerialQueue queue_{"inspector-lut"};
 };
 

@@ -218,8 +218,9 @@ EntryMenuButton::EntryMenuButton(const QString& symbol, double side, const QStri
 void EntryMenuButton::setEntries(std::vector<MenuEntry> entries) { entries_ = std::move(entries); }
 
 void EntryMenuButton::setEntrySource(std::function<std::vector<MenuEntry>()> source) {
+    // Made when the menu opens, not now: a source may list folders on disk.
     source_ = std::move(source);
-    if (source_) entries_ = source_();
+    entries_.clear();
 }
 
 const std::vector<MenuEntry>& EntryMenuButton::refreshedEntries() {

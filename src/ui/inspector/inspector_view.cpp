@@ -575,16 +575,15 @@ void InspectorView::colorSection(const std::vector<Clip>& clips) {
     EditorModel* m = model_;
     LookLibrary* library = looks_ ? looks_ : &LookLibrary::shared();
     QPointer<LutLoader> loader = luts_;
-    const std::shared_ptr<RenderContext> context = m->media().sharedRenderContext();
     const auto applyFile = [gradeStep, library](const std::string& path) {
         library->used(path);
         gradeStep([&](ColorGrade& g) { g.look = path; });
     };
     // A file is parsed on a worker first; the grade takes its path only when it reads as a table.
-    const auto checked = [m, loader, context, applyFile](const std::string& path) {
+    const auto checked = [m, loader, applyFile](const std::string& path) {
         if (!loader) return;
         QPointer<EditorModel> model(m);
-        loader->check(context, path, [model, path, applyFile](bool ok) {
+        loader->check(path, [model, path, applyFile](bool ok) {
             if (!model) return;
             if (!ok) {
                 model->setImportError(unreadableCubeMessage(path));

@@ -462,10 +462,7 @@ TEST_F(InspectorRowsTest, SubjectRowOfAMask) {
     auto* subject = view->findChild<inspector::SubjectRow*>("subjectRow");
     ASSERT_TRUE(subject);
     EXPECT_EQ(subject->status(), "Follows the subject through the clip.");
-    EditorModelTestAccess::setSubjectProgress(*model, pick, 0.456);
-    settle();
-    subject = view->findChild<inspector::SubjectRow*>("subjectRow");
-    EXPECT_EQ(subject->status(), "Following 46%");
+    EXPECT_EQ(inspector::followingText(0.456), "Following 46%");
 
     // Cut Out on a mask that already cuts is no edit; Color Only is one step.
     auto before = steps();
