@@ -1,10 +1,19 @@
 #pragma once
 
-// The tab's playback engine: turns the project into something that plays,
-// keeps picture and sound in step, seeks, loops and shows composed scrub
-// frames. Called on the main thread; the engine guards its own cross-thread
-// state.
+// The tab's playback engine: keeps the edit playable in the viewer. The
+// picture plays, muted, in two players (the current one and a spare that
+// takes over seamlessly after a rebuild or at a loop point); all sound plays
+// through the engine's audio stream, started for the same host time on the
+// same clock. After every coalesced edit the owner calls rebuild(); sound and
+// picture are rebuilt separately, each only when its fingerprint changed.
+// While the user skims or trims, the engine composes small scrub frames
+// itself; a still can stand in for the player's frames.
+//
+// Everything here runs on the main thread; asynchronous answers (seeks,
+// prerolls, the sound's start) come back to it, and a play token or a
+// generation number makes late answers harmless.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,9 +21,13 @@
 #include <utility>
 
 #include <QObject>
+#include <QPointer>
+#include <QSize>
 
 #include "media/source_preview_state.h"
+#include "platform/av/player.h"
 #include "playback/audio_stream.h"
+#include "playback/playback_fingerprints.h"
 #include "platform/core/uuid.h"
 
 namespace qf {
@@ -22,6 +35,10 @@ namespace qf {
 struct Project;
 class MediaStore;
 class ScrubCache;
+class SerialQueue;
+class RenderContext;
+class AudioKeepAlive;
+struct TimelineInstruction;
 
 class PlaybackEngine : public QObject, public PreviewScreen {
     Q_OBJECT
@@ -29,39 +46,75 @@ public:
     enum class AfterSeek { none, startPlayback, startSound, pictureToSound };
     using Span = std::pair<double, double>;
 
+    // Start leads: sound primed at the start time / not primed or no sound,
+    // each longer after a pause long enough for the output to go cold.
+    static constexpr double kLeadPrimed = 0.014;
+    static constexpr double kLeadUnprimed = 0.025;
+    static constexpr double kLeadPrimedCold = 0.035;
+    static constexpr double kLeadUnprimedCold = 0.045;
+    static constexpr double kWarmAfter = 0.35;
+    static constexpr double kColdAfterPause = 2;
+    // A start whose sound never tells when it starts starts the picture
+    // alone after this long, rather than leaving it frozen.
+    static constexpr double kSoundStartTimeout = 0.5;
+
+    // The default sound output and the shared keep-alive.
     PlaybackEngine();
+    // A given audio stream and keep-alive (tests, benchmarks: a driven null output).
+    PlaybackEngine(std::unique_ptr<AudioStream> audio, AudioKeepAlive* keepAlive);
     ~PlaybackEngine() override;
 
-    // Rebuilds what changed of the playable composition, keeps the given time
-    // and pushes track audibility and gains to the output. Never fails; an
-    // empty project leaves the player without an item.
+    // Rebuilds what changed of the playable edit, keeps the given time and
+    // pushes track audibility and gains to the sound. Never fails; an empty
+    // project leaves the player without an item.
     virtual void rebuild(const Project& project, MediaStore& media, double at, bool refresh);
-    // Starts picture and sound together from `from`, or from where the player
-    // stands.
+    // Starts picture and sound together from `from`, or from where the player stands.
     virtual void play(std::optional<double> from);
     virtual void pause();
     virtual void seek(double to, bool fast);
     // While paused and not seeking: records the paused time (held to the
     // duration) and primes the sound there a moment later; no seek.
     virtual void setPausedTime(double time);
+    virtual void scheduleAudioPrime(double at, double delay);
     // Per-tick housekeeping while playing (sync check, loop hand-off).
     virtual void serviceLoop();
-    // Composes a low-resolution frame at `time`; false when none can be.
+    // Composes the frame at `time` from the scrub cache; false when it cannot
+    // (the caller then seeks instead).
     virtual bool showScrubFrame(double time, ScrubCache& cache);
     void endScrubFrames() override;
+    void showStill(const av::FramePtr& picture, int orientation, double time) override;
     double timelineDuration() const override { return duration; }
-    virtual void scheduleAudioPrime(double at, double delay);
-    // Releases players, lanes and output; the next rebuild installs them again.
+    // Releases pictures and sound when the tab sleeps; the next rebuild makes them again.
     virtual void unload();
 
-    // The range playback loops within; none: no looping.
-    virtual void setLoopSpan(std::optional<Span> span) { loopSpan_ = span; }
-    std::optional<Span> loopSpan() const { return loopSpan_; }
+    // The buffer to show now; none: keep what is on screen. Called once per
+    // display refresh while the player has an item.
+    av::FramePtr pullFrame();
 
-    // State read by the editor model.
+    // The range playback loops within; none: no looping.
+    virtual void setLoopSpan(std::optional<Span> span);
+    virtual std::optional<Span> loopSpan() const { return loopSpan_; }
+
+    // The time the viewer is at.
+    virtual double currentTime() const;
+    // The current player: whether it has an item, and its rate (0 stopped).
+    virtual bool hasCurrentItem() const;
+    virtual double rate() const;
+    const av::Player& player() const { return *player_; }
+    AudioStream& audio() { return *audio_; }
+    // Host time: the sound output's clock, which the players run on.
+    double hostNow() const;
+
+    // Called on the main thread when playback reaches the end with no loop to take over.
+    std::function<void()> onEnded;
+    // The subject matte store's count of finished tracks (the owner sets it).
+    std::function<std::uint64_t()> matteCount;
+    // Where captioned clips' transcripts come from (the owner sets it).
+    Transcripts* transcripts = nullptr;
+
+    // State read (and partly set) by the owner and the viewer.
     bool wrapped = false;
     double duration = 0;
-    double currentTime() const { return currentTime_; }
     double shownTime = 0;
     bool isSeeking = false;
     bool spareReady = false;
@@ -69,22 +122,132 @@ public:
     AfterSeek afterSeek = AfterSeek::none;
     bool awaitingAudioStart = false;
     bool releaseScrubOnSeek = false;
-    bool showingScrubFrames = false;
-    // The current player: whether it has an item, and its rate (0 stopped).
-    bool hasCurrentItem() const { return hasItem_; }
-    double rate() const { return rate_; }
+    bool showingScrubFrames() const { return scrubActive_; }
+    double targetTime() const { return targetTime_; }
 
-    AudioStream& audio() { return *audio_; }
+    // ---- benchmarks and tests ------------------------------------------------------------------
+    // Frames the current player passed without composing them.
+    std::uint64_t skippedFrames() const;
+    // Whether the current item has the frame on screen at its clock's time
+    // `ahead` seconds from now composed.
+    bool frameReady(double ahead = 0) const;
+    std::uint64_t healCount() const { return heals_; }
 
-    // Called on the main thread when playback reaches the end of what it plays.
-    std::function<void()> onEnded;
+private:
+    struct ScheduledStart {
+        double time = 0;
+        double host = 0;
+        bool needsSync = false;
+    };
+    struct Retiring {
+        std::unique_ptr<av::Player> player;
+        std::shared_ptr<av::PlayerItemVideoOutput> output;
+        double until = 0;
+    };
+    struct ScrubRequest {
+        double time = 0;
+        std::map<int, av::FramePtr> pictures;
+        av::FramePtr still;
+    };
+    struct ScrubResult {
+        av::FramePtr buffer;
+        double time = 0;
+    };
 
-protected:
-    double currentTime_ = 0;
-    bool hasItem_ = false;
-    double rate_ = 0;
-    std::optional<Span> loopSpan_;
+    std::unique_ptr<av::Player> makePlayer();
+    std::shared_ptr<av::PlayerItemVideoOutput> makeOutput() const;
+    double playableClamp(double t) const;
+    bool isPlaying() const;
+    bool isStarting() const;
+    bool isPaused() const { return !isPlaying() && !isStarting(); }
+    double playerTime() const;
+    void clearPicture();
+    void install(std::shared_ptr<av::PlayerItem> item, std::shared_ptr<av::PlayerItemVideoOutput> output,
+                 std::optional<std::size_t> signature, double at);
+    void stopRetiring();
+    void cancelPrime();
+
+    // play, pause, seek and clock
+    void movePicture(double to, bool fast);
+    void performSeek();
+    void refresh(double at);
+    void seekLandedAction(std::shared_ptr<av::PlayerItem> item, double t, bool exact, bool finished);
+    void syncPicture();
+    void syncSound();
+    void checkSoundSync();
+    void soundStarted(std::uint64_t token, double f, double planned, double actual, bool primed);
+    void cancelPendingLoopStart();
+    // The smaller of `fallback` and the loop end.
+    double loopEndOr(double fallback) const;
+
+    // frames
+    av::FramePtr take(av::PlayerItemVideoOutput& output, bool display);
+    void drainRetiring();
+    bool retiringExpired() const;
+    void healIfStuck();
+    void drawScrubFrame();
+
+    // spare, hand-off and loop
+    bool handOff(std::shared_ptr<av::PlayerItem> item, std::shared_ptr<av::PlayerItemVideoOutput> output,
+                 std::size_t signature);
+    void handOffStep(std::uint64_t generation, double end, double lead, int attempt);
+    void settleHandoff();
+    void primeSpare();
+    void startSpare(double in);
+    void swapToSpare();
+    void dropSpare();
+    void playedToEnd(const std::shared_ptr<av::PlayerItem>& item);
+    void waitReady(std::shared_ptr<av::PlayerItem> item, av::Player* player, std::uint64_t generation,
+                   std::function<void(bool)> done);
+
+    // Fields, in the order the engine's record gives them.
+    std::unique_ptr<av::Player> player_;
     std::unique_ptr<AudioStream> audio_;
+    AudioKeepAlive* keepAlive_ = nullptr;
+    std::optional<std::size_t> audioKey_;
+    double audioDuration_ = 0;
+    bool hasAudio_ = false;
+    std::optional<std::size_t> videoKey_;
+    double fps_ = 30;
+    bool hdr_ = false;
+    std::shared_ptr<av::PlayerItemVideoOutput> videoOutput_;
+    std::optional<std::size_t> signature_;
+    double seekStartedAt_ = 0;
+    int seekRetryCount_ = 0;
+    double lastPausedAt_ = -1e9;
+    std::uint64_t playToken_ = 0;
+    mutable std::optional<ScheduledStart> scheduledStart_;  // the clock drops it once the player agrees
+    double targetTime_ = 0;
+    std::shared_ptr<bool> primeWork_;  // the pending delayed prime; cleared to cancel it
+    double lastSyncCheck_ = 0;
+    bool exactWanted_ = true;
+    bool seekingExact_ = true;
+    bool refreshPending_ = false;
+    std::unique_ptr<av::Player> spare_;
+    std::shared_ptr<av::PlayerItemVideoOutput> spareOutput_;
+    std::optional<std::size_t> spareSignature_;
+    std::uint64_t priming_ = 0;
+    std::optional<Span> loopSpan_;
+    std::optional<Retiring> retiring_;
+    bool handingOff_ = false;
+    double handoffPrep_ = 0.06;
+    double lastTaken_ = 0;
+    double seekLanded_ = 0;
+    double lastHeal_ = -1e9;
+    std::shared_ptr<const TimelineInstruction> instruction_;
+    QSize renderSize_{1920, 1080};
+    std::unique_ptr<SerialQueue> scrubQueue_;
+    bool scrubBusy_ = false;
+    std::optional<ScrubRequest> scrubNext_;
+    std::optional<ScrubResult> scrubReady_;
+    std::uint64_t scrubGeneration_ = 0;
+    bool scrubActive_ = false;
+    av::FramePtr lastPlayerFrame_;
+    double lastPlayerFrameTime_ = -1;
+    av::FramePtr lastFrame_;
+
+    std::shared_ptr<RenderContext> renderContext_;
+    std::uint64_t heals_ = 0;
 };
 
 }  // namespace qf

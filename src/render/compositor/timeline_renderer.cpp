@@ -48,8 +48,13 @@ TimelineRenderer::TimelineRenderer(BuiltTimeline built, std::shared_ptr<RenderCo
 }
 
 std::shared_ptr<const av::VideoCompositionInstruction> TimelineRenderer::instruction(double time) const {
-    if (!built_.videoComposition) return nullptr;
-    const auto& list = built_.videoComposition->instructions;
+    return instruction(built_.videoComposition.get(), time);
+}
+
+std::shared_ptr<const av::VideoCompositionInstruction> TimelineRenderer::instruction(const av::VideoComposition* video,
+                                                                                     double time) {
+    if (!video) return nullptr;
+    const auto& list = video->instructions;
     const av::Ticks t = av::toTicks(time);
     for (const auto& i : list)
         if (i && i->timeRange.contains(t)) return i;
@@ -61,10 +66,18 @@ void TimelineRenderer::request(double time, Done done) {
     compositor_->startRequest(std::make_shared<Request>(time, instruction(time), size_, frames_, std::move(done)));
 }
 
-std::optional<ComposedFrame> TimelineRenderer::frame(double time) {
+std::optional<ComposedFrame> TimelineRenderer::frame(double time) { return frame(time, built_.videoComposition); }
+
+std::optional<ComposedFrame> TimelineRenderer::frame(double time, const std::shared_ptr<const av::VideoComposition>& video) {
+    QSize size = size_;
+    if (video)
+        size = QSize(static_cast<int>(std::lround(video->renderSize.width)),
+                     static_cast<int>(std::lround(video->renderSize.height)));
     std::promise<std::optional<ComposedFrame>> answer;
     auto result = answer.get_future();
-    request(time, [&answer](std::optional<ComposedFrame> f) { answer.set_value(std::move(f)); });
+    compositor_->startRequest(std::make_shared<Request>(
+        time, instruction(video.get(), time), size, frames_,
+        [&answer](std::optional<ComposedFrame> f) { answer.set_value(std::move(f)); }));
     return result.get();
 }
 

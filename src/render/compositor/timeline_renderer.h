@@ -30,6 +30,9 @@ public:
     void request(double time, Done done);
     // The frame at a composition time (waits for it).
     std::optional<ComposedFrame> frame(double time);
+    // The same under another video composition of the same composition (a
+    // player item's, replaced after an edit that kept the track layout).
+    std::optional<ComposedFrame> frame(double time, const std::shared_ptr<const av::VideoComposition>& video);
 
     TimelineCompositor& compositor() { return *compositor_; }
     const BuiltTimeline& built() const { return built_; }
@@ -37,6 +40,8 @@ public:
 
     // The instruction whose span holds a composition time (the last one past the end).
     std::shared_ptr<const av::VideoCompositionInstruction> instruction(double time) const;
+    static std::shared_ptr<const av::VideoCompositionInstruction> instruction(const av::VideoComposition* video,
+                                                                              double time);
 
 private:
     BuiltTimeline built_;

@@ -1,0 +1,496 @@
+#include "platform/av/player.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include <QObject>
+#include <QTimer>
+
+#include "platform/core/serial_queue.h"
+
+namespace qf::av {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Frame starts within this of a time count as at it (times pass through
+// doubles from several sums).
+constexpr double kSlack = 1e-6;
+// How often a playing player looks at its clock for the end of the item and
+// tops up its queue.
+constexpr int kPollMs = 4;
+
+}  // namespace
+
+double steadyHostSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ---- output ----------------------------------------------------------------------------------------
+
+double PlayerItemVideoOutput::itemTime(double hostTime) const {
+    auto item = item_.lock();
+    if (!item) return kNaN;
+    std::lock_guard g(item->lock_);
+    if (!item->player_) return kNaN;
+    return item->timeAtHostLocked(hostTime);
+}
+
+bool PlayerItemVideoOutput::hasNewPixelBuffer(double itemTime) const {
+    auto item = item_.lock();
+    if (!item || !std::isfinite(itemTime)) return false;
+    std::lock_guard g(item->lock_);
+    const PlayerItem::Entry* e = item->onScreen(itemTime);
+    return e && e->serial != lastSerial_;
+}
+
+FramePtr PlayerItemVideoOutput::copyPixelBuffer(double itemTime, double* displayTime) {
+    if (displayTime) *displayTime = kNaN;
+    auto item = item_.lock();
+    if (!item || !std::isfinite(itemTime)) return nullptr;
+    std::lock_guard g(item->lock_);
+    const PlayerItem::Entry* e = item->onScreen(itemTime);
+    if (!e) return nullptr;
+    lastSerial_ = e->serial;
+    if (displayTime) *displayTime = e->pts;
+    return e->frame;
+}
+
+// ---- item ------------------------------------------------------------------------------------------
+
+PlayerItem::PlayerItem(std::shared_ptr<const Composition> composition, std::shared_ptr<const VideoComposition> video,
+                       std::shared_ptr<ItemCompositor> compositor, std::shared_ptr<const AudioMix> audioMix)
+    : composition_(std::move(composition)),
+      compositor_(std::move(compositor)),
+      audioMix_(std::move(audioMix)),
+      video_(std::move(video)) {}
+
+PlayerItem::~PlayerItem() = default;
+
+std::shared_ptr<const VideoComposition> PlayerItem::videoComposition() const {
+    std::lock_guard g(lock_);
+    return video_;
+}
+
+void PlayerItem::setVideoComposition(std::shared_ptr<const VideoComposition> video) {
+    std::lock_guard g(lock_);
+    video_ = std::move(video);
+    // Frames composed ahead under the old composition are made again; the
+    // one on screen stays until its replacement is there.
+    const double now = player_ ? timeAtHostLocked(clock_()) : anchorItem_;
+    while (!frames_.empty() && frames_.back().pts > now + kSlack) frames_.pop_back();
+    next_ = frames_.empty() ? gridFloor(now) : frames_.back().pts;
+    if (!frames_.empty()) frames_.pop_back();
+    ++generation_;
+}
+
+std::optional<double> PlayerItem::forwardPlaybackEndTime() const {
+    std::lock_guard g(lock_);
+    return forwardEnd_;
+}
+
+void PlayerItem::setForwardPlaybackEndTime(std::optional<double> seconds) {
+    std::lock_guard g(lock_);
+    forwardEnd_ = seconds;
+}
+
+double PlayerItem::duration() const {
+    std::lock_guard g(lock_);
+    return durationLocked();
+}
+
+// The composition's media may end before its pictures do (titles, colours
+// and gaps are drawn without media): the instructions cover the whole length.
+double PlayerItem::durationLocked() const {
+    Ticks end = composition_ ? composition_->duration() : 0;
+    if (video_)
+        for (const auto& i : video_->instructions)
+            if (i) end = std::max(end, i->timeRange.end());
+    return fromTicks(end);
+}
+
+PlayerItem::Status PlayerItem::status() const {
+    std::lock_guard g(lock_);
+    return status_;
+}
+
+void PlayerItem::addOutput(const std::shared_ptr<PlayerItemVideoOutput>& output) {
+    if (!output) return;
+    std::lock_guard g(lock_);
+    if (std::find(outputs_.begin(), outputs_.end(), output) != outputs_.end()) return;
+    output->item_ = weak_from_this();
+    output->lastSerial_ = 0;
+    outputs_.push_back(output);
+}
+
+void PlayerItem::removeOutput(const std::shared_ptr<PlayerItemVideoOutput>& output) {
+    std::lock_guard g(lock_);
+    auto it = std::find(outputs_.begin(), outputs_.end(), output);
+    if (it == outputs_.end()) return;
+    (*it)->item_.reset();
+    outputs_.erase(it);
+}
+
+std::vector<std::shared_ptr<PlayerItemVideoOutput>> PlayerItem::outputs() const {
+    std::lock_guard g(lock_);
+    return outputs_;
+}
+
+bool PlayerItem::hasTimebase() const {
+    std::lock_guard g(lock_);
+    return player_ != nullptr;
+}
+
+double PlayerItem::timeAtHost(double host) const {
+    std::lock_guard g(lock_);
+    return player_ ? timeAtHostLocked(host) : kNaN;
+}
+
+std::optional<double> PlayerItem::hostTimeOf(double itemTime) const {
+    std::lock_guard g(lock_);
+    if (!player_ || rate_ == 0) return std::nullopt;
+    return anchorHost_ + (itemTime - anchorItem_) / rate_;
+}
+
+bool PlayerItem::hasFrameFor(double itemTime) const {
+    std::lock_guard g(lock_);
+    const double want = gridFloor(std::min(itemTime, endTime() - frameSeconds() / 2));
+    // Before a start's host time the clock reads earlier than anything
+    // composed: the paused frame stays on screen.
+    if (!frames_.empty() && want < frames_.front().pts - kSlack) return true;
+    return std::any_of(frames_.begin(), frames_.end(), [want](const Entry& e) { return std::fabs(e.pts - want) < kSlack; });
+}
+
+std::uint64_t PlayerItem::skippedFrames() const {
+    std::lock_guard g(lock_);
+    return skipped_;
+}
+
+double PlayerItem::frameSeconds() const {
+    const double s = video_ ? video_->frameDuration.seconds() : 0;
+    return s > 0 ? s : 1.0 / 30;
+}
+
+double PlayerItem::endTime() const {
+    const double d = durationLocked();
+    return forwardEnd_ ? std::min(*forwardEnd_, d) : d;
+}
+
+double PlayerItem::gridFloor(double t) const {
+    const double fd = frameSeconds();
+    return std::max(0.0, std::floor(t / fd + kSlack) * fd);
+}
+
+double PlayerItem::timeAtHostLocked(double host) const {
+    double t = anchorItem_ + (host - anchorHost_) * rate_;
+    if (rate_ > 0) t = std::min(t, endTime());
+    return t;
+}
+
+const PlayerItem::Entry* PlayerItem::onScreen(double itemTime) const {
+    const Entry* shown = nullptr;
+    for (const Entry& e : frames_) {
+        if (e.pts > itemTime + kSlack) break;
+        shown = &e;
+    }
+    return shown;
+}
+
+void PlayerItem::restartAt(double time) {
+    frames_.clear();
+    next_ = gridFloor(std::clamp(time, 0.0, std::max(0.0, endTime())));
+    ++generation_;
+}
+
+// ---- player ----------------------------------------------------------------------------------------
+
+Player::Player(HostClock clock)
+    : clock_(clock ? std::move(clock) : HostClock(steadyHostSeconds)),
+      context_(std::make_unique<QObject>()),
+      queue_(std::make_unique<SerialQueue>("quillframe.player")) {
+    timer_ = new QTimer(context_.get());
+    timer_->setInterval(kPollMs);
+    QObject::connect(timer_, &QTimer::timeout, context_.get(), [this] { poll(); });
+}
+
+Player::~Player() {
+    if (item_) {
+        std::lock_guard g(item_->lock_);
+        item_->player_ = nullptr;
+        item_->rate_ = 0;
+    }
+    queue_->drain();
+}
+
+void Player::setSourceClock(HostClock clock) {
+    clock_ = clock ? std::move(clock) : HostClock(steadyHostSeconds);
+    if (!item_) return;
+    std::lock_guard g(item_->lock_);
+    item_->clock_ = clock_;
+}
+
+double Player::hostNow() const { return clock_(); }
+
+void Player::replaceCurrentItem(std::shared_ptr<PlayerItem> item) {
+    if (item == item_) return;
+    std::optional<PlayerItem::Completion> seek, preroll;
+    if (item_) {
+        std::lock_guard g(item_->lock_);
+        item_->player_ = nullptr;
+        item_->rate_ = 0;
+        item_->frames_.clear();
+        item_->prerolled_ = false;
+        ++item_->generation_;
+        seek = std::move(item_->seek_);
+        preroll = std::move(item_->preroll_);
+        item_->seek_.reset();
+        item_->preroll_.reset();
+    }
+    finish(std::move(seek), false);
+    finish(std::move(preroll), false);
+    item_ = std::move(item);
+    if (item_) {
+        bool changed = false;
+        {
+            std::lock_guard g(item_->lock_);
+            item_->player_ = this;
+            item_->clock_ = clock_;
+            item_->rate_ = 0;
+            item_->anchorItem_ = 0;
+            item_->anchorHost_ = clock_();
+            item_->restartAt(0);
+            const auto& v = item_->video_;
+            const auto status = v && v->renderSize.width > 0 && v->renderSize.height > 0 && item_->compositor_
+                                    ? PlayerItem::Status::readyToPlay
+                                    : PlayerItem::Status::failed;
+            changed = status != item_->status_;
+            item_->status_ = status;
+        }
+        if (changed) {
+            std::weak_ptr<PlayerItem> weak = item_;
+            post([weak] {
+                auto i = weak.lock();
+                if (i && i->onStatusChanged) i->onStatusChanged(i->status());
+            });
+        }
+        kick();
+    }
+    updateTimer();
+}
+
+double Player::rate() const {
+    if (!item_) return 0;
+    std::lock_guard g(item_->lock_);
+    return item_->rate_;
+}
+
+void Player::setRate(double rate, std::optional<double> itemTime, std::optional<double> hostTime) {
+    if (!item_) return;
+    std::optional<PlayerItem::Completion> seek, preroll;
+    {
+        std::lock_guard g(item_->lock_);
+        const double host = hostTime.value_or(clock_());
+        const double now = clock_();
+        const double from = itemTime ? *itemTime : item_->timeAtHostLocked(std::min(host, now));
+        if (itemTime) {
+            item_->restartAt(*itemTime);
+            seek = std::move(item_->seek_);
+            item_->seek_.reset();
+        }
+        item_->rate_ = rate;
+        item_->anchorItem_ = from;
+        item_->anchorHost_ = host;
+        preroll = std::move(item_->preroll_);
+        item_->preroll_.reset();
+        if (rate == 0) item_->prerolled_ = false;
+    }
+    finish(std::move(seek), false);
+    finish(std::move(preroll), false);
+    kick();
+    updateTimer();
+}
+
+void Player::pause() {
+    if (!item_) return;
+    {
+        std::lock_guard g(item_->lock_);
+        if (item_->rate_ == 0) return;
+        item_->anchorItem_ = item_->timeAtHostLocked(clock_());
+        item_->anchorHost_ = clock_();
+        item_->rate_ = 0;
+        item_->prerolled_ = false;
+    }
+    updateTimer();
+}
+
+double Player::currentTime() const {
+    if (!item_) return kNaN;
+    std::lock_guard g(item_->lock_);
+    return item_->timeAtHostLocked(clock_());
+}
+
+void Player::seek(double time, double toleranceBefore, double toleranceAfter, std::function<void(bool)> done) {
+    if (!item_) {
+        if (done) post([done] { done(false); });
+        return;
+    }
+    std::optional<PlayerItem::Completion> previous;
+    {
+        std::lock_guard g(item_->lock_);
+        double target = std::clamp(time, 0.0, std::max(0.0, item_->endTime()));
+        // A tolerant seek lands on a frame start within reach: the frame
+        // starts are the cheap places to stop at.
+        if (toleranceBefore > 0 || toleranceAfter > 0) {
+            const double start = item_->gridFloor(target);
+            if (target - start <= toleranceBefore) target = start;
+        }
+        item_->restartAt(target);
+        item_->anchorItem_ = target;
+        item_->anchorHost_ = clock_();
+        item_->prerolled_ = false;
+        previous = std::move(item_->seek_);
+        item_->seek_ = PlayerItem::Completion{item_->generation_, std::move(done)};
+        if (item_->preroll_) {
+            finish(std::move(item_->preroll_), false);
+            item_->preroll_.reset();
+        }
+    }
+    finish(std::move(previous), false);
+    kick();
+}
+
+void Player::preroll(double, std::function<void(bool)> done) {
+    if (!item_) {
+        if (done) post([done] { done(false); });
+        return;
+    }
+    std::optional<PlayerItem::Completion> previous;
+    {
+        std::lock_guard g(item_->lock_);
+        previous = std::move(item_->preroll_);
+        item_->preroll_ = PlayerItem::Completion{item_->generation_, std::move(done)};
+        item_->prerolled_ = true;
+    }
+    finish(std::move(previous), false);
+    kick();
+}
+
+void Player::post(std::function<void()> job) {
+    QMetaObject::invokeMethod(context_.get(), std::move(job), Qt::QueuedConnection);
+}
+
+void Player::finish(std::optional<PlayerItem::Completion> completion, bool finished) {
+    if (!completion || !completion->done) return;
+    post([done = std::move(completion->done), finished] { done(finished); });
+}
+
+void Player::updateTimer() {
+    const bool running = rate() != 0;
+    if (running && !timer_->isActive()) timer_->start();
+    if (!running && timer_->isActive()) timer_->stop();
+}
+
+void Player::poll() {
+    if (!item_) return;
+    bool ended = false;
+    {
+        std::lock_guard g(item_->lock_);
+        if (item_->rate_ > 0 && actionAtItemEnd == ActionAtItemEnd::pause) {
+            const double end = item_->endTime();
+            const double now = item_->anchorItem_ + (clock_() - item_->anchorHost_) * item_->rate_;
+            if (now >= end - kSlack) {
+                item_->anchorItem_ = end;
+                item_->anchorHost_ = clock_();
+                item_->rate_ = 0;
+                item_->prerolled_ = false;
+                ended = true;
+            }
+        }
+    }
+    kick();
+    if (ended) {
+        updateTimer();
+        if (onPlayedToEnd) onPlayedToEnd(item_);
+    }
+}
+
+void Player::kick() {
+    if (!item_) return;
+    {
+        std::lock_guard g(item_->lock_);
+        if (item_->filling_) return;
+        item_->filling_ = true;
+    }
+    queue_->async([this, item = item_] { fill(item); });
+}
+
+// Composes frames until the queue reaches far enough ahead of the clock:
+// one frame while paused, a quarter second while playing or prerolled.
+// Composing falls back onto the clock when it lags (the frames it passed
+// count as skipped).
+void Player::fill(const std::shared_ptr<PlayerItem>& item) {
+    for (;;) {
+        std::shared_ptr<const VideoComposition> video;
+        double t = 0;
+        std::uint64_t generation = 0;
+        std::optional<PlayerItem::Completion> seekDone, prerollDone;
+        {
+            std::lock_guard g(item->lock_);
+            if (item->player_ != this || !item->compositor_) {
+                item->filling_ = false;
+                return;
+            }
+            const double now = item->timeAtHostLocked(clock_());
+            const double fd = item->frameSeconds();
+            while (item->frames_.size() >= 2 && item->frames_[1].pts <= now + kSlack) item->frames_.pop_front();
+            if (item->rate_ != 0) {
+                const double floorNow = item->gridFloor(now);
+                if (item->next_ + kSlack < floorNow) {
+                    item->skipped_ += static_cast<std::uint64_t>(std::llround((floorNow - item->next_) / fd));
+                    item->next_ = floorNow;
+                }
+            }
+            const bool ahead = item->rate_ != 0 || item->prerolled_;
+            const double end = item->endTime();
+            const bool more = item->next_ < end - kSlack &&
+                              (item->frames_.empty() ||
+                               (ahead && item->frames_.size() < kMaxQueued &&
+                                item->frames_.back().pts < now + kAheadSeconds));
+            if (item->preroll_ && item->preroll_->generation == item->generation_ &&
+                (item->frames_.size() >= static_cast<std::size_t>(kPrerollFrames) || !more)) {
+                prerollDone = std::move(item->preroll_);
+                item->preroll_.reset();
+            }
+            if (!more) {
+                if (item->seek_ && item->seek_->generation == item->generation_) {
+                    seekDone = std::move(item->seek_);
+                    item->seek_.reset();
+                }
+                item->filling_ = false;
+            } else {
+                video = item->video_;
+                t = item->next_;
+                generation = item->generation_;
+            }
+        }
+        finish(std::move(seekDone), true);
+        finish(std::move(prerollDone), true);
+        if (!video) return;
+
+        FramePtr frame = item->compositor_->compose(video, t);
+
+        std::lock_guard g(item->lock_);
+        if (item->generation_ != generation) continue;
+        if (frame) item->frames_.push_back({t, std::move(frame), ++item->serial_});
+        item->next_ = t + item->frameSeconds();
+        if (item->seek_ && item->seek_->generation == generation) {
+            finish(std::move(item->seek_), true);
+            item->seek_.reset();
+        }
+    }
+}
+
+}  // namespace qf::av

@@ -1,0 +1,240 @@
+#pragma once
+
+// A player of one composition at a time: an item holds the composition, the
+// video composition that says how its pictures are made, and the audio mix;
+// the player composes the item's pictures ahead of its clock on a worker,
+// into a small queue of timestamped frames, and video outputs attached to
+// the item take the frame on screen for a host time. The player itself makes
+// no sound: the program plays all sound elsewhere and hands the player that
+// sound's host clock, so picture and sound run on one clock.
+//
+// Players, items and outputs are used from the thread that made the player
+// (the main thread); completions and the end-of-item callback arrive there,
+// through its event loop. The worker only composes and fills the queue.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/av/audio_mix.h"
+#include "platform/av/composition.h"
+#include "platform/av/video_composition.h"
+#include "platform/av/video_frame.h"
+
+class QObject;
+class QTimer;
+
+namespace qf {
+class SerialQueue;
+}
+
+namespace qf::av {
+
+// Seconds of a host clock. The default is the steady clock.
+using HostClock = std::function<double()>;
+double steadyHostSeconds();
+
+// Makes the picture of a composition time under a video composition. Called
+// on the player's worker, one call at a time per item; it may block while the
+// frame is made. Null when no frame can be made there.
+class ItemCompositor {
+public:
+    virtual ~ItemCompositor() = default;
+    virtual FramePtr compose(const std::shared_ptr<const VideoComposition>& video, double time) = 0;
+};
+
+class Player;
+class PlayerItem;
+
+// Takes pictures of the item it is attached to. The pixel format is the one
+// the owner asks for; frames arrive as the item's compositor makes them.
+class PlayerItemVideoOutput {
+public:
+    explicit PlayerItemVideoOutput(PixelFormat format) : format_(format) {}
+    PixelFormat pixelFormat() const { return format_; }
+
+    // The item time shown at a host time; NaN while not attached to an item
+    // that plays on a player.
+    double itemTime(double hostTime) const;
+    // Whether the frame on screen at the item time differs from the one this
+    // output gave last.
+    bool hasNewPixelBuffer(double itemTime) const;
+    // The frame on screen at the item time (null when none is composed yet);
+    // `displayTime` gets its presentation time, NaN without a frame.
+    FramePtr copyPixelBuffer(double itemTime, double* displayTime);
+
+private:
+    friend class PlayerItem;
+    PixelFormat format_;
+    std::weak_ptr<PlayerItem> item_;
+    std::uint64_t lastSerial_ = 0;
+};
+
+class PlayerItem : public std::enable_shared_from_this<PlayerItem> {
+public:
+    enum class Status { unknown, readyToPlay, failed };
+
+    PlayerItem(std::shared_ptr<const Composition> composition, std::shared_ptr<const VideoComposition> video,
+               std::shared_ptr<ItemCompositor> compositor, std::shared_ptr<const AudioMix> audioMix = nullptr);
+    ~PlayerItem();
+    PlayerItem(const PlayerItem&) = delete;
+    PlayerItem& operator=(const PlayerItem&) = delete;
+
+    const std::shared_ptr<const Composition>& composition() const { return composition_; }
+    const std::shared_ptr<ItemCompositor>& compositor() const { return compositor_; }
+    std::shared_ptr<const VideoComposition> videoComposition() const;
+    // Pictures from now on are made under the new video composition; frames
+    // already composed ahead are made again.
+    void setVideoComposition(std::shared_ptr<const VideoComposition> video);
+    const std::shared_ptr<const AudioMix>& audioMix() const { return audioMix_; }
+
+    // Where forward playback ends: none plays to the end of the composition.
+    std::optional<double> forwardPlaybackEndTime() const;
+    void setForwardPlaybackEndTime(std::optional<double> seconds);
+    // The length of the composition's pictures in seconds.
+    double duration() const;
+
+    Status status() const;
+    // Called on the player's thread whenever the status changes.
+    std::function<void(Status)> onStatusChanged;
+
+    void addOutput(const std::shared_ptr<PlayerItemVideoOutput>& output);
+    void removeOutput(const std::shared_ptr<PlayerItemVideoOutput>& output);
+    std::vector<std::shared_ptr<PlayerItemVideoOutput>> outputs() const;
+
+    // The item's clock: whether it runs on a player now, and the item time
+    // at a host time / the host time of an item time (none while stopped or
+    // detached).
+    bool hasTimebase() const;
+    double timeAtHost(double host) const;
+    std::optional<double> hostTimeOf(double itemTime) const;
+
+    // Whether the frame on screen at the item time is composed (benchmarks
+    // and tests wait on it instead of on the clock).
+    bool hasFrameFor(double itemTime) const;
+    // Frame times composed but never shown because the clock passed them
+    // first (playback fell behind).
+    std::uint64_t skippedFrames() const;
+
+private:
+    friend class Player;
+    friend class PlayerItemVideoOutput;
+    struct Entry {
+        double pts = 0;
+        FramePtr frame;
+        std::uint64_t serial = 0;
+    };
+    struct Completion {
+        std::uint64_t generation = 0;
+        std::function<void(bool)> done;
+    };
+
+    // Under lock_.
+    double durationLocked() const;
+    double frameSeconds() const;
+    double endTime() const;
+    double gridFloor(double t) const;
+    double timeAtHostLocked(double host) const;
+    const Entry* onScreen(double itemTime) const;
+    void restartAt(double time);  // drops the queue; the next frame is the one on screen at `time`
+
+    std::shared_ptr<const Composition> composition_;
+    std::shared_ptr<ItemCompositor> compositor_;
+    std::shared_ptr<const AudioMix> audioMix_;
+
+    mutable std::mutex lock_;
+    std::shared_ptr<const VideoComposition> video_;
+    std::optional<double> forwardEnd_;
+    Status status_ = Status::unknown;
+    std::vector<std::shared_ptr<PlayerItemVideoOutput>> outputs_;
+    // The clock, set by the player: time = anchorItem + (host − anchorHost) × rate.
+    Player* player_ = nullptr;
+    HostClock clock_;
+    double rate_ = 0;
+    double anchorItem_ = 0;
+    double anchorHost_ = 0;
+    // The queue of composed frames, oldest first, and where composing goes on.
+    std::deque<Entry> frames_;
+    double next_ = 0;
+    std::uint64_t generation_ = 1;  // raised by every jump; older composing is dropped
+    std::uint64_t serial_ = 0;
+    bool prerolled_ = false;
+    bool filling_ = false;
+    std::uint64_t skipped_ = 0;
+    std::optional<Completion> seek_;
+    std::optional<Completion> preroll_;
+};
+
+class Player {
+public:
+    enum class Status { unknown, readyToPlay, failed };
+    enum class ActionAtItemEnd { pause, none };
+
+    // Frames composed ahead of the clock while playing or prerolled.
+    static constexpr double kAheadSeconds = 0.25;
+    static constexpr std::size_t kMaxQueued = 12;
+    static constexpr int kPrerollFrames = 3;
+
+    explicit Player(HostClock clock = {});
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Set-up, as the owner configures it.
+    bool automaticallyWaitsToMinimizeStalling = false;
+    ActionAtItemEnd actionAtItemEnd = ActionAtItemEnd::pause;
+    bool isMuted = true;
+    // The clock the player's timebase runs on.
+    void setSourceClock(HostClock clock);
+    double hostNow() const;
+
+    Status status() const { return Status::readyToPlay; }
+    const std::shared_ptr<PlayerItem>& currentItem() const { return item_; }
+    // Detaches the old item (its clock stops, its queue empties) and attaches
+    // the new one paused at its start.
+    void replaceCurrentItem(std::shared_ptr<PlayerItem> item);
+
+    double rate() const;
+    // Runs at `rate` from item time `itemTime` (none: from where the item
+    // stands) at host time `hostTime` (none: now). Before the host time the
+    // item's clock reads earlier than the start.
+    void setRate(double rate, std::optional<double> itemTime, std::optional<double> hostTime);
+    void playImmediately(double rate) { setRate(rate, std::nullopt, std::nullopt); }
+    void pause();
+    // The item time now; NaN without an item.
+    double currentTime() const;
+
+    // Moves to `time`. With zero tolerances the frame on screen at that time
+    // is shown; otherwise the nearest frame start within the tolerances.
+    // `done(true)` once that frame is composed; `done(false)` when a later
+    // seek, a jump or a new item took over first.
+    void seek(double time, double toleranceBefore, double toleranceAfter, std::function<void(bool)> done);
+    // Composes ahead from where the item stands, as playing would, and calls
+    // `done(true)` once a few frames are ready; false when a seek, a start or
+    // a new item came first.
+    void preroll(double rate, std::function<void(bool)> done);
+
+    // Called on the player's thread when the item reaches its end while
+    // playing (the player pauses there first).
+    std::function<void(const std::shared_ptr<PlayerItem>&)> onPlayedToEnd;
+
+private:
+    void kick();
+    void fill(const std::shared_ptr<PlayerItem>& item);
+    void poll();
+    void post(std::function<void()> job);
+    void finish(std::optional<PlayerItem::Completion> completion, bool finished);
+    void updateTimer();
+
+    HostClock clock_;
+    std::shared_ptr<PlayerItem> item_;
+    std::unique_ptr<QObject> context_;  // completions come back through it
+    QTimer* timer_ = nullptr;           // owned by context_
+    std::unique_ptr<SerialQueue> queue_;
+};
+
+}  // namespace qf::av

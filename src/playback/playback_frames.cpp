@@ -1,0 +1,286 @@
+// Frames for the viewer: taken from the current player's output (the
+// retiring player's fills in for a moment after a hand-off), composed scrub
+// frames from the scrub cache, or a still fitted into the render size. A
+// viewer whose output stopped delivering gets a fresh one.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/serial_queue.h"
+#include "platform/image/operations.h"
+#include "playback/gate/scrub_caches.h"
+#include "playback/playback_engine.h"
+#include "playback/playback_engine_internal.h"
+#include "render/composition/source_frames.h"
+#include "render/compositor/timeline_compositor.h"
+#include "render/render_layer.h"
+#include "render/source/render_context.h"
+
+namespace qf {
+
+namespace {
+
+constexpr double kPlayingOff = 3;        // frames
+constexpr double kPausedOffExact = 2.5;  // frames
+constexpr double kPausedOffFast = 0.8;   // seconds
+constexpr double kReuseWithin = 0.15;
+constexpr double kSeekWatchdog = 1.5;
+constexpr double kHealEvery = 0.5;
+constexpr double kStallAfter = 0.25;
+constexpr double kPlayingStall = 0.25;
+constexpr double kPausedStallFrames = 1.5;
+
+}  // namespace
+
+av::FramePtr PlaybackEngine::take(av::PlayerItemVideoOutput& output, bool display) {
+    const double itemTime = output.itemTime(hostNow());
+    if (!output.hasNewPixelBuffer(itemTime)) return nullptr;
+    double shown = 0;
+    av::FramePtr buffer = output.copyPixelBuffer(itemTime, &shown);
+    if (!buffer) return nullptr;
+    const double frame = 1.0 / std::max(fps_, 1.0);
+    if (player_->rate() != 0) {
+        if (std::isfinite(shown)) {
+            if (std::isfinite(itemTime) && std::fabs(shown - itemTime) > kPlayingOff * frame) return nullptr;
+            if (scheduledStart_ && std::fabs(shown - currentTime()) > kPlayingOff * frame) return nullptr;
+        }
+    } else {
+        const double tolerance = seekingExact_ ? kPausedOffExact * frame : kPausedOffFast;
+        if (std::isfinite(shown) && std::fabs(shown - targetTime_) > tolerance) {
+            qCDebug(lcPlayback, "Dropped a frame from %.*f (playhead %.*f)", 3, shown, 3, targetTime_);
+            return nullptr;
+        }
+    }
+    if (display) lastFrame_ = buffer;
+    lastPlayerFrame_ = buffer;
+    if (std::isfinite(shown)) {
+        shownTime = shown;
+        lastPlayerFrameTime_ = shown;
+    }
+    return buffer;
+}
+
+bool PlaybackEngine::retiringExpired() const { return !retiring_ || hostNow() > retiring_->until || isPaused(); }
+
+// Keeps the retiring player's output drained while something else is shown,
+// or stops it once it has had its time.
+void PlaybackEngine::drainRetiring() {
+    if (!retiring_) return;
+    if (retiringExpired()) {
+        stopRetiring();
+    } else if (retiring_->output) {
+        take(*retiring_->output, false);
+    }
+}
+
+av::FramePtr PlaybackEngine::pullFrame() {
+    // 1.
+    if (swapAt && hostNow() >= *swapAt) swapToSpare();
+    auto fromReady = [this](bool setShown) {
+        ScrubResult r = std::move(*scrubReady_);
+        scrubReady_.reset();
+        if (setShown) shownTime = r.time;
+        lastFrame_ = r.buffer;
+        return r.buffer;
+    };
+    auto tookFromPlayer = [this] {
+        lastTaken_ = hostNow();
+        stopRetiring();
+    };
+    // 2. A still.
+    if (stillShowing) {
+        if (videoOutput_ && take(*videoOutput_, false)) {
+            tookFromPlayer();
+        } else {
+            drainRetiring();
+        }
+        if (scrubReady_) return fromReady(false);
+        return nullptr;
+    }
+    // 3. Scrub frames.
+    if (scrubActive_) {
+        if (scrubReady_) return fromReady(true);
+        if (releaseScrubOnSeek && !isSeeking && videoOutput_) {
+            if (auto b = take(*videoOutput_, true)) {
+                tookFromPlayer();
+                scrubActive_ = false;
+                releaseScrubOnSeek = false;
+                return b;
+            }
+        }
+        if (videoOutput_ && take(*videoOutput_, false)) {
+            tookFromPlayer();
+            return nullptr;
+        }
+        drainRetiring();
+        return nullptr;
+    }
+    // 4. The player.
+    if (scrubReady_) return fromReady(true);
+    if (restorePlayerFrame) {
+        restorePlayerFrame = false;
+        if ((isPlaying() || isStarting()) && videoOutput_) {
+            if (auto b = take(*videoOutput_, true)) {
+                tookFromPlayer();
+                return b;
+            }
+        }
+        if (lastPlayerFrame_ && (isPaused() || std::fabs(lastPlayerFrameTime_ - currentTime()) < kReuseWithin)) {
+            lastFrame_ = lastPlayerFrame_;
+            return lastFrame_;
+        }
+    }
+    if (!videoOutput_) return nullptr;
+    if (auto b = take(*videoOutput_, true)) {
+        tookFromPlayer();
+        return b;
+    }
+    healIfStuck();
+    if (retiring_) {
+        if (retiringExpired()) {
+            stopRetiring();
+            return nullptr;
+        }
+        if (retiring_->output) return take(*retiring_->output, true);
+    }
+    return nullptr;
+}
+
+void PlaybackEngine::healIfStuck() {
+    const double now = hostNow();
+    // 1. The seek watchdog.
+    if (isSeeking && now - seekStartedAt_ > kSeekWatchdog) {
+        isSeeking = false;
+        if (afterSeek == AfterSeek::startPlayback) {
+            afterSeek = AfterSeek::none;
+            play(targetTime_);
+        }
+    }
+    // 2.
+    const auto& item = player_->currentItem();
+    if (stillShowing || scrubReady_ || isSeeking || handingOff_ || !item ||
+        item->status() != av::PlayerItem::Status::readyToPlay || !videoOutput_ || now - lastHeal_ <= kHealEvery ||
+        now - lastTaken_ <= kStallAfter)
+        return;
+    // 3.
+    const double frame = 1.0 / std::max(fps_, 1.0);
+    bool stalled;
+    if (isPlaying()) {
+        stalled = std::fabs(currentTime() - shownTime) > kPlayingStall;
+    } else {
+        stalled = lastTaken_ < seekLanded_ && now - seekLanded_ > kStallAfter &&
+                  std::fabs(targetTime_ - shownTime) > kPausedStallFrames * frame;
+    }
+    if (!stalled) return;
+    // 4.–6.
+    lastHeal_ = now;
+    ++heals_;
+    const double playhead = isPlaying() ? currentTime() : targetTime_;
+    qCInfo(lcPlayback, "Viewer stalled %ld ms (picture %.*f, playhead %.*f): fresh frame output",
+           static_cast<long>((now - lastTaken_) * 1000), 3, shownTime, 3, playhead);
+    auto fresh = makeOutput();
+    item->removeOutput(videoOutput_);
+    item->addOutput(fresh);
+    videoOutput_ = std::move(fresh);
+    if (player_->rate() == 0) refresh(targetTime_);
+}
+
+// ---- scrub frames and stills -----------------------------------------------------------------------
+
+bool PlaybackEngine::showScrubFrame(double t, ScrubCache& cache) {
+    if (!instruction_ || !(duration > 0) || !isPaused()) return false;
+    const double c = playableClamp(t);
+    const double tt = c + kFrameTimeBias;
+    std::map<int, av::FramePtr> pictures;
+    for (std::size_t i = 0; i < instruction_->layers.size(); ++i) {
+        const RenderLayer& layer = instruction_->layers[i];
+        if (!(layer.start <= tt && tt < layer.end)) continue;
+        if (std::holds_alternative<RenderLayer::ImageSource>(layer.source) ||
+            std::holds_alternative<RenderLayer::ColorSource>(layer.source))
+            continue;
+        if (!layer.scrub) return false;
+        double source = layer.scrub->clock.sourceTime(c);
+        if (layer.scrub->reversedLength) source = *layer.scrub->reversedLength - source;
+        av::FramePtr picture = cache.image(layer.scrub->asset, source);
+        if (!picture) return false;
+        pictures[static_cast<int>(i)] = std::move(picture);
+    }
+    scrubActive_ = true;
+    releaseScrubOnSeek = false;
+    scrubNext_ = ScrubRequest{tt, std::move(pictures), nullptr};
+    drawScrubFrame();
+    targetTime_ = c;
+    return true;
+}
+
+void PlaybackEngine::showStill(const av::FramePtr& picture, int orientation, double time) {
+    if (!picture) return;
+    av::FramePtr upright = orientation == 1 ? picture : av::oriented(picture, orientation);
+    if (!upright || upright->width() <= 0 || upright->height() <= 0) return;
+    const int W = renderSize_.width(), H = renderSize_.height();
+    if (W <= 0 || H <= 0) return;
+    const double w = upright->width(), h = upright->height();
+    const double s = std::min(H / h, W / w);
+    image::Picture source = SourceFrames::picture(upright);
+    const image::Affine fit =
+        image::Affine::scale(s, s).then(image::Affine::translation((W - w * s) / 2 - source.x * s, (H - h * s) / 2 - source.y * s));
+    const image::IntRect canvas{0, 0, W, H};
+    const image::Picture fitted = image::transformed(source, fit, canvas);
+    const image::Picture black = image::solid(canvas, {0, 0, 0, 1}, fitted.format());
+    auto frame = std::make_shared<av::VideoFrame>(
+        TimelineCompositor::output(image::cropped(image::over(fitted, black), canvas), false, av::PixelFormat::bgra8));
+    frame->pts = time;
+    scrubNext_ = ScrubRequest{time, {}, std::move(frame)};
+    stillShowing = true;
+    drawScrubFrame();
+}
+
+void PlaybackEngine::endScrubFrames() {
+    scrubActive_ = false;
+    ++scrubGeneration_;
+    scrubNext_.reset();
+    scrubReady_.reset();
+}
+
+void PlaybackEngine::drawScrubFrame() {
+    if (scrubBusy_ || !scrubNext_ || !instruction_) return;
+    ScrubRequest request = std::move(*scrubNext_);
+    scrubNext_.reset();
+    scrubBusy_ = true;
+    const QSize size = renderSize_;
+    const std::uint64_t generation = scrubGeneration_;
+    QPointer<PlaybackEngine> weak(this);
+    scrubQueue_->async([weak, request = std::move(request), size, generation, instruction = instruction_,
+                        context = renderContext_] {
+        av::FramePtr buffer = request.still;
+        if (!buffer) {
+            try {
+                const TimelineCompositor::FrameProvider provider = [&request](int index, const RenderLayer&) {
+                    auto it = request.pictures.find(index);
+                    return it == request.pictures.end() ? av::FramePtr{} : it->second;
+                };
+                const image::Picture picture = TimelineCompositor::compose(*instruction, request.time, size, provider, *context);
+                auto frame = std::make_shared<av::VideoFrame>(TimelineCompositor::output(
+                    picture, instruction->hdr, instruction->hdr ? av::PixelFormat::rgbaF32 : av::PixelFormat::bgra8));
+                frame->pts = request.time;
+                frame->color = TimelineCompositor::tag(instruction->hdr);
+                buffer = std::move(frame);
+            } catch (const std::exception&) {
+                buffer = nullptr;  // no frame for this request; the next one is drawn
+            }
+        }
+        PlaybackEngine* engine = weak.data();
+        if (!engine) return;
+        QMetaObject::invokeMethod(
+            engine,
+            [weak, buffer, time = request.time, generation] {
+                if (!weak) return;
+                weak->scrubBusy_ = false;
+                if (buffer && generation == weak->scrubGeneration_) weak->scrubReady_ = ScrubResult{buffer, time};
+                weak->drawScrubFrame();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace qf

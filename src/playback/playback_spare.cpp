@@ -1,0 +1,284 @@
+// The spare player: a rebuilt picture handed over without a seek while
+// playing, and the seamless loop (the spare waits prerolled at the loop start
+// and is started for the host time of the loop end). Every preparation
+// carries the `priming` generation it began with and stops quietly once a
+// newer one took over.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <QTimer>
+
+#include "playback/playback_engine.h"
+#include "playback/playback_engine_internal.h"
+
+namespace qf {
+
+namespace {
+
+constexpr double kHandOffRoom = 0.6;
+constexpr double kEndGuard = 0.1;
+constexpr double kCoarseTolerance = 0.5;
+constexpr double kLeastHostMargin = 0.01;
+constexpr int kExactAttempts = 3;
+constexpr double kLargestPrep = 0.8;
+constexpr double kRetiringDrain = 0.4;
+constexpr double kLoopSpareStart = 0.25;
+constexpr int kReadinessWaitMs = 2000;
+
+}  // namespace
+
+void PlaybackEngine::setLoopSpan(std::optional<Span> span) {
+    if (span == loopSpan_) return;
+    loopSpan_ = span;
+    if (const auto& item = player_->currentItem())
+        item->setForwardPlaybackEndTime(span ? std::optional<double>(av::quantized(span->second)) : std::nullopt);
+    audio_->setLoop(span);
+    if (!handingOff_) {
+        if (span) {
+            primeSpare();
+        } else {
+            dropSpare();
+        }
+    } else if (const auto& spareItem = spare_->currentItem()) {
+        spareItem->setForwardPlaybackEndTime(span ? std::optional<double>(av::quantized(span->second)) : std::nullopt);
+    }
+}
+
+double PlaybackEngine::loopEndOr(double fallback) const { return loopSpan_ ? std::min(fallback, loopSpan_->second) : fallback; }
+
+bool PlaybackEngine::handOff(std::shared_ptr<av::PlayerItem> item, std::shared_ptr<av::PlayerItemVideoOutput> output,
+                             std::size_t signature) {
+    if (swapAt) cancelPendingLoopStart();
+    const double p = playerTime();
+    if (!std::isfinite(p)) return false;
+    const double end = loopEndOr(duration);
+    if (!(p + kHandOffRoom < end - kEndGuard)) return false;
+    const std::uint64_t generation = ++priming_;
+    spareReady = false;
+    spare_->pause();
+    spare_->replaceCurrentItem(item);
+    spare_->seek(av::quantized(p + std::max(1.5 * handoffPrep_ + 0.03, 0.06)), kCoarseTolerance, kCoarseTolerance, {});
+    spareOutput_ = std::move(output);
+    spareSignature_ = signature;
+    handingOff_ = true;
+    QPointer<PlaybackEngine> weak(this);
+    waitReady(item, spare_.get(), generation, [weak, generation, end](bool ready) {
+        if (!weak) return;
+        if (!ready || generation != weak->priming_) {
+            if (weak->handingOff_ && generation == weak->priming_) weak->settleHandoff();
+            return;
+        }
+        weak->handOffStep(generation, end, std::max(1.5 * weak->handoffPrep_ + 0.025, 0.05), 0);
+    });
+    return true;
+}
+
+// One attempt of the exact seek, preroll and scheduled start of a hand-off.
+void PlaybackEngine::handOffStep(std::uint64_t generation, double end, double lead, int attempt) {
+    const auto& item = spare_->currentItem();
+    if (!item || item->status() != av::PlayerItem::Status::readyToPlay || !(isPlaying() || isStarting()) ||
+        generation != priming_) {
+        settleHandoff();
+        return;
+    }
+    const double t0 = hostNow();
+    const double p = playerTime();
+    if (!(end - kEndGuard > lead + p)) {
+        settleHandoff();
+        return;
+    }
+    const double target = p + lead;
+    QPointer<PlaybackEngine> weak(this);
+    spare_->seek(av::quantized(target), 0, 0, [weak, generation, end, lead, attempt, t0, target](bool finished) {
+        if (!weak || generation != weak->priming_) return;
+        if (!finished) {
+            weak->settleHandoff();
+            return;
+        }
+        weak->spare_->preroll(1, [weak, generation, end, lead, attempt, t0, target](bool prerolled) {
+            if (!weak || generation != weak->priming_) return;
+            PlaybackEngine& e = *weak;
+            if (!prerolled || !(e.isPlaying() || e.isStarting())) {
+                e.settleHandoff();
+                return;
+            }
+            e.handoffPrep_ = std::min(e.hostNow() - t0, kLargestPrep);
+            std::optional<double> host;
+            if (const auto& current = e.player_->currentItem(); current && current->hasTimebase()) {
+                host = current->hostTimeOf(av::quantized(target));
+            } else {
+                host = e.hostNow() + (target - e.playerTime());
+            }
+            if (host && std::isfinite(*host) && *host > e.hostNow() + kLeastHostMargin) {
+                e.spare_->setRate(1, av::quantized(target), *host);
+                e.swapAt = *host;
+                return;
+            }
+            if (attempt + 1 >= kExactAttempts) {
+                e.settleHandoff();
+                return;
+            }
+            e.handOffStep(generation, end, std::max(2 * lead, 1.6 * e.handoffPrep_ + 0.05), attempt + 1);
+        });
+    });
+}
+
+void PlaybackEngine::settleHandoff() {
+    if (!handingOff_ || !spare_->currentItem() || !spareOutput_ || !spareSignature_) return;
+    double t = playerTime();
+    if (!std::isfinite(t)) t = targetTime_;
+    handingOff_ = false;
+    ++priming_;
+    swapAt.reset();
+    spare_->pause();
+    auto item = spare_->currentItem();
+    spare_->replaceCurrentItem(nullptr);
+    auto output = std::move(spareOutput_);
+    const auto signature = spareSignature_;
+    spareOutput_.reset();
+    spareSignature_.reset();
+    install(std::move(item), std::move(output), signature, t);
+}
+
+void PlaybackEngine::primeSpare() {
+    const auto& current = player_->currentItem();
+    if (!loopSpan_ || !current) return;
+    const std::uint64_t generation = ++priming_;
+    spareReady = false;
+    if (signature_ != spareSignature_ || !spare_->currentItem()) {
+        auto item = playback::makeItem(current->composition(), current->videoComposition(), renderContext_);
+        auto output = makeOutput();
+        item->addOutput(output);
+        spare_->replaceCurrentItem(item);
+        spareOutput_ = std::move(output);
+        spareSignature_ = signature_;
+    }
+    auto item = spare_->currentItem();
+    item->setVideoComposition(current->videoComposition());
+    item->setForwardPlaybackEndTime(av::quantized(loopSpan_->second));
+    const double loopStart = av::quantized(loopSpan_->first);
+    QPointer<PlaybackEngine> weak(this);
+    waitReady(item, spare_.get(), generation, [weak, generation, loopStart](bool ready) {
+        if (!weak || !ready || generation != weak->priming_) return;
+        weak->spare_->seek(loopStart, 0, 0, [weak, generation](bool finished) {
+            if (!weak || !finished || generation != weak->priming_ || weak->spare_->rate() != 0) return;
+            weak->spare_->preroll(1, [weak, generation](bool prerolled) {
+                if (weak && prerolled && generation == weak->priming_) weak->spareReady = true;
+            });
+        });
+    });
+}
+
+void PlaybackEngine::serviceLoop() {
+    checkSoundSync();
+    if (!loopSpan_ || !player_->currentItem()) return;
+    if (swapAt) {
+        if (hostNow() >= *swapAt) swapToSpare();
+        return;
+    }
+    if (spareReady && isPlaying()) {
+        const double left = loopSpan_->second - playerTime();
+        if (left < kLoopSpareStart) startSpare(std::max(left, 0.0));
+    }
+}
+
+void PlaybackEngine::startSpare(double in) {
+    if (!spareReady || swapAt) return;
+    const double host = hostNow() + in;
+    spare_->setRate(1, std::nullopt, host);
+    swapAt = host;
+    spareReady = false;
+}
+
+void PlaybackEngine::swapToSpare() {
+    if (!swapAt) return;
+    swapAt.reset();
+    ++playToken_;
+    awaitingAudioStart = false;
+    scheduledStart_.reset();
+    const bool handOff = handingOff_;
+    handingOff_ = false;
+    if (handOff) {
+        isSeeking = false;
+        signature_ = spareSignature_;
+        stopRetiring();
+        retiring_ = Retiring{std::move(player_), std::move(videoOutput_), hostNow() + kRetiringDrain};
+        player_ = std::move(spare_);
+        videoOutput_ = std::move(spareOutput_);
+        spare_ = makePlayer();
+        spareOutput_.reset();
+        spareSignature_.reset();
+        if (loopSpan_) primeSpare();
+        return;
+    }
+    wrapped = true;
+    std::swap(player_, spare_);
+    std::swap(videoOutput_, spareOutput_);
+    std::swap(signature_, spareSignature_);
+    isSeeking = false;
+    spare_->pause();
+    primeSpare();
+}
+
+void PlaybackEngine::playedToEnd(const std::shared_ptr<av::PlayerItem>& item) {
+    if (item != player_->currentItem()) return;
+    if (!loopSpan_ || (!spareReady && !swapAt)) {
+        audio_->stop();
+        if (onEnded) onEnded();
+        return;
+    }
+    if (!swapAt) startSpare(0);
+    swapToSpare();
+}
+
+void PlaybackEngine::dropSpare() {
+    ++priming_;
+    spareReady = false;
+    if (swapAt) {
+        spare_->pause();
+        swapAt.reset();
+    }
+    spare_->replaceCurrentItem(nullptr);
+    spareOutput_.reset();
+    spareSignature_.reset();
+}
+
+void PlaybackEngine::waitReady(std::shared_ptr<av::PlayerItem> item, av::Player* player, std::uint64_t generation,
+                               std::function<void(bool)> done) {
+    using Status = av::PlayerItem::Status;
+    auto check = [player](const av::PlayerItem& it) {
+        const Status s = it.status();
+        if (s == Status::failed || player->status() == av::Player::Status::failed) return std::optional<bool>(false);
+        if (s == Status::readyToPlay && player->status() == av::Player::Status::readyToPlay)
+            return std::optional<bool>(true);
+        return std::optional<bool>();
+    };
+    if (auto now = check(*item)) {
+        done(*now);
+        return;
+    }
+    // Once only: the first of a status change and the time-out answers.
+    auto once = std::make_shared<std::function<void(bool)>>(std::move(done));
+    std::weak_ptr<av::PlayerItem> weakItem = item;
+    auto finish = [once, weakItem](bool ready) {
+        if (!*once) return;
+        auto d = std::move(*once);
+        *once = nullptr;
+        if (auto i = weakItem.lock()) i->onStatusChanged = nullptr;
+        d(ready);
+    };
+    QPointer<PlaybackEngine> weak(this);
+    item->onStatusChanged = [weak, weakItem, generation, check, finish](av::PlayerItem::Status) {
+        auto it = weakItem.lock();
+        if (!weak || !it || generation != weak->priming_) {
+            finish(false);
+            return;
+        }
+        if (auto now = check(*it)) finish(*now);
+    };
+    QTimer::singleShot(kReadinessWaitMs, this, [finish] { finish(false); });
+}
+
+}  // namespace qf

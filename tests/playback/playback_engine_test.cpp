@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include <QCoreApplication>
+
+#include "platform/audio/audio_output.h"
+#include "platform/core/worker_pool.h"
+#include "playback/playback_engine.h"
+#include "render/composition/composition_fixture.h"
+#include "support/media_fixtures.h"
+
+namespace qf {
+namespace {
+
+using audio::NullAudioOutput;
+using test::MediaFixtures;
+
+constexpr double kFrame = 1.0 / 30;
+
+// 1 s of flat greys at 30 fps whose luma starts at 130 (frame n: 130 + 3n),
+// with a 880 Hz tone: clip B of the two-clip project, told apart from the
+// 16 + 3n ramp of the standard movie.
+QString secondMovie() {
+    return MediaFixtures::shared().make(
+        "engine-b.mp4", {"-f", "lavfi", "-i", "nullsrc=s=64x36:r=30:d=1,format=yuv420p,geq=lum='130+3*N':cb=128:cr=128",
+                         "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=1", "-ac", "2", "-c:v",
+                         "libx264", "-qp", "0", "-g", "15", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+// The grey index of a composed frame (see MediaFixtures::frameOfGrey).
+int greyIndex(const av::FramePtr& f) { return MediaFixtures::frameOfGrey(av::componentAt(*f, 32, 18, 1) * 255.0); }
+
+// An engine on a driven null output: the test moves the host clock that
+// picture and sound share, so what is shown and heard when never depends on
+// machine speed; it only waits (real time, generously) for composing.
+class EngineTest : public ::testing::Test {
+protected:
+    test::OpenedMedia media;
+    MediaAsset a, b;
+    Uuid v1, a1;
+    NullAudioOutput* output = nullptr;
+    std::unique_ptr<PlaybackEngine> engine;
+
+    void SetUp() override {
+        media.project.width = 64;
+        media.project.height = 36;
+        media.project.fps = 30;
+        a = media.open(MediaFixtures::shared().h264());
+        b = media.open(secondMovie());
+        v1 = media.project.videoTracks.get()[0].id;
+        a1 = media.project.audioTracks.get()[0].id;
+        auto& clips = media.project.clips;
+        clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = a.id, .start = 0, .duration = 1});
+        clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = b.id, .start = 1, .duration = 1});
+        clips.push_back(Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = a.id, .start = 0, .duration = 1});
+        clips.push_back(Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = b.id, .start = 1, .duration = 1});
+        auto o = std::make_unique<NullAudioOutput>(48000, NullAudioOutput::Mode::driven);
+        output = o.get();
+        engine = std::make_unique<PlaybackEngine>(std::make_unique<AudioStream>(std::move(o), nullptr), nullptr);
+    }
+    void TearDown() override {
+        engine.reset();
+        WorkerPool::shared().waitForIdle();
+    }
+
+    template <class F>
+    bool waitFor(F done, double seconds = 30) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // Moves the shared clock on by 10 ms, pumping the sound as its timer would.
+    void step() {
+        engine->audio().pumpNow();
+        output->advance(480);
+        QCoreApplication::processEvents();
+    }
+    // Builds and waits for the first frame at `at` and the sound primed there.
+    void load(double at = 0) {
+        engine->rebuild(media.project, media.store, at, true);
+        ASSERT_TRUE(engine->hasCurrentItem());
+        ASSERT_TRUE(waitFor([&] { return !engine->isSeeking; }));
+        ASSERT_TRUE(waitFor([&] {
+            auto p = engine->audio().primedTime();
+            return p && std::fabs(*p - at) < 1e-3;
+        }));
+    }
+
+    struct Shown {
+        double host, pts, heard;
+        int grey;
+    };
+    // Plays the clock on for `seconds`, as the viewer and the editor's tick
+    // would: service the loop, pull a frame; records every new frame.
+    std::vector<Shown> run(double seconds) {
+        std::vector<Shown> shown;
+        const int steps = static_cast<int>(std::lround(seconds * 100));
+        for (int i = 0; i < steps; ++i) {
+            engine->serviceLoop();
+            const bool ready = waitFor([&] { return engine->frameReady() || engine->rate() == 0; });
+            EXPECT_TRUE(ready) << "at " << engine->currentTime() << " rate " << engine->rate() << " host "
+                               << engine->hostNow() << " swap " << engine->swapAt.value_or(-1) << " spare "
+                               << engine->spareReady;
+            if (auto f = engine->pullFrame()) {
+                const double host = engine->hostNow();
+                shown.push_back({host, f->pts, engine->audio().timelineTime(host).value_or(NAN), greyIndex(f)});
+            }
+            step();
+        }
+        return shown;
+    }
+    // The grey index the frame at timeline frame k must show.
+    static int expectedGrey(int k) { return k < 30 ? k : k + 8; }
+};
+
+TEST_F(EngineTest, TwoClipsPlayTheRightFramesAtTheRightTimesWithTheSoundInStep) {
+    load(0);
+    engine->play(0.0);
+    EXPECT_FALSE(engine->awaitingAudioStart);  // primed: picture and sound start together
+    const auto shown = run(2.1);
+    ASSERT_GT(shown.size(), 50u);
+    int previous = -1;
+    for (const Shown& s : shown) {
+        const int k = static_cast<int>(std::lround(s.pts * 30));
+        EXPECT_NEAR(s.pts, k * kFrame, 1e-6);
+        EXPECT_EQ(s.grey, expectedGrey(k)) << "frame " << k;
+        if (previous >= 0) {
+            EXPECT_EQ(k, previous + 1) << "a frame was skipped";
+        }
+        previous = k;
+        // The picture on screen and the sound heard at the same host time
+        // are less than a frame apart.
+        if (std::isfinite(s.heard) && s.heard >= 0) {  // once the start host time has passed
+            EXPECT_GE(s.heard - s.pts, -1e-6) << k;
+            EXPECT_LT(s.heard - s.pts, kFrame) << k;
+        }
+    }
+    EXPECT_EQ(previous, 59);  // to the last frame
+    EXPECT_EQ(engine->skippedFrames(), 0u);
+}
+
+TEST_F(EngineTest, SeekingWhilePlayingKeepsPlayingFromTheNewTimeAndTheSoundFollows) {
+    load(0);
+    engine->play(0.0);
+    run(0.3);
+    engine->seek(1.5, false);
+    EXPECT_EQ(engine->afterSeek, PlaybackEngine::AfterSeek::startSound);
+    ASSERT_TRUE(waitFor([&] { return !engine->isSeeking; }));
+    EXPECT_NE(engine->rate(), 0);
+    const auto shown = run(0.3);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GE(shown.front().pts, 1.5 - kFrame);
+    for (const Shown& s : shown) EXPECT_EQ(s.grey, expectedGrey(static_cast<int>(std::lround(s.pts * 30))));
+    // Once the sound has rejoined, it runs with the picture.
+    const Shown& last = shown.back();
+    ASSERT_TRUE(std::isfinite(last.heard));
+    EXPECT_LT(std::fabs(last.heard - last.pts - kFrame / 2), kFrame);
+}
+
+TEST_F(EngineTest, ALoopWrapsOnTheSparePlayerWithoutAGap) {
+    load(0.5);
+    engine->setLoopSpan(PlaybackEngine::Span{0.5, 1.5});
+    ASSERT_TRUE(waitFor([&] { return engine->spareReady; }));
+    engine->play(0.5);
+    int wraps = 0;
+    std::vector<Shown> shown;
+    for (int lap = 0; lap < 14; ++lap) {
+        auto part = run(0.1);
+        shown.insert(shown.end(), part.begin(), part.end());
+        if (engine->wrapped) {
+            ++wraps;
+            engine->wrapped = false;
+        }
+    }
+    EXPECT_EQ(wraps, 1);
+    int previous = -1;
+    for (const Shown& s : shown) {
+        const int k = static_cast<int>(std::lround(s.pts * 30));
+        EXPECT_GE(k, 15);
+        EXPECT_LT(k, 45);  // nothing at or past the loop end
+        EXPECT_EQ(s.grey, expectedGrey(k));
+        if (previous >= 0) {
+            EXPECT_TRUE(k == previous + 1 || (previous == 44 && k == 15)) << previous << " → " << k;
+        }
+        previous = k;
+    }
+}
+
+TEST_F(EngineTest, AStartWhoseSoundNeverReportsStartsThePictureAlone) {
+    load(0);
+    engine->play(1.0);  // the sound is primed at 0, not at 1: the picture waits for it
+    ASSERT_TRUE(engine->awaitingAudioStart);
+    engine->audio().stop();  // the sound's start is dropped and never reports
+    ASSERT_TRUE(waitFor([&] { return !engine->awaitingAudioStart; }));
+    for (int i = 0; i < 10; ++i) step();
+    EXPECT_NE(engine->rate(), 0);
+    EXPECT_GT(engine->currentTime(), 1.0);
+}
+
+TEST_F(EngineTest, AGradeKeepsTheItemAndAGainEditRebuildsOnlyTheSound) {
+    load(0);
+    const auto* item = engine->player().currentItem().get();
+    const auto video = engine->player().currentItem()->videoComposition();
+    ColorGrade grade;
+    grade.exposure = 1;
+    media.project.clips.at(0).grade = grade;
+    engine->rebuild(media.project, media.store, 0, true);
+    EXPECT_EQ(engine->player().currentItem().get(), item);
+    EXPECT_NE(engine->player().currentItem()->videoComposition(), video);
+    EXPECT_TRUE(engine->isSeeking);  // paused with refresh: the viewer shows the graded frame
+    ASSERT_TRUE(waitFor([&] { return !engine->isSeeking; }));
+
+    const auto graded = engine->player().currentItem()->videoComposition();
+    media.project.clips.at(2).gainDB = -6;
+    engine->rebuild(media.project, media.store, 0, true);
+    EXPECT_EQ(engine->player().currentItem().get(), item);
+    EXPECT_EQ(engine->player().currentItem()->videoComposition(), graded);
+}
+
+TEST_F(EngineTest, TrackGainsAndAnEmptyProject) {
+    media.project.audioTracks.at(0).gainDB = -59.4;
+    media.project.audioTracks.at(1).gainDB = -60;
+    engine->rebuild(media.project, media.store, 0, true);
+    auto gains = engine->audio().gains();
+    EXPECT_NEAR(gains[a1], 0.00107, 1e-5);
+    EXPECT_EQ(gains[media.project.audioTracks.get()[1].id], 0.0f);
+
+    media.project.clips = CowVector<Clip>{};
+    engine->rebuild(media.project, media.store, 0, true);
+    EXPECT_FALSE(engine->hasCurrentItem());
+    EXPECT_EQ(engine->duration, 0);
+}
+
+}  // namespace
+}  // namespace qf

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include <QCoreApplication>
+
+#include "platform/av/player.h"
+
+namespace qf {
+namespace {
+
+using av::Player;
+using av::PlayerItem;
+
+// Frames whose first byte is the 30 fps frame index of their time, so a
+// picture tells which time it was composed for.
+class IndexCompositor final : public av::ItemCompositor {
+public:
+    std::atomic<int> calls{0};
+    av::FramePtr compose(const std::shared_ptr<const av::VideoComposition>&, double time) override {
+        ++calls;
+        auto f = av::VideoFrame::allocate(4, 4, av::PixelFormat::bgra8);
+        f->fill(0);
+        f->row(0)[0] = static_cast<std::uint8_t>(std::lround(time * 30));
+        f->pts = time;
+        return f;
+    }
+};
+
+class PlayerTest : public ::testing::Test {
+protected:
+    std::atomic<double> host{100};
+    std::shared_ptr<IndexCompositor> compositor = std::make_shared<IndexCompositor>();
+    std::unique_ptr<Player> player = std::make_unique<Player>([this] { return host.load(); });
+    std::shared_ptr<av::PlayerItemVideoOutput> output =
+        std::make_shared<av::PlayerItemVideoOutput>(av::PixelFormat::bgra8);
+    std::shared_ptr<PlayerItem> item;
+
+    void SetUp() override {
+        auto composition = std::make_shared<av::Composition>();
+        auto video = std::make_shared<av::VideoComposition>();
+        video->frameDuration = {1, 30};
+        video->renderSize = {4, 4};
+        auto instruction = std::make_shared<av::VideoCompositionInstruction>();
+        instruction->timeRange = av::TickRange::seconds(0, 2);
+        video->instructions.push_back(instruction);
+        item = std::make_shared<PlayerItem>(composition, video, compositor);
+        item->addOutput(output);
+        player->replaceCurrentItem(item);
+    }
+    void TearDown() override { player.reset(); }
+
+    // Runs the event loop (real time) until `done` or 30 s.
+    template <class F>
+    bool waitFor(F done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    // The frame index an output shows at the item time now.
+    int shownIndex(double* pts = nullptr) {
+        const double t = output->itemTime(host.load());
+        double at = 0;
+        auto f = output->copyPixelBuffer(t, &at);
+        if (pts) *pts = at;
+        return f ? f->row(0)[0] : -1;
+    }
+};
+
+TEST_F(PlayerTest, ASeekShowsTheFrameOnScreenAtItsTargetAndALaterSeekEndsAnEarlierOne) {
+    std::optional<bool> first, second;
+    player->seek(0.5, 0, 0, [&](bool f) { first = f; });
+    player->seek(1.01, 0, 0, [&](bool f) { second = f; });
+    ASSERT_TRUE(waitFor([&] { return first && second; }));
+    EXPECT_FALSE(*first);
+    EXPECT_TRUE(*second);
+    EXPECT_DOUBLE_EQ(player->currentTime(), 1.01);
+    ASSERT_TRUE(output->hasNewPixelBuffer(output->itemTime(host)));
+    double pts = 0;
+    EXPECT_EQ(shownIndex(&pts), 30);  // 1.01 lies in frame 30 (1.000 … 1.033)
+    EXPECT_NEAR(pts, 1.0, 1e-9);
+    EXPECT_FALSE(output->hasNewPixelBuffer(output->itemTime(host)));  // the same frame again is nothing new
+    // Paused, only the frame on screen is composed.
+    EXPECT_LE(compositor->calls.load(), 2);
+}
+
+TEST_F(PlayerTest, AStartAtAHostTimeRunsTheItemClockFromThereAndPausesAtTheForwardEnd) {
+    item->setForwardPlaybackEndTime(0.5);
+    int ends = 0;
+    player->onPlayedToEnd = [&](const std::shared_ptr<PlayerItem>& i) {
+        EXPECT_EQ(i, item);
+        ++ends;
+    };
+    std::optional<bool> prerolled;
+    player->preroll(1, [&](bool f) { prerolled = f; });
+    ASSERT_TRUE(waitFor([&] { return prerolled.has_value(); }));
+    EXPECT_TRUE(*prerolled);
+    EXPECT_GE(compositor->calls.load(), Player::kPrerollFrames);
+
+    player->setRate(1, 0.2, 100.1);
+    EXPECT_NEAR(player->currentTime(), 0.1, 1e-9);  // before its host time the clock reads earlier
+    ASSERT_TRUE(item->hostTimeOf(0.3));
+    EXPECT_NEAR(*item->hostTimeOf(0.3), 100.2, 1e-9);
+    int last = -1;
+    for (int step = 0; step <= 40; ++step) {
+        host = 100.1 + step * 0.01;
+        const double t = player->currentTime();
+        if (player->rate() != 0) {
+            ASSERT_TRUE(waitFor([&] { return item->hasFrameFor(t); })) << t;
+            const int shown = shownIndex();
+            if (shown >= 0) {
+                EXPECT_EQ(shown, std::min(static_cast<int>(std::floor(t * 30 + 1e-6)), 14)) << t;  // 14: the last before the end
+                EXPECT_GE(shown, last);
+                last = shown;
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitFor([&] { return ends == 1; }));
+    EXPECT_EQ(player->rate(), 0);
+    EXPECT_DOUBLE_EQ(player->currentTime(), 0.5);
+    EXPECT_EQ(last, 14);  // the last frame before the end at 0.5
+    EXPECT_EQ(item->skippedFrames(), 0u);
+}
+
+TEST_F(PlayerTest, ANewItemEndsThePendingSeekAndANewVideoCompositionRecomposesAhead) {
+    std::optional<bool> landed;
+    player->seek(0.3, 0, 0, [&](bool f) { landed = f; });
+    auto other = std::make_shared<PlayerItem>(item->composition(), item->videoComposition(), compositor);
+    player->replaceCurrentItem(other);
+    ASSERT_TRUE(waitFor([&] { return landed.has_value(); }));
+    // Either the first frame made it before the new item, or the seek was ended.
+    EXPECT_FALSE(item->hasTimebase());
+    EXPECT_TRUE(other->hasTimebase());
+    EXPECT_TRUE(std::isnan(output->itemTime(host)));  // the old item's output has no clock now
+
+    auto fresh = std::make_shared<av::PlayerItemVideoOutput>(av::PixelFormat::bgra8);
+    other->addOutput(fresh);
+    ASSERT_TRUE(waitFor([&] { return other->hasFrameFor(0); }));
+    const int before = compositor->calls.load();
+    auto changed = std::make_shared<av::VideoComposition>(*other->videoComposition());
+    other->setVideoComposition(changed);
+    std::optional<bool> again;
+    player->seek(0, 0, 0, [&](bool f) { again = f; });
+    ASSERT_TRUE(waitFor([&] { return again.has_value(); }));
+    EXPECT_GT(compositor->calls.load(), before);
+    EXPECT_EQ(other->videoComposition(), changed);
+}
+
+}  // namespace
+}  // namespace qf
