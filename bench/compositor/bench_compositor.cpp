@@ -14,6 +14,7 @@
 
 #include "edit_sources.h"
 #include "ffmpeg_peer.h"
+#include "two_clip_edit.h"
 #include "media/media_store.h"
 #include "render/composition/composition_builder.h"
 #include "render/compositor/timeline_renderer.h"
@@ -33,16 +34,9 @@ struct Sizes {
 bool run(const Sizes& s, const QString& folder) {
     const double length = s.frames / kFps;
     const double cut = length / 2;
-    const QString size = QString("%1x%2").arg(s.width).arg(s.height);
-    const QString a = folder + "/a-" + size + ".mp4", b = folder + "/b-" + size + ".mp4";
-    for (const auto& [path, source] : {std::pair{a, QString("testsrc2")}, std::pair{b, QString("testsrc")}}) {
-        const QString input = QString("%1=size=%2:rate=30:duration=%3").arg(source, size).arg(length + 2);
-        if (!bench::runFfmpeg({"-f", "lavfi", "-i", input, "-c:v", "libx264", "-preset", "veryfast", "-g", "30", "-pix_fmt",
-                               "yuv420p", path})) {
-            std::fprintf(stderr, "BENCH FAIL could not make %s\n", qPrintable(path));
-            return false;
-        }
-    }
+    const auto sources = bench::makeSources(folder, s.width, s.height, length + 2);
+    if (!sources) return false;
+    const auto& [a, b] = *sources;
 
     MediaStore store;
     Project project;
@@ -51,18 +45,12 @@ bool run(const Sizes& s, const QString& folder) {
     project.fps = kFps;
     const auto first = bench::openSource(store, project, a), second = bench::openSource(store, project, b);
     if (!first || !second) return false;
-    ColorGrade grade;
-    grade.look = std::string(BuiltInLook::all().front().name);
-    const Uuid v1 = project.videoTracks.get()[0].id, v2 = project.videoTracks.get()[1].id;
-    Clip one{.trackID = v1, .kind = ClipKind::video, .assetID = first->id, .start = 0, .duration = cut};
-    Clip two{.trackID = v1, .kind = ClipKind::video, .assetID = second->id, .start = cut, .duration = length - cut,
-             .sourceStart = 1};
-    one.grade = grade;
-    two.grade = grade;
-    two.transitionIn = Transition{TransitionKind::dissolve, 1.0};
-    Clip title{.trackID = v2, .kind = ClipKind::text, .start = 0, .duration = length};
+    const ColorGrade grade = bench::firstLook();
+    std::vector<Clip> clips = bench::gradedDissolve(project, *first, *second, cut, length, grade);
+    Clip title{.trackID = project.videoTracks.get()[1].id, .kind = ClipKind::text, .start = 0, .duration = length};
     title.text.string = "Quillframe";
-    project.clips = std::vector<Clip>{one, two, title};
+    clips.push_back(title);
+    project.clips = clips;
 
     // Ours: every frame asked for at once, as a player or an export keeps its queue full.
     auto built = CompositionBuilder::build(project, store, QSizeF(s.width, s.height), true, false, std::nullopt, false, false);

@@ -28,10 +28,11 @@ inline bool writeCube(const image::ColorCube& cube, const QString& path) {
 }
 
 // Opens a file in the store and lists it in the project, as the library would.
-inline std::optional<MediaAsset> openSource(MediaStore& store, Project& project, const QString& path) {
+inline std::optional<MediaAsset> openSource(MediaStore& store, Project& project, const QString& path,
+                                           MediaKind kind = MediaKind::video) {
     auto probed = MediaStore::probe(path.toStdString());
     if (!probed) return std::nullopt;
-    MediaAsset asset{.path = path.toStdString(), .name = "source", .kind = MediaKind::video, .duration = probed->info.duration,
+    MediaAsset asset{.path = path.toStdString(), .name = "source", .kind = kind, .duration = probed->info.duration,
                      .width = probed->info.width, .height = probed->info.height, .fps = probed->info.fps,
                      .hasAudio = probed->runtime.hasAudioTrack};
     MediaRuntime runtime = probed->runtime;

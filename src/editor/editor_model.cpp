@@ -1,10 +1,13 @@
 #include "editor/editor_model.h"
 
+#include <mutex>
+
 #include <QCoreApplication>
 #include <QPointer>
 
 #include "analysis/analysis_warmer.h"
 #include "analysis/scene_tag_store.h"
+#include "editor/command_services.h"
 #include "editor/editor_internal.h"
 #include "editor/launch_task.h"
 #include "editor/presenter.h"
@@ -91,6 +94,15 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     QPointer<EditorModel> weak(this);
     engine_->onEnded = [weak] {
         if (weak) weak->playbackEnded();
+    };
+    // The picture is rebuilt when a captioned clip's transcript or a subject
+    // matte arrives.
+    engine_->transcripts = &transcripts_;
+    engine_->matteCount = [weak]() -> std::uint64_t {
+        if (!weak || !weak->commandServices_ || !weak->commandServices_->mattes) return 0;
+        SubjectMatteStore& mattes = *weak->commandServices_->mattes;
+        std::lock_guard guard(mattes.lock);
+        return mattes.count;
     };
 
     // 5.–6. Leaving the system's full screen, and the app becoming active.

@@ -4,6 +4,7 @@
 // shell and engine, and its settings, recovery files and project files in a
 // fresh temporary folder.
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -104,7 +105,9 @@ public:
     }
 };
 
-// The standard engine, counting what the model asks of it.
+// A stand-in engine with the least behaviour (times held to the duration,
+// no players, no sound), counting what the model asks of it, so the
+// model's rules are tested without media or clocks.
 class RecordingEngine final : public PlaybackEngine {
 public:
     int rebuilds = 0;
@@ -114,28 +117,59 @@ public:
     int unloads = 0;
     bool scrubFrames = false;  // what showScrubFrame answers
 
-    void rebuild(const Project& p, MediaStore& m, double at, bool refresh) override {
+    void rebuild(const Project& p, MediaStore&, double at, bool) override {
         ++rebuilds;
-        PlaybackEngine::rebuild(p, m, at, refresh);
+        duration = p.duration();
+        hasItem_ = duration > 0;
+        currentTime_ = std::clamp(at, 0.0, std::max(duration, 0.0));
+        shownTime = currentTime_;
+        if (!hasItem_) rate_ = 0;
     }
     void seek(double to, bool fast) override {
         seeks.emplace_back(to, fast);
-        PlaybackEngine::seek(to, fast);
+        currentTime_ = std::clamp(to, 0.0, std::max(duration, 0.0));
+        shownTime = currentTime_;
+        if (releaseScrubOnSeek) releaseScrubOnSeek = false;
     }
     void play(std::optional<double> from) override {
         plays.push_back(from);
-        PlaybackEngine::play(from);
+        if (!hasItem_) return;
+        if (from) currentTime_ = std::clamp(*from, 0.0, duration);
+        rate_ = 1;
     }
     void pause() override {
         ++pauses;
-        PlaybackEngine::pause();
+        rate_ = 0;
+    }
+    void setPausedTime(double time) override {
+        if (rate_ != 0 || isSeeking) return;
+        currentTime_ = std::clamp(time, 0.0, std::max(duration, 0.0));
     }
     void unload() override {
         ++unloads;
-        PlaybackEngine::unload();
+        hasItem_ = false;
+        rate_ = 0;
+        isSeeking = false;
+        releaseScrubOnSeek = false;
+        afterSeek = AfterSeek::none;
+        awaitingAudioStart = false;
+        loop_.reset();
     }
+    void serviceLoop() override {}
+    void scheduleAudioPrime(double, double) override {}
     bool showScrubFrame(double, ScrubCache&) override { return scrubFrames; }
+    void setLoopSpan(std::optional<Span> span) override { loop_ = span; }
+    std::optional<Span> loopSpan() const override { return loop_; }
+    double currentTime() const override { return currentTime_; }
+    bool hasCurrentItem() const override { return hasItem_; }
+    double rate() const override { return rate_; }
     void setCurrentTime(double t) { currentTime_ = t; }
+
+private:
+    double currentTime_ = 0;
+    bool hasItem_ = false;
+    double rate_ = 0;
+    std::optional<Span> loop_;
 };
 
 class EditorFixture : public ::testing::Test {

@@ -8,6 +8,7 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/core/worker_pool.h"
+#include "playback/gate/scrub_caches.h"
 #include "playback/playback_engine.h"
 #include "render/composition/composition_fixture.h"
 #include "support/media_fixtures.h"
@@ -32,6 +33,32 @@ QString secondMovie() {
 
 // The grey index of a composed frame (see MediaFixtures::frameOfGrey).
 int greyIndex(const av::FramePtr& f) { return MediaFixtures::frameOfGrey(av::componentAt(*f, 32, 18, 1) * 255.0); }
+
+// A flat grey picture of a given 8-bit value.
+av::FramePtr grey(int width, int height, int value) {
+    auto f = av::VideoFrame::allocate(width, height, av::PixelFormat::bgra8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = f->row(y) + 4 * x;
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(value);
+            p[3] = 255;
+        }
+    return f;
+}
+
+// Scrub frames of every asset at every time: a small grey that tells the
+// source time (the grey of 30 fps source frame n is 2n), or none for the
+// assets it is told to miss.
+class GreyScrubCache final : public ScrubCache {
+public:
+    std::optional<Uuid> missing;
+    std::vector<double> asked;
+    av::FramePtr image(const Uuid& asset, double time) override {
+        asked.push_back(time);
+        if (missing == asset) return nullptr;
+        return grey(16, 9, static_cast<int>(std::lround(time * 30)) * 2);
+    }
+};
 
 // An engine on a driven null output: the test moves the host clock that
 // picture and sound share, so what is shown and heard when never depends on
@@ -236,6 +263,82 @@ TEST_F(EngineTest, TrackGainsAndAnEmptyProject) {
     engine->rebuild(media.project, media.store, 0, true);
     EXPECT_FALSE(engine->hasCurrentItem());
     EXPECT_EQ(engine->duration, 0);
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+TEST_F(EngineTest, ScrubFramesComeFromTheScrubCacheAndAMissFallsBackToTheCaller) {
+    load(0);
+    GreyScrubCache cache;
+    ASSERT_TRUE(engine->showScrubFrame(1.5, cache));
+    EXPECT_TRUE(engine->showingScrubFrames());
+    EXPECT_DOUBLE_EQ(engine->targetTime(), 1.5);
+    av::FramePtr shown;
+    ASSERT_TRUE(waitFor([&] { return (shown = engine->pullFrame()) != nullptr; }));
+    // Clip B at 1.5 s shows its source frame 15: the cached grey 30, stretched over the picture.
+    EXPECT_NEAR(av::componentAt(*shown, 32, 18, 1) * 255, 30, 1.5);
+    EXPECT_NEAR(engine->shownTime, 1.5 + 0.0001, 1e-9);
+    ASSERT_FALSE(cache.asked.empty());
+    EXPECT_NEAR(cache.asked.back(), 0.5, 1e-9);
+
+    // The newest request wins; an ended mode drops what was composing.
+    ASSERT_TRUE(engine->showScrubFrame(0.2, cache));
+    engine->endScrubFrames();
+    for (int i = 0; i < 50; ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(engine->pullFrame(), nullptr);
+
+    cache.missing = b.id;
+    EXPECT_FALSE(engine->showScrubFrame(1.5, cache));
+    EXPECT_TRUE(engine->showScrubFrame(0.5, cache));  // clip A is still cached
+    engine->play(0.0);
+    EXPECT_FALSE(engine->showingScrubFrames());  // playing ends scrub frames…
+    EXPECT_FALSE(engine->showScrubFrame(0.5, cache));  // …and refuses new ones
+}
+
+TEST_F(EngineTest, AStillIsFittedCentredOnBlack) {
+    load(0);
+    engine->showStill(grey(48, 36, 200), 1, 3.0);  // 4:3 in the 16:9 picture
+    EXPECT_TRUE(engine->stillShowing);
+    av::FramePtr shown;
+    ASSERT_TRUE(waitFor([&] { return (shown = engine->pullFrame()) != nullptr; }));
+    ASSERT_EQ(shown->width(), 64);
+    ASSERT_EQ(shown->height(), 36);
+    EXPECT_NEAR(av::componentAt(*shown, 32, 18, 0) * 255, 200, 1);
+    EXPECT_NEAR(av::componentAt(*shown, 2, 18, 0) * 255, 0, 1);   // bar on the left
+    EXPECT_NEAR(av::componentAt(*shown, 61, 18, 0) * 255, 0, 1);  // and on the right
+    EXPECT_NEAR(av::componentAt(*shown, 12, 2, 0) * 255, 200, 1);  // full height
+    engine->seek(1.0, false);
+    EXPECT_FALSE(engine->stillShowing);
+}
+
+TEST_F(EngineTest, ARebuildWithANewLayoutWhilePlayingIsHandedOverWithoutASeek) {
+    load(0);
+    engine->play(0.0);
+    run(0.3);
+    const av::Player* before = &engine->player();
+    // A clip on V2 changes the composition's tracks: a new item is needed.
+    media.project.clips.push_back(Clip{.trackID = media.project.videoTracks.get()[1].id, .kind = ClipKind::video,
+                                       .assetID = a.id, .start = 1.5, .duration = 0.5});
+    engine->rebuild(media.project, media.store, engine->currentTime(), true);
+    EXPECT_FALSE(engine->isSeeking);  // the running picture goes on
+    const auto shown = run(0.8);
+    EXPECT_NE(&engine->player(), before);  // the spare took over
+    int previous = -1;
+    for (const Shown& s : shown) {
+        const int k = static_cast<int>(std::lround(s.pts * 30));
+        EXPECT_EQ(s.grey, expectedGrey(k));
+        if (previous >= 0) {
+            EXPECT_EQ(k, previous + 1) << "the hand-off left a gap";
+        }
+        previous = k;
+    }
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ std::shared_ptr<const VideoComposition> PlayerItem::videoComposition() const {
 void PlayerItem::setVideoComposition(std::shared_ptr<const VideoComposition> video) {
     std::lock_guard g(lock_);
     video_ = std::move(video);
-    // Frames composed ahead under the old composition are made again; the
-    // one on screen stays until its replacement is there.
+    // Frames composed under the old composition are made again, from the
+    // one on screen on; outputs keep what they gave until then.
     const double now = player_ ? timeAtHostLocked(clock_()) : anchorItem_;
     while (!frames_.empty() && frames_.back().pts > now + kSlack) frames_.pop_back();
     next_ = frames_.empty() ? gridFloor(now) : frames_.back().pts;
@@ -200,8 +200,13 @@ const PlayerItem::Entry* PlayerItem::onScreen(double itemTime) const {
 }
 
 void PlayerItem::restartAt(double time) {
+    const double start = gridFloor(std::clamp(time, 0.0, std::max(0.0, endTime())));
+    // Frames are made for item times, not for the clock: a queue that already
+    // runs from the new time stays (a re-timed start, a short hop).
+    while (!frames_.empty() && frames_.front().pts < start - kSlack) frames_.pop_front();
+    if (!frames_.empty() && std::fabs(frames_.front().pts - start) < kSlack) return;
     frames_.clear();
-    next_ = gridFloor(std::clamp(time, 0.0, std::max(0.0, endTime())));
+    next_ = start;
     ++generation_;
 }
 

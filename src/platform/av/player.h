@@ -140,7 +140,7 @@ private:
     double gridFloor(double t) const;
     double timeAtHostLocked(double host) const;
     const Entry* onScreen(double itemTime) const;
-    void restartAt(double time);  // drops the queue; the next frame is the one on screen at `time`
+    void restartAt(double time);  // the queue runs from the frame on screen at `time`
 
     std::shared_ptr<const Composition> composition_;
     std::shared_ptr<ItemCompositor> compositor_;
