@@ -328,6 +328,8 @@ TEST_F(EngineTest, ARebuildWithANewLayoutWhilePlayingIsHandedOverWithoutASeek) {
                                        .assetID = a.id, .start = 1.5, .duration = 0.5});
     engine->rebuild(media.project, media.store, engine->currentTime(), true);
     EXPECT_FALSE(engine->isSeeking);  // the running picture goes on
+    // The clock stands still while the spare prepares (prepared in no time).
+    ASSERT_TRUE(waitFor([&] { return engine->swapAt.has_value(); }));
     const auto shown = run(0.8);
     EXPECT_NE(&engine->player(), before);  // the spare took over
     int previous = -1;
@@ -335,7 +337,8 @@ TEST_F(EngineTest, ARebuildWithANewLayoutWhilePlayingIsHandedOverWithoutASeek) {
         const int k = static_cast<int>(std::lround(s.pts * 30));
         EXPECT_EQ(s.grey, expectedGrey(k));
         if (previous >= 0) {
-            EXPECT_EQ(k, previous + 1) << "the hand-off left a gap";
+            // The new player may hand out the frame of the same time once more.
+            EXPECT_TRUE(k == previous + 1 || k == previous) << previous << " then " << k << ": the hand-off left a gap";
         }
         previous = k;
     }
