@@ -451,19 +451,19 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
             const double now = item->timeAtHostLocked(clock_());
             const double fd = item->frameSeconds();
             while (item->frames_.size() >= 2 && item->frames_[1].pts <= now + kSlack) item->frames_.pop_front();
-            if (item->rate_ != 0) {
-                const double floorNow = item->gridFloor(now);
-                if (item->next_ + kSlack < floorNow) {
-                    item->skipped_ += static_cast<std::uint64_t>(std::llround((floorNow - item->next_) / fd));
-                    item->next_ = floorNow;
-                }
+            if (item->rate_ != 0 && item->next_ + kSlack < item->gridFloor(now)) {
+                // Behind the clock: go on with the frame that will be due once
+                // it is made, so what is made is still worth showing.
+                const double resume = item->gridFloor(now + item->composeSeconds_ * item->rate_);
+                item->skipped_ += static_cast<std::uint64_t>(std::llround((resume - item->next_) / fd));
+                item->next_ = resume;
             }
             const bool ahead = item->rate_ != 0 || item->prerolled_;
             const double end = item->endTime();
             const bool more = item->next_ < end - kSlack &&
                               (item->frames_.empty() ||
                                (ahead && item->frames_.size() < kMaxQueued &&
-                                item->frames_.back().pts < now + kAheadSeconds));
+                                item->frames_.back().pts < now + kAheadSeconds + item->composeSeconds_));
             if (item->preroll_ && item->preroll_->generation == item->generation_ &&
                 (item->frames_.size() >= static_cast<std::size_t>(kPrerollFrames) || !more)) {
                 prerollDone = std::move(item->preroll_);
@@ -485,9 +485,12 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
         finish(std::move(prerollDone), true);
         if (!video) return;
 
+        const auto started = std::chrono::steady_clock::now();
         FramePtr frame = item->compositor_->compose(video, t);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
         std::lock_guard g(item->lock_);
+        item->composeSeconds_ = item->composeSeconds_ * 0.8 + took * 0.2;
         if (item->generation_ != generation) continue;
         if (frame) item->frames_.push_back({t, std::move(frame), ++item->serial_});
         item->next_ = t + item->frameSeconds();

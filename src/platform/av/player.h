@@ -165,6 +165,7 @@ private:
     bool prerolled_ = false;
     bool filling_ = false;
     std::uint64_t skipped_ = 0;
+    double composeSeconds_ = 0;  // how long a frame takes to make, smoothed
     std::optional<Completion> seek_;
     std::optional<Completion> preroll_;
 };
