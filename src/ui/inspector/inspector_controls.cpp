@@ -344,7 +344,7 @@ void ParamRow::paintEvent(QPaintEvent*) {
     // A label longer than its column shrinks a little to fit before it is cut.
     const QString label = QCoreApplication::translate("Inspector", setup_.label.toUtf8().constData());
     QFont font = pointFont(11.5);
-    const double natural = QFontMetricsF(font).horizontalAdvance(label);
+    const double natural = QFontMetricsF(font, this).horizontalAdvance(label);
     if (natural > setup_.labelWidth) font = pointFont(11.5 * std::max(0.75, setup_.labelWidth / natural));
     p.setFont(font);
     p.setPen(Theme::text());
