@@ -531,6 +531,12 @@ std::vector<QRectF> PillSegments::buttonRects() const {
     if (fill_) {
         const double share = (width() - 2 * kTrackPad - gaps) / static_cast<double>(options_.size());
         for (auto& w : widths) w = std::max(w, share);
+        // Labels wider than their share still keep the buttons inside the track.
+        double total = 0;
+        for (double w : widths) total += w;
+        const double room = width() - 2 * kTrackPad - gaps;
+        if (total > room && room > 0)
+            for (auto& w : widths) w *= room / total;
     }
     const double h = height() - 2 * kTrackPad;
     double x = kTrackPad;
