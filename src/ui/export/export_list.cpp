@@ -139,6 +139,21 @@ ExportList::ExportList(ExportQueue& queue, QWidget* parent) : QWidget(parent), q
 
 QList<QWidget*> ExportList::rows() const { return rows_; }
 
+void ExportList::setCornerRadius(double radius) {
+    cornerRadius_ = radius;
+    resizeEvent(nullptr);
+}
+
+void ExportList::resizeEvent(QResizeEvent*) {
+    if (cornerRadius_ <= 0 || width() <= 0 || height() <= 0) {
+        clearMask();
+        return;
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
 void ExportList::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Theme::panel());

@@ -37,9 +37,12 @@ public:
     // The rows shown now, for tests: each row's widget.
     QList<QWidget*> rows() const;
     QWidget* clearButton() const { return clear_; }
+    // Clips the list to a rounded rectangle (the export page's list).
+    void setCornerRadius(double radius);
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void rebuild();
@@ -54,6 +57,7 @@ private:
     QPointer<ExportQueue> queue_;
     QVBoxLayout* column_;
     QWidget* clear_ = nullptr;
+    double cornerRadius_ = 0;
     QList<QWidget*> rows_;
     std::vector<RowParts> running_;
     std::vector<std::pair<Uuid, int>> shown_;

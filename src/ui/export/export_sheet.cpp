@@ -626,6 +626,7 @@ QWidget* ExportSheet::makeSettingsColumn() {
     body->addWidget(makeForm());
     list_ = new ExportList(model_.exports(), content);
     list_->setMinimumWidth(0);
+    list_->setCornerRadius(10);
     body->addWidget(list_);
     body->addStretch(1);
     scroll->setWidget(content);
