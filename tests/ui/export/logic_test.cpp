@@ -43,12 +43,14 @@ TEST(ExportSheetLogic, TheSummaryColumnFollowsTheOfferedSize) {
 
 TEST(ExportSheetLogic, RangeLengthsAndTheInToOutLabel) {
     EXPECT_EQ(rangeLength(0.2), "0.2s");
-    EXPECT_EQ(rangeLength(12.5), "12.5s");
+    EXPECT_EQ(rangeLength(9.96), "10.0s");
+    EXPECT_EQ(rangeLength(12.5), "13s");  // whole seconds from 10 s on
     EXPECT_EQ(rangeLength(45.4), "45s");
     EXPECT_EQ(rangeLength(59.6), "60s");
     EXPECT_EQ(rangeLength(75), "1:15");
     EXPECT_EQ(rangeLength(3725), "1:02:05");
-    EXPECT_EQ(inToOutLabel({3, 15.5}), u("In to out \u00b7 12.5s"));
+    EXPECT_EQ(inToOutLabel({3, 15.5}), u("In to out \u00b7 13s"));
+    EXPECT_EQ(inToOutLabel({1, 3.5}), u("In to out \u00b7 2.5s"));
 }
 
 TEST(ExportSheetLogic, ResolutionChoicesForLandscapeAndPortraitProjects) {
