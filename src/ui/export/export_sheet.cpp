@@ -596,6 +596,7 @@ QWidget* ExportSheet::makePresetColumn() {
     }
     rows->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // the column's colour shows through
     stack->addWidget(scroll, 1);
     return column;
 }
@@ -630,6 +631,7 @@ QWidget* ExportSheet::makeSettingsColumn() {
     body->addWidget(list_);
     body->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // the column's colour shows through
     stack->addWidget(scroll, 1);
     stack->addWidget(new Hairline(false, false, column));
 
