@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -443,6 +444,51 @@ TEST_F(ExportSheetTest, ExportsWithNothingToWriteAreRefused) {
     s.start();
     EXPECT_EQ(s.failure(), "There's nothing on the timeline.");
     EXPECT_TRUE(model().exports().items().empty());
+}
+
+TEST_F(ExportSheetTest, DraggingTheKeptWindowMovesTheReframingPointAndAClickPlays) {
+    ExportSheet& s = open({"test", "--export-vertical"});
+    PreviewPlayerBox* box = s.previewBox();
+    ASSERT_TRUE(box->crop());
+    ASSERT_TRUE(s.player().isReady());
+    const double aspect = 320.0 / 180.0;
+    const auto at = exportsheet::geometry(QSizeF(*box->crop()), QSizeF(box->size()), aspect, s.settings().reframe);
+    const auto send = [box](QEvent::Type type, QPointF where, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, where, box->mapToGlobal(where), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &e);
+    };
+    // Dragged far to the left, the window stops at the picture's edge.
+    const QPointF from = at.window.center();
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from - QPointF(40, 0), Qt::LeftButton);
+    send(QEvent::MouseMove, from - QPointF(2000, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from - QPointF(2000, 0), Qt::NoButton);
+    settle();
+    const double half = at.window.width() / 2 / at.picture.width();
+    EXPECT_NEAR(s.settings().reframe.x(), half, 1e-6);
+    EXPECT_NEAR(s.settings().reframe.y(), 0.5, 1e-6);
+    EXPECT_EQ(model().exportDraft->settings.reframe, s.settings().reframe) << "the settings change live";
+    EXPECT_FALSE(s.player().isPlaying()) << "a drag is no click";
+
+    // A click plays and pauses; the scrub bar jumps where clicked.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(s.player().isPlaying());
+    settle();
+    ASSERT_TRUE(box->scrubBar().isVisible()) << "the bar shows while playing";
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(s.player().isPlaying());
+    ScrubBar& bar = box->scrubBar();
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(bar.width() / 4, bar.height() / 2));
+    EXPECT_NEAR(s.player().progress(), 0.25, 0.01);
+
+    // Without a crop there is no window to drag.
+    choose("Shape", "Sequence shape");
+    EXPECT_EQ(box->crop(), std::nullopt);
+    const QPointF reframe = s.settings().reframe;
+    send(QEvent::MouseButtonPress, QPointF(50, 50), Qt::LeftButton);
+    send(QEvent::MouseMove, QPointF(150, 50), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPointF(150, 50), Qt::NoButton);
+    EXPECT_EQ(s.settings().reframe, reframe);
 }
 
 TEST_F(ExportSheetTest, SheetControlsLookAndBehaveAsTheyShould) {
