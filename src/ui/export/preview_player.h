@@ -66,6 +66,9 @@ public:
     // The picture on screen now (null before the first one).
     const QImage& picture() const { return picture_; }
     av::Player& player() { return *player_; }
+    // The preview's sound, on the clock the pictures follow.
+    AudioStream& audio() { return *audio_; }
+    bool hasSound() const { return hasSound_; }
     // The item time now.
     double currentTime() const;
 

@@ -136,9 +136,17 @@ TEST_F(ExportPageOnMedia, ThePreviewPlaysTheCutAndExportWritesTheFile) {
     shoot("export_sheet.png");
 
     // Playing moves on and reaches the end, which rewinds without looping.
+    EXPECT_TRUE(player.hasSound());
     player.toggle();
     EXPECT_TRUE(player.isPlaying());
-    waitFor([&] { return !player.isPlaying(); }, "the end of the preview", 60000);
+    // The sound plays with the picture until the end.
+    bool heard = false;
+    waitFor([&] {
+        heard = heard || player.audio().isPlaying();
+        return !player.isPlaying();
+    }, "the end of the preview", 60000);
+    EXPECT_TRUE(heard) << "the preview's sound never played";
+    EXPECT_FALSE(player.audio().isPlaying()) << "and stops at the end";
     EXPECT_EQ(player.progress(), 0);
     // The scrub bar jumps where clicked.
     player.seek(0.5);
