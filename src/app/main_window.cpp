@@ -35,6 +35,7 @@
 #include "mcp/agent_connect.h"
 #include "media/source_preview_state.h"
 #include "platform/core/defaults.h"
+#include "ui/inspector/color_deck.h"
 #include "ui/inspector/inspector_view.h"
 #include "ui/library/library_view.h"
 #include "ui/library/text_library.h"
@@ -99,6 +100,12 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
     new MagicAnchor(QStringLiteral("inspector"), inspector_);
     timeline_ = new Area(&Theme::bg, this);
     colorDeck_ = new Area(&Theme::panel, this);
+    // The colour page's grading panel under a solid hairline.
+    auto* deckBox = new QVBoxLayout(colorDeck_);
+    deckBox->setContentsMargins(0, 0, 0, 0);
+    deckBox->setSpacing(0);
+    deckBox->addWidget(new Hairline(false, true, colorDeck_));
+    deckBox->addWidget(new inspector::ColorDeck(colorDeck_), 1);
     pageBar_ = new PageBar(this);
     PanelLayout& sizes = PanelLayout::shared();
     columnSplitter_ = new Splitter(true, [this, &sizes](double x) {
@@ -140,6 +147,7 @@ void WindowRoot::areaShown() {
     EditorModel& m = workspace_.active();
     shown_ = &m;
     if (auto* inspector = inspector_->findChild<inspector::InspectorView*>()) inspector->setModel(&m);
+    if (auto* deck = colorDeck_->findChild<inspector::ColorDeck*>()) deck->setModel(&m);
     if (auto* media = library_->findChild<library::LibraryView*>()) media->setModel(&m);
     if (auto* titles = library_->findChild<library::TextLibrary*>()) titles->setModel(&m);
     watchModel();

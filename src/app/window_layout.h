@@ -45,7 +45,8 @@ namespace WindowLayout {
 
 inline constexpr double kInspectorWidth = 320;
 inline constexpr double kPageBarHeight = 46;
-inline constexpr double kColorDeckHeight = 320;
+// The colour page's panel, 218 points, under its one-point hairline.
+inline constexpr double kColorDeckHeight = 219;
 // Room the viewer keeps beside the inspector before the library column gives way.
 inline constexpr double kViewerRoom = 420;
 

@@ -50,7 +50,7 @@ TEST(WindowLayoutTest, TheAreaHoldsAFixedInspectorAndPageBar) {
 
     const auto color = layout(QSizeF(1480, 1100), EditorPage::color, false, 252, 360);
     EXPECT_EQ(color.timeline.height(), 252);
-    EXPECT_EQ(color.colorDeck, QRectF(0, color.timeline.bottom(), 1480, 320));
+    EXPECT_EQ(color.colorDeck, QRectF(0, color.timeline.bottom(), 1480, 219));
     EXPECT_EQ(color.colorDeck.bottom(), color.pageBar.top());
 
     const auto alone = layout(QSizeF(1480, 896), EditorPage::cut, true, 252, 360);

@@ -7,15 +7,20 @@
 #include <QColorDialog>
 #include <QFontMetricsF>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/controls.h"
@@ -28,7 +33,6 @@ namespace {
 QColor qcolor(const RGBA& c) { return QColor::fromRgbF(float(c.r), float(c.g), float(c.b), float(c.a)); }
 RGBA rgba(const QColor& c) { return RGBA{c.redF(), c.greenF(), c.blueF(), c.alphaF()}; }
 
-constexpr double kValueWidth = 50;
 
 }  // namespace
 
@@ -51,39 +55,225 @@ double valueAtFraction(double fraction, double lo, double hi, bool logarithmic) 
 }
 
 std::optional<double> parseTyped(const QString& text, double lo, double hi) {
-    QString t = text.trimmed();
+    QString t = text;
     t.replace(',', '.').replace(QChar(0x2212), '-');
-    // A unit typed after the number ("250%", "12°", "-3 dB") is allowed.
-    int end = 0;
-    while (end < t.size() && (t[end].isDigit() || t[end] == '.' || (end == 0 && (t[end] == '-' || t[end] == '+'))))
-        ++end;
+    // Units, percent signs, spaces and letters typed with the number drop out.
+    QString kept;
+    for (QChar c : t)
+        if (c.isDigit() && c.unicode() < 128) kept += c;
+        else if (c == '.' || c == '-') kept += c;
     bool ok = false;
-    const double v = t.left(end).toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
+    const double v = kept.toDouble(&ok);
+    if (kept.isEmpty() || !ok || !std::isfinite(v)) return std::nullopt;
     return std::clamp(v, lo, hi);
 }
 
-QRectF trackRect(double width, double height, double labelWidth, double valueWidth, double insideWidth) {
-    const double left = 18 + 8 + labelWidth + 6;
-    const double right = width - valueWidth - 6 - insideWidth;
-    return QRectF(left, height / 2 - 2, std::max(0.0, right - left), 4);
+double nudged(double base, double step, bool up, bool big, double lo, double hi) {
+    const double u = big ? step * 10 : step;
+    if (!(u > 0)) return std::clamp(base, lo, hi);
+    double q = base / u;
+    // A base on the grid stays on it despite binary fractions (0.3 / 0.1 is 2.9999…).
+    if (const double whole = std::round(q); std::abs(q - whole) < 1e-9) q = whole;
+    const double k = up ? std::floor(q) : std::ceil(q);
+    const double raw = (up ? k + 1 : k - 1) * u;
+    const double rounded = std::round(raw * 1e6) / 1e6;
+    return std::clamp(rounded + 0.0, lo, hi);
+}
+
+double derivedStep(const QString& valueText) { return valueText.contains('.') ? 0.1 : 1; }
+
+QRectF trackRect(double width, double height, double labelWidth, double trailingWidth) {
+    const double left = 18 + 8 + labelWidth + 8;
+    const double right = valueBoxRect(width, height, trailingWidth).left() - 8;
+    return QRectF(left, height / 2 - 10, std::max(0.0, right - left), 20);
+}
+
+QRectF valueBoxRect(double width, double height, double trailingWidth) {
+    const double right = trailingWidth > 0 ? width - trailingWidth - 8 : width;
+    return QRectF(right - 68, height / 2 - 13, 68, 26);
+}
+
+double sliderTravel(double sliderWidth) { return std::max(sliderWidth - kKnob, 1.0); }
+
+double sliderFraction(double x, double sliderWidth) {
+    return std::clamp((x - kKnob / 2) / sliderTravel(sliderWidth), 0.0, 1.0);
+}
+
+double knobLeft(double fraction, double sliderWidth) { return std::clamp(fraction, 0.0, 1.0) * sliderTravel(sliderWidth); }
+
+bool secondClick(bool resets, std::optional<std::pair<qint64, double>> lastClick, qint64 now, double x,
+                 qint64 interval) {
+    return resets && lastClick && now - lastClick->first < interval && std::abs(x - lastClick->second) < 5;
+}
+
+QStringList bilingualParts(const QString& text) {
+    const QString separator = QString(QChar(0x2009)) + QChar(0x200E);
+    const QStringList parts = text.split(separator);
+    if (parts.size() == 2) return parts;
+    return {text};
+}
+
+void paintBilingualLabel(QPainter& p, const QString& text, double size, const QRectF& box) {
+    const QStringList parts = bilingualParts(text);
+    const auto fitted = [&](const QString& line, double points) {
+        QFont f = pointFont(points);
+        const double natural = QFontMetricsF(f).horizontalAdvance(line);
+        if (natural > box.width() && natural > 0) f = pointFont(points * std::max(0.6, box.width() / natural));
+        return f;
+    };
+    p.save();
+    if (parts.size() == 1) {
+        p.setFont(fitted(text, size));
+        p.setPen(Theme::text());
+        p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, text);
+        p.restore();
+        return;
+    }
+    const QFont top = fitted(parts[0], size - 0.5);
+    const QFont bottom = fitted(parts[1], size - 3);
+    const double h1 = QFontMetricsF(top).height(), h2 = QFontMetricsF(bottom).height();
+    const double y = box.center().y() - (h1 + h2 - 1) / 2;
+    p.setFont(top);
+    p.setPen(Theme::text());
+    p.drawText(QRectF(box.left(), y, box.width(), h1), Qt::AlignVCenter | Qt::AlignLeft, parts[0]);
+    p.setFont(bottom);
+    p.setPen(Theme::textDim());
+    p.drawText(QRectF(box.left(), y + h1 - 1, box.width(), h2), Qt::AlignVCenter | Qt::AlignLeft, parts[1]);
+    p.restore();
+}
+
+// ---- focus and keys -----------------------------------------------------------------------------------------
+
+FocusDiscard& FocusDiscard::shared() {
+    // Owned by the application so that it goes with it.
+    static QPointer<FocusDiscard> one;
+    if (!one) one = new FocusDiscard;
+    if (QCoreApplication::instance() && !one->parent()) one->setParent(QCoreApplication::instance());
+    return *one;
+}
+
+void FocusDiscard::post() {
+    emit shared().posted();
+    if (QWidget* w = QApplication::focusWidget()) w->clearFocus();
+}
+
+std::optional<ArrowSteps::Step> ArrowSteps::stepFor(int key, Qt::KeyboardModifiers modifiers) {
+    if (key != Qt::Key_Up && key != Qt::Key_Down) return std::nullopt;
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return std::nullopt;
+    return Step{key == Qt::Key_Up, bool(modifiers & Qt::ShiftModifier)};
+}
+
+ArrowSteps::ArrowSteps(std::function<void(bool, bool)> step, QObject* parent) : QObject(parent), step_(std::move(step)) {}
+
+ArrowSteps::~ArrowSteps() { stop(); }
+
+void ArrowSteps::setActive(bool active) {
+    if (active)
+        start();
+    else
+        stop();
+}
+
+void ArrowSteps::start() {
+    stop();
+    if (!QCoreApplication::instance()) return;
+    QCoreApplication::instance()->installEventFilter(this);
+    installed_ = true;
+}
+
+void ArrowSteps::stop() {
+    if (!installed_) return;
+    if (QCoreApplication::instance()) QCoreApplication::instance()->removeEventFilter(this);
+    installed_ = false;
+}
+
+bool ArrowSteps::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const auto s = stepFor(key->key(), key->modifiers());
+    if (!s) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Claimed, so that no shortcut on the arrows fires meanwhile.
+        event->accept();
+        return true;
+    }
+    // One step for each key-down the system delivers, repeats included.
+    if (step_) step_(s->up, s->big);
+    return true;
+}
+
+QImage fourWayArrowImage(double dpr) {
+    QImage image(QSize(24, 24) * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Drawn with y growing upwards about the middle, as the heads are given.
+    const double cx = 12, cy = 12;
+    const auto at = [&](double x, double y) { return QPointF(x, 24 - y); };
+    const QPolygonF heads[] = {
+        {at(cx, cy + 9.5), at(cx + 2.6, cy + 4.2), at(cx - 2.6, cy + 4.2)},
+        {at(cx + 9.5, cy), at(cx + 4.2, cy - 2.6), at(cx + 4.2, cy + 2.6)},
+        {at(cx, cy - 9.5), at(cx - 2.6, cy - 4.2), at(cx + 2.6, cy - 4.2)},
+        {at(cx - 9.5, cy), at(cx - 4.2, cy + 2.6), at(cx - 4.2, cy - 2.6)},
+    };
+    // A soft shadow under the white edges: a few offset strokes fading out.
+    for (int i = 3; i >= 1; --i) {
+        p.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.35 / (i + 1)), 2.2 + 0.8 * i, Qt::SolidLine, Qt::RoundCap,
+                      Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        for (const QPolygonF& h : heads) p.drawPolygon(h.translated(0, 0.8));
+    }
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (const QPolygonF& h : heads) p.drawPolygon(h);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    for (const QPolygonF& h : heads) p.drawPolygon(h);
+    return image;
+}
+
+const QCursor& fourWayArrowCursor() {
+    // Kept by the application, made on first use.
+    struct Holder : QObject {
+        QCursor cursor{QPixmap::fromImage(fourWayArrowImage(2)), 12, 12};
+    };
+    static QPointer<Holder> holder;
+    if (!holder) {
+        holder = new Holder;
+        holder->setParent(QCoreApplication::instance());
+    }
+    return holder->cursor;
 }
 
 // ---- the collapsible section --------------------------------------------------------------------------
+
+namespace {
+
+// The section titles' fixed orange.
+QColor sectionTitleColor(double alpha) { return QColor::fromRgbF(232 / 255.0, 121 / 255.0, 43 / 255.0, alpha); }
+
+constexpr double kChevronBox = 8;
+constexpr double kHeaderGap = 6;
+
+}  // namespace
 
 InspectorSection::InspectorSection(const QString& title, bool collapsed, std::function<void(bool)> store,
                                    QWidget* parent)
     : QWidget(parent), title_(title), collapsed_(collapsed), store_(std::move(store)) {
     setObjectName(title);
+    setAttribute(Qt::WA_Hover);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(8);
+    outer->setSpacing(10);
     auto* header = new QWidget(this);
-    header->setFixedHeight(kHeaderHeight);
-    header->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    header->setFixedHeight(kHeaderHeight + 4);
     headerLayout_ = new QHBoxLayout(header);
     headerLayout_->setContentsMargins(0, 0, 0, 0);
-    headerLayout_->setSpacing(6);
+    headerLayout_->setSpacing(int(kHeaderGap));
+    // The chevron and the title are drawn; the header's widgets follow them.
+    const double titleWidth = QFontMetricsF(titleFont()).horizontalAdvance(shownTitle());
+    headerLayout_->addSpacing(int(std::ceil(kChevronBox + kHeaderGap + titleWidth)));
     headerLayout_->addStretch(1);
     outer->addWidget(header);
     contentBox_ = new QWidget(this);
@@ -94,10 +284,26 @@ InspectorSection::InspectorSection(const QString& title, bool collapsed, std::fu
     contentBox_->setVisible(!collapsed_);
 }
 
+QString InspectorSection::shownTitle() const {
+    return QCoreApplication::translate("Inspector", title_.toUtf8().constData()).toUpper();
+}
+
+QFont InspectorSection::titleFont() const {
+    QFont f = pointFont(10, QFont::DemiBold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.6);
+    return f;
+}
+
 void InspectorSection::setCollapsed(bool collapsed) {
     collapsed_ = collapsed;
     contentBox_->setVisible(!collapsed_);
+    refreshHeader();
     update();
+}
+
+void InspectorSection::toggle() {
+    setCollapsed(!collapsed_);
+    if (store_) store_(collapsed_);
 }
 
 void InspectorSection::setMarked(bool marked) {
@@ -107,21 +313,64 @@ void InspectorSection::setMarked(bool marked) {
 
 void InspectorSection::setAccessory(QWidget* accessory) {
     accessory_ = accessory;
-    headerLayout_->insertWidget(headerLayout_->count() - (menuButton_ ? 1 : 0), accessory);
+    // After the title (and its status), before the space that fills the row.
+    headerLayout_->insertWidget(status_ ? 2 : 1, accessory);
 }
 
 void InspectorSection::setStatus(QWidget* status) {
     status_ = status;
-    contentLayout_->insertWidget(0, status);
+    headerLayout_->insertWidget(1, status, 0, Qt::AlignVCenter);
 }
 
 void InspectorSection::setMenu(const SectionMenu& menu) {
     menu_ = menu;
     if (!menuButton_) {
-        menuButton_ = new EntryMenuButton("ellipsis", 20, title_ + " " + tr("options"), this);
+        menuButton_ = new EntryMenuButton("ellipsis", 18, title_ + " " + tr("options"), this);
+        menuButton_->setFixedSize(18, 16);
         headerLayout_->addWidget(menuButton_);
     }
     static_cast<EntryMenuButton*>(menuButton_)->setEntries(menuEntries(title_, menu));
+    refreshHeader();
+}
+
+void InspectorSection::setAction(const QString& text, Action action) {
+    if (!link_) {
+        link_ = new TextLink(text, std::move(action), this);
+        headerLayout_->addWidget(link_);
+    }
+    refreshHeader();
+}
+
+bool InspectorSection::menuOffered() const {
+    return menu_ && (menu_->copyable || menu_->resettable || bool(menu_->remove));
+}
+
+bool InspectorSection::menuVisible() const { return menuOffered() && inside_; }
+
+void InspectorSection::refreshHeader() {
+    if (menuButton_) {
+        menuButton_->setVisible(menuOffered());
+        // Invisible until the pointer is over the section, but still there to click.
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(menuButton_->graphicsEffect());
+        if (!fade) {
+            fade = new QGraphicsOpacityEffect(menuButton_);
+            menuButton_->setGraphicsEffect(fade);
+        }
+        fade->setOpacity(inside_ ? 1 : 0);
+    }
+    if (link_) link_->setVisible(!menuOffered() && !collapsed_);
+}
+
+void InspectorSection::enterEvent(QEnterEvent*) {
+    inside_ = true;
+    refreshHeader();
+    update();
+}
+
+void InspectorSection::leaveEvent(QEvent*) {
+    inside_ = false;
+    refreshHeader();
+    update();
 }
 
 void InspectorSection::setContentOpacity(double opacity) {
@@ -135,36 +384,62 @@ void InspectorSection::setContentOpacity(double opacity) {
 void InspectorSection::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // The chevron, then the title; a collapsed, marked section shows a dot.
-    const QRectF chevron(0, (kHeaderHeight - 10) / 2.0, 10, 10);
+    const double mid = (kHeaderHeight + 4) / 2.0;
+    const QColor ink = sectionTitleColor(underMouse() && mapFromGlobal(QCursor::pos()).y() <= kHeaderHeight + 4 ? 1.0
+                                                                                                                : 0.85);
+    // The chevron points right while folded and down while open.
     QPainterPath path;
+    const double cx = kChevronBox / 2;
     if (collapsed_) {
-        path.moveTo(chevron.left() + 3, chevron.top() + 1.5);
-        path.lineTo(chevron.left() + 7, chevron.center().y());
-        path.lineTo(chevron.left() + 3, chevron.bottom() - 1.5);
+        path.moveTo(cx - 1.6, mid - 3.4);
+        path.lineTo(cx + 1.8, mid);
+        path.lineTo(cx - 1.6, mid + 3.4);
     } else {
-        path.moveTo(chevron.left() + 1.5, chevron.top() + 3);
-        path.lineTo(chevron.center().x(), chevron.top() + 7);
-        path.lineTo(chevron.right() - 1.5, chevron.top() + 3);
+        path.moveTo(cx - 3.4, mid - 1.6);
+        path.lineTo(cx, mid + 1.8);
+        path.lineTo(cx + 3.4, mid - 1.6);
     }
-    p.setPen(QPen(Theme::textDim(), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
-    p.setFont(pointFont(12, QFont::DemiBold));
-    p.setPen(Theme::text());
-    const QRectF titleBox(16, 0, width() - 16, kHeaderHeight);
-    p.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft, title_);
-    if (collapsed_ && marked_) {
-        const double w = QFontMetricsF(p.font()).horizontalAdvance(title_);
+    p.setFont(titleFont());
+    p.setPen(ink);
+    const QString shown = shownTitle();
+    const double x = kChevronBox + kHeaderGap;
+    p.drawText(QRectF(x, 0, width() - x, kHeaderHeight + 4), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    if (dotShown()) {
+        double after = x + QFontMetricsF(p.font()).horizontalAdvance(shown);
+        if (status_ && status_->isVisible()) after = status_->mapTo(this, QPoint(status_->width(), 0)).x();
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::accent());
-        p.drawEllipse(QPointF(16 + w + 7, kHeaderHeight / 2.0), 2.5, 2.5);
+        p.drawEllipse(QPointF(after + kHeaderGap + 2.5, mid), 2.5, 2.5);
     }
 }
 
 void InspectorSection::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->position().y() > kHeaderHeight) return;
-    setCollapsed(!collapsed_);
-    if (store_) store_(collapsed_);
+    if (event->position().y() > kHeaderHeight + 4) return;
+    toggle();
+}
+
+TextLink::TextLink(const QString& title, Action action, QWidget* parent) : QAbstractButton(parent) {
+    setText(title);
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QAbstractButton::clicked, this, [action] {
+        if (action) action();
+    });
+}
+
+QSize TextLink::sizeHint() const {
+    const QString shown = QCoreApplication::translate("Inspector", text().toUtf8().constData());
+    return {int(std::ceil(QFontMetricsF(pointFont(11.5, QFont::Medium)).horizontalAdvance(shown))) + 2, 16};
+}
+
+void TextLink::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(pointFont(11.5, QFont::Medium));
+    p.setPen(underMouse() ? Theme::accent() : Theme::textDim());
+    p.drawText(QRectF(rect()), Qt::AlignVCenter | Qt::AlignLeft,
+               QCoreApplication::translate("Inspector", text().toUtf8().constData()));
 }
 
 // ---- menu button ----------------------------------------------------------------------------------------
@@ -246,7 +521,7 @@ void EntryMenuButton::paintEvent(QPaintEvent*) {
     }
     if (symbol_ == "ellipsis") {
         p.setPen(Qt::NoPen);
-        p.setBrush(Theme::textDim());
+        p.setBrush(underMouse() ? Theme::textDim() : Theme::textFaint());
         const QPointF c = QRectF(rect()).center();
         // The three dots stand vertically.
         for (int i = -1; i <= 1; ++i) p.drawEllipse(QPointF(c.x(), c.y() + i * 4.5), 1.4, 1.4);
@@ -259,8 +534,9 @@ void EntryMenuButton::paintEvent(QPaintEvent*) {
 // ---- eye ---------------------------------------------------------------------------------------------------
 
 CaptionEye::CaptionEye(bool on, std::function<void()> action, QWidget* parent) : QAbstractButton(parent), on_(on) {
-    setFixedSize(20, 20);
-    setToolTip(on ? tr("Turn off") : tr("Turn on"));
+    setFixedSize(18, 16);
+    setAttribute(Qt::WA_Hover);
+    setToolTip(on ? tr("Hide") : tr("Show"));
     connect(this, &QAbstractButton::clicked, this, [action] {
         if (action) action();
     });
@@ -269,7 +545,10 @@ CaptionEye::CaptionEye(bool on, std::function<void()> action, QWidget* parent) :
 void CaptionEye::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    Glyph::paint(p, on_ ? "eye" : "eye.slash", QRectF(3, 3, 14, 14), on_ ? Theme::textDim() : Theme::textFaint());
+    // Brightened a little under the pointer.
+    const QColor base = on_ ? Theme::textDim() : Theme::textFaint();
+    const QColor ink = underMouse() ? mixColor(base, Theme::text(), 0.35) : base;
+    Glyph::paint(p, on_ ? "eye" : "eye.slash", QRectF(2.5, 1.5, 13, 13), ink);
 }
 
 // ---- value row ------------------------------------------------------------------------------------------------
@@ -278,14 +557,37 @@ ParamRow::ParamRow(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::
     setObjectName(setup_.label);
     setFixedHeight(kHeight);
     setMinimumWidth(200);
+    setMouseTracking(true);
+    // A press on the slider takes the focus from the value field, as a click elsewhere does.
+    setFocusPolicy(Qt::ClickFocus);
+    if (resetValue()) setToolTip(QCoreApplication::translate("Inspector", "Double-click to reset"));
     field_ = new QLineEdit(this);
     field_->setFrame(false);
     field_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    field_->setFont(pointFont(setup_.valueSize));
+    // The value in a monospaced face, so digits line up as they change.
+    QFont mono = pointFont(setup_.valueSize, QFont::Medium);
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFamily(QStringLiteral("monospace"));
+    field_->setFont(mono);
+    field_->setTextMargins(0, 0, 0, 0);
     field_->setText(valueText());
     field_->setStyleSheet(QString("QLineEdit { background: transparent; color: %1; }").arg(Theme::text().name()));
-    connect(field_, &QLineEdit::returnPressed, this, [this] { type(field_->text()); });
+    field_->installEventFilter(this);
+    // Return ends the typing; the loss of focus applies it.
+    connect(field_, &QLineEdit::returnPressed, this, [this] {
+        commit();
+        field_->setText(valueText());
+        field_->clearFocus();
+    });
+    arrows_ = new ArrowSteps([this](bool up, bool big) { nudge(up, big); }, this);
+    connect(&FocusDiscard::shared(), &FocusDiscard::posted, this, [this] {
+        if (!field_->hasFocus()) return;
+        cancelled_ = true;
+        field_->setText(valueText());
+        field_->clearFocus();
+    });
     if (setup_.inside) setup_.inside->setParent(this);
+    if (setup_.trailing) setup_.trailing->setParent(this);
 }
 
 QString ParamRow::valueText() const { return setup_.format ? setup_.format(setup_.value) : wholeText(setup_.value); }
@@ -295,22 +597,90 @@ std::optional<double> ParamRow::resetValue() const {
     return standardReset(setup_.label, setup_.lo, setup_.hi);
 }
 
+void ParamRow::setValue(double value) {
+    if (setup_.value == value) return;
+    setup_.value = value;
+    // While the field is being typed in, the typed text stays.
+    if (!field_->hasFocus()) field_->setText(valueText());
+    update();
+}
+
 void ParamRow::changeTo(double value) {
     setup_.value = value;
-    field_->setText(valueText());
+    if (!field_->hasFocus()) field_->setText(valueText());
     update();
     if (setup_.onChange) setup_.onChange(value);
 }
 
-void ParamRow::type(const QString& text) {
+void ParamRow::commit() {
+    const QString text = field_->text();
+    if (text == valueText()) return;
     const auto v = parseTyped(text, setup_.lo, setup_.hi);
-    if (!v) {
-        field_->setText(valueText());
-        return;
-    }
+    if (!v) return;
     if (setup_.onEditing) setup_.onEditing(true);
     changeTo(*v);
     if (setup_.onEditing) setup_.onEditing(false);
+}
+
+void ParamRow::type(const QString& text) {
+    field_->setText(text);
+    commit();
+    field_->setText(valueText());
+}
+
+void ParamRow::nudge(bool up, bool big) {
+    const double base =
+        field_->isModified() ? parseTyped(field_->text(), -1e300, 1e300).value_or(setup_.value) : setup_.value;
+    const double s = setup_.step.value_or(derivedStep(valueText()));
+    const double v = nudged(base, s, up, big, setup_.lo, setup_.hi);
+    if (setup_.onEditing) setup_.onEditing(true);
+    changeTo(v);
+    if (setup_.onEditing) setup_.onEditing(false);
+    field_->setText(valueText());
+    cancelled_ = false;
+}
+
+QString ParamRow::handOver() {
+    cancelled_ = true;
+    return field_->text();
+}
+
+void ParamRow::takeOver(const QString& text) {
+    field_->setFocus(Qt::OtherFocusReason);
+    field_->setText(text);
+}
+
+void ParamRow::fieldFocus(bool in) {
+    if (in) {
+        cancelled_ = false;
+        arrows_->setActive(true);
+        update();
+        return;
+    }
+    arrows_->setActive(false);
+    // Only typing is applied: a field merely holding the focus keeps what the value became meanwhile.
+    if (!cancelled_ && field_->isModified()) commit();
+    field_->setText(valueText());
+    update();
+}
+
+void ParamRow::fieldKey(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) return;
+    cancelled_ = true;
+    field_->setText(valueText());
+    field_->clearFocus();
+}
+
+bool ParamRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_) {
+        if (event->type() == QEvent::FocusIn) fieldFocus(true);
+        if (event->type() == QEvent::FocusOut) fieldFocus(false);
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            fieldKey(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ParamRow::drag(const std::vector<double>& values) {
@@ -323,18 +693,26 @@ void ParamRow::reset() {
     if (auto v = resetValue()) drag({*v});
 }
 
-QRectF ParamRow::track() const {
-    const double inside = setup_.inside ? setup_.inside->sizeHint().width() + 4 : 0;
-    return trackRect(width(), height(), setup_.labelWidth, kValueWidth, inside);
-}
+double ParamRow::trailingWidth() const { return setup_.trailing ? setup_.trailing->sizeHint().width() : 0; }
+
+QRectF ParamRow::track() const { return trackRect(width(), height(), setup_.labelWidth, trailingWidth()); }
+
+QRectF ParamRow::valueBox() const { return valueBoxRect(width(), height(), trailingWidth()); }
 
 void ParamRow::resizeEvent(QResizeEvent*) {
-    const double inside = setup_.inside ? setup_.inside->sizeHint().width() + 4 : 0;
-    field_->setGeometry(int(width() - kValueWidth - inside), 0, int(kValueWidth), height());
+    const QRectF box = valueBox();
+    if (setup_.trailing) {
+        const QSize s = setup_.trailing->sizeHint();
+        setup_.trailing->setGeometry(width() - s.width(), (height() - s.height()) / 2, s.width(), s.height());
+    }
+    double right = box.right() - 6;
     if (setup_.inside) {
         const QSize s = setup_.inside->sizeHint();
-        setup_.inside->setGeometry(width() - s.width(), (height() - s.height()) / 2, s.width(), s.height());
+        setup_.inside->setGeometry(int(box.right() - 4 - s.width()), int(box.center().y() - s.height() / 2.0),
+                                   s.width(), s.height());
+        right = box.right() - 4 - s.width() - 4;
     }
+    field_->setGeometry(QRectF(box.left() + 6, box.top(), right - box.left() - 6, box.height()).toRect());
 }
 
 void ParamRow::paintEvent(QPaintEvent*) {
@@ -343,49 +721,91 @@ void ParamRow::paintEvent(QPaintEvent*) {
     paintRowIcon(p, setup_.icon, QRectF(2, height() / 2.0 - 7, 14, 14), Theme::textDim());
     // A label longer than its column shrinks a little to fit before it is cut.
     const QString label = QCoreApplication::translate("Inspector", setup_.label.toUtf8().constData());
-    QFont font = pointFont(11.5);
-    const double natural = QFontMetricsF(font, this).horizontalAdvance(label);
-    if (natural > setup_.labelWidth) font = pointFont(11.5 * std::max(0.75, setup_.labelWidth / natural));
-    p.setFont(font);
-    p.setPen(Theme::text());
-    p.drawText(QRectF(26, 0, setup_.labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    paintBilingualLabel(p, label, 11.5, QRectF(26, 0, setup_.labelWidth, height()));
+    // The slider: a hairline track, filled up to the knob, the knob ringed in the panel colour.
     const QRectF t = track();
+    const double cy = t.center().y();
+    const double knob = t.left() + knobLeft(trackFraction(setup_.value, setup_.lo, setup_.hi, setup_.logarithmic),
+                                            t.width());
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::ink(0.12));
-    p.drawRoundedRect(t, 2, 2);
-    const double f = trackFraction(setup_.value, setup_.lo, setup_.hi, setup_.logarithmic);
-    // Ranges around zero fill from the centre.
-    const double zero = setup_.lo < 0 && setup_.hi > 0 ? trackFraction(0, setup_.lo, setup_.hi, false) : 0;
-    const double a = t.left() + t.width() * std::min(zero, f);
-    const double b = t.left() + t.width() * std::max(zero, f);
-    p.setBrush(Theme::textDim());
-    p.drawRoundedRect(QRectF(a, t.top(), b - a, t.height()), 2, 2);
+    p.drawRoundedRect(QRectF(t.left(), cy - 1, t.width(), 2), 1, 1);
     p.setBrush(Theme::text());
-    p.drawEllipse(QPointF(t.left() + t.width() * f, t.center().y()), 5, 5);
+    p.drawRoundedRect(QRectF(t.left(), cy - 1, knob - t.left() + kKnob / 2, 2), 1, 1);
+    const bool lifted = dragging_ || (underMouse() && t.contains(mapFromGlobal(QCursor::pos())));
+    const double r = kKnob / 2 * (lifted ? 1.12 : 1.0);
+    const QPointF c(knob + kKnob / 2, cy);
+    p.setBrush(Theme::panel());
+    p.drawEllipse(c, r + 3, r + 3);
+    p.setBrush(Theme::text());
+    p.drawEllipse(c, r, r);
+    // The value box, outlined while typed in.
+    const QRectF box = valueBox();
+    p.setBrush(Theme::field());
+    if (field_->hasFocus()) {
+        QColor edge = Theme::text();
+        edge.setAlphaF(0.85f);
+        p.setPen(QPen(edge, 1));
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    } else {
+        p.drawRoundedRect(box, 6, 6);
+    }
 }
 
 void ParamRow::mousePressEvent(QMouseEvent* event) {
-    const QRectF t = track().adjusted(-6, -8, 6, 8);
-    if (!t.contains(event->position())) return;
+    if (event->button() != Qt::LeftButton || !track().contains(event->position())) return;
+    const QRectF t = track();
     dragging_ = true;
+    press_ = event->position();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    second_ = secondClick(resetValue().has_value(), lastClick_, now, press_.x(), QApplication::doubleClickInterval());
     if (setup_.onEditing) setup_.onEditing(true);
-    mouseMoveEvent(event);
+    // Under a double click the value stays where the first click put it.
+    if (second_) return;
+    changeTo(valueAtFraction(sliderFraction(press_.x() - t.left(), t.width()), setup_.lo, setup_.hi,
+                             setup_.logarithmic));
 }
 
 void ParamRow::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragging_) return;
+    if (!dragging_) {
+        update();  // the knob grows under the pointer
+        return;
+    }
     const QRectF t = track();
-    const double f = t.width() > 0 ? (event->position().x() - t.left()) / t.width() : 0;
-    changeTo(valueAtFraction(f, setup_.lo, setup_.hi, setup_.logarithmic));
+    const double dx = event->position().x() - press_.x();
+    if (second_ && std::abs(dx) < 3) return;
+    second_ = false;
+    changeTo(valueAtFraction(sliderFraction(event->position().x() - t.left(), t.width()), setup_.lo, setup_.hi,
+                             setup_.logarithmic));
 }
 
-void ParamRow::mouseReleaseEvent(QMouseEvent*) {
-    if (!dragging_) return;
+void ParamRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (!dragging_ || event->button() != Qt::LeftButton) return;
     dragging_ = false;
+    const double dx = event->position().x() - press_.x();
+    const double dy = event->position().y() - press_.y();
+    if (std::abs(dx) >= 3) {
+        lastClick_.reset();
+    } else if (second_) {
+        if (std::abs(dy) < 3) {
+            if (auto v = resetValue()) changeTo(std::clamp(*v, setup_.lo, setup_.hi));
+        }
+        lastClick_.reset();
+    } else if (std::abs(dy) >= 3) {
+        lastClick_.reset();
+    } else {
+        lastClick_ = std::make_pair(QDateTime::currentMSecsSinceEpoch(), press_.x());
+    }
+    second_ = false;
+    update();
     if (setup_.onEditing) setup_.onEditing(false);
 }
 
-void ParamRow::mouseDoubleClickEvent(QMouseEvent*) { reset(); }
+// The second press of a double click has been handled as a press already;
+// where the platform sends no press before the double click, this is it.
+void ParamRow::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!dragging_) mousePressEvent(event);
+}
 
 // ---- colour well --------------------------------------------------------------------------------------------------
 
@@ -417,7 +837,7 @@ void ColorField::mouseReleaseEvent(QMouseEvent*) {
     while (owner->parentWidget() && owner->objectName() != "inspector") owner = owner->parentWidget();
     auto* dialog = new QColorDialog(qcolor(color_), owner);
     dialog->setWindowFlag(Qt::Window);
-    dialog->setOption(QColorDialog::ShowAlphaChannel);
+    // Like the platform's colour panel here: no opacity control.
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const auto report = onChange_;
     connect(dialog, &QColorDialog::currentColorChanged, dialog, [report](const QColor& c) {
@@ -441,37 +861,75 @@ MenuField::MenuField(const QString& label, double height, std::vector<MenuEntry>
 void MenuField::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(underMouse() ? Theme::ink(0.09) : Theme::field());
-    p.drawRoundedRect(QRectF(rect()), 7, 7);
-    p.setFont(pointFont(12));
+    // The field box with its faint outline; the hover wash in place of the fill.
+    p.setPen(QPen(Theme::ink(0.05), 1));
+    p.setBrush(underMouse() ? Theme::ink(Theme::palette().hoverAlpha) : Theme::field());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    p.setFont(pointFont(11.5));
     p.setPen(Theme::text());
-    p.drawText(QRectF(rect()).adjusted(10, 0, -26, 0), Qt::AlignVCenter | Qt::AlignLeft, label_);
-    Glyph::paint(p, "chevron.down", QRectF(width() - 20, height() / 2.0 - 5, 10, 10), Theme::textDim());
+    const QRectF text = QRectF(rect()).adjusted(11, 0, -(11 + 8.5 + 4), 0);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(p.font()).elidedText(label_, Qt::ElideMiddle, int(text.width())));
+    Glyph::paint(p, "chevron.down", QRectF(width() - 11 - 8.5, height() / 2.0 - 4.25, 8.5, 8.5), Theme::textDim(),
+                 QFont::Bold);
 }
 
 // ---- frame size fields -----------------------------------------------------------------------------------------------
 
+std::optional<long long> readSideNumber(const QString& text) {
+    QString digits;
+    for (QChar c : text)
+        if (c.isNumber()) digits += c;
+    if (digits.isEmpty()) return std::nullopt;
+    for (QChar c : digits)
+        if (c.unicode() < '0' || c.unicode() > '9') return std::nullopt;
+    bool ok = false;
+    const long long v = digits.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+int constrainSide(long long side) {
+    if (side < kMinTypedSide) return kMinTypedSide;
+    return int(std::min<long long>(side / 2 * 2, kMaxTypedSide));
+}
+
+int steppedSide(std::optional<long long> typed, int current, bool up, bool big) {
+    const long long base = typed.value_or(current) / 2 * 2;
+    const long long d = (up ? 2 : -2) * (big ? 10 : 1);
+    return int(std::clamp<long long>(base + d, kMinTypedSide, kMaxTypedSide));
+}
+
 FrameSizeFields::FrameSizeFields(int width, int height, std::function<void(int, int)> apply, QWidget* parent)
-    : QWidget(parent), apply_(std::move(apply)) {
+    : QWidget(parent), shownWidth_(width), shownHeight_(height), apply_(std::move(apply)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    const auto field = [&](int value) {
+    const auto field = [&](int value, int tag) {
         auto* f = new QLineEdit(QString::number(value), this);
-        f->setValidator(new QIntValidator(0, 99999, f));
-        f->setFixedHeight(24);
+        f->setFixedHeight(28);
         f->setAlignment(Qt::AlignCenter);
-        f->setFont(pointFont(12));
-        f->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: none; border-radius: 6px; }")
-                             .arg(Theme::field().name(), Theme::text().name()));
-        connect(f, &QLineEdit::returnPressed, this, [this] { applyTyped(); });
+        QFont mono = pointFont(11.5, QFont::Medium);
+        mono.setStyleHint(QFont::Monospace);
+        f->setFont(mono);
+        f->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid transparent; "
+                                 "border-radius: 8px; } QLineEdit:focus { border: 1px solid %3; }")
+                             .arg(Theme::field().name(), Theme::text().name(),
+                                  mixColor(Theme::field(), Theme::text(), 0.85).name()));
+        f->installEventFilter(this);
+        arrows_[tag] = new ArrowSteps([this, tag](bool up, bool big) { step(tag, up, big); }, this);
+        // Return applies and leaves the field.
+        connect(f, &QLineEdit::returnPressed, this, [this, f] {
+            commit();
+            f->clearFocus();
+        });
         return f;
     };
-    width_ = field(width);
-    height_ = field(height);
+    width_ = field(width, 0);
+    height_ = field(height, 1);
     auto* times = new QLabel(QString::fromUtf8("×"), this);
-    times->setStyleSheet(QString("color: %1;").arg(Theme::textDim().name()));
+    times->setFont(pointFont(11.5));
+    times->setStyleSheet(QString("color: %1;").arg(Theme::textFaint().name()));
     row->addWidget(width_, 1);
     row->addWidget(times);
     row->addWidget(height_, 1);
@@ -480,14 +938,51 @@ FrameSizeFields::FrameSizeFields(int width, int height, std::function<void(int, 
 void FrameSizeFields::type(const QString& width, const QString& height) {
     width_->setText(width);
     height_->setText(height);
-    applyTyped();
+    commit();
 }
 
-void FrameSizeFields::applyTyped() {
-    bool okW = false, okH = false;
-    const int w = width_->text().trimmed().toInt(&okW);
-    const int h = height_->text().trimmed().toInt(&okH);
-    if (okW && okH && apply_) apply_(w, h);
+void FrameSizeFields::restore() {
+    width_->setText(QString::number(shownWidth_));
+    height_->setText(QString::number(shownHeight_));
+}
+
+void FrameSizeFields::commit() {
+    const auto w = readSideNumber(width_->text());
+    const auto h = readSideNumber(height_->text());
+    if (!w || !h) {
+        restore();
+        return;
+    }
+    const int cw = constrainSide(*w), ch = constrainSide(*h);
+    if (cw == shownWidth_ && ch == shownHeight_) {
+        restore();
+        return;
+    }
+    if (apply_) apply_(cw, ch);
+}
+
+void FrameSizeFields::step(int tag, bool up, bool big) {
+    QLineEdit* f = tag == 0 ? width_ : height_;
+    f->setText(QString::number(steppedSide(readSideNumber(f->text()), tag == 0 ? shownWidth_ : shownHeight_, up, big)));
+    commit();
+}
+
+bool FrameSizeFields::eventFilter(QObject* watched, QEvent* event) {
+    const int tag = watched == width_ ? 0 : watched == height_ ? 1 : -1;
+    if (tag < 0) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) arrows_[tag]->setActive(true);
+    if (event->type() == QEvent::FocusOut) {
+        arrows_[tag]->setActive(false);
+        // Moving between the two fields applies nothing yet.
+        QWidget* next = QApplication::focusWidget();
+        if (next != width_ && next != height_) commit();
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        restore();
+        static_cast<QWidget*>(watched)->clearFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---- symbol button -------------------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "ui/inspector/inspector_edits.h"
+#include "ui/inspector/inspector_controls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,25 @@ bool isPicture(const Clip& c) { return c.kind == ClipKind::video || c.kind == Cl
 
 // ---- menus as shown ----------------------------------------------------------------------------------
 
-std::vector<MenuEntry> menuEntries(const QString& title, const SectionMenu& m) {
+namespace {
+
+// Paste, Reset and Remove Effect first make every value field drop its
+// typing, so no half-typed number lands over what they set.
+Action discardingFocus(const Action& a) {
+    if (!a) return {};
+    return [a] {
+        FocusDiscard::post();
+        a();
+    };
+}
+
+}  // namespace
+
+std::vector<MenuEntry> menuEntries(const QString& title, const SectionMenu& section) {
+    SectionMenu m = section;
+    m.paste = discardingFocus(m.paste);
+    m.reset = discardingFocus(m.reset);
+    m.remove = discardingFocus(m.remove);
     std::vector<MenuEntry> out;
     if (m.copyable) {
         out.push_back({tr("Copy") + " " + title, bool(m.copy), false, m.copy});

@@ -1,8 +1,12 @@
 #include "ui/inspector/inspector_view.h"
+#include "ui/inspector/font_picker.h"
+#include "ui/inspector/caption_field.h"
+#include "ui/inspector/small_buttons.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -248,8 +252,15 @@ void InspectorView::setModel(EditorModel* model, Transcripts* transcripts) {
     rebuildNow();
 }
 
+bool InspectorView::captionTyping() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !column_ || !column_->isAncestorOf(focus)) return false;
+    if (auto* field = qobject_cast<CaptionTextField*>(focus)) return field->editing();
+    return qobject_cast<TitleTextBox*>(focus) != nullptr;
+}
+
 void InspectorView::scheduleRebuild() {
-    if (editingDepth_ > 0) {
+    if (editingDepth_ > 0 || captionTyping()) {
         rebuildPending_ = true;
         return;
     }
@@ -257,7 +268,7 @@ void InspectorView::scheduleRebuild() {
     rebuildQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         rebuildQueued_ = false;
-        if (editingDepth_ > 0) {
+        if (editingDepth_ > 0 || captionTyping()) {
             rebuildPending_ = true;
             return;
         }
@@ -312,6 +323,18 @@ void InspectorView::reveal(const QString& title) {
 
 void InspectorView::rebuild() {
     const int scrollY = scroll_->verticalScrollBar()->value();
+    // A value field being typed in or stepped keeps its focus in the new column.
+    struct Typing {
+        QString section, label, text;
+    };
+    std::optional<Typing> typing;
+    if (QWidget* f = QApplication::focusWidget(); f && column_ && column_->isAncestorOf(f)) {
+        if (auto* r = qobject_cast<ParamRow*>(f->parentWidget())) {
+            QWidget* up = r->parentWidget();
+            while (up && !qobject_cast<InspectorSection*>(up)) up = up->parentWidget();
+            if (up) typing = Typing{static_cast<InspectorSection*>(up)->title(), r->label(), r->handOver()};
+        }
+    }
     // The old column goes on the next turn: a rebuild may be asked for from inside one of its rows.
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     column_ = new Panel;
@@ -340,6 +363,14 @@ void InspectorView::rebuild() {
     columnLayout_->addStretch(1);
     scroll_->setWidget(column_);
     scroll_->verticalScrollBar()->setValue(scrollY);
+    if (typing) {
+        if (InspectorSection* s = section(typing->section))
+            for (ParamRow* r : s->findChildren<ParamRow*>())
+                if (r->label() == typing->label) {
+                    r->takeOver(typing->text);
+                    break;
+                }
+    }
     if (reveal_) {
         // On the next turn, once the column is laid out: the section slides to the top.
         const QString title = *reveal_;
@@ -432,12 +463,13 @@ void InspectorView::captionSections() {
     EditorModel* m = model_;
     if (selected.size() == 1) {
         InspectorSection* s = addSection("Caption", false);
-        auto* field = new QLineEdit(QString::fromStdString(selected.front().text()));
-        field->setObjectName("captionText");
-        fieldBox(field);
-        const CaptionBlock block = selected.front();
-        connect(field, &QLineEdit::returnPressed, field,
-                [m, block, field] { m->setCaptionText(block, field->text().toStdString()); });
+        auto* field = new CaptionTextField(*m, selected.front());
+        // The panel waits for the typing to end before it rebuilds.
+        connect(field, &CaptionTextField::finished, this, [this] {
+            if (!rebuildPending_ || editingDepth_ > 0) return;
+            rebuildPending_ = false;
+            scheduleRebuild();
+        });
         s->content()->addWidget(field);
         s->content()->addWidget(note(tr("Corrections apply wherever this clip is used. Delete removes these words "
                                         "from the captions."),
@@ -895,11 +927,8 @@ void InspectorView::cutSections(const std::vector<Clip>& clips, EditorPage page)
     if (places.audioFade) fadeSection(*places.audioFade, g.audio);
     if (places.goToColor) {
         EditorModel* m = model_;
-        auto* button = new SymbolButton("camera.filters", tr("Color this clip"), false,
-                                        [m] { m->setPage(EditorPage::color); });
-        button->setChevron(true);
+        auto* button = new GoToColorButton([m] { m->setPage(EditorPage::color); });
         button->setObjectName("goToColor");
-        button->setFixedHeight(30);
         columnLayout_->addWidget(button);
     }
     if (places.effects) effectSections(g.visual, page);
@@ -911,35 +940,23 @@ void InspectorView::textSections(const Clip& clip) {
     s->setMenu(edits_->textMenu(clip));
     InspectorEdits* e = edits_.get();
     const Uuid id = clip.id;
-    auto* words = new QLineEdit(QString::fromStdString(clip.text.string));
-    words->setObjectName("titleWords");
-    fieldBox(words);
-    // Written when the typing ends: the panel rebuilds after each change, which
-    // would take the field away under the user's fingers.
-    connect(words, &QLineEdit::editingFinished, words, [e, id, words] {
-        const std::string text = words->text().toStdString();
-        e->updateText(id, [&](TextStyle& st) { st.string = text; });
+    // Each edit goes to the title at once; the panel holds still while the words are typed.
+    auto* words = new TitleTextBox(QString::fromStdString(clip.text.string), [e, id](const QString& text) {
+        const std::string words = text.toStdString();
+        e->updateText(id, [&](TextStyle& st) { st.string = words; });
+    });
+    connect(words, &TitleTextBox::finished, this, [this] {
+        if (!rebuildPending_ || editingDepth_ > 0) return;
+        rebuildPending_ = false;
+        scheduleRebuild();
     });
     s->content()->addWidget(words);
 
-    // The font: the installed families, the title's own first even when it is not installed here.
-    const QString current = QString::fromStdString(clip.text.fontName);
-    const auto fonts = [e, id, current] {
-        std::vector<MenuEntry> out;
-        QStringList families = QFontDatabase::families();
-        if (!current.isEmpty() && !families.contains(current)) families.prepend(current);
-        for (const QString& family : families) {
-            if (QFontDatabase::isPrivateFamily(family)) continue;
-            const std::string name = family.toStdString();
-            MenuEntry entry{family, true, false, [e, id, name] { e->updateText(id, [&](TextStyle& st) { st.fontName = name; }); }};
-            entry.checked = family == current;
-            out.push_back(std::move(entry));
-        }
-        return out;
-    };
-    auto* font = new MenuField(current.isEmpty() ? tr("System") : current, 26, {});
-    font->setObjectName("font");
-    font->setEntrySource(fonts);
+    // The font: a family picked in the popover; a family not installed here shows as it stands.
+    auto* font = new FontPicker(QString::fromStdString(clip.text.fontName), [e, id](const QString& family) {
+        const std::string name = family.toStdString();
+        e->updateText(id, [&](TextStyle& st) { st.fontName = name; });
+    });
     font->setFixedWidth(150);
     s->content()->addWidget(titleRow("Font", "textformat", font));
 
@@ -1071,10 +1088,8 @@ void InspectorView::playbackSection(const std::vector<Clip>& clips, const ClipGr
     if (!g.sourced.empty()) {
         const Clip first = g.sourced.front();
         const std::set<Uuid> ids = g.ids;
-        auto* ramp = new SymbolButton(hasRamp ? "diamond.fill" : "diamond", {}, hasRamp,
-                                      [e, first, ids] { e->toggleRamp(first, ids); });
+        auto* ramp = new RampButton(hasRamp, std::nullopt, [e, first, ids] { e->toggleRamp(first, ids); });
         ramp->setObjectName("ramp");
-        ramp->setToolTip(hasRamp ? tr("Remove the speed ramp") : tr("Speed ramp: ease into and out of the speed"));
         addRow(s, {.icon = "clock.arrow.circlepath", .label = "Speed", .value = first.speed * 100, .lo = 10,
                    .hi = 5000, .logarithmic = true, .format = percentText,
                    .onEditing = [e](bool began) {
@@ -1120,9 +1135,8 @@ void InspectorView::transformSection(const std::vector<Clip>& clips) {
     // The move buttons inside the Scale, X and Y rows.
     const auto moveButton = [&](bool on, const QString& onHelp, const QString& offHelp, std::function<void()> action,
                                 const QString& name) {
-        auto* b = new SymbolButton(on ? "diamond.fill" : "diamond", {}, on, std::move(action));
+        auto* b = new RampButton(on, on ? onHelp : offHelp, std::move(action));
         b->setObjectName(name);
-        b->setToolTip(on ? onHelp : offHelp);
         return b;
     };
     auto* zoomButton = moveButton(every([](const Clip& c) { return c.transform && c.transform->zoom; }),
@@ -1180,14 +1194,10 @@ void InspectorView::transformSection(const std::vector<Clip>& clips) {
             c.transform = tr == ClipTransform{} ? std::nullopt : std::optional<ClipTransform>(tr);
         });
     };
-    auto* left = new SymbolButton("rotate.left", {}, false, [turn] { turn(-1); });
+    auto* left = new TurnButton("rotate.left", "Rotate left 90°", [turn] { turn(-1); });
     left->setObjectName("rotateLeft");
-    left->setToolTip(tr("Rotate left 90°"));
-    left->setFixedSize(24, 22);
-    auto* right = new SymbolButton("rotate.right", {}, false, [turn] { turn(1); });
+    auto* right = new TurnButton("rotate.right", "Rotate right 90°", [turn] { turn(1); });
     right->setObjectName("rotateRight");
-    right->setToolTip(tr("Rotate right 90°"));
-    right->setFixedSize(24, 22);
     auto* value = new QLabel(rotationText(visual));
     value->setObjectName("rotation");
     QFont f = pointFont(11.5);
@@ -1407,13 +1417,13 @@ void InspectorView::fadeSection(const QString& title, const std::vector<Clip>& c
                .onChange = [e, ids, fps](double v) {
                    e->liveEffect(ids, [v, fps](Clip& c) { c.fadeIn = fadeOnFrames(v, fps, c.duration - c.fadeOut); });
                },
-               .inside = new CurveMenu(first.fadeInCurve.value_or(FadeCurve::linear), true, first.fadeIn > 0,
+               .trailing = new CurveMenu(first.fadeInCurve.value_or(FadeCurve::linear), true, first.fadeIn > 0,
                                        curve(true))});
     addRow(s, {.icon = "fade.out", .label = "Fade Out", .value = first.fadeOut, .lo = 0, .hi = most, .format = text,
                .onChange = [e, ids, fps](double v) {
                    e->liveEffect(ids, [v, fps](Clip& c) { c.fadeOut = fadeOnFrames(v, fps, c.duration - c.fadeIn); });
                },
-               .inside = new CurveMenu(first.fadeOutCurve.value_or(FadeCurve::linear), false, first.fadeOut > 0,
+               .trailing = new CurveMenu(first.fadeOutCurve.value_or(FadeCurve::linear), false, first.fadeOut > 0,
                                        curve(false))});
 }
 

@@ -62,6 +62,8 @@ signals:
 
 private:
     void scheduleRebuild();
+    // A caption's or a title's words are being typed: the panel holds still meanwhile.
+    bool captionTyping() const;
     void rebuild();
     void buildHeader(const std::vector<Clip>& clips, bool captions, EditorPage page);
     void buildColumn(const std::vector<Clip>& clips, bool captions, EditorPage page);

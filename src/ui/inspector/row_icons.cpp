@@ -287,6 +287,74 @@ const std::map<QString, Draw>& drawings() {
                  d.stroke.lineTo(star.x(), star.y() + 1.4);
              }
          }},
+        // The colour page's own marks.
+        {"magnifyingglass", [](Drawing& d) {
+             d.stroke.addEllipse(QPointF(6.8, 6.8), 4.6, 4.6);
+             d.stroke.moveTo(10.2, 10.2);
+             d.stroke.lineTo(14, 14);
+         }},
+        {"drop", [](Drawing& d) {
+             d.stroke.moveTo(8, 1.8);
+             d.stroke.cubicTo(8, 1.8, 3, 7.5, 3, 10);
+             d.stroke.cubicTo(3, 12.8, 5.3, 14.5, 8, 14.5);
+             d.stroke.cubicTo(10.7, 14.5, 13, 12.8, 13, 10);
+             d.stroke.cubicTo(13, 7.5, 8, 1.8, 8, 1.8);
+         }},
+        {"thermometer.medium", [](Drawing& d) {
+             d.stroke.moveTo(6.5, 10);
+             d.stroke.lineTo(6.5, 3);
+             d.stroke.arcTo(QRectF(6.5, 1.5, 3, 3), 180, -180);
+             d.stroke.lineTo(9.5, 10);
+             d.stroke.addEllipse(QPointF(8, 12), 2.8, 2.8);
+             d.fill.addEllipse(QPointF(8, 12), 1.5, 1.5);
+             d.fill.addRect(QRectF(7.4, 6, 1.2, 5));
+         }},
+        {"circle.lefthalf.striped.horizontal", [](Drawing& d) {
+             d.stroke.addEllipse(QPointF(8, 8), 5.8, 5.8);
+             for (double y : {4.5, 7.0, 9.5, 12.0}) {
+                 const double half = std::sqrt(std::max(0.0, 5.8 * 5.8 - (y - 8) * (y - 8)));
+                 d.stroke.moveTo(8 - half, y);
+                 d.stroke.lineTo(8, y);
+             }
+         }},
+        {"doc.on.doc", [](Drawing& d) {
+             d.stroke.addRoundedRect(QRectF(5.5, 4.5, 8, 10), 1.5, 1.5);
+             d.stroke.moveTo(3, 11.5);
+             d.stroke.lineTo(3, 3);
+             d.stroke.quadTo(3, 1.8, 4.2, 1.8);
+             d.stroke.lineTo(10.5, 1.8);
+         }},
+        {"doc.on.clipboard", [](Drawing& d) {
+             d.stroke.addRoundedRect(QRectF(2.5, 3, 11, 12), 1.5, 1.5);
+             d.fill.addRoundedRect(QRectF(5.5, 1.5, 5, 3), 1, 1);
+             d.stroke.moveTo(5.5, 8);
+             d.stroke.lineTo(10.5, 8);
+             d.stroke.moveTo(5.5, 11);
+             d.stroke.lineTo(9, 11);
+         }},
+        {"arrow.counterclockwise", [](Drawing& d) {
+             d.stroke.arcMoveTo(QRectF(2.5, 2.5, 11, 11), 150);
+             d.stroke.arcTo(QRectF(2.5, 2.5, 11, 11), 150, -300);
+             const QPointF tip = QRectF(2.5, 2.5, 11, 11).center() +
+                                 QPointF(5.5 * std::cos(150 * M_PI / 180), -5.5 * std::sin(150 * M_PI / 180));
+             arrowHead(d.stroke, tip, -115);
+         }},
+        {"eyedropper", [](Drawing& d) {
+             d.stroke.moveTo(2.5, 13.5);
+             d.stroke.lineTo(3.5, 10.5);
+             d.stroke.lineTo(9.5, 4.5);
+             d.stroke.moveTo(3.5, 10.5);
+             d.stroke.lineTo(5.5, 12.5);
+             d.stroke.lineTo(11.5, 6.5);
+             d.stroke.moveTo(2.5, 13.5);
+             d.stroke.lineTo(5.5, 12.5);
+             d.fill.moveTo(8.5, 3.5);
+             d.fill.lineTo(10.5, 1.8);
+             d.fill.quadTo(12, 0.8, 13.6, 2.4);
+             d.fill.quadTo(15.2, 4, 14.2, 5.5);
+             d.fill.lineTo(12.5, 7.5);
+             d.fill.closeSubpath();
+         }},
         // The fade marks: an arrow running into a bar, and a bar with the arrow leaving it.
         {"fade.in", [](Drawing& d) {
              arrow(d.stroke, {1.5, 8}, {9.5, 8});

@@ -1,4 +1,5 @@
 #include "ui/inspector/speed_ramp_graph.h"
+#include "ui/inspector/inspector_controls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,7 +308,8 @@ void showHoverCursor(QWidget* plot, bool over, bool segment) {
     if (!over)
         plot->unsetCursor();
     else
-        plot->setCursor(segment ? Qt::SizeVerCursor : Qt::SizeAllCursor);
+        // Over a handle the four-way arrow: it can go any way.
+        plot->setCursor(segment ? QCursor(Qt::SizeVerCursor) : fourWayArrowCursor());
 }
 
 bool decideDragAxis(QWidget* plot, QPointF moved, std::optional<DragAxis>& axis) {
@@ -508,6 +510,13 @@ StartField::StartField(const QString& text, int width, std::function<void()> com
     mono.setStyleHint(QFont::Monospace);
     setFont(mono);
     setStyleSheet(QString("background: transparent; color: %1;").arg(Theme::text().name()));
+    // A section's Paste, Reset or Remove drops what is being typed here.
+    connect(&FocusDiscard::shared(), &FocusDiscard::posted, this, [this] {
+        if (!hasFocus()) return;
+        cancelled_ = true;
+        if (stored_) setText(stored_());
+        clearFocus();
+    });
 }
 
 void StartField::focusInEvent(QFocusEvent* event) {

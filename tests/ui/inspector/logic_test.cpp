@@ -327,9 +327,10 @@ TEST(InspectorRows, TrackArithmeticAndTypedValues) {
     EXPECT_EQ(parseTyped("250%", 10, 5000), 250);
     EXPECT_EQ(parseTyped("9999", 10, 5000), 5000);
     EXPECT_FALSE(parseTyped("abc", 0, 1));
-    const QRectF t = trackRect(288, 24, 52, 50, 0);
-    EXPECT_DOUBLE_EQ(t.left(), 18 + 8 + 52 + 6);
-    EXPECT_DOUBLE_EQ(t.right(), 288 - 50 - 6);
+    const QRectF t = trackRect(288, 28, 52);
+    EXPECT_DOUBLE_EQ(t.left(), 18 + 8 + 52 + 8);
+    EXPECT_DOUBLE_EQ(t.right(), 288 - 68 - 8);
+    EXPECT_DOUBLE_EQ(t.height(), 20);
 }
 
 }  // namespace

@@ -28,20 +28,23 @@ TEST_F(InspectorViewTest, NothingSelectedShowsTheSequence) {
     EXPECT_EQ(labels, (QStringList{QString::fromUtf8("1920 × 1080"), "30 fps", "SDR (Rec. 709)"}));
     EXPECT_TRUE(view->findChild<QWidget*>("hint"));
 
-    // A typed size out of range is refused and explained; a good one is one step.
+    // A typed size is held to even sides within 16 … 8192; each applied size is one step.
     auto* size = view->findChild<inspector::FrameSizeFields*>("frameSize");
     ASSERT_TRUE(size);
     const auto before = steps();
-    size->type("0", "1080");
+    size->type("1,921 px", "1080");  // the current size once constrained: nothing applied
     settle();
     EXPECT_EQ(steps(), before);
-    bool explained = false;
-    for (QLabel* l : view->findChildren<QLabel*>()) explained = explained || l->text().contains("between 16 and 8192");
-    EXPECT_TRUE(explained);
+    size = view->findChild<inspector::FrameSizeFields*>("frameSize");
+    size->type("7", "99999");
+    settle();
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(model->project().width, 16);
+    EXPECT_EQ(model->project().height, 8192);
     size = view->findChild<inspector::FrameSizeFields*>("frameSize");
     size->type("1280", "720");
     settle();
-    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(steps(), before + 2);
     EXPECT_EQ(model->project().width, 1280);
     shoot("inspector_sequence.png");
 }
