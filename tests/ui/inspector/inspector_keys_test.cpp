@@ -1,0 +1,84 @@
+// Typing in the inspector: arrow steps keep working across the panel's
+// rebuilds, each step is one undo step, and a title's words are typed
+// without the panel taking the editor away.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "inspector_view_fixture.h"
+#include "ui/inspector/caption_field.h"
+
+namespace qf::test {
+namespace {
+
+class InspectorKeysTest : public InspectorViewTest {
+protected:
+    void SetUp() override {
+        InspectorViewTest::SetUp();
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    }
+};
+
+TEST_F(InspectorKeysTest, ArrowStepsSurviveTheRebuildAndAreOneStepEach) {
+    select({video.id});
+    ParamRow* scale = row("Transform", "Scale");
+    ASSERT_TRUE(scale);
+    scale->field()->setFocus();
+    settle();
+    ASSERT_TRUE(scale->field()->hasFocus());
+    const auto before = steps();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    settle();
+    ASSERT_TRUE(clip(video).transform);
+    EXPECT_DOUBLE_EQ(clip(video).transform->scale, 1.01);
+    EXPECT_EQ(steps(), before + 1);
+    // The rebuilt row has the focus, so the next press steps again.
+    ParamRow* again = row("Transform", "Scale");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->field()->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up, Qt::ShiftModifier);
+    settle();
+    EXPECT_DOUBLE_EQ(clip(video).transform->scale, 1.1);
+    EXPECT_EQ(steps(), before + 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    settle();
+    EXPECT_DOUBLE_EQ(clip(video).transform->scale, 1.09);
+}
+
+TEST_F(InspectorKeysTest, PasteFromTheSectionMenuDropsHalfTypedText) {
+    change(video2, [](Clip& c) { c.transform = ClipTransform{.scale = 1.5}; });
+    select({video2.id});
+    view->section("Transform")->menu()->copy();
+    select({video.id});
+    ParamRow* scale = row("Transform", "Scale");
+    scale->field()->setFocus();
+    settle();
+    scale->field()->setText("250");
+    scale->field()->setModified(true);
+    const auto entries = inspector::menuEntries("Transform", *view->section("Transform")->menu());
+    const inspector::MenuEntry* paste = inspector::findEntry(entries, "Paste Transform");
+    ASSERT_TRUE(paste && paste->action);
+    paste->action();
+    settle();
+    EXPECT_DOUBLE_EQ(clip(video).transform->scale, 1.5);
+    EXPECT_EQ(row("Transform", "Scale")->valueText(), "150%");
+}
+
+TEST_F(InspectorKeysTest, ATitlesWordsAreTypedWithoutTheEditorGoingAway) {
+    select({title.id}, EditorPage::text);
+    auto* words = view->findChild<inspector::TitleTextBox*>("titleWords");
+    ASSERT_TRUE(words);
+    words->setFocus();
+    settle();
+    words->setPlainText("New words");
+    settle();
+    EXPECT_EQ(clip(title).text.string, "New words");
+    EXPECT_EQ(view->findChild<inspector::TitleTextBox*>("titleWords"), words);
+    EXPECT_TRUE(words->hasFocus());
+}
+
+}  // namespace
+}  // namespace qf::test
