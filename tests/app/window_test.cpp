@@ -15,6 +15,7 @@
 #include "app/menu_bar.h"
 #include "app/shortcuts.h"
 #include "app/theme.h"
+#include "ui/inspector/color_deck.h"
 #include "app_fixture.h"
 
 namespace qf::test {
@@ -41,6 +42,30 @@ TEST_F(WindowTest, TheMainWindowHasItsSizesAndIsSavedAsAPicture) {
     const QPoint viewer = window.centralWidget()->mapTo(&window, QPoint(800, 200));
     EXPECT_EQ(shot.pixelColor(viewer), Theme::bg());
     EXPECT_EQ(shot.pixelColor(window.centralWidget()->mapTo(&window, QPoint(700, 20))), Theme::panel());
+}
+
+TEST_F(WindowTest, TheColourPageShowsItsPanelAlongTheBottom) {
+    Workspace& ws = makeWorkspace();
+    MainWindow window(ws);
+    ThemeStore looks(*defaults);
+    window.show();
+    looks.resolve();
+    ws.active().setPage(EditorPage::color);
+    processEvents();
+    processEvents();
+    auto* deck = window.findChild<inspector::ColorDeck*>();
+    ASSERT_TRUE(deck);
+    EXPECT_TRUE(deck->isVisible());
+    EXPECT_EQ(deck->model(), &ws.active());
+    EXPECT_EQ(deck->height(), inspector::ColorDeck::kHeight);
+    EXPECT_EQ(deck->width(), window.centralWidget()->width());
+    // Nothing under the playhead of an empty project: the panel says so.
+    EXPECT_TRUE(deck->messageShown());
+    QDir().mkpath(QString(QF_BUILD_DIR) + "/screenshots");
+    EXPECT_TRUE(window.grab().save(QString(QF_BUILD_DIR) + "/screenshots/app_color_page.png"));
+    ws.active().setPage(EditorPage::cut);
+    processEvents();
+    EXPECT_FALSE(deck->isVisible());
 }
 
 TEST_F(WindowTest, TheLanguageIsStoredAndTheReopenOfferedOnce) {
