@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QApplication>
 #include <QIntValidator>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "app/controls.h"
@@ -671,6 +673,16 @@ void ParamRow::fieldKey(QKeyEvent* event) {
     field_->clearFocus();
 }
 
+bool ParamRow::event(QEvent* event) {
+    // The reset hint belongs to the slider alone.
+    if (event->type() == QEvent::ToolTip && !track().contains(static_cast<QHelpEvent*>(event)->pos())) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 bool ParamRow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == field_) {
         if (event->type() == QEvent::FocusIn) fieldFocus(true);
@@ -983,6 +995,57 @@ bool FrameSizeFields::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ---- segments -------------------------------------------------------------------------------------------------------
+
+Segments::Segments(std::vector<Option> options, QString selection, QWidget* parent)
+    : PillSegments(options, std::move(selection), true, parent), options_(std::move(options)) {
+    setFixedHeight(28);
+    setMouseTracking(true);
+}
+
+std::vector<QRectF> Segments::segmentRects() const {
+    std::vector<QRectF> out;
+    if (options_.empty()) return out;
+    const double n = double(options_.size());
+    const double w = (width() - 4 - 2 * (n - 1)) / n;
+    for (std::size_t i = 0; i < options_.size(); ++i) out.push_back(QRectF(2 + double(i) * (w + 2), 2, w, height() - 4));
+    return out;
+}
+
+void Segments::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Theme::ink(0.05), 1));
+    p.setBrush(Theme::field());
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    const QPointF pointer = mapFromGlobal(QCursor::pos());
+    const auto rects = segmentRects();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const bool on = options_[i].value == selection();
+        const bool hovered = underMouse() && rects[i].contains(pointer);
+        p.setPen(Qt::NoPen);
+        if (on || hovered) {
+            p.setBrush(on ? Theme::ink(0.14) : Theme::ink(Theme::palette().hoverAlpha));
+            p.drawRoundedRect(rects[i], 6, 6);
+        }
+        p.setFont(pointFont(11, on ? QFont::DemiBold : QFont::Normal));
+        p.setPen(on || hovered ? Theme::text() : Theme::textDim());
+        p.drawText(rects[i], Qt::AlignCenter, options_[i].title);
+    }
+}
+
+void Segments::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const auto rects = segmentRects();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (!rects[i].contains(event->position())) continue;
+        if (options_[i].value == selection()) return;
+        setSelection(options_[i].value);
+        emit picked(options_[i].value);
+        return;
+    }
 }
 
 // ---- symbol button -------------------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include "app/controls.h"
 #include "model/motion_records.h"
 #include "ui/inspector/inspector_edits.h"
 
@@ -284,6 +285,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QRectF track() const;
@@ -373,6 +375,26 @@ private:
     int shownHeight_;
     ArrowSteps* arrows_[2];
     std::function<void(int, int)> apply_;
+};
+
+// A segmented choice among a few texts: equal segments in a field box. A
+// click on another segment reports its value; the selected one reports nothing.
+class Segments : public PillSegments {
+    Q_OBJECT
+public:
+    Segments(std::vector<Option> options, QString selection, QWidget* parent = nullptr);
+    // The segments' rectangles: 2 points in from the box and 2 apart, equal widths.
+    std::vector<QRectF> segmentRects() const;
+    QSize sizeHint() const override { return {160, 28}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+
+private:
+    std::vector<Option> options_;
 };
 
 // A small text button with a symbol, for "Color this clip" and the speed ramp.

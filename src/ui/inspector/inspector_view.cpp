@@ -857,7 +857,7 @@ void InspectorView::effectSections(const std::vector<Clip>& clips, EditorPage pa
                            }});
         } else if (fx.title == "Green Screen") {
             const ChromaKey key = *first.greenScreen;
-            auto* segments = new PillSegments({{"0", tr("Green")}, {"1", tr("Blue")}}, key.blue ? "1" : "0", true);
+            auto* segments = new Segments({{"0", tr("Green")}, {"1", tr("Blue")}}, key.blue ? "1" : "0");
             segments->setObjectName("screen");
             segments->setFixedWidth(150);
             connect(segments, &PillSegments::picked, segments, [e, ids](const QString& v) {
@@ -960,7 +960,7 @@ void InspectorView::textSections(const Clip& clip) {
     font->setFixedWidth(150);
     s->content()->addWidget(titleRow("Font", "textformat", font));
 
-    auto* weight = new PillSegments({{"0", tr("Regular")}, {"1", tr("Bold")}}, clip.text.bold ? "1" : "0", true);
+    auto* weight = new Segments({{"0", tr("Regular")}, {"1", tr("Bold")}}, clip.text.bold ? "1" : "0");
     weight->setObjectName("weight");
     weight->setFixedWidth(150);
     const bool bold = clip.text.bold;

@@ -213,6 +213,28 @@ TEST(SmallButtonsTest, TheRampTooltipAndTheGoToColorOrange) {
     EXPECT_EQ(turn.toolTip(), QString::fromUtf8("Rotate left 90°"));
 }
 
+TEST(SegmentsTest, TheChosenSegmentReportsNothingAnotherReportsItsValue) {
+    QStringList picked;
+    Segments s({{"0", "Green"}, {"1", "Blue"}}, "0");
+    s.resize(160, 28);
+    QObject::connect(&s, &PillSegments::picked, [&](const QString& v) { picked << v; });
+    s.show();
+    const auto rects = s.segmentRects();
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_DOUBLE_EQ(rects[0].width(), rects[1].width());
+    EXPECT_DOUBLE_EQ(rects[1].left() - rects[0].right(), 2);
+    QTest::mouseClick(&s, Qt::LeftButton, {}, rects[0].center().toPoint());
+    EXPECT_TRUE(picked.isEmpty());
+    QTest::mouseClick(&s, Qt::LeftButton, {}, rects[1].center().toPoint());
+    EXPECT_EQ(picked, QStringList{"1"});
+    // With a selection that is none of them, any click reports.
+    Segments none({{"0", "Green"}, {"1", "Blue"}}, "x");
+    none.resize(160, 28);
+    QObject::connect(&none, &PillSegments::picked, [&](const QString& v) { picked << v; });
+    QTest::mouseClick(&none, Qt::LeftButton, {}, none.segmentRects()[0].center().toPoint());
+    EXPECT_EQ(picked.back(), "0");
+}
+
 TEST(BilingualLabelTest, OneSeparatorMakesTwoLines) {
     const QString sep = QString(QChar(0x2009)) + QChar(0x200E);
     EXPECT_EQ(bilingualParts("Exposure"), QStringList{"Exposure"});
