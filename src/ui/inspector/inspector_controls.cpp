@@ -560,8 +560,6 @@ ParamRow::ParamRow(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::
     setFixedHeight(kHeight);
     setMinimumWidth(200);
     setMouseTracking(true);
-    // A press on the slider takes the focus from the value field, as a click elsewhere does.
-    setFocusPolicy(Qt::ClickFocus);
     if (resetValue()) setToolTip(QCoreApplication::translate("Inspector", "Double-click to reset"));
     field_ = new QLineEdit(this);
     field_->setFrame(false);
@@ -766,6 +764,8 @@ void ParamRow::paintEvent(QPaintEvent*) {
 
 void ParamRow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !track().contains(event->position())) return;
+    // A press on the slider ends typing in the value field, as a click elsewhere does.
+    if (field_->hasFocus()) field_->clearFocus();
     const QRectF t = track();
     dragging_ = true;
     press_ = event->position();

@@ -409,6 +409,16 @@ TEST_F(ParamRowKeysTest, AFieldThatOnlyHoldsTheFocusKeepsAValueSetMeanwhile) {
     EXPECT_EQ(row->field()->text(), "-0.50");
 }
 
+TEST_F(ParamRowKeysTest, APressOnTheSliderEndsTheFieldsFocusWithoutUndoingIt) {
+    focusField();
+    const QRectF t = trackRect(row->width(), row->height(), 52);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(int(t.left()) + 2, int(t.center().y())));
+    EXPECT_FALSE(row->field()->hasFocus());
+    EXPECT_EQ(log, (QStringList{"begin", "change", "end"}));
+    EXPECT_DOUBLE_EQ(values.back(), -2);
+    EXPECT_EQ(row->field()->text(), "-2.00");
+}
+
 TEST(FourWayArrowTest, TheHeadsMeetAtTheHotSpot) {
     const QImage image = fourWayArrowImage(1);
     ASSERT_EQ(image.size(), QSize(24, 24));
