@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
 
 #include "app/app_delegate.h"
 #include "app/controls.h"
@@ -29,6 +30,7 @@
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
 #include "editor/presenter.h"
+#include "editor/shell.h"
 #include "magic/magic_agent.h"
 #include "magic/magic_anchors.h"
 #include "magic/magic_state.h"
@@ -39,6 +41,8 @@
 #include "ui/inspector/inspector_view.h"
 #include "ui/library/library_view.h"
 #include "ui/library/text_library.h"
+#include "ui/viewer/preview_view.h"
+#include "ui/viewer/viewer_screen.h"
 
 namespace qf {
 
@@ -91,6 +95,10 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
     libraryBox->addWidget(new library::LibraryView(library_));
     libraryBox->addWidget(new library::TextLibrary(library_));
     viewer_ = new Area(&Theme::bg, this);
+    // The viewer of the shown tab: its picture, with the transport bar below.
+    auto* viewerBox = new QVBoxLayout(viewer_);
+    viewerBox->setContentsMargins(0, 0, 0, 0);
+    viewerBox->addWidget(new viewer::PreviewView(viewer_));
     inspector_ = new Area(&Theme::panel, this);
     auto* inspectorBox = new QVBoxLayout(inspector_);
     inspectorBox->setContentsMargins(0, 1, 0, 0);
@@ -137,8 +145,19 @@ QString WindowRoot::agentsSettingsTab(const QStringList& arguments) {
 }
 
 QRectF WindowRoot::editorFrame() const {
-    const QPoint origin = window() ? mapTo(window(), QPoint(0, kToolbarHeight)) : QPoint(0, kToolbarHeight);
-    return QRectF(origin, QSizeF(width(), std::max(0, height() - kToolbarHeight)));
+    const int top = toolbarHeight();
+    const QPoint origin = window() ? mapTo(window(), QPoint(0, top)) : QPoint(0, top);
+    return QRectF(origin, QSizeF(width(), std::max(0, height() - top)));
+}
+
+int WindowRoot::toolbarHeight() const { return toolbarShown_ ? kToolbarHeight : 0; }
+
+void WindowRoot::setToolbarShown(bool shown) {
+    if (toolbarShown_ == shown) return;
+    toolbarShown_ = shown;
+    toolbar_->setVisible(shown);
+    layoutAreas();
+    update();
 }
 
 QuillframeAlert* WindowRoot::importAlert() const { return importAlert_ && importAlert_->isVisible() ? importAlert_.data() : nullptr; }
@@ -150,6 +169,7 @@ void WindowRoot::areaShown() {
     if (auto* deck = colorDeck_->findChild<inspector::ColorDeck*>()) deck->setModel(&m);
     if (auto* media = library_->findChild<library::LibraryView*>()) media->setModel(&m);
     if (auto* titles = library_->findChild<library::TextLibrary*>()) titles->setModel(&m);
+    if (auto* preview = viewer_->findChild<viewer::PreviewView*>()) preview->setModel(&m);
     watchModel();
     if (auto width = WindowLayout::libraryWidthFlag(QCoreApplication::arguments())) PanelLayout::shared().setLibraryWidth(*width);
     bar_->setMagicEnabled(services_.defaults->boolValue("magicEnabled", true));
@@ -248,7 +268,7 @@ void WindowRoot::refresh() {
 void WindowRoot::layoutAreas() {
     const EditorModel& m = workspace_.active();
     const PanelLayout& sizes = PanelLayout::shared();
-    const QSizeF area(width(), std::max(0, height() - kToolbarHeight));
+    const QSizeF area(width(), std::max(0, height() - toolbarHeight()));
     const auto at = WindowLayout::layout(area, m.page(), m.viewerOnly(), sizes.libraryWidth(), sizes.timelineHeight());
     // On the export page the editor stays laid out behind the export dialog
     // but shows nothing and takes no clicks or keys.
@@ -258,9 +278,9 @@ void WindowRoot::layoutAreas() {
         w->setVisible(!r.isEmpty() && !(underDialog && behindExport));
         w->setEnabled(!(underDialog && behindExport));
         w->setAttribute(Qt::WA_TransparentForMouseEvents, locked_);
-        w->setGeometry(r.translated(0, kToolbarHeight).toRect());
+        w->setGeometry(r.translated(0, toolbarHeight()).toRect());
     };
-    toolbar_->setGeometry(0, 0, width(), kToolbarHeight);
+    toolbar_->setGeometry(0, 0, width(), toolbarHeight());
     placeBar();
     place(library_, at.library, true);
     showLibraryFor(m.page());
@@ -271,17 +291,17 @@ void WindowRoot::layoutAreas() {
     place(pageBar_, at.pageBar, false);
     // The grips straddle the edges they move.
     const int lib = static_cast<int>(at.library.right());
-    const int split = static_cast<int>(at.timeline.top()) + kToolbarHeight;
+    const int split = static_cast<int>(at.timeline.top()) + toolbarHeight();
     columnSplitter_->setVisible(!at.library.isEmpty() && !behindExport);
     rowSplitter_->setVisible(!at.timeline.isEmpty() && !behindExport);
     columnSplitter_->setAttribute(Qt::WA_TransparentForMouseEvents, locked_);
     rowSplitter_->setAttribute(Qt::WA_TransparentForMouseEvents, locked_);
-    columnSplitter_->setGeometry(lib - Splitter::kGrip / 2, kToolbarHeight, Splitter::kGrip,
+    columnSplitter_->setGeometry(lib - Splitter::kGrip / 2, toolbarHeight(), Splitter::kGrip,
                                  static_cast<int>(at.library.height()));
     rowSplitter_->setGeometry(0, split - Splitter::kGrip / 2, width(), Splitter::kGrip);
     columnSplitter_->raise();
     rowSplitter_->raise();
-    placeExportSheet(behindExport, QRectF(0, kToolbarHeight, area.width(),
+    placeExportSheet(behindExport, QRectF(0, toolbarHeight(), area.width(),
                                           std::max(0.0, area.height() - WindowLayout::kPageBarHeight)));
 }
 
@@ -361,9 +381,10 @@ void WindowRoot::dropEvent(QDropEvent* event) {
 void WindowRoot::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Theme::bg());
-    p.fillRect(QRect(0, 0, width(), kToolbarHeight), Theme::panel());
+    if (!toolbarShown_) return;
+    p.fillRect(QRect(0, 0, width(), toolbarHeight()), Theme::panel());
     // The solid line under the toolbar, along the top of the editor area.
-    p.fillRect(QRect(0, kToolbarHeight - 1, width(), 1), hairlineSolidColor());
+    p.fillRect(QRect(0, toolbarHeight() - 1, width(), 1), hairlineSolidColor());
 }
 
 MainWindow::MainWindow(Workspace& workspace, QWidget* parent) : MainWindow(workspace, WindowServices{}, parent) {}
@@ -379,20 +400,20 @@ MainWindow::MainWindow(Workspace& workspace, WindowServices services, QWidget* p
 }
 
 void MainWindow::enterViewerScreen() {
-    if (!savedState_) {
-        savedState_ = windowState();
-        savedGeometry_ = geometry();
-    }
-    showFullScreen();
+    viewer::ViewerScreen::shared().enter(*this, [this](bool shown) { root_->setToolbarShown(shown); });
 }
 
 void MainWindow::exitViewerScreen() {
-    if (!savedState_) return;
-    const Qt::WindowStates state = *savedState_;
-    savedState_.reset();
-    setWindowState(state);
-    if (state == Qt::WindowNoState) setGeometry(savedGeometry_);
-    show();
+    viewer::ViewerScreen::shared().exit(*this, [this](bool shown) { root_->setToolbarShown(shown); });
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    // Leaving the window system's full screen (by its own keys or menus)
+    // ends the viewer-only view too.
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if ((change->oldState() & Qt::WindowFullScreen) && !isFullScreen()) emit AppEvents::shared().didExitFullScreen();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

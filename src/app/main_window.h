@@ -87,6 +87,10 @@ public:
     bool panelsLocked() const { return locked_; }
     // Routes files dropped anywhere on the window.
     DropRouter& drops() { return *drops_; }
+    // The toolbar row; the full-screen viewer hides it.
+    bool toolbarShown() const { return toolbarShown_; }
+    void setToolbarShown(bool shown);
+    int toolbarHeight() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -133,6 +137,7 @@ private:
     QPointer<EditorModel> exportSheetFor_;
     bool hadStage_ = false;
     bool locked_ = false;
+    bool toolbarShown_ = true;
 };
 
 class MainWindow : public QMainWindow {
@@ -151,12 +156,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     Workspace& workspace_;
     WindowRoot* root_;
-    std::optional<Qt::WindowStates> savedState_;
-    QRect savedGeometry_;
 };
 
 // The settings window; its General page holds the language switch.

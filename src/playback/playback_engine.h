@@ -90,6 +90,9 @@ public:
     // The buffer to show now; none: keep what is on screen. Called once per
     // display refresh while the player has an item.
     av::FramePtr pullFrame();
+    // The buffer pullFrame() last handed out (none before the first); a
+    // different buffer means a new picture. Readers never change it.
+    const av::FramePtr& lastFrame() const { return lastFrame_; }
 
     // The range playback loops within; none: no looping.
     virtual void setLoopSpan(std::optional<Span> span);

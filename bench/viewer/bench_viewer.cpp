@@ -1,0 +1,139 @@
+// The viewer's picture surface at the 1920 × 1080 preview size, with nothing
+// else on screen: an edit of two 1080p60 clips (10 s) played through a real
+// editor model and playback engine (sound on the null output, its clock in
+// real time), the surface's own refresh timer pulling frames and ticking
+// the model. Reports the frames painted per second beside the refresh rate,
+// the frames of the edit that never reached the screen, the refreshes per
+// second, and the time one paint of a 1080p frame takes. No other program
+// shows our edit, so there is no peer figure.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "editor/editor_environment.h"
+#include "editor/editor_model.h"
+#include "ffmpeg_peer.h"
+#include "platform/audio/audio_output.h"
+#include "playback/audio_stream.h"
+#include "playback/playback_engine.h"
+#include "ui/viewer/preview_surface.h"
+
+namespace qf {
+namespace {
+
+constexpr double kFps = 60;
+constexpr double kClip = 5;
+constexpr int kWidth = 1920, kHeight = 1080;
+
+void print(const std::string& name, double value, const char* unit) {
+    std::printf("BENCH %s %.2f%s\n", name.c_str(), value, unit);
+    std::fflush(stdout);
+}
+
+bool waitFor(const std::function<bool()>& ready, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!ready() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    return ready();
+}
+
+bool run(const QString& folder) {
+    QStringList paths;
+    for (const char* source : {"testsrc2", "testsrc"}) {
+        const QString path = folder + "/" + source + ".mp4";
+        const QString input = QString("%1=size=%2x%3:rate=%4:duration=%5").arg(source).arg(kWidth).arg(kHeight).arg(kFps).arg(kClip + 1);
+        if (!bench::runFfmpeg({"-f", "lavfi", "-i", input, "-c:v", "libx264", "-preset", "veryfast", "-g", "60",
+                               "-pix_fmt", "yuv420p", path})) {
+            std::fprintf(stderr, "BENCH FAIL could not make %s\n", qPrintable(path));
+            return false;
+        }
+        paths << path;
+    }
+
+    EditorEnvironment env;
+    env.launchTask = [](EditorModel&) {};
+    env.makeEngine = [] {
+        return std::make_unique<PlaybackEngine>(
+            std::make_unique<AudioStream>(audio::makeDefaultOutput(48000, true), nullptr), nullptr);
+    };
+    EditorModel model("", false, env);
+    std::vector<MediaAsset> assets;
+    bool imported = false;
+    model.importFiles(paths, false, [&](std::vector<MediaAsset> a) {
+        assets = std::move(a);
+        imported = true;
+    });
+    if (!waitFor([&] { return imported; }, 120000) || assets.size() != 2) {
+        std::fprintf(stderr, "BENCH FAIL import\n");
+        return false;
+    }
+    model.mutate([&](Project& p) {
+        p.width = kWidth;
+        p.height = kHeight;
+        p.fps = kFps;
+        const Uuid v1 = p.videoTracks.get()[0].id;
+        p.clips = std::vector<Clip>{
+            Clip{.trackID = v1, .kind = ClipKind::video, .assetID = assets[0].id, .start = 0, .duration = kClip},
+            Clip{.trackID = v1, .kind = ClipKind::video, .assetID = assets[1].id, .start = kClip, .duration = kClip}};
+    });
+
+    viewer::PreviewSurface surface(&model);
+    surface.resize(kWidth, kHeight);
+    surface.show();
+    if (!waitFor([&] { return surface.shown() != nullptr; }, 60000)) {
+        std::fprintf(stderr, "BENCH FAIL no first frame\n");
+        return false;
+    }
+
+    std::set<long> frames;
+    std::uint64_t painted = 0;
+    surface.onPainted = [&](const av::VideoFrame& f) {
+        ++painted;
+        frames.insert(std::lround(f.pts * kFps));
+    };
+    const std::uint64_t refreshes0 = surface.refreshes();
+    QElapsedTimer wall;
+    wall.start();
+    model.play();
+    waitFor([&] { return !model.isPlaying(); }, static_cast<int>((2 * kClip + 30) * 1000));
+    const double seconds = wall.nsecsElapsed() / 1e9;
+    surface.onPainted = nullptr;
+    const double refreshes = static_cast<double>(surface.refreshes() - refreshes0);
+    const long expected = std::lround(2 * kClip * kFps);
+    const long reached = static_cast<long>(std::count_if(frames.begin(), frames.end(), [&](long k) { return k >= 0 && k < expected; }));
+
+    // One paint of the frame on screen, repeated.
+    constexpr int kPaints = 120;
+    QElapsedTimer paint;
+    paint.start();
+    for (int i = 0; i < kPaints; ++i) surface.repaint();
+    const double paintMs = paint.nsecsElapsed() / 1e6 / kPaints;
+
+    print("viewer_1080p_refresh_rate", 1 / surface.refreshInterval(), "Hz");
+    print("viewer_1080p_frames_painted_per_second", painted / seconds, "fps");
+    print("viewer_1080p_refreshes_per_second", refreshes / seconds, "Hz");
+    print("viewer_1080p_dropped_paints", static_cast<double>(expected - reached), "frames");
+    print("viewer_1080p_paint", paintMs, "ms");
+    return true;
+}
+
+}  // namespace
+}  // namespace qf
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir folder;
+    // Nothing the benchmark does reaches the settings or files of the person running it.
+    qputenv("XDG_CONFIG_HOME", (folder.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (folder.path() + "/data").toUtf8());
+    QApplication app(argc, argv);
+    return qf::run(folder.path()) ? 0 : 1;
+}

@@ -1,0 +1,225 @@
+// The preview surface end to end: a real editor model with a real playback
+// engine on the null sound output (its clock runs in real time), two clips
+// of media made here, played through the surface's own refresh timer. Every
+// frame the surface paints is counted with its time and its content; the
+// model's tick, driven only by the surface, moves the playhead to the end.
+// Also the surface's rules on a model with a recording engine, and a
+// picture of the viewer with a frame and mask handles for a look.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScrollArea>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "commands_fixture.h"
+#include "media/media_store.h"
+#include "platform/audio/audio_output.h"
+#include "platform/core/worker_pool.h"
+#include "playback/audio_stream.h"
+#include "playback/playback_engine.h"
+#include "support/media_fixtures.h"
+#include "ui/viewer/mask_handles.h"
+#include "ui/viewer/preview_surface.h"
+#include "ui/viewer/preview_view.h"
+
+namespace qf::test {
+namespace {
+
+using namespace qf::viewer;
+
+// 1 s of flat greys at 30 fps whose luma starts at 130 (frame n: 130 + 3n),
+// told apart from the 16 + 3n ramp of the standard movie.
+QString secondMovie() {
+    return MediaFixtures::shared().make(
+        "viewer-b.mp4", {"-f", "lavfi", "-i", "nullsrc=s=64x36:r=30:d=1,format=yuv420p,geq=lum='130+3*N':cb=128:cr=128",
+                         "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=1", "-ac", "2", "-c:v",
+                         "libx264", "-qp", "0", "-g", "15", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+// A real engine, its sound on the null output in real time.
+std::unique_ptr<PlaybackEngine> realEngine() {
+    return std::make_unique<PlaybackEngine>(std::make_unique<AudioStream>(audio::makeDefaultOutput(48000, true), nullptr),
+                                            nullptr);
+}
+
+class SurfacePlayback : public CommandsFixture {
+protected:
+    void SetUp() override {
+        EditorEnvironment env = environment(&fakeTranscripts);
+        env.scheduler = nullptr;  // the real main-loop timers: playback runs in real time
+        env.launchTask = [](EditorModel&) {};
+        env.makeEngine = [] { return realEngine(); };
+        models.push_back(std::make_unique<EditorModel>("", false, env));
+        m = models.back().get();
+    }
+    void TearDown() override {
+        view.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        models.clear();
+        WorkerPool::shared().waitForIdle();
+    }
+    bool waitFor(const std::function<bool()>& ready, int ms = 60000) {
+        QElapsedTimer t;
+        t.start();
+        while (!ready() && t.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+        return ready();
+    }
+    std::vector<MediaAsset> import(const QStringList& paths) {
+        std::vector<MediaAsset> got;
+        bool done = false;
+        m->importFiles(paths, false, [&](std::vector<MediaAsset> assets) {
+            got = std::move(assets);
+            done = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return done; })) << "the import never ended";
+        return got;
+    }
+    // Two clips back to back on V1 with their sound on A1, each 1 s.
+    void twoClips(const MediaAsset& a, const MediaAsset& b, int width, int height) {
+        m->mutate([&](Project& p) {
+            p.width = width;
+            p.height = height;
+            p.fps = 30;
+            const Uuid v1 = p.videoTracks.get()[0].id, a1 = p.audioTracks.get()[0].id;
+            p.clips = std::vector<Clip>{
+                Clip{.trackID = v1, .kind = ClipKind::video, .assetID = a.id, .start = 0, .duration = 1},
+                Clip{.trackID = v1, .kind = ClipKind::video, .assetID = b.id, .start = 1, .duration = 1},
+                Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = a.id, .start = 0, .duration = 1},
+                Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = b.id, .start = 1, .duration = 1}};
+        });
+    }
+    PreviewView& show(int w, int h) {
+        view = std::make_unique<PreviewView>();
+        view->setModel(m);
+        view->resize(w, h);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        return *view;
+    }
+    static QString shotPath(const QString& name) {
+        const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
+        QDir().mkpath(dir);
+        return dir + "/" + name;
+    }
+
+    EditorModel* m = nullptr;
+    std::unique_ptr<PreviewView> view;
+};
+
+TEST_F(SurfacePlayback, PlayingTwoClipsPaintsEachFrameInOrderWithItsOwnPicture) {
+    const auto assets = import({MediaFixtures::shared().h264(), secondMovie()});
+    ASSERT_EQ(assets.size(), 2u);
+    twoClips(assets[0], assets[1], 64, 36);
+    PreviewView& v = show(64 * 8 + 32, 36 * 8 + 16);
+    PreviewSurface& surface = v.surface();
+    ASSERT_TRUE(surface.linked());
+    // The first picture arrives through the surface alone.
+    ASSERT_TRUE(waitFor([&] { return m->engine().hasCurrentItem() && surface.shown() != nullptr; }))
+        << "no first frame on the surface";
+
+    struct Painted {
+        double pts;
+        int grey;
+    };
+    std::vector<Painted> painted;
+    surface.onPainted = [&](const av::VideoFrame& f) {
+        painted.push_back({f.pts, MediaFixtures::frameOfGrey(av::componentAt(f, 32, 18, 1) * 255.0)});
+    };
+    const std::uint64_t refreshesBefore = surface.refreshes();
+    m->play();
+    ASSERT_TRUE(m->isPlaying());
+    // Nothing but the surface's refreshes tick the model: playback ends when
+    // the tick finds the engine at the end.
+    ASSERT_TRUE(waitFor([&] { return !m->isPlaying(); }, 120000)) << "playback never ended; painted " << painted.size();
+    surface.onPainted = nullptr;
+
+    const std::uint64_t refreshes = surface.refreshes() - refreshesBefore;
+    // A loaded machine drops frames, so only a lenient count is asked; the
+    // times and pictures must be right for every frame that was painted.
+    EXPECT_GE(painted.size(), 10u) << "refreshes " << refreshes;
+    EXPECT_GE(refreshes, painted.size());
+    bool first = false, second = false;
+    for (std::size_t i = 0; i < painted.size(); ++i) {
+        const double t = painted[i].pts;
+        SCOPED_TRACE(testing::Message() << "frame " << i << " at " << t);
+        EXPECT_GE(t, -1e-6);
+        EXPECT_LT(t, 2);
+        if (i > 0) {
+            EXPECT_GT(t, painted[i - 1].pts);
+        }
+        const int index = static_cast<int>(std::lround(t * 30));
+        const int expected = index < 30 ? index : 38 + (index - 30);
+        EXPECT_EQ(painted[i].grey, expected);
+        (index < 30 ? first : second) = true;
+    }
+    EXPECT_TRUE(first && second) << "both clips reach the screen";
+    EXPECT_NEAR(m->playhead(), 2, 1.5 / 30);
+    std::printf("painted %zu frames in %llu refreshes\n", painted.size(), static_cast<unsigned long long>(refreshes));
+}
+
+TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
+    const QString a = MediaFixtures::shared().make(
+        "viewer-pattern.mp4", {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v", "libx264",
+                               "-pix_fmt", "yuv420p"});
+    const auto assets = import({a});
+    ASSERT_EQ(assets.size(), 1u);
+    twoClips(assets[0], assets[0], 1920, 1080);
+    const Clip first = m->project().clips.get()[0];
+    ClipMask mask;
+    mask.width = 0.3;
+    mask.height = 0.5;
+    mask.rotation = 12;
+    m->mutate([&](Project& p) { p.clips.at(0).mask = mask; });
+    m->setSelection({first.id});
+    m->seek(0.5);
+    PreviewView& v = show(1000, 620);
+    ASSERT_TRUE(waitFor([&] { return v.surface().shown() != nullptr; })) << "no frame on the surface";
+    ASSERT_TRUE(v.maskHandles()->isVisible());
+    // A mask square on screen is drawn in the snap colour.
+    const QImage plain = v.grab().toImage();
+    EXPECT_TRUE(plain.save(shotPath("viewer_frame_mask_handles.png")));
+    m->mutate([&](Project& p) { p.clips.at(0).mask->width = 0.5 * 1080 / 1920; });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(v.maskHandles()->placement().square());
+    EXPECT_TRUE(v.grab().save(shotPath("viewer_square_mask.png")));
+    // The picture is painted where the box is: not black in its middle.
+    const QPoint middle = v.picture().mapTo(&v, v.picture().rect().center() + QPoint(0, 60));
+    EXPECT_NE(plain.pixelColor(middle), QColor(Qt::black));
+}
+
+// The surface's own rules with a recording engine (no frames): the tick runs
+// on every refresh while shown, and the link stops when hidden.
+TEST_F(CommandsFixture, SurfaceTicksOnEveryRefreshOnlyWhileShown) {
+    EditorModel& model = this->model();
+    int ticks = 0;
+    model.tickHandlers.push_back([&] { ++ticks; });
+    PreviewSurface surface(&model);
+    surface.resize(320, 180);
+    EXPECT_FALSE(surface.linked());
+    surface.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+    EXPECT_TRUE(surface.linked());
+    EXPECT_NEAR(surface.refreshInterval(), 1.0 / 60, 1.0 / 60);
+    QElapsedTimer t;
+    t.start();
+    while (ticks < 5 && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_GE(ticks, 5);
+    EXPECT_EQ(static_cast<std::uint64_t>(ticks), surface.refreshes());
+    // Without an item the surface stays black and still ticks.
+    EXPECT_FALSE(surface.shown());
+    surface.step();
+    EXPECT_EQ(static_cast<std::uint64_t>(ticks), surface.refreshes());
+    surface.hide();
+    EXPECT_FALSE(surface.linked());
+    const int before = ticks;
+    QTest::qWait(100);
+    EXPECT_EQ(ticks, before);
+}
+
+}  // namespace
+}  // namespace qf::test
