@@ -33,5 +33,31 @@ TEST_F(ViewerScreenTest, EnteringTwiceKeepsTheSavedWindowState) {
     EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
 }
 
+TEST_F(ViewerScreenTest, TheToolbarGoesWhileTheViewerIsAloneAndLeavingTheFullScreenEndsIt) {
+    Workspace& ws = makeWorkspace();
+    MainWindow window(ws);
+    window.setGeometry(40, 50, 1200, 800);
+    window.show();
+    processEvents();
+    EXPECT_TRUE(window.root().toolbarShown());
+    window.enterViewerScreen();
+    processEvents();
+    EXPECT_FALSE(window.root().toolbarShown());
+    EXPECT_EQ(window.root().editorFrame().top(), window.root().mapTo(&window, QPoint(0, 0)).y());
+    window.exitViewerScreen();
+    processEvents();
+    EXPECT_TRUE(window.root().toolbarShown());
+
+    // The window system ends its full screen (its own keys) while the viewer
+    // is alone: the model leaves the viewer-only view too.
+    EditorModel& m = ws.active();
+    window.enterViewerScreen();
+    processEvents();
+    EditorModelTestAccess::setViewerOnly(m, true);
+    window.setWindowState(window.windowState() & ~Qt::WindowFullScreen);
+    processEvents();
+    EXPECT_FALSE(m.viewerOnly());
+}
+
 }  // namespace
 }  // namespace qf::test

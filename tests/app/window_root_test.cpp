@@ -265,7 +265,8 @@ TEST_F(WindowRootTest, TheWindowIsSavedAsPicturesInADarkAndALightLook) {
     // The toolbar takes the look's panel colour, the editor its background.
     EXPECT_EQ(light.pixelColor(4, 4), colorOf(0xF4F4F2));
     EXPECT_EQ(dark.pixelColor(4, 4), colorOf(0x111111));
-    const QPoint viewer = w.root().viewerArea()->mapTo(&w, w.root().viewerArea()->rect().center());
+    // Around the picture (its 16-point inset), the viewer shows the background.
+    const QPoint viewer = w.root().viewerArea()->mapTo(&w, QPoint(8, w.root().viewerArea()->height() / 2));
     EXPECT_EQ(light.pixelColor(viewer), colorOf(0xE3E3E0));
     w.root().pageBar().setModel(&ws.active());
     ws.active().setPage(EditorPage::color);

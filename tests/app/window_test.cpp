@@ -38,8 +38,10 @@ TEST_F(WindowTest, TheMainWindowHasItsSizesAndIsSavedAsAPicture) {
     processEvents();
     const QImage shot = window.grab().toImage();
     EXPECT_TRUE(shot.save(QString(QF_BUILD_DIR) + "/app_main_window.png"));
-    // The viewer area shows the look's background, the toolbar the panel colour.
-    const QPoint viewer = window.centralWidget()->mapTo(&window, QPoint(800, 200));
+    // The viewer area shows the look's background around the picture, the
+    // toolbar the panel colour.
+    QWidget* area = window.root().viewerArea();
+    const QPoint viewer = area->mapTo(&window, QPoint(8, area->height() / 2));
     EXPECT_EQ(shot.pixelColor(viewer), Theme::bg());
     EXPECT_EQ(shot.pixelColor(window.centralWidget()->mapTo(&window, QPoint(700, 20))), Theme::panel());
 }

@@ -31,6 +31,7 @@ struct EditorModelTestAccess {
     // A plain assignment of the project, as an import into the library makes.
     static void assign(EditorModel& m, Project p) { m.assignProject(std::move(p)); }
     static SerialQueue& autosaveQueue(EditorModel& m) { return *m.autosaveQueue_; }
+    static void setViewerOnly(EditorModel& m, bool on) { m.setViewerOnly(on); }
 };
 
 }  // namespace qf

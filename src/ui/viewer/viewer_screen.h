@@ -23,6 +23,7 @@ public:
     // The one set of saved state for the whole application: only one window
     // is in this mode at a time.
     static ViewerScreen& shared();
+    ViewerScreen() = default;
 
     void enter(QWidget& window, const ToolbarSwitch& toolbar);
     void exit(QWidget& window, const ToolbarSwitch& toolbar);
