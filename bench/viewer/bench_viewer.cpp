@@ -1,5 +1,6 @@
 // The viewer's picture surface at the 1920 × 1080 preview size, with nothing
-// else on screen: an edit of two 1080p60 clips (10 s) played through a real
+// else on screen: an edit of two 1080p clips (10 s, once at 60 fps and once
+// at 30 fps) played through a real
 // editor model and playback engine (sound on the null output, its clock in
 // real time), the surface's own refresh timer pulling frames and ticking
 // the model. Reports the frames painted per second beside the refresh rate,
@@ -29,7 +30,6 @@
 namespace qf {
 namespace {
 
-constexpr double kFps = 60;
 constexpr double kClip = 5;
 constexpr int kWidth = 1920, kHeight = 1080;
 
@@ -45,10 +45,10 @@ bool waitFor(const std::function<bool()>& ready, int ms) {
     return ready();
 }
 
-bool run(const QString& folder) {
+bool run(const QString& folder, double kFps) {
     QStringList paths;
     for (const char* source : {"testsrc2", "testsrc"}) {
-        const QString path = folder + "/" + source + ".mp4";
+        const QString path = folder + "/" + source + QString::number(kFps) + ".mp4";
         const QString input = QString("%1=size=%2x%3:rate=%4:duration=%5").arg(source).arg(kWidth).arg(kHeight).arg(kFps).arg(kClip + 1);
         if (!bench::runFfmpeg({"-f", "lavfi", "-i", input, "-c:v", "libx264", "-preset", "veryfast", "-g", "60",
                                "-pix_fmt", "yuv420p", path})) {
@@ -117,11 +117,15 @@ bool run(const QString& folder) {
     for (int i = 0; i < kPaints; ++i) surface.repaint();
     const double paintMs = paint.nsecsElapsed() / 1e6 / kPaints;
 
-    print("viewer_1080p_refresh_rate", 1 / surface.refreshInterval(), "Hz");
-    print("viewer_1080p_frames_painted_per_second", painted / seconds, "fps");
-    print("viewer_1080p_refreshes_per_second", refreshes / seconds, "Hz");
-    print("viewer_1080p_dropped_paints", static_cast<double>(expected - reached), "frames");
-    print("viewer_1080p_paint", paintMs, "ms");
+    const std::string name = "viewer_1080p" + std::to_string(static_cast<int>(kFps));
+    print(name + "_refresh_rate", 1 / surface.refreshInterval(), "Hz");
+    print(name + "_frames_painted_per_second", painted / seconds, "fps");
+    print(name + "_refreshes_per_second", refreshes / seconds, "Hz");
+    print(name + "_dropped_paints", static_cast<double>(expected - reached), "frames");
+    // Frames the engine passed without composing them in time: the part of
+    // the dropped paints that never reached the surface.
+    print(name + "_engine_skipped", static_cast<double>(model.engine().skippedFrames()), "frames");
+    print(name + "_paint", paintMs, "ms");
     return true;
 }
 
@@ -135,5 +139,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (folder.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (folder.path() + "/data").toUtf8());
     QApplication app(argc, argv);
-    return qf::run(folder.path()) ? 0 : 1;
+    const bool ok60 = qf::run(folder.path(), 60);
+    const bool ok30 = qf::run(folder.path(), 30);
+    return ok60 && ok30 ? 0 : 1;
 }
