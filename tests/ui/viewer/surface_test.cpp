@@ -190,6 +190,15 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
     // The picture is painted where the box is: not black in its middle.
     const QPoint middle = v.picture().mapTo(&v, v.picture().rect().center() + QPoint(0, 60));
     EXPECT_NE(plain.pixelColor(middle), QColor(Qt::black));
+
+    // A viewer made anew (as when the window's layout changes) shows the
+    // engine's last picture at once, before its first refresh.
+    PreviewView again;
+    again.setModel(m);
+    again.resize(1000, 620);
+    again.show();
+    EXPECT_EQ(again.surface().shown(), m->engine().lastFrame());
+    EXPECT_TRUE(again.surface().shown());
 }
 
 // The surface's own rules with a recording engine (no frames): the tick runs

@@ -278,6 +278,32 @@ TEST_F(ViewerTest, DraggingThePictureMovesTheSelectedClipInWholePixels) {
     (void)v;
 }
 
+TEST_F(ViewerTest, DraggingAPanAtItsStartMovesTheStartAndAZoomShowsWhereItIsComplete) {
+    AxisMove pan;
+    pan.from = -0.1;
+    pan.p1 = 1;
+    pan.p2 = 2;
+    pan.p3 = 4;
+    pan.p4 = 4;
+    change(video.id, [&](Clip& c) { c.transform = ClipTransform{.x = 0.2, .xMove = pan}; });
+    model().setSelection({video.id});
+    placePlayhead(model(), 0.5);  // the pan has not begun: its start is on screen
+    show(960, 540);
+    drag({480, 270}, {490, 270});
+    EXPECT_DOUBLE_EQ(now(video.id).transform->xMove->from, std::round((-0.1 + 10.0 / 960) * 1920) / 1920);
+    EXPECT_DOUBLE_EQ(now(video.id).transform->x, 0.2);
+    placePlayhead(model(), 3);  // the pan has arrived: the drag moves where it ends
+    drag({480, 270}, {490, 270});
+    EXPECT_DOUBLE_EQ(now(video.id).transform->x, std::round((0.2 + 10.0 / 960) * 1920) / 1920);
+
+    // A zoom move and the playhead before it: the drag first shows the zoomed picture.
+    ZoomMove zoom = ZoomMove::starter(ZoomMove::Mode::zoomIn, 4);
+    change(video.id, [&](Clip& c) { c.transform = ClipTransform{.scale = 1.5, .zoom = zoom}; });
+    placePlayhead(model(), 0);
+    drag({480, 270}, {490, 270});
+    EXPECT_NEAR(model().playhead(), std::round(zoom.zoomedTime(4) * 30) / 30, 1e-9);
+}
+
 TEST_F(ViewerTest, ATitleIsDraggedAndStopsAtTheEdges) {
     model().setSelection({title.id});
     show(960, 540);
