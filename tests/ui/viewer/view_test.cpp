@@ -191,11 +191,12 @@ TEST_F(ViewerTest, MaskHandlesShowOnlyForOneStoppedShapeMaskWithoutAPreview) {
 
 TEST_F(ViewerTest, PromptAndHoverFrameLayersFollowTheProjectAndThePreview) {
     PreviewView& v = show(960, 540);
-    auto* prompt = new QWidget;
-    auto* hover = new QWidget;
-    v.setPromptLayer(prompt);
-    v.setSourceFrameLayer(hover);
-    settle();
+    // The viewer's own parts fill the two layers.
+    QWidget* prompt = v.promptLayer();
+    QWidget* hover = v.sourceFrameLayer();
+    ASSERT_TRUE(prompt);
+    ASSERT_TRUE(hover);
+    EXPECT_EQ(prompt->parentWidget(), &v.picture());
     EXPECT_FALSE(prompt->isVisible());  // the project has clips
     EXPECT_FALSE(hover->isVisible());
     EXPECT_EQ(prompt->geometry(), v.picture().rect());
