@@ -21,6 +21,7 @@
 #include "playback/playback_engine.h"
 #include "support/media_fixtures.h"
 #include "ui/viewer/mask_handles.h"
+#include "ui/viewer/pickers.h"
 #include "ui/viewer/preview_surface.h"
 #include "ui/viewer/preview_view.h"
 
@@ -190,6 +191,19 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
     // The picture is painted where the box is: not black in its middle.
     const QPoint middle = v.picture().mapTo(&v, v.picture().rect().center() + QPoint(0, 60));
     EXPECT_NE(plain.pixelColor(middle), QColor(Qt::black));
+
+    // The white-balance picker over the picture, its ring where the pointer is.
+    m->setBalancing(std::set<Uuid>{first.id});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(v.balancePicker());
+    QTest::mouseMove(v.windowHandle(), v.picture().mapTo(&v, QPoint(300, 200)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(v.grab().save(shotPath("viewer_balance_picker.png")));
+    m->setBalancing(std::nullopt);
+    m->toggleSubjectPicking(first.id, false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(v.grab().save(shotPath("viewer_subject_picker.png")));
+    m->setSubjectPicking(std::nullopt);
 
     // A viewer made anew (as when the window's layout changes) shows the
     // engine's last picture at once, before its first refresh.
