@@ -9,6 +9,7 @@
 #include <fftw3.h>
 
 #include "analysis/cache_files.h"
+#include "platform/audio/fft_planner.h"
 #include "platform/av/audio_reader.h"
 #include "platform/av/media_file.h"
 #include "playback/gate/blocking_work.h"
@@ -62,7 +63,10 @@ public:
         plan_ = fftwf_plan_dft_r2c_1d(music::kFrame, in_, out_, FFTW_ESTIMATE);
     }
     ~Spectrum() {
-        fftwf_destroy_plan(plan_);
+        {
+            std::lock_guard<std::mutex> lock(fftPlannerLock());
+            fftwf_destroy_plan(plan_);
+        }
         fftwf_free(in_);
         fftwf_free(out_);
     }
@@ -83,11 +87,9 @@ private:
     fftwf_plan plan_;
 };
 
-// Plans are made under one lock: FFTW's planner is not thread-safe.
-std::mutex& planLock() {
-    static std::mutex m;
-    return m;
-}
+// Plans are made under the program's one planner lock: FFTW's planner is
+// not thread-safe, and voice isolation plans at the same time.
+std::mutex& planLock() { return fftPlannerLock(); }
 
 }  // namespace
 
