@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "analysis/analysis_warmer.h"
+#include "analysis/audio_enhancer.h"
 #include "analysis/scene_tag_store.h"
 #include "editor/command_services.h"
 #include "editor/editor_internal.h"
@@ -140,6 +141,8 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     media_->warmSound = [weak](const std::string& path) {
         if (weak) weak->transcripts_.make(path, false);
     };
+    // Voice isolation makes its stems with the analysis library's pipeline.
+    media_->enhancer = &AudioEnhancer::render;
     // Opened media is queued for scene keywords and analysis ahead of use.
     if (SceneTagStore* tags = env.sceneTags) {
         media_->warmSceneTags = [tags](const std::string& path, bool isVideo, double duration) {

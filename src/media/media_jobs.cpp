@@ -228,6 +228,8 @@ void MediaStore::prepareEnhancedAudio(const Uuid& assetID) {
     const int track = r.audioTrack;
     const std::uint64_t identity = r.identity;
     const auto separator = enhancer;
+    const auto cancel = std::make_shared<CancelFlag>();
+    enhanceCancels_[assetID] = cancel;
     QPointer<MediaStore> weak(this);
     // At most one report per hundredth, plus the last; never creates an entry.
     const auto progress = [weak, assetID, last = std::make_shared<double>(0.0)](double x) {
@@ -245,10 +247,10 @@ void MediaStore::prepareEnhancedAudio(const Uuid& assetID) {
             Qt::QueuedConnection);
     };
     offMain<std::optional<std::vector<OpenedSound>>>(
-        [file, track, stems, separator, progress]() -> std::optional<std::vector<OpenedSound>> {
+        [file, track, stems, separator, progress, cancel]() -> std::optional<std::vector<OpenedSound>> {
             if (!AudioEnhancer::ready(stems)) {
                 try {
-                    separator->render(file, track, stems, progress);
+                    separator(file, track, stems, progress, [cancel] { return cancel->isCancelled(); });
                 } catch (const std::exception&) {
                     return std::nullopt;
                 }
@@ -262,6 +264,7 @@ void MediaStore::prepareEnhancedAudio(const Uuid& assetID) {
             const bool mine = enhanceJobs_.contains(assetID) && enhanceJobs_.at(assetID) == job;
             if (mine) {
                 enhanceJobs_.erase(assetID);
+                enhanceCancels_.erase(assetID);
                 if (enhanceProgress_.erase(assetID)) emit enhanceProgressChanged();
             }
             finishSoundJob(assetID, job, true);
@@ -287,6 +290,10 @@ void MediaStore::cancelSoundJobs(const Uuid& assetID) {
     // the asset's jobs), and whoever waits for them still hears they ended.
     reverseJobs_.erase(assetID);
     enhanceJobs_.erase(assetID);
+    if (auto c = enhanceCancels_.find(assetID); c != enhanceCancels_.end()) {
+        c->second->cancel();
+        enhanceCancels_.erase(c);
+    }
     if (enhanceProgress_.erase(assetID)) emit enhanceProgressChanged();
 }
 

@@ -88,6 +88,9 @@ MediaStore::~MediaStore() {
     // store is still reading files or decoding pictures once it is gone.
     // Their answers find the store gone and are dropped.
     lifetime_->cancel();
+    // Voice isolations run on the shared pool, which the application waits
+    // for as it quits: they stop at their next check instead of holding it up.
+    for (auto& [id, cancel] : enhanceCancels_) cancel->cancel();
     workers_->waitForIdle();
     // Grabbers answer what they were asked and stop, here on the main thread.
     posterGrabbers_.clear();

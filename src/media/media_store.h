@@ -259,11 +259,20 @@ public:
     void prepareEnhancedAudioFor(const Project& project, std::function<void()> done);
     bool reverseRunning(const Uuid& assetID) const { return reverseJobs_.contains(assetID); }
     bool enhanceRunning(const Uuid& assetID) const { return enhanceJobs_.contains(assetID); }
-    // Cancels the asset's sound jobs: their results are dropped when they end.
+    // Cancels the asset's sound jobs: their results are dropped when they
+    // end, and a voice isolation stops at its next check.
     void cancelSoundJobs(const Uuid& assetID);
     const std::map<Uuid, double>& enhanceProgress() const { return enhanceProgress_; }
-    // The voice separator; the analysis library replaces the stand-in.
-    std::shared_ptr<AudioEnhancer> enhancer = std::make_shared<AudioEnhancer>();
+    // Makes the voice stems of a sound track (asset, track, stems, progress,
+    // cancel check). The editor installs the analysis library's
+    // `AudioEnhancer::render`; without it voice isolation is unavailable and
+    // clips keep their own sound.
+    using Enhancer = std::function<void(const std::shared_ptr<const av::MediaFile>&, int, const AudioEnhancer::Stems&,
+                                        const AudioEnhancer::Progress&, const AudioEnhancer::CancelCheck&)>;
+    Enhancer enhancer = [](const std::shared_ptr<const av::MediaFile>&, int, const AudioEnhancer::Stems&,
+                           const AudioEnhancer::Progress&, const AudioEnhancer::CancelCheck&) {
+        throw AudioEnhancer::Failure("Voice isolation isn't available.");
+    };
 
     // ---- caches of the playback engine -------------------------------------------------------
     ScrubCache& scrubCache() { return *scrubCache_; }
@@ -332,6 +341,7 @@ protected:
     std::map<Uuid, Waveform> reversedWaveforms_;
     std::map<Uuid, std::uint64_t> reverseJobs_;
     std::map<Uuid, std::uint64_t> enhanceJobs_;
+    std::map<Uuid, CancelToken> enhanceCancels_;  // of the running voice isolations
     std::map<std::uint64_t, std::vector<std::function<void()>>> jobWaiters_;  // by job number
     std::map<Uuid, double> enhanceProgress_;
     std::unique_ptr<ScrubStrips> strips_;

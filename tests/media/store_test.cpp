@@ -1,6 +1,10 @@
 // Opening a project's media, pictures of opened media, and the reversed and
 // voice-isolated sound jobs.
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <QFile>
 #include <QImage>
 
@@ -113,17 +117,15 @@ TEST_F(Pictures, InstantFramesComeFromTheFilmStripOrQueueItFirst) {
     EXPECT_EQ(store.instantFrame(*movie, 0.5), s->picture);
 }
 
-class CopyingEnhancer : public AudioEnhancer {
-public:
-    QString source;
-    std::vector<double> reports{0.004, 0.3, 0.305, 1.0};
-    void render(const std::shared_ptr<const av::MediaFile>&, int, const Stems& to,
-                const std::function<void(double)>& progress) override {
+// Stems that are copies of one file, after a few progress reports.
+MediaStore::Enhancer copyingEnhancer(QString source, std::vector<double> reports = {0.004, 0.3, 0.305, 1.0}) {
+    return [source, reports](const std::shared_ptr<const av::MediaFile>&, int, const AudioEnhancer::Stems& to,
+                             const AudioEnhancer::Progress& progress, const AudioEnhancer::CancelCheck&) {
         for (double r : reports) progress(r);
         QFile::copy(source, to.voice);
         QFile::copy(source, to.rest);
-    }
-};
+    };
+}
 
 using SoundJobs = MediaFixture;
 
@@ -163,9 +165,7 @@ TEST_F(SoundJobs, ReversedSoundIsMadeOnceAndInstalled) {
 TEST_F(SoundJobs, VoiceStemsReportProgressAndAreInstalledTogether) {
     auto sound = import(media.soundOnly());
     ASSERT_TRUE(sound);
-    auto enhancer = std::make_shared<CopyingEnhancer>();
-    enhancer->source = media.monoSound();
-    store.enhancer = enhancer;
+    store.enhancer = copyingEnhancer(media.monoSound());
     std::vector<double> seen;
     QObject::connect(&store, &MediaStore::enhanceProgressChanged, [&] {
         if (store.enhanceProgress().contains(sound->id)) seen.push_back(store.enhanceProgress().at(sound->id));
@@ -187,6 +187,27 @@ TEST_F(SoundJobs, VoiceStemsReportProgressAndAreInstalledTogether) {
     store.prepareEnhancedAudio(sound->id);
     EXPECT_FALSE(store.enhanceProgress().contains(sound->id));
     ASSERT_TRUE(waitUntil([&] { return ready == 2; }));
+}
+
+TEST_F(SoundJobs, CancellingStopsARunningVoiceIsolation) {
+    auto sound = import(media.soundOnly());
+    ASSERT_TRUE(sound);
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    store.enhancer = [started, stopped](const std::shared_ptr<const av::MediaFile>&, int, const AudioEnhancer::Stems&,
+                                        const AudioEnhancer::Progress&, const AudioEnhancer::CancelCheck& cancelled) {
+        *started = true;
+        for (int i = 0; i < 6000 && !cancelled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!cancelled()) return;
+        *stopped = true;
+        throw AudioEnhancer::Cancelled();
+    };
+    store.prepareEnhancedAudio(sound->id);
+    ASSERT_TRUE(waitUntil([&] { return started->load(); }, 60));
+    store.cancelSoundJobs(sound->id);
+    EXPECT_FALSE(store.enhanceRunning(sound->id));
+    EXPECT_TRUE(waitUntil([&] { return stopped->load(); }, 60)) << "the running isolation hears the cancel";
+    EXPECT_FALSE(store.runtimes.at(sound->id).enhancedAudio);
 }
 
 TEST_F(SoundJobs, AFailedSeparationLeavesTheSoundAsItIs) {
