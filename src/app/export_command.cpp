@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "analysis/audio_enhancer.h"
 #include "app/command_project.h"
 #include "export/exporter.h"
 #include "media/media_store.h"
@@ -66,6 +67,7 @@ int runExport(int argc, char** argv) {
     const auto project = readProjectFile(projectPath, &why);
     if (!project) return fail(why);
     MediaStore media;
+    media.enhancer = &AudioEnhancer::render;  // clips with voice isolation export their stems
     openProjectMedia(media, *project);
 
     const ExportSettings settings = preset ? preset->settings(*project) : settingsFor(outPath);

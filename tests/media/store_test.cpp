@@ -1,6 +1,7 @@
 // Opening a project's media, pictures of opened media, and the reversed and
 // voice-isolated sound jobs.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -187,6 +188,32 @@ TEST_F(SoundJobs, VoiceStemsReportProgressAndAreInstalledTogether) {
     store.prepareEnhancedAudio(sound->id);
     EXPECT_FALSE(store.enhanceProgress().contains(sound->id));
     ASSERT_TRUE(waitUntil([&] { return ready == 2; }));
+}
+
+TEST_F(SoundJobs, TheAnalysisPipelineMakesTheStemsTheStoreInstalls) {
+    auto sound = import(media.soundOnly());
+    ASSERT_TRUE(sound);
+    store.enhancer = &AudioEnhancer::render;
+    std::vector<double> seen;
+    QObject::connect(&store, &MediaStore::enhanceProgressChanged, [&] {
+        if (store.enhanceProgress().contains(sound->id)) seen.push_back(store.enhanceProgress().at(sound->id));
+    });
+    int ready = 0;
+    store.onEnhanceReady = [&] { ++ready; };
+    store.prepareEnhancedAudio(sound->id);
+    ASSERT_TRUE(waitUntil([&] { return ready == 1; }, 120));
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 1.0) << "the last report arrives before the stems are installed";
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    const auto stems = AudioEnhancer::stems(media.soundOnly());
+    EXPECT_TRUE(AudioEnhancer::ready(stems));
+    const auto sounds = store.enhancedAudio(sound->id);
+    ASSERT_TRUE(sounds);
+    ASSERT_EQ(sounds->size(), 2u);
+    EXPECT_EQ((*sounds)[0].file->path(), stems.voice.toStdString());
+    EXPECT_EQ((*sounds)[1].file->path(), stems.rest.toStdString());
+    EXPECT_NEAR((*sounds)[0].range.duration, 1.0, 0.01) << "the stems last as long as the source";
 }
 
 TEST_F(SoundJobs, CancellingStopsARunningVoiceIsolation) {
