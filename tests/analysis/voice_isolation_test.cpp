@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <numbers>
+#include <random>
 
 #include <QDir>
 #include <QFile>
@@ -358,6 +359,26 @@ TEST(VoiceIsolator, ASteadyToneFadesAndSpeechPassesInTime) {
     EXPECT_EQ(VoiceIsolator::bandWeight(15000), 0);
     EXPECT_GT(VoiceIsolator::bandWeight(80), 0);
     EXPECT_LT(VoiceIsolator::bandWeight(80), 1);
+}
+
+TEST(VoiceIsolator, NoiseAfterDigitalSilenceIsTakenDownAtOnce) {
+    // Two seconds of nothing, then a steady hiss: the silence must not make
+    // the hiss look like speech for the length of the noise memory.
+    VoiceIsolator iso;
+    const int n = 48000 * 4, onset = 48000 * 2;
+    std::mt19937 gen(3);
+    std::normal_distribution<float> hiss(0, 0.1f);
+    Stereo s = make(n, [&](auto i) { return i < onset ? 0.0f : hiss(gen); });
+    const Stereo in = s;
+    for (int at = 0; at < n; at += 4096) iso.process(s.l.data() + at, s.r.data() + at, std::min(4096, n - at));
+    for (int i = 0; i < onset; ++i) ASSERT_EQ(s.l[i], 0.0f);
+    double inPower = 0, outPower = 0;
+    const int from = onset + 14400, to = onset + 62400;  // 0.3 s to 1.3 s after the onset
+    for (int i = from; i < to; ++i) {
+        inPower += double(in.l[i]) * in.l[i];
+        outPower += double(s.l[i + VoiceIsolator::kFrame]) * s.l[i + VoiceIsolator::kFrame];
+    }
+    EXPECT_LT(10 * std::log10(outPower / inPower), -12);
 }
 
 TEST(VoiceIsolator, SpeechComesOutDelayedByTheReportedLatency) {

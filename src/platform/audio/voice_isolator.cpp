@@ -30,6 +30,11 @@ constexpr float kLeastRatio = 0.003f;  // −25 dB
 constexpr float kGainFloor = 0.01f;    // −40 dB: what is left of the noise
 // Below this the bin counts as silent rather than as a quiet noise.
 constexpr float kLeastNoise = 1e-12f;
+// A run this long of samples this small is digital silence (a file's lead-in,
+// an edit's gap), not a quiet room: frames that touch one would pin the noise
+// minimum near zero, and the noise after it would pass for a second and a half.
+constexpr int kSilentRun = 64;
+constexpr float kSilentSample = 1e-7f;
 
 struct FftBuffers {
     float* time = nullptr;
@@ -67,7 +72,11 @@ struct VoiceIsolator::Impl {
     std::array<std::vector<float>, 2> sum{std::vector<float>(kFrame), std::vector<float>(kFrame)};
     std::array<std::vector<float>, 2> ready{std::vector<float>(kHop), std::vector<float>(kHop)};
     int rover = kFrame - kHop;
-    long frames = 0;
+    // Samples counted from the start of the frame-aligned stream, whose first
+    // kFrame − kHop samples are the silence before the sound.
+    long long count = kFrame - kHop;
+    long long lastSilent = kFrame - kHop - 1;
+    int silentRun = kSilentRun;
 
     std::vector<float> power = std::vector<float>(kBins);
     std::vector<float> smooth = std::vector<float>(kBins);
@@ -106,11 +115,16 @@ struct VoiceIsolator::Impl {
         return std::max(kMinimumBias * m, kLeastNoise);
     }
 
+    void note(float l, float r) {
+        silentRun = std::abs(l) < kSilentSample && std::abs(r) < kSilentSample ? silentRun + 1 : 0;
+        if (silentRun >= kSilentRun) lastSilent = count;
+        ++count;
+    }
+
     void followNoise() {
-        // The first frames still hold the silence before the sound began:
-        // they would pin the minimum at zero for a second and a half.
+        // Frames that reach into digital silence say nothing about the noise.
+        if (lastSilent >= count - kFrame) return;
         if (!tracking) {
-            if ((frames + 1) * kHop < kFrame) return;
             tracking = true;
             smooth = power;
         }
@@ -165,7 +179,6 @@ struct VoiceIsolator::Impl {
             std::fill(sum[c].end() - kHop, sum[c].end(), 0.0f);
             std::copy(input[c].begin() + kHop, input[c].end(), input[c].begin());
         }
-        ++frames;
     }
 };
 
@@ -177,6 +190,7 @@ void VoiceIsolator::process(float* left, float* right, int frames) {
     for (int i = 0; i < frames; ++i) {
         s.input[0][s.rover] = left[i];
         s.input[1][s.rover] = right[i];
+        s.note(left[i], right[i]);
         const int out = s.rover - (kFrame - kHop);
         left[i] = s.ready[0][out];
         right[i] = s.ready[1][out];

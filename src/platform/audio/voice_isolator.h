@@ -8,7 +8,8 @@
 // noise of each frequency bin is followed by minimum statistics (the lowest
 // smoothed power over the last 1.4 s, raised by a bias), so anything that
 // stays, a hiss or a held tone, counts as noise, while speech, which comes
-// and goes within syllables, does not. Each bin is then weighted by a Wiener
+// and goes within syllables, does not. Frames that reach into digital
+// silence (a lead-in, a gap) leave the noise estimate alone. Each bin is then weighted by a Wiener
 // gain from a decision-directed estimate of its speech-to-noise ratio, and by
 // the voice band (100 Hz to 8 kHz, tapering to nothing below 60 Hz and above
 // 12 kHz). Both channels get the same gains, so the voice keeps its place.
