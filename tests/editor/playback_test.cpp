@@ -1,6 +1,8 @@
 // Rebuild scheduling and playback control on a manual clock.
 
+#include "analysis/audio_enhancer.h"
 #include "editor_fixture.h"
+#include "media/media_store.h"
 #include "playback/gate/playback_gate.h"
 #include "playback/meter_state.h"
 
@@ -353,6 +355,17 @@ TEST_F(PlaybackTest, TranscriptChangesCountOnlyWithACaptionTrack) {
     clock.advance(1);
     EXPECT_EQ(m.transcriptVersion, 1);
     EXPECT_EQ(engineOf().rebuilds, after + 1);
+}
+
+TEST_F(PlaybackTest, VoiceStemsComeFromTheAnalysisPipeline) {
+    // The tab's media store makes voice-isolated sound with the real
+    // isolation, not the store's unavailable stand-in.
+    auto& m = makeModel();
+    using Render = void (*)(const std::shared_ptr<const av::MediaFile>&, int, const AudioEnhancer::Stems&,
+                            const AudioEnhancer::Progress&, const AudioEnhancer::CancelCheck&);
+    const Render* installed = m.media().enhancer.target<Render>();
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(*installed, &AudioEnhancer::render);
 }
 
 }  // namespace
