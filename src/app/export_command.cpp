@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "analysis/audio_enhancer.h"
 #include "app/command_project.h"
@@ -82,8 +83,12 @@ int runExport(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
+    // Preparing reversed or voice-isolated sound passes through idle on its
+    // way to writing: look again once the step that changed the state is over.
     QObject::connect(&exporter, &Exporter::stateChanged, &loop, [&] {
-        if (exporter.state().kind != Exporter::State::Kind::running) loop.quit();
+        QTimer::singleShot(0, &loop, [&] {
+            if (exporter.state().kind != Exporter::State::Kind::running) loop.quit();
+        });
     });
     exporter.start(*project, media, settings, outPath.toStdString());
     if (exporter.state().kind == Exporter::State::Kind::running) loop.exec();

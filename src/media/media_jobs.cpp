@@ -203,11 +203,13 @@ void MediaStore::prepareReversedAudio(const Uuid& assetID) {
         [this, assetID, job, identity](std::optional<OpenedSound> sound) {
             const bool mine = reverseJobs_.contains(assetID) && reverseJobs_.at(assetID) == job;
             if (mine) reverseJobs_.erase(assetID);
-            finishSoundJob(assetID, job, false);
             // Dropped when cancelled, or when the asset was reopened or forgotten.
-            if (!mine || !sound || !isCurrent(assetID, identity)) return;
-            runtimes.at(assetID).reversedAudio = std::move(*sound);
-            if (onReverseReady) onReverseReady();
+            if (mine && sound && isCurrent(assetID, identity)) {
+                runtimes.at(assetID).reversedAudio = std::move(*sound);
+                if (onReverseReady) onReverseReady();
+            }
+            // Whoever waits (an export) goes on once the sound is in place.
+            finishSoundJob(assetID, job, false);
         },
         true);
 }
@@ -267,10 +269,12 @@ void MediaStore::prepareEnhancedAudio(const Uuid& assetID) {
                 enhanceCancels_.erase(assetID);
                 if (enhanceProgress_.erase(assetID)) emit enhanceProgressChanged();
             }
+            if (mine && sounds && sounds->size() == 2 && isCurrent(assetID, identity)) {
+                runtimes.at(assetID).enhancedAudio = std::move(*sounds);
+                if (onEnhanceReady) onEnhanceReady();
+            }
+            // Whoever waits (an export) goes on once the stems are in place.
             finishSoundJob(assetID, job, true);
-            if (!mine || !sounds || sounds->size() != 2 || !isCurrent(assetID, identity)) return;
-            runtimes.at(assetID).enhancedAudio = std::move(*sounds);
-            if (onEnhanceReady) onEnhanceReady();
         },
         true);
 }
