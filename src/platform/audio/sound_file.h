@@ -3,7 +3,7 @@
 // Whole sound files written front to back and read in blocks, for offline
 // processing. Two formats:
 //  - the working format: 48 kHz stereo 32-bit float, little-endian, in a
-//    Core Audio Format (.caf) file, whose length is not limited by 32-bit
+//    CAF (.caf) file, a container whose length is not limited by 32-bit
 //    sizes; every intermediate file of a processing pipeline has it;
 //  - the stem format: 48 kHz stereo 16-bit integer WAV, for files that
 //    players and the media layer read.
