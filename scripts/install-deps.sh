@@ -25,6 +25,8 @@ PACKAGES=(
   # xmllint checks in the tests that written FCPXML is well-formed XML.
   libxml2-utils
   zip unzip openssl
+  # Subject mattes are stored deflated.
+  zlib1g-dev
 )
 
 # Node.js and npm run the official MCP SDK client in the tests; a machine that

@@ -250,15 +250,15 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
 
     services.background([=] {
         const Uuid id = pick.id;
-        auto raise = [&mattes] {
-            std::lock_guard guard(mattes->lock);
-            ++mattes->count;
+        auto raise = [&mattes] { mattes->raise(); };
+        auto read = [&](double from, double to) {
+            return tracker->read(media.file, media.videoTrack, from, to, width, height, &task->cancelled);
         };
         const auto outcome = [&]() -> Outcome {
             auto track = mattes->begin(id, width, height);
             const double t0 = std::min(range.upper, std::max(pick.time, range.lower));
             const double end = range.upper + kPastEnd;
-            auto first = tracker->read(media, t0, std::min(end, t0 + kChunk), width, height);
+            auto first = read(t0, std::min(end, t0 + kChunk));
             if (!first || first->empty()) {
                 mattes->abandon(*track, id);
                 return Outcome::failed;
@@ -303,8 +303,7 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
                 chunkDone();
                 c += kChunk;
                 if (range.upper <= c) break;
-                chunk = tracker->read(media, c, std::min(end, c + kChunk), width, height)
-                            .value_or(std::vector<SubjectTracker::Frame>{});
+                chunk = read(c, std::min(end, c + kChunk)).value_or(std::vector<SubjectTracker::Frame>{});
             }
 
             if (t0 > range.lower) {
@@ -312,8 +311,7 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
                 double e = t0;
                 while (true) {
                     const double b = std::max(range.lower, e - kChunk);
-                    auto frames =
-                        tracker->read(media, b, e, width, height).value_or(std::vector<SubjectTracker::Frame>{});
+                    auto frames = read(b, e).value_or(std::vector<SubjectTracker::Frame>{});
                     std::erase_if(frames, [&](const SubjectTracker::Frame& fr) { return !(fr.time < f0.time - 0.0001); });
                     for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
                         if (!step(*it, choice)) {
@@ -362,11 +360,8 @@ void EditorModel::searchMissingSubjects() {
         const double needLow = std::min(mid, range.lower + kNeedInset);
         const double needHigh = std::max(mid, range.upper - kNeedInset);
         if (services.mattes) {
-            std::lock_guard guard(services.mattes->lock);
-            auto track = services.mattes->loaded(subject.id);
-            if (track && track->range && needLow >= track->range->lower - kNeedSlack &&
-                needHigh <= track->range->upper + kNeedSlack)
-                continue;
+            const auto covered = services.mattes->loadedRange(subject.id);
+            if (covered && needLow >= covered->lower - kNeedSlack && needHigh <= covered->upper + kNeedSlack) continue;
         }
         findSubject(subject, c, runtime, false);
     }

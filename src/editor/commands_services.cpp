@@ -18,6 +18,8 @@ CommandServices& CommandServices::standard() {
         CommandServices s;
         s.envelopeDB = AudioLevels::envelopeDB;
         s.peakDB = AudioLevels::peakDB;
+        s.tracker = std::make_shared<SubjectTracker>();
+        s.mattes = SubjectMattes::shared();
         s.stills = std::make_shared<TimelineStills>();
         s.background = [](std::function<void()> work) { backgroundWork().async(std::move(work)); };
         s.toMain = [](QObject* context, std::function<void()> work) {

@@ -101,9 +101,7 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     engine_->transcripts = &transcripts_;
     engine_->matteCount = [weak]() -> std::uint64_t {
         if (!weak || !weak->commandServices_ || !weak->commandServices_->mattes) return 0;
-        SubjectMatteStore& mattes = *weak->commandServices_->mattes;
-        std::lock_guard guard(mattes.lock);
-        return mattes.count;
+        return weak->commandServices_->mattes->count();
     };
 
     // 5.–6. Leaving the system's full screen, and the app becoming active.

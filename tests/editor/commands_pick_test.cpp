@@ -2,8 +2,14 @@
 // and a still render that stand in for media analysis and the renderer.
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 
 #include "commands_fixture.h"
+#include "platform/av/media_file.h"
+#include "support/media_fixtures.h"
+#include "support/temp_dir.h"
 
 namespace qf::test {
 namespace {
@@ -12,7 +18,8 @@ namespace {
 class FakeTracker final : public SubjectTracker {
 public:
     std::vector<std::pair<double, double>> reads;
-    std::optional<std::vector<Frame>> read(const MediaRuntime&, double from, double to, int, int) override {
+    std::optional<std::vector<Frame>> read(const std::shared_ptr<const av::MediaFile>&, int, double from, double to,
+                                           int, int, const std::atomic<bool>*) override {
         reads.emplace_back(from, to);
         if (unreadable) return std::nullopt;
         std::vector<Frame> frames;
@@ -41,24 +48,30 @@ public:
     std::vector<Began> began;
     std::vector<double> times;
     int abandoned = 0;
-    std::map<Uuid, std::shared_ptr<Track>> current;
+    std::map<Uuid, Project::ClosedRange> current;
+    std::uint64_t revision = 0;
 
     std::shared_ptr<Track> begin(const Uuid& subject, int width, int height) override {
         began.push_back({subject, width, height});
         return std::make_shared<Track>();
     }
     void add(std::vector<std::uint8_t>, double at, Track&, const Uuid&) override { times.push_back(at); }
-    void finish(Track& track, const Uuid& of, Project::ClosedRange range) override {
-        track.range = range;
-        auto kept = std::make_shared<Track>();
-        kept->range = range;
-        current[of] = kept;
+    void finish(Track&, const Uuid& of, Project::ClosedRange range) override {
+        current[of] = range;
+        ++revision;
     }
-    void abandon(Track&, const Uuid&) override { ++abandoned; }
-    std::shared_ptr<Track> loaded(const Uuid& subject) override {
+    void abandon(Track&, const Uuid&) override {
+        ++abandoned;
+        ++revision;
+    }
+    std::optional<Project::ClosedRange> loadedRange(const Uuid& subject) override {
         auto it = current.find(subject);
-        return it == current.end() ? nullptr : it->second;
+        if (it == current.end()) return std::nullopt;
+        return it->second;
     }
+    std::optional<image::Frame> image(const Uuid&, double) override { return std::nullopt; }
+    std::uint64_t count() override { return revision; }
+    void raise() override { ++revision; }
 };
 
 // Renders a picture of one colour, or of a colour with another in the top-left corner.
@@ -174,7 +187,7 @@ TEST_F(PickTest, AClickWritesTheMaskAndTheSearchCoversThePlayedSpan) {
     EXPECT_EQ(mattes->began[0].height, 360);
     // Source 2…6 played, widened by half a second: every frame of 1.5…6.5 once.
     ASSERT_TRUE(mattes->current.contains(subject->id));
-    EXPECT_EQ(mattes->current[subject->id]->range, (Project::ClosedRange{1.5, 6.5}));
+    EXPECT_EQ(mattes->current[subject->id], (Project::ClosedRange{1.5, 6.5}));
     std::set<double> times(mattes->times.begin(), mattes->times.end());
     EXPECT_EQ(times.size(), mattes->times.size());
     EXPECT_NEAR(*times.begin(), 1.5, 1e-9);
@@ -327,6 +340,122 @@ TEST_F(PickTest, TheRangeIsClampedToTheMedia) {
     EXPECT_EQ(EditorModel::subjectRange(c, 0), (Project::ClosedRange{1.5, 1.5}));
     c.sourceStart = 0.2;
     EXPECT_EQ(EditorModel::subjectRange(c, 4), (Project::ClosedRange{0, 4}));
+}
+
+// The pick for real: the tracker and the matte store of media analysis on a
+// movie of a white box moving right over a dark ground, the search on a worker
+// thread and its steps handed back through the event queue.
+class RealPickTest : public CommandsFixture {
+protected:
+    void SetUp() override {
+        services->tracker = std::make_shared<SubjectTracker>();
+        services->mattes = mattes;
+        services->background = CommandServices::standard().background;
+        services->toMain = CommandServices::standard().toMain;
+        // 160 × 90, 2 s at 30 fps; the box's left edge is at 10 + 40 t, its top at 33, 24 wide.
+        path = MediaFixtures::shared().make(
+            "pick-moving-box.mp4",
+            {"-f", "lavfi", "-i", "color=c=0x181818:s=160x90:r=30:d=2", "-f", "lavfi", "-i",
+             "color=c=white:s=24x24:r=30:d=2", "-filter_complex", "[0][1]overlay=x='10+40*t':y=33", "-c:v",
+             "libx264", "-pix_fmt", "yuv420p", "-g", "15"});
+        ASSERT_FALSE(path.isEmpty());
+        const auto file = av::MediaFile::open(path.toStdString());
+        ASSERT_TRUE(file);
+        Project p;
+        movie = asset(path.toStdString());
+        movie.duration = 2;
+        clip = Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = movie.id, .start = 0,
+                    .duration = 2, .sourceStart = 0};
+        p.assets.push_back(movie);
+        p.clips = std::vector<Clip>{clip};
+        setProject(model(), p);
+        MediaRuntime r;
+        r.asset = movie;
+        r.file = file;
+        r.hasVideoTrack = true;
+        r.videoTrack = file->firstTrack(av::MediaType::video)->index;
+        r.naturalWidth = 160;
+        r.naturalHeight = 90;
+        model().media().runtimes[movie.id] = r;
+    }
+    // Runs the event loop until the search is over (or a minute has passed).
+    bool searchEnds() {
+        QElapsedTimer t;
+        t.start();
+        while ((!model().subjectTasks.empty() || !model().subjectProgress().empty()) && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return model().subjectTasks.empty();
+    }
+    // The centre column of the matte's subject, in matte pixels; -1 without one.
+    static double centreX(const image::Frame& matte) {
+        double sum = 0, n = 0;
+        for (int y = 0; y < matte.height(); ++y)
+            for (int x = 0; x < matte.width(); ++x)
+                if (matte.row(y)[x] > 127) {
+                    sum += x;
+                    n += 1;
+                }
+        return n > 0 ? sum / n : -1;
+    }
+
+    TempDir temp;
+    std::shared_ptr<SubjectMattes> mattes = std::make_shared<SubjectMattes>(temp.path());
+    QString path;
+    MediaAsset movie;
+    Clip clip;
+};
+
+TEST_F(RealPickTest, TheMatteFollowsAMovingShape) {
+    auto& m = model();
+    placePlayhead(m, 0.5);
+    m.toggleSubjectPicking(clip.id, false);
+    // At 0.5 s the box spans columns 30…53 and rows 33…56: click its middle.
+    m.pickSubject(42.0 / 160, 45.0 / 90);
+    ASSERT_TRUE(searchEnds());
+    ASSERT_TRUE(m.project().clip(clip.id)->mask);
+    const auto subject = m.project().clip(clip.id)->mask->subject;
+    ASSERT_TRUE(subject);
+    EXPECT_FALSE(m.subjectsLost.contains(subject->id));
+    EXPECT_FALSE(m.subjectNote());
+
+    // Every frame of the played span (widened, within the media) once, in order.
+    EXPECT_EQ(mattes->loadedRange(subject->id), (Project::ClosedRange{0, 2}));
+    const auto times = mattes->times(subject->id);
+    ASSERT_TRUE(times);
+    EXPECT_EQ(times->size(), 60u);
+    EXPECT_TRUE(std::is_sorted(times->begin(), times->end()));
+    EXPECT_NEAR(times->front(), 0, 1e-6);
+    EXPECT_TRUE(QFile::exists(mattes->path(subject->id)));
+
+    // The matte sits on the box wherever it is, backwards and forwards of the click.
+    for (double t : {0.0, 0.3, 0.5, 1.0, 1.5, 1.9}) {
+        const auto matte = mattes->image(subject->id, t);
+        ASSERT_TRUE(matte) << t;
+        EXPECT_EQ(matte->width(), 160);
+        EXPECT_EQ(matte->height(), 90);
+        const double left = std::floor(10 + 40 * (std::round(t * 30) / 30));
+        EXPECT_NEAR(centreX(*matte), left + 11.5, 1.5) << t;
+        EXPECT_EQ(matte->row(10)[static_cast<int>(left) + 12], 0) << "above the box, at " << t;
+        EXPECT_EQ(matte->row(45)[static_cast<int>(left) + 12], 255) << "inside the box, at " << t;
+    }
+
+    // The store was read anew from its file: the search is not started again.
+    auto again = std::make_shared<SubjectMattes>(temp.path());
+    services->mattes = again;
+    m.searchMissingSubjects();
+    EXPECT_TRUE(m.subjectTasks.empty());
+    EXPECT_TRUE(again->image(subject->id, 1.0));
+}
+
+TEST_F(RealPickTest, AClickOnTheGroundFindsNothing) {
+    auto& m = model();
+    placePlayhead(m, 0.5);
+    m.toggleSubjectPicking(clip.id, false);
+    m.pickSubject(0.9, 0.1);
+    ASSERT_TRUE(searchEnds());
+    EXPECT_EQ(m.subjectNote(),
+              std::optional<QString>("Nothing stands out there. Click a person, an animal or an object in the picture."));
+    EXPECT_FALSE(m.project().clip(clip.id)->mask);
 }
 
 class BalanceTest : public PickTest {};
