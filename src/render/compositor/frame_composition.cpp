@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/subject_mattes.h"
+#include "platform/av/video_frame.h"
 #include "platform/image/color_cube.h"
 #include "platform/image/operations.h"
 #include "render/caption_image.h"
@@ -91,6 +93,27 @@ image::Picture fitted(const image::Picture& p, const TimelineInstruction& instru
     return image::transformed(p, fit, rectOf(W, H));
 }
 
+// The stored matte of a layer's subject at the source time the layer shows
+// (the unbiased frame time), turned upright as the source's pictures are.
+std::optional<image::Picture> subjectMatte(const RenderLayer& layer, double at) {
+    const double source = layer.clock.sourceTime(at - kFrameTimeBias);
+    auto matte = SubjectMattes::shared()->image(layer.mask->subject->id, source);
+    if (!matte || matte->empty()) return std::nullopt;
+    const int orientation = std::visit(
+        [](const auto& s) {
+            if constexpr (requires { s.orientation; })
+                return s.orientation;
+            else
+                return 1;
+        },
+        layer.source);
+    if (orientation != 1) {
+        const av::FramePtr turned = av::oriented(std::make_shared<av::VideoFrame>(*matte), orientation);
+        return image::Picture{turned->picture(), 0, 0};
+    }
+    return image::Picture{*matte, 0, 0};
+}
+
 }  // namespace
 
 std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineInstruction& instruction,
@@ -125,10 +148,16 @@ std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineIns
     // 4. Chroma key.
     if (layer.greenScreen) p = ClipEffects::key(context, p, *layer.greenScreen);
 
-    // 5. Mask. Subject mattes are not reachable from here, so a subject mask
-    // shows the picture whole, as with a missing matte.
+    // 5. Mask. A subject mask cuts by its subject's stored matte; without a
+    // matte the picture stays whole (and a colour-only mask grades it all).
     std::optional<image::Picture> colorShape;
-    if (layer.mask && !layer.mask->subject) {
+    if (layer.mask && layer.mask->subject) {
+        const auto shape = ClipEffects::subjectShape(p, *layer.mask, subjectMatte(layer, at), instruction.canvas);
+        if (layer.mask->colorOnly == true)
+            colorShape = shape;
+        else if (shape)
+            p = image::blendWithMask(p, image::Picture{}, *shape, image::MaskChannel::red);
+    } else if (layer.mask) {
         if (layer.mask->colorOnly == true) {
             const image::IntRect r = p.extent().intersected(canvasRect);
             colorShape = ClipEffects::shape(context, *layer.mask, instruction.canvas,

@@ -2,8 +2,11 @@
 
 #include <set>
 
+#include "analysis/subject_mattes.h"
 #include "compositor_fixture.h"
+#include "platform/core/app_paths.h"
 #include "render/caption_image.h"
+#include "support/temp_dir.h"
 
 namespace qf {
 namespace {
@@ -147,6 +150,50 @@ TEST(FrameComposition, ValuesOutOfRangeDrawAsTheNearestSaneOnes) {
         const image::Frame f = c.at(*i, 1);
         EXPECT_EQ(f.width(), 8) << k.name;
     }
+}
+
+TEST(FrameComposition, SubjectMasksCutByTheStoredMatteNearestTheSourceTime) {
+    test::TempDir temp;
+    setAppDataDirForTesting(temp.path());
+    // Mattes of the 8 × 4 source: the left half at 2 s, the right half at 3 s.
+    const Uuid subject = Uuid::random();
+    SubjectMattes& mattes = *SubjectMattes::shared();
+    auto track = mattes.begin(subject, 8, 4);
+    for (const auto& [at, left] : {std::pair{2.0, true}, std::pair{3.0, false}}) {
+        std::vector<std::uint8_t> matte(32, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) matte[y * 8 + x] = (x < 4) == left ? 255 : 0;
+        mattes.add(std::move(matte), at, *track, subject);
+    }
+    mattes.finish(*track, subject, {0, 10});
+
+    Composer c;
+    c.frames = {{1, test::flatFrame(8, 4, 255, 0, 0)}};
+    const std::array<int, 4> red{255, 0, 0, 255}, black{0, 0, 0, 255};
+    const struct {
+        const char* name;
+        Uuid subject;
+        bool keepOutside;
+        int orientation;
+        double t;
+        std::array<int, 4> left, right;
+    } cases[] = {
+        {"source 2.2 s: the matte of 2 s", subject, false, 1, 0.2, red, black},
+        {"source 2.9 s: the matte of 3 s", subject, false, 1, 0.9, black, red},
+        {"kept outside", subject, true, 1, 0.2, black, red},
+        {"a source shown upside down turns its matte too", subject, false, 3, 0.2, black, red},
+        {"no stored matte: the picture whole", Uuid::random(), false, 1, 0.2, red, red},
+    };
+    for (const auto& k : cases) {
+        Clip clip{.kind = ClipKind::video, .start = 0, .duration = 10, .sourceStart = 2};
+        clip.mask = ClipMask{.keepOutside = k.keepOutside, .subject = SubjectPick(k.subject, 0.25, 0.5, 2)};
+        RenderLayer layer(clip, RenderLayer::TrackSource{1, k.orientation}, std::nullopt, SourceColor::standard(), {},
+                          std::nullopt, true);
+        const image::Frame f = c.at(*test::instructionOf({layer}), k.t);
+        EXPECT_EQ(pixel(f, 1, 1), k.left) << k.name;
+        EXPECT_EQ(pixel(f, 6, 2), k.right) << k.name;
+    }
+    setAppDataDirForTesting({});
 }
 
 TEST(FrameComposition, HdrFramesAreHlgEncodedFromALinearBt2020WorkingSpace) {
