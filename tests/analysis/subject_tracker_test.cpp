@@ -149,6 +149,43 @@ TEST(SubjectTrackerTest, MattesCoverTheChosenInstancesAtAnySize) {
     EXPECT_EQ(tracker.matte(Frame{0, nullptr, 4, 2}, {1}, 3, 2), std::vector<std::uint8_t>(6, 0));
 }
 
+// The stand-in for the platform's instance request on pictures made here.
+TEST(ForegroundInstancesTest, WhatStandsOutFromTheGroundIsNumberedInReadingOrder) {
+    const int w = 64, h = 36;
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(w) * h * 4);
+    auto paint = [&](int x0, int y0, int x1, int y1, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                std::uint8_t* p = &bgra[(static_cast<std::size_t>(y) * w + x) * 4];
+                p[0] = b, p[1] = g, p[2] = r, p[3] = 255;
+            }
+    };
+    const vision::ImageView view{bgra.data(), w, h, static_cast<std::size_t>(w) * 4};
+
+    paint(0, 0, w - 1, h - 1, 40, 90, 30);  // a plain green ground
+    EXPECT_FALSE(vision::foregroundInstances(view)) << "nothing stands out";
+    // Faint grain is still ground.
+    for (std::size_t i = 0; i < bgra.size(); i += 4) bgra[i + 1] = static_cast<std::uint8_t>(90 + (i / 4 * 7919) % 5);
+    EXPECT_FALSE(vision::foregroundInstances(view));
+
+    paint(40, 4, 55, 14, 200, 200, 240);  // a pale box top right
+    paint(6, 20, 20, 31, 20, 20, 200);    // a red box lower left
+    paint(30, 30, 30, 30, 255, 255, 255); // a speck
+    const auto mask = vision::foregroundInstances(view);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(mask->count, 2);
+    EXPECT_EQ(mask->at(47, 9), 1);   // the first in reading order
+    EXPECT_EQ(mask->at(13, 25), 2);
+    EXPECT_EQ(mask->at(30, 30), 0);  // too small to count
+    EXPECT_EQ(mask->at(2, 2), 0);
+    EXPECT_FALSE(vision::foregroundInstances(vision::ImageView{}));
+    // Coverage of one instance, at half size by nearest pixel.
+    const auto cover = vision::instancesCoverage(*mask, {2}, 32, 18);
+    ASSERT_EQ(cover.size(), 32u * 18);
+    EXPECT_EQ(cover[12 * 32 + 6], 1.0f);
+    EXPECT_EQ(cover[4 * 32 + 23], 0.0f);
+}
+
 // A white box moving right over a dark ground, 160 × 90 at 30 or 60 frames a second.
 QString movingBox(int fps) {
     return MediaFixtures::shared().make(
