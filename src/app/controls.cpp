@@ -166,6 +166,28 @@ SymbolIcon::Paths symbolGrid(const std::string& name) {
         stroker.setCapStyle(Qt::RoundCap);
         stroker.setJoinStyle(Qt::RoundJoin);
         s.fill = circle.subtracted(stroker.createStroke(tick));
+    } else if (name == "play.fill") {
+        s.fill.addPolygon(QPolygonF({{4, 2}, {14, 8}, {4, 14}, {4, 2}}));
+    } else if (name == "pause.fill") {
+        s.fill.addRoundedRect(QRectF(3.5, 2.5, 3.4, 11), 1, 1);
+        s.fill.addRoundedRect(QRectF(9.1, 2.5, 3.4, 11), 1, 1);
+    } else if (name == "backward.frame.fill" || name == "forward.frame.fill") {
+        // A triangle against a bar: one frame in that direction.
+        QPainterPath f;
+        f.addPolygon(QPolygonF({{12.5, 3}, {4.5, 8}, {12.5, 13}, {12.5, 3}}));
+        f.addRoundedRect(QRectF(2.2, 3, 1.8, 10), 0.7, 0.7);
+        if (name == "forward.frame.fill") f = QTransform(-1, 0, 0, 1, 16, 0).map(f);
+        s.fill = f;
+    } else if (name == "backward.end.fill" || name == "forward.end.fill") {
+        // Two triangles against a bar: to the next edit in that direction.
+        QPainterPath f;
+        f.addPolygon(QPolygonF({{9, 3.5}, {3.6, 8}, {9, 12.5}, {9, 3.5}}));
+        f.addPolygon(QPolygonF({{14.6, 3.5}, {9.2, 8}, {14.6, 12.5}, {14.6, 3.5}}));
+        f.addRoundedRect(QRectF(1.4, 3.5, 1.7, 9), 0.7, 0.7);
+        if (name == "forward.end.fill") f = QTransform(-1, 0, 0, 1, 16, 0).map(f);
+        s.fill = f;
+    } else if (name == "chevron.right") {
+        polyline(p, {{5.8, 3.5}, {10.3, 8}, {5.8, 12.5}});
     }
     return s;
 }
@@ -210,7 +232,10 @@ const std::set<std::string>& names() {
     static const std::set<std::string> n{"xmark",          "plus",           "chevron.down",
                                          "camera.filters", "square.and.arrow.up", "wand.and.sparkles",
                                          "sparkles",       "stop.fill",      "exclamationmark.triangle.fill",
-                                         "checkmark.circle.fill"};
+                                         "checkmark.circle.fill",
+                                         // The transport's.
+                                         "play.fill", "pause.fill", "backward.frame.fill", "forward.frame.fill",
+                                         "backward.end.fill", "forward.end.fill", "chevron.right"};
     return n;
 }
 

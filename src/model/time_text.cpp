@@ -154,6 +154,8 @@ std::optional<double> parseSimple(const std::string& text) {
         if (error != std::errc() || end != piece.data() + piece.size()) return std::nullopt;
         total = total * 60 + value;
     }
+    // A long run of digits reads as a number too large for any time.
+    if (!std::isfinite(total)) return std::nullopt;
     return total;
 }
 
@@ -236,7 +238,10 @@ std::optional<double> parse(std::string_view text, double fps) {
         __builtin_mul_overflow(total, 60, &total) || __builtin_add_overflow(total, part[2], &total) ||
         __builtin_mul_overflow(total, n, &total) || __builtin_add_overflow(total, part[3], &total))
         return std::nullopt;
-    return static_cast<double>(total) / fps;
+    // A frame rate near zero makes even a small count endless.
+    const double seconds = static_cast<double>(total) / fps;
+    if (!std::isfinite(seconds)) return std::nullopt;
+    return seconds;
 }
 
 }  // namespace Timecode

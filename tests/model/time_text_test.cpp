@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <string>
 
 #include "model/time_text.h"
@@ -111,6 +112,20 @@ TEST_F(TimeTextTest, ParseOfHugeTimesGivesNoneInsteadOfOverflowing) {
     EXPECT_FALSE(Timecode::parse("9223372036854775807:00:00:00", 30));
     EXPECT_FALSE(Timecode::parse("1:9223372036854775807", 30));
     EXPECT_TRUE(Timecode::parse("0:9223372036854775807", 1));
+}
+
+TEST_F(TimeTextTest, ParseNeverGivesAnEndlessTime) {
+    // Minutes past the largest double, and a frame rate so small that one
+    // frame lasts forever: neither is a time.
+    const std::string endless = std::string(308, '9') + ":00:00";
+    EXPECT_FALSE(Timecode::parse("00:00:00:01", 1e-310));
+    EXPECT_FALSE(Timecode::parse("1", 4e-324));
+    setStyle("simple");
+    EXPECT_FALSE(Timecode::parse(endless, 30));
+    EXPECT_FALSE(Timecode::parse(std::string(308, '9') + ":00", 30));
+    auto large = Timecode::parse(std::string(300, '9'), 30);  // still finite: a time
+    ASSERT_TRUE(large);
+    EXPECT_TRUE(std::isfinite(*large));
 }
 
 TEST_F(TimeTextTest, DigitsOtherThanAsciiCountAsZeroWithoutSeparators) {

@@ -1,0 +1,103 @@
+#pragma once
+
+// Two overlays laid over the viewer picture at its size: the library hover
+// preview (`SourceFrame`: the item's picture at the hovered time, with a
+// label naming the item and the time) and the prompt of an empty project
+// (`EmptyViewerPrompt`: a dashed box with a film-strip drawing and two lines
+// telling how to bring media in).
+
+#include <functional>
+#include <optional>
+
+#include <QImage>
+#include <QPainterPath>
+#include <QString>
+#include <QWidget>
+
+#include "app/controls.h"
+#include "app/theme.h"
+#include "media/source_preview_state.h"
+#include "model/time_text.h"
+
+namespace qf::viewer {
+
+// ---- pure layout and texts ---------------------------------------------------------------
+
+// `image` fitted inside `frame` with its aspect kept, centred.
+QRectF fittedRect(const QSizeF& image, const QRectF& frame);
+
+struct SourceLabel {
+    std::optional<QString> name;  // absent while a note is set
+    QString time;
+    bool brightTime = false;      // the time in the bright colour (with a note)
+};
+// The label of a previewed item: the time at the asset's own rate (30 when it
+// has none) in a time style.
+SourceLabel sourceLabel(const SourcePreviewState::Current& current, TimeStyle style);
+// A frame as a picture the painter can scale; the frame stays alive with it.
+QImage imageOfFrame(const av::FramePtr& frame);
+
+struct PromptTexts {
+    QString title;
+    QString subtitle;
+};
+PromptTexts promptTexts(bool hasMedia);
+// The palette the prompt draws with: the dark one over a light look (the
+// prompt sits on the black picture), else the look's own.
+const Palette& promptPalette(AppTheme resolved);
+// The dashed box in a prompt of `size`.
+QRectF promptBox(const QSizeF& size);
+
+struct PromptIcon {
+    QPainterPath frame;  // the film frame and its sprockets, in `textFaint`
+    QPainterPath arrow;  // the arrow into it, in `text`
+};
+// The icon's lines on a canvas `width` wide (its height is 70 / 96 of that).
+PromptIcon promptIcon(double width);
+
+// ---- widgets --------------------------------------------------------------------------------
+
+class SourceFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit SourceFrame(SourcePreviewState::Current current, QWidget* parent = nullptr);
+    const SourcePreviewState::Current& current() const { return current_; }
+    void setCurrent(SourcePreviewState::Current current);
+    SourceLabel label() const;
+    // The label's rounded rectangle.
+    QRectF labelRect() const;
+    bool showsPicture() const { return !image_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    SourcePreviewState::Current current_;
+    QImage image_;
+};
+
+class EmptyViewerPrompt : public HoverArea {
+    Q_OBJECT
+public:
+    static constexpr double kIconWidth = 96;
+    static constexpr double kIconHeight = 70;
+
+    EmptyViewerPrompt(bool hasMedia, std::function<void()> onImport, QWidget* parent = nullptr);
+    bool hasMedia() const { return hasMedia_; }
+    void setHasMedia(bool hasMedia);
+    PromptTexts texts() const { return promptTexts(hasMedia_); }
+    QRectF box() const { return promptBox(size()); }
+    // The border's colour now (outline, easing to ink at 30 % on hover).
+    QColor borderColor() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool hasMedia_;
+    std::function<void()> onImport_;
+};
+
+}  // namespace qf::viewer

@@ -1,0 +1,168 @@
+// The library hover frame (its label, the picture fitted on black, the
+// pointer passing through) and the empty-viewer prompt (texts, the click
+// that imports only into an empty library, its dark colours over a light
+// look, the hover border), with screenshots.
+
+#include <QTest>
+
+#include "ui/viewer/source_frame.h"
+#include "viewer_widgets_fixture.h"
+
+namespace qf::test {
+namespace {
+
+using viewer::EmptyViewerPrompt;
+using viewer::SourceFrame;
+
+SourcePreviewState::Current hovered(double fps, double time, std::optional<std::string> note = std::nullopt,
+                                    av::FramePtr image = nullptr) {
+    SourcePreviewState::Current c;
+    c.asset.name = "Beach.mov";
+    c.asset.fps = fps;
+    c.time = time;
+    c.note = std::move(note);
+    c.image = std::move(image);
+    return c;
+}
+
+av::FramePtr colourFrame(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    image::Frame f = image::Frame::make(w, h, image::PixelFormat::bgra8);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* px = f.row(y) + x * 4;
+            px[0] = b;
+            px[1] = g;
+            px[2] = r;
+            px[3] = 255;
+        }
+    return std::make_shared<av::VideoFrame>(std::move(f));
+}
+
+class SourceFrameTest : public ViewerWidgetsTest {};
+
+TEST_F(SourceFrameTest, LabelNamesTheItemAndTheTime) {
+    struct Case {
+        double fps;
+        double time;
+        std::optional<std::string> note;
+        TimeStyle style;
+        std::optional<QString> name;
+        const char* text;
+        bool bright;
+    } cases[] = {
+        {25, 2.2, std::nullopt, TimeStyle::timecode, "Beach.mov", "00:00:02:05", false},
+        {25, 2.2, std::nullopt, TimeStyle::simple, "Beach.mov", "0:02.20", false},
+        {1, 1.5, std::nullopt, TimeStyle::timecode, "Beach.mov", "00:00:01:15", false},  // no rate: 30
+        {0, 1.5, std::nullopt, TimeStyle::timecode, "Beach.mov", "00:00:01:15", false},
+        {24, 1.5, "In", TimeStyle::timecode, std::nullopt, "00:00:01:12", true},  // a trim edge: time only
+    };
+    for (const auto& c : cases) {
+        const viewer::SourceLabel label = viewer::sourceLabel(hovered(c.fps, c.time, c.note), c.style);
+        EXPECT_EQ(label.name, c.name) << c.text;
+        EXPECT_EQ(label.time, c.text);
+        EXPECT_EQ(label.brightTime, c.bright) << c.text;
+    }
+}
+
+TEST(SourceFrameFit, KeepsTheAspectCentred) {
+    EXPECT_EQ(viewer::fittedRect({1920, 1080}, {0, 0, 800, 800}), QRectF(0, 175, 800, 450));
+    EXPECT_EQ(viewer::fittedRect({1080, 1920}, {0, 0, 900, 800}), QRectF(225, 0, 450, 800));
+    EXPECT_EQ(viewer::fittedRect({0, 10}, {0, 0, 100, 100}), QRectF());
+}
+
+TEST_F(SourceFrameTest, PictureFitsOnBlackOnceFetched) {
+    QWidget below;
+    below.resize(400, 400);
+    auto* frame = new SourceFrame(hovered(25, 2), &below);
+    frame->resize(400, 400);
+    below.show();
+    settle();
+    EXPECT_FALSE(frame->showsPicture());
+    EXPECT_TRUE(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Without a picture, nothing is drawn beyond the label: the surface shows.
+    QImage shot = frame->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(200, 300).alpha(), 0);
+    EXPECT_GT(shot.pixelColor(frame->labelRect().center().toPoint()).alpha(), 100);
+
+    frame->setCurrent(hovered(25, 2, std::nullopt, colourFrame(160, 90, 200, 30, 30)));
+    EXPECT_TRUE(frame->showsPicture());
+    shot = frame->grab().toImage();
+    const QColor bar = shot.pixelColor(200, 60);      // above the 16:9 picture: black
+    const QColor picture = shot.pixelColor(200, 200);  // in it: the frame's red
+    EXPECT_EQ(bar.rgba(), QColor(Qt::black).rgba());
+    EXPECT_GT(picture.red(), 180);
+    EXPECT_LT(picture.green(), 60);
+    ViewerWidgetsTest::shoot(*frame, "source_frame.png");
+
+    frame->setCurrent(hovered(25, 2, std::string("Out"), colourFrame(160, 90, 200, 30, 30)));
+    EXPECT_FALSE(frame->label().name);
+    ViewerWidgetsTest::shoot(*frame, "source_frame_trim.png");
+}
+
+TEST_F(SourceFrameTest, PromptTextsAndClicks) {
+    int imports = 0;
+    EmptyViewerPrompt prompt(false, [&] { ++imports; });
+    prompt.resize(800, 450);
+    prompt.show();
+    settle();
+    EXPECT_EQ(prompt.texts().title, "Drop video, audio or images anywhere");
+    EXPECT_EQ(prompt.texts().subtitle,
+              QString::fromUtf8("or press Ctrl+I to import  \u00B7  MP4, MOV, MKV, WebM, WAV, MP3, JPG, PNG"));
+    EXPECT_EQ(prompt.box(), QRectF(152, 94.5, 496, 261));
+
+    QTest::mouseClick(&prompt, Qt::LeftButton, {}, QPoint(400, 225));
+    EXPECT_EQ(imports, 1);
+    QTest::mouseClick(&prompt, Qt::LeftButton, {}, QPoint(20, 20));  // outside the box
+    EXPECT_EQ(imports, 1);
+    // Only the box takes the pointer; the picture around it keeps it.
+    EXPECT_FALSE(prompt.mask().contains(QPoint(20, 20)));
+    EXPECT_TRUE(prompt.mask().contains(QPoint(400, 225)));
+    ViewerWidgetsTest::shoot(prompt, "empty_viewer_import.png", Qt::black);
+
+    prompt.setHasMedia(true);
+    EXPECT_EQ(prompt.texts().title, "Drag media from the library to the timeline");
+    EXPECT_EQ(prompt.texts().subtitle, "or double-click it to add it at the playhead");
+    QTest::mouseClick(&prompt, Qt::LeftButton, {}, QPoint(400, 225));
+    EXPECT_EQ(imports, 1);
+    ViewerWidgetsTest::shoot(prompt, "empty_viewer_media.png", Qt::black);
+}
+
+TEST_F(SourceFrameTest, PromptDrawsDarkColoursOverALightLook) {
+    EXPECT_EQ(&viewer::promptPalette(AppTheme::light), &Palette::of(AppTheme::dark));
+    EXPECT_EQ(&viewer::promptPalette(AppTheme::amber), &Palette::of(AppTheme::amber));
+    EXPECT_EQ(&viewer::promptPalette(AppTheme::grey), &Palette::of(AppTheme::grey));
+
+    ThemeStore::shared().setTheme(AppTheme::light);
+    EmptyViewerPrompt prompt(false, [] {});
+    prompt.resize(800, 450);
+    EXPECT_EQ(prompt.borderColor().rgba(), colorOf(Palette::of(AppTheme::dark).outline).rgba());
+    ViewerWidgetsTest::shoot(prompt, "empty_viewer_light_theme.png", Qt::black);
+    ThemeStore::shared().setTheme(AppTheme::dark);
+}
+
+TEST_F(SourceFrameTest, HoverTurnsTheBorderToInk) {
+    EmptyViewerPrompt prompt(false, [] {});
+    prompt.resize(800, 450);
+    prompt.show();
+    settle();
+    const QColor outline = colorOf(Palette::of(AppTheme::dark).outline);
+    EXPECT_EQ(prompt.borderColor().rgba(), outline.rgba());
+    QEnterEvent enter(QPointF(400, 225), QPointF(400, 225), QPointF(400, 225));
+    QCoreApplication::sendEvent(&prompt, &enter);
+    ASSERT_TRUE(waitFor([&] { return prompt.hoverLevel() >= 1; }));
+    EXPECT_EQ(prompt.borderColor().rgba(), colorOf(Palette::of(AppTheme::dark).ink, 0.3).rgba());
+}
+
+TEST(PromptIcon, DrawsInItsCanvas) {
+    const viewer::PromptIcon icon = viewer::promptIcon(96);
+    const double u = 96.0 / 74;
+    EXPECT_NEAR(icon.frame.boundingRect().left(), u, 1e-9);
+    EXPECT_NEAR(icon.frame.boundingRect().bottom(), 49 * u, 1e-9);
+    EXPECT_NEAR(icon.arrow.boundingRect().right(), 73 * u, 1e-9);
+    EXPECT_NEAR(icon.arrow.boundingRect().top(), 4 * u, 1e-9);
+    EXPECT_LE(icon.arrow.boundingRect().right(), 96);
+    EXPECT_LE(icon.frame.boundingRect().bottom(), 70);
+}
+
+}  // namespace
+}  // namespace qf::test
