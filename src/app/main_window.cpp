@@ -43,6 +43,7 @@
 #include "ui/library/text_library.h"
 #include "ui/viewer/preview_view.h"
 #include "ui/viewer/viewer_screen.h"
+#include "ui/viewer/luma_scope.h"
 
 namespace qf {
 
@@ -94,6 +95,14 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
     libraryBox->setSpacing(0);
     libraryBox->addWidget(new library::LibraryView(library_));
     libraryBox->addWidget(new library::TextLibrary(library_));
+    // Below the media library a rule and the small luma scope; on the colour
+    // page the large scope alone, above empty space. The scopes belong to
+    // the tab on screen and are made with it (placeScopes).
+    scopeRule_ = new Hairline(false, false, library_);
+    libraryBox->addWidget(scopeRule_);
+    scopeSpace_ = new QWidget(library_);
+    scopeSpace_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    libraryBox->addWidget(scopeSpace_);
     viewer_ = new Area(&Theme::bg, this);
     // The viewer of the shown tab: its picture, with the transport bar below.
     auto* viewerBox = new QVBoxLayout(viewer_);
@@ -170,6 +179,7 @@ void WindowRoot::areaShown() {
     if (auto* media = library_->findChild<library::LibraryView*>()) media->setModel(&m);
     if (auto* titles = library_->findChild<library::TextLibrary*>()) titles->setModel(&m);
     if (auto* preview = viewer_->findChild<viewer::PreviewView*>()) preview->setModel(&m);
+    placeScopes(m);
     watchModel();
     if (auto width = WindowLayout::libraryWidthFlag(QCoreApplication::arguments())) PanelLayout::shared().setLibraryWidth(*width);
     bar_->setMagicEnabled(services_.defaults->boolValue("magicEnabled", true));
@@ -310,10 +320,29 @@ void WindowRoot::showLibraryFor(EditorPage page) {
     auto* titles = library_->findChild<library::TextLibrary*>();
     if (!media || !titles) return;
     const bool text = page == EditorPage::text;
+    const bool color = page == EditorPage::color;
+    const bool showMedia = !text && !color;
     // The media library comes back as made anew: its search starts empty.
-    if (!text && titles->isVisibleTo(library_)) media->startAfresh();
-    media->setVisible(!text);
+    if (showMedia && !media->isVisibleTo(library_)) media->startAfresh();
+    media->setVisible(showMedia);
     titles->setVisible(text);
+    scopeRule_->setVisible(showMedia);
+    if (smallScope_) smallScope_->setVisible(showMedia);
+    if (largeScope_) largeScope_->setVisible(color);
+    scopeSpace_->setVisible(color);
+}
+
+void WindowRoot::placeScopes(EditorModel& m) {
+    if (smallScope_ && largeScope_ && scopesFor_ == &m) return;
+    delete smallScope_.data();
+    delete largeScope_.data();
+    auto* box = static_cast<QVBoxLayout*>(library_->layout());
+    smallScope_ = new viewer::LumaScopeView(m, false, library_);
+    largeScope_ = new viewer::LumaScopeView(m, true, library_);
+    box->insertWidget(box->indexOf(scopeRule_) + 1, smallScope_);
+    box->insertWidget(box->indexOf(smallScope_) + 1, largeScope_);
+    scopesFor_ = &m;
+    showLibraryFor(m.page());
 }
 
 void WindowRoot::placeExportSheet(bool exportPage, const QRectF& stack) {

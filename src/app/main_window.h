@@ -112,8 +112,11 @@ private:
     void answerAgents();
     void showImportError();
     void magicStageChanged();
-    // The media library in the library column, or the titles library on the text page.
+    // The media library and the small luma scope in the library column, the
+    // large scope on the colour page, or the titles library on the text page.
     void showLibraryFor(EditorPage page);
+    // The luma scopes of the tab on screen, made anew for another tab.
+    void placeScopes(EditorModel& m);
     // Puts the export dialog up on the export page, and takes it down elsewhere.
     void placeExportSheet(bool exportPage, const QRectF& stack);
 
@@ -122,6 +125,11 @@ private:
     QWidget* toolbar_ = nullptr;
     MainToolbar* bar_ = nullptr;
     QWidget* library_ = nullptr;
+    QWidget* scopeRule_ = nullptr;
+    QWidget* scopeSpace_ = nullptr;
+    QPointer<QWidget> smallScope_;
+    QPointer<QWidget> largeScope_;
+    QPointer<EditorModel> scopesFor_;
     QWidget* viewer_ = nullptr;
     QWidget* inspector_ = nullptr;
     QWidget* timeline_ = nullptr;

@@ -25,6 +25,7 @@
 #include "ui/inspector/inspector_view.h"
 #include "ui/library/library_view.h"
 #include "ui/library/text_library.h"
+#include "ui/viewer/luma_scope.h"
 
 namespace qf::test {
 namespace {
@@ -326,6 +327,57 @@ TEST_F(WindowRootTest, TheLibraryColumnShowsMediaOrTitlesByPage) {
     processEvents();
     EXPECT_EQ(media->model(), &second);
     EXPECT_EQ(titles->model(), &second);
+}
+
+// The small luma scope sits below the media library; the colour page shows
+// the large one alone at the top of the column; the text page shows none.
+TEST_F(WindowRootTest, TheLibraryColumnShowsTheLumaScopeByPage) {
+    Workspace& ws = makeWorkspace();
+    MainWindow& w = showWindow(ws);
+    w.resize(1480, 900);
+    processEvents();
+    QWidget* column = w.root().libraryArea();
+    auto scopes = [&] {
+        viewer::LumaScopeView* small = nullptr;
+        viewer::LumaScopeView* large = nullptr;
+        for (auto* s : column->findChildren<viewer::LumaScopeView*>()) (s->large() ? large : small) = s;
+        return std::pair{small, large};
+    };
+    auto* media = column->findChild<library::LibraryView*>();
+    auto [small, large] = scopes();
+    ASSERT_TRUE(small);
+    ASSERT_TRUE(large);
+    EXPECT_EQ(small->model(), &ws.active());
+    EXPECT_TRUE(small->isVisible());
+    EXPECT_FALSE(large->isVisible());
+    EXPECT_EQ(small->width(), column->width());
+    EXPECT_EQ(small->geometry().bottom(), column->rect().bottom());
+    EXPECT_LT(media->geometry().bottom(), small->geometry().top());
+
+    ws.active().setPage(EditorPage::color);
+    processEvents();
+    EXPECT_FALSE(media->isVisible());
+    EXPECT_FALSE(small->isVisible());
+    EXPECT_TRUE(large->isVisible());
+    EXPECT_LE(large->geometry().top(), 2);
+    EXPECT_LE(large->height(), 354);
+
+    ws.active().setPage(EditorPage::text);
+    processEvents();
+    EXPECT_FALSE(small->isVisible());
+    EXPECT_FALSE(large->isVisible());
+
+    // Another tab gets panels of its own.
+    ws.active().setPage(EditorPage::cut);
+    EditorModel& second = ws.newTab();
+    ws.select(second);
+    processEvents();
+    auto [small2, large2] = scopes();
+    ASSERT_TRUE(small2);
+    EXPECT_EQ(small2->model(), &second);
+    EXPECT_EQ(large2->model(), &second);
+    EXPECT_TRUE(small2->isVisible());
+    EXPECT_EQ(column->findChildren<viewer::LumaScopeView*>().size(), 2);
 }
 
 }  // namespace

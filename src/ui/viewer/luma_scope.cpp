@@ -234,7 +234,7 @@ QString foldText() { return QStringLiteral("LUMA"); }
 }  // namespace
 
 LumaScopeView::LumaScopeView(EditorModel& model, bool large, QWidget* parent)
-    : QWidget(parent), model_(model), large_(large),
+    : QWidget(parent), model_(&model), large_(large),
       shown_(model.defaults().boolValue(kShownKey, true)) {
     setMouseTracking(true);
     connect(&scope_, &LumaScope::changed, this, qOverload<>(&QWidget::update));
@@ -243,6 +243,8 @@ LumaScopeView::LumaScopeView(EditorModel& model, bool large, QWidget* parent)
     setLayoutDirection(Qt::LeftToRight);
     applyHeight();
 }
+
+EditorModel* LumaScopeView::model() const { return model_.data(); }
 
 void LumaScopeView::applyHeight() {
     if (large_) {
@@ -269,16 +271,18 @@ void LumaScopeView::toggle() {
 void LumaScopeView::setShown(bool shown) {
     if (shown == shown_) return;
     shown_ = shown;
-    model_.defaults().set(kShownKey, shown_);
-    if (shown_) {
-        scope_.start(model_);
+    if (model_) model_->defaults().set(kShownKey, shown_);
+    if (shown_ && model_) {
+        scope_.start(*model_);
     } else {
         scope_.stop();
     }
     applyHeight();
 }
 
-void LumaScopeView::showEvent(QShowEvent*) { scope_.start(model_); }
+void LumaScopeView::showEvent(QShowEvent*) {
+    if (model_) scope_.start(*model_);
+}
 
 void LumaScopeView::hideEvent(QHideEvent*) { scope_.stop(); }
 

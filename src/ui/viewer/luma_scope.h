@@ -117,6 +117,7 @@ public:
     LumaScopeView(EditorModel& model, bool large, QWidget* parent = nullptr);
 
     bool large() const { return large_; }
+    EditorModel* model() const;
     bool shown() const { return shown_; }
     // Open: the small panel while shown, the large one always.
     bool isOpen() const { return shown_ || large_; }
@@ -144,7 +145,8 @@ private:
     void applyHeight();
     double headerHeight() const { return large_ ? kLargeHeaderHeight : kSmallHeaderHeight; }
 
-    EditorModel& model_;
+    // The tab's model; a closed tab's panel goes soon after it.
+    QPointer<EditorModel> model_;
     bool large_;
     bool shown_;
     LumaScope scope_;

@@ -80,13 +80,13 @@ TEST_F(SourceFrameTest, PictureFitsOnBlackOnceFetched) {
     EXPECT_FALSE(frame->showsPicture());
     EXPECT_TRUE(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
     // Without a picture, nothing is drawn beyond the label: the surface shows.
-    QImage shot = frame->grab().toImage();
+    QImage shot = drawn(*frame);
     EXPECT_EQ(shot.pixelColor(200, 300).alpha(), 0);
     EXPECT_GT(shot.pixelColor(frame->labelRect().center().toPoint()).alpha(), 100);
 
     frame->setCurrent(hovered(25, 2, std::nullopt, colourFrame(160, 90, 200, 30, 30)));
     EXPECT_TRUE(frame->showsPicture());
-    shot = frame->grab().toImage();
+    shot = drawn(*frame);
     const QColor bar = shot.pixelColor(200, 60);      // above the 16:9 picture: black
     const QColor picture = shot.pixelColor(200, 200);  // in it: the frame's red
     EXPECT_EQ(bar.rgba(), QColor(Qt::black).rgba());

@@ -172,7 +172,7 @@ TEST_F(TimecodeFieldTest, AChangeOfStyleShowsAtOnce) {
 
 TEST_F(TimecodeFieldTest, WhileEditingTheFieldIsFilledAndOutlined) {
     TimecodeField field(1.5, 30, 20, [](double) {});
-    auto pixelAt = [&](QPoint at) { return field.grab().toImage().pixelColor(at); };
+    auto pixelAt = [&](QPoint at) { return drawn(field).pixelColor(at); };
     // Not hovered, not editing: clear behind the text.
     const QColor idle = pixelAt(QPoint(3, 13));
     EXPECT_EQ(idle.alpha(), 0);

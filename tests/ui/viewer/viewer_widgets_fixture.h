@@ -45,8 +45,17 @@ protected:
         Project p;
         p.fps = fps;
         for (auto [start, length] : clips) p.clips.push_back(videoClip(p, start, length));
-        EditorModelTestAccess::assign(*model, p);
+        model->load(p, std::nullopt, false);
+        clock.advance(1);  // the rebuild it asks for
         settle();
+    }
+    // The widget drawn on a transparent picture, without its background.
+    static QImage drawn(QWidget& widget) {
+        QImage out(widget.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        const QPoint offset = widget.mask().isEmpty() ? QPoint() : widget.mask().boundingRect().topLeft();
+        widget.render(&out, offset, QRegion(), QWidget::DrawChildren);
+        return out;
     }
     // The widget drawn over a background of the window's colour.
     static QImage shoot(QWidget& widget, const QString& name, QColor background = Theme::bg()) {
@@ -54,7 +63,9 @@ protected:
         out.setDevicePixelRatio(2);
         out.fill(background);
         QPainter p(&out);
-        widget.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        // A masked widget renders its mask's bounds, placed at the offset.
+        const QPoint offset = widget.mask().isEmpty() ? QPoint() : widget.mask().boundingRect().topLeft();
+        widget.render(&p, offset, QRegion(), QWidget::DrawChildren);
         p.end();
         const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
         QDir().mkpath(dir);
