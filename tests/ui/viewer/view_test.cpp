@@ -15,6 +15,7 @@
 #include "ui/viewer/pickers.h"
 #include "ui/viewer/preview_surface.h"
 #include "ui/viewer/preview_view.h"
+#include "ui/viewer/transport_bar.h"
 
 namespace qf::test {
 namespace {
@@ -75,13 +76,13 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // A viewer whose picture area is exactly (w + 32) × (h + 16) so a picture
-    // of the project's aspect fills w × h.
+    // A viewer whose picture area is exactly (w + 32) × (h + 16), above the
+    // transport bar, so a picture of the project's aspect fills w × h.
     PreviewView& show(int w, int h) {
         view = std::make_unique<PreviewView>();
         view->setBackingScale(2);
         view->setModel(&model());
-        view->resize(w + 2 * PreviewView::kInset, h + PreviewView::kInset);
+        view->resize(w + 2 * PreviewView::kInset, h + PreviewView::kInset + static_cast<int>(TransportBar::kHeight));
         view->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         settle();
@@ -149,12 +150,11 @@ TEST_F(ViewerTest, PictureFitsTheAreaAndScrollsWhenZoomedPastIt) {
 
 TEST_F(ViewerTest, TheTransportSlotSitsUnderThePicture) {
     PreviewView& v = show(960, 600);
-    auto* bar = new QWidget;
-    bar->setFixedHeight(52);
-    v.transportSlot()->addWidget(bar);
-    settle();
-    EXPECT_EQ(bar->mapTo(&v, QPoint(0, 0)).y(), v.height() - 52);
-    EXPECT_EQ(v.pictureArea().height(), v.height() - 52);
+    auto* bar = v.findChild<TransportBar*>();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->parentWidget()->objectName(), "transportSlot");
+    EXPECT_EQ(bar->mapTo(&v, QPoint(0, 0)).y(), v.height() - 76);
+    EXPECT_EQ(v.pictureArea().height(), v.height() - 76);
 }
 
 TEST_F(ViewerTest, MaskHandlesShowOnlyForOneStoppedShapeMaskWithoutAPreview) {
