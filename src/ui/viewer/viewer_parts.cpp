@@ -56,17 +56,19 @@ private:
         syncFrame();
     }
     void syncPrompt() {
-        if (EditorModel* m = view_.model()) prompt_->setHasMedia(!m->project().assets.empty());
+        EditorModel* m = view_.model();
+        if (m && prompt_) prompt_->setHasMedia(!m->project().assets.empty());
     }
     void syncFrame() {
         EditorModel* m = view_.model();
-        if (!m) return;
+        if (!m || !frame_) return;
         if (const auto& current = m->sourcePreview().current()) frame_->setCurrent(*current);
     }
 
     PreviewView& view_;
-    EmptyViewerPrompt* prompt_ = nullptr;
-    SourceFrame* frame_ = nullptr;
+    // The view owns the layers and may replace them.
+    QPointer<EmptyViewerPrompt> prompt_;
+    QPointer<SourceFrame> frame_;
     QPointer<TransportBar> bar_;
     std::vector<QMetaObject::Connection> watch_;
 };
