@@ -173,6 +173,7 @@ EmptyViewerPrompt::EmptyViewerPrompt(bool hasMedia, std::function<void()> onImpo
 void EmptyViewerPrompt::setHasMedia(bool hasMedia) {
     if (hasMedia == hasMedia_) return;
     hasMedia_ = hasMedia;
+    updateMask();
     update();
 }
 
@@ -181,14 +182,41 @@ QColor EmptyViewerPrompt::borderColor() const {
     return mixColor(colorOf(p.outline), colorOf(p.ink, 0.3), hoverLevel());
 }
 
-void EmptyViewerPrompt::resizeEvent(QResizeEvent*) {
-    // Only the box takes the pointer; the rest of the picture stays the
-    // picture's (the move drag, the pickers).
-    setMask(QRegion(box().toAlignedRect()));
+EmptyViewerPrompt::Column EmptyViewerPrompt::column() const {
+    const QRectF b = box();
+    const PromptTexts t = texts();
+    const double textWidth = std::max(0.0, b.width() - 2 * kBoxSide);
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const double titleHeight =
+        QFontMetricsF(titleFont()).boundingRect(QRectF(0, 0, textWidth, 1e6), flags, t.title).height();
+    const double subtitleHeight =
+        QFontMetricsF(subtitleFont()).boundingRect(QRectF(0, 0, textWidth, 1e6), flags, t.subtitle).height();
+    const double total = kIconHeight + kColumnGap + titleHeight + kColumnGap + subtitleHeight;
+    // Centred in the box; a column taller than the box runs over its edges
+    // rather than being cut short.
+    Column c;
+    double y = b.center().y() - total / 2;
+    c.icon = QRectF(b.center().x() - kIconWidth / 2, y, kIconWidth, kIconHeight);
+    y += kIconHeight + kColumnGap;
+    c.title = QRectF(b.x() + kBoxSide, y, textWidth, titleHeight);
+    y += titleHeight + kColumnGap;
+    c.subtitle = QRectF(b.x() + kBoxSide, y, textWidth, subtitleHeight);
+    return c;
+}
+
+void EmptyViewerPrompt::resizeEvent(QResizeEvent*) { updateMask(); }
+
+void EmptyViewerPrompt::updateMask() {
+    // Only the box (and a column running over it) takes the pointer; the
+    // rest of the picture stays the picture's (the move drag, the pickers).
+    const Column c = column();
+    QRegion region(box().toAlignedRect());
+    region += c.icon.united(c.title).united(c.subtitle).toAlignedRect();
+    setMask(region);
 }
 
 void EmptyViewerPrompt::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !box().contains(event->position())) return;
+    if (event->button() != Qt::LeftButton || !mask().contains(event->position().toPoint())) return;
     if (!hasMedia_ && onImport_) onImport_();
 }
 
@@ -205,34 +233,24 @@ void EmptyViewerPrompt::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(b.adjusted(0.75, 0.75, -0.75, -0.75), 16 - 0.75, 16 - 0.75);
 
-    // The column: icon, title, subtitle, centred in the box.
+    // The column: icon, title, subtitle.
     const PromptTexts t = texts();
-    const double textWidth = std::max(0.0, b.width() - 2 * kBoxSide);
+    const Column c = column();
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    const QRectF titleSize =
-        QFontMetricsF(titleFont()).boundingRect(QRectF(0, 0, textWidth, 1e6), flags, t.title);
-    const QRectF subtitleSize =
-        QFontMetricsF(subtitleFont()).boundingRect(QRectF(0, 0, textWidth, 1e6), flags, t.subtitle);
-    const double total = kIconHeight + kColumnGap + titleSize.height() + kColumnGap + subtitleSize.height();
-    double y = b.center().y() - total / 2;
-
     const PromptIcon icon = promptIcon(kIconWidth);
     p.save();
-    p.translate(b.center().x() - kIconWidth / 2, y);
+    p.translate(c.icon.topLeft());
     p.setPen(QPen(colorOf(pal.textFaint), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(icon.frame);
     p.setPen(QPen(colorOf(pal.text), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(icon.arrow);
     p.restore();
-    y += kIconHeight + kColumnGap;
-
     p.setFont(titleFont());
     p.setPen(colorOf(pal.text));
-    p.drawText(QRectF(b.x() + kBoxSide, y, textWidth, titleSize.height()), flags, t.title);
-    y += titleSize.height() + kColumnGap;
+    p.drawText(c.title, flags, t.title);
     p.setFont(subtitleFont());
     p.setPen(colorOf(pal.textFaint));
-    p.drawText(QRectF(b.x() + kBoxSide, y, textWidth, subtitleSize.height()), flags, t.subtitle);
+    p.drawText(c.subtitle, flags, t.subtitle);
 }
 
 }  // namespace qf::viewer

@@ -89,6 +89,11 @@ public:
     QRectF box() const { return promptBox(size()); }
     // The border's colour now (outline, easing to ink at 30 % on hover).
     QColor borderColor() const;
+    // Where the icon, the title and the subtitle go.
+    struct Column {
+        QRectF icon, title, subtitle;
+    };
+    Column column() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -96,6 +101,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void updateMask();
     bool hasMedia_;
     std::function<void()> onImport_;
 };

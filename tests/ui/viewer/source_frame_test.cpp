@@ -127,6 +127,23 @@ TEST_F(SourceFrameTest, PromptTextsAndClicks) {
     ViewerWidgetsTest::shoot(prompt, "empty_viewer_media.png", Qt::black);
 }
 
+TEST_F(SourceFrameTest, ASmallPromptsTextsRunOverTheBoxUncut) {
+    int imports = 0;
+    EmptyViewerPrompt prompt(false, [&] { ++imports; });
+    prompt.resize(330, 186);
+    prompt.show();
+    settle();
+    const EmptyViewerPrompt::Column c = prompt.column();
+    const QRectF box = prompt.box();
+    EXPECT_LT(c.icon.top(), box.top());  // taller than the box: centred over it
+    EXPECT_GT(c.subtitle.bottom(), box.bottom());
+    EXPECT_NEAR((c.icon.top() + c.subtitle.bottom()) / 2, box.center().y(), 0.5);
+    for (const QRectF& part : {c.icon, c.title, c.subtitle})
+        EXPECT_TRUE(prompt.mask().contains(part.center().toPoint()));
+    EXPECT_FALSE(prompt.mask().contains(QPoint(2, 2)));
+    ViewerWidgetsTest::shoot(prompt, "empty_viewer_small.png", Qt::black);
+}
+
 TEST_F(SourceFrameTest, PromptDrawsDarkColoursOverALightLook) {
     EXPECT_EQ(&viewer::promptPalette(AppTheme::light), &Palette::of(AppTheme::dark));
     EXPECT_EQ(&viewer::promptPalette(AppTheme::amber), &Palette::of(AppTheme::amber));
