@@ -41,9 +41,9 @@
 #include "ui/inspector/inspector_view.h"
 #include "ui/library/library_view.h"
 #include "ui/library/text_library.h"
+#include "ui/viewer/luma_scope.h"
 #include "ui/viewer/preview_view.h"
 #include "ui/viewer/viewer_screen.h"
-#include "ui/viewer/luma_scope.h"
 
 namespace qf {
 
