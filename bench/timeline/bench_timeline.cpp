@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -77,8 +78,39 @@ Project bigCut() {
     return p;
 }
 
-double msSince(std::chrono::steady_clock::time_point start, int n) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Timings {
+    std::vector<double> wall;  // milliseconds per call, sorted
+    std::vector<double> cpu;   // the painting thread's own processor time
+};
+
+template <class F>
+Timings timings(int rounds, F&& run) {
+    Timings t;
+    for (int i = 0; i < rounds; ++i) {
+        const double cpu = threadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        run(i);
+        t.wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        t.cpu.push_back(threadCpuMs() - cpu);
+    }
+    std::sort(t.wall.begin(), t.wall.end());
+    std::sort(t.cpu.begin(), t.cpu.end());
+    return t;
+}
+
+// The median wall time, with the fastest and the painting thread's own
+// processor time beside it: on a busy machine those say more of the code
+// than of the neighbours.
+void report(const char* name, const Timings& t) {
+    if (t.wall.empty()) return;
+    std::printf("BENCH %s %.2fms (fastest %.2fms, thread cpu %.2fms, %zu paints)\n", name, t.wall[t.wall.size() / 2],
+                t.wall.front(), t.cpu[t.cpu.size() / 2], t.wall.size());
 }
 
 }  // namespace
@@ -114,31 +146,25 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; ++i) paint();
 
     constexpr int kRounds = 60;
-    auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) paint();
-    const double defaultZoom = msSince(start, kRounds);
+    const auto defaultZoom = timings(kRounds, [&](int) { paint(); });
 
     const double duration = model.project().duration();
     model.setView((kWidth - 80) / duration, 0.0, std::nullopt, std::nullopt);
     paint();
-    start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRounds; ++i) paint();
-    const double allClips = msSince(start, kRounds);
+    const auto allClips = timings(kRounds, [&](int) { paint(); });
 
-    // Scrolling screen by screen through the cut at the default zoom.
+    // Scrolling screen by screen through the cut at the default zoom: each
+    // step moves the view one screen on and draws it.
     model.setView(80.0, 0.0, std::nullopt, std::nullopt);
     paint();
-    int screens = 0;
-    start = std::chrono::steady_clock::now();
-    for (double x = kWidth; x + kWidth <= duration * 80; x += kWidth) {
-        model.setView(std::nullopt, x, std::nullopt, std::nullopt);
+    const int screens = static_cast<int>(duration * 80 / kWidth) - 1;
+    const auto scroll = timings(screens, [&](int i) {
+        model.setView(std::nullopt, (i + 1) * static_cast<double>(kWidth), std::nullopt, std::nullopt);
         paint();
-        ++screens;
-    }
-    const double scroll = msSince(start, std::max(screens, 1));
+    });
 
-    std::printf("BENCH timeline_full_paint %.2fms\n", defaultZoom);
-    std::printf("BENCH timeline_full_paint_all_clips %.2fms\n", allClips);
-    std::printf("BENCH timeline_scroll_screen %.2fms\n", scroll);
+    report("timeline_full_paint", defaultZoom);
+    report("timeline_full_paint_all_clips", allClips);
+    report("timeline_scroll_screen", scroll);
     return 0;
 }

@@ -29,6 +29,9 @@ namespace qf {
 
 using timeline::kRulerHeight;
 
+// Clips narrower than this are drawn without rounded corners or smoothing.
+constexpr double kNarrowClip = 16;
+
 namespace {
 
 QPointer<TimelineCanvas>& lastCanvas() {
@@ -50,6 +53,23 @@ QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, static_cast<float>
 
 bool themeIsLight() { return AppThemes::isLight(Theme::current()); }
 
+// Antialiasing for the curves and strokes drawn in its scope. The pass draws
+// its rectangles without it: they lie on whole or half points, and smoothing
+// every fill costs more than all the rest of a paint.
+class Smooth {
+public:
+    explicit Smooth(QPainter& p) : p_(p), was_(p.testRenderHint(QPainter::Antialiasing)) {
+        p_.setRenderHint(QPainter::Antialiasing, true);
+    }
+    ~Smooth() { p_.setRenderHint(QPainter::Antialiasing, was_); }
+    Smooth(const Smooth&) = delete;
+    Smooth& operator=(const Smooth&) = delete;
+
+private:
+    QPainter& p_;
+    bool was_;
+};
+
 // Text drawn with its top-left corner at `at`, as the label styles place it.
 void drawTextAt(QPainter& p, const QPointF& at, const QString& text, const timeline::TextStyle& style,
                 bool strikeOut = false) {
@@ -68,30 +88,63 @@ void drawTextAt(QPainter& p, const QPointF& at, const QString& text, const timel
 
 double textWidth(const QString& text, const QFont& font) { return QFontMetricsF(font).horizontalAdvance(text); }
 
+// A translucent fill of a tall rectangle, in bands of at most 64 rows: the
+// raster engine hands a fill of more rows to its worker threads, and waking
+// them costs far more than the fill on a busy machine.
+void fillTall(QPainter& p, const QRectF& rect, const QColor& color) {
+    constexpr double kBand = 64;
+    for (double y = rect.top(); y < rect.bottom(); y += kBand)
+        p.fillRect(QRectF(rect.left(), y, rect.width(), std::min(kBand, rect.bottom() - y)), color);
+}
+
+// The outline of a rounded rectangle, stroked centred on `rect`'s edges: the
+// straight sides as plain fills, the four corners as smoothed arcs. Stroking
+// the whole path smoothed sends every tall outline through the rasterizer's
+// worker threads, which costs more than the rest of the clip.
+void strokeRounded(QPainter& p, const QRectF& rect, double radius, const QColor& color, double width) {
+    const double half = width / 2;
+    const double rr = std::min(radius, std::min(rect.width(), rect.height()) / 2);
+    p.fillRect(QRectF(rect.left() + rr, rect.top() - half, rect.width() - 2 * rr, width), color);
+    p.fillRect(QRectF(rect.left() + rr, rect.bottom() - half, rect.width() - 2 * rr, width), color);
+    p.fillRect(QRectF(rect.left() - half, rect.top() + rr, width, rect.height() - 2 * rr), color);
+    p.fillRect(QRectF(rect.right() - half, rect.top() + rr, width, rect.height() - 2 * rr), color);
+    if (rr <= 0) return;
+    const Smooth smooth(p);
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(color, width, Qt::SolidLine, Qt::FlatCap));
+    const double d = 2 * rr;
+    p.drawArc(QRectF(rect.left(), rect.top(), d, d), 90 * 16, 90 * 16);
+    p.drawArc(QRectF(rect.right() - d, rect.top(), d, d), 0, 90 * 16);
+    p.drawArc(QRectF(rect.left(), rect.bottom() - d, d, d), 180 * 16, 90 * 16);
+    p.drawArc(QRectF(rect.right() - d, rect.bottom() - d, d, d), 270 * 16, 90 * 16);
+    p.restore();
+}
+
 // The hatched, rounded mark of a transition (or of the crossfade it puts on
 // linked sound).
 void drawHatchedMark(QPainter& p, const QRectF& mark, double fill, double hatch, const QColor& outline,
                      double lineWidth) {
+    const Smooth smooth(p);
     QPainterPath path;
     path.addRoundedRect(mark, 4, 4);
+    p.fillPath(path, black(fill));
+    // The hatching is held to the mark's rectangle: a path clip would cost a
+    // mask per mark, and the lines only graze the 4-point corners.
     p.save();
-    p.setClipPath(path, Qt::IntersectClip);
-    p.fillRect(mark, black(fill));
+    p.setClipRect(mark, Qt::IntersectClip);
     p.setPen(QPen(white(hatch), 2));
     for (double x0 = mark.left() - mark.height(); x0 < mark.right(); x0 += 7)
         p.drawLine(QPointF(x0, mark.bottom()), QPointF(x0 + mark.height(), mark.top()));
     p.restore();
-    p.save();
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(outline, lineWidth));
-    p.drawPath(path);
-    p.restore();
+    strokeRounded(p, mark, 4, outline, lineWidth);
 }
 
 // The snap line with a dot at each end.
 void drawSnapLine(QPainter& p, double x, double top, double bottom) {
     const QColor ink = Theme::ink(0.9);
-    p.fillRect(QRectF(x - 0.5, top, 1, bottom - top), ink);
+    fillTall(p, QRectF(x - 0.5, top, 1, bottom - top), ink);
+    const Smooth smooth(p);
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
     p.drawEllipse(QPointF(x, top), 3, 3);
@@ -175,6 +228,10 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     model_.media().onVisualUpdate = [self] {
         if (self) self->markNeedsDisplay();
     };
+    // A change of look or time style draws the newest canvas anew.
+    ThemeStore::setRedrawHook([] {
+        if (TimelineCanvas* canvas = TimelineCanvas::current()) canvas->markNeedsDisplay();
+    });
     // Once per display refresh of the viewer: the playhead follows playback.
     model_.tickHandlers.push_back([self] {
         if (self) self->placeOverlays();
@@ -246,6 +303,14 @@ void TimelineCanvas::setMagicMarks(const MagicMarks& marks) {
     markNeedsDisplay();
 }
 
+std::optional<QRectF> TimelineCanvas::magicWindowRect(const Clip& clip, const Project& project) const {
+    const TimelineLayout layout(project, model_.view().rowHeight());
+    const auto r = timeline::clipRect(clip, layout, geometry());
+    if (!r) return std::nullopt;
+    const QWidget* w = window();
+    return QRectF(mapTo(w, r->topLeft()), r->size());
+}
+
 std::optional<TimelineCanvas::Zone> TimelineCanvas::magicZone(const Uuid& id) const {
     if (magicMarks_.left.contains(id)) return Zone::left;
     if (magicMarks_.right.contains(id)) return Zone::right;
@@ -312,7 +377,7 @@ void TimelineCanvas::draw(QPainter& p) {
     const timeline::ViewGeometry g = geometry();
     const auto vy = [&g](double contentY) { return g.viewY(contentY); };
 
-    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     p.fillRect(QRectF(0, 0, W, H), Theme::bg());
 
@@ -486,14 +551,15 @@ void TimelineCanvas::draw(QPainter& p) {
     if (const auto range = project.playRange()) {
         const double xs = x(range->start);
         const double xe = x(range->end);
-        if (xs > 0) p.fillRect(QRectF(0, kRulerHeight, xs, H - kRulerHeight), black(0.32));
-        if (xe < W) p.fillRect(QRectF(xe, kRulerHeight, W - xe, H - kRulerHeight), black(0.32));
+        if (xs > 0) fillTall(p, QRectF(0, kRulerHeight, xs, H - kRulerHeight), black(0.32));
+        if (xe < W) fillTall(p, QRectF(xe, kRulerHeight, W - xe, H - kRulerHeight), black(0.32));
     }
 
     // Marker lines.
     for (const Marker& m : project.markerList()) {
         const double mx = std::round(m.time * pps - view.scrollX());
-        if (mx > -1 && mx < W + 1) p.fillRect(QRectF(mx, kRulerHeight, 1, H - kRulerHeight), withAlpha(timeline::markerTint(m.tint), 0.45));
+        if (mx > -1 && mx < W + 1)
+            fillTall(p, QRectF(mx, kRulerHeight, 1, H - kRulerHeight), withAlpha(timeline::markerTint(m.tint), 0.45));
     }
 
     drawRuler(p, *this, project);
@@ -561,6 +627,7 @@ void TimelineCanvas::drawCaptions(QPainter& p, const QRectF& lane, bool dim) {
         const double radius = std::min(body.width() * 0.5, 5.0);
         QPainterPath path;
         path.addRoundedRect(body, radius, radius);
+        const Smooth smooth(p);
         p.save();
         p.setOpacity(dim ? 0.45 : 1);
         p.fillPath(path, Theme::solid());
@@ -638,13 +705,18 @@ void TimelineCanvas::drawClip(QPainter& p, const Clip& clip, double alpha, const
         offline = !asset || (media.isOffline(*asset) && !media.isOpening(asset->id));
     const bool ghost = ghostIDs.contains(clip.id);
 
+    // A clip a few points wide, as when the whole cut is in view, has corners
+    // too small to see: its body is clipped and outlined as a plain rectangle,
+    // which keeps a thousand of them cheap to draw.
+    const bool narrow = r.width() < kNarrowClip;
     p.save();
     p.setOpacity(alpha);
-    p.setClipPath(body, Qt::IntersectClip);
+    if (narrow) p.setClipRect(r, Qt::IntersectClip);
+    else p.setClipPath(body, Qt::IntersectClip);
     p.fillRect(r, offline && !ghost ? Theme::offline() : bodyColor);
 
     // Content by kind.
-    const QRectF visible = r.intersected(QRectF(-2, r.top(), W + 4, r.height()));
+    const QRectF visible = r.intersected(QRectF(-2, 0, W + 4, H));
     switch (clip.kind) {
         case ClipKind::audio: pictures_->drawWaveform(p, clip, r, visible); break;
         case ClipKind::video:
@@ -707,6 +779,8 @@ void TimelineCanvas::drawClip(QPainter& p, const Clip& clip, double alpha, const
     for (bool fadeIn : {true, false}) {
         const auto points = timeline::fadePoints(clip, r, fadeIn, model_.view().pps());
         if (points.empty()) continue;
+        std::optional<Smooth> smooth;
+        if (!narrow) smooth.emplace(p);
         QPolygonF shade(QList<QPointF>(points.begin(), points.end()));
         shade << QPointF(fadeIn ? r.left() : r.right(), r.top());
         p.setPen(Qt::NoPen);
@@ -751,12 +825,11 @@ void TimelineCanvas::drawClip(QPainter& p, const Clip& clip, double alpha, const
     } else {
         outline = QPen(thumbnails ? Theme::clipStroke() : mixColor(bodyColor, Qt::white, 0.18), 1);
     }
-    p.setPen(outline);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), cr, cr);
+    strokeRounded(p, r.adjusted(0.5, 0.5, -0.5, -0.5), narrow ? 0 : cr, outline.color(), outline.widthF());
 
     // Fade handles: the longer fade's handle on top (the fade-out's on a tie).
     if (r.width() > 36 && alpha == 1 && (clip.fadeIn > 0 || clip.fadeOut > 0)) {
+        const Smooth smooth(p);
         const bool inLast = clip.fadeOut < clip.fadeIn;
         for (bool fadeIn : {!inLast, inLast}) {
             if ((fadeIn ? clip.fadeIn : clip.fadeOut) <= 0) continue;
@@ -775,6 +848,7 @@ void TimelineCanvas::drawGradeWheel(QPainter& p, const QPointF& c, double radius
     static const QColor colors[6] = {QColor::fromRgbF(1, 0.35f, 0.29f),  QColor::fromRgbF(1, 0.82f, 0.29f),
                                      QColor::fromRgbF(0.35f, 0.86f, 0.42f), QColor::fromRgbF(0.29f, 0.72f, 1),
                                      QColor::fromRgbF(0.6f, 0.42f, 1),      QColor::fromRgbF(1, 0.35f, 0.6f)};
+    const Smooth smooth(p);
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(black(0.5));

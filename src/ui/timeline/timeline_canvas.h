@@ -141,6 +141,9 @@ public:
     // True while a Magic run holds the timeline or the export page is shown.
     bool magicLocked() const;
     const MagicMarks& magicMarks() const { return magicMarks_; }
+    // A clip's rectangle in the window, laid out in `project` (which need not
+    // be the model's): where the Magic show puts its cursors and cards.
+    std::optional<QRectF> magicWindowRect(const Clip& clip, const Project& project) const;
     // Redraws only when the marks differ.
     void setMagicMarks(const MagicMarks& marks);
     std::optional<Zone> magicZone(const Uuid& id) const;

@@ -12,6 +12,7 @@
 #include "app/theme.h"
 #include "commands_fixture.h"
 #include "editor/timeline_view_state.h"
+#include "magic/magic_state.h"
 #include "media/media_store.h"
 #include "speech/caption_layout.h"
 #include "support/media_fixtures.h"
@@ -154,7 +155,10 @@ protected:
             QCoreApplication::processEvents();
         }
     }
+    // One display refresh: the model's tick handlers (the canvas places its
+    // playhead there), then the events, then the canvas as on screen.
     QImage picture() {
+        for (const auto& handler : m->tickHandlers) handler();
         settle();
         return canvas->grab().toImage();
     }
@@ -189,18 +193,18 @@ TEST_F(CanvasFixture, ClipsOfEveryKindLieWhereTheLayoutPutsThem) {
     // The selected title (x 450…630 on V2): its kind's colour inside, a white
     // outline along the top of the body.
     EXPECT_TRUE(near(img.pixelColor(540, 130), Theme::textClip()));
-    EXPECT_TRUE(near(img.pixelColor(540, 85), Qt::white));
+    EXPECT_TRUE(near(img.pixelColor(540, 85), AppThemes::isLight(Theme::current()) ? colorOf(0x1c1c1b) : QColor(Qt::white)));
     // Between the rows the background shows: the divider under V1.
     EXPECT_TRUE(near(img.pixelColor(300, 212), Theme::bg()));
     // The playhead line at x 225 runs over everything below the ruler.
     EXPECT_TRUE(near(img.pixelColor(225, 300), Theme::accent()));
     EXPECT_FALSE(near(img.pixelColor(227, 300), Theme::accent(), 10));
-    // The blue marker at 6.5 s (x 585) tints the second video clip.
-    EXPECT_TRUE(near(img.pixelColor(585, 190), over(Theme::video(), timeline::markerTint(Marker::Tint::blue), 0.45)));
+    // The blue marker at 6.5 s (x 585) tints the title under it.
+    EXPECT_TRUE(near(img.pixelColor(585, 130), over(Theme::textClip(), timeline::markerTint(Marker::Tint::blue), 0.45)));
     // Past the out point (11 s, x 990) everything is shaded.
     EXPECT_TRUE(near(img.pixelColor(1100, 380), over(Theme::bg(), Qt::black, 0.32)));
     // The ruler covers the top 26 points.
-    EXPECT_TRUE(near(img.pixelColor(600, 10), Theme::panel(), 12));
+    EXPECT_TRUE(near(img.pixelColor(1150, 10), Theme::panel(), 12));
 
     // The layout the canvas drew with answers hits at the same places.
     const auto hit = c.hit(QPointF(540, 130));
@@ -214,20 +218,33 @@ TEST_F(CanvasFixture, ClipsOfEveryKindLieWhereTheLayoutPutsThem) {
 TEST_F(CanvasFixture, TransitionMarksAndCaptionBlocks) {
     makeSample();
     show();
-    const QImage img = picture();
-    // The dissolve into the clip at 4 s covers 3…4 s (x 270…360) on V1, a
-    // darker hatched mark over the picture clip.
-    const QColor mark = img.pixelColor(300, 150 + 3 + 1);
-    EXPECT_LT(mark.lightnessF(), Theme::video().lightnessF());
+    // The mean lightness of a stretch of a row, with and without the marks.
+    const auto lightness = [](const QImage& img, int y) {
+        double sum = 0;
+        for (int x = 275; x < 355; ++x) sum += img.pixelColor(x, y).lightnessF();
+        return sum / 80;
+    };
+    const QImage with = picture();
+    // The dissolve into the clip at 4 s covers 3…4 s (x 270…360): a hatched
+    // mark on V1 and a fainter one on the linked sound on A1.
+    Project plain = m->project();
+    std::vector<Clip> clips = plain.clips.toVector();
+    for (Clip& c : clips) c.transitionIn.reset();
+    plain.clips = clips;
+    setProject(*m, plain);
+    const QImage without = picture();
+    EXPECT_GT(std::abs(lightness(with, 177) - lightness(without, 177)), 0.03);
+    EXPECT_GT(std::abs(lightness(with, 249) - lightness(without, 249)), 0.02);
+    EXPECT_DOUBLE_EQ(lightness(with, 320), lightness(without, 320));  // A2 has no crossfade
+
     // The caption lane shows a block of the captioned sound (its words from
     // 1.2 s on the timeline), in the solid colour.
     const std::vector<CaptionBlock> blocks = m->captionBlocks();
     ASSERT_FALSE(blocks.empty());
-    const CaptionBlock& first = blocks.front();
-    const int bx = static_cast<int>(first.start * 90) + 6;
-    EXPECT_TRUE(near(img.pixelColor(bx, 52), Theme::solid()));
-    // Outside the blocks the lane keeps its colour.
-    EXPECT_TRUE(near(img.pixelColor(1150, 40), over(Theme::lane(), Qt::black, 0.32)));
+    const int bx = static_cast<int>(blocks.front().start * 90) + 6;
+    EXPECT_TRUE(near(with.pixelColor(bx, 52), Theme::solid()));
+    // Past the out point the lane is shaded like the rest.
+    EXPECT_TRUE(near(with.pixelColor(1150, 40), over(Theme::lane(), Qt::black, 0.32)));
 }
 
 TEST_F(CanvasFixture, LockedAndSilencedRowsAreMuted) {
@@ -269,30 +286,88 @@ TEST_F(CanvasFixture, AnEmptyTimelineShowsItsHintUntilADropShowsGhosts) {
     EXPECT_TRUE(near(withGhost.pixelColor(135, 40), over(over(Theme::bg(), Theme::accent(), 0.1), Theme::solid(), 0.55), 3));
 }
 
-TEST_F(CanvasFixture, FollowingThePlayheadMovesTheOverlayWithoutDrawing) {
-    makeSample();
-    TimelineCanvas& c = show();
-    picture();
+class CanvasBasics : public CommandsFixture {};
+
+// Solids and titles only: nothing arrives from the media store to draw anew.
+TEST_F(CanvasBasics, FollowingThePlayheadMovesTheOverlayWithoutDrawing) {
+    EditorModel& m = model();
+    Project p = m.project();
+    const Clip solid{.trackID = p.videoTracks[0].id, .kind = ClipKind::solid, .start = 0, .duration = 4};
+    p.clips = std::vector<Clip>{solid, Clip{.trackID = p.videoTracks[1].id, .kind = ClipKind::text, .start = 2, .duration = 5}};
+    p.markers = std::vector<Marker>{Marker{.time = 1, .name = "One"}};
+    setProject(m, p);
+    TimelineCanvas c(m);
+    c.resize(1000, 360);
+    c.show();
+    m.setView(90.0, 0.0, 0.0, 62.0);
+    const auto refresh = [&] {
+        for (const auto& handler : m.tickHandlers) handler();
+        for (int i = 0; i < 4; ++i) {
+            clock.runDue();
+            QCoreApplication::processEvents();
+        }
+        return c.grab().toImage();
+    };
+    refresh();
     const int draws = c.drawCount();
-    m->seek(5);
-    settle();
-    const QImage img = picture();
+    m.seek(5);
+    const QImage img = refresh();
     EXPECT_EQ(c.drawCount(), draws);
     EXPECT_EQ(c.playheadView().geometry().center().x(), 450);
     EXPECT_TRUE(near(img.pixelColor(450, 300), Theme::accent()));
     // A change of the project draws anew, once.
-    m->mutate([](Project& p) { p.markers = std::nullopt; });
-    picture();
+    m.mutate([](Project& q) { q.markers = std::nullopt; });
+    refresh();
     EXPECT_EQ(c.drawCount(), draws + 1);
     // Equal Magic marks change nothing; different ones draw again.
     c.setMagicMarks(MagicMarks{});
-    picture();
+    refresh();
     EXPECT_EQ(c.drawCount(), draws + 1);
     MagicMarks marks;
     marks.selected = {solid.id};
     c.setMagicMarks(marks);
-    picture();
+    refresh();
     EXPECT_EQ(c.drawCount(), draws + 2);
+}
+
+TEST_F(CanvasBasics, MagicLockMarksAndWindowRectangles) {
+    EditorModel& m = model();
+    QWidget window;
+    window.resize(900, 400);
+    auto* canvas = new TimelineCanvas(m, &window);
+    canvas->setGeometry(100, 50, 800, 300);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TimelineCanvas::current(), canvas);
+
+    EXPECT_FALSE(canvas->magicLocked());
+    MagicState::shared().setStage(QString("Editing"));
+    EXPECT_TRUE(canvas->magicLocked());
+    MagicState::shared().setStage(std::nullopt);
+    m.setPage(EditorPage::exportPage);
+    EXPECT_TRUE(canvas->magicLocked());
+    m.setPage(EditorPage::cut);
+    EXPECT_FALSE(canvas->magicLocked());
+
+    MagicMarks marks;
+    marks.right = {Uuid::random()};
+    marks.gain = marks.right;
+    canvas->setMagicMarks(marks);
+    EXPECT_EQ(canvas->magicZone(*marks.right.begin()), timeline::Zone::right);
+    EXPECT_FALSE(canvas->magicZone(Uuid::random()));
+
+    // A clip of another project, in window coordinates: V1 of a project with
+    // one more video track lies one row lower than in the model's.
+    Project other = m.project();
+    other.addTrack(TrackKind::video);
+    const Clip clip{.trackID = other.videoTracks[0].id, .kind = ClipKind::solid, .start = 1, .duration = 2};
+    const auto r = canvas->magicWindowRect(clip, other);
+    ASSERT_TRUE(r);
+    const double pps = m.view().pps();
+    EXPECT_DOUBLE_EQ(r->x(), 100 + 1 * pps - m.view().scrollX());
+    EXPECT_DOUBLE_EQ(r->y(), 50 + 26 + 26 + 2 * (m.view().rowHeight() + 1) - m.view().scrollY());
+    EXPECT_DOUBLE_EQ(r->width(), 2 * pps);
+    EXPECT_FALSE(canvas->magicWindowRect(Clip{.trackID = Uuid::random(), .duration = 1}, other));
 }
 
 TEST_F(CanvasFixture, ScreenshotOfTheSampleTimeline) {
