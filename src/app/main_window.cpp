@@ -38,6 +38,7 @@
 #include "ui/inspector/inspector_view.h"
 #include "ui/library/library_view.h"
 #include "ui/library/text_library.h"
+#include "ui/timeline/timeline_canvas.h"
 
 namespace qf {
 
@@ -98,6 +99,9 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
     new MagicAnchor(QStringLiteral("library"), library_);
     new MagicAnchor(QStringLiteral("inspector"), inspector_);
     timeline_ = new Area(&Theme::bg, this);
+    auto* timelineBox = new QVBoxLayout(timeline_);
+    timelineBox->setContentsMargins(0, 1, 0, 0);
+    timelineBox->setSpacing(0);
     colorDeck_ = new Area(&Theme::panel, this);
     pageBar_ = new PageBar(this);
     PanelLayout& sizes = PanelLayout::shared();
@@ -142,6 +146,7 @@ void WindowRoot::areaShown() {
     if (auto* inspector = inspector_->findChild<inspector::InspectorView*>()) inspector->setModel(&m);
     if (auto* media = library_->findChild<library::LibraryView*>()) media->setModel(&m);
     if (auto* titles = library_->findChild<library::TextLibrary*>()) titles->setModel(&m);
+    showTimelineFor(m);
     watchModel();
     if (auto width = WindowLayout::libraryWidthFlag(QCoreApplication::arguments())) PanelLayout::shared().setLibraryWidth(*width);
     bar_->setMagicEnabled(services_.defaults->boolValue("magicEnabled", true));
@@ -156,6 +161,14 @@ void WindowRoot::areaShown() {
     for (QWidget* w : findChildren<QWidget*>()) w->update();
     update();
     if (m.importError()) showImportError();
+}
+
+void WindowRoot::showTimelineFor(EditorModel& m) {
+    // A canvas belongs to one tab's model: another tab gets a canvas of its own.
+    if (canvas_ && &canvas_->model() == &m) return;
+    delete canvas_.data();
+    canvas_ = new TimelineCanvas(m, timeline_);
+    timeline_->layout()->addWidget(canvas_);
 }
 
 void WindowRoot::watchModel() {

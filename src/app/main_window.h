@@ -30,6 +30,7 @@ class PageBar;
 class QuillframeAlert;
 class ShortcutStore;
 class ThemeStore;
+class TimelineCanvas;
 class Workspace;
 
 inline constexpr int kMainMinWidth = 1080;
@@ -70,6 +71,8 @@ public:
 
     // Where the timeline is shown: its window is the editor window for the key dispatch.
     QWidget* timelineCanvas() const { return timeline_; }
+    // The canvas that draws the shown tab's timeline.
+    TimelineCanvas* canvas() const { return canvas_; }
     // The editor area under the toolbar, in window coordinates.
     QRectF editorFrame() const;
     PageBar& pageBar() { return *pageBar_; }
@@ -104,6 +107,7 @@ private:
     // change of look.
     void areaShown();
     void watchModel();
+    void showTimelineFor(EditorModel& m);
     void answerExport();
     void answerAgents();
     void showImportError();
@@ -121,6 +125,7 @@ private:
     QWidget* viewer_ = nullptr;
     QWidget* inspector_ = nullptr;
     QWidget* timeline_ = nullptr;
+    QPointer<TimelineCanvas> canvas_;
     QWidget* colorDeck_ = nullptr;
     PageBar* pageBar_ = nullptr;
     QWidget* columnSplitter_ = nullptr;
