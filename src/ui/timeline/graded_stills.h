@@ -39,9 +39,9 @@ namespace timeline {
 // What a picture is graded by, for one source picture.
 struct GradedKey {
     const void* image = nullptr;                 // identity of the source picture
-    std::optional<ColorGrade> grade;             // only when it bakes into a cube
-    std::optional<HueSaturation> hueSaturation;  // only when present and on
-    std::optional<LevelsAdjust> levels;          // only when present and on
+    std::optional<ColorGrade> grade{};             // only when it bakes into a cube
+    std::optional<HueSaturation> hueSaturation{};  // only when present and on
+    std::optional<LevelsAdjust> levels{};          // only when present and on
     int turns = 0;                               // quarter turns, 0…3
     friend bool operator==(const GradedKey&, const GradedKey&) = default;
 };
@@ -51,9 +51,9 @@ struct GradedKeyHash {
 
 // The adjustments of a clip that change its pictures.
 struct GradedLook {
-    std::optional<ColorGrade> grade;
-    std::optional<HueSaturation> hueSaturation;
-    std::optional<LevelsAdjust> levels;
+    std::optional<ColorGrade> grade{};
+    std::optional<HueSaturation> hueSaturation{};
+    std::optional<LevelsAdjust> levels{};
     int turns = 0;
     int orientation = 1;  // image orientation after the turns (1 up, 6 right, 3 down, 8 left)
 

@@ -10,6 +10,7 @@
 #include "app/controls.h"
 #include "app/theme.h"
 #include "model/project.h"
+#include "ui/timeline/timeline_styles.h"
 
 namespace qf::timeline {
 
@@ -73,18 +74,6 @@ QPolygonF pennant(double x) {
     return QPolygonF({QPointF(x, 4), QPointF(x + 8, 4), QPointF(x + 6, 8), QPointF(x + 8, 12), QPointF(x, 12)});
 }
 
-QColor tintColor(Marker::Tint tint) {
-    switch (tint) {
-        case Marker::Tint::white: return QColor(0xed, 0xed, 0xea);
-        case Marker::Tint::yellow: return QColor(0xf2, 0xb3, 0x3d);
-        case Marker::Tint::green: return QColor(0x6c, 0xc0, 0x8b);
-        case Marker::Tint::blue: return QColor(0x5b, 0x9b, 0xf0);
-        case Marker::Tint::purple: return QColor(0xb0, 0x7c, 0xf0);
-        case Marker::Tint::red: return QColor(0xf0, 0x50, 0x3c);
-    }
-    return QColor(0xed, 0xed, 0xea);
-}
-
 std::vector<QRectF> inBracket(double x) {
     return {QRectF(x - 1, 2, 2, 23), QRectF(x - 1, 2, 6, 2), QRectF(x - 1, 23, 6, 2)};
 }
@@ -127,10 +116,6 @@ QFont markerFont() {
     f.setFamily(QStringLiteral("monospace"));
     return f;
 }
-
-QFont bubbleFont() { return pointFont(10.5, QFont::DemiBold); }
-
-QFont readoutFont() { return pointFont(10, QFont::Medium); }
 
 }  // namespace Ruler
 
@@ -177,7 +162,7 @@ void drawRuler(QPainter& p, const Project& project, const RulerView& view) {
         const QString name = QString::fromStdString(marker.name);
         const double w = QFontMetricsF(nameFont).horizontalAdvance(name);
         if (!Ruler::flagShows(x, w, view.width)) continue;
-        const QColor tint = Ruler::tintColor(marker.tint);
+        const QColor tint = markerTint(marker.tint);
         p.fillRect(QRectF(x + 1, 3, w + 14, 21), Theme::panel());
         p.fillRect(QRectF(x, 4, 1, 21), tint);
         QPainterPath flag;
@@ -208,7 +193,7 @@ void drawRuler(QPainter& p, const Project& project, const RulerView& view) {
 }
 
 void drawBubble(QPainter& p, const QString& text, const QPointF& point, const RulerView& view) {
-    const QFont font = Ruler::bubbleFont();
+    const QFont font = bubbleStyle().font;
     const QSizeF size = measured(font, text);
     const QRectF box = Ruler::bubbleBox(size, point, view.width);
     p.save();
@@ -218,14 +203,14 @@ void drawBubble(QPainter& p, const QString& text, const QPointF& point, const Ru
     path.addRoundedRect(box, 5, 5);
     p.fillPath(path, QColor::fromRgbF(0.05f, 0.05f, 0.05f, 0.92f));
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(bubbleStyle().color);
     drawTextAt(p, QPointF(box.x() + 7, box.y() + 3), text);
     p.restore();
 }
 
 void drawTimeReadout(QPainter& p, std::optional<double> t, double fps, const RulerView& view) {
     if (!t) return;
-    const QFont font = Ruler::readoutFont();
+    const QFont font = readoutStyle().font;
     const QString text = Ruler::readoutText(*t, view.style, fps);
     const QRectF pill = Ruler::readoutPill(measured(font, text), xOf(*t, view), view.width);
     p.save();
@@ -234,7 +219,7 @@ void drawTimeReadout(QPainter& p, std::optional<double> t, double fps, const Rul
     path.addRoundedRect(pill, 4, 4);
     p.fillPath(path, Theme::accent());
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(readoutStyle().color);
     drawTextAt(p, QPointF(pill.x() + 6, 6), text);
     p.restore();
 }

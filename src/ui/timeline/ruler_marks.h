@@ -67,9 +67,6 @@ double flagX(double time, double pps, double scrollX);
 bool flagShows(double x, double nameWidth, double width);
 // The pennant with its notch, for a pole at x.
 QPolygonF pennant(double x);
-// The colour of a marker's tint.
-QColor tintColor(Marker::Tint tint);
-
 // The in and out brackets: three bars each, the in bracket opening right and
 // the out bracket opening left, at whole points.
 std::vector<QRectF> inBracket(double x);
@@ -86,11 +83,10 @@ QRectF readoutPill(const QSizeF& text, double lineX, double width);
 std::optional<double> readoutTime(std::optional<double> scrub, bool showPlayheadTime, double playhead);
 QString readoutText(double t, TimeStyle style, double fps);
 
-// The text styles.
+// The tick labels' and the marker names' fonts (the bubble and the readout
+// use the canvas's text styles).
 QFont tickFont();
 QFont markerFont();
-QFont bubbleFont();
-QFont readoutFont();
 
 }  // namespace Ruler
 

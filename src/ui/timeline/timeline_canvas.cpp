@@ -22,6 +22,7 @@
 #include "speech/transcripts.h"
 #include "ui/timeline/clip_look.h"
 #include "ui/timeline/clip_pictures.h"
+#include "ui/timeline/ruler_marks.h"
 #include "ui/timeline/timeline_ruler.h"
 #include "ui/timeline/timeline_styles.h"
 
@@ -175,6 +176,10 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     model_.media().onVisualUpdate = [self] {
         if (self) self->markNeedsDisplay();
     };
+    // Graded pictures arrive one clip at a time: only those clips are drawn anew.
+    pictures_->onGraded = [self](const std::set<Uuid>& ids) {
+        if (self) self->redrawClips(ids);
+    };
     // Once per display refresh of the viewer: the playhead follows playback.
     model_.tickHandlers.push_back([self] {
         if (self) self->placeOverlays();
@@ -226,7 +231,7 @@ std::optional<TimelineCanvas::Hit> TimelineCanvas::hit(const QPointF& point) con
 }
 
 std::optional<Uuid> TimelineCanvas::markerHit(const QPointF& point) const {
-    const QFont font = pointFont(10, QFont::Medium);
+    const QFont font = timeline::Ruler::markerFont();
     return timeline::markerHit(point, model_.project(), geometry(), [&font](const std::string& name) {
         return textWidth(QString::fromStdString(name), font);
     });
@@ -258,6 +263,27 @@ std::optional<TimelineCanvas::Zone> TimelineCanvas::magicZone(const Uuid& id) co
 void TimelineCanvas::markNeedsDisplay() {
     cacheValid_ = false;
     update();
+}
+
+void TimelineCanvas::redrawClips(const std::set<Uuid>& ids) {
+    if (!cacheValid_) return;  // the next paint draws everything
+    QRegion region;
+    auto add = [&](const Clip& c) {
+        if (!ids.contains(c.id)) return;
+        if (auto r = rect(c)) region += r->toAlignedRect().adjusted(-1, -1, 1, 1);
+    };
+    for (const Clip& c : model_.project().clips) add(c);
+    for (const auto& [id, c] : overrides) add(c);
+    for (const Clip& c : ghosts) add(c);
+    region &= QRegion(QWidget::rect());
+    if (region.isEmpty()) return;
+    {
+        // The pass runs as a whole, but only the clips' pixels change.
+        QPainter cp(&cache_);
+        cp.setClipRegion(region);
+        draw(cp);
+    }
+    update(region);
 }
 
 void TimelineCanvas::placeOverlays() {

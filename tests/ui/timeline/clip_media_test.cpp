@@ -61,7 +61,7 @@ protected:
     QImage paintStrip(const Clip& clip, const MediaAsset& asset, const QRectF& rect, double pps) {
         const PictureSource source = PictureSource::of(store);
         const FilmStrip::Plan plan = FilmStrip::plan(clip, asset, rect, rect, pps);
-        QImage canvas(static_cast<int>(rect.right()) + 10, static_cast<int>(rect.bottom()) + 10,
+        QImage canvas(static_cast<int>(rect.right()) + 120, static_cast<int>(rect.bottom()) + 10,
                       QImage::Format_ARGB32_Premultiplied);
         auto paint = [&] {
             canvas.fill(Qt::black);
@@ -234,10 +234,17 @@ TEST_F(ClipMedia, RulerAndClipsWithPicturesPaintOffscreen) {
     {
         QPainter p(&canvas);
         const PictureSource source = PictureSource::of(store);
+        // As the canvas does, each clip's pictures stay inside its body.
+        p.save();
+        p.setClipRect(videoBody);
         p.fillRect(videoBody, Theme::video());
         drawFilmstrip(p, video, *movie, videoBody, videoBody, view.pps, source, graded);
+        p.restore();
+        p.save();
+        p.setClipRect(soundBody);
         p.fillRect(soundBody, Theme::audio());
         drawWaveform(p, sound, soundBody, soundBody, view.pps, true, source);
+        p.restore();
         drawRuler(p, project, view);
         drawBubble(p, QStringLiteral("+0:12"), QPointF(700, 110), view);
         drawTimeReadout(p, 3.2, project.fps, view);
