@@ -1,12 +1,144 @@
-// Painting the timeline: a full draw pass of a 1,000-clip timeline at
-// 1920 × 400, and a scroll by one screen.
+// Painting the timeline: the full draw pass of a 1,000-clip timeline into a
+// 1920 × 400 canvas, at the default zoom and zoomed out to show every clip,
+// and a scroll by one screen (the pass drawn again at the next screen's
+// place), averaged over the whole timeline.
 //
-//   BENCH timeline_full_paint <ms per paint>
-//   BENCH timeline_scroll_screen <ms per scroll step>
+//   BENCH timeline_full_paint <ms per paint>          (80 points per second)
+//   BENCH timeline_full_paint_all_clips <ms per paint> (the whole cut in view)
+//   BENCH timeline_scroll_screen <ms per screen>
+//
+// The cut: four tracks of 250 clips of 2 s each (picture, titles, solids and
+// stills on the video tracks; sound with fades on the audio tracks), a
+// dissolve on every tenth cut, a marker every 10 s and an in/out range.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
-int main() {
-    std::printf("BENCH timeline_full_paint 0ms\n");
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "editor/editor_model.h"
+#include "editor/scheduler.h"
+#include "editor/timeline_view_state.h"
+#include "platform/core/app_paths.h"
+#include "platform/core/defaults.h"
+#include "ui/timeline/timeline_canvas.h"
+
+namespace {
+
+using namespace qf;
+
+constexpr int kClips = 1000;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 400;
+
+Project bigCut() {
+    Project p;
+    std::vector<MediaAsset> assets;
+    for (int i = 0; i < 20; ++i)
+        assets.push_back(MediaAsset{.path = "/media/clip" + std::to_string(i) + ".mov", .name = "Clip " + std::to_string(i),
+                                    .kind = MediaKind::video, .duration = 60, .width = 1920, .height = 1080,
+                                    .fps = 30, .hasAudio = true});
+    std::vector<Clip> clips;
+    clips.reserve(kClips);
+    const int perTrack = kClips / 4;
+    for (int i = 0; i < perTrack; ++i) {
+        const double start = i * 2.0;
+        const auto& asset = assets[static_cast<std::size_t>(i % 20)];
+        const Uuid link = Uuid::random();
+        Clip picture{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = asset.id, .start = start,
+                     .duration = 2, .sourceStart = 5, .linkID = link};
+        if (i % 10 == 5) picture.transitionIn = Transition{TransitionKind::dissolve, 0.5};
+        clips.push_back(picture);
+        Clip upper{.trackID = p.videoTracks[1].id, .start = start, .duration = 2};
+        switch (i % 3) {
+            case 0: upper.kind = ClipKind::text; upper.text.string = "Title " + std::to_string(i); break;
+            case 1: upper.kind = ClipKind::solid; upper.fadeIn = 0.5; break;
+            default: upper.kind = ClipKind::image; upper.assetID = asset.id; break;
+        }
+        clips.push_back(upper);
+        clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = asset.id, .start = start,
+                             .duration = 2, .sourceStart = 5, .linkID = link});
+        clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = asset.id, .start = start,
+                             .duration = 2, .fadeIn = 0.3, .fadeOut = 0.3, .gainDB = -3});
+    }
+    std::vector<Marker> markers;
+    for (int t = 5; t < perTrack * 2; t += 10) markers.push_back(Marker{.time = static_cast<double>(t), .name = "M"});
+    p.assets = std::move(assets);
+    p.clips = std::move(clips);
+    p.markers = std::move(markers);
+    p.inPoint = 3;
+    p.outPoint = perTrack * 2.0 - 3;
+    return p;
+}
+
+double msSince(std::chrono::steady_clock::time_point start, int n) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    setAppDataDirForTesting(folder.filePath("data"));
+    setAppConfigDirForTesting(folder.filePath("config"));
+    Defaults defaults(folder.filePath("config/defaults.json"));
+    ManualScheduler clock;
+    EditorEnvironment env;
+    env.scheduler = &clock;
+    env.defaults = &defaults;
+    env.arguments = {"bench_timeline", "--selftest"};  // no timers, nothing remembered
+
+    EditorModel model("bench", false, env);
+    clock.runDue();
+    model.load(bigCut(), std::nullopt, false);
+    clock.runDue();
+
+    TimelineCanvas canvas(model);
+    canvas.resize(kWidth, kHeight);
+    model.setView(80.0, 0.0, 0.0, 62.0);
+    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&] {
+        QPainter p(&target);
+        canvas.draw(p);
+    };
+
+    // Warm up fonts and caches.
+    for (int i = 0; i < 5; ++i) paint();
+
+    constexpr int kRounds = 60;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) paint();
+    const double defaultZoom = msSince(start, kRounds);
+
+    const double duration = model.project().duration();
+    model.setView((kWidth - 80) / duration, 0.0, std::nullopt, std::nullopt);
+    paint();
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) paint();
+    const double allClips = msSince(start, kRounds);
+
+    // Scrolling screen by screen through the cut at the default zoom.
+    model.setView(80.0, 0.0, std::nullopt, std::nullopt);
+    paint();
+    int screens = 0;
+    start = std::chrono::steady_clock::now();
+    for (double x = kWidth; x + kWidth <= duration * 80; x += kWidth) {
+        model.setView(std::nullopt, x, std::nullopt, std::nullopt);
+        paint();
+        ++screens;
+    }
+    const double scroll = msSince(start, std::max(screens, 1));
+
+    std::printf("BENCH timeline_full_paint %.2fms\n", defaultZoom);
+    std::printf("BENCH timeline_full_paint_all_clips %.2fms\n", allClips);
+    std::printf("BENCH timeline_scroll_screen %.2fms\n", scroll);
     return 0;
 }

@@ -1,0 +1,309 @@
+// The canvas painting a real project: media made at test time and imported,
+// clips of every kind, a transition, fades, markers, the in/out range and
+// captions. A few pixels prove the layout (a clip's colour where it must be,
+// the playhead line, the shade outside the range), and the painted timeline
+// is written to the build folder's screenshots/ for a look.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "app/theme.h"
+#include "commands_fixture.h"
+#include "editor/timeline_view_state.h"
+#include "media/media_store.h"
+#include "speech/caption_layout.h"
+#include "support/media_fixtures.h"
+#include "ui/timeline/timeline_canvas.h"
+#include "ui/timeline/timeline_styles.h"
+
+namespace qf::test {
+namespace {
+
+// Whether two colours match within `tolerance` per channel (alpha ignored).
+::testing::AssertionResult near(QColor got, QColor want, int tolerance = 2) {
+    const int dr = std::abs(got.red() - want.red());
+    const int dg = std::abs(got.green() - want.green());
+    const int db = std::abs(got.blue() - want.blue());
+    if (dr <= tolerance && dg <= tolerance && db <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << got.name().toStdString() << ", want " << want.name().toStdString();
+}
+
+QColor over(QColor base, QColor top, double alpha) {
+    return QColor::fromRgbF(static_cast<float>(base.redF() * (1 - alpha) + top.redF() * alpha),
+                            static_cast<float>(base.greenF() * (1 - alpha) + top.greenF() * alpha),
+                            static_cast<float>(base.blueF() * (1 - alpha) + top.blueF() * alpha));
+}
+
+class CanvasFixture : public CommandsFixture {
+protected:
+    void SetUp() override {
+        auto& fx = MediaFixtures::shared();
+        const QString movie = fx.make("timeline-pattern.mp4",
+                                      {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=8", "-f", "lavfi",
+                                       "-i", "sine=frequency=330:duration=8", "-shortest", "-c:v", "libx264",
+                                       "-pix_fmt", "yuv420p", "-c:a", "aac"});
+        const QString tone = fx.make("timeline-tone.wav", {"-f", "lavfi", "-i", "sine=frequency=220:duration=6",
+                                                           "-c:a", "pcm_s16le"});
+        const QString still = fx.make("timeline-still.png", {"-f", "lavfi", "-i", "smptebars=size=320x180",
+                                                             "-frames:v", "1"});
+        QFile::copy(movie, temp.file("Harbour.mp4"));
+        QFile::copy(tone, temp.file("Tone.wav"));
+        QFile::copy(still, temp.file("Bars.png"));
+
+        EditorEnvironment env = environment(&fakeTranscripts);
+        models.push_back(std::make_unique<EditorModel>("", false, env));
+        clock.runDue();
+        m = models.back().get();
+        bool done = false;
+        m->importFiles({temp.file("Harbour.mp4"), temp.file("Tone.wav"), temp.file("Bars.png")}, false,
+                       [&](std::vector<MediaAsset>) { done = true; });
+        waitFor([&] { return done; }, "the import");
+        waitFor([&] {
+            for (const MediaAsset& a : m->project().assets)
+                if (m->media().isOffline(a)) return false;
+            return m->project().assets.size() == 3;
+        }, "the media opening");
+    }
+    void TearDown() override {
+        canvas.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void waitFor(const std::function<bool()>& ready, const char* what) {
+        QElapsedTimer t;
+        t.start();
+        while (!ready() && t.elapsed() < 60000) {
+            clock.runDue();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        ASSERT_TRUE(ready()) << what << " never came";
+    }
+    const MediaAsset& asset(const std::string& name) const {
+        for (const MediaAsset& a : m->project().assets)
+            if (a.name == name) return a;
+        throw std::runtime_error("no asset " + name);
+    }
+
+    // The sample cut, at 90 points per second on a canvas 1200 × 420: with
+    // the caption lane the rows lie (view y) V2 83…145, V1 146…208, A1
+    // 218…280, A2 281…343.
+    void makeSample() {
+        Project p = m->project();
+        const Uuid v1 = p.videoTracks[0].id, v2 = p.videoTracks[1].id;
+        const Uuid a1 = p.audioTracks[0].id, a2 = p.audioTracks[1].id;
+        const MediaAsset& movie = asset("Harbour");
+        const MediaAsset& tone = asset("Tone");
+        const MediaAsset& bars = asset("Bars");
+        const Uuid l1 = Uuid::random(), l2 = Uuid::random();
+        std::vector<Clip> clips;
+        clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = movie.id, .start = 0, .duration = 4,
+                             .linkID = l1});
+        clips.push_back(Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = movie.id, .start = 0, .duration = 4,
+                             .linkID = l1});
+        Clip second{.trackID = v1, .kind = ClipKind::video, .assetID = movie.id, .start = 4, .duration = 4,
+                    .sourceStart = 3, .linkID = l2};
+        second.transitionIn = Transition{TransitionKind::dissolve, 1};
+        clips.push_back(second);
+        clips.push_back(Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = movie.id, .start = 4, .duration = 4,
+                             .sourceStart = 3, .linkID = l2});
+        solid = Clip{.trackID = v1, .kind = ClipKind::solid, .start = 8, .duration = 3.5, .fadeIn = 1, .fadeOut = 0.5,
+                     .color = RGBA{0.9, 0.1, 0.1, 1}};
+        clips.push_back(solid);
+        Clip image{.trackID = v2, .kind = ClipKind::image, .assetID = bars.id, .start = 1, .duration = 2.5};
+        image.grade = ColorGrade{};
+        image.grade->look = "/looks/Warm Film.cube";
+        clips.push_back(image);
+        title = Clip{.trackID = v2, .kind = ClipKind::text, .start = 5, .duration = 2};
+        title.text.string = "Opening title";
+        clips.push_back(title);
+        clips.push_back(Clip{.trackID = v2, .kind = ClipKind::video, .assetID = Uuid::random(), .start = 8, .duration = 2});
+        Clip voice{.trackID = a2, .kind = ClipKind::audio, .assetID = tone.id, .start = 1, .duration = 4, .fadeIn = 0.5,
+                   .gainDB = -6};
+        voice.captioned = true;
+        clips.push_back(voice);
+        p.clips = clips;
+        p.markers = std::vector<Marker>{Marker{.time = 2, .name = "Intro", .tint = Marker::Tint::red},
+                                        Marker{.time = 6.5, .name = "Cut here", .tint = Marker::Tint::blue}};
+        p.inPoint = 0.5;
+        p.outPoint = 11;
+        p.captions = CaptionTrack{};
+        if (auto url = m->media().soundURL(tone.id)) {
+            Transcript t;
+            t.language = "en-US";
+            t.words = {{0.2, 0.6, "the"}, {0.7, 1.1, "tide"}, {1.2, 1.6, "came"}, {1.7, 2.2, "in"}};
+            fakeTranscripts.give(*url, t);
+        }
+        setProject(*m, p);
+        m->setSelection({title.id});
+    }
+
+    TimelineCanvas& show(int width = 1200, int height = 420) {
+        canvas = std::make_unique<TimelineCanvas>(*m);
+        canvas->resize(width, height);
+        canvas->show();
+        m->setView(90.0, 0.0, 0.0, 62.0);
+        settle();
+        return *canvas;
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            clock.runDue();
+            QCoreApplication::processEvents();
+        }
+    }
+    QImage picture() {
+        settle();
+        return canvas->grab().toImage();
+    }
+    static QString shotPath(const QString& name) {
+        const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
+        QDir().mkpath(dir);
+        return dir + "/" + name;
+    }
+
+    EditorModel* m = nullptr;
+    std::unique_ptr<TimelineCanvas> canvas;
+    Clip solid, title;
+};
+
+TEST_F(CanvasFixture, ClipsOfEveryKindLieWhereTheLayoutPutsThem) {
+    makeSample();
+    TimelineCanvas& c = show();
+    m->seek(2.5);  // x 225
+    ASSERT_DOUBLE_EQ(m->view().pps(), 90);
+    ASSERT_DOUBLE_EQ(m->view().scrollY(), 0);
+    const QImage img = picture();
+    ASSERT_EQ(img.size(), QSize(1200, 420));
+
+    // The solid on V1 (x 720…1035): its kind's colour, and its own colour
+    // along the bottom 5 points of the body.
+    EXPECT_TRUE(near(img.pixelColor(900, 185), Theme::solid()));
+    EXPECT_TRUE(near(img.pixelColor(900, 203), QColor::fromRgbF(0.9f, 0.1f, 0.1f)));
+    // The fade-in shade darkens the body above its curve at the clip's start.
+    EXPECT_TRUE(near(img.pixelColor(730, 160), over(Theme::solid(), Qt::black, 0.55), 4));
+    // The missing clip on V2 (x 720…900) is drawn offline.
+    EXPECT_TRUE(near(img.pixelColor(810, 130), Theme::offline()));
+    // The selected title (x 450…630 on V2): its kind's colour inside, a white
+    // outline along the top of the body.
+    EXPECT_TRUE(near(img.pixelColor(540, 130), Theme::textClip()));
+    EXPECT_TRUE(near(img.pixelColor(540, 85), Qt::white));
+    // Between the rows the background shows: the divider under V1.
+    EXPECT_TRUE(near(img.pixelColor(300, 212), Theme::bg()));
+    // The playhead line at x 225 runs over everything below the ruler.
+    EXPECT_TRUE(near(img.pixelColor(225, 300), Theme::accent()));
+    EXPECT_FALSE(near(img.pixelColor(227, 300), Theme::accent(), 10));
+    // The blue marker at 6.5 s (x 585) tints the second video clip.
+    EXPECT_TRUE(near(img.pixelColor(585, 190), over(Theme::video(), timeline::markerTint(Marker::Tint::blue), 0.45)));
+    // Past the out point (11 s, x 990) everything is shaded.
+    EXPECT_TRUE(near(img.pixelColor(1100, 380), over(Theme::bg(), Qt::black, 0.32)));
+    // The ruler covers the top 26 points.
+    EXPECT_TRUE(near(img.pixelColor(600, 10), Theme::panel(), 12));
+
+    // The layout the canvas drew with answers hits at the same places.
+    const auto hit = c.hit(QPointF(540, 130));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->clip.id, title.id);
+    EXPECT_EQ(c.hit(QPointF(900, 185))->clip.id, solid.id);
+    EXPECT_EQ(c.lane(300).kind, timeline::Lane::Kind::track);
+    EXPECT_EQ(c.lane(300).track->id, m->project().audioTracks[1].id);
+}
+
+TEST_F(CanvasFixture, TransitionMarksAndCaptionBlocks) {
+    makeSample();
+    show();
+    const QImage img = picture();
+    // The dissolve into the clip at 4 s covers 3…4 s (x 270…360) on V1, a
+    // darker hatched mark over the picture clip.
+    const QColor mark = img.pixelColor(300, 150 + 3 + 1);
+    EXPECT_LT(mark.lightnessF(), Theme::video().lightnessF());
+    // The caption lane shows a block of the captioned sound (its words from
+    // 1.2 s on the timeline), in the solid colour.
+    const std::vector<CaptionBlock> blocks = m->captionBlocks();
+    ASSERT_FALSE(blocks.empty());
+    const CaptionBlock& first = blocks.front();
+    const int bx = static_cast<int>(first.start * 90) + 6;
+    EXPECT_TRUE(near(img.pixelColor(bx, 52), Theme::solid()));
+    // Outside the blocks the lane keeps its colour.
+    EXPECT_TRUE(near(img.pixelColor(1150, 40), over(Theme::lane(), Qt::black, 0.32)));
+}
+
+TEST_F(CanvasFixture, LockedAndSilencedRowsAreMuted) {
+    Project p = m->project();
+    const Uuid v1 = p.videoTracks[0].id;
+    p.clips = std::vector<Clip>{Clip{.trackID = v1, .kind = ClipKind::solid, .start = 0, .duration = 2}};
+    p.updateTrack(v1, [](Track& t) { t.locked = true; });
+    p.updateTrack(p.audioTracks[1].id, [](Track& t) { t.solo = true; });
+    p.updateTrack(p.audioTracks[0].id, [](Track& t) { t.hidden = true; });  // hidden means nothing on sound
+    setProject(*m, p);
+    show();
+    const QImage img = picture();
+    const QColor muted = over(Theme::bg(), Theme::lane(), 0.4);
+    // Rows without captions: V2 52…114, V1 115…177, A1 187…249, A2 250…312.
+    EXPECT_TRUE(near(img.pixelColor(600, 150), muted));         // locked V1
+    EXPECT_TRUE(near(img.pixelColor(600, 90), Theme::lane()));  // V2
+    EXPECT_TRUE(near(img.pixelColor(600, 220), muted));         // A1, silenced by A2's solo
+    EXPECT_TRUE(near(img.pixelColor(600, 280), Theme::lane())); // the soloed A2
+    // The clip on the locked track at alpha 0.45 over its muted row.
+    EXPECT_TRUE(near(img.pixelColor(100, 150), over(muted, Theme::solid(), 0.45), 3));
+}
+
+TEST_F(CanvasFixture, AnEmptyTimelineShowsItsHintUntilADropShowsGhosts) {
+    show();
+    // The hint is centred in V1's row (115…177 without captions).
+    const auto inkIn = [](const QImage& img) {
+        int differing = 0;
+        for (int x = 400; x < 800; ++x)
+            if (!near(img.pixelColor(x, 146), Theme::lane(), 6)) ++differing;
+        return differing;
+    };
+    EXPECT_GT(inkIn(picture()), 10);
+    canvas->ghosts = {Clip{.trackID = TrackToken::newVideo, .kind = ClipKind::solid, .start = 1, .duration = 1}};
+    canvas->markNeedsDisplay();
+    const QImage withGhost = picture();
+    EXPECT_EQ(inkIn(withGhost), 0);
+    // The ghost's target zone is lit and the ghost drawn in its drop band (y 28…50).
+    EXPECT_FALSE(near(withGhost.pixelColor(30, 40), Theme::bg(), 1));
+    EXPECT_TRUE(near(withGhost.pixelColor(135, 40), over(over(Theme::bg(), Theme::accent(), 0.1), Theme::solid(), 0.55), 3));
+}
+
+TEST_F(CanvasFixture, FollowingThePlayheadMovesTheOverlayWithoutDrawing) {
+    makeSample();
+    TimelineCanvas& c = show();
+    picture();
+    const int draws = c.drawCount();
+    m->seek(5);
+    settle();
+    const QImage img = picture();
+    EXPECT_EQ(c.drawCount(), draws);
+    EXPECT_EQ(c.playheadView().geometry().center().x(), 450);
+    EXPECT_TRUE(near(img.pixelColor(450, 300), Theme::accent()));
+    // A change of the project draws anew, once.
+    m->mutate([](Project& p) { p.markers = std::nullopt; });
+    picture();
+    EXPECT_EQ(c.drawCount(), draws + 1);
+    // Equal Magic marks change nothing; different ones draw again.
+    c.setMagicMarks(MagicMarks{});
+    picture();
+    EXPECT_EQ(c.drawCount(), draws + 1);
+    MagicMarks marks;
+    marks.selected = {solid.id};
+    c.setMagicMarks(marks);
+    picture();
+    EXPECT_EQ(c.drawCount(), draws + 2);
+}
+
+TEST_F(CanvasFixture, ScreenshotOfTheSampleTimeline) {
+    makeSample();
+    show();
+    m->seek(2.5);
+    canvas->hover = TimelineCanvas::Hover{solid.id, timeline::Zone::fadeIn};
+    canvas->markNeedsDisplay();
+    const QImage img = picture();
+    EXPECT_TRUE(img.save(shotPath("timeline_sample.png")));
+}
+
+}  // namespace
+}  // namespace qf::test
