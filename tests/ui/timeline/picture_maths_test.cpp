@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "app/theme.h"
+#include "model/project.h"
 #include "ui/timeline/clip_strips.h"
 #include "ui/timeline/ruler_marks.h"
 
@@ -413,6 +417,46 @@ TEST(RulerMarks, RuleOpacityFlagsBracketsAndReadouts) {
     EXPECT_EQ(Ruler::readoutTime(std::nullopt, true, 3).value_or(-1), 3.0) << "the playhead";
     EXPECT_EQ(Ruler::readoutText(61.48, TimeStyle::simple, 25).toStdString(), "1:01.48");
     EXPECT_EQ(Ruler::readoutText(61.48, TimeStyle::timecode, 25).toStdString(), "00:01:01:12");
+}
+
+// The range band and brackets as painted: an in point alone runs the band to
+// the project's end; no in and no out point draw neither.
+TEST(RulerMarks, RangeBandAndBracketsPainted) {
+    Theme::setCurrent(AppTheme::dark);
+    Project project;
+    project.fps = 25;
+    project.clips.push_back(Clip{.trackID = project.videoTracks[0].id, .kind = ClipKind::solid, .duration = 8});
+    const RulerView view{.pps = 80, .scrollX = 0, .width = 800, .height = 26, .style = TimeStyle::timecode};
+    auto paint = [&](const Project& p) {
+        QImage img(800, 26, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::black);
+        QPainter painter(&img);
+        drawRuler(painter, p, view);
+        return img;
+    };
+    const QColor panel = Theme::panel(), ink(Theme::palette().ink);
+
+    const QImage none = paint(project);
+    EXPECT_EQ(none.pixelColor(400, 1), panel) << "no range, no band";
+    EXPECT_EQ(none.pixelColor(159, 12), panel) << "no bracket";
+
+    Project inOnly = project;
+    inOnly.inPoint = 2;
+    const QImage band = paint(inOnly);
+    EXPECT_NE(band.pixelColor(400, 1), panel) << "the band from the in point";
+    EXPECT_NE(band.pixelColor(630, 1), panel) << "… to the project's end at 8 s";
+    EXPECT_EQ(band.pixelColor(650, 1), panel);
+    EXPECT_EQ(band.pixelColor(150, 1), panel);
+    EXPECT_EQ(band.pixelColor(159, 12), ink) << "the in bracket's upright";
+    EXPECT_EQ(band.pixelColor(164, 3), ink) << "opening to the right";
+    EXPECT_EQ(band.pixelColor(639, 12), band.pixelColor(630, 12)) << "no out bracket";
+
+    Project outOnly = project;
+    outOnly.outPoint = 5;
+    const QImage toOut = paint(outOnly);
+    EXPECT_NE(toOut.pixelColor(100, 1), panel) << "an out point alone: the band from 0";
+    EXPECT_EQ(toOut.pixelColor(399, 12), ink);
+    EXPECT_EQ(toOut.pixelColor(395, 24), ink) << "opening to the left";
 }
 
 }  // namespace
