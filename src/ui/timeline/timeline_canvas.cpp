@@ -22,6 +22,8 @@
 #include "speech/transcripts.h"
 #include "ui/timeline/clip_look.h"
 #include "ui/timeline/clip_pictures.h"
+#include "ui/timeline/clip_strips.h"
+#include "ui/timeline/ruler_marks.h"
 #include "ui/timeline/timeline_ruler.h"
 #include "ui/timeline/timeline_styles.h"
 
@@ -232,6 +234,10 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     ThemeStore::setRedrawHook([] {
         if (TimelineCanvas* canvas = TimelineCanvas::current()) canvas->markNeedsDisplay();
     });
+    // Graded pictures arrive one clip at a time: only those clips are drawn anew.
+    pictures_->onGraded = [self](const std::set<Uuid>& ids) {
+        if (self) self->redrawClips(ids);
+    };
     // Once per display refresh of the viewer: the playhead follows playback.
     model_.tickHandlers.push_back([self] {
         if (self) self->placeOverlays();
@@ -283,7 +289,7 @@ std::optional<TimelineCanvas::Hit> TimelineCanvas::hit(const QPointF& point) con
 }
 
 std::optional<Uuid> TimelineCanvas::markerHit(const QPointF& point) const {
-    const QFont font = pointFont(10, QFont::Medium);
+    const QFont font = timeline::Ruler::markerFont();
     return timeline::markerHit(point, model_.project(), geometry(), [&font](const std::string& name) {
         return textWidth(QString::fromStdString(name), font);
     });
@@ -323,6 +329,27 @@ std::optional<TimelineCanvas::Zone> TimelineCanvas::magicZone(const Uuid& id) co
 void TimelineCanvas::markNeedsDisplay() {
     cacheValid_ = false;
     update();
+}
+
+void TimelineCanvas::redrawClips(const std::set<Uuid>& ids) {
+    if (!cacheValid_) return;  // the next paint draws everything
+    QRegion region;
+    auto add = [&](const Clip& c) {
+        if (!ids.contains(c.id)) return;
+        if (auto r = rect(c)) region += r->toAlignedRect().adjusted(-1, -1, 1, 1);
+    };
+    for (const Clip& c : model_.project().clips) add(c);
+    for (const auto& [id, c] : overrides) add(c);
+    for (const Clip& c : ghosts) add(c);
+    region &= QRegion(QWidget::rect());
+    if (region.isEmpty()) return;
+    {
+        // The pass runs as a whole, but only the clips' pixels change.
+        QPainter cp(&cache_);
+        cp.setClipRegion(region);
+        draw(cp);
+    }
+    update(region);
 }
 
 void TimelineCanvas::placeOverlays() {
@@ -732,14 +759,7 @@ void TimelineCanvas::drawClip(QPainter& p, const Clip& clip, double alpha, const
                     p.setOpacity(alpha * 0.85);
                     for (double tx = r.left() + tw * std::floor(std::max(visible.left() - r.left(), 0.0) / tw);
                          tx < visible.right(); tx += tw) {
-                        const QRectF tile(tx, r.top(), tw, r.height());
-                        if (iw <= 0 || ih <= 0) continue;
-                        const double s = std::max(tw / iw, tile.height() / ih);
-                        const QRectF picture(tile.center().x() - iw * s / 2, tile.center().y() - ih * s / 2, iw * s, ih * s);
-                        p.save();
-                        p.setClipRect(tile, Qt::IntersectClip);
-                        p.drawImage(picture, img);
-                        p.restore();
+                        if (iw > 0 && ih > 0) timeline::drawAspectFilled(p, img, QRectF(tx, r.top(), tw, r.height()));
                     }
                     p.setOpacity(alpha);
                 }

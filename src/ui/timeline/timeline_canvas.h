@@ -166,6 +166,9 @@ public:
     // ---- drawing ---------------------------------------------------------------------
     // Marks the whole timeline for drawing anew at the next paint.
     void markNeedsDisplay();
+    // Draws only the rectangles of these clips anew (their pictures arrived)
+    // and repaints just those; the whole timeline when it is to be drawn anyway.
+    void redrawClips(const std::set<Uuid>& ids);
     // The draw pass: paints the whole timeline into `p` over the canvas's
     // size, and stores the layout it drew with.
     void draw(QPainter& p);

@@ -2,19 +2,36 @@
 
 #include <QPainter>
 
-#include "app/theme.h"
+#include "editor/editor_model.h"
+#include "editor/timeline_view_state.h"
 #include "model/project.h"
+#include "ui/timeline/ruler_marks.h"
 #include "ui/timeline/timeline_canvas.h"
 
 namespace qf {
 
-void drawRuler(QPainter& p, const TimelineCanvas& canvas, const Project&) {
-    p.fillRect(QRectF(0, 0, canvas.width(), 26), Theme::panel());
-    p.fillRect(QRectF(0, 25, canvas.width(), 1), Theme::ink(0.085));
+namespace {
+
+timeline::RulerView rulerView(const TimelineCanvas& canvas) {
+    const TimelineViewState& v = canvas.model().view();
+    return {v.pps(), v.scrollX(), static_cast<double>(canvas.width()), static_cast<double>(canvas.height()),
+            TimeStyle::current()};
 }
 
-void drawBubble(QPainter&, const TimelineCanvas&) {}
+}  // namespace
 
-void drawTimeReadout(QPainter&, const TimelineCanvas&, const Project&) {}
+void drawRuler(QPainter& p, const TimelineCanvas& canvas, const Project& project) {
+    timeline::drawRuler(p, project, rulerView(canvas));
+}
+
+void drawBubble(QPainter& p, const TimelineCanvas& canvas) {
+    if (canvas.bubble) timeline::drawBubble(p, canvas.bubble->text, canvas.bubble->point, rulerView(canvas));
+}
+
+void drawTimeReadout(QPainter& p, const TimelineCanvas& canvas, const Project& project) {
+    const EditorModel& model = canvas.model();
+    timeline::drawTimeReadout(p, timeline::Ruler::readoutTime(canvas.scrubReadout, model.showPlayheadTime(), model.playhead()),
+                              project.fps, rulerView(canvas));
+}
 
 }  // namespace qf
