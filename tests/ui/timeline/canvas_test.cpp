@@ -16,6 +16,10 @@
 #include "media/media_store.h"
 #include "speech/caption_layout.h"
 #include "support/media_fixtures.h"
+#include "ui/timeline/clip_look.h"
+#include "ui/timeline/clip_pictures.h"
+#include "ui/timeline/clip_strips.h"
+#include "ui/timeline/graded_stills.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/timeline/timeline_styles.h"
 
@@ -375,6 +379,34 @@ TEST_F(CanvasFixture, ScreenshotOfTheSampleTimeline) {
     show();
     m->seek(2.5);
     canvas->hover = TimelineCanvas::Hover{solid.id, timeline::Zone::fadeIn};
+    // The film strips, waveforms and graded stills come from background work
+    // that painting asks for: paint until every clip shows its pictures.
+    const timeline::PictureSource source = timeline::PictureSource::of(m->media());
+    std::string missing;
+    auto picturesShown = [&] {
+        missing.clear();
+        for (const Clip& c : m->project().clips) {
+            if (c.kind == ClipKind::audio && !m->media().waveform(c)) return missing = "a waveform", false;
+            if (c.kind != ClipKind::video || c.assetID != asset("Harbour").id) continue;  // the missing clip has none
+            const auto r = canvas->rect(c);
+            if (!r) continue;
+            const QRectF body = timeline::clipBody(*r);
+            const QRectF visible = body.intersected(QRectF(-2, body.top(), canvas->width() + 4, body.height()));
+            for (const auto& tile : timeline::FilmStrip::plan(c, asset("Harbour"), body, visible, m->view().pps()).tiles)
+                if (!source.madeThumbnail(*c.assetID, tile.time))
+                    return missing = "the thumbnail at " + std::to_string(tile.time) + " s", false;
+        }
+        missing = "a graded picture";
+        return canvas->pictures().gradedStills().pending() == 0;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        canvas->markNeedsDisplay();
+        picture();
+        QThread::msleep(5);
+    } while (!picturesShown() && waited.elapsed() < 60000);
+    EXPECT_TRUE(picturesShown()) << missing << " never came";
     canvas->markNeedsDisplay();
     const QImage img = picture();
     EXPECT_TRUE(img.save(shotPath("timeline_sample.png")));
