@@ -16,6 +16,10 @@
 #include "media/media_store.h"
 #include "speech/caption_layout.h"
 #include "support/media_fixtures.h"
+#include "ui/timeline/clip_look.h"
+#include "ui/timeline/clip_pictures.h"
+#include "ui/timeline/clip_strips.h"
+#include "ui/timeline/graded_stills.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/timeline/timeline_styles.h"
 
@@ -374,6 +378,25 @@ TEST_F(CanvasFixture, ScreenshotOfTheSampleTimeline) {
     makeSample();
     show();
     m->seek(2.5);
+    m->setShowPlayheadTime(true);
+    // The pictures come from the background: wait until every film-strip tile
+    // of the two movie clips, both waveforms and the graded still are made.
+    const timeline::PictureSource source = timeline::PictureSource::of(m->media());
+    waitFor([&] {
+        canvas->markNeedsDisplay();
+        canvas->grab();
+        for (const Clip& c : m->project().clips) {
+            if (c.kind == ClipKind::audio && !m->media().waveform(c)) return false;
+            if (c.kind != ClipKind::video || !c.assetID) continue;
+            const auto a = m->project().asset(c.assetID);
+            const auto r = canvas->rect(c);
+            if (!a || !r) continue;
+            const QRectF body = timeline::clipBody(*r);
+            for (const auto& tile : timeline::FilmStrip::plan(c, *a, body, body, m->view().pps()).tiles)
+                if (!source.madeThumbnail(a->id, tile.time)) return false;
+        }
+        return canvas->pictures().gradedStills().pending() == 0;
+    }, "the pictures");
     canvas->hover = TimelineCanvas::Hover{solid.id, timeline::Zone::fadeIn};
     canvas->markNeedsDisplay();
     const QImage img = picture();
