@@ -378,35 +378,26 @@ TEST_F(CanvasFixture, ScreenshotOfTheSampleTimeline) {
     makeSample();
     show();
     m->seek(2.5);
-    canvas->hover = TimelineCanvas::Hover{solid.id, timeline::Zone::fadeIn};
-    // The film strips, waveforms and graded stills come from background work
-    // that painting asks for: paint until every clip shows its pictures.
+    m->setShowPlayheadTime(true);
+    // The pictures come from the background: wait until every film-strip tile
+    // of the two movie clips, both waveforms and the graded still are made.
     const timeline::PictureSource source = timeline::PictureSource::of(m->media());
-    std::string missing;
-    auto picturesShown = [&] {
-        missing.clear();
-        for (const Clip& c : m->project().clips) {
-            if (c.kind == ClipKind::audio && !m->media().waveform(c)) return missing = "a waveform", false;
-            if (c.kind != ClipKind::video || c.assetID != asset("Harbour").id) continue;  // the missing clip has none
-            const auto r = canvas->rect(c);
-            if (!r) continue;
-            const QRectF body = timeline::clipBody(*r);
-            const QRectF visible = body.intersected(QRectF(-2, body.top(), canvas->width() + 4, body.height()));
-            for (const auto& tile : timeline::FilmStrip::plan(c, asset("Harbour"), body, visible, m->view().pps()).tiles)
-                if (!source.madeThumbnail(*c.assetID, tile.time))
-                    return missing = "the thumbnail at " + std::to_string(tile.time) + " s", false;
-        }
-        missing = "a graded picture";
-        return canvas->pictures().gradedStills().pending() == 0;
-    };
-    QElapsedTimer waited;
-    waited.start();
-    do {
+    waitFor([&] {
         canvas->markNeedsDisplay();
-        picture();
-        QThread::msleep(5);
-    } while (!picturesShown() && waited.elapsed() < 60000);
-    EXPECT_TRUE(picturesShown()) << missing << " never came";
+        canvas->grab();
+        for (const Clip& c : m->project().clips) {
+            if (c.kind == ClipKind::audio && !m->media().waveform(c)) return false;
+            if (c.kind != ClipKind::video || !c.assetID) continue;
+            const auto a = m->project().asset(c.assetID);
+            const auto r = canvas->rect(c);
+            if (!a || !r) continue;
+            const QRectF body = timeline::clipBody(*r);
+            for (const auto& tile : timeline::FilmStrip::plan(c, *a, body, body, m->view().pps()).tiles)
+                if (!source.madeThumbnail(a->id, tile.time)) return false;
+        }
+        return canvas->pictures().gradedStills().pending() == 0;
+    }, "the pictures");
+    canvas->hover = TimelineCanvas::Hover{solid.id, timeline::Zone::fadeIn};
     canvas->markNeedsDisplay();
     const QImage img = picture();
     EXPECT_TRUE(img.save(shotPath("timeline_sample.png")));
