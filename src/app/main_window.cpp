@@ -133,6 +133,8 @@ QString WindowRoot::agentsSettingsTab(const QStringList& arguments) {
     return QStringLiteral("magic");
 }
 
+TimelineCanvas* WindowRoot::canvas() const { return canvas_.data(); }
+
 QRectF WindowRoot::editorFrame() const {
     const QPoint origin = window() ? mapTo(window(), QPoint(0, kToolbarHeight)) : QPoint(0, kToolbarHeight);
     return QRectF(origin, QSizeF(width(), std::max(0, height() - kToolbarHeight)));

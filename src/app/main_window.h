@@ -72,7 +72,8 @@ public:
     // Where the timeline is shown: its window is the editor window for the key dispatch.
     QWidget* timelineCanvas() const { return timeline_; }
     // The canvas that draws the shown tab's timeline.
-    TimelineCanvas* canvas() const { return canvas_; }
+    // (Defined out of line: the canvas is only declared here.)
+    TimelineCanvas* canvas() const;
     // The editor area under the toolbar, in window coordinates.
     QRectF editorFrame() const;
     PageBar& pageBar() { return *pageBar_; }
