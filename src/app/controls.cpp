@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -418,6 +420,70 @@ void IconButton::paintEvent(QPaintEvent*) {
 
 void IconButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+}
+
+// ---- PillButton ----------------------------------------------------------------------------
+
+namespace {
+
+// Every component moved by `amount` (the look's brightness change under the pointer).
+QColor brightened(const QColor& c, double amount) {
+    QColor out = c;
+    out.setRgbF(std::clamp(c.redF() + static_cast<float>(amount), 0.0f, 1.0f),
+                std::clamp(c.greenF() + static_cast<float>(amount), 0.0f, 1.0f),
+                std::clamp(c.blueF() + static_cast<float>(amount), 0.0f, 1.0f), c.alphaF());
+    return out;
+}
+
+}  // namespace
+
+PillButton::PillButton(QString title, bool prominent, bool large, std::optional<QKeySequence> shortcut,
+                       std::function<void()> action, QWidget* parent)
+    : HoverArea(parent), title_(std::move(title)), prominent_(prominent), large_(large), action_(std::move(action)) {
+    const QString shown = QCoreApplication::translate("PillButton", title_.toUtf8().constData());
+    const double pad = large_ ? kLargePadding : kPadding;
+    const double w = QFontMetricsF(titleFont()).horizontalAdvance(shown) + 2 * pad;
+    setFixedSize(static_cast<int>(std::ceil(w)), static_cast<int>(kHeight));
+    if (shortcut && !shortcut->isEmpty()) {
+        auto* keys = new QShortcut(*shortcut, this);
+        connect(keys, &QShortcut::activated, this, [this] { press(); });
+    }
+}
+
+QFont PillButton::titleFont() { return pointFont(11.5, QFont::DemiBold); }
+
+QColor PillButton::fill() const {
+    if (prominent_) return brightened(Theme::text(), -0.06 * hoverLevel());
+    if (large_) return mixColor(Theme::button(), Theme::buttonHover(), hoverLevel());
+    return Theme::ink(0.08 + 0.06 * hoverLevel());
+}
+
+void PillButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(isEnabled() ? 1.0 : 0.4);
+    const QRectF r(rect());
+    QPainterPath capsule;
+    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.fillPath(capsule, fill());
+    if (!prominent_) {
+        QPainterPath inner;
+        const QRectF edge = r.adjusted(0.5, 0.5, -0.5, -0.5);
+        inner.addRoundedRect(edge, edge.height() / 2, edge.height() / 2);
+        p.strokePath(inner, QPen(Theme::ink(0.05), 1));
+    }
+    p.setFont(titleFont());
+    const QColor ink = prominent_ ? brightened(Theme::onText(), -0.06 * hoverLevel()) : Theme::text();
+    p.setPen(ink);
+    p.drawText(r, Qt::AlignCenter, QCoreApplication::translate("PillButton", title_.toUtf8().constData()));
+}
+
+void PillButton::press() {
+    if (isEnabled() && isVisible() && action_) action_();
+}
+
+void PillButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) press();
 }
 
 // ---- Hairline ---------------------------------------------------------------------------------

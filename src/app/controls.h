@@ -6,11 +6,13 @@
 // geometry lives in the pure functions at the top.
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <QFont>
+#include <QKeySequence>
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
@@ -132,6 +134,37 @@ private:
     bool active_;
     double size_;
     double nudge_;
+    std::function<void()> action_;
+};
+
+// The application's capsule-shaped push button, 28 points high. `title` is
+// English text, looked up in the string table. Prominent: filled with the
+// text colour (the main action of a sheet or popover); large: wider sides
+// and the look's button fill. Disabled, it is drawn at 0.4 opacity and
+// neither a click nor its shortcut runs the action.
+class PillButton : public HoverArea {
+    Q_OBJECT
+public:
+    static constexpr double kHeight = 28;
+    static constexpr double kLargePadding = 18;
+    static constexpr double kPadding = 15;
+
+    PillButton(QString title, bool prominent, bool large, std::optional<QKeySequence> shortcut,
+               std::function<void()> action, QWidget* parent = nullptr);
+    QString title() const { return title_; }
+    // The fill under the current hover state (prominent ones only darken).
+    QColor fill() const;
+    static QFont titleFont();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void press();
+    QString title_;
+    bool prominent_;
+    bool large_;
     std::function<void()> action_;
 };
 

@@ -35,6 +35,10 @@ QString statusText(double progress, const std::optional<double>& timeLeft) {
 
 double barFill(double progress) { return std::max(kBarWidth * std::clamp(progress, 0.0, 1.0), 4.0); }
 
+QString outcomeText(Shows s) {
+    return QCoreApplication::translate("ExportProgressPill", s == Shows::failed ? "Export failed" : "Exported");
+}
+
 QString waitingText(int waiting) { return waiting >= 1 ? "+" + QString::number(waiting) : QString(); }
 
 QColor failureColor() { return QColor(255, 122, 107); }
@@ -56,7 +60,6 @@ QFont outcomeFont() { return pointFont(11.5, QFont::Medium); }
 constexpr double kIcon = 12.5;
 
 QString t(const char* text) { return QCoreApplication::translate("ExportProgressPill", text); }
-QString outcomeText(Shows s) { return s == Shows::failed ? t("Export failed") : t("Exported"); }
 
 }  // namespace
 

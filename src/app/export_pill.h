@@ -30,6 +30,8 @@ Shows shows(const ExportProgress& progress);
 QString statusText(double progress, const std::optional<double>& timeLeft);
 // The filled part of the 72-point bar, never under 4 points.
 double barFill(double progress);
+// "Export failed" or "Exported": how the finished exports ended.
+QString outcomeText(Shows shows);
 // "+3" while exports wait behind the running one; empty when none does.
 QString waitingText(int waiting);
 // The failure red and success green, the same in every look.

@@ -322,9 +322,13 @@ void WindowRoot::placeExportSheet(bool exportPage, const QRectF& stack) {
         }
     }
     if (!exportSheet_) return;
-    // Centred over the editor behind it, never larger than that.
-    const QSize want =
-        exportSheet_->sizeHint().expandedTo(exportSheet_->minimumSize()).boundedTo(stack.size().toSize());
+    // Centred over the editor behind it, never larger than that; a page
+    // that expands takes the whole editing area.
+    const bool fills = exportSheet_->sizePolicy().horizontalPolicy() == QSizePolicy::Expanding &&
+                       exportSheet_->sizePolicy().verticalPolicy() == QSizePolicy::Expanding;
+    const QSize want = fills ? stack.size().toSize()
+                             : exportSheet_->sizeHint().expandedTo(exportSheet_->minimumSize()).boundedTo(
+                                   stack.size().toSize());
     exportSheet_->setGeometry(QRect(QPoint(static_cast<int>(stack.center().x() - want.width() / 2.0),
                                            static_cast<int>(stack.center().y() - want.height() / 2.0)),
                                     want));

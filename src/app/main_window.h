@@ -15,6 +15,7 @@
 
 #include "app/drop_router.h"
 #include "editor/editor_page.h"
+#include "ui/timeline/timeline_canvas.h"
 
 namespace qf {
 
@@ -30,7 +31,6 @@ class PageBar;
 class QuillframeAlert;
 class ShortcutStore;
 class ThemeStore;
-class TimelineCanvas;
 class Workspace;
 
 inline constexpr int kMainMinWidth = 1080;

@@ -29,6 +29,8 @@
 #include "platform/core/version.h"
 #include "playback/film_strip_cache.h"
 #include "playback/scrub_frame_cache.h"
+#include "ui/export/export_sheet.h"
+#include "ui/export/preview_player.h"
 
 namespace qf {
 
@@ -198,6 +200,13 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
 
     WindowServices services;
     services.openSettings = [this] { showSettings(); };
+    // The export page; the play/pause key on it plays or pauses its preview.
+    services.makeExportSheet = [](EditorModel& model) -> QWidget* {
+        auto* sheet = new ExportSheet(model);
+        if (KeyCommands* keys = KeyCommands::installed())
+            QObject::connect(keys, &KeyCommands::exportPreviewToggle, sheet, [sheet] { sheet->player().toggle(); });
+        return sheet;
+    };
     main_ = std::make_unique<MainWindow>(workspace, std::move(services));
     presenter_->setWindow(main_.get());
     KeyCommands::install();

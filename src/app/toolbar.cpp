@@ -22,6 +22,7 @@
 #include "app/workspace.h"
 #include "editor/editor_model.h"
 #include "export/export_queue.h"
+#include "ui/export/export_list.h"
 
 namespace qf::Toolbar {
 
@@ -46,35 +47,6 @@ QString exportTooltip(const ShortcutStore& keys) {
 
 namespace qf {
 
-// ---- PillButton --------------------------------------------------------------------------
-
-PillButton::PillButton(QString title, bool prominent, bool large, std::function<void()> action, QWidget* parent)
-    : HoverArea(parent), title_(std::move(title)), prominent_(prominent), large_(large), action_(std::move(action)) {
-    const double pad = large_ ? 18 : 14;
-    const double w = QFontMetricsF(titleFont()).horizontalAdvance(title_) + 2 * pad;
-    setFixedSize(static_cast<int>(std::ceil(w)), large_ ? 32 : 26);
-}
-
-QFont PillButton::titleFont() const { return pointFont(large_ ? 13 : 12, QFont::DemiBold); }
-
-void PillButton::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(isEnabled() ? 1.0 : 0.4);
-    QPainterPath capsule;
-    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    const QColor fill = prominent_ ? mixColor(Theme::accent(), Theme::accent().lighter(108), hoverLevel())
-                                   : mixColor(Theme::button(), Theme::buttonHover(), hoverLevel());
-    p.fillPath(capsule, fill);
-    p.setFont(titleFont());
-    p.setPen(prominent_ ? Theme::onText() : Theme::text());
-    p.drawText(rect(), Qt::AlignCenter, title_);
-}
-
-void PillButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
-}
-
 // ---- MainToolbar ---------------------------------------------------------------------------
 
 MainToolbar::MainToolbar(Workspace& workspace, ShortcutStore& keys, MagicButton* magic, QWidget* parent)
@@ -94,7 +66,7 @@ MainToolbar::MainToolbar(Workspace& workspace, ShortcutStore& keys, MagicButton*
     magicGap_ = new QWidget(this);
     magicGap_->setFixedSize(8, 1);
     row_->addWidget(magicGap_, 0, Qt::AlignVCenter);
-    export_ = new PillButton(QCoreApplication::translate("Toolbar", "Export"), true, false, [this] {
+    export_ = new PillButton("Export", true, false, std::nullopt, [this] {
         if (model_) model_->setShowExport(true);
     }, this);
     export_->setToolTip(Toolbar::exportTooltip(keys_));
@@ -146,6 +118,11 @@ void MainToolbar::setMagicEnabled(bool enabled) {
 void MainToolbar::setModel(EditorModel* model) {
     model_ = model;
     pill_->setSource(model ? &model->exports() : nullptr);
+    // The pill's list shows the same tab's queue.
+    QPointer<EditorModel> shown = model;
+    pill_->makeList = [shown](ExportProgressSource&) -> QWidget* {
+        return shown ? new ExportList(shown->exports()) : nullptr;
+    };
     if (magic_) magic_->setModel(model);
 }
 

@@ -47,25 +47,6 @@ QString exportTooltip(const ShortcutStore& keys);
 
 }  // namespace Toolbar
 
-// The application's pill-shaped button; the prominent one is filled with the
-// accent colour.
-class PillButton : public HoverArea {
-    Q_OBJECT
-public:
-    PillButton(QString title, bool prominent, bool large, std::function<void()> action, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QFont titleFont() const;
-    QString title_;
-    bool prominent_;
-    bool large_;
-    std::function<void()> action_;
-};
-
 // The toolbar row: the project tabs, the export progress, the Magic button
 // and the Export button, exactly `barWidth` wide.
 class MainToolbar : public QWidget {

@@ -28,12 +28,12 @@ struct ExportSettings {
     Format format = Format::mp4;
     // The requested frame height; for shapes other than original, the short
     // side (the width). None: the size follows from the project.
-    std::optional<int> height;
+    std::optional<int> height{};
     Codec codec = Codec::h264;
     Quality quality = Quality::high;
     bool includeAudio = true;
     // Integrated loudness target in LUFS; none: the sound is exported as mixed.
-    std::optional<double> loudness;
+    std::optional<double> loudness{};
     Shape shape = Shape::original;
     // The centre of interest in unit coordinates, used when the output's
     // shape differs from the project's.

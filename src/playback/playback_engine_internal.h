@@ -1,6 +1,7 @@
 #pragma once
 
-// What the engine's source files share and nothing else needs.
+// What the engine's source files share, and the player item the export
+// preview plays through the same compositor.
 
 #include <memory>
 

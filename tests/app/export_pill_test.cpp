@@ -16,6 +16,7 @@
 #include "export/export_queue.h"
 #include "magic/magic_state.h"
 #include "mcp/agent_connect.h"
+#include "ui/export/export_list.h"
 
 namespace qf::test {
 namespace {
@@ -41,7 +42,10 @@ TEST(ExportPillTest, StatusTextsTruncateThePercentageAndRoundTheTimeLeft) {
     EXPECT_DOUBLE_EQ(barFill(0.5), 36);
     EXPECT_DOUBLE_EQ(barFill(1), 72);
     EXPECT_EQ(waitingText(0), "");
+    EXPECT_EQ(waitingText(1), "+1");
     EXPECT_EQ(waitingText(3), "+3");
+    EXPECT_EQ(outcomeText(Shows::failed), "Export failed");
+    EXPECT_EQ(outcomeText(Shows::done), "Exported");
 }
 
 TEST(ExportPillTest, ARunningExportOutranksOutcomesAndAFailureOutranksSuccesses) {
@@ -91,6 +95,12 @@ TEST_F(ExportPillRowTest, ThePillFollowsTheExportsAndTakesNoRoomWhenNothingIsQue
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     ExportProgressPill& pill = bar->exportPill();
     EXPECT_EQ(pill.source(), &ws.active().exports()) << "the shown tab's own queue";
+    // Its list is the export list of that queue.
+    ASSERT_TRUE(pill.makeList);
+    std::unique_ptr<QWidget> list(pill.makeList(ws.active().exports()));
+    auto* shownList = dynamic_cast<ExportList*>(list.get());
+    ASSERT_NE(shownList, nullptr);
+    EXPECT_TRUE(shownList->rows().isEmpty());
     EXPECT_FALSE(pill.isVisible());
 
     FakeExports exports;

@@ -20,6 +20,9 @@
 #include "magic/magic_anchors.h"
 #include "magic/magic_state.h"
 #include "mcp/agent_connect.h"
+#include "app/window_layout.h"
+#include "ui/export/export_sheet.h"
+#include "ui/export/preview_player.h"
 #include "ui/inspector/inspector_view.h"
 #include "ui/library/library_view.h"
 #include "ui/library/text_library.h"
@@ -136,6 +139,24 @@ TEST_F(WindowRootTest, TheExportDialogIsMadeAfreshEachTimeTheExportPageOpens) {
     processEvents();
     ASSERT_NE(root.exportSheet(), nullptr);
     EXPECT_EQ(madeFor.back(), &other);
+}
+
+TEST_F(WindowRootTest, TheExportPageTakesTheWholeEditingAreaAboveThePageBar) {
+    makeExportSheet = [](EditorModel& model) { return new ExportSheet(model); };
+    Workspace& ws = makeWorkspace();
+    WindowRoot& root = showWindow(ws).root();
+    ws.active().setShowExport(true);
+    processEvents();
+    auto* sheet = qobject_cast<ExportSheet*>(root.exportSheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    const int top = static_cast<int>(root.editorFrame().top() - root.mapTo(root.window(), QPoint(0, 0)).y());
+    EXPECT_EQ(sheet->geometry(),
+              QRect(0, top, root.width(), root.height() - top - static_cast<int>(WindowLayout::kPageBarHeight)));
+    EXPECT_TRUE(sheet->player().isReady() || ws.active().project().duration() <= 0);
+    ws.active().setPage(EditorPage::cut);
+    processEvents();
+    EXPECT_EQ(root.exportSheet(), nullptr);
 }
 
 TEST_F(WindowRootTest, MagicFindsTheButtonTheLibraryAndTheInspectorOnScreen) {

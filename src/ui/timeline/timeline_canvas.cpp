@@ -198,6 +198,14 @@ void SkimLineView::paintEvent(QPaintEvent*) {
 
 // ---- the canvas ----------------------------------------------------------------------------
 
+// The canvas's handler in the model's per-frame tick: places the overlays.
+struct TimelineCanvas::CanvasTick {
+    QPointer<TimelineCanvas> canvas;
+    void operator()() const {
+        if (canvas) canvas->placeOverlays();
+    }
+};
+
 TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     : QWidget(parent), model_(model), pictures_(std::make_unique<ClipPictures>(model)), layout_(Project(), 62) {
     lastCanvas() = this;
@@ -239,9 +247,16 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
         if (self) self->redrawClips(ids);
     };
     // Once per display refresh of the viewer: the playhead follows playback.
-    model_.tickHandlers.push_back([self] {
-        if (self) self->placeOverlays();
-    });
+    // The handlers of canvases gone since (a tab shown again gets a new
+    // canvas) are dropped first, so they do not pile up.
+    auto& handlers = model_.tickHandlers;
+    handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
+                                  [](const std::function<void()>& h) {
+                                      const auto* tick = h.target<CanvasTick>();
+                                      return tick && !tick->canvas;
+                                  }),
+                   handlers.end());
+    handlers.push_back(CanvasTick{self});
 }
 
 TimelineCanvas::~TimelineCanvas() {

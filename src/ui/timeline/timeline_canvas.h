@@ -185,6 +185,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    struct CanvasTick;
     void drawCaptions(QPainter& p, const QRectF& lane, bool dim);
     void drawClip(QPainter& p, const Clip& clip, double alpha, const std::set<Uuid>& lockedTracks,
                   const std::unordered_map<Uuid, const MediaAsset*>& assetsByID, const std::set<Uuid>& ghostIDs);

@@ -334,6 +334,20 @@ TEST_F(CanvasBasics, FollowingThePlayheadMovesTheOverlayWithoutDrawing) {
     EXPECT_EQ(c.drawCount(), draws + 2);
 }
 
+// A tab shown again gets a new canvas; the old canvas's tick handler goes.
+TEST_F(CanvasBasics, TickHandlersOfCanvasesGoneDoNotPileUp) {
+    EditorModel& m = model();
+    std::size_t withOne = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto canvas = std::make_unique<TimelineCanvas>(m);
+        if (i == 0) withOne = m.tickHandlers.size();
+        EXPECT_EQ(m.tickHandlers.size(), withOne);
+        EXPECT_EQ(TimelineCanvas::current(), canvas.get());
+    }
+    EXPECT_EQ(TimelineCanvas::current(), nullptr);
+    for (const auto& handler : m.tickHandlers) handler();  // the last one's handler is harmless
+}
+
 TEST_F(CanvasBasics, MagicLockMarksAndWindowRectangles) {
     EditorModel& m = model();
     QWidget window;

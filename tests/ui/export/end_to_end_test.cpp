@@ -1,0 +1,214 @@
+// The export page on real media made at test time: a movie with sound is
+// imported and cut into the timeline, the page opens with its preview
+// playing the cut, and the Export button writes a real file through the
+// tab's queue, which the page's list then shows as done. Pictures of the page
+// (video, vertical reframing, sound file, FCPXML, light look) go to the build
+// folder's screenshots/.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/theme.h"
+#include "commands_fixture.h"
+#include "export/export_queue.h"
+#include "media/media_store.h"
+#include "support/media_fixtures.h"
+#include "ui/export/export_list.h"
+#include "ui/export/export_sheet.h"
+#include "ui/export/preview_player.h"
+
+namespace qf::test {
+namespace {
+
+class ExportPageOnMedia : public CommandsFixture {
+protected:
+    void SetUp() override {
+        const QString movie = MediaFixtures::shared().make(
+            "export-page-pattern.mp4",
+            {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=2", "-f", "lavfi", "-i",
+             "sine=frequency=440:sample_rate=48000:duration=2", "-shortest", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+             "-g", "15", "-c:a", "aac", "-ac", "2"});
+        ASSERT_FALSE(movie.isEmpty());
+        QDir().mkpath(temp.file("Exports"));
+        QFile::copy(movie, temp.file("Harbour.mp4"));
+
+        defaults->set("fcpxmlExportEnabled", true);
+        EditorEnvironment env = environment(&fakeTranscripts);
+        models.push_back(std::make_unique<EditorModel>("", false, env));
+        clock.runDue();
+        m = models.back().get();
+        bool done = false;
+        std::vector<MediaAsset> imported;
+        m->importFiles({temp.file("Harbour.mp4")}, false, [&](std::vector<MediaAsset> a) {
+            imported = std::move(a);
+            done = true;
+        });
+        waitFor([&] { return done; }, "the import");
+        ASSERT_EQ(imported.size(), 1u);
+        const MediaAsset asset = imported[0];
+        // The movie's picture and sound, linked, and a title over them.
+        m->mutate([&](Project& p) {
+            p.width = 320;
+            p.height = 180;
+            p.fps = 30;
+            const Uuid link = Uuid::random();
+            Clip picture{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = asset.id, .start = 0,
+                         .duration = 2, .sourceStart = 0};
+            picture.linkID = link;
+            Clip sound = picture;
+            sound.id = Uuid::random();
+            sound.trackID = p.audioTracks[0].id;
+            sound.kind = ClipKind::audio;
+            Clip title{.trackID = p.videoTracks[1].id, .kind = ClipKind::text, .start = 0.2, .duration = 1.5};
+            title.text.string = "Harbour";
+            title.text.size = 90;
+            p.clips = std::vector<Clip>{picture, sound, title};
+        });
+        m->seek(0.5);
+    }
+    void TearDown() override {
+        sheet.reset();
+        settle();
+    }
+    void waitFor(const std::function<bool()>& ready, const char* what, int ms = 60000) {
+        QElapsedTimer t;
+        t.start();
+        while (!ready() && t.elapsed() < ms) {
+            clock.runDue();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        ASSERT_TRUE(ready()) << what << " never came";
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            clock.runDue();
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ExportSheet& open() {
+        sheet = std::make_unique<ExportSheet>(*m);
+        sheet->arguments = {"test"};
+        sheet->resize(1300, 720);
+        sheet->show();
+        settle();
+        sheet->setFolder(temp.file("Exports"));
+        return *sheet;
+    }
+    static QString shotPath(const QString& name) {
+        const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
+        QDir().mkpath(dir);
+        return dir + "/" + name;
+    }
+    void shoot(const QString& name) {
+        settle();
+        EXPECT_TRUE(sheet->grab().save(shotPath(name)));
+    }
+    static nlohmann::json probe(const QString& path) {
+        QProcess p;
+        p.start("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", path});
+        p.waitForFinished(60000);
+        auto parsed = nlohmann::json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
+        return parsed.is_discarded() ? nlohmann::json::object() : parsed;
+    }
+
+    EditorModel* m = nullptr;
+    std::unique_ptr<ExportSheet> sheet;
+};
+
+TEST_F(ExportPageOnMedia, ThePreviewPlaysTheCutAndExportWritesTheFile) {
+    ExportSheet& s = open();
+    PreviewPlayer& player = s.player();
+    ASSERT_TRUE(player.isReady());
+    EXPECT_NEAR(player.duration(), 2, 0.05);
+    EXPECT_NEAR(player.progress(), 0.25, 0.02) << "the preview starts at the playhead";
+    waitFor([&] { return !player.picture().isNull(); }, "the preview's first picture");
+    EXPECT_EQ(player.picture().size(), QSize(320, 180));
+    shoot("export_sheet.png");
+
+    // Playing moves on and reaches the end, which rewinds without looping.
+    EXPECT_TRUE(player.hasSound());
+    player.toggle();
+    EXPECT_TRUE(player.isPlaying());
+    // The sound plays with the picture until the end.
+    bool heard = false;
+    waitFor([&] {
+        heard = heard || player.audio().isPlaying();
+        return !player.isPlaying();
+    }, "the end of the preview", 60000);
+    EXPECT_TRUE(heard) << "the preview's sound never played";
+    EXPECT_FALSE(player.audio().isPlaying()) << "and stops at the end";
+    EXPECT_EQ(player.progress(), 0);
+    // The scrub bar jumps where clicked.
+    player.seek(0.5);
+    EXPECT_DOUBLE_EQ(player.progress(), 0.5);
+    player.seek(3);
+    EXPECT_DOUBLE_EQ(player.progress(), 1);
+
+    s.nameField()->setText("Harbour cut");
+    QTest::mouseClick(s.exportButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    settle();
+    ASSERT_EQ(m->exports().items().size(), 1u);
+    waitFor([&] { return !m->exports().items().empty() && m->exports().items()[0].status.isFinished(); },
+            "the export's end", 180000);
+    const ExportQueue::Item& item = m->exports().items()[0];
+    ASSERT_EQ(item.status.kind, ExportQueue::Status::Kind::done) << item.status.message;
+    const QString path = temp.file("Exports/Harbour cut.mp4");
+    ASSERT_TRUE(QFile::exists(path));
+    const auto probed = probe(path);
+    bool video = false, audio = false;
+    for (const auto& stream : probed.value("streams", nlohmann::json::array())) {
+        if (stream.value("codec_type", "") == "video") {
+            video = true;
+            EXPECT_EQ(stream.value("codec_name", ""), "h264");
+            EXPECT_EQ(stream.value("width", 0), 320);
+            EXPECT_EQ(stream.value("height", 0), 180);
+        }
+        if (stream.value("codec_type", "") == "audio") audio = true;
+    }
+    EXPECT_TRUE(video);
+    EXPECT_TRUE(audio);
+    EXPECT_NEAR(std::stod(probed["format"].value("duration", "0")), 2, 0.1);
+    settle();
+    ASSERT_EQ(s.exportList()->rows().size(), 1);
+    shoot("export_sheet_done.png");
+}
+
+TEST_F(ExportPageOnMedia, PicturesOfThePageInEachFormat) {
+    ExportSheet& s = open();
+    waitFor([&] { return !s.player().picture().isNull(); }, "the preview's first picture");
+    ExportSettings vertical = s.settings();
+    vertical.shape = ExportSettings::Shape::vertical;
+    vertical.reframe = QPointF(0.3, 0.5);
+    s.setSettings(vertical);
+    shoot("export_sheet_vertical.png");
+
+    s.apply(ExportPreset::youtube2160);
+    shoot("export_sheet_youtube_4k.png");
+    EXPECT_EQ(s.upscaleBadge(), "Upscaled from 180p");
+
+    s.apply(ExportPreset::audioOnly);
+    shoot("export_sheet_wav.png");
+
+    s.apply(ExportPreset::finalCut);
+    shoot("export_sheet_fcpxml.png");
+
+    Theme::setCurrent(AppTheme::light);
+    s.apply(ExportPreset::h264Master);
+    sheet->update();
+    for (QWidget* w : sheet->findChildren<QWidget*>()) w->update();
+    shoot("export_sheet_light.png");
+    Theme::setCurrent(AppTheme::dark);
+}
+
+}  // namespace
+}  // namespace qf::test
