@@ -44,6 +44,7 @@
 #include "ui/viewer/luma_scope.h"
 #include "ui/viewer/preview_view.h"
 #include "ui/viewer/viewer_screen.h"
+#include "ui/timeline/timeline_canvas.h"
 
 namespace qf {
 
@@ -116,6 +117,9 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
     new MagicAnchor(QStringLiteral("library"), library_);
     new MagicAnchor(QStringLiteral("inspector"), inspector_);
     timeline_ = new Area(&Theme::bg, this);
+    auto* timelineBox = new QVBoxLayout(timeline_);
+    timelineBox->setContentsMargins(0, 1, 0, 0);
+    timelineBox->setSpacing(0);
     colorDeck_ = new Area(&Theme::panel, this);
     // The colour page's grading panel under a solid hairline.
     auto* deckBox = new QVBoxLayout(colorDeck_);
@@ -153,6 +157,8 @@ QString WindowRoot::agentsSettingsTab(const QStringList& arguments) {
     return QStringLiteral("magic");
 }
 
+TimelineCanvas* WindowRoot::canvas() const { return canvas_.data(); }
+
 QRectF WindowRoot::editorFrame() const {
     const int top = toolbarHeight();
     const QPoint origin = window() ? mapTo(window(), QPoint(0, top)) : QPoint(0, top);
@@ -180,6 +186,7 @@ void WindowRoot::areaShown() {
     if (auto* titles = library_->findChild<library::TextLibrary*>()) titles->setModel(&m);
     if (auto* preview = viewer_->findChild<viewer::PreviewView*>()) preview->setModel(&m);
     placeScopes(m);
+    showTimelineFor(m);
     watchModel();
     if (auto width = WindowLayout::libraryWidthFlag(QCoreApplication::arguments())) PanelLayout::shared().setLibraryWidth(*width);
     bar_->setMagicEnabled(services_.defaults->boolValue("magicEnabled", true));
@@ -194,6 +201,14 @@ void WindowRoot::areaShown() {
     for (QWidget* w : findChildren<QWidget*>()) w->update();
     update();
     if (m.importError()) showImportError();
+}
+
+void WindowRoot::showTimelineFor(EditorModel& m) {
+    // A canvas belongs to one tab's model: another tab gets a canvas of its own.
+    if (canvas_ && &canvas_->model() == &m) return;
+    delete canvas_.data();
+    canvas_ = new TimelineCanvas(m, timeline_);
+    timeline_->layout()->addWidget(canvas_);
 }
 
 void WindowRoot::watchModel() {

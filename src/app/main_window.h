@@ -15,6 +15,7 @@
 
 #include "app/drop_router.h"
 #include "editor/editor_page.h"
+#include "ui/timeline/timeline_canvas.h"
 
 namespace qf {
 
@@ -70,6 +71,9 @@ public:
 
     // Where the timeline is shown: its window is the editor window for the key dispatch.
     QWidget* timelineCanvas() const { return timeline_; }
+    // The canvas that draws the shown tab's timeline.
+    // (Defined out of line: the canvas is only declared here.)
+    TimelineCanvas* canvas() const;
     // The editor area under the toolbar, in window coordinates.
     QRectF editorFrame() const;
     PageBar& pageBar() { return *pageBar_; }
@@ -108,6 +112,7 @@ private:
     // change of look.
     void areaShown();
     void watchModel();
+    void showTimelineFor(EditorModel& m);
     void answerExport();
     void answerAgents();
     void showImportError();
@@ -133,6 +138,7 @@ private:
     QWidget* viewer_ = nullptr;
     QWidget* inspector_ = nullptr;
     QWidget* timeline_ = nullptr;
+    QPointer<TimelineCanvas> canvas_;
     QWidget* colorDeck_ = nullptr;
     PageBar* pageBar_ = nullptr;
     QWidget* columnSplitter_ = nullptr;

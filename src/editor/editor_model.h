@@ -197,6 +197,8 @@ public:
     SourcePreviewState& sourcePreview() { return *sourcePreview_; }
     PlaybackEngine& engine() { return *engine_; }
     ExportQueue& exports() { return *exports_; }
+    // The transcript store the tab's captions read.
+    Transcripts& transcripts() const { return transcripts_; }
 
     // The export page's last choices in this tab: kept in memory for the
     // model's life and never saved. None until the export page first sets it.

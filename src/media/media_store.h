@@ -239,6 +239,8 @@ public:
     av::FramePtr instantFrame(const MediaAsset& asset, double fraction);
     bool thumbPending(const ThumbKey& key) const { return pendingThumbs_.contains(key); }
     std::size_t thumbCount() const { return thumbs_.size(); }
+    // The thumbnails made so far, for looking one up without asking for it.
+    const std::unordered_map<ThumbKey, av::FramePtr, ThumbKeyHash>& thumbs() const { return thumbs_; }
     static constexpr std::size_t kThumbLimit = 1500;
     static constexpr std::size_t kScrubFrameLimit = 600;
     static constexpr int kPosterRetries = 5;

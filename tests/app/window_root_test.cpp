@@ -15,6 +15,7 @@
 #include "app/theme.h"
 #include "app/toolbar.h"
 #include "app_fixture.h"
+#include "editor/timeline_view_state.h"
 #include "magic/magic_agent.h"
 #include "magic/magic_anchors.h"
 #include "magic/magic_state.h"
@@ -26,6 +27,7 @@
 #include "ui/library/library_view.h"
 #include "ui/library/text_library.h"
 #include "ui/viewer/luma_scope.h"
+#include "ui/timeline/timeline_canvas.h"
 
 namespace qf::test {
 namespace {
@@ -292,6 +294,33 @@ TEST_F(WindowRootTest, TheInspectorColumnShowsTheTabOnScreen) {
     ws.select(second);
     processEvents();
     EXPECT_EQ(inspector->model(), &second);
+}
+
+// The timeline area holds the canvas of the tab on screen; another tab gets
+// a canvas of its own, and the key dispatch still finds the editor window.
+TEST_F(WindowRootTest, TheTimelineAreaHoldsTheCanvasOfTheTabOnScreen) {
+    Workspace& ws = makeWorkspace();
+    MainWindow& w = showWindow(ws);
+    w.resize(1480, 900);
+    processEvents();
+
+    TimelineCanvas* canvas = w.root().canvas();
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(&canvas->model(), &ws.active());
+    EXPECT_EQ(canvas->parentWidget(), w.root().timelineCanvas());
+    EXPECT_EQ(canvas->width(), w.root().timelineCanvas()->width());
+    EXPECT_GT(canvas->height(), 100);
+    EXPECT_EQ(canvas->window(), &w);
+    EXPECT_EQ(TimelineCanvas::current(), canvas);
+    // The canvas reports its size to the tab's view state.
+    EXPECT_DOUBLE_EQ(ws.active().view().viewWidth(), canvas->width());
+
+    EditorModel& second = ws.newTab();
+    ws.select(second);
+    processEvents();
+    ASSERT_TRUE(w.root().canvas());
+    EXPECT_EQ(&w.root().canvas()->model(), &second);
+    EXPECT_EQ(w.root().timelineCanvas()->findChildren<TimelineCanvas*>().size(), 1);
 }
 
 // The library column shows the media library of the tab on screen, and the

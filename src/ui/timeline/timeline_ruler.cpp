@@ -1,0 +1,37 @@
+#include "ui/timeline/timeline_ruler.h"
+
+#include <QPainter>
+
+#include "editor/editor_model.h"
+#include "editor/timeline_view_state.h"
+#include "model/project.h"
+#include "ui/timeline/ruler_marks.h"
+#include "ui/timeline/timeline_canvas.h"
+
+namespace qf {
+
+namespace {
+
+timeline::RulerView rulerView(const TimelineCanvas& canvas) {
+    const TimelineViewState& v = canvas.model().view();
+    return {v.pps(), v.scrollX(), static_cast<double>(canvas.width()), static_cast<double>(canvas.height()),
+            TimeStyle::current()};
+}
+
+}  // namespace
+
+void drawRuler(QPainter& p, const TimelineCanvas& canvas, const Project& project) {
+    timeline::drawRuler(p, project, rulerView(canvas));
+}
+
+void drawBubble(QPainter& p, const TimelineCanvas& canvas) {
+    if (canvas.bubble) timeline::drawBubble(p, canvas.bubble->text, canvas.bubble->point, rulerView(canvas));
+}
+
+void drawTimeReadout(QPainter& p, const TimelineCanvas& canvas, const Project& project) {
+    const EditorModel& model = canvas.model();
+    timeline::drawTimeReadout(p, timeline::Ruler::readoutTime(canvas.scrubReadout, model.showPlayheadTime(), model.playhead()),
+                              project.fps, rulerView(canvas));
+}
+
+}  // namespace qf
