@@ -7,7 +7,9 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "commands_fixture.h"
 #include "media/source_preview_state.h"
@@ -26,7 +28,8 @@ using namespace qf::viewer;
 // landed in the source shows in whether and where a mask was made.
 class LeftHalfTracker final : public SubjectTracker {
 public:
-    std::optional<std::vector<Frame>> read(const MediaRuntime&, double from, double to, int, int) override {
+    std::optional<std::vector<Frame>> read(const std::shared_ptr<const av::MediaFile>&, int, double from, double to,
+                                           int, int, const std::atomic<bool>*) override {
         std::vector<Frame> frames;
         for (int k = static_cast<int>(std::ceil((from - 0.001) * 30)); k / 30.0 < to - 0.0001; ++k)
             frames.push_back(Frame{k / 30.0, nullptr});
@@ -46,9 +49,23 @@ class KeptMattes final : public SubjectMatteStore {
 public:
     std::shared_ptr<Track> begin(const Uuid&, int, int) override { return std::make_shared<Track>(); }
     void add(std::vector<std::uint8_t>, double, Track&, const Uuid&) override {}
-    void finish(Track& track, const Uuid&, Project::ClosedRange range) override { track.range = range; }
-    void abandon(Track&, const Uuid&) override {}
-    std::shared_ptr<Track> loaded(const Uuid&) override { return nullptr; }
+    void finish(Track&, const Uuid& of, Project::ClosedRange range) override {
+        ranges[of] = range;
+        ++revision;
+    }
+    void abandon(Track&, const Uuid&) override { ++revision; }
+    std::optional<Project::ClosedRange> loadedRange(const Uuid& subject) override {
+        auto it = ranges.find(subject);
+        if (it == ranges.end()) return std::nullopt;
+        return it->second;
+    }
+    std::optional<image::Frame> image(const Uuid&, double) override { return std::nullopt; }
+    std::uint64_t count() override { return revision; }
+    void raise() override { ++revision; }
+
+private:
+    std::map<Uuid, Project::ClosedRange> ranges;
+    std::uint64_t revision = 0;
 };
 
 class ViewerTest : public CommandsFixture {
