@@ -13,28 +13,15 @@
 
 #include "analysis/clip_analysis.h"
 #include "analysis/music_analysis.h"
+#include "ffmpeg_peer.h"
 #include "platform/core/app_paths.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-bool runFfmpeg(const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
-    return p.waitForFinished(900000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-template <class F>
-double best(int rounds, F run) {
-    double b = 1e300;
-    for (int i = 0; i < rounds; ++i) b = std::min(b, run());
-    return b;
-}
+using qf::bench::best;
+using qf::bench::Clock;
+using qf::bench::runFfmpeg;
+using qf::bench::secondsSince;
 
 void report(const char* name, double media, double ours, double peer) {
     const double o = media / ours, p = media / peer;

@@ -14,17 +14,11 @@
 
 namespace {
 
+using qf::bench::best;
 using qf::bench::Clock;
 using qf::bench::msSince;
 using qf::bench::report;
 using qf::bench::runFfmpeg;
-
-template <class F>
-double best(int rounds, F run) {
-    double b = 1e300;
-    for (int i = 0; i < rounds; ++i) b = std::min(b, run());
-    return b;
-}
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the decoding benchmarks share: a millisecond clock, the ffmpeg
+// What the benchmarks share: a clock, the best of several rounds, the ffmpeg
 // program as the peer, and the BENCH line.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -14,6 +15,15 @@ namespace qf::bench {
 using Clock = std::chrono::steady_clock;
 
 inline double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+inline double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// The smallest of `rounds` results of `run`.
+template <class F>
+double best(int rounds, F run) {
+    double b = 1e300;
+    for (int i = 0; i < rounds; ++i) b = std::min(b, run());
+    return b;
+}
 
 // Runs ffmpeg quietly with these arguments; true when it succeeds.
 inline bool runFfmpeg(const QStringList& args) {

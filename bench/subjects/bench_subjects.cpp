@@ -12,32 +12,19 @@
 
 #include "analysis/subject_mattes.h"
 #include "analysis/subject_tracker.h"
+#include "ffmpeg_peer.h"
 #include "platform/av/media_file.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using qf::bench::best;
+using qf::bench::Clock;
+using qf::bench::runFfmpeg;
+using qf::bench::secondsSince;
 
 constexpr double kSeconds = 20;
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
-
-double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-bool runFfmpeg(const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start("ffmpeg", QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args);
-    return p.waitForFinished(900000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-template <class F>
-double best(int rounds, F run) {
-    double b = 1e300;
-    for (int i = 0; i < rounds; ++i) b = std::min(b, run());
-    return b;
-}
 
 }  // namespace
 

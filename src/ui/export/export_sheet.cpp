@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -253,6 +254,20 @@ QAction* noteAction(QMenu& menu, const QString& text) {
     QAction* a = menu.addAction(text);
     a->setEnabled(false);
     return a;
+}
+
+
+// A vertical scroll area and its content, both clear so the column's colour
+// shows through (Qt's scroll area would fill the content's background).
+std::pair<QScrollArea*, QWidget*> clearScrollArea(QWidget* column) {
+    auto* scroll = new QScrollArea(column);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(scroll);
+    content->setAutoFillBackground(false);
+    return {scroll, content};
 }
 
 }  // namespace
@@ -563,13 +578,7 @@ QWidget* ExportSheet::makePresetColumn() {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     stack->addWidget(new PresetsHeader(column));
-    auto* scroll = new QScrollArea(column);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
+    auto [scroll, content] = clearScrollArea(column);
     auto* rows = new QVBoxLayout(content);
     rows->setContentsMargins(10, 0, 10, 12);
     rows->setSpacing(2);
@@ -609,13 +618,7 @@ QWidget* ExportSheet::makeSettingsColumn() {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    auto* scroll = new QScrollArea(column);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
+    auto [scroll, content] = clearScrollArea(column);
     auto* body = new QVBoxLayout(content);
     body->setContentsMargins(20, 20, 20, 20);
     body->setSpacing(18);
