@@ -1,4 +1,4 @@
-// One QApplication for every test, on the offscreen platform: the panel's
+// One QApplication for every panel test, on the offscreen platform: the
 // widgets need it and the models post their results through its event queue.
 
 #include <QApplication>
@@ -11,7 +11,7 @@ class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "test_ui_library";
+        static char name[] = "quillframe-panel-tests";
         static char* argv[] = {name, nullptr};
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         // Nothing a test does reaches the settings or files of the person running it.
