@@ -1,5 +1,6 @@
 #include "export/export_queue.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -51,9 +52,10 @@ std::string withMinusSigns(const std::string& text) {
 
 std::optional<std::string> ExportQueue::Item::loudnessNote() const {
     if (!settings.loudness || !reached) return std::nullopt;
+    // Formatted without the C locale, so the decimal mark is always a point.
     char text[64];
-    std::snprintf(text, sizeof text, "%.1f LUFS", reached->lufs);
-    std::string note = withMinusSigns(text);
+    auto [end, error] = std::to_chars(text, text + sizeof text - 1, reached->lufs, std::chars_format::fixed, 1);
+    std::string note = withMinusSigns(error == std::errc() ? std::string(text, end) : std::string("0.0")) + " LUFS";
     if (std::abs(reached->lufs - *settings.loudness) > 1) {
         std::snprintf(text, sizeof text, "%d", static_cast<int>(std::lround(*settings.loudness)));
         note += " (target " + withMinusSigns(text) + ")";
