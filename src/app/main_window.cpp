@@ -204,11 +204,12 @@ void WindowRoot::areaShown() {
 }
 
 void WindowRoot::showTimelineFor(EditorModel& m) {
-    // A canvas belongs to one tab's model: another tab gets a canvas of its own.
-    if (canvas_ && &canvas_->model() == &m) return;
-    delete canvas_.data();
-    canvas_ = new TimelineCanvas(m, timeline_);
-    timeline_->layout()->addWidget(canvas_);
+    // A timeline panel belongs to one tab's model: another tab gets a panel of its own.
+    if (timelinePanel_ && &timelinePanel_->model() == &m) return;
+    delete timelinePanel_.data();
+    timelinePanel_ = new TimelinePanel(m, timeline_);
+    canvas_ = timelinePanel_->canvas();
+    timeline_->layout()->addWidget(timelinePanel_);
 }
 
 void WindowRoot::watchModel() {

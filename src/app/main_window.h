@@ -16,6 +16,7 @@
 #include "app/drop_router.h"
 #include "editor/editor_page.h"
 #include "ui/timeline/timeline_canvas.h"
+#include "ui/timeline/timeline_panel.h"
 
 namespace qf {
 
@@ -71,6 +72,8 @@ public:
 
     // Where the timeline is shown: its window is the editor window for the key dispatch.
     QWidget* timelineCanvas() const { return timeline_; }
+    // The timeline panel of the shown tab, and the canvas inside it.
+    TimelinePanel* timelinePanel() const { return timelinePanel_.data(); }
     // The canvas that draws the shown tab's timeline.
     // (Defined out of line: the canvas is only declared here.)
     TimelineCanvas* canvas() const;
@@ -138,6 +141,7 @@ private:
     QWidget* viewer_ = nullptr;
     QWidget* inspector_ = nullptr;
     QWidget* timeline_ = nullptr;
+    QPointer<TimelinePanel> timelinePanel_;
     QPointer<TimelineCanvas> canvas_;
     QWidget* colorDeck_ = nullptr;
     PageBar* pageBar_ = nullptr;

@@ -307,8 +307,12 @@ TEST_F(WindowRootTest, TheTimelineAreaHoldsTheCanvasOfTheTabOnScreen) {
     TimelineCanvas* canvas = w.root().canvas();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(&canvas->model(), &ws.active());
-    EXPECT_EQ(canvas->parentWidget(), w.root().timelineCanvas());
-    EXPECT_EQ(canvas->width(), w.root().timelineCanvas()->width());
+    // Inside the tab's timeline panel, between the header column (176 and a
+    // hairline) and the row-scale bar (15).
+    ASSERT_TRUE(w.root().timelinePanel());
+    EXPECT_EQ(w.root().timelinePanel()->parentWidget(), w.root().timelineCanvas());
+    EXPECT_EQ(w.root().timelinePanel()->canvas(), canvas);
+    EXPECT_EQ(canvas->width(), w.root().timelineCanvas()->width() - 176 - 1 - 15);
     EXPECT_GT(canvas->height(), 100);
     EXPECT_EQ(canvas->window(), &w);
     EXPECT_EQ(TimelineCanvas::current(), canvas);
@@ -321,6 +325,7 @@ TEST_F(WindowRootTest, TheTimelineAreaHoldsTheCanvasOfTheTabOnScreen) {
     ASSERT_TRUE(w.root().canvas());
     EXPECT_EQ(&w.root().canvas()->model(), &second);
     EXPECT_EQ(w.root().timelineCanvas()->findChildren<TimelineCanvas*>().size(), 1);
+    EXPECT_EQ(w.root().timelineCanvas()->findChildren<TimelinePanel*>().size(), 1);
 }
 
 // The library column shows the media library of the tab on screen, and the
