@@ -12,6 +12,7 @@
 #include "editor/editor_model.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/timeline/timeline_toolbar.h"
+#include "ui/timeline/track_headers.h"
 #include "ui/timeline/zoom_bars.h"
 
 namespace qf {
@@ -27,18 +28,6 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Theme::panel());
-    }
-};
-
-// Stands where the track header column goes until it exists.
-class HeaderColumn : public QWidget {
-public:
-    explicit HeaderColumn(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::bg());
     }
 };
 
@@ -73,7 +62,7 @@ TimelinePanel::TimelinePanel(EditorModel& model, QWidget* parent) : QWidget(pare
 
     auto* band = new QWidget(this);
     QHBoxLayout* bandRow = row(band);
-    headers_ = new HeaderColumn(band);
+    headers_ = new TrackHeaders(model_, band);
     headers_->setFixedWidth(static_cast<int>(panel::kHeaderWidth));
     bandRow->addWidget(headers_);
     bandRow->addWidget(new Hairline(true, false, band));

@@ -17,6 +17,7 @@ class EditorModel;
 class RowScaleBar;
 class TimelineCanvas;
 class TimelineToolbar;
+class TrackHeaders;
 class ZoomScrollBar;
 
 namespace panel {
@@ -38,7 +39,7 @@ public:
 
     EditorModel& model() const { return model_; }
     TimelineToolbar* toolbar() const { return toolbar_; }
-    QWidget* headers() const { return headers_; }
+    TrackHeaders* headers() const { return headers_; }
     TimelineCanvas* canvas() const { return canvas_; }
     ZoomScrollBar* zoomBar() const { return zoomBar_; }
     RowScaleBar* rowBar() const { return rowBar_; }
@@ -56,7 +57,7 @@ private:
 
     EditorModel& model_;
     TimelineToolbar* toolbar_ = nullptr;
-    QWidget* headers_ = nullptr;
+    TrackHeaders* headers_ = nullptr;
     TimelineCanvas* canvas_ = nullptr;
     ZoomScrollBar* zoomBar_ = nullptr;
     RowScaleBar* rowBar_ = nullptr;
