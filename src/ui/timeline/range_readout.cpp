@@ -156,7 +156,8 @@ RangeReadout::RangeReadout(EditorModel& model, ThemeStore& themes, QWidget* pare
 
 QString RangeReadout::length(double x) {
     if (x >= 60 || std::isnan(x)) return QString::fromStdString(Timecode::shortForm(x));
-    if (x < 10) return QString::asprintf("%.1fs", x);
+    // QString::number writes a point whatever the C locale says.
+    if (x < 10) return QString::number(x, 'f', 1) + QLatin1Char('s');
     return QString::number(static_cast<long long>(std::round(x))) + QLatin1Char('s');
 }
 
