@@ -222,6 +222,15 @@ TEST_F(PanelFixture, ZoomBarHoverLightsThePartUnderThePointer) {
     EXPECT_FALSE(bar->hot());
     hoverAt(bar, {t.start + t.length - 1, 7});
     EXPECT_EQ(bar->hot(), bars::kTrailingEnd);
+    // The lit grip's ring is brighter than the other's.
+    const QImage img = bar->grab().toImage();
+    const int ringY = bar->height() / 2;
+    const QColor lit = img.pixelColor(static_cast<int>(t.start + t.length) - 2, ringY);
+    const QColor unlit = img.pixelColor(static_cast<int>(t.start) + 1, ringY);
+    EXPECT_GT(lit.lightness(), unlit.lightness() + 20);
+    const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(img.save(dir + "/timeline_zoom_bar_hot.png"));
     leave(bar);
     EXPECT_FALSE(bar->hot());
 }
