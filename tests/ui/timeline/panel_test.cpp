@@ -202,6 +202,17 @@ TEST_F(PanelFixture, ZoomBarScrollsFromTheMiddleAndZoomsFromTheEnds) {
     EXPECT_NEAR(bar->thumb().start + bar->thumb().length / 2, far, 1e-6);
     release(bar, {far, y});
 
+    // The whole world on screen: the thumb fills the bar and a middle drag changes nothing.
+    m.setView(0.0, 0.0, std::nullopt, std::nullopt);
+    EXPECT_DOUBLE_EQ(m.view().pps(), m.minPPS());
+    t = bar->thumb();
+    EXPECT_NEAR(t.start, 0, 1e-9);
+    EXPECT_NEAR(t.length, W, 1e-9);
+    press(bar, {W / 2, y});
+    dragTo(bar, {W / 2 + 60, y});
+    EXPECT_DOUBLE_EQ(m.view().scrollX(), 0);
+    release(bar, {W / 2 + 60, y});
+
     // View changes only: no undo step, the project untouched.
     EXPECT_EQ(m.undoStack().size(), steps);
 }

@@ -281,6 +281,14 @@ TEST_F(ToolbarFixture, Screenshot) {
     const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
     QDir().mkpath(dir);
     EXPECT_TRUE(img.save(dir + "/timeline_toolbar.png"));
+
+    // The light look: the same bar in its colours.
+    const AppTheme was = Theme::current();
+    Theme::setCurrent(AppTheme::light);
+    const QImage light = t.grab().toImage();
+    Theme::setCurrent(was);
+    EXPECT_EQ(light.pixelColor(600, 40).rgb(), colorOf(Palette::of(AppTheme::light).panel).rgb());
+    EXPECT_TRUE(light.save(dir + "/timeline_toolbar_light.png"));
 }
 
 }  // namespace
