@@ -262,7 +262,10 @@ void TimelineToolbar::syncRange() {
         rangeSlot_->layout()->addWidget(readout_);
     } else if (!shown && readout_) {
         // Made afresh when a point is set again, so its hover starts over.
-        delete readout_.data();
+        // Deleted later: its own clear button may be mid-click.
+        readout_->hide();
+        readout_->deleteLater();
+        readout_ = nullptr;
     }
     rangeSlot_->setVisible(shown);
 }
