@@ -11,7 +11,7 @@
 #include "app/theme.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
-#include "ui/viewer/level_meter.h"
+#include "ui/timeline/level_meter.h"
 #include "ui/viewer/timecode_field.h"
 
 namespace qf::viewer {

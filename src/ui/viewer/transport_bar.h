@@ -19,11 +19,11 @@
 
 namespace qf {
 class EditorModel;
+class LevelMeter;
 }
 
 namespace qf::viewer {
 
-class LevelMeter;
 class LiveTimecodeField;
 
 // ---- pure layout and arithmetic ------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "editor/timeline_view_state.h"
-#include "ui/viewer/level_meter.h"
+#include "ui/timeline/level_meter.h"
 #include "ui/viewer/timecode_field.h"
 #include "ui/viewer/transport_bar.h"
 #include "viewer_widgets_fixture.h"
@@ -277,7 +277,7 @@ TEST_F(TransportBarTest, DurationFollowsTheTimeStyle) {
 }
 
 TEST_F(TransportBarTest, OutputMetersShowTheProgramsSides) {
-    auto meters = bar->findChildren<viewer::LevelMeter*>();
+    auto meters = bar->findChildren<LevelMeter*>();
     ASSERT_EQ(meters.size(), 2);
     EXPECT_EQ(child("outputMeters")->toolTip(), "Output level, left and right");
     EXPECT_EQ(child("outputMeters")->height(), 24);
@@ -306,32 +306,6 @@ TEST_F(TransportBarTest, Screenshots) {
     bar->resize(900, bar->height());
     settle();
     shoot(*bar, "transport_bar_playing.png");
-}
-
-// The meter's cells, from the worked example of a 120-point meter.
-TEST(LevelMeterCells, LightFromTheBottomWithOnePeakCell) {
-    MeterReading reading{.level = -6, .peak = -1.5, .clipped = false};
-    auto cells = viewer::meterCells(4, 120, reading);
-    ASSERT_EQ(cells.size(), 40u);
-    EXPECT_DOUBLE_EQ(cells[0].rect.top(), 1);   // the stack starts 1 pt below the top
-    EXPECT_DOUBLE_EQ(cells[39].rect.bottom(), 120);
-    EXPECT_EQ(cells[0].tone, viewer::MeterTone::well);  // not clipped
-    // Steps 1…35 lit (cells 39…5); step 35 (≈ −6.2 dB) in the snap colour.
-    EXPECT_EQ(cells[5].tone, viewer::MeterTone::snap);
-    EXPECT_EQ(cells[4].tone, viewer::MeterTone::well);
-    EXPECT_EQ(cells[39].tone, viewer::MeterTone::low);
-    // The held peak at −1.5 dB lights step 38 alone, in the alert colour.
-    EXPECT_EQ(cells[2].tone, viewer::MeterTone::alert);
-    EXPECT_EQ(cells[1].tone, viewer::MeterTone::well);
-    EXPECT_EQ(cells[3].tone, viewer::MeterTone::well);
-
-    reading = {.level = -60, .peak = -60, .clipped = true};
-    cells = viewer::meterCells(4, 24, reading);
-    ASSERT_EQ(cells.size(), 8u);
-    EXPECT_EQ(cells[0].tone, viewer::MeterTone::alert);
-    for (std::size_t k = 1; k < cells.size(); ++k) EXPECT_EQ(cells[k].tone, viewer::MeterTone::well) << k;
-    // A tiny meter still has four cells.
-    EXPECT_EQ(viewer::meterCells(4, 2, reading).size(), 4u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/viewer/level_meter.h"
+#include "ui/timeline/level_meter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "app/theme.h"
 
-namespace qf::viewer {
+namespace qf {
 
 namespace {
 
@@ -18,17 +18,17 @@ constexpr double kFloor = -60;
 // The scale position of a level: 0 at the floor, `steps` at 0 dB.
 double scalePosition(double dB, int steps) { return std::clamp((dB - kFloor) / -kFloor * steps, 0.0, double(steps)); }
 
-QColor colorOf(MeterTone tone) {
+}  // namespace
+
+QColor meterColor(MeterTone tone) {
     switch (tone) {
         case MeterTone::alert: return Theme::alert();
         case MeterTone::snap: return Theme::snap();
-        case MeterTone::low: return qf::colorOf(Theme::palette().meterLow);
+        case MeterTone::low: return colorOf(Theme::palette().meterLow);
         case MeterTone::well: break;
     }
     return Theme::well();
 }
-
-}  // namespace
 
 MeterTone litTone(double dB) {
     if (dB > -3) return MeterTone::alert;
@@ -77,17 +77,24 @@ LevelMeter::LevelMeter(MeterState& meters, std::optional<Uuid> track, Side side,
     refresh();
 }
 
+MeterReading meterReading(const std::map<Uuid, MeterReading>& tracks, const MeterReading& master,
+                          const MeterReading& left, const MeterReading& right, const std::optional<Uuid>& track,
+                          LevelMeter::Side side) {
+    if (track) {
+        auto it = tracks.find(*track);
+        return it == tracks.end() ? MeterReading::silent() : it->second;
+    }
+    switch (side) {
+        case LevelMeter::Side::left: return left;
+        case LevelMeter::Side::right: return right;
+        case LevelMeter::Side::both: break;
+    }
+    return master;
+}
+
 MeterReading LevelMeter::reading() const {
-    if (track_) {
-        auto it = meters_.tracks().find(*track_);
-        return it == meters_.tracks().end() ? MeterReading::silent() : it->second;
-    }
-    switch (side_) {
-        case Side::left: return meters_.masterLeft();
-        case Side::right: return meters_.masterRight();
-        case Side::both: break;
-    }
-    return meters_.master();
+    return meterReading(meters_.tracks(), meters_.master(), meters_.masterLeft(), meters_.masterRight(), track_,
+                        side_);
 }
 
 void LevelMeter::refresh() {
@@ -98,7 +105,7 @@ void LevelMeter::refresh() {
 
 void LevelMeter::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    for (const MeterCell& cell : meterCells(width(), height(), reading())) p.fillRect(cell.rect, colorOf(cell.tone));
+    for (const MeterCell& cell : meterCells(width(), height(), reading())) p.fillRect(cell.rect, meterColor(cell.tone));
 }
 
-}  // namespace qf::viewer
+}  // namespace qf
