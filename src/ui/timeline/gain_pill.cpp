@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -66,7 +67,6 @@ GainPill::GainPill(double db, std::function<void(double)> onChange, std::functio
     : HoverArea(parent), db_(db), onChange_(std::move(onChange)), onEnd_(std::move(onEnd)) {
     setFixedSize(kWidth, kHeight);
     setToolTip(tr("Track level — drag, or click to type"));
-    setCursor(Qt::SizeHorCursor);
     field_ = new QLineEdit(this);
     field_->setObjectName(QStringLiteral("gainField"));
     field_->setFrame(false);
@@ -128,11 +128,21 @@ void GainPill::beginEditing() {
     field_->selectAll();
     field_->show();
     field_->setFocus(Qt::MouseFocusReason);
+    watchOutsidePresses(true);
     update();
+}
+
+void GainPill::watchOutsidePresses(bool on) {
+    if (on) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
 }
 
 void GainPill::endEditing() {
     editing_ = false;
+    watchOutsidePresses(false);
     field_->hide();
     update();
 }
@@ -154,6 +164,14 @@ void GainPill::cancel() {
 }
 
 bool GainPill::eventFilter(QObject* watched, QEvent* event) {
+    // A click on something that takes no focus (the timeline, a panel)
+    // still ends the typing.
+    if (editing_ && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const QPoint at = mapFromGlobal(press->globalPosition().toPoint());
+        if (!rect().contains(at)) commit();
+        return false;
+    }
     if (watched == field_) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             cancel();

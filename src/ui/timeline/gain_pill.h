@@ -80,6 +80,9 @@ protected:
 
 private:
     void endEditing();
+    // While the field is open, a press anywhere outside the pill accepts
+    // the text, as the field losing the focus does.
+    void watchOutsidePresses(bool on);
 
     double db_;
     std::function<void(double)> onChange_;

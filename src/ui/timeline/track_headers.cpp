@@ -190,7 +190,7 @@ TrackHeaders::TrackHeaders(EditorModel& model, QWidget* parent) : QWidget(parent
     corner_ = new RulerCorner(this);
     corner_->move(0, 0);
     connect(&model_, &EditorModel::projectChanged, this, &TrackHeaders::relayout);
-    connect(&model_.view(), &TimelineViewState::changed, this, &TrackHeaders::relayout);
+    connect(&model_.view(), &TimelineViewState::changed, this, &TrackHeaders::viewChanged);
     connect(&ThemeStore::shared(), &ThemeStore::resolvedChanged, this, &TrackHeaders::restyle);
     relayout();
 }
@@ -215,9 +215,17 @@ void TrackHeaders::retire(QWidget* element) {
     element->deleteLater();
 }
 
+void TrackHeaders::viewChanged() {
+    const TimelineViewState& view = model_.view();
+    if (view.rowHeight() == laidRowHeight_ && view.scrollY() == laidScrollY_) return;
+    relayout();
+}
+
 void TrackHeaders::relayout() {
     const Project& project = model_.project();
     const TimelineViewState& view = model_.view();
+    laidRowHeight_ = view.rowHeight();
+    laidScrollY_ = view.scrollY();
     const TrackColumn::Layout layout = TrackColumn::layout(project, view.rowHeight(), view.scrollY(), height());
 
     // Track headers, kept by track id so a header keeps its state (a drag

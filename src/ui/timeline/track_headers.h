@@ -123,7 +123,10 @@ protected:
 
 private:
     class RulerCorner;
+    // Places the elements again; a view change that moves no row (a
+    // horizontal scroll or zoom) is skipped.
     void relayout();
+    void viewChanged();
     void restyle();
     // Takes an element off screen now and deletes it once its own event
     // (the click that removed it, say) has finished.
@@ -135,6 +138,8 @@ private:
     AddTrackButton* videoStrip_ = nullptr;
     AddTrackButton* audioStrip_ = nullptr;
     RulerCorner* corner_ = nullptr;
+    double laidRowHeight_ = -1;
+    double laidScrollY_ = 0;
 };
 
 }  // namespace qf

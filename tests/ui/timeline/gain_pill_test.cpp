@@ -253,6 +253,25 @@ TEST_F(GainPillTest, EscapeDropsTheTextAndFocusLossCommits) {
     EXPECT_EQ(ends, 1);
 }
 
+TEST_F(GainPillTest, ClickOnAPlaceThatTakesNoFocusCommits) {
+    auto* plain = new QWidget(host.get());  // like the timeline: takes no focus
+    plain->setGeometry(0, 45, 200, 15);
+    plain->show();
+    click();
+    type("1.5");
+    // A press inside the pill keeps the field open.
+    QTest::mouseClick(pill->field(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(pill->editing());
+    QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(50, 5));
+    EXPECT_FALSE(pill->editing());
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_DOUBLE_EQ(changes[0], 1.5);
+    EXPECT_EQ(ends, 1);
+    // Later presses report nothing more.
+    QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(50, 5));
+    EXPECT_EQ(ends, 1);
+}
+
 TEST_F(GainPillTest, DragWhileEditingIsIgnored) {
     click();
     ASSERT_TRUE(pill->editing());
