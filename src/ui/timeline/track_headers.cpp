@@ -1,5 +1,6 @@
 #include "ui/timeline/track_headers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 

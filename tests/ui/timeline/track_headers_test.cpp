@@ -603,6 +603,13 @@ TEST_F(TrackHeadersTest, Screenshots) {
         settle();
         shoot(QString("track_headers_%1.png").arg(AppThemes::name(theme)).toLower());
     }
+    // The audio headers three times as large, to see the keys, pill and meter.
+    Theme::setCurrent(AppTheme::dark);
+    column->update();
+    settle();
+    const QImage whole = column->grab().toImage();
+    const QRect audioRows(0, header(audio(0))->y(), 176, header(audio(2))->geometry().bottom() + 1 - header(audio(0))->y());
+    whole.copy(audioRows).scaled(audioRows.size() * 3).save(QString(QF_BUILD_DIR) + "/screenshots/track_headers_audio_3x.png");
     Theme::setCurrent(before);
     // Scrolled so that V2 slides under the ruler corner, rows at 44 pt.
     m->setView(std::nullopt, std::nullopt, 95, 44);
