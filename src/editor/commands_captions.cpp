@@ -80,7 +80,8 @@ int EditorModel::addCaptions(const std::optional<std::set<Uuid>>& to) {
 }
 
 void EditorModel::removeCaptions(const std::optional<std::set<Uuid>>& from) {
-    const std::set<Uuid> targets = captionTargets(project_, from.value_or(selection_));
+    // Clips on locked tracks keep their captions, as adding them skips those.
+    const std::set<Uuid> targets = project_.unlocked(captionTargets(project_, from.value_or(selection_)));
     if (targets.empty()) return;
     mutate([&](Project& p) { qf::removeCaptions(p, targets); });
 }

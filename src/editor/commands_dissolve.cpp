@@ -56,6 +56,8 @@ void EditorModel::addTransitionAtPlayhead() {
 }
 
 void EditorModel::setTransition(const Uuid& into, const std::optional<Transition>& transition) {
+    // A clip on a locked track keeps its transition.
+    if (const auto clip = project_.clip(into); clip && onLockedTrack(project_, *clip)) return;
     mutate([&](Project& p) {
         const auto& list = p.clips.get();
         for (std::size_t i = 0; i < list.size(); ++i) {

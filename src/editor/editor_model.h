@@ -461,6 +461,9 @@ public:
     bool canCopyGrade() const;
     void pasteGrade();
     bool canPasteGrade() const;
+    // The selected clips lose their fades, as one step; clips on locked
+    // tracks keep theirs.
+    void removeFades();
 
     // Sequence settings. setSequence and setFPS refuse values the project
     // could not live with and return the reason; none when applied.
