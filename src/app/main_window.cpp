@@ -210,6 +210,9 @@ void WindowRoot::showTimelineFor(EditorModel& m) {
     timelinePanel_ = new TimelinePanel(m, timeline_);
     canvas_ = timelinePanel_->canvas();
     timeline_->layout()->addWidget(timelinePanel_);
+    // Drags over the track headers beside the canvas land on it too.
+    canvasDrops_->setCanvas(canvas_);
+    drops_->setTimeline(canvasDrops_.get());
 }
 
 void WindowRoot::watchModel() {

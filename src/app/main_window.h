@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "app/drop_router.h"
+#include "app/timeline_drop_target.h"
 #include "editor/editor_page.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/timeline/timeline_panel.h"
@@ -147,6 +148,8 @@ private:
     PageBar* pageBar_ = nullptr;
     QWidget* columnSplitter_ = nullptr;
     QWidget* rowSplitter_ = nullptr;
+    // The canvas as the router's timeline; outlives the router.
+    std::unique_ptr<CanvasDropTarget> canvasDrops_ = std::make_unique<CanvasDropTarget>();
     std::unique_ptr<DropRouter> drops_;
     QPointer<EditorModel> shown_;
     std::vector<QMetaObject::Connection> modelWatch_;

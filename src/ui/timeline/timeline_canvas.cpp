@@ -257,6 +257,11 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
                                   }),
                    handlers.end());
     handlers.push_back(CanvasTick{self});
+
+    // Library items and files dropped here land as clips; the marker panel
+    // follows the marker being edited.
+    setAcceptDrops(true);
+    connect(&model_, &EditorModel::editingMarkerChanged, this, [this] { showMarkerPanel(model_.editingMarker()); });
 }
 
 TimelineCanvas::~TimelineCanvas() {

@@ -26,6 +26,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMenu;
+class QMimeData;
+
 #include "editor/timeline_layout.h"
 #include "model/clip.h"
 #include "platform/core/uuid.h"
@@ -200,6 +203,44 @@ private:
     QImage cache_;
     bool cacheValid_ = false;
     int drawCount_ = 0;
+
+    // ---- context menus, drops and the marker panel --------------------------------------
+    // (timeline_menus.cpp, timeline_drops.cpp, marker_panel.cpp)
+public:
+    // The context menu for what lies at `point` (canvas coordinates), built
+    // afresh; the caller owns it. Always a menu.
+    QMenu* menu(const QPointF& point);
+    // A drag over the canvas at `point`: shows ghosts where it would land;
+    // false when the canvas refuses it.
+    bool updateDrop(const QMimeData& data, const QPointF& point);
+    // Removes every trace of a drag.
+    void clearDrop();
+    // Lands the drag: inserts library items, or imports files and inserts
+    // them once imported. False when nothing could be dropped.
+    bool performDrop(const QMimeData& data, const QPointF& point);
+    // Where the current drag would land: the video and audio tracks (either
+    // may be a new-track placeholder) and the start.
+    struct DropInfo {
+        Uuid video, audio;
+        double start = 0;
+    };
+    std::optional<DropInfo> dropInfo;
+    // The marker popover while it is open.
+    QWidget* markerPopover() const;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // Opens, retargets or closes the marker popover as `editingMarker` changes.
+    void showMarkerPanel(const std::optional<Uuid>& id);
+    void markerPopoverClosed();
+    QPointer<QWidget> markerPopover_;
+    // ---- end of context menus, drops and the marker panel
 };
 
 }  // namespace qf
