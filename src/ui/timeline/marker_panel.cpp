@@ -289,14 +289,18 @@ MarkerPanel::MarkerPanel(EditorModel& model, const Uuid& id, QWidget* parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);
     auto* rowsHolder = new QWidget(scroll_);
-    rowsHolder->setAutoFillBackground(false);
     rowsBox_ = new QVBoxLayout(rowsHolder);
     rowsBox_->setContentsMargins(0, 0, 0, 0);
     rowsBox_->setSpacing(2);
     rowsBox_->addStretch(1);
     scroll_->setWidget(rowsHolder);
-    scroll_->viewport()->setAutoFillBackground(false);
-    rowsHolder->setAttribute(Qt::WA_TranslucentBackground);
+    // The list lies on the panel's own colour.
+    for (QWidget* w : {static_cast<QWidget*>(scroll_), scroll_->viewport(), rowsHolder}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, Theme::panel());
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
     box->addWidget(scroll_);
 
     connect(&model, &EditorModel::projectChanged, this, [this] { refresh(); });
