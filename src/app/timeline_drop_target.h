@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+// The router's model pointer needs the whole model type where it is used.
+#include "editor/editor_model.h"
 #include "app/drop_router.h"
 
 namespace qf {

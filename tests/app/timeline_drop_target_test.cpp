@@ -1,0 +1,98 @@
+// Drags over the column of track headers beside the timeline canvas reach
+// the canvas through the window's drop router, in the canvas's coordinates.
+
+#include <QMimeData>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "app/shortcuts.h"
+#include "app/theme.h"
+#include "app_fixture.h"
+#include "magic/magic_agent.h"
+#include "magic/magic_state.h"
+#include "mcp/agent_connect.h"
+#include "model/project.h"
+#include "ui/timeline/timeline_canvas.h"
+
+namespace qf::test {
+namespace {
+
+class TimelineDropTargetTest : public AppFixture {
+protected:
+    TimelineDropTargetTest() : magic(clock), looks(*defaults), keys(*defaults) {
+        connections.home = temp.file("home");
+        looks.resolve();
+    }
+    ~TimelineDropTargetTest() override {
+        window.reset();
+        Theme::setCurrent(AppTheme::dark);
+    }
+    MainWindow& showWindow(Workspace& ws) {
+        WindowServices s;
+        s.keys = &keys;
+        s.themes = &looks;
+        s.magic = &magic;
+        s.agent = &agent;
+        s.connections = &connections;
+        s.defaults = defaults.get();
+        window = std::make_unique<MainWindow>(ws, std::move(s));
+        window->resize(1480, 900);
+        window->show();
+        processEvents();
+        return *window;
+    }
+
+    MagicState magic;
+    MagicAgent agent;
+    AgentConnect connections;
+    ThemeStore looks;
+    ShortcutStore keys;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(TimelineDropTargetTest, ADropOnTheTrackHeadersLandsAtTheStartOfTheRow) {
+    Workspace& ws = makeWorkspace();
+    MainWindow& w = showWindow(ws);
+    TimelineCanvas* canvas = w.root().canvas();
+    ASSERT_TRUE(canvas);
+    canvas->grab();  // lays the rows out
+    const auto& rows = canvas->layout().rows;
+    const auto v1 = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+        return r.track.id == ws.active().project().videoTracks[0].id;
+    });
+    ASSERT_NE(v1, rows.end());
+    const double y = v1->y + v1->height / 2 + 26 - ws.active().view().scrollY();
+    // 100 points left of the canvas, in the header column, on V1's row.
+    const QPointF at = canvas->mapTo(&w, QPointF(-100, y));
+
+    QMimeData data;
+    data.setText("quillframe:solid");
+    EXPECT_TRUE(w.root().drops().enter(data, at));
+    EXPECT_TRUE(w.root().drops().onTimeline());
+    ASSERT_EQ(canvas->ghosts.size(), 1u);
+    EXPECT_EQ(canvas->ghosts[0].trackID, ws.active().project().videoTracks[0].id);
+    EXPECT_DOUBLE_EQ(canvas->ghosts[0].start, 0);
+
+    const std::size_t steps = ws.active().undoStack().size();
+    EXPECT_TRUE(w.root().drops().perform(data, at));
+    EXPECT_TRUE(canvas->ghosts.empty());
+    EXPECT_EQ(ws.active().undoStack().size(), steps + 1);
+    ASSERT_EQ(ws.active().project().clips.size(), 1u);
+    EXPECT_EQ(ws.active().project().clips[0].kind, ClipKind::solid);
+
+    // Another tab's canvas takes over the route.
+    EditorModel& second = ws.newTab();
+    ws.select(second);
+    processEvents();
+    TimelineCanvas* next = w.root().canvas();
+    ASSERT_TRUE(next);
+    ASSERT_EQ(&next->model(), &second);
+    next->grab();
+    EXPECT_TRUE(w.root().drops().enter(data, next->mapTo(&w, QPointF(-100, y))));
+    EXPECT_EQ(next->ghosts.size(), 1u);
+    w.root().drops().leave();
+    EXPECT_TRUE(next->ghosts.empty());
+}
+
+}  // namespace
+}  // namespace qf::test
