@@ -97,7 +97,7 @@ TEST_F(CaptionsTest, NothingToCaptionSaysWhy) {
     EXPECT_EQ(presenter.alerts[1].text, "The picked clips have no sound to caption.");
 }
 
-TEST_F(CaptionsTest, LocksStopAddingButNotRemovingAndFreezesAreNeverTargets) {
+TEST_F(CaptionsTest, LocksStopAddingAndRemovingAndFreezesAreNeverTargets) {
     auto& m = model();
     m.setSelection({voice.id});
     m.addCaptions();
@@ -105,6 +105,10 @@ TEST_F(CaptionsTest, LocksStopAddingButNotRemovingAndFreezesAreNeverTargets) {
     m.setSelection({picture.id});
     EXPECT_EQ(m.addCaptions(), 0);
     EXPECT_TRUE(m.hasCaptions({picture.id}));
+    // A locked track's clips keep their captions, as they keep everything else.
+    m.removeCaptions();
+    EXPECT_TRUE(captioned(voice.id));
+    lock(m, a1, false);
     m.removeCaptions();
     EXPECT_FALSE(captioned(voice.id));
 
