@@ -294,6 +294,13 @@ MarkerPanel::MarkerPanel(EditorModel& model, const Uuid& id, QWidget* parent)
     rowsBox_->setSpacing(2);
     rowsBox_->addStretch(1);
     scroll_->setWidget(rowsHolder);
+    // A slim scroller in the look's ink, as the panel's other lines.
+    scroll_->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 7px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(css(Theme::ink(0.3))));
     // The list lies on the panel's own colour.
     for (QWidget* w : {static_cast<QWidget*>(scroll_), scroll_->viewport(), rowsHolder}) {
         QPalette pal = w->palette();

@@ -185,6 +185,17 @@ TEST_F(MarkerPanelTest, ListHeightsAndScrolling) {
     EXPECT_EQ(panel().list()->height(), 196);
     EXPECT_EQ(panel().list()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(panel().rows().size(), 8u);
+    popover()->grab().save(shotPath("timeline-marker-panel-scroll.png"));
+}
+
+TEST_F(MarkerPanelTest, TheLightLook) {
+    Theme::setCurrent(AppTheme::light);
+    withMarkers({intro, chorus});
+    show();
+    open(chorus.id);
+    popover()->grab().save(shotPath("timeline-marker-panel-light.png"));
+    EXPECT_EQ(popover()->grab().toImage().pixelColor(3, 3), Theme::panel());
+    Theme::setCurrent(AppTheme::dark);
 }
 
 TEST_F(MarkerPanelTest, ClosingOtherwiseClearsTheMarkerAndFocusesTheCanvas) {
@@ -196,9 +207,8 @@ TEST_F(MarkerPanelTest, ClosingOtherwiseClearsTheMarkerAndFocusesTheCanvas) {
     settle();
     EXPECT_FALSE(m->editingMarker());
     EXPECT_FALSE(canvas->markerPopover());
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
-        EXPECT_TRUE(canvas->hasFocus());
-    }
+    EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    EXPECT_TRUE(canvas->hasFocus());
     // Esc closes it too.
     open(intro.id);
     QTest::keyClick(popover(), Qt::Key_Escape);
