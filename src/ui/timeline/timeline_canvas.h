@@ -26,14 +26,14 @@
 #include <QPointer>
 #include <QWidget>
 
-class QMenu;
-class QMimeData;
-
 #include "editor/timeline_layout.h"
 #include "model/clip.h"
 #include "platform/core/uuid.h"
 #include "ui/timeline/timeline_geometry.h"
 #include "ui/timeline/timeline_hits.h"
+
+class QMenu;
+class QMimeData;
 
 namespace qf {
 
