@@ -23,6 +23,7 @@
 #include <vector>
 
 #include <QImage>
+#include <QPointF>
 #include <QPointer>
 #include <QWidget>
 
@@ -85,15 +86,58 @@ public:
     using Hit = timeline::Hit;
     using Lane = timeline::Lane;
 
-    // The gesture in progress, as far as drawing needs to know it.
+    // The gesture in progress. A press starts one kind; pointer moves and
+    // autoscroll ticks update it (handleDrag); the release commits it. Each
+    // field belongs to the kinds named beside it and is left at its default
+    // by the others.
     struct Drag {
         enum class Kind { none, pendingMove, move, trim, fade, gain, marquee, captionMarquee, marker, rangeEdge,
                           transitionEdge, scrub };
         Kind kind = Kind::none;
+
+        Clip grabbed;                 // pendingMove, move, trim: the clip pressed
+        QPointF point;                // pendingMove: the press point
+        double time = 0;              // pendingMove, move, trim: the timeline time under the press
+        std::vector<Clip> originals;  // move, trim: the clips as they were when the gesture began
         bool left = false;            // trim: the left edge
-        std::vector<Clip> originals;  // move, trim: the clips as they were
+
+        Uuid id;                      // fade, gain, marker: the clip or marker
+        bool fadeIn = false;          // fade: the fade-in handle, else the fade-out
+        double startY = 0;            // gain: the press y
+        double startNorm = 0;         // gain: the gain line's fraction of the height at the press
+        double height = 0;            // gain: the clip rectangle's height
+
+        QPointF origin;               // marquee, captionMarquee: the press in content coordinates
+        std::set<Uuid> base;          // marquee: the clip selection kept
+        std::set<std::string> captionBase;  // marquee, captionMarquee: the caption selection kept
+
+        double startX = 0;            // marker: the press x
+        bool moved = false;           // marker: dragged beyond a click
+
+        bool isIn = false;            // rangeEdge: the in point, else the out point
+
         Uuid into;                    // transitionEdge: the incoming clip
+        double cut = 0;               // transitionEdge: the incoming clip's start
+        double outward = 1;           // transitionEdge: −1 when pressed left of the cut
+        bool dip = false;             // transitionEdge: a dip to black
+        std::shared_ptr<const Project> baseProject;  // transitionEdge: the project at the press
+
+        static Drag pendingMove(const Clip& grabbed, const QPointF& point, double time);
+        static Drag move(const Clip& grabbed, double time, std::vector<Clip> originals);
+        static Drag trim(const Clip& grabbed, bool left, double time, std::vector<Clip> originals);
+        static Drag fade(const Uuid& id, bool fadeIn);
+        static Drag gain(const Uuid& id, double startY, double startNorm, double height);
+        static Drag marquee(const QPointF& origin, std::set<Uuid> base, std::set<std::string> captionBase);
+        static Drag captionMarquee(const QPointF& origin, std::set<std::string> base);
+        static Drag marker(const Uuid& id, double startX);
+        static Drag rangeEdge(bool isIn);
+        static Drag transitionEdge(const Uuid& into, double cut, double outward, bool dip,
+                                   std::shared_ptr<const Project> base);
+        static Drag scrub();
     };
+
+    // The edit actions the canvas answers while it has the focus.
+    enum class EditAction { selectAll, copy, cut, paste, deleteSelection };
 
     struct Hover {
         Uuid id;
@@ -165,6 +209,35 @@ public:
     std::optional<QRectF> marquee;
     std::optional<Bubble> bubble;
     std::map<Uuid, bool> trimBlockers;  // clip id → true for its right edge
+    int moveTrackDelta = 0;             // track positions a move shifts the grabbed kind's clips
+    // The asset and scrub-frame index last sent to the viewer while trimming.
+    struct TrimPreview {
+        Uuid asset;
+        int index = 0;
+        friend bool operator==(const TrimPreview&, const TrimPreview&) = default;
+    };
+    std::optional<TrimPreview> lastTrimPreview;
+
+    // ---- pointer ----------------------------------------------------------------------------
+    // Updates the gesture in progress for a point in canvas coordinates (each
+    // drag event and each autoscroll tick).
+    void handleDrag(const QPointF& p);
+    // Moves the playhead to the time under x, snapping to clip edges.
+    void scrub(const QPointF& p);
+    QPointF lastDragPoint;
+
+    // ---- edit actions ---------------------------------------------------------------------------
+    void selectAll();
+    void copy();
+    void cut();
+    void paste();
+    void deleteSelection();
+    // Whether the action can be performed now (menu validation).
+    bool canPerform(EditAction action) const;
+
+    // Whether any of the clips starts at 0 or touches, within half a frame, a
+    // clip of its track outside the list on its left.
+    static bool attachedOnLeft(const std::vector<Clip>& clips, const Project& project);
 
     // ---- drawing ---------------------------------------------------------------------
     // Marks the whole timeline for drawing anew at the next paint.
@@ -186,9 +259,41 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     struct CanvasTick;
+
+    // ---- move (timeline_move.cpp) -------------------------------------------------------------
+    void updateMove(const Clip& grabbed, double startTime, const std::vector<Clip>& originals, const QPointF& p);
+    void updateAutoscroll(const QPointF& p);
+
+    // ---- trims (timeline_trims.cpp) -----------------------------------------------------------
+    void updateTrim(const Clip& grabbed, bool left, double startTime, const std::vector<Clip>& originals,
+                    const QPointF& p);
+    void updateStickyTrim(const Clip& grabbed, bool left, double startTime, const std::vector<Clip>& originals,
+                          const QPointF& p);
+    // Shows the source frame at the trimmed edge in the viewer.
+    void showTrimFrame(const Clip& grabbed, bool left);
+    // At the end of a trim: the viewer returns from the trim frame to the playhead picture.
+    void endTrimFrame();
+
+    // ---- handle drags (timeline_handle_drags.cpp) --------------------------------------------
+    // Each updates the gesture of its kind in `drag` for the drag point p.
+    void dragFade(const QPointF& p);
+    void dragGain(const QPointF& p);
+    void dragMarquee(const QPointF& p);
+    void dragCaptionMarquee(const QPointF& p);
+    void dragMarker(const QPointF& p);
+    void dragRangeEdge(const QPointF& p);
+    void dragTransitionEdge(const QPointF& p);
+
     void drawCaptions(QPainter& p, const QRectF& lane, bool dim);
     void drawClip(QPainter& p, const Clip& clip, double alpha, const std::set<Uuid>& lockedTracks,
                   const std::unordered_map<Uuid, const MediaAsset*>& assetsByID, const std::set<Uuid>& ghostIDs);
