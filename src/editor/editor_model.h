@@ -261,6 +261,9 @@ public:
     void seek(double to);
     void scrub(double to);
     void skim(std::optional<double> to);
+    // A grain of sound at the playhead for a scrub step, when audio scrubbing
+    // is on and nothing plays; the meters show that moment.
+    void scrubSound();
     void previewAt(double t);
     void endPreview(double returningTo);
     // The in/out range when set, else 0 to the duration.

@@ -178,6 +178,12 @@ void EditorModel::skim(std::optional<double> to) {
     }
 }
 
+void EditorModel::scrubSound() {
+    if (!audioScrub_ || isPlaying_) return;
+    scrubber_->play(playhead_);
+    lastScrubSound_ = std::pair{playhead_, scheduler_.mediaTime()};
+}
+
 void EditorModel::settleSoon() {
     QPointer<EditorModel> weak(this);
     settleWork_ = scheduler_.after(kSettleDelay, [weak] {
