@@ -202,7 +202,7 @@ void SkimLineView::paintEvent(QPaintEvent*) {
 struct TimelineCanvas::CanvasTick {
     QPointer<TimelineCanvas> canvas;
     void operator()() const {
-        if (canvas) canvas->placeOverlays();
+        if (canvas) canvas->tick();
     }
 };
 
@@ -211,6 +211,8 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     lastCanvas() = this;
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(1, 1);
+    setMouseTracking(true);  // hover, cursors and skimming follow the pointer
+    setFocusPolicy(Qt::StrongFocus);
     skimView_ = new SkimLineView(this);
     skimView_->hide();
     playheadView_ = new PlayheadView(this);
@@ -376,15 +378,25 @@ void TimelineCanvas::placeOverlays() {
     const double px = x(model_.playhead());
     const int column = static_cast<int>(std::floor(px));
     const int h = height();
-    playheadView_->setGeometry(column - PlayheadView::kWidth / 2, 0, PlayheadView::kWidth, h);
-    playheadView_->setVisible(px > -PlayheadView::kWidth && px < width() + PlayheadView::kWidth);
-    if (const auto skim = model_.skimTime()) {
-        const int sc = static_cast<int>(std::floor(x(*skim)));
-        skimView_->setGeometry(sc - SkimLineView::kWidth / 2, 0, SkimLineView::kWidth, h);
-        skimView_->show();
-    } else {
-        skimView_->hide();
+    const QRect place(column - PlayheadView::kWidth / 2, 0, PlayheadView::kWidth, h);
+    if (playheadView_->geometry() != place) playheadView_->setGeometry(place);
+    // Shown a little beyond either side, so its head never pops at the edge.
+    const bool shown = px >= -16 && px <= width() + 16;
+    if (playheadView_->isVisible() != shown) playheadView_->setVisible(shown);
+    updateSkimLine();
+}
+
+void TimelineCanvas::updateSkimLine() {
+    const auto skim = model_.skimTime();
+    const double sx = skim ? x(*skim) : 0;
+    if (!skim || sx < -8 || sx > width() + 8) {
+        if (!skimView_->isHidden()) skimView_->hide();
+        return;
     }
+    const int sc = static_cast<int>(std::floor(sx));
+    const QRect place(sc - SkimLineView::kWidth / 2, 0, SkimLineView::kWidth, height());
+    if (skimView_->geometry() != place) skimView_->setGeometry(place);
+    if (skimView_->isHidden()) skimView_->show();
 }
 
 void TimelineCanvas::paintEvent(QPaintEvent* event) {
@@ -405,8 +417,20 @@ void TimelineCanvas::paintEvent(QPaintEvent* event) {
 }
 
 void TimelineCanvas::resizeEvent(QResizeEvent*) {
-    model_.view().setViewWidth(width());
-    model_.view().setViewHeight(height());
+    TimelineViewState& view = model_.view();
+    view.setViewWidth(width());
+    view.setViewHeight(height());
+    // The first size of a new or loaded cut: rows fitted to the height, the
+    // cut fitted to the width.
+    if (view.needsInitialCentering && height() > 0) {
+        view.needsInitialCentering = false;
+        model_.fitRows();
+    }
+    if (view.needsInitialFit && width() > 80) {
+        view.needsInitialFit = false;
+        if (model_.project().duration() > 0) model_.zoomToFit();
+    }
+    model_.clampView();
     markNeedsDisplay();
     placeOverlays();
 }

@@ -35,6 +35,8 @@
 
 class QMenu;
 class QMimeData;
+class QTimer;
+class QWheelEvent;
 
 namespace qf {
 
@@ -224,7 +226,19 @@ public:
     void handleDrag(const QPointF& p);
     // Moves the playhead to the time under x, snapping to clip edges.
     void scrub(const QPointF& p);
+    // Once per display refresh: the playhead readout, paging while playing,
+    // and the overlays' places.
+    void tick();
+    // Scrolls (or, with Alt or Ctrl, zooms) as a wheel event asks; also used
+    // for wheel events over the track headers.
+    void scrollBy(QWheelEvent* event);
+    // Zooms by a pinch's magnification.
+    void magnify(double magnification);
     QPointF lastDragPoint;
+    std::optional<double> lastScrubSnap;
+    std::optional<double> lastShownTime;
+    double autoscrollVelocity = 0;  // points of scroll per tick, negative to the left
+    bool autoscrolling() const { return autoscrollTimer_ != nullptr; }
 
     // ---- edit actions ---------------------------------------------------------------------------
     void selectAll();
@@ -266,13 +280,38 @@ protected:
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     struct CanvasTick;
 
+    // ---- pointer (timeline_pointer.cpp) ---------------------------------------------------------
+    void updateHover(const QPointF& p);
+    void clearHover();
+    // Ends skimming: the viewer returns to the playhead.
+    void endSkim();
+    void updateSkimLine();
+    // The blade's cut on the clip under p with the Cut tool, if any.
+    std::optional<CutHover> bladeAt(const QPointF& p) const;
+    void press(const QPointF& p, Qt::KeyboardModifiers modifiers, int clickCount);
+    void pressCaptionLane(const QPointF& p, bool shift, int clickCount);
+    void pressClip(const Hit& hit, const QPointF& p, bool shift, int clickCount);
+    // Makes the canvas take the keyboard focus unless a text field holds it
+    // (`evenFromText`: take it from a text field too).
+    void takeFocus(bool evenFromText);
+
     // ---- move (timeline_move.cpp) -------------------------------------------------------------
     void updateMove(const Clip& grabbed, double startTime, const std::vector<Clip>& originals, const QPointF& p);
     void updateAutoscroll(const QPointF& p);
+    // Whether the originals of a move or trim are still as they were and the
+    // tracks it lands on are there and unlocked.
+    bool gestureStillApplies(const std::vector<Clip>& originals, const std::map<Uuid, Clip>& changes) const;
+    // Commits a move (or a copy by drag) or a trim as one undo step.
+    void commitMove(const Drag& d);
+    // The release: ends the gesture and commits it.
+    void endDrag(const QPointF& at, Qt::KeyboardModifiers modifiers);
 
     // ---- trims (timeline_trims.cpp) -----------------------------------------------------------
     void updateTrim(const Clip& grabbed, bool left, double startTime, const std::vector<Clip>& originals,
@@ -300,6 +339,10 @@ private:
     void drawGradeWheel(QPainter& p, const QPointF& center, double radius);
 
     EditorModel& model_;
+    QTimer* autoscrollTimer_ = nullptr;
+    bool focusQueued_ = false;
+    // The keys held at the last pointer or key event of a gesture.
+    Qt::KeyboardModifiers dragModifiers_;
     std::unique_ptr<ClipPictures> pictures_;
     PlayheadView* playheadView_ = nullptr;
     SkimLineView* skimView_ = nullptr;
