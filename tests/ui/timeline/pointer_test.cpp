@@ -1,0 +1,321 @@
+// The canvas's pointer outside the move: the press in the ruler (scrubbing,
+// markers), the Cut tool's blade, selection by click and Shift-click, the
+// gain line's double click, empty space, hover cursors and skimming, wheel
+// scrolling and zooming, paging during playback, the overlays near the
+// edges, the keyboard focus; and the arithmetic behind them.
+
+#include <cmath>
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "canvas_driver.h"
+#include "ui/timeline/pointer_rules.h"
+#include "ui/timeline/timeline_helpers.h"
+
+namespace qf::test {
+namespace {
+
+class PointerTest : public CanvasDriver {
+protected:
+    // A solid on V1 (1…3 s), a linked picture and sound on V1/A1 (4…6 s), a
+    // marker at 7 s.
+    void makeCut() {
+        solid = clipOn(v(0), ClipKind::solid, 1, 2);
+        const Uuid link = Uuid::random();
+        picture = Clip{.trackID = v(0), .kind = ClipKind::video, .assetID = Uuid::random(), .start = 4,
+                       .duration = 2, .linkID = link};
+        sound = Clip{.trackID = a(0), .kind = ClipKind::audio, .assetID = picture.assetID, .start = 4,
+                     .duration = 2, .gainDB = -6, .linkID = link};
+        Project p = m->project();
+        p.clips = std::vector<Clip>{solid, picture, sound};
+        p.markers = std::vector<Marker>{Marker{.time = 7, .name = "Here"}};
+        setProject(*m, p);
+        if (canvas) redraw();
+    }
+    Clip solid, picture, sound;
+};
+
+TEST_F(PointerTest, TheRulerScrubsGrabsThePlayheadAndHoldsAtZero) {
+    makeCut();
+    show();
+    const std::size_t before = steps();
+    // Away from markers: the playhead jumps there and follows the drag.
+    press(QPointF(xAt(2.5), 12));
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::scrub);
+    EXPECT_NEAR(m->playhead(), 2.5, 1e-9);
+    ASSERT_TRUE(canvas->scrubReadout);
+    dragTo(QPointF(xAt(2.2), 12));
+    EXPECT_NEAR(m->playhead(), 2.2, 1.0 / 60);
+    // Onto the solid's end (3 s): snapped.
+    dragTo(QPointF(xAt(3) + 4, 12));
+    EXPECT_DOUBLE_EQ(m->playhead(), 3);
+    ASSERT_TRUE(canvas->lastScrubSnap);
+    EXPECT_DOUBLE_EQ(*canvas->lastScrubSnap, 3);
+    dragTo(QPointF(xAt(3.5), 12));
+    EXPECT_FALSE(canvas->lastScrubSnap);
+    // Left of 0: held at 0.
+    dragTo(QPointF(-40, 12));
+    EXPECT_DOUBLE_EQ(m->playhead(), 0);
+    release(QPointF(-40, 12));
+    EXPECT_FALSE(canvas->scrubReadout);
+    EXPECT_EQ(steps(), before);
+
+    // A press within 6 points of the playhead grabs it even over a marker.
+    m->seek(7);
+    redraw();
+    press(QPointF(xAt(7) + 5, 12));
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::scrub);
+    release(QPointF(xAt(7) + 5, 12));
+    // Away from the playhead the marker's flag is grabbed; a click opens its panel.
+    m->seek(0);
+    redraw();
+    press(QPointF(xAt(7) + 3, 12));
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::marker);
+    release(QPointF(xAt(7) + 3, 12));
+    ASSERT_TRUE(m->editingMarker());
+    EXPECT_EQ(*m->editingMarker(), m->project().markerList().front().id);
+    EXPECT_EQ(steps(), before);
+}
+
+TEST_F(PointerTest, TheBladeCutsOnTheGridAtThePlayheadAndNotAtTheEnds) {
+    makeCut();
+    m->setTool(Tool::cut);
+    show();
+    // Inside the solid, away from targets: the nearest frame (30 fps).
+    press(QPointF(xAt(1.514), rowY(v(0))));
+    release(QPointF(xAt(1.514), rowY(v(0))));
+    ASSERT_EQ(clipsOnTrack(*m, v(0)).size(), 3u);
+    EXPECT_DOUBLE_EQ(clipsOnTrack(*m, v(0))[1].start, std::round(1.514 * 30) / 30);
+    m->undo();
+
+    // Within 6 points of the playhead: exactly at the playhead.
+    placePlayhead(*m, 2.3456);
+    redraw();
+    press(QPointF(xAt(2.3456) + 4, rowY(v(0))));
+    release(QPointF(xAt(2.3456) + 4, rowY(v(0))));
+    ASSERT_EQ(clipsOnTrack(*m, v(0)).size(), 3u);
+    EXPECT_DOUBLE_EQ(clipsOnTrack(*m, v(0))[1].start, 2.3456);
+    m->undo();
+    redraw();
+
+    // The blade over a linked picture cuts its sound too, as one step.
+    const std::size_t before = steps();
+    press(QPointF(xAt(5), rowY(v(0))));
+    release(QPointF(xAt(5), rowY(v(0))));
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(clipsOnTrack(*m, a(0)).size(), 2u);
+    m->undo();
+    redraw();
+
+    // At an end (on the grid at the clip's start): nothing.
+    press(QPointF(xAt(1) + 0.4, rowY(v(0))));
+    release(QPointF(xAt(1) + 0.4, rowY(v(0))));
+    EXPECT_EQ(steps(), before);
+    EXPECT_EQ(canvas->cursor().shape(), Cursors::cut().shape());
+}
+
+TEST_F(PointerTest, ClicksSelectWithPartnersAndShiftTogglesWithoutADrag) {
+    makeCut();
+    show();
+    press(at(5, v(0)));
+    release(at(5, v(0)));
+    EXPECT_EQ(m->selection(), (std::set<Uuid>{picture.id, sound.id}));
+    // Shift on the solid adds it; Shift on the picture removes the pair.
+    press(at(2, v(0)), Qt::ShiftModifier);
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::none);
+    release(at(2, v(0)), Qt::ShiftModifier);
+    EXPECT_EQ(m->selection(), (std::set<Uuid>{solid.id, picture.id, sound.id}));
+    press(at(5, v(0)), Qt::ShiftModifier);
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::none);
+    release(at(5, v(0)), Qt::ShiftModifier);
+    EXPECT_EQ(m->selection(), (std::set<Uuid>{solid.id}));
+
+    // Empty space: without Shift the selection goes and a rubber band starts
+    // on nothing; with Shift it stays as the band's base.
+    const QPointF empty = at(9, v(1));
+    press(empty, Qt::ShiftModifier);
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::marquee);
+    EXPECT_EQ(canvas->drag.base, (std::set<Uuid>{solid.id}));
+    release(empty, Qt::ShiftModifier);
+    EXPECT_EQ(m->selection(), (std::set<Uuid>{solid.id}));
+    press(empty);
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::marquee);
+    EXPECT_TRUE(canvas->drag.base.empty());
+    EXPECT_TRUE(m->selection().empty());
+    EXPECT_DOUBLE_EQ(canvas->drag.origin.x(), empty.x() + m->view().scrollX());
+    release(empty);
+
+    // A right press starts nothing and changes nothing.
+    m->setSelection({solid.id});
+    press(at(5, v(0)), Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::none);
+    release(at(5, v(0)), Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(m->selection(), (std::set<Uuid>{solid.id}));
+}
+
+TEST_F(PointerTest, EdgesFadesAndTheGainLineStartTheirGestures) {
+    makeCut();
+    show();
+    const QRectF pic = *canvas->rect(clip(picture.id));
+    // The right edge of the picture: a trim of the picture and its sound.
+    press(QPointF(pic.right() - 1, pic.center().y()));
+    ASSERT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::trim);
+    EXPECT_FALSE(canvas->drag.left);
+    EXPECT_EQ(canvas->drag.originals.size(), 2u);
+    release(QPointF(pic.right() - 1, pic.center().y()));
+
+    // The gain line of the sound: a gain drag from its fraction of the height.
+    const QRectF snd = *canvas->rect(clip(sound.id));
+    const double y = timeline::gainLineY(-6, snd);
+    press(QPointF(snd.center().x(), y));
+    ASSERT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::gain);
+    EXPECT_DOUBLE_EQ(canvas->drag.startNorm, 0.3 + 6.0 / 60 * 0.62);
+    EXPECT_DOUBLE_EQ(canvas->drag.height, snd.height());
+    release(QPointF(snd.center().x(), y));
+
+    // A double click on it: 0 dB, one undo step.
+    const std::size_t before = steps();
+    doubleClick(QPointF(snd.center().x(), y));
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_DOUBLE_EQ(clip(sound.id).gainDB, 0);
+    m->undo();
+    EXPECT_DOUBLE_EQ(clip(sound.id).gainDB, -6);
+}
+
+TEST_F(PointerTest, HoverSetsCursorsAndSkimsUntilAPress) {
+    makeCut();
+    m->setSkimming(true);
+    show();
+    const QRectF r = *canvas->rect(clip(solid.id));
+    hoverTo(QPointF(r.left() + 1, r.center().y()));
+    ASSERT_TRUE(canvas->hover);
+    EXPECT_EQ(canvas->hover->zone, timeline::Zone::left);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::SizeHorCursor);
+    hoverTo(r.center());
+    EXPECT_EQ(canvas->hover->zone, timeline::Zone::body);
+    EXPECT_EQ(canvas->cursor().shape(), Qt::ArrowCursor);
+    ASSERT_TRUE(m->skimTime());
+    EXPECT_NEAR(*m->skimTime(), 2, 1.0 / 30);
+    EXPECT_TRUE(canvas->skimView().isVisible());
+    // On the ruler: no hover, the arrow, but skimming goes on.
+    hoverTo(QPointF(xAt(4.5), 10));
+    EXPECT_FALSE(canvas->hover);
+    EXPECT_NEAR(*m->skimTime(), 4.5, 1.0 / 30);
+    // A press ends skimming.
+    press(at(8, v(1)));
+    release(at(8, v(1)));
+    EXPECT_FALSE(m->skimTime());
+    // Leaving the canvas ends hover and skimming.
+    hoverTo(r.center());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(canvas.get(), &leave);
+    EXPECT_FALSE(canvas->hover);
+    EXPECT_FALSE(m->skimTime());
+}
+
+TEST_F(PointerTest, TheWheelScrollsOneAxisAndZoomsWithAltOrCtrl) {
+    makeCut();
+    show(1200, 200);
+    m->setView(std::nullopt, 500.0, std::nullopt, std::nullopt);
+    // A mouse wheel without a sideways part scrolls sideways, 12 points a line.
+    wheel(QPoint(0, -120));
+    EXPECT_DOUBLE_EQ(m->view().scrollX(), 512);
+    wheel(QPoint(0, 240));
+    EXPECT_DOUBLE_EQ(m->view().scrollX(), 488);
+    // A mostly vertical trackpad swipe scrolls only vertically.
+    const double y0 = m->view().scrollY();
+    wheel(QPoint(0, -120), QPoint(2, -20));
+    EXPECT_DOUBLE_EQ(m->view().scrollX(), 488);
+    EXPECT_NE(m->view().scrollY(), y0);
+    // Ctrl or Alt zooms: one line down scales by e^(−0.096).
+    for (Qt::KeyboardModifier key : {Qt::ControlModifier, Qt::AltModifier}) {
+        m->setView(100.0, std::nullopt, std::nullopt, std::nullopt);
+        wheel(QPoint(0, -120), QPoint(), key);
+        EXPECT_NEAR(m->view().pps(), 100 * std::exp(-0.096), 1e-9);
+    }
+}
+
+TEST_F(PointerTest, PlaybackPagesTheViewAndOverlaysShowJustBeyondTheEdges) {
+    makeCut();
+    show();
+    TimelineCanvas& c = *canvas;
+    // The playhead 20 points before the right edge while playing: a page.
+    placePlayhead(*m, (1200 - 20) / 100.0);
+    m->setIsPlaying(true);
+    c.tick();
+    m->setIsPlaying(false);
+    EXPECT_DOUBLE_EQ(m->view().scrollX(), 1180 - 48);
+    EXPECT_DOUBLE_EQ(c.x(m->playhead()), 48);
+    // Not playing: no paging.
+    m->setView(std::nullopt, 0.0, std::nullopt, std::nullopt);
+    c.tick();
+    EXPECT_DOUBLE_EQ(m->view().scrollX(), 0);
+    // The playhead overlay up to 16 points outside; hidden beyond.
+    placePlayhead(*m, 12.14);
+    c.tick();
+    EXPECT_TRUE(c.playheadView().isVisible());
+    placePlayhead(*m, 12.2);
+    c.tick();
+    EXPECT_FALSE(c.playheadView().isVisible());
+}
+
+TEST_F(PointerTest, TheTimelineTakesTheFocusBackFromATextField) {
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    box->addWidget(field);
+    auto* owned = new TimelineCanvas(*m, &window);
+    box->addWidget(owned);
+    window.resize(800, 400);
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    QCoreApplication::processEvents();
+    waitFor([&] { return owned->hasFocus() || window.focusWidget() == owned; }, "the focus");
+}
+
+// ---- the arithmetic ------------------------------------------------------------------------
+
+TEST(PointerRules, WheelSteps) {
+    struct Case {
+        timeline::WheelStep step;
+        double h, v;
+    };
+    for (const Case& c : std::vector<Case>{{{0, -1, false}, -12, 0},
+                                           {{0.5, -1, false}, 0, -12},
+                                           {{2, 1, false}, 24, 0},
+                                           {{3, -20, true}, 0, -20},
+                                           {{-8, 8, true}, -8, 0}}) {
+        const timeline::ScrollMove m = timeline::wheelScroll(c.step);
+        EXPECT_DOUBLE_EQ(m.h, c.h) << c.step.dx << " " << c.step.dy;
+        EXPECT_DOUBLE_EQ(m.v, c.v) << c.step.dx << " " << c.step.dy;
+    }
+    EXPECT_DOUBLE_EQ(timeline::wheelZoomFactor({0, -1, false}), std::exp(-0.096));
+    EXPECT_DOUBLE_EQ(timeline::wheelZoomFactor({0, 10, true}), std::exp(0.12));
+}
+
+TEST(PointerRules, BladeGainPagingAndHalfPoints) {
+    // Half a frame at 25 fps is 0.02 s.
+    EXPECT_FALSE(timeline::bladeCut(1.019, 1, 2, 25));
+    EXPECT_TRUE(timeline::bladeCut(1.021, 1, 2, 25));
+    EXPECT_FALSE(timeline::bladeCut(2.981, 1, 2, 25));
+    EXPECT_DOUBLE_EQ(*timeline::bladeCut(2.5, 1, 2, 25), 2.5);
+
+    EXPECT_DOUBLE_EQ(timeline::gainNorm(12), 0.1);
+    EXPECT_DOUBLE_EQ(timeline::gainNorm(0), 0.3);
+    EXPECT_DOUBLE_EQ(timeline::gainNorm(-60), 0.92);
+
+    EXPECT_FALSE(timeline::pagedScrollX(10, 100, 1100, 1200, true));
+    EXPECT_DOUBLE_EQ(*timeline::pagedScrollX(10, 100, 1173, 1200, true), 952);
+    EXPECT_DOUBLE_EQ(*timeline::pagedScrollX(10, 100, -1, 1200, true), 952);
+    EXPECT_FALSE(timeline::pagedScrollX(10, 100, -1, 1200, false));
+
+    EXPECT_DOUBLE_EQ(timeline::toHalfPoint(10.2), 10);
+    EXPECT_DOUBLE_EQ(timeline::toHalfPoint(10.25), 10.5);
+    EXPECT_DOUBLE_EQ(timeline::toHalfPoint(-10.25), -10.5);
+    EXPECT_DOUBLE_EQ(timeline::toHalfPoint(10.8), 11);
+}
+
+}  // namespace
+}  // namespace qf::test
