@@ -5,6 +5,7 @@
 // Rows are found through the layout the canvas drew with.
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QThread>
@@ -61,6 +62,12 @@ protected:
             QThread::msleep(2);
         }
         ASSERT_TRUE(ready()) << what << " never came";
+    }
+
+    static QString shotPath(const QString& name) {
+        const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
+        QDir().mkpath(dir);
+        return dir + "/" + name;
     }
 
     // ---- places -------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "app/theme.h"
 #include "canvas_driver.h"
 #include "ui/timeline/move_rules.h"
 
@@ -45,6 +46,12 @@ TEST_F(MoveTest, SnapsToANeighbourAndShiftsTracksAsOneStep) {
     EXPECT_DOUBLE_EQ(*canvas->snapLine, 5);
     EXPECT_EQ(canvas->moveTrackDelta, 1);
     EXPECT_DOUBLE_EQ(canvas->overrides.at(first.id).start, 3);
+    // The picture of the move: the solid on V2 at 3…5 s with the snap line at 5 s.
+    const QImage shot = redraw();
+    const QColor body = shot.pixelColor(static_cast<int>(xAt(4)), static_cast<int>(rowY(v(1))));
+    EXPECT_LE(std::abs(body.red() - Theme::solid().red()) + std::abs(body.green() - Theme::solid().green()), 8)
+        << body.name().toStdString();
+    shot.save(shotPath("timeline-move.png"));
     // Nothing changes before the release.
     EXPECT_DOUBLE_EQ(clip(first.id).start, 0);
     release(to);
