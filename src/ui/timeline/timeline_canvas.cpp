@@ -229,11 +229,13 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
         placeOverlays();
     });
     connect(&model_.clock(), &Clock::frameChanged, this, [this] { placeOverlays(); });
+    // While the Magic show or the export page holds the timeline, nothing
+    // under the pointer is highlighted and nothing skims.
     connect(&MagicState::shared(), &MagicState::stageChanged, this, [this] {
-        if (MagicState::shared().stage() && hover) {
-            hover.reset();
-            markNeedsDisplay();
-        }
+        if (MagicState::shared().stage()) clearHover();
+    });
+    connect(&model_, &EditorModel::pageChanged, this, [this] {
+        if (magicLocked()) clearHover();
     });
     // New thumbnails or waveforms from the media store.
     QPointer<TimelineCanvas> self(this);

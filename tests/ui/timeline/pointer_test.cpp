@@ -214,6 +214,22 @@ TEST_F(PointerTest, HoverSetsCursorsAndSkimsUntilAPress) {
     EXPECT_FALSE(m->skimTime());
 }
 
+TEST_F(PointerTest, TheExportPageEndsHoverAndSkimming) {
+    makeCut();
+    m->setSkimming(true);
+    show();
+    hoverTo(canvas->rect(clip(solid.id))->center());
+    ASSERT_TRUE(canvas->hover);
+    ASSERT_TRUE(m->skimTime());
+    m->setPage(EditorPage::exportPage);
+    EXPECT_FALSE(canvas->hover);
+    EXPECT_FALSE(m->skimTime());
+    // Moving over the clips while locked highlights nothing.
+    hoverTo(canvas->rect(clip(solid.id))->center() + QPointF(5, 0));
+    EXPECT_FALSE(canvas->hover);
+    EXPECT_FALSE(m->skimTime());
+}
+
 TEST_F(PointerTest, TheWheelScrollsOneAxisAndZoomsWithAltOrCtrl) {
     makeCut();
     show(1200, 200);
