@@ -38,6 +38,4 @@ std::optional<double> pagedScrollX(double playhead, double pps, double playheadX
     return playhead * pps - 48;
 }
 
-double toHalfPoint(double x) { return std::round(x * 2) / 2; }
-
 }  // namespace qf::timeline

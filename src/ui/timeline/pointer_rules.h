@@ -2,8 +2,7 @@
 
 // The arithmetic of the canvas's pointer, free of widgets: wheel scrolling
 // and zooming, the blade's cut position, the gain line's place at a press,
-// paging of the view during playback and the half-point placing of the
-// overlays.
+// and paging of the view during playback.
 
 #include <optional>
 
@@ -40,8 +39,5 @@ double gainNorm(double gainDB);
 // The new scrollX while playing when the playhead at x has left the view
 // (or lies within 28 points of its right edge): 48 points from the left.
 std::optional<double> pagedScrollX(double playhead, double pps, double playheadX, double width, bool playing);
-
-// x taken to the nearest half point; exact quarters go away from zero.
-double toHalfPoint(double x);
 
 }  // namespace qf::timeline

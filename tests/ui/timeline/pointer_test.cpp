@@ -311,7 +311,7 @@ TEST(PointerRules, WheelSteps) {
     EXPECT_DOUBLE_EQ(timeline::wheelZoomFactor({0, 10, true}), std::exp(0.12));
 }
 
-TEST(PointerRules, BladeGainPagingAndHalfPoints) {
+TEST(PointerRules, BladeGainAndPaging) {
     // Half a frame at 25 fps is 0.02 s.
     EXPECT_FALSE(timeline::bladeCut(1.019, 1, 2, 25));
     EXPECT_TRUE(timeline::bladeCut(1.021, 1, 2, 25));
@@ -326,11 +326,6 @@ TEST(PointerRules, BladeGainPagingAndHalfPoints) {
     EXPECT_DOUBLE_EQ(*timeline::pagedScrollX(10, 100, 1173, 1200, true), 952);
     EXPECT_DOUBLE_EQ(*timeline::pagedScrollX(10, 100, -1, 1200, true), 952);
     EXPECT_FALSE(timeline::pagedScrollX(10, 100, -1, 1200, false));
-
-    EXPECT_DOUBLE_EQ(timeline::toHalfPoint(10.2), 10);
-    EXPECT_DOUBLE_EQ(timeline::toHalfPoint(10.25), 10.5);
-    EXPECT_DOUBLE_EQ(timeline::toHalfPoint(-10.25), -10.5);
-    EXPECT_DOUBLE_EQ(timeline::toHalfPoint(10.8), 11);
 }
 
 }  // namespace
