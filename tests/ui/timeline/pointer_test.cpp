@@ -6,10 +6,15 @@
 
 #include <cmath>
 
+#include <QFile>
 #include <QLineEdit>
+#include <QNativeGestureEvent>
 #include <QVBoxLayout>
 
 #include "canvas_driver.h"
+#include "media/media_store.h"
+#include "speech/caption_layout.h"
+#include "support/media_fixtures.h"
 #include "ui/timeline/pointer_rules.h"
 #include "ui/timeline/timeline_helpers.h"
 
@@ -289,6 +294,75 @@ TEST_F(PointerTest, TheTimelineTakesTheFocusBackFromATextField) {
     field->setFocus();
     QCoreApplication::processEvents();
     waitFor([&] { return owned->hasFocus() || window.focusWidget() == owned; }, "the focus");
+}
+
+TEST_F(PointerTest, ThePinchZooms) {
+    makeCut();
+    show();
+    const QPointF p(600, 200);
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, p,
+                              canvas->mapTo(canvas->window(), p), canvas->mapToGlobal(p), 0.25, QPointF(), 0);
+    QApplication::sendEvent(canvas.get(), &pinch);
+    EXPECT_DOUBLE_EQ(m->view().pps(), 125);
+}
+
+// Caption blocks are picked with either tool: a click selects one, Shift
+// adds or removes, a double click opens its words for editing.
+TEST_F(PointerTest, CaptionBlocksArePickedInTheirLane) {
+    const QString tone = MediaFixtures::shared().make(
+        "pointer-tone.wav", {"-f", "lavfi", "-i", "sine=frequency=220:duration=6", "-c:a", "pcm_s16le"});
+    QFile::copy(tone, temp.file("Voice.wav"));
+    bool done = false;
+    m->importFiles({temp.file("Voice.wav")}, false, [&](std::vector<MediaAsset>) { done = true; });
+    waitFor([&] { return done; }, "the import");
+    waitFor([&] { return m->project().assets.size() == 1 && !m->media().isOffline(m->project().assets[0]); },
+            "the media opening");
+    const MediaAsset voiceAsset = m->project().assets[0];
+    const auto url = m->media().soundURL(voiceAsset.id);
+    ASSERT_TRUE(url);
+    Transcript t;
+    t.language = "en-US";
+    // Two phrases: a long pause splits them.
+    t.words = {{0.2, 0.6, "the"}, {0.7, 1.1, "tide"}, {1.2, 1.6, "came."}, {3.5, 3.9, "then"}, {4.0, 4.5, "it"},
+               {4.6, 5.0, "went."}};
+    fakeTranscripts.give(*url, t);
+    Project p = m->project();
+    Clip voice{.trackID = a(0), .kind = ClipKind::audio, .assetID = voiceAsset.id, .start = 0, .duration = 6};
+    voice.captioned = true;
+    p.clips = std::vector<Clip>{voice, clipOn(v(0), ClipKind::solid, 0, 6)};
+    p.captions = CaptionTrack{};
+    setProject(*m, p);
+    m->setTool(Tool::cut);
+    show();
+    const std::vector<CaptionBlock> blocks = m->captionBlocks();
+    ASSERT_GE(blocks.size(), 2u);
+    ASSERT_TRUE(canvas->layout().captionY);
+    const double laneY = *canvas->layout().captionY + 26 - m->view().scrollY() + 15;
+    const auto middleOf = [&](const CaptionBlock& b) { return QPointF(xAt((b.start + b.end) / 2), laneY); };
+
+    press(middleOf(blocks[0]));
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::captionMarquee);
+    release(middleOf(blocks[0]));
+    EXPECT_EQ(m->captionSelection(), (std::set<std::string>{blocks[0].id()}));
+    EXPECT_EQ(clipsOnTrack(*m, v(0)).size(), 1u);  // the blade cut nothing
+    press(middleOf(blocks[1]), Qt::ShiftModifier);
+    release(middleOf(blocks[1]), Qt::ShiftModifier);
+    EXPECT_EQ(m->captionSelection(), (std::set<std::string>{blocks[0].id(), blocks[1].id()}));
+    press(middleOf(blocks[0]), Qt::ShiftModifier);
+    release(middleOf(blocks[0]), Qt::ShiftModifier);
+    EXPECT_EQ(m->captionSelection(), (std::set<std::string>{blocks[1].id()}));
+
+    // A double click: that block alone, the playhead at its middle, its words open.
+    doubleClick(middleOf(blocks[0]));
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::none);
+    EXPECT_EQ(m->captionSelection(), (std::set<std::string>{blocks[0].id()}));
+    EXPECT_EQ(m->captionEditRequest(), blocks[0].id());
+    EXPECT_NEAR(m->playhead(), (blocks[0].start + blocks[0].end) / 2, 1.0 / 30);
+
+    // Between blocks without Shift: nothing stays picked.
+    press(QPointF(xAt((blocks[0].end + blocks[1].start) / 2), laneY));
+    release(QPointF(xAt((blocks[0].end + blocks[1].start) / 2), laneY));
+    EXPECT_TRUE(m->captionSelection().empty());
 }
 
 // ---- the arithmetic ------------------------------------------------------------------------
