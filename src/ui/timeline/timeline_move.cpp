@@ -125,6 +125,10 @@ constexpr double kMoveSnapPixels = 8;
 // toggles the selection and starts no drag.
 bool copyHeld(Qt::KeyboardModifiers m) { return m.testFlag(Qt::AltModifier) || m.testFlag(Qt::ShiftModifier); }
 
+bool isModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Control || key == Qt::Key_Meta;
+}
+
 bool isPlaceholder(const Uuid& track) { return track == TrackToken::newVideo || track == TrackToken::newAudio; }
 
 }  // namespace
@@ -260,7 +264,7 @@ void TimelineCanvas::commitMove(const Drag& d) {
 
 // A copy key pressed or let go while the pointer rests changes the move at once.
 void TimelineCanvas::keyPressEvent(QKeyEvent* event) {
-    if (drag.kind == Drag::Kind::move) {
+    if (drag.kind == Drag::Kind::move && isModifierKey(event->key())) {
         dragModifiers_ = event->modifiers();
         handleDrag(lastDragPoint);
         return;
@@ -269,7 +273,7 @@ void TimelineCanvas::keyPressEvent(QKeyEvent* event) {
 }
 
 void TimelineCanvas::keyReleaseEvent(QKeyEvent* event) {
-    if (drag.kind == Drag::Kind::move) {
+    if (drag.kind == Drag::Kind::move && isModifierKey(event->key())) {
         dragModifiers_ = event->modifiers();
         handleDrag(lastDragPoint);
         return;

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include <QKeyEvent>
+
 #include "app/theme.h"
 #include "canvas_driver.h"
 #include "ui/timeline/move_rules.h"
@@ -188,6 +190,25 @@ TEST_F(MoveTest, DraggingWithTheCopyKeyAddsCopiesInOneStep) {
         EXPECT_EQ(*copies[0].linkID, *copies[1].linkID);
         EXPECT_NE(*copies[0].linkID, *picture.linkID);
         EXPECT_EQ(m->selection(), (std::set<Uuid>{copies[0].id, copies[1].id}));
+        m->undo();
+        redraw();
+    }
+
+    // The key pressed while the pointer rests turns the move into a copy at once.
+    {
+        const QPointF from = at(9, v(0));
+        press(from);
+        dragTo(QPointF(xAt(11), from.y()));
+        EXPECT_FALSE(canvas->duplicating);
+        // As the window system sends them: the keys held before the event,
+        // which the event's modifiers() turn into those held after it.
+        QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+        QApplication::sendEvent(canvas.get(), &alt);
+        EXPECT_TRUE(canvas->duplicating);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+        QApplication::sendEvent(canvas.get(), &up);
+        EXPECT_FALSE(canvas->duplicating);
+        release(QPointF(xAt(11), from.y()));
         m->undo();
         redraw();
     }
