@@ -176,6 +176,7 @@ TEST_F(MoveTest, DraggingWithTheCopyKeyAddsCopiesInOneStep) {
         dragTo(from + QPointF(10, 0), key);
         dragTo(QPointF(xAt(12), from.y()), key);
         EXPECT_TRUE(canvas->duplicating);
+        if (key == Qt::AltModifier) redraw().save(shotPath("timeline-copy-drag.png"));
         release(QPointF(xAt(12), from.y()), key);
         EXPECT_FALSE(canvas->duplicating);
         EXPECT_EQ(steps(), before + 1);
