@@ -159,18 +159,22 @@ void TimelineCanvas::mouseMoveEvent(QMouseEvent* event) {
 
 void TimelineCanvas::mousePressEvent(QMouseEvent* event) {
     // Only the left button starts gestures; the right one asks for the menu.
-    if (event->button() != Qt::LeftButton || drag.kind != Drag::Kind::none) {
+    if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
+    // A gesture still running lost its release (a window took the pointer
+    // meanwhile): it ends where it was last seen before the new press.
+    if (drag.kind != Drag::Kind::none) endDrag(lastDragPoint, event->modifiers());
     press(event->position(), event->modifiers(), 1);
 }
 
 void TimelineCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || drag.kind != Drag::Kind::none) {
+    if (event->button() != Qt::LeftButton) {
         QWidget::mouseDoubleClickEvent(event);
         return;
     }
+    if (drag.kind != Drag::Kind::none) endDrag(lastDragPoint, event->modifiers());
     press(event->position(), event->modifiers(), 2);
 }
 

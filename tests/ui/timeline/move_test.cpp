@@ -303,6 +303,23 @@ TEST_F(MoveTest, HoldingNearTheRightEdgeScrollsAndTheMoveFollows) {
     EXPECT_GT(clip(first.id).start, startBefore + 0.5);
 }
 
+TEST_F(MoveTest, APressAfterALostReleaseEndsTheOldGestureFirst) {
+    makeCut();
+    show();
+    const std::size_t before = steps();
+    const QPointF from = at(1, v(0));
+    press(from);
+    dragTo(QPointF(xAt(3.5), from.y()));
+    // No release arrives; the next press still works and the move lands once.
+    press(at(9, v(0)));
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::pendingMove);
+    EXPECT_TRUE(canvas->overrides.empty());
+    release(at(9, v(0)));
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_DOUBLE_EQ(clip(first.id).start, 2.5);
+    EXPECT_EQ(m->selection(), (std::set<Uuid>{picture.id, sound.id}));
+}
+
 // ---- the move's arithmetic --------------------------------------------------------------
 
 TEST(MoveRules, AutoscrollSpeedGrowsIntoTheEdgeZones) {
