@@ -39,6 +39,11 @@ void SourcePreviewState::hover(const MediaAsset& asset, double time, MediaStore&
     fetch(asset, media);
 }
 
+void SourcePreviewState::want(const MediaAsset& asset, double time, MediaStore& media) {
+    wanted_ = time;
+    fetch(asset, media);
+}
+
 void SourcePreviewState::fetch(const MediaAsset& asset, MediaStore& media) {
     if (fetching_ || !wanted_) return;
     const double time = *wanted_;

@@ -61,6 +61,12 @@ public:
     // The pointer rests on `asset` at `time` (kept within 0 and its length
     // by the caller).
     void hover(const MediaAsset& asset, double time, MediaStore& media);
+    // Asks for a sharp frame of `asset` at `time` (kept within 0 and its
+    // length by the caller); while one is being loaded only the newest time
+    // asked for is loaded next. `current` is left to the caller.
+    void want(const MediaAsset& asset, double time, MediaStore& media);
+    // Forgets the time asked for (a cached frame is shown instead).
+    void dropWanted() { wanted_.reset(); }
     // Ends the preview: forgets the wanted time, gives the viewer back to the
     // player when the preview's cached frame was drawn, and clears `current`
     // (publishing only when it was set). A request in flight ends normally.
