@@ -1,6 +1,8 @@
 #include "app/menu_bar.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -10,10 +12,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "app/key_commands.h"
 #include "app/shortcuts.h"
 #include "app/workspace.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
+#include "ui/timeline/timeline_canvas.h"
 
 namespace qf {
 
@@ -117,10 +121,73 @@ void buildFileMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
     b.button(t("Close"), A::closeTab, "closeActive", [weak](EditorModel&) { if (weak) weak->closeActive(); });
 }
 
+// The standard editing entries act where the keyboard focus is: on the
+// timeline's clips while the timeline has it, else on the text of a field
+// being typed in (a field takes the keys itself; this serves the menu).
+struct StandardEdit {
+    const char* title;
+    std::optional<QKeySequence::StandardKey> key;  // Delete leaves its keys to the Clip menu's entry
+    const char* name;
+    TimelineCanvas::EditAction action;
+    const char* textSlot;  // the field's slot, none when it has none
+};
+constexpr StandardEdit kStandardEdits[] = {
+    {"Cut", QKeySequence::Cut, "cut", TimelineCanvas::EditAction::cut, "cut"},
+    {"Copy", QKeySequence::Copy, "copy", TimelineCanvas::EditAction::copy, "copy"},
+    {"Paste", QKeySequence::Paste, "paste", TimelineCanvas::EditAction::paste, "paste"},
+    {"Delete", std::nullopt, "delete", TimelineCanvas::EditAction::deleteSelection, nullptr},
+    {"Select All", QKeySequence::SelectAll, "selectAll", TimelineCanvas::EditAction::selectAll, "selectAll"},
+};
+
+// The field under the focus and whether it has the slot.
+QWidget* textTarget(const char* slot) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!slot || !isTextEntry(focus)) return nullptr;
+    const QByteArray signature = QByteArray(slot) + "()";
+    return focus->metaObject()->indexOfSlot(signature.constData()) >= 0 ? focus : nullptr;
+}
+
+bool standardEditPossible(const StandardEdit& edit) {
+    if (auto* canvas = qobject_cast<TimelineCanvas*>(QApplication::focusWidget())) return canvas->canPerform(edit.action);
+    return textTarget(edit.textSlot) != nullptr;
+}
+
+void performStandardEdit(const StandardEdit& edit) {
+    if (auto* canvas = qobject_cast<TimelineCanvas*>(QApplication::focusWidget())) {
+        if (!canvas->canPerform(edit.action)) return;
+        switch (edit.action) {
+            case TimelineCanvas::EditAction::cut: canvas->cut(); break;
+            case TimelineCanvas::EditAction::copy: canvas->copy(); break;
+            case TimelineCanvas::EditAction::paste: canvas->paste(); break;
+            case TimelineCanvas::EditAction::deleteSelection: canvas->deleteSelection(); break;
+            case TimelineCanvas::EditAction::selectAll: canvas->selectAll(); break;
+        }
+        return;
+    }
+    if (QWidget* field = textTarget(edit.textSlot)) QMetaObject::invokeMethod(field, edit.textSlot);
+}
+
 void buildEditMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
     Builder b(menu, ws, keys);
     b.button(t("Undo"), ShortcutAction::undo, "undo", [](EditorModel& e) { e.undo(); });
     b.button(t("Redo"), ShortcutAction::redo, "redo", [](EditorModel& e) { e.redo(); });
+    b.separator();
+    std::vector<std::pair<QAction*, const StandardEdit*>> entries;
+    for (const StandardEdit& edit : kStandardEdits) {
+        QAction* a = menu.addAction(t(edit.title));
+        a->setObjectName(edit.name);
+        if (edit.key) a->setShortcut(QKeySequence(*edit.key));
+        QObject::connect(a, &QAction::triggered, &menu, [&edit] { performStandardEdit(edit); });
+        entries.emplace_back(a, &edit);
+    }
+    // Shown, the entries say what the focus allows; closed, they stay enabled
+    // so their keys always reach the focus, which checks again.
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [entries] {
+        for (const auto& [action, edit] : entries) action->setEnabled(standardEditPossible(*edit));
+    });
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [entries] {
+        for (const auto& [action, edit] : entries) action->setEnabled(true);
+    });
 }
 
 void buildClipMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
