@@ -135,6 +135,15 @@ void TimelineCanvas::dragRangeEdge(const QPointF& p) {
 
 void TimelineCanvas::dragTransitionEdge(const QPointF& p) {
     if (!drag.baseProject) return;
+    // A step that landed during the drag (an agent's edit, an undo) committed
+    // or replaced this drag's live change; starting again from the press
+    // would throw that step away, so the drag ends where it is.
+    if (!model_.livePending() && !(model_.project() == *drag.baseProject)) {
+        drag = Drag{};
+        bubble.reset();
+        markNeedsDisplay();
+        return;
+    }
     const double length =
         timeline::transitionDragged(time(p.x()), drag.cut, drag.outward, drag.dip, drag.baseProject->fps);
     const Uuid into = drag.into;
