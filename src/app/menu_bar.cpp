@@ -176,7 +176,13 @@ void buildEditMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
     for (const StandardEdit& edit : kStandardEdits) {
         QAction* a = menu.addAction(t(edit.title));
         a->setObjectName(edit.name);
-        if (edit.key) a->setShortcut(QKeySequence(*edit.key));
+        if (edit.key) {
+            const QKeySequence sequence(*edit.key);
+            const QKeyCombination first = sequence[0];
+            const auto combo = KeyCombo::fromKey(first.key(), first.keyboardModifiers());
+            // A combination the user gave to a command belongs to that command.
+            if (!combo || !keys.action(*combo)) a->setShortcut(sequence);
+        }
         QObject::connect(a, &QAction::triggered, &menu, [&edit] { performStandardEdit(edit); });
         entries.emplace_back(a, &edit);
     }

@@ -108,6 +108,17 @@ TEST_F(EditMenuTest, StandardEntriesActOnTheTimelineWithTheFocus) {
     EditorModel::clipboard() = EditorModel::Clipboard{};
 }
 
+TEST_F(EditMenuTest, AKeyGivenToACommandLeavesTheStandardEntry) {
+    build();
+    keys->set(ShortcutAction::copyGrade, KeyCombo{"c", true});
+    processEvents();
+    EXPECT_TRUE(item("copy")->shortcut().isEmpty());
+    EXPECT_EQ(item("paste")->shortcut(), QKeySequence(QKeySequence::Paste));
+    keys->resetAll();
+    processEvents();
+    EXPECT_EQ(item("copy")->shortcut(), QKeySequence(QKeySequence::Copy));
+}
+
 TEST_F(EditMenuTest, StandardEntriesActOnAFieldsText) {
     build();
     EditorModel& m = workspace->active();
