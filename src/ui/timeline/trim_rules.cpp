@@ -58,6 +58,31 @@ std::map<Uuid, Clip> stickyResult(const Project& project, const TrimRequest& r, 
     return merged;
 }
 
+// Clips a result would move on locked tracks: the carried link partners of
+// followers. A locked track is never edited, so such a result does not fit.
+std::vector<Uuid> lockedMoves(const Project& project, const std::map<Uuid, Clip>& changes) {
+    std::vector<Uuid> moved;
+    for (const auto& [id, c] : changes) {
+        if (!project.isLocked(c.trackID)) continue;
+        const auto now = project.clip(id);
+        if (!now || !(*now == c)) moved.push_back(id);
+    }
+    return moved;
+}
+
+bool stickyFits(const Project& project, const std::map<Uuid, Clip>& changes) {
+    return lockedMoves(project, changes).empty() && project.fits(changes);
+}
+
+// The edges in the way: those colliding, and the start of each clip that a
+// locked track holds in place.
+std::map<Uuid, bool> blockersOf(const Project& project, const std::map<Uuid, Clip>& changes) {
+    std::map<Uuid, bool> out;
+    for (const auto& b : project.trimBlockers(changes)) out[b.clipID] = b.isRightEdge;
+    for (const Uuid& id : lockedMoves(project, changes)) out[id] = false;
+    return out;
+}
+
 TrimOutcome stickyTrim(const Project& project, const TrimRequest& r, const Snapper& snap) {
     const Aim a = aim(project, r, snap);
     const double fps = project.fps;
@@ -88,7 +113,7 @@ TrimOutcome stickyTrim(const Project& project, const TrimRequest& r, const Snapp
     out.sticky = true;
     if (amount == a.want && a.snap) out.snapLine = a.snap->target;
     std::map<Uuid, Clip> changes = stickyResult(project, r, amount);
-    if (project.fits(changes)) {
+    if (stickyFits(project, changes)) {
         out.changes = std::move(changes);
         return out;
     }
@@ -99,16 +124,15 @@ TrimOutcome stickyTrim(const Project& project, const TrimRequest& r, const Snapp
     double good = 0, bad = amount;
     for (int i = 0; i < kStickyHalvings; ++i) {
         const double mid = (good + bad) / 2;
-        if (project.fits(stickyResult(project, r, mid)))
+        if (stickyFits(project, stickyResult(project, r, mid)))
             good = mid;
         else
             bad = mid;
     }
     const double step = std::min(std::abs(amount - good), fps > 1 ? 1 / fps : 1.0);
     const std::map<Uuid, Clip> probe = stickyResult(project, r, good + (amount < good ? -step : step));
-    std::vector<Project::TrimBlocker> blockers = project.trimBlockers(probe);
-    if (blockers.empty()) blockers = project.trimBlockers(changes);
-    for (const auto& b : blockers) out.blockers[b.clipID] = b.isRightEdge;
+    out.blockers = blockersOf(project, probe);
+    if (out.blockers.empty()) out.blockers = blockersOf(project, changes);
     out.changes = stickyResult(project, r, good);
     return out;
 }

@@ -196,22 +196,37 @@ TEST(TrimRules, StickyLeftTrimKeepsTheStartWhenAttachedElseIsOrdinary) {
 
 TEST(TrimRules, BlockedStickyTrimStopsAtTheLargestFitAndNamesTheEdges) {
     Cut c;
-    // b's sound partner sits on a locked A1 track with z after it: carrying
-    // b carries its sound into z, which nothing carries along.
+    // a and b trimmed together at their right edges, a second apart: a can
+    // grow only until it meets b, which the trim does not carry.
+    const Clip a = c.solid(c.v1, 0, 2);
+    const Clip b = c.solid(c.v1, 3, 2);
+    auto r = c.drag(a, false, 2, {a, b}, true);
+    EXPECT_NEAR(r.changes.at(a.id).duration, 3, 1e-6);
+    EXPECT_NEAR(r.changes.at(b.id).duration, 3, 1e-6);
+    EXPECT_FALSE(r.snapLine);
+    EXPECT_EQ(r.blockers, (std::map<Uuid, bool>{{a.id, true}, {b.id, false}}));
+    EXPECT_TRUE(c.p.fits(r.changes));
+}
+
+TEST(TrimRules, StickyTrimNeverMovesClipsOnLockedTracks) {
+    Cut c;
+    // b follows a; its sound partner sits on a locked track, so b cannot
+    // follow and a cannot grow.
     const Uuid link = Uuid::random();
     const Clip a = c.solid(c.v1, 0, 2);
     const Clip b = c.add(Clip{.trackID = c.v1, .kind = ClipKind::solid, .start = 2, .duration = 2, .linkID = link});
     const Clip bSound = c.add(Clip{.trackID = c.a1, .kind = ClipKind::audio, .start = 2, .duration = 2, .linkID = link});
-    const Clip z = c.add(Clip{.trackID = c.a1, .kind = ClipKind::audio, .start = 5, .duration = 1});
     c.p.audioTracks.at(0).locked = true;
 
-    auto r = c.drag(a, false, 2, {}, true);
-    EXPECT_NEAR(r.changes.at(a.id).duration, 3, 1e-6) << "a grows only as far as the sound can follow";
-    EXPECT_NEAR(r.changes.at(bSound.id).start, 3, 1e-6);
-    EXPECT_FALSE(r.snapLine);
-    ASSERT_TRUE(r.blockers.contains(z.id));
-    EXPECT_FALSE(r.blockers.at(z.id)) << "z's left edge is in the way";
-    EXPECT_TRUE(c.p.fits(r.changes));
+    auto r = c.drag(a, false, 1, {}, true);
+    EXPECT_NEAR(r.changes.at(a.id).duration, 2, 1e-6);
+    EXPECT_FALSE(r.changes.contains(b.id) && r.changes.at(b.id).start != 2);
+    EXPECT_EQ(r.blockers, (std::map<Uuid, bool>{{bSound.id, false}}));
+    // With the track unlocked the pair follows.
+    c.p.audioTracks.at(0).locked = false;
+    r = c.drag(a, false, 1, {}, true);
+    EXPECT_NEAR(r.changes.at(bSound.id).start, 3, 1e-9);
+    EXPECT_TRUE(r.blockers.empty());
 }
 
 TEST(TrimRules, StickyTrimOfWhichNothingFitsLeavesTheClips) {
