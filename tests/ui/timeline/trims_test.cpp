@@ -1,0 +1,274 @@
+// Edge trims driven by the mouse on a shown canvas: the ordinary trim on the
+// frame grid, snapped, and held by the next clip; the sticky trim that
+// carries the clips after the edge and stops against an edge in its way;
+// the source frame the viewer shows meanwhile. Each trim leaves the project
+// alone while the pointer moves and is one undo step at the release.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include "gesture_fixture.h"
+#include "media/media_store.h"
+#include "media/source_preview_state.h"
+#include "playback/gate/scrub_caches.h"
+#include "playback/playback_engine.h"
+#include "support/media_fixtures.h"
+
+namespace qf::test {
+namespace {
+
+class TrimsTest : public GestureFixture {};
+
+TEST_F(TrimsTest, OrdinaryTrimSnapsOrLandsOnFramesAndIsOneUndoStep) {
+    EditorModel& m = model();
+    const Clip a = clipOn(v1(), ClipKind::solid, 1, 2);  // x 80…240
+    const Clip b = clipOn(v1(), ClipKind::solid, 5, 1);  // x 400…480
+    put({a, b});
+    m.seek(4);  // the playhead is a snap target
+    show();
+    const Project before = m.project();
+    const std::size_t steps = m.undoStack().size();
+
+    press(QPointF(237, kV1));  // the right edge zone, 2.9625 s
+    moveTo(QPointF(277, kV1)); // + 0.5 s: the edge at 3.5 s, on a frame
+    ASSERT_TRUE(canvas->overrides.contains(a.id));
+    EXPECT_NEAR(canvas->overrides.at(a.id).duration, 2.5, 1e-9);
+    EXPECT_TRUE(m.project() == before) << "nothing changes before the release";
+    ASSERT_TRUE(canvas->bubble);
+    EXPECT_FALSE(canvas->snapLine);
+
+    moveTo(QPointF(313.8, kV1));  // the edge at 3.96 s snaps to the playhead
+    EXPECT_NEAR(canvas->overrides.at(a.id).duration, 3, 1e-9);
+    ASSERT_TRUE(canvas->snapLine);
+    EXPECT_DOUBLE_EQ(*canvas->snapLine, 4);
+    canvas->grab().save(shotPath("timeline-trim-snapped.png"));
+
+    moveTo(QPointF(600, kV1));  // held by b at 5 s: no snap line
+    EXPECT_NEAR(canvas->overrides.at(a.id).duration, 4, 1e-9);
+    EXPECT_FALSE(canvas->snapLine);
+
+    moveTo(QPointF(313.8, kV1));
+    release(QPointF(313.8, kV1));
+    EXPECT_NEAR(clipByID(m, a.id).duration, 3, 1e-9);
+    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_TRUE(canvas->overrides.empty());
+    EXPECT_FALSE(canvas->snapLine);
+    m.undo();
+    EXPECT_TRUE(m.project() == before);
+}
+
+TEST_F(TrimsTest, LeftTrimIsHeldByThePreviousClip) {
+    EditorModel& m = model();
+    const Clip a = clipOn(v1(), ClipKind::solid, 0, 1.5);
+    const Clip b = clipOn(v1(), ClipKind::solid, 2, 2);  // x 160…320
+    put({a, b});
+    show();
+    expectOneStep(m, [&] { dragAlong(QPointF(163, kV1), {QPointF(140, kV1), QPointF(20, kV1)}); }, "left trim");
+    dragAlong(QPointF(163, kV1), {QPointF(140, kV1), QPointF(20, kV1)});
+    EXPECT_NEAR(clipByID(m, b.id).start, 1.5, 1e-9);
+    EXPECT_NEAR(clipByID(m, b.id).duration, 2.5, 1e-9);
+    EXPECT_NEAR(clipByID(m, a.id).duration, 1.5, 1e-9);
+}
+
+TEST_F(TrimsTest, StickyTrimCarriesTheClipsAfterTheEdge) {
+    EditorModel& m = model();
+    m.setSticky(true);
+    const Clip a = clipOn(v1(), ClipKind::solid, 0, 2);  // x 0…160
+    const Clip b = clipOn(v1(), ClipKind::solid, 2, 2);
+    const Clip c = clipOn(v1(), ClipKind::solid, 4, 1);
+    put({a, b, c});
+    show();
+
+    // The right edge of a, one second on: b and c follow.
+    expectOneStep(m, [&] { dragAlong(QPointF(157, kV1), {QPointF(180, kV1), QPointF(237, kV1)}); }, "sticky trim");
+    dragAlong(QPointF(157, kV1), {QPointF(180, kV1), QPointF(237, kV1)});
+    EXPECT_NEAR(clipByID(m, a.id).duration, 3, 1e-9);
+    EXPECT_NEAR(clipByID(m, b.id).start, 3, 1e-9);
+    EXPECT_NEAR(clipByID(m, c.id).start, 5, 1e-9);
+    m.undo();
+
+    // The left edge of b (attached to a): b keeps its start, c is pulled in.
+    redraw();
+    dragAlong(QPointF(163, kV1), {QPointF(180, kV1), QPointF(203, kV1)});
+    EXPECT_NEAR(clipByID(m, b.id).start, 2, 1e-9);
+    EXPECT_NEAR(clipByID(m, b.id).duration, 1.5, 1e-9);
+    EXPECT_NEAR(clipByID(m, c.id).start, 3.5, 1e-9);
+    EXPECT_NEAR(clipByID(m, a.id).duration, 2, 1e-9);
+}
+
+TEST_F(TrimsTest, StickyTrimStopsAgainstABlockerAndMarksIt) {
+    EditorModel& m = model();
+    m.setSticky(true);
+    // a and b selected together, a second apart, both trimmed at their right
+    // edges: a grows only until it meets b.
+    const Clip a = clipOn(v1(), ClipKind::solid, 0, 2);  // x 0…160
+    const Clip b = clipOn(v1(), ClipKind::solid, 3, 2);
+    put({a, b});
+    show();
+    m.setSelection({a.id, b.id});
+    const std::size_t steps = m.undoStack().size();
+
+    press(QPointF(157, kV1));
+    moveTo(QPointF(200, kV1));
+    EXPECT_TRUE(canvas->trimBlockers.empty()) << "half a second fits";
+    moveTo(QPointF(317, kV1));  // two seconds wanted
+    EXPECT_NEAR(canvas->overrides.at(a.id).duration, 3, 1e-6);
+    EXPECT_EQ(canvas->trimBlockers, (std::map<Uuid, bool>{{a.id, true}, {b.id, false}}));
+    EXPECT_FALSE(canvas->snapLine);
+    canvas->grab().save(shotPath("timeline-trim-blocked.png"));
+    release(QPointF(317, kV1));
+
+    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_NEAR(clipByID(m, a.id).duration, 3, 1e-6);
+    EXPECT_NEAR(clipByID(m, b.id).start, 3, 1e-9);
+    EXPECT_NEAR(clipByID(m, b.id).duration, 3, 1e-6);
+    EXPECT_TRUE(canvas->trimBlockers.empty());
+}
+
+TEST_F(TrimsTest, StickyTrimHeldByALockedPartnerChangesNothing) {
+    EditorModel& m = model();
+    m.setSticky(true);
+    const Uuid link = Uuid::random();
+    const Clip a = clipOn(v1(), ClipKind::solid, 0, 2);
+    Clip b = clipOn(v1(), ClipKind::solid, 2, 2);
+    b.linkID = link;
+    Clip bSound = clipOn(a1(), ClipKind::audio, 2, 2);
+    bSound.linkID = link;
+    put({a, b, bSound});
+    lock(m, a1());
+    show();
+    const Project before = m.project();
+    const std::size_t steps = m.undoStack().size();
+
+    press(QPointF(157, kV1));
+    moveTo(QPointF(237, kV1));
+    EXPECT_EQ(canvas->trimBlockers, (std::map<Uuid, bool>{{bSound.id, false}}));
+    EXPECT_NEAR(canvas->overrides.at(a.id).duration, 2, 1e-6);
+    release(QPointF(237, kV1));
+    EXPECT_TRUE(m.project() == before);
+    EXPECT_EQ(m.undoStack().size(), steps);
+}
+
+TEST_F(TrimsTest, TrimmingShowsTheSourceFrameAtTheEdge) {
+    EditorModel& m = model();
+    const MediaAsset movie{.path = "/nowhere/Harbour.mp4", .name = "Harbour", .kind = MediaKind::video,
+                           .duration = 10, .width = 320, .height = 180, .fps = 30};
+    m.mutate([&](Project& p) { p.assets = std::vector<MediaAsset>{movie}; });
+    const Uuid link = Uuid::random();
+    Clip picture = clipOn(v1(), ClipKind::video, 1, 3);  // x 80…320
+    picture.assetID = movie.id;
+    picture.sourceStart = 2;
+    picture.linkID = link;
+    Clip sound = picture;
+    sound.id = Uuid::random();
+    sound.trackID = a1();
+    sound.kind = ClipKind::audio;
+    put({picture, sound});
+    show();
+
+    // The sound's right edge half a second in: its picture's last frame, "Out".
+    press(QPointF(317, kA1));
+    moveTo(QPointF(277, kA1));
+    const auto& shown = m.sourcePreview().current();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->asset.id, movie.id);
+    EXPECT_EQ(shown->note, std::optional<std::string>("Out"));
+    EXPECT_NEAR(shown->time, 2 + 2.5 - 1.0 / 30, 1e-9);
+    release(QPointF(277, kA1));
+    EXPECT_FALSE(m.sourcePreview().current()) << "the viewer returns to the playhead";
+    EXPECT_FALSE(canvas->lastTrimPreview);
+
+    // The picture's left edge: its first frame, "In".
+    redraw();
+    press(QPointF(83, kV1));
+    moveTo(QPointF(123, kV1));
+    ASSERT_TRUE(m.sourcePreview().current());
+    EXPECT_EQ(m.sourcePreview().current()->note, std::optional<std::string>("In"));
+    EXPECT_NEAR(m.sourcePreview().current()->time, 2.5, 1e-9);
+    release(QPointF(123, kV1));
+}
+
+// Scrub frames ten to the second, counting the pictures asked for.
+class CountingScrubCache final : public ScrubCache {
+public:
+    int images = 0;
+    std::optional<int> frameIndex(const Uuid&, double seconds) override {
+        return static_cast<int>(std::floor(seconds * 10));
+    }
+    av::FramePtr image(const Uuid&, double) override {
+        ++images;
+        return av::VideoFrame::allocate(32, 18, av::PixelFormat::bgra8);
+    }
+};
+
+// A real movie, opened, with scrub frames in the cache: the trim frame comes
+// straight from the cache and the same frame is not sent twice.
+class CachedTrimFrameTest : public GestureFixture {
+protected:
+    void SetUp() override {
+        const QString movie = MediaFixtures::shared().make(
+            "timeline-pattern.mp4", {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=8", "-f", "lavfi",
+                                     "-i", "sine=frequency=330:duration=8", "-shortest", "-c:v", "libx264",
+                                     "-pix_fmt", "yuv420p", "-c:a", "aac"});
+        QFile::copy(movie, temp.file("Harbour.mp4"));
+        EditorEnvironment env = environment(&fakeTranscripts);
+        models.push_back(std::make_unique<EditorModel>("", false, env));
+        clock.runDue();
+        m = models.back().get();
+        auto cache = std::make_unique<CountingScrubCache>();
+        scrub = cache.get();
+        m->media().setScrubCaches(std::make_unique<ScrubStrips>(), std::move(cache));
+        bool done = false;
+        m->importFiles({temp.file("Harbour.mp4")}, false, [&](std::vector<MediaAsset>) { done = true; });
+        QElapsedTimer t;
+        t.start();
+        auto ready = [&] { return done && m->project().assets.size() == 1 && !m->media().isOffline(m->project().assets[0]); };
+        while (!ready() && t.elapsed() < 60000) {
+            clock.runDue();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        ASSERT_TRUE(ready()) << "the import never came";
+    }
+
+    EditorModel* m = nullptr;
+    CountingScrubCache* scrub = nullptr;
+};
+
+TEST_F(CachedTrimFrameTest, TheTrimFrameComesFromTheScrubCacheOncePerFrame) {
+    const MediaAsset movie = m->project().assets[0];
+    Project p = m->project();
+    Clip picture{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = movie.id, .start = 1,
+                 .duration = 3, .sourceStart = 2};
+    p.clips = std::vector<Clip>{picture};
+    setProject(*m, p);
+    canvas = std::make_unique<TimelineCanvas>(*m);
+    canvas->resize(1200, 420);
+    canvas->show();
+    m->setView(80.0, 0.0, 0.0, 62.0);
+    redraw();
+
+    press(QPointF(83, kV1));
+    moveTo(QPointF(123, kV1));  // the left edge at 1.5 s: source 2.5 s, scrub frame 25
+    ASSERT_TRUE(canvas->lastTrimPreview);
+    EXPECT_EQ(canvas->lastTrimPreview->index, 25);
+    EXPECT_EQ(scrub->images, 1);
+    ASSERT_TRUE(m->sourcePreview().current());
+    EXPECT_EQ(m->sourcePreview().current()->note, std::optional<std::string>("In"));
+    EXPECT_FALSE(m->sourcePreview().wanted()) << "no sharp frame is fetched for a cached one";
+    moveTo(QPointF(124, kV1));  // the same frame of the sequence: nothing sent again
+    EXPECT_EQ(scrub->images, 1);
+    moveTo(QPointF(163, kV1));  // 2 s: source 3 s, frame 30
+    EXPECT_EQ(canvas->lastTrimPreview->index, 30);
+    EXPECT_EQ(scrub->images, 2);
+    release(QPointF(163, kV1));
+
+    EXPECT_FALSE(canvas->lastTrimPreview);
+    EXPECT_FALSE(m->sourcePreview().current());
+    EXPECT_FALSE(m->engine().stillShowing) << "the viewer is back on the player's frame";
+    EXPECT_NEAR(clipByID(*m, picture.id).sourceStart, 3, 1e-9);
+}
+
+}  // namespace
+}  // namespace qf::test
