@@ -305,9 +305,12 @@ private:
     // ---- move (timeline_move.cpp) -------------------------------------------------------------
     void updateMove(const Clip& grabbed, double startTime, const std::vector<Clip>& originals, const QPointF& p);
     void updateAutoscroll(const QPointF& p);
-    // Whether the originals of a move or trim are still as they were and the
-    // tracks it lands on are there and unlocked.
+    // Whether every clip a move or trim changes (its originals, and the clips
+    // a sticky trim carries along) is still as it was when the gesture began,
+    // and the tracks it lands on are there and unlocked.
     bool gestureStillApplies(const std::vector<Clip>& originals, const std::map<Uuid, Clip>& changes) const;
+    // Every clip of the project as it was when the running move or trim began.
+    std::vector<Clip> clipsAtStart_;
     // Commits a move (or a copy by drag) or a trim as one undo step.
     void commitMove(const Drag& d);
     // The release: ends the gesture and commits it.

@@ -1,6 +1,7 @@
 // The gesture record, the dispatcher of drag events, the move gesture, the
 // autoscroll near the canvas's edges and the commit at the release.
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -143,6 +144,7 @@ void TimelineCanvas::handleDrag(const QPointF& p) {
             for (const Clip& c : project.clips)
                 if (ids.contains(c.id)) originals.push_back(c);
             moveTrackDelta = 0;
+            clipsAtStart_ = project.clips.toVector();
             drag = Drag::move(drag.grabbed, drag.time, std::move(originals));
             setCursor(Qt::ClosedHandCursor);
             updateMove(drag.grabbed, drag.time, drag.originals, p);
@@ -215,6 +217,10 @@ bool TimelineCanvas::gestureStillApplies(const std::vector<Clip>& originals,
         if (!now || !(*now == o)) return false;
     }
     for (const auto& [id, c] : changes) {
+        const auto then = std::find_if(clipsAtStart_.begin(), clipsAtStart_.end(),
+                                       [&](const Clip& s) { return s.id == id; });
+        const auto now = project.clip(id);
+        if (then != clipsAtStart_.end() && (!now || !(*now == *then))) return false;
         if (isPlaceholder(c.trackID)) continue;
         const auto track = project.track(c.trackID);
         if (!track || track->locked) return false;
@@ -316,6 +322,7 @@ void TimelineCanvas::endDrag(const QPointF& at, Qt::KeyboardModifiers modifiers)
         case Drag::Kind::scrub: break;
     }
     overrides.clear();
+    clipsAtStart_.clear();
     duplicating = false;
     snapLine.reset();
     trimBlockers.clear();

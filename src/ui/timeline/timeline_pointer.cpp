@@ -312,6 +312,7 @@ void TimelineCanvas::pressClip(const Hit& h, const QPointF& p, bool shift, int c
             std::vector<Clip> originals;
             for (const Clip& c : project.clips)
                 if (ids.contains(c.id)) originals.push_back(c);
+            clipsAtStart_ = project.clips.toVector();
             drag = Drag::trim(clip, h.zone == Zone::left, time(p.x()), std::move(originals));
             return;
         }

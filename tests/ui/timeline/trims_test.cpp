@@ -97,6 +97,33 @@ TEST_F(TrimsTest, StickyTrimCarriesTheClipsAfterTheEdge) {
     EXPECT_NEAR(clipByID(m, a.id).duration, 2, 1e-9);
 }
 
+TEST_F(TrimsTest, AStickyTrimIsDroppedWhenACarriedClipChangedMeanwhile) {
+    EditorModel& m = model();
+    m.setSticky(true);
+    const Clip a = clipOn(v1(), ClipKind::solid, 0, 2);  // x 0…160
+    const Clip b = clipOn(v1(), ClipKind::solid, 2, 2);
+    put({a, b});
+    show();
+
+    press(QPointF(157, kV1));
+    moveTo(QPointF(180, kV1));
+    moveTo(QPointF(237, kV1));
+    ASSERT_TRUE(canvas->overrides.contains(b.id)) << "b is carried along";
+    // An agent's edit reaches b, and only b, before the release.
+    m.mutate([&](Project& p) {
+        std::vector<Clip> clips = p.clips.toVector();
+        for (Clip& c : clips)
+            if (c.id == b.id) c.gainDB = -6;
+        p.clips = clips;
+    });
+    const std::size_t steps = m.undoStack().size();
+    release(QPointF(237, kV1));
+    EXPECT_EQ(m.undoStack().size(), steps) << "the trim is dropped, not laid over the edit";
+    EXPECT_DOUBLE_EQ(clipByID(m, b.id).gainDB, -6);
+    EXPECT_NEAR(clipByID(m, b.id).start, 2, 1e-9);
+    EXPECT_NEAR(clipByID(m, a.id).duration, 2, 1e-9);
+}
+
 TEST_F(TrimsTest, StickyTrimStopsAgainstABlockerAndMarksIt) {
     EditorModel& m = model();
     m.setSticky(true);
