@@ -318,6 +318,10 @@ QColor hairlineSolidColor() {
 
 // ---- HoverArea --------------------------------------------------------------------------
 
+bool clickedInside(const QWidget& widget, const QMouseEvent& event) {
+    return event.button() == Qt::LeftButton && widget.rect().contains(event.position().toPoint());
+}
+
 HoverArea::HoverArea(QWidget* parent, double easeSeconds) : QWidget(parent), easeSeconds_(easeSeconds) {
     setAttribute(Qt::WA_Hover);
     ease_ = new QVariantAnimation(this);
@@ -444,7 +448,7 @@ void IconButton::paintEvent(QPaintEvent*) {
 }
 
 void IconButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+    if (clickedInside(*this, *event) && action_) action_();
 }
 
 // ---- PillButton ----------------------------------------------------------------------------
@@ -508,7 +512,7 @@ void PillButton::press() {
 }
 
 void PillButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) press();
+    if (clickedInside(*this, *event)) press();
 }
 
 // ---- Hairline ---------------------------------------------------------------------------------

@@ -65,6 +65,10 @@ QFont pointFont(double points, QFont::Weight weight = QFont::Normal);
 
 // ---- widgets ---------------------------------------------------------------------------
 
+// Whether a mouse release ends a click on `widget`: the left button, let go
+// over the widget.
+bool clickedInside(const QWidget& widget, const QMouseEvent& event);
+
 // A widget that knows whether the pointer is over it. Its hover look eases
 // in and out over a short time (`hoverLevel` runs from 0 to 1 and back), and
 // it repaints on every step; `hoverChanged` lets a subclass do more when the

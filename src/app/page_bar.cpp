@@ -65,7 +65,7 @@ void PageButton::setOn(bool on) {
 }
 
 void PageButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked(page_);
+    if (clickedInside(*this, *event)) emit clicked(page_);
 }
 
 void PageButton::paintEvent(QPaintEvent*) {

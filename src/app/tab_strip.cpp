@@ -189,7 +189,7 @@ protected:
                      QFont::DemiBold);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+        if (!clickedInside(*this, *event)) return;
         QMenu* menu = strip_.makeOverflowMenu(nullptr);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(QCursor::pos());

@@ -110,7 +110,7 @@ protected:
         p.drawText(rect(), Qt::AlignCenter, title_);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+        if (clickedInside(*this, *event) && action_) action_();
     }
 
 private:

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include "app/controls.h"
 #include "app/theme.h"
 #include "editor/editor_model.h"
 #include "editor/presenter.h"
@@ -352,7 +353,7 @@ void PresetRow::paintEvent(QPaintEvent*) {
 }
 
 void PresetRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    if (!clickedInside(*this, *event)) return;
     if (event->position().y() < kRowHeight) {
         if (choose_) choose_();
         return;
@@ -405,7 +406,7 @@ void FolderButton::paintEvent(QPaintEvent*) {
 }
 
 void FolderButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+    if (clickedInside(*this, *event) && action_) action_();
 }
 
 // ---- the Filename field ----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/controls.h"
 #include "app/theme.h"
 #include "ui/library/library_symbols.h"
 
@@ -157,7 +158,7 @@ QMenu* SheetMenu::openMenu() {
 }
 
 void SheetMenu::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) openMenu();
+    if (clickedInside(*this, *event)) openMenu();
 }
 
 void SheetMenu::paintEvent(QPaintEvent*) {

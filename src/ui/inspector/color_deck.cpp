@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/controls.h"
 #include "app/theme.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
@@ -148,7 +149,7 @@ void DeckButton::paintEvent(QPaintEvent*) {
 }
 
 void DeckButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
+    if (clickedInside(*this, *event)) click();
 }
 
 // ---- the panel --------------------------------------------------------------------------------------------------

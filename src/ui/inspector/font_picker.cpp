@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "app/controls.h"
 #include "app/theme.h"
 #include "ui/inspector/row_icons.h"
 
@@ -247,7 +248,7 @@ void FontPicker::paintEvent(QPaintEvent*) {
 }
 
 void FontPicker::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) open();
+    if (clickedInside(*this, *event)) open();
 }
 
 }  // namespace qf::inspector

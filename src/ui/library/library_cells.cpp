@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QTextDocument>
 
+#include "app/controls.h"
 #include "magic/magic_anchors.h"
 #include "media/media_store.h"
 #include "media/media_work.h"
@@ -125,7 +126,7 @@ void ClickArea::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void ClickArea::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+    if (clickedInside(*this, *event) && action_) action_();
 }
 
 // ---- DragArea ---------------------------------------------------------------------------------------

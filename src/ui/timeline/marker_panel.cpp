@@ -105,7 +105,7 @@ protected:
         }
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+        if (clickedInside(*this, *event) && action_) action_();
     }
 
 private:
@@ -130,7 +130,7 @@ protected:
         Glyph::paint(p, QStringLiteral("trash"), QRectF(5, 5, 12, 12), Theme::textDim(), QFont::Medium);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+        if (clickedInside(*this, *event) && action_) action_();
     }
 
 private:
@@ -196,7 +196,7 @@ void MarkerRow::leaveEvent(QEvent*) {
 }
 
 void MarkerRow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+    if (clickedInside(*this, *event) && action_) action_();
 }
 
 // ---- the panel -----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/controls.h"
 #include "app/theme.h"
 #include "editor/editor_model.h"
 
@@ -106,7 +107,7 @@ void RangePointButton::paintEvent(QPaintEvent*) {
 }
 
 void RangePointButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked(time_);
+    if (clickedInside(*this, *event)) emit clicked(time_);
 }
 
 // ---- the clear button ----------------------------------------------------------------------------
@@ -126,7 +127,7 @@ void RangeClearButton::paintEvent(QPaintEvent*) {
 }
 
 void RangeClearButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+    if (clickedInside(*this, *event) && action_) action_();
 }
 
 // ---- the readout -----------------------------------------------------------------------------------

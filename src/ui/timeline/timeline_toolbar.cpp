@@ -34,10 +34,6 @@ void fillRounded(QPainter& p, const QRectF& r, double radius, const QColor& colo
     p.fillPath(path, color);
 }
 
-bool released(QWidget* w, QMouseEvent* event) {
-    return event->button() == Qt::LeftButton && w->rect().contains(event->position().toPoint());
-}
-
 // The two tool keys on a rounded Theme.bg plate.
 class ToolGroup : public QWidget {
 public:
@@ -117,7 +113,7 @@ void ToolKey::paintEvent(QPaintEvent*) {
 }
 
 void ToolKey::mouseReleaseEvent(QMouseEvent* event) {
-    if (released(this, event) && action_) action_();
+    if (clickedInside(*this, *event) && action_) action_();
 }
 
 // ---- ToggleChip ----------------------------------------------------------------------------------
@@ -146,7 +142,7 @@ void ToggleChip::paintEvent(QPaintEvent*) {
 }
 
 void ToggleChip::mouseReleaseEvent(QMouseEvent* event) {
-    if (released(this, event) && action_) action_();
+    if (clickedInside(*this, *event) && action_) action_();
 }
 
 // ---- TextAction -----------------------------------------------------------------------------------
@@ -172,7 +168,7 @@ void TextAction::paintEvent(QPaintEvent*) {
 }
 
 void TextAction::mouseReleaseEvent(QMouseEvent* event) {
-    if (isEnabled() && released(this, event) && action_) action_();
+    if (isEnabled() && clickedInside(*this, *event) && action_) action_();
 }
 
 void TextAction::changeEvent(QEvent* event) {

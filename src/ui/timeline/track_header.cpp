@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/controls.h"
 #include "app/theme.h"
 #include "editor/editor_model.h"
 #include "model/project.h"
@@ -128,7 +129,7 @@ void MiniKey::paintEvent(QPaintEvent*) {
 }
 
 void MiniKey::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+    if (clickedInside(*this, *event) && action_) action_();
 }
 
 // ---- LetterToggle -------------------------------------------------------------------------
@@ -170,7 +171,7 @@ void LetterToggle::paintEvent(QPaintEvent*) {
 }
 
 void LetterToggle::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+    if (clickedInside(*this, *event) && action_) action_();
 }
 
 // ---- the name block ------------------------------------------------------------------------

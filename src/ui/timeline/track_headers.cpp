@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/controls.h"
 #include "app/theme.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_layout.h"
@@ -117,7 +118,7 @@ void CaptionHeader::paintEvent(QPaintEvent*) {
 }
 
 void CaptionHeader::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) model_.focusCaptions();
+    if (clickedInside(*this, *event)) model_.focusCaptions();
 }
 
 QMenu* CaptionHeader::makeMenu(QWidget* parent) {
@@ -165,7 +166,7 @@ void AddTrackButton::paintEvent(QPaintEvent*) {
 }
 
 void AddTrackButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
+    if (clickedInside(*this, *event) && action_) action_();
 }
 
 // ---- the ruler corner ----------------------------------------------------------------------------

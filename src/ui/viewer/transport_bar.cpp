@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/controls.h"
 #include "app/theme.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
@@ -189,7 +190,7 @@ void ZoomMenuButton::paintEvent(QPaintEvent*) {
 }
 
 void ZoomMenuButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    if (!clickedInside(*this, *event)) return;
     menu_->popup(mapToGlobal(QPoint(0, height())));
 }
 
