@@ -5,80 +5,33 @@
 // Rows are found through the layout the canvas drew with.
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QThread>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
-#include "commands_fixture.h"
-#include "editor/timeline_view_state.h"
-#include "model/project.h"
-#include "ui/timeline/timeline_canvas.h"
+#include "shown_canvas_fixture.h"
 
 namespace qf::test {
 
-class CanvasDriver : public CommandsFixture {
+class CanvasDriver : public ShownCanvasFixture {
 protected:
-    void SetUp() override {
-        EditorEnvironment env = environment(&fakeTranscripts);
-        models.push_back(std::make_unique<EditorModel>("", false, env));
-        clock.runDue();
-        m = models.back().get();
-    }
-    void TearDown() override {
-        canvas.reset();
-        QCoreApplication::processEvents();
-    }
+    void SetUp() override { m = &makePlainModel(); }
 
     TimelineCanvas& show(int width = 1200, int height = 420) {
-        canvas = std::make_unique<TimelineCanvas>(*m);
-        canvas->resize(width, height);
-        canvas->show();
-        m->setView(100.0, 0.0, 0.0, 62.0);
-        settle();
+        showCanvas(*m, width, height, 100);
         redraw();
         return *canvas;
-    }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            clock.runDue();
-            QCoreApplication::processEvents();
-        }
     }
     // Draws the canvas so its layout follows the project.
     QImage redraw() {
         settle();
         return canvas ? canvas->grab().toImage() : QImage();
     }
-    // Polls until `ready`, up to a minute.
-    void waitFor(const std::function<bool()>& ready, const char* what) {
-        QElapsedTimer t;
-        t.start();
-        while (!ready() && t.elapsed() < 60000) {
-            clock.runDue();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        ASSERT_TRUE(ready()) << what << " never came";
-    }
-
-    static QString shotPath(const QString& name) {
-        const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
-        QDir().mkpath(dir);
-        return dir + "/" + name;
-    }
 
     // ---- places -------------------------------------------------------------------------
     double xAt(double t) const { return canvas->x(t); }
     // The middle of a track's row in view coordinates.
-    double rowY(const Uuid& track) const {
-        const auto band = canvas->layout().band(track);
-        EXPECT_TRUE(band) << "no row for the track";
-        if (!band) return 0;
-        return band->first + band->second / 2 + 26 - m->view().scrollY();
-    }
+    double rowY(const Uuid& track) const { return rowMiddle(track); }
     QPointF at(double t, const Uuid& track) const { return {xAt(t), rowY(track)}; }
     Uuid v(int i) const { return m->project().videoTracks[static_cast<std::size_t>(i)].id; }
     Uuid a(int i) const { return m->project().audioTracks[static_cast<std::size_t>(i)].id; }
@@ -128,7 +81,6 @@ protected:
     std::size_t steps() const { return m->undoStack().size(); }
 
     EditorModel* m = nullptr;
-    std::unique_ptr<TimelineCanvas> canvas;
 };
 
 }  // namespace qf::test

@@ -6,24 +6,17 @@
 // 1200 × 420 at 100 points per second shown offscreen.
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QMenu>
-#include <QThread>
-#include <gtest/gtest.h>
 
-#include "commands_fixture.h"
-#include "editor/timeline_view_state.h"
-#include "media/media_store.h"
+#include "shown_canvas_fixture.h"
 #include "support/media_fixtures.h"
-#include "ui/timeline/timeline_canvas.h"
 
 // Title lists print as text in failures.
 inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '"' << list.join("\", \"").toStdString() << '"'; }
 
 namespace qf::test {
 
-class CanvasEditFixture : public CommandsFixture {
+class CanvasEditFixture : public ShownCanvasFixture {
 protected:
     void SetUp() override {
         auto& fx = MediaFixtures::shared();
@@ -39,10 +32,7 @@ protected:
         QFile::copy(tone, temp.file("Tone.wav"));
         QFile::copy(still, temp.file("Bars.png"));
 
-        EditorEnvironment env = environment(&fakeTranscripts);
-        models.push_back(std::make_unique<EditorModel>("", false, env));
-        clock.runDue();
-        m = models.back().get();
+        m = &makePlainModel();
         m->setCommandServices(services);
         importAndWait({temp.file("Harbour.mp4"), temp.file("Tone.wav"), temp.file("Bars.png")});
         // No offer to match the sequence to a later import.
@@ -56,30 +46,10 @@ protected:
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<QMenu*>(w)) w->close();
-        canvas.reset();
-        QCoreApplication::processEvents();
+        ShownCanvasFixture::TearDown();
     }
 
-    void importAndWait(const QStringList& files) {
-        bool done = false;
-        m->importFiles(files, false, [&](std::vector<MediaAsset>) { done = true; });
-        waitFor([&] { return done; }, "the import");
-        waitFor([&] {
-            for (const MediaAsset& a : m->project().assets)
-                if (m->media().isOffline(a)) return false;
-            return true;
-        }, "the media opening");
-    }
-    void waitFor(const std::function<bool()>& ready, const char* what) {
-        QElapsedTimer t;
-        t.start();
-        while (!ready() && t.elapsed() < 60000) {
-            clock.runDue();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        ASSERT_TRUE(ready()) << what << " never came";
-    }
+    void importAndWait(const QStringList& files) { importAndOpen(*m, files); }
     const MediaAsset& asset(const std::string& name) const {
         for (const MediaAsset& a : m->project().assets)
             if (a.name == name) return a;
@@ -106,36 +76,19 @@ protected:
     // Rows at 100 pt/s, 62-pt rows, on a canvas 1200 × 420. Without a caption
     // track: V2 57…119, V1 120…182, A1 192…254, A2 255…317 (view y).
     TimelineCanvas& show(int width = 1200, int height = 420) {
-        canvas = std::make_unique<TimelineCanvas>(*m);
-        canvas->resize(width, height);
-        canvas->show();
-        m->setView(100.0, 0.0, 0.0, 62.0);
+        showCanvas(*m, width, height, 100);
         settle();
         return *canvas;
     }
     // The events, the clock, and one paint (which lays the rows out).
     void settle() {
-        for (int i = 0; i < 4; ++i) {
-            clock.runDue();
-            QCoreApplication::processEvents();
-        }
+        ShownCanvasFixture::settle();
         if (canvas) canvas->grab();
     }
     // The y in the middle of a track's row in the layout of the last draw.
-    double rowY(const Uuid& track) const {
-        for (const auto& row : canvas->layout().rows)
-            if (row.track.id == track) return row.y + row.height / 2 + 26 - m->view().scrollY();
-        ADD_FAILURE() << "no row for the track";
-        return 0;
-    }
-    static QString shotPath(const QString& name) {
-        const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
-        QDir().mkpath(dir);
-        return dir + "/" + name;
-    }
+    double rowY(const Uuid& track) const { return rowMiddle(track); }
 
     EditorModel* m = nullptr;
-    std::unique_ptr<TimelineCanvas> canvas;
     Uuid v1, v2, a1, a2;
 };
 

@@ -4,16 +4,9 @@
 // the playhead line, the shade outside the range), and the painted timeline
 // is written to the build folder's screenshots/ for a look.
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
-#include <gtest/gtest.h>
-
 #include "app/theme.h"
-#include "commands_fixture.h"
-#include "editor/timeline_view_state.h"
 #include "magic/magic_state.h"
-#include "media/media_store.h"
+#include "shown_canvas_fixture.h"
 #include "speech/caption_layout.h"
 #include "support/media_fixtures.h"
 #include "ui/timeline/clip_look.h"
@@ -41,7 +34,7 @@ QColor over(QColor base, QColor top, double alpha) {
                             static_cast<float>(base.blueF() * (1 - alpha) + top.blueF() * alpha));
 }
 
-class CanvasFixture : public CommandsFixture {
+class CanvasFixture : public ShownCanvasFixture {
 protected:
     void SetUp() override {
         auto& fx = MediaFixtures::shared();
@@ -57,34 +50,9 @@ protected:
         QFile::copy(tone, temp.file("Tone.wav"));
         QFile::copy(still, temp.file("Bars.png"));
 
-        EditorEnvironment env = environment(&fakeTranscripts);
-        models.push_back(std::make_unique<EditorModel>("", false, env));
-        clock.runDue();
-        m = models.back().get();
-        bool done = false;
-        m->importFiles({temp.file("Harbour.mp4"), temp.file("Tone.wav"), temp.file("Bars.png")}, false,
-                       [&](std::vector<MediaAsset>) { done = true; });
-        waitFor([&] { return done; }, "the import");
-        waitFor([&] {
-            for (const MediaAsset& a : m->project().assets)
-                if (m->media().isOffline(a)) return false;
-            return m->project().assets.size() == 3;
-        }, "the media opening");
-    }
-    void TearDown() override {
-        canvas.reset();
-        QCoreApplication::processEvents();
-    }
-
-    void waitFor(const std::function<bool()>& ready, const char* what) {
-        QElapsedTimer t;
-        t.start();
-        while (!ready() && t.elapsed() < 60000) {
-            clock.runDue();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        ASSERT_TRUE(ready()) << what << " never came";
+        m = &makePlainModel();
+        importAndOpen(*m, {temp.file("Harbour.mp4"), temp.file("Tone.wav"), temp.file("Bars.png")});
+        ASSERT_EQ(m->project().assets.size(), 3u);
     }
     const MediaAsset& asset(const std::string& name) const {
         for (const MediaAsset& a : m->project().assets)
@@ -146,18 +114,7 @@ protected:
     }
 
     TimelineCanvas& show(int width = 1200, int height = 420) {
-        canvas = std::make_unique<TimelineCanvas>(*m);
-        canvas->resize(width, height);
-        canvas->show();
-        m->setView(90.0, 0.0, 0.0, 62.0);
-        settle();
-        return *canvas;
-    }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            clock.runDue();
-            QCoreApplication::processEvents();
-        }
+        return showCanvas(*m, width, height, 90);
     }
     // One display refresh: the model's tick handlers (the canvas places its
     // playhead there), then the events, then the canvas as on screen.
@@ -166,14 +123,7 @@ protected:
         settle();
         return canvas->grab().toImage();
     }
-    static QString shotPath(const QString& name) {
-        const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
-        QDir().mkpath(dir);
-        return dir + "/" + name;
-    }
-
     EditorModel* m = nullptr;
-    std::unique_ptr<TimelineCanvas> canvas;
     Clip solid, title;
 };
 

@@ -6,45 +6,26 @@
 // vertical scroll the rows lie (view y) V2 52…114, V1 115…177, A1 187…249,
 // A2 250…312, under the 26-point ruler.
 
-#include <memory>
 #include <vector>
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
-#include <gtest/gtest.h>
 
-#include "commands_fixture.h"
-#include "editor/timeline_view_state.h"
-#include "ui/timeline/timeline_canvas.h"
+#include "shown_canvas_fixture.h"
 
 namespace qf::test {
 
-class GestureFixture : public CommandsFixture {
+class GestureFixture : public ShownCanvasFixture {
 protected:
     static constexpr double kV2 = 83, kV1 = 146, kA1 = 218, kA2 = 281;  // row middles
     static constexpr double kRuler = 12;
 
-    void TearDown() override {
-        canvas.reset();
-        QCoreApplication::processEvents();
-    }
-
     // Shows the canvas at `pps` with the model's project drawn once, so hit
     // tests use its layout.
     TimelineCanvas& show(double pps = 80) {
-        canvas = std::make_unique<TimelineCanvas>(model());
-        canvas->resize(1200, 420);
-        canvas->show();
-        model().setView(pps, 0.0, 0.0, 62.0);
+        showCanvas(model(), 1200, 420, pps);
         redraw();
         return *canvas;
-    }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            clock.runDue();
-            QCoreApplication::processEvents();
-        }
     }
     // Draws the canvas now (its layout follows the project).
     QImage redraw() {
@@ -77,18 +58,10 @@ protected:
     // The view x of a time at the present zoom and scroll.
     double xOf(double t) { return t * model().view().pps() - model().view().scrollX(); }
 
-    static QString shotPath(const QString& name) {
-        const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
-        QDir().mkpath(dir);
-        return dir + "/" + name;
-    }
-
     Uuid v1() { return model().project().videoTracks[0].id; }
     Uuid v2() { return model().project().videoTracks[1].id; }
     Uuid a1() { return model().project().audioTracks[0].id; }
     Uuid a2() { return model().project().audioTracks[1].id; }
-
-    std::unique_ptr<TimelineCanvas> canvas;
 };
 
 }  // namespace qf::test
