@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -15,6 +14,7 @@
 #include "app/theme.h"
 #include "editor/editor_model.h"
 #include "model/project.h"
+#include "ui/timeline/action_item.h"
 #include "ui/timeline/gain_pill.h"
 #include "ui/timeline/level_meter.h"
 
@@ -303,34 +303,22 @@ QMenu* TrackHeader::makeMenu(QWidget* parent) {
                 duck->addSeparator();
                 continue;
             }
-            QAction* action = duck->addAction(translated(item.label));
-            action->setCheckable(true);
-            action->setChecked(item.on);
+            std::function<void()> choose;
             switch (item.kind) {
-                case Kind::none:
-                    connect(action, &QAction::triggered, this, [m, id] { m->duck(id, std::nullopt, std::nullopt); });
-                    break;
-                case Kind::target:
-                    connect(action, &QAction::triggered, this,
-                            [m, id, target = item.target] { m->duck(id, target, std::nullopt); });
-                    break;
-                case Kind::amount:
-                    connect(action, &QAction::triggered, this,
-                            [m, id, under, amount = item.amount] { m->duck(id, under, amount); });
-                    break;
+                case Kind::none: choose = [m, id] { m->duck(id, std::nullopt, std::nullopt); }; break;
+                case Kind::target: choose = [m, id, target = item.target] { m->duck(id, target, std::nullopt); }; break;
+                case Kind::amount: choose = [m, id, under, amount = item.amount] { m->duck(id, under, amount); }; break;
                 case Kind::divider: break;
             }
+            duck->addAction(new ActionItem(item.label, true, item.on, std::move(choose), duck));
         }
         menu->addSeparator();
     }
-    connect(menu->addAction(translated(QStringLiteral("Add Video Track"))), &QAction::triggered, this,
-            [m] { m->addTrack(TrackKind::video); });
-    connect(menu->addAction(translated(QStringLiteral("Add Audio Track"))), &QAction::triggered, this,
-            [m] { m->addTrack(TrackKind::audio); });
+    menu->addAction(new ActionItem("Add Video Track", true, false, [m] { m->addTrack(TrackKind::video); }, menu));
+    menu->addAction(new ActionItem("Add Audio Track", true, false, [m] { m->addTrack(TrackKind::audio); }, menu));
     if (canDelete_) {
         menu->addSeparator();
-        connect(menu->addAction(translated(QStringLiteral("Delete Track"))), &QAction::triggered, this,
-                [m, id] { m->removeTrack(id); });
+        menu->addAction(new ActionItem("Delete Track", true, false, [m, id] { m->removeTrack(id); }, menu));
     }
     return menu;
 }

@@ -16,6 +16,7 @@
 #include "editor/timeline_layout.h"
 #include "editor/timeline_view_state.h"
 #include "model/project.h"
+#include "ui/timeline/action_item.h"
 #include "ui/timeline/track_header.h"
 
 namespace qf {
@@ -125,15 +126,15 @@ QMenu* CaptionHeader::makeMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     EditorModel* m = &model_;
     const bool hidden = track_.hidden;
-    QAction* show = menu->addAction(
-        translated("CaptionHeader", hidden ? QStringLiteral("Show Captions") : QStringLiteral("Hide Captions")));
-    connect(show, &QAction::triggered, this, [m, hidden] { m->setCaptionsHidden(!hidden); });
+    menu->addAction(new ActionItem(hidden ? "Show Captions" : "Hide Captions", true, false,
+                                   [m, hidden] { m->setCaptionsHidden(!hidden); }, menu));
     menu->addSeparator();
-    QAction* remove = menu->addAction(translated("CaptionHeader", QStringLiteral("Delete Caption Track")));
-    connect(remove, &QAction::triggered, this, [m] {
-        m->setCaptionSelection({});
-        m->removeCaptionTrack();
-    });
+    menu->addAction(new ActionItem("Delete Caption Track", true, false,
+                                   [m] {
+                                       m->setCaptionSelection({});
+                                       m->removeCaptionTrack();
+                                   },
+                                   menu));
     return menu;
 }
 
