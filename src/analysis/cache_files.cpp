@@ -1,19 +1,18 @@
 #include "analysis/cache_files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextBoundaryFinder>
 
+#include "platform/core/cache_reading.h"
+
 namespace qf::analysis {
 
 std::optional<std::string> readFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes.toStdString();
+    const auto bytes = readCacheFile(path, kLargestFile);
+    if (!bytes) return std::nullopt;
+    return bytes->toStdString();
 }
 
 bool writeAtomically(const QString& path, const std::string& text) {

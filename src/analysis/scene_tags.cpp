@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "model/media_tree.h"
+#include "platform/core/cache_reading.h"
 
 namespace qf {
 
@@ -72,7 +73,9 @@ std::string SceneTags::toJsonText() const { return json::toJson(*this).dump(); }
 
 std::optional<SceneTags> SceneTags::fromJsonText(const std::string& text) {
     try {
-        return json::fromJson<SceneTags>(json::Json::parse(text));
+        const auto parsed = parseCacheJson(text);
+        if (!parsed) return std::nullopt;
+        return json::fromJson<SceneTags>(*parsed);
     } catch (const std::exception&) {
         return std::nullopt;
     }

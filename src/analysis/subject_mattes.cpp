@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <zlib.h>
 
 #include "platform/core/app_paths.h"
+#include "platform/core/cache_reading.h"
 
 namespace qf {
 
@@ -142,11 +144,10 @@ std::shared_ptr<SubjectMattes::Track> SubjectMattes::decode(const std::string& b
 }
 
 std::shared_ptr<SubjectMattes::Track> SubjectMattes::read(const Uuid& subject) const {
-    QFile file(path(subject));
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return nullptr;
-    return decode(bytes.toStdString());
+    // Long clips make large files: the bound is what decode() makes of one.
+    const auto bytes = readCacheFile(path(subject), std::numeric_limits<std::size_t>::max());
+    if (!bytes) return nullptr;
+    return decode(bytes->toStdString());
 }
 
 std::shared_ptr<SubjectMattes::Track> SubjectMattes::loaded(const Uuid& subject) {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include <QFile>
 #include <QSaveFile>
 
 #include "platform/av/audio_reader.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/cache_reading.h"
 #include "playback/gate/stall_guard.h"
 #include "render/source/cache_file.h"
 #include "render/source/reverse_audio.h"
@@ -155,12 +155,11 @@ bool WaveformReader::save(const Waveform& waveform, const QString& path) {
 }
 
 std::optional<Waveform> WaveformReader::load(const QString& path) {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
     // A wave file of any real sound is far below this; a bigger one is not ours.
-    constexpr qint64 kLargest = qint64(kHeaderBytes) + 16ll * 200 * 3600 * 48;
-    if (in.size() > kLargest) return std::nullopt;
-    return decode(in.readAll());
+    constexpr std::size_t kLargest = kHeaderBytes + 16ull * 200 * 3600 * 48;
+    const auto bytes = readCacheFile(path, kLargest);
+    if (!bytes) return std::nullopt;
+    return decode(*bytes);
 }
 
 }  // namespace qf

@@ -7,11 +7,11 @@
 #include <map>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMetaObject>
 #include <QSaveFile>
 
 #include "platform/core/app_paths.h"
+#include "platform/core/cache_reading.h"
 #include "platform/core/worker_pool.h"
 #include "playback/gate/playback_gate.h"
 #include "playback/scrub_frame_cache.h"
@@ -24,7 +24,7 @@ namespace {
 
 // Strips are at most 120 small JPEG pictures, a few megabytes; a file far
 // larger than any strip is not read into memory.
-constexpr qint64 kLargestFile = 64ll * 1024 * 1024;
+constexpr std::size_t kLargestFile = 64ull * 1024 * 1024;
 
 // ---- binary property lists: an array of data objects ----------------------------------------
 
@@ -147,32 +147,38 @@ std::optional<std::vector<QByteArray>> FilmStripCache::decodeStrip(const QByteAr
     if (!rootAt) return std::nullopt;
     const auto root = headAt(in, *rootAt, objectsEnd);
     if (!root || root->type != 0xA) return std::nullopt;
+    // No build writes more pictures than kMost.
+    if (root->length > static_cast<std::uint64_t>(kMost)) return std::nullopt;
     const auto refsEnd = CheckedBytes::span(root->contents, static_cast<std::size_t>(root->length),
                                             static_cast<std::size_t>(refWidth));
     if (!refsEnd || *refsEnd > objectsEnd) return std::nullopt;
 
+    // The writer gives every picture bytes of its own, so the pictures
+    // together never hold more than the file: a file whose references
+    // (through repeated object numbers, repeated offsets or overlapping
+    // objects) add up to more is damaged, and refused before it is copied.
+    ReadBudget budget(in.size());
     std::vector<QByteArray> frames;
     frames.reserve(static_cast<std::size_t>(root->length));
-    // A data object named twice is shared, not copied again, so a file's
-    // contents cannot multiply in memory.
-    std::map<std::uint64_t, QByteArray> seen;
+    // Bytes already copied are shared by the pictures that name them again.
+    std::map<std::pair<std::size_t, std::size_t>, QByteArray> seen;
     for (std::uint64_t i = 0; i < root->length; ++i) {
         const auto ref = bigEndian(in, root->contents + static_cast<std::size_t>(i * refWidth),
                                    static_cast<std::size_t>(refWidth));
         if (!ref || *ref >= *objects) return std::nullopt;
-        if (auto it = seen.find(*ref); it != seen.end()) {
-            frames.push_back(it->second);
-            continue;
-        }
         const auto at = offsetOf(*ref);
         if (!at) return std::nullopt;
         const auto head = headAt(in, *at, objectsEnd);
         if (!head || head->type != 0x4) return std::nullopt;
-        if (!in.has(head->contents, static_cast<std::size_t>(head->length)) ||
-            head->contents + static_cast<std::size_t>(head->length) > objectsEnd)
-            return std::nullopt;
+        const auto end = CheckedBytes::span(head->contents, static_cast<std::size_t>(head->length), 1);
+        if (!end || *end > objectsEnd || !budget.take(static_cast<std::size_t>(head->length))) return std::nullopt;
+        const std::pair<std::size_t, std::size_t> range{head->contents, *end};
+        if (auto it = seen.find(range); it != seen.end()) {
+            frames.push_back(it->second);
+            continue;
+        }
         QByteArray data(reinterpret_cast<const char*>(in.data() + head->contents), static_cast<qsizetype>(head->length));
-        seen.emplace(*ref, data);
+        seen.emplace(range, data);
         frames.push_back(std::move(data));
     }
     return frames;
@@ -213,12 +219,9 @@ std::optional<std::vector<QByteArray>> FilmStripCache::build(const QString& url,
                                                              double duration,
                                                              const std::shared_ptr<const std::atomic<bool>>& cancelled) {
     const QString file = fileFor(url);
-    {
-        QFile stored(file);
-        if (stored.open(QIODevice::ReadOnly) && stored.size() <= kLargestFile) {
-            auto frames = decodeStrip(stored.readAll());
-            if (frames && !frames->empty()) return frames;
-        }
+    if (const auto stored = readCacheFile(file, kLargestFile)) {
+        auto frames = decodeStrip(*stored);
+        if (frames && !frames->empty()) return frames;
     }
     if (!grabber) return std::nullopt;
     const int n = pictureCount(duration);

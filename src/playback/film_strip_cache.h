@@ -106,7 +106,8 @@ public:
     // The strip file format: a binary property list of an array of data.
     static QByteArray encodeStrip(const std::vector<QByteArray>& frames);
     // None unless the bytes are a well-formed binary property list whose
-    // root is an array of data objects.
+    // root is an array of at most kMost data objects that together hold no
+    // more bytes than the file (the writer never shares one).
     static std::optional<std::vector<QByteArray>> decodeStrip(const QByteArray& bytes);
 
 private:

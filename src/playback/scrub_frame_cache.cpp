@@ -26,6 +26,7 @@
 #include "media/media_work.h"
 #include "platform/av/video_reader.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/cache_reading.h"
 #include "platform/core/worker_pool.h"
 #include "playback/gate/playback_gate.h"
 #include "render/source/cache_file.h"
@@ -101,7 +102,7 @@ namespace {
 // length, the UTF-8 name and a 64-bit time in ms since the epoch.
 constexpr char kUseMagic[4] = {'Q', 'F', 'S', 'U'};
 constexpr std::uint32_t kLongestName = 4096;
-constexpr qint64 kLargestRecord = 64ll * 1024 * 1024;
+constexpr std::size_t kLargestRecord = 64ull * 1024 * 1024;
 
 // Every reader and writer of the record (and the trim that follows it) in
 // this process takes this lock, so two media stores' builds don't lose each
@@ -112,25 +113,9 @@ std::mutex& useLock() {
 }
 
 std::map<QString, qint64> readUses(const QString& path) {
-    std::map<QString, qint64> uses;
-    QFile file(path);
     // A record far larger than any real one is not read into memory.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestRecord) return uses;
-    const QByteArray bytes = file.readAll();
-    const CheckedBytes in(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    if (!in.has(0, 4) || std::memcmp(in.data(), kUseMagic, 4) != 0) return uses;
-    const auto count = in.read<std::uint64_t>(4);
-    if (!count) return uses;
-    std::size_t at = 12;
-    for (std::uint64_t i = 0; i < *count; ++i) {
-        const auto length = in.read<std::uint32_t>(at);
-        if (!length || *length > kLongestName || !in.has(at + 4, *length)) return {};
-        const auto when = in.read<qint64>(at + 4 + *length);
-        if (!when) return {};
-        uses[QString::fromUtf8(reinterpret_cast<const char*>(in.data() + at + 4), *length)] = *when;
-        at += 4 + *length + 8;
-    }
-    return uses;
+    const auto bytes = readCacheFile(path, kLargestRecord);
+    return bytes ? ScrubFrameCache::decodeUses(*bytes) : std::map<QString, qint64>{};
 }
 
 void writeUses(const QString& path, const std::map<QString, qint64>& uses) {
@@ -158,6 +143,24 @@ QByteArray littleEndianWords(const std::vector<std::uint64_t>& words) {
 }
 
 }  // namespace
+
+std::map<QString, qint64> ScrubFrameCache::decodeUses(const QByteArray& bytes) {
+    std::map<QString, qint64> uses;
+    const CheckedBytes in(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!in.has(0, 4) || std::memcmp(in.data(), kUseMagic, 4) != 0) return uses;
+    const auto count = in.read<std::uint64_t>(4);
+    if (!count) return uses;
+    std::size_t at = 12;
+    for (std::uint64_t i = 0; i < *count; ++i) {
+        const auto length = in.read<std::uint32_t>(at);
+        if (!length || *length > kLongestName || !in.has(at + 4, *length)) return {};
+        const auto when = in.read<qint64>(at + 4 + *length);
+        if (!when) return {};
+        uses[QString::fromUtf8(reinterpret_cast<const char*>(in.data() + at + 4), *length)] = *when;
+        at += 4 + *length + 8;
+    }
+    return uses;
+}
 
 QString ScrubFrameCache::useRecordFile() { return folder() + "/scrub709.uses"; }
 
@@ -237,29 +240,37 @@ int ScrubFrameCache::indexAt(double seconds, std::size_t count) {
     return static_cast<int>(std::min(index, last));
 }
 
-std::optional<ScrubFrameCache::Store> ScrubFrameCache::load(const QString& file) {
-    auto mapped = MappedFile::open(file);
-    if (!mapped || mapped->size() <= 8) return std::nullopt;
-    const CheckedBytes in(mapped->data(), mapped->size());
+std::optional<ScrubFrameCache::Ranges> ScrubFrameCache::frameRanges(const std::uint8_t* data, std::size_t size) {
+    if (size <= 8) return std::nullopt;
+    const CheckedBytes in(data, size);
     const auto n = in.read<std::uint64_t>(0);
     if (!n || *n < 1 || *n > kMostFrames) return std::nullopt;
+    // The header holds the count and one end per frame, and each frame at
+    // least one byte: a count the file cannot hold is refused before the
+    // ranges are reserved.
     const auto header = CheckedBytes::span(8, static_cast<std::size_t>(*n), 8);
-    if (!header || *header > in.size()) return std::nullopt;
-    const auto ends = in.readArray<std::uint64_t>(8, static_cast<std::size_t>(*n));
-    if (!ends) return std::nullopt;
+    if (!header || *header > in.size() || in.size() - *header < *n) return std::nullopt;
     const std::size_t room = in.size() - *header;  // bytes there are for frames
-    Store store;
-    store.ranges.reserve(ends->size());
+    Ranges ranges;
+    ranges.reserve(static_cast<std::size_t>(*n));
     std::size_t start = *header;
-    for (const std::uint64_t e : *ends) {
+    for (std::size_t k = 0; k < *n; ++k) {
+        const std::uint64_t e = *in.read<std::uint64_t>(8 + 8 * k);
         if (e > room) return std::nullopt;
         const std::size_t end = *header + static_cast<std::size_t>(e);
         if (end <= start) return std::nullopt;
-        store.ranges.emplace_back(start, end);
+        ranges.emplace_back(start, end);
         start = end;
     }
-    store.data = std::move(mapped);
-    return store;
+    return ranges;
+}
+
+std::optional<ScrubFrameCache::Store> ScrubFrameCache::load(const QString& file) {
+    auto mapped = MappedFile::open(file);
+    if (!mapped) return std::nullopt;
+    auto ranges = frameRanges(mapped->data(), mapped->size());
+    if (!ranges) return std::nullopt;
+    return Store{std::move(mapped), std::move(*ranges)};
 }
 
 std::optional<QByteArray> ScrubFrameCache::encode(const av::FramePtr& pixels) {

@@ -72,10 +72,12 @@ public:
     static constexpr std::uint64_t kMostFrames = 24ull * 3600 * kFramesPerSecond + 1;
     static constexpr const char* kExtension = ".scrub709";
 
+    // Each frame's half-open byte range in a file.
+    using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
     // One loaded file: its mapped bytes and each frame's half-open byte range.
     struct Store {
         std::shared_ptr<const MappedFile> data;
-        std::vector<std::pair<std::size_t, std::size_t>> ranges;
+        Ranges ranges;
         std::size_t count() const { return ranges.size(); }
         // The bytes of frame k (k within range).
         QByteArray bytes(std::size_t k) const;
@@ -139,6 +141,8 @@ public:
                                       const std::shared_ptr<const std::atomic<bool>>& cancelled = {});
     // Reads and checks a cache file; none when any check fails.
     static std::optional<Store> load(const QString& file);
+    // The frames of a cache file's bytes; none when any check fails.
+    static std::optional<Ranges> frameRanges(const std::uint8_t* data, std::size_t size);
     // One picture's JPEG bytes, scaled to at most 1920 pixels on its longer side.
     static std::optional<QByteArray> encode(const av::FramePtr& pixels);
     // Deletes files no version writes any more ("scrubhd", "scrub10") and the
@@ -149,6 +153,9 @@ public:
     static void markUsed(const QString& file, qint64 atMs = -1);
     // The use record's file in the folder.
     static QString useRecordFile();
+    // The use record's entries (file name, last use) from its bytes; none
+    // at all when the record is damaged.
+    static std::map<QString, qint64> decodeUses(const QByteArray& bytes);
 
 private:
     struct Life;

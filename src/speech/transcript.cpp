@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include "platform/core/cache_reading.h"
+
 namespace qf {
 
 namespace {
@@ -174,9 +176,11 @@ std::string Transcript::encoded() const {
 }
 
 Transcript Transcript::decoded(const std::string& bytes) {
-    const auto j = json::Json::parse(bytes, nullptr, false);
-    if (j.is_discarded()) throw json::CodingError("not JSON");
-    return json::fromJson<Transcript>(j);
+    // Read back from a cache file: a damaged one is refused before it can
+    // cost more memory than its size justifies.
+    const auto j = parseCacheJson(bytes);
+    if (!j) throw json::CodingError("not JSON, or nested or sized beyond any transcript");
+    return json::fromJson<Transcript>(*j);
 }
 
 }  // namespace qf

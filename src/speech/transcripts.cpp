@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/core/app_paths.h"
+#include "platform/core/cache_reading.h"
 #include "platform/core/defaults.h"
 #include "platform/core/serial_queue.h"
 #include "platform/speech/recognizer.h"
@@ -102,12 +103,13 @@ QString Transcripts::cacheFile(const std::string& path) {
 }
 
 std::optional<Transcript> Transcripts::load(const std::string& path) {
-    QFile file(cacheFile(path));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
+    // Ten hours of speech is a few megabytes; a file far larger is not one of ours.
+    constexpr std::size_t kLargest = 64ull * 1024 * 1024;
+    const auto bytes = readCacheFile(cacheFile(path), kLargest);
+    if (!bytes) return std::nullopt;
     Transcript t;
     try {
-        t = Transcript::decoded(bytes.toStdString());
+        t = Transcript::decoded(bytes->toStdString());
     } catch (const json::CodingError&) {
         return std::nullopt;
     }

@@ -88,10 +88,14 @@ TEST(FilmStripCounts, PicturesTimesAndLookups) {
 
 TEST(FilmStripFormat, PropertyListsRoundTripAndDamagedOnesAreRefused) {
     std::vector<QByteArray> frames;
-    for (int i = 0; i < 300; ++i) frames.push_back(QByteArray(i % 7 == 0 ? 0 : i * 3 + (i % 2) * 70000, char('a' + i % 26)));
+    for (int i = 0; i < FilmStripCache::kMost; ++i)
+        frames.push_back(QByteArray(i % 7 == 0 ? 0 : i * 3 + (i % 2) * 70000, char('a' + i % 26)));
     const QByteArray file = FilmStripCache::encodeStrip(frames);
     EXPECT_TRUE(file.startsWith("bplist00"));
     EXPECT_EQ(FilmStripCache::decodeStrip(file), frames);
+    // No build makes more pictures than that.
+    frames.push_back(QByteArray("one more"));
+    EXPECT_FALSE(FilmStripCache::decodeStrip(FilmStripCache::encodeStrip(frames)));
     EXPECT_EQ(FilmStripCache::decodeStrip(FilmStripCache::encodeStrip({})), std::vector<QByteArray>{});
 
     // Small strips: one-byte references and offsets, lengths in the marker.
