@@ -287,6 +287,7 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
                     break;
                 }
             }
+            if (stopping.requested) break;  // no app is started for a run that is ending
             if (!launched) {
                 if (options.launchApp) options.launchApp();
                 launched = true;

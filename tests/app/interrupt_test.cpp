@@ -241,7 +241,7 @@ TEST(InterruptTest, TheAppWritesEveryTabBeforeASignalEndsIt) {
     } cases[] = {
         {"SIGTERM", {SIGTERM}},
         {"SIGHUP", {SIGHUP}},
-        // The second arrives while the first one's writing is under way.
+        // A second right behind the first must not cut its writing short.
         {"SIGHUP then SIGTERM", {SIGHUP, SIGTERM}},
     };
     const QString kept = media("xray7"), first = media("alpha7"), second = media("bravo7");
