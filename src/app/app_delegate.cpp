@@ -92,15 +92,22 @@ bool AppDelegate::requestQuit() {
     if (quitting_) return true;
     if (confirmQuit && !confirmQuit()) {
         relaunchRequested_ = false;
-        return false;
+        return quitting_;
     }
+    quitNow();
+    return true;
+}
+
+void AppDelegate::quitNow() {
+    // A stop signal may come while the quit question is open; whichever gets
+    // here first saves, and the other finds it done.
+    if (quitting_) return;
     quitting_ = true;
     if (autosaveAll) autosaveAll();
     if (beforeQuit) beforeQuit();
     // The new instance starts only now, so it never runs beside this one.
     if (relaunchRequested_ && startAgain) startAgain();
     if (QCoreApplication::instance()) QCoreApplication::quit();
-    return true;
 }
 
 void AppDelegate::relaunch() {

@@ -49,6 +49,11 @@ public:
     // Asks the workspace whether the app may quit; when it may, every tab is
     // saved, a requested reopen is started, and the event loop ends.
     bool requestQuit();
+    // Quits without asking (a stop signal: shutdown, logout, a closed
+    // terminal): every tab's unsaved work is written as at any quit, its
+    // project file or its recovery copy, and the event loop ends. Once a
+    // quit is under way, does nothing.
+    void quitNow();
     // Quits as requestQuit does and then starts the app again. Nothing starts
     // when the quit is refused.
     void relaunch();

@@ -14,6 +14,7 @@
 #include "app/command_project.h"
 #include "export/exporter.h"
 #include "media/media_store.h"
+#include "platform/core/stop_signals.h"
 
 namespace qf {
 
@@ -63,6 +64,10 @@ int runExport(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    // Ctrl-C, a shutdown or a closed terminal stops the export through its own
+    // cancel, which removes the partial file; the old file at OUT stays.
+    StopSignals stops;
+    bool interrupted = false;
 
     QString why;
     const auto project = readProjectFile(projectPath, &why);
@@ -90,10 +95,17 @@ int runExport(int argc, char** argv) {
             if (exporter.state().kind != Exporter::State::Kind::running) loop.quit();
         });
     });
+    QObject::connect(&stops, &StopSignals::arrived, &loop, [&] {
+        interrupted = true;
+        exporter.setMeasuringCancelled(true);  // sound being prepared or measured stops when that step ends
+        if (ExportJob* job = exporter.job()) job->cancel();
+    });
     exporter.start(*project, media, settings, outPath.toStdString());
     if (exporter.state().kind == Exporter::State::Kind::running) loop.exec();
 
     const Exporter::State& state = exporter.state();
+    // A signal that came after the file was complete interrupted nothing.
+    if (interrupted && state.kind != Exporter::State::Kind::done) return fail("The export was interrupted.");
     if (state.kind == Exporter::State::Kind::failed) return fail(QString::fromStdString(state.message));
     if (state.kind != Exporter::State::Kind::done) return fail("The export stopped.");
     if (const auto& reached = exporter.reached())

@@ -10,9 +10,10 @@ namespace qf {
 
 // True when the arguments ask for the command.
 bool wantsExport(int argc, char** argv);
-// Runs it; the process's exit code (0 written, 1 failed, 2 bad arguments).
-// Writes "EXPORT PROGRESS n%", "EXPORT LOUDNESS …", "EXPORT DONE …" and
-// "EXPORT FAIL …" lines to standard error.
+// Runs it; the process's exit code (0 written, 1 failed or interrupted by
+// SIGINT, SIGTERM or SIGHUP, 2 bad arguments). Writes "EXPORT PROGRESS n%",
+// "EXPORT LOUDNESS …", "EXPORT DONE …" and "EXPORT FAIL …" lines to standard
+// error.
 int runExport(int argc, char** argv);
 
 }  // namespace qf

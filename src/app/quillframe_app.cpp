@@ -26,6 +26,7 @@
 #include "mcp/tools/mcp_tools.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
+#include "platform/core/stop_signals.h"
 #include "platform/core/version.h"
 #include "playback/film_strip_cache.h"
 #include "playback/scrub_frame_cache.h"
@@ -131,6 +132,14 @@ int QuillframeApp::run(int& argc, char** argv, const LaunchModes& given) {
     channel_ = std::make_unique<InstanceChannel>();
     if (!anyDeveloperFlag(arguments)) channel_->listen(socket);
 
+    // A shutdown, a logout, a closed terminal or Ctrl-C quits as Quit does but
+    // without asking: the tabs' unsaved work is written first. A second
+    // signal meanwhile only waits in the pipe, so the writing is never cut
+    // short.
+    StopSignals stops;
+    QObject::connect(&stops, &StopSignals::arrived, &stops, [this] {
+        if (delegate_) delegate_->quitNow();
+    });
     buildScenes(arguments);
     const int status = QApplication::exec();
     // Windows and the delegate go before the application object does; the

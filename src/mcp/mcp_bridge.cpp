@@ -1,8 +1,12 @@
 #include "mcp/mcp_bridge.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -11,12 +15,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
 #include "mcp/json_text.h"
 #include "mcp/mcp_handler.h"
+#include "platform/core/stop_signals.h"
 
 namespace qf::MCPBridge {
 namespace {
@@ -31,10 +38,16 @@ struct Posted {
     std::optional<QByteArray> body;
 };
 
+// Set once a stop signal came; every wait of the run ends then.
+struct Stopping {
+    bool requested = false;
+};
+
 class Poster {
 public:
-    Poster(std::uint16_t port, std::optional<std::string> from)
-        : url_(QStringLiteral("http://127.0.0.1:%1/mcp").arg(port)), from_(std::move(from)) {
+    Poster(std::uint16_t port, std::optional<std::string> from, StopSignals* stop, const Stopping& stopping)
+        : url_(QStringLiteral("http://127.0.0.1:%1/mcp").arg(port)), from_(std::move(from)), stop_(stop),
+          stopping_(stopping) {
         // A proxy from the environment must never see loopback traffic.
         manager_.setProxy(QNetworkProxy::NoProxy);
     }
@@ -51,8 +64,16 @@ public:
         QNetworkReply* reply = manager_.post(request, message);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished()) loop.exec();
+        // A stop abandons the request: its connection closes, the app is told
+        // nobody waits for the answer any more.
+        if (stop_) QObject::connect(stop_, &StopSignals::arrived, &loop, [reply] { reply->abort(); });
+        if (!reply->isFinished() && !stopping_.requested) loop.exec();
         Posted posted;
+        if (stopping_.requested) {
+            reply->abort();
+            reply->deleteLater();
+            return posted;
+        }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid()) {
             posted.status = status.toInt();
@@ -68,6 +89,73 @@ private:
     QUrl url_;
     std::optional<std::string> session_;
     std::optional<std::string> from_;
+    StopSignals* stop_;
+    const Stopping& stopping_;
+};
+
+// Waits between tries of a tool call; a stop ends the wait.
+void pause(int ms, StopSignals* stop) {
+    if (!stop) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    QObject::connect(stop, &StopSignals::arrived, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Standard input read on the main loop rather than by a blocking read, so a
+// stop signal is seen while no line is coming.
+class InputLines {
+public:
+    InputLines(int fd, StopSignals& stop) : fd_(fd), stop_(stop) {
+        if (::fcntl(fd_, F_GETFD) < 0) ended_ = true;  // no input at all
+    }
+
+    std::optional<std::string> next() {
+        for (;;) {
+            if (stopped_) return std::nullopt;
+            const std::size_t end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            if (ended_) {
+                if (buffer_.empty()) return std::nullopt;
+                return std::exchange(buffer_, {});
+            }
+            waitForInput();
+        }
+    }
+
+private:
+    void waitForInput() {
+        {
+            QEventLoop loop;
+            QSocketNotifier readable(fd_, QSocketNotifier::Read);
+            QObject::connect(&readable, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+            QObject::connect(&stop_, &StopSignals::arrived, &loop, [this, &loop] {
+                stopped_ = true;
+                loop.quit();
+            });
+            loop.exec();
+        }
+        if (stopped_) return;
+        char chunk[65536];
+        const ssize_t got = ::read(fd_, chunk, sizeof chunk);
+        if (got > 0)
+            buffer_.append(chunk, static_cast<std::size_t>(got));
+        else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+            ended_ = true;
+    }
+
+    int fd_;
+    StopSignals& stop_;
+    std::string buffer_;
+    bool ended_ = false;
+    bool stopped_ = false;
 };
 
 // One answer per line: a line feed inside the answer becomes a space.
@@ -121,16 +209,38 @@ void runIfRequested(const QStringList& arguments) {
     Options options;
     options.from = callerName(arguments);
     options.launchApp = defaultLaunch;
-    run(options, std::cin, std::cout);
-    std::exit(0);
+    std::exit(runOnStandardStreams(std::move(options)));
+}
+
+int runOnStandardStreams(Options options) {
+    StopSignals stop;
+    options.stop = &stop;
+    InputLines input(STDIN_FILENO, stop);
+    const bool stopped = run(options, [&input] { return input.next(); }, std::cout);
+    std::cout << std::flush;
+    return stopped ? 1 : 0;
 }
 
 void run(const Options& options, std::istream& in, std::ostream& out) {
-    Poster poster(options.port, options.from);
+    run(options, [&in]() -> std::optional<std::string> {
+        std::string line;
+        if (!std::getline(in, line)) return std::nullopt;
+        return line;
+    }, out);
+}
+
+bool run(const Options& options, const LineSource& lines, std::ostream& out) {
+    Stopping stopping;
+    QObject thisRun;  // ends the connection below with the run
+    if (options.stop)
+        QObject::connect(options.stop, &StopSignals::arrived, &thisRun, [&stopping] { stopping.requested = true; });
+    Poster poster(options.port, options.from, options.stop, stopping);
     std::optional<QByteArray> rememberedInitialize;
     bool launched = false;
-    std::string line;
-    while (std::getline(in, line)) {
+    while (!stopping.requested) {
+        std::optional<std::string> next = lines();
+        if (!next || stopping.requested) break;
+        std::string& line = *next;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (blank(line)) continue;
         const QByteArray bytes = QByteArray::fromStdString(line);
@@ -143,6 +253,7 @@ void run(const Options& options, std::istream& in, std::ostream& out) {
 
         if (isObject && method != "tools/call") {
             const Posted posted = poster.post(bytes);
+            if (stopping.requested) break;
             if (posted.status == 202) continue;
             if (posted.status == 0) {
                 if (method == "initialize") rememberedInitialize = bytes;
@@ -160,7 +271,7 @@ void run(const Options& options, std::istream& in, std::ostream& out) {
         // A tool call (or a line that is no JSON object): wait for the app.
         Posted posted;
         bool gaveUp = true;
-        for (int attempt = 1; attempt <= options.attempts; ++attempt) {
+        for (int attempt = 1; attempt <= options.attempts && !stopping.requested; ++attempt) {
             bool failed = false;
             if (rememberedInitialize) {
                 const Posted replay = poster.post(*rememberedInitialize);
@@ -176,12 +287,14 @@ void run(const Options& options, std::istream& in, std::ostream& out) {
                     break;
                 }
             }
+            if (stopping.requested) break;  // no app is started for a run that is ending
             if (!launched) {
                 if (options.launchApp) options.launchApp();
                 launched = true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(options.pauseMs));
+            pause(options.pauseMs, options.stop);
         }
+        if (stopping.requested) break;
         if (!gaveUp && (posted.status == 200 || posted.status == 202)) launched = false;
         if (!hasId) continue;
         if (gaveUp || posted.status == 202 || !posted.body || posted.body->isEmpty())
@@ -189,6 +302,8 @@ void run(const Options& options, std::istream& in, std::ostream& out) {
         else
             writeLine(out, *posted.body);
     }
+    // What was started for the app (its connections) closes with the poster.
+    return stopping.requested;
 }
 
 }  // namespace qf::MCPBridge

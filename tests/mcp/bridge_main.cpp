@@ -1,6 +1,7 @@
 // The stdio bridge pointed at a test port. Each start of "the app" is recorded
 // as one line in the file named by QF_TEST_LAUNCH_FILE, so a test can bring a
-// server up in answer, as the real app would.
+// server up in answer, as the real app would. Reads and stops as `quillframe
+// --mcp` does.
 
 #include <iostream>
 
@@ -20,6 +21,5 @@ int main(int argc, char** argv) {
         if (file.open(QIODevice::Append)) file.write("launch\n");
     };
     std::cout.setf(std::ios::unitbuf);
-    qf::MCPBridge::run(options, std::cin, std::cout);
-    return 0;
+    return qf::MCPBridge::runOnStandardStreams(options);
 }

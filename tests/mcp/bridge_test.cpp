@@ -1,8 +1,11 @@
 // The stdio bridge as its own process, against a loopback server of this test.
 
+#include <csignal>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -131,6 +134,67 @@ TEST(BridgeTest, GivesUpAfterEightyTriesAQuarterSecondApart) {
     EXPECT_EQ(launches(dir.file("launches")), 1);
 }
 
+// SIGINT, SIGTERM and SIGHUP end the bridge with status 1, whatever it is
+// doing: waiting for a line, waiting for the app's answer, or pausing between
+// tries while the app starts. A request under way is abandoned: its
+// connection closes.
+TEST(BridgeTest, AStopSignalEndsTheBridgeWhileItWaitsForInput) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        Bridge bridge(freePort(), dir.file("launches"));
+        bridge.send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+        ASSERT_FALSE(bridge.readLine().empty());  // up, and now waiting for the next line
+        ASSERT_EQ(::kill(static_cast<pid_t>(bridge.process.processId()), signal), 0);
+        ASSERT_TRUE(bridge.process.waitForFinished(10'000));
+        EXPECT_EQ(bridge.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(bridge.process.exitCode(), 1);
+    }
+}
+
+TEST(BridgeTest, AStopSignalAbandonsTheRequestUnderWay) {
+    TempDir dir;
+    // A server that takes the request and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QPointer<QTcpSocket> held;
+    QByteArray received;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        held = silent.nextPendingConnection();
+        QObject::connect(held, &QTcpSocket::readyRead, [&] { received += held->readAll(); });
+    });
+    Bridge bridge(silent.serverPort(), dir.file("launches"));
+    bridge.send(R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"echo"}})");
+    ASSERT_TRUE(spinUntil([&] { return received.contains("tools/call"); }));
+    ASSERT_EQ(::kill(static_cast<pid_t>(bridge.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(bridge.process.waitForFinished(10'000));
+    EXPECT_EQ(bridge.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(bridge.process.exitCode(), 1);
+    EXPECT_TRUE(spinUntil([&] { return !held || held->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(launches(dir.file("launches")), 0);
+
+    // Between tries while "the app" starts, the pause is cut short too.
+    QTcpServer dropper;
+    ASSERT_TRUE(dropper.listen(QHostAddress::LocalHost, 0));
+    int tries = 0;
+    QObject::connect(&dropper, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = dropper.nextPendingConnection()) {
+            ++tries;
+            s->abort();
+            s->deleteLater();
+        }
+    });
+    Bridge starting(dropper.serverPort(), dir.file("launches"));
+    starting.send(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"echo"}})");
+    ASSERT_TRUE(spinUntil([&] { return tries >= 2; }));
+    ASSERT_EQ(::kill(static_cast<pid_t>(starting.process.processId()), SIGINT), 0);
+    // Long before the 80 tries (20 s) would have run out.
+    ASSERT_TRUE(starting.process.waitForFinished(10'000));
+    EXPECT_EQ(starting.process.exitCode(), 1);
+    EXPECT_LT(tries, 80);
+    EXPECT_EQ(starting.process.readAllStandardOutput(), "");
+}
+
 #ifdef QF_QUILLFRAME
 // The program's own launch order hands "--mcp" to the bridge before any
 // window exists. Whether or not some copy of the app serves the fixed port
@@ -151,6 +215,21 @@ TEST(BridgeTest, TheProgramBecomesTheBridgeWithMcp) {
     ASSERT_GE(lines.size(), 2);
     EXPECT_EQ(Json::parse(lines[0].toStdString()), Json::parse(R"({"jsonrpc":"2.0","id":1,"result":{}})"));
     EXPECT_EQ(Json::parse(lines[1].toStdString())["result"]["protocolVersion"], "2025-03-26");
+}
+
+TEST(BridgeTest, TheProgramsBridgeStopsOnASignal) {
+    QProcess program;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QF_QUILLFRAME), {"--mcp"});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    program.write(R"({"jsonrpc":"2.0","id":1,"method":"ping"})" "\n");
+    ASSERT_TRUE(spinUntil([&] { return program.canReadLine(); }, 30'000));
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), SIGHUP), 0);
+    ASSERT_TRUE(program.waitForFinished(10'000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
 }
 #endif
 

@@ -1,0 +1,305 @@
+// Stopped by SIGINT, SIGTERM or SIGHUP, the program ends as if asked to: an
+// export is cancelled and takes its partial file with it, leaving the old file
+// at its target alone; the app writes every tab's unsaved work as a quit does
+// and ends without asking, so its next start brings every tab back.
+//
+// Real processes of the built program in their own XDG folders. The app is
+// edited from outside as a user's file manager would (files handed to the
+// running copy are imported into the tab in front) and read through its agents'
+// server on loopback.
+
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <set>
+
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "editor/saved_document.h"
+#include "media/media_store.h"
+#include "support/media_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace qf::test {
+namespace {
+
+using Json = nlohmann::json;
+
+QProcessEnvironment isolated(const TempDir& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", dir.file("config"));
+    env.insert("XDG_DATA_HOME", dir.file("data"));
+    env.insert("XDG_RUNTIME_DIR", dir.path());
+    env.insert("HOME", dir.file("home"));
+    return env;
+}
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Everything in a folder, hidden files included.
+QStringList everythingIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Polls `done` (generously) while `process` runs; its output is kept by QProcess.
+bool waitFor(QProcess& process, const std::function<bool()>& done, int timeoutMs = 120'000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return done();
+        process.waitForReadyRead(100);
+    }
+    return true;
+}
+
+MediaAsset assetFor(const QString& path, const std::string& name) {
+    const auto probed = MediaStore::probe(path.toStdString());
+    EXPECT_TRUE(probed) << path.toStdString();
+    if (!probed) return {};
+    return MediaAsset{.path = path.toStdString(),
+                      .name = name,
+                      .kind = MediaKind::video,
+                      .duration = probed->info.duration,
+                      .width = probed->info.width,
+                      .height = probed->info.height,
+                      .fps = probed->info.fps,
+                      .hasAudio = probed->runtime.hasAudioTrack};
+}
+
+// ---- the export command ------------------------------------------------------------------
+
+TEST(InterruptTest, AnInterruptedExportLeavesOnlyTheOldFile) {
+    // A minute of pictures: long enough to be caught half way.
+    const QString source = MediaFixtures::shared().make(
+        "interrupt-minute.mp4", {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=30:duration=60", "-c:v", "libx264",
+                                 "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(source.isEmpty());
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
+        TempDir dir;
+        Project project;
+        project.width = 640;
+        project.height = 360;
+        const MediaAsset asset = assetFor(source, "minute");
+        project.assets.push_back(asset);
+        project.clips.push_back(Clip{.trackID = project.videoTracks.get()[0].id, .kind = ClipKind::video,
+                                     .assetID = asset.id, .start = 0, .duration = asset.duration, .sourceStart = 0});
+        const QString projectPath = dir.file("edit.room");
+        writeFile(projectPath, SavedDocument{SavedDocument::kVersion, project}.encodePretty());
+        const QString out = dir.file("out/movie.mp4");
+        const QByteArray old = "the movie exported last week";
+        writeFile(out, old);
+
+        QProcess exporter;
+        exporter.setProcessEnvironment(isolated(dir));
+        exporter.start(QF_APP_EXECUTABLE, {"--export", projectPath, out});
+        ASSERT_TRUE(exporter.waitForStarted(5000));
+        // Under way: a tenth written, its partial file beside the target.
+        QByteArray log;
+        const QRegularExpression progress("EXPORT PROGRESS (\\d+)%");
+        auto percent = [&] {
+            log += exporter.readAllStandardError();
+            int best = -1;
+            for (auto m = progress.globalMatch(QString::fromUtf8(log)); m.hasNext();) best = m.next().captured(1).toInt();
+            return best;
+        };
+        ASSERT_TRUE(waitFor(exporter, [&] { return percent() >= 10; })) << log.toStdString();
+        ASSERT_LT(percent(), 100) << "the export ended before it could be interrupted";
+        const QStringList during = everythingIn(dir.file("out"));
+        ASSERT_EQ(during.size(), 2) << during.join(", ").toStdString();
+        EXPECT_TRUE(during.filter(QRegularExpression("^\\.movie\\.mp4\\.part-")).size() == 1);
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(exporter.processId()), signal), 0);
+        ASSERT_TRUE(exporter.waitForFinished(60'000));
+        log += exporter.readAllStandardError();
+        EXPECT_EQ(exporter.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        EXPECT_NE(exporter.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(log).split('\n', Qt::SkipEmptyParts);
+        EXPECT_TRUE(lines.contains("EXPORT FAIL The export was interrupted.")) << log.toStdString();
+        EXPECT_FALSE(log.contains("EXPORT DONE"));
+        EXPECT_EQ(everythingIn(dir.file("out")), QStringList{"movie.mp4"});
+        EXPECT_EQ(bytesOf(out), old);
+    }
+}
+
+// ---- the app -------------------------------------------------------------------------------
+
+// The loopback port a process listens on, read from the system's socket table
+// (the agents' server takes a free port when its usual one is taken).
+std::optional<quint16> listeningPort(qint64 pid) {
+    std::set<QString> inodes;
+    const QDir fds(QString("/proc/%1/fd").arg(pid));
+    for (const QString& name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[128];
+        const ssize_t n = ::readlink(fds.filePath(name).toLocal8Bit().constData(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        const QString link = QString::fromLocal8Bit(target, n);
+        if (link.startsWith("socket:[")) inodes.insert(link.mid(8, link.size() - 9));
+    }
+    QFile table("/proc/net/tcp");
+    if (!table.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QByteArray& row : table.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(row).split(' ', Qt::SkipEmptyParts);
+        // local address, state 0A (listening), inode
+        if (fields.size() < 10 || fields[3] != "0A" || !inodes.count(fields[9])) continue;
+        if (!fields[1].startsWith("0100007F:")) continue;
+        return static_cast<quint16>(fields[1].mid(9).toUInt(nullptr, 16));
+    }
+    return std::nullopt;
+}
+
+// The text a read-only tool of the app's agents' server answers, or nothing.
+std::optional<std::string> askApp(quint16 port, const std::string& tool) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000)) return std::nullopt;
+    const std::string body =
+        Json{{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", {{"name", tool}, {"arguments", Json::object()}}}}
+            .dump();
+    socket.write(QByteArray::fromStdString("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                           "\r\nContent-Type: application/json\r\nAccept: application/json\r\n"
+                                           "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    QByteArray answer;
+    QDeadlineTimer deadline(30'000);
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.waitForReadyRead(200)) answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    const qsizetype split = answer.indexOf("\r\n\r\n");
+    if (split < 0) return std::nullopt;
+    const QByteArray json = answer.mid(split + 4);
+    const Json reply = Json::parse(json.constData(), json.constData() + json.size(), nullptr, false);
+    if (!reply.is_object() || !reply.contains("result")) return std::nullopt;
+    return reply["result"].dump();
+}
+
+class RunningApp {
+public:
+    RunningApp(const TempDir& dir, const QStringList& arguments = {}) : env_(isolated(dir)) {
+        process.setProcessEnvironment(env_);
+        process.start(QF_APP_EXECUTABLE, arguments);
+        EXPECT_TRUE(process.waitForStarted(5000));
+    }
+    ~RunningApp() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished(5000);
+    }
+
+    // Waits for the agents' server.
+    bool answers() {
+        return waitFor(process, [&] {
+            if (!port) port = listeningPort(process.processId());
+            return port && askApp(*port, "list_media").has_value();
+        });
+    }
+    // The library of the tab in front, as the agents see it.
+    std::string library() { return port ? askApp(*port, "list_media").value_or("") : ""; }
+    bool libraryShows(const std::string& name) {
+        return waitFor(process, [&] { return library().find(name) != std::string::npos; });
+    }
+    // Hands files to this copy the way a second start does.
+    void handOver(const QStringList& files) {
+        QProcess second;
+        second.setProcessEnvironment(env_);
+        second.start(QF_APP_EXECUTABLE, files);
+        ASSERT_TRUE(second.waitForFinished(60'000));
+        EXPECT_EQ(second.exitCode(), 0);
+    }
+
+    QProcess process;
+    std::optional<quint16> port;
+
+private:
+    QProcessEnvironment env_;
+};
+
+QString media(const char* name) {
+    // The sequence's own size and rate, so no offer to match it interrupts the import.
+    return MediaFixtures::shared().make(QString(name) + ".mp4", {"-f", "lavfi", "-i",
+                                                                "testsrc=size=1920x1080:rate=30:duration=1", "-c:v",
+                                                                "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+}
+
+TEST(InterruptTest, TheAppWritesEveryTabBeforeASignalEndsIt) {
+    struct Case {
+        const char* name;
+        std::vector<int> sent;
+    } cases[] = {
+        {"SIGTERM", {SIGTERM}},
+        {"SIGHUP", {SIGHUP}},
+        // A second right behind the first must not cut its writing short.
+        {"SIGHUP then SIGTERM", {SIGHUP, SIGTERM}},
+    };
+    const QString kept = media("xray7"), first = media("alpha7"), second = media("bravo7");
+    ASSERT_FALSE(kept.isEmpty() || first.isEmpty() || second.isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        // A titled project, edited with autosave off: its unsaved work goes to
+        // its recovery copy, never into the file.
+        Project titled;
+        titled.settingsLocked = true;
+        titled.assets.push_back(assetFor(kept, "xray7"));
+        const QString projectPath = dir.file("work/P.room");
+        writeFile(projectPath, SavedDocument{SavedDocument::kVersion, titled}.encodePretty());
+        const QByteArray projectBytes = bytesOf(projectPath);
+        writeFile(dir.file("config/Quillframe/defaults.json"), R"({"autosave": false})");
+
+        {
+            RunningApp app(dir);
+            ASSERT_TRUE(app.answers());
+            // The untitled tab in front gets a file; then the project opens in
+            // a second tab and gets one too.
+            app.handOver({first});
+            ASSERT_TRUE(app.libraryShows("alpha7"));
+            app.handOver({projectPath});
+            ASSERT_TRUE(app.libraryShows("xray7"));
+            app.handOver({second});
+            ASSERT_TRUE(app.libraryShows("bravo7"));
+            // At once, before an idle autosave could have written the last edit.
+            for (int signal : c.sent)
+                ASSERT_EQ(::kill(static_cast<pid_t>(app.process.processId()), signal), 0);
+            ASSERT_TRUE(app.process.waitForFinished(60'000));
+            EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+            EXPECT_EQ(app.process.exitCode(), 0);
+        }
+        EXPECT_EQ(bytesOf(projectPath), projectBytes);
+
+        // The next start. The project's tab was in front at the end; the
+        // untitled one is shown first so both can be looked at.
+        {
+            QFile f(dir.file("config/Quillframe/defaults.json"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            Json settings = Json::parse(f.readAll().toStdString());
+            f.close();
+            ASSERT_EQ(settings["tabSlots"].size(), 2u) << settings.dump();
+            settings["activeTab"] = settings["tabSlots"][0];
+            writeFile(f.fileName(), QByteArray::fromStdString(settings.dump()));
+        }
+        RunningApp next(dir);
+        ASSERT_TRUE(next.answers());
+        ASSERT_TRUE(next.libraryShows("alpha7")) << next.library();
+        EXPECT_EQ(next.library().find("xray7"), std::string::npos);
+        next.handOver({projectPath});
+        ASSERT_TRUE(next.libraryShows("bravo7")) << next.library();
+        EXPECT_NE(next.library().find("xray7"), std::string::npos);
+        EXPECT_EQ(bytesOf(projectPath), projectBytes);
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
