@@ -55,8 +55,8 @@ if(result EQUAL 0 AND EXISTS ${marker})
 endif()
 
 # npm's own words, on one line, less its prefixes, the stack and fields of
-# the error object and the pointer to its log file: the reason is repeated by
-# every client test that skips.
+# the error object, repeats and the pointer to its log file: the reason is
+# repeated by every client test that skips.
 set(rest "${err}\n${out}")
 if(result MATCHES "timeout")
   set(rest "${step} within ${limit} s\n${rest}")
@@ -74,7 +74,11 @@ while(NOT rest STREQUAL "")
   endif()
   string(REGEX REPLACE "^npm (ERR!|error|warn|WARN) ?" "" line "${line}")
   string(STRIP "${line}" line)
-  if(line STREQUAL "" OR line MATCHES "^(at |syscall |errno |[{}]|[a-z][A-Za-z]*: ('.*'|[0-9]+|true|false),?$)|complete log|log files")
+  if(line STREQUAL "" OR line MATCHES "^(at |syscall |errno |[{}]|[a-z][A-Za-z]*: ('.*'|[0-9]+|true|false),?$)|complete log|log files|^/.*[.]log$")
+    continue()
+  endif()
+  string(FIND "${why}" "${line}" seen)
+  if(NOT seen EQUAL -1)
     continue()
   endif()
   if(why STREQUAL "")
