@@ -1,7 +1,8 @@
 #include "platform/av/lanczos_scaler.h"
 
+#include "platform/av/scaler_threads.h"
+
 #include <algorithm>
-#include <thread>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -32,8 +33,10 @@ std::unique_ptr<LanczosScaler> LanczosScaler::make(int inWidth, int inHeight, in
     av_opt_set_int(c, "dst_format", AV_PIX_FMT_GRAY8, 0);
     av_opt_set_int(c, "sws_flags", SWS_LANCZOS | SWS_ACCURATE_RND, 0);
     // Slices of the output run on swscale's own threads; an enlargement to
-    // 4K is otherwise the slowest step of a frame.
-    av_opt_set_int(c, "threads", std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16), 0);
+    // 4K is otherwise the slowest step of a frame. One per allowed core: more
+    // would only take turns on the same ones.
+    s->threads_ = std::clamp(allowedCpuCount(), 1, 16);
+    av_opt_set_int(c, "threads", s->threads_, 0);
     if (sws_init_context(c, nullptr, nullptr) < 0) return nullptr;
     s->inW_ = inWidth;
     s->inH_ = inHeight;

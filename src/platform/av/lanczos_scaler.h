@@ -24,11 +24,15 @@ public:
     // edges; callers clamp when that matters. False on failure.
     bool scale(const std::uint8_t* in, std::size_t inStride, std::uint8_t* out, std::size_t outStride);
 
+    // The slice threads it was made with.
+    int threads() const { return threads_; }
+
 private:
     LanczosScaler() = default;
     struct Context;
     std::unique_ptr<Context> context_;
     int inW_ = 0, inH_ = 0, outW_ = 0, outH_ = 0;
+    int threads_ = 1;
     std::vector<std::uint8_t> in_, out_;  // one channel at a time
 };
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <deque>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/av/av_internal.h"
 #include "platform/av/hdr_to_sdr.h"
+#include "platform/av/scaler_threads.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -113,6 +113,7 @@ struct VideoReader::Impl {
 
     // Conversion state.
     std::unique_ptr<SwsContext, SwsDeleter> sws;
+    int swsThreads = -1;
     struct Key {
         int srcW = 0, srcH = 0, srcFormat = -1, dstW = 0, dstH = 0, dstFormat = -1, matrix = -1;
         bool full = false;
@@ -303,9 +304,10 @@ struct VideoReader::Impl {
             // greys where they were; unscaled conversion keeps its fast path.
             const bool scaling = outW != src->width || outH != src->height;
             av_opt_set_int(sws.get(), "sws_flags", SWS_BILINEAR | (scaling ? SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : 0), 0);
-            // Slice threads on every core, except on a single core, where
+            // Slice threads on every allowed core, except on a single one, where
             // FFmpeg 5.1's scaler leaks frames of contexts made with "auto".
-            av_opt_set_int(sws.get(), "threads", std::thread::hardware_concurrency() > 1 ? 0 : 1, 0);
+            swsThreads = av::scalerThreads();
+            av_opt_set_int(sws.get(), "threads", swsThreads, 0);
             if (sws_init_context(sws.get(), nullptr, nullptr) < 0) {
                 sws.reset();
                 return nullptr;
@@ -425,5 +427,6 @@ FramePtr VideoReader::next() {
 
 int VideoReader::outputWidth() const { return impl_->settings.width > 0 ? impl_->settings.width : track_.width; }
 int VideoReader::outputHeight() const { return impl_->settings.height > 0 ? impl_->settings.height : track_.height; }
+int VideoReader::scalerThreads() const { return impl_->swsThreads; }
 
 }  // namespace qf::av

@@ -63,6 +63,9 @@ public:
 
     int outputWidth() const;
     int outputHeight() const;
+    // The "threads" its scaler was last made with (0: FFmpeg's own count);
+    // -1 before the first frame was converted.
+    int scalerThreads() const;
     const TrackInfo& track() const { return track_; }
 
 private:

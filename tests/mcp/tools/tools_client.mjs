@@ -4,15 +4,13 @@
 // Usage: node tools_client.mjs <sdk folder> <tools server>
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { existsSync } from 'node:fs';
 import path from 'node:path';
 import readline from 'node:readline';
 
+import { requireSdk } from '../sdk/sdk_present.mjs';
+
 const [sdkDir, serverPath] = process.argv.slice(2);
-if (!existsSync(path.join(sdkDir, 'node_modules/@modelcontextprotocol/sdk/package.json'))) {
-  console.log('SKIP: @modelcontextprotocol/sdk is not installed (npm had no network)');
-  process.exit(77);
-}
+requireSdk(sdkDir);
 const require = createRequire(path.join(sdkDir, 'package.json'));
 const { Client } = require('@modelcontextprotocol/sdk/client/index.js');
 const { StreamableHTTPClientTransport } = require('@modelcontextprotocol/sdk/client/streamableHttp.js');
