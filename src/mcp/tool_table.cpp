@@ -3,9 +3,11 @@
 namespace qf {
 namespace {
 
+// What a process lists before (or without) the app's tool set: the bridge
+// started by an agent before the editor still offers every tool.
 class NoTools final : public MCPToolTable {
 public:
-    nlohmann::json definitions() const override { return nlohmann::json::array(); }
+    nlohmann::json definitions() const override { return MCPTools::catalogue(); }
     void call(const std::string& name, const nlohmann::json&, EditorModel*, const MCPClient*, MCPDraft*,
               std::function<void(MCPToolOutcome)> done) override {
         MCPToolOutcome outcome;

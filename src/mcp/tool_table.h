@@ -43,8 +43,13 @@ public:
 
 namespace MCPTools {
 
-// The installed table; until one is installed there are no tools and every
-// call fails with "No tool called <name>".
+// The 44 tool definitions in catalogue order, built anew on every read. They
+// need nothing but JSON, so a process without the app (the stdio bridge)
+// lists the same tools the app's tool set does.
+nlohmann::json catalogue();
+
+// The installed table. Until one is installed the catalogue is listed, but
+// every call fails with "No tool called <name>".
 MCPToolTable& table();
 void install(std::shared_ptr<MCPToolTable> table);
 

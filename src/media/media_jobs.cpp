@@ -104,6 +104,10 @@ struct Playable {
 
 // Probes, tests and, when our decoder cannot read the file, converts it.
 std::optional<Playable> openForImport(const std::string& path, const CancelToken& cancel) {
+    // A file that isn't there, or can't be read, fails at once: handing it to
+    // the conversion would only run ffmpeg for seconds to learn the same.
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists() || !info.isReadable()) return std::nullopt;
     if (auto probed = MediaStore::probe(path)) {
         if (!probed->runtime.hasVideoTrack || FFmpeg::videoDecodes(path)) return Playable{std::move(*probed), std::nullopt};
     }

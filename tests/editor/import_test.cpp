@@ -9,6 +9,7 @@
 
 #include "editor/import.h"
 #include "editor_fixture.h"
+#include "media/ffmpeg.h"
 #include "media/media_store.h"
 #include "support/media_fixtures.h"
 
@@ -91,6 +92,33 @@ TEST_F(ImportTest, AFolderIsLinkedItsMediaImportedAndFailuresNamed) {
     EXPECT_TRUE(m.isDirty());
     EXPECT_TRUE(m.undoStack().empty()) << "library bookkeeping is no undo step";
     EXPECT_FALSE(m.media().isOffline(assets[0]));
+}
+
+TEST_F(ImportTest, MissingFilesFailAtOnceInOneMessageWithoutAConversion) {
+    // A stand-in ffmpeg that only counts its runs: a missing file must never
+    // reach the conversion ladder.
+    const QString script = temp.file("bin/ffmpeg");
+    QDir().mkpath(temp.file("bin"));
+    writeFile(script, "#!/bin/sh\necho run >> \"$(dirname \"$0\")/runs\"\nexit 1\n");
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    FFmpeg::setCandidatesForTesting(QStringList{script});
+    struct Restore {
+        ~Restore() { FFmpeg::setCandidatesForTesting(std::nullopt); }
+    } restore;
+
+    EditorModel& m = makeModel();
+    QElapsedTimer timer;
+    timer.start();
+    const auto assets = run(m, {temp.file("Gone.mp4"), temp.file("Trip/Lost.mov"), temp.file("Nowhere/Missing.mkv")}, false);
+    const qint64 elapsed = timer.elapsed();
+    EXPECT_TRUE(assets.empty());
+    ASSERT_TRUE(m.importError());
+    EXPECT_EQ(*m.importError(), "Couldn't import Gone.mp4, Lost.mov, Missing.mkv.");
+    EXPECT_FALSE(QFile::exists(temp.file("bin/runs"))) << "ffmpeg ran for a file that isn't there";
+    EXPECT_TRUE(m.project().assets.empty());
+    EXPECT_EQ(m.importCount(), 0);
+    // Generous: a conversion attempt alone takes seconds.
+    EXPECT_LT(elapsed, 2000);
 }
 
 TEST_F(ImportTest, AFolderWithoutMediaIsReportedAndUnlinked) {

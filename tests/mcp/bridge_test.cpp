@@ -61,7 +61,10 @@ TEST(BridgeTest, AnswersTheHandshakeOfflineAndSkipsWhatNeedsNoAnswer) {
     bridge.send(R"({"jsonrpc":"2.0","id":"p","method":"ping"})");
     EXPECT_EQ(Json::parse(bridge.readLine()), Json::parse(R"({"jsonrpc":"2.0","id":"p","result":{}})"));
     bridge.send(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})");
-    EXPECT_TRUE(Json::parse(bridge.readLine())["result"]["tools"].is_array());
+    // The whole catalogue, though this program has no tool set at all.
+    const Json tools = Json::parse(bridge.readLine())["result"]["tools"];
+    EXPECT_EQ(tools.size(), 44u);
+    EXPECT_EQ(tools, MCPTools::catalogue());
     bridge.send(R"({"jsonrpc":"2.0","id":null,"method":"prompts/get"})");
     EXPECT_EQ(Json::parse(bridge.readLine()),
               Json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32601,"message":"Method not found: prompts/get"}})"));

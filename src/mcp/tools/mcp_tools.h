@@ -1,8 +1,8 @@
 #pragma once
 
-// The tool set of the MCP server: the catalogue agents receive for
-// "tools/list", the dispatch of "tools/call", the argument readers and the
-// JSON views every tool answers with.
+// The tool set of the MCP server: the dispatch of "tools/call", the argument
+// readers and the JSON views every tool answers with. It lists the catalogue
+// of mcp/tool_table.h.
 
 #include <functional>
 #include <memory>
@@ -35,11 +35,6 @@ namespace MCPTools {
 using Json = nlohmann::json;
 
 // ---- the table ---------------------------------------------------------------------
-
-// The 44 tool definitions in catalogue order, built anew on every read; the
-// last 16 come from moreDefinitions.
-Json catalogue();
-Json moreDefinitions();
 
 // Tools whose branches come with the editing tools; until then they answer
 // with an error saying so.

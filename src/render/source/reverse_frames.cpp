@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/av/media_time.h"
 
@@ -201,25 +202,62 @@ av::FramePtr ReverseFrames::frameBefore(double x, int limit) {
     // past the end behaves like one just past it, and a time that is not a
     // number like one before the start.
     const double slot = std::floor(t / length);
-    const int g = slot >= kMaxChunkIndex ? kMaxChunkIndex : slot >= 0 ? static_cast<int>(slot) : -1;
+    int g = slot >= kMaxChunkIndex ? kMaxChunkIndex : slot >= 0 ? static_cast<int>(slot) : -1;
+    // Past the track's end every chunk is empty: start in the last one that
+    // can hold a frame rather than walk back through nothing.
+    const std::optional<int> last = lastChunk(length);
+    if (last && g > *last) g = *last;
     const int i = std::max(g, 0);
     std::shared_ptr<Chunk> c = chunk(i, limit, length);
     c->waitDone(kWaitSeconds);
     if (g > 0) chunk(i - 1, limit, length);  // prefetch the one before
-    {
+
+    // Strictly before, compared exactly in the stream's units: a frame
+    // starting at x itself is not before x.
+    const auto latestBefore = [this, x](const Chunk& from) -> av::FramePtr {
         std::lock_guard l(lock_);
-        // Strictly before, compared exactly in the stream's units: a frame
-        // starting at x itself is not before x.
-        for (auto it = c->frames.rbegin(); it != c->frames.rend(); ++it)
+        for (auto it = from.frames.rbegin(); it != from.frames.rend(); ++it)
             if (av::startsBefore(*it->buffer, x)) return it->buffer;
-        if (g < 1) return c->frames.empty() ? nullptr : c->frames.front().buffer;
+        return nullptr;
+    };
+    // The earliest frame met: it starts at or after x, and once no frame is
+    // found before x it is the stream's first.
+    av::FramePtr first;
+    const auto noteFirst = [this, &first](const Chunk& from) {
+        std::lock_guard l(lock_);
+        if (!from.frames.empty()) first = from.frames.front().buffer;
+    };
+    if (av::FramePtr f = latestBefore(*c)) return f;
+    noteFirst(*c);
+    // A chunk may hold no frame before x at all: x at the chunk's first frame,
+    // or a gap in the stream longer than a chunk. Walk back chunk by chunk.
+    // Without a known end a time may lie any distance past the frames, so the
+    // walk then goes one chunk back only.
+    const int lowest = last ? 0 : std::max(i - 1, 0);
+    for (int j = i - 1; j >= lowest; --j) {
+        std::shared_ptr<Chunk> previous = chunk(j, limit, length);
+        previous->waitDone(kWaitSeconds);
+        if (av::FramePtr f = latestBefore(*previous)) return f;
+        noteFirst(*previous);
     }
-    std::shared_ptr<Chunk> previous = chunk(i - 1, limit, length);
-    previous->waitDone(kWaitSeconds);
-    std::lock_guard l(lock_);
-    if (!previous->frames.empty()) return previous->frames.back().buffer;
-    if (!c->frames.empty()) return c->frames.front().buffer;
-    return nullptr;
+    if (lowest > 0) return nullptr;
+    // Nothing starts before x: x is at or before the first frame. When no
+    // chunk up to x held a frame, the stream starts later still.
+    for (int j = i + 1; !first && last && j <= *last; ++j) {
+        std::shared_ptr<Chunk> next = chunk(j, limit, length);
+        next->waitDone(kWaitSeconds);
+        noteFirst(*next);
+    }
+    return first;
+}
+
+std::optional<int> ReverseFrames::lastChunk(double length) const {
+    const av::TrackInfo* track = asset_ ? asset_->track(track_) : nullptr;
+    if (!track || !(track->timeRange.duration > 0) || !std::isfinite(track->timeRange.end())) return std::nullopt;
+    // One chunk of margin past the end's own: a declared length may fall a
+    // little short of the last frame.
+    const double slot = std::floor((track->timeRange.end() + 0.0001) / length) + 1;
+    return slot >= kMaxChunkIndex ? kMaxChunkIndex : std::max(static_cast<int>(slot), 0);
 }
 
 av::FramePtr ReverseFrames::frameAt(double x, int limit) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,9 @@ private:
                   av::VideoReadOverrides readSettings);
 
     std::shared_ptr<Chunk> chunk(int index, int limit, double length);
+    // The index of the last chunk that can hold a frame (one past the chunk
+    // of the track's end); none when the track's length is unknown.
+    std::optional<int> lastChunk(double length) const;
     std::vector<Frame> decode(double from, double to, int limit) const;
     av::VideoOutputSettings outputSettings(int limit, bool forward) const;
     void trimIdleInstances();

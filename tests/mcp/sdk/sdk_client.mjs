@@ -1,8 +1,14 @@
 // Connects the official MCP TypeScript SDK client to our server, over HTTP or
 // through the stdio bridge: initialize, list the tools, call one.
 // Usage: node sdk_client.mjs <http|stdio> <sdk folder> <test server> <test bridge>
+//
+// Mode "offline": the program's own bridge (`quillframe --mcp`) with no app
+// on its port lists the tools, and that list must equal, definition for
+// definition, what a server with the app's tool set lists over HTTP.
+// Usage: node sdk_client.mjs offline <sdk folder> <tools server> <quillframe>
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
+import net from 'node:net';
 import path from 'node:path';
 import readline from 'node:readline';
 
@@ -20,11 +26,62 @@ function fail(message) {
   process.exit(1);
 }
 
-const server = spawn(serverPath, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-const port = await new Promise((resolve, reject) => {
-  readline.createInterface({ input: server.stdout }).once('line', (line) => resolve(Number(line.trim())));
-  server.once('exit', () => reject(new Error('the test server ended')));
-});
+// Starts a server program that prints its port as its first line.
+async function startServer(program) {
+  const child = spawn(program, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const port = await new Promise((resolve, reject) => {
+    readline.createInterface({ input: child.stdout }).once('line', (line) => resolve(Number(line.trim())));
+    child.once('exit', () => reject(new Error(`${path.basename(program)} ended`)));
+  });
+  return { child, port };
+}
+
+if (mode === 'offline') {
+  const appPort = 47920;
+  const taken = await new Promise((resolve) => {
+    const socket = net.connect({ host: '127.0.0.1', port: appPort });
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+  if (taken) {
+    console.log(`SKIP: something answers on port ${appPort}, so the bridge would not be offline`);
+    process.exit(77);
+  }
+  let app;
+  try {
+    const offline = new Client({ name: 'sdk-offline-client', version: '1.0.0' });
+    await offline.connect(new StdioClientTransport({
+      command: bridgePath, args: ['--mcp', '--from', 'sdk-test'],
+      env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } }));
+    if (offline.getServerVersion()?.name !== 'quillframe') fail('offline server ' + JSON.stringify(offline.getServerVersion()));
+    const { tools: offlineTools } = await offline.listTools();
+    await offline.close();
+
+    app = await startServer(serverPath);
+    const online = new Client({ name: 'sdk-online-client', version: '1.0.0' });
+    await online.connect(new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${app.port}/mcp`)));
+    const { tools: appTools } = await online.listTools();
+    await online.close();
+
+    if (appTools.length !== 44) fail(`the app lists ${appTools.length} tools`);
+    if (offlineTools.length !== appTools.length)
+      fail(`offline ${offlineTools.length} tools, the app ${appTools.length}: ` + offlineTools.map((t) => t.name).join(','));
+    const offNames = offlineTools.map((t) => t.name).join(','), appNames = appTools.map((t) => t.name).join(',');
+    if (offNames !== appNames) fail(`names differ:\n offline ${offNames}\n app     ${appNames}`);
+    appTools.forEach((tool, i) => {
+      const a = JSON.stringify(offlineTools[i]), b = JSON.stringify(tool);
+      if (a !== b) fail(`${tool.name} differs:\n offline ${a}\n app     ${b}`);
+    });
+    console.log(`OK offline: quillframe --mcp without the app lists the app's ${appTools.length} tools`);
+  } catch (error) {
+    fail(error?.stack ?? String(error));
+  } finally {
+    app?.child.kill();
+  }
+  process.exit(0);
+}
+
+const { child: server, port } = await startServer(serverPath);
 
 try {
   const transport = mode === 'http'

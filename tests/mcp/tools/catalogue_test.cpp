@@ -2,6 +2,10 @@
 
 #include <set>
 
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+
 #include "tools_fixture.h"
 
 namespace qf::test {
@@ -74,6 +78,44 @@ TEST(Catalogue, FortyFourToolsInOrderWithFiveKeysAndNineReadOnly) {
     EXPECT_EQ(list[3]["inputSchema"]["required"], (Json{"url", "source_page", "licence"}));
     EXPECT_EQ(list[35]["inputSchema"]["properties"]["rotation"]["enum"], (Json{0, 90, 180, 270}));
     EXPECT_EQ(list[17]["inputSchema"]["properties"]["clip_ids"], (Json{{"type", "array"}, {"items", {{"type", "string"}}}}));
+}
+
+// The stdio bridge is its own program, linked without the tool set: with no
+// app on its port it answers "tools/list" from the catalogue alone, and that
+// answer is what the app's installed tool set lists, definition for definition.
+TEST(Catalogue, TheBridgeWithoutTheAppListsWhatTheInstalledToolSetLists) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();  // nobody answers there now
+
+    QProcess bridge;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("QF_TEST_MCP_PORT", QString::number(port));
+    env.insert("QF_TEST_LAUNCH_FILE", QString());
+    bridge.setProcessEnvironment(env);
+    bridge.start(QStringLiteral(QF_TEST_BRIDGE), {});
+    ASSERT_TRUE(bridge.waitForStarted(5000));
+    bridge.write(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})" "\n"
+                 R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n"
+                 R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})" "\n");
+    bridge.closeWriteChannel();
+    ASSERT_TRUE(bridge.waitForFinished(30'000));
+    const QList<QByteArray> lines = bridge.readAllStandardOutput().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    const Json listed = Json::parse(lines[1].toStdString(), nullptr, false);
+    ASSERT_EQ(listed.value("id", Json()), 2) << lines[1].toStdString();
+
+    // The app installs its tool set before anything is listed.
+    MCPTools::installStandard();
+    const Json installed = MCPTools::definitions();
+    MCPTools::install(nullptr);
+    ASSERT_EQ(installed.size(), 44u);
+    const Json& offline = listed["result"]["tools"];
+    ASSERT_EQ(offline.size(), installed.size());
+    for (std::size_t i = 0; i < installed.size(); ++i) EXPECT_EQ(offline[i], installed[i]) << installed[i]["name"];
+    // Before any table is installed, this process lists the same.
+    EXPECT_EQ(MCPTools::definitions(), installed);
 }
 
 class DispatchTest : public ToolsTest {};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/av/video_reader.h"
 #include "render/source/reverse_frames.h"
 #include "render/source/source_color.h"
 #include "support/media_fixtures.h"
@@ -63,12 +64,13 @@ TEST(ReverseFrames, TimesFarOutsideTheSourceOrNotANumber) {
     auto rf = framesOf(MediaFixtures::shared().h264());
     ASSERT_TRUE(rf);
     const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
-    // Backwards: far past the end is like just past it (nothing); before the
-    // start, or not a number, the first frame.
+    // Backwards: far past the end is like just past it (the last frame, the
+    // latest before any such time); before the start, or not a number, the
+    // first frame.
     struct Case {
         double time;
         int frame;
-    } before[] = {{5.0, -1}, {1e12, -1}, {inf, -1}, {-1e12, 0}, {-inf, 0}, {nan, 0}};
+    } before[] = {{5.0, 59}, {1e12, 59}, {inf, 59}, {-1e12, 0}, {-inf, 0}, {nan, 0}};
     for (const auto& c : before) EXPECT_EQ(indexOf(rf->frameBefore(c.time, 1920)), c.frame) << c.time;
     // Forwards: not a number reads as 0, without leaving a stream behind per call.
     EXPECT_EQ(indexOf(rf->frameAt(nan, 1920)), 0);
@@ -76,6 +78,90 @@ TEST(ReverseFrames, TimesFarOutsideTheSourceOrNotANumber) {
     EXPECT_EQ(rf->forwardStreamCount(), 1u);
     // Far past the end, forwards: the last frame.
     for (double t : {1e300, inf}) EXPECT_EQ(indexOf(rf->frameAt(t, 1920)), 59) << t;
+}
+
+// Files whose frames lie further apart than a chunk is long, so the chunk of
+// a time often holds no frame before it: a VFR file with gaps of 0.8 and
+// 0.5 s, and an AVI declared at 15 fps that skips frames (gaps of 0.33 and
+// 0.73 s). Each frame's grey tells its index in the source it was cut from.
+struct Gappy {
+    const char* name;
+    QStringList arguments;
+};
+
+const Gappy kGappy[] = {
+    {"gaps-vfr.mp4",
+     {"-f", "lavfi", "-i", "nullsrc=s=64x36:r=5:d=2.4,format=yuv420p,geq=lum='16+3*N':cb=128:cr=128", "-vf",
+      "settb=1/1000,setpts='(0.65*N+0.15*mod(N\\,2))/TB'", "-fps_mode", "vfr", "-enc_time_base", "1/1000", "-c:v",
+      "libx264", "-qp", "0", "-g", "4", "-bf", "2", "-pix_fmt", "yuv420p"}},
+    {"gaps-skipping.avi",
+     {"-f", "lavfi", "-i", "nullsrc=s=64x36:r=15:d=5,format=yuv420p,geq=lum='16+3*N':cb=128:cr=128", "-vf",
+      "select='eq(mod(n\\,16)\\,0)+eq(mod(n\\,16)\\,5)'", "-fps_mode", "passthrough", "-c:v", "mjpeg", "-q:v", "2"}},
+};
+
+struct Decoded {
+    double pts;
+    int index;
+};
+
+// Every frame of the file in order, read forwards: its exact start and index.
+std::vector<Decoded> everyFrame(const QString& path) {
+    std::vector<Decoded> out;
+    auto file = av::MediaFile::open(path.toStdString());
+    if (!file) return out;
+    const av::TrackInfo* v = file->firstTrack(av::MediaType::video);
+    auto reader = av::VideoReader::open(file, v->index, av::TimeRange::toEnd(0), {});
+    while (reader)
+        if (av::FramePtr f = reader->next())
+            out.push_back({f->pts, indexOf(f)});
+        else
+            break;
+    return out;
+}
+
+TEST(ReverseFrames, GapsLongerThanAChunkStillAnswerTheFrameStrictlyBefore) {
+    for (const Gappy& gappy : kGappy) {
+        const QString path = MediaFixtures::shared().make(gappy.name, gappy.arguments);
+        ASSERT_FALSE(path.isEmpty());
+        const std::vector<Decoded> frames = everyFrame(path);
+        ASSERT_GE(frames.size(), 10u) << gappy.name;
+        for (const int limit : {3840, 1920}) {
+            // Walking backwards as reverse playback does, and forwards, each
+            // on a fresh instance, so the chunks met are cold in different ways.
+            for (const bool backwards : {true, false}) {
+                auto rf = framesOf(path);
+                ASSERT_TRUE(rf);
+                double longestGap = 0;
+                for (std::size_t k = 1; k < frames.size(); ++k)
+                    longestGap = std::max(longestGap, frames[k].pts - frames[k - 1].pts);
+                ASSERT_GT(longestGap, rf->chunkLength(limit)) << gappy.name << " at " << limit;
+                const std::size_t n = frames.size();
+                for (std::size_t step = 0; step < n; ++step) {
+                    const std::size_t k = backwards ? n - 1 - step : step;
+                    const auto where = [&](const char* what) {
+                        return std::string(gappy.name) + " at " + std::to_string(limit) + ", " + what + " of frame " +
+                               std::to_string(k) + (backwards ? " walking back" : " walking forwards");
+                    };
+                    // Exactly at a frame's start: the frame before it; the
+                    // first frame for the first frame's own start.
+                    const int previous = frames[k == 0 ? 0 : k - 1].index;
+                    EXPECT_EQ(indexOf(rf->frameBefore(frames[k].pts, limit)), previous) << where("start");
+                    if (k > 0) {
+                        EXPECT_EQ(indexOf(rf->frameBefore(frames[k].pts - 0.001, limit)), previous) << where("just before");
+                    }
+                    // Inside a frame: the frame on screen there, as forward decoding sees it.
+                    const double inside = k + 1 < n ? (frames[k].pts + frames[k + 1].pts) / 2 : frames[k].pts + 0.3;
+                    EXPECT_EQ(indexOf(rf->frameBefore(inside, limit)), frames[k].index) << where("middle");
+                    EXPECT_EQ(indexOf(rf->frameAt(inside, limit)), frames[k].index) << where("middle, forwards");
+                    EXPECT_EQ(indexOf(rf->frameBefore(frames[k].pts + 0.0005, limit)), frames[k].index) << where("just after");
+                    EXPECT_LE(rf->chunkCount(), 3u);
+                }
+                // Before the first frame, and long after the last.
+                EXPECT_EQ(indexOf(rf->frameBefore(-0.5, limit)), frames.front().index) << gappy.name;
+                EXPECT_EQ(indexOf(rf->frameBefore(frames.back().pts + 30, limit)), frames.back().index) << gappy.name;
+            }
+        }
+    }
 }
 
 TEST(ReverseFrames, KeepsThreeChunksTheNewestAndTheTwoUsedLast) {

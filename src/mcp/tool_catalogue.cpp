@@ -1,11 +1,19 @@
 // The catalogue agents receive for "tools/list": names, titles, descriptions,
 // input schemas and hints of the 44 tools, in the order agents see them.
 // Ranges, defaults and units are told in words; schemas carry no limits.
+//
+// Plain data on purpose: the stdio bridge answers "tools/list" from it while
+// no app runs, and the app's tool set lists the very same definitions.
 
-#include "mcp/tools/mcp_tools.h"
+#include <string>
+#include <vector>
+
+#include "mcp/tool_table.h"
 
 namespace qf::MCPTools {
 namespace {
+
+using Json = nlohmann::json;
 
 struct Property {
     std::string name;
@@ -43,6 +51,9 @@ Json tool(const char* name, const char* title, const char* description, const st
 
 const char* const kAssetID = "A library item's id.";
 const char* const kClipID = "A clip's id.";
+
+// The last 16 tools.
+Json moreDefinitions();
 
 }  // namespace
 
@@ -265,6 +276,8 @@ Json catalogue() {
     return list;
 }
 
+namespace {
+
 Json moreDefinitions() {
     Json list = Json::array();
     list.push_back(tool(
@@ -472,4 +485,5 @@ Json moreDefinitions() {
     return list;
 }
 
+}  // namespace
 }  // namespace qf::MCPTools
