@@ -369,6 +369,38 @@ TEST_F(AutosaveTest, AFailedRecoveryWriteIsNotRecordedAsKept) {
     EXPECT_EQ(lastSessionOf(""), "untitled");
 }
 
+// The tick comes four times a second; a disk that keeps refusing is asked
+// about once a second, titled (project file and recovery file both refused)
+// or untitled.
+TEST_F(AutosaveTest, AFailingDiskIsAskedAgainOnlyEverySecond) {
+    for (bool titled : {true, false}) {
+        SCOPED_TRACE(titled ? "titled" : "untitled");
+        auto& m = titled ? titledModel("t") : makeModel("u");
+        addClip(m);
+        QDir().mkpath(m.recoveryURL());  // folders where the files should go
+        if (titled) {
+            QFile::remove(path);
+            QDir().mkpath(path);
+        }
+        int attempts = 0;
+        for (int i = 0; i < 40; ++i) {  // 10 s
+            clock.advance(0.25);
+            if (m.autosaveInFlight()) ++attempts;
+            settle(m);
+        }
+        EXPECT_GE(attempts, 6);
+        EXPECT_LE(attempts, 10);
+        EXPECT_TRUE(m.isDirty());
+        // Once the way is clear the work is written within the second.
+        QDir().rmdir(m.recoveryURL());
+        if (titled) QDir().rmdir(path);
+        clock.advance(1);
+        settle(m);
+        EXPECT_TRUE(sameClips(readDocument(titled ? path : m.recoveryURL()), m.project()));
+        models.clear();
+    }
+}
+
 TEST_F(AutosaveTest, AFailedProjectWriteKeepsTheWorkInTheRecoveryFile) {
     auto& m = titledModel("f");
     addClip(m);
