@@ -114,7 +114,7 @@ void EditorModel::finishAutosaveWrites() {
 void EditorModel::autosaveIfIdle() {
     if (!isDirty_ || liveSnapshot_ || needsRestore_ || autosaveInFlight_) return;
     const double now = scheduler_.now().sinceReferenceDate;
-    if (now < autosaveRetryAt_) return;
+    if (scheduler_.mediaTime() < autosaveRetryAt_) return;
     const bool idle = now - lastEdit_.sinceReferenceDate > kAutosaveIdle;
     // Written at the last tick before the oldest change passes the ceiling,
     // not at the first one after it.
@@ -244,7 +244,7 @@ void EditorModel::restoreUnwrittenSince(std::optional<double> since) {
 
 // The tick comes often; a disk that refuses a write is not asked again at
 // every one of them.
-void EditorModel::holdBackRetry() { autosaveRetryAt_ = scheduler_.now().sinceReferenceDate + kAutosaveRetry; }
+void EditorModel::holdBackRetry() { autosaveRetryAt_ = scheduler_.mediaTime() + kAutosaveRetry; }
 
 // ---- saving at once, dropping and forgetting -------------------------------------------
 

@@ -770,7 +770,7 @@ private:
     std::optional<Project> lastRecovered_;
     std::unique_ptr<SerialQueue> autosaveQueue_;
     bool autosaveInFlight_ = false;
-    double autosaveRetryAt_ = -1e12;  // reference-date seconds; no write before it
+    double autosaveRetryAt_ = -1e12;  // monotonic seconds; no write before it
     bool rebuildSuspended_ = false;
     double lastTick_ = 0;
     bool startOnTick_ = false;
