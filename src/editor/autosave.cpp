@@ -22,11 +22,6 @@ namespace qf {
 
 namespace {
 
-// No autosave until the user has paused this long after the last edit...
-constexpr double kAutosaveIdle = 2.0;
-// ...unless work has waited this long unwritten: someone who edits without ever
-// pausing would otherwise lose everything since their last pause to a crash.
-constexpr double kAutosaveCeiling = 5.0;
 constexpr const char* kUntitledSession = "untitled";
 
 bool hasContent(const Project& p) { return !p.clips.empty() || !p.assets.empty(); }
@@ -119,8 +114,11 @@ void EditorModel::finishAutosaveWrites() {
 void EditorModel::autosaveIfIdle() {
     if (!isDirty_ || liveSnapshot_ || needsRestore_ || autosaveInFlight_) return;
     const double now = scheduler_.now().sinceReferenceDate;
+    if (scheduler_.mediaTime() < autosaveRetryAt_) return;
     const bool idle = now - lastEdit_.sinceReferenceDate > kAutosaveIdle;
-    const bool overdue = unwrittenSince_ && now - *unwrittenSince_ > kAutosaveCeiling;
+    // Written at the last tick before the oldest change passes the ceiling,
+    // not at the first one after it.
+    const bool overdue = unwrittenSince_ && now + kAutosaveTick - *unwrittenSince_ > kAutosaveCeiling;
     if (!idle && !overdue) return;
 
     QPointer<EditorModel> weak(this);
@@ -167,6 +165,7 @@ void EditorModel::autosaveIfIdle() {
                     if (!weak) return;
                     EditorModel& m = *weak;
                     m.autosaveInFlight_ = false;
+                    if (outcome == WriteOutcome::failed) m.holdBackRetry();
                     if (outcome == WriteOutcome::failed && !recovered) m.restoreUnwrittenSince(since);
                     if (epoch != m.documentEpoch_) return;  // saved, loaded or dropped meanwhile
                     if (outcome == WriteOutcome::written) {
@@ -212,7 +211,10 @@ void EditorModel::autosaveIfIdle() {
                 if (!weak) return;
                 EditorModel& m = *weak;
                 m.autosaveInFlight_ = false;
-                if (outcome == WriteOutcome::failed) m.restoreUnwrittenSince(since);
+                if (outcome == WriteOutcome::failed) {
+                    m.holdBackRetry();
+                    m.restoreUnwrittenSince(since);
+                }
                 if (epoch != m.documentEpoch_ || outcome != WriteOutcome::written) return;
                 m.lastRecovered_ = snapshot;
                 if (titled) {
@@ -239,6 +241,10 @@ void EditorModel::restoreUnwrittenSince(std::optional<double> since) {
     if (!since) return;
     if (!unwrittenSince_ || *since < *unwrittenSince_) unwrittenSince_ = since;
 }
+
+// The tick comes often; a disk that refuses a write is not asked again at
+// every one of them.
+void EditorModel::holdBackRetry() { autosaveRetryAt_ = scheduler_.mediaTime() + kAutosaveRetry; }
 
 // ---- saving at once, dropping and forgetting -------------------------------------------
 

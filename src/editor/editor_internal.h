@@ -22,6 +22,18 @@ inline std::optional<bool> storedBool(const Defaults& defaults, const std::strin
     return v->get<bool>();
 }
 
+// Autosave. No write until the user has paused this long after the last edit...
+inline constexpr double kAutosaveIdle = 2.0;
+// ...unless the oldest unwritten change would otherwise wait longer than this
+// for its write to start: someone who edits without ever pausing must lose at
+// most about six seconds to a crash, and the write itself takes time.
+inline constexpr double kAutosaveCeiling = 4.5;
+// How often a tab looks whether to write. Fine enough that the ceiling is
+// met within it rather than overshot by up to a tick.
+inline constexpr double kAutosaveTick = 0.25;
+// A write that failed is tried again no sooner than this.
+inline constexpr double kAutosaveRetry = 1.0;
+
 // Track and clip levels at or below this are silence.
 inline constexpr double kSilentDB = -59.5;
 

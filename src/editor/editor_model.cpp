@@ -171,7 +171,7 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
 
     // 11.
     if (!selftest_) {
-        autosaveTimer_ = scheduler_.every(1.0, [weak] {
+        autosaveTimer_ = scheduler_.every(kAutosaveTick, [weak] {
             if (weak) weak->autosaveIfIdle();
         });
     }

@@ -686,6 +686,7 @@ private:
     void autosaveIfIdle();
     std::optional<double> takeUnwrittenSince();
     void restoreUnwrittenSince(std::optional<double> since);
+    void holdBackRetry();
     bool isTestRun() const { return selftest_ || openFlag_; }
     QString slotKey(const char* name) const;
     void setLastSession(std::optional<std::string> value);
@@ -769,6 +770,7 @@ private:
     std::optional<Project> lastRecovered_;
     std::unique_ptr<SerialQueue> autosaveQueue_;
     bool autosaveInFlight_ = false;
+    double autosaveRetryAt_ = -1e12;  // monotonic seconds; no write before it
     bool rebuildSuspended_ = false;
     double lastTick_ = 0;
     bool startOnTick_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Time and timers for the editor model. Everything the model waits for (the
-// 30 ms rebuild spacing, the 0.8 s live auto-commit, the 1 s autosave tick, the
+// 30 ms rebuild spacing, the 0.8 s live auto-commit, the autosave tick, the
 // 2 s idle rule, the scrub settle) goes through one Scheduler, so the app runs
 // on Qt timers while tests and developer runs step a manual clock instead of
 // sleeping.

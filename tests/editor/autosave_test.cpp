@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "editor/editor_internal.h"
 #include "editor/saved_document.h"
 #include "editor_fixture.h"
 
@@ -83,32 +84,78 @@ TEST_F(AutosaveTest, APendingGestureHoldsTheAutosaveBack) {
     EXPECT_DOUBLE_EQ(readDocument(path)->clips[0].start, 5);
 }
 
-// Steady editing with no 2 s pause still reaches the disk: work never waits
-// unwritten for much more than 5 s, for titled and untitled projects alike.
-TEST_F(AutosaveTest, SteadyEditingIsWrittenWithinTheCeiling) {
-    for (bool titled : {true, false}) {
-        SCOPED_TRACE(titled ? "titled" : "untitled");
-        auto& m = titled ? titledModel(titled ? "t" : "") : makeModel("u");
-        const QString target = titled ? path : m.recoveryURL();
-        const std::size_t before = m.project().clips.size();
-        std::size_t written = 0;
-        double lastWriteAt = 0;
-        double longestWait = 0;
-        for (int i = 1; i <= 40; ++i) {  // one edit every 0.5 s for 20 s
-            clock.advance(0.5);
-            addClip(m);
-            settle(m);
-            auto doc = readDocument(target);
-            const std::size_t now = doc ? doc->clips.size() : 0;
-            if (now > written) {
-                written = now;
-                lastWriteAt = i * 0.5;
+// Edits that never pause for 2 s still reach the disk: whatever the rhythm,
+// the write holding an edit starts within 4.5 s of it (so that with the
+// write's own time nothing older than 6 s is lost to a crash), for titled and
+// untitled projects alike; and writes come no oftener than that needs.
+TEST_F(AutosaveTest, UnderSteadyEditingTheWriteOfEveryEditStartsWithinTheCeiling) {
+    constexpr double kStartsWithin = 4.5;
+    constexpr double kRun = 30;
+    struct Rhythm {
+        const char* name;
+        std::vector<double> gaps;  // between edits, repeated
+        double phase;              // of the first edit
+    };
+    const std::vector<Rhythm> rhythms = {
+        {"every 0.1 s", {0.1}, 0},
+        {"every 0.5 s, between ticks", {0.5}, 0.13},
+        {"every 0.7 s", {0.7}, 0.05},
+        {"every 1.9 s", {1.9}, 0.21},
+        {"bursts", {0.05, 0.05, 0.05, 1.6}, 0.07},
+        {"uneven", {0.3, 1.2, 0.8, 1.95, 0.45}, 0.11},
+    };
+    int n = 0;
+    for (const Rhythm& r : rhythms) {
+        for (bool titled : {true, false}) {
+            SCOPED_TRACE(std::string(r.name) + (titled ? ", titled" : ", untitled"));
+            const QString slot = QString::number(n++);
+            const double born = clock.mediaTime();  // the model's ticks count from here
+            auto& m = titled ? titledModel(slot) : makeModel(slot);
+            const QString target = titled ? path : m.recoveryURL();
+            const std::size_t base = m.project().clips.size();
+            std::vector<double> edits;      // clock time of each edit
+            std::vector<double> writtenBy;  // start of the first write that held it
+            std::vector<double> writes;     // start of every write
+            const double begin = clock.mediaTime();
+            double nextEdit = begin + r.phase;
+            double nextTick = born;
+            while (nextTick <= begin) nextTick += kAutosaveTick;
+            std::size_t gap = 0;
+            while (clock.mediaTime() < begin + kRun) {
+                if (nextTick <= nextEdit) {
+                    // Just past the tick, so it surely ran; a write it started
+                    // is still in flight until the queue is let finish.
+                    clock.advance(nextTick + 1e-7 - clock.mediaTime());
+                    if (m.autosaveInFlight()) {
+                        writes.push_back(nextTick);
+                        settle(m);
+                        auto doc = readDocument(target);
+                        ASSERT_TRUE(doc.has_value());
+                        const std::size_t held = doc->clips.size() - base;
+                        ASSERT_LE(held, edits.size());
+                        while (writtenBy.size() < held) writtenBy.push_back(nextTick);
+                    }
+                    nextTick += kAutosaveTick;
+                } else {
+                    clock.advance(nextEdit - clock.mediaTime());
+                    addClip(m);
+                    edits.push_back(clock.mediaTime());
+                    nextEdit += r.gaps[gap++ % r.gaps.size()];
+                }
             }
-            longestWait = std::max(longestWait, i * 0.5 - lastWriteAt);
+            double longest = 0;
+            for (std::size_t i = 0; i < edits.size(); ++i) {
+                if (clock.mediaTime() - edits[i] <= kStartsWithin) break;  // its time is not up yet
+                ASSERT_LT(i, writtenBy.size()) << "edit " << i << " at " << edits[i] - begin << " s never written";
+                longest = std::max(longest, writtenBy[i] - edits[i]);
+            }
+            EXPECT_LE(longest, kStartsWithin + 1e-6);
+            EXPECT_GE(writes.size(), 5u);
+            for (std::size_t i = 1; i < writes.size(); ++i) {
+                EXPECT_GE(writes[i] - writes[i - 1], 4.0) << "write " << i;
+            }
+            models.clear();  // its ticks would go on writing
         }
-        EXPECT_GT(written, before + 30);
-        EXPECT_LE(longestWait, 6.5);
-        EXPECT_TRUE(m.isDirty());  // the last edits wait for the next write
     }
 }
 
@@ -320,6 +367,38 @@ TEST_F(AutosaveTest, AFailedRecoveryWriteIsNotRecordedAsKept) {
     idle(m, 1);
     EXPECT_TRUE(sameClips(readDocument(m.recoveryURL()), m.project()));
     EXPECT_EQ(lastSessionOf(""), "untitled");
+}
+
+// The tick comes four times a second; a disk that keeps refusing is asked
+// about once a second, titled (project file and recovery file both refused)
+// or untitled.
+TEST_F(AutosaveTest, AFailingDiskIsAskedAgainOnlyEverySecond) {
+    for (bool titled : {true, false}) {
+        SCOPED_TRACE(titled ? "titled" : "untitled");
+        auto& m = titled ? titledModel("t") : makeModel("u");
+        addClip(m);
+        QDir().mkpath(m.recoveryURL());  // folders where the files should go
+        if (titled) {
+            QFile::remove(path);
+            QDir().mkpath(path);
+        }
+        int attempts = 0;
+        for (int i = 0; i < 40; ++i) {  // 10 s
+            clock.advance(0.25);
+            if (m.autosaveInFlight()) ++attempts;
+            settle(m);
+        }
+        EXPECT_GE(attempts, 6);
+        EXPECT_LE(attempts, 10);
+        EXPECT_TRUE(m.isDirty());
+        // Once the way is clear the work is written within the second.
+        QDir().rmdir(m.recoveryURL());
+        if (titled) QDir().rmdir(path);
+        clock.advance(1);
+        settle(m);
+        EXPECT_TRUE(sameClips(readDocument(titled ? path : m.recoveryURL()), m.project()));
+        models.clear();
+    }
 }
 
 TEST_F(AutosaveTest, AFailedProjectWriteKeepsTheWorkInTheRecoveryFile) {
