@@ -119,17 +119,20 @@ TEST(ProgramTest, DumpMenuPrintsTheBarAfterLaunch) {
     env.insert("XDG_DATA_HOME", temp.file("data"));
     env.insert("XDG_RUNTIME_DIR", temp.path());
     program.setProcessEnvironment(env);
+    // The waits are only deadlines for a program that hangs: on a busy machine
+    // starting the program and printing its menus can take many seconds.
     program.start(QF_APP_EXECUTABLE, {"--dump-menu"});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForStarted(120000));
     QByteArray err;
     QElapsedTimer waited;
     waited.start();
-    while (!err.contains("Minimize") && waited.elapsed() < 30000) {
+    while (!err.contains("Minimize") && program.state() == QProcess::Running && waited.elapsed() < 180000) {
         program.waitForReadyRead(200);
         err += program.readAllStandardError();
     }
+    err += program.readAllStandardError();
     program.kill();
-    program.waitForFinished(5000);
+    program.waitForFinished(120000);
     const QStringList lines = QString::fromUtf8(err).split('\n').filter(QRegularExpression("^MENU"));
     EXPECT_TRUE(lines.contains("MENU Quillframe")) << err.toStdString();
     EXPECT_TRUE(lines.contains("MENU Window"));
@@ -141,7 +144,7 @@ TEST(ProgramTest, DumpMenuPrintsTheBarAfterLaunch) {
 
     QProcess version;
     version.start(QF_APP_EXECUTABLE, {"--version"});
-    ASSERT_TRUE(version.waitForFinished(10000));
+    ASSERT_TRUE(version.waitForFinished(180000));
     EXPECT_EQ(version.readAllStandardOutput().trimmed(), "Quillframe 0.1.0");
 }
 

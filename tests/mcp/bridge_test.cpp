@@ -28,7 +28,7 @@ public:
         env.insert("QF_TEST_LAUNCH_FILE", launchFile);
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(QF_TEST_BRIDGE), args);
-        EXPECT_TRUE(process.waitForStarted(5000));
+        EXPECT_TRUE(process.waitForStarted(60000));
     }
     ~Bridge() {
         process.closeWriteChannel();
@@ -36,7 +36,7 @@ public:
     }
     void send(const std::string& line) { process.write(QByteArray::fromStdString(line + "\n")); }
     // The next line the bridge writes, or an empty string after the time-out.
-    std::string readLine(int timeoutMs = 10'000) {
+    std::string readLine(int timeoutMs = 60'000) {
         spinUntil([&] { return process.canReadLine(); }, timeoutMs);
         return process.readLine().trimmed().toStdString();
     }

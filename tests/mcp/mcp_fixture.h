@@ -34,7 +34,7 @@ RawReply sendRaw(quint16 port, const QByteArray& bytes);
 QByteArray post(const std::string& body, const std::string& extraHeaders = "", const std::string& path = "/mcp");
 
 // Runs the event loop until `done` holds or the time is up.
-bool spinUntil(const std::function<bool()>& done, int timeoutMs = 10'000);
+bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60'000);
 
 // A port nothing listens on right now.
 quint16 freePort();

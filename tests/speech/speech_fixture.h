@@ -31,7 +31,7 @@ protected:
     }
 
     // Runs the main loop until `done` or `seconds` pass; true when done.
-    static bool spinUntil(const std::function<bool()>& done, double seconds = 10) {
+    static bool spinUntil(const std::function<bool()>& done, double seconds = 60) {
         QElapsedTimer clock;
         clock.start();
         while (!done()) {

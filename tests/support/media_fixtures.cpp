@@ -3,8 +3,14 @@
 #include <cmath>
 #include <memory>
 
+#include <cstdio>
+#include <filesystem>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,6 +45,40 @@ QString greyRamp(const QString& size, const QString& rate, double seconds) {
         .arg(size, rate, QString::number(seconds));
 }
 
+// ctest runs every test in a process of its own, so a file each process made
+// afresh cost an ffmpeg run per test. Made files are kept beside the test
+// binary instead, under a name that changes with the arguments, and every
+// process copies them into its own folder: tests still own their files.
+QString keptFolder() {
+    static const QString folder = [] {
+        const QString binary = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+        if (binary.isEmpty()) return QString();
+        const QString dir = binary + "-media";
+        return QDir().mkpath(dir) ? dir : QString();
+    }();
+    return folder;
+}
+
+QString keptPath(const QString& folder, const QString& name, const QStringList& arguments) {
+    if (keptFolder().isEmpty()) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(name.toUtf8());
+    // Inputs made earlier live in this process's folder: hash them by name.
+    for (const QString& a : arguments) hash.addData(QString(a).replace(folder, "@").toUtf8() + '\n');
+    return keptFolder() + "/" + QString::fromLatin1(hash.result().toHex().left(16)) + "-" + name;
+}
+
+// Publishes under `kept` at once or not at all, so a process running beside
+// never copies a half-written file.
+void keep(const QString& path, const QString& kept) {
+    const QString partial = kept + ".part-" + QString::number(QCoreApplication::applicationPid());
+    QFile::remove(partial);
+    if (!QFile::copy(path, partial)) return;
+    std::error_code error;
+    std::filesystem::rename(partial.toStdString(), kept.toStdString(), error);
+    if (error) QFile::remove(partial);
+}
+
 }  // namespace
 
 MediaFixtures& MediaFixtures::shared() {
@@ -59,6 +99,8 @@ int MediaFixtures::frameOfGrey(double rgb255) {
 QString MediaFixtures::make(const QString& name, const QStringList& arguments) {
     QString path = folder_ + "/" + name;
     if (QFile::exists(path)) return path;
+    const QString kept = keptPath(folder_, name, arguments);
+    if (!kept.isEmpty() && QFile::exists(kept) && QFile::copy(kept, path)) return path;
     QString log;
     QStringList args = arguments;
     args << path;
@@ -67,6 +109,7 @@ QString MediaFixtures::make(const QString& name, const QStringList& arguments) {
         QFile::remove(path);
         return {};
     }
+    if (!kept.isEmpty()) keep(path, kept);
     return path;
 }
 

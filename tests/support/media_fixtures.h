@@ -10,8 +10,9 @@ namespace qf::test {
 bool runFfmpeg(const QStringList& arguments, QString* log = nullptr);
 
 // Tiny media files made with the ffmpeg program the first time each is asked
-// for, in one folder per test binary that is removed when the binary ends.
-// Never checked in. Each getter fails the current test (ADD_FAILURE) and
+// for, in one folder per test process that is removed when the process ends;
+// what ffmpeg made is kept beside the test binary for the binary's later
+// processes, which copy it instead of making it again. Never checked in. Each getter fails the current test (ADD_FAILURE) and
 // returns an empty path when ffmpeg cannot make the file.
 //
 // Unless said otherwise, video is 30 fps with a key frame every 15 frames,

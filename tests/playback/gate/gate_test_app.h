@@ -15,9 +15,10 @@ inline QCoreApplication& testApp() {
     return *app;
 }
 
-// Processes events until the condition holds or the time-out passes.
+// Processes events until the condition holds or the time-out passes; the
+// time-out only ends a hang, so it leaves room for a busy machine.
 template <class F>
-bool processEventsUntil(F done, int timeoutMs = 10000) {
+bool processEventsUntil(F done, int timeoutMs = 120000) {
     testApp();
     QElapsedTimer t;
     t.start();

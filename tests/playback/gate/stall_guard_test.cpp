@@ -19,12 +19,13 @@ std::shared_ptr<av::VideoReader> openReader() {
 }  // namespace
 
 // The guard's own timing is shortened here (limit 0.2 s, checks every 0.1 s);
-// the waits below only bound how long a test may take.
+// the waits below only bound how long a test may take, generously for a busy
+// machine.
 TEST(StallGuard, CancelsAReaderThatMakesNoProgress) {
     auto reader = openReader();
     ASSERT_TRUE(reader);
     qf::StallGuard guard(reader, 0.2, 0.1);
-    for (int i = 0; i < 200 && !guard.fired(); ++i) std::this_thread::sleep_for(20ms);
+    for (int i = 0; i < 3000 && !guard.fired(); ++i) std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(guard.fired());
     EXPECT_EQ(reader->next(), nullptr);
     EXPECT_EQ(reader->status(), av::ReaderStatus::cancelled);
@@ -59,7 +60,9 @@ TEST(StallGuard, HoldsTheReaderWeakly) {
         qf::StallGuard guard(reader, 0.1, 0.05);
         reader.reset();
         EXPECT_TRUE(weak.expired());
-        std::this_thread::sleep_for(300ms);  // fires with nothing left to cancel
+        // Fires with nothing left to cancel; the guard's thread may be slow to
+        // get its turn on a busy machine.
+        for (int i = 0; i < 3000 && !guard.fired(); ++i) std::this_thread::sleep_for(20ms);
         EXPECT_TRUE(guard.fired());
     }
 }
