@@ -18,6 +18,21 @@
 namespace qf::test {
 namespace {
 
+// A listener that takes every connection and drops it at once: each try of
+// the bridge gets no HTTP answer, and the test can count them.
+struct Dropper : QTcpServer {
+    int tries = 0;
+    Dropper() {
+        QObject::connect(this, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                ++tries;
+                s->abort();
+                s->deleteLater();
+            }
+        });
+    }
+};
+
 using Json = nlohmann::json;
 
 class Bridge {
@@ -107,18 +122,9 @@ TEST(BridgeTest, ToolCallStartsTheAppAndReplaysInitialize) {
 
 TEST(BridgeTest, GivesUpAfterEightyTriesAQuarterSecondApart) {
     TempDir dir;
-    // A listener that takes every connection and drops it at once: each try
-    // gets no HTTP answer, and the test can count them.
-    QTcpServer dropper;
+    Dropper dropper;
     ASSERT_TRUE(dropper.listen(QHostAddress::LocalHost, 0));
-    int tries = 0;
-    QObject::connect(&dropper, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket* s = dropper.nextPendingConnection()) {
-            ++tries;
-            s->abort();
-            s->deleteLater();
-        }
-    });
+    const int& tries = dropper.tries;
     Bridge bridge(dropper.serverPort(), dir.file("launches"));
     QElapsedTimer timer;
     timer.start();
@@ -177,16 +183,9 @@ TEST(BridgeTest, AStopSignalAbandonsTheRequestUnderWay) {
     EXPECT_EQ(launches(dir.file("launches")), 0);
 
     // Between tries while "the app" starts, the pause is cut short too.
-    QTcpServer dropper;
+    Dropper dropper;
     ASSERT_TRUE(dropper.listen(QHostAddress::LocalHost, 0));
-    int tries = 0;
-    QObject::connect(&dropper, &QTcpServer::newConnection, [&] {
-        while (QTcpSocket* s = dropper.nextPendingConnection()) {
-            ++tries;
-            s->abort();
-            s->deleteLater();
-        }
-    });
+    const int& tries = dropper.tries;
     Bridge starting(dropper.serverPort(), dir.file("launches"));
     starting.send(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"echo"}})");
     ASSERT_TRUE(spinUntil([&] { return tries >= 2; }));

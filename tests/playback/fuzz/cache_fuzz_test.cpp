@@ -11,6 +11,7 @@
 #include "media/media_store.h"
 #include "platform/core/app_paths.h"
 #include "playback/film_strip_cache.h"
+#include "playback/scrub_cache_fixture.h"
 #include "playback/scrub_frame_cache.h"
 #include "support/allocation_meter.h"
 #include "support/cache_fuzzer.h"
@@ -23,16 +24,6 @@ namespace {
 constexpr std::size_t kInputs = 100'000;
 // Constant costs of a read, whatever the file: a few small containers.
 constexpr std::size_t kAllowance = 1024;
-
-QByteArray jpegOf(int width, int height, QColor colour) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
-    return bytes;
-}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
