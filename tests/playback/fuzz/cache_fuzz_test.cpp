@@ -3,9 +3,7 @@
 // more heap than a small multiple of the file, whatever the file claims; a
 // strip that claims more than it holds is refused at once and built again.
 
-#include <QBuffer>
 #include <QFile>
-#include <QImage>
 #include <gtest/gtest.h>
 
 #include "media/media_store.h"
