@@ -167,7 +167,10 @@ TEST_F(MoveTest, MovingOntoClipsKeepsTheMovedClipWhole) {
 
 TEST_F(MoveTest, DraggingWithTheCopyKeyAddsCopiesInOneStep) {
     makeCut();
-    show();
+    // Wide enough that 12 s lies clear of the autoscroll zone at the right
+    // edge: there the view would scroll under the held pointer as often as
+    // the timer got to run, and the copies land wherever it had got to.
+    show(1600);
     for (Qt::KeyboardModifier key : {Qt::AltModifier, Qt::ShiftModifier}) {
         const std::size_t before = steps();
         const std::size_t count = m->project().clips.size();
