@@ -32,8 +32,9 @@ using LineSource = std::function<std::optional<std::string>()>;
 
 // When an argument is "--mcp", carries MCP between standard input and output
 // and the running app's server until input ends, then exits with status 0
-// (1 when SIGINT, SIGTERM or SIGHUP stopped it); otherwise returns at once. The program calls it before anything else, so in
-// bridge mode no window, editor or server of this process is ever made.
+// (1 when SIGINT, SIGTERM or SIGHUP stopped it); otherwise returns at once.
+// The program calls it before anything else, so in bridge mode no window,
+// editor or server of this process is ever made.
 void runIfRequested(int argc, char** argv);
 void runIfRequested(const QStringList& arguments);
 
