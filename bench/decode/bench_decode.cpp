@@ -10,7 +10,7 @@
 
 #include "ffmpeg_peer.h"
 #include "platform/av/video_reader.h"
-#include "render/source/reverse_frames.h"
+#include "source/reverse_frames.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "analysis/clip_analysis.h"
 #include "analysis/music_analysis.h"
 #include "platform/core/serial_queue.h"
-#include "playback/gate/playback_gate.h"
+#include "source/gate/playback_gate.h"
 
 namespace qf {
 

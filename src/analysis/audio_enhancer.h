@@ -9,8 +9,8 @@
 // A namespace of static operations without state. Every step reads whole
 // files in blocks and writes whole files; intermediate files are 48 kHz
 // stereo float (.caf), the stems 48 kHz stereo 16-bit WAV. The media store
-// holds the entry point as a function (`MediaStore::enhancer`), so the media
-// library need not link this one: the inline parts below are all it uses.
+// holds the entry point as a `VoiceStems::Maker` (media/voice_stems.h), so the
+// media library need not link this one.
 
 #include <array>
 #include <cstdint>
@@ -26,7 +26,7 @@
 
 #include "platform/av/media_file.h"
 #include "platform/core/app_paths.h"
-#include "render/source/reverse_audio.h"
+#include "media/voice_stems.h"
 
 namespace qf {
 
@@ -34,17 +34,9 @@ class AudioEffect;
 class SoundFileWriter;
 
 struct AudioEnhancer {
-    struct Stems {
-        QString voice;
-        QString rest;
-        std::array<QString, 2> all() const { return {voice, rest}; }
-        friend bool operator==(const Stems&, const Stems&) = default;
-    };
+    using Stems = VoiceStems;
     // A failure with a user-facing message.
-    struct Failure : std::runtime_error {
-        using std::runtime_error::runtime_error;
-        std::string message() const { return what(); }
-    };
+    using Failure = VoiceStems::Failure;
     // Raised at the next check once the caller has asked the work to stop.
     struct Cancelled : std::runtime_error {
         Cancelled() : std::runtime_error("The voice isolation was cancelled.") {}
@@ -54,10 +46,8 @@ struct AudioEnhancer {
     static constexpr const char* kCannotProcess = "Couldn't process the sound.";
     static constexpr const char* kCannotAnalyse = "Couldn't analyse the sound.";
 
-    // Fractions 0 … 1, called on the rendering thread.
-    using Progress = std::function<void(double)>;
-    // True once the work should stop; asked at every check.
-    using CancelCheck = std::function<bool()>;
+    using Progress = VoiceStems::Progress;
+    using CancelCheck = VoiceStems::CancelCheck;
     using Effects = std::vector<std::shared_ptr<AudioEffect>>;
     using Balance = std::array<double, 7>;
 
@@ -69,14 +59,11 @@ struct AudioEnhancer {
     static constexpr Balance studioVoice{-1, 3, 3, 0, -3, -5, -11};
 
     // The cache folder of the stems, created when missing.
-    static QString folder() { return appDataSubdir("Enhanced"); }
+    static QString folder() { return VoiceStems::folder(); }
     // Where the stems of the media file at `path` live; touches no file.
-    static Stems stems(const QString& path) {
-        const QString base = folder() + "/" + ReverseAudio::cacheName(path) + "-v1";
-        return {base + "-voice.wav", base + "-rest.wav"};
-    }
+    static Stems stems(const QString& path) { return VoiceStems::of(path); }
     // Both stem files exist; their content is not examined.
-    static bool ready(const Stems& stems) { return QFileInfo::exists(stems.voice) && QFileInfo::exists(stems.rest); }
+    static bool ready(const Stems& stems) { return stems.ready(); }
 
     // The stems' format: linear PCM, 48 kHz, stereo, 16-bit little-endian integers, interleaved.
     struct FileSettings {

@@ -11,9 +11,9 @@
 #include "platform/av/media_file.h"
 #include "platform/core/app_paths.h"
 #include "platform/vision/face_detector.h"
-#include "playback/gate/blocking_work.h"
-#include "playback/gate/video_frame_sampler.h"
-#include "render/source/reverse_audio.h"
+#include "source/gate/blocking_work.h"
+#include "source/gate/video_frame_sampler.h"
+#include "source/reverse_audio.h"
 
 namespace qf {
 

@@ -10,7 +10,7 @@
 #include <QPainter>
 
 #include "analysis/pictures.h"
-#include "playback/gate/video_frame_sampler.h"
+#include "source/gate/video_frame_sampler.h"
 
 namespace qf {
 

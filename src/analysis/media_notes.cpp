@@ -2,7 +2,7 @@
 
 #include "analysis/cache_files.h"
 #include "platform/core/app_paths.h"
-#include "render/source/reverse_audio.h"
+#include "source/reverse_audio.h"
 
 namespace qf {
 

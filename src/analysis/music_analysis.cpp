@@ -12,8 +12,8 @@
 #include "platform/audio/fft_planner.h"
 #include "platform/av/audio_reader.h"
 #include "platform/av/media_file.h"
-#include "playback/gate/blocking_work.h"
-#include "playback/gate/stall_guard.h"
+#include "source/gate/blocking_work.h"
+#include "source/gate/stall_guard.h"
 
 namespace qf {
 

@@ -13,9 +13,9 @@
 #include "platform/vision/face_detector.h"
 #include "platform/vision/language_model.h"
 #include "platform/vision/scene_classifier.h"
-#include "playback/gate/playback_gate.h"
-#include "playback/gate/video_frame_sampler.h"
-#include "render/source/reverse_audio.h"
+#include "source/gate/playback_gate.h"
+#include "source/gate/video_frame_sampler.h"
+#include "source/reverse_audio.h"
 
 namespace qf {
 

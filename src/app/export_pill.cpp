@@ -10,7 +10,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "model/time_text.h"
 
 namespace qf {

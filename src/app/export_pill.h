@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "export/export_progress.h"
 
 namespace qf {

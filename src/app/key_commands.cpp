@@ -14,7 +14,7 @@
 #include <QWidget>
 
 #include "app/app_icon.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_model.h"
 #include "editor/editor_page.h"

@@ -19,7 +19,7 @@
 #include <QPointer>
 
 #include "app/shortcuts.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 
 class QKeyEvent;
 class QWidget;

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "editor/presenter.h"
 #include "platform/core/defaults.h"
 

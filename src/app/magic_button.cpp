@@ -14,8 +14,8 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "magic/magic_anchors.h"
 #include "magic/magic_show.h"

@@ -14,7 +14,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "app/app_delegate.h"
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "app/drop_router.h"
 #include "app/key_commands.h"
 #include "app/language.h"
@@ -24,7 +24,7 @@
 #include "app/shortcuts.h"
 #include "app/tab_strip.h"
 #include "app/toolbar.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "app/window_layout.h"
 #include "app/workspace.h"
 #include "editor/editor_environment.h"

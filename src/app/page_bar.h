@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "editor/editor_page.h"
 
 namespace qf {

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "editor/presenter.h"
 
 namespace qf {

@@ -15,7 +15,7 @@
 #include "app/menu_bar.h"
 #include "app/qt_presenter.h"
 #include "app/shortcuts.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"

@@ -15,9 +15,9 @@
 #include <QPainterPath>
 #include <QTimer>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "app/shortcuts.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_model.h"
 

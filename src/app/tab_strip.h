@@ -16,7 +16,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "editor/editor_model.h"
 
 class QMenu;

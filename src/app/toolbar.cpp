@@ -13,12 +13,12 @@
 #include <QPainterPath>
 #include <QTimer>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "app/export_pill.h"
 #include "app/magic_button.h"
 #include "app/shortcuts.h"
 #include "app/tab_strip.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_model.h"
 #include "export/export_queue.h"

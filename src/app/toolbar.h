@@ -11,7 +11,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 
 class QHBoxLayout;
 class QTimer;

@@ -12,7 +12,7 @@
 #include "media/media_store.h"
 #include "model/caption_targets.h"
 #include "platform/core/hashing.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "speech/transcripts.h"
 
 namespace qf {

@@ -7,7 +7,7 @@
 
 #include "editor/command_services.h"
 #include "editor/editor_model.h"
-#include "export/levels/audio_levels.h"
+#include "media/levels/audio_levels.h"
 #include "platform/core/worker_pool.h"
 #include "render/compositor/timeline_stills.h"
 

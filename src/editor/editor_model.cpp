@@ -19,7 +19,7 @@
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "playback/audio_scrubber.h"
-#include "playback/gate/playback_gate.h"
+#include "source/gate/playback_gate.h"
 #include "playback/meter_state.h"
 #include "playback/playback_engine.h"
 #include "platform/core/defaults.h"

@@ -8,7 +8,7 @@
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
 #include "playback/playback_engine.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 
 namespace qf {
 

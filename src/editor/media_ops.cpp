@@ -15,7 +15,7 @@
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "platform/core/app_paths.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "speech/transcripts.h"
 
 namespace qf {

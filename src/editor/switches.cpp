@@ -8,7 +8,7 @@
 #include "editor/timeline_view_state.h"
 #include "media/media_store.h"
 #include "playback/audio_scrubber.h"
-#include "playback/gate/playback_gate.h"
+#include "source/gate/playback_gate.h"
 #include "playback/playback_engine.h"
 
 namespace qf {

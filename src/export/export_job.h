@@ -21,7 +21,7 @@
 #include "export/export_error.h"
 #include "export/export_settings.h"
 #include "render/composition/composition_builder.h"
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 
 namespace qf {
 

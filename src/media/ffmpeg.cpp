@@ -16,7 +16,7 @@
 #include "platform/av/audio_reader.h"
 #include "platform/av/video_reader.h"
 #include "platform/core/app_paths.h"
-#include "render/source/reverse_audio.h"
+#include "source/reverse_audio.h"
 
 namespace qf {
 

@@ -9,8 +9,8 @@
 #include "media/media_work.h"
 #include "model/clip.h"
 #include "model/project.h"
-#include "playback/gate/blocking_work.h"
-#include "render/source/reverse_audio.h"
+#include "source/gate/blocking_work.h"
+#include "source/reverse_audio.h"
 
 namespace qf {
 
@@ -223,8 +223,8 @@ void MediaStore::prepareEnhancedAudio(const Uuid& assetID) {
     if (it == runtimes.end() || it->second.enhancedAudio || !it->second.hasAudioTrack) return;
     if (enhanceJobs_.contains(assetID)) return;
     const MediaRuntime& r = it->second;
-    const AudioEnhancer::Stems stems = AudioEnhancer::stems(QString::fromStdString(r.path()));
-    if (!AudioEnhancer::ready(stems)) {
+    const VoiceStems stems = VoiceStems::of(QString::fromStdString(r.path()));
+    if (!stems.ready()) {
         enhanceProgress_[assetID] = 0;
         emit enhanceProgressChanged();
     }
@@ -254,7 +254,7 @@ void MediaStore::prepareEnhancedAudio(const Uuid& assetID) {
     };
     offMain<std::optional<std::vector<OpenedSound>>>(
         [file, track, stems, separator, progress, cancel]() -> std::optional<std::vector<OpenedSound>> {
-            if (!AudioEnhancer::ready(stems)) {
+            if (!stems.ready()) {
                 try {
                     separator(file, track, stems, progress, [cancel] { return cancel->isCancelled(); });
                 } catch (const std::exception&) {

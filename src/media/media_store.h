@@ -23,17 +23,17 @@
 #include <QImage>
 #include <QObject>
 
-#include "analysis/audio_enhancer.h"
+#include "media/voice_stems.h"
 #include "media/waveform.h"
 #include "model/media_asset.h"
 #include "platform/av/media_file.h"
 #include "platform/av/video_frame.h"
 #include "platform/core/json_coding.h"
 #include "platform/core/uuid.h"
-#include "playback/gate/scrub_caches.h"
-#include "render/source/frame_grabber.h"
-#include "render/source/reverse_frames.h"
-#include "render/source/source_color.h"
+#include "source/gate/scrub_caches.h"
+#include "source/frame_grabber.h"
+#include "source/reverse_frames.h"
+#include "source/source_color.h"
 
 namespace qf {
 
@@ -269,11 +269,10 @@ public:
     // cancel check). The editor installs the analysis library's
     // `AudioEnhancer::render`; without it voice isolation is unavailable and
     // clips keep their own sound.
-    using Enhancer = std::function<void(const std::shared_ptr<const av::MediaFile>&, int, const AudioEnhancer::Stems&,
-                                        const AudioEnhancer::Progress&, const AudioEnhancer::CancelCheck&)>;
-    Enhancer enhancer = [](const std::shared_ptr<const av::MediaFile>&, int, const AudioEnhancer::Stems&,
-                           const AudioEnhancer::Progress&, const AudioEnhancer::CancelCheck&) {
-        throw AudioEnhancer::Failure("Voice isolation isn't available.");
+    using Enhancer = VoiceStems::Maker;
+    Enhancer enhancer = [](const std::shared_ptr<const av::MediaFile>&, int, const VoiceStems&,
+                           const VoiceStems::Progress&, const VoiceStems::CancelCheck&) {
+        throw VoiceStems::Failure("Voice isolation isn't available.");
     };
 
     // ---- caches of the playback engine -------------------------------------------------------

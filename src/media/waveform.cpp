@@ -9,9 +9,9 @@
 #include "platform/av/audio_reader.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/cache_reading.h"
-#include "playback/gate/stall_guard.h"
-#include "render/source/cache_file.h"
-#include "render/source/reverse_audio.h"
+#include "source/gate/stall_guard.h"
+#include "source/cache_file.h"
+#include "source/reverse_audio.h"
 
 namespace qf {
 

@@ -13,10 +13,10 @@
 #include "platform/core/app_paths.h"
 #include "platform/core/cache_reading.h"
 #include "platform/core/worker_pool.h"
-#include "playback/gate/playback_gate.h"
+#include "source/gate/playback_gate.h"
 #include "playback/scrub_frame_cache.h"
-#include "render/source/cache_file.h"
-#include "render/source/reverse_audio.h"
+#include "source/cache_file.h"
+#include "source/reverse_audio.h"
 
 namespace qf {
 

@@ -27,7 +27,7 @@
 #include "platform/av/video_frame.h"
 #include "platform/core/uuid.h"
 #include "playback/build_queue.h"
-#include "playback/gate/scrub_caches.h"
+#include "source/gate/scrub_caches.h"
 
 namespace qf {
 

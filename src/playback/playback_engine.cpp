@@ -15,7 +15,7 @@
 #include "playback/playback_engine_internal.h"
 #include "render/composition/composition_builder.h"
 #include "render/compositor/timeline_renderer.h"
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 #include "speech/transcripts.h"
 
 namespace qf {

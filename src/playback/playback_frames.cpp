@@ -8,13 +8,13 @@
 
 #include "platform/core/serial_queue.h"
 #include "platform/image/operations.h"
-#include "playback/gate/scrub_caches.h"
+#include "source/gate/scrub_caches.h"
 #include "playback/playback_engine.h"
 #include "playback/playback_engine_internal.h"
 #include "render/composition/source_frames.h"
 #include "render/compositor/timeline_compositor.h"
 #include "render/render_layer.h"
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 
 namespace qf {
 

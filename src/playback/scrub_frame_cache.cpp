@@ -28,9 +28,9 @@
 #include "platform/core/app_paths.h"
 #include "platform/core/cache_reading.h"
 #include "platform/core/worker_pool.h"
-#include "playback/gate/playback_gate.h"
-#include "render/source/cache_file.h"
-#include "render/source/reverse_audio.h"
+#include "source/gate/playback_gate.h"
+#include "source/cache_file.h"
+#include "source/reverse_audio.h"
 
 namespace qf {
 

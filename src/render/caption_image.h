@@ -8,7 +8,7 @@
 
 #include "model/caption_records.h"
 #include "platform/image/picture.h"
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 
 namespace qf {
 

@@ -10,7 +10,7 @@
 #include "platform/image/color_cube.h"
 #include "platform/image/operations.h"
 #include "render/looks.h"
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 
 namespace qf {
 

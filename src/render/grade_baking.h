@@ -9,7 +9,7 @@
 #include "platform/image/color_cube.h"
 #include "render/looks.h"
 #include "render/lut_file.h"
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 
 namespace qf {
 

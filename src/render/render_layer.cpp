@@ -1,6 +1,6 @@
 #include "render/render_layer.h"
 
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 
 #include <algorithm>
 #include <cmath>

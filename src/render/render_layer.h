@@ -22,8 +22,8 @@
 #include "platform/image/color_cube.h"
 #include "platform/image/picture.h"
 #include "render/caption_image.h"
-#include "render/source/reverse_frames.h"
-#include "render/source/source_color.h"
+#include "source/reverse_frames.h"
+#include "source/source_color.h"
 
 namespace qf {
 

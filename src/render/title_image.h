@@ -6,7 +6,7 @@
 
 #include "model/title_records.h"
 #include "platform/image/picture.h"
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 
 namespace qf {
 

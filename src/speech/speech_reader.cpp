@@ -12,7 +12,7 @@
 #include "platform/av/media_file.h"
 #include "platform/core/worker_pool.h"
 #include "platform/speech/recognizer.h"
-#include "playback/gate/stall_guard.h"
+#include "source/gate/stall_guard.h"
 
 namespace qf {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "speech/transcript.h"
+#include "model/transcript.h"
 
 namespace qf {
 

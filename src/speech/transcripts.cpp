@@ -13,8 +13,8 @@
 #include "platform/core/defaults.h"
 #include "platform/core/serial_queue.h"
 #include "platform/speech/recognizer.h"
-#include "playback/gate/playback_gate.h"
-#include "render/source/reverse_audio.h"
+#include "source/gate/playback_gate.h"
+#include "source/reverse_audio.h"
 #include "speech/speech_reader.h"
 
 namespace qf {

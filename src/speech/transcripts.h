@@ -17,7 +17,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "speech/transcript.h"
+#include "model/transcript.h"
 
 namespace qf {
 

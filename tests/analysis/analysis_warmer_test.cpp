@@ -5,7 +5,7 @@
 #include "analysis/analysis_warmer.h"
 #include "analysis/clip_analysis.h"
 #include "analysis_environment.h"
-#include "playback/gate/playback_gate.h"
+#include "source/gate/playback_gate.h"
 #include "support/media_fixtures.h"
 
 namespace qf {

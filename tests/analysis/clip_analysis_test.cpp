@@ -9,7 +9,7 @@
 #include "analysis/clip_analysis.h"
 #include "analysis_environment.h"
 #include "platform/vision/face_detector.h"
-#include "render/source/reverse_audio.h"
+#include "source/reverse_audio.h"
 #include "support/media_fixtures.h"
 #include "support/temp_dir.h"
 

@@ -8,7 +8,7 @@
 
 #include "analysis/music_analysis.h"
 #include "analysis_environment.h"
-#include "render/source/reverse_audio.h"
+#include "source/reverse_audio.h"
 #include "support/temp_dir.h"
 
 namespace qf {

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/quillframe_alert.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 
 namespace qf {
 namespace {

@@ -8,7 +8,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "app/magic_button.h"
 #include "app/shortcuts.h"
 #include "app/tab_strip.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "app/toolbar.h"
 #include "app_fixture.h"
 #include "export/export_queue.h"

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 
 namespace qf {
 namespace {

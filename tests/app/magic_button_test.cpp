@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/magic_button.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "app_fixture.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/page_bar.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "app_fixture.h"
 
 namespace qf::test {

@@ -8,7 +8,7 @@
 
 #include "app/shortcuts.h"
 #include "app/tab_strip.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "app_fixture.h"
 
 namespace qf::test {

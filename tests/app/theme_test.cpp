@@ -8,8 +8,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "platform/core/defaults.h"
 #include "support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 
 #include "app/main_window.h"
 #include "app/shortcuts.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "app_fixture.h"
 #include "magic/magic_agent.h"
 #include "magic/magic_state.h"

@@ -12,7 +12,7 @@
 #include "app/quillframe_alert.h"
 #include "app/shortcuts.h"
 #include "app/tab_strip.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "app/toolbar.h"
 #include "app_fixture.h"
 #include "editor/timeline_view_state.h"

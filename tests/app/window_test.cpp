@@ -9,12 +9,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "app/language.h"
 #include "app/main_window.h"
 #include "app/menu_bar.h"
 #include "app/shortcuts.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "ui/inspector/color_deck.h"
 #include "app_fixture.h"
 

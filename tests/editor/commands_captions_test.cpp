@@ -2,7 +2,7 @@
 
 #include "commands_fixture.h"
 #include "model/caption_targets.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 
 namespace qf::test {
 namespace {

@@ -2,7 +2,7 @@
 // and one undo puts the project back exactly as it was.
 
 #include "commands_fixture.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 
 namespace qf::test {
 namespace {

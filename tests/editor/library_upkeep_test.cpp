@@ -15,7 +15,7 @@
 #include "media/media_store.h"
 #include "media/promised_files.h"
 #include "platform/core/worker_pool.h"
-#include "playback/gate/blocking_work.h"
+#include "source/gate/blocking_work.h"
 #include "support/media_fixtures.h"
 
 namespace qf::test {

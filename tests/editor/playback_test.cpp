@@ -3,7 +3,7 @@
 #include "analysis/audio_enhancer.h"
 #include "editor_fixture.h"
 #include "media/media_store.h"
-#include "playback/gate/playback_gate.h"
+#include "source/gate/playback_gate.h"
 #include "playback/meter_state.h"
 
 namespace qf::test {

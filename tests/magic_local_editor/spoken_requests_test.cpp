@@ -9,7 +9,7 @@
 #include "local_waits_fixture.h"
 #include "magic/local/local_speech.h"
 #include "model/caption_targets.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "support/media_fixtures.h"
 #include "support/word_order.h"
 

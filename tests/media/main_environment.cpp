@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/worker_pool.h"
-#include "playback/gate/blocking_work.h"
+#include "source/gate/blocking_work.h"
 
 namespace {
 

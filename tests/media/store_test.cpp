@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 
+#include "analysis/audio_enhancer.h"
 #include "media/ffmpeg.h"
 #include "media_fixture.h"
 #include "model/project.h"

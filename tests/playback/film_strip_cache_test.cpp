@@ -13,7 +13,7 @@
 #include "media/media_store.h"
 #include "platform/core/worker_pool.h"
 #include "playback/film_strip_cache.h"
-#include "render/source/reverse_audio.h"
+#include "source/reverse_audio.h"
 #include "scrub_cache_fixture.h"
 
 namespace qf::test {

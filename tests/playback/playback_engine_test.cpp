@@ -8,7 +8,7 @@
 
 #include "platform/audio/audio_output.h"
 #include "platform/core/worker_pool.h"
-#include "playback/gate/scrub_caches.h"
+#include "source/gate/scrub_caches.h"
 #include "playback/playback_engine.h"
 #include "render/composition/composition_fixture.h"
 #include "support/media_fixtures.h"

@@ -13,7 +13,7 @@
 #include "media/media_fixture.h"  // waitUntil
 #include "platform/av/video_frame.h"
 #include "platform/core/app_paths.h"
-#include "playback/gate/playback_gate.h"
+#include "source/gate/playback_gate.h"
 #include "support/media_fixtures.h"
 #include "support/temp_dir.h"
 

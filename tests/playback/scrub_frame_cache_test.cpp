@@ -13,7 +13,7 @@
 
 #include "platform/core/worker_pool.h"
 #include "playback/scrub_frame_cache.h"
-#include "render/source/reverse_audio.h"
+#include "source/reverse_audio.h"
 #include "scrub_cache_fixture.h"
 
 namespace qf::test {

@@ -7,7 +7,7 @@
 #include <QProcess>
 
 #include "model/project.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "speech/transcripts.h"
 #include "speech_fixture.h"
 #include "support/media_fixtures.h"

@@ -8,7 +8,7 @@
 
 #include "magic/local/local_brain.h"
 #include "magic/local/request_text.h"
-#include "speech/transcript.h"
+#include "model/transcript.h"
 
 namespace qf {
 

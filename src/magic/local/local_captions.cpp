@@ -7,7 +7,7 @@
 #include "magic/local/local_title.h"
 #include "magic/local/request_text.h"
 #include "model/caption_targets.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 
 namespace qf {
 

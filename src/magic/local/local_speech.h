@@ -9,7 +9,7 @@
 #include <string>
 
 #include "magic/local/local_pointed.h"
-#include "speech/transcript.h"
+#include "model/transcript.h"
 
 namespace qf {
 

@@ -20,7 +20,7 @@
 #include "mcp/mcp_client.h"
 #include "mcp/tool_table.h"
 #include "model/project.h"
-#include "speech/transcript.h"
+#include "model/transcript.h"
 
 namespace qf {
 

@@ -9,7 +9,7 @@ namespace qf {
 
 // A named queue that runs its jobs one after another, in order, on the shared
 // worker pool: it holds a thread only while it has work. Results go back to
-// the main thread with QMetaObject::invokeMethod(context, ..., Qt::QueuedConnection).
+// the main thread through onMainThread or runThenOnMain (platform/core/main_thread.h).
 class SerialQueue {
 public:
     explicit SerialQueue(std::string name);

@@ -12,7 +12,7 @@
 #include "render/composition/source_frames.h"
 #include "render/grade_baking.h"
 #include "render/title_image.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "speech/transcripts.h"
 
 namespace qf {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <optional>
 
-#include "export/levels/audio_levels.h"
+#include "media/levels/audio_levels.h"
 #include "media/media_store.h"
 #include "model/audio_crossfade.h"
 #include "model/fade_shape.h"

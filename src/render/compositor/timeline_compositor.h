@@ -30,7 +30,7 @@
 #include "platform/core/serial_queue.h"
 #include "platform/image/picture.h"
 #include "render/render_layer.h"
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 
 namespace qf {
 

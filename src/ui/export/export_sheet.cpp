@@ -22,8 +22,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "editor/presenter.h"
 #include "export/export_queue.h"

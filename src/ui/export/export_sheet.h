@@ -16,7 +16,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "export/export_settings.h"
 
 class QLabel;

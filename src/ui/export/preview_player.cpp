@@ -10,7 +10,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "media/media_store.h"
 #include "playback/audio_stream.h"
@@ -18,7 +18,7 @@
 #include "playback/playback_engine_internal.h"
 #include "playback/playback_fingerprints.h"
 #include "render/composition/composition_builder.h"
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 #include "ui/export/export_sheet_logic.h"
 #include "ui/export/sheet_controls.h"
 

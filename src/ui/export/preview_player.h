@@ -22,7 +22,7 @@
 #include <QSize>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "model/project.h"
 #include "platform/av/player.h"
 #include "playback/audio_stream.h"

@@ -15,7 +15,7 @@
 #include <QRectF>
 #include <QString>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 
 class QPainter;
 

@@ -6,8 +6,8 @@
 #include <QTextBlock>
 #include <QTimer>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 
 namespace qf::inspector {

@@ -12,7 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 
 namespace qf {
 class EditorModel;

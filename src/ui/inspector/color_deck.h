@@ -19,7 +19,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "model/project.h"
 #include "ui/inspector/small_buttons.h"
 

@@ -8,9 +8,9 @@
 #include <QPointer>
 
 #include "render/grade_baking.h"
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 #include "render/looks.h"
-#include "render/source/source_color.h"
+#include "source/source_color.h"
 
 namespace qf::inspector {
 

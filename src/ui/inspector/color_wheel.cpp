@@ -12,7 +12,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 
 namespace qf::inspector {
 

@@ -11,7 +11,7 @@
 #include <QPointF>
 #include <QString>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "model/color_records.h"
 
 class QLabel;

@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "media/media_store.h"
 
 namespace qf::inspector {

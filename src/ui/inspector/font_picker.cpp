@@ -17,8 +17,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "ui/inspector/row_icons.h"
 
 namespace qf::inspector {

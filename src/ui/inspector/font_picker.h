@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 
 class QLineEdit;
 class QListView;

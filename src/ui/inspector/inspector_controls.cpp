@@ -25,8 +25,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 
 namespace qf::inspector {
 

@@ -17,7 +17,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "model/motion_records.h"
 #include "ui/inspector/inspector_edits.h"
 

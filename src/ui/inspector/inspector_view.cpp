@@ -22,14 +22,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "speech/transcripts.h"
 #include "media/media_store.h"
 #include "render/looks.h"
-#include "render/source/source_color.h"
+#include "source/source_color.h"
 #include "ui/inspector/color_rows.h"
 #include "ui/inspector/levels_histogram.h"
 #include "ui/inspector/curve_menu.h"

@@ -8,7 +8,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "media/media_store.h"
 #include "platform/av/video_frame.h"

@@ -15,8 +15,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "model/time_text.h"
 
 namespace qf::inspector {

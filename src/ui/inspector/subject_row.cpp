@@ -10,8 +10,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "ui/inspector/inspector_controls.h"
 #include "ui/inspector/row_icons.h"

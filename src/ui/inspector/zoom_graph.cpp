@@ -13,8 +13,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 
 namespace qf::inspector {
 

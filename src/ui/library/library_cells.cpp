@@ -14,7 +14,7 @@
 #include <QPainterPath>
 #include <QTextDocument>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "magic/magic_anchors.h"
 #include "media/media_store.h"
 #include "media/media_work.h"

@@ -15,10 +15,10 @@
 #include <QMenu>
 #include <QPointer>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "editor/editor_model.h"
 #include "model/media_tree.h"
-#include "speech/transcript.h"
+#include "model/transcript.h"
 #include "ui/library/library_logic.h"
 
 

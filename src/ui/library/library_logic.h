@@ -20,7 +20,7 @@
 #include "editor/editor_model.h"
 #include "model/media_tree.h"
 #include "model/project.h"
-#include "speech/transcript.h"
+#include "model/transcript.h"
 
 namespace qf::library {
 

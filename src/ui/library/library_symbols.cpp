@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 
 namespace qf::library {
 

@@ -18,7 +18,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "editor/editor_model.h"
 #include "ui/library/library_cells.h"
 #include "ui/library/library_logic.h"

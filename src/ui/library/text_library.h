@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "ui/library/library_cells.h"
 #include "editor/editor_model.h"
 

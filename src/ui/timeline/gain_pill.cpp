@@ -11,7 +11,7 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "model/time_text.h"
 
 namespace qf {

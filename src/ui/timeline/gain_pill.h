@@ -13,7 +13,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 
 class QLineEdit;
 

@@ -12,7 +12,7 @@
 #include "render/clip_effects.h"
 #include "render/composition/composition_builder.h"
 #include "render/grade_baking.h"
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 #include "ui/timeline/clip_strips.h"
 
 namespace qf::timeline {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 
 namespace qf::timeline {
 

@@ -5,7 +5,7 @@
 
 #include <QPainter>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 
 namespace qf {
 

@@ -17,8 +17,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "model/project.h"
 #include "ui/timeline/timeline_canvas.h"

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "model/time_text.h"
 
 namespace qf {

@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
 #include "magic/magic_state.h"
@@ -18,7 +18,7 @@
 #include "model/audio_crossfade.h"
 #include "model/project.h"
 #include "model/transition_plan.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "speech/transcripts.h"
 #include "ui/timeline/clip_look.h"
 #include "ui/timeline/clip_pictures.h"

@@ -11,7 +11,7 @@
 #include "editor/editor_model.h"
 #include "model/project.h"
 #include "model/time_text.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "ui/timeline/handle_drag_rules.h"
 #include "ui/timeline/timeline_canvas.h"
 

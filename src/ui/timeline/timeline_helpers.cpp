@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 
 namespace qf {
 

@@ -16,7 +16,7 @@
 #include "editor/timeline_view_state.h"
 #include "model/caption_targets.h"
 #include "model/project.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "speech/transcripts.h"
 #include "ui/timeline/action_item.h"
 #include "ui/timeline/timeline_canvas.h"

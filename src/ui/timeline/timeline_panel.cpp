@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/timeline/timeline_toolbar.h"

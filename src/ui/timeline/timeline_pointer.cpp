@@ -17,7 +17,7 @@
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
 #include "model/project.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "ui/timeline/pointer_rules.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/timeline/timeline_helpers.h"

@@ -1,7 +1,7 @@
 #include "ui/timeline/timeline_styles.h"
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 
 namespace qf::timeline {
 

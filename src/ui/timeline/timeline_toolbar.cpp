@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "ui/timeline/range_readout.h"
 

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "ui/timeline/range_readout.h"
 
 class QHBoxLayout;

@@ -10,8 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "model/project.h"
 #include "ui/timeline/action_item.h"

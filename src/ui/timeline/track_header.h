@@ -15,7 +15,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "model/track.h"
 
 class QMenu;

@@ -10,8 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_layout.h"
 #include "editor/timeline_view_state.h"

@@ -17,7 +17,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "model/caption_records.h"
 #include "model/track.h"
 

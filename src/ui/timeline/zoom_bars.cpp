@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
 

@@ -15,8 +15,8 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "platform/core/defaults.h"
 #include "platform/core/serial_queue.h"

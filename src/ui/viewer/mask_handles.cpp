@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 
 namespace qf::viewer {
 

@@ -10,7 +10,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "ui/viewer/viewer_geometry.h"
 
 namespace qf::viewer {

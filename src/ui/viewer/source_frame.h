@@ -14,8 +14,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "media/source_preview_state.h"
 #include "model/time_text.h"
 

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "editor/timeline_view_state.h"
 
 namespace qf::viewer {

@@ -10,7 +10,7 @@
 #include <QFont>
 #include <QString>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "model/time_text.h"
 
 class QLineEdit;

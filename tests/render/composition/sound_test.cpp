@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "composition_fixture.h"
-#include "export/levels/audio_levels.h"
+#include "media/levels/audio_levels.h"
 #include "render/composition/composition_builder.h"
 
 namespace qf {

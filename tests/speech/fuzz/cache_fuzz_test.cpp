@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/cache_reading.h"
-#include "speech/transcript.h"
+#include "model/transcript.h"
 #include "support/cache_fuzzer.h"
 
 namespace qf::test {

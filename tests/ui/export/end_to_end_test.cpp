@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "export/export_queue.h"
 #include "media/media_store.h"

@@ -9,7 +9,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include "app/controls.h"
+#include "ui/look/controls.h"
 #include "export/export_queue.h"
 #include "media/media_store.h"
 #include "support/temp_dir.h"

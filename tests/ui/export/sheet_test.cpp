@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "export/export_queue.h"
 #include "ui/export/export_list.h"
 #include "ui/export/export_sheet_logic.h"

@@ -16,8 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/controls.h"
-#include "app/theme.h"
+#include "ui/look/controls.h"
+#include "ui/look/theme.h"
 #include "inspector_view_fixture.h"
 #include "render/look_library.h"
 #include "ui/inspector/color_rows.h"

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "inspector_view_fixture.h"
 
 namespace qf::test {

@@ -8,7 +8,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "media/media_store.h"
 #include "support/media_fixtures.h"

@@ -4,10 +4,10 @@
 // the playhead line, the shade outside the range), and the painted timeline
 // is written to the build folder's screenshots/ for a look.
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "magic/magic_state.h"
 #include "shown_canvas_fixture.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "support/media_fixtures.h"
 #include "ui/timeline/clip_look.h"
 #include "ui/timeline/clip_pictures.h"

@@ -14,7 +14,7 @@
 
 #include <QDir>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "media/media_store.h"
 #include "model/project.h"
 #include "platform/core/app_paths.h"

@@ -13,7 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "ui/timeline/gain_pill.h"
 
 namespace qf::test {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/video_frame.h"
-#include "render/source/render_context.h"
+#include "source/render_context.h"
 #include "ui/timeline/graded_stills.h"
 
 namespace qf::test {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "model/project.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "ui/timeline/handle_drag_rules.h"
 
 namespace qf::timeline {

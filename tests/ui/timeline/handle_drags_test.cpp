@@ -11,8 +11,8 @@
 #include <QThread>
 
 #include "gesture_fixture.h"
-#include "speech/caption_layout.h"
-#include "speech/transcript.h"
+#include "render/composition/caption_layout.h"
+#include "model/transcript.h"
 #include "support/media_fixtures.h"
 
 namespace qf::test {

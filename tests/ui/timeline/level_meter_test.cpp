@@ -5,7 +5,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "playback/meter_state.h"
 #include "ui/timeline/level_meter.h"
 

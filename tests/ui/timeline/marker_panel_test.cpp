@@ -7,7 +7,7 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "canvas_edit_fixture.h"
 #include "model/project.h"
 #include "ui/timeline/marker_panel.h"

@@ -7,7 +7,7 @@
 
 #include "canvas_edit_fixture.h"
 #include "model/project.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "ui/timeline/timeline_menus.h"
 
 namespace qf::test {

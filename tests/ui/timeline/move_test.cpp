@@ -8,7 +8,7 @@
 
 #include <QKeyEvent>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "canvas_driver.h"
 #include "ui/timeline/move_rules.h"
 

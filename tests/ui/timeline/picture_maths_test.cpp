@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "model/project.h"
 #include "ui/timeline/clip_strips.h"
 #include "ui/timeline/ruler_marks.h"

@@ -13,7 +13,7 @@
 
 #include "canvas_driver.h"
 #include "media/media_store.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "support/media_fixtures.h"
 #include "ui/timeline/pointer_rules.h"
 #include "ui/timeline/timeline_helpers.h"

@@ -11,7 +11,7 @@
 #include "gesture_fixture.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
-#include "playback/gate/scrub_caches.h"
+#include "source/gate/scrub_caches.h"
 #include "playback/playback_engine.h"
 #include "support/media_fixtures.h"
 

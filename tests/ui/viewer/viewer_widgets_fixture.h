@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "app/theme.h"
+#include "ui/look/theme.h"
 #include "editor_fixture.h"
 
 namespace qf::test {

@@ -9,7 +9,7 @@
 #include "magic/local/local_combined.h"
 #include "media/media_store.h"
 #include "model/caption_targets.h"
-#include "speech/caption_layout.h"
+#include "render/composition/caption_layout.h"
 #include "speech/transcripts.h"
 
 namespace qf {

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Checks the house plan: every folder under src/ with sources is one library
+# named after it (src/ui/look is qf_ui_look), no library depends on itself
+# through others, and no file includes a header of a library its own library
+# does not depend on (directly or through the libraries it links).
+#
+# The library graph is CMake's own (`cmake --graphviz`), read from a
+# configure-only run in a temporary folder, so what is checked is what builds.
+#
+# Usage: scripts/check-layers.sh [SOURCE_DIR]   (exit 0 when the plan holds)
+set -euo pipefail
+
+root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+generator=()
+command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
+if ! cmake -S "$root" -B "$work/build" "${generator[@]}" -DQF_BUILD_TESTS=OFF -DQF_BUILD_BENCH=OFF -DQF_PCH=OFF \
+     --graphviz="$work/graph.dot" >"$work/configure.log" 2>&1; then
+  cat "$work/configure.log" >&2
+  echo "check-layers: the project does not configure" >&2
+  exit 1
+fi
+
+exec python3 - "$root" "$work/graph.dot" <<'PY'
+import os, re, sys
+
+root, dot = sys.argv[1], sys.argv[2]
+src = os.path.join(root, "src")
+
+# The graph: node ids to names, then the edges between our own libraries.
+names, edges = {}, {}
+with open(dot, encoding="utf-8") as f:
+    text = f.read()
+for node, label in re.findall(r'"(node\d+)"\s*\[\s*label\s*=\s*"([^"]+)"', text):
+    names[node] = label
+for a, b in re.findall(r'"(node\d+)"\s*->\s*"(node\d+)"', text):
+    edges.setdefault(names[a], set()).add(names[b])
+ours = {n for n in names.values() if n.startswith("qf_") and n not in ("qf_pch", "qf_test_pch")}
+deps = {n: {d for d in edges.get(n, ()) if d in ours} for n in ours}
+
+failures = []
+
+# Cycles: a depth-first walk that meets a library still on its own path.
+state = {}
+def walk(n, path):
+    state[n] = "open"
+    for d in sorted(deps[n]):
+        if state.get(d) == "open":
+            failures.append("cycle: " + " -> ".join(path[path.index(d):] + [d]))
+        elif d not in state:
+            walk(d, path + [d])
+    state[n] = "done"
+for n in sorted(ours):
+    if n not in state:
+        walk(n, [n])
+
+closure = {}
+def reach(n):
+    if n not in closure:
+        closure[n] = set()
+        out = set()
+        for d in deps[n]:
+            out |= {d} | reach(d)
+        closure[n] = out
+    return closure[n]
+
+# Folder to library: src/a/b is qf_a_b. A file belongs to the deepest folder
+# above it that is a library.
+def library_of(folder):
+    parts = folder.split("/")
+    while parts:
+        name = "qf_" + "_".join(parts)
+        if name in ours:
+            return name
+        parts.pop()
+    return None
+
+include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+for here, dirs, files in os.walk(src):
+    dirs.sort()
+    sources = sorted(f for f in files if f.endswith((".h", ".cpp")))
+    if not sources:
+        continue
+    folder = os.path.relpath(here, src)
+    owner = library_of(folder)
+    expected = "qf_" + folder.replace("/", "_")
+    if owner != expected and any(f.endswith(".cpp") and f != "main.cpp" for f in sources):
+        failures.append(f"src/{folder}: has sources but no library named {expected}")
+    if owner is None:
+        continue
+    allowed = {owner} | reach(owner)
+    for name in sources:
+        path = os.path.join(here, name)
+        with open(path, encoding="utf-8") as f:
+            body = f.read()
+        for target in include.findall(body):
+            if not os.path.exists(os.path.join(src, target)):
+                continue  # a header beside the file, or generated
+            lib = library_of(os.path.dirname(target))
+            if lib is not None and lib not in allowed:
+                failures.append(f"src/{folder}/{name}: includes {target} of {lib}, which {owner} does not depend on")
+
+for line in failures:
+    print("check-layers:", line)
+if failures:
+    sys.exit(1)
+print(f"check-layers: {len(ours)} libraries, no cycle, every include within its library's dependencies")
+PY

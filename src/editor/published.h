@@ -1,0 +1,19 @@
+#pragma once
+
+// How the editor's parts publish a field: the part's `aboutToChange` first
+// (views that keep derived state drop it there), then the new value, then the
+// field's own change signal. The editor model forwards every part's
+// `aboutToChange` as its own, so a view listening to the model hears them all.
+
+#include <utility>
+
+namespace qf {
+
+template <class Part, class T, class U>
+void publishField(Part* part, T& field, U&& value, void (Part::*changed)()) {
+    emit part->aboutToChange();
+    field = std::forward<U>(value);
+    emit(part->*changed)();
+}
+
+}  // namespace qf

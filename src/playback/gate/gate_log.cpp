@@ -1,5 +1,0 @@
-#include "playback/gate/gate_log.h"
-
-namespace qf {
-Q_LOGGING_CATEGORY(lcPlaybackGate, "playback")
-}  // namespace qf
