@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "export/loudness/loudness_meter.h"
+#include "media/loudness/loudness_meter.h"
 #include "platform/audio/audio_effect.h"
 
 namespace qf {

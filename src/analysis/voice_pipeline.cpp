@@ -12,8 +12,8 @@
 
 #include "analysis/audio_enhancer.h"
 #include "analysis/voice_effects.h"
-#include "export/loudness/loudness_meter.h"
-#include "export/loudness/peak_limiter.h"
+#include "media/loudness/loudness_meter.h"
+#include "media/loudness/peak_limiter.h"
 #include "platform/audio/sound_file.h"
 #include "platform/audio/voice_isolator.h"
 #include "platform/core/uuid.h"

@@ -18,7 +18,7 @@
 #include "export/export_progress.h"
 #include "export/export_settings.h"
 #include "export/exporter.h"
-#include "export/loudness/loudness_meter.h"
+#include "media/loudness/loudness_meter.h"
 #include "model/project.h"
 #include "platform/core/uuid.h"
 

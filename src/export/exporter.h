@@ -16,7 +16,7 @@
 
 #include "export/export_job.h"
 #include "export/export_settings.h"
-#include "export/loudness/loudness_meter.h"
+#include "media/loudness/loudness_meter.h"
 #include "model/project.h"
 
 namespace qf {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "export/loudness/peak_limiter.h"
+#include "media/loudness/peak_limiter.h"
 
 namespace qf {
 

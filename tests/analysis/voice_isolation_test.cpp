@@ -17,7 +17,7 @@
 #include <fftw3.h>
 
 #include "analysis/audio_enhancer.h"
-#include "export/loudness/loudness_meter.h"
+#include "media/loudness/loudness_meter.h"
 #include "support/media_fixtures.h"
 #include "platform/audio/fft_planner.h"
 #include "platform/audio/sound_file.h"

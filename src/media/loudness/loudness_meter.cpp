@@ -1,10 +1,10 @@
-#include "export/loudness/loudness_meter.h"
+#include "media/loudness/loudness_meter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "export/loudness/peak_limiter.h"
-#include "export/loudness/true_peak_detector.h"
+#include "media/loudness/peak_limiter.h"
+#include "media/loudness/true_peak_detector.h"
 #include "platform/av/audio_mix_reader.h"
 #include "platform/av/composition.h"
 #include "platform/av/media_file.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "export/loudness/true_peak_detector.h"
+#include "media/loudness/true_peak_detector.h"
 
 namespace qf {
 

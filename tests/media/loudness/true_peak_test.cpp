@@ -4,7 +4,7 @@
 #include <numbers>
 #include <numeric>
 
-#include "export/loudness/true_peak_detector.h"
+#include "media/loudness/true_peak_detector.h"
 
 namespace qf {
 namespace {

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "export/loudness/peak_limiter.h"
+#include "media/loudness/peak_limiter.h"
 
 namespace qf {
 namespace {

@@ -1,4 +1,4 @@
-#include "export/loudness/true_peak_detector.h"
+#include "media/loudness/true_peak_detector.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "export/loudness/peak_limiter.h"
+#include "media/loudness/peak_limiter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "export/loudness/loudness_meter.h"
+#include "media/loudness/loudness_meter.h"
 #include "platform/av/audio_mix.h"
 #include "platform/av/audio_reader.h"
 #include "platform/av/composition.h"
