@@ -93,7 +93,7 @@ for here, dirs, files in os.walk(src):
     folder = os.path.relpath(here, src)
     owner = library_of(folder)
     expected = "qf_" + folder.replace("/", "_")
-    if owner != expected and any(f.endswith(".cpp") and f != "main.cpp" for f in sources):
+    if owner != expected and any(f != "main.cpp" for f in sources):
         failures.append(f"src/{folder}: has sources but no library named {expected}")
     if owner is None:
         continue

@@ -65,6 +65,11 @@ expect_refused folder-without-library \
   "src/model/extra: has sources but no library named qf_model_extra" \
   'mkdir -p src/model/extra && printf "int extra() { return 1; }\n" >src/model/extra/extra.cpp'
 
+# A folder of headers only: no library means no include of it or from it is checked.
+expect_refused header-folder-without-library \
+  "src/model/extra: has sources but no library named qf_model_extra" \
+  'mkdir -p src/model/extra && printf "#pragma once\n#include \"editor/editor_model.h\"\n" >src/model/extra/extra.h'
+
 # A library made somewhere other than its own folder.
 expect_refused library-without-folder \
   "qf_stray: a library that is not a folder" \
