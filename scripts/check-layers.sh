@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the house plan: every folder under src/ with sources is one library
-# named after it (src/ui/look is qf_ui_look), no library depends on itself
+# named after it (src/ui/look is qf_ui_look) and every library is such a
+# folder, no library depends on itself
 # through others, and no file includes a header of a library its own library
 # does not depend on (directly or through the libraries it links).
 #
@@ -77,6 +78,12 @@ def library_of(folder):
         parts.pop()
     return None
 
+# Library to folder: every library of ours is a folder under src/, or the
+# plan cannot be read from the tree.
+folders = {"qf_" + os.path.relpath(here, src).replace(os.sep, "_") for here, _, _ in os.walk(src) if here != src}
+for n in sorted(ours - folders):
+    failures.append(f"{n}: a library that is not a folder (expected src/{n[3:].replace('_', '/')})")
+
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 for here, dirs, files in os.walk(src):
     dirs.sort()
@@ -86,7 +93,7 @@ for here, dirs, files in os.walk(src):
     folder = os.path.relpath(here, src)
     owner = library_of(folder)
     expected = "qf_" + folder.replace("/", "_")
-    if owner != expected and any(f.endswith(".cpp") and f != "main.cpp" for f in sources):
+    if owner != expected and any(f != "main.cpp" for f in sources):
         failures.append(f"src/{folder}: has sources but no library named {expected}")
     if owner is None:
         continue

@@ -6,6 +6,8 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
+  # The layer check and the library graph read CMake's graph with Python.
+  python3
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
   # QAudioSink plays through PulseAudio; without a server the null output stands in.
   libqt6multimedia6 libpulse0

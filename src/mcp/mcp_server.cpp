@@ -283,34 +283,34 @@ void MCPServer::touchClient(const std::string& id, const std::string& name, bool
 }
 
 void MCPServer::respond(QTcpSocket* socket, const HTTPRequest& request) {
-    // 1. Host: only the loopback names, so a web page cannot reach the server
+    // Host: only the loopback names, so a web page cannot reach the server
     // through a DNS name that resolves to this machine.
     const std::string host = hostWithoutPort(request.header("host"));
     if (host != "127.0.0.1" && host != "localhost" && host != "[::1]") return send(socket, "403 Forbidden", {});
-    // 2. Origin: a browser page may only talk to us from the loopback itself.
+    // Origin: a browser page may only talk to us from the loopback itself.
     if (const std::string origin = request.header("origin"); !origin.empty() && !allowedOrigin(origin))
         return send(socket, "403 Forbidden", {});
-    // 3. Path.
+    // Path: everything the server answers lies under /mcp.
     if (request.path.rfind("/mcp", 0) != 0) return send(socket, "404 Not Found", {});
-    // 4. Draft token of a Magic run.
+    // The draft token of a Magic run, if the path carries one.
     const auto draft = draftToken(request.path);
-    // 5. Switched off: only the app's own live Magic runs get through.
+    // Switched off: only the app's own live Magic runs get through.
     if (!enabled_ && !(draft && MCPDraft::find(*draft))) return send(socket, "403 Forbidden", {});
-    // 6. Method.
+    // Method: DELETE ends a session; everything else must be a POST.
     if (request.method == "DELETE") {
         if (request.hasHeader("mcp-session-id") && clients_.erase(request.header("mcp-session-id")))
             emit clientsChanged();
         return send(socket, "200 OK", {});
     }
     if (request.method != "POST") return send(socket, "405 Method Not Allowed", {}, {{"Allow", "POST, DELETE"}});
-    // 7. JSON: one object per request; batches are not taken.
+    // JSON: one object per request; batches are not taken.
     Json message = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr,
                                false);
     if (!message.is_object())
         return send(socket, "400 Bad Request", jsonBody(error(nullptr, -32700, "Parse error")),
                     {{"Content-Type", "application/json"}});
     const bool hasId = message.contains("id");
-    // 8. The user disconnected the Claude app: its extension stays installed,
+    // The user disconnected the Claude app: its extension stays installed,
     // so its requests are refused here.
     if (request.header("x-quillframe-from") == "claude-app" &&
         Defaults::shared().boolValue("claudeAppDisconnected", false)) {
@@ -321,7 +321,7 @@ void MCPServer::respond(QTcpSocket* socket, const HTTPRequest& request) {
                                    "Quillframe > Settings > Magic.")),
                     {{"Content-Type", "application/json"}});
     }
-    // 9. Session: initialize always starts a new one; any other id is adopted.
+    // Session: initialize always starts a new one; any other id is adopted.
     std::optional<std::string> session;
     if (request.hasHeader("mcp-session-id")) session = request.header("mcp-session-id");
     const auto method = message.find("method");
@@ -339,9 +339,9 @@ void MCPServer::respond(QTcpSocket* socket, const HTTPRequest& request) {
     } else if (!draft && session) {
         touchClient(*session, "Agent", false);
     }
-    // 10. Notification.
+    // A notification is taken without an answer.
     if (!hasId) return send(socket, "202 Accepted", {});
-    // 11. Request.
+    // A request is answered by the handler, with the client of its session.
     std::optional<Client> client;
     if (session)
         if (const auto it = clients_.find(*session); it != clients_.end()) client = it->second;

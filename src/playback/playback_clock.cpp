@@ -53,7 +53,7 @@ double PlaybackEngine::currentTime() const {
 }
 
 void PlaybackEngine::play(std::optional<double> from) {
-    // 1.–2.
+    // Nothing to play without an item; a prime, scrub frames or a still give way.
     if (!player_->currentItem()) return;
     cancelPrime();
     endScrubFrames();
@@ -61,7 +61,7 @@ void PlaybackEngine::play(std::optional<double> from) {
         stillShowing = false;
         restorePlayerFrame = false;
     }
-    // 3. A seek in flight starts playback when it lands.
+    // A seek in flight starts playback when it lands.
     if (isSeeking) {
         if (from) targetTime_ = playableClamp(*from);
         afterSeek = AfterSeek::startPlayback;
@@ -71,7 +71,7 @@ void PlaybackEngine::play(std::optional<double> from) {
         }
         return;
     }
-    // 4.–5.
+    // Where to start: the time asked for, else where the player stands.
     const double p = playerTime();
     double f;
     if (from) {
@@ -84,7 +84,7 @@ void PlaybackEngine::play(std::optional<double> from) {
     awaitingAudioStart = false;
     if (hasAudio_ && keepAlive_) keepAlive_->touch();
 
-    // 6. The lead: shortest with the sound primed and the output warm.
+    // The lead: shortest with the sound primed and the output warm.
     bool cold;
     const auto status = keepAlive_ ? keepAlive_->status() : AudioKeepAlive::Status{};
     if (status.running && hostClockSeconds() - status.startedAt >= kWarmAfter) {
@@ -96,7 +96,7 @@ void PlaybackEngine::play(std::optional<double> from) {
     const bool primed = hasAudio_ && !audio_->isPlaying() && primedAt && std::fabs(*primedAt - f) <= kPrimedWithin;
     const double lead = primed ? (cold ? kLeadPrimedCold : kLeadPrimed) : (cold ? kLeadUnprimedCold : kLeadUnprimed);
 
-    // 7.–9.
+    // The start on the host clock; a player already close to the start time is not moved.
     const double host = hostNow() + audio_->latency() + lead;
     audio_->setLoop(loopSpan_);
     const bool close = std::isfinite(p) && std::fabs(p - f) <= kCloseFrames / std::max(fps_, 1.0);
@@ -104,7 +104,7 @@ void PlaybackEngine::play(std::optional<double> from) {
 
     QPointer<PlaybackEngine> weak(this);
     if (hasAudio_ && primed) {
-        // 10.
+        // Primed sound: picture and sound start together at the planned host time.
         scheduledStart_ = ScheduledStart{f, host, !close};
         lastSyncCheck_ = hostNow();
         player_->setRate(1, startAt, host);
@@ -118,7 +118,7 @@ void PlaybackEngine::play(std::optional<double> from) {
                     Qt::QueuedConnection);
         });
     } else if (hasAudio_) {
-        // 11. The picture waits for the sound to say when it starts.
+        // The picture waits for the sound to say when it starts.
         awaitingAudioStart = true;
         audio_->start(f, host, [weak, token, f, host](double actual) {
             if (PlaybackEngine* e = weak.data())
@@ -138,7 +138,7 @@ void PlaybackEngine::play(std::optional<double> from) {
             soundStarted(token, f, hostNow(), hostNow() + kLeadUnprimed, false);
         });
     } else {
-        // 12.
+        // No sound: the picture starts alone at the planned host time.
         audio_->start(f, host);
         scheduledStart_ = ScheduledStart{f, host, !close};
         lastSyncCheck_ = hostNow();

@@ -74,7 +74,7 @@ void PlaybackEngine::drainRetiring() {
 }
 
 av::FramePtr PlaybackEngine::pullFrame() {
-    // 1.
+    // A spare player due to take over does so before anything is shown.
     if (swapAt && hostNow() >= *swapAt) swapToSpare();
     auto fromReady = [this](bool setShown) {
         ScrubResult r = std::move(*scrubReady_);
@@ -87,7 +87,7 @@ av::FramePtr PlaybackEngine::pullFrame() {
         lastTaken_ = hostNow();
         stopRetiring();
     };
-    // 2. A still.
+    // A still shows over everything; the player's frames are only drained.
     if (stillShowing) {
         if (videoOutput_ && take(*videoOutput_, false)) {
             tookFromPlayer();
@@ -97,7 +97,7 @@ av::FramePtr PlaybackEngine::pullFrame() {
         if (scrubReady_) return fromReady(false);
         return nullptr;
     }
-    // 3. Scrub frames.
+    // Scrub frames, until the player has landed where the scrub ended.
     if (scrubActive_) {
         if (scrubReady_) return fromReady(true);
         if (releaseScrubOnSeek && !isSeeking && videoOutput_) {
@@ -115,7 +115,8 @@ av::FramePtr PlaybackEngine::pullFrame() {
         drainRetiring();
         return nullptr;
     }
-    // 4. The player.
+    // Otherwise the player: a scrub frame that is still waiting comes first, then the player's own frame, else
+    // the retiring player's.
     if (scrubReady_) return fromReady(true);
     if (restorePlayerFrame) {
         restorePlayerFrame = false;
@@ -148,7 +149,7 @@ av::FramePtr PlaybackEngine::pullFrame() {
 
 void PlaybackEngine::healIfStuck() {
     const double now = hostNow();
-    // 1. The seek watchdog.
+    // The seek watchdog.
     if (isSeeking && now - seekStartedAt_ > kSeekWatchdog) {
         isSeeking = false;
         if (afterSeek == AfterSeek::startPlayback) {
@@ -156,13 +157,13 @@ void PlaybackEngine::healIfStuck() {
             play(targetTime_);
         }
     }
-    // 2.
+    // Only a player that should be showing frames, and has not healed or shown one lately, is looked at.
     const auto& item = player_->currentItem();
     if (stillShowing || scrubReady_ || isSeeking || handingOff_ || !item ||
         item->status() != av::PlayerItem::Status::readyToPlay || !videoOutput_ || now - lastHeal_ <= kHealEvery ||
         now - lastTaken_ <= kStallAfter)
         return;
-    // 3.
+    // Stalled: playing, the picture lags the clock; paused, a landed seek never reached the screen.
     const double frame = 1.0 / std::max(fps_, 1.0);
     bool stalled;
     if (isPlaying()) {
@@ -172,7 +173,7 @@ void PlaybackEngine::healIfStuck() {
                   std::fabs(targetTime_ - shownTime) > kPausedStallFrames * frame;
     }
     if (!stalled) return;
-    // 4.–6.
+    // Heal with a fresh frame output, and ask for the paused frame again.
     lastHeal_ = now;
     ++heals_;
     const double playhead = isPlaying() ? currentTime() : targetTime_;

@@ -129,7 +129,7 @@ LocalAdd::Spot LocalAdd::spot(const std::string& request, const std::string& typ
         return out;
     };
 
-    // 1. Mentions.
+    // The first way of naming a place that the request uses wins, in this order: mentions come first.
     const QString text = QString::fromStdString(typed);
     const auto found = MagicMention::find(text, project.assets, MagicMention::clipLabels(project),
                                           MagicMention::markerLabels(project), {});
@@ -175,10 +175,10 @@ LocalAdd::Spot LocalAdd::spot(const std::string& request, const std::string& typ
         }
         if (s) return *s;
     }
-    // 2. The selection by word.
+    // Then the selection by word.
     if (request_text::contains(P, "selected") && !pointers.selected.empty())
         if (auto s = around(selection(), "the selected clip")) return *s;
-    // 3. Ordinals: "the 2nd clip", "the last shot".
+    // Then ordinals: "the 2nd clip", "the last shot".
     const auto ordered = orderedClips(project);
     const int count = int(ordered.size());
     const auto w = words(P);
@@ -197,16 +197,16 @@ LocalAdd::Spot LocalAdd::spot(const std::string& request, const std::string& typ
             return *around({ordered[std::size_t(*n - 1)]}, w[i] == "last" ? "the last clip" : "clip " + std::to_string(*n));
         return *n == 1 ? Spot{editStart, "at the start"} : Spot{editEnd, "at the end"};
     }
-    // 4. "clip 3" with a before or after word.
+    // Then "clip 3" with a before or after word.
     if (says(P, {" after ", " before "}))
         for (std::size_t i = 0; i + 1 < w.size(); ++i) {
             if (w[i] != "clip" && w[i] != "shot") continue;
             const auto n = wholeNumber(w[i + 1]);
             if (n && *n >= 1 && *n <= count) return *around({ordered[std::size_t(*n - 1)]}, "clip " + std::to_string(*n));
         }
-    // 5. The playhead by word.
+    // Then the playhead by word.
     if (says(P, {"playhead", " here "})) return {pointers.playhead, "at the playhead"};
-    // 6. Typed times.
+    // Then typed times.
     const QString plain = QString::fromStdString(request);
     for (const auto& t : MagicTimes::times(plain, project.fps)) {
         const bool atWord = plain.left(t.range.location).toLower().endsWith("at ");
@@ -214,7 +214,7 @@ LocalAdd::Spot LocalAdd::spot(const std::string& request, const std::string& typ
         const double clamped = std::min(std::max(t.seconds, editStart), editEnd);
         return {clamped, "at " + MagicMention::clock(t.seconds).toStdString()};
     }
-    // 7. Start words, else the end.
+    // Last, start words, else the end.
     if (says(P, {" beginning", " begin", " start", " front", " opening", " open with", " first "}))
         return {editStart, "at the start"};
     return {editEnd, "at the end"};

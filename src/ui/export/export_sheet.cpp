@@ -764,7 +764,7 @@ void ExportSheet::reloadPreview(const Project& project) { player_->load(model_, 
 void ExportSheet::setUp() {
     setUpDone_ = true;
     const Project& project = model_.project();
-    // 1.–2. Name and folder: the last export's, else the project's own.
+    // Name and folder: the last export's, else the project's own.
     setName(project.exportName ? QString::fromStdString(*project.exportName) : model_.title());
     const QString remembered = project.exportDir ? QString::fromStdString(*project.exportDir) : QString();
     if (!remembered.isEmpty() && QFileInfo::exists(remembered)) {
@@ -775,9 +775,9 @@ void ExportSheet::setUp() {
         const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
         if (!desktops.isEmpty()) setFolder(desktops.front());
     }
-    // 3. The editor stops playing while an export is set up.
+    // The editor stops playing while an export is set up.
     model_.pause();
-    // 4.–6. The tab's last choices, within what the project and the settings allow.
+    // The tab's last choices, within what the project and the settings allow.
     ExportSettings s = settings_;
     const bool hasRange = project.playRange().has_value();
     if (!model_.exportDraft) {
@@ -789,9 +789,9 @@ void ExportSheet::setUp() {
     if (!fcpxmlEnabled_ && s.format == Format::fcpxml) s.format = Format::mp4;
     if (!hasRange) s.rangeOnly = false;
     setSettings(s);
-    // 7. The preview shows what would be exported.
+    // The preview shows what would be exported.
     reloadPreview(settings_.output(model_.project()));
-    // 8.–9. Developer flags.
+    // Developer flags.
     if (arguments.contains("--export-vertical")) {
         ExportSettings v = settings_;
         v.shape = Shape::vertical;
@@ -800,7 +800,7 @@ void ExportSheet::setUp() {
         setSettings(v);
     }
     if (arguments.contains("--play-export-preview")) player_->toggle();
-    // 10. The Filename field does not take the keys when the page opens.
+    // The Filename field does not take the keys when the page opens.
     QPointer<QLineEdit> edit = nameEdit_;
     QTimer::singleShot(0, this, [edit] {
         if (edit) edit->clearFocus();
@@ -990,16 +990,16 @@ void ExportSheet::changeEvent(QEvent* event) {
 }
 
 void ExportSheet::start() {
-    // 1. Nothing plays while the export is queued.
+    // Nothing plays while the export is queued.
     model_.pause();
     player_->pause();
-    // 2. The cleaned name shows at once, whatever happens next.
+    // The cleaned name shows at once, whatever happens next.
     const QString cleaned = exportsheet::cleanName(nameEdit_->text(), model_.title());
     setName(cleaned);
-    // 3. The extension is always added; no number makes the name unique.
+    // The extension is always added; no number makes the name unique.
     const QString fileName = cleaned + exportsheet::extensionText(settings_);
     const QString path = QDir(folder_).filePath(fileName);
-    // 4. Ask before replacing a file.
+    // Ask before replacing a file.
     if (QFileInfo::exists(path)) {
         AlertRequest alert;
         alert.message = exportsheet::replaceTitle(fileName);
@@ -1007,14 +1007,14 @@ void ExportSheet::start() {
         alert.buttons = {tr("Replace"), tr("Cancel")};
         if (model_.presenter().runAlert(alert) != kFirstButton) return;
     }
-    // 5.–7. A gesture still being edited counts; nothing to write is refused.
+    // A gesture still being edited counts; nothing to write is refused.
     model_.commitLive();
     if (auto why = exportsheet::refusal(settings_, model_.project())) {
         failure_ = *why;
         refresh();
         return;
     }
-    // 8.–10.
+    // The project remembers where this export went, and the queue takes it.
     model_.setExportTarget(cleaned.toStdString(), folder_.toStdString());
     failure_.reset();
     refresh();

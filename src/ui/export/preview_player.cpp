@@ -84,7 +84,7 @@ void PreviewPlayer::removeObservers() {
 }
 
 void PreviewPlayer::load(EditorModel& model, const Project& project) {
-    // 1.–2. The old observers go; playing stops.
+    // The old observers go; playing stops.
     removeObservers();
     if (isPlaying_) {
         player_->pause();
@@ -92,14 +92,14 @@ void PreviewPlayer::load(EditorModel& model, const Project& project) {
         isPlaying_ = false;
         emit stateChanged();
     }
-    // 3.–4. The whole project frame, small; the reframing is only drawn over it.
+    // The whole project frame, small; the reframing is only drawn over it.
     const QSize size = exportsheet::previewSize(project.width, project.height);
     auto built = CompositionBuilder::build(project, model.media(), QSizeF(size), true, true, std::nullopt, false, false);
     if (!built || !built->videoComposition) return;
     ++generation_;
     renderSize_ = size;
 
-    // 5. The item; the player pauses at its end.
+    // The item; the player pauses at its end.
     auto item = playback::makeItem(built->composition, built->videoComposition, context_);
     output_ = std::make_shared<av::PlayerItemVideoOutput>(av::PixelFormat::bgra8);
     item->addOutput(output_);
@@ -135,7 +135,7 @@ void PreviewPlayer::load(EditorModel& model, const Project& project) {
     audio_->load(hasSound_ ? built->composition : nullptr, hasSound_ ? built->audioMix : nullptr, built->duration,
                  std::move(lanes));
 
-    // 6.–7. Where the editor's playhead stands, when the whole timeline is previewed.
+    // Start where the editor's playhead stands, when the whole timeline is previewed.
     duration_ = built->duration;
     const double start = exportsheet::previewStart(model.playhead(), project.duration(), model.project().duration(),
                                                    built->duration, project.fps);
@@ -143,7 +143,7 @@ void PreviewPlayer::load(EditorModel& model, const Project& project) {
     progress_ = duration_ > 0 ? start / duration_ : 0;
     if (hasSound_) audio_->prime(start);
 
-    // 8.–10.
+    // The observers start, and the preview says it is ready.
     startTimers();
     isReady_ = true;
     endObserved_ = true;
