@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include "platform/core/main_thread.h"
 #include "playback/audio_keep_alive.h"
 #include "playback/playback_engine.h"
 #include "playback/playback_engine_internal.h"
@@ -53,7 +54,7 @@ double PlaybackEngine::currentTime() const {
 }
 
 void PlaybackEngine::play(std::optional<double> from) {
-    // 1.–2.
+    // Only with something to play; a prime under way and the scrub pictures give way.
     if (!player_->currentItem()) return;
     cancelPrime();
     endScrubFrames();
@@ -61,7 +62,7 @@ void PlaybackEngine::play(std::optional<double> from) {
         stillShowing = false;
         restorePlayerFrame = false;
     }
-    // 3. A seek in flight starts playback when it lands.
+    // A seek in flight starts playback when it lands.
     if (isSeeking) {
         if (from) targetTime_ = playableClamp(*from);
         afterSeek = AfterSeek::startPlayback;
@@ -71,7 +72,7 @@ void PlaybackEngine::play(std::optional<double> from) {
         }
         return;
     }
-    // 4.–5.
+    // Where to start: the asked time, else where the player is now.
     const double p = playerTime();
     double f;
     if (from) {
@@ -84,7 +85,7 @@ void PlaybackEngine::play(std::optional<double> from) {
     awaitingAudioStart = false;
     if (hasAudio_ && keepAlive_) keepAlive_->touch();
 
-    // 6. The lead: shortest with the sound primed and the output warm.
+    // The lead: shortest with the sound primed and the output warm.
     bool cold;
     const auto status = keepAlive_ ? keepAlive_->status() : AudioKeepAlive::Status{};
     if (status.running && hostClockSeconds() - status.startedAt >= kWarmAfter) {
@@ -96,7 +97,8 @@ void PlaybackEngine::play(std::optional<double> from) {
     const bool primed = hasAudio_ && !audio_->isPlaying() && primedAt && std::fabs(*primedAt - f) <= kPrimedWithin;
     const double lead = primed ? (cold ? kLeadPrimedCold : kLeadPrimed) : (cold ? kLeadUnprimedCold : kLeadUnprimed);
 
-    // 7.–9.
+    // The start on the host clock, the loop for the sound, and whether the
+    // picture is close enough to start where it stands.
     const double host = hostNow() + audio_->latency() + lead;
     audio_->setLoop(loopSpan_);
     const bool close = std::isfinite(p) && std::fabs(p - f) <= kCloseFrames / std::max(fps_, 1.0);
@@ -104,30 +106,19 @@ void PlaybackEngine::play(std::optional<double> from) {
 
     QPointer<PlaybackEngine> weak(this);
     if (hasAudio_ && primed) {
-        // 10.
+        // The sound is primed: both start at the planned time, and a sound
+        // that starts off that time moves the picture to it.
         scheduledStart_ = ScheduledStart{f, host, !close};
         lastSyncCheck_ = hostNow();
         player_->setRate(1, startAt, host);
         audio_->start(f, host, [weak, token, f, host](double actual) {
-            if (PlaybackEngine* e = weak.data())
-                QMetaObject::invokeMethod(
-                    e,
-                    [weak, token, f, host, actual] {
-                        if (weak) weak->soundStarted(token, f, host, actual, true);
-                    },
-                    Qt::QueuedConnection);
+            onMainThread(weak, [weak, token, f, host, actual] { weak->soundStarted(token, f, host, actual, true); });
         });
     } else if (hasAudio_) {
-        // 11. The picture waits for the sound to say when it starts.
+        // The picture waits for the sound to say when it starts.
         awaitingAudioStart = true;
         audio_->start(f, host, [weak, token, f, host](double actual) {
-            if (PlaybackEngine* e = weak.data())
-                QMetaObject::invokeMethod(
-                    e,
-                    [weak, token, f, host, actual] {
-                        if (weak) weak->soundStarted(token, f, host, actual, false);
-                    },
-                    Qt::QueuedConnection);
+            onMainThread(weak, [weak, token, f, host, actual] { weak->soundStarted(token, f, host, actual, false); });
         });
         // A sound that never reports its start must not leave the picture
         // frozen: the picture starts alone, and the drift check brings the
@@ -138,7 +129,7 @@ void PlaybackEngine::play(std::optional<double> from) {
             soundStarted(token, f, hostNow(), hostNow() + kLeadUnprimed, false);
         });
     } else {
-        // 12.
+        // No sound to wait for: both start at the planned time.
         audio_->start(f, host);
         scheduledStart_ = ScheduledStart{f, host, !close};
         lastSyncCheck_ = hostNow();
