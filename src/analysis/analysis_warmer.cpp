@@ -1,9 +1,8 @@
 #include "analysis/analysis_warmer.h"
 
-#include <QMetaObject>
-
 #include "analysis/clip_analysis.h"
 #include "analysis/music_analysis.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/serial_queue.h"
 #include "source/gate/playback_gate.h"
 
@@ -31,22 +30,21 @@ void AnalysisWarmer::next() {
     const Entry entry = queue_.front();
     queue_.pop_front();
     working_ = true;
-    worker_->async([this, entry] {
-        PlaybackGate::waitUntilIdle();
-        // The result is dropped: the analysis has cached it.
-        if (entry.song)
-            MediaAnalyzer::music(entry.path);
-        else
-            MediaAnalyzer::clip(entry.path, entry.kind);
-        QMetaObject::invokeMethod(
-            this,
-            [this, path = entry.path] {
-                working_ = false;
-                emit finished(path);
-                next();
-            },
-            Qt::QueuedConnection);
-    });
+    runThenOnMain(
+        *worker_, this,
+        [entry] {
+            PlaybackGate::waitUntilIdle();
+            // The result is dropped: the analysis has cached it.
+            if (entry.song)
+                MediaAnalyzer::music(entry.path);
+            else
+                MediaAnalyzer::clip(entry.path, entry.kind);
+        },
+        [this, path = entry.path] {
+            working_ = false;
+            emit finished(path);
+            next();
+        });
 }
 
 }  // namespace qf

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include <QFile>
-#include <QMetaObject>
 
 #include "analysis/cache_files.h"
 #include "analysis/pictures.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/serial_queue.h"
 #include "platform/vision/face_detector.h"
 #include "platform/vision/language_model.h"
@@ -97,11 +97,13 @@ void SceneTagStore::next() {
     const Item item = queue_.front();
     queue_.erase(queue_.begin());
     working_ = item.path;
-    worker_->async([this, item] {
-        PlaybackGate::waitUntilIdle();
-        auto result = item.isVideo ? seeVideo(item.path, item.duration) : seePhotoDescribed(item.path);
-        QMetaObject::invokeMethod(this, [this, path = item.path, result] { finish(path, result); }, Qt::QueuedConnection);
-    });
+    runThenOnMain(
+        *worker_, this,
+        [item] {
+            PlaybackGate::waitUntilIdle();
+            return item.isVideo ? seeVideo(item.path, item.duration) : seePhotoDescribed(item.path);
+        },
+        [this, path = item.path](std::optional<SceneTags> result) { finish(path, result); });
 }
 
 void SceneTagStore::finish(const QString& path, std::optional<SceneTags> result) {

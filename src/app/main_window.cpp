@@ -37,6 +37,7 @@
 #include "mcp/agent_connect.h"
 #include "media/source_preview_state.h"
 #include "platform/core/defaults.h"
+#include "platform/core/main_thread.h"
 #include "ui/inspector/color_deck.h"
 #include "ui/inspector/inspector_view.h"
 #include "ui/library/library_view.h"
@@ -141,7 +142,7 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
     connect(&sizes, &PanelLayout::changed, this, [this] { layoutAreas(); });
     connect(bar_, &MainToolbar::barWidthChanged, this, [this] { placeBar(); });
 
-    connect(&workspace_, &Workspace::changed, this, [this] { QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection); });
+    connect(&workspace_, &Workspace::changed, this, [this] { onMainThread(this, [this] { refresh(); }); });
     connect(services_.themes, &ThemeStore::resolvedChanged, this, [this] { areaShown(); });
     connect(services_.magic, &MagicState::stageChanged, this, [this] { magicStageChanged(); });
     areaShown();

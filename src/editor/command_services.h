@@ -3,8 +3,8 @@
 // The outside services the editing commands lean on that belong to other
 // parts of the program: the sound-level measure of the export pipeline, the
 // subject tracker and matte store of media analysis, and the still render of
-// the renderer; plus how work leaves and comes back to the main thread and
-// how the keyboard's modifier state is read. The app fills in the real ones as
+// the renderer; plus how work leaves the main thread (it comes back with
+// onMainThread) and how the keyboard's modifier state is read. The app fills in the real ones as
 // those parts land; tests hand in their own.
 
 #include <cstdint>
@@ -39,8 +39,6 @@ struct CommandServices {
 
     // Runs work off the main thread.
     std::function<void(std::function<void()>)> background;
-    // Hands work back to the main thread; it runs only while `context` lives.
-    std::function<void(QObject* context, std::function<void()>)> toMain;
     // The keyboard modifiers held at this moment.
     std::function<Qt::KeyboardModifiers()> modifiers;
     // Ends the editing of a text field that has the keyboard (a rename or a

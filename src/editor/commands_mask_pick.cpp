@@ -12,6 +12,7 @@
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
 #include "media/media_store.h"
+#include "platform/core/main_thread.h"
 
 namespace qf {
 
@@ -164,7 +165,6 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
     const CommandServices& services = commandServices();
     const auto tracker = services.tracker;
     const auto mattes = services.mattes;
-    const auto toMain = services.toMain;
     const Uuid clipID = clip.id;
     QPointer<EditorModel> weak(this);
 
@@ -172,8 +172,8 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
     // The search thread never touches the model itself, not even as the
     // context of the hand-over: the model may be deleted on the main thread
     // at any moment, so whether it lives is asked there.
-    auto onMain = [toMain, weak](std::function<void(EditorModel&)> step) {
-        toMain(nullptr, [weak, step = std::move(step)] {
+    auto onMain = [weak](std::function<void(EditorModel&)> step) {
+        onMainThread([weak, step = std::move(step)] {
             if (weak) step(*weak);
         });
     };
@@ -231,13 +231,9 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
         };
     };
 
-    if (!tracker || !mattes || !services.background || !toMain) {
-        // Without a tracker nothing can be read; without a way back to the
-        // main thread the search ends here, on it.
-        if (toMain)
-            onMain(completion(Outcome::failed));
-        else
-            completion(Outcome::failed)(*this);
+    if (!tracker || !mattes || !services.background) {
+        // Without a tracker nothing can be read.
+        onMain(completion(Outcome::failed));
         return;
     }
 

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QPointer>
 
 #include "editor/command_services.h"
 #include "editor/editor_model.h"
@@ -22,16 +21,6 @@ CommandServices& CommandServices::standard() {
         s.mattes = SubjectMattes::shared();
         s.stills = std::make_shared<TimelineStills>();
         s.background = [](std::function<void()> work) { backgroundWork().async(std::move(work)); };
-        s.toMain = [](QObject* context, std::function<void()> work) {
-            QPointer<QObject> guard(context);
-            QMetaObject::invokeMethod(
-                context ? context : QCoreApplication::instance(),
-                [guard, hadContext = context != nullptr, work = std::move(work)] {
-                    if (hadContext && !guard) return;
-                    work();
-                },
-                Qt::QueuedConnection);
-        };
         s.modifiers = [] {
             if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
                 return QGuiApplication::queryKeyboardModifiers();

@@ -15,6 +15,7 @@
 #include "media/library_upkeep.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
+#include "platform/core/main_thread.h"
 
 namespace qf {
 
@@ -58,9 +59,9 @@ void EditorModel::syncFolders(std::function<void()> then) {
     // Following bookmarks may search the disk for the moved item.
     QPointer<EditorModel> weak(this);
     CommandServices& services = commandServices();
-    services.background([weak, run, copy = project_, toMain = services.toMain] {
+    services.background([weak, run, copy = project_] {
         auto moves = std::make_shared<U::Moves>(U::followMoves(copy));
-        toMain(nullptr, [weak, run, moves] {
+        onMainThread([weak, run, moves] {
             if (!weak) return;
             EditorModel& m = *weak;
             // Applied to the project as it is now: only what is still absent
@@ -146,9 +147,9 @@ void EditorModel::finishSync(std::shared_ptr<FolderSyncRun> run) {
         const std::string folder = run->folders[run->nextFolder++];
         QPointer<EditorModel> weak(this);
         CommandServices& services = commandServices();
-        services.background([weak, run, folder, toMain = services.toMain] {
+        services.background([weak, run, folder] {
             auto listed = std::make_shared<std::vector<std::string>>(MediaFolder::mediaFiles(folder));
-            toMain(nullptr, [weak, run, listed] {
+            onMainThread([weak, run, listed] {
                 if (!weak) return;
                 EditorModel& m = *weak;
                 std::set<std::string> known;
@@ -194,10 +195,10 @@ void EditorModel::adoptReplacements(std::function<void()> then) {
     // Reading the folders of missing files waits on the disk.
     QPointer<EditorModel> weak(this);
     CommandServices& services = commandServices();
-    services.background([weak, run, taken, toMain = services.toMain] {
+    services.background([weak, run, taken] {
         auto found = std::make_shared<std::map<Uuid, std::vector<std::string>>>(
             U::replacementCandidates(run->assets, taken));
-        toMain(nullptr, [weak, run, found] {
+        onMainThread([weak, run, found] {
             if (!weak) return;
             run->candidates = std::move(*found);
             // Each step holds itself only while its import is pending.

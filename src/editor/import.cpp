@@ -19,6 +19,7 @@
 #include "editor/presenter.h"
 #include "media/ffmpeg.h"
 #include "media/media_store.h"
+#include "platform/core/main_thread.h"
 
 namespace qf {
 
@@ -110,9 +111,9 @@ void EditorModel::listNextFolder(std::shared_ptr<ImportRun> run) {
             // Listing a folder tree waits on the disk: off the main thread.
             QPointer<EditorModel> weak(this);
             CommandServices& services = commandServices();
-            services.background([weak, run, path, toMain = services.toMain] {
+            services.background([weak, run, path] {
                 auto listed = std::make_shared<std::vector<std::string>>(MediaFolder::mediaFiles(path));
-                toMain(nullptr, [weak, run, listed] {
+                onMainThread([weak, run, listed] {
                     if (!weak) return;
                     for (const std::string& f : *listed)
                         if (!weak->project_.isHidden(f)) run->files.push_back(f);

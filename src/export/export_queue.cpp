@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "media/media_store.h"
+#include "platform/core/main_thread.h"
 
 namespace qf {
 
@@ -75,7 +76,7 @@ ExportQueue::ExportQueue(Later later, std::function<double()> clock)
     // one turn (the short idle between preparing sound and exporting) is
     // never taken for a cancel.
     connect(&exporter_, &Exporter::stateChanged, this, [this] {
-        QMetaObject::invokeMethod(this, &ExportQueue::exporterChanged, Qt::QueuedConnection);
+        onMainThread(this, [this] { exporterChanged(); });
     });
 }
 

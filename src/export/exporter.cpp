@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include "export/fcpxml/fcpxml_exporter.h"
 #include "media/media_store.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
 #include "render/composition/composition_builder.h"
 
@@ -25,20 +25,6 @@ Exporter::Exporter(QObject* parent) : QObject(parent) {}
 Exporter::~Exporter() {
     // A job still writing is stopped; it removes its partial file itself.
     if (job_) job_->cancel();
-}
-
-template <class T>
-void Exporter::offMain(std::function<T()> work, std::function<void(T)> then) {
-    QPointer<Exporter> weak(this);
-    backgroundWork().async([weak, work = std::move(work), then = std::move(then)]() mutable {
-        T result = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak, then = std::move(then), result = std::move(result)]() mutable {
-                if (weak) then(std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 void Exporter::setState(State state) {
@@ -135,7 +121,8 @@ void Exporter::run(Project p, MediaStore& media, const ExportSettings& settings,
             auto composition = sound->composition;
             auto mix = sound->audioMix;
             QPointer<MediaStore> store(&media);
-            offMain<Levelling>(
+            runThenOnMain(
+                backgroundWork(), this,
                 [target, c, composition, mix] {
                     return level(target, c, [&](double gain, std::optional<double> limit) {
                         return LoudnessMeter::measure(composition, mix, gain, limit);
@@ -192,19 +179,14 @@ void Exporter::begin(const Project& p, MediaStore& media, const ExportSettings& 
     }
     setState(State::running());
     QPointer<Exporter> weak(this);
-    auto toMain = [](std::function<void()> work) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-    };
     job_->run(
-        [weak, toMain](double p) {
-            toMain([weak, p] {
-                if (weak && weak->state_.kind == State::Kind::running) weak->setProgress(std::max(p, weak->progress_));
+        [weak](double p) {
+            onMainThread(weak, [weak, p] {
+                if (weak->state_.kind == State::Kind::running) weak->setProgress(std::max(p, weak->progress_));
             });
         },
-        [weak, toMain, url, measure](std::optional<ExportError> error) {
-            toMain([weak, error, url, measure] {
-                if (weak) weak->finished(error, url, measure);
-            });
+        [weak, url, measure](std::optional<ExportError> error) {
+            onMainThread(weak, [weak, error, url, measure] { weak->finished(error, url, measure); });
         });
 }
 
@@ -219,12 +201,12 @@ void Exporter::finished(std::optional<ExportError> error, const std::string& url
         setState(State::done(url));
         return;
     }
-    offMain<std::optional<LoudnessMeter::Result>>([url] { return LoudnessMeter::measure(url); },
-                                                  [this, url](std::optional<LoudnessMeter::Result> result) {
-                                                      reached_ = result;
-                                                      setProgress(1);
-                                                      setState(State::done(url));
-                                                  });
+    runThenOnMain(backgroundWork(), this, [url] { return LoudnessMeter::measure(url); },
+                  [this, url](std::optional<LoudnessMeter::Result> result) {
+                      reached_ = result;
+                      setProgress(1);
+                      setState(State::done(url));
+                  });
 }
 
 }  // namespace qf

@@ -12,7 +12,6 @@
 #include <string>
 
 #include <QObject>
-#include <QPointer>
 
 #include "export/export_job.h"
 #include "export/export_settings.h"
@@ -94,10 +93,6 @@ private:
     void finished(std::optional<ExportError> error, const std::string& url, bool measure);
     void setState(State state);
     void setProgress(double progress);
-    // Runs `work` on a worker and `then` with its result on the main thread,
-    // while this exporter lives.
-    template <class T>
-    void offMain(std::function<T()> work, std::function<void(T)> then);
 
     State state_;
     double progress_ = 0;

@@ -6,17 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
 #include "mcp/text_units.h"
 #include "platform/av/media_file.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
 
 namespace qf::MediaDownload {
@@ -138,13 +137,11 @@ void complete(const std::shared_ptr<Download>& d) {
 
     // Probing and storing read the file: off the main thread, with the end
     // of the download (and the last hold on it) back on the main thread.
-    backgroundWork().async([finish, request = d->request, path = d->temp->fileName(), size = d->temp->size(), mime = d->mime,
-                            suggested = d->suggested]() mutable {
-        auto result = std::make_shared<Result>(store(request, path, size, mime, suggested));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [finish = std::move(finish), result] { finish(std::move(*result)); },
-            Qt::QueuedConnection);
-    });
+    runThenOnMain(
+        backgroundWork(), nullptr,
+        [request = d->request, path = d->temp->fileName(), size = d->temp->size(), mime = d->mime,
+         suggested = d->suggested] { return store(request, path, size, mime, suggested); },
+        finish);
 }
 
 // Headers are in: refuse a failed status, a web page or an announced size

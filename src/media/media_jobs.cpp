@@ -9,6 +9,7 @@
 #include "media/media_work.h"
 #include "model/clip.h"
 #include "model/project.h"
+#include "platform/core/main_thread.h"
 #include "source/gate/blocking_work.h"
 #include "source/reverse_audio.h"
 
@@ -23,29 +24,23 @@ void MediaStore::makeWaveform(const Uuid& assetID, const MediaRuntime& runtime) 
     const int track = runtime.audioTrack;
     const QString cache = WaveformReader::fileFor(QString::fromStdString(runtime.path()));
     const std::uint64_t identity = runtime.identity;
-    QPointer<MediaStore> weak(this);
-    // The answer goes through the application object, which outlives every
-    // store: the reading queue's workers must never post to a store that may
-    // be going away on the main thread at that moment.
     BlockingWork::run<std::optional<Waveform>>(
-        QCoreApplication::instance(),
+        this,
         [file, track, cache]() -> std::optional<Waveform> {
             if (auto loaded = WaveformReader::load(cache)) return loaded;
             auto made = WaveformReader::read(file, track, 200);
             if (made) WaveformReader::save(*made, cache);
             return made;
         },
-        [weak, assetID, identity](std::optional<Waveform> w) {
-            if (!weak) return;
-            MediaStore& store = *weak;
+        [this, assetID, identity](std::optional<Waveform> w) {
             // A job of an older opening leaves the newer one's mark alone.
-            if (!store.isCurrent(assetID, identity)) return;
-            store.waveformJobs_.erase(assetID);
+            if (!isCurrent(assetID, identity)) return;
+            waveformJobs_.erase(assetID);
             if (w) {
-                store.waveforms_[assetID] = std::move(*w);
-                store.reversedWaveforms_.erase(assetID);
+                waveforms_[assetID] = std::move(*w);
+                reversedWaveforms_.erase(assetID);
             }
-            store.notifyVisual();
+            notifyVisual();
         });
 }
 
@@ -241,16 +236,12 @@ void MediaStore::prepareEnhancedAudio(const Uuid& assetID) {
     const auto progress = [weak, assetID, last = std::make_shared<double>(0.0)](double x) {
         if (!(x >= 1 || x - *last >= 0.01)) return;
         *last = x;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak, assetID, x] {
-                if (!weak) return;
-                auto e = weak->enhanceProgress_.find(assetID);
-                if (e == weak->enhanceProgress_.end()) return;
-                e->second = x;
-                emit weak->enhanceProgressChanged();
-            },
-            Qt::QueuedConnection);
+        onMainThread(weak, [weak, assetID, x] {
+            auto e = weak->enhanceProgress_.find(assetID);
+            if (e == weak->enhanceProgress_.end()) return;
+            e->second = x;
+            emit weak->enhanceProgressChanged();
+        });
     };
     offMain<std::optional<std::vector<OpenedSound>>>(
         [file, track, stems, separator, progress, cancel]() -> std::optional<std::vector<OpenedSound>> {

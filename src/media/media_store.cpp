@@ -13,6 +13,7 @@
 #include "media/media_work.h"
 #include "model/clip.h"
 #include "model/project.h"
+#include "platform/core/main_thread.h"
 
 namespace qf {
 
@@ -182,16 +183,6 @@ void MediaStore::later(double seconds, std::function<void()> work) {
     QTimer::singleShot(static_cast<int>(std::lround(seconds * 1000)), this, std::move(work));
 }
 
-void MediaStore::onMain(std::function<void()> work) {
-    QPointer<MediaStore> weak(this);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [weak, work = std::move(work)] {
-            if (weak) work();
-        },
-        Qt::QueuedConnection);
-}
-
 bool MediaStore::isCurrent(const Uuid& assetID, std::uint64_t identity) const {
     auto it = runtimes.find(assetID);
     return it != runtimes.end() && it->second.identity == identity;
@@ -331,7 +322,7 @@ void MediaStore::restore(const std::vector<MediaAsset>& assets, std::function<vo
     }
     if (run->pending.empty()) {
         // Still answered through the event loop, like every other restore.
-        onMain([run] {
+        onMainThread(this, [run] {
             if (run->done) run->done({});
         });
         return;

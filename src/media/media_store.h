@@ -325,8 +325,6 @@ protected:
     void offMain(std::function<T()> work, std::function<void(T)> then, bool outlastsStore = false);
     void waitForJob(std::uint64_t job, std::function<void()> then);
     void prepareInTurn(std::vector<Uuid> ids, bool enhance, std::function<void()> done);
-    // Runs `work` on the main thread while the store lives (from any thread).
-    void onMain(std::function<void()> work);
     bool isCurrent(const Uuid& assetID, std::uint64_t identity) const;
     // A new grabber for one poster attempt.
     virtual std::shared_ptr<FrameGrabber> posterGrabber(const MediaRuntime& runtime);

@@ -4,35 +4,34 @@
 
 #include <memory>
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QPointer>
-
 #include "media/media_store.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
 
 namespace qf {
 
-template <class T>
-void MediaStore::offMain(std::function<T()> work, std::function<void(T)> then, bool outlastsStore) {
-    QPointer<MediaStore> weak(this);
-    std::function<void()> job = [weak, work = std::move(work), then = std::move(then)] {
-        auto result = std::make_shared<T>(work());
-        // Handed to the application object, which outlives every store: the
-        // store itself may be going away on the main thread right now.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [weak, then, result] {
-                if (weak) then(std::move(*result));
-            },
-            Qt::QueuedConnection);
-    };
-    if (outlastsStore)
-        backgroundWork().async(std::move(job));
-    else
-        // Work not started when the store goes is dropped (the store waits only for what runs).
-        workers_->async([lifetime = lifetime_, job = std::move(job)] {
+namespace detail {
+// The store's own workers, as a queue whose jobs not started by the time the
+// store goes are dropped (the store waits only for what runs).
+struct WhileStoreLives {
+    WorkQueue& workers;
+    CancelToken lifetime;
+    void async(std::function<void()> job) {
+        workers.async([lifetime = lifetime, job = std::move(job)] {
             if (!lifetime->isCancelled()) job();
         });
+    }
+};
+}  // namespace detail
+
+template <class T>
+void MediaStore::offMain(std::function<T()> work, std::function<void(T)> then, bool outlastsStore) {
+    if (outlastsStore) {
+        runThenOnMain(backgroundWork(), this, std::move(work), std::move(then));
+        return;
+    }
+    detail::WhileStoreLives workers{*workers_, lifetime_};
+    runThenOnMain(workers, this, std::move(work), std::move(then));
 }
 
 // Pictures between the media layer's frames and Qt's images.

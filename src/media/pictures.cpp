@@ -10,6 +10,7 @@
 
 #include "media/media_store.h"
 #include "media/media_work.h"
+#include "platform/core/main_thread.h"
 
 namespace qf {
 
@@ -72,25 +73,21 @@ void MediaStore::makePoster(const MediaAsset& asset, const MediaRuntime& runtime
     posterGrabbers_[request] = grabber;
     grabber->generateCGImageAsynchronously(
         at, [weak, asset, id, identity, attempt, request](av::FramePtr image, double, std::optional<std::string>) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak, image, asset, id, identity, attempt, request] {
-                    if (!weak) return;
-                    MediaStore& store = *weak;
-                    store.posterGrabbers_.erase(request);
-                    if (!store.isCurrent(id, identity)) return;
-                    if (image) {
-                        store.posters_[id] = imageOf(image);
-                        emit store.postersChanged();
-                        return;
-                    }
-                    if (attempt >= kPosterRetries) return;
-                    store.later(store.posterRetryBase * std::pow(2.0, attempt), [weak, asset, id, identity, attempt] {
-                        if (!weak || !weak->isCurrent(id, identity)) return;
-                        weak->makePoster(asset, weak->runtimes.at(id), attempt + 1);
-                    });
-                },
-                Qt::QueuedConnection);
+            onMainThread(weak, [weak, image, asset, id, identity, attempt, request] {
+                MediaStore& store = *weak;
+                store.posterGrabbers_.erase(request);
+                if (!store.isCurrent(id, identity)) return;
+                if (image) {
+                    store.posters_[id] = imageOf(image);
+                    emit store.postersChanged();
+                    return;
+                }
+                if (attempt >= kPosterRetries) return;
+                store.later(store.posterRetryBase * std::pow(2.0, attempt), [weak, asset, id, identity, attempt] {
+                    if (!weak || !weak->isCurrent(id, identity)) return;
+                    weak->makePoster(asset, weak->runtimes.at(id), attempt + 1);
+                });
+            });
         });
 }
 
@@ -132,18 +129,15 @@ av::FramePtr MediaStore::thumbnail(const Uuid& assetID, double time) {
     const std::uint64_t identity = it->second.identity;
     it->second.generator->generateCGImageAsynchronously(
         time, [weak, key, identity](av::FramePtr image, double, std::optional<std::string>) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak, key, identity, image] {
-                    if (!weak || !weak->isCurrent(key.asset, identity)) return;
-                    MediaStore& store = *weak;
-                    store.pendingThumbs_.erase(key);
-                    if (!image) return;
-                    if (store.thumbs_.size() > kThumbLimit) store.thumbs_.clear();
-                    store.thumbs_[key] = image;
-                    store.notifyVisual();
-                },
-                Qt::QueuedConnection);
+            onMainThread(weak, [weak, key, identity, image] {
+                if (!weak->isCurrent(key.asset, identity)) return;
+                MediaStore& store = *weak;
+                store.pendingThumbs_.erase(key);
+                if (!image) return;
+                if (store.thumbs_.size() > kThumbLimit) store.thumbs_.clear();
+                store.thumbs_[key] = image;
+                store.notifyVisual();
+            });
         });
     return nullptr;
 }
@@ -166,15 +160,12 @@ void MediaStore::scrubFrame(const Uuid& assetID, double time, std::function<void
     grabber->generateCGImageAsynchronously(
         time, [weak, key, identity, completion](av::FramePtr image, double, std::optional<std::string>) {
             if (!image) return;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak, key, identity, image, completion] {
-                    if (!weak || !weak->isCurrent(key.asset, identity)) return;
-                    if (weak->scrubFrames_.size() > kScrubFrameLimit) weak->scrubFrames_.clear();
-                    weak->scrubFrames_[key] = image;
-                    if (completion) completion(image);
-                },
-                Qt::QueuedConnection);
+            onMainThread(weak, [weak, key, identity, image, completion] {
+                if (!weak->isCurrent(key.asset, identity)) return;
+                if (weak->scrubFrames_.size() > kScrubFrameLimit) weak->scrubFrames_.clear();
+                weak->scrubFrames_[key] = image;
+                if (completion) completion(image);
+            });
         });
 }
 
@@ -185,7 +176,7 @@ void MediaStore::viewerFrame(const Uuid& assetID, double time, bool cancelEarlie
     auto it = runtimes.find(assetID);
     auto grabber = it == runtimes.end() || !it->second.hasVideoTrack ? nullptr : it->second.viewerGenerator();
     if (!grabber) {
-        onMain([completion] {
+        onMainThread(this, [completion] {
             if (completion) completion(nullptr);
         });
         return;
@@ -195,12 +186,9 @@ void MediaStore::viewerFrame(const Uuid& assetID, double time, bool cancelEarlie
     // Grabbers deliver Rec. 709 pictures already; delivered even when the
     // asset was reopened meanwhile.
     grabber->generateCGImageAsynchronously(time, [weak, completion](av::FramePtr image, double, std::optional<std::string>) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak, image, completion] {
-                if (weak && completion) completion(image);
-            },
-            Qt::QueuedConnection);
+        onMainThread(weak, [image, completion] {
+            if (completion) completion(image);
+        });
     });
 }
 

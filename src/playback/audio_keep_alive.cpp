@@ -8,6 +8,8 @@
 #include <QMediaDevices>
 #include <QObject>
 
+#include "platform/core/main_thread.h"
+
 namespace qf {
 
 double hostClockSeconds() {
@@ -47,19 +49,16 @@ AudioKeepAlive::~AudioKeepAlive() {
 void AudioKeepAlive::watchApplication() {
     auto* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [this, app] {
-            watcher_ = new QObject;
-            if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
-                setAppActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
-                QObject::connect(gui, &QGuiApplication::applicationStateChanged, watcher_,
-                                 [this](Qt::ApplicationState s) { setAppActive(s == Qt::ApplicationActive); });
-            }
-            auto* devices = new QMediaDevices(watcher_);
-            QObject::connect(devices, &QMediaDevices::audioOutputsChanged, watcher_, [this] { deviceChanged(); });
-        },
-        Qt::QueuedConnection);
+    onMainThread([this, app] {
+        watcher_ = new QObject;
+        if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
+            setAppActive(QGuiApplication::applicationState() == Qt::ApplicationActive);
+            QObject::connect(gui, &QGuiApplication::applicationStateChanged, watcher_,
+                             [this](Qt::ApplicationState s) { setAppActive(s == Qt::ApplicationActive); });
+        }
+        auto* devices = new QMediaDevices(watcher_);
+        QObject::connect(devices, &QMediaDevices::audioOutputsChanged, watcher_, [this] { deviceChanged(); });
+    });
 }
 
 void AudioKeepAlive::touch() {

@@ -10,6 +10,7 @@
 #include "platform/audio/resampler.h"
 #include "platform/av/audio_mix_reader.h"
 #include "platform/core/hashing.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
 #include "render/composition/composition_builder.h"
 
@@ -121,12 +122,10 @@ void AudioScrubber::prepare(const Project& project, MediaStore& media) {
                 if (!mix || task->cancelled.load()) return;
                 std::lock_guard g(shared->lock);
                 if (!shared->context) return;  // the scrubber is gone
-                QMetaObject::invokeMethod(
-                    shared->context,
-                    [shared, generation, mix = std::make_shared<std::vector<std::int16_t>>(std::move(*mix))] {
-                        if (shared->scrubber) shared->scrubber->install(std::move(*mix), generation);
-                    },
-                    Qt::QueuedConnection);
+                onMainThread(shared->context,
+                             [shared, generation, mix = std::make_shared<std::vector<std::int16_t>>(std::move(*mix))] {
+                                 if (shared->scrubber) shared->scrubber->install(std::move(*mix), generation);
+                             });
             });
             return;
         }

@@ -6,12 +6,11 @@
 #include <future>
 #include <map>
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QSaveFile>
 
 #include "platform/core/app_paths.h"
 #include "platform/core/cache_reading.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
 #include "source/gate/playback_gate.h"
 #include "playback/scrub_frame_cache.h"
@@ -318,13 +317,10 @@ void FilmStripCache::next() {
         PlaybackGate::waitUntilIdle();
         auto frames = std::make_shared<std::optional<std::vector<QByteArray>>>(
             ended->load() ? std::nullopt : build(url, grabber, duration, ended));
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, weak, id, frames, grabber = std::move(grabber)] {
-                if (!weak.lock()) return;
-                finished(id, std::move(*frames));
-            },
-            Qt::QueuedConnection);
+        onMainThread([this, weak, id, frames, grabber = std::move(grabber)] {
+            if (!weak.lock()) return;
+            finished(id, std::move(*frames));
+        });
     });
 }
 

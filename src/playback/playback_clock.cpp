@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include "platform/core/main_thread.h"
 #include "playback/audio_keep_alive.h"
 #include "playback/playback_engine.h"
 #include "playback/playback_engine_internal.h"
@@ -53,7 +54,7 @@ double PlaybackEngine::currentTime() const {
 }
 
 void PlaybackEngine::play(std::optional<double> from) {
-    // Nothing to play without an item; a prime, scrub frames or a still give way.
+    // Only with something to play; a prime under way and the scrub pictures give way.
     if (!player_->currentItem()) return;
     cancelPrime();
     endScrubFrames();
@@ -71,7 +72,7 @@ void PlaybackEngine::play(std::optional<double> from) {
         }
         return;
     }
-    // Where to start: the time asked for, else where the player stands.
+    // Where to start: the asked time, else where the player is now.
     const double p = playerTime();
     double f;
     if (from) {
@@ -96,7 +97,8 @@ void PlaybackEngine::play(std::optional<double> from) {
     const bool primed = hasAudio_ && !audio_->isPlaying() && primedAt && std::fabs(*primedAt - f) <= kPrimedWithin;
     const double lead = primed ? (cold ? kLeadPrimedCold : kLeadPrimed) : (cold ? kLeadUnprimedCold : kLeadUnprimed);
 
-    // The start on the host clock; a player already close to the start time is not moved.
+    // The start on the host clock, the loop for the sound, and whether the
+    // picture is close enough to start where it stands.
     const double host = hostNow() + audio_->latency() + lead;
     audio_->setLoop(loopSpan_);
     const bool close = std::isfinite(p) && std::fabs(p - f) <= kCloseFrames / std::max(fps_, 1.0);
@@ -104,30 +106,19 @@ void PlaybackEngine::play(std::optional<double> from) {
 
     QPointer<PlaybackEngine> weak(this);
     if (hasAudio_ && primed) {
-        // Primed sound: picture and sound start together at the planned host time.
+        // The sound is primed: both start at the planned time, and a sound
+        // that starts off that time moves the picture to it.
         scheduledStart_ = ScheduledStart{f, host, !close};
         lastSyncCheck_ = hostNow();
         player_->setRate(1, startAt, host);
         audio_->start(f, host, [weak, token, f, host](double actual) {
-            if (PlaybackEngine* e = weak.data())
-                QMetaObject::invokeMethod(
-                    e,
-                    [weak, token, f, host, actual] {
-                        if (weak) weak->soundStarted(token, f, host, actual, true);
-                    },
-                    Qt::QueuedConnection);
+            onMainThread(weak, [weak, token, f, host, actual] { weak->soundStarted(token, f, host, actual, true); });
         });
     } else if (hasAudio_) {
         // The picture waits for the sound to say when it starts.
         awaitingAudioStart = true;
         audio_->start(f, host, [weak, token, f, host](double actual) {
-            if (PlaybackEngine* e = weak.data())
-                QMetaObject::invokeMethod(
-                    e,
-                    [weak, token, f, host, actual] {
-                        if (weak) weak->soundStarted(token, f, host, actual, false);
-                    },
-                    Qt::QueuedConnection);
+            onMainThread(weak, [weak, token, f, host, actual] { weak->soundStarted(token, f, host, actual, false); });
         });
         // A sound that never reports its start must not leave the picture
         // frozen: the picture starts alone, and the drift check brings the
@@ -138,7 +129,7 @@ void PlaybackEngine::play(std::optional<double> from) {
             soundStarted(token, f, hostNow(), hostNow() + kLeadUnprimed, false);
         });
     } else {
-        // No sound: the picture starts alone at the planned host time.
+        // No sound to wait for: both start at the planned time.
         audio_->start(f, host);
         scheduledStart_ = ScheduledStart{f, host, !close};
         lastSyncCheck_ = hostNow();

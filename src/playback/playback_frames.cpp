@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/main_thread.h"
 #include "platform/core/serial_queue.h"
 #include "platform/image/operations.h"
 #include "source/gate/scrub_caches.h"
@@ -270,17 +271,11 @@ void PlaybackEngine::drawScrubFrame() {
                 buffer = nullptr;  // no frame for this request; the next one is drawn
             }
         }
-        PlaybackEngine* engine = weak.data();
-        if (!engine) return;
-        QMetaObject::invokeMethod(
-            engine,
-            [weak, buffer, time = request.time, generation] {
-                if (!weak) return;
-                weak->scrubBusy_ = false;
-                if (buffer && generation == weak->scrubGeneration_) weak->scrubReady_ = ScrubResult{buffer, time};
-                weak->drawScrubFrame();
-            },
-            Qt::QueuedConnection);
+        onMainThread(weak, [weak, buffer, time = request.time, generation] {
+            weak->scrubBusy_ = false;
+            if (buffer && generation == weak->scrubGeneration_) weak->scrubReady_ = ScrubResult{buffer, time};
+            weak->drawScrubFrame();
+        });
     });
 }
 

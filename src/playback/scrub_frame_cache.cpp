@@ -13,20 +13,19 @@
 #include <mutex>
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QMetaObject>
 #include <QSaveFile>
 
 #include "media/media_work.h"
 #include "platform/av/video_reader.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/cache_reading.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
 #include "source/gate/playback_gate.h"
 #include "source/cache_file.h"
@@ -423,13 +422,10 @@ void ScrubFrameCache::next() {
             ended->load() ? std::nullopt : build(QString::fromStdString(request.url), request.duration, ended));
         // Handed to the application object, which outlives every cache; the
         // cache itself is looked for again on the main thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [this, weak, id, store] {
-                if (!weak.lock()) return;
-                finished(id, std::move(*store));
-            },
-            Qt::QueuedConnection);
+        onMainThread([this, weak, id, store] {
+            if (!weak.lock()) return;
+            finished(id, std::move(*store));
+        });
     });
 }
 

@@ -11,6 +11,7 @@
 #include "platform/core/app_paths.h"
 #include "platform/core/cache_reading.h"
 #include "platform/core/defaults.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/serial_queue.h"
 #include "platform/speech/recognizer.h"
 #include "source/gate/playback_gate.h"
@@ -77,21 +78,18 @@ void Transcripts::resolveLanguage() {
 std::vector<std::string> Transcripts::supportedLanguages() { return speech::supportedLocales(); }
 
 void Transcripts::languageChanged() {
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            resolveLanguage();
-            std::set<std::string> offered;
-            for (const auto& [path, _] : loaded_) offered.insert(path);
-            for (const auto& [path, s] : states_)
-                if (s != State::working) offered.insert(path);
-            loaded_.clear();
-            partial_.clear();
-            for (const auto& path : offered) states_.erase(path);
-            if (!offered.empty()) emit statesChanged();
-            for (const auto& path : offered) make(path, false);  // in path order
-        },
-        Qt::QueuedConnection);
+    onMainThread(this, [this] {
+        resolveLanguage();
+        std::set<std::string> offered;
+        for (const auto& [path, _] : loaded_) offered.insert(path);
+        for (const auto& [path, s] : states_)
+            if (s != State::working) offered.insert(path);
+        loaded_.clear();
+        partial_.clear();
+        for (const auto& path : offered) states_.erase(path);
+        if (!offered.empty()) emit statesChanged();
+        for (const auto& path : offered) make(path, false);  // in path order
+    });
 }
 
 // ---- cache ------------------------------------------------------------------
@@ -193,17 +191,13 @@ void Transcripts::next() {
     setState(path, State::working);
     // A caller waiting for the file skips the wait for playback to stop.
     const bool urgent = waiters_.contains(path);
-    QPointer<Transcripts> self(this);
-    worker_->async([self, path, urgent, transcriber = transcriber_] {
-        if (!urgent) PlaybackGate::waitUntilIdle();
-        Heard heard = transcriber(path);
-        if (!self) return;
-        QMetaObject::invokeMethod(
-            self.data(), [self, path, heard = std::move(heard)]() mutable {
-                if (self) self->complete(path, std::move(heard));
-            },
-            Qt::QueuedConnection);
-    });
+    runThenOnMain(
+        *worker_, this,
+        [path, urgent, transcriber = transcriber_] {
+            if (!urgent) PlaybackGate::waitUntilIdle();
+            return transcriber(path);
+        },
+        [this, path](Heard heard) { complete(path, std::move(heard)); });
 }
 
 void Transcripts::complete(const std::string& path, Heard heard) {

@@ -109,12 +109,13 @@ protected:
         services->mattes = mattes;
         services->stills = stills;
         services->background = [this](std::function<void()> work) {
-            if (holdWork)
+            if (holdWork) {
                 held.push_back(std::move(work));
-            else
+            } else {
                 work();
+                handBack();
+            }
         };
-        services->toMain = [](QObject*, std::function<void()> work) { work(); };
         Project p;
         v1 = p.videoTracks[0].id;
         v2 = p.videoTracks[1].id;
@@ -138,6 +139,9 @@ protected:
         r.orientation = orientation;
         model().media().runtimes[movie.id] = r;
     }
+    // Runs what the work handed back to the main thread, now, as if the
+    // search had been that quick.
+    static void handBack() { QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall); }
     // A fresh start for the next case of a table.
     void reset() {
         if (model().subjectPicking()) model().toggleSubjectPicking(*model().subjectPicking(), false);
@@ -309,6 +313,7 @@ TEST_F(PickTest, AStoppedSearchIsLostAndNotRestarted) {
     m.stopSubject(id);
     EXPECT_TRUE(m.subjectProgress().empty());
     held[0]();  // the first frame still lands; every later frame sees the stop
+    handBack();
     EXPECT_TRUE(subjectOf(clip.id));
     EXPECT_TRUE(m.subjectsLost.contains(id));
     EXPECT_TRUE(m.subjectProgress().empty());
@@ -351,7 +356,6 @@ protected:
         services->tracker = std::make_shared<SubjectTracker>();
         services->mattes = mattes;
         services->background = CommandServices::standard().background;
-        services->toMain = CommandServices::standard().toMain;
         // 160 × 90, 2 s at 30 fps; the box's left edge is at 10 + 40 t, its top at 33, 24 wide.
         path = MediaFixtures::shared().make(
             "pick-moving-box.mp4",

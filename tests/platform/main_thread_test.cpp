@@ -74,6 +74,30 @@ TEST_F(MainThreadTest, AGuardGoneBeforeTheLoopRunsDropsTheWork) {
     EXPECT_FALSE(ran);
 }
 
+TEST_F(MainThreadTest, AWeakGuardFromAWorkerIsLookedAtOnTheMainThread) {
+    auto kept = std::make_unique<QObject>();
+    auto going = std::make_unique<QObject>();
+    auto gone = std::make_unique<QObject>();
+    const QPointer<QObject> keptGuard(kept.get()), goingGuard(going.get()), goneGuard(gone.get());
+    gone.reset();  // empty before the worker posts: the work is dropped, not run unguarded
+    bool keptRan = false, goingRan = false, goneRan = false, keptOnMain = false;
+    std::thread worker([&] {
+        onMainThread(keptGuard, [&] {
+            keptOnMain = onMain();
+            keptRan = true;
+        });
+        onMainThread(goingGuard, [&] { goingRan = true; });
+        onMainThread(goneGuard, [&] { goneRan = true; });
+    });
+    worker.join();
+    going.reset();  // goes after the post, before the loop runs it
+    ASSERT_TRUE(runUntil([&] { return keptRan; }));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(keptOnMain);
+    EXPECT_FALSE(goingRan);
+    EXPECT_FALSE(goneRan);
+}
+
 TEST_F(MainThreadTest, WorkThenContinueCarriesTheResultOrNothing) {
     SerialQueue queue("test.main-thread");
     QObject guard;

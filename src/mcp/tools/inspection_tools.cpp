@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QImage>
-#include <QMetaObject>
 
 #include "analysis/contact_sheet.h"
 #include "analysis/media_notes.h"
@@ -19,6 +18,7 @@
 #include "mcp/text_units.h"
 #include "mcp/tools/mcp_tools.h"
 #include "magic/planning/auto_planner.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/serial_queue.h"
 
 namespace qf::MCPTools {
@@ -32,14 +32,10 @@ constexpr std::size_t kTagTimes = 8;
 constexpr std::size_t kPlaces = 10;
 
 // Runs `work` on the tools' worker (it reads media and blocks) and hands its
-// result to `then` on the main thread.
+// result to `then` on the main thread while the tools' context lives.
 template <class T>
 void offMain(const CallPtr& call, std::function<T()> work, std::function<void(T)> then) {
-    QObject* context = call->context;
-    call->worker->async([context, work = std::move(work), then = std::move(then)] {
-        auto result = std::make_shared<T>(work());
-        QMetaObject::invokeMethod(context, [then, result] { then(std::move(*result)); }, Qt::QueuedConnection);
-    });
+    runThenOnMain(*call->worker, call->context, std::move(work), std::move(then));
 }
 
 std::string iso8601(const json::Date& date) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include "platform/core/main_thread.h"
 #include "platform/core/serial_queue.h"
 
 namespace qf::av {
@@ -384,7 +385,7 @@ void Player::preroll(double, std::function<void(bool)> done) {
 }
 
 void Player::post(std::function<void()> job) {
-    QMetaObject::invokeMethod(context_.get(), std::move(job), Qt::QueuedConnection);
+    onMainThread(context_.get(), std::move(job));
 }
 
 void Player::finish(std::optional<PlayerItem::Completion> completion, bool finished) {

@@ -26,6 +26,16 @@ namespace qf {
 void onMainThread(QObject* guard, std::function<void()> work);
 // The same without a guard: runs while the application lives.
 void onMainThread(std::function<void()> work);
+// The same with a guard taken earlier on the main thread, for a thread where
+// the guarded object may be being destroyed while it posts: only the weak
+// pointer is copied there, and it is looked at on the main thread. A guard
+// that is already empty drops the work (it never means "no guard").
+template <class T>
+void onMainThread(const QPointer<T>& guard, std::function<void()> work) {
+    onMainThread([guard, work = std::move(work)] {
+        if (guard) work();
+    });
+}
 
 namespace detail {
 // The guard is looked at on the main thread only, where it is destroyed.

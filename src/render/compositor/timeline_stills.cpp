@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include "media/media_store.h"
+#include "platform/core/main_thread.h"
 #include "render/composition/composition_builder.h"
 #include "render/compositor/timeline_renderer.h"
 
@@ -37,12 +35,9 @@ std::optional<StillRender::Built> TimelineStills::build(const Project& project, 
                 if (!i.isNull()) picture = std::move(i);
             }
             // The renderer is let go on the main thread, not on its own queue.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [renderer = std::move(renderer), done = std::move(done), picture = std::move(picture)]() mutable {
-                    done(std::move(picture));
-                },
-                Qt::QueuedConnection);
+            onMainThread([renderer = std::move(renderer), done = std::move(done), picture = std::move(picture)]() mutable {
+                done(std::move(picture));
+            });
         });
     };
     return out;

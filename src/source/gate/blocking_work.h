@@ -4,10 +4,9 @@
 #include <future>
 #include <memory>
 
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 
+#include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
 
 namespace qf {
@@ -36,15 +35,11 @@ struct BlockingWork {
         return future;
     }
 
-    // The result handed to `then` on `context`'s thread (queued); dropped when
+    // The result handed to `then` on the main thread (queued); dropped when
     // the context is gone by then.
     template <class T>
     static void run(QObject* context, std::function<T()> work, std::function<void(T)> then) {
-        QPointer<QObject> guard(context);
-        enqueue([guard, work = std::move(work), then = std::move(then)] {
-            auto result = std::make_shared<T>(work());
-            if (guard) QMetaObject::invokeMethod(guard, [then, result] { then(std::move(*result)); }, Qt::QueuedConnection);
-        });
+        runThenOnMain(queue(), context, std::move(work), std::move(then));
     }
 
 private:

@@ -4,9 +4,10 @@
 #include <mutex>
 #include <vector>
 
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+
+#include "platform/core/main_thread.h"
 
 namespace qf {
 
@@ -70,7 +71,7 @@ void PlaybackGate::waitUntilIdle() {
 void PlaybackGate::waitUntilIdle(QObject* context, std::function<void()> then) {
     QPointer<QObject> guard(context);
     bool now = park([guard, then] {
-        if (guard) QMetaObject::invokeMethod(guard, then, Qt::QueuedConnection);
+        onMainThread(guard, then);
     });
     if (now) then();
 }

@@ -22,8 +22,8 @@ struct PlaybackGate {
     static void waitUntilIdle();
     // For code driven by an event loop: while nothing plays, calls `then` at
     // once on this thread; otherwise parks it, and when the last registration
-    // ends `then` is queued to `context`'s thread (dropped when the context
-    // is gone by then).
+    // ends `then` is queued to the main thread (dropped when the context is
+    // gone by then).
     static void waitUntilIdle(QObject* context, std::function<void()> then);
 
     // The count of registrations and of parked workers.

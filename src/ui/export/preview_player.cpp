@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include "platform/core/main_thread.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "media/media_store.h"
@@ -179,13 +180,10 @@ void PreviewPlayer::toggle() {
         // The sound may begin a little later than asked: the picture follows it.
         audio_->start(from, host, [weak, generation, from, host](double actual) {
             if (std::fabs(actual - host) < 1e-4) return;
-            QMetaObject::invokeMethod(
-                weak.data(),
-                [weak, generation, from, actual] {
-                    if (weak && weak->generation_ == generation && weak->isPlaying_)
-                        weak->player_->setRate(1, onTimescale(from), actual);
-                },
-                Qt::QueuedConnection);
+            onMainThread(weak, [weak, generation, from, actual] {
+                if (weak->generation_ == generation && weak->isPlaying_)
+                    weak->player_->setRate(1, onTimescale(from), actual);
+            });
         });
     }
     isPlaying_ = true;

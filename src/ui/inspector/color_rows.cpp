@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 
+#include "platform/core/main_thread.h"
 #include "render/grade_baking.h"
 #include "source/render_context.h"
 #include "render/looks.h"
@@ -127,17 +127,12 @@ LutLoader::~LutLoader() {
 }
 
 void LutLoader::check(const std::string& path, std::function<void(bool)> done) {
-    QPointer<LutLoader> self(this);
-    queue_.async([self, context = context_, path, done = std::move(done)] {
-        const bool ok = GradeBaker::cubeFile(*context, path) != nullptr;
-        // Delivered on the main thread only while the loader lives.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, done, ok] {
-                if (self && done) done(ok);
-            },
-            Qt::QueuedConnection);
-    });
+    // Delivered on the main thread only while the loader lives.
+    runThenOnMain(
+        queue_, this, [context = context_, path] { return GradeBaker::cubeFile(*context, path) != nullptr; },
+        [done = std::move(done)](bool ok) {
+            if (done) done(ok);
+        });
 }
 
 void setCubeChooser(CubeChooser chooser) { cubeChooser() = std::move(chooser); }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include <QActionGroup>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -26,6 +25,7 @@
 #include "magic/magic_anchors.h"
 #include "media/media_store.h"
 #include "platform/core/defaults.h"
+#include "platform/core/main_thread.h"
 #include "speech/transcripts.h"
 #include "ui/library/library_symbols.h"
 
@@ -154,8 +154,7 @@ void loadURLs(const QMimeData& data, QObject* context, std::function<void(QStrin
     QStringList paths;
     for (const QUrl& url : data.urls())
         if (url.isLocalFile()) paths << url.toLocalFile();
-    QMetaObject::invokeMethod(
-        context, [paths, done = std::move(done)] { done(paths); }, Qt::QueuedConnection);
+    onMainThread(context, [paths, done = std::move(done)] { done(paths); });
 }
 
 // ---- SearchField -------------------------------------------------------------------------------
@@ -549,10 +548,10 @@ SearchSources LibraryView::sources() {
 void LibraryView::scheduleRebuild() {
     if (rebuildQueued_) return;
     rebuildQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] {
+    onMainThread(this, [this] {
         rebuildQueued_ = false;
         rebuild();
-    }, Qt::QueuedConnection);
+    });
 }
 
 void LibraryView::rebuildNow() { rebuild(); }
@@ -703,14 +702,12 @@ void LibraryView::reveal() {
     const MediaPick target = model_->mediaReveal()->target;
     // The target must not be filtered away.
     setSearch(QString());
-    QPointer<LibraryView> self = this;
-    QMetaObject::invokeMethod(this, [self, target] {
-        if (!self) return;
-        self->rebuildNow();
-        LibraryCell* cell = self->cell(target);
+    onMainThread(this, [this, target] {
+        rebuildNow();
+        LibraryCell* cell = this->cell(target);
         if (!cell) return;
-        QScrollBar* bar = self->scroll_->verticalScrollBar();
-        const int to = std::clamp(cell->geometry().center().y() - self->scroll_->viewport()->height() / 2,
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        const int to = std::clamp(cell->geometry().center().y() - scroll_->viewport()->height() / 2,
                                   bar->minimum(), bar->maximum());
         auto* ease = new QPropertyAnimation(bar, "value", bar);
         ease->setDuration(250);
@@ -718,7 +715,7 @@ void LibraryView::reveal() {
         ease->setStartValue(bar->value());
         ease->setEndValue(to);
         ease->start(QAbstractAnimation::DeleteWhenStopped);
-    }, Qt::QueuedConnection);
+    });
 }
 
 void LibraryView::setDropTargeted(bool on) {
@@ -731,10 +728,10 @@ void LibraryView::setDropTargeted(bool on) {
 bool LibraryView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize && !relayoutQueued_) {
         relayoutQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] {
+        onMainThread(this, [this] {
             relayoutQueued_ = false;
             relayout();
-        }, Qt::QueuedConnection);
+        });
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLinearGradient>
@@ -16,6 +15,7 @@
 #include "editor/editor_page.h"
 #include "editor/title_preset.h"
 #include "model/time_text.h"
+#include "platform/core/main_thread.h"
 #include "ui/library/library_logic.h"
 #include "ui/library/library_symbols.h"
 
@@ -254,10 +254,10 @@ void TextLibrary::setModel(EditorModel* model) {
 void TextLibrary::scheduleRebuild() {
     if (queued_) return;
     queued_ = true;
-    QMetaObject::invokeMethod(this, [this] {
+    onMainThread(this, [this] {
         queued_ = false;
         rebuild();
-    }, Qt::QueuedConnection);
+    });
 }
 
 void TextLibrary::rebuildNow() { rebuild(); }

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QPointer>
-
 #include "platform/core/hashing.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
 #include "platform/image/color_cube.h"
 #include "render/clip_effects.h"
@@ -111,17 +108,10 @@ QImage GradedStills::graded(const av::FramePtr& image, const Clip& clip) {
     if (added) {
         waiting->second.source = image;
         waiting->second.look = look;
-        QPointer<GradedStills> weak(this);
         std::shared_ptr<RenderContext> context = context_;
-        workers_->async([weak, key, image, look, context] {
-            av::FramePtr result = render(image, look, *context);
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak, key, result] {
-                    if (weak) weak->finished(key, result);
-                },
-                Qt::QueuedConnection);
-        });
+        runThenOnMain(
+            *workers_, this, [image, look, context] { return render(image, look, *context); },
+            [this, key](av::FramePtr result) { finished(key, result); });
     }
     // Meanwhile the source's last graded picture, which is usually the same
     // look a step of a slider ago.

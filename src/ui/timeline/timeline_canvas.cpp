@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/core/main_thread.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -222,7 +223,7 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     // values change after the notice, and the paint comes later still.
     connect(&model_, &EditorModel::aboutToChange, this, [this] {
         markNeedsDisplay();
-        QMetaObject::invokeMethod(this, [this] { placeOverlays(); }, Qt::QueuedConnection);
+        onMainThread(this, [this] { placeOverlays(); });
     });
     connect(&model_.view(), &TimelineViewState::changed, this, [this] {
         markNeedsDisplay();

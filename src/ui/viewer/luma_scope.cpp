@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "platform/core/main_thread.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -177,16 +178,9 @@ void LumaScope::update() {
     if (lastBuffer_ && lastBuffer_ == frame) return;  // the same buffer: nothing new
     lastBuffer_ = frame;
     busy_ = true;
-    QPointer<LumaScope> weak(this);
-    queue_->async([this, weak, frame] {
-        std::optional<LumaMeasure> result = measureLuma(*frame);
-        QMetaObject::invokeMethod(
-            this,
-            [weak, result = std::move(result)]() mutable {
-                if (weak) weak->finish(std::move(result));
-            },
-            Qt::QueuedConnection);
-    });
+    runThenOnMain(
+        *queue_, this, [frame] { return measureLuma(*frame); },
+        [this](std::optional<LumaMeasure> result) { finish(std::move(result)); });
 }
 
 void LumaScope::finish(std::optional<LumaMeasure> result) {

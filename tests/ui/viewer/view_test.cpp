@@ -74,7 +74,6 @@ protected:
         services->tracker = std::make_shared<LeftHalfTracker>();
         services->mattes = std::make_shared<KeptMattes>();
         services->background = [](std::function<void()> work) { work(); };
-        services->toMain = [](QObject*, std::function<void()> work) { work(); };
         Project p;
         p.width = 1920;
         p.height = 1080;
