@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -113,7 +114,7 @@ PageBar::PageBar(QWidget* parent) : QWidget(parent) {
         auto* b = new PageButton(page, this);
         buttons_[static_cast<std::size_t>(rawValue(page))] = b;
         connect(b, &PageButton::clicked, this, [this](EditorPage chosen) {
-            if (model_) model_->setPage(chosen);
+            if (model_) model_->state().setPage(chosen);
         });
     }
 }
@@ -123,12 +124,12 @@ PageButton* PageBar::button(EditorPage page) const { return buttons_[static_cast
 void PageBar::setModel(EditorModel* model) {
     QObject::disconnect(watch_);
     model_ = model;
-    if (model) watch_ = connect(model, &EditorModel::pageChanged, this, &PageBar::refresh);
+    if (model) watch_ = connect(&model->state(), &EditorState::pageChanged, this, &PageBar::refresh);
     refresh();
 }
 
 void PageBar::refresh() {
-    for (PageButton* b : buttons_) b->setOn(model_ && model_->page() == b->page());
+    for (PageButton* b : buttons_) b->setOn(model_ && model_->state().page() == b->page());
     resizeEvent(nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/page_bar.h"
+#include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "app_fixture.h"
 
@@ -22,11 +23,11 @@ TEST_F(PageBarTest, ButtonsShowAndSwitchThePage) {
     EXPECT_TRUE(bar.button(EditorPage::cut)->isOn());
 
     QTest::mouseClick(bar.button(EditorPage::color), Qt::LeftButton);
-    EXPECT_EQ(m.page(), EditorPage::color);
+    EXPECT_EQ(m.state().page(), EditorPage::color);
     EXPECT_TRUE(bar.button(EditorPage::color)->isOn());
     EXPECT_FALSE(bar.button(EditorPage::cut)->isOn());
     QTest::mouseClick(bar.button(EditorPage::color), Qt::LeftButton);  // the open page again
-    EXPECT_EQ(m.page(), EditorPage::color);
+    EXPECT_EQ(m.state().page(), EditorPage::color);
 
     int right = 0;
     for (EditorPage page : kEditorPages) {
