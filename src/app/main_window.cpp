@@ -290,7 +290,7 @@ void WindowRoot::refresh() {
         return;
     }
     drops_->setModel(&workspace_.active());
-    pageBar_->setModel(&workspace_.active());
+    pageBar_->setState(&workspace_.active().state());
     layoutAreas();  // the page or the viewer-only view may have changed
     update();
 }

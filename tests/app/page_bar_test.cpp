@@ -17,7 +17,7 @@ TEST_F(PageBarTest, ButtonsShowAndSwitchThePage) {
     EditorModel& m = makeModel();
     PageBar bar;
     bar.resize(900, 46);
-    bar.setModel(&m);
+    bar.setState(&m.state());
     bar.show();
     EXPECT_EQ(bar.height(), 46);
     EXPECT_TRUE(bar.button(EditorPage::cut)->isOn());

@@ -272,7 +272,7 @@ TEST_F(WindowRootTest, TheWindowIsSavedAsPicturesInADarkAndALightLook) {
     // Around the picture (its 16-point inset), the viewer shows the background.
     const QPoint viewer = w.root().viewerArea()->mapTo(&w, QPoint(8, w.root().viewerArea()->height() / 2));
     EXPECT_EQ(light.pixelColor(viewer), colorOf(0xE3E3E0));
-    w.root().pageBar().setModel(&ws.active());
+    w.root().pageBar().setState(&ws.active().state());
     ws.active().state().setPage(EditorPage::color);
     processEvents();
     EXPECT_TRUE(w.grab().toImage().save(QString(QF_BUILD_DIR) + "/app_window_light_color.png"));
