@@ -1,5 +1,10 @@
 // Construction defaults, persisted switches, selection rules and pages.
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "editor/editor_page.h"
 #include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
@@ -173,6 +178,54 @@ TEST_F(SwitchesTest, TheColourPagePicksTheTopVisibleClipUnderThePlayhead) {
     m.live(false, [](Project& q) { q.fps = 24; });
     m.state().setPage(EditorPage::color);  // commits the gesture first, then picks
     EXPECT_EQ(m.state().selection(), std::set<Uuid>{low.id});
+}
+
+// Views that keep derived state listen to the model's change notice only; the
+// state's fields must still reach them first, while the old value stands.
+TEST_F(SwitchesTest, TheModelsChangeNoticeComesBeforeEachStateField) {
+    auto& m = makeModel();
+    m.mutate([](Project& p) { p = projectWithClips(2); });
+    const Uuid clip = m.project().clips[0].id;
+    struct Case {
+        const char* name;
+        void (EditorState::*changed)();
+        std::function<void(EditorState&)> set;
+        std::function<bool(const EditorState&)> applied;
+    };
+    const std::vector<Case> cases{
+        {"selection", &EditorState::selectionChanged, [&](EditorState& s) { s.setSelection({clip}); },
+         [&](const EditorState& s) { return s.selection().contains(clip); }},
+        {"tool", &EditorState::toolChanged, [](EditorState& s) { s.setTool(Tool::cut); },
+         [](const EditorState& s) { return s.tool() == Tool::cut; }},
+        {"page", &EditorState::pageChanged, [](EditorState& s) { s.setPage(EditorPage::text); },
+         [](const EditorState& s) { return s.page() == EditorPage::text; }},
+        {"sticky", &EditorState::stickyChanged, [](EditorState& s) { s.setSticky(true); },
+         [](const EditorState& s) { return s.sticky(); }},
+        {"mediaFolder", &EditorState::mediaFolderChanged, [](EditorState& s) { s.setMediaFolder("Shots"); },
+         [](const EditorState& s) { return s.mediaFolder() == std::optional<std::string>("Shots"); }},
+        {"copiedGrade", &EditorState::copiedGradeChanged,
+         [](EditorState& s) {
+             EditorState::GradeCopy grade;
+             grade.color = ColorGrade{};
+             s.setCopiedGrade(grade);
+         },
+         [](const EditorState& s) { return s.copiedGrade().has_value(); }},
+        {"viewerOnly", &EditorState::viewerOnlyChanged, [](EditorState& s) { s.setViewerOnly(true); },
+         [](const EditorState& s) { return s.viewerOnly(); }},
+    };
+    EditorState& state = m.state();
+    for (const Case& c : cases) {
+        std::vector<std::string> heard;
+        auto note = [&](const char* what) { heard.push_back(std::string(what) + (c.applied(state) ? ":new" : ":old")); };
+        auto notice = QObject::connect(&m, &EditorModel::aboutToChange, [&] { note("notice"); });
+        auto field = QObject::connect(&state, c.changed, [&] { note("changed"); });
+        c.set(state);
+        QObject::disconnect(notice);
+        QObject::disconnect(field);
+        ASSERT_GE(heard.size(), 2u) << c.name;
+        EXPECT_EQ(heard[0], "notice:old") << c.name;
+        EXPECT_EQ(heard[1], "changed:new") << c.name;
+    }
 }
 
 TEST_F(SwitchesTest, PagesFromRawValues) {
