@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
 
     TimelineCanvas canvas(model);
     canvas.resize(kWidth, kHeight);
-    model.setView(80.0, 0.0, 0.0, 62.0);
+    model.view().setView(80.0, 0.0, 0.0, 62.0);
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     const auto paint = [&] {
         QPainter p(&target);
@@ -149,17 +149,17 @@ int main(int argc, char** argv) {
     const auto defaultZoom = timings(kRounds, [&](int) { paint(); });
 
     const double duration = model.project().duration();
-    model.setView((kWidth - 80) / duration, 0.0, std::nullopt, std::nullopt);
+    model.view().setView((kWidth - 80) / duration, 0.0, std::nullopt, std::nullopt);
     paint();
     const auto allClips = timings(kRounds, [&](int) { paint(); });
 
     // Scrolling screen by screen through the cut at the default zoom: each
     // step moves the view one screen on and draws it.
-    model.setView(80.0, 0.0, std::nullopt, std::nullopt);
+    model.view().setView(80.0, 0.0, std::nullopt, std::nullopt);
     paint();
     const int screens = static_cast<int>(duration * 80 / kWidth) - 1;
     const auto scroll = timings(screens, [&](int i) {
-        model.setView(std::nullopt, (i + 1) * static_cast<double>(kWidth), std::nullopt, std::nullopt);
+        model.view().setView(std::nullopt, (i + 1) * static_cast<double>(kWidth), std::nullopt, std::nullopt);
         paint();
     });
 

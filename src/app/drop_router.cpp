@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 
 namespace qf {
 
@@ -40,7 +41,7 @@ bool DropRouter::inTimelineArea(const QRectF& canvas, QPointF at) {
 TimelineDropTarget* DropRouter::timelineUnder(QPointF at) const {
     if (!timeline_) return nullptr;
     // On the export page the timeline is no target of its own.
-    if (model_ && model_->page() == EditorPage::exportPage) return nullptr;
+    if (model_ && model_->state().page() == EditorPage::exportPage) return nullptr;
     return inTimelineArea(timeline_->frameInWindow(), at) ? timeline_ : nullptr;
 }
 

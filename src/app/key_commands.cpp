@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "app/app_icon.h"
+#include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_model.h"
@@ -157,11 +158,11 @@ KeyCommands::Route KeyCommands::handle(const QKeyEvent& event, EditorModel& mode
     if (combo && combo->command && !combo->shift && !combo->option && !combo->control) {
         bool isNumber = false;
         const int n = QString::fromStdString(combo->key).toInt(&isNumber);
-        if (isNumber && n >= 1 && n <= 4 && !keys_.action(*combo) && !model.viewerOnly() &&
+        if (isNumber && n >= 1 && n <= 4 && !keys_.action(*combo) && !model.state().viewerOnly() &&
             !(magicRunning && magicRunning()) && canvasWindow == key && !hasSheet(key)) {
             if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();  // ends a field's edit
             key->setFocus();
-            model.setPage(static_cast<EditorPage>(n - 1));
+            model.state().setPage(static_cast<EditorPage>(n - 1));
             return Route::consume;
         }
     }
@@ -171,9 +172,9 @@ KeyCommands::Route KeyCommands::handle(const QKeyEvent& event, EditorModel& mode
     if (canvasWindow) editor_ = canvasWindow;
     if (!editor_ || editor_ != key || hasSheet(key) || isSheet(key) || isPanel(key)) return typedOrPass(combo);
 
-    if (model.page() == EditorPage::exportPage && !model.viewerOnly()) {
+    if (model.state().page() == EditorPage::exportPage && !model.state().viewerOnly()) {
         if (escape) {
-            model.setPage(EditorPage::cut);
+            model.state().setPage(EditorPage::cut);
             return Route::consume;
         }
         if (!combo) return Route::pass;
@@ -188,20 +189,20 @@ KeyCommands::Route KeyCommands::handle(const QKeyEvent& event, EditorModel& mode
 
     if (escape && !(event.modifiers() & kHeld)) {
         // Leaves the innermost mode.
-        if (model.viewerOnly()) {
+        if (model.state().viewerOnly()) {
             model.toggleViewerFullScreen();
-        } else if (model.balancing()) {
-            model.setBalancing(std::nullopt);
-        } else if (model.subjectPicking()) {
-            model.setSubjectPicking(std::nullopt);
-        } else if (model.page() == EditorPage::color) {
-            model.setTool(Tool::move);
+        } else if (model.state().balancing()) {
+            model.state().setBalancing(std::nullopt);
+        } else if (model.state().subjectPicking()) {
+            model.state().setSubjectPicking(std::nullopt);
+        } else if (model.state().page() == EditorPage::color) {
+            model.state().setTool(Tool::move);
         } else {
-            model.setSelection({});
-            model.setMediaSelection({});
-            model.setFolderSelection({});
+            model.state().setSelection({});
+            model.state().setMediaSelection({});
+            model.state().setFolderSelection({});
             model.setIncomingSelection({});
-            model.setTool(Tool::move);
+            model.state().setTool(Tool::move);
         }
         return Route::consume;
     }
@@ -231,7 +232,7 @@ void KeyCommands::perform(ShortcutAction action, EditorModel& m) {
         case A::save: m.save(); break;
         case A::saveAs: m.saveAs(); break;
         case A::importMedia: m.showImportPanel(); break;
-        case A::export_: m.setShowExport(true); break;
+        case A::export_: m.state().setShowExport(true); break;
         case A::closeTab: workspace_.closeActive(); break;
         case A::previousTab: workspace_.step(-1); break;
         case A::nextTab: workspace_.step(1); break;
@@ -270,8 +271,8 @@ void KeyCommands::perform(ShortcutAction action, EditorModel& m) {
         case A::goToEnd: m.seek(m.project().duration()); break;
         case A::loop: m.setLoop(!m.loop()); break;
         case A::fullScreenViewer: m.toggleViewerFullScreen(); break;
-        case A::selectTool: m.setTool(Tool::move); break;
-        case A::cutTool: m.setTool(Tool::cut); break;
+        case A::selectTool: m.state().setTool(Tool::move); break;
+        case A::cutTool: m.state().setTool(Tool::cut); break;
         case A::split: m.splitAtPlayhead(); break;
         case A::addDissolve: m.addTransitionAtPlayhead(); break;
         case A::detachAudio: m.detachAudio(); break;
@@ -293,13 +294,13 @@ void KeyCommands::perform(ShortcutAction action, EditorModel& m) {
         case A::setOut: m.setOutPoint(); break;
         case A::clearInOut: m.clearRange(); break;
         // 1 / 1.4 rather than 0.7, so in then out comes back to the same zoom.
-        case A::zoomIn: m.setZoom(m.view().pps() * 1.4); break;
-        case A::zoomOut: m.setZoom(m.view().pps() / 1.4); break;
-        case A::zoomToFit: m.zoomToFit(); break;
-        case A::snapping: m.setSnapping(!m.snapping()); break;
-        case A::sticky: m.setSticky(!m.sticky()); break;
-        case A::skimming: m.setSkimming(!m.skimming()); break;
-        case A::audioScrubbing: m.setAudioScrub(!m.audioScrub()); break;
+        case A::zoomIn: m.view().setZoom(m.view().pps() * 1.4); break;
+        case A::zoomOut: m.view().setZoom(m.view().pps() / 1.4); break;
+        case A::zoomToFit: m.view().zoomToFit(); break;
+        case A::snapping: m.state().setSnapping(!m.state().snapping()); break;
+        case A::sticky: m.state().setSticky(!m.state().sticky()); break;
+        case A::skimming: m.state().setSkimming(!m.state().skimming()); break;
+        case A::audioScrubbing: m.state().setAudioScrub(!m.state().audioScrub()); break;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "app/app_delegate.h"
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "app/drop_router.h"
 #include "app/key_commands.h"
@@ -134,7 +135,7 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
         sizes.setLibraryWidth(WindowLayout::libraryWidthFromSplitter(x, editorFrame()));
     }, this);
     rowSplitter_ = new Splitter(false, [this, &sizes](double y) {
-        if (auto h = WindowLayout::timelineHeightFromSplitter(y, editorFrame(), workspace_.active().page()))
+        if (auto h = WindowLayout::timelineHeightFromSplitter(y, editorFrame(), workspace_.active().state().page()))
             sizes.setTimelineHeight(*h);
     }, this);
     drops_ = std::make_unique<DropRouter>(&workspace_.active());
@@ -221,30 +222,30 @@ void WindowRoot::watchModel() {
     modelWatch_.clear();
     EditorModel* m = shown_;
     if (!m) return;
-    modelWatch_.push_back(connect(m, &EditorModel::showExportChanged, this, [this] { answerExport(); }));
-    modelWatch_.push_back(connect(m, &EditorModel::showAgentsChanged, this, [this] { answerAgents(); }));
+    modelWatch_.push_back(connect(&m->state(), &EditorState::showExportChanged, this, [this] { answerExport(); }));
+    modelWatch_.push_back(connect(&m->state(), &EditorState::showAgentsChanged, this, [this] { answerAgents(); }));
     // The alert opens after the change that set the error has finished.
     modelWatch_.push_back(connect(m, &EditorModel::importErrorChanged, this, [this] { showImportError(); },
                                   Qt::QueuedConnection));
-    modelWatch_.push_back(connect(m, &EditorModel::viewerOnlyChanged, this, [this] {
+    modelWatch_.push_back(connect(&m->state(), &EditorState::viewerOnlyChanged, this, [this] {
         // Leaving the viewer alone puts the library column on screen anew.
-        if (shown_ && !shown_->viewerOnly())
+        if (shown_ && !shown_->state().viewerOnly())
             if (auto width = WindowLayout::libraryWidthFlag(QCoreApplication::arguments()))
                 PanelLayout::shared().setLibraryWidth(*width);
     }));
 }
 
 void WindowRoot::answerExport() {
-    if (!shown_ || !shown_->showExport()) return;
-    shown_->setPage(EditorPage::exportPage);
-    shown_->setShowExport(false);
+    if (!shown_ || !shown_->state().showExport()) return;
+    shown_->state().setPage(EditorPage::exportPage);
+    shown_->state().setShowExport(false);
 }
 
 void WindowRoot::answerAgents() {
-    if (!shown_ || !shown_->showAgents()) return;
+    if (!shown_ || !shown_->state().showAgents()) return;
     services_.defaults->set("settingsTab", agentsSettingsTab(QCoreApplication::arguments()).toStdString());
     if (services_.openSettings) services_.openSettings();
-    shown_->setShowAgents(false);
+    shown_->state().setShowAgents(false);
 }
 
 void WindowRoot::showImportError() {
@@ -277,7 +278,7 @@ void WindowRoot::magicStageChanged() {
     if (stage && !hadStage_ && shown_) {
         // A run takes over: the library's preview ends and the cut page shows.
         shown_->sourcePreview().clear();
-        shown_->setPage(EditorPage::cut);
+        shown_->state().setPage(EditorPage::cut);
     }
     hadStage_ = stage;
     layoutAreas();
@@ -290,7 +291,7 @@ void WindowRoot::refresh() {
         return;
     }
     drops_->setModel(&workspace_.active());
-    pageBar_->setModel(&workspace_.active());
+    pageBar_->setState(&workspace_.active().state());
     layoutAreas();  // the page or the viewer-only view may have changed
     update();
 }
@@ -299,10 +300,11 @@ void WindowRoot::layoutAreas() {
     const EditorModel& m = workspace_.active();
     const PanelLayout& sizes = PanelLayout::shared();
     const QSizeF area(width(), std::max(0, height() - toolbarHeight()));
-    const auto at = WindowLayout::layout(area, m.page(), m.viewerOnly(), sizes.libraryWidth(), sizes.timelineHeight());
+    const auto at = WindowLayout::layout(area, m.state().page(), m.state().viewerOnly(), sizes.libraryWidth(),
+                                         sizes.timelineHeight());
     // On the export page the editor stays laid out behind the export dialog
     // but shows nothing and takes no clicks or keys.
-    const bool behindExport = m.page() == EditorPage::exportPage && !m.viewerOnly();
+    const bool behindExport = m.state().page() == EditorPage::exportPage && !m.state().viewerOnly();
     locked_ = services_.magic->stage().has_value();
     const auto place = [&](QWidget* w, const QRectF& r, bool underDialog) {
         w->setVisible(!r.isEmpty() && !(underDialog && behindExport));
@@ -313,7 +315,7 @@ void WindowRoot::layoutAreas() {
     toolbar_->setGeometry(0, 0, width(), toolbarHeight());
     placeBar();
     place(library_, at.library, true);
-    showLibraryFor(m.page());
+    showLibraryFor(m.state().page());
     place(viewer_, at.viewer, true);
     place(inspector_, at.inspector, true);
     place(timeline_, at.timeline, true);
@@ -362,7 +364,7 @@ void WindowRoot::placeScopes(EditorModel& m) {
     box->insertWidget(box->indexOf(scopeRule_) + 1, smallScope_);
     box->insertWidget(box->indexOf(smallScope_) + 1, largeScope_);
     scopesFor_ = &m;
-    showLibraryFor(m.page());
+    showLibraryFor(m.state().page());
 }
 
 void WindowRoot::placeExportSheet(bool exportPage, const QRectF& stack) {

@@ -16,6 +16,7 @@
 #include "app/shortcuts.h"
 #include "app/workspace.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
 #include "ui/timeline/timeline_canvas.h"
 
@@ -56,9 +57,9 @@ public:
 
     // A switch bound to a Bool of the model active now: shows its value,
     // choosing it writes the opposite to that same model.
-    QAction* toggle(const QString& title, std::optional<ShortcutAction> key, const char* name, bool (EditorModel::*get)() const,
-                    void (EditorModel::*set)(bool)) {
-        EditorModel* bound = &workspace_.active();
+    QAction* toggle(const QString& title, std::optional<ShortcutAction> key, const char* name, bool (EditorState::*get)() const,
+                    void (EditorState::*set)(bool)) {
+        EditorState* bound = &workspace_.active().state();
         QAction* a = menu_.addAction(title);
         a->setObjectName(name);
         a->setCheckable(true);
@@ -66,9 +67,9 @@ public:
         if (key) {
             if (auto seq = keys_.menu(*key)) a->setShortcut(*seq);
         }
-        QPointer<EditorModel> model(bound);
-        QObject::connect(a, &QAction::triggered, &menu_, [model, get, set] {
-            if (model) ((*model).*set)(!((*model).*get)());
+        QPointer<EditorState> state(bound);
+        QObject::connect(a, &QAction::triggered, &menu_, [state, get, set] {
+            if (state) ((*state).*set)(!((*state).*get)());
         });
         return a;
     }
@@ -116,7 +117,7 @@ void buildFileMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
     b.button(t("Save As…"), A::saveAs, "saveAs", [](EditorModel& e) { e.saveAs(); });
     b.separator();
     b.button(t("Import Media…"), A::importMedia, "showImportPanel", [](EditorModel& e) { e.showImportPanel(); });
-    b.button(t("Export…"), A::export_, "showExport", [](EditorModel& e) { e.setShowExport(true); });
+    b.button(t("Export…"), A::export_, "showExport", [](EditorModel& e) { e.state().setShowExport(true); });
     b.separator();
     b.button(t("Close"), A::closeTab, "closeActive", [weak](EditorModel&) { if (weak) weak->closeActive(); });
 }
@@ -270,16 +271,18 @@ void buildViewMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
     using A = ShortcutAction;
     Builder b(menu, ws, keys);
     // The scale is read when the entry is chosen, so each use multiplies it.
-    b.button(t("Zoom In"), A::zoomIn, "zoomIn", [](EditorModel& e) { e.setZoom(e.view().pps() * kZoomInFactor); });
-    b.button(t("Zoom Out"), A::zoomOut, "zoomOut", [](EditorModel& e) { e.setZoom(e.view().pps() * kZoomOutFactor); });
-    b.button(t("Zoom to Fit"), A::zoomToFit, "zoomToFit", [](EditorModel& e) { e.zoomToFit(); });
+    b.button(t("Zoom In"), A::zoomIn, "zoomIn",
+             [](EditorModel& e) { e.view().setZoom(e.view().pps() * kZoomInFactor); });
+    b.button(t("Zoom Out"), A::zoomOut, "zoomOut",
+             [](EditorModel& e) { e.view().setZoom(e.view().pps() * kZoomOutFactor); });
+    b.button(t("Zoom to Fit"), A::zoomToFit, "zoomToFit", [](EditorModel& e) { e.view().zoomToFit(); });
     b.separator();
-    b.toggle(t("Filmstrips"), std::nullopt, "thumbnails", &EditorModel::thumbnails, &EditorModel::setThumbnails);
-    b.toggle(t("Snapping"), A::snapping, "snapping", &EditorModel::snapping, &EditorModel::setSnapping);
-    b.toggle(t("Sticky Edges"), A::sticky, "sticky", &EditorModel::sticky, &EditorModel::setSticky);
-    b.toggle(t("Skimming"), A::skimming, "skimming", &EditorModel::skimming, &EditorModel::setSkimming);
-    b.toggle(t("Audio Scrubbing"), A::audioScrubbing, "audioScrub", &EditorModel::audioScrub,
-             &EditorModel::setAudioScrub);
+    b.toggle(t("Filmstrips"), std::nullopt, "thumbnails", &EditorState::thumbnails, &EditorState::setThumbnails);
+    b.toggle(t("Snapping"), A::snapping, "snapping", &EditorState::snapping, &EditorState::setSnapping);
+    b.toggle(t("Sticky Edges"), A::sticky, "sticky", &EditorState::sticky, &EditorState::setSticky);
+    b.toggle(t("Skimming"), A::skimming, "skimming", &EditorState::skimming, &EditorState::setSkimming);
+    b.toggle(t("Audio Scrubbing"), A::audioScrubbing, "audioScrub", &EditorState::audioScrub,
+             &EditorState::setAudioScrub);
 }
 
 void buildWindowMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {

@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
-#include "editor/editor_model.h"
 
 namespace qf {
 
@@ -113,22 +113,22 @@ PageBar::PageBar(QWidget* parent) : QWidget(parent) {
         auto* b = new PageButton(page, this);
         buttons_[static_cast<std::size_t>(rawValue(page))] = b;
         connect(b, &PageButton::clicked, this, [this](EditorPage chosen) {
-            if (model_) model_->setPage(chosen);
+            if (state_) state_->setPage(chosen);
         });
     }
 }
 
 PageButton* PageBar::button(EditorPage page) const { return buttons_[static_cast<std::size_t>(rawValue(page))]; }
 
-void PageBar::setModel(EditorModel* model) {
+void PageBar::setState(EditorState* state) {
     QObject::disconnect(watch_);
-    model_ = model;
-    if (model) watch_ = connect(model, &EditorModel::pageChanged, this, &PageBar::refresh);
+    state_ = state;
+    if (state) watch_ = connect(state, &EditorState::pageChanged, this, &PageBar::refresh);
     refresh();
 }
 
 void PageBar::refresh() {
-    for (PageButton* b : buttons_) b->setOn(model_ && model_->page() == b->page());
+    for (PageButton* b : buttons_) b->setOn(state_ && state_->page() == b->page());
     resizeEvent(nullptr);
 }
 

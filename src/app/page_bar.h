@@ -11,7 +11,7 @@
 
 namespace qf {
 
-class EditorModel;
+class EditorState;
 
 namespace PageBarLook {
 inline constexpr int kHeight = 46;
@@ -54,8 +54,8 @@ class PageBar : public QWidget {
     Q_OBJECT
 public:
     explicit PageBar(QWidget* parent = nullptr);
-    // Follows and switches the given tab's model.
-    void setModel(EditorModel* model);
+    // Follows and switches the page of the given tab's editor state.
+    void setState(EditorState* state);
     PageButton* button(EditorPage page) const;
 
 protected:
@@ -64,7 +64,7 @@ protected:
 
 private:
     void refresh();
-    QPointer<EditorModel> model_;
+    QPointer<EditorState> state_;
     QMetaObject::Connection watch_;
     std::array<PageButton*, 4> buttons_{};
 };

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "app/export_pill.h"
 #include "app/magic_button.h"
@@ -67,7 +68,7 @@ MainToolbar::MainToolbar(Workspace& workspace, ShortcutStore& keys, MagicButton*
     magicGap_->setFixedSize(8, 1);
     row_->addWidget(magicGap_, 0, Qt::AlignVCenter);
     export_ = new PillButton("Export", true, false, std::nullopt, [this] {
-        if (model_) model_->setShowExport(true);
+        if (model_) model_->state().setShowExport(true);
     }, this);
     export_->setToolTip(Toolbar::exportTooltip(keys_));
     connect(&keys_, &ShortcutStore::changedChanged, this, [this] { export_->setToolTip(Toolbar::exportTooltip(keys_)); });

@@ -432,14 +432,14 @@ void EditorModel::suspend() {
 
 void EditorModel::resume() {
     // A switch changed in another tab reaches this one.
-    if (auto v = storedBool(defaults_, "skimming"); v && *v != skimming_) setSkimming(*v);
-    if (auto v = storedBool(defaults_, "thumbnails"); v && *v != thumbnails_) setThumbnails(*v);
-    if (bool v = defaults_.boolValue("stickyEdges", false); v != sticky_) setSticky(v);
+    if (auto v = storedBool(defaults_, "skimming"); v && *v != state().skimming()) state().setSkimming(*v);
+    if (auto v = storedBool(defaults_, "thumbnails"); v && *v != state().thumbnails()) state().setThumbnails(*v);
+    if (bool v = defaults_.boolValue("stickyEdges", false); v != state().sticky()) state().setSticky(v);
     if (bool v = defaults_.boolValue("loopPlayback", false); v != loop_) setLoop(v);
-    if (bool v = defaults_.boolValue("audioScrub", false); v != audioScrub_) setAudioScrub(v);
+    if (bool v = defaults_.boolValue("audioScrub", false); v != state().audioScrub()) state().setAudioScrub(v);
     if (!isBackground_) return;
     isBackground_ = false;
-    if (audioScrub_) scrubber_->warmUp();
+    if (state().audioScrub()) scrubber_->warmUp();
     if (!shell_.isLaunching() && needsRestore_) {
         needsRestore_ = false;
         restoreLastSession();

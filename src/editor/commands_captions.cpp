@@ -37,24 +37,24 @@ void applyCaptionText(Project& p, const CaptionBlock& block, const std::string& 
 }  // namespace
 
 QString EditorModel::captionsMenuTitle() const {
-    if (!selection_.empty() && hasCaptions(selection_)) return QStringLiteral("Remove Captions");
+    if (!state().selection().empty() && hasCaptions(state().selection())) return QStringLiteral("Remove Captions");
     return QStringLiteral("Add Captions");
 }
 
 // Without a speech model nothing could be heard, so the menu item is off.
 bool EditorModel::canCaption() const {
-    return Transcripts::available() && !captionTargets(project_, selection_).empty();
+    return Transcripts::available() && !captionTargets(project_, state().selection()).empty();
 }
 
 void EditorModel::captionsFromMenu() {
-    if (!selection_.empty() && hasCaptions(selection_)) {
+    if (!state().selection().empty() && hasCaptions(state().selection())) {
         removeCaptions();
         return;
     }
     if (addCaptions() > 0) return;
     AlertRequest alert;
     alert.message = QCoreApplication::translate("Captions", "Nothing to caption");
-    alert.text = selection_.empty()
+    alert.text = state().selection().empty()
                      ? QStringLiteral("Captions come from what's said in clips of people talking. Add some to the "
                                       "timeline, or pick a clip with sound.")
                      : QStringLiteral("The picked clips have no sound to caption.");
@@ -62,7 +62,7 @@ void EditorModel::captionsFromMenu() {
 }
 
 int EditorModel::addCaptions(const std::optional<std::set<Uuid>>& to) {
-    const std::set<Uuid> ids = to.value_or(selection_);
+    const std::set<Uuid> ids = to.value_or(state().selection());
     // Everything selected counts as nothing chosen: music on tracks nothing
     // ducks under stays uncaptioned.
     const bool wholeTimeline = std::all_of(project_.clips.begin(), project_.clips.end(),
@@ -81,7 +81,7 @@ int EditorModel::addCaptions(const std::optional<std::set<Uuid>>& to) {
 
 void EditorModel::removeCaptions(const std::optional<std::set<Uuid>>& from) {
     // Clips on locked tracks keep their captions, as adding them skips those.
-    const std::set<Uuid> targets = project_.unlocked(captionTargets(project_, from.value_or(selection_)));
+    const std::set<Uuid> targets = project_.unlocked(captionTargets(project_, from.value_or(state().selection())));
     if (targets.empty()) return;
     mutate([&](Project& p) { qf::removeCaptions(p, targets); });
 }
@@ -129,20 +129,20 @@ std::vector<CaptionBlock> EditorModel::cachedCaptionBlocks() const {
 }
 
 void EditorModel::selectCaptions(std::set<std::string> ids) {
-    if (!selection_.empty()) setSelection({});
-    setCaptionSelection(std::move(ids));
-    setCaptionsFocused(false);
+    if (!state().selection().empty()) state().setSelection({});
+    state().setCaptionSelection(std::move(ids));
+    state().setCaptionsFocused(false);
 }
 
 void EditorModel::releaseCaptions() {
-    if (!captionSelection_.empty()) setCaptionSelection({});
-    if (captionsFocused_) setCaptionsFocused(false);
+    if (!state().captionSelection().empty()) state().setCaptionSelection({});
+    if (state().captionsFocused()) state().setCaptionsFocused(false);
 }
 
 void EditorModel::focusCaptions() {
-    if (!selection_.empty()) setSelection({});
-    setCaptionSelection({});
-    setCaptionsFocused(true);
+    if (!state().selection().empty()) state().setSelection({});
+    state().setCaptionSelection({});
+    state().setCaptionsFocused(true);
 }
 
 void EditorModel::typeCaptionText(const CaptionBlock& block, const std::string& text) {
@@ -157,9 +157,9 @@ void EditorModel::setCaptionText(const CaptionBlock& block, const std::string& t
 void EditorModel::deleteSelectedCaptions() {
     std::vector<CaptionBlock> doomed;
     for (const CaptionBlock& b : cachedCaptionBlocks())
-        if (captionSelection_.contains(b.id())) doomed.push_back(b);
+        if (state().captionSelection().contains(b.id())) doomed.push_back(b);
     if (doomed.empty()) return;
-    setCaptionSelection({});
+    state().setCaptionSelection({});
     mutate([&](Project& p) {
         for (const CaptionBlock& b : doomed) applyCaptionText(p, b, std::string());
     });

@@ -45,7 +45,7 @@ EditorModel::Clipboard& EditorModel::clipboard() {
 bool EditorModel::canDuplicate() const { return !selectedForCopy().empty(); }
 
 std::vector<Clip> EditorModel::selectedForCopy() const {
-    return clipsIn(project_, project_.unlocked(project_.linked(selection_)));
+    return clipsIn(project_, project_.unlocked(project_.linked(state().selection())));
 }
 
 void EditorModel::copySelection() {
@@ -123,7 +123,7 @@ void EditorModel::paste() {
                 p.materializeTokens();
                 p.resolveOverlaps(ids);
             });
-            setSelection(std::move(ids));
+            state().setSelection(std::move(ids));
             restoreAssets(missing);
         }
         seek(latestEnd(clips));
@@ -172,7 +172,7 @@ void EditorModel::paste() {
         p.materializeTokens();
         p.resolveOverlaps(ids);
     });
-    setSelection(std::move(ids));
+    state().setSelection(std::move(ids));
     seek(latestEnd(clips));
     if (!added.empty()) restoreAssets(added);
 }
@@ -188,7 +188,7 @@ void EditorModel::restoreAssets(const std::vector<MediaAsset>& assets) {
 }
 
 void EditorModel::duplicateSelection() {
-    if (page_ == EditorPage::exportPage) return;
+    if (state().page() == EditorPage::exportPage) return;
     std::vector<Clip> clips = selectedForCopy();
     if (clips.empty()) return;
     double t0 = clips.front().start;
@@ -207,7 +207,7 @@ void EditorModel::insert(std::vector<Clip> clips) {
         p.materializeTokens();
         p.resolveOverlaps(ids);
     });
-    setSelection(std::move(ids));
+    state().setSelection(std::move(ids));
 }
 
 double EditorModel::payloadDuration(const DragPayload& payload) const {
@@ -256,7 +256,7 @@ std::vector<Clip> EditorModel::makeClips(const DragPayload& payload, double at, 
 }
 
 void EditorModel::addAtPlayhead(const DragPayload& payload) {
-    if (page_ == EditorPage::exportPage) return;
+    if (state().page() == EditorPage::exportPage) return;
     const double d = payloadDuration(payload);
     const double t = playhead_;
     if (payload.kind == DragPayload::Kind::asset) {

@@ -18,23 +18,25 @@ std::set<Uuid> EditorModel::playheadTargets() const {
     for (const Clip& c : project_.clips)
         if (strictlyUnder(c, playhead_)) under.push_back(c.id);
     // A selection elsewhere on the timeline does not count.
-    const bool anySelected = std::any_of(under.begin(), under.end(), [this](const Uuid& id) { return selection_.contains(id); });
+    const std::set<Uuid>& selected = state().selection();
+    const bool anySelected =
+        std::any_of(under.begin(), under.end(), [&selected](const Uuid& id) { return selected.contains(id); });
     std::set<Uuid> kept;
     for (const Uuid& id : under)
-        if (!anySelected || selection_.contains(id)) kept.insert(id);
+        if (!anySelected || selected.contains(id)) kept.insert(id);
     if (kept.empty()) return {};
     return project_.unlocked(project_.linked(kept));
 }
 
 std::set<Uuid> EditorModel::selectionTargets() const {
-    if (selection_.empty()) return {};
-    return project_.unlocked(project_.linked(selection_));
+    if (state().selection().empty()) return {};
+    return project_.unlocked(project_.linked(state().selection()));
 }
 
 // ---- splitting ------------------------------------------------------------------------
 
 void EditorModel::splitAtPlayhead() {
-    if (page_ == EditorPage::exportPage) return;
+    if (state().page() == EditorPage::exportPage) return;
     const std::set<Uuid> targets = playheadTargets();
     if (targets.empty()) return;
     const double at = playhead_;
@@ -49,19 +51,19 @@ void EditorModel::split(const Uuid& clip, double at) {
 // ---- deleting -----------------------------------------------------------------------------
 
 void EditorModel::deleteSelected(bool ripple) {
-    if (page_ == EditorPage::exportPage) return;
+    if (state().page() == EditorPage::exportPage) return;
     const bool hadIncoming = !incomingSelection_.empty();
     if (hadIncoming) cancelIncoming(incomingSelection_);
-    if (!mediaSelection_.empty() || !folderSelection_.empty()) {
-        removeAssets(mediaSelection_, folderSelection_);
+    if (!state().mediaSelection().empty() || !state().folderSelection().empty()) {
+        removeAssets(state().mediaSelection(), state().folderSelection());
         return;
     }
     if (!hadIncoming) deleteSelection(ripple);
 }
 
 void EditorModel::deleteSelection(bool ripple) {
-    if (selection_.empty()) {
-        if (!captionSelection_.empty()) deleteSelectedCaptions();
+    if (state().selection().empty()) {
+        if (!state().captionSelection().empty()) deleteSelectedCaptions();
         return;
     }
     const std::set<Uuid> targets = selectionTargets();
@@ -70,8 +72,8 @@ void EditorModel::deleteSelection(bool ripple) {
 }
 
 bool EditorModel::canDeleteSelected() const {
-    return !selection_.empty() || !mediaSelection_.empty() || !folderSelection_.empty() ||
-           !incomingSelection_.empty() || !captionSelection_.empty();
+    return !state().selection().empty() || !state().mediaSelection().empty() || !state().folderSelection().empty() ||
+           !incomingSelection_.empty() || !state().captionSelection().empty();
 }
 
 // ---- ripple trims -----------------------------------------------------------------------
@@ -85,7 +87,7 @@ std::optional<EditorModel::RippleTrimRange> EditorModel::rippleTrimRange(bool he
 
     std::set<Uuid> selected;
     for (const Clip& c : candidates)
-        if (selection_.contains(c.id)) selected.insert(c.id);
+        if (state().selection().contains(c.id)) selected.insert(c.id);
     std::set<Uuid> tracks;
     if (!selected.empty()) {
         // Link partners may lie on tracks with nothing under the playhead.
@@ -113,7 +115,7 @@ std::optional<EditorModel::RippleTrimRange> EditorModel::rippleTrimRange(bool he
 }
 
 void EditorModel::rippleTrim(bool head) {
-    if (page_ == EditorPage::exportPage) return;
+    if (state().page() == EditorPage::exportPage) return;
     const bool wasPlaying = isPlaying_;
     pause();
     if (auto range = rippleTrimRange(head)) {
@@ -136,12 +138,12 @@ void EditorModel::closeAllGaps(const std::optional<std::vector<Uuid>>& on) {
     std::vector<Uuid> tracks;
     if (on) {
         tracks = *on;
-    } else if (!selection_.empty()) {
+    } else if (!state().selection().empty()) {
         // The tracks of the selected clips, each once, in the tracks' own order
         // (video first), so the result does not depend on how ids sort.
         std::set<Uuid> used;
         for (const Clip& c : project_.clips)
-            if (selection_.contains(c.id)) used.insert(c.trackID);
+            if (state().selection().contains(c.id)) used.insert(c.trackID);
         for (const Uuid& id : allTrackIds(project_))
             if (used.erase(id)) tracks.push_back(id);
         for (const Uuid& id : used) tracks.push_back(id);  // clips whose track is gone
@@ -157,15 +159,15 @@ void EditorModel::closeAllGaps(const std::optional<std::vector<Uuid>>& on) {
 // ---- links and tracks --------------------------------------------------------------------
 
 void EditorModel::detachAudio() {
-    if (page_ == EditorPage::exportPage) return;
-    if (selection_.empty()) return;
-    const std::set<Uuid> ids = selection_;
+    if (state().page() == EditorPage::exportPage) return;
+    if (state().selection().empty()) return;
+    const std::set<Uuid> ids = state().selection();
     mutate([&](Project& p) { p.unlink(ids); });
 }
 
 bool EditorModel::selectionIsLinked() const {
     return std::any_of(project_.clips.begin(), project_.clips.end(),
-                       [this](const Clip& c) { return selection_.contains(c.id) && c.linkID.has_value(); });
+                       [this](const Clip& c) { return state().selection().contains(c.id) && c.linkID.has_value(); });
 }
 
 void EditorModel::addTrack(TrackKind kind) {

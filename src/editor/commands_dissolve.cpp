@@ -34,7 +34,7 @@ std::optional<Clip> EditorModel::dissolveTarget() const {
         if (e.kind == ClipKind::audio || onLockedTrack(p, e)) continue;
         const Clip* d = predecessor(p, e);
         if (!d) continue;
-        if (!selection_.contains(e.id) && !selection_.contains(d->id)) continue;
+        if (!state().selection().contains(e.id) && !state().selection().contains(d->id)) continue;
         const double distance = std::abs(e.start - playhead_);
         if (!best || distance < bestDistance) {  // a tie keeps the earlier cut
             best = e;
@@ -47,7 +47,7 @@ std::optional<Clip> EditorModel::dissolveTarget() const {
 bool EditorModel::canAddDissolve() const { return dissolveTarget().has_value(); }
 
 void EditorModel::addTransitionAtPlayhead() {
-    if (page_ == EditorPage::exportPage) return;
+    if (state().page() == EditorPage::exportPage) return;
     const auto e = dissolveTarget();
     if (!e) return;
     const Transition transition =

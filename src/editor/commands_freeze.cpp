@@ -28,7 +28,7 @@ bool reversible(const Project& p, const Clip& c, const std::set<Uuid>& selection
 std::optional<Clip> EditorModel::freezeTarget() const {
     const double t = snapToFrame(playhead_);
     for (const Clip& c : project_.clips) {
-        if (!selection_.contains(c.id) || c.kind != ClipKind::video || c.freeze.value_or(false)) continue;
+        if (!state().selection().contains(c.id) || c.kind != ClipKind::video || c.freeze.value_or(false)) continue;
         if (onLockedTrack(project_, c)) continue;
         // The start is included here, the end is not.
         if (c.start <= t && t < c.start + c.duration) return c;
@@ -39,7 +39,7 @@ std::optional<Clip> EditorModel::freezeTarget() const {
 bool EditorModel::canFreezeFrame() const { return freezeTarget().has_value(); }
 
 void EditorModel::freezeFrame(double seconds) {
-    if (page_ == EditorPage::exportPage) return;
+    if (state().page() == EditorPage::exportPage) return;
     // A hold of no length, a negative one or not-a-number would pull the
     // followers back over the clip or leave numbers the file cannot keep.
     if (!std::isfinite(seconds) || seconds <= 0) return;
@@ -83,18 +83,18 @@ void EditorModel::freezeFrame(double seconds) {
         keeping.insert(freezeID);
         p.resolveOverlaps(keeping);
     });
-    setSelection({freezeID});
+    state().setSelection({freezeID});
 }
 
 bool EditorModel::canReverse() const {
     return std::any_of(project_.clips.begin(), project_.clips.end(),
-                       [this](const Clip& c) { return reversible(project_, c, selection_); });
+                       [this](const Clip& c) { return reversible(project_, c, state().selection()); });
 }
 
 void EditorModel::reverseSelection() {
-    if (page_ == EditorPage::exportPage) return;
+    if (state().page() == EditorPage::exportPage) return;
     const auto anchorIt = std::find_if(project_.clips.begin(), project_.clips.end(),
-                                       [this](const Clip& c) { return reversible(project_, c, selection_); });
+                                       [this](const Clip& c) { return reversible(project_, c, state().selection()); });
     if (anchorIt == project_.clips.end()) return;
     const Clip anchor = *anchorIt;
     const std::set<Uuid> ids = project_.unlocked(project_.linked({anchor.id}));

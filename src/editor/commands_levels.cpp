@@ -37,18 +37,18 @@ double median(std::vector<double> values) {
 void EditorModel::setSpeed(double speed) {
     // Clips on locked tracks keep their speed, as every other command leaves
     // them alone.
-    const std::set<Uuid> ids = project_.unlocked(project_.linked(selection_));
+    const std::set<Uuid> ids = project_.unlocked(project_.linked(state().selection()));
     double clamped = speed;
     if (!(clamped > kSlowest)) clamped = kSlowest;  // not-a-number too
     if (clamped > kFastest) clamped = kFastest;
-    const bool sticky = sticky_;
+    const bool sticky = state().sticky();
     mutate([&](Project& p) { p.setSpeed(ids, clamped, sticky); });
 }
 
 void EditorModel::resetPlayback(const std::set<Uuid>& volume) {
-    const std::set<Uuid> ids = project_.unlocked(project_.linked(selection_));
+    const std::set<Uuid> ids = project_.unlocked(project_.linked(state().selection()));
     const std::set<Uuid> levels = project_.unlocked(volume);
-    const bool sticky = sticky_;
+    const bool sticky = state().sticky();
     mutate([&](Project& p) {
         p.retime(ids, sticky, [](Clip& c) {
             c.speed = 1;
@@ -101,7 +101,7 @@ std::map<Uuid, double> EditorModel::levelGains(const std::vector<Clip>& of, bool
 void EditorModel::evenOutLevels() {
     std::vector<Clip> clips;
     for (const Clip& c : project_.clips)
-        if (selection_.contains(c.id) && c.kind == ClipKind::audio) clips.push_back(c);
+        if (state().selection().contains(c.id) && c.kind == ClipKind::audio) clips.push_back(c);
     if (clips.empty()) {
         for (const Clip& c : project_.clips)
             if (c.kind == ClipKind::audio) clips.push_back(c);

@@ -29,14 +29,14 @@ void EditorModel::clickMedia(const MediaPick& pick, const std::vector<MediaPick>
     const bool command = keys.testFlag(Qt::ControlModifier);
 
     std::vector<MediaPick> current;
-    for (const Uuid& id : mediaSelection_) current.push_back(MediaPick::asset(id));
-    for (const std::string& f : folderSelection_) current.push_back(MediaPick::folder(f));
+    for (const Uuid& id : state().mediaSelection()) current.push_back(MediaPick::asset(id));
+    for (const std::string& f : state().folderSelection()) current.push_back(MediaPick::folder(f));
     for (const Uuid& id : incomingSelection_) current.push_back(MediaPick::incoming(id));
 
     std::vector<MediaPick> chosen;
     bool ranged = false;
-    if (shift && mediaAnchor) {
-        const auto a = std::find(items.begin(), items.end(), *mediaAnchor);
+    if (const auto& anchor = state().mediaAnchor(); shift && anchor) {
+        const auto a = std::find(items.begin(), items.end(), *anchor);
         const auto b = std::find(items.begin(), items.end(), pick);
         if (a != items.end() && b != items.end()) {
             chosen.assign(std::min(a, b), std::max(a, b) + 1);
@@ -54,7 +54,7 @@ void EditorModel::clickMedia(const MediaPick& pick, const std::vector<MediaPick>
         } else {
             chosen = {pick};
         }
-        mediaAnchor = pick;
+        state().setMediaAnchor(pick);
     }
 
     std::set<Uuid> assets;
@@ -67,10 +67,10 @@ void EditorModel::clickMedia(const MediaPick& pick, const std::vector<MediaPick>
             case MediaPick::Kind::incoming: incoming.insert(p.id()); break;
         }
     }
-    setMediaSelection(std::move(assets));
-    setFolderSelection(std::move(folders));
+    state().setMediaSelection(std::move(assets));
+    state().setFolderSelection(std::move(folders));
     setIncomingSelection(std::move(incoming));
-    setSelection({});
+    state().setSelection({});
     if (services.endTextEditing) services.endTextEditing();
 }
 
@@ -153,9 +153,9 @@ void EditorModel::removeAssets(const std::set<Uuid>& ids, const std::set<std::st
         lastEdit_ = scheduler_.now();
         setIsDirty(true);
         std::set<std::string> kept;
-        for (const std::string& f : folderSelection_)
+        for (const std::string& f : state().folderSelection())
             if (!folders.contains(f)) kept.insert(f);
-        setFolderSelection(std::move(kept));
+        state().setFolderSelection(std::move(kept));
         emit aboutToChange();
         return;
     }
@@ -193,14 +193,14 @@ void EditorModel::removeAssets(const std::set<Uuid>& ids, const std::set<std::st
     mutate([&](Project& p) { removeFromLibrary(p, folders, loose, removed, importing); });
 
     std::set<Uuid> picked;
-    for (const Uuid& id : mediaSelection_)
+    for (const Uuid& id : state().mediaSelection())
         if (!removed.contains(id)) picked.insert(id);
-    if (picked != mediaSelection_) setMediaSelection(std::move(picked));
-    auto keptFolders = keptFolderSelection(folderSelection_, folders);
-    if (keptFolders != folderSelection_) setFolderSelection(std::move(keptFolders));
-    if (mediaFolder_) {
+    if (picked != state().mediaSelection()) state().setMediaSelection(std::move(picked));
+    auto keptFolders = keptFolderSelection(state().folderSelection(), folders);
+    if (keptFolders != state().folderSelection()) state().setFolderSelection(std::move(keptFolders));
+    if (state().mediaFolder()) {
         const MediaTree after(project_);
-        std::string path = *mediaFolder_;
+        std::string path = *state().mediaFolder();
         std::optional<std::string> shown;
         while (true) {
             if (after.exists(path)) {
@@ -212,12 +212,12 @@ void EditorModel::removeAssets(const std::set<Uuid>& ids, const std::set<std::st
             if (up == path) break;
             path = up;
         }
-        if (shown != mediaFolder_) setMediaFolder(std::move(shown));
+        if (shown != state().mediaFolder()) state().setMediaFolder(std::move(shown));
     }
     std::set<Uuid> clips;
-    for (const Uuid& id : selection_)
+    for (const Uuid& id : state().selection())
         if (project_.clip(id)) clips.insert(id);
-    if (clips != selection_) setSelection(std::move(clips));
+    if (clips != state().selection()) state().setSelection(std::move(clips));
 }
 
 void EditorModel::snapshot(std::optional<double> at, std::function<void(std::optional<StillPicture>)> done) {

@@ -33,12 +33,12 @@ const char* EditorModel::rawName(AgentTab tab) {
 }
 
 void EditorModel::addMarker() {
-    if (page_ == EditorPage::exportPage) return;
+    if (state().page() == EditorPage::exportPage) return;
     const double t = snapToFrame(playhead_);
     const double halfFrame = 0.5 / project_.fps;
     for (const Marker& m : project_.markerList()) {
         if (std::abs(m.time - t) < halfFrame) {
-            setEditingMarker(m.id);
+            state().setEditingMarker(m.id);
             return;
         }
     }
@@ -53,7 +53,7 @@ void EditorModel::addMarker() {
 
 void EditorModel::clearMarkers() {
     if (!project_.markers || project_.markers->empty()) return;
-    setEditingMarker(std::nullopt);
+    state().setEditingMarker(std::nullopt);
     mutate([](Project& p) { p.markers.reset(); });
 }
 
@@ -66,7 +66,7 @@ void EditorModel::renameMarker(const Uuid& id, const std::string& name) {
 }
 
 void EditorModel::deleteMarker(const Uuid& id) {
-    if (editingMarker_ == id) setEditingMarker(std::nullopt);
+    if (state().editingMarker() == id) state().setEditingMarker(std::nullopt);
     mutate([&id](Project& p) {
         if (!p.markers) return;
         std::vector<Marker> kept;

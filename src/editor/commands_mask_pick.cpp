@@ -86,21 +86,21 @@ Project::ClosedRange EditorModel::subjectRange(const Clip& clip, double length) 
 }
 
 void EditorModel::toggleSubjectPicking(const Uuid& clipID, bool forColor) {
-    setSubjectNote(std::nullopt);
-    if (subjectPicking_ == clipID) {
-        setSubjectPicking(std::nullopt);
+    state().setSubjectNote(std::nullopt);
+    if (state().subjectPicking() == clipID) {
+        state().setSubjectPicking(std::nullopt);
         return;
     }
-    subjectForColor = forColor;
+    state().setSubjectForColor(forColor);
     pause();
-    setBalancing(std::nullopt);
-    setSubjectPicking(clipID);
+    state().setBalancing(std::nullopt);
+    state().setSubjectPicking(clipID);
 }
 
 void EditorModel::pickSubject(double x, double y) {
-    const auto clip = subjectPicking_ ? project_.clip(*subjectPicking_) : std::nullopt;
+    const auto clip = state().subjectPicking() ? project_.clip(*state().subjectPicking()) : std::nullopt;
     if (!clip) {
-        setSubjectPicking(std::nullopt);
+        state().setSubjectPicking(std::nullopt);
         return;
     }
     const Clip& c = *clip;
@@ -111,16 +111,16 @@ void EditorModel::pickSubject(double x, double y) {
     }
     if (c.kind != ClipKind::video || c.reversed.value_or(false) || !runtime || !runtime->hasVideoTrack ||
         runtime->naturalWidth <= 0 || runtime->naturalHeight <= 0) {
-        setSubjectNote(kNeedsVideo);
+        state().setSubjectNote(kNeedsVideo);
         return;
     }
     if (!covers(c, playhead_)) {
-        setSubjectNote(kMoveOver);
+        state().setSubjectNote(kMoveOver);
         return;
     }
     // A click from an agent's tool may be anything; only a point on the frame counts.
     if (!std::isfinite(x) || !std::isfinite(y)) {
-        setSubjectNote(kClickPicture);
+        state().setSubjectNote(kClickPicture);
         return;
     }
 
@@ -142,7 +142,7 @@ void EditorModel::pickSubject(double x, double y) {
     const double u = (px - (W - dw * s) / 2) / (dw * s);
     const double v = (py - (H - dh * s) / 2) / (dh * s);
     if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) {
-        setSubjectNote(kClickPicture);
+        state().setSubjectNote(kClickPicture);
         return;
     }
     const auto [sx, sy] = storedPoint(orientation, u, v);
@@ -151,16 +151,16 @@ void EditorModel::pickSubject(double x, double y) {
 }
 
 void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const MediaRuntime& media, bool picked) {
-    if (picked) setSubjectNote(kLooking);
+    if (picked) state().setSubjectNote(kLooking);
     const double length = std::isfinite(media.asset.duration) ? media.asset.duration : 0;
     const Project::ClosedRange range = subjectRange(clip, length);
-    const bool forColor = subjectForColor;
-    auto progress = subjectProgress_;
+    const bool forColor = state().subjectForColor();
+    auto progress = state().subjectProgress();
     progress[pick.id] = 0;
-    setSubjectProgress(std::move(progress));
+    state().setSubjectProgress(std::move(progress));
 
     auto task = std::make_shared<SearchTask>();
-    subjectTasks[pick.id] = task;
+    state().subjectTasks()[pick.id] = task;
 
     const CommandServices& services = commandServices();
     const auto tracker = services.tracker;
@@ -196,18 +196,18 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
                     break;
                 }
             });
-            m.setSubjectNote(std::nullopt);
-            if (m.subjectPicking_ == clipID) m.setSubjectPicking(std::nullopt);
+            m.state().setSubjectNote(std::nullopt);
+            if (m.state().subjectPicking() == clipID) m.state().setSubjectPicking(std::nullopt);
         }
         m.rebuildPending_ = false;
         m.setNeedsRebuild();
     };
     auto progressStep = [id = pick.id](double value) {
         return [id, value](EditorModel& m) {
-            if (!m.subjectProgress_.contains(id)) return;  // stopped meanwhile
-            auto p = m.subjectProgress_;
+            if (!m.state().subjectProgress().contains(id)) return;  // stopped meanwhile
+            auto p = m.state().subjectProgress();
             p[id] = value;
-            m.setSubjectProgress(std::move(p));
+            m.state().setSubjectProgress(std::move(p));
             if (!m.isPlaying_) {
                 m.rebuildPending_ = false;
                 m.setNeedsRebuild();
@@ -216,15 +216,15 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
     };
     auto completion = [id = pick.id, clipID, picked](Outcome outcome) {
         return [id, clipID, picked, outcome](EditorModel& m) {
-            auto p = m.subjectProgress_;
-            if (p.erase(id)) m.setSubjectProgress(std::move(p));
-            m.subjectTasks.erase(id);
+            auto p = m.state().subjectProgress();
+            if (p.erase(id)) m.state().setSubjectProgress(std::move(p));
+            m.state().subjectTasks().erase(id);
             if (outcome == Outcome::nothing) {
-                m.subjectsLost.insert(id);
-                if (picked) m.setSubjectNote(kNothing);
+                m.state().subjectsLost().insert(id);
+                if (picked) m.state().setSubjectNote(kNothing);
             } else if (outcome == Outcome::failed) {
-                m.subjectsLost.insert(id);
-                if (picked && m.subjectPicking_ == clipID) m.setSubjectNote(kUnreadable);
+                m.state().subjectsLost().insert(id);
+                if (picked && m.state().subjectPicking() == clipID) m.state().setSubjectNote(kUnreadable);
             }
             m.rebuildPending_ = false;
             m.setNeedsRebuild();
@@ -331,12 +331,13 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
 }
 
 void EditorModel::stopSubject(const Uuid& subjectID) {
-    if (auto it = subjectTasks.find(subjectID); it != subjectTasks.end()) {
+    auto& tasks = state().subjectTasks();
+    if (auto it = tasks.find(subjectID); it != tasks.end()) {
         std::static_pointer_cast<SearchTask>(it->second)->cancelled = true;
-        subjectTasks.erase(it);
+        tasks.erase(it);
     }
-    auto p = subjectProgress_;
-    if (p.erase(subjectID)) setSubjectProgress(std::move(p));
+    auto p = state().subjectProgress();
+    if (p.erase(subjectID)) state().setSubjectProgress(std::move(p));
 }
 
 void EditorModel::searchMissingSubjects() {
@@ -345,7 +346,7 @@ void EditorModel::searchMissingSubjects() {
     for (const Clip& c : clips) {
         if (!c.mask || !c.mask->subject) continue;
         const SubjectPick& subject = *c.mask->subject;
-        if (subjectTasks.contains(subject.id) || subjectsLost.contains(subject.id)) continue;
+        if (state().subjectTasks().contains(subject.id) || state().subjectsLost().contains(subject.id)) continue;
         if (c.kind != ClipKind::video || !c.assetID) continue;
         auto it = media_->runtimes.find(*c.assetID);
         if (it == media_->runtimes.end() || !it->second.hasVideoTrack || it->second.naturalWidth <= 0) continue;

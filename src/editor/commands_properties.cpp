@@ -44,16 +44,16 @@ void pasteFades(Clip& target, const Clip& from) {
 
 }  // namespace
 
-std::optional<EditorModel::CopiedProperties> EditorModel::propertiesSource() const {
+std::optional<EditorState::CopiedProperties> EditorModel::propertiesSource() const {
     std::set<Uuid> groups;
     std::vector<Clip> selected;
     for (const Clip& c : project_.clips) {
-        if (!selection_.contains(c.id)) continue;
+        if (!state().selection().contains(c.id)) continue;
         groups.insert(c.linkID.value_or(c.id));
         selected.push_back(c);
     }
     if (groups.size() != 1) return std::nullopt;
-    CopiedProperties source;
+    EditorState::CopiedProperties source;
     for (const Clip& c : selected) {
         if (c.kind == ClipKind::audio) {
             if (!source.sound) source.sound = c;
@@ -67,18 +67,18 @@ std::optional<EditorModel::CopiedProperties> EditorModel::propertiesSource() con
 bool EditorModel::canCopyProperties() const { return propertiesSource().has_value(); }
 
 void EditorModel::copyProperties() {
-    if (auto source = propertiesSource()) setCopiedProperties(std::move(source));
+    if (auto source = propertiesSource()) state().setCopiedProperties(std::move(source));
 }
 
 bool EditorModel::canPasteProperties() const {
-    return copiedProperties_.has_value() && !project_.unlocked(selection_).empty();
+    return state().copiedProperties().has_value() && !project_.unlocked(state().selection()).empty();
 }
 
 void EditorModel::pasteProperties() {
-    if (page_ == EditorPage::exportPage || !copiedProperties_) return;
-    const std::set<Uuid> targets = project_.unlocked(selection_);
+    if (state().page() == EditorPage::exportPage || !state().copiedProperties()) return;
+    const std::set<Uuid> targets = project_.unlocked(state().selection());
     if (targets.empty()) return;
-    const CopiedProperties copied = *copiedProperties_;
+    const EditorState::CopiedProperties copied = *state().copiedProperties();
     mutate([&](Project& p) {
         changeClips(p, targets, [&](Clip& c) {
             if (c.kind == ClipKind::audio) {
@@ -111,11 +111,11 @@ void EditorModel::pasteProperties() {
 
 bool EditorModel::canResetProperties() const {
     return std::any_of(project_.clips.begin(), project_.clips.end(),
-                       [this](const Clip& c) { return selection_.contains(c.id) && differsFromReset(c); });
+                       [this](const Clip& c) { return state().selection().contains(c.id) && differsFromReset(c); });
 }
 
 void EditorModel::resetProperties() {
-    const std::set<Uuid> targets = project_.unlocked(selection_);
+    const std::set<Uuid> targets = project_.unlocked(state().selection());
     if (targets.empty()) return;
     mutate([&](Project& p) {
         changeClips(p, targets, [](Clip& c) {
@@ -135,11 +135,11 @@ void EditorModel::resetProperties() {
 
 bool EditorModel::canRemoveEffects() const {
     return std::any_of(project_.clips.begin(), project_.clips.end(),
-                       [this](const Clip& c) { return selection_.contains(c.id) && hasEffects(c); });
+                       [this](const Clip& c) { return state().selection().contains(c.id) && hasEffects(c); });
 }
 
 void EditorModel::removeEffects() {
-    const std::set<Uuid> targets = project_.unlocked(selection_);
+    const std::set<Uuid> targets = project_.unlocked(state().selection());
     if (targets.empty()) return;
     mutate([&](Project& p) {
         changeClips(p, targets, [](Clip& c) {
@@ -156,7 +156,7 @@ void EditorModel::removeEffects() {
 
 std::vector<Clip> EditorModel::gradableSelection() const {
     std::vector<Clip> out;
-    for (const Clip& c : clipsIn(project_, project_.unlocked(selection_)))
+    for (const Clip& c : clipsIn(project_, project_.unlocked(state().selection())))
         if (c.kind == ClipKind::video || c.kind == ClipKind::image) out.push_back(c);
     return out;
 }
@@ -167,18 +167,18 @@ void EditorModel::copyGrade() {
     const auto clips = gradableSelection();
     if (clips.empty()) return;
     const Clip& c = clips.front();
-    setCopiedGrade(GradeCopy{.color = c.grade, .hueSaturation = c.hueSaturation, .levels = c.levels});
+    state().setCopiedGrade(EditorState::GradeCopy{.color = c.grade, .hueSaturation = c.hueSaturation, .levels = c.levels});
 }
 
-bool EditorModel::canPasteGrade() const { return copiedGrade_.has_value() && !gradableSelection().empty(); }
+bool EditorModel::canPasteGrade() const { return state().copiedGrade().has_value() && !gradableSelection().empty(); }
 
 void EditorModel::pasteGrade() {
-    if (page_ == EditorPage::exportPage || !copiedGrade_) return;
+    if (state().page() == EditorPage::exportPage || !state().copiedGrade()) return;
     const auto clips = gradableSelection();
     if (clips.empty()) return;
     std::set<Uuid> ids;
     for (const Clip& c : clips) ids.insert(c.id);
-    const GradeCopy copy = *copiedGrade_;
+    const EditorState::GradeCopy copy = *state().copiedGrade();
     mutate([&](Project& p) {
         changeClips(p, ids, [&](Clip& c) {
             c.grade = copy.color;

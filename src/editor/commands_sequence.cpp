@@ -63,7 +63,7 @@ void EditorModel::setHDR(bool on) {
 
 std::optional<MediaAsset> EditorModel::matchableAsset() const {
     for (const Clip& c : project_.clips) {
-        if (!selection_.contains(c.id) || c.kind != ClipKind::video) continue;
+        if (!state().selection().contains(c.id) || c.kind != ClipKind::video) continue;
         auto asset = project_.asset(c.assetID);
         if (asset && asset->width >= 1) return asset;
         return std::nullopt;  // only the first selected movie counts
@@ -94,7 +94,7 @@ bool EditorModel::sequenceMatches(const MediaAsset& asset) const {
 std::optional<MediaAsset> EditorModel::revealableAsset() const {
     std::vector<Clip> selected;
     for (const Clip& c : project_.clips)
-        if (selection_.contains(c.id)) selected.push_back(c);
+        if (state().selection().contains(c.id)) selected.push_back(c);
     std::stable_sort(selected.begin(), selected.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
     for (const Clip& c : selected)
         if (auto asset = project_.asset(c.assetID)) return asset;
@@ -112,12 +112,12 @@ void EditorModel::revealInMedia(const std::optional<Uuid>& clip) {
     const MediaTree tree(project_);
     std::optional<std::string> folder;
     if (auto it = tree.place.find(asset->id); it != tree.place.end()) folder = it->second;
-    setMediaFolder(std::move(folder));
-    setMediaSelection({asset->id});
-    setFolderSelection({});
+    state().setMediaFolder(std::move(folder));
+    state().setMediaSelection({asset->id});
+    state().setFolderSelection({});
     setIncomingSelection({});
-    mediaAnchor = MediaPick::asset(asset->id);
-    setMediaReveal(MediaReveal{.target = MediaPick::asset(asset->id), .token = Uuid::random()});
+    state().setMediaAnchor(MediaPick::asset(asset->id));
+    state().setMediaReveal(MediaReveal{.target = MediaPick::asset(asset->id), .token = Uuid::random()});
 }
 
 void EditorModel::setExportTarget(const std::string& name, const std::string& directory) {

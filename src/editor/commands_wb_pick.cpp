@@ -64,18 +64,18 @@ std::optional<WhiteBalance::Color> sample(const QImage& picture, double x, doubl
 }  // namespace
 
 void EditorModel::toggleBalancing(const std::set<Uuid>& ids) {
-    setBalanceNote(std::nullopt);
-    if (balancing_ == ids) {
-        setBalancing(std::nullopt);
+    state().setBalanceNote(std::nullopt);
+    if (state().balancing() == ids) {
+        state().setBalancing(std::nullopt);
         return;
     }
     pause();
-    setBalancing(ids);
+    state().setBalancing(ids);
 }
 
 void EditorModel::balance(double x, double y) {
-    if (!balancing_) return;
-    const std::set<Uuid> set = *balancing_;
+    if (!state().balancing()) return;
+    const std::set<Uuid> set = *state().balancing();
     std::map<Uuid, int> videoIndex;
     for (std::size_t i = 0; i < project_.videoTracks.size(); ++i)
         videoIndex.try_emplace(project_.videoTracks[i].id, static_cast<int>(i));
@@ -93,7 +93,7 @@ void EditorModel::balance(double x, double y) {
         }
     }
     if (!chosen) {
-        setBalanceNote(kMoveOver);
+        state().setBalanceNote(kMoveOver);
         return;
     }
     QPointer<EditorModel> weak(this);
@@ -101,7 +101,7 @@ void EditorModel::balance(double x, double y) {
         if (!weak) return;
         EditorModel& m = *weak;
         if (!setting) {
-            m.setBalanceNote(kUnusable);
+            m.state().setBalanceNote(kUnusable);
             return;
         }
         // A setting within the dead bands clears an earlier balance rather
@@ -120,8 +120,8 @@ void EditorModel::balance(double x, double y) {
                 c.grade = grade;
             });
         });
-        m.setBalanceNote(std::nullopt);
-        m.setBalancing(std::nullopt);
+        m.state().setBalanceNote(std::nullopt);
+        m.state().setBalancing(std::nullopt);
     });
 }
 

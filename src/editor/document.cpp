@@ -72,10 +72,10 @@ void EditorModel::load(const Project& project, const std::optional<QString>& pat
     undoStack_.clear();
     redoStack_.clear();
     redoKnown_.clear();
-    setSelection({});
-    setMediaSelection({});
-    setFolderSelection({});
-    setMediaFolder(std::nullopt);
+    state().setSelection({});
+    state().setMediaSelection({});
+    state().setFolderSelection({});
+    state().setMediaFolder(std::nullopt);
     playhead_ = 0;
     media_->expect(project.assets.get());
 
@@ -104,12 +104,12 @@ void EditorModel::load(const Project& project, const std::optional<QString>& pat
     setIsDirty(false);
     if (project_.duration() > 0) {
         view_->needsInitialFit = true;
-        zoomToFit();
+        view_->zoomToFit();
     } else {
         view_->needsInitialFit = false;
-        setView(80.0, 0.0, std::nullopt, std::nullopt);
+        view_->setView(80.0, 0.0, std::nullopt, std::nullopt);
     }
-    fitRows();
+    view_->fitRows();
     setNeedsRebuild();
 
     // Open the media, then take the playable copies, rescan the linked

@@ -69,13 +69,11 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     openFlag_ = arguments.contains("--open");
 
     // 1. Every field's initial value, reading the stored switches on the way.
-    skimming_ = storedBool(defaults_, "skimming").value_or(true);
-    thumbnails_ = storedBool(defaults_, "thumbnails").value_or(true);
-    audioScrub_ = defaults_.boolValue("audioScrub", false);
+    state_ = std::make_unique<EditorState>(*this);
+    connect(state_.get(), &EditorState::aboutToChange, this, &EditorModel::aboutToChange);
     scrubber_ = make(env.makeScrubber);
-    sticky_ = defaults_.boolValue("stickyEdges", false);
     loop_ = defaults_.boolValue("loopPlayback", false);
-    view_ = std::make_unique<TimelineViewState>();
+    view_ = std::make_unique<TimelineViewState>(*this);
     clock_ = std::make_unique<Clock>();
     media_ = make(env.makeMediaStore);
     meters_ = make(env.makeMeters);
@@ -106,8 +104,8 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
 
     // 5.–6. Leaving the system's full screen, and the app becoming active.
     connect(&AppEvents::shared(), &AppEvents::didExitFullScreen, this, [this] {
-        if (!viewerOnly_) return;
-        setViewerOnly(false);
+        if (!state_->viewerOnly()) return;
+        state_->setViewerOnly(false);
         shell_.exitViewerScreen();
     });
     connect(&AppEvents::shared(), &AppEvents::collectUsedMedia, this,
@@ -167,7 +165,7 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     });
 
     // 10.
-    if (audioScrub_ && !isBackground_) scrubber_->warmUp();
+    if (state_->audioScrub() && !isBackground_) scrubber_->warmUp();
 
     // 11.
     if (!selftest_) {
@@ -204,24 +202,8 @@ void EditorModel::setIsDirty(bool dirty) {
     publish(isDirty_, dirty, &EditorModel::isDirtyChanged);
 }
 void EditorModel::setFileURL(std::optional<QString> url) { publish(fileURL_, std::move(url), &EditorModel::fileURLChanged); }
-void EditorModel::setViewerOnly(bool on) { publish(viewerOnly_, on, &EditorModel::viewerOnlyChanged); }
 void EditorModel::setRecentProjects(QStringList list) {
     publish(recentProjects_, std::move(list), &EditorModel::recentProjectsChanged);
-}
-void EditorModel::setCaptionSelection(std::set<std::string> keys) {
-    publish(captionSelection_, std::move(keys), &EditorModel::captionSelectionChanged);
-}
-void EditorModel::setCaptionsFocused(bool focused) {
-    publish(captionsFocused_, focused, &EditorModel::captionsFocusedChanged);
-}
-void EditorModel::setCaptionEditRequest(std::optional<std::string> key) {
-    publish(captionEditRequest_, std::move(key), &EditorModel::captionEditRequestChanged);
-}
-void EditorModel::setMediaSelection(std::set<Uuid> ids) {
-    publish(mediaSelection_, std::move(ids), &EditorModel::mediaSelectionChanged);
-}
-void EditorModel::setFolderSelection(std::set<std::string> folders) {
-    publish(folderSelection_, std::move(folders), &EditorModel::folderSelectionChanged);
 }
 void EditorModel::setIncomingSelection(std::set<Uuid> ids) {
     publish(incomingSelection_, std::move(ids), &EditorModel::incomingSelectionChanged);
@@ -232,49 +214,9 @@ void EditorModel::setImportDropHover(bool hover) {
 void EditorModel::setIncomingFiles(std::vector<Uuid> ids) {
     publish(incomingFiles_, std::move(ids), &EditorModel::incomingFilesChanged);
 }
-void EditorModel::setMediaReveal(std::optional<MediaReveal> reveal) {
-    publish(mediaReveal_, std::move(reveal), &EditorModel::mediaRevealChanged);
-}
-void EditorModel::setMediaFolder(std::optional<std::string> folder) {
-    publish(mediaFolder_, std::move(folder), &EditorModel::mediaFolderChanged);
-}
-void EditorModel::setTool(Tool tool) { publish(tool_, tool, &EditorModel::toolChanged); }
-void EditorModel::setSnapping(bool on) { publish(snapping_, on, &EditorModel::snappingChanged); }
-void EditorModel::setShowExport(bool show) { publish(showExport_, show, &EditorModel::showExportChanged); }
-void EditorModel::setShowAgents(bool show) { publish(showAgents_, show, &EditorModel::showAgentsChanged); }
-void EditorModel::setBalancing(std::optional<std::set<Uuid>> clips) {
-    publish(balancing_, std::move(clips), &EditorModel::balancingChanged);
-}
-void EditorModel::setBalanceNote(std::optional<QString> note) {
-    publish(balanceNote_, std::move(note), &EditorModel::balanceNoteChanged);
-}
-void EditorModel::setSubjectPicking(std::optional<Uuid> clip) {
-    publish(subjectPicking_, std::move(clip), &EditorModel::subjectPickingChanged);
-}
-void EditorModel::setSubjectNote(std::optional<QString> note) {
-    publish(subjectNote_, std::move(note), &EditorModel::subjectNoteChanged);
-}
-void EditorModel::setSubjectProgress(std::map<Uuid, double> progress) {
-    publish(subjectProgress_, std::move(progress), &EditorModel::subjectProgressChanged);
-}
 void EditorModel::setImportCount(int count) { publish(importCount_, count, &EditorModel::importCountChanged); }
 void EditorModel::setImportError(std::optional<QString> error) {
     publish(importError_, std::move(error), &EditorModel::importErrorChanged);
-}
-void EditorModel::setEditingMarker(std::optional<Uuid> marker) {
-    publish(editingMarker_, std::move(marker), &EditorModel::editingMarkerChanged);
-}
-void EditorModel::setShowPlayheadTime(bool show) {
-    publish(showPlayheadTime_, show, &EditorModel::showPlayheadTimeChanged);
-}
-void EditorModel::setCopiedProperties(std::optional<CopiedProperties> copied) {
-    publish(copiedProperties_, std::move(copied), &EditorModel::copiedPropertiesChanged);
-}
-void EditorModel::setSectionCopies(std::map<std::string, Clip> copies) {
-    publish(sectionCopies_, std::move(copies), &EditorModel::sectionCopiesChanged);
-}
-void EditorModel::setCopiedGrade(std::optional<GradeCopy> grade) {
-    publish(copiedGrade_, std::move(grade), &EditorModel::copiedGradeChanged);
 }
 
 }  // namespace qf

@@ -26,8 +26,8 @@
 
 #include "editor/editor_environment.h"
 #include "editor/editor_page.h"
+#include "editor/editor_state.h"
 #include "editor/scheduler.h"
-#include "export/export_settings.h"
 #include "model/media_tree.h"
 #include "model/project.h"
 #include "platform/core/json_coding.h"
@@ -49,40 +49,11 @@ class Transcripts;
 struct CaptionBlock;
 struct FileStamp;
 
-// The timeline tool.
-enum class Tool { move, cut };
-
-// What a drag from the library or the Add Text / Add Solid buttons carries.
-struct DragPayload {
-    enum class Kind { asset, solid, text };
-    Kind kind = Kind::solid;
-    Uuid assetID;  // for `asset`
-
-    static DragPayload asset(const Uuid& id) { return {Kind::asset, id}; }
-    static DragPayload solid() { return {Kind::solid, {}}; }
-    static DragPayload text() { return {Kind::text, {}}; }
-    friend bool operator==(const DragPayload&, const DragPayload&) = default;
-};
-
 class EditorModel : public QObject {
     Q_OBJECT
 public:
     using Edit = std::function<void(Project&)>;
     using Span = std::pair<double, double>;
-
-    // The copied colour settings of one tab.
-    struct GradeCopy {
-        std::optional<ColorGrade> color;
-        std::optional<HueSaturation> hueSaturation;
-        std::optional<LevelsAdjust> levels;
-        bool isEmpty() const { return !color && !hueSaturation && !levels; }
-        friend bool operator==(const GradeCopy&, const GradeCopy&) = default;
-    };
-    struct CopiedProperties {
-        std::optional<Clip> picture;
-        std::optional<Clip> sound;
-        friend bool operator==(const CopiedProperties&, const CopiedProperties&) = default;
-    };
 
     // Project file extensions, in this order.
     static const QStringList& projectExtensions();
@@ -95,83 +66,27 @@ public:
 
     // ---- published state ---------------------------------------------------------
     const Project& project() const { return project_; }
-    const std::set<Uuid>& selection() const { return selection_; }
-    const std::set<std::string>& captionSelection() const { return captionSelection_; }
-    bool captionsFocused() const { return captionsFocused_; }
-    const std::optional<std::string>& captionEditRequest() const { return captionEditRequest_; }
-    const std::set<Uuid>& mediaSelection() const { return mediaSelection_; }
-    const std::set<std::string>& folderSelection() const { return folderSelection_; }
     bool importDropHover() const { return importDropHover_; }
     const std::vector<Uuid>& incomingFiles() const { return incomingFiles_; }
     const std::set<Uuid>& incomingSelection() const { return incomingSelection_; }
-    const std::optional<MediaReveal>& mediaReveal() const { return mediaReveal_; }
-    const std::optional<std::string>& mediaFolder() const { return mediaFolder_; }
-    Tool tool() const { return tool_; }
-    bool snapping() const { return snapping_; }
-    bool skimming() const { return skimming_; }
-    bool thumbnails() const { return thumbnails_; }
-    bool audioScrub() const { return audioScrub_; }
-    bool sticky() const { return sticky_; }
     bool isPlaying() const { return isPlaying_; }
     const std::optional<QString>& fileURL() const { return fileURL_; }
     bool isDirty() const { return isDirty_; }
-    EditorPage page() const { return page_; }
-    bool showExport() const { return showExport_; }
-    const std::optional<std::set<Uuid>>& balancing() const { return balancing_; }
-    const std::optional<QString>& balanceNote() const { return balanceNote_; }
-    const std::optional<Uuid>& subjectPicking() const { return subjectPicking_; }
-    const std::optional<QString>& subjectNote() const { return subjectNote_; }
-    const std::map<Uuid, double>& subjectProgress() const { return subjectProgress_; }
-    bool showAgents() const { return showAgents_; }
     bool loop() const { return loop_; }
-    bool viewerOnly() const { return viewerOnly_; }
     int importCount() const { return importCount_; }
     const std::optional<QString>& importError() const { return importError_; }
-    const std::optional<Uuid>& editingMarker() const { return editingMarker_; }
-    bool showPlayheadTime() const { return showPlayheadTime_; }
-    const std::optional<CopiedProperties>& copiedProperties() const { return copiedProperties_; }
-    const std::map<std::string, Clip>& sectionCopies() const { return sectionCopies_; }
-    const std::optional<GradeCopy>& copiedGrade() const { return copiedGrade_; }
     const QStringList& recentProjects() const { return recentProjects_; }
 
     // Assignments that run the field's change handler.
-    void setSelection(std::set<Uuid> ids);
-    void setCaptionSelection(std::set<std::string> keys);
-    void setCaptionsFocused(bool focused);
-    void setCaptionEditRequest(std::optional<std::string> key);
-    void setMediaSelection(std::set<Uuid> ids);
-    void setFolderSelection(std::set<std::string> folders);
     void setIncomingSelection(std::set<Uuid> ids);
     void setImportDropHover(bool hover);
     void setIncomingFiles(std::vector<Uuid> ids);
-    void setMediaReveal(std::optional<MediaReveal> reveal);
-    void setMediaFolder(std::optional<std::string> folder);
-    void setTool(Tool tool);
-    void setSnapping(bool on);
-    void setSkimming(bool on);
-    void setThumbnails(bool on);
-    void setAudioScrub(bool on);
-    void setSticky(bool on);
     void setLoop(bool on);
     void setIsPlaying(bool playing);
-    void setPage(EditorPage page);
-    void setShowExport(bool show);
-    void setShowAgents(bool show);
-    void setBalancing(std::optional<std::set<Uuid>> clips);
-    void setBalanceNote(std::optional<QString> note);
-    void setSubjectPicking(std::optional<Uuid> clip);
-    void setSubjectNote(std::optional<QString> note);
-    void setSubjectProgress(std::map<Uuid, double> progress);
     void setImportCount(int count);
     void setImportError(std::optional<QString> error);
-    void setEditingMarker(std::optional<Uuid> marker);
-    void setShowPlayheadTime(bool show);
-    void setCopiedProperties(std::optional<CopiedProperties> copied);
-    void setSectionCopies(std::map<std::string, Clip> copies);
-    void setCopiedGrade(std::optional<GradeCopy> grade);
 
     // ---- plain state read and written by the panels and later work ----------------
-    std::optional<MediaPick> mediaAnchor;
     std::map<Uuid, int> incomingCancels;
     std::map<Uuid, Uuid> incomingDrop;
     std::set<Uuid> importingFolders;
@@ -179,13 +94,13 @@ public:
     bool syncingFolders = false;
     std::set<Uuid> droppedFromDisk;  // only ever added to
     std::set<std::string> unreadable;
-    std::optional<DragPayload> dragPayload;
     std::vector<std::function<void()>> tickHandlers;
-    std::map<Uuid, std::shared_ptr<void>> subjectTasks;
-    bool subjectForColor = false;
-    std::set<Uuid> subjectsLost;
     int transcriptVersion = 0;
     bool checkingDisk = false;
+
+    // ---- the parts ---------------------------------------------------------------------
+    EditorState& state() { return *state_; }
+    const EditorState& state() const { return *state_; }
 
     // ---- owned services (made once, never replaced) --------------------------------
     AudioScrubber& scrubber() { return *scrubber_; }
@@ -199,14 +114,6 @@ public:
     ExportQueue& exports() { return *exports_; }
     // The transcript store the tab's captions read.
     Transcripts& transcripts() const { return transcripts_; }
-
-    // The export page's last choices in this tab: kept in memory for the
-    // model's life and never saved. None until the export page first sets it.
-    struct ExportDraft {
-        ExportSettings settings;
-        std::optional<ExportPreset> preset;  // none: custom settings
-    };
-    std::optional<ExportDraft> exportDraft;
 
     Scheduler& scheduler() { return scheduler_; }
     EditorShell& shell() { return shell_; }
@@ -271,37 +178,6 @@ public:
     void toggleViewerFullScreen();
     // t on the frame grid: t × fps rounded half away from zero, over fps.
     double snapToFrame(double t) const;
-
-    // ---- timeline view -----------------------------------------------------------------
-    void setView(std::optional<double> pps, std::optional<double> scrollX, std::optional<double> scrollY,
-                 std::optional<double> rowHeight);
-    void clampView() { setView(std::nullopt, std::nullopt, std::nullopt, std::nullopt); }
-    double captionSpace() const;
-    double rowsVisible() const;
-    double rowsAbove() const { return rowsAboveFor(rowHeightNow()); }
-    double rowsContent() const { return rowsContentFor(rowHeightNow()); }
-    double rowsWorld() const { return rowsWorldFor(rowHeightNow()); }
-    double minScrollY() const;
-    double maxScrollY() const;
-    double centeredScrollY() const;
-    double rowWindow() const { return rowWindow(rowHeightNow()); }
-    double rowWindow(double rowHeight) const;
-    double minPPS() const;
-    double maxScrollX() const { return maxScrollXFor(ppsNow()); }
-    // A content position as (fixed points, rows), found again after the row
-    // height changes as fixed + rows × rowHeight.
-    std::pair<double, double> rowAnchor(double y) const;
-    void setZoom(double pps);
-    void zoom(double by);
-    void zoomToFit();
-    void fitRows();
-    void centerRows();
-    double lastRowsAbove() const { return lastRowsAbove_; }
-
-    // ---- switches, selections and pages -------------------------------------------------
-    void clearMediaPicks();
-    void selectAll();
-    void pickUnderPlayhead();
 
     // ---- the document ---------------------------------------------------------------------
     // Writes the document to `path` for the self-test; true when written.
@@ -569,43 +445,15 @@ signals:
     // something the views derive from changed without a field (transcripts).
     void aboutToChange();
     void projectChanged();
-    void selectionChanged();
-    void captionSelectionChanged();
-    void captionsFocusedChanged();
-    void captionEditRequestChanged();
-    void mediaSelectionChanged();
-    void folderSelectionChanged();
     void importDropHoverChanged();
     void incomingFilesChanged();
     void incomingSelectionChanged();
-    void mediaRevealChanged();
-    void mediaFolderChanged();
-    void toolChanged();
-    void snappingChanged();
-    void skimmingChanged();
-    void thumbnailsChanged();
-    void audioScrubChanged();
-    void stickyChanged();
     void isPlayingChanged();
     void fileURLChanged();
     void isDirtyChanged();
-    void pageChanged();
-    void showExportChanged();
-    void balancingChanged();
-    void balanceNoteChanged();
-    void subjectPickingChanged();
-    void subjectNoteChanged();
-    void subjectProgressChanged();
-    void showAgentsChanged();
     void loopChanged();
-    void viewerOnlyChanged();
     void importCountChanged();
     void importErrorChanged();
-    void editingMarkerChanged();
-    void showPlayheadTimeChanged();
-    void copiedPropertiesChanged();
-    void sectionCopiesChanged();
-    void copiedGradeChanged();
     void recentProjectsChanged();
 
 private:
@@ -626,7 +474,6 @@ private:
     void assignProject(Project project);
     void setIsDirty(bool dirty);
     void setFileURL(std::optional<QString> url);
-    void setViewerOnly(bool on);
     void setRecentProjects(QStringList list);
 
     // Edit steps.
@@ -640,17 +487,6 @@ private:
     void settleSoon();
     void playbackEnded();
     void findMissingSubjects();
-
-    // View.
-    double ppsNow() const;
-    double rowHeightNow() const;
-    double rowsAboveFor(double rowHeight) const;
-    double rowsContentFor(double rowHeight) const;
-    double rowsWorldFor(double rowHeight) const;
-    double horizontalWorld() const;
-    double minPPSFor(double viewWidth) const;
-    double maxScrollXFor(double pps) const;
-    void showRow(const Clip& clip);
 
     // Document.
     bool write(const QString& path);
@@ -706,43 +542,20 @@ private:
 
     // Fields in declaration order of the tab's state.
     Project project_;
-    std::set<Uuid> selection_;
-    std::set<std::string> captionSelection_;
-    bool captionsFocused_ = false;
-    std::optional<std::string> captionEditRequest_;
-    std::set<Uuid> mediaSelection_;
-    std::set<std::string> folderSelection_;
     bool importDropHover_ = false;
     std::vector<Uuid> incomingFiles_;
     std::set<Uuid> incomingSelection_;
-    std::optional<MediaReveal> mediaReveal_;
-    std::optional<std::string> mediaFolder_;
-    Tool tool_ = Tool::move;
-    bool snapping_ = true;
-    bool skimming_ = true;
-    bool thumbnails_ = true;
     std::optional<double> skimTime_;
-    bool audioScrub_ = false;
     std::unique_ptr<AudioScrubber> scrubber_;
     std::optional<std::pair<double, double>> lastScrubSound_;  // (time, media-clock time)
-    bool sticky_ = false;
     bool gateActive_ = false;
     bool isPlaying_ = false;
     std::optional<QString> fileURL_;
     bool isDirty_ = false;
-    EditorPage page_ = EditorPage::cut;
-    std::optional<double> scrollBeforeColor_;
-    bool showExport_ = false;
-    std::optional<std::set<Uuid>> balancing_;
-    std::optional<QString> balanceNote_;
-    std::optional<Uuid> subjectPicking_;
-    std::optional<QString> subjectNote_;
-    std::map<Uuid, double> subjectProgress_;
-    bool showAgents_ = false;
     bool loop_ = false;
-    bool viewerOnly_ = false;
     int importCount_ = 0;
     std::optional<QString> importError_;
+    std::unique_ptr<EditorState> state_;
     std::unique_ptr<TimelineViewState> view_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<MediaStore> media_;
@@ -774,13 +587,7 @@ private:
     bool rebuildSuspended_ = false;
     double lastTick_ = 0;
     bool startOnTick_ = false;
-    std::optional<Uuid> editingMarker_;
     Scheduler::TimerHandle settleWork_;
-    double lastRowsAbove_ = 0;
-    bool showPlayheadTime_ = false;
-    std::optional<CopiedProperties> copiedProperties_;
-    std::map<std::string, Clip> sectionCopies_;
-    std::optional<GradeCopy> copiedGrade_;
     QStringList recentProjects_;
 
     // ---- Command state
@@ -791,7 +598,7 @@ private:
     std::vector<Clip> selectedForCopy() const;
     // Opens media added by a paste, then asks for a rebuild.
     void restoreAssets(const std::vector<MediaAsset>& assets);
-    std::optional<CopiedProperties> propertiesSource() const;
+    std::optional<EditorState::CopiedProperties> propertiesSource() const;
     std::vector<Clip> gradableSelection() const;
     void findSubject(const SubjectPick& pick, const Clip& clip, const struct MediaRuntime& media, bool picked);
     // Alive exactly as long as this model: the clipboard's weak source.

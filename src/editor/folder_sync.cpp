@@ -92,7 +92,8 @@ void EditorModel::syncFolders(std::function<void()> then) {
                 p.hiddenMedia = w.hiddenMedia;
                 m.writeProject(std::move(p));
                 m.setIsDirty(true);
-                if (m.mediaFolder_ && !MediaTree(m.project_).exists(*m.mediaFolder_)) m.setMediaFolder(std::nullopt);
+                const auto& shown = m.state().mediaFolder();
+                if (shown && !MediaTree(m.project_).exists(*shown)) m.state().setMediaFolder(std::nullopt);
             }
             m.syncAfterMoves(run);
         });
@@ -132,9 +133,9 @@ void EditorModel::finishSync(std::shared_ptr<FolderSyncRun> run) {
             p.assets.eraseIf([&gone](const MediaAsset& a) { return gone.contains(a.id); });
             writeProject(std::move(p));
             droppedFromDisk.insert(gone.begin(), gone.end());
-            std::set<Uuid> selected = mediaSelection_;
+            std::set<Uuid> selected = state().mediaSelection();
             for (const Uuid& id : gone) selected.erase(id);
-            if (selected != mediaSelection_) setMediaSelection(std::move(selected));
+            if (selected != state().mediaSelection()) state().setMediaSelection(std::move(selected));
             setIsDirty(true);
             keepMediaFolderShown();
         }
@@ -169,18 +170,18 @@ void EditorModel::finishSync(std::shared_ptr<FolderSyncRun> run) {
 }
 
 void EditorModel::keepMediaFolderShown() {
-    if (!mediaFolder_) return;
+    if (!state().mediaFolder()) return;
     const MediaTree tree(project_);
-    std::string shown = *mediaFolder_;
+    std::string shown = *state().mediaFolder();
     if (tree.exists(shown)) return;
     for (;;) {
         if (!tree.root(shown)) {
-            setMediaFolder(std::nullopt);
+            state().setMediaFolder(std::nullopt);
             return;
         }
         shown = deletingLastPathComponent(shown);
         if (tree.exists(shown)) {
-            setMediaFolder(shown);
+            state().setMediaFolder(shown);
             return;
         }
     }

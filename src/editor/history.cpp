@@ -188,36 +188,38 @@ void EditorModel::pushAudioLevels(bool audibility) {
 
 void EditorModel::didChange() {
     // 1. Caption selection, pruned to the blocks still shown.
-    if (!captionSelection_.empty()) {
+    if (!state().captionSelection().empty()) {
         std::set<std::string> shown;
         for (const auto& b : captionBlocks()) shown.insert(b.id());
         std::set<std::string> kept;
-        std::set_intersection(captionSelection_.begin(), captionSelection_.end(), shown.begin(), shown.end(),
+        const std::set<std::string>& selected = state().captionSelection();
+        std::set_intersection(selected.begin(), selected.end(), shown.begin(), shown.end(),
                               std::inserter(kept, kept.begin()));
-        if (kept != captionSelection_) setCaptionSelection(std::move(kept));
+        if (kept != state().captionSelection()) state().setCaptionSelection(std::move(kept));
     }
     // 2. Caption focus ends with the caption track.
-    if (!project_.captions) setCaptionsFocused(false);
+    if (!project_.captions) state().setCaptionsFocused(false);
     // 3.–4. Audibility and gains.
     pushAudioLevels(true);
     // 5. Clip selection, pruned to existing clips.
-    if (!selection_.empty()) {
+    if (!state().selection().empty()) {
         std::unordered_set<Uuid> ids;
         ids.reserve(project_.clips.size());
         for (const auto& c : project_.clips) ids.insert(c.id);
         std::set<Uuid> kept;
-        for (const auto& id : selection_)
+        for (const auto& id : state().selection())
             if (ids.contains(id)) kept.insert(id);
-        if (kept != selection_) setSelection(std::move(kept));
+        if (kept != state().selection()) state().setSelection(std::move(kept));
     }
     // 6.
     setIsDirty(true);
     // 7. Keep the rows under the video/audio boundary where they are.
-    const double above = rowsAbove();
-    if (lastRowsAbove_ > 0 && lastRowsAbove_ != above) {
-        setView(std::nullopt, std::nullopt, view_->scrollY() + above - lastRowsAbove_, std::nullopt);
+    const double above = view_->rowsAbove();
+    const double lastAbove = view_->lastRowsAbove();
+    if (lastAbove > 0 && lastAbove != above) {
+        view_->setView(std::nullopt, std::nullopt, view_->scrollY() + above - lastAbove, std::nullopt);
     } else {
-        clampView();
+        view_->clampView();
     }
     // 8.
     setNeedsRebuild();

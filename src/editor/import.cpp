@@ -240,9 +240,9 @@ void EditorModel::showImported(const std::vector<MediaAsset>& assets, const std:
         return;
     const MediaTree tree(project_);
     if (opened && tree.exists(*opened)) {
-        setMediaFolder(*opened);
-        setMediaSelection({});
-        setFolderSelection({});
+        state().setMediaFolder(*opened);
+        state().setMediaSelection({});
+        state().setFolderSelection({});
         return;
     }
     std::vector<MediaFolder> kept;
@@ -261,11 +261,11 @@ void EditorModel::showImported(const std::vector<MediaAsset>& assets, const std:
             if (!placeOf(a.id)) loose.insert(a.id);
         std::set<std::string> paths;
         for (const MediaFolder& f : kept) paths.insert(f.path);
-        setMediaFolder(std::nullopt);
-        setMediaSelection(std::move(loose));
-        setFolderSelection(std::move(paths));
-        mediaAnchor = MediaPick::folder(kept.front().path);
-        setMediaReveal(MediaReveal{.target = MediaPick::folder(kept.front().path), .token = Uuid::random()});
+        state().setMediaFolder(std::nullopt);
+        state().setMediaSelection(std::move(loose));
+        state().setFolderSelection(std::move(paths));
+        state().setMediaAnchor(MediaPick::folder(kept.front().path));
+        state().setMediaReveal(MediaReveal{.target = MediaPick::folder(kept.front().path), .token = Uuid::random()});
         return;
     }
     const auto first = std::find_if(assets.begin(), assets.end(), [this](const MediaAsset& a) {
@@ -276,11 +276,11 @@ void EditorModel::showImported(const std::vector<MediaAsset>& assets, const std:
     std::set<Uuid> picked;
     for (const MediaAsset& a : assets)
         if (placeOf(a.id) == place) picked.insert(a.id);
-    setMediaFolder(place);
-    setMediaSelection(std::move(picked));
-    setFolderSelection({});
-    mediaAnchor = MediaPick::asset(first->id);
-    setMediaReveal(MediaReveal{.target = MediaPick::asset(first->id), .token = Uuid::random()});
+    state().setMediaFolder(place);
+    state().setMediaSelection(std::move(picked));
+    state().setFolderSelection({});
+    state().setMediaAnchor(MediaPick::asset(first->id));
+    state().setMediaReveal(MediaReveal{.target = MediaPick::asset(first->id), .token = Uuid::random()});
 }
 
 }  // namespace qf

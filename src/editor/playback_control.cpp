@@ -71,7 +71,7 @@ void EditorModel::rebuildNow(bool refreshPlayer) {
     lastRebuild_ = scheduler_.mediaTime();
     findMissingSubjects();
     engine_->rebuild(project_, *media_, playhead_, refreshPlayer);
-    if (audioScrub_ && !isPlaying_) scrubber_->prepare(project_, *media_);
+    if (state().audioScrub() && !isPlaying_) scrubber_->prepare(project_, *media_);
     if (isPlaying_ && !engine_->hasCurrentItem()) setIsPlaying(false);
 }
 
@@ -125,7 +125,7 @@ void EditorModel::pause() {
     } else {
         engine_->setPausedTime(playhead_);
     }
-    if (audioScrub_) scrubber_->prepare(project_, *media_);
+    if (state().audioScrub()) scrubber_->prepare(project_, *media_);
 }
 
 void EditorModel::seek(double to) {
@@ -166,20 +166,20 @@ void EditorModel::skim(std::optional<double> to) {
         return;
     }
     const double duration = project_.duration();
-    if (!skimming_ || isPlaying_ || !(duration > 0)) return;
+    if (!state().skimming() || isPlaying_ || !(duration > 0)) return;
     const double t = std::clamp(snapToFrame(*to), 0.0, duration);
     if (skimTime_ && *skimTime_ == t) return;  // the same frame is shown
     skimTime_ = t;
     if (!engine_->showScrubFrame(t, media_->scrubCache())) engine_->seek(t, true);
     settleSoon();
-    if (audioScrub_ && !isPlaying_) {
+    if (state().audioScrub() && !isPlaying_) {
         scrubber_->play(t);
         lastScrubSound_ = std::pair{t, scheduler_.mediaTime()};
     }
 }
 
 void EditorModel::scrubSound() {
-    if (!audioScrub_ || isPlaying_) return;
+    if (!state().audioScrub() || isPlaying_) return;
     scrubber_->play(playhead_);
     lastScrubSound_ = std::pair{playhead_, scheduler_.mediaTime()};
 }
@@ -283,8 +283,8 @@ void EditorModel::playbackEnded() {
 
 void EditorModel::toggleViewerFullScreen() {
     if (!shell_.hasViewerWindow()) return;
-    setViewerOnly(!viewerOnly_);
-    if (viewerOnly_) {
+    state().setViewerOnly(!state().viewerOnly());
+    if (state().viewerOnly()) {
         shell_.enterViewerScreen();
     } else {
         shell_.exitViewerScreen();

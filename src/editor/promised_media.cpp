@@ -58,8 +58,8 @@ void EditorModel::importPromised(const std::vector<std::shared_ptr<FilePromise>>
         files.push_back(ph);
     }
     setIncomingFiles(std::move(files));
-    setMediaFolder(std::nullopt);
-    setMediaReveal(MediaReveal{.target = MediaPick::incoming(drop->placeholders.front()), .token = Uuid::random()});
+    state().setMediaFolder(std::nullopt);
+    state().setMediaReveal(MediaReveal{.target = MediaPick::incoming(drop->placeholders.front()), .token = Uuid::random()});
     setImportCount(importCount_ + 1);
     drop->remaining = expected;
 
@@ -126,8 +126,8 @@ void EditorModel::fileArrived(std::shared_ptr<PromisedDrop> drop, std::optional<
         if (!weak) return;
         EditorModel& m = *weak;
         for (const MediaAsset& a : assets) drop->assets.push_back(a.id);
-        m.setMediaSelection(std::set<Uuid>(drop->assets.begin(), drop->assets.end()));
-        m.setFolderSelection({});
+        m.state().setMediaSelection(std::set<Uuid>(drop->assets.begin(), drop->assets.end()));
+        m.state().setFolderSelection({});
         m.dropFileDone(drop, placeholder);
     });
 }

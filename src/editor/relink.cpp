@@ -227,7 +227,8 @@ void EditorModel::relinkFolder(const std::string& from, const std::string& to, s
         if (marked) writeProject(std::move(b));
     }
     setIsDirty(true);
-    if (mediaFolder_ && liesAtOrUnder(*mediaFolder_, from)) setMediaFolder(to + mediaFolder_->substr(from.size()));
+    if (const auto& shown = state().mediaFolder(); shown && liesAtOrUnder(*shown, from))
+        state().setMediaFolder(to + shown->substr(from.size()));
     QPointer<EditorModel> weak(this);
     reopenMedia(moved, [weak, then] {
         if (weak) weak->syncFolders(then);

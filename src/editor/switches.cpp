@@ -4,6 +4,8 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
+#include "editor/published.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
 #include "media/media_store.h"
@@ -22,37 +24,37 @@ constexpr double kCoverTolerance = 0.000001;
 
 }  // namespace
 
-void EditorModel::setSkimming(bool on) {
-    publish(skimming_, on, &EditorModel::skimmingChanged);
-    defaults_.set("skimming", on);
-    if (on || !skimTime_) return;
-    skimTime_.reset();
-    if (!isPlaying_) engine_->seek(playhead_, false);
+void EditorState::setSkimming(bool on) {
+    publishField(this, skimming_, on, &EditorState::skimmingChanged);
+    model_.defaults().set("skimming", on);
+    // Turning skimming off puts back the frame at the playhead.
+    if (!on) model_.skim(std::nullopt);
 }
 
-void EditorModel::setThumbnails(bool on) {
-    publish(thumbnails_, on, &EditorModel::thumbnailsChanged);
-    defaults_.set("thumbnails", on);
+void EditorState::setThumbnails(bool on) {
+    publishField(this, thumbnails_, on, &EditorState::thumbnailsChanged);
+    model_.defaults().set("thumbnails", on);
 }
 
-void EditorModel::setAudioScrub(bool on) {
-    publish(audioScrub_, on, &EditorModel::audioScrubChanged);
-    defaults_.set("audioScrub", on);
+void EditorState::setAudioScrub(bool on) {
+    publishField(this, audioScrub_, on, &EditorState::audioScrubChanged);
+    model_.defaults().set("audioScrub", on);
+    AudioScrubber& scrubber = model_.scrubber();
     if (on) {
-        scrubber_->warmUp();
-        scrubber_->prepare(project_, *media_);
+        scrubber.warmUp();
+        scrubber.prepare(model_.project(), model_.media());
     } else {
         {
-            std::lock_guard guard(scrubber_->lock);
-            scrubber_->remaining = 0;  // a sounding grain stops at once
+            std::lock_guard guard(scrubber.lock);
+            scrubber.remaining = 0;  // a sounding grain stops at once
         }
-        scrubber_->pauseEngine();
+        scrubber.pauseEngine();
     }
 }
 
-void EditorModel::setSticky(bool on) {
-    publish(sticky_, on, &EditorModel::stickyChanged);
-    defaults_.set("stickyEdges", on);
+void EditorState::setSticky(bool on) {
+    publishField(this, sticky_, on, &EditorState::stickyChanged);
+    model_.defaults().set("stickyEdges", on);
 }
 
 void EditorModel::setLoop(bool on) {
@@ -72,69 +74,71 @@ void EditorModel::setIsPlaying(bool playing) {
     }
 }
 
-void EditorModel::setSelection(std::set<Uuid> ids) {
+void EditorState::setSelection(std::set<Uuid> ids) {
     const std::set<Uuid> previous = selection_;
-    publish(selection_, std::move(ids), &EditorModel::selectionChanged);
+    publishField(this, selection_, std::move(ids), &EditorState::selectionChanged);
     if (!selection_.empty() && (!captionSelection_.empty() || captionsFocused_)) {
         setCaptionSelection({});
         setCaptionsFocused(false);
     }
     if (selection_.empty() || selection_ == previous) return;
-    if (!mediaSelection_.empty() || !folderSelection_.empty() || !incomingSelection_.empty()) clearMediaPicks();
+    if (!mediaSelection_.empty() || !folderSelection_.empty() || !model_.incomingSelection().empty()) clearMediaPicks();
 }
 
-void EditorModel::clearMediaPicks() {
+void EditorState::clearMediaPicks() {
     setMediaSelection({});
     setFolderSelection({});
-    setIncomingSelection({});
+    model_.setIncomingSelection({});
 }
 
-void EditorModel::selectAll() {
+void EditorState::selectAll() {
     if (page_ == EditorPage::exportPage) return;
     std::set<Uuid> all;
-    for (const auto& c : project_.clips) all.insert(c.id);
+    for (const auto& c : model_.project().clips) all.insert(c.id);
     setSelection(std::move(all));
     clearMediaPicks();
-    shell_.focusTimeline();
+    model_.shell().focusTimeline();
 }
 
-void EditorModel::setPage(EditorPage page) {
+void EditorState::setPage(EditorPage page) {
     const EditorPage previous = page_;
-    publish(page_, page, &EditorModel::pageChanged);
+    publishField(this, page_, page, &EditorState::pageChanged);
     if (page == previous) return;
-    commitLive();
+    model_.commitLive();
     setBalancing(std::nullopt);
-    if (page == EditorPage::exportPage) pause();
+    if (page == EditorPage::exportPage) model_.pause();
     if (previous == EditorPage::color && scrollBeforeColor_) {
         const double scroll = *scrollBeforeColor_;
         scrollBeforeColor_.reset();
-        QPointer<EditorModel> weak(this);
-        scheduler_.post(kScrollRestoreDelay, [weak, scroll] {
+        QPointer<EditorState> weak(this);
+        model_.scheduler().post(kScrollRestoreDelay, [weak, scroll] {
             if (weak && weak->page_ != EditorPage::color)
-                weak->setView(std::nullopt, std::nullopt, scroll, std::nullopt);
+                weak->model_.view().setView(std::nullopt, std::nullopt, scroll, std::nullopt);
         });
     }
     if (page == EditorPage::color) {
-        if (!scrollBeforeColor_) scrollBeforeColor_ = view_->scrollY();
+        if (!scrollBeforeColor_) scrollBeforeColor_ = model_.view().scrollY();
         pickUnderPlayhead();
     }
 }
 
-void EditorModel::pickUnderPlayhead() {
-    if (page_ != EditorPage::color || liveSnapshot_) return;
+void EditorState::pickUnderPlayhead() {
+    if (page_ != EditorPage::color || model_.livePending()) return;
+    const Project& project = model_.project();
+    const double playhead = model_.playhead();
     // Visible video tracks numbered from V1 upwards.
     std::map<Uuid, int> number;
     int next = 0;
-    for (const auto& t : project_.videoTracks)
+    for (const auto& t : project.videoTracks)
         if (!t.hidden) number.try_emplace(t.id, next++);
     const Clip* chosen = nullptr;
     int chosenNumber = -1;
-    for (const auto& c : project_.clips) {
+    for (const auto& c : project.clips) {
         if (c.kind != ClipKind::video && c.kind != ClipKind::image) continue;
         auto n = number.find(c.trackID);
         if (n == number.end()) continue;
         const bool covers =
-            c.start - kCoverTolerance <= playhead_ && playhead_ < c.start + c.duration - kCoverTolerance;
+            c.start - kCoverTolerance <= playhead && playhead < c.start + c.duration - kCoverTolerance;
         if (!covers) continue;
         if (n->second > chosenNumber) {  // the first in clip order wins on one track
             chosen = &c;
@@ -143,7 +147,7 @@ void EditorModel::pickUnderPlayhead() {
     }
     if (!chosen) return;
     const Clip clip = *chosen;
-    showRow(clip);
+    model_.view().showRow(clip);
     if (!selection_.contains(clip.id)) setSelection({clip.id});
 }
 

@@ -1,17 +1,26 @@
 #pragma once
 
 // The timeline's zoom, scroll, row height and view size: editor state shared
-// by the timeline views, changed only through EditorModel::setView so the
-// limits always hold.
+// by the timeline views, changed only through setView so the limits always
+// hold. The limits follow the tab's project (its length, tracks and caption
+// band) and zooming keeps the playhead in place, so the view reads both from
+// the model.
+
+#include <optional>
+#include <utility>
 
 #include <QObject>
 
 namespace qf {
 
+class EditorModel;
+struct Clip;
+struct Project;
+
 class TimelineViewState : public QObject {
     Q_OBJECT
 public:
-    TimelineViewState() = default;
+    explicit TimelineViewState(const EditorModel& model);
 
     double pps() const { return pps_; }            // points per second
     double scrollX() const { return scrollX_; }    // points from time 0 to the left edge
@@ -29,11 +38,48 @@ public:
     bool needsInitialCentering = true;
     bool needsInitialFit = false;
 
+    // ---- geometry and its limits ---------------------------------------------------
+    void setView(std::optional<double> pps, std::optional<double> scrollX, std::optional<double> scrollY,
+                 std::optional<double> rowHeight);
+    void clampView() { setView(std::nullopt, std::nullopt, std::nullopt, std::nullopt); }
+    double captionSpace() const;
+    double rowsVisible() const;
+    double rowsAbove() const { return rowsAboveFor(rowHeight()); }
+    double rowsContent() const { return rowsContentFor(rowHeight()); }
+    double rowsWorld() const { return rowsWorldFor(rowHeight()); }
+    double minScrollY() const;
+    double maxScrollY() const;
+    double centeredScrollY() const;
+    double rowWindow() const { return rowWindow(rowHeight()); }
+    double rowWindow(double rowHeight) const;
+    double minPPS() const;
+    double maxScrollX() const { return maxScrollXFor(pps()); }
+    // A content position as (fixed points, rows), found again after the row
+    // height changes as fixed + rows × rowHeight.
+    std::pair<double, double> rowAnchor(double y) const;
+    void setZoom(double pps);
+    void zoom(double by);
+    void zoomToFit();
+    void fitRows();
+    void centerRows();
+    // Scrolls the clip's row into sight when it is out of it.
+    void showRow(const Clip& clip);
+    // The rows-above height when the view was last set: a change of the
+    // tracks above the scroll origin moves the scroll by the difference.
+    double lastRowsAbove() const { return lastRowsAbove_; }
+
 signals:
     void changed();
 
 private:
-    friend class EditorModel;
+    const Project& project() const;
+    double rowsAboveFor(double rowHeight) const;
+    double rowsContentFor(double rowHeight) const;
+    double rowsWorldFor(double rowHeight) const;
+    double horizontalWorld() const;
+    double minPPSFor(double viewWidth) const;
+    double maxScrollXFor(double pps) const;
+
     // Writes a published value only when it differs.
     void assign(double& field, double value) {
         if (field == value) return;
@@ -41,12 +87,14 @@ private:
         emit changed();
     }
 
+    const EditorModel& model_;
     double pps_ = 80;
     double scrollX_ = 0;
     double scrollY_ = 0;
     double rowHeight_ = 62;
     double viewWidth_ = 900;
     double viewHeight_ = 300;
+    double lastRowsAbove_ = 0;
 };
 
 // The playhead's frame number, published only when it changes, for views that

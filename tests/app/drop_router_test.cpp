@@ -6,6 +6,7 @@
 
 #include "app/drop_router.h"
 #include "app_fixture.h"
+#include "editor/editor_state.h"
 
 namespace qf::test {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(DropRouterTest, DropsOutsideTheTimelineOpenOrImportAndPlainTextIsRefused)
     EXPECT_EQ(timeline.performs, 0);
 
     // On the export page the timeline takes nothing of its own.
-    m.setPage(EditorPage::exportPage);
+    m.state().setPage(EditorPage::exportPage);
     EXPECT_TRUE(router.perform(*data, canvas));
     EXPECT_EQ(timeline.performs, 0);
     EXPECT_EQ(m.importCount(), 2);

@@ -11,6 +11,7 @@
 #include "app/menu_bar.h"
 #include "app/shortcuts.h"
 #include "app_fixture.h"
+#include "editor/editor_state.h"
 #include "ui/timeline/timeline_canvas.h"
 
 namespace qf::test {
@@ -85,12 +86,12 @@ TEST_F(EditMenuTest, StandardEntriesActOnTheTimelineWithTheFocus) {
     EXPECT_TRUE(item("copy")->isEnabled()) << "closed, the keys stay live";
 
     item("selectAll")->trigger();
-    EXPECT_EQ(m.selection(), (std::set<Uuid>{a.id, b.id}));
+    EXPECT_EQ(m.state().selection(), (std::set<Uuid>{a.id, b.id}));
     states = shown();
     EXPECT_TRUE(states["copy"]);
     EXPECT_TRUE(states["cut"]);
 
-    m.setSelection({b.id});
+    m.state().setSelection({b.id});
     item("cut")->trigger();
     EXPECT_EQ(m.project().clips.size(), 1u);
     EXPECT_TRUE(shown()["paste"]);
@@ -101,7 +102,7 @@ TEST_F(EditMenuTest, StandardEntriesActOnTheTimelineWithTheFocus) {
     EXPECT_EQ(m.project().clips.size(), 1u);
 
     // Copy with nothing selected leaves the clipboard as it was.
-    m.setSelection({});
+    m.state().setSelection({});
     const std::size_t held = EditorModel::clipboard().clips.size();
     item("copy")->trigger();
     EXPECT_EQ(EditorModel::clipboard().clips.size(), held);
@@ -134,7 +135,7 @@ TEST_F(EditMenuTest, StandardEntriesActOnAFieldsText) {
     EXPECT_FALSE(states.at("delete")) << "a field has no Delete slot";
     item("selectAll")->trigger();
     EXPECT_EQ(field.selectedText(), "harbour");
-    EXPECT_TRUE(m.selection().empty()) << "the timeline's clips are not touched";
+    EXPECT_TRUE(m.state().selection().empty()) << "the timeline's clips are not touched";
 
     // With the focus nowhere the entries are off.
     field.clearFocus();

@@ -11,6 +11,7 @@
 #include "app/key_commands.h"
 #include "app/shortcuts.h"
 #include "app_fixture.h"
+#include "editor/editor_state.h"
 
 namespace qf::test {
 namespace {
@@ -70,25 +71,25 @@ protected:
 };
 
 TEST_F(KeyCommandsTest, PlainKeysRunCommandsInTheEditorAndNeverAlsoTheMenu) {
-    const bool snapping = model().snapping();
+    const bool snapping = model().state().snapping();
     press(Qt::Key_S);
-    EXPECT_NE(model().snapping(), snapping);
+    EXPECT_NE(model().state().snapping(), snapping);
     EXPECT_EQ(fired(ShortcutAction::snapping), 0);
 
     press(Qt::Key_C);
-    EXPECT_EQ(model().tool(), Tool::cut);
+    EXPECT_EQ(model().state().tool(), Tool::cut);
     press(Qt::Key_L);
     EXPECT_TRUE(model().loop());
     press(Qt::Key_Q);  // a key nothing is bound to: passed on, nothing happens
-    EXPECT_EQ(model().tool(), Tool::cut);
+    EXPECT_EQ(model().state().tool(), Tool::cut);
 }
 
 TEST_F(KeyCommandsTest, TypingInAFieldInsertsTheLetterAndCommandKeysStillReachTheMenus) {
     field->setFocus();
-    const bool snapping = model().snapping();
+    const bool snapping = model().state().snapping();
     press(Qt::Key_S);
     EXPECT_EQ(field->text(), "s");
-    EXPECT_EQ(model().snapping(), snapping);
+    EXPECT_EQ(model().state().snapping(), snapping);
     EXPECT_EQ(fired(ShortcutAction::snapping), 0);
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(fired(ShortcutAction::save), 1);
@@ -106,33 +107,33 @@ TEST_F(KeyCommandsTest, AFirstCommandComboIsTheMenusAndALaterOneIsPerformedHere)
 
 TEST_F(KeyCommandsTest, CommandDigitsSwitchPagesUnlessBoundOrBlocked) {
     press(Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(model().page(), EditorPage::color);
+    EXPECT_EQ(model().state().page(), EditorPage::color);
     press(Qt::Key_3, Qt::ControlModifier);
-    EXPECT_EQ(model().page(), EditorPage::text);
+    EXPECT_EQ(model().state().page(), EditorPage::text);
     press(Qt::Key_5, Qt::ControlModifier);
     press(Qt::Key_0, Qt::ControlModifier);  // zoom to fit, never a page
-    EXPECT_EQ(model().page(), EditorPage::text);
+    EXPECT_EQ(model().state().page(), EditorPage::text);
 
     field->setFocus();
     field->setText("abc");
     press(Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(model().page(), EditorPage::cut);
+    EXPECT_EQ(model().state().page(), EditorPage::cut);
     EXPECT_FALSE(field->hasFocus()) << "the field's edit ends";
 
     // A user binding of Ctrl+2 wins.
     keys->set(ShortcutAction::loop, KeyCombo{.key = "2", .command = true});
     press(Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(model().page(), EditorPage::cut);
+    EXPECT_EQ(model().state().page(), EditorPage::cut);
     EXPECT_TRUE(model().loop());
 
     bool running = true;
     commands->magicRunning = [&running] { return running; };
     press(Qt::Key_3, Qt::ControlModifier);
-    EXPECT_EQ(model().page(), EditorPage::cut);
+    EXPECT_EQ(model().state().page(), EditorPage::cut);
 }
 
 TEST_F(KeyCommandsTest, TheExportPageTakesOnlyFileAndTabKeys) {
-    model().setPage(EditorPage::exportPage);
+    model().state().setPage(EditorPage::exportPage);
     QSignalSpy toggles(commands.get(), &KeyCommands::exportPreviewToggle);
     press(Qt::Key_Space);
     EXPECT_EQ(toggles.count(), 1);
@@ -142,36 +143,36 @@ TEST_F(KeyCommandsTest, TheExportPageTakesOnlyFileAndTabKeys) {
     EXPECT_EQ(fired(ShortcutAction::save), 1);
     press(Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(fired(ShortcutAction::importMedia), 0) << "import is swallowed on the export page";
-    const bool snapping = model().snapping();
+    const bool snapping = model().state().snapping();
     press(Qt::Key_S);
-    EXPECT_EQ(model().snapping(), snapping);
+    EXPECT_EQ(model().state().snapping(), snapping);
     EXPECT_EQ(fired(ShortcutAction::snapping), 0);
 
     press(Qt::Key_Escape, Qt::ShiftModifier);
-    EXPECT_EQ(model().page(), EditorPage::cut);
+    EXPECT_EQ(model().state().page(), EditorPage::cut);
 }
 
 TEST_F(KeyCommandsTest, EscapeLeavesTheInnermostMode) {
     addClip(model());
     const Uuid clip = model().project().clips.front().id;
-    model().setSelection({clip});
-    model().setTool(Tool::cut);
+    model().state().setSelection({clip});
+    model().state().setTool(Tool::cut);
 
-    model().setPage(EditorPage::color);
+    model().state().setPage(EditorPage::color);
     press(Qt::Key_Escape);
-    EXPECT_EQ(model().tool(), Tool::move);
-    EXPECT_EQ(model().selection().size(), 1u) << "the colour page keeps the selection";
+    EXPECT_EQ(model().state().tool(), Tool::move);
+    EXPECT_EQ(model().state().selection().size(), 1u) << "the colour page keeps the selection";
 
-    model().setPage(EditorPage::cut);
-    model().setSubjectPicking(clip);
+    model().state().setPage(EditorPage::cut);
+    model().state().setSubjectPicking(clip);
     press(Qt::Key_Escape);
-    EXPECT_FALSE(model().subjectPicking());
-    EXPECT_EQ(model().selection().size(), 1u);
+    EXPECT_FALSE(model().state().subjectPicking());
+    EXPECT_EQ(model().state().selection().size(), 1u);
 
-    model().setTool(Tool::cut);
+    model().state().setTool(Tool::cut);
     press(Qt::Key_Escape);
-    EXPECT_TRUE(model().selection().empty());
-    EXPECT_EQ(model().tool(), Tool::move);
+    EXPECT_TRUE(model().state().selection().empty());
+    EXPECT_EQ(model().state().tool(), Tool::move);
 }
 
 TEST_F(KeyCommandsTest, OtherWindowsGetTheirTypedKeysAndNothingPassesDuringRecordingOrAShow) {
@@ -183,9 +184,9 @@ TEST_F(KeyCommandsTest, OtherWindowsGetTheirTypedKeysAndNothingPassesDuringRecor
     QObject::connect(item, &QAction::triggered, [&settingsMenu] { ++settingsMenu; });
     settings.addAction(item);
     showActive(settings);
-    const bool skimming = model().skimming();
+    const bool skimming = model().state().skimming();
     press(Qt::Key_K);
-    EXPECT_EQ(model().skimming(), skimming);
+    EXPECT_EQ(model().state().skimming(), skimming);
     EXPECT_EQ(settingsMenu, 0) << "a typed key goes to the window, not a menu entry";
     settings.hide();
 
@@ -218,13 +219,13 @@ TEST_F(KeyCommandsTest, ASheetOverTheEditorOrAPanelGetsTypedKeysAndNoWindowPasse
     showActive(sheet);
     EXPECT_EQ(route(Qt::Key_K), Route::type);
     EXPECT_EQ(route(Qt::Key_2, Qt::ControlModifier), Route::pass);
-    EXPECT_EQ(model().page(), EditorPage::cut);
+    EXPECT_EQ(model().state().page(), EditorPage::cut);
     sheet.hide();
     showActive(*window);
     canvas->setFocus();
     EXPECT_EQ(route(Qt::Key_2, Qt::ControlModifier), Route::consume);
-    EXPECT_EQ(model().page(), EditorPage::color);
-    model().setPage(EditorPage::cut);
+    EXPECT_EQ(model().state().page(), EditorPage::color);
+    model().state().setPage(EditorPage::cut);
 
     // A floating panel of the editor counts as another window.
     QWidget panel(nullptr, Qt::Tool);
@@ -236,10 +237,10 @@ TEST_F(KeyCommandsTest, ASheetOverTheEditorOrAPanelGetsTypedKeysAndNoWindowPasse
     // No key window at all: every key passes.
     window->hide();
     ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == nullptr; }, 30000));
-    const bool skimming = model().skimming();
+    const bool skimming = model().state().skimming();
     EXPECT_EQ(route(Qt::Key_K), Route::pass);
     EXPECT_EQ(route(Qt::Key_Escape), Route::pass);
-    EXPECT_EQ(model().skimming(), skimming);
+    EXPECT_EQ(model().state().skimming(), skimming);
 }
 
 TEST_F(KeyCommandsTest, StepsAndZoomsKeepTheirTolerances) {

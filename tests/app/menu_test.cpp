@@ -10,6 +10,7 @@
 #include "app/menu_bar.h"
 #include "app/shortcuts.h"
 #include "app_fixture.h"
+#include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
 
 namespace qf::test {
@@ -78,7 +79,7 @@ TEST_F(MenuTest, EntriesFollowTheActiveModelsPredicates) {
 
     // Changes of the model reach the menus through the workspace alone.
     addClip(m);
-    m.setSelection({m.project().clips[0].id});
+    m.state().setSelection({m.project().clips[0].id});
     m.setInPoint();
     m.addMarker();
     settleMenus();
@@ -98,17 +99,17 @@ TEST_F(MenuTest, EntriesFollowTheActiveModelsPredicates) {
 TEST_F(MenuTest, SwitchesAndTabEntriesFollowTheTabInFront) {
     build();
     EditorModel& first = workspace->active();
-    first.setSnapping(true);
+    first.state().setSnapping(true);
     EditorModel& second = workspace->newTab();
     clock.runDue();
-    second.setSnapping(false);
+    second.state().setSnapping(false);
     settleMenus();
     EXPECT_TRUE(item("Window", "nextTab")->isEnabled());
     EXPECT_FALSE(item("View", "snapping")->isChecked());
     item("View", "snapping")->trigger();
-    EXPECT_TRUE(second.snapping());
+    EXPECT_TRUE(second.state().snapping());
     settleMenus();
-    second.setSnapping(false);
+    second.state().setSnapping(false);
     workspace->select(first);
     settleMenus();
     EXPECT_TRUE(item("View", "snapping")->isChecked());

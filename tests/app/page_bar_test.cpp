@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/page_bar.h"
+#include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "app_fixture.h"
 
@@ -16,17 +17,17 @@ TEST_F(PageBarTest, ButtonsShowAndSwitchThePage) {
     EditorModel& m = makeModel();
     PageBar bar;
     bar.resize(900, 46);
-    bar.setModel(&m);
+    bar.setState(&m.state());
     bar.show();
     EXPECT_EQ(bar.height(), 46);
     EXPECT_TRUE(bar.button(EditorPage::cut)->isOn());
 
     QTest::mouseClick(bar.button(EditorPage::color), Qt::LeftButton);
-    EXPECT_EQ(m.page(), EditorPage::color);
+    EXPECT_EQ(m.state().page(), EditorPage::color);
     EXPECT_TRUE(bar.button(EditorPage::color)->isOn());
     EXPECT_FALSE(bar.button(EditorPage::cut)->isOn());
     QTest::mouseClick(bar.button(EditorPage::color), Qt::LeftButton);  // the open page again
-    EXPECT_EQ(m.page(), EditorPage::color);
+    EXPECT_EQ(m.state().page(), EditorPage::color);
 
     int right = 0;
     for (EditorPage page : kEditorPages) {

@@ -5,6 +5,7 @@
 
 #include "app/main_window.h"
 #include "app_fixture.h"
+#include "editor/editor_state.h"
 
 namespace qf::test {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(ViewerScreenTest, TheToolbarGoesWhileTheViewerIsAloneAndLeavingTheFullScr
     EditorModelTestAccess::setViewerOnly(m, true);
     window.setWindowState(window.windowState() & ~Qt::WindowFullScreen);
     processEvents();
-    EXPECT_FALSE(m.viewerOnly());
+    EXPECT_FALSE(m.state().viewerOnly());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/quillframe_alert.h"
 #include "app/shortcuts.h"
 #include "app/tab_strip.h"
+#include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "app/toolbar.h"
 #include "app_fixture.h"
@@ -76,14 +77,14 @@ TEST_F(WindowRootTest, TheExportRequestOpensTheExportPageOverADimmedEditor) {
 
     QTest::mouseClick(root.toolbar().exportButton(), Qt::LeftButton);
     processEvents();
-    EXPECT_EQ(m.page(), EditorPage::exportPage);
-    EXPECT_FALSE(m.showExport());
+    EXPECT_EQ(m.state().page(), EditorPage::exportPage);
+    EXPECT_FALSE(m.state().showExport());
     for (QWidget* area : {root.libraryArea(), root.viewerArea(), root.inspectorArea()}) {
         EXPECT_FALSE(area->isVisible());
         EXPECT_FALSE(area->isEnabled());
     }
     EXPECT_TRUE(root.pageBar().isVisible());
-    m.setPage(EditorPage::cut);
+    m.state().setPage(EditorPage::cut);
     processEvents();
     EXPECT_TRUE(root.viewerArea()->isVisible());
     EXPECT_TRUE(root.viewerArea()->isEnabled());
@@ -92,11 +93,11 @@ TEST_F(WindowRootTest, TheExportRequestOpensTheExportPageOverADimmedEditor) {
     EditorModel& second = ws.newTab();
     ws.select(m);
     processEvents();
-    second.setShowExport(true);
+    second.state().setShowExport(true);
     ws.select(second);
     processEvents();
-    EXPECT_EQ(second.page(), EditorPage::exportPage);
-    EXPECT_FALSE(second.showExport());
+    EXPECT_EQ(second.state().page(), EditorPage::exportPage);
+    EXPECT_FALSE(second.state().showExport());
 }
 
 TEST_F(WindowRootTest, TheExportDialogIsMadeAfreshEachTimeTheExportPageOpens) {
@@ -112,7 +113,7 @@ TEST_F(WindowRootTest, TheExportDialogIsMadeAfreshEachTimeTheExportPageOpens) {
     WindowRoot& root = showWindow(ws).root();
     EditorModel& m = ws.active();
     EXPECT_EQ(root.exportSheet(), nullptr);
-    m.setShowExport(true);
+    m.state().setShowExport(true);
     processEvents();
     QPointer<QWidget> first = root.exportSheet();
     ASSERT_NE(first, nullptr);
@@ -125,10 +126,10 @@ TEST_F(WindowRootTest, TheExportDialogIsMadeAfreshEachTimeTheExportPageOpens) {
     EXPECT_NEAR(centre.y(), frame.top() + (frame.height() - 46) / 2, 1);
 
     // Leaving the page discards the dialog and its state; coming back makes a new one.
-    m.setPage(EditorPage::cut);
+    m.state().setPage(EditorPage::cut);
     processEvents();
     EXPECT_EQ(root.exportSheet(), nullptr);
-    m.setPage(EditorPage::exportPage);
+    m.state().setPage(EditorPage::exportPage);
     processEvents();
     ASSERT_NE(root.exportSheet(), nullptr);
     EXPECT_EQ(madeFor.size(), 2u);
@@ -136,7 +137,7 @@ TEST_F(WindowRootTest, TheExportDialogIsMadeAfreshEachTimeTheExportPageOpens) {
 
     // Another tab shown on the export page gets a dialog of its own.
     EditorModel& other = ws.newTab();
-    other.setPage(EditorPage::exportPage);
+    other.state().setPage(EditorPage::exportPage);
     processEvents();
     ASSERT_NE(root.exportSheet(), nullptr);
     EXPECT_EQ(madeFor.back(), &other);
@@ -146,7 +147,7 @@ TEST_F(WindowRootTest, TheExportPageTakesTheWholeEditingAreaAboveThePageBar) {
     makeExportSheet = [](EditorModel& model) { return new ExportSheet(model); };
     Workspace& ws = makeWorkspace();
     WindowRoot& root = showWindow(ws).root();
-    ws.active().setShowExport(true);
+    ws.active().state().setShowExport(true);
     processEvents();
     auto* sheet = qobject_cast<ExportSheet*>(root.exportSheet());
     ASSERT_NE(sheet, nullptr);
@@ -155,7 +156,7 @@ TEST_F(WindowRootTest, TheExportPageTakesTheWholeEditingAreaAboveThePageBar) {
     EXPECT_EQ(sheet->geometry(),
               QRect(0, top, root.width(), root.height() - top - static_cast<int>(WindowLayout::kPageBarHeight)));
     EXPECT_TRUE(sheet->player().isReady() || ws.active().project().duration() <= 0);
-    ws.active().setPage(EditorPage::cut);
+    ws.active().state().setPage(EditorPage::cut);
     processEvents();
     EXPECT_EQ(root.exportSheet(), nullptr);
 }
@@ -170,11 +171,11 @@ TEST_F(WindowRootTest, MagicFindsTheButtonTheLibraryAndTheInspectorOnScreen) {
     EXPECT_EQ(MagicAnchors::rect("inspector"), inWindow(root.inspectorArea()));
     EXPECT_EQ(MagicAnchors::rect("magicButton"), inWindow(root.toolbar().magicButton()->capsule()));
     // On the export page the library is hidden: Magic does not aim at it.
-    ws.active().setPage(EditorPage::exportPage);
+    ws.active().state().setPage(EditorPage::exportPage);
     processEvents();
     EXPECT_EQ(MagicAnchors::rect("library"), std::nullopt);
     EXPECT_EQ(MagicAnchors::rect(""), std::nullopt);
-    ws.active().setPage(EditorPage::cut);
+    ws.active().state().setPage(EditorPage::cut);
     processEvents();
     EXPECT_NE(MagicAnchors::rect("library"), std::nullopt);
     // A window that went away leaves no stale rectangle.
@@ -186,9 +187,9 @@ TEST_F(WindowRootTest, TheAgentsRequestOpensTheSettingsOnTheMagicTabEachTime) {
     Workspace& ws = makeWorkspace();
     showWindow(ws);
     for (int i = 1; i <= 2; ++i) {
-        ws.active().setShowAgents(true);
+        ws.active().state().setShowAgents(true);
         EXPECT_EQ(settingsOpened, i);
-        EXPECT_FALSE(ws.active().showAgents());
+        EXPECT_FALSE(ws.active().state().showAgents());
         EXPECT_EQ(defaults->stringValue("settingsTab"), "magic");
     }
     EXPECT_EQ(WindowRoot::agentsSettingsTab({"quillframe", "--settings-tab", "general"}), "general");
@@ -219,17 +220,17 @@ TEST_F(WindowRootTest, AMagicRunSwitchesToTheCutPageAndLocksThePanels) {
     Workspace& ws = makeWorkspace();
     WindowRoot& root = showWindow(ws).root();
     EditorModel& m = ws.active();
-    m.setPage(EditorPage::color);
+    m.state().setPage(EditorPage::color);
     processEvents();
     magic.setStage(QString("Looking"));
-    EXPECT_EQ(m.page(), EditorPage::cut);
+    EXPECT_EQ(m.state().page(), EditorPage::cut);
     EXPECT_TRUE(root.panelsLocked());
     EXPECT_TRUE(root.viewerArea()->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_TRUE(root.pageBar().testAttribute(Qt::WA_TransparentForMouseEvents));
     // A later stage of the same run leaves the page the user picked alone.
-    m.setPage(EditorPage::text);
+    m.state().setPage(EditorPage::text);
     magic.setStage(QString("Thinking"));
-    EXPECT_EQ(m.page(), EditorPage::text);
+    EXPECT_EQ(m.state().page(), EditorPage::text);
     magic.setStage(std::nullopt);
     EXPECT_FALSE(root.panelsLocked());
     EXPECT_FALSE(root.viewerArea()->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -271,8 +272,8 @@ TEST_F(WindowRootTest, TheWindowIsSavedAsPicturesInADarkAndALightLook) {
     // Around the picture (its 16-point inset), the viewer shows the background.
     const QPoint viewer = w.root().viewerArea()->mapTo(&w, QPoint(8, w.root().viewerArea()->height() / 2));
     EXPECT_EQ(light.pixelColor(viewer), colorOf(0xE3E3E0));
-    w.root().pageBar().setModel(&ws.active());
-    ws.active().setPage(EditorPage::color);
+    w.root().pageBar().setState(&ws.active().state());
+    ws.active().state().setPage(EditorPage::color);
     processEvents();
     EXPECT_TRUE(w.grab().toImage().save(QString(QF_BUILD_DIR) + "/app_window_light_color.png"));
 }
@@ -346,12 +347,12 @@ TEST_F(WindowRootTest, TheLibraryColumnShowsMediaOrTitlesByPage) {
     EXPECT_EQ(media->width(), w.root().libraryArea()->width());
     media->setSearch("beach");
 
-    ws.active().setPage(EditorPage::text);
+    ws.active().state().setPage(EditorPage::text);
     processEvents();
     EXPECT_FALSE(media->isVisible());
     EXPECT_TRUE(titles->isVisible());
     EXPECT_EQ(titles->model(), &ws.active());
-    ws.active().setPage(EditorPage::cut);
+    ws.active().state().setPage(EditorPage::cut);
     processEvents();
     EXPECT_TRUE(media->isVisible());
     EXPECT_EQ(media->search(), "") << "made anew when the column comes back";
@@ -388,7 +389,7 @@ TEST_F(WindowRootTest, TheLibraryColumnShowsTheLumaScopeByPage) {
     EXPECT_EQ(small->geometry().bottom(), column->rect().bottom());
     EXPECT_LT(media->geometry().bottom(), small->geometry().top());
 
-    ws.active().setPage(EditorPage::color);
+    ws.active().state().setPage(EditorPage::color);
     processEvents();
     EXPECT_FALSE(media->isVisible());
     EXPECT_FALSE(small->isVisible());
@@ -396,13 +397,13 @@ TEST_F(WindowRootTest, TheLibraryColumnShowsTheLumaScopeByPage) {
     EXPECT_LE(large->geometry().top(), 2);
     EXPECT_LE(large->height(), 354);
 
-    ws.active().setPage(EditorPage::text);
+    ws.active().state().setPage(EditorPage::text);
     processEvents();
     EXPECT_FALSE(small->isVisible());
     EXPECT_FALSE(large->isVisible());
 
     // Another tab gets panels of its own.
-    ws.active().setPage(EditorPage::cut);
+    ws.active().state().setPage(EditorPage::cut);
     EditorModel& second = ws.newTab();
     ws.select(second);
     processEvents();

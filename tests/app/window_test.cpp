@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "app/language.h"
 #include "app/main_window.h"
@@ -52,7 +53,7 @@ TEST_F(WindowTest, TheColourPageShowsItsPanelAlongTheBottom) {
     ThemeStore looks(*defaults);
     window.show();
     looks.resolve();
-    ws.active().setPage(EditorPage::color);
+    ws.active().state().setPage(EditorPage::color);
     processEvents();
     processEvents();
     auto* deck = window.findChild<inspector::ColorDeck*>();
@@ -65,7 +66,7 @@ TEST_F(WindowTest, TheColourPageShowsItsPanelAlongTheBottom) {
     EXPECT_TRUE(deck->messageShown());
     QDir().mkpath(QString(QF_BUILD_DIR) + "/screenshots");
     EXPECT_TRUE(window.grab().save(QString(QF_BUILD_DIR) + "/screenshots/app_color_page.png"));
-    ws.active().setPage(EditorPage::cut);
+    ws.active().state().setPage(EditorPage::cut);
     processEvents();
     EXPECT_FALSE(deck->isVisible());
 }

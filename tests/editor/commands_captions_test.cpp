@@ -1,6 +1,7 @@
 // Caption commands with a transcript store whose answers the tests set.
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 #include "model/caption_targets.h"
 #include "render/composition/caption_layout.h"
 
@@ -43,7 +44,7 @@ protected:
 
 TEST_F(CaptionsTest, TheMenuCaptionsTheLinkedSoundAndTakesItAway) {
     auto& m = model();
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     EXPECT_TRUE(m.canCaption());
     EXPECT_EQ(m.captionsMenuTitle(), "Add Captions");
     expectOneStep(m, [&] { m.captionsFromMenu(); }, "add captions");
@@ -70,14 +71,14 @@ TEST_F(CaptionsTest, NothingChosenOrEverythingChosenTakesTheDefaultTargets) {
     EXPECT_FALSE(captioned(music.id));  // music on a track nothing ducks under
     m.undo();
 
-    m.selectAll();
+    m.state().selectAll();
     EXPECT_EQ(m.addCaptions(), 1);
     EXPECT_FALSE(captioned(music.id));
     m.undo();
 
     // A track other tracks duck under is a voice track.
     m.duck(a1, a2, std::nullopt);
-    m.setSelection({});
+    m.state().setSelection({});
     EXPECT_EQ(defaultCaptionTargets(m.project()), (std::set<Uuid>{voice.id, music.id}));
 }
 
@@ -90,7 +91,7 @@ TEST_F(CaptionsTest, NothingToCaptionSaysWhy) {
     EXPECT_EQ(presenter.alerts[0].message, "Nothing to caption");
     EXPECT_TRUE(presenter.alerts[0].text.startsWith("Captions come from what's said"));
     EXPECT_TRUE(presenter.alerts[0].buttons.isEmpty());
-    m.setSelection({title.id});
+    m.state().setSelection({title.id});
     EXPECT_FALSE(m.canCaption());
     m.captionsFromMenu();
     ASSERT_EQ(presenter.alerts.size(), 2u);
@@ -99,10 +100,10 @@ TEST_F(CaptionsTest, NothingToCaptionSaysWhy) {
 
 TEST_F(CaptionsTest, LocksStopAddingAndRemovingAndFreezesAreNeverTargets) {
     auto& m = model();
-    m.setSelection({voice.id});
+    m.state().setSelection({voice.id});
     m.addCaptions();
     lock(m, a1);
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     EXPECT_EQ(m.addCaptions(), 0);
     EXPECT_TRUE(m.hasCaptions({picture.id}));
     // A locked track's clips keep their captions, as they keep everything else.
@@ -121,7 +122,7 @@ TEST_F(CaptionsTest, LocksStopAddingAndRemovingAndFreezesAreNeverTargets) {
 
 TEST_F(CaptionsTest, WaitingFollowsTheTranscriptStates) {
     auto& m = model();
-    m.setSelection({voice.id});
+    m.state().setSelection({voice.id});
     m.addCaptions();
     EXPECT_FALSE(m.captionsWaiting());
     const int version = m.transcriptVersion;
@@ -138,15 +139,15 @@ TEST_F(CaptionsTest, WaitingFollowsTheTranscriptStates) {
 
 TEST_F(CaptionsTest, SelectionAndFocus) {
     auto& m = model();
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     m.selectCaptions({"A@1"});
-    EXPECT_TRUE(m.selection().empty());
-    EXPECT_EQ(m.captionSelection(), std::set<std::string>{"A@1"});
+    EXPECT_TRUE(m.state().selection().empty());
+    EXPECT_EQ(m.state().captionSelection(), std::set<std::string>{"A@1"});
     m.focusCaptions();
-    EXPECT_TRUE(m.captionSelection().empty());
-    EXPECT_TRUE(m.captionsFocused());
+    EXPECT_TRUE(m.state().captionSelection().empty());
+    EXPECT_TRUE(m.state().captionsFocused());
     m.releaseCaptions();
-    EXPECT_FALSE(m.captionsFocused());
+    EXPECT_FALSE(m.state().captionsFocused());
     // Delete with only captions selected goes to the captions.
     m.selectCaptions({"A@1"});
     m.deleteSelection(false);
@@ -155,7 +156,7 @@ TEST_F(CaptionsTest, SelectionAndFocus) {
 
 TEST_F(CaptionsTest, TypingOverACaptionStoresFixesPerMedia) {
     auto& m = model();
-    m.setSelection({voice.id});
+    m.state().setSelection({voice.id});
     m.addCaptions();
     CaptionBlock block;
     block.clipID = voice.id;
@@ -233,7 +234,7 @@ TEST_F(CaptionsTest, TheStyleChangesLiveOrAsAStep) {
     const auto steps = m.undoStack().size();
     m.setCaptionStyle(false, false, [](CaptionStyle& s) { s.size = 80; });
     EXPECT_EQ(m.undoStack().size(), steps);  // no caption track
-    m.setSelection({voice.id});
+    m.state().setSelection({voice.id});
     m.addCaptions();
     expectOneStep(m, [&] { m.setCaptionStyle(false, false, [](CaptionStyle& s) { s.size = 80; }); }, "style");
     m.setCaptionStyle(true, true, [](CaptionStyle& s) { s.y = 0.5; });
@@ -254,7 +255,7 @@ TEST_F(CaptionsTest, TheTrackIsHiddenOrRemovedAsOneStep) {
     EXPECT_EQ(m.undoStack().size(), steps);  // no caption track
     EXPECT_FALSE(m.project().captions);
 
-    m.setSelection({voice.id});
+    m.state().setSelection({voice.id});
     m.addCaptions();
     m.mutate([&](Project& p) { setCaptionText(p, camera.id, {1.0}, "fixed"); });
     expectOneStep(m, [&] { m.setCaptionsHidden(true); }, "hide");
@@ -270,7 +271,7 @@ TEST_F(CaptionsTest, TheTrackIsHiddenOrRemovedAsOneStep) {
     EXPECT_FALSE(m.project().captions);
     EXPECT_FALSE(m.project().captionFixes);
     EXPECT_FALSE(m.project().clip(voice.id)->captioned);
-    EXPECT_FALSE(m.captionsFocused());  // the focus goes with the track
+    EXPECT_FALSE(m.state().captionsFocused());  // the focus goes with the track
 }
 
 TEST_F(CaptionsTest, DeletingSelectedCaptionBlocksEmptiesTheirWordsAsOneStep) {
@@ -279,7 +280,7 @@ TEST_F(CaptionsTest, DeletingSelectedCaptionBlocksEmptiesTheirWordsAsOneStep) {
     fakeTranscripts.give(camera.path, Transcript{{{0.5, 0.8, "Hello"}, {0.9, 1.2, "there."}, {2.0, 2.3, "Second"},
                                                   {2.4, 2.8, "sentence."}},
                                                  "en_US"});
-    m.setSelection({voice.id});
+    m.state().setSelection({voice.id});
     m.addCaptions();
     auto blocks = m.cachedCaptionBlocks();
     ASSERT_EQ(blocks.size(), 2u);
@@ -290,7 +291,7 @@ TEST_F(CaptionsTest, DeletingSelectedCaptionBlocksEmptiesTheirWordsAsOneStep) {
     m.selectCaptions({blocks[0].id(), "no such block"});
     m.deleteSelectedCaptions();
     EXPECT_EQ(m.undoStack().size(), steps + 1);
-    EXPECT_TRUE(m.captionSelection().empty());
+    EXPECT_TRUE(m.state().captionSelection().empty());
     const auto& fixes = m.project().captionFixes->at(camera.id);
     ASSERT_EQ(fixes.size(), 2u);
     EXPECT_EQ(fixes[0].start, 0.5);

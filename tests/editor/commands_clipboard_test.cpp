@@ -2,6 +2,7 @@
 // the playhead.
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 
 namespace qf::test {
 namespace {
@@ -40,7 +41,7 @@ protected:
 
 TEST_F(ClipboardTest, CopyTakesLinkPartnersButNotLockedOnes) {
     auto& m = model();
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     m.copySelection();
     EXPECT_EQ(EditorModel::clipboard().clips.size(), 2u);
     EXPECT_EQ(EditorModel::clipboard().clips[0].start, 0);
@@ -54,14 +55,14 @@ TEST_F(ClipboardTest, CopyTakesLinkPartnersButNotLockedOnes) {
 
 TEST_F(ClipboardTest, PastingTwiceInOneTabMakesIndependentCopies) {
     auto& m = model();
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     m.copySelection();
     placePlayhead(m, 10);
     m.paste();
     auto first = newClips(m, {picture.id, voice.id});
     ASSERT_EQ(first.size(), 2u);
-    EXPECT_EQ(m.selection().size(), 2u);
-    for (const Clip& c : first) EXPECT_TRUE(m.selection().contains(c.id));
+    EXPECT_EQ(m.state().selection().size(), 2u);
+    for (const Clip& c : first) EXPECT_TRUE(m.state().selection().contains(c.id));
     EXPECT_DOUBLE_EQ(m.playhead(), 14);  // the end of what was pasted
     EXPECT_EQ(first[0].linkID, first[1].linkID);
     EXPECT_NE(first[0].linkID, picture.linkID);
@@ -78,7 +79,7 @@ TEST_F(ClipboardTest, PastingTwiceInOneTabMakesIndependentCopies) {
 
 TEST_F(ClipboardTest, SameTabTracksFollowLocks) {
     auto& m = model();
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     m.copySelection();
     lock(m, v2);
     placePlayhead(m, 10);
@@ -103,7 +104,7 @@ TEST_F(ClipboardTest, SameTabTracksFollowLocks) {
 
 TEST_F(ClipboardTest, SameTabPasteBringsBackRemovedMedia) {
     auto& m = model();
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     m.copySelection();
     m.mutate([](Project& p) {
         p.clips.clear();
@@ -120,7 +121,7 @@ TEST_F(ClipboardTest, SameTabPasteBringsBackRemovedMedia) {
 
 TEST_F(ClipboardTest, AcrossTabsMediaIsMatchedAndTracksGoByPosition) {
     auto& m = model();
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     m.copySelection();
 
     auto& other = makeCommandsModel();
@@ -140,7 +141,7 @@ TEST_F(ClipboardTest, AcrossTabsMediaIsMatchedAndTracksGoByPosition) {
         EXPECT_EQ(c.trackID, expected);
     }
     EXPECT_DOUBLE_EQ(other.playhead(), 7);
-    EXPECT_EQ(other.selection().size(), 2u);
+    EXPECT_EQ(other.state().selection().size(), 2u);
 
     // A locked V2, or no V2 at all: a new video track, never another one.
     for (int variant = 0; variant < 2; ++variant) {
@@ -167,7 +168,7 @@ TEST_F(ClipboardTest, AClosedSourceTabPastesLikeAnotherTab) {
     auto& source = makeCommandsModel();
     Project p = model().project();
     setProject(source, p);
-    source.setSelection({picture.id});
+    source.state().setSelection({picture.id});
     source.copySelection();
     EXPECT_TRUE(EditorModel::clipboard().isFrom(source));
     models.erase(std::find_if(models.begin(), models.end(), [&](const auto& m) { return m.get() == &source; }));
@@ -184,10 +185,10 @@ TEST_F(ClipboardTest, DuplicateFollowsTheSelectionWithoutTouchingTheClipboard) {
     b2.trackID = v2;
     m.mutate([&](Project& p) { p.clips = std::vector<Clip>{a, b2}; });
     EditorModel::clipboard() = {};
-    m.setSelection({a.id, b2.id});
+    m.state().setSelection({a.id, b2.id});
     placePlayhead(m, 0);
     expectOneStep(m, [&] { m.duplicateSelection(); }, "duplicate");
-    m.setSelection({a.id, b2.id});
+    m.state().setSelection({a.id, b2.id});
     m.duplicateSelection();
     auto copies = newClips(m, {a.id, b2.id});
     ASSERT_EQ(copies.size(), 2u);
@@ -199,7 +200,7 @@ TEST_F(ClipboardTest, DuplicateFollowsTheSelectionWithoutTouchingTheClipboard) {
     EXPECT_TRUE(EditorModel::clipboard().clips.empty());
     EXPECT_DOUBLE_EQ(m.playhead(), 0);
 
-    m.setPage(EditorPage::exportPage);
+    m.state().setPage(EditorPage::exportPage);
     const auto steps = m.undoStack().size();
     m.duplicateSelection();
     m.addAtPlayhead(DragPayload::text());
@@ -245,7 +246,7 @@ TEST_F(ClipboardTest, AddingAtThePlayhead) {
     EXPECT_TRUE(m.project().clips[0].linkID);
     EXPECT_EQ(m.project().clips[0].trackID, v1);
     EXPECT_EQ(m.project().clips[1].trackID, a1);
-    EXPECT_EQ(m.selection().size(), 2u);
+    EXPECT_EQ(m.state().selection().size(), 2u);
     m.addAtPlayhead(DragPayload::asset(mute.id));
     EXPECT_EQ(m.project().clips.size(), 3u);
     EXPECT_EQ(m.project().clips[2].trackID, v2);  // V1 is taken there

@@ -2,6 +2,7 @@
 // trim, gaps, detach audio and tracks.
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 
 namespace qf::test {
 namespace {
@@ -54,7 +55,7 @@ TEST_F(CutTest, SplitAtPlayheadTargets) {
         std::set<Uuid> sel;
         const Uuid ids[] = {A, B, D};
         for (int i : c.selected) sel.insert(ids[i]);
-        m.setSelection(sel);
+        m.state().setSelection(sel);
         const auto steps = m.undoStack().size();
         m.splitAtPlayhead();
         EXPECT_EQ(m.project().clips.size(), c.clipsAfter) << c.name;
@@ -79,7 +80,7 @@ TEST_F(CutTest, SplitWithinHalfAFrameOfAnEdgeRecordsNoStep) {
 TEST_F(CutTest, SplitOnTheExportPageDoesNothingButTheBladeStillCuts) {
     auto& m = model();
     placePlayhead(m, 4);
-    m.setPage(EditorPage::exportPage);
+    m.state().setPage(EditorPage::exportPage);
     m.splitAtPlayhead();
     EXPECT_EQ(m.project().clips.size(), 4u);
     // The blade ignores the page and locks, and takes the linked sound along.
@@ -94,13 +95,13 @@ TEST_F(CutTest, DeleteRoutesLibraryFirstThenClipsThenCaptions) {
     auto& m = model();
     const MediaAsset item = asset("/nowhere/a.mov");
     m.mutate([&](Project& p) { p.assets.push_back(item); });
-    m.setSelection({D});
-    m.setMediaSelection({item.id});
+    m.state().setSelection({D});
+    m.state().setMediaSelection({item.id});
     m.deleteSelected(false);
     EXPECT_TRUE(m.project().assets.empty());
     EXPECT_EQ(m.project().clips.size(), 4u);  // the timeline selection is untouched
 
-    m.setSelection({D});
+    m.state().setSelection({D});
     EXPECT_TRUE(m.canDeleteSelected());
     m.deleteSelected(false);
     EXPECT_FALSE(m.project().clip(D));
@@ -110,7 +111,7 @@ TEST_F(CutTest, DeleteRoutesLibraryFirstThenClipsThenCaptions) {
 TEST_F(CutTest, RippleDeleteLeavesALockedPartnerAndClosesTheGap) {
     auto& m = model();
     lock(model(), a1);
-    m.setSelection({B});
+    m.state().setSelection({B});
     m.deleteSelection(true);
     EXPECT_FALSE(m.project().clip(B));
     EXPECT_TRUE(m.project().clip(C));
@@ -160,7 +161,7 @@ TEST_F(CutTest, RippleTrimNeedsHalfAFrameAndIgnoresLockedSelections) {
         p.clips.push_back(locked);
         p.updateTrack(v2, [](Track& t) { t.locked = true; });
     });
-    m.setSelection({locked.id});
+    m.state().setSelection({locked.id});
     placePlayhead(m, 3);
     auto range = m.rippleTrimRange(true);
     ASSERT_TRUE(range);
@@ -197,26 +198,26 @@ TEST_F(CutTest, GapsAndDetachAudio) {
         p.clips.push_back(clipOn(v2, ClipKind::video, 20, 1));
         p.clips.push_back(clipOn(v1, ClipKind::video, 30, 1));
     });
-    m.setSelection({A});
+    m.state().setSelection({A});
     m.closeAllGaps();
     EXPECT_DOUBLE_EQ(clipsOnTrack(m, v1).back().start, 12);
     EXPECT_DOUBLE_EQ(clipsOnTrack(m, v2).back().start, 20);
-    m.setSelection({});
+    m.state().setSelection({});
     m.closeAllGaps();
     EXPECT_DOUBLE_EQ(clipsOnTrack(m, v2).back().start, 8);
 
     EXPECT_FALSE(m.selectionIsLinked());
-    m.setSelection({C});
+    m.state().setSelection({C});
     EXPECT_TRUE(m.selectionIsLinked());
-    m.setPage(EditorPage::exportPage);
+    m.state().setPage(EditorPage::exportPage);
     m.detachAudio();
     EXPECT_TRUE(m.project().clip(B)->linkID);
-    m.setPage(EditorPage::cut);
+    m.state().setPage(EditorPage::cut);
     m.detachAudio();
     EXPECT_FALSE(m.project().clip(B)->linkID);
     EXPECT_FALSE(m.project().clip(C)->linkID);
     const auto steps = m.undoStack().size();
-    m.setSelection({});
+    m.state().setSelection({});
     m.detachAudio();
     EXPECT_EQ(m.undoStack().size(), steps);
 }

@@ -1,6 +1,7 @@
 // Add Dissolve: which cut it takes, what it puts there, and the room it makes.
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 
 namespace qf::test {
 namespace {
@@ -22,7 +23,7 @@ TEST_F(DissolveTest, EitherSideOfACutSelectsIt) {
         const Clip first = clipOn(v1, ClipKind::solid, 0, 5);
         const Clip second = clipOn(v1, ClipKind::solid, 5, 4);
         put({first, second});
-        m.setSelection({side == 0 ? second.id : first.id});
+        m.state().setSelection({side == 0 ? second.id : first.id});
         placePlayhead(m, 1);
         ASSERT_TRUE(m.canAddDissolve());
         m.addTransitionAtPlayhead();
@@ -57,7 +58,7 @@ TEST_F(DissolveTest, WhatCountsAsACut) {
         const Clip b = clipOn(track, c.after, 5 + c.gapFrames / 30, 4);
         put({a, b});
         m.mutate([&](Project& p) { p.updateTrack(track, [&](Track& t) { t.locked = c.lock; }); });
-        m.setSelection({a.id, b.id});
+        m.state().setSelection({a.id, b.id});
         EXPECT_EQ(m.canAddDissolve(), c.expected) << c.name;
         m.mutate([&](Project& p) { p.updateTrack(track, [](Track& t) { t.locked = false; }); });
     }
@@ -70,7 +71,7 @@ TEST_F(DissolveTest, TheSelectedCutNearestThePlayheadWinsTheEarlierOnATie) {
     const Clip c = clipOn(v1, ClipKind::solid, 20, 5);
     // Stored with the later cut first, so a tie shows that stored order decides.
     put({a, c, b});
-    m.setSelection({a.id, b.id, c.id});
+    m.state().setSelection({a.id, b.id, c.id});
     placePlayhead(m, 12);
     m.addTransitionAtPlayhead();
     EXPECT_TRUE(m.project().clip(b.id)->transitionIn);
@@ -88,13 +89,13 @@ TEST_F(DissolveTest, AnExistingTransitionKeepsItsKindAndLength) {
     Clip b = clipOn(v1, ClipKind::solid, 5, 4);
     b.transitionIn = Transition{.kind = TransitionKind::wipe, .duration = 1.2};
     put({a, b});
-    m.setSelection({b.id});
-    m.setPage(EditorPage::exportPage);
+    m.state().setSelection({b.id});
+    m.state().setPage(EditorPage::exportPage);
     EXPECT_TRUE(m.canAddDissolve());
     const auto steps = m.undoStack().size();
     m.addTransitionAtPlayhead();
     EXPECT_EQ(m.undoStack().size(), steps);
-    m.setPage(EditorPage::cut);
+    m.state().setPage(EditorPage::cut);
     m.addTransitionAtPlayhead();
     EXPECT_EQ(m.project().clip(b.id)->transitionIn, b.transitionIn);
 }

@@ -3,6 +3,7 @@
 // captions.
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 #include "model/caption_targets.h"
 
 namespace qf::test {
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(FadesAndLocksTest, RemoveFadesTakesTheSelectedClipsFadesAsOneStep) {
     EditorModel& m = model();
-    m.setSelection({first.id, other.id});
+    m.state().setSelection({first.id, other.id});
     expectOneStep(m, [&] { m.removeFades(); }, "remove fades");
     m.removeFades();
     EXPECT_EQ(clipByID(m, first.id).fadeIn, 0);
@@ -46,7 +47,7 @@ TEST_F(FadesAndLocksTest, RemoveFadesTakesTheSelectedClipsFadesAsOneStep) {
 
 TEST_F(FadesAndLocksTest, LockedTracksKeepFadesTransitionsAndCaptions) {
     EditorModel& m = model();
-    m.setSelection({first.id, other.id});
+    m.state().setSelection({first.id, other.id});
     lock(m, v2);
     m.removeFades();
     EXPECT_EQ(clipByID(m, first.id).fadeIn, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/command_services.h"
+#include "editor/editor_state.h"
 #include "editor_fixture.h"
 #include "media/media_store.h"
 
@@ -71,7 +72,7 @@ protected:
     // Puts `p` in place as one step and leaves nothing selected.
     static void setProject(EditorModel& m, const Project& p) {
         m.mutate([&p](Project& q) { q = p; });
-        m.setSelection({});
+        m.state().setSelection({});
     }
     // The playhead at exactly `t`, off the frame grid when asked.
     static void placePlayhead(EditorModel& m, double t) {

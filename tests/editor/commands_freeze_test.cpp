@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 
 namespace qf::test {
 namespace {
@@ -39,11 +40,11 @@ TEST_F(FreezeTest, AFreezePushesThePictureItsSoundAndTheFollowersLater) {
     sound.linkID = link;
     const Clip next = movieClip(v1, ClipKind::video, 10, 5);
     put({picture, sound, next});
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     placePlayhead(m, 4);
     ASSERT_TRUE(m.canFreezeFrame());
     expectOneStep(m, [&] { m.freezeFrame(2); }, "freeze");
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     m.freezeFrame(2);
 
     const auto video = clipsOnTrack(m, v1);
@@ -64,7 +65,7 @@ TEST_F(FreezeTest, AFreezePushesThePictureItsSoundAndTheFollowersLater) {
     ASSERT_EQ(audio.size(), 2u);
     EXPECT_DOUBLE_EQ(audio[0].duration, 4);
     EXPECT_DOUBLE_EQ(audio[1].start, 6);
-    EXPECT_EQ(m.selection(), std::set<Uuid>{video[1].id});
+    EXPECT_EQ(m.state().selection(), std::set<Uuid>{video[1].id});
 }
 
 TEST_F(FreezeTest, APartnerOnALockedTrackIsNeitherCutNorMoved) {
@@ -77,7 +78,7 @@ TEST_F(FreezeTest, APartnerOnALockedTrackIsNeitherCutNorMoved) {
     const Clip later = movieClip(a1, ClipKind::audio, 12, 2);
     put({picture, sound, later});
     lock(m, a1);
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     placePlayhead(m, 4);
     m.freezeFrame(2);
     const auto audio = clipsOnTrack(m, a1);
@@ -109,7 +110,7 @@ TEST_F(FreezeTest, TheFrameHeldFollowsTheFrameGridSpeedAndDirection) {
         clip.speed = c.speed;
         if (c.reversed) clip.reversed = true;
         put({clip});
-        m.setSelection({clip.id});
+        m.state().setSelection({clip.id});
         placePlayhead(m, c.playhead);
         m.freezeFrame(2);
         const auto video = clipsOnTrack(m, v1);
@@ -130,9 +131,9 @@ TEST_F(FreezeTest, TheTargetMustBeASelectedMovieUnderTheFrame) {
     put({clip, still});
     placePlayhead(m, 3);
     EXPECT_FALSE(m.canFreezeFrame());  // nothing selected
-    m.setSelection({still.id});
+    m.state().setSelection({still.id});
     EXPECT_FALSE(m.canFreezeFrame());
-    m.setSelection({clip.id});
+    m.state().setSelection({clip.id});
     placePlayhead(m, 2);
     EXPECT_TRUE(m.canFreezeFrame());  // the start counts
     placePlayhead(m, 6);
@@ -147,7 +148,7 @@ TEST_F(FreezeTest, AHoldOfNoUsableLengthChangesNothing) {
     const Clip clip = movieClip(v1, ClipKind::video, 0, 10);
     const Clip next = movieClip(v1, ClipKind::video, 10, 4);
     put({clip, next});
-    m.setSelection({clip.id});
+    m.state().setSelection({clip.id});
     placePlayhead(m, 4);
     const Project before = m.project();
     const auto steps = m.undoStack().size();
@@ -178,7 +179,7 @@ TEST_F(FreezeTest, AFreezeAtEitherEdgeOfTheClipCutsNothing) {
         auto& m = model();
         const Clip clip = movieClip(v1, ClipKind::video, c.start, c.length, 1);
         put({clip});
-        m.setSelection({clip.id});
+        m.state().setSelection({clip.id});
         placePlayhead(m, c.playhead);
         m.freezeFrame(2);
         const auto video = clipsOnTrack(m, v1);
@@ -200,7 +201,7 @@ TEST_F(FreezeTest, FollowersWithinAMicrosecondMove) {
     const Clip close = movieClip(v1, ClipKind::video, 4 - 0.0000005, 1);
     const Clip early = movieClip(v1, ClipKind::video, 4 - 0.000002, 1);
     put({clip, close, early});
-    m.setSelection({clip.id});
+    m.state().setSelection({clip.id});
     placePlayhead(m, 4);
     m.freezeFrame(2);
     EXPECT_NEAR(m.project().clip(close.id)->start, 6 - 0.0000005, 1e-9);
@@ -228,7 +229,7 @@ TEST_F(FreezeTest, ReverseMirrorsTheSourceAndComesBack) {
     past.assetID = ten.id;
     put({picture, sound, other, past});
 
-    m.setSelection({picture.id, other.id});
+    m.state().setSelection({picture.id, other.id});
     ASSERT_TRUE(m.canReverse());
     expectOneStep(m, [&] { m.reverseSelection(); }, "reverse");
     m.reverseSelection();
@@ -241,7 +242,7 @@ TEST_F(FreezeTest, ReverseMirrorsTheSourceAndComesBack) {
     EXPECT_DOUBLE_EQ(m.project().clip(picture.id)->sourceStart, 1);
     EXPECT_FALSE(m.project().clip(picture.id)->reversed);
 
-    m.setSelection({past.id});
+    m.state().setSelection({past.id});
     m.reverseSelection();
     EXPECT_DOUBLE_EQ(m.project().clip(past.id)->sourceStart, 0);  // ran past the media's end
 }
@@ -252,7 +253,7 @@ TEST_F(FreezeTest, ReverseRestoresAClipMadeFromAReversedCopy) {
     const Uuid original = Uuid::random();
     clip.reversedFrom = ReverseSource{.assetID = original, .sourceStart = 8};
     put({clip});
-    m.setSelection({clip.id});
+    m.state().setSelection({clip.id});
     m.reverseSelection();
     const Clip back = *m.project().clip(clip.id);
     EXPECT_EQ(back.assetID, original);
@@ -265,7 +266,7 @@ TEST_F(FreezeTest, ReversingARampMirrorsItInMediaTime) {
     Clip clip = movieClip(v1, ClipKind::video, 0, 4, 2);
     clip.ramp = SpeedRamp{.inFrom = 2, .inTo = 3, .outFrom = 5, .outTo = 6, .startSpeed = 0.5, .endSpeed = 2};
     put({clip});
-    m.setSelection({clip.id});
+    m.state().setSelection({clip.id});
     m.reverseSelection();
     const SpeedRamp r = *m.project().clip(clip.id)->ramp;
     EXPECT_DOUBLE_EQ(r.inFrom, 24);

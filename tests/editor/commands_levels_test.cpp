@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 
 namespace qf::test {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(LevelsTest, EvenOutLevelsTakesSelectedSoundElseAllSoundButNeverLockedOrUn
         p.clips = std::vector<Clip>{a, b, locked, silent, picture};
         p.updateTrack(a2, [](Track& t) { t.locked = true; });
     });
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     expectOneStep(m, [&] { m.evenOutLevels(); }, "even out");
     m.evenOutLevels();
     EXPECT_NEAR(m.project().clip(a.id)->gainDB, -6, 1e-9);
@@ -98,9 +99,9 @@ TEST_F(LevelsTest, EvenOutLevelsTakesSelectedSoundElseAllSoundButNeverLockedOrUn
     EXPECT_EQ(m.project().clip(locked.id)->gainDB, 0);
     EXPECT_EQ(m.project().clip(silent.id)->gainDB, 3);
 
-    m.setSelection({a.id});
+    m.state().setSelection({a.id});
     m.evenOutLevels();  // already even: nothing to record
-    m.setSelection({silent.id});
+    m.state().setSelection({silent.id});
     const auto steps = m.undoStack().size();
     m.evenOutLevels();  // nothing measurable
     EXPECT_EQ(m.undoStack().size(), steps);
@@ -116,7 +117,7 @@ TEST_F(LevelsTest, SpeedIsClampedRetimesPartnersAndLeavesLockedClips) {
     voice.assetID = movie.id;
     voice.linkID = link;
     m.mutate([&](Project& p) { p.clips = std::vector<Clip>{picture, voice}; });
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     struct Case {
         double asked;
         double speed;
@@ -149,7 +150,7 @@ TEST_F(LevelsTest, ResetRemovesRampAndSpeedAndOnlyTheNamedGains) {
     Clip other = clipOn(a1, ClipKind::audio, 0, 2);
     other.gainDB = -6;
     m.mutate([&](Project& p) { p.clips = std::vector<Clip>{slow, other}; });
-    m.setSelection({slow.id});
+    m.state().setSelection({slow.id});
     expectOneStep(m, [&] { m.resetPlayback({other.id}); }, "reset");
     m.resetPlayback({other.id});
     const Clip after = *m.project().clip(slow.id);

@@ -1,6 +1,7 @@
 // Clicking in the library and removing items and folders from it.
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 
 namespace qf::test {
 namespace {
@@ -47,31 +48,31 @@ TEST_F(LibraryTest, ClicksSelectInDisplayOrder) {
     const Uuid incoming = Uuid::random();
     const std::vector<MediaPick> items{MediaPick::folder("/A/B"), MediaPick::asset(top.id), MediaPick::asset(loose.id),
                                        MediaPick::incoming(incoming), MediaPick::asset(deep.id)};
-    m.setSelection({usesDeep.id, usesTop.id});
+    m.state().setSelection({usesDeep.id, usesTop.id});
     keys = Qt::ShiftModifier;  // no anchor yet: a plain click
     m.clickMedia(items[1], items);
-    EXPECT_EQ(m.mediaSelection(), std::set<Uuid>{top.id});
-    EXPECT_TRUE(m.selection().empty());
+    EXPECT_EQ(m.state().mediaSelection(), std::set<Uuid>{top.id});
+    EXPECT_TRUE(m.state().selection().empty());
 
     keys = Qt::ControlModifier;
     m.clickMedia(items[0], items);
-    EXPECT_EQ(m.folderSelection(), std::set<std::string>{"/A/B"});
-    EXPECT_EQ(m.mediaSelection().size(), 1u);
+    EXPECT_EQ(m.state().folderSelection(), std::set<std::string>{"/A/B"});
+    EXPECT_EQ(m.state().mediaSelection().size(), 1u);
     m.clickMedia(items[0], items);  // toggled off, and the anchor now
-    EXPECT_TRUE(m.folderSelection().empty());
-    EXPECT_EQ(m.mediaAnchor, items[0]);
+    EXPECT_TRUE(m.state().folderSelection().empty());
+    EXPECT_EQ(m.state().mediaAnchor(), items[0]);
 
     keys = Qt::ShiftModifier | Qt::ControlModifier;  // Shift wins
     m.clickMedia(items[3], items);
-    EXPECT_EQ(m.folderSelection(), std::set<std::string>{"/A/B"});
-    EXPECT_EQ(m.mediaSelection(), (std::set<Uuid>{top.id, loose.id}));
+    EXPECT_EQ(m.state().folderSelection(), std::set<std::string>{"/A/B"});
+    EXPECT_EQ(m.state().mediaSelection(), (std::set<Uuid>{top.id, loose.id}));
     EXPECT_EQ(m.incomingSelection(), std::set<Uuid>{incoming});
-    EXPECT_EQ(m.mediaAnchor, items[0]);
+    EXPECT_EQ(m.state().mediaAnchor(), items[0]);
 
     keys = Qt::NoModifier;
     m.clickMedia(items[4], items);
-    EXPECT_EQ(m.mediaSelection(), std::set<Uuid>{deep.id});
-    EXPECT_TRUE(m.folderSelection().empty());
+    EXPECT_EQ(m.state().mediaSelection(), std::set<Uuid>{deep.id});
+    EXPECT_TRUE(m.state().folderSelection().empty());
     EXPECT_TRUE(m.incomingSelection().empty());
     EXPECT_EQ(textEditsEnded, 5);
 }
@@ -80,8 +81,8 @@ TEST_F(LibraryTest, RemovingASubFolderHidesItAndTakesItsMediaAndClips) {
     auto& m = model();
     const auto steps = m.undoStack().size();
     presenter.alertAnswers = {kFirstButton};
-    m.setFolderSelection({"/A/B", "/A/B/C", "/A/BC", "/A"});
-    m.setMediaFolder("/A/B/C");
+    m.state().setFolderSelection({"/A/B", "/A/B/C", "/A/BC", "/A"});
+    m.state().setMediaFolder("/A/B/C");
     m.removeFolder("/A/B");
     EXPECT_EQ(m.undoStack().size(), steps + 1);
     ASSERT_EQ(presenter.alerts.size(), 1u);
@@ -94,8 +95,8 @@ TEST_F(LibraryTest, RemovingASubFolderHidesItAndTakesItsMediaAndClips) {
     EXPECT_FALSE(m.project().asset(deeper.id));
     EXPECT_TRUE(m.project().asset(top.id));
     EXPECT_FALSE(m.project().clip(usesDeep.id));
-    EXPECT_EQ(m.folderSelection(), (std::set<std::string>{"/A/BC", "/A"}));
-    EXPECT_EQ(m.mediaFolder(), std::optional<std::string>("/A"));
+    EXPECT_EQ(m.state().folderSelection(), (std::set<std::string>{"/A/BC", "/A"}));
+    EXPECT_EQ(m.state().mediaFolder(), std::optional<std::string>("/A"));
 
     // One undo brings the media and the clip back; the library keeps what it hides.
     m.undo();
@@ -104,10 +105,10 @@ TEST_F(LibraryTest, RemovingASubFolderHidesItAndTakesItsMediaAndClips) {
     EXPECT_TRUE(m.project().clip(usesDeep.id));
 
     // Selected clips that used the media leave the selection; the others stay.
-    m.setSelection({usesDeep.id, usesTop.id});
+    m.state().setSelection({usesDeep.id, usesTop.id});
     presenter.alertAnswers = {kFirstButton};
     m.removeFolder("/A/B");
-    EXPECT_EQ(m.selection(), std::set<Uuid>{usesTop.id});
+    EXPECT_EQ(m.state().selection(), std::set<Uuid>{usesTop.id});
 }
 
 TEST_F(LibraryTest, RemovingItemsHidesOnlyThoseInLinkedFolders) {
@@ -148,17 +149,17 @@ TEST_F(LibraryTest, DeleteRemovesPickedLibraryItemsAndCancelsIncomingFiles) {
     int textEditsEnded = 0;
     services->endTextEditing = [&textEditsEnded] { ++textEditsEnded; };
     const Uuid incoming = Uuid::random();
-    m.setSelection({usesTop.id});
+    m.state().setSelection({usesTop.id});
     m.setIncomingFiles({incoming});
     m.setIncomingSelection({incoming});
     m.deleteSelected(false);  // only the incoming file: the clip stays
     EXPECT_TRUE(m.incomingFiles().empty());
     EXPECT_TRUE(m.project().clip(usesTop.id));
 
-    m.setMediaSelection({loose.id});
+    m.state().setMediaSelection({loose.id});
     m.deleteSelected(false);
     EXPECT_FALSE(m.project().asset(loose.id));
-    EXPECT_TRUE(m.mediaSelection().empty());
+    EXPECT_TRUE(m.state().mediaSelection().empty());
 }
 
 }  // namespace

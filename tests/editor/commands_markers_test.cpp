@@ -1,6 +1,7 @@
 // Markers, the in/out range and the request history.
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 #include "model/magic_history_adding.h"
 
 namespace qf::test {
@@ -17,19 +18,19 @@ TEST_F(MarkersTest, AddingNamesCountsAndOpensAMarkerAlreadyThere) {
     EXPECT_EQ(first.name, "Marker 1");
     EXPECT_EQ(first.tint, Marker::Tint::yellow);
     EXPECT_DOUBLE_EQ(first.time, 1.0);
-    EXPECT_FALSE(m.editingMarker());
+    EXPECT_FALSE(m.state().editingMarker());
 
     placePlayhead(m, 1.0 + 0.4 / 30);  // within half a frame of it
     const auto steps = m.undoStack().size();
     m.addMarker();
     EXPECT_EQ(m.project().markers->size(), 1u);
-    EXPECT_EQ(m.editingMarker(), first.id);
+    EXPECT_EQ(m.state().editingMarker(), first.id);
     EXPECT_EQ(m.undoStack().size(), steps);
 
     placePlayhead(m, 3);
     m.addMarker();
     m.deleteMarker(first.id);
-    EXPECT_FALSE(m.editingMarker());
+    EXPECT_FALSE(m.state().editingMarker());
     placePlayhead(m, 5);
     m.addMarker();
     const auto markers = m.project().markerList();
@@ -37,7 +38,7 @@ TEST_F(MarkersTest, AddingNamesCountsAndOpensAMarkerAlreadyThere) {
     EXPECT_EQ(markers[0].name, "Marker 2");
     EXPECT_EQ(markers[1].name, "Marker 2");  // the number counts, it does not look at names
 
-    m.setPage(EditorPage::exportPage);
+    m.state().setPage(EditorPage::exportPage);
     placePlayhead(m, 8);
     m.addMarker();
     EXPECT_EQ(m.project().markers->size(), 2u);
@@ -50,7 +51,7 @@ TEST_F(MarkersTest, TheEarlierOfTwoCloseMarkersOpens) {
     m.mutate([&](Project& p) { p.markers = CowVector<Marker>{late, early}; });
     placePlayhead(m, 2);
     m.addMarker();
-    EXPECT_EQ(m.editingMarker(), early.id);
+    EXPECT_EQ(m.state().editingMarker(), early.id);
 }
 
 TEST_F(MarkersTest, ClearingAndDeletingLeaveNoEmptyList) {
@@ -61,11 +62,11 @@ TEST_F(MarkersTest, ClearingAndDeletingLeaveNoEmptyList) {
     m.addMarker();
     const Uuid id = m.project().markers->front().id;
     m.addMarker();  // opens it
-    EXPECT_EQ(m.editingMarker(), id);
+    EXPECT_EQ(m.state().editingMarker(), id);
     expectOneStep(m, [&] { m.clearMarkers(); }, "clear markers");
     m.clearMarkers();
     EXPECT_FALSE(m.project().markers);
-    EXPECT_FALSE(m.editingMarker());
+    EXPECT_FALSE(m.state().editingMarker());
     m.undo();
     m.deleteMarker(id);
     EXPECT_FALSE(m.project().markers);

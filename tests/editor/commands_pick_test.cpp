@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 #include "platform/av/media_file.h"
 #include "support/media_fixtures.h"
 #include "support/temp_dir.h"
@@ -144,7 +145,7 @@ protected:
     static void handBack() { QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall); }
     // A fresh start for the next case of a table.
     void reset() {
-        if (model().subjectPicking()) model().toggleSubjectPicking(*model().subjectPicking(), false);
+        if (model().state().subjectPicking()) model().toggleSubjectPicking(*model().state().subjectPicking(), false);
         tracker->unreadable = false;
         SetUp();
     }
@@ -169,10 +170,10 @@ protected:
 
 TEST_F(PickTest, AClickWritesTheMaskAndTheSearchCoversThePlayedSpan) {
     auto& m = model();
-    m.setBalancing(std::set<Uuid>{clip.id});
+    m.state().setBalancing(std::set<Uuid>{clip.id});
     m.toggleSubjectPicking(clip.id, false);
-    EXPECT_EQ(m.subjectPicking(), clip.id);
-    EXPECT_FALSE(m.balancing());  // entering subject picking ends white-balance picking
+    EXPECT_EQ(m.state().subjectPicking(), clip.id);
+    EXPECT_FALSE(m.state().balancing());  // entering subject picking ends white-balance picking
     const auto steps = m.undoStack().size();
     m.pickSubject(0.25, 0.5);
     EXPECT_EQ(m.undoStack().size(), steps + 1);
@@ -182,10 +183,10 @@ TEST_F(PickTest, AClickWritesTheMaskAndTheSearchCoversThePlayedSpan) {
     EXPECT_DOUBLE_EQ(subject->y, 0.5);
     EXPECT_DOUBLE_EQ(subject->time, 3);  // source start 2 plus 1 s into the clip
     EXPECT_TRUE(m.project().clip(clip.id)->mask->on);
-    EXPECT_FALSE(m.subjectPicking());
-    EXPECT_FALSE(m.subjectNote());
-    EXPECT_TRUE(m.subjectProgress().empty());
-    EXPECT_TRUE(m.subjectTasks.empty());
+    EXPECT_FALSE(m.state().subjectPicking());
+    EXPECT_FALSE(m.state().subjectNote());
+    EXPECT_TRUE(m.state().subjectProgress().empty());
+    EXPECT_TRUE(m.state().subjectTasks().empty());
     ASSERT_EQ(mattes->began.size(), 1u);
     EXPECT_EQ(mattes->began[0].width, 640);
     EXPECT_EQ(mattes->began[0].height, 360);
@@ -225,20 +226,20 @@ TEST_F(PickTest, ClickNotes) {
         c.setUp();
         m.toggleSubjectPicking(clip.id, false);
         m.pickSubject(c.x, c.y);
-        EXPECT_EQ(m.subjectNote(), std::optional<QString>(c.note)) << c.name;
-        EXPECT_EQ(m.subjectPicking(), clip.id) << c.name;  // picking stays on
+        EXPECT_EQ(m.state().subjectNote(), std::optional<QString>(c.note)) << c.name;
+        EXPECT_EQ(m.state().subjectPicking(), clip.id) << c.name;  // picking stays on
         EXPECT_FALSE(subjectOf(clip.id)) << c.name;
         m.toggleSubjectPicking(clip.id, false);
-        EXPECT_FALSE(m.subjectPicking()) << c.name;
-        EXPECT_FALSE(m.subjectNote()) << c.name;
+        EXPECT_FALSE(m.state().subjectPicking()) << c.name;
+        EXPECT_FALSE(m.state().subjectNote()) << c.name;
     }
     // A click while not picking, or on a deleted clip, only ends picking.
     auto& m = model();
     m.pickSubject(0.2, 0.5);
     m.toggleSubjectPicking(Uuid::random(), false);
     m.pickSubject(0.2, 0.5);
-    EXPECT_FALSE(m.subjectPicking());
-    EXPECT_FALSE(m.subjectNote());
+    EXPECT_FALSE(m.state().subjectPicking());
+    EXPECT_FALSE(m.state().subjectNote());
 }
 
 TEST_F(PickTest, ClicksMapThroughZoomEdgesAndOrientation) {
@@ -271,7 +272,7 @@ TEST_F(PickTest, ClicksMapThroughZoomEdgesAndOrientation) {
         m.pickSubject(c.x, c.y);
         const auto subject = subjectOf(clip.id);
         if (c.px >= 0.5) {
-            EXPECT_EQ(m.subjectNote(), std::optional<QString>("Nothing stands out there. Click a person, an animal or "
+            EXPECT_EQ(m.state().subjectNote(), std::optional<QString>("Nothing stands out there. Click a person, an animal or "
                                                               "an object in the picture."))
                 << c.name;
             continue;
@@ -307,16 +308,16 @@ TEST_F(PickTest, AStoppedSearchIsLostAndNotRestarted) {
     m.toggleSubjectPicking(clip.id, false);
     m.pickSubject(0.2, 0.5);
     ASSERT_EQ(held.size(), 1u);
-    ASSERT_EQ(m.subjectProgress().size(), 1u);
-    const Uuid id = m.subjectProgress().begin()->first;
-    EXPECT_EQ(m.subjectNote(), std::optional<QString>("Looking\u2026"));
+    ASSERT_EQ(m.state().subjectProgress().size(), 1u);
+    const Uuid id = m.state().subjectProgress().begin()->first;
+    EXPECT_EQ(m.state().subjectNote(), std::optional<QString>("Looking\u2026"));
     m.stopSubject(id);
-    EXPECT_TRUE(m.subjectProgress().empty());
+    EXPECT_TRUE(m.state().subjectProgress().empty());
     held[0]();  // the first frame still lands; every later frame sees the stop
     handBack();
     EXPECT_TRUE(subjectOf(clip.id));
-    EXPECT_TRUE(m.subjectsLost.contains(id));
-    EXPECT_TRUE(m.subjectProgress().empty());
+    EXPECT_TRUE(m.state().subjectsLost().contains(id));
+    EXPECT_TRUE(m.state().subjectProgress().empty());
     EXPECT_EQ(mattes->abandoned, 1);
     holdWork = false;
     m.searchMissingSubjects();
@@ -336,7 +337,7 @@ TEST_F(PickTest, MissingMattesAreSearchedAgainWithoutAWord) {
     change([](Clip& c) { c.sourceStart = 0.5; });  // now it plays media the mattes do not cover
     m.searchMissingSubjects();
     EXPECT_EQ(mattes->began.size(), 2u);
-    EXPECT_FALSE(m.subjectNote());
+    EXPECT_FALSE(m.state().subjectNote());
 }
 
 TEST_F(PickTest, TheRangeIsClampedToTheMedia) {
@@ -386,9 +387,9 @@ protected:
     bool searchEnds() {
         QElapsedTimer t;
         t.start();
-        while ((!model().subjectTasks.empty() || !model().subjectProgress().empty()) && t.elapsed() < 60000)
+        while ((!model().state().subjectTasks().empty() || !model().state().subjectProgress().empty()) && t.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return model().subjectTasks.empty();
+        return model().state().subjectTasks().empty();
     }
     // The centre column of the matte's subject, in matte pixels; -1 without one.
     static double centreX(const image::Frame& matte) {
@@ -419,8 +420,8 @@ TEST_F(RealPickTest, TheMatteFollowsAMovingShape) {
     ASSERT_TRUE(m.project().clip(clip.id)->mask);
     const auto subject = m.project().clip(clip.id)->mask->subject;
     ASSERT_TRUE(subject);
-    EXPECT_FALSE(m.subjectsLost.contains(subject->id));
-    EXPECT_FALSE(m.subjectNote());
+    EXPECT_FALSE(m.state().subjectsLost().contains(subject->id));
+    EXPECT_FALSE(m.state().subjectNote());
 
     // Every frame of the played span (widened, within the media) once, in order.
     EXPECT_EQ(mattes->loadedRange(subject->id), (Project::ClosedRange{0, 2}));
@@ -447,7 +448,7 @@ TEST_F(RealPickTest, TheMatteFollowsAMovingShape) {
     auto again = std::make_shared<SubjectMattes>(temp.path());
     services->mattes = again;
     m.searchMissingSubjects();
-    EXPECT_TRUE(m.subjectTasks.empty());
+    EXPECT_TRUE(m.state().subjectTasks().empty());
     EXPECT_TRUE(again->image(subject->id, 1.0));
 }
 
@@ -457,7 +458,7 @@ TEST_F(RealPickTest, AClickOnTheGroundFindsNothing) {
     m.toggleSubjectPicking(clip.id, false);
     m.pickSubject(0.9, 0.1);
     ASSERT_TRUE(searchEnds());
-    EXPECT_EQ(m.subjectNote(),
+    EXPECT_EQ(m.state().subjectNote(),
               std::optional<QString>("Nothing stands out there. Click a person, an animal or an object in the picture."));
     EXPECT_FALSE(m.project().clip(clip.id)->mask);
 }
@@ -484,15 +485,15 @@ TEST_F(BalanceTest, TheTopClipIsSampledUngradedAndEveryUnlockedClipOfTheSetChang
     m.balance(0.5, 0.5);  // not picking: nothing
     EXPECT_TRUE(stills->built.empty());
     m.toggleBalancing({clip.id, upper.id, locked.id});
-    EXPECT_TRUE(m.balancing());
+    EXPECT_TRUE(m.state().balancing());
     expectOneStep(m, [&] { m.balance(0.5, 0.5); }, "balance");
     ASSERT_FALSE(stills->built.empty());
     const Project& sampled = stills->built.back();
     ASSERT_EQ(sampled.clips.size(), 1u);
     EXPECT_EQ(sampled.clips[0].id, upper.id);
     EXPECT_FALSE(sampled.clips[0].grade);
-    EXPECT_FALSE(m.balancing());
-    EXPECT_FALSE(m.balanceNote());
+    EXPECT_FALSE(m.state().balancing());
+    EXPECT_FALSE(m.state().balanceNote());
 
     m.toggleBalancing({clip.id, upper.id, locked.id});
     m.balance(0.5, 0.5);
@@ -527,34 +528,34 @@ TEST_F(BalanceTest, UnusablePicksKeepPickingOn) {
     m.toggleBalancing({clip.id});
     placePlayhead(m, 6);
     m.balance(0.5, 0.5);
-    EXPECT_EQ(m.balanceNote(), std::optional<QString>("Move the playhead over the clip first."));
+    EXPECT_EQ(m.state().balanceNote(), std::optional<QString>("Move the playhead over the clip first."));
     placePlayhead(m, 2);
     stills->fill = QColor(255, 0, 0);
     m.balance(0.5, 0.5);
-    EXPECT_EQ(m.balanceNote(),
+    EXPECT_EQ(m.state().balanceNote(),
               std::optional<QString>("Choose something white or grey that isn't too dark, blown out or coloured."));
-    EXPECT_TRUE(m.balancing());
+    EXPECT_TRUE(m.state().balancing());
     // A see-through grey counts over black: too dark to balance on.
     stills->format = QImage::Format_ARGB32;
     stills->fill = QColor(128, 128, 128, 0);
     m.balance(0.5, 0.5);
-    EXPECT_TRUE(m.balancing());
-    EXPECT_TRUE(m.balanceNote());
+    EXPECT_TRUE(m.state().balancing());
+    EXPECT_TRUE(m.state().balanceNote());
     stills->format = QImage::Format_RGB32;
     stills->fill = QColor(255, 0, 0);
     // The corner's 4 × 4 grey pixels are all a top-left click sees.
     stills->corner = QColor(128, 128, 128);
     m.balance(0, 0);
-    EXPECT_FALSE(m.balanceNote());
-    EXPECT_FALSE(m.balancing());
+    EXPECT_FALSE(m.state().balanceNote());
+    EXPECT_FALSE(m.state().balancing());
     m.toggleBalancing({clip.id});
     stills->fails = true;
     m.balance(0.5, 0.5);
-    EXPECT_TRUE(m.balanceNote());
+    EXPECT_TRUE(m.state().balanceNote());
     m.balance(std::nan(""), 0.5);
-    EXPECT_TRUE(m.balancing());
+    EXPECT_TRUE(m.state().balancing());
     m.toggleBalancing({clip.id});
-    EXPECT_FALSE(m.balancing());
+    EXPECT_FALSE(m.state().balancing());
 }
 
 TEST_F(BalanceTest, StillsAreSmallAndTakenWithinTheProject) {

@@ -1,6 +1,7 @@
 // Copy and paste of clip properties and grades, Reset All and Remove All Effects.
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 
 namespace qf::test {
 namespace {
@@ -62,10 +63,10 @@ TEST_F(PropertiesTest, WhatEachKindTakesFromWhichSource) {
         const Clip source = dressed(c.source, c.source == ClipKind::audio ? a1 : v1);
         const Clip target = plain(c.target, c.target == ClipKind::audio ? a1 : v2);
         put({source, target});
-        m.setSelection({source.id});
+        m.state().setSelection({source.id});
         ASSERT_TRUE(m.canCopyProperties()) << c.name;
         m.copyProperties();
-        m.setSelection({target.id});
+        m.state().setSelection({target.id});
         m.pasteProperties();
         const Clip after = *m.project().clip(target.id);
         EXPECT_EQ(after.fadeInCurve == source.fadeInCurve, c.fades) << c.name;
@@ -97,10 +98,10 @@ TEST_F(PropertiesTest, ALinkedPairCopiesBothAndFadesFitTheTarget) {
     sound2.linkID = link2;
     put({picture, sound, picture2, sound2});
 
-    m.setSelection({picture.id, sound.id});
+    m.state().setSelection({picture.id, sound.id});
     m.copyProperties();
-    ASSERT_TRUE(m.copiedProperties()->picture && m.copiedProperties()->sound);
-    m.setSelection({picture2.id, sound2.id});
+    ASSERT_TRUE(m.state().copiedProperties()->picture && m.state().copiedProperties()->sound);
+    m.state().setSelection({picture2.id, sound2.id});
     expectOneStep(m, [&] { m.pasteProperties(); }, "paste properties");
     m.pasteProperties();
     EXPECT_EQ(m.project().clip(picture2.id)->grade, picture.grade);
@@ -109,15 +110,15 @@ TEST_F(PropertiesTest, ALinkedPairCopiesBothAndFadesFitTheTarget) {
     EXPECT_DOUBLE_EQ(m.project().clip(picture2.id)->fadeOut, 0);  // what the fade-in leaves
 
     // Only the picture of a pair: no sound clip is taken.
-    m.setSelection({picture.id});
+    m.state().setSelection({picture.id});
     m.copyProperties();
-    EXPECT_FALSE(m.copiedProperties()->sound);
+    EXPECT_FALSE(m.state().copiedProperties()->sound);
     // Two unrelated clips: nothing to copy.
-    m.setSelection({picture.id, picture2.id});
+    m.state().setSelection({picture.id, picture2.id});
     EXPECT_FALSE(m.canCopyProperties());
-    const auto copied = m.copiedProperties();
+    const auto copied = m.state().copiedProperties();
     m.copyProperties();
-    EXPECT_EQ(m.copiedProperties(), copied);
+    EXPECT_EQ(m.state().copiedProperties(), copied);
 }
 
 TEST_F(PropertiesTest, PasteSkipsLockedClipsAndTheExportPage) {
@@ -125,15 +126,15 @@ TEST_F(PropertiesTest, PasteSkipsLockedClipsAndTheExportPage) {
     const Clip source = dressed(ClipKind::video, v1);
     const Clip target = plain(ClipKind::video, v2);
     put({source, target});
-    m.setSelection({source.id});
+    m.state().setSelection({source.id});
     m.copyProperties();
     m.copyGrade();
-    m.setSelection({target.id});
-    m.setPage(EditorPage::exportPage);
+    m.state().setSelection({target.id});
+    m.state().setPage(EditorPage::exportPage);
     m.pasteProperties();
     m.pasteGrade();
     EXPECT_EQ(*m.project().clip(target.id), target);
-    m.setPage(EditorPage::cut);
+    m.state().setPage(EditorPage::cut);
     lock(m, v2);
     EXPECT_FALSE(m.canPasteProperties());
     EXPECT_FALSE(m.canPasteGrade());
@@ -146,7 +147,7 @@ TEST_F(PropertiesTest, ResetAllPutsEffectsBackToTheirDefaults) {
     Clip c = dressed(ClipKind::video, v1);
     c.speed = 2;
     put({c});
-    m.setSelection({c.id});
+    m.state().setSelection({c.id});
     ASSERT_TRUE(m.canResetProperties());
     expectOneStep(m, [&] { m.resetProperties(); }, "reset all");
     m.resetProperties();
@@ -170,7 +171,7 @@ TEST_F(PropertiesTest, ResetAllPutsEffectsBackToTheirDefaults) {
     Clip quiet = clipOn(a1, ClipKind::audio, 0, 2);
     quiet.voiceIsolation = VoiceIsolation{.on = false, .amount = 100};
     put({quiet});
-    m.setSelection({quiet.id});
+    m.state().setSelection({quiet.id});
     EXPECT_FALSE(m.canResetProperties());
 
     // A faded clip on a locked track enables Reset All, which then changes nothing.
@@ -178,7 +179,7 @@ TEST_F(PropertiesTest, ResetAllPutsEffectsBackToTheirDefaults) {
     faded.fadeIn = 1;
     put({faded});
     lock(m, v2);
-    m.setSelection({faded.id});
+    m.state().setSelection({faded.id});
     EXPECT_TRUE(m.canResetProperties());
     const auto steps = m.undoStack().size();
     m.resetProperties();
@@ -189,7 +190,7 @@ TEST_F(PropertiesTest, RemoveAllEffectsKeepsFramingFadesAndLevel) {
     auto& m = model();
     const Clip c = dressed(ClipKind::video, v1);
     put({c});
-    m.setSelection({c.id});
+    m.state().setSelection({c.id});
     ASSERT_TRUE(m.canRemoveEffects());
     m.removeEffects();
     const Clip r = *m.project().clip(c.id);
@@ -210,20 +211,20 @@ TEST_F(PropertiesTest, GradesCopyFromTheFirstAndPasteWholly) {
     other.grade = ColorGrade{};
     other.grade->contrast = 0.3;
     put({graded, bare, other});
-    m.setSelection({graded.id, bare.id});
+    m.state().setSelection({graded.id, bare.id});
     EXPECT_FALSE(m.canCopyGrade());
     m.copyGrade();  // from the first in project order
-    EXPECT_EQ(m.copiedGrade()->color, graded.grade);
-    m.setSelection({other.id});
+    EXPECT_EQ(m.state().copiedGrade()->color, graded.grade);
+    m.state().setSelection({other.id});
     m.pasteGrade();
     EXPECT_EQ(m.project().clip(other.id)->grade, graded.grade);
     EXPECT_EQ(m.project().clip(other.id)->levels, graded.levels);
 
-    m.setSelection({bare.id});
+    m.state().setSelection({bare.id});
     ASSERT_TRUE(m.canCopyGrade());
     m.copyGrade();
-    EXPECT_TRUE(m.copiedGrade()->isEmpty());
-    m.setSelection({other.id});
+    EXPECT_TRUE(m.state().copiedGrade()->isEmpty());
+    m.state().setSelection({other.id});
     EXPECT_TRUE(m.canPasteGrade());  // an empty copy counts
     m.pasteGrade();
     const Clip cleared = *m.project().clip(other.id);

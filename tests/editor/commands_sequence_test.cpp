@@ -1,6 +1,7 @@
 // Sequence format, Match Sequence to Clip, Reveal in Media and the export target.
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 
 namespace qf::test {
 namespace {
@@ -73,9 +74,9 @@ TEST_F(SequenceTest, TheMovieToMatchIsTheFirstSelectedMovie) {
         p.assets.push_back(movie);
         p.clips = std::vector<Clip>{title, first, second};
     });
-    m.setSelection({title.id, second.id});
+    m.state().setSelection({title.id, second.id});
     EXPECT_EQ(m.matchableAsset(), movie);
-    m.setSelection({title.id, first.id, second.id});
+    m.state().setSelection({title.id, first.id, second.id});
     EXPECT_FALSE(m.matchableAsset());
     EXPECT_EQ(m.revealableAsset(), movie);  // the first with media in the library
 }
@@ -135,19 +136,19 @@ TEST_F(SequenceTest, RevealShowsTheItemWhereTheLibraryPlacesIt) {
         p.assets = std::vector<MediaAsset>{inFolder, loose};
         p.clips = std::vector<Clip>{a, b};
     });
-    m.setFolderSelection({"/media/shoot"});
+    m.state().setFolderSelection({"/media/shoot"});
     m.revealInMedia(a.id);
-    EXPECT_EQ(m.mediaFolder(), std::optional<std::string>("/media/shoot/day1"));
-    EXPECT_EQ(m.mediaSelection(), std::set<Uuid>{inFolder.id});
-    EXPECT_TRUE(m.folderSelection().empty());
-    ASSERT_TRUE(m.mediaReveal());
+    EXPECT_EQ(m.state().mediaFolder(), std::optional<std::string>("/media/shoot/day1"));
+    EXPECT_EQ(m.state().mediaSelection(), std::set<Uuid>{inFolder.id});
+    EXPECT_TRUE(m.state().folderSelection().empty());
+    ASSERT_TRUE(m.state().mediaReveal());
     m.revealInMedia(b.id);
-    EXPECT_FALSE(m.mediaFolder());
-    const Uuid firstToken = m.mediaReveal()->token;
+    EXPECT_FALSE(m.state().mediaFolder());
+    const Uuid firstToken = m.state().mediaReveal()->token;
     m.revealInMedia(b.id);  // the same item again still scrolls the library to it
-    EXPECT_NE(m.mediaReveal()->token, firstToken);
-    EXPECT_EQ(m.mediaReveal()->target, MediaPick::asset(loose.id));
-    EXPECT_EQ(m.mediaAnchor, MediaPick::asset(loose.id));
+    EXPECT_NE(m.state().mediaReveal()->token, firstToken);
+    EXPECT_EQ(m.state().mediaReveal()->target, MediaPick::asset(loose.id));
+    EXPECT_EQ(m.state().mediaAnchor(), MediaPick::asset(loose.id));
 }
 
 TEST_F(SequenceTest, TheExportTargetIsRememberedWithoutAnUndoStep) {

@@ -1,6 +1,7 @@
 // The title presets and where a title lands.
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 #include "editor/title_preset.h"
 
 namespace qf::test {
@@ -96,14 +97,14 @@ TEST_F(TitlesTest, OneTrackWithAClipGetsANewTrackAndTheTitleIsTheSelection) {
         p.videoTracks = std::vector<Track>{p.videoTracks[0]};
         p.clips = std::vector<Clip>{clipOn(v1, ClipKind::solid, 0, 2)};
     });
-    m.setSelection({m.project().clips[0].id});
+    m.state().setSelection({m.project().clips[0].id});
     expectOneStep(m, [&] { m.addTitle(TitlePreset::lowerThird); }, "add title");
     m.addTitle(TitlePreset::lowerThird);
     ASSERT_EQ(m.project().videoTracks.size(), 2u);
     const Clip& title = m.project().clips.back();
     EXPECT_EQ(title.trackID, m.project().videoTracks[1].id);
     EXPECT_EQ(title.text, style(TitlePreset::lowerThird));
-    EXPECT_EQ(m.selection(), std::set<Uuid>{title.id});
+    EXPECT_EQ(m.state().selection(), std::set<Uuid>{title.id});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and one undo puts the project back exactly as it was.
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 #include "render/composition/caption_layout.h"
 
 namespace qf::test {
@@ -79,9 +80,9 @@ TEST_F(OneStepTest, EveryCommandIsOneUndoStep) {
         {"add media", {}, 2, [this](EditorModel& m) { m.addAtPlayhead(DragPayload::asset(movie.id)); }},
         {"paste properties", {2}, 0,
          [this](EditorModel& m) {
-             m.setSelection({picture.id});
+             m.state().setSelection({picture.id});
              m.copyProperties();
-             m.setSelection({second.id});
+             m.state().setSelection({second.id});
              m.pasteProperties();
          }},
         {"reset all", {0}, 0, [](EditorModel& m) { m.resetProperties(); }},
@@ -89,7 +90,7 @@ TEST_F(OneStepTest, EveryCommandIsOneUndoStep) {
         {"paste grade", {0}, 0,
          [this](EditorModel& m) {
              m.copyGrade();
-             m.setSelection({second.id});
+             m.state().setSelection({second.id});
              m.pasteGrade();
          }},
         {"sequence size", {}, 0, [](EditorModel& m) { m.setSequence(1280, 720); }},
@@ -129,7 +130,7 @@ TEST_F(OneStepTest, EveryCommandIsOneUndoStep) {
         std::set<Uuid> sel;
         const Uuid ids[] = {picture.id, voice.id, second.id};
         for (int i : c.selected) sel.insert(ids[i]);
-        m.setSelection(sel);
+        m.state().setSelection(sel);
         expectOneStep(m, [&] { c.command(m); }, c.name);
     }
 }
@@ -140,7 +141,7 @@ TEST_F(OneStepTest, ClearingTheRangeAndRemovingCaptionsToo) {
     base.outPoint = 4;
     setProject(m, base);
     expectOneStep(m, [&] { m.clearRange(); }, "clear range");
-    m.setSelection({voice.id});
+    m.state().setSelection({voice.id});
     m.addCaptions();
     expectOneStep(m, [&] { m.removeCaptions(); }, "remove captions");
     expectOneStep(m, [&] { m.setCaptionStyle(false, false, [](CaptionStyle& s) { s.outline = false; }); },

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <nlohmann/json.hpp>
 
+#include "editor/editor_state.h"
 #include "editor/saved_document.h"
 #include "editor_fixture.h"
 
@@ -204,14 +205,14 @@ TEST_F(DocumentTest, OpeningEmptiesHistoryAndSelectionAndLeavesTheDocumentClean)
     presenter.savePaths.push_back(path);
     m.saveAs();
     addClip(m);
-    m.setSelection({m.project().clips[0].id});
-    m.setMediaSelection({m.project().assets[0].id});
+    m.state().setSelection({m.project().clips[0].id});
+    m.state().setMediaSelection({m.project().assets[0].id});
     m.seek(2);
     m.open(path);
     EXPECT_FALSE(m.canUndo());
     EXPECT_FALSE(m.canRedo());
-    EXPECT_TRUE(m.selection().empty());
-    EXPECT_TRUE(m.mediaSelection().empty());
+    EXPECT_TRUE(m.state().selection().empty());
+    EXPECT_TRUE(m.state().mediaSelection().empty());
     EXPECT_EQ(m.playhead(), 0);
     EXPECT_FALSE(m.isDirty());
     EXPECT_EQ(m.project().clips.size(), 2u);

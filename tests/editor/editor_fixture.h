@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/presenter.h"
 #include "editor/scheduler.h"
 #include "editor/shell.h"
@@ -31,7 +32,7 @@ struct EditorModelTestAccess {
     // A plain assignment of the project, as an import into the library makes.
     static void assign(EditorModel& m, Project p) { m.assignProject(std::move(p)); }
     static SerialQueue& autosaveQueue(EditorModel& m) { return *m.autosaveQueue_; }
-    static void setViewerOnly(EditorModel& m, bool on) { m.setViewerOnly(on); }
+    static void setViewerOnly(EditorModel& m, bool on) { m.state().setViewerOnly(on); }
 };
 
 }  // namespace qf

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "editor/editor_state.h"
+#include "editor/timeline_view_state.h"
 #include "editor_fixture.h"
 
 namespace qf::test {
@@ -31,7 +33,7 @@ TEST_F(HistoryTest, AnEditThatChangesNothingRecordsNothing) {
     const auto lastEdit = m.lastEdit();
     const auto undo = m.undoStack().size();
     const auto redo = m.redoStack().size();
-    m.setSelection({});
+    m.state().setSelection({});
     clock.advance(3);
     int published = 0;
     QObject::connect(&m, &EditorModel::projectChanged, [&] { ++published; });
@@ -201,16 +203,16 @@ TEST_F(HistoryTest, AfterAChangeTheSelectionLosesOnlyWhatIsGone) {
     m.mutate([](Project& p) { p = projectWithClips(3); });
     const Uuid a = m.project().clips[0].id;
     const Uuid b = m.project().clips[1].id;
-    m.setSelection({a, b});
+    m.state().setSelection({a, b});
     int changes = 0;
-    QObject::connect(&m, &EditorModel::selectionChanged, [&] { ++changes; });
+    QObject::connect(&m.state(), &EditorState::selectionChanged, [&] { ++changes; });
     m.mutate([](Project& p) { p.fps = 25; });
     EXPECT_EQ(changes, 0);
     m.mutate([a](Project& p) { p.remove({a}, false); });
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(m.selection(), std::set<Uuid>{b});
+    EXPECT_EQ(m.state().selection(), std::set<Uuid>{b});
     m.undo();  // the clip comes back, unselected
-    EXPECT_EQ(m.selection(), std::set<Uuid>{b});
+    EXPECT_EQ(m.state().selection(), std::set<Uuid>{b});
 }
 
 TEST_F(HistoryTest, AfterAChangeTrackAudibilityAndGainsReachTheOutput) {
@@ -245,12 +247,12 @@ TEST_F(HistoryTest, AfterAChangeTrackAudibilityAndGainsReachTheOutput) {
 TEST_F(HistoryTest, AddingAVideoTrackKeepsTheAudioRowsInPlace) {
     auto& m = makeModel();
     m.view().setViewHeight(600);
-    m.setView(std::nullopt, std::nullopt, 40.0, std::nullopt);
+    m.view().setView(std::nullopt, std::nullopt, 40.0, std::nullopt);
     const double scroll = m.view().scrollY();
-    const double above = m.rowsAbove();
+    const double above = m.view().rowsAbove();
     m.mutate([](Project& p) { p.addTrack(TrackKind::video); });
-    EXPECT_DOUBLE_EQ(m.rowsAbove() - above, m.view().rowHeight() + 1);
-    EXPECT_DOUBLE_EQ(m.view().scrollY(), scroll + m.rowsAbove() - above);
+    EXPECT_DOUBLE_EQ(m.view().rowsAbove() - above, m.view().rowHeight() + 1);
+    EXPECT_DOUBLE_EQ(m.view().scrollY(), scroll + m.view().rowsAbove() - above);
 }
 
 }  // namespace

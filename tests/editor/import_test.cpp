@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "editor/editor_state.h"
 #include "editor/import.h"
 #include "editor_fixture.h"
 #include "media/ffmpeg.h"
@@ -144,8 +145,8 @@ TEST_F(ImportTest, TheFirstVideoOffersToMatchTheSequenceOnce) {
     EXPECT_TRUE(m.project().settingsLocked);
     EXPECT_EQ(m.undoStack().size(), 1u) << "matching is one undo step";
     // The library shows what arrived.
-    EXPECT_EQ(m.mediaSelection(), (std::set<Uuid>{first[0].id}));
-    ASSERT_TRUE(m.mediaReveal());
+    EXPECT_EQ(m.state().mediaSelection(), (std::set<Uuid>{first[0].id}));
+    ASSERT_TRUE(m.state().mediaReveal());
 
     // A second, different video brings no offer.
     run(m, {temp.file("Trip/Beach.mp4")}, true);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "editor/editor_state.h"
 #include "editor_fixture.h"
 #include "media/held_media.h"
 #include "media/media_store.h"
@@ -102,7 +103,7 @@ TEST_F(LibraryUpkeepTest, ALinkedFolderMovedAndRenamedIsFollowed) {
     Project hidden = m.project();
     hidden.hiddenMedia = CowVector<std::string>{temp.str("Shoot/day 2/removed.mp4")};
     EditorModelTestAccess::assign(m, hidden);
-    m.setMediaFolder(temp.str("Shoot/day 2"));
+    m.state().setMediaFolder(temp.str("Shoot/day 2"));
 
     move("Shoot", "Archive/Shoot 2024");
     sync(m);
@@ -115,7 +116,7 @@ TEST_F(LibraryUpkeepTest, ALinkedFolderMovedAndRenamedIsFollowed) {
     EXPECT_EQ(m.project().assets.size(), 2u) << "nothing dropped, nothing imported twice";
     EXPECT_TRUE(m.missingAssets().empty());
     for (const MediaAsset& a : assets) EXPECT_FALSE(m.media().isOffline(assetOf(m, a.id))) << "reopened";
-    EXPECT_FALSE(m.mediaFolder()) << "the shown folder's old path left the tree";
+    EXPECT_FALSE(m.state().mediaFolder()) << "the shown folder's old path left the tree";
     EXPECT_TRUE(m.undoStack().empty()) << "following the disk is no undo step";
     EXPECT_TRUE(m.isDirty());
 }
@@ -184,15 +185,15 @@ TEST_F(LibraryUpkeepTest, AVanishedUnusedFileIsDroppedAndAUsedOneShownMissing) {
     ASSERT_EQ(assets.size(), 3u);
     const Uuid unused = assets[0].id, used = assets[1].id, loose = assets[2].id;
     useInClip(m, assetOf(m, used));
-    m.setMediaSelection({unused, used});
-    m.setMediaFolder(temp.str("Shoot/day"));
+    m.state().setMediaSelection({unused, used});
+    m.state().setMediaFolder(temp.str("Shoot/day"));
 
     for (const char* f : {"Shoot/day/unused.mp4", "Shoot/used.mp4", "Loose/loose.mp4"}) QFile::remove(temp.file(f));
     sync(m);
     EXPECT_FALSE(has(m, unused));
     EXPECT_TRUE(m.droppedFromDisk.contains(unused));
-    EXPECT_EQ(m.mediaSelection(), std::set<Uuid>{used});
-    EXPECT_EQ(m.mediaFolder(), temp.str("Shoot")) << "the shown folder walks up to one that still exists";
+    EXPECT_EQ(m.state().mediaSelection(), std::set<Uuid>{used});
+    EXPECT_EQ(m.state().mediaFolder(), temp.str("Shoot")) << "the shown folder walks up to one that still exists";
     ASSERT_TRUE(has(m, used));
     ASSERT_TRUE(has(m, loose)) << "a file outside every linked folder is never dropped";
     std::set<Uuid> missing;
@@ -443,8 +444,8 @@ TEST_F(LibraryUpkeepTest, EachArrivingFileTakesOnePlaceholderAndTheDropEndsOnce)
     m.importPromised({promise});
     ASSERT_EQ(m.incomingFiles().size(), 2u);
     EXPECT_EQ(m.importCount(), 1);
-    ASSERT_TRUE(m.mediaReveal());
-    EXPECT_EQ(m.mediaReveal()->target, MediaPick::incoming(m.incomingFiles()[0]));
+    ASSERT_TRUE(m.state().mediaReveal());
+    EXPECT_EQ(m.state().mediaReveal()->target, MediaPick::incoming(m.incomingFiles()[0]));
     EXPECT_TRUE(promise->folder().startsWith(temp.file("held/.incoming/")));
 
     promise->deliver(media.h264(), "IMG_0001.mov");
@@ -452,7 +453,7 @@ TEST_F(LibraryUpkeepTest, EachArrivingFileTakesOnePlaceholderAndTheDropEndsOnce)
     promise->deliver(media.h264(), "IMG_0002.mov");
     ASSERT_TRUE(waitFor([&] { return m.incomingFiles().empty() && m.importCount() == 0; }));
     EXPECT_EQ(m.project().assets.size(), 2u);
-    EXPECT_EQ(m.mediaSelection().size(), 2u) << "everything the drop brought is selected";
+    EXPECT_EQ(m.state().mediaSelection().size(), 2u) << "everything the drop brought is selected";
     EXPECT_TRUE(QFile::exists(temp.file("held/IMG_0001.mov")));
     EXPECT_FALSE(QDir(promise->folder()).exists()) << "the staging folder goes with the drop";
     EXPECT_TRUE(m.incomingDrop.empty());

@@ -1,6 +1,7 @@
 // Rebuild scheduling and playback control on a manual clock.
 
 #include "analysis/audio_enhancer.h"
+#include "editor/editor_state.h"
 #include "editor_fixture.h"
 #include "media/media_store.h"
 #include "source/gate/playback_gate.h"
@@ -239,7 +240,7 @@ TEST_F(PlaybackTest, TheClockRoundsHalfAwayFromZero) {
 TEST_F(PlaybackTest, AScrubGrainHoldsTheMetersForAMoment) {
     auto& m = tenSecondModel();
     m.seek(1);
-    m.setAudioScrub(true);
+    m.state().setAudioScrub(true);
     m.skim(3);
     clock.advance(0.1);
     m.tick();
@@ -326,12 +327,12 @@ TEST_F(PlaybackTest, PlaybackWaitsForTheDisplayWhenAWindowShows) {
 TEST_F(PlaybackTest, TheViewerOnlySwitchNeedsAWindow) {
     auto& m = makeModel();
     m.toggleViewerFullScreen();
-    EXPECT_FALSE(m.viewerOnly());
+    EXPECT_FALSE(m.state().viewerOnly());
     shell.viewerWindow = true;
     m.toggleViewerFullScreen();
-    EXPECT_TRUE(m.viewerOnly());
+    EXPECT_TRUE(m.state().viewerOnly());
     emit AppEvents::shared().didExitFullScreen();
-    EXPECT_FALSE(m.viewerOnly());
+    EXPECT_FALSE(m.state().viewerOnly());
 }
 
 TEST_F(PlaybackTest, TranscriptChangesCountOnlyWithACaptionTrack) {

@@ -1,6 +1,13 @@
 // Construction defaults, persisted switches, selection rules and pages.
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "editor/editor_page.h"
+#include "editor/editor_state.h"
+#include "editor/timeline_view_state.h"
 #include "editor_fixture.h"
 #include "playback/audio_scrubber.h"
 
@@ -12,14 +19,14 @@ using SwitchesTest = EditorFixture;
 TEST_F(SwitchesTest, ANewModelStartsFromTheStoredSwitches) {
     {
         auto& m = makeModel();
-        EXPECT_TRUE(m.skimming());
-        EXPECT_TRUE(m.thumbnails());
-        EXPECT_TRUE(m.snapping());
-        EXPECT_FALSE(m.audioScrub());
-        EXPECT_FALSE(m.sticky());
+        EXPECT_TRUE(m.state().skimming());
+        EXPECT_TRUE(m.state().thumbnails());
+        EXPECT_TRUE(m.state().snapping());
+        EXPECT_FALSE(m.state().audioScrub());
+        EXPECT_FALSE(m.state().sticky());
         EXPECT_FALSE(m.loop());
-        EXPECT_EQ(m.tool(), Tool::move);
-        EXPECT_EQ(m.page(), EditorPage::cut);
+        EXPECT_EQ(m.state().tool(), Tool::move);
+        EXPECT_EQ(m.state().page(), EditorPage::cut);
         EXPECT_FALSE(m.isDirty());
         EXPECT_TRUE(m.hasAutosaveTimer());
         EXPECT_TRUE(makeModel("later", true).needsRestore());  // restored when first woken
@@ -28,9 +35,9 @@ TEST_F(SwitchesTest, ANewModelStartsFromTheStoredSwitches) {
     defaults->set("thumbnails", "yes");  // not a Boolean: on
     defaults->set("stickyEdges", true);
     auto& m = makeModel("b");
-    EXPECT_FALSE(m.skimming());
-    EXPECT_TRUE(m.thumbnails());
-    EXPECT_TRUE(m.sticky());
+    EXPECT_FALSE(m.state().skimming());
+    EXPECT_TRUE(m.state().thumbnails());
+    EXPECT_TRUE(m.state().sticky());
 }
 
 TEST_F(SwitchesTest, ProcessFlagsChangeTimerAndRestore) {
@@ -44,17 +51,17 @@ TEST_F(SwitchesTest, ProcessFlagsChangeTimerAndRestore) {
 
 TEST_F(SwitchesTest, SwitchesAreStoredOnEveryAssignment) {
     auto& m = makeModel();
-    m.setSkimming(false);
-    m.setSticky(true);
+    m.state().setSkimming(false);
+    m.state().setSticky(true);
     m.setLoop(true);
-    m.setThumbnails(false);
-    m.setAudioScrub(true);
+    m.state().setThumbnails(false);
+    m.state().setAudioScrub(true);
     EXPECT_EQ(defaults->value("skimming"), Defaults::Json(false));
     EXPECT_EQ(defaults->value("stickyEdges"), Defaults::Json(true));
     EXPECT_EQ(defaults->value("loopPlayback"), Defaults::Json(true));
     EXPECT_EQ(defaults->value("thumbnails"), Defaults::Json(false));
     EXPECT_EQ(defaults->value("audioScrub"), Defaults::Json(true));
-    m.setSnapping(false);
+    m.state().setSnapping(false);
     EXPECT_FALSE(defaults->has("snapping"));
 }
 
@@ -65,20 +72,20 @@ TEST_F(SwitchesTest, TurningSkimmingOffReturnsTheViewerToThePlayhead) {
     m.seek(1);
     m.skim(4);
     const auto seeks = engine.seeks.size();
-    m.setSkimming(false);
+    m.state().setSkimming(false);
     EXPECT_FALSE(m.skimTime().has_value());
     ASSERT_EQ(engine.seeks.size(), seeks + 1);
     EXPECT_EQ(engine.seeks.back(), std::pair(1.0, false));
-    m.setSkimming(false);  // no skim position: only stored
+    m.state().setSkimming(false);  // no skim position: only stored
     EXPECT_EQ(engine.seeks.size(), seeks + 1);
 }
 
 TEST_F(SwitchesTest, TurningScrubSoundOffSilencesTheGrain) {
     auto& m = makeModel();
-    m.setAudioScrub(true);
+    m.state().setAudioScrub(true);
     m.scrubber().play(1);
     EXPECT_GT(m.scrubber().remaining, 0);
-    m.setAudioScrub(false);
+    m.state().setAudioScrub(false);
     EXPECT_EQ(m.scrubber().remaining, 0);
     EXPECT_FALSE(m.scrubber().engineRunning());
 }
@@ -88,62 +95,62 @@ TEST_F(SwitchesTest, SelectingClipsEndsCaptionAndLibraryPicks) {
     m.load(projectWithClips(3), std::nullopt, false);
     const Uuid a = m.project().clips[0].id;
     const Uuid b = m.project().clips[1].id;
-    m.setCaptionSelection({"X@0", "Y@0"});
-    m.setCaptionsFocused(true);
-    m.setMediaSelection({Uuid::random()});
-    m.setSelection({a});
-    EXPECT_TRUE(m.captionSelection().empty());
-    EXPECT_FALSE(m.captionsFocused());
-    EXPECT_TRUE(m.mediaSelection().empty());
+    m.state().setCaptionSelection({"X@0", "Y@0"});
+    m.state().setCaptionsFocused(true);
+    m.state().setMediaSelection({Uuid::random()});
+    m.state().setSelection({a});
+    EXPECT_TRUE(m.state().captionSelection().empty());
+    EXPECT_FALSE(m.state().captionsFocused());
+    EXPECT_TRUE(m.state().mediaSelection().empty());
 
-    m.setFolderSelection({"/media"});
-    m.setSelection({a});  // the same selection: library picks stay
-    EXPECT_EQ(m.folderSelection().size(), 1u);
-    m.setSelection({});  // an empty one: they stay too
-    EXPECT_EQ(m.folderSelection().size(), 1u);
-    m.setSelection({b});
-    EXPECT_TRUE(m.folderSelection().empty());
+    m.state().setFolderSelection({"/media"});
+    m.state().setSelection({a});  // the same selection: library picks stay
+    EXPECT_EQ(m.state().folderSelection().size(), 1u);
+    m.state().setSelection({});  // an empty one: they stay too
+    EXPECT_EQ(m.state().folderSelection().size(), 1u);
+    m.state().setSelection({b});
+    EXPECT_TRUE(m.state().folderSelection().empty());
 }
 
 TEST_F(SwitchesTest, SelectAllSkipsTheExportPage) {
     auto& m = makeModel();
     m.load(projectWithClips(3), std::nullopt, false);
-    m.setPage(EditorPage::exportPage);
-    m.selectAll();
-    EXPECT_TRUE(m.selection().empty());
-    m.setPage(EditorPage::cut);
-    m.setMediaSelection({Uuid::random()});
-    m.selectAll();
-    EXPECT_EQ(m.selection().size(), 3u);
-    EXPECT_TRUE(m.mediaSelection().empty());
+    m.state().setPage(EditorPage::exportPage);
+    m.state().selectAll();
+    EXPECT_TRUE(m.state().selection().empty());
+    m.state().setPage(EditorPage::cut);
+    m.state().setMediaSelection({Uuid::random()});
+    m.state().selectAll();
+    EXPECT_EQ(m.state().selection().size(), 3u);
+    EXPECT_TRUE(m.state().mediaSelection().empty());
 }
 
 TEST_F(SwitchesTest, TheExportPagePausesPlayback) {
     auto& m = makeModel();
     m.load(projectWithClips(3), std::nullopt, false);
     m.play();
-    m.setPage(EditorPage::text);
+    m.state().setPage(EditorPage::text);
     EXPECT_TRUE(m.isPlaying());
-    m.setPage(EditorPage::exportPage);
+    m.state().setPage(EditorPage::exportPage);
     EXPECT_FALSE(m.isPlaying());
 }
 
 TEST_F(SwitchesTest, LeavingTheColourPageRestoresTheScrollLater) {
     auto& m = makeModel();
     m.view().setViewHeight(500);
-    m.setView(std::nullopt, std::nullopt, 20.0, std::nullopt);
-    m.setPage(EditorPage::color);
-    m.setView(std::nullopt, std::nullopt, 60.0, std::nullopt);
-    m.setPage(EditorPage::cut);
+    m.view().setView(std::nullopt, std::nullopt, 20.0, std::nullopt);
+    m.state().setPage(EditorPage::color);
+    m.view().setView(std::nullopt, std::nullopt, 60.0, std::nullopt);
+    m.state().setPage(EditorPage::cut);
     EXPECT_EQ(m.view().scrollY(), 60);
     clock.advance(0.11);
     EXPECT_EQ(m.view().scrollY(), 20);
 
     // Back on the colour page within the 0.1 s: no restore.
-    m.setPage(EditorPage::color);
-    m.setView(std::nullopt, std::nullopt, 70.0, std::nullopt);
-    m.setPage(EditorPage::cut);
-    m.setPage(EditorPage::color);
+    m.state().setPage(EditorPage::color);
+    m.view().setView(std::nullopt, std::nullopt, 70.0, std::nullopt);
+    m.state().setPage(EditorPage::cut);
+    m.state().setPage(EditorPage::color);
     clock.advance(0.2);
     EXPECT_EQ(m.view().scrollY(), 70);
 }
@@ -157,20 +164,68 @@ TEST_F(SwitchesTest, TheColourPagePicksTheTopVisibleClipUnderThePlayhead) {
     p.videoTracks.at(1).hidden = true;
     m.load(p, std::nullopt, false);
     m.seek(1);
-    m.setPage(EditorPage::color);
-    EXPECT_EQ(m.selection(), std::set<Uuid>{low.id});
+    m.state().setPage(EditorPage::color);
+    EXPECT_EQ(m.state().selection(), std::set<Uuid>{low.id});
 
-    m.setPage(EditorPage::cut);
-    m.setSelection({});
+    m.state().setPage(EditorPage::cut);
+    m.state().setSelection({});
     m.seek(4);  // exactly at the clips' end
-    m.setPage(EditorPage::color);
-    EXPECT_TRUE(m.selection().empty());
+    m.state().setPage(EditorPage::color);
+    EXPECT_TRUE(m.state().selection().empty());
 
-    m.setPage(EditorPage::cut);
+    m.state().setPage(EditorPage::cut);
     m.seek(1);
     m.live(false, [](Project& q) { q.fps = 24; });
-    m.setPage(EditorPage::color);  // commits the gesture first, then picks
-    EXPECT_EQ(m.selection(), std::set<Uuid>{low.id});
+    m.state().setPage(EditorPage::color);  // commits the gesture first, then picks
+    EXPECT_EQ(m.state().selection(), std::set<Uuid>{low.id});
+}
+
+// Views that keep derived state listen to the model's change notice only; the
+// state's fields must still reach them first, while the old value stands.
+TEST_F(SwitchesTest, TheModelsChangeNoticeComesBeforeEachStateField) {
+    auto& m = makeModel();
+    m.mutate([](Project& p) { p = projectWithClips(2); });
+    const Uuid clip = m.project().clips[0].id;
+    struct Case {
+        const char* name;
+        void (EditorState::*changed)();
+        std::function<void(EditorState&)> set;
+        std::function<bool(const EditorState&)> applied;
+    };
+    const std::vector<Case> cases{
+        {"selection", &EditorState::selectionChanged, [&](EditorState& s) { s.setSelection({clip}); },
+         [&](const EditorState& s) { return s.selection().contains(clip); }},
+        {"tool", &EditorState::toolChanged, [](EditorState& s) { s.setTool(Tool::cut); },
+         [](const EditorState& s) { return s.tool() == Tool::cut; }},
+        {"page", &EditorState::pageChanged, [](EditorState& s) { s.setPage(EditorPage::text); },
+         [](const EditorState& s) { return s.page() == EditorPage::text; }},
+        {"sticky", &EditorState::stickyChanged, [](EditorState& s) { s.setSticky(true); },
+         [](const EditorState& s) { return s.sticky(); }},
+        {"mediaFolder", &EditorState::mediaFolderChanged, [](EditorState& s) { s.setMediaFolder("Shots"); },
+         [](const EditorState& s) { return s.mediaFolder() == std::optional<std::string>("Shots"); }},
+        {"copiedGrade", &EditorState::copiedGradeChanged,
+         [](EditorState& s) {
+             EditorState::GradeCopy grade;
+             grade.color = ColorGrade{};
+             s.setCopiedGrade(grade);
+         },
+         [](const EditorState& s) { return s.copiedGrade().has_value(); }},
+        {"viewerOnly", &EditorState::viewerOnlyChanged, [](EditorState& s) { s.setViewerOnly(true); },
+         [](const EditorState& s) { return s.viewerOnly(); }},
+    };
+    EditorState& state = m.state();
+    for (const Case& c : cases) {
+        std::vector<std::string> heard;
+        auto note = [&](const char* what) { heard.push_back(std::string(what) + (c.applied(state) ? ":new" : ":old")); };
+        auto notice = QObject::connect(&m, &EditorModel::aboutToChange, [&] { note("notice"); });
+        auto field = QObject::connect(&state, c.changed, [&] { note("changed"); });
+        c.set(state);
+        QObject::disconnect(notice);
+        QObject::disconnect(field);
+        ASSERT_GE(heard.size(), 2u) << c.name;
+        EXPECT_EQ(heard[0], "notice:old") << c.name;
+        EXPECT_EQ(heard[1], "changed:new") << c.name;
+    }
 }
 
 TEST_F(SwitchesTest, PagesFromRawValues) {
@@ -187,11 +242,11 @@ TEST_F(SwitchesTest, WakingATabPicksUpSwitchesChangedElsewhere) {
     auto& a = makeModel("a");
     auto& b = makeModel("b", true);
     a.setLoop(true);
-    a.setSkimming(false);
+    a.state().setSkimming(false);
     EXPECT_FALSE(b.loop());
     b.resume();
     EXPECT_TRUE(b.loop());
-    EXPECT_FALSE(b.skimming());
+    EXPECT_FALSE(b.state().skimming());
 }
 
 }  // namespace

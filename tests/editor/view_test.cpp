@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "editor/timeline_layout.h"
+#include "editor/timeline_view_state.h"
 #include "editor_fixture.h"
 
 namespace qf::test {
@@ -16,24 +17,24 @@ protected:
         m.load(projectWithClips(10), std::nullopt, false);
         m.view().setViewWidth(1500);
         m.view().setViewHeight(360);
-        m.clampView();
+        m.view().clampView();
         return m;
     }
     static void expectInvariants(EditorModel& m, const char* what) {
         const auto& v = m.view();
         EXPECT_GE(v.rowHeight(), 30) << what;
         EXPECT_LE(v.rowHeight(), 110) << what;
-        EXPECT_GE(v.pps(), std::min(m.minPPS(), 2400.0) - 1e-12) << what;
+        EXPECT_GE(v.pps(), std::min(m.view().minPPS(), 2400.0) - 1e-12) << what;
         EXPECT_LE(v.pps(), 2400) << what;
         EXPECT_GE(v.scrollX(), 0) << what;
-        EXPECT_LE(v.scrollX(), m.maxScrollX() + 1e-9) << what;
-        EXPECT_GE(v.scrollY(), m.minScrollY() - 1e-9) << what;
-        EXPECT_LE(v.scrollY(), m.maxScrollY() + 1e-9) << what;
-        EXPECT_GT(m.rowWindow(), 0) << what;
-        EXPECT_LE(m.rowWindow(), 1) << what;
+        EXPECT_LE(v.scrollX(), m.view().maxScrollX() + 1e-9) << what;
+        EXPECT_GE(v.scrollY(), m.view().minScrollY() - 1e-9) << what;
+        EXPECT_LE(v.scrollY(), m.view().maxScrollY() + 1e-9) << what;
+        EXPECT_GT(m.view().rowWindow(), 0) << what;
+        EXPECT_LE(m.view().rowWindow(), 1) << what;
         EXPECT_LE(v.viewWidth() / v.pps(), std::max(m.project().duration() * 1.3 + 10, 30.0) + 1e-9) << what;
         const double pps = v.pps(), x = v.scrollX(), y = v.scrollY(), h = v.rowHeight();
-        m.clampView();
+        m.view().clampView();
         EXPECT_EQ(v.pps(), pps) << what;
         EXPECT_EQ(v.scrollX(), x) << what;
         EXPECT_EQ(v.scrollY(), y) << what;
@@ -43,29 +44,29 @@ protected:
 
 TEST_F(ViewTest, SetViewHoldsEveryValueToItsLimits) {
     auto& m = model();
-    m.setView(0.0001, std::nullopt, std::nullopt, std::nullopt);
-    EXPECT_DOUBLE_EQ(m.view().pps(), m.minPPS());
+    m.view().setView(0.0001, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_DOUBLE_EQ(m.view().pps(), m.view().minPPS());
     expectInvariants(m, "tiny zoom");
 
-    m.setView(1e9, 1e9, std::nullopt, std::nullopt);
+    m.view().setView(1e9, 1e9, std::nullopt, std::nullopt);
     EXPECT_EQ(m.view().pps(), 2400);
-    EXPECT_DOUBLE_EQ(m.view().scrollX(), m.maxScrollX());
+    EXPECT_DOUBLE_EQ(m.view().scrollX(), m.view().maxScrollX());
     expectInvariants(m, "huge zoom");
 
-    m.setView(std::nullopt, -500.0, -500.0, std::nullopt);
+    m.view().setView(std::nullopt, -500.0, -500.0, std::nullopt);
     EXPECT_EQ(m.view().scrollX(), 0);
-    EXPECT_DOUBLE_EQ(m.view().scrollY(), m.minScrollY());
+    EXPECT_DOUBLE_EQ(m.view().scrollY(), m.view().minScrollY());
     expectInvariants(m, "negative scroll");
 
-    m.setView(std::nullopt, std::nullopt, 1e9, 9999.0);
+    m.view().setView(std::nullopt, std::nullopt, 1e9, 9999.0);
     EXPECT_EQ(m.view().rowHeight(), 110);
-    EXPECT_DOUBLE_EQ(m.view().scrollY(), m.maxScrollY());
+    EXPECT_DOUBLE_EQ(m.view().scrollY(), m.view().maxScrollY());
     expectInvariants(m, "huge rows");
 
-    m.setView(std::nullopt, std::nullopt, std::nullopt, 1.0);
+    m.view().setView(std::nullopt, std::nullopt, std::nullopt, 1.0);
     EXPECT_EQ(m.view().rowHeight(), 30);
-    if (m.rowWindow() == 1) {
-        EXPECT_DOUBLE_EQ(m.view().scrollY(), m.centeredScrollY());
+    if (m.view().rowWindow() == 1) {
+        EXPECT_DOUBLE_EQ(m.view().scrollY(), m.view().centeredScrollY());
     }
     expectInvariants(m, "tiny rows");
 }
@@ -73,20 +74,20 @@ TEST_F(ViewTest, SetViewHoldsEveryValueToItsLimits) {
 TEST_F(ViewTest, TheMiddleOfTheScrollRangeCentresTheBoundary) {
     auto& m = model();
     for (double h : {30.0, 62.0, 110.0}) {
-        m.setView(std::nullopt, std::nullopt, std::nullopt, h);
-        EXPECT_NEAR((m.minScrollY() + m.maxScrollY()) / 2, m.centeredScrollY(), 1e-9) << h;
+        m.view().setView(std::nullopt, std::nullopt, std::nullopt, h);
+        EXPECT_NEAR((m.view().minScrollY() + m.view().maxScrollY()) / 2, m.view().centeredScrollY(), 1e-9) << h;
     }
 }
 
 TEST_F(ViewTest, ZoomKeepsThePlayheadInPlace) {
     auto& m = model();
     m.seek(2);
-    m.setView(100.0, 0.0, std::nullopt, std::nullopt);
+    m.view().setView(100.0, 0.0, std::nullopt, std::nullopt);
     for (double factor : {0.5, 3.0, 0.2, 7.0, 0.01, 40.0}) {
         const double before = m.playhead() * m.view().pps() - m.view().scrollX();
-        m.zoom(factor);
+        m.view().zoom(factor);
         const double after = m.playhead() * m.view().pps() - m.view().scrollX();
-        const bool held = m.view().scrollX() == 0 || std::abs(m.view().scrollX() - m.maxScrollX()) < 1e-9;
+        const bool held = m.view().scrollX() == 0 || std::abs(m.view().scrollX() - m.view().maxScrollX()) < 1e-9;
         if (!held) {
             EXPECT_NEAR(after, before, 0.5) << factor;
         }
@@ -98,7 +99,7 @@ TEST_F(ViewTest, ZoomToTheSameValueChangesNothingButClearsTheFirstFit) {
     auto& m = model();
     m.view().needsInitialFit = true;
     const double x = m.view().scrollX();
-    m.setZoom(m.view().pps() + 1e-10);
+    m.view().setZoom(m.view().pps() + 1e-10);
     EXPECT_EQ(m.view().scrollX(), x);
     EXPECT_FALSE(m.view().needsInitialFit);
 }
@@ -107,7 +108,7 @@ TEST_F(ViewTest, ZoomToFitShowsTheWholeProject) {
     auto& m = makeModel();
     m.load(projectWithClips(1, 0.5), std::nullopt, false);
     m.view().setViewWidth(1500);
-    m.zoomToFit();  // shorter than 1 s counts as 1 s
+    m.view().zoomToFit();  // shorter than 1 s counts as 1 s
     EXPECT_DOUBLE_EQ(m.view().pps(), 1420);
     EXPECT_EQ(m.view().scrollX(), 0);
 }
@@ -115,23 +116,23 @@ TEST_F(ViewTest, ZoomToFitShowsTheWholeProject) {
 TEST_F(ViewTest, FitRowsChoosesARowHeightForAllTracks) {
     auto& m = makeModel();
     m.view().setViewHeight(300);
-    m.fitRows();
+    m.view().fitRows();
     EXPECT_EQ(m.view().rowHeight(), 55);  // (289 − 61 − 6) / 4 − 1 = 54.5
     m.mutate([](Project& p) {
         p.videoTracks = std::vector<Track>{};
         p.audioTracks = std::vector<Track>{};
     });
-    m.fitRows();
+    m.view().fitRows();
     EXPECT_EQ(m.view().rowHeight(), 62);
 }
 
 TEST_F(ViewTest, ARowAnchorCountsFixedPointsAndRows) {
     auto& m = makeModel();
     m.mutate([](Project& p) { p.addTrack(TrackKind::video); });  // three video rows
-    m.setView(std::nullopt, std::nullopt, std::nullopt, 62.0);
+    m.view().setView(std::nullopt, std::nullopt, std::nullopt, 62.0);
     // Inside the third video row from the top, 10 points down.
     const double y = 26 + 2 * 63 + 10;
-    auto [fixed, rows] = m.rowAnchor(y);
+    auto [fixed, rows] = m.view().rowAnchor(y);
     EXPECT_DOUBLE_EQ(fixed, 26 + 2);
     EXPECT_NEAR(rows, 2 + 10.0 / 62, 1e-12);
     EXPECT_NEAR(fixed + rows * 62, y, 1e-9);
@@ -158,7 +159,7 @@ TEST_F(ViewTest, TheTimelineLayoutMatchesTheRowMeasures) {
 
 TEST_F(ViewTest, LoadingAnEmptyProjectShowsEightyPointsPerSecond) {
     auto& m = makeModel();
-    m.setView(300.0, 50.0, std::nullopt, std::nullopt);
+    m.view().setView(300.0, 50.0, std::nullopt, std::nullopt);
     m.load(Project(), std::nullopt, false);
     EXPECT_EQ(m.view().pps(), 80);
     EXPECT_EQ(m.view().scrollX(), 0);

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -747,7 +748,7 @@ std::optional<ExportPreset> ExportSheet::preset() const {
 void ExportSheet::setSettings(const ExportSettings& settings) {
     if (settings == settings_) return;
     settings_ = settings;
-    model_.exportDraft = EditorModel::ExportDraft{settings_, chosen_};
+    model_.state().setExportDraft(EditorState::ExportDraft{settings_, chosen_});
     refresh();
     emit settingsChanged();
 }
@@ -780,11 +781,11 @@ void ExportSheet::setUp() {
     // The tab's last choices, within what the project and the settings allow.
     ExportSettings s = settings_;
     const bool hasRange = project.playRange().has_value();
-    if (!model_.exportDraft) {
+    if (!model_.state().exportDraft()) {
         s.rangeOnly = hasRange;
     } else {
-        s = model_.exportDraft->settings;
-        chosen_ = model_.exportDraft->preset;
+        s = model_.state().exportDraft()->settings;
+        chosen_ = model_.state().exportDraft()->preset;
     }
     if (!fcpxmlEnabled_ && s.format == Format::fcpxml) s.format = Format::mp4;
     if (!hasRange) s.rangeOnly = false;

@@ -5,7 +5,7 @@
 // summary with the export preview in the middle, and on the right the
 // settings form, the list of queued exports and the Export button. Made
 // afresh each time the page opens; the tab's last choices come back from
-// `EditorModel::exportDraft`, the file name and folder from the project's
+// `EditorState::exportDraft`, the file name and folder from the project's
 // last export.
 
 #include <functional>
@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "export/export_settings.h"
 

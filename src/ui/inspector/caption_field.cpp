@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -39,7 +40,7 @@ CaptionTextField::CaptionTextField(EditorModel& model, CaptionBlock block, QWidg
         typed();
         fitHeight();
     });
-    connect(&model, &EditorModel::captionEditRequestChanged, this, [this] { takeRequest(); });
+    connect(&model.state(), &EditorState::captionEditRequestChanged, this, [this] { takeRequest(); });
     fitHeight();
     takeRequest();
 }
@@ -65,8 +66,8 @@ void CaptionTextField::setBlock(const CaptionBlock& block) {
 }
 
 void CaptionTextField::takeRequest() {
-    if (!model_ || model_->captionEditRequest() != block_.id()) return;
-    model_->setCaptionEditRequest(std::nullopt);
+    if (!model_ || model_->state().captionEditRequest() != block_.id()) return;
+    model_->state().setCaptionEditRequest(std::nullopt);
     QPointer<CaptionTextField> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self) self->setFocus(Qt::OtherFocusReason);

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -322,10 +323,11 @@ void ColorDeck::setModel(EditorModel* model) {
     watch_.clear();
     model_ = model;
     if (model) {
-        for (auto signal : {&EditorModel::projectChanged, &EditorModel::copiedGradeChanged,
-                            &EditorModel::balancingChanged, &EditorModel::pageChanged})
-            watch_.push_back(connect(model, signal, this, [this] { refresh(); }));
-        watch_.push_back(connect(model, &EditorModel::selectionChanged, this, [this] {
+        watch_.push_back(connect(model, &EditorModel::projectChanged, this, [this] { refresh(); }));
+        for (auto signal :
+             {&EditorState::copiedGradeChanged, &EditorState::balancingChanged, &EditorState::pageChanged})
+            watch_.push_back(connect(&model->state(), signal, this, [this] { refresh(); }));
+        watch_.push_back(connect(&model->state(), &EditorState::selectionChanged, this, [this] {
             refresh();
             selectionMoved();
         }));
@@ -337,7 +339,7 @@ void ColorDeck::setModel(EditorModel* model) {
 
 std::vector<Clip> ColorDeck::clips() const {
     if (!model_) return {};
-    return deckClips(model_->project(), model_->selection());
+    return deckClips(model_->project(), model_->state().selection());
 }
 
 std::set<Uuid> ColorDeck::ids() const { return idsOf(clips()); }
@@ -384,7 +386,7 @@ void ColorDeck::refresh() {
     row("Saturate")->setValue(g.saturation);
     row("White balance")->setValue(g.kelvin.value_or(kNeutralKelvin));
     row("Tint")->setValue(g.lightTint.value_or(0));
-    eyedropper_->setOn(model_ && model_->balancing() && *model_->balancing() == idsOf(shown));
+    eyedropper_->setOn(model_ && model_->state().balancing() && *model_->state().balancing() == idsOf(shown));
     notice_->setVisible(s.oldWhiteBalance);
     // With nothing to grade the row is dimmed and still; the message says why.
     const bool empty = shown.empty();
@@ -425,14 +427,14 @@ void ColorDeck::commit() {
 }
 
 void ColorDeck::pick() {
-    if (model_ && isVisible()) model_->pickUnderPlayhead();
+    if (model_ && isVisible()) model_->state().pickUnderPlayhead();
 }
 
 void ColorDeck::selectionMoved() {
     // Checked after the current update: clicking empty timeline space empties
     // the selection, and the clip under the playhead comes back at once.
     QTimer::singleShot(0, this, [this] {
-        if (model_ && model_->selection().empty()) pick();
+        if (model_ && model_->state().selection().empty()) pick();
     });
 }
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "platform/core/defaults.h"
 
 namespace qf::inspector {
@@ -163,13 +164,13 @@ SectionMenu InspectorEdits::sectionMenu(const std::string& key, const std::optio
     if (source) {
         const Clip stored = *source;
         m.copy = [this, key, stored] {
-            auto copies = model_.sectionCopies();
+            auto copies = model_.state().sectionCopies();
             copies[key] = stored;
-            model_.setSectionCopies(std::move(copies));
+            model_.state().setSectionCopies(std::move(copies));
         };
     }
     const std::set<Uuid> unlocked = unlockedOf(idsOf(targets));
-    const auto& copies = model_.sectionCopies();
+    const auto& copies = model_.state().sectionCopies();
     if (auto it = copies.find(key); it != copies.end() && !unlocked.empty()) {
         const Clip stored = it->second;
         m.paste = [this, unlocked, stored, apply] {
@@ -198,7 +199,7 @@ AddEffectMenu InspectorEdits::addEffectMenu(const std::vector<Clip>& visualClips
         if (unlocked.contains(c.id)) sound.push_back(c);
     const std::size_t n = visual.size();
 
-    std::optional<EditorModel::GradeCopy> gradeCopy = model_.copiedGrade();
+    std::optional<EditorState::GradeCopy> gradeCopy = model_.state().copiedGrade();
     if (gradeCopy && gradeCopy->isEmpty()) gradeCopy.reset();
 
     const auto each = [this](const std::vector<Clip>& list, ClipChange change) -> Action {
@@ -270,7 +271,7 @@ AddEffectMenu InspectorEdits::addEffectMenu(const std::vector<Clip>& visualClips
                               },
                               n, {"Color", "Hue/Saturation", "Levels"}});
     }
-    const auto& copies = model_.sectionCopies();
+    const auto& copies = model_.state().sectionCopies();
     const auto stored = [&](const std::string& key) -> const Clip* {
         auto it = copies.find(key);
         return it == copies.end() ? nullptr : &it->second;
@@ -442,12 +443,12 @@ InspectorEdits::ColorSection InspectorEdits::colorSection(const std::vector<Clip
     if (clips.size() == 1) {
         const Clip stored = first;
         s.menu.copy = [this, stored] {
-            auto copies = model_.sectionCopies();
+            auto copies = model_.state().sectionCopies();
             copies["Color"] = stored;
-            model_.setSectionCopies(std::move(copies));
+            model_.state().setSectionCopies(std::move(copies));
         };
     }
-    const auto& copies = model_.sectionCopies();
+    const auto& copies = model_.state().sectionCopies();
     if (auto it = copies.find("Color"); it != copies.end() && it->second.grade != first.grade) {
         const auto grade = it->second.grade;
         s.menu.paste = [this, ids, grade] { effect(ids, [grade](Clip& c) { c.grade = grade; }); };
@@ -552,7 +553,7 @@ SectionMenu InspectorEdits::playbackMenu(const std::vector<Clip>& selected, cons
         const std::optional<Clip> speedSource = sourced.empty() ? std::nullopt : std::optional<Clip>(sourced.front());
         const std::optional<Clip> volumeSource = audio.empty() ? std::nullopt : std::optional<Clip>(audio.front());
         m.copy = [this, speedSource, volumeSource] {
-            auto copies = model_.sectionCopies();
+            auto copies = model_.state().sectionCopies();
             const auto store = [&](const std::string& key, const std::optional<Clip>& clip) {
                 if (clip)
                     copies[key] = *clip;
@@ -561,10 +562,10 @@ SectionMenu InspectorEdits::playbackMenu(const std::vector<Clip>& selected, cons
             };
             store("Playback", speedSource);
             store("Playback volume", volumeSource);
-            model_.setSectionCopies(std::move(copies));
+            model_.state().setSectionCopies(std::move(copies));
         };
     }
-    const auto& copies = model_.sectionCopies();
+    const auto& copies = model_.state().sectionCopies();
     std::optional<Clip> copiedSpeed, copiedVolume;
     if (auto it = copies.find("Playback"); it != copies.end()) copiedSpeed = it->second;
     if (auto it = copies.find("Playback volume"); it != copies.end()) copiedVolume = it->second;
@@ -572,7 +573,7 @@ SectionMenu InspectorEdits::playbackMenu(const std::vector<Clip>& selected, cons
     const std::set<Uuid> audioTargets = unlockedOf(idsOf(audio));
     if ((copiedSpeed && !sourcedTargets.empty()) || (copiedVolume && !audioTargets.empty())) {
         m.paste = [this, copiedSpeed, copiedVolume, sourcedTargets, audioTargets] {
-            const bool sticky = model_.sticky();
+            const bool sticky = model_.state().sticky();
             // Partners follow the retimed clips, but never onto a locked track.
             const std::set<Uuid> retimed = speedTargets(sourcedTargets);
             model_.mutate([&](Project& p) {
@@ -605,7 +606,7 @@ void InspectorEdits::beginSpeed() { speedOrigin = model_.project().clips.toVecto
 void InspectorEdits::applySpeed(double factor, const std::set<Uuid>& ids) {
     if (!speedOrigin) return;
     const std::set<Uuid> targets = speedTargets(ids);
-    const bool sticky = model_.sticky();
+    const bool sticky = model_.state().sticky();
     const std::vector<Clip> origin = *speedOrigin;
     model_.live(false, [&](Project& p) {
         p.clips = CowVector<Clip>(origin);
@@ -628,7 +629,7 @@ void InspectorEdits::endSpeed() {
 void InspectorEdits::toggleRamp(const Clip& clip, const std::set<Uuid>& ids) {
     const std::set<Uuid> targets = speedTargets(ids);
     if (targets.empty()) return;
-    const bool sticky = model_.sticky();
+    const bool sticky = model_.state().sticky();
     if (clip.ramp && clip.playsSource()) {
         model_.mutate([&](Project& p) { p.retime(targets, sticky, [](Clip& c) { c.ramp.reset(); }); });
         return;
@@ -638,7 +639,7 @@ void InspectorEdits::toggleRamp(const Clip& clip, const std::set<Uuid>& ids) {
 }
 
 void InspectorEdits::rampBegan() {
-    model_.setShowPlayheadTime(true);
+    model_.state().setShowPlayheadTime(true);
     rampOrigin = model_.project().clips.toVector();
 }
 
@@ -646,7 +647,7 @@ void InspectorEdits::rampChanged(const RampShape& shape, std::optional<double> p
                                  const std::set<Uuid>& ids) {
     if (!rampOrigin) return;  // a stray report after the drag ended
     const std::set<Uuid> targets = speedTargets(ids);
-    const bool sticky = model_.sticky();
+    const bool sticky = model_.state().sticky();
     const std::vector<Clip> origin = *rampOrigin;
     model_.live(false, [&](Project& p) {
         p.clips = CowVector<Clip>(origin);
@@ -662,7 +663,7 @@ void InspectorEdits::rampChanged(const RampShape& shape, std::optional<double> p
 }
 
 void InspectorEdits::rampEnded() {
-    model_.setShowPlayheadTime(false);
+    model_.state().setShowPlayheadTime(false);
     rampOrigin.reset();
     commit();
     if (rampPlayhead) {
@@ -677,7 +678,7 @@ void InspectorEdits::rampEnded() {
 void InspectorEdits::rampFinal(const RampShape& shape, const std::set<Uuid>& ids) {
     const std::set<Uuid> targets = speedTargets(ids);
     if (targets.empty()) return;
-    const bool sticky = model_.sticky();
+    const bool sticky = model_.state().sticky();
     model_.mutate([&](Project& p) {
         p.setRamp(targets, shape.mid, {shape.p1, shape.p2, shape.p3, shape.p4}, shape.start, shape.end, sticky);
     });

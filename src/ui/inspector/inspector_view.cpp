@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -231,12 +232,12 @@ void InspectorView::setModel(EditorModel* model, Transcripts* transcripts) {
     if (edits_) edits_->onReveal = [this](const QString& title) { reveal(title); };
     if (model) {
         const auto again = [this] { scheduleRebuild(); };
-        for (auto signal : {&EditorModel::projectChanged, &EditorModel::selectionChanged,
-                            &EditorModel::captionSelectionChanged, &EditorModel::captionsFocusedChanged,
-                            &EditorModel::pageChanged, &EditorModel::sectionCopiesChanged,
-                            &EditorModel::copiedGradeChanged, &EditorModel::subjectPickingChanged,
-                            &EditorModel::subjectProgressChanged})
-            watch_.push_back(connect(model, signal, this, again));
+        watch_.push_back(connect(model, &EditorModel::projectChanged, this, again));
+        for (auto signal : {&EditorState::selectionChanged, &EditorState::captionSelectionChanged,
+                            &EditorState::captionsFocusedChanged, &EditorState::pageChanged,
+                            &EditorState::sectionCopiesChanged, &EditorState::copiedGradeChanged,
+                            &EditorState::subjectPickingChanged, &EditorState::subjectProgressChanged})
+            watch_.push_back(connect(&model->state(), signal, this, again));
         if (transcripts_)
             watch_.push_back(connect(transcripts_, &Transcripts::unsupportedLanguageChanged, this, again));
         // A closed tab takes its model away: nothing may write to it after.
@@ -355,9 +356,9 @@ void InspectorView::rebuild() {
         return;
     }
     const Project& p = model_->project();
-    const EditorPage page = servedPage(model_->page());
-    const auto clips = selectedClips(p, model_->selection(), page);
-    const bool captions = showsCaptions(p, model_->captionsFocused(), model_->captionSelection());
+    const EditorPage page = servedPage(model_->state().page());
+    const auto clips = selectedClips(p, model_->state().selection(), page);
+    const bool captions = showsCaptions(p, model_->state().captionsFocused(), model_->state().captionSelection());
     buildHeader(clips, captions, page);
     buildColumn(clips, captions, page);
     columnLayout_->addStretch(1);
@@ -394,7 +395,7 @@ void InspectorView::buildHeader(const std::vector<Clip>& clips, bool captions, E
     std::size_t blocks = 0;
     if (captions) {
         for (const CaptionBlock& b : model_->cachedCaptionBlocks())
-            if (model_->captionSelection().contains(b.id())) ++blocks;
+            if (model_->state().captionSelection().contains(b.id())) ++blocks;
     }
     title_->setText(headerTitle(p, clips, captions, blocks, page));
 
@@ -459,7 +460,7 @@ void InspectorView::captionSections() {
     if (!p.captions) return;
     std::vector<CaptionBlock> selected;
     for (const CaptionBlock& b : model_->cachedCaptionBlocks())
-        if (model_->captionSelection().contains(b.id())) selected.push_back(b);
+        if (model_->state().captionSelection().contains(b.id())) selected.push_back(b);
     EditorModel* m = model_;
     if (selected.size() == 1) {
         InspectorSection* s = addSection("Caption", false);
@@ -708,7 +709,7 @@ void InspectorView::smartMaskRows(InspectorSection* s, const Clip& clip) {
                    .onChange = [live](double v) { live([v](ClipMask& k) { k.feather = std::round(v); }); }});
     };
     auto* smartButton = new MaskChoiceButton(
-        "wand.and.stars", tr("Smart Mask"), smart || m->subjectPicking() == id, smart.has_value(),
+        "wand.and.stars", tr("Smart Mask"), smart || m->state().subjectPicking() == id, smart.has_value(),
         tr("Smart mask: click a person or an object in the viewer, and the colour changes only it, following it "
            "through the clip. Click again to take it off."),
         [m, e, id, subject] {
@@ -727,7 +728,7 @@ void InspectorView::smartMaskRows(InspectorSection* s, const Clip& clip) {
         tr("Shape mask: a rectangle or an oval you place in the viewer; the colour changes only inside it. Click "
            "again to take it off."),
         [m, e, id, subject, hasShape = shape.has_value()] {
-            m->setSubjectPicking(std::nullopt);
+            m->state().setSubjectPicking(std::nullopt);
             if (subject) m->stopSubject(*subject);
             e->effect({id}, [hasShape](Clip& c) {
                 if (hasShape)
@@ -927,7 +928,7 @@ void InspectorView::cutSections(const std::vector<Clip>& clips, EditorPage page)
     if (places.audioFade) fadeSection(*places.audioFade, g.audio);
     if (places.goToColor) {
         EditorModel* m = model_;
-        auto* button = new GoToColorButton([m] { m->setPage(EditorPage::color); });
+        auto* button = new GoToColorButton([m] { m->state().setPage(EditorPage::color); });
         button->setObjectName("goToColor");
         columnLayout_->addWidget(button);
     }
@@ -1212,7 +1213,7 @@ std::function<void(bool)> InspectorView::moveGraphEditing() {
     EditorModel* m = model_;
     InspectorEdits* e = edits_.get();
     return editing([m, e](bool began) {
-        m->setShowPlayheadTime(began);
+        m->state().setShowPlayheadTime(began);
         if (began) return;
         m->commitLive();
         // The viewer goes back to where it was before the drag previewed other times.

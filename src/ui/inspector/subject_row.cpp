@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -43,7 +44,7 @@ SubjectRow::SubjectRow(EditorModel& model, const Clip& clip, const ClipMask& mas
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 3, 0, 3);
     v->setSpacing(6);
-    const bool picking = model.subjectPicking() == clip.id;
+    const bool picking = model.state().subjectPicking() == clip.id;
     const bool colorOnly = mask.colorOnly.value_or(false);
 
     auto* first = new QHBoxLayout;
@@ -84,7 +85,7 @@ SubjectRow::SubjectRow(EditorModel& model, const Clip& clip, const ClipMask& mas
 
     std::optional<double> progress;
     if (mask.subject)
-        if (auto it = model.subjectProgress().find(mask.subject->id); it != model.subjectProgress().end())
+        if (auto it = model.state().subjectProgress().find(mask.subject->id); it != model.state().subjectProgress().end())
             progress = it->second;
     if (progress) {
         auto* third = new QHBoxLayout;

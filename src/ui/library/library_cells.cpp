@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QTextDocument>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "magic/magic_anchors.h"
 #include "media/media_store.h"
@@ -394,9 +395,9 @@ void AssetCell::mouseDoubleClickEvent(QMouseEvent* event) {
 
 QString AssetCell::dragTextNow() {
     if (!model_) return {};
-    model_->dragPayload = DragPayload::asset(state_.asset.id);
+    model_->state().setDragPayload(DragPayload::asset(state_.asset.id));
     return assetDragText(model_->project(), state_.asset.id, state_.picked, state_.pickedCount,
-                         model_->mediaSelection());
+                         model_->state().mediaSelection());
 }
 
 bool AssetCell::startDrag() {
@@ -414,7 +415,7 @@ bool AssetCell::startDrag() {
 std::unique_ptr<QMenu> AssetCell::makeMenu() {
     if (!model_) return nullptr;
     AssetMenuInputs in{state_.asset, state_.offline, state_.picked, state_.pickedCount, state_.matchesSequence,
-                       model_->mediaSelection()};
+                       model_->state().mediaSelection()};
     QPointer<EditorModel> model = model_;
     return buildMenu(assetMenu(in), [model, in](MenuAction action) {
         if (!model) return;
@@ -519,10 +520,10 @@ void FolderCell::mouseDoubleClickEvent(QMouseEvent* event) {
 void FolderCell::open() {
     if (!model_) return;
     if (clearSearch) clearSearch();
-    model_->setMediaSelection({});
-    model_->setFolderSelection({});
+    model_->state().setMediaSelection({});
+    model_->state().setFolderSelection({});
     model_->setIncomingSelection({});
-    model_->setMediaFolder(folder_);
+    model_->state().setMediaFolder(folder_);
 }
 
 std::unique_ptr<QMenu> FolderCell::makeMenu() {
@@ -613,7 +614,7 @@ AddButton::AddButton(EditorModel* model, QString symbol, DragPayload payload, QS
 }
 
 QString AddButton::dragTextNow() {
-    if (model_) model_->dragPayload = payload_;
+    if (model_) model_->state().setDragPayload(payload_);
     return dragText(payload_);
 }
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "editor/editor_state.h"
 #include "model/time_text.h"
 
 namespace qf::library {
@@ -166,7 +167,7 @@ PanelContents contents(const PanelInputs& in) {
 }
 
 int pickCount(const EditorModel& model) {
-    return static_cast<int>(model.mediaSelection().size() + model.folderSelection().size() +
+    return static_cast<int>(model.state().mediaSelection().size() + model.state().folderSelection().size() +
                             model.incomingSelection().size());
 }
 

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "analysis/scene_tag_store.h"
+#include "editor/editor_state.h"
 #include "magic/magic_anchors.h"
 #include "media/media_store.h"
 #include "platform/core/defaults.h"
@@ -276,10 +277,10 @@ void MediaTitle::setFolder(EditorModel* model, const MediaTree& tree, const std:
 
 void MediaTitle::goBack() {
     if (!model_) return;
-    model_->setMediaSelection({});
-    model_->setFolderSelection({});
+    model_->state().setMediaSelection({});
+    model_->state().setFolderSelection({});
     model_->setIncomingSelection({});
-    model_->setMediaFolder(parent_);
+    model_->state().setMediaFolder(parent_);
 }
 
 // ---- MissingFolder --------------------------------------------------------------------------------
@@ -436,7 +437,7 @@ void LibraryView::setModel(EditorModel* model, Transcripts* transcripts, SceneTa
     startAfresh();
     if (!model) return;
     watch_.push_back(connect(model, &EditorModel::aboutToChange, this, [this] { scheduleRebuild(); }));
-    watch_.push_back(connect(model, &EditorModel::mediaRevealChanged, this, [this] { reveal(); }));
+    watch_.push_back(connect(&model->state(), &EditorState::mediaRevealChanged, this, [this] { reveal(); }));
     watch_.push_back(connect(&model->media(), &MediaStore::postersChanged, this, [this] { scheduleRebuild(); }));
     watch_.push_back(connect(transcripts_, &Transcripts::statesChanged, this, [this] { scheduleRebuild(); }));
     watch_.push_back(connect(scenes_, &SceneTagStore::versionChanged, this, [this] { scheduleRebuild(); }));
@@ -490,8 +491,8 @@ LibraryCell* LibraryView::cell(const MediaPick& pick) const {
 
 void LibraryView::clearPicks() {
     if (!model_) return;
-    model_->setMediaSelection({});
-    model_->setFolderSelection({});
+    model_->state().setMediaSelection({});
+    model_->state().setFolderSelection({});
     model_->setIncomingSelection({});
 }
 
@@ -575,7 +576,7 @@ void LibraryView::rebuild() {
     const Project& project = m->project();
     PanelInputs in;
     in.project = &project;
-    in.mediaFolder = m->mediaFolder();
+    in.mediaFolder = m->state().mediaFolder();
     in.search = search_;
     in.incomingFiles = m->incomingFiles();
     in.isDirectory = [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isDir(); };
@@ -604,7 +605,7 @@ void LibraryView::rebuild() {
             auto* cell = static_cast<FolderCell*>(cellFor(MediaPick::folder(folder), [&] {
                 return new FolderCell(*m, folder, layout_, content_);
             }));
-            cell->setState(c.tree, m->folderSelection().contains(folder), picks);
+            cell->setState(c.tree, m->state().folderSelection().contains(folder), picks);
             cell->clearSearch = [this] { setSearch(QString()); };
             shown.push_back(cell);
         }
@@ -617,7 +618,7 @@ void LibraryView::rebuild() {
             state.snippet = snippet(asset, search_, in.sources);
             state.place = place(c.tree, asset, c.openFolder, c.searching);
             state.offline = media.looksOffline(asset);
-            state.picked = m->mediaSelection().contains(asset.id);
+            state.picked = m->state().mediaSelection().contains(asset.id);
             state.pickedCount = picks;
             state.matchesSequence = m->sequenceMatches(asset);
             cell->setState(state);
@@ -698,8 +699,8 @@ void LibraryView::relayout() {
 }
 
 void LibraryView::reveal() {
-    if (!model_ || !model_->mediaReveal()) return;
-    const MediaPick target = model_->mediaReveal()->target;
+    if (!model_ || !model_->state().mediaReveal()) return;
+    const MediaPick target = model_->state().mediaReveal()->target;
     // The target must not be filtered away.
     setSearch(QString());
     onMainThread(this, [this, target] {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "editor/editor_page.h"
+#include "editor/editor_state.h"
 #include "editor/title_preset.h"
 #include "model/time_text.h"
 #include "platform/core/main_thread.h"
@@ -227,8 +228,8 @@ TextLibrary::TextLibrary(QWidget* parent) : QWidget(parent) {
     style_ = new PanelButton(QStringLiteral("Caption style"), QStringLiteral("paintbrush"), [this] {
         if (!model_) return;
         // The selection's own observers run first; then the inspector shows the caption settings.
-        model_->setSelection({});
-        model_->setCaptionsFocused(true);
+        model_->state().setSelection({});
+        model_->state().setCaptionsFocused(true);
     }, content);
     column_->addWidget(style_);
     auto* headingBox = new QWidget(content);
@@ -274,7 +275,7 @@ void TextLibrary::rebuild() {
     // The rows are made anew only when what they show changed, so hover survives playback.
     bool same = titles.size() == rows_.size();
     for (std::size_t i = 0; same && i < titles.size(); ++i)
-        same = rows_[i]->clip() == titles[i] && rows_[i]->on() == m->selection().contains(titles[i].id);
+        same = rows_[i]->clip() == titles[i] && rows_[i]->on() == m->state().selection().contains(titles[i].id);
     if (same) return;
     for (TitleRow* row : rows_) {
         row->hide();
@@ -285,9 +286,9 @@ void TextLibrary::rebuild() {
     const int at = column_->indexOf(timelineHeading_) + 1;
     for (std::size_t i = 0; i < titles.size(); ++i) {
         const Clip clip = titles[i];
-        auto* row = new TitleRow(clip, m->selection().contains(clip.id), [this, clip] {
+        auto* row = new TitleRow(clip, m->state().selection().contains(clip.id), [this, clip] {
             if (!model_) return;
-            model_->setSelection({clip.id});
+            model_->state().setSelection({clip.id});
             model_->seek(titleSeekTime(clip));
         }, content);
         column_->insertWidget(at + static_cast<int>(i), row);

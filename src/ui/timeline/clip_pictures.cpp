@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
 #include "ui/timeline/clip_strips.h"
 #include "ui/timeline/graded_stills.h"
@@ -25,7 +26,7 @@ void ClipPictures::drawFilmstrip(QPainter& p, const Clip& clip, const MediaAsset
 }
 
 void ClipPictures::drawWaveform(QPainter& p, const Clip& clip, const QRectF& rect, const QRectF& visible) {
-    timeline::drawWaveform(p, clip, rect, visible, model_.view().pps(), model_.thumbnails(),
+    timeline::drawWaveform(p, clip, rect, visible, model_.view().pps(), model_.state().thumbnails(),
                            timeline::PictureSource::of(model_.media()));
 }
 

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -246,7 +247,7 @@ MarkerPanel::MarkerPanel(EditorModel& model, const Uuid& id, QWidget* parent)
         if (!m || m->name != name) model_->renameMarker(id_, name);
     });
     connect(name_, &QLineEdit::returnPressed, this, [this] {
-        if (model_) model_->setEditingMarker(std::nullopt);
+        if (model_) model_->state().setEditingMarker(std::nullopt);
     });
     box->addWidget(name_);
 
@@ -373,7 +374,7 @@ void MarkerPanel::rebuildList() {
         auto* row = new MarkerRow(m, fps, m.id == id_, [model, m] {
             if (!model) return;
             model->seek(m.time);
-            model->setEditingMarker(m.id);
+            model->state().setEditingMarker(m.id);
         }, rowsBox_->parentWidget());
         rowsBox_->insertWidget(at++, row);
     }
@@ -462,7 +463,7 @@ void TimelineCanvas::showMarkerPanel(const std::optional<Uuid>& id) {
 
 void TimelineCanvas::markerPopoverClosed() {
     markerPopover_ = nullptr;
-    if (model_.editingMarker()) model_.setEditingMarker(std::nullopt);
+    if (model_.state().editingMarker()) model_.state().setEditingMarker(std::nullopt);
     if (!window() || QGuiApplication::applicationState() != Qt::ApplicationActive) return;
     window()->activateWindow();
     setFocus(Qt::OtherFocusReason);

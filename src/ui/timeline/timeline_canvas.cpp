@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "editor/editor_state.h"
 #include "platform/core/main_thread.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
@@ -235,7 +236,7 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     connect(&MagicState::shared(), &MagicState::stageChanged, this, [this] {
         if (MagicState::shared().stage()) clearHover();
     });
-    connect(&model_, &EditorModel::pageChanged, this, [this] {
+    connect(&model_.state(), &EditorState::pageChanged, this, [this] {
         if (magicLocked()) clearHover();
     });
     // New thumbnails or waveforms from the media store.
@@ -266,7 +267,8 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     // Library items and files dropped here land as clips; the marker panel
     // follows the marker being edited.
     setAcceptDrops(true);
-    connect(&model_, &EditorModel::editingMarkerChanged, this, [this] { showMarkerPanel(model_.editingMarker()); });
+    connect(&model_.state(), &EditorState::editingMarkerChanged, this,
+            [this] { showMarkerPanel(model_.state().editingMarker()); });
 }
 
 TimelineCanvas::~TimelineCanvas() {
@@ -297,7 +299,7 @@ double TimelineCanvas::fadeHandleX(const Clip& clip, const QRectF& r, bool fadeI
 std::optional<timeline::Snap> TimelineCanvas::snap(const std::vector<double>& edges, const std::vector<double>& targets,
                                                    double pixels) const {
     const bool command = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-    if (!timeline::snapActive(model_.snapping(), command)) return std::nullopt;
+    if (!timeline::snapActive(model_.state().snapping(), command)) return std::nullopt;
     return timeline::snap(edges, targets, pixels, model_.view().pps());
 }
 
@@ -325,7 +327,7 @@ std::optional<bool> TimelineCanvas::rangeEdgeHit(const QPointF& point) const {
 }
 
 bool TimelineCanvas::magicLocked() const {
-    return MagicState::shared().stage().has_value() || model_.page() == EditorPage::exportPage;
+    return MagicState::shared().stage().has_value() || model_.state().page() == EditorPage::exportPage;
 }
 
 void TimelineCanvas::setMagicMarks(const MagicMarks& marks) {
@@ -427,13 +429,13 @@ void TimelineCanvas::resizeEvent(QResizeEvent*) {
     // cut fitted to the width.
     if (view.needsInitialCentering && height() > 0) {
         view.needsInitialCentering = false;
-        model_.fitRows();
+        model_.view().fitRows();
     }
     if (view.needsInitialFit && width() > 80) {
         view.needsInitialFit = false;
-        if (model_.project().duration() > 0) model_.zoomToFit();
+        if (model_.project().duration() > 0) model_.view().zoomToFit();
     }
-    model_.clampView();
+    model_.view().clampView();
     markNeedsDisplay();
     placeOverlays();
 }
@@ -540,7 +542,7 @@ void TimelineCanvas::draw(QPainter& p) {
             bool hot;
             if (drag.kind == Drag::Kind::transitionEdge) hot = drag.into == c.id;
             else hot = hover && hover->id == c.id && hover->zone == Zone::transitionEdge;
-            const bool strong = hot || model_.selection().contains(c.id);
+            const bool strong = hot || model_.state().selection().contains(c.id);
             drawHatchedMark(p, mark, 0.35, 0.35, white(strong ? 1 : 0.75), hot ? 2 : 1.5);
         }
         std::unordered_map<Uuid, const Clip*> videoByLink;
@@ -562,7 +564,7 @@ void TimelineCanvas::draw(QPainter& p) {
             const double x0 = x(span->start);
             const QRectF mark(x0, ar.top() + 3, std::max(x(span->end) - x0, 4.0), ar.height() - 6);
             if (!(mark.right() > 0 && mark.left() < W)) continue;
-            drawHatchedMark(p, mark, 0.2, 0.18, white(model_.selection().contains(v.id) ? 0.6 : 0.35), 1);
+            drawHatchedMark(p, mark, 0.2, 0.18, white(model_.state().selection().contains(v.id) ? 0.6 : 0.35), 1);
         }
     }
 
@@ -692,7 +694,7 @@ void TimelineCanvas::drawCaptions(QPainter& p, const QRectF& lane, bool dim) {
     const timeline::ViewGeometry g = geometry();
     const timeline::TextStyle style = timeline::captionStyle();
     const QFontMetricsF fm(style.font);
-    const auto& selected = model_.captionSelection();
+    const auto& selected = model_.state().captionSelection();
     for (const CaptionBlock& block : blocks) {
         const QRectF r(block.start * g.pps - g.scrollX, lane.top(), std::max((block.end - block.start) * g.pps, 2.0), 30);
         if (!(r.right() > -4 && r.left() < W + 4)) continue;
@@ -737,7 +739,7 @@ void TimelineCanvas::drawClip(QPainter& p, const Clip& clip, double alpha, const
     const double cr = timeline::clipCornerRadius(r);
     QPainterPath body;
     body.addRoundedRect(r, cr, cr);
-    const bool thumbnails = model_.thumbnails();
+    const bool thumbnails = model_.state().thumbnails();
     QColor bodyColor;
     if (thumbnails) {
         switch (clip.kind) {
@@ -750,7 +752,7 @@ void TimelineCanvas::drawClip(QPainter& p, const Clip& clip, double alpha, const
     } else {
         bodyColor = Theme::clipType(clip.kind);
     }
-    const auto& selection = model_.selection();
+    const auto& selection = model_.state().selection();
     const bool selected = selection.contains(clip.id) || magicMarks_.selected.contains(clip.id);
 
     // Which zone lights up: the hovered one, the Magic show's, the same edge

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "editor/editor_state.h"
 #include "model/project.h"
 #include "ui/library/library_logic.h"
 #include "ui/timeline/timeline_canvas.h"
@@ -84,7 +85,7 @@ bool TimelineCanvas::updateDrop(const QMimeData& data, const QPointF& p) {
     const bool fileDrag = !files.isEmpty();
     std::vector<DragPayload> payloads;
     if (!fileDrag) {
-        payloads = timeline::dropPayloads(data, model_.dragPayload);
+        payloads = timeline::dropPayloads(data, model_.state().dragPayload());
         if (payloads.empty()) return false;
     }
     const Project& project = model_.project();
@@ -166,14 +167,14 @@ bool TimelineCanvas::performDrop(const QMimeData& data, const QPointF& p) {
                 t += model->payloadDuration(payload);
             }
             model->insert(std::move(clips));
-            model->clearMediaPicks();
+            model->state().clearMediaPicks();
         });
         return true;
     }
     if (kept.empty()) return false;
     model_.insert(kept);
-    model_.dragPayload.reset();
-    model_.clearMediaPicks();
+    model_.state().setDragPayload(std::nullopt);
+    model_.state().clearMediaPicks();
     // Keyboard commands act on the new selection.
     setFocus(Qt::OtherFocusReason);
     return true;

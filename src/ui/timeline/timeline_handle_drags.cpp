@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "model/project.h"
 #include "model/time_text.h"
 #include "render/composition/caption_layout.h"
@@ -85,10 +86,10 @@ void TimelineCanvas::dragMarquee(const QPointF& p) {
     // A band over caption blocks alone selects captions; one that meets
     // clips selects the clips with their partners.
     if (sel == drag.base && !capSel.empty()) {
-        if (model_.captionSelection() != capSel) model_.selectCaptions(capSel);
+        if (model_.state().captionSelection() != capSel) model_.selectCaptions(capSel);
     } else {
-        if (!model_.captionSelection().empty() && sel != drag.base) model_.releaseCaptions();
-        if (model_.selection() != sel) model_.setSelection(sel);
+        if (!model_.state().captionSelection().empty() && sel != drag.base) model_.releaseCaptions();
+        if (model_.state().selection() != sel) model_.state().setSelection(sel);
     }
     markNeedsDisplay();
 }
@@ -99,7 +100,7 @@ void TimelineCanvas::dragCaptionMarquee(const QPointF& p) {
     marquee = band;
     std::set<std::string> ids = drag.captionBase;
     ids.merge(timeline::bandCaptions(band, model_.captionBlocks(), layout(), view));
-    if (model_.captionSelection() != ids) model_.selectCaptions(ids);
+    if (model_.state().captionSelection() != ids) model_.selectCaptions(ids);
     markNeedsDisplay();
 }
 
@@ -164,7 +165,7 @@ void TimelineCanvas::dragTransitionEdge(const QPointF& p) {
 
 // ---- edit actions ----------------------------------------------------------------------
 
-void TimelineCanvas::selectAll() { model_.selectAll(); }
+void TimelineCanvas::selectAll() { model_.state().selectAll(); }
 
 void TimelineCanvas::copy() { model_.copySelection(); }
 
@@ -180,7 +181,7 @@ void TimelineCanvas::deleteSelection() { model_.deleteSelection(false); }
 bool TimelineCanvas::canPerform(EditAction action) const {
     switch (action) {
         case EditAction::copy:
-        case EditAction::cut: return !model_.selection().empty();
+        case EditAction::cut: return !model_.state().selection().empty();
         case EditAction::paste: return !EditorModel::clipboard().clips.empty();
         case EditAction::selectAll:
         case EditAction::deleteSelection: return true;

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
 #include "model/caption_targets.h"
 #include "model/project.h"
@@ -110,13 +111,15 @@ void buildCaptionMenu(QMenu* menu, EditorModel& m, const QPointF& p, double capt
     if (const auto at = timeline::captionBlockAt(p, blocks, captionY, g)) {
         const CaptionBlock block = blocks[*at];
         const std::string key = block.id();
-        if (!m.captionSelection().contains(key)) m.selectCaptions({key});
+        if (!m.state().captionSelection().contains(key)) m.selectCaptions({key});
         addItem(menu, QStringLiteral("Edit Caption"), true, [model, block, key] {
             if (!model) return;
             model->seek((block.start + block.end) / 2);
-            model->setCaptionEditRequest(key);
+            model->state().setCaptionEditRequest(key);
         });
-        addItem(menu, m.captionSelection().size() < 2 ? QStringLiteral("Delete Caption") : QStringLiteral("Delete Captions"),
+        addItem(menu,
+                m.state().captionSelection().size() < 2 ? QStringLiteral("Delete Caption")
+                                                        : QStringLiteral("Delete Captions"),
                 true, [model] {
                     if (model) model->deleteSelectedCaptions();
                 });
@@ -134,14 +137,14 @@ void buildCaptionMenu(QMenu* menu, EditorModel& m, const QPointF& p, double capt
     });
     addItem(menu, QStringLiteral("Delete Caption Track"), true, [model] {
         if (!model) return;
-        model->setCaptionSelection({});
+        model->state().setCaptionSelection({});
         model->removeCaptionTrack();
     });
 }
 
 void buildClipMenu(QMenu* menu, EditorModel& m, const Clip& c) {
     QPointer<EditorModel> model(&m);
-    if (!m.selection().contains(c.id)) m.setSelection(m.project().linked({c.id}));
+    if (!m.state().selection().contains(c.id)) m.state().setSelection(m.project().linked({c.id}));
     const Project& project = m.project();
     const double playhead = m.playhead();
     const double end = c.start + c.duration;
@@ -182,8 +185,8 @@ void buildClipMenu(QMenu* menu, EditorModel& m, const Clip& c) {
         if (const auto next = timeline::nextNeighbour(project, c))
             addTransitionMenu(menu, QStringLiteral("Transition Out"), *next, model);
     }
-    if (!captionTargets(project, m.selection()).empty()) {
-        if (m.hasCaptions(m.selection()))
+    if (!captionTargets(project, m.state().selection()).empty()) {
+        if (m.hasCaptions(m.state().selection()))
             addItem(menu, QStringLiteral("Remove Captions"), true, [model] {
                 if (model) model->removeCaptions();
             });
@@ -201,7 +204,9 @@ void buildClipMenu(QMenu* menu, EditorModel& m, const Clip& c) {
     addItem(menu, QStringLiteral("Copy Properties"), m.canCopyProperties(), [model] {
         if (model && model->canCopyProperties()) model->copyProperties();
     });
-    addItem(menu, timeline::pasteTitle(QStringLiteral("Paste Properties"), timeline::linkGroupCount(project, m.selection())),
+    addItem(menu,
+            timeline::pasteTitle(QStringLiteral("Paste Properties"),
+                                 timeline::linkGroupCount(project, m.state().selection())),
             m.canPasteProperties(), [model] {
                 if (model) model->pasteProperties();
             });
@@ -209,7 +214,9 @@ void buildClipMenu(QMenu* menu, EditorModel& m, const Clip& c) {
         addItem(menu, QStringLiteral("Copy Grade"), m.canCopyGrade(), [model] {
             if (model) model->copyGrade();
         });
-        addItem(menu, timeline::pasteTitle(QStringLiteral("Paste Grade"), timeline::pictureClipCount(project, m.selection())),
+        addItem(menu,
+                timeline::pasteTitle(QStringLiteral("Paste Grade"),
+                                     timeline::pictureClipCount(project, m.state().selection())),
                 m.canPasteGrade(), [model] {
                     if (model) model->pasteGrade();
                 });

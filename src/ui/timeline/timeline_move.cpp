@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
 #include "model/project.h"
 #include "ui/timeline/move_rules.h"
@@ -139,7 +140,7 @@ void TimelineCanvas::handleDrag(const QPointF& p) {
         case Drag::Kind::pendingMove: {
             if (std::abs(p.x() - drag.point.x()) <= kMoveSlop && std::abs(p.y() - drag.point.y()) <= kMoveSlop) break;
             const Project& project = model_.project();
-            const std::set<Uuid> ids = project.unlocked(project.linked(model_.selection()));
+            const std::set<Uuid> ids = project.unlocked(project.linked(model_.state().selection()));
             std::vector<Clip> originals;
             for (const Clip& c : project.clips)
                 if (ids.contains(c.id)) originals.push_back(c);
@@ -203,7 +204,7 @@ void TimelineCanvas::updateAutoscroll(const QPointF& p) {
     autoscrollTimer_->setInterval(1000 / 60);
     connect(autoscrollTimer_, &QTimer::timeout, this, [this] {
         const TimelineViewState& v = model_.view();
-        model_.setView(std::nullopt, v.scrollX() + autoscrollVelocity, v.scrollY(), std::nullopt);
+        model_.view().setView(std::nullopt, v.scrollX() + autoscrollVelocity, v.scrollY(), std::nullopt);
         handleDrag(lastDragPoint);
     });
     autoscrollTimer_->start();
@@ -306,7 +307,7 @@ void TimelineCanvas::endDrag(const QPointF& at, Qt::KeyboardModifiers modifiers)
             if (d.moved)
                 model_.commitLive();
             else
-                model_.setEditingMarker(d.id);  // a click opens the marker's panel
+                model_.state().setEditingMarker(d.id);  // a click opens the marker's panel
             break;
         case Drag::Kind::rangeEdge:
             scrubReadout.reset();

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
 #include "model/project.h"
 #include "render/composition/caption_layout.h"
@@ -82,7 +83,7 @@ void TimelineCanvas::updateHover(const QPointF& p) {
     std::optional<CutHover> newCut;
     QCursor newCursor = Qt::ArrowCursor;
     if (p.y() >= kRulerHeight) {
-        if (model_.tool() == Tool::cut) {
+        if (model_.state().tool() == Tool::cut) {
             newCursor = Cursors::cut();
             newCut = bladeAt(p);
             if (newCut) newHover = Hover{newCut->id, Zone::body};
@@ -149,7 +150,7 @@ void TimelineCanvas::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     updateHover(p);
-    if (model_.skimming() && !model_.isPlaying()) {
+    if (model_.state().skimming() && !model_.isPlaying()) {
         model_.skim(time(p.x()));
         updateSkimLine();
     }
@@ -187,7 +188,7 @@ void TimelineCanvas::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TimelineCanvas::press(const QPointF& p, Qt::KeyboardModifiers modifiers, int clickCount) {
-    model_.clearMediaPicks();
+    model_.state().clearMediaPicks();
     endSkim();
     setFocus(Qt::MouseFocusReason);
     lastDragPoint = p;
@@ -219,7 +220,7 @@ void TimelineCanvas::press(const QPointF& p, Qt::KeyboardModifiers modifiers, in
         }
     }
 
-    if (model_.tool() == Tool::cut) {
+    if (model_.state().tool() == Tool::cut) {
         updateHover(p);
         if (const auto blade = cutHover) {
             model_.split(blade->id, blade->time);
@@ -236,12 +237,12 @@ void TimelineCanvas::press(const QPointF& p, Qt::KeyboardModifiers modifiers, in
 
     // Empty space: a rubber band.
     if (!shift) {
-        model_.setSelection({});
+        model_.state().setSelection({});
         model_.releaseCaptions();
     }
     const timeline::ViewGeometry g = geometry();
-    drag = Drag::marquee(QPointF(p.x() + g.scrollX, p.y() + g.scrollY), model_.selection(),
-                         shift ? model_.captionSelection() : std::set<std::string>{});
+    drag = Drag::marquee(QPointF(p.x() + g.scrollX, p.y() + g.scrollY), model_.state().selection(),
+                         shift ? model_.state().captionSelection() : std::set<std::string>{});
 }
 
 void TimelineCanvas::pressCaptionLane(const QPointF& p, bool shift, int clickCount) {
@@ -258,7 +259,7 @@ void TimelineCanvas::pressCaptionLane(const QPointF& p, bool shift, int clickCou
         if (!r.contains(p)) continue;
         const std::string id = block.id();
         if (shift) {
-            std::set<std::string> picked = model_.captionSelection();
+            std::set<std::string> picked = model_.state().captionSelection();
             if (picked.contains(id))
                 picked.erase(id);
             else
@@ -271,15 +272,15 @@ void TimelineCanvas::pressCaptionLane(const QPointF& p, bool shift, int clickCou
             // The block's words open for editing.
             model_.selectCaptions({id});
             model_.seek((block.start + block.end) / 2);
-            model_.setCaptionEditRequest(id);
+            model_.state().setCaptionEditRequest(id);
         } else {
-            drag = Drag::captionMarquee(origin, shift ? model_.captionSelection() : std::set<std::string>{});
+            drag = Drag::captionMarquee(origin, shift ? model_.state().captionSelection() : std::set<std::string>{});
         }
         markNeedsDisplay();
         return;
     }
     if (!shift) model_.selectCaptions({});
-    drag = Drag::captionMarquee(origin, model_.captionSelection());
+    drag = Drag::captionMarquee(origin, model_.state().captionSelection());
 }
 
 void TimelineCanvas::pressClip(const Hit& h, const QPointF& p, bool shift, int clickCount) {
@@ -287,17 +288,17 @@ void TimelineCanvas::pressClip(const Hit& h, const QPointF& p, bool shift, int c
     const Clip& clip = h.clip;
     const std::set<Uuid> partners = project.unlocked(project.linked({clip.id}));
     const auto selectPartners = [&] {
-        if (!model_.selection().contains(clip.id)) model_.setSelection(partners);
+        if (!model_.state().selection().contains(clip.id)) model_.state().setSelection(partners);
     };
     switch (h.zone) {
         case Zone::body:
             if (shift) {
-                std::set<Uuid> picked = model_.selection();
+                std::set<Uuid> picked = model_.state().selection();
                 if (picked.contains(clip.id))
                     for (const Uuid& id : partners) picked.erase(id);
                 else
                     picked.insert(partners.begin(), partners.end());
-                model_.setSelection(std::move(picked));
+                model_.state().setSelection(std::move(picked));
                 return;
             }
             selectPartners();
@@ -306,7 +307,7 @@ void TimelineCanvas::pressClip(const Hit& h, const QPointF& p, bool shift, int c
         case Zone::left:
         case Zone::right: {
             selectPartners();
-            std::set<Uuid> wanted = model_.selection();
+            std::set<Uuid> wanted = model_.state().selection();
             wanted.insert(partners.begin(), partners.end());
             const std::set<Uuid> ids = project.unlocked(project.linked(wanted));
             std::vector<Clip> originals;
@@ -380,17 +381,17 @@ void TimelineCanvas::scrollBy(QWheelEvent* event) {
     if (zoom) {
         // Alt turns a wheel's steps sideways on some systems: either axis zooms.
         if (step.dy == 0) step.dy = step.dx;
-        model_.setZoom(v.pps() * timeline::wheelZoomFactor(step));
+        model_.view().setZoom(v.pps() * timeline::wheelZoomFactor(step));
         return;
     }
     const timeline::ScrollMove move = timeline::wheelScroll(step);
     if (move.v == 0)
-        model_.setView(std::nullopt, v.scrollX() - move.h, std::nullopt, std::nullopt);
+        model_.view().setView(std::nullopt, v.scrollX() - move.h, std::nullopt, std::nullopt);
     else
-        model_.setView(std::nullopt, std::nullopt, v.scrollY() - move.v, std::nullopt);
+        model_.view().setView(std::nullopt, std::nullopt, v.scrollY() - move.v, std::nullopt);
 }
 
-void TimelineCanvas::magnify(double magnification) { model_.setZoom(model_.view().pps() * (1 + magnification)); }
+void TimelineCanvas::magnify(double magnification) { model_.view().setZoom(model_.view().pps() * (1 + magnification)); }
 
 bool TimelineCanvas::event(QEvent* event) {
     if (event->type() == QEvent::NativeGesture) {
@@ -407,13 +408,13 @@ bool TimelineCanvas::event(QEvent* event) {
 
 void TimelineCanvas::tick() {
     const double playhead = model_.playhead();
-    if (model_.showPlayheadTime() && lastShownTime != playhead) {
+    if (model_.state().showPlayheadTime() && lastShownTime != playhead) {
         lastShownTime = playhead;
         markNeedsDisplay();
     }
     const TimelineViewState& v = model_.view();
     if (const auto paged = timeline::pagedScrollX(playhead, v.pps(), x(playhead), width(), model_.isPlaying()))
-        model_.setView(std::nullopt, *paged, std::nullopt, std::nullopt);
+        model_.view().setView(std::nullopt, *paged, std::nullopt, std::nullopt);
     placeOverlays();
 }
 

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "editor/editor_state.h"
+#include "editor/timeline_view_state.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "ui/timeline/range_readout.h"
@@ -186,9 +188,9 @@ TimelineToolbar::TimelineToolbar(EditorModel& model, QWidget* parent) : QWidget(
 
     auto* tools = new ToolGroup(this);
     select_ = new ToolKey(QStringLiteral("cursorarrow"), false, QStringLiteral("Select (V or A)"),
-                          [this] { model_.setTool(Tool::move); }, tools);
+                          [this] { model_.state().setTool(Tool::move); }, tools);
     cut_ = new ToolKey(QStringLiteral("scissors"), false, QStringLiteral("Cut (C)"),
-                       [this] { model_.setTool(Tool::cut); }, tools);
+                       [this] { model_.state().setTool(Tool::cut); }, tools);
     tools->layout()->addWidget(select_);
     tools->layout()->addWidget(cut_);
     row_->addWidget(tools, 0, Qt::AlignVCenter);
@@ -206,29 +208,29 @@ TimelineToolbar::TimelineToolbar(EditorModel& model, QWidget* parent) : QWidget(
 
     strip_ = new ToggleChip(QStringLiteral("Strip"), false,
                             QStringLiteral("Filmstrip: pictures in clips. Off shows clips as flat color by type"),
-                            [this] { model_.setThumbnails(!model_.thumbnails()); }, this);
+                            [this] { model_.state().setThumbnails(!model_.state().thumbnails()); }, this);
     snap_ = new ToggleChip(QStringLiteral("Snap"), false, QStringLiteral("Snapping (S)"),
-                           [this] { model_.setSnapping(!model_.snapping()); }, this);
+                           [this] { model_.state().setSnapping(!model_.state().snapping()); }, this);
     sticky_ = new ToggleChip(QStringLiteral("Sticky"), false,
                              QStringLiteral("Sticky Edges (R): clips touching a clip that changes length move with it"),
-                             [this] { model_.setSticky(!model_.sticky()); }, this);
+                             [this] { model_.state().setSticky(!model_.state().sticky()); }, this);
     skim_ = new ToggleChip(QStringLiteral("Skim"), false,
                            QStringLiteral("Skimming (K): hover the timeline to preview frames"),
-                           [this] { model_.setSkimming(!model_.skimming()); }, this);
+                           [this] { model_.state().setSkimming(!model_.state().skimming()); }, this);
     audio_ = new ToggleChip(QStringLiteral("Audio"), false,
                             QStringLiteral("Audio Scrubbing (Shift+S): hear sound while dragging the playhead or skimming"),
-                            [this] { model_.setAudioScrub(!model_.audioScrub()); }, this);
+                            [this] { model_.state().setAudioScrub(!model_.state().audioScrub()); }, this);
     for (ToggleChip* chip : {strip_, snap_, sticky_, skim_, audio_}) row_->addWidget(chip, 0, Qt::AlignVCenter);
 
     fit_ = new IconButton(QStringLiteral("arrow.left.and.right"), false, 28, QStringLiteral("Zoom to Fit (Shift+Z)"), 0,
-                          [this] { model_.zoomToFit(); });
+                          [this] { model_.view().zoomToFit(); });
     row_->addWidget(leadingRoom(this, fit_, toolbar::kExtraLead), 0, Qt::AlignVCenter);
 
-    for (auto signal : {&EditorModel::toolChanged, &EditorModel::snappingChanged, &EditorModel::skimmingChanged,
-                        &EditorModel::thumbnailsChanged, &EditorModel::audioScrubChanged, &EditorModel::stickyChanged,
-                        &EditorModel::selectionChanged, &EditorModel::mediaSelectionChanged,
-                        &EditorModel::folderSelectionChanged})
-        connect(&model_, signal, this, &TimelineToolbar::sync);
+    for (auto signal : {&EditorState::toolChanged, &EditorState::snappingChanged, &EditorState::skimmingChanged,
+                        &EditorState::thumbnailsChanged, &EditorState::audioScrubChanged, &EditorState::stickyChanged,
+                        &EditorState::selectionChanged, &EditorState::mediaSelectionChanged,
+                        &EditorState::folderSelectionChanged})
+        connect(&model_.state(), signal, this, &TimelineToolbar::sync);
     connect(&model_, &EditorModel::projectChanged, this, &TimelineToolbar::syncRange);
     connect(&ThemeStore::shared(), &ThemeStore::resolvedChanged, this, [this] {
         for (QWidget* w : findChildren<QWidget*>()) w->update();
@@ -239,15 +241,15 @@ TimelineToolbar::TimelineToolbar(EditorModel& model, QWidget* parent) : QWidget(
 }
 
 void TimelineToolbar::sync() {
-    select_->setOn(model_.tool() == Tool::move);
-    cut_->setOn(model_.tool() == Tool::cut);
-    delete_->setEnabled(!model_.selection().empty() || !model_.mediaSelection().empty() ||
-                        !model_.folderSelection().empty());
-    strip_->setOn(model_.thumbnails());
-    snap_->setOn(model_.snapping());
-    sticky_->setOn(model_.sticky());
-    skim_->setOn(model_.skimming());
-    audio_->setOn(model_.audioScrub());
+    select_->setOn(model_.state().tool() == Tool::move);
+    cut_->setOn(model_.state().tool() == Tool::cut);
+    delete_->setEnabled(!model_.state().selection().empty() || !model_.state().mediaSelection().empty() ||
+                        !model_.state().folderSelection().empty());
+    strip_->setOn(model_.state().thumbnails());
+    snap_->setOn(model_.state().snapping());
+    sticky_->setOn(model_.state().sticky());
+    skim_->setOn(model_.state().skimming());
+    audio_->setOn(model_.state().audioScrub());
 }
 
 void TimelineToolbar::syncRange() {

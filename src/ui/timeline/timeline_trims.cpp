@@ -4,6 +4,7 @@
 // viewer shows the source frame at it.
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "model/project.h"
@@ -28,7 +29,7 @@ void TimelineCanvas::updateTrim(const Clip& grabbed, bool left, double startTime
     const Project& project = model_.project();
     // A left edge with nothing on its left is trimmed the ordinary way even
     // with sticky edges on.
-    if (model_.sticky() && (!left || attachedOnLeft(originals, project))) {
+    if (model_.state().sticky() && (!left || attachedOnLeft(originals, project))) {
         updateStickyTrim(grabbed, left, startTime, originals, p);
         return;
     }

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -86,8 +87,8 @@ CaptionHeader::CaptionHeader(EditorModel& model, const CaptionTrack& track, QWid
                        [this] { model_.setCaptionsHidden(!track_.hidden); }, this);
     // 12 in, the 24-point name slot, 3 apart; centred in the 30-point row.
     eye_->move(12 + 24 + 3, (height() - MiniKey::kSide) / 2);
-    connect(&model_, &EditorModel::captionsFocusedChanged, this, qOverload<>(&QWidget::update));
-    connect(&model_, &EditorModel::captionSelectionChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_.state(), &EditorState::captionsFocusedChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_.state(), &EditorState::captionSelectionChanged, this, qOverload<>(&QWidget::update));
     refresh();
 }
 
@@ -102,7 +103,9 @@ void CaptionHeader::refresh() {
     update();
 }
 
-bool CaptionHeader::emphasised() const { return model_.captionsFocused() || !model_.captionSelection().empty(); }
+bool CaptionHeader::emphasised() const {
+    return model_.state().captionsFocused() || !model_.state().captionSelection().empty();
+}
 
 void CaptionHeader::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -131,7 +134,7 @@ QMenu* CaptionHeader::makeMenu(QWidget* parent) {
     menu->addSeparator();
     menu->addAction(new ActionItem("Delete Caption Track", true, false,
                                    [m] {
-                                       m->setCaptionSelection({});
+                                       m->state().setCaptionSelection({});
                                        m->removeCaptionTrack();
                                    },
                                    menu));

@@ -255,8 +255,8 @@ BarDrag ZoomScrollBar::begin(double at) {
     const bars::Thumb t = thumb();
     const auto part = bars::barPart(at, t.start, t.length);
     d.part = part.value_or(bars::kMiddle);
-    if (!part) model_.setView(std::nullopt, bars::zoomJumpScrollX(w, world, at, t.length, view_.pps()), std::nullopt,
-                              std::nullopt);
+    if (!part) view_.setView(std::nullopt, bars::zoomJumpScrollX(w, world, at, t.length, view_.pps()), std::nullopt,
+                             std::nullopt);
     d.pps = view_.pps();
     d.scrollX = view_.scrollX();
     const double fraction = bars::playheadFraction(model_.playhead(), d.pps, d.scrollX, view_.viewWidth());
@@ -268,11 +268,11 @@ void ZoomScrollBar::step(const BarDrag& d, double tx) {
     const double w = barLength();
     const double world = this->world();
     if (d.part == bars::kMiddle) {
-        model_.setView(std::nullopt, bars::zoomMiddleDrag(tx, w, world, d.pps, d.scrollX), std::nullopt, std::nullopt);
+        view_.setView(std::nullopt, bars::zoomMiddleDrag(tx, w, world, d.pps, d.scrollX), std::nullopt, std::nullopt);
         return;
     }
     const bars::ZoomChange c = bars::zoomEndDrag(d.part, tx, w, world, view_.viewWidth(), d.pps, d.scrollX, d.mirror);
-    model_.setView(c.pps, c.scrollX, std::nullopt, std::nullopt);
+    view_.setView(c.pps, c.scrollX, std::nullopt, std::nullopt);
 }
 
 void ZoomScrollBar::paintEvent(QPaintEvent*) {
@@ -294,7 +294,7 @@ RowScaleBar::RowScaleBar(EditorModel& model, TimelineViewState& view, QWidget* p
 QSize RowScaleBar::sizeHint() const { return {static_cast<int>(bars::kBarSize), 200}; }
 
 bars::RowTrack RowScaleBar::track() const {
-    return bars::RowTrack::of(height(), view_.viewHeight(), model_.rowsWorld(), model_.rowsAbove());
+    return bars::RowTrack::of(height(), view_.viewHeight(), view_.rowsWorld(), view_.rowsAbove());
 }
 
 bars::Thumb RowScaleBar::thumb() const { return track().thumb(view_.scrollY()); }
@@ -306,7 +306,7 @@ BarDrag RowScaleBar::begin(double at) {
     const auto part = bars::barPart(at, drawn.start, drawn.length);
     d.part = part.value_or(bars::kMiddle);
     if (!part) {
-        model_.setView(std::nullopt, std::nullopt, t.jumpScrollY(at, drawn.length), std::nullopt);
+        view_.setView(std::nullopt, std::nullopt, t.jumpScrollY(at, drawn.length), std::nullopt);
         t = track();
     }
     d.scrollY = view_.scrollY();
@@ -314,27 +314,27 @@ BarDrag RowScaleBar::begin(double at) {
     d.length = t.exactLength();
     d.content = t.world;
     d.start = t.exactStart(d.scrollY);
-    d.anchor = model_.rowAnchor(d.scrollY + t.visible / 2);
+    d.anchor = view_.rowAnchor(d.scrollY + t.visible / 2);
     return d;
 }
 
 void RowScaleBar::step(const BarDrag& d, double ty) {
     const bars::RowTrack t = track();
     if (d.part == bars::kMiddle) {
-        model_.setView(std::nullopt, std::nullopt, d.scrollY + ty / t.track * d.content, std::nullopt);
+        view_.setView(std::nullopt, std::nullopt, d.scrollY + ty / t.track * d.content, std::nullopt);
         return;
     }
-    const double shortest = t.track * model_.rowWindow(bars::kMaxRowHeight);
-    const double longest = t.track * model_.rowWindow(bars::kMinRowHeight);
+    const double shortest = t.track * view_.rowWindow(bars::kMaxRowHeight);
+    const double longest = t.track * view_.rowWindow(bars::kMinRowHeight);
     const bars::Thumb edges = bars::rowEndDrag(d.part, ty, t.track, d.start, d.length, shortest, longest);
     const int current = static_cast<int>(std::lround(view_.rowHeight()));
     const int h = bars::rowHeightForLength(edges.length, t.track,
-                                           [this](double rowHeight) { return model_.rowWindow(rowHeight); }, current);
+                                           [this](double rowHeight) { return view_.rowWindow(rowHeight); }, current);
     // The same height keeps the scroll too: there is nothing to re-anchor.
     if (h == current) return;
-    const double visible = model_.rowsVisible();
-    model_.setView(std::nullopt, std::nullopt, d.anchor.first + h * d.anchor.second - visible / 2,
-                   static_cast<double>(h));
+    const double visible = view_.rowsVisible();
+    view_.setView(std::nullopt, std::nullopt, d.anchor.first + h * d.anchor.second - visible / 2,
+                  static_cast<double>(h));
 }
 
 void RowScaleBar::paintEvent(QPaintEvent*) {

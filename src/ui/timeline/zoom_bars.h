@@ -6,7 +6,7 @@
 // changes its length and with it the scale (pixels per second, or the row
 // height). Pressing outside the thumb centres it on the pointer first. The
 // bars keep no zoom or scroll of their own: they read the tab's
-// TimelineViewState and write it through EditorModel::setView, which holds
+// TimelineViewState and write it through its setView, which holds
 // every value to its limits and makes no undo step.
 //
 // The arithmetic is in the pure functions at the top (`bars::`); the widgets

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/viewer/viewer_geometry.h"
 
@@ -58,12 +59,12 @@ PickerOverlay::PickerOverlay(Kind kind, EditorModel& model, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     // The mode ends when the clip selection changes or playback starts
     // (stopping leaves it on).
-    watch_.push_back(connect(&model, &EditorModel::selectionChanged, this, [this] { cancel(); }));
+    watch_.push_back(connect(&model.state(), &EditorState::selectionChanged, this, [this] { cancel(); }));
     watch_.push_back(connect(&model, &EditorModel::isPlayingChanged, this, [this] {
         if (model_ && model_->isPlaying()) cancel();
     }));
-    const auto note = kind_ == Kind::subject ? &EditorModel::subjectNoteChanged : &EditorModel::balanceNoteChanged;
-    watch_.push_back(connect(&model, note, this, [this] { update(); }));
+    const auto note = kind_ == Kind::subject ? &EditorState::subjectNoteChanged : &EditorState::balanceNoteChanged;
+    watch_.push_back(connect(&model.state(), note, this, [this] { update(); }));
 }
 
 PickerOverlay::~PickerOverlay() {
@@ -73,8 +74,8 @@ PickerOverlay::~PickerOverlay() {
 QString PickerOverlay::text() const {
     if (!model_) return {};
     if (kind_ == Kind::subject)
-        return viewerText(model_->subjectNote().value_or(QStringLiteral("Click the person or object to mask")));
-    return viewerText(model_->balanceNote().value_or(QStringLiteral("Click something white or grey in the picture")));
+        return viewerText(model_->state().subjectNote().value_or(QStringLiteral("Click the person or object to mask")));
+    return viewerText(model_->state().balanceNote().value_or(QStringLiteral("Click something white or grey in the picture")));
 }
 
 QRectF PickerOverlay::pillRect() const {
@@ -94,9 +95,9 @@ QRectF PickerOverlay::cancelRect() const {
 void PickerOverlay::cancel() {
     if (!model_) return;
     if (kind_ == Kind::subject) {
-        if (model_->subjectPicking()) model_->setSubjectPicking(std::nullopt);
-    } else if (model_->balancing()) {
-        model_->setBalancing(std::nullopt);
+        if (model_->state().subjectPicking()) model_->state().setSubjectPicking(std::nullopt);
+    } else if (model_->state().balancing()) {
+        model_->state().setBalancing(std::nullopt);
     }
 }
 

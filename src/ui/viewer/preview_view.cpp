@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "editor/timeline_view_state.h"
 #include "magic/magic_anchors.h"
@@ -155,10 +156,11 @@ void PreviewView::watchModel() {
         placePicture();
         refreshLayers();
     }));
-    for (auto signal : {&EditorModel::selectionChanged, &EditorModel::isPlayingChanged,
-                        &EditorModel::balancingChanged, &EditorModel::subjectPickingChanged})
-        watch_.push_back(connect(m, signal, this, [this] { refreshLayers(); }));
-    watch_.push_back(connect(m, &EditorModel::viewerOnlyChanged, this, [this] { update(); }));
+    watch_.push_back(connect(m, &EditorModel::isPlayingChanged, this, [this] { refreshLayers(); }));
+    for (auto signal :
+         {&EditorState::selectionChanged, &EditorState::balancingChanged, &EditorState::subjectPickingChanged})
+        watch_.push_back(connect(&m->state(), signal, this, [this] { refreshLayers(); }));
+    watch_.push_back(connect(&m->state(), &EditorState::viewerOnlyChanged, this, [this] { update(); }));
     watch_.push_back(connect(&m->sourcePreview(), &SourcePreviewState::currentChanged, this, [this] { refreshLayers(); }));
     // The handles follow the transform in force at the playhead.
     watch_.push_back(connect(&m->clock(), &Clock::frameChanged, this, [this] {
@@ -245,7 +247,7 @@ void PreviewView::refreshLayers() {
 
     std::optional<Clip> handled;
     if (m && !m->isPlaying() && !previewing) {
-        if (auto t = target(m->project(), m->selection());
+        if (auto t = target(m->project(), m->state().selection());
             t && t->isTransformable() && t->mask && t->mask->on && !t->mask->subject)
             handled = std::move(t);
     }
@@ -256,8 +258,8 @@ void PreviewView::refreshLayers() {
         handles_->hide();
     }
 
-    const bool balance = m && m->balancing().has_value();
-    const bool subject = m && m->subjectPicking().has_value();
+    const bool balance = m && m->state().balancing().has_value();
+    const bool subject = m && m->state().subjectPicking().has_value();
     if (balance && !balancePicker_) {
         balancePicker_ = new BalancePicker(*m, box_);
         balancePicker_->show();
@@ -287,7 +289,7 @@ void PreviewView::refreshLayers() {
 void PreviewView::moveChanged(QPointF translation) {
     EditorModel* m = model_;
     if (!m) return;
-    const auto clip = target(m->project(), m->selection());
+    const auto clip = target(m->project(), m->state().selection());
     if (!clip) return;
     const double w = box_->width(), h = box_->height();
     const double dx = translation.x(), dy = translation.y();
@@ -352,7 +354,7 @@ void PreviewView::moveEnded() {
 
 void PreviewView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), model_ && model_->viewerOnly() ? QColor(Qt::black) : Theme::bg());
+    p.fillRect(rect(), model_ && model_->state().viewerOnly() ? QColor(Qt::black) : Theme::bg());
 }
 
 void PreviewView::resizeEvent(QResizeEvent* event) {

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -258,7 +259,7 @@ TransportBar::TransportBar(EditorModel& model, QWidget* parent) : QWidget(parent
 
     connect(&model_, &EditorModel::isPlayingChanged, this, &TransportBar::syncFromModel);
     connect(&model_, &EditorModel::loopChanged, this, &TransportBar::syncFromModel);
-    connect(&model_, &EditorModel::viewerOnlyChanged, this, &TransportBar::syncFromModel);
+    connect(&model_.state(), &EditorState::viewerOnlyChanged, this, &TransportBar::syncFromModel);
     connect(&model_, &EditorModel::projectChanged, this, &TransportBar::syncFromModel);
     connect(&ThemeStore::shared(), &ThemeStore::timeStyleChanged, this, &TransportBar::syncFromModel);
     connect(&ThemeStore::shared(), &ThemeStore::resolvedChanged, this, qOverload<>(&QWidget::update));
@@ -310,8 +311,8 @@ QSize TransportBar::sizeHint() const { return QSize(static_cast<int>(width_), st
 void TransportBar::syncFromModel() {
     play_->setPlaying(model_.isPlaying());
     loop_->setActive(model_.loop());
-    fullScreen_->setVisible(!model_.viewerOnly());
-    exitFullScreen_->setVisible(model_.viewerOnly());
+    fullScreen_->setVisible(!model_.state().viewerOnly());
+    exitFullScreen_->setVisible(model_.state().viewerOnly());
     time_->setFps(model_.project().fps);
     relayout();
 }

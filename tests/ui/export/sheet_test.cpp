@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "export/export_queue.h"
 #include "ui/export/export_list.h"
@@ -206,9 +207,9 @@ TEST_F(ExportSheetTest, TheRangeAndTheRememberedChoicesComeBackWithinWhatTheProj
         EXPECT_NEAR(s.player().duration(), 1.0, 0.05) << "the preview shows the range";
         choose("Format", "WAV Audio");
     }
-    ASSERT_TRUE(model().exportDraft);
-    EXPECT_EQ(model().exportDraft->settings.format, Format::wav);
-    EXPECT_TRUE(model().exportDraft->settings.rangeOnly);
+    ASSERT_TRUE(model().state().exportDraft());
+    EXPECT_EQ(model().state().exportDraft()->settings.format, Format::wav);
+    EXPECT_TRUE(model().state().exportDraft()->settings.rangeOnly);
 
     // The range is cleared: the remembered choice opens with the whole timeline.
     model().mutate([](Project& p) {
@@ -223,14 +224,14 @@ TEST_F(ExportSheetTest, TheRangeAndTheRememberedChoicesComeBackWithinWhatTheProj
     }
 
     // FCPXML switched off since: remembered FCPXML opens as Video.
-    model().exportDraft = EditorModel::ExportDraft{ExportSettings{.format = Format::fcpxml}, ExportPreset::finalCut};
+    model().state().setExportDraft(EditorState::ExportDraft{ExportSettings{.format = Format::fcpxml}, ExportPreset::finalCut});
     ExportSheet& s = open();
     EXPECT_EQ(s.settings().format, Format::mp4);
     EXPECT_EQ(items("Format"), (QStringList{"Video", "WAV Audio"}));
 }
 
 TEST_F(ExportSheetTest, TheVerticalFlagShapesTheExportEveryTimeThePageOpens) {
-    model().exportDraft = EditorModel::ExportDraft{ExportSettings{.quality = Quality::web}, std::nullopt};
+    model().state().setExportDraft(EditorState::ExportDraft{ExportSettings{.quality = Quality::web}, std::nullopt});
     for (int i = 0; i < 2; ++i) {
         ExportSheet& s = open({"test", "--export-vertical"});
         EXPECT_EQ(s.settings().shape, Shape::vertical);
@@ -255,8 +256,8 @@ TEST_F(ExportSheetTest, PresetsStayOnUntilTheFormChangesSomethingTheyDecide) {
     EXPECT_EQ(s.settings().height, 2160);
     EXPECT_EQ(s.menu("Audio")->label(), u("\u221214 LUFS"));
     EXPECT_EQ(s.upscaleBadge(), "Upscaled from 180p");
-    ASSERT_TRUE(model().exportDraft);
-    EXPECT_EQ(model().exportDraft->preset, ExportPreset::youtube2160);
+    ASSERT_TRUE(model().state().exportDraft());
+    EXPECT_EQ(model().state().exportDraft()->preset, ExportPreset::youtube2160);
 
     // Clicking the row while one of its sizes is in force changes nothing.
     click(&youtube);
@@ -467,7 +468,7 @@ TEST_F(ExportSheetTest, DraggingTheKeptWindowMovesTheReframingPointAndAClickPlay
     const double half = at.window.width() / 2 / at.picture.width();
     EXPECT_NEAR(s.settings().reframe.x(), half, 1e-6);
     EXPECT_NEAR(s.settings().reframe.y(), 0.5, 1e-6);
-    EXPECT_EQ(model().exportDraft->settings.reframe, s.settings().reframe) << "the settings change live";
+    EXPECT_EQ(model().state().exportDraft()->settings.reframe, s.settings().reframe) << "the settings change live";
     EXPECT_FALSE(s.player().isPlaying()) << "a drag is no click";
 
     // A click plays and pauses; the scrub bar jumps where clicked.

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "editor/editor_state.h"
 #include "inspector_fixture.h"
 #include "ui/inspector/caption_field.h"
 
@@ -104,12 +105,12 @@ TEST_F(CaptionFieldTest, OnlySpacesChangeNothingLiveAndEmptyingRemovesTheWords) 
 }
 
 TEST_F(CaptionFieldTest, ARequestForThisBlockTakesTheFocusOnTheNextTurn) {
-    model->setCaptionEditRequest(std::string("someone else@0"));
+    model->state().setCaptionEditRequest(std::string("someone else@0"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(field->hasFocus());
-    EXPECT_TRUE(model->captionEditRequest());
-    model->setCaptionEditRequest(block.id());
-    EXPECT_FALSE(model->captionEditRequest());
+    EXPECT_TRUE(model->state().captionEditRequest());
+    model->state().setCaptionEditRequest(block.id());
+    EXPECT_FALSE(model->state().captionEditRequest());
     EXPECT_FALSE(field->hasFocus());
     QCoreApplication::processEvents();
     EXPECT_TRUE(field->hasFocus());

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
 #include "inspector_fixture.h"
 #include "ui/inspector/color_deck.h"
@@ -448,7 +449,7 @@ protected:
         InspectorFixture::TearDown();
     }
     void select(std::set<Uuid> ids) {
-        model->setSelection(std::move(ids));
+        model->state().setSelection(std::move(ids));
         QCoreApplication::processEvents();
     }
     void shoot(const QString& name) {
@@ -617,36 +618,36 @@ TEST_F(ColorDeckTest, TheEyedropperIsOnOnlyForExactlyTheseClips) {
     select({video.id});
     EXPECT_FALSE(deck->eyedropper()->isOn());
     QTest::mouseClick(deck->eyedropper(), Qt::LeftButton);
-    ASSERT_TRUE(model->balancing());
-    EXPECT_EQ(*model->balancing(), std::set<Uuid>{video.id});
+    ASSERT_TRUE(model->state().balancing());
+    EXPECT_EQ(*model->state().balancing(), std::set<Uuid>{video.id});
     EXPECT_TRUE(deck->eyedropper()->isOn());
     select({video.id, video2.id});
     EXPECT_FALSE(deck->eyedropper()->isOn());
 }
 
 TEST_F(ColorDeckTest, OnScreenItKeepsTheSelectionOnTheClipUnderThePlayhead) {
-    model->setPage(EditorPage::color);
+    model->state().setPage(EditorPage::color);
     model->seek(5);  // inside video2
     select({});
     deck->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->selection(), std::set<Uuid>{video2.id});
+    EXPECT_EQ(model->state().selection(), std::set<Uuid>{video2.id});
     // Emptied by a click on empty timeline space: back on the next turn.
-    model->setSelection({});
+    model->state().setSelection({});
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->selection(), std::set<Uuid>{video2.id});
+    EXPECT_EQ(model->state().selection(), std::set<Uuid>{video2.id});
     // Moving the playhead into the next clip follows it.
     model->seek(1);
     model->tick();  // the display refresh moves the clock
     QCoreApplication::processEvents();
-    EXPECT_EQ(model->selection(), std::set<Uuid>{video.id});
+    EXPECT_EQ(model->state().selection(), std::set<Uuid>{video.id});
     // In a gap nothing is selected.
     model->seek(8.5);
-    model->setSelection({});
+    model->state().setSelection({});
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(model->selection().empty());
+    EXPECT_TRUE(model->state().selection().empty());
     EXPECT_TRUE(deck->messageShown());
 }
 

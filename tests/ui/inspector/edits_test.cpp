@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/editor_state.h"
 #include "inspector_fixture.h"
 
 namespace qf::test {
@@ -73,7 +74,7 @@ TEST_F(InspectorEditsTest, AddingHueSaturationResetsTheRangeOpensAndRevealsItsSe
 
 TEST_F(InspectorEditsTest, PastesAndTheirMultiClipRule) {
     change(image, [](Clip& c) { c.levels = LevelsAdjust{.black = 10}; });
-    model->setSectionCopies({{"Levels", clip(image)}});
+    model->state().setSectionCopies({{"Levels", clip(image)}});
     // One photo that already has Levels: no Paste Levels, only Hue/Saturation offered.
     auto menu = edits->addEffectMenu({clip(image)}, {}, EditorPage::color);
     EXPECT_EQ(entryTitles(menu), (QStringList{"Hue/Saturation"}));
@@ -90,9 +91,9 @@ TEST_F(InspectorEditsTest, PastesAndTheirMultiClipRule) {
 
     // Paste Grade with no hue/saturation removes the target's; an empty copy offers nothing.
     change(video2, [](Clip& c) { c.hueSaturation = inspector::newHueSaturation(); });
-    EditorModel::GradeCopy copy;
+    EditorState::GradeCopy copy;
     copy.color = gradeOf(1);
-    model->setCopiedGrade(copy);
+    model->state().setCopiedGrade(copy);
     menu = edits->addEffectMenu({clip(video), clip(video2)}, {}, EditorPage::color);
     ASSERT_FALSE(menu.pastes.empty());
     EXPECT_EQ(menu.pastes[0].first, "Paste Grade");
@@ -100,7 +101,7 @@ TEST_F(InspectorEditsTest, PastesAndTheirMultiClipRule) {
     EXPECT_EQ(clip(video2).grade->exposure, 1);
     EXPECT_FALSE(clip(video2).hueSaturation);
     EXPECT_FALSE(clip(video2).levels);
-    model->setCopiedGrade(EditorModel::GradeCopy{});
+    model->state().setCopiedGrade(EditorState::GradeCopy{});
     menu = edits->addEffectMenu({video}, {}, EditorPage::color);
     for (const auto& [title, action] : menu.pastes) EXPECT_NE(title, "Paste Grade");
 }
@@ -117,7 +118,7 @@ TEST_F(InspectorEditsTest, VoiceIsolationPasteCountsSoundClips) {
     EditorModelTestAccess::assign(*model, p);
     change(sound, [](Clip& c) { c.voiceIsolation = VoiceIsolation{.amount = 30}; });
     change(sound2, [](Clip& c) { c.voiceIsolation = VoiceIsolation{.amount = 80}; });
-    model->setSectionCopies({{"Voice Isolation", clip(sound)}});
+    model->state().setSectionCopies({{"Voice Isolation", clip(sound)}});
     auto menu = edits->addEffectMenu({video}, {clip(sound), clip(sound2)}, EditorPage::cut);
     ASSERT_EQ(menu.pastes.size(), 1u);
     EXPECT_EQ(menu.pastes[0].first, "Paste Voice Isolation");
@@ -138,7 +139,7 @@ TEST_F(InspectorEditsTest, LockedClipsAreNeverChanged) {
     const auto sections = edits->effectSections({clip(video), clip(video2)}, EditorPage::cut);
     const EffectSection* mask = find(sections, "Mask");
     ASSERT_TRUE(mask);
-    model->setSectionCopies({{"Mask", clip(video2)}});
+    model->state().setSectionCopies({{"Mask", clip(video2)}});
     const auto again = edits->effectSections({clip(video), clip(video2)}, EditorPage::cut);
     EXPECT_FALSE(find(again, "Mask")->menu.paste);  // every carrier locked
     const Project before = model->project();
@@ -189,27 +190,27 @@ TEST_F(InspectorEditsTest, EffectSectionsEyeResetRemoveAndCopy) {
     EXPECT_FALSE(shadow->menu.resettable);
     ASSERT_TRUE(shadow->menu.copy);
     shadow->menu.copy();
-    EXPECT_TRUE(model->sectionCopies().contains("Drop Shadow"));
+    EXPECT_TRUE(model->state().sectionCopies().contains("Drop Shadow"));
 }
 
 TEST_F(InspectorEditsTest, DroppingASubjectStopsItsAnalysis) {
     const SubjectPick pick(0.4, 0.5, 1);
     change(video, [&](Clip& c) { c.mask = ClipMask{.subject = pick}; });
     // A running analysis shows as progress under its pick's id.
-    model->setSubjectProgress({{pick.id, 0.5}});
+    model->state().setSubjectProgress({{pick.id, 0.5}});
     auto mask = *find(edits->effectSections({clip(video)}, EditorPage::cut), "Mask");
     ASSERT_TRUE(mask.menu.reset);
     mask.menu.reset();
     EXPECT_FALSE(clip(video).mask->subject);
-    EXPECT_FALSE(model->subjectProgress().contains(pick.id));
+    EXPECT_FALSE(model->state().subjectProgress().contains(pick.id));
 
     const SubjectPick second(0.2, 0.2, 0);
     change(video, [&](Clip& c) { c.mask = ClipMask{.subject = second}; });
-    model->setSubjectProgress({{second.id, 0.1}});
+    model->state().setSubjectProgress({{second.id, 0.1}});
     mask = *find(edits->effectSections({clip(video)}, EditorPage::cut), "Mask");
     mask.menu.remove();
     EXPECT_FALSE(clip(video).mask);
-    EXPECT_FALSE(model->subjectProgress().contains(second.id));
+    EXPECT_FALSE(model->state().subjectProgress().contains(second.id));
 }
 
 TEST_F(InspectorEditsTest, SectionMenusCopyPasteResetPerSection) {
@@ -238,8 +239,8 @@ TEST_F(InspectorEditsTest, SectionMenusCopyPasteResetPerSection) {
     // A title's position is kept apart from picture transforms.
     change(title, [](Clip& c) { c.text.y = 0.8; });
     edits->titlePositionMenu(clip(title)).copy();
-    EXPECT_TRUE(model->sectionCopies().contains("Title position"));
-    EXPECT_EQ(model->sectionCopies().at("Transform").id, video.id);
+    EXPECT_TRUE(model->state().sectionCopies().contains("Title position"));
+    EXPECT_EQ(model->state().sectionCopies().at("Transform").id, video.id);
     edits->titlePositionMenu(clip(title)).reset();
     EXPECT_EQ(clip(title).text.y, 0.5);
 
@@ -261,7 +262,7 @@ TEST_F(InspectorEditsTest, SectionMenusCopyPasteResetPerSection) {
     Clip other = title;
     other.text = TextStyle{.string = "Source", .fontName = "Courier", .bold = false, .size = 60,
                            .color = RGBA{1, 0, 0, 1}, .x = 0.1};
-    model->setSectionCopies({{"Text", other}});
+    model->state().setSectionCopies({{"Text", other}});
     edits->textMenu(clip(title)).paste();
     EXPECT_EQ(clip(title).text.fontName, "Courier");
     EXPECT_EQ(clip(title).text.size, 60);
@@ -337,8 +338,8 @@ TEST_F(InspectorEditsTest, PlaybackSpeedVolumeAndRamp) {
     auto menu = edits->playbackMenu({clip(video), clip(sound)}, {clip(video), clip(sound)}, {clip(sound)}, {});
     ASSERT_TRUE(menu.copy);
     menu.copy();
-    EXPECT_TRUE(model->sectionCopies().contains("Playback"));
-    EXPECT_TRUE(model->sectionCopies().contains("Playback volume"));
+    EXPECT_TRUE(model->state().sectionCopies().contains("Playback"));
+    EXPECT_TRUE(model->state().sectionCopies().contains("Playback volume"));
     EXPECT_FALSE(edits->playbackMenu({video, video2}, {video, video2}, {}, {}).copy);
     lockTrackOf(video2);
     menu = edits->playbackMenu({clip(video2)}, {clip(video2)}, {}, {});
@@ -352,7 +353,7 @@ TEST_F(InspectorEditsTest, RampGraphDragIsOneStepAndSendsTheViewerBack) {
     edits->rampChanged(shape, 0.5, video.id, {video.id});  // no drag under way: ignored
     EXPECT_FALSE(clip(video).ramp);
     edits->rampBegan();
-    EXPECT_TRUE(model->showPlayheadTime());
+    EXPECT_TRUE(model->state().showPlayheadTime());
     edits->rampChanged(shape, 0.5, video.id, {video.id});
     shape.p2 = 0.3;
     edits->rampChanged(shape, 0.6, video.id, {video.id});
@@ -360,7 +361,7 @@ TEST_F(InspectorEditsTest, RampGraphDragIsOneStepAndSendsTheViewerBack) {
     ASSERT_TRUE(clip(video).ramp);
     EXPECT_TRUE(clip(sound).ramp);  // the linked sound follows
     edits->rampEnded();
-    EXPECT_FALSE(model->showPlayheadTime());
+    EXPECT_FALSE(model->state().showPlayheadTime());
     EXPECT_FALSE(edits->rampPlayhead);
     EXPECT_EQ(steps(), before + 1);
     edits->rampFinal(shape, {video.id});

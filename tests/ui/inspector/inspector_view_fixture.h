@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include "editor/editor_state.h"
 #include "inspector_fixture.h"
 #include "ui/inspector/inspector_view.h"
 
@@ -31,8 +32,8 @@ protected:
         InspectorFixture::TearDown();
     }
     void select(std::set<Uuid> ids, EditorPage page = EditorPage::cut) {
-        model->setPage(page);
-        model->setSelection(std::move(ids));
+        model->state().setPage(page);
+        model->state().setSelection(std::move(ids));
         settle();
     }
     void settle() {

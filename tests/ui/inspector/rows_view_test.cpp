@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "inspector_view_fixture.h"
@@ -274,7 +275,7 @@ TEST_F(InspectorRowsTest, SpeedRampGraphDragIsOneStep) {
     EXPECT_EQ(steps(), before + 1);
     EXPECT_GT(clip(video).speed, speedBefore);
     EXPECT_EQ(clip(sound).speed, clip(video).speed);  // the linked sound follows
-    EXPECT_FALSE(model->showPlayheadTime());
+    EXPECT_FALSE(model->state().showPlayheadTime());
 
     // The "From" field: letters change nothing, a number is one step.
     graph = view->findChild<inspector::SpeedRampGraph*>();
@@ -372,7 +373,7 @@ TEST_F(InspectorRowsTest, ZoomMoveButtonAndGraph) {
     EXPECT_DOUBLE_EQ(clip(video2).transform->scale, scale);
     // The second clip's move is the first's stretched to its own length.
     EXPECT_DOUBLE_EQ(clip(video2).transform->zoom->p2, clip(video).transform->zoom->p2 * 6 / 4);
-    EXPECT_FALSE(model->showPlayheadTime());
+    EXPECT_FALSE(model->state().showPlayheadTime());
 
     // "Out" gives the starter move of that mode in one step.
     before = steps();
@@ -477,7 +478,7 @@ TEST_F(InspectorRowsTest, SubjectRowOfAMask) {
     // Picking again turns subject picking on for the clip.
     view->findChild<inspector::SubjectRow*>("subjectRow")->findChild<QAbstractButton*>("pick")->click();
     settle();
-    EXPECT_EQ(model->subjectPicking(), std::optional<Uuid>(video.id));
+    EXPECT_EQ(model->state().subjectPicking(), std::optional<Uuid>(video.id));
     // Back to a plain shape: the subject goes.
     view->findChild<inspector::SubjectRow*>("subjectRow")->findChild<QAbstractButton*>("shape")->click();
     settle();
@@ -507,13 +508,13 @@ TEST_F(InspectorRowsTest, ColorSectionMaskChoices) {
     // Smart Mask only starts picking; the shape mask stays until a subject is picked.
     view->findChild<inspector::MaskChoiceButton*>("smartMask")->click();
     settle();
-    EXPECT_EQ(model->subjectPicking(), std::optional<Uuid>(video.id));
+    EXPECT_EQ(model->state().subjectPicking(), std::optional<Uuid>(video.id));
     EXPECT_TRUE(view->findChild<inspector::MaskChoiceButton*>("smartMask")->isOn());
     EXPECT_FALSE(view->findChild<inspector::MaskChoiceButton*>("smartMask")->isTicked());
     EXPECT_TRUE(clip(video).mask);
     view->findChild<inspector::MaskChoiceButton*>("shapeMask")->click();  // ends picking, removes the shape
     settle();
-    EXPECT_EQ(model->subjectPicking(), std::nullopt);
+    EXPECT_EQ(model->state().subjectPicking(), std::nullopt);
     EXPECT_FALSE(clip(video).mask);
 }
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "inspector_view_fixture.h"
 
@@ -191,13 +192,13 @@ TEST_F(InspectorViewTest, HueRangeMenuPicksTheRangeTheRowsEdit) {
 }
 
 TEST_F(InspectorViewTest, CaptionSectionsNeedTheTrack) {
-    model->setCaptionsFocused(true);
+    model->state().setCaptionsFocused(true);
     settle();
     EXPECT_EQ(titles(), (QStringList{"Frame", "Frame rate", "Dynamic range"}));
     Project p = model->project();
     p.captions = CaptionTrack{};
     EditorModelTestAccess::assign(*model, p);
-    model->setCaptionsFocused(true);
+    model->state().setCaptionsFocused(true);
     settle();
     EXPECT_EQ(view->titleText(), "Captions");
     EXPECT_EQ(titles(), (QStringList{"Style"}));

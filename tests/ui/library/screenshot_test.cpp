@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 #include "media/media_store.h"
 #include "support/media_fixtures.h"
 #include "ui/library/library_view.h"
@@ -122,7 +123,7 @@ TEST_F(LibraryScreenshots, TheLibraryWithFoldersMissingMediaAndASearch) {
     ASSERT_TRUE(asset("Sunset over the long pier"));
     ASSERT_TRUE(asset("Interview"));
     m->setIncomingFiles({Uuid::random()});
-    m->setMediaSelection({asset("Sunset over the long pier")->id});
+    m->state().setMediaSelection({asset("Sunset over the long pier")->id});
     LibraryView& v = show(252, 640);
     const auto& order = v.order();
     ASSERT_GE(order.size(), 6u);
@@ -151,12 +152,12 @@ TEST_F(LibraryScreenshots, TheLibraryWithFoldersMissingMediaAndASearch) {
     v.setSearch("");
     v.setLayout(MediaLayout::list);
     v.resize(300, 520);
-    m->setMediaFolder(temp.str("Shoots"));
+    m->state().setMediaFolder(temp.str("Shoots"));
     shoot(v, "library_list_folder.png");
-    m->setMediaFolder(temp.str("Lost"));
+    m->state().setMediaFolder(temp.str("Lost"));
     shoot(v, "library_missing_folder.png");
     EXPECT_TRUE(v.missingFolder()->isVisible());
-    m->setMediaFolder(std::nullopt);
+    m->state().setMediaFolder(std::nullopt);
     shoot(v, "library_list_top.png");
 
     v.setLayout(MediaLayout::thumbnails);
@@ -188,7 +189,7 @@ TEST_F(LibraryScreenshots, TheEmptyLibraryAndTheTitlesLibrary) {
     p.clips = std::vector<Clip>{title, lower};
     p.captions = CaptionTrack{};
     EditorModelTestAccess::assign(*m, p);
-    m->setSelection({lower.id});
+    m->state().setSelection({lower.id});
     TextLibrary titles;
     titles.resize(252, 640);
     titles.setModel(m);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 #include "ui/library/library_view.h"
 #include "ui/library/text_library.h"
 
@@ -86,8 +87,8 @@ protected:
     std::vector<MediaPick> picks() const {
         std::vector<MediaPick> out;
         for (const MediaPick& p : view->order()) {
-            const bool on = (p.kind() == MediaPick::Kind::asset && model_->mediaSelection().contains(p.id())) ||
-                            (p.kind() == MediaPick::Kind::folder && model_->folderSelection().contains(p.path())) ||
+            const bool on = (p.kind() == MediaPick::Kind::asset && model_->state().mediaSelection().contains(p.id())) ||
+                            (p.kind() == MediaPick::Kind::folder && model_->state().folderSelection().contains(p.path())) ||
                             (p.kind() == MediaPick::Kind::incoming && model_->incomingSelection().contains(p.id()));
             if (on) out.push_back(p);
         }
@@ -109,10 +110,10 @@ TEST_F(LibraryViewTest, PlainCtrlAndShiftClicksPickInDisplayOrder) {
     const auto folder = MediaPick::folder(shoots);
     ASSERT_EQ(view->order(), (std::vector<MediaPick>{folder, MediaPick::asset(a.id), MediaPick::asset(b.id),
                                                      MediaPick::asset(c.id)}));
-    model().setSelection({clip.id});
+    model().state().setSelection({clip.id});
     click(MediaPick::asset(b.id));
     EXPECT_EQ(picks(), (std::vector<MediaPick>{MediaPick::asset(b.id)}));
-    EXPECT_TRUE(model().selection().empty()) << "a click empties the clip selection";
+    EXPECT_TRUE(model().state().selection().empty()) << "a click empties the clip selection";
     EXPECT_TRUE(view->cell(MediaPick::asset(b.id))->picked());
 
     click(folder, Qt::ControlModifier);
@@ -131,16 +132,16 @@ TEST_F(LibraryViewTest, EmptySpaceClearsPicksButNotTheClipSelection) {
     SetUpModelPointer();
     click(MediaPick::asset(a.id));
     click(MediaPick::folder(shoots), Qt::ControlModifier);
-    model().setSelection({});
+    model().state().setSelection({});
     // Picks survive only while no clip is selected, so pick again after.
     click(MediaPick::asset(a.id));
     QWidget* content = view->scrollArea()->widget();
     QTest::mouseClick(content, Qt::LeftButton, Qt::NoModifier, QPoint(content->width() / 2, content->height() - 5));
     settle();
     EXPECT_TRUE(picks().empty());
-    model().setSelection({clip.id});
+    model().state().setSelection({clip.id});
     QTest::mouseClick(content, Qt::LeftButton, Qt::NoModifier, QPoint(content->width() / 2, content->height() - 5));
-    EXPECT_EQ(model().selection(), (std::set<Uuid>{clip.id})) << "the clip selection is left alone";
+    EXPECT_EQ(model().state().selection(), (std::set<Uuid>{clip.id})) << "the clip selection is left alone";
 }
 
 TEST_F(LibraryViewTest, SearchFiltersAsTypedAndTheFieldClearsTwoWays) {
@@ -196,7 +197,7 @@ TEST_F(LibraryViewTest, FoldersOpenByDoubleClickAndTheHeaderLeadsBack) {
     EXPECT_TRUE(folderCell->toolTip().startsWith(QString::fromUtf8("Shoots \u00B7 2 items.")));
     QTest::mouseDClick(folderCell, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
     settle();
-    EXPECT_EQ(model().mediaFolder(), shoots);
+    EXPECT_EQ(model().state().mediaFolder(), shoots);
     EXPECT_EQ(view->search(), "") << "opening a folder clears the search";
     EXPECT_TRUE(picks().empty());
     EXPECT_EQ(view->searchField()->prompt(), "Search folder");
@@ -214,12 +215,12 @@ TEST_F(LibraryViewTest, FoldersOpenByDoubleClickAndTheHeaderLeadsBack) {
     view->setSearch("abc");
     view->mediaTitle()->goBack();
     settle();
-    EXPECT_EQ(model().mediaFolder(), shoots);
+    EXPECT_EQ(model().state().mediaFolder(), shoots);
     EXPECT_TRUE(model().incomingSelection().empty());
     EXPECT_EQ(view->search(), "abc") << "leaving through the title keeps the search";
     QTest::mouseClick(view->mediaTitle()->backButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(model().mediaFolder(), std::nullopt);
+    EXPECT_EQ(model().state().mediaFolder(), std::nullopt);
 }
 
 TEST_F(LibraryViewTest, AMissingLinkedFolderIsAnnouncedAndOffersLocate) {
@@ -234,7 +235,7 @@ TEST_F(LibraryViewTest, AMissingLinkedFolderIsAnnouncedAndOffersLocate) {
     EXPECT_EQ(menuTitles(*menu), (QStringList{QString::fromUtf8("Locate\u2026"), "—", "Open", "—", "Delete Folder"}));
     action(*menu, "Open")->trigger();
     settle();
-    EXPECT_EQ(model().mediaFolder(), shoots);
+    EXPECT_EQ(model().state().mediaFolder(), shoots);
     ASSERT_TRUE(view->missingFolder()->isVisible());
     EXPECT_EQ(view->missingFolder()->text(), QString::fromUtf8("\u201CShoots\u201D can't be found"));
     presenter.locatePaths.push_back(std::nullopt);
@@ -281,12 +282,12 @@ TEST_F(LibraryViewTest, DragsCarryPickedIdsInLibraryOrder) {
     const auto id = [](const MediaAsset& x) { return QString::fromStdString(x.id.toString()); };
     auto* photo = dynamic_cast<AssetCell*>(view->cell(MediaPick::asset(c.id)));
     EXPECT_EQ(photo->dragTextNow(), "quillframe:" + id(a) + "," + id(c)) << "folders never travel";
-    EXPECT_EQ(model().dragPayload, DragPayload::asset(c.id)) << "the item under the pointer";
+    EXPECT_EQ(model().state().dragPayload(), DragPayload::asset(c.id)) << "the item under the pointer";
     auto* sound = dynamic_cast<AssetCell*>(view->cell(MediaPick::asset(b.id)));
     EXPECT_EQ(sound->dragTextNow(), "quillframe:" + id(b));
     AddButton text(&model(), "textformat", DragPayload::text(), "Text");
     EXPECT_EQ(text.dragTextNow(), "quillframe:text");
-    EXPECT_EQ(model().dragPayload, DragPayload::text());
+    EXPECT_EQ(model().state().dragPayload(), DragPayload::text());
 }
 
 TEST_F(LibraryViewTest, FilesBeingReceivedFollowTheItemsAndCancelFromTheirMenu) {
@@ -330,7 +331,7 @@ TEST_F(LibraryViewTest, PanelMenuSwitchesTheLayoutAndRevealsClearTheSearch) {
     EXPECT_EQ(view->cell(MediaPick::asset(c.id))->toolTip(), QString::fromUtf8("Dog.jpg \u00B7 800\u00D7600"));
 
     view->setSearch("Waves");
-    model().setMediaReveal(MediaReveal{MediaPick::asset(c.id)});
+    model().state().setMediaReveal(MediaReveal{MediaPick::asset(c.id)});
     EXPECT_EQ(view->search(), "") << "cleared at once";
     settle();
     EXPECT_TRUE(view->cell(MediaPick::asset(c.id)));
@@ -400,7 +401,7 @@ TEST_F(TextLibraryTest, CardsAddTitlesAndRowsSelectAndSeek) {
     EXPECT_FALSE(view->styleButton()->isVisible());
 
     QTest::mouseClick(view->rows()[0], Qt::LeftButton);
-    EXPECT_EQ(model().selection(), (std::set<Uuid>{early.id}));
+    EXPECT_EQ(model().state().selection(), (std::set<Uuid>{early.id}));
     EXPECT_NEAR(model().playhead(), 1.2, 1e-9);
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->rows()[0]->on());
@@ -415,13 +416,13 @@ TEST_F(TextLibraryTest, CardsAddTitlesAndRowsSelectAndSeek) {
     Project withCaptions = model().project();
     withCaptions.captions = CaptionTrack{};
     EditorModelTestAccess::assign(model(), withCaptions);
-    model().setSelection({late.id});
+    model().state().setSelection({late.id});
     view->rebuildNow();
     EXPECT_EQ(view->captionsButton()->title(), model().captionsMenuTitle());
     EXPECT_FALSE(view->styleButton()->isHidden());
     QTest::mouseClick(view->styleButton(), Qt::LeftButton);
-    EXPECT_TRUE(model().selection().empty());
-    EXPECT_TRUE(model().captionsFocused());
+    EXPECT_TRUE(model().state().selection().empty());
+    EXPECT_TRUE(model().state().captionsFocused());
 }
 
 TEST_F(TextLibraryTest, NoTitlesNoTimelineList) {

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "editor/editor_state.h"
+#include "editor/timeline_view_state.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "media/media_store.h"
@@ -76,7 +78,7 @@ protected:
         p.inPoint = 2.5;
         p.outPoint = 10;
         setProject(*m, p);
-        m->setZoom(80);
+        m->view().setZoom(80);
     }
     void TearDown() override {
         canvas.reset();
@@ -124,7 +126,7 @@ protected:
 };
 
 TEST_F(CanvasPictures, TheCanvasDrawsPicturesRulerAndReadout) {
-    m->setShowPlayheadTime(true);
+    m->state().setShowPlayheadTime(true);
     m->seek(3.2);
     showSettled(1100, 330);
     const QImage shot = canvas->grab().toImage();

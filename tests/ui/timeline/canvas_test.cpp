@@ -4,6 +4,8 @@
 // the playhead line, the shade outside the range), and the painted timeline
 // is written to the build folder's screenshots/ for a look.
 
+#include "editor/editor_state.h"
+#include "editor/timeline_view_state.h"
 #include "ui/look/theme.h"
 #include "magic/magic_state.h"
 #include "shown_canvas_fixture.h"
@@ -110,7 +112,7 @@ protected:
             fakeTranscripts.give(*url, t);
         }
         setProject(*m, p);
-        m->setSelection({title.id});
+        m->state().setSelection({title.id});
     }
 
     TimelineCanvas& show(int width = 1200, int height = 420) {
@@ -253,7 +255,7 @@ TEST_F(CanvasBasics, FollowingThePlayheadMovesTheOverlayWithoutDrawing) {
     TimelineCanvas c(m);
     c.resize(1000, 360);
     c.show();
-    m.setView(90.0, 0.0, 0.0, 62.0);
+    m.view().setView(90.0, 0.0, 0.0, 62.0);
     const auto refresh = [&] {
         for (const auto& handler : m.tickHandlers) handler();
         for (int i = 0; i < 4; ++i) {
@@ -312,9 +314,9 @@ TEST_F(CanvasBasics, MagicLockMarksAndWindowRectangles) {
     MagicState::shared().setStage(QString("Editing"));
     EXPECT_TRUE(canvas->magicLocked());
     MagicState::shared().setStage(std::nullopt);
-    m.setPage(EditorPage::exportPage);
+    m.state().setPage(EditorPage::exportPage);
     EXPECT_TRUE(canvas->magicLocked());
-    m.setPage(EditorPage::cut);
+    m.state().setPage(EditorPage::cut);
     EXPECT_FALSE(canvas->magicLocked());
 
     MagicMarks marks;
@@ -342,7 +344,7 @@ TEST_F(CanvasFixture, ScreenshotOfTheSampleTimeline) {
     makeSample();
     show();
     m->seek(2.5);
-    m->setShowPlayheadTime(true);
+    m->state().setShowPlayheadTime(true);
     // The pictures come from the background: wait until every film-strip tile
     // of the two movie clips, both waveforms and the graded still are made.
     const timeline::PictureSource source = timeline::PictureSource::of(m->media());

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "canvas_edit_fixture.h"
+#include "editor/editor_state.h"
 #include "model/project.h"
 #include "ui/timeline/timeline_drops.h"
 
@@ -126,7 +127,7 @@ TEST_F(DropsTest, LibraryItemsLandEndToEndAsOneStep) {
     show();
     m->seek(9);
     std::unique_ptr<QMimeData> data(textDrag(idsOf({"Harbour", "Bars"}) + ",junk"));
-    m->dragPayload = DragPayload::solid();  // set by the library; the text wins
+    m->state().setDragPayload(DragPayload::solid());  // set by the library; the text wins
     ASSERT_TRUE(dragTo(*data, QPointF(100, rowY(v2)), QPointF(152, rowY(v1))));
     // The movie (picture and sound) at 1.52 s, then the still 5 s long at the
     // movie's end moved to the nearest frame.
@@ -154,9 +155,9 @@ TEST_F(DropsTest, LibraryItemsLandEndToEndAsOneStep) {
     EXPECT_EQ(m->undoStack().size(), steps + 1);
     EXPECT_TRUE(canvas->ghosts.empty());
     EXPECT_FALSE(canvas->dropInfo);
-    EXPECT_FALSE(m->dragPayload);
+    EXPECT_FALSE(m->state().dragPayload());
     ASSERT_EQ(m->project().clips.size(), 3u);
-    EXPECT_EQ(m->selection().size(), 3u);
+    EXPECT_EQ(m->state().selection().size(), 3u);
     EXPECT_DOUBLE_EQ(clipsOnTrack(*m, v1).front().start, start);
     m->undo();
     EXPECT_TRUE(m->project().clips.empty());
@@ -231,12 +232,12 @@ TEST_F(DropsTest, TheModelsPayloadOrNothing) {
     EXPECT_FALSE(dragTo(*data, QPointF(100, rowY(v1))));
     EXPECT_TRUE(canvas->ghosts.empty());
     EXPECT_FALSE(drop(*data, QPointF(100, rowY(v1))));
-    m->dragPayload = DragPayload::text();
+    m->state().setDragPayload(DragPayload::text());
     ASSERT_TRUE(dragTo(*data, QPointF(100, rowY(v1))));
     ASSERT_EQ(canvas->ghosts.size(), 1u);
     EXPECT_EQ(canvas->ghosts[0].kind, ClipKind::text);
     ASSERT_TRUE(drop(*data, QPointF(100, rowY(v1))));
-    EXPECT_FALSE(m->dragPayload);
+    EXPECT_FALSE(m->state().dragPayload());
     EXPECT_EQ(m->project().clips.size(), 1u);
 }
 
@@ -277,7 +278,7 @@ TEST_F(DropsTest, FilesShowOneGhostAndLandAfterTheirImport) {
     EXPECT_DOUBLE_EQ(clipsOnTrack(*m, v1)[0].start, 2 + sea);
     EXPECT_EQ(clipsOnTrack(*m, v1)[1].kind, ClipKind::image);
     EXPECT_DOUBLE_EQ(clipsOnTrack(*m, v1)[1].start, 2 + sea + boat);
-    EXPECT_EQ(m->selection().size(), 4u);
+    EXPECT_EQ(m->state().selection().size(), 4u);
 }
 
 TEST_F(DropsTest, FilesImportedAfterTheirTrackWasLockedLandOnAnOpenOne) {

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QThread>
 
+#include "editor/editor_state.h"
+#include "editor/timeline_view_state.h"
 #include "gesture_fixture.h"
 #include "render/composition/caption_layout.h"
 #include "model/transcript.h"
@@ -109,21 +111,21 @@ TEST_F(HandleDragsTest, BandSelectsClipsWithPartnersNeverOnLockedTracks) {
     moveTo(QPointF(200, kV2));
     ASSERT_TRUE(canvas->marquee);
     EXPECT_EQ(*canvas->marquee, QRectF(20, kV2, 180, kV1 - kV2));
-    EXPECT_EQ(m.selection(), (std::set<Uuid>{a.id, aSound.id}));
+    EXPECT_EQ(m.state().selection(), (std::set<Uuid>{a.id, aSound.id}));
     canvas->grab().save(shotPath("timeline-marquee.png"));
     moveTo(QPointF(30, kV1 + 1));  // shrinking the band gives the clips up again
-    EXPECT_TRUE(m.selection().empty());
+    EXPECT_TRUE(m.state().selection().empty());
     moveTo(QPointF(200, kV2));
     release(QPointF(200, kV2));
-    EXPECT_EQ(m.selection(), (std::set<Uuid>{a.id, aSound.id}));
+    EXPECT_EQ(m.state().selection(), (std::set<Uuid>{a.id, aSound.id}));
     EXPECT_FALSE(canvas->marquee);
     EXPECT_EQ(m.undoStack().size(), steps) << "a band is no edit";
 
     // With Shift the selection at the press stays.
-    m.setSelection({later.id});
+    m.state().setSelection({later.id});
     redraw();
     dragAlong(QPointF(20, kV1), {QPointF(200, kV1 + 10)}, Qt::ShiftModifier);
-    EXPECT_EQ(m.selection(), (std::set<Uuid>{a.id, aSound.id, later.id}));
+    EXPECT_EQ(m.state().selection(), (std::set<Uuid>{a.id, aSound.id, later.id}));
 }
 
 TEST_F(HandleDragsTest, MarkerDragSnapsAndAClickOpensItsPanel) {
@@ -148,16 +150,16 @@ TEST_F(HandleDragsTest, MarkerDragSnapsAndAClickOpensItsPanel) {
     EXPECT_NEAR(m.project().markerList().front().time, 3.5333333333333, 1e-9);
     EXPECT_FALSE(canvas->scrubReadout);
     EXPECT_EQ(m.undoStack().size(), steps + 1);
-    EXPECT_FALSE(m.editingMarker());
+    EXPECT_FALSE(m.state().editingMarker());
     m.undo();
     EXPECT_DOUBLE_EQ(m.project().markerList().front().time, 2);
 
     // A click changes nothing and opens the marker's panel.
     redraw();
     dragAlong(QPointF(162, kRuler), {QPointF(163, kRuler)});
-    EXPECT_EQ(m.editingMarker(), std::optional<Uuid>(marker.id));
+    EXPECT_EQ(m.state().editingMarker(), std::optional<Uuid>(marker.id));
     EXPECT_EQ(m.undoStack().size(), steps);
-    m.setEditingMarker(std::nullopt);
+    m.state().setEditingMarker(std::nullopt);
 }
 
 TEST_F(HandleDragsTest, RangeBracketDragNeverStoresACrossedPair) {
@@ -278,19 +280,19 @@ TEST_F(HandleDragsTest, EditActionsAndTheirValidation) {
     EXPECT_TRUE(c.canPerform(A::deleteSelection));
 
     c.selectAll();
-    EXPECT_EQ(m.selection(), (std::set<Uuid>{a.id, b.id}));
+    EXPECT_EQ(m.state().selection(), (std::set<Uuid>{a.id, b.id}));
     EXPECT_TRUE(c.canPerform(A::copy));
     EXPECT_TRUE(c.canPerform(A::cut));
 
-    m.setSelection({a.id});
+    m.state().setSelection({a.id});
     c.copy();
     EXPECT_TRUE(c.canPerform(A::paste));
     EXPECT_EQ(EditorModel::clipboard().clips.size(), 1u);
 
     // Cut: copied, then removed as one step.
-    m.setSelection({b.id});
+    m.state().setSelection({b.id});
     expectOneStep(m, [&] { c.cut(); }, "cut");
-    m.setSelection({b.id});
+    m.state().setSelection({b.id});
     c.cut();
     EXPECT_EQ(m.project().clips.size(), 1u);
     EXPECT_EQ(EditorModel::clipboard().clips.front().kind, ClipKind::solid);
@@ -302,13 +304,13 @@ TEST_F(HandleDragsTest, EditActionsAndTheirValidation) {
     m.seek(5);
     c.paste();
     ASSERT_EQ(m.project().clips.size(), 2u);
-    ASSERT_EQ(m.selection().size(), 1u);
-    const Uuid pasted = *m.selection().begin();
+    ASSERT_EQ(m.state().selection().size(), 1u);
+    const Uuid pasted = *m.state().selection().begin();
     EXPECT_NEAR(clipByID(m, pasted).start, 5, 1e-9);
 
     // Delete removes the selection, one step.
     expectOneStep(m, [&] { c.deleteSelection(); }, "delete");
-    m.setSelection({pasted});
+    m.state().setSelection({pasted});
     c.deleteSelection();
     EXPECT_EQ(m.project().clips.size(), 1u);
     EXPECT_FALSE(c.canPerform(A::copy));
@@ -368,7 +370,7 @@ protected:
         canvas = std::make_unique<TimelineCanvas>(*m);
         canvas->resize(1200, 420);
         canvas->show();
-        m->setView(80.0, 0.0, 0.0, 62.0);
+        m->view().setView(80.0, 0.0, 0.0, 62.0);
         redraw();
         return *canvas;
     }
@@ -389,8 +391,8 @@ TEST_F(CaptionBandTest, BandsOverCaptionBlocksSelectCaptionsAndOverClipsSelectCl
 
     // A band pressed in the caption lane gathers the blocks it meets.
     dragAlong(QPointF(10, 40), {QPointF(300, 45), QPointF(700, 50)});
-    EXPECT_EQ(m->captionSelection(), allBlocks());
-    EXPECT_TRUE(m->selection().empty());
+    EXPECT_EQ(m->state().captionSelection(), allBlocks());
+    EXPECT_TRUE(m->state().selection().empty());
 
     // From empty space on V2 up over the lane: only blocks are met, so
     // captions are selected.
@@ -398,13 +400,13 @@ TEST_F(CaptionBandTest, BandsOverCaptionBlocksSelectCaptionsAndOverClipsSelectCl
     redraw();
     press(QPointF(10, 100));
     moveTo(QPointF(700, 40));
-    EXPECT_EQ(m->captionSelection(), allBlocks());
-    EXPECT_TRUE(m->selection().empty());
+    EXPECT_EQ(m->state().captionSelection(), allBlocks());
+    EXPECT_TRUE(m->state().selection().empty());
     canvas->grab().save(shotPath("timeline-caption-band.png"));
     // Further down over the picture on V1: the clips win, captions let go.
     moveTo(QPointF(700, 170));
-    EXPECT_EQ(m->selection(), std::set<Uuid>{picture.id});
-    EXPECT_TRUE(m->captionSelection().empty());
+    EXPECT_EQ(m->state().selection(), std::set<Uuid>{picture.id});
+    EXPECT_TRUE(m->state().captionSelection().empty());
     release(QPointF(700, 170));
     EXPECT_EQ(m->undoStack().size(), steps) << "bands are no edits";
 }

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "canvas_edit_fixture.h"
 #include "model/project.h"
@@ -55,7 +56,7 @@ protected:
     MarkerPopover* popover() const { return qobject_cast<MarkerPopover*>(canvas->markerPopover()); }
     MarkerPanel& panel() const { return popover()->panel(); }
     void open(const Uuid& id) {
-        m->setEditingMarker(id);
+        m->state().setEditingMarker(id);
         settle();
         ASSERT_TRUE(popover());
         ASSERT_TRUE(popover()->isVisible());
@@ -110,7 +111,7 @@ TEST_F(MarkerPanelTest, TypingRenamesAtOnceAsOneStepAndReturnCloses) {
 
     QTest::keyClick(&field, Qt::Key_Return);
     settle();
-    EXPECT_FALSE(m->editingMarker());
+    EXPECT_FALSE(m->state().editingMarker());
     EXPECT_FALSE(canvas->markerPopover());
 }
 
@@ -129,7 +130,7 @@ TEST_F(MarkerPanelTest, TintAndDelete) {
     EXPECT_FALSE(markerByID(intro.id));
     EXPECT_TRUE(markerByID(chorus.id));
     EXPECT_EQ(m->undoStack().size(), steps + 1);
-    EXPECT_FALSE(m->editingMarker());
+    EXPECT_FALSE(m->state().editingMarker());
     EXPECT_FALSE(canvas->markerPopover());
 }
 
@@ -154,7 +155,7 @@ TEST_F(MarkerPanelTest, TheListJumpsToAMarkerInTheSamePopover) {
     const std::size_t steps = m->undoStack().size();
     QTest::mouseClick(rows[1], Qt::LeftButton);
     settle();
-    EXPECT_EQ(m->editingMarker(), chorus.id);
+    EXPECT_EQ(m->state().editingMarker(), chorus.id);
     EXPECT_DOUBLE_EQ(m->playhead(), 6.5);
     ASSERT_EQ(popover(), before);
     EXPECT_EQ(panel().id(), chorus.id);
@@ -164,7 +165,7 @@ TEST_F(MarkerPanelTest, TheListJumpsToAMarkerInTheSamePopover) {
 
     // Set from elsewhere while open: the same popover moves to that marker.
     const int x = popover()->geometry().center().x();
-    m->setEditingMarker(intro.id);
+    m->state().setEditingMarker(intro.id);
     settle();
     ASSERT_EQ(popover(), before);
     EXPECT_EQ(panel().nameField().text(), "Intro");
@@ -205,7 +206,7 @@ TEST_F(MarkerPanelTest, ClosingOtherwiseClearsTheMarkerAndFocusesTheCanvas) {
     open(intro.id);
     popover()->close();
     settle();
-    EXPECT_FALSE(m->editingMarker());
+    EXPECT_FALSE(m->state().editingMarker());
     EXPECT_FALSE(canvas->markerPopover());
     EXPECT_EQ(QGuiApplication::applicationState(), Qt::ApplicationActive);
     EXPECT_TRUE(canvas->hasFocus());
@@ -213,7 +214,7 @@ TEST_F(MarkerPanelTest, ClosingOtherwiseClearsTheMarkerAndFocusesTheCanvas) {
     open(intro.id);
     QTest::keyClick(popover(), Qt::Key_Escape);
     settle();
-    EXPECT_FALSE(m->editingMarker());
+    EXPECT_FALSE(m->state().editingMarker());
     EXPECT_FALSE(canvas->markerPopover());
 }
 

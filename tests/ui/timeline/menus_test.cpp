@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "canvas_edit_fixture.h"
+#include "editor/editor_state.h"
 #include "model/project.h"
 #include "render/composition/caption_layout.h"
 #include "ui/timeline/timeline_menus.h"
@@ -160,7 +161,7 @@ TEST_F(MenusTest, ClipMenuOfALinkedVideoClip) {
     m->seek(0);  // exactly at the clip's start
     QMenu* menu = rightClick(at(2, v1));
     // The click selected the clip with its linked sound.
-    EXPECT_EQ(m->selection(), (std::set<Uuid>{video.id, sound.id}));
+    EXPECT_EQ(m->state().selection(), (std::set<Uuid>{video.id, sound.id}));
     const auto list = entries(menu);
     EXPECT_EQ(titles(list), (QStringList{"Split at Playhead", "Detach Audio", "Reveal in Media",
                                          "Freeze Frame at Playhead", "Reverse", "Speed", "Transition Out",
@@ -260,24 +261,24 @@ TEST_F(MenusTest, AudioAndFrozenAndSlowClips) {
 TEST_F(MenusTest, ASelectedClipKeepsTheSelectionAndTitlesCountIt) {
     makeCut();
     show();
-    m->setSelection({video.id, sound.id, solid.id, title.id});
+    m->state().setSelection({video.id, sound.id, solid.id, title.id});
     const auto list = entries(rightClick(at(7.5, v1)));
-    EXPECT_EQ(m->selection(), (std::set<Uuid>{video.id, sound.id, solid.id, title.id}));
+    EXPECT_EQ(m->state().selection(), (std::set<Uuid>{video.id, sound.id, solid.id, title.id}));
     // The linked pair is one clip; three pictures take the grade.
     EXPECT_TRUE(find(list, "Paste Properties to 3 Clips"));
     EXPECT_TRUE(find(list, "Paste Grade to 3 Clips"));
 
     // Copy Properties from one clip, then paste onto a selection.
-    m->setSelection({});
+    m->state().setSelection({});
     QMenu* one = rightClick(at(5, v1));
-    EXPECT_EQ(m->selection(), std::set<Uuid>{solid.id});
+    EXPECT_EQ(m->state().selection(), std::set<Uuid>{solid.id});
     const auto single = entries(one);
     EXPECT_TRUE(find(single, "Paste Properties"));
     ASSERT_TRUE(find(single, "Copy Properties")->enabled);
     one->actions().at(titles(single).indexOf("Copy Properties"))->trigger();
     closeMenus();
-    EXPECT_TRUE(m->copiedProperties());
-    m->setSelection({title.id});
+    EXPECT_TRUE(m->state().copiedProperties());
+    m->state().setSelection({title.id});
     QMenu* paste = rightClick(at(7.5, v1));
     EXPECT_TRUE(find(entries(paste), "Paste Properties")->enabled);
     choose(paste, "Paste Properties");
@@ -288,7 +289,7 @@ TEST_F(MenusTest, RemoveFadesLeavesLockedTracksAlone) {
     change(tone.id, [](Clip& c) { c.fadeOut = 1; });
     lock(*m, a2);
     show();
-    m->setSelection({solid.id, tone.id});
+    m->state().setSelection({solid.id, tone.id});
     choose(rightClick(at(5, v1)), "Remove Fades");
     EXPECT_EQ(clipByID(*m, solid.id).fadeIn, 0);
     EXPECT_EQ(clipByID(*m, tone.id).fadeOut, 1);  // its track is locked
@@ -363,19 +364,19 @@ TEST_F(MenusTest, CaptionLaneMenus) {
     const CaptionBlock& block = blocks.front();
 
     QMenu* menu = rightClick(QPointF((block.start + block.end) / 2 * 100, laneY));
-    EXPECT_EQ(m->captionSelection(), std::set<std::string>{block.id()});
+    EXPECT_EQ(m->state().captionSelection(), std::set<std::string>{block.id()});
     EXPECT_EQ(titles(entries(menu)), (QStringList{"Edit Caption", "Delete Caption", "Remove Captions from Clip", "-",
                                                   "Hide Captions", "Delete Caption Track"}));
     for (QAction* a : menu->actions())
         if (a->text() == "Edit Caption") a->trigger();
     closeMenus();
     EXPECT_DOUBLE_EQ(m->playhead(), m->snapToFrame((block.start + block.end) / 2));
-    EXPECT_EQ(m->captionEditRequest(), block.id());
+    EXPECT_EQ(m->state().captionEditRequest(), block.id());
 
     // Part of a larger caption selection: the selection stays.
     m->selectCaptions({blocks[0].id(), blocks[1].id()});
     EXPECT_TRUE(find(entries(rightClick(QPointF((block.start + block.end) / 2 * 100, laneY))), "Delete Captions"));
-    EXPECT_EQ(m->captionSelection().size(), 2u);
+    EXPECT_EQ(m->state().captionSelection().size(), 2u);
 
     // In the lane, off every block: the two track items only.
     QMenu* bare = rightClick(QPointF(1100, laneY));

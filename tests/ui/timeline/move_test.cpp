@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 
+#include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "canvas_driver.h"
 #include "ui/timeline/move_rules.h"
@@ -71,7 +72,7 @@ TEST_F(MoveTest, SnapsToANeighbourAndShiftsTracksAsOneStep) {
 
 TEST_F(MoveTest, AnUnsnappedMoveLandsOnTheFrameGridAndStopsAtZero) {
     makeCut();
-    m->setSnapping(false);
+    m->state().setSnapping(false);
     show();
     // 1.013 s to the right of 5 s at 30 fps: 6.0 s (frame 180 rounds from 180.39).
     const QPointF from = at(6, v(0));
@@ -96,7 +97,7 @@ TEST_F(MoveTest, APressWithoutTravelOnlySelects) {
     EXPECT_TRUE(canvas->overrides.empty());
     release(p + QPointF(3, -3));
     EXPECT_EQ(steps(), before);
-    EXPECT_EQ(m->selection(), (std::set<Uuid>{picture.id, sound.id}));
+    EXPECT_EQ(m->state().selection(), (std::set<Uuid>{picture.id, sound.id}));
 }
 
 TEST_F(MoveTest, ALinkedPairFollowsToTheMatchingTracks) {
@@ -193,7 +194,7 @@ TEST_F(MoveTest, DraggingWithTheCopyKeyAddsCopiesInOneStep) {
         ASSERT_TRUE(copies[0].linkID && copies[1].linkID);
         EXPECT_EQ(*copies[0].linkID, *copies[1].linkID);
         EXPECT_NE(*copies[0].linkID, *picture.linkID);
-        EXPECT_EQ(m->selection(), (std::set<Uuid>{copies[0].id, copies[1].id}));
+        EXPECT_EQ(m->state().selection(), (std::set<Uuid>{copies[0].id, copies[1].id}));
         m->undo();
         redraw();
     }
@@ -320,7 +321,7 @@ TEST_F(MoveTest, APressAfterALostReleaseEndsTheOldGestureFirst) {
     release(at(9, v(0)));
     EXPECT_EQ(steps(), before + 1);
     EXPECT_DOUBLE_EQ(clip(first.id).start, 2.5);
-    EXPECT_EQ(m->selection(), (std::set<Uuid>{picture.id, sound.id}));
+    EXPECT_EQ(m->state().selection(), (std::set<Uuid>{picture.id, sound.id}));
 }
 
 // ---- the move's arithmetic --------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "editor/timeline_view_state.h"
@@ -157,7 +158,7 @@ TEST_F(PanelFixture, ZoomBarScrollsFromTheMiddleAndZoomsFromTheEnds) {
     EditorModel& m = model();
     const double W = bar->width();
     const double world = bars::zoomWorld(40);
-    m.setView(100.0, 500.0, std::nullopt, std::nullopt);
+    m.view().setView(100.0, 500.0, std::nullopt, std::nullopt);
     const std::size_t steps = m.undoStack().size();
     bars::Thumb t = bar->thumb();
     EXPECT_NEAR(t.start, W * 5 / world, 1e-9);
@@ -178,7 +179,7 @@ TEST_F(PanelFixture, ZoomBarScrollsFromTheMiddleAndZoomsFromTheEnds) {
     EXPECT_FALSE(bar->hot());
 
     // The trailing end: zooms out, with the playhead off screen about the centre.
-    m.setView(100.0, 500.0, std::nullopt, std::nullopt);
+    m.view().setView(100.0, 500.0, std::nullopt, std::nullopt);
     t = bar->thumb();
     const double end = t.start + t.length - 2;
     press(bar, {end, y});
@@ -203,8 +204,8 @@ TEST_F(PanelFixture, ZoomBarScrollsFromTheMiddleAndZoomsFromTheEnds) {
     release(bar, {far, y});
 
     // The whole world on screen: the thumb fills the bar and a middle drag changes nothing.
-    m.setView(0.0, 0.0, std::nullopt, std::nullopt);
-    EXPECT_DOUBLE_EQ(m.view().pps(), m.minPPS());
+    m.view().setView(0.0, 0.0, std::nullopt, std::nullopt);
+    EXPECT_DOUBLE_EQ(m.view().pps(), m.view().minPPS());
     t = bar->thumb();
     EXPECT_NEAR(t.start, 0, 1e-9);
     EXPECT_NEAR(t.length, W, 1e-9);
@@ -221,7 +222,7 @@ TEST_F(PanelFixture, ZoomBarHoverLightsThePartUnderThePointer) {
     putTracks();
     TimelinePanel& p = show(model());
     ZoomScrollBar* bar = p.zoomBar();
-    model().setView(100.0, 500.0, std::nullopt, std::nullopt);
+    model().view().setView(100.0, 500.0, std::nullopt, std::nullopt);
     const bars::Thumb t = bar->thumb();
     hoverAt(bar, {t.start + 1, 7});
     EXPECT_EQ(bar->hot(), bars::kLeadingEnd);
@@ -251,11 +252,11 @@ TEST_F(PanelFixture, RowBarEndDragMakesRowsTallerAroundTheMiddleRow) {
     TimelinePanel& p = show(model(), 1200, 520);
     RowScaleBar* bar = p.rowBar();
     EditorModel& m = model();
-    m.setView(std::nullopt, std::nullopt, std::nullopt, 40.0);
-    m.centerRows();
+    m.view().setView(std::nullopt, std::nullopt, std::nullopt, 40.0);
+    m.view().centerRows();
     const std::size_t steps = m.undoStack().size();
-    const double visible = m.rowsVisible();
-    const auto anchor = m.rowAnchor(m.view().scrollY() + visible / 2);
+    const double visible = m.view().rowsVisible();
+    const auto anchor = m.view().rowAnchor(m.view().scrollY() + visible / 2);
     bars::Thumb t = bar->thumb();
     ASSERT_GT(t.length, 40);
 
@@ -286,11 +287,12 @@ TEST_F(PanelFixture, RowBarEndDragMakesRowsTallerAroundTheMiddleRow) {
     // The middle scrolls by the rows world's share.
     t = bar->thumb();
     const double middle = bars::kRuler + t.start + t.length / 2;
-    const double world = m.rowsWorld();
+    const double world = m.view().rowsWorld();
     const double track = bar->height() - bars::kRuler;
     press(bar, {7, middle});
     dragTo(bar, {7, middle + 10});
-    EXPECT_NEAR(m.view().scrollY(), std::clamp(scroll + 10 / track * world, m.minScrollY(), m.maxScrollY()), 1e-9);
+    EXPECT_NEAR(m.view().scrollY(),
+                std::clamp(scroll + 10 / track * world, m.view().minScrollY(), m.view().maxScrollY()), 1e-9);
     release(bar, {7, middle + 10});
     EXPECT_EQ(m.undoStack().size(), steps);
 }
@@ -305,7 +307,7 @@ TEST_F(PanelFixture, RowBarTrackStartsBelowTheRuler) {
     // A press in the ruler band above the track centres the thumb as far up as it goes.
     press(bar, {7, 2});
     EXPECT_EQ(bar->hot(), bars::kMiddle);
-    EXPECT_NEAR(model().view().scrollY(), model().minScrollY(), 1e-9);
+    EXPECT_NEAR(model().view().scrollY(), model().view().minScrollY(), 1e-9);
     release(bar, {7, 2});
 }
 
@@ -354,10 +356,10 @@ TEST_F(PanelShotFixture, ScreenshotOfThePanelOverASampleProject) {
     p.outPoint = 9;
     p.audioTracks.at(0).gainDB = -3;
     setProject(m, p);
-    m.setSelection({title.id});
+    m.state().setSelection({title.id});
     TimelinePanel& panel = show(m, 1280, 460);
-    m.setView(90.0, 0.0, std::nullopt, 62.0);
-    m.centerRows();
+    m.view().setView(90.0, 0.0, std::nullopt, 62.0);
+    m.view().centerRows();
     m.seek(2.5);
     // Wait for the film strip of the movie clip and the waveform of its sound.
     const timeline::PictureSource source = timeline::PictureSource::of(m.media());

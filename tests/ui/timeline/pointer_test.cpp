@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 
 #include "canvas_driver.h"
+#include "editor/editor_state.h"
+#include "editor/timeline_view_state.h"
 #include "media/media_store.h"
 #include "render/composition/caption_layout.h"
 #include "support/media_fixtures.h"
@@ -78,14 +80,14 @@ TEST_F(PointerTest, TheRulerScrubsGrabsThePlayheadAndHoldsAtZero) {
     press(QPointF(xAt(7) + 3, 12));
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::marker);
     release(QPointF(xAt(7) + 3, 12));
-    ASSERT_TRUE(m->editingMarker());
-    EXPECT_EQ(*m->editingMarker(), m->project().markerList().front().id);
+    ASSERT_TRUE(m->state().editingMarker());
+    EXPECT_EQ(*m->state().editingMarker(), m->project().markerList().front().id);
     EXPECT_EQ(steps(), before);
 }
 
 TEST_F(PointerTest, TheBladeCutsOnTheGridAtThePlayheadAndNotAtTheEnds) {
     makeCut();
-    m->setTool(Tool::cut);
+    m->state().setTool(Tool::cut);
     show();
     // Inside the solid, away from targets: the nearest frame (30 fps).
     press(QPointF(xAt(1.514), rowY(v(0))));
@@ -125,16 +127,16 @@ TEST_F(PointerTest, ClicksSelectWithPartnersAndShiftTogglesWithoutADrag) {
     show();
     press(at(5, v(0)));
     release(at(5, v(0)));
-    EXPECT_EQ(m->selection(), (std::set<Uuid>{picture.id, sound.id}));
+    EXPECT_EQ(m->state().selection(), (std::set<Uuid>{picture.id, sound.id}));
     // Shift on the solid adds it; Shift on the picture removes the pair.
     press(at(2, v(0)), Qt::ShiftModifier);
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::none);
     release(at(2, v(0)), Qt::ShiftModifier);
-    EXPECT_EQ(m->selection(), (std::set<Uuid>{solid.id, picture.id, sound.id}));
+    EXPECT_EQ(m->state().selection(), (std::set<Uuid>{solid.id, picture.id, sound.id}));
     press(at(5, v(0)), Qt::ShiftModifier);
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::none);
     release(at(5, v(0)), Qt::ShiftModifier);
-    EXPECT_EQ(m->selection(), (std::set<Uuid>{solid.id}));
+    EXPECT_EQ(m->state().selection(), (std::set<Uuid>{solid.id}));
 
     // Empty space: without Shift the selection goes and a rubber band starts
     // on nothing; with Shift it stays as the band's base.
@@ -143,20 +145,20 @@ TEST_F(PointerTest, ClicksSelectWithPartnersAndShiftTogglesWithoutADrag) {
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::marquee);
     EXPECT_EQ(canvas->drag.base, (std::set<Uuid>{solid.id}));
     release(empty, Qt::ShiftModifier);
-    EXPECT_EQ(m->selection(), (std::set<Uuid>{solid.id}));
+    EXPECT_EQ(m->state().selection(), (std::set<Uuid>{solid.id}));
     press(empty);
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::marquee);
     EXPECT_TRUE(canvas->drag.base.empty());
-    EXPECT_TRUE(m->selection().empty());
+    EXPECT_TRUE(m->state().selection().empty());
     EXPECT_DOUBLE_EQ(canvas->drag.origin.x(), empty.x() + m->view().scrollX());
     release(empty);
 
     // A right press starts nothing and changes nothing.
-    m->setSelection({solid.id});
+    m->state().setSelection({solid.id});
     press(at(5, v(0)), Qt::NoModifier, Qt::RightButton);
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::none);
     release(at(5, v(0)), Qt::NoModifier, Qt::RightButton);
-    EXPECT_EQ(m->selection(), (std::set<Uuid>{solid.id}));
+    EXPECT_EQ(m->state().selection(), (std::set<Uuid>{solid.id}));
 }
 
 TEST_F(PointerTest, EdgesFadesAndTheGainLineStartTheirGestures) {
@@ -190,7 +192,7 @@ TEST_F(PointerTest, EdgesFadesAndTheGainLineStartTheirGestures) {
 
 TEST_F(PointerTest, HoverSetsCursorsAndSkimsUntilAPress) {
     makeCut();
-    m->setSkimming(true);
+    m->state().setSkimming(true);
     show();
     const QRectF r = *canvas->rect(clip(solid.id));
     hoverTo(QPointF(r.left() + 1, r.center().y()));
@@ -221,12 +223,12 @@ TEST_F(PointerTest, HoverSetsCursorsAndSkimsUntilAPress) {
 
 TEST_F(PointerTest, TheExportPageEndsHoverAndSkimming) {
     makeCut();
-    m->setSkimming(true);
+    m->state().setSkimming(true);
     show();
     hoverTo(canvas->rect(clip(solid.id))->center());
     ASSERT_TRUE(canvas->hover);
     ASSERT_TRUE(m->skimTime());
-    m->setPage(EditorPage::exportPage);
+    m->state().setPage(EditorPage::exportPage);
     EXPECT_FALSE(canvas->hover);
     EXPECT_FALSE(m->skimTime());
     // Moving over the clips while locked highlights nothing.
@@ -238,7 +240,7 @@ TEST_F(PointerTest, TheExportPageEndsHoverAndSkimming) {
 TEST_F(PointerTest, TheWheelScrollsOneAxisAndZoomsWithAltOrCtrl) {
     makeCut();
     show(1200, 200);
-    m->setView(std::nullopt, 500.0, std::nullopt, std::nullopt);
+    m->view().setView(std::nullopt, 500.0, std::nullopt, std::nullopt);
     // A mouse wheel without a sideways part scrolls sideways, 12 points a line.
     wheel(QPoint(0, -120));
     EXPECT_DOUBLE_EQ(m->view().scrollX(), 512);
@@ -251,7 +253,7 @@ TEST_F(PointerTest, TheWheelScrollsOneAxisAndZoomsWithAltOrCtrl) {
     EXPECT_NE(m->view().scrollY(), y0);
     // Ctrl or Alt zooms: one line down scales by e^(−0.096).
     for (Qt::KeyboardModifier key : {Qt::ControlModifier, Qt::AltModifier}) {
-        m->setView(100.0, std::nullopt, std::nullopt, std::nullopt);
+        m->view().setView(100.0, std::nullopt, std::nullopt, std::nullopt);
         wheel(QPoint(0, -120), QPoint(), key);
         EXPECT_NEAR(m->view().pps(), 100 * std::exp(-0.096), 1e-9);
     }
@@ -269,7 +271,7 @@ TEST_F(PointerTest, PlaybackPagesTheViewAndOverlaysShowJustBeyondTheEdges) {
     EXPECT_DOUBLE_EQ(m->view().scrollX(), 1180 - 48);
     EXPECT_DOUBLE_EQ(c.x(m->playhead()), 48);
     // Not playing: no paging.
-    m->setView(std::nullopt, 0.0, std::nullopt, std::nullopt);
+    m->view().setView(std::nullopt, 0.0, std::nullopt, std::nullopt);
     c.tick();
     EXPECT_DOUBLE_EQ(m->view().scrollX(), 0);
     // The playhead overlay up to 16 points outside; hidden beyond.
@@ -332,7 +334,7 @@ TEST_F(PointerTest, CaptionBlocksArePickedInTheirLane) {
     p.clips = std::vector<Clip>{voice, clipOn(v(0), ClipKind::solid, 0, 6)};
     p.captions = CaptionTrack{};
     setProject(*m, p);
-    m->setTool(Tool::cut);
+    m->state().setTool(Tool::cut);
     show();
     const std::vector<CaptionBlock> blocks = m->captionBlocks();
     ASSERT_GE(blocks.size(), 2u);
@@ -343,26 +345,26 @@ TEST_F(PointerTest, CaptionBlocksArePickedInTheirLane) {
     press(middleOf(blocks[0]));
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::captionMarquee);
     release(middleOf(blocks[0]));
-    EXPECT_EQ(m->captionSelection(), (std::set<std::string>{blocks[0].id()}));
+    EXPECT_EQ(m->state().captionSelection(), (std::set<std::string>{blocks[0].id()}));
     EXPECT_EQ(clipsOnTrack(*m, v(0)).size(), 1u);  // the blade cut nothing
     press(middleOf(blocks[1]), Qt::ShiftModifier);
     release(middleOf(blocks[1]), Qt::ShiftModifier);
-    EXPECT_EQ(m->captionSelection(), (std::set<std::string>{blocks[0].id(), blocks[1].id()}));
+    EXPECT_EQ(m->state().captionSelection(), (std::set<std::string>{blocks[0].id(), blocks[1].id()}));
     press(middleOf(blocks[0]), Qt::ShiftModifier);
     release(middleOf(blocks[0]), Qt::ShiftModifier);
-    EXPECT_EQ(m->captionSelection(), (std::set<std::string>{blocks[1].id()}));
+    EXPECT_EQ(m->state().captionSelection(), (std::set<std::string>{blocks[1].id()}));
 
     // A double click: that block alone, the playhead at its middle, its words open.
     doubleClick(middleOf(blocks[0]));
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::none);
-    EXPECT_EQ(m->captionSelection(), (std::set<std::string>{blocks[0].id()}));
-    EXPECT_EQ(m->captionEditRequest(), blocks[0].id());
+    EXPECT_EQ(m->state().captionSelection(), (std::set<std::string>{blocks[0].id()}));
+    EXPECT_EQ(m->state().captionEditRequest(), blocks[0].id());
     EXPECT_NEAR(m->playhead(), (blocks[0].start + blocks[0].end) / 2, 1.0 / 30);
 
     // Between blocks without Shift: nothing stays picked.
     press(QPointF(xAt((blocks[0].end + blocks[1].start) / 2), laneY));
     release(QPointF(xAt((blocks[0].end + blocks[1].start) / 2), laneY));
-    EXPECT_TRUE(m->captionSelection().empty());
+    EXPECT_TRUE(m->state().captionSelection().empty());
 }
 
 // ---- the arithmetic ------------------------------------------------------------------------

@@ -44,7 +44,7 @@ protected:
         canvas = std::make_unique<TimelineCanvas>(model);
         canvas->resize(width, height);
         canvas->show();
-        model.setView(pps, 0.0, 0.0, 62.0);
+        model.view().setView(pps, 0.0, 0.0, 62.0);
         settle();
         return *canvas;
     }

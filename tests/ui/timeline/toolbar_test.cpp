@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "editor/timeline_view_state.h"
@@ -55,13 +56,13 @@ TEST_F(ToolbarFixture, ExactlyOneToolKeyIsOnAndAClickSetsTheTool) {
     EXPECT_TRUE(t.selectKey()->on());
     EXPECT_FALSE(t.cutKey()->on());
     click(t.cutKey());
-    EXPECT_EQ(model().tool(), Tool::cut);
+    EXPECT_EQ(model().state().tool(), Tool::cut);
     EXPECT_FALSE(t.selectKey()->on());
     EXPECT_TRUE(t.cutKey()->on());
     // Clicking the current tool sets the same value again.
     click(t.cutKey());
-    EXPECT_EQ(model().tool(), Tool::cut);
-    model().setTool(Tool::move);  // from elsewhere (a key)
+    EXPECT_EQ(model().state().tool(), Tool::cut);
+    model().state().setTool(Tool::move);  // from elsewhere (a key)
     EXPECT_TRUE(t.selectKey()->on());
     EXPECT_FALSE(t.cutKey()->on());
     EXPECT_EQ(t.selectKey()->toolTip(), "Select (V or A)");
@@ -78,7 +79,7 @@ TEST_F(ToolbarFixture, DeleteIsEnabledOnlyWithASelectionAndSplitAlways) {
     EXPECT_EQ(model().project().clips.size(), 1u);
     EXPECT_EQ(model().undoStack().size(), steps);
     // Captions alone leave it disabled.
-    model().setCaptionSelection({"x@0"});
+    model().state().setCaptionSelection({"x@0"});
     EXPECT_FALSE(t.deleteButton()->isEnabled());
     // Split is never disabled: over no clip it finds nothing to split.
     EXPECT_TRUE(t.splitButton()->isEnabled());
@@ -91,7 +92,7 @@ TEST_F(ToolbarFixture, DeleteIsEnabledOnlyWithASelectionAndSplitAlways) {
     EXPECT_EQ(model().project().clips.size(), 2u);
     EXPECT_EQ(model().undoStack().size(), steps + 1);
     // A selected clip enables Delete, which removes it as one step.
-    model().setSelection({model().project().clips[0].id});
+    model().state().setSelection({model().project().clips[0].id});
     EXPECT_TRUE(t.deleteButton()->isEnabled());
     click(t.deleteButton());
     EXPECT_EQ(model().project().clips.size(), 1u);
@@ -110,7 +111,7 @@ TEST_F(ToolbarFixture, DeleteWithOnlyALibraryItemSelectedRemovesIt) {
     setProject(model(), p);
     TimelineToolbar& t = show();
     EXPECT_FALSE(t.deleteButton()->isEnabled());
-    model().setMediaSelection({a.id});
+    model().state().setMediaSelection({a.id});
     EXPECT_TRUE(t.deleteButton()->isEnabled());
     click(t.deleteButton());
     EXPECT_TRUE(model().project().assets.empty());
@@ -125,11 +126,11 @@ TEST_F(ToolbarFixture, SwitchChipsFlipTheEditorSettingsAndStoreThem) {
     };
     EditorModel& m = model();
     const std::vector<Chip> chips = {
-        {t.stripChip(), [&] { return m.thumbnails(); }, "thumbnails"},
-        {t.snapChip(), [&] { return m.snapping(); }, nullptr},
-        {t.stickyChip(), [&] { return m.sticky(); }, "stickyEdges"},
-        {t.skimChip(), [&] { return m.skimming(); }, nullptr},
-        {t.audioChip(), [&] { return m.audioScrub(); }, nullptr},
+        {t.stripChip(), [&] { return m.state().thumbnails(); }, "thumbnails"},
+        {t.snapChip(), [&] { return m.state().snapping(); }, nullptr},
+        {t.stickyChip(), [&] { return m.state().sticky(); }, "stickyEdges"},
+        {t.skimChip(), [&] { return m.state().skimming(); }, nullptr},
+        {t.audioChip(), [&] { return m.state().audioScrub(); }, nullptr},
     };
     const std::size_t steps = m.undoStack().size();
     for (const Chip& c : chips) {
@@ -166,7 +167,7 @@ TEST_F(ToolbarFixture, ChipAndActionColoursFollowOnAndHover) {
 TEST_F(ToolbarFixture, ZoomToFitFitsTheCutWithoutAnUndoStep) {
     putClip();
     TimelineToolbar& t = show();
-    model().setView(300.0, 50.0, std::nullopt, std::nullopt);
+    model().view().setView(300.0, 50.0, std::nullopt, std::nullopt);
     const std::size_t steps = model().undoStack().size();
     click(t.zoomToFitButton());
     EXPECT_DOUBLE_EQ(model().view().pps(), (model().view().viewWidth() - 80) / 10);
@@ -270,7 +271,7 @@ TEST_F(ReadoutFixture, PointsSeekAndTheCrossClearsBothAsOneStep) {
 
 TEST_F(ToolbarFixture, Screenshot) {
     putClip();
-    model().setSelection({model().project().clips[0].id});
+    model().state().setSelection({model().project().clips[0].id});
     setRange(2, 6.5);
     TimelineToolbar& t = show(1100);
     const QImage img = t.grab().toImage();

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "editor/timeline_layout.h"
@@ -196,7 +197,7 @@ protected:
         // A canvas shorter than the rows, so the view may rest at scroll 0
         // (a taller one centres the rows).
         m->view().setViewHeight(200);
-        m->setView(std::nullopt, std::nullopt, 0, 62);
+        m->view().setView(std::nullopt, std::nullopt, 0, 62);
         ASSERT_DOUBLE_EQ(m->view().scrollY(), 0);
         column->show();
         QApplication::setActiveWindow(column.get());
@@ -271,11 +272,11 @@ TEST_F(TrackHeadersTest, HeadersLineUpWithTheirRowsAndFollowTheScroll) {
     EXPECT_EQ(header(video(1))->label(), "V2");
     EXPECT_EQ(header(audio(0))->label(), "A1");
     TrackHeader* const a1 = header(audio(0));
-    m->setView(std::nullopt, std::nullopt, 40, 48);
+    m->view().setView(std::nullopt, std::nullopt, 40, 48);
     settle();
     check();
     EXPECT_EQ(header(audio(0)), a1);  // the same header, moved and resized
-    m->setView(std::nullopt, std::nullopt, m->maxScrollY(), 30);
+    m->view().setView(std::nullopt, std::nullopt, m->view().maxScrollY(), 30);
     settle();
     check();
 }
@@ -493,7 +494,7 @@ TEST_F(TrackHeadersTest, AddTrackStripsAddOneTrackEach) {
     EXPECT_EQ(m->project().videoTracks.size(), 3u);
     // The new track is the top row, V3.
     EXPECT_EQ(column->headers().front()->label(), "V3");
-    m->setView(std::nullopt, std::nullopt, std::nullopt, 30);
+    m->view().setView(std::nullopt, std::nullopt, std::nullopt, 30);
     settle();
     ASSERT_NE(column->audioStrip(), nullptr);
     EXPECT_EQ(column->audioStrip()->toolTip(), "Add Audio Track");
@@ -524,7 +525,7 @@ TEST_F(TrackHeadersTest, CaptionHeader) {
     EXPECT_EQ(column->captionHeader(), nullptr);
     addCaptions();
     // (The model keeps the rows in place as the lane appears: back to the top.)
-    m->setView(std::nullopt, std::nullopt, 0, std::nullopt);
+    m->view().setView(std::nullopt, std::nullopt, 0, std::nullopt);
     settle();
     CaptionHeader* cap = column->captionHeader();
     ASSERT_NE(cap, nullptr);
@@ -542,29 +543,29 @@ TEST_F(TrackHeadersTest, CaptionHeader) {
     EXPECT_EQ(cap->eyeKey()->symbol(), "eye.slash");
     EXPECT_TRUE(cap->eyeKey()->isOn());
     EXPECT_EQ(cap->eyeKey()->toolTip(), "Show Captions");
-    EXPECT_FALSE(m->captionsFocused());  // the key is not a click on the header
+    EXPECT_FALSE(m->state().captionsFocused());  // the key is not a click on the header
 
     // A click anywhere else focuses the captions and clears the selections.
-    m->setSelection({Uuid::random()});
+    m->state().setSelection({Uuid::random()});
     QTest::mouseClick(cap, Qt::LeftButton, {}, QPoint(150, 15));
-    EXPECT_TRUE(m->captionsFocused());
-    EXPECT_TRUE(m->selection().empty());
+    EXPECT_TRUE(m->state().captionsFocused());
+    EXPECT_TRUE(m->state().selection().empty());
     EXPECT_TRUE(cap->emphasised());
 
     std::unique_ptr<QMenu> menu(cap->makeMenu());
     EXPECT_EQ(texts(menu.get()), (std::vector<QString>{"Show Captions", "-", "Delete Caption Track"}));
     expectOneStep(*m, [&] { action(menu.get(), "Show Captions")->trigger(); }, "show captions");
-    m->setCaptionSelection({"x@0"});
+    m->state().setCaptionSelection({"x@0"});
     action(menu.get(), "Delete Caption Track")->trigger();
     menu.reset();
     settle();
     EXPECT_FALSE(m->project().captions.has_value());
-    EXPECT_TRUE(m->captionSelection().empty());
+    EXPECT_TRUE(m->state().captionSelection().empty());
     EXPECT_EQ(column->captionHeader(), nullptr);
 }
 
 TEST_F(TrackHeadersTest, RulerCornerCoversHeadersScrolledUnderIt) {
-    m->setView(std::nullopt, std::nullopt, 70, std::nullopt);
+    m->view().setView(std::nullopt, std::nullopt, 70, std::nullopt);
     settle();
     // V2 runs from 26 − 70 + 26 = −18 to 44 and is still made; the corner
     // (26 high, panel colour with a line at its bottom) lies over it.
@@ -593,7 +594,7 @@ TEST_F(TrackHeadersTest, Screenshots) {
         p.audioTracks.at(2).gainDB = -60;
     });
     column->resize(176, 480);
-    m->setView(std::nullopt, std::nullopt, 0, 62);
+    m->view().setView(std::nullopt, std::nullopt, 0, 62);
     settle();
     ASSERT_NE(column->captionHeader(), nullptr);
     const AppTheme before = Theme::current();
@@ -612,7 +613,7 @@ TEST_F(TrackHeadersTest, Screenshots) {
     whole.copy(audioRows).scaled(audioRows.size() * 3).save(QString(QF_BUILD_DIR) + "/screenshots/track_headers_audio_3x.png");
     Theme::setCurrent(before);
     // Scrolled so that V2 slides under the ruler corner, rows at 44 pt.
-    m->setView(std::nullopt, std::nullopt, 95, 44);
+    m->view().setView(std::nullopt, std::nullopt, 95, 44);
     settle();
     ASSERT_DOUBLE_EQ(m->view().scrollY(), 95);
     shoot("track_headers_scrolled.png");

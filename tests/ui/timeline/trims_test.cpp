@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QThread>
 
+#include "editor/editor_state.h"
+#include "editor/timeline_view_state.h"
 #include "gesture_fixture.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
@@ -73,7 +75,7 @@ TEST_F(TrimsTest, LeftTrimIsHeldByThePreviousClip) {
 
 TEST_F(TrimsTest, StickyTrimCarriesTheClipsAfterTheEdge) {
     EditorModel& m = model();
-    m.setSticky(true);
+    m.state().setSticky(true);
     const Clip a = clipOn(v1(), ClipKind::solid, 0, 2);  // x 0…160
     const Clip b = clipOn(v1(), ClipKind::solid, 2, 2);
     const Clip c = clipOn(v1(), ClipKind::solid, 4, 1);
@@ -99,7 +101,7 @@ TEST_F(TrimsTest, StickyTrimCarriesTheClipsAfterTheEdge) {
 
 TEST_F(TrimsTest, AStickyTrimIsDroppedWhenACarriedClipChangedMeanwhile) {
     EditorModel& m = model();
-    m.setSticky(true);
+    m.state().setSticky(true);
     const Clip a = clipOn(v1(), ClipKind::solid, 0, 2);  // x 0…160
     const Clip b = clipOn(v1(), ClipKind::solid, 2, 2);
     put({a, b});
@@ -126,14 +128,14 @@ TEST_F(TrimsTest, AStickyTrimIsDroppedWhenACarriedClipChangedMeanwhile) {
 
 TEST_F(TrimsTest, StickyTrimStopsAgainstABlockerAndMarksIt) {
     EditorModel& m = model();
-    m.setSticky(true);
+    m.state().setSticky(true);
     // a and b selected together, a second apart, both trimmed at their right
     // edges: a grows only until it meets b.
     const Clip a = clipOn(v1(), ClipKind::solid, 0, 2);  // x 0…160
     const Clip b = clipOn(v1(), ClipKind::solid, 3, 2);
     put({a, b});
     show();
-    m.setSelection({a.id, b.id});
+    m.state().setSelection({a.id, b.id});
     const std::size_t steps = m.undoStack().size();
 
     press(QPointF(157, kV1));
@@ -155,7 +157,7 @@ TEST_F(TrimsTest, StickyTrimStopsAgainstABlockerAndMarksIt) {
 
 TEST_F(TrimsTest, StickyTrimHeldByALockedPartnerChangesNothing) {
     EditorModel& m = model();
-    m.setSticky(true);
+    m.state().setSticky(true);
     const Uuid link = Uuid::random();
     const Clip a = clipOn(v1(), ClipKind::solid, 0, 2);
     Clip b = clipOn(v1(), ClipKind::solid, 2, 2);
@@ -273,7 +275,7 @@ TEST_F(CachedTrimFrameTest, TheTrimFrameComesFromTheScrubCacheOncePerFrame) {
     canvas = std::make_unique<TimelineCanvas>(*m);
     canvas->resize(1200, 420);
     canvas->show();
-    m->setView(80.0, 0.0, 0.0, 62.0);
+    m->view().setView(80.0, 0.0, 0.0, 62.0);
     redraw();
 
     press(QPointF(83, kV1));

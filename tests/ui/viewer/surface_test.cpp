@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 #include "media/media_store.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/worker_pool.h"
@@ -176,7 +177,7 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
     mask.height = 0.5;
     mask.rotation = 12;
     m->mutate([&](Project& p) { p.clips.at(0).mask = mask; });
-    m->setSelection({first.id});
+    m->state().setSelection({first.id});
     m->seek(0.5);
     PreviewView& v = show(1000, 620);
     ASSERT_TRUE(waitFor([&] { return v.surface().shown() != nullptr; })) << "no frame on the surface";
@@ -193,17 +194,17 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
     EXPECT_NE(plain.pixelColor(middle), QColor(Qt::black));
 
     // The white-balance picker over the picture, its ring where the pointer is.
-    m->setBalancing(std::set<Uuid>{first.id});
+    m->state().setBalancing(std::set<Uuid>{first.id});
     QCoreApplication::processEvents();
     ASSERT_TRUE(v.balancePicker());
     QTest::mouseMove(v.windowHandle(), v.picture().mapTo(&v, QPoint(300, 200)));
     QCoreApplication::processEvents();
     EXPECT_TRUE(v.grab().save(shotPath("viewer_balance_picker.png")));
-    m->setBalancing(std::nullopt);
+    m->state().setBalancing(std::nullopt);
     m->toggleSubjectPicking(first.id, false);
     QCoreApplication::processEvents();
     EXPECT_TRUE(v.grab().save(shotPath("viewer_subject_picker.png")));
-    m->setSubjectPicking(std::nullopt);
+    m->state().setSubjectPicking(std::nullopt);
 
     // A viewer made anew (as when the window's layout changes) shows the
     // engine's last picture at once, before its first refresh.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
 #include "ui/timeline/level_meter.h"
 #include "ui/viewer/timecode_field.h"
@@ -219,12 +220,12 @@ TEST_F(TransportBarTest, LoopAndFullScreenSwitch) {
     shell.viewerWindow = true;
     EXPECT_EQ(child("fullScreen")->toolTip(), "Full Screen Viewer (F)");
     click("fullScreen");
-    EXPECT_TRUE(model->viewerOnly());
+    EXPECT_TRUE(model->state().viewerOnly());
     EXPECT_FALSE(shows("fullScreen"));
     ASSERT_TRUE(shows("exitFullScreen"));
     EXPECT_EQ(child("exitFullScreen")->toolTip(), "Exit Full Screen (F or Esc)");
     click("exitFullScreen");
-    EXPECT_FALSE(model->viewerOnly());
+    EXPECT_FALSE(model->state().viewerOnly());
     EXPECT_TRUE(shows("fullScreen"));
 }
 

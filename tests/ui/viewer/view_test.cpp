@@ -12,6 +12,7 @@
 #include <map>
 
 #include "commands_fixture.h"
+#include "editor/editor_state.h"
 #include "media/source_preview_state.h"
 #include "ui/viewer/mask_handles.h"
 #include "ui/viewer/pickers.h"
@@ -177,13 +178,13 @@ TEST_F(ViewerTest, MaskHandlesShowOnlyForOneStoppedShapeMaskWithoutAPreview) {
     change(video.id, [](Clip& c) { c.mask = ClipMask{}; });
     PreviewView& v = show(960, 540);
     EXPECT_FALSE(v.maskHandles()->isVisible());  // nothing selected
-    model().setSelection({video.id, sound.id});   // the sound clip does not count
+    model().state().setSelection({video.id, sound.id});   // the sound clip does not count
     settle();
     EXPECT_TRUE(v.maskHandles()->isVisible());
-    model().setSelection({video.id, title.id});  // two visual clips: no target
+    model().state().setSelection({video.id, title.id});  // two visual clips: no target
     settle();
     EXPECT_FALSE(v.maskHandles()->isVisible());
-    model().setSelection({video.id});
+    model().state().setSelection({video.id});
     model().setIsPlaying(true);
     settle();
     EXPECT_FALSE(v.maskHandles()->isVisible());
@@ -233,7 +234,7 @@ TEST_F(ViewerTest, DraggingAHandleResizesAboutTheCentreAsOneUndoStep) {
     mask.width = 0.3;
     mask.height = 0.3;
     change(video.id, [&](Clip& c) { c.mask = mask; });
-    model().setSelection({video.id});
+    model().state().setSelection({video.id});
     PreviewView& v = show(1000, 500);
     ASSERT_EQ(v.picture().size(), QSize(1000, 500));
     ASSERT_TRUE(v.maskHandles()->isVisible());
@@ -263,7 +264,7 @@ TEST_F(ViewerTest, HandlesSitOnTheScaledPictureAndSnapToSquare) {
     mask.width = 0.3;
     mask.height = 0.5;
     change(video.id, [&](Clip& c) { c.mask = mask; });
-    model().setSelection({video.id});
+    model().state().setSelection({video.id});
     PreviewView& v = show(1600, 900);
     ASSERT_EQ(v.picture().size(), QSize(1600, 900));
     const QPointF right = v.maskHandles()->placement().handles()[0].at;
@@ -278,7 +279,7 @@ TEST_F(ViewerTest, HandlesSitOnTheScaledPictureAndSnapToSquare) {
 }
 
 TEST_F(ViewerTest, DraggingThePictureMovesTheSelectedClipInWholePixels) {
-    model().setSelection({video.id, sound.id});
+    model().state().setSelection({video.id, sound.id});
     PreviewView& v = show(960, 540);
     const std::size_t steps = model().undoStack().size();
     drag({480, 270}, {483, 270});  // within 5 points of the centre: stays centred
@@ -289,7 +290,7 @@ TEST_F(ViewerTest, DraggingThePictureMovesTheSelectedClipInWholePixels) {
     EXPECT_EQ(model().undoStack().size(), steps + 1);
     EXPECT_FALSE(model().livePending());
     // Two visual clips selected: nothing moves.
-    model().setSelection({video.id, title.id});
+    model().state().setSelection({video.id, title.id});
     const Project before = model().project();
     drag({480, 270}, {600, 300});
     EXPECT_TRUE(model().project() == before);
@@ -304,7 +305,7 @@ TEST_F(ViewerTest, DraggingAPanAtItsStartMovesTheStartAndAZoomShowsWhereItIsComp
     pan.p3 = 4;
     pan.p4 = 4;
     change(video.id, [&](Clip& c) { c.transform = ClipTransform{.x = 0.2, .xMove = pan}; });
-    model().setSelection({video.id});
+    model().state().setSelection({video.id});
     placePlayhead(model(), 0.5);  // the pan has not begun: its start is on screen
     show(960, 540);
     drag({480, 270}, {490, 270});
@@ -323,7 +324,7 @@ TEST_F(ViewerTest, DraggingAPanAtItsStartMovesTheStartAndAZoomShowsWhereItIsComp
 }
 
 TEST_F(ViewerTest, ATitleIsDraggedAndStopsAtTheEdges) {
-    model().setSelection({title.id});
+    model().state().setSelection({title.id});
     show(960, 540);
     drag({480, 270}, {960 + 200, 100});
     EXPECT_DOUBLE_EQ(now(title.id).text.x, 1);
@@ -374,8 +375,8 @@ TEST_F(ViewerTest, TheSubjectPickerMapsClicksThroughOrientationAndTransform) {
             EXPECT_FALSE(mask && mask->subject) << c.name;
             // The picker stays and shows the model's note.
             ASSERT_TRUE(v.subjectPicker()) << c.name;
-            EXPECT_EQ(v.subjectPicker()->text(), *model().subjectNote()) << c.name;
-            model().setSubjectPicking(std::nullopt);
+            EXPECT_EQ(v.subjectPicker()->text(), *model().state().subjectNote()) << c.name;
+            model().state().setSubjectPicking(std::nullopt);
             settle();
             continue;
         }
@@ -388,22 +389,22 @@ TEST_F(ViewerTest, TheSubjectPickerMapsClicksThroughOrientationAndTransform) {
 
 TEST_F(ViewerTest, PickersShowTheirTextAndEndWithTheSelectionPlaybackOrCancel) {
     PreviewView& v = show(960, 540);
-    model().setSelection({video.id});
-    model().setBalancing(std::set<Uuid>{video.id});
+    model().state().setSelection({video.id});
+    model().state().setBalancing(std::set<Uuid>{video.id});
     settle();
     ASSERT_TRUE(v.balancePicker());
     EXPECT_EQ(v.balancePicker()->text(), "Click something white or grey in the picture");
-    model().setBalanceNote(QString("Choose something white or grey that isn't too dark, blown out or coloured."));
-    EXPECT_EQ(v.balancePicker()->text(), *model().balanceNote());
+    model().state().setBalanceNote(QString("Choose something white or grey that isn't too dark, blown out or coloured."));
+    EXPECT_EQ(v.balancePicker()->text(), *model().state().balanceNote());
     // The pointer ring follows the pointer over the picture.
     QTest::mouseMove(v.windowHandle(), v.picture().mapTo(&v, QPoint(300, 200)));
     settle();
     ASSERT_TRUE(v.balancePicker()->pointer());
     EXPECT_EQ(*v.balancePicker()->pointer(), QPointF(300, 200));
     // A new selection ends it.
-    model().setSelection({title.id});
+    model().state().setSelection({title.id});
     settle();
-    EXPECT_FALSE(model().balancing());
+    EXPECT_FALSE(model().state().balancing());
     EXPECT_FALSE(v.balancePicker());
 
     model().toggleSubjectPicking(video.id, false);
@@ -413,19 +414,19 @@ TEST_F(ViewerTest, PickersShowTheirTextAndEndWithTheSelectionPlaybackOrCancel) {
     // Stopping playback leaves it; starting ends it.
     model().setIsPlaying(false);
     settle();
-    EXPECT_TRUE(model().subjectPicking());
+    EXPECT_TRUE(model().state().subjectPicking());
     model().setIsPlaying(true);
     settle();
-    EXPECT_FALSE(model().subjectPicking());
+    EXPECT_FALSE(model().state().subjectPicking());
     EXPECT_FALSE(v.subjectPicker());
     model().setIsPlaying(false);
 
     // The pill's cancel button.
-    model().setBalancing(std::set<Uuid>{video.id});
+    model().state().setBalancing(std::set<Uuid>{video.id});
     settle();
     ASSERT_TRUE(v.balancePicker());
     click(v.balancePicker()->cancelRect().center());
-    EXPECT_FALSE(model().balancing());
+    EXPECT_FALSE(model().state().balancing());
 }
 
 }  // namespace
