@@ -12,13 +12,13 @@
 #include "editor/command_services.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
-#include "media/library_upkeep.h"
+#include "media/library_on_disk.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 
 namespace qf {
 
-namespace U = LibraryUpkeep;
+namespace U = LibraryOnDisk;
 
 struct FolderSyncRun {
     std::function<void()> then;

@@ -7,7 +7,7 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
-#include "media/library_upkeep.h"
+#include "media/library_on_disk.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 
@@ -29,7 +29,7 @@ void EditorModel::reloadMedia(const std::set<Uuid>& assetIDs, std::function<void
     auto run = std::make_shared<ReloadRun>();
     run->then = std::move(then);
     for (const MediaAsset& a : project_.assets)
-        if (assetIDs.contains(a.id) && LibraryUpkeep::exists(a.path)) run->targets.push_back(a);
+        if (assetIDs.contains(a.id) && LibraryOnDisk::exists(a.path)) run->targets.push_back(a);
     if (run->targets.empty()) {
         if (run->then) run->then();
         return;

@@ -12,13 +12,13 @@
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/presenter.h"
+#include "media/library_on_disk.h"
 #include "media/library_texts.h"
-#include "media/library_upkeep.h"
 #include "media/media_store.h"
 
 namespace qf {
 
-namespace U = LibraryUpkeep;
+namespace U = LibraryOnDisk;
 
 struct RelinkRun {
     Uuid asset;
