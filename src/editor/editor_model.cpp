@@ -132,33 +132,33 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     auto mediaReady = [weak] {
         if (weak) weak->setNeedsRebuild();
     };
-    media_->onStillLoaded = mediaReady;
-    media_->onReverseReady = mediaReady;
-    media_->onEnhanceReady = mediaReady;
+    media_->setOnStillLoaded(mediaReady);
+    media_->setOnReverseReady(mediaReady);
+    media_->setOnEnhanceReady(mediaReady);
     // Opened sound is queued for transcription a little after it opens.
-    media_->warmSound = [weak](const std::string& path) {
+    media_->setWarmSound([weak](const std::string& path) {
         if (weak) weak->transcripts_.make(path, false);
-    };
+    });
     // Voice isolation makes its stems with the analysis library's pipeline.
-    media_->enhancer = &AudioEnhancer::render;
+    media_->setEnhancer(&AudioEnhancer::render);
     // Opened media is queued for scene keywords and analysis ahead of use.
     if (SceneTagStore* tags = env.sceneTags) {
-        media_->warmSceneTags = [tags](const std::string& path, bool isVideo, double duration) {
+        media_->setWarmSceneTags([tags](const std::string& path, bool isVideo, double duration) {
             tags->make(QString::fromStdString(path), isVideo, duration);
-        };
+        });
     }
     if (AnalysisWarmer* warmer = env.analysisWarmer) {
-        media_->warmAnalysis = [warmer](const std::string& path, MediaKind kind, bool song) {
+        media_->setWarmAnalysis([warmer](const std::string& path, MediaKind kind, bool song) {
             warmer->warm(QString::fromStdString(path), kind, song);
-        };
+        });
     }
     // A file reloaded after it changed is transcribed and analysed anew.
-    media_->forgetDerived = [weak, tags = env.sceneTags, warmer = env.analysisWarmer](const std::string& path) {
+    media_->setForgetDerived([weak, tags = env.sceneTags, warmer = env.analysisWarmer](const std::string& path) {
         if (!weak) return;
         if (tags) tags->forget(QString::fromStdString(path));
         weak->transcripts_.forget(path);
         if (warmer) warmer->forgetQueued(QString::fromStdString(path));
-    };
+    });
 
     // 9. The launch task, on the next turn of the main loop.
     auto task = env.launchTask ? env.launchTask : std::function<void(EditorModel&)>(runLaunchTask);

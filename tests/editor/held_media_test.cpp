@@ -87,8 +87,8 @@ TEST_F(HeldMedia, SavingMovesHeldFilesBesideTheProjectUnderAFreeNameAndReopensTh
 
     // The moved file is opened again from its new place.
     ASSERT_TRUE(settle([&] {
-        auto it = m.media().runtimes.find(assets[0].id);
-        return it != m.media().runtimes.end() && it->second.path() == moved.toStdString();
+        auto it = m.media().runtimes().find(assets[0].id);
+        return it != m.media().runtimes().end() && it->second.path() == moved.toStdString();
     }));
     EXPECT_EQ(m.project().asset(assets[0].id)->name, "IMG_0001");
 

@@ -36,7 +36,7 @@ protected:
         r.asset = a;
         r.hasVideoTrack = a.kind != MediaKind::audio;
         r.hasAudioTrack = a.hasAudio;
-        m.media().runtimes[a.id] = r;
+        m.media().setRuntime(a.id, r);
     }
 
 private:

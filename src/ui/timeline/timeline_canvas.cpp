@@ -239,9 +239,9 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     });
     // New thumbnails or waveforms from the media store.
     QPointer<TimelineCanvas> self(this);
-    model_.media().onVisualUpdate = [self] {
+    model_.media().setOnVisualUpdate([self] {
         if (self) self->markNeedsDisplay();
-    };
+    });
     // A change of look or time style draws the newest canvas anew.
     ThemeStore::setRedrawHook([] {
         if (TimelineCanvas* canvas = TimelineCanvas::current()) canvas->markNeedsDisplay();

@@ -76,8 +76,8 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
     const SourcePreviewState::Current shown{.asset = *asset, .time = frame->time, .image = {}, .note = frame->note};
 
     const std::optional<int> index = media.scrubCache().frameIndex(frame->assetID, frame->time);
-    const auto runtime = media.runtimes.find(frame->assetID);
-    if (index && runtime != media.runtimes.end()) {
+    const auto runtime = media.runtimes().find(frame->assetID);
+    if (index && runtime != media.runtimes().end()) {
         // The small cached frame, straight away; the same frame is not sent twice.
         const TrimPreview now{frame->assetID, *index};
         if (lastTrimPreview != now) {

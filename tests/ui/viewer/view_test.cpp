@@ -363,7 +363,7 @@ TEST_F(ViewerTest, TheSubjectPickerMapsClicksThroughOrientationAndTransform) {
         r.naturalWidth = 1920;
         r.naturalHeight = 1080;
         r.orientation = c.orientation;
-        model().media().runtimes[movie.id] = r;
+        model().media().setRuntime(movie.id, r);
         placePlayhead(model(), 1);
         model().toggleSubjectPicking(video.id, false);
         settle();
