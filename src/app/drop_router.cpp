@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 
 namespace qf {
 
@@ -62,7 +63,7 @@ bool DropRouter::carriesFiles(const QMimeData& data) const {
 }
 
 void DropRouter::setHover(bool on) {
-    if (model_) model_->setImportDropHover(on);
+    if (model_) model_->library().setImportDropHover(on);
 }
 
 bool DropRouter::enter(const QMimeData& data, QPointF at) {

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "app/app_icon.h"
+#include "editor/library_upkeep.h"
 #include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_model.h"
@@ -200,7 +201,7 @@ KeyCommands::Route KeyCommands::handle(const QKeyEvent& event, EditorModel& mode
             model.setSelection({});
             model.setMediaSelection({});
             model.setFolderSelection({});
-            model.setIncomingSelection({});
+            model.library().setIncomingSelection({});
             model.setTool(Tool::move);
         }
         return Route::consume;
@@ -230,7 +231,7 @@ void KeyCommands::perform(ShortcutAction action, EditorModel& m) {
         case A::open: m.openProject(); break;
         case A::save: m.save(); break;
         case A::saveAs: m.saveAs(); break;
-        case A::importMedia: m.showImportPanel(); break;
+        case A::importMedia: m.library().showImportPanel(); break;
         case A::export_: m.setShowExport(true); break;
         case A::closeTab: workspace_.closeActive(); break;
         case A::previousTab: workspace_.step(-1); break;

@@ -6,6 +6,7 @@
 #include "editor/command_services.h"
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 
 namespace qf {
 
@@ -50,8 +51,8 @@ void EditorModel::split(const Uuid& clip, double at) {
 
 void EditorModel::deleteSelected(bool ripple) {
     if (page_ == EditorPage::exportPage) return;
-    const bool hadIncoming = !incomingSelection_.empty();
-    if (hadIncoming) cancelIncoming(incomingSelection_);
+    const bool hadIncoming = !library_->incomingSelection().empty();
+    if (hadIncoming) library_->cancelIncoming(library_->incomingSelection());
     if (!mediaSelection_.empty() || !folderSelection_.empty()) {
         removeAssets(mediaSelection_, folderSelection_);
         return;
@@ -71,7 +72,7 @@ void EditorModel::deleteSelection(bool ripple) {
 
 bool EditorModel::canDeleteSelected() const {
     return !selection_.empty() || !mediaSelection_.empty() || !folderSelection_.empty() ||
-           !incomingSelection_.empty() || !captionSelection_.empty();
+           !library_->incomingSelection().empty() || !captionSelection_.empty();
 }
 
 // ---- ripple trims -----------------------------------------------------------------------

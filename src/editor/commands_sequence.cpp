@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "model/media_tree.h"
 
 namespace qf {
@@ -115,7 +116,7 @@ void EditorModel::revealInMedia(const std::optional<Uuid>& clip) {
     setMediaFolder(std::move(folder));
     setMediaSelection({asset->id});
     setFolderSelection({});
-    setIncomingSelection({});
+    library_->setIncomingSelection({});
     mediaAnchor = MediaPick::asset(asset->id);
     setMediaReveal(MediaReveal{.target = MediaPick::asset(asset->id), .token = Uuid::random()});
 }

@@ -38,16 +38,14 @@ class AudioScrubber;
 class Clock;
 class EditorShell;
 class ExportQueue;
-class MediaStore;
+class LibraryUpkeep;
 class MeterState;
 class PlaybackEngine;
 class Presenter;
 class SerialQueue;
-class SourcePreviewState;
 class TimelineViewState;
 class Transcripts;
 struct CaptionBlock;
-struct FileStamp;
 
 // The timeline tool.
 enum class Tool { move, cut };
@@ -101,9 +99,6 @@ public:
     const std::optional<std::string>& captionEditRequest() const { return captionEditRequest_; }
     const std::set<Uuid>& mediaSelection() const { return mediaSelection_; }
     const std::set<std::string>& folderSelection() const { return folderSelection_; }
-    bool importDropHover() const { return importDropHover_; }
-    const std::vector<Uuid>& incomingFiles() const { return incomingFiles_; }
-    const std::set<Uuid>& incomingSelection() const { return incomingSelection_; }
     const std::optional<MediaReveal>& mediaReveal() const { return mediaReveal_; }
     const std::optional<std::string>& mediaFolder() const { return mediaFolder_; }
     Tool tool() const { return tool_; }
@@ -125,8 +120,6 @@ public:
     bool showAgents() const { return showAgents_; }
     bool loop() const { return loop_; }
     bool viewerOnly() const { return viewerOnly_; }
-    int importCount() const { return importCount_; }
-    const std::optional<QString>& importError() const { return importError_; }
     const std::optional<Uuid>& editingMarker() const { return editingMarker_; }
     bool showPlayheadTime() const { return showPlayheadTime_; }
     const std::optional<CopiedProperties>& copiedProperties() const { return copiedProperties_; }
@@ -141,9 +134,6 @@ public:
     void setCaptionEditRequest(std::optional<std::string> key);
     void setMediaSelection(std::set<Uuid> ids);
     void setFolderSelection(std::set<std::string> folders);
-    void setIncomingSelection(std::set<Uuid> ids);
-    void setImportDropHover(bool hover);
-    void setIncomingFiles(std::vector<Uuid> ids);
     void setMediaReveal(std::optional<MediaReveal> reveal);
     void setMediaFolder(std::optional<std::string> folder);
     void setTool(Tool tool);
@@ -162,8 +152,6 @@ public:
     void setSubjectPicking(std::optional<Uuid> clip);
     void setSubjectNote(std::optional<QString> note);
     void setSubjectProgress(std::map<Uuid, double> progress);
-    void setImportCount(int count);
-    void setImportError(std::optional<QString> error);
     void setEditingMarker(std::optional<Uuid> marker);
     void setShowPlayheadTime(bool show);
     void setCopiedProperties(std::optional<CopiedProperties> copied);
@@ -172,31 +160,24 @@ public:
 
     // ---- plain state read and written by the panels and later work ----------------
     std::optional<MediaPick> mediaAnchor;
-    std::map<Uuid, int> incomingCancels;
-    std::map<Uuid, Uuid> incomingDrop;
-    std::set<Uuid> importingFolders;
-    std::set<std::string> pendingImports;
-    bool syncingFolders = false;
-    std::set<Uuid> droppedFromDisk;  // only ever added to
-    std::set<std::string> unreadable;
     std::optional<DragPayload> dragPayload;
     std::vector<std::function<void()>> tickHandlers;
     std::map<Uuid, std::shared_ptr<void>> subjectTasks;
     bool subjectForColor = false;
     std::set<Uuid> subjectsLost;
     int transcriptVersion = 0;
-    bool checkingDisk = false;
 
     // ---- owned services (made once, never replaced) --------------------------------
     AudioScrubber& scrubber() { return *scrubber_; }
     TimelineViewState& view() { return *view_; }
     const TimelineViewState& view() const { return *view_; }
     Clock& clock() { return *clock_; }
-    MediaStore& media() { return *media_; }
     MeterState& meters() { return *meters_; }
-    SourcePreviewState& sourcePreview() { return *sourcePreview_; }
     PlaybackEngine& engine() { return *engine_; }
     ExportQueue& exports() { return *exports_; }
+    // Importing, the media store and keeping the library in line with the disk.
+    LibraryUpkeep& library() { return *library_; }
+    const LibraryUpkeep& library() const { return *library_; }
     // The transcript store the tab's captions read.
     Transcripts& transcripts() const { return transcripts_; }
 
@@ -315,10 +296,6 @@ public:
     // Empties the desktop's recent list and this tab's copy of it.
     void clearRecentProjects();
     void handleOpen(const QStringList& paths);
-    void showImportPanel();
-    void importFiles(const QStringList& paths, bool offerMatch,
-                     std::function<void(std::vector<MediaAsset>)> then = nullptr);
-    void reloadChangedMedia();
     QString title() const;
     bool isBlank() const;
     std::optional<QString> openPath() const;
@@ -344,39 +321,6 @@ public:
     // their results (tests and the self-test).
     void finishAutosaveWrites();
 
-    // ---- media (the media store's work, run on behalf of this tab) ------------------------
-    // Assets whose played file (the playable copy, else the file) is not on disk.
-    std::vector<MediaAsset> missingAssets() const;
-    // One pass bringing the library in line with the disk: moved folders and
-    // files followed, moved ones reopened, replacements adopted, vanished
-    // unused files dropped, new files imported. `then` runs when the pass
-    // ends, or at once when a pass is already running. (folder_sync.cpp)
-    void syncFolders(std::function<void()> then = nullptr);
-    // Adopts, for each missing file, the one file of its name with another
-    // media extension beside it; the clips' fitting is one undo step each.
-    void adoptReplacements(std::function<void()> then = nullptr);
-    // Reopens the assets whose files exist and takes their new media facts;
-    // clips are fitted to the new lengths as one undo step. (library_reload.cpp)
-    void reloadMedia(const std::set<Uuid>& assetIDs, std::function<void()> then = nullptr);
-    // Syncs the folders, then reloads every asset under `path`.
-    void reloadFolder(const std::string& path, std::function<void()> then = nullptr);
-    // Locating and relinking missing media (relink.cpp).
-    void locate(const Uuid& assetID, bool thenOthers);
-    void relink(const Uuid& assetID, const QString& url, std::function<void(bool)> done);
-    void locateFolder(const Uuid& folderID);
-    // Relinks a linked folder to `to`; refused with a message, false, when the
-    // folder holds none of the files the library expects in it.
-    void relinkFolderTo(const Uuid& folderID, const QString& to, std::function<void(bool)> done);
-    void repointAsset(std::size_t index, const std::string& path);
-    // Files promised by other apps (promised_media.cpp).
-    void importPromised(const std::vector<std::shared_ptr<class FilePromise>>& promises);
-    // "From Photos" beside the saved project file, else the held-media folder.
-    std::string promisedMediaFolder() const;
-    static constexpr double kPromiseTimeout = 600;
-    // How long a changed file must stay the same, and how many such waits a
-    // check makes at most.
-    static constexpr double kReloadInterval = 1.0;
-    static constexpr int kReloadRounds = 60;
     // The caption blocks shown for the current project.
     std::vector<CaptionBlock> captionBlocks() const;
 
@@ -404,8 +348,6 @@ public:
     bool selectionIsLinked() const;
     void addTrack(TrackKind kind);
     void removeTrack(const Uuid& id);
-    // Files still being received from other apps: cancelled, placeholders gone.
-    void cancelIncoming(const std::set<Uuid>& ids);
 
     // Freeze frame and reverse.
     void freezeFrame(double seconds);
@@ -575,9 +517,6 @@ signals:
     void captionEditRequestChanged();
     void mediaSelectionChanged();
     void folderSelectionChanged();
-    void importDropHoverChanged();
-    void incomingFilesChanged();
-    void incomingSelectionChanged();
     void mediaRevealChanged();
     void mediaFolderChanged();
     void toolChanged();
@@ -599,8 +538,6 @@ signals:
     void showAgentsChanged();
     void loopChanged();
     void viewerOnlyChanged();
-    void importCountChanged();
-    void importErrorChanged();
     void editingMarkerChanged();
     void showPlayheadTimeChanged();
     void copiedPropertiesChanged();
@@ -612,6 +549,9 @@ private:
     // Tests reach the plain assignments that the media library's own work
     // (imports, relinks) makes outside the undo history.
     friend struct EditorModelTestAccess;
+    // Library bookkeeping writes the project, and ends the undo history after
+    // a relink, outside the edit steps.
+    friend class LibraryUpkeep;
     struct WriteGuard;
     enum class WriteOutcome { written, failed, superseded };
 
@@ -655,32 +595,6 @@ private:
     // Document.
     bool write(const QString& path);
     void noteRecent(const QString& path);
-    void runImport(const QStringList& paths, bool offerMatch, std::function<void(std::vector<MediaAsset>)> then);
-    // Library bookkeeping: replaces the project outside the undo history.
-    void writeProject(Project project);
-    void importNext(std::shared_ptr<struct ImportRun> run);
-    void listNextFolder(std::shared_ptr<struct ImportRun> run);
-    void endImport(std::shared_ptr<struct ImportRun> run);
-    std::pair<std::optional<MediaFolder>, bool> linkFolder(const std::string& path);
-    void offerMatch(const MediaAsset& asset);
-    void showImported(const std::vector<MediaAsset>& assets, const std::vector<MediaFolder>& folders,
-                      const std::optional<std::string>& opened);
-    void adoptHeldMedia(const QString& projectDir);
-    void clearUnusedHeldMedia();
-    // Adds the media paths of the project and its undo history.
-    void noteUsedMedia(std::set<std::string>& into) const;
-    void offerToLocateMissing();
-    void reloadRound(std::map<Uuid, FileStamp> pending, int attempt);
-    void relinkFolder(const std::string& from, const std::string& to, std::function<void()> then);
-    void reopenMedia(const std::set<Uuid>& assetIDs, std::function<void()> then);
-    void syncAfterMoves(std::shared_ptr<struct FolderSyncRun> run);
-    void finishSync(std::shared_ptr<struct FolderSyncRun> run);
-    void relinkSiblings(std::shared_ptr<struct RelinkRun> run);
-    void fileArrived(std::shared_ptr<struct PromisedDrop> drop, std::optional<std::string> file);
-    void dropFileDone(std::shared_ptr<struct PromisedDrop> drop, std::optional<Uuid> placeholder);
-    void finishDrop(std::shared_ptr<struct PromisedDrop> drop);
-    // Walks the shown library folder up to the nearest one the tree still has.
-    void keepMediaFolderShown();
 
     // Autosave.
     void autosaveIfIdle();
@@ -712,9 +626,6 @@ private:
     std::optional<std::string> captionEditRequest_;
     std::set<Uuid> mediaSelection_;
     std::set<std::string> folderSelection_;
-    bool importDropHover_ = false;
-    std::vector<Uuid> incomingFiles_;
-    std::set<Uuid> incomingSelection_;
     std::optional<MediaReveal> mediaReveal_;
     std::optional<std::string> mediaFolder_;
     Tool tool_ = Tool::move;
@@ -741,13 +652,10 @@ private:
     bool showAgents_ = false;
     bool loop_ = false;
     bool viewerOnly_ = false;
-    int importCount_ = 0;
-    std::optional<QString> importError_;
     std::unique_ptr<TimelineViewState> view_;
     std::unique_ptr<Clock> clock_;
-    std::unique_ptr<MediaStore> media_;
+    std::unique_ptr<LibraryUpkeep> library_;
     std::unique_ptr<MeterState> meters_;
-    std::unique_ptr<SourcePreviewState> sourcePreview_;
     std::unique_ptr<PlaybackEngine> engine_;
     std::unique_ptr<ExportQueue> exports_;
     double playhead_ = 0;

@@ -4,6 +4,7 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
 #include "media/media_store.h"
@@ -40,7 +41,7 @@ void EditorModel::setAudioScrub(bool on) {
     defaults_.set("audioScrub", on);
     if (on) {
         scrubber_->warmUp();
-        scrubber_->prepare(project_, *media_);
+        scrubber_->prepare(project_, library_->media());
     } else {
         {
             std::lock_guard guard(scrubber_->lock);
@@ -80,13 +81,14 @@ void EditorModel::setSelection(std::set<Uuid> ids) {
         setCaptionsFocused(false);
     }
     if (selection_.empty() || selection_ == previous) return;
-    if (!mediaSelection_.empty() || !folderSelection_.empty() || !incomingSelection_.empty()) clearMediaPicks();
+    if (!mediaSelection_.empty() || !folderSelection_.empty() || !library_->incomingSelection().empty())
+        clearMediaPicks();
 }
 
 void EditorModel::clearMediaPicks() {
     setMediaSelection({});
     setFolderSelection({});
-    setIncomingSelection({});
+    library_->setIncomingSelection({});
 }
 
 void EditorModel::selectAll() {

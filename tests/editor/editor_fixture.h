@@ -8,12 +8,14 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "editor/scheduler.h"
 #include "editor/shell.h"
@@ -32,6 +34,9 @@ struct EditorModelTestAccess {
     static void assign(EditorModel& m, Project p) { m.assignProject(std::move(p)); }
     static SerialQueue& autosaveQueue(EditorModel& m) { return *m.autosaveQueue_; }
     static void setViewerOnly(EditorModel& m, bool on) { m.setViewerOnly(on); }
+    // What earlier syncs and imports of the library left behind.
+    static std::set<Uuid>& droppedFromDisk(EditorModel& m) { return m.library().droppedFromDisk_; }
+    static std::set<Uuid>& importingFolders(EditorModel& m) { return m.library().importingFolders_; }
 };
 
 }  // namespace qf

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "editor/library_upkeep.h"
 #include "model/time_text.h"
 
 namespace qf::library {
@@ -167,7 +168,7 @@ PanelContents contents(const PanelInputs& in) {
 
 int pickCount(const EditorModel& model) {
     return static_cast<int>(model.mediaSelection().size() + model.folderSelection().size() +
-                            model.incomingSelection().size());
+                            model.library().incomingSelection().size());
 }
 
 QString noMatchText(const QString& search) {

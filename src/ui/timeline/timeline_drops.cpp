@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "editor/library_upkeep.h"
 #include "model/project.h"
 #include "ui/library/library_logic.h"
 #include "ui/timeline/timeline_canvas.h"
@@ -151,7 +152,7 @@ bool TimelineCanvas::performDrop(const QMimeData& data, const QPointF& p) {
 
     if (!files.isEmpty()) {
         QPointer<EditorModel> model(&model_);
-        model_.importFiles(files, true, [model, info](std::vector<MediaAsset> assets) {
+        model_.library().importFiles(files, true, [model, info](std::vector<MediaAsset> assets) {
             if (!model) return;
             // The import took a while: the tracks kept from the drop may have
             // been locked or removed since. Land on open tracks of this moment.

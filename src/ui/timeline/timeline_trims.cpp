@@ -4,6 +4,7 @@
 // viewer shows the source frame at it.
 
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "model/project.h"
@@ -71,8 +72,8 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
     if (!frame) return;
     const auto asset = project.asset(frame->assetID);
     if (!asset) return;
-    MediaStore& media = model_.media();
-    SourcePreviewState& preview = model_.sourcePreview();
+    MediaStore& media = model_.library().media();
+    SourcePreviewState& preview = model_.library().sourcePreview();
     const SourcePreviewState::Current shown{.asset = *asset, .time = frame->time, .image = {}, .note = frame->note};
 
     const std::optional<int> index = media.scrubCache().frameIndex(frame->assetID, frame->time);
@@ -104,7 +105,7 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
 
 void TimelineCanvas::endTrimFrame() {
     lastTrimPreview.reset();
-    model_.sourcePreview().clear();
+    model_.library().sourcePreview().clear();
     PlaybackEngine& engine = model_.engine();
     if (engine.stillShowing) {
         engine.stillShowing = false;

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "editor/library_upkeep.h"
 #include "ui/look/theme.h"
 #include "editor/timeline_view_state.h"
 #include "magic/magic_anchors.h"
@@ -159,7 +160,8 @@ void PreviewView::watchModel() {
                         &EditorModel::balancingChanged, &EditorModel::subjectPickingChanged})
         watch_.push_back(connect(m, signal, this, [this] { refreshLayers(); }));
     watch_.push_back(connect(m, &EditorModel::viewerOnlyChanged, this, [this] { update(); }));
-    watch_.push_back(connect(&m->sourcePreview(), &SourcePreviewState::currentChanged, this, [this] { refreshLayers(); }));
+    watch_.push_back(
+        connect(&m->library().sourcePreview(), &SourcePreviewState::currentChanged, this, [this] { refreshLayers(); }));
     // The handles follow the transform in force at the playhead.
     watch_.push_back(connect(&m->clock(), &Clock::frameChanged, this, [this] {
         if (handles_->isVisible()) handles_->update();
@@ -239,7 +241,7 @@ void PreviewView::layoutLayers() {
 
 void PreviewView::refreshLayers() {
     EditorModel* m = model_;
-    const bool previewing = m && m->sourcePreview().current().has_value();
+    const bool previewing = m && m->library().sourcePreview().current().has_value();
     if (prompt_) prompt_->setVisible(m && m->project().clips.empty() && !previewing);
     if (sourceFrame_) sourceFrame_->setVisible(previewing);
 

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "editor/library_upkeep.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "inspector_view_fixture.h"
@@ -139,8 +140,9 @@ TEST_F(InspectorRowsTest, CubeFilesAreCheckedOffTheMainLoop) {
 
     auto before = steps();
     EXPECT_TRUE(field("look")->trigger("Load .cube…"));
-    ASSERT_TRUE(waitFor([&] { return model->importError().has_value(); }));
-    EXPECT_EQ(*model->importError(), QString::fromUtf8("\u201CBad.cube\u201D isn't a 3D .cube LUT this app can read."));
+    ASSERT_TRUE(waitFor([&] { return model->library().importError().has_value(); }));
+    EXPECT_EQ(*model->library().importError(),
+              QString::fromUtf8("\u201CBad.cube\u201D isn't a 3D .cube LUT this app can read."));
     EXPECT_EQ(steps(), before);
     EXPECT_TRUE(library->recent().empty());
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "editor/library_upkeep.h"
 #include "gesture_fixture.h"
 #include "render/composition/caption_layout.h"
 #include "model/transcript.h"
@@ -334,11 +335,15 @@ protected:
         clock.runDue();
         m = models.back().get();
         bool done = false;
-        m->importFiles({temp.file("Tone.wav")}, false, [&](std::vector<MediaAsset>) { done = true; });
-        waitFor([&] { return done && m->project().assets.size() == 1 && !m->media().isOffline(m->project().assets[0]); },
-                "the import");
+        m->library().importFiles({temp.file("Tone.wav")}, false, [&](std::vector<MediaAsset>) { done = true; });
+        waitFor(
+            [&] {
+                return done && m->project().assets.size() == 1 &&
+                       !m->library().media().isOffline(m->project().assets[0]);
+            },
+            "the import");
         const MediaAsset tone0 = m->project().assets[0];
-        auto url = m->media().soundURL(tone0.id);
+        auto url = m->library().media().soundURL(tone0.id);
         ASSERT_TRUE(url);
         Transcript t;
         t.language = "en-US";
