@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "editor/library_upkeep.h"
 #include "editor_fixture.h"
 #include "media/held_media.h"
 #include "media/media_store.h"
@@ -549,6 +550,45 @@ TEST_F(LibraryUpkeepTest, ASavedProjectReceivesBesideItsFile) {
     ASSERT_TRUE(waitFor([&] { return m.library().importCount() == 0; }));
     ASSERT_EQ(m.project().assets.size(), 1u);
     EXPECT_EQ(m.project().assets[0].path, temp.str("Projects/From Photos/IMG_0001.mov"));
+}
+
+// ---- what the library publishes --------------------------------------------------------------------
+
+// Views listen to the model: each field the library publishes is announced by
+// the model's change notice before it changes, then by its own signal after.
+TEST_F(LibraryUpkeepTest, ItsFieldsAreAnnouncedThroughTheModelBeforeTheyChange) {
+    auto& m = makeModel();
+    LibraryUpkeep& library = m.library();
+    const Uuid placeholder = Uuid::random();
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        std::function<bool()> landed;
+        void (LibraryUpkeep::*changed)();
+    };
+    const std::vector<Case> cases = {
+        {"drop hover", [&] { library.setImportDropHover(true); }, [&] { return library.importDropHover(); },
+         &LibraryUpkeep::importDropHoverChanged},
+        {"incoming files", [&] { library.setIncomingFiles({placeholder}); },
+         [&] { return library.incomingFiles() == std::vector<Uuid>{placeholder}; }, &LibraryUpkeep::incomingFilesChanged},
+        {"incoming selection", [&] { library.setIncomingSelection({placeholder}); },
+         [&] { return library.incomingSelection().contains(placeholder); }, &LibraryUpkeep::incomingSelectionChanged},
+        {"import count", [&] { library.setImportCount(2); }, [&] { return library.importCount() == 2; },
+         &LibraryUpkeep::importCountChanged},
+        {"import error", [&] { library.setImportError(QString("Couldn't import a.mov.")); },
+         [&] { return library.importError() == QString("Couldn't import a.mov."); }, &LibraryUpkeep::importErrorChanged},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> heard;
+        const auto notice = QObject::connect(&m, &EditorModel::aboutToChange,
+                                             [&] { heard.push_back(c.landed() ? "notice after" : "notice before"); });
+        const auto field = QObject::connect(&library, c.changed,
+                                            [&] { heard.push_back(c.landed() ? "changed after" : "changed before"); });
+        c.set();
+        QObject::disconnect(notice);
+        QObject::disconnect(field);
+        EXPECT_EQ(heard, (std::vector<std::string>{"notice before", "changed after"})) << c.name;
+    }
 }
 
 }  // namespace
