@@ -38,7 +38,7 @@ inline std::optional<MediaAsset> openSource(MediaStore& store, Project& project,
     MediaRuntime runtime = probed->runtime;
     runtime.asset = asset;
     runtime.identity = project.assets.size() + 1;
-    store.runtimes[asset.id] = runtime;
+    store.setRuntime(asset.id, runtime);
     project.assets.push_back(asset);
     return asset;
 }

@@ -21,6 +21,7 @@
 
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "ffmpeg_peer.h"
 #include "platform/audio/audio_output.h"
 #include "playback/audio_stream.h"
@@ -67,7 +68,7 @@ bool run(const QString& folder, double kFps) {
     EditorModel model("", false, env);
     std::vector<MediaAsset> assets;
     bool imported = false;
-    model.importFiles(paths, false, [&](std::vector<MediaAsset> a) {
+    model.library().importFiles(paths, false, [&](std::vector<MediaAsset> a) {
         assets = std::move(a);
         imported = true;
     });

@@ -5,6 +5,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 
 namespace qf {
 
@@ -63,7 +64,7 @@ bool DropRouter::carriesFiles(const QMimeData& data) const {
 }
 
 void DropRouter::setHover(bool on) {
-    if (model_) model_->setImportDropHover(on);
+    if (model_) model_->library().setImportDropHover(on);
 }
 
 bool DropRouter::enter(const QMimeData& data, QPointF at) {

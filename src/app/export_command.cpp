@@ -73,7 +73,7 @@ int runExport(int argc, char** argv) {
     const auto project = readProjectFile(projectPath, &why);
     if (!project) return fail(why);
     MediaStore media;
-    media.enhancer = &AudioEnhancer::render;  // clips with voice isolation export their stems
+    media.setEnhancer(&AudioEnhancer::render);  // clips with voice isolation export their stems
     openProjectMedia(media, *project);
 
     const ExportSettings settings = preset ? preset->settings(*project) : settingsFor(outPath);

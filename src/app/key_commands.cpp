@@ -15,6 +15,7 @@
 
 #include "app/app_icon.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_model.h"
@@ -201,7 +202,7 @@ KeyCommands::Route KeyCommands::handle(const QKeyEvent& event, EditorModel& mode
             model.state().setSelection({});
             model.state().setMediaSelection({});
             model.state().setFolderSelection({});
-            model.setIncomingSelection({});
+            model.library().setIncomingSelection({});
             model.state().setTool(Tool::move);
         }
         return Route::consume;
@@ -231,7 +232,7 @@ void KeyCommands::perform(ShortcutAction action, EditorModel& m) {
         case A::open: m.openProject(); break;
         case A::save: m.save(); break;
         case A::saveAs: m.saveAs(); break;
-        case A::importMedia: m.showImportPanel(); break;
+        case A::importMedia: m.library().showImportPanel(); break;
         case A::export_: m.state().setShowExport(true); break;
         case A::closeTab: workspace_.closeActive(); break;
         case A::previousTab: workspace_.step(-1); break;

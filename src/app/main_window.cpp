@@ -15,6 +15,7 @@
 
 #include "app/app_delegate.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "ui/look/controls.h"
 #include "app/drop_router.h"
 #include "app/key_commands.h"
@@ -202,7 +203,7 @@ void WindowRoot::areaShown() {
     // A change of look repaints every part of the window.
     for (QWidget* w : findChildren<QWidget*>()) w->update();
     update();
-    if (m.importError()) showImportError();
+    if (m.library().importError()) showImportError();
 }
 
 void WindowRoot::showTimelineFor(EditorModel& m) {
@@ -225,8 +226,8 @@ void WindowRoot::watchModel() {
     modelWatch_.push_back(connect(&m->state(), &EditorState::showExportChanged, this, [this] { answerExport(); }));
     modelWatch_.push_back(connect(&m->state(), &EditorState::showAgentsChanged, this, [this] { answerAgents(); }));
     // The alert opens after the change that set the error has finished.
-    modelWatch_.push_back(connect(m, &EditorModel::importErrorChanged, this, [this] { showImportError(); },
-                                  Qt::QueuedConnection));
+    modelWatch_.push_back(connect(&m->library(), &LibraryUpkeep::importErrorChanged, this,
+                                  [this] { showImportError(); }, Qt::QueuedConnection));
     modelWatch_.push_back(connect(&m->state(), &EditorState::viewerOnlyChanged, this, [this] {
         // Leaving the viewer alone puts the library column on screen anew.
         if (shown_ && !shown_->state().viewerOnly())
@@ -250,7 +251,7 @@ void WindowRoot::answerAgents() {
 
 void WindowRoot::showImportError() {
     if (!shown_) return;
-    const auto& error = shown_->importError();
+    const auto& error = shown_->library().importError();
     if (!error) {
         if (importAlert_) importAlert_->close();
         return;
@@ -269,7 +270,7 @@ void WindowRoot::showImportError() {
     alert->beginSheetModal(window(), [this, alert, model](int) {
         alert->deleteLater();
         importAlert_ = nullptr;
-        if (model) model->setImportError(std::nullopt);
+        if (model) model->library().setImportError(std::nullopt);
     });
 }
 
@@ -277,7 +278,7 @@ void WindowRoot::magicStageChanged() {
     const bool stage = services_.magic->stage().has_value();
     if (stage && !hadStage_ && shown_) {
         // A run takes over: the library's preview ends and the cut page shows.
-        shown_->sourcePreview().clear();
+        shown_->library().sourcePreview().clear();
         shown_->state().setPage(EditorPage::cut);
     }
     hadStage_ = stage;

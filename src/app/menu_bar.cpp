@@ -17,6 +17,7 @@
 #include "app/workspace.h"
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "ui/timeline/timeline_canvas.h"
 
@@ -116,7 +117,8 @@ void buildFileMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
     b.button(t("Save"), A::save, "save", [](EditorModel& e) { e.save(); });
     b.button(t("Save As…"), A::saveAs, "saveAs", [](EditorModel& e) { e.saveAs(); });
     b.separator();
-    b.button(t("Import Media…"), A::importMedia, "showImportPanel", [](EditorModel& e) { e.showImportPanel(); });
+    b.button(t("Import Media…"), A::importMedia, "showImportPanel",
+             [](EditorModel& e) { e.library().showImportPanel(); });
     b.button(t("Export…"), A::export_, "showExport", [](EditorModel& e) { e.state().setShowExport(true); });
     b.separator();
     b.button(t("Close"), A::closeTab, "closeActive", [weak](EditorModel&) { if (weak) weak->closeActive(); });

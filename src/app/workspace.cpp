@@ -11,6 +11,7 @@
 
 #include "app/key_commands.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "editor/scheduler.h"
 #include "editor/shell.h"
 #include "platform/core/defaults.h"
@@ -208,7 +209,7 @@ void Workspace::open(const QString& path) {
         }
     }
     if (!QFileInfo::exists(wanted)) {
-        active_->setImportError(QString::fromUtf8("“") + QFileInfo(path).fileName() +
+        active_->library().setImportError(QString::fromUtf8("“") + QFileInfo(path).fileName() +
                                 QString::fromUtf8("” can't be found. It may have been moved or deleted."));
         return;
     }
@@ -251,7 +252,7 @@ void Workspace::routeOutsideFiles(const QStringList& paths, bool atLaunch) {
     }
     if (!others.isEmpty()) {
         if (atLaunch && !active_->isBlank()) newTab();
-        active_->importFiles(others, true);
+        active_->library().importFiles(others, true);
     }
     (environment_.shell ? *environment_.shell : EditorShell::plain()).activateApplication();
 }

@@ -8,6 +8,7 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "editor/shell.h"
 #include "editor/saved_document.h"
@@ -131,7 +132,7 @@ void EditorModel::autosaveIfIdle() {
         // Case A: the project file, in the background.
         const QString target = *fileURL_;
         const QString dir = folderOf(target);
-        adoptHeldMedia(dir);
+        library_->adoptHeldMedia(dir);
         Project snapshot = project_;
         Project stamped = snapshot;
         stamped.stampRelativePaths(toStd(dir));
@@ -274,7 +275,7 @@ bool EditorModel::autosaveNow() {
     if (!isDirty_ || (lastRecovered_ && *lastRecovered_ == project_)) return true;
     if (!writeRecoveryNow(project_)) {
         // Never recorded as kept: the next tick or save tries again.
-        setImportError("Couldn't save to " + fileName(recoveryURL()) + ".");
+        library_->setImportError("Couldn't save to " + fileName(recoveryURL()) + ".");
         return false;
     }
     bumpDocumentEpoch();
@@ -419,7 +420,7 @@ void EditorModel::suspend() {
         skimTime_.reset();
         if (!isPlaying_) engine_->seek(playhead_, false);
     }
-    sourcePreview_->clear();
+    library_->sourcePreview().clear();
     isBackground_ = true;
     rebuildOnWake_ = true;
     engine_->unload();
@@ -448,10 +449,10 @@ void EditorModel::resume() {
         rebuildOnWake_ = false;
         setNeedsRebuild();
     }
-    reloadChangedMedia();
+    library_->reloadChangedMedia();
     QPointer<EditorModel> weak(this);
     scheduler_.post(0, [weak] {
-        if (weak) weak->syncFolders();
+        if (weak) weak->library_->syncFolders();
     });
 }
 

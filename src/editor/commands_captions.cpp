@@ -8,6 +8,7 @@
 
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "media/media_store.h"
 #include "model/caption_targets.h"
@@ -73,7 +74,7 @@ int EditorModel::addCaptions(const std::optional<std::set<Uuid>>& to) {
     if (targets.empty()) return 0;
     for (const Clip& c : project_.clips) {
         if (!targets.contains(c.id) || !c.assetID) continue;
-        if (auto sound = media_->soundURL(*c.assetID)) transcripts_.make(*sound, true);
+        if (auto sound = library_->media().soundURL(*c.assetID)) transcripts_.make(*sound, true);
     }
     mutate([&](Project& p) { qf::addCaptions(p, targets); });
     return static_cast<int>(targets.size());
@@ -96,7 +97,7 @@ bool EditorModel::hasCaptions(const std::set<Uuid>& ids) const {
 bool EditorModel::captionsWaiting() const {
     for (const Clip& c : captionedClips(project_)) {
         if (!c.assetID) continue;
-        const auto sound = media_->soundURL(*c.assetID);
+        const auto sound = library_->media().soundURL(*c.assetID);
         if (!sound) continue;
         const auto state = transcripts_.state(*sound);
         if (state == Transcripts::State::waiting || state == Transcripts::State::working) return true;
@@ -115,18 +116,20 @@ std::vector<CaptionBlock> EditorModel::cachedCaptionBlocks() const {
         for (const auto& [asset, fixes] : *project_.captionFixes) h.add(asset).add(fixes);
     }
     h.add(transcriptVersion);
-    for (const Clip& c : captioned) h.add(c.assetID && media_->soundURL(*c.assetID).has_value());
+    for (const Clip& c : captioned) h.add(c.assetID && library_->media().soundURL(*c.assetID).has_value());
     const std::size_t key = h.value();
     if (captionCache_ && captionCache_->first == key) return *captionCache_->second;
 
     auto blocks = CaptionLayout::blocks(project_, [this](const MediaAsset& asset) -> std::optional<Transcript> {
-        const auto sound = media_->soundURL(asset.id);
+        const auto sound = library_->media().soundURL(asset.id);
         if (!sound) return std::nullopt;
         return transcripts_.transcript(*sound);
     });
     captionCache_.emplace(key, std::make_shared<const std::vector<CaptionBlock>>(blocks));
     return blocks;
 }
+
+std::vector<CaptionBlock> EditorModel::captionBlocks() const { return cachedCaptionBlocks(); }
 
 void EditorModel::selectCaptions(std::set<std::string> ids) {
     if (!state().selection().empty()) state().setSelection({});

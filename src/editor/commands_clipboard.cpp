@@ -9,6 +9,7 @@
 
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "media/media_store.h"
 
 namespace qf {
@@ -178,9 +179,9 @@ void EditorModel::paste() {
 }
 
 void EditorModel::restoreAssets(const std::vector<MediaAsset>& assets) {
-    media_->expect(assets);
+    library_->media().expect(assets);
     QPointer<EditorModel> weak(this);
-    media_->restore(assets, [weak](std::map<Uuid, std::string>) {
+    library_->media().restore(assets, [weak](std::map<Uuid, std::string>) {
         if (!weak) return;
         emit weak->aboutToChange();
         weak->setNeedsRebuild();

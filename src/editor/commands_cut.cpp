@@ -6,6 +6,7 @@
 #include "editor/command_services.h"
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 
 namespace qf {
 
@@ -52,8 +53,8 @@ void EditorModel::split(const Uuid& clip, double at) {
 
 void EditorModel::deleteSelected(bool ripple) {
     if (state().page() == EditorPage::exportPage) return;
-    const bool hadIncoming = !incomingSelection_.empty();
-    if (hadIncoming) cancelIncoming(incomingSelection_);
+    const bool hadIncoming = !library_->incomingSelection().empty();
+    if (hadIncoming) library_->cancelIncoming(library_->incomingSelection());
     if (!state().mediaSelection().empty() || !state().folderSelection().empty()) {
         removeAssets(state().mediaSelection(), state().folderSelection());
         return;
@@ -73,7 +74,7 @@ void EditorModel::deleteSelection(bool ripple) {
 
 bool EditorModel::canDeleteSelected() const {
     return !state().selection().empty() || !state().mediaSelection().empty() || !state().folderSelection().empty() ||
-           !incomingSelection_.empty() || !state().captionSelection().empty();
+           !library_->incomingSelection().empty() || !state().captionSelection().empty();
 }
 
 // ---- ripple trims -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "media/media_store.h"
 
 namespace qf {
@@ -115,7 +116,8 @@ void EditorModel::reverseSelection() {
     const bool on = !anchor.reversed.value_or(false);
     if (on) {
         for (const Clip& k : project_.clips)
-            if (ids.contains(k.id) && k.kind == ClipKind::audio && k.assetID) media_->prepareReversedAudio(*k.assetID);
+            if (ids.contains(k.id) && k.kind == ClipKind::audio && k.assetID)
+                library_->media().prepareReversedAudio(*k.assetID);
     }
     mutate([&](Project& p) {
         const Project before = p;

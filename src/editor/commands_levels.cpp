@@ -6,6 +6,7 @@
 #include "editor/command_services.h"
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 
 namespace qf {
 
@@ -69,13 +70,13 @@ std::map<Uuid, double> EditorModel::levelGains(const std::vector<Clip>& of, bool
     const CommandServices& services = commandServices();
     std::vector<Measured> measured;
     for (const Clip& c : of) {
-        const auto level = services.envelopeDB ? services.envelopeDB(c, *media_) : std::nullopt;
+        const auto level = services.envelopeDB ? services.envelopeDB(c, library_->media()) : std::nullopt;
         if (!level) continue;
         double track = 0;
         if (matchOutput) {
             if (auto t = project_.track(c.trackID)) track = t->gainDB;
         }
-        const auto peak = services.peakDB ? services.peakDB(c, *media_) : std::nullopt;
+        const auto peak = services.peakDB ? services.peakDB(c, library_->media()) : std::nullopt;
         measured.push_back({c.id, *level, track, peak.value_or(*level), c.gainDB});
     }
     std::map<Uuid, double> gains;

@@ -6,6 +6,7 @@
 
 #include "editor/command_services.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "model/media_tree.h"
 
@@ -31,7 +32,7 @@ void EditorModel::clickMedia(const MediaPick& pick, const std::vector<MediaPick>
     std::vector<MediaPick> current;
     for (const Uuid& id : state().mediaSelection()) current.push_back(MediaPick::asset(id));
     for (const std::string& f : state().folderSelection()) current.push_back(MediaPick::folder(f));
-    for (const Uuid& id : incomingSelection_) current.push_back(MediaPick::incoming(id));
+    for (const Uuid& id : library_->incomingSelection()) current.push_back(MediaPick::incoming(id));
 
     std::vector<MediaPick> chosen;
     bool ranged = false;
@@ -69,7 +70,7 @@ void EditorModel::clickMedia(const MediaPick& pick, const std::vector<MediaPick>
     }
     state().setMediaSelection(std::move(assets));
     state().setFolderSelection(std::move(folders));
-    setIncomingSelection(std::move(incoming));
+    library_->setIncomingSelection(std::move(incoming));
     state().setSelection({});
     if (services.endTextEditing) services.endTextEditing();
 }
@@ -148,7 +149,7 @@ void EditorModel::removeAssets(const std::set<Uuid>& ids, const std::set<std::st
         }
         assignProject(p);
         lastEdit_ = scheduler_.now();
-        p.pruneFolders(importingFolders);
+        p.pruneFolders(library_->importingFolders());
         assignProject(std::move(p));
         lastEdit_ = scheduler_.now();
         setIsDirty(true);
@@ -189,7 +190,7 @@ void EditorModel::removeAssets(const std::set<Uuid>& ids, const std::set<std::st
         if (presenter_.runAlert(alert) != kFirstButton) return;
     }
 
-    const std::set<Uuid> importing = importingFolders;
+    const std::set<Uuid> importing = library_->importingFolders();
     mutate([&](Project& p) { removeFromLibrary(p, folders, loose, removed, importing); });
 
     std::set<Uuid> picked;

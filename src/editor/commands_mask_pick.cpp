@@ -11,6 +11,7 @@
 #include "editor/command_services.h"
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "media/media_store.h"
 #include "platform/core/main_thread.h"
 
@@ -106,8 +107,8 @@ void EditorModel::pickSubject(double x, double y) {
     const Clip& c = *clip;
     const MediaRuntime* runtime = nullptr;
     if (c.assetID) {
-        auto it = media_->runtimes.find(*c.assetID);
-        if (it != media_->runtimes.end()) runtime = &it->second;
+        auto it = library_->media().runtimes().find(*c.assetID);
+        if (it != library_->media().runtimes().end()) runtime = &it->second;
     }
     if (c.kind != ClipKind::video || c.reversed.value_or(false) || !runtime || !runtime->hasVideoTrack ||
         runtime->naturalWidth <= 0 || runtime->naturalHeight <= 0) {
@@ -348,8 +349,9 @@ void EditorModel::searchMissingSubjects() {
         const SubjectPick& subject = *c.mask->subject;
         if (state().subjectTasks().contains(subject.id) || state().subjectsLost().contains(subject.id)) continue;
         if (c.kind != ClipKind::video || !c.assetID) continue;
-        auto it = media_->runtimes.find(*c.assetID);
-        if (it == media_->runtimes.end() || !it->second.hasVideoTrack || it->second.naturalWidth <= 0) continue;
+        const auto& runtimes = library_->media().runtimes();
+        auto it = runtimes.find(*c.assetID);
+        if (it == runtimes.end() || !it->second.hasVideoTrack || it->second.naturalWidth <= 0) continue;
         const MediaRuntime runtime = it->second;
         const double length = std::isfinite(runtime.asset.duration) ? runtime.asset.duration : 0;
         const auto range = subjectRange(c, length);
@@ -363,5 +365,7 @@ void EditorModel::searchMissingSubjects() {
         findSubject(subject, c, runtime, false);
     }
 }
+
+void EditorModel::findMissingSubjects() { searchMissingSubjects(); }
 
 }  // namespace qf

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "model/media_tree.h"
 
 namespace qf {
@@ -115,7 +116,7 @@ void EditorModel::revealInMedia(const std::optional<Uuid>& clip) {
     state().setMediaFolder(std::move(folder));
     state().setMediaSelection({asset->id});
     state().setFolderSelection({});
-    setIncomingSelection({});
+    library_->setIncomingSelection({});
     state().setMediaAnchor(MediaPick::asset(asset->id));
     state().setMediaReveal(MediaReveal{.target = MediaPick::asset(asset->id), .token = Uuid::random()});
 }

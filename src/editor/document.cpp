@@ -7,6 +7,7 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "editor/saved_document.h"
 #include "editor/shell.h"
@@ -19,7 +20,7 @@ namespace qf {
 bool EditorModel::write(const QString& path) {
     commitLive();
     const QString dir = folderOf(path);
-    adoptHeldMedia(dir);
+    library_->adoptHeldMedia(dir);
     Project stamped = project_;
     stamped.stampRelativePaths(toStd(dir));
     const bool wasUntitled = !fileURL_.has_value();
@@ -32,7 +33,7 @@ bool EditorModel::write(const QString& path) {
         outcome = WriteOutcome::failed;  // a value that cannot be written (not finite)
     }
     if (outcome != WriteOutcome::written) {
-        setImportError("Couldn't save to " + fileName(path) + ".");
+        library_->setImportError("Couldn't save to " + fileName(path) + ".");
         return false;
     }
 
@@ -56,7 +57,7 @@ void EditorModel::open(const QString& path) {
         }
     }
     if (!doc) {
-        setImportError("Couldn't open " + fileName(path) + ".");
+        library_->setImportError("Couldn't open " + fileName(path) + ".");
         return;
     }
     doc->project.resolveMovedMedia(toStd(folderOf(path)));
@@ -77,7 +78,7 @@ void EditorModel::load(const Project& project, const std::optional<QString>& pat
     state().setFolderSelection({});
     state().setMediaFolder(std::nullopt);
     playhead_ = 0;
-    media_->expect(project.assets.get());
+    library_->media().expect(project.assets.get());
 
     Project copy = project;
     {
@@ -118,8 +119,8 @@ void EditorModel::load(const Project& project, const std::optional<QString>& pat
     const bool selftest = selftest_;
     scheduler_.post(0, [weak, offerLocate, selftest] {
         if (!weak) return;
-        weak->media_->restore(weak->project_.assets.get(), [weak, offerLocate, selftest](
-                                                                std::map<Uuid, std::string> playable) {
+        weak->library_->media().restore(weak->project_.assets.get(), [weak, offerLocate, selftest](
+                                                                          std::map<Uuid, std::string> playable) {
             if (!weak) return;
             EditorModel& m = *weak;
             if (!playable.empty()) {
@@ -137,10 +138,10 @@ void EditorModel::load(const Project& project, const std::optional<QString>& pat
             }
             emit m.aboutToChange();
             m.setNeedsRebuild();
-            m.syncFolders([weak, offerLocate, selftest] {
+            m.library_->syncFolders([weak, offerLocate, selftest] {
                 if (!weak) return;
-                if (!selftest) weak->clearUnusedHeldMedia();
-                if (offerLocate && !weak->missingAssets().empty()) weak->offerToLocateMissing();
+                if (!selftest) weak->library_->clearUnusedHeldMedia();
+                if (offerLocate && !weak->library_->missingAssets().empty()) weak->library_->offerToLocateMissing();
             });
         });
     });
@@ -174,8 +175,8 @@ void EditorModel::openRecent(const QString& path) {
         shell_.openDocument(path);
         return;
     }
-    setImportError(QString::fromUtf8("“") + fileName(path) +
-                   QString::fromUtf8("” can't be found. It may have been moved or deleted."));
+    library_->setImportError(QString::fromUtf8("“") + fileName(path) +
+                             QString::fromUtf8("” can't be found. It may have been moved or deleted."));
 }
 
 void EditorModel::clearRecentProjects() {
@@ -198,24 +199,8 @@ void EditorModel::handleOpen(const QStringList& paths) {
             others << p;
         }
     }
-    if (!others.isEmpty()) importFiles(others, true, nullptr);
+    if (!others.isEmpty()) library_->importFiles(others, true, nullptr);
     shell_.activateApplication();
-}
-
-void EditorModel::showImportPanel() {
-    const QStringList paths = presenter_.importPanel(MediaFolder::types());
-    if (paths.isEmpty()) return;
-    importFiles(paths, true, nullptr);
-}
-
-void EditorModel::importFiles(const QStringList& paths, bool offerMatch,
-                              std::function<void(std::vector<MediaAsset>)> then) {
-    if (paths.isEmpty()) return;
-    setImportCount(importCount_ + 1);
-    QPointer<EditorModel> weak(this);
-    scheduler_.post(0, [weak, paths, offerMatch, then] {
-        if (weak) weak->runImport(paths, offerMatch, then);
-    });
 }
 
 QString EditorModel::title() const {

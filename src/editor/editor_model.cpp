@@ -11,6 +11,7 @@
 #include "editor/command_services.h"
 #include "editor/editor_internal.h"
 #include "editor/launch_task.h"
+#include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
@@ -75,9 +76,9 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     loop_ = defaults_.boolValue("loopPlayback", false);
     view_ = std::make_unique<TimelineViewState>(*this);
     clock_ = std::make_unique<Clock>();
-    media_ = make(env.makeMediaStore);
+    library_ = std::make_unique<LibraryUpkeep>(*this, make(env.makeMediaStore), make(env.makeSourcePreview));
+    connect(library_.get(), &LibraryUpkeep::aboutToChange, this, &EditorModel::aboutToChange);
     meters_ = make(env.makeMeters);
-    sourcePreview_ = make(env.makeSourcePreview);
     engine_ = make(env.makeEngine);
     exports_ = make(env.makeExports);
     autosaveQueue_ = std::make_unique<SerialQueue>("quillframe.autosave");
@@ -109,12 +110,12 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
         shell_.exitViewerScreen();
     });
     connect(&AppEvents::shared(), &AppEvents::collectUsedMedia, this,
-            [this](std::set<std::string>* into) { noteUsedMedia(*into); });
+            [this](std::set<std::string>* into) { library_->noteUsedMedia(*into); });
     connect(&AppEvents::shared(), &AppEvents::didBecomeActive, this, [this, weak] {
         if (isBackground_) return;  // it checks its media when woken
-        reloadChangedMedia();
+        library_->reloadChangedMedia();
         scheduler_.post(0, [weak] {
-            if (weak) weak->syncFolders();
+            if (weak) weak->library_->syncFolders();
         });
     });
 
@@ -130,33 +131,34 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     auto mediaReady = [weak] {
         if (weak) weak->setNeedsRebuild();
     };
-    media_->onStillLoaded = mediaReady;
-    media_->onReverseReady = mediaReady;
-    media_->onEnhanceReady = mediaReady;
+    MediaStore& media = library_->media();
+    media.setOnStillLoaded(mediaReady);
+    media.setOnReverseReady(mediaReady);
+    media.setOnEnhanceReady(mediaReady);
     // Opened sound is queued for transcription a little after it opens.
-    media_->warmSound = [weak](const std::string& path) {
+    media.setWarmSound([weak](const std::string& path) {
         if (weak) weak->transcripts_.make(path, false);
-    };
+    });
     // Voice isolation makes its stems with the analysis library's pipeline.
-    media_->enhancer = &AudioEnhancer::render;
+    media.setEnhancer(&AudioEnhancer::render);
     // Opened media is queued for scene keywords and analysis ahead of use.
     if (SceneTagStore* tags = env.sceneTags) {
-        media_->warmSceneTags = [tags](const std::string& path, bool isVideo, double duration) {
+        media.setWarmSceneTags([tags](const std::string& path, bool isVideo, double duration) {
             tags->make(QString::fromStdString(path), isVideo, duration);
-        };
+        });
     }
     if (AnalysisWarmer* warmer = env.analysisWarmer) {
-        media_->warmAnalysis = [warmer](const std::string& path, MediaKind kind, bool song) {
+        media.setWarmAnalysis([warmer](const std::string& path, MediaKind kind, bool song) {
             warmer->warm(QString::fromStdString(path), kind, song);
-        };
+        });
     }
     // A file reloaded after it changed is transcribed and analysed anew.
-    media_->forgetDerived = [weak, tags = env.sceneTags, warmer = env.analysisWarmer](const std::string& path) {
+    media.setForgetDerived([weak, tags = env.sceneTags, warmer = env.analysisWarmer](const std::string& path) {
         if (!weak) return;
         if (tags) tags->forget(QString::fromStdString(path));
         weak->transcripts_.forget(path);
         if (warmer) warmer->forgetQueued(QString::fromStdString(path));
-    };
+    });
 
     // 9. The launch task, on the next turn of the main loop.
     auto task = env.launchTask ? env.launchTask : std::function<void(EditorModel&)>(runLaunchTask);
@@ -175,7 +177,7 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     }
 
     // 12.
-    sourcePreview_->engine = engine_.get();
+    library_->sourcePreview().engine = engine_.get();
 }
 
 EditorModel::~EditorModel() {
@@ -183,7 +185,7 @@ EditorModel::~EditorModel() {
     // the model goes (their results are then dropped with its events).
     autosaveQueue_.reset();
     if (gateActive_) PlaybackGate::endPlayback();
-    sourcePreview_->engine = nullptr;
+    library_->sourcePreview().engine = nullptr;
     engine_->onEnded = nullptr;
 }
 
@@ -204,19 +206,6 @@ void EditorModel::setIsDirty(bool dirty) {
 void EditorModel::setFileURL(std::optional<QString> url) { publish(fileURL_, std::move(url), &EditorModel::fileURLChanged); }
 void EditorModel::setRecentProjects(QStringList list) {
     publish(recentProjects_, std::move(list), &EditorModel::recentProjectsChanged);
-}
-void EditorModel::setIncomingSelection(std::set<Uuid> ids) {
-    publish(incomingSelection_, std::move(ids), &EditorModel::incomingSelectionChanged);
-}
-void EditorModel::setImportDropHover(bool hover) {
-    publish(importDropHover_, hover, &EditorModel::importDropHoverChanged);
-}
-void EditorModel::setIncomingFiles(std::vector<Uuid> ids) {
-    publish(incomingFiles_, std::move(ids), &EditorModel::incomingFilesChanged);
-}
-void EditorModel::setImportCount(int count) { publish(importCount_, count, &EditorModel::importCountChanged); }
-void EditorModel::setImportError(std::optional<QString> error) {
-    publish(importError_, std::move(error), &EditorModel::importErrorChanged);
 }
 
 }  // namespace qf

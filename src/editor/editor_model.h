@@ -38,16 +38,14 @@ class AudioScrubber;
 class Clock;
 class EditorShell;
 class ExportQueue;
-class MediaStore;
+class LibraryUpkeep;
 class MeterState;
 class PlaybackEngine;
 class Presenter;
 class SerialQueue;
-class SourcePreviewState;
 class TimelineViewState;
 class Transcripts;
 struct CaptionBlock;
-struct FileStamp;
 
 class EditorModel : public QObject {
     Q_OBJECT
@@ -66,37 +64,19 @@ public:
 
     // ---- published state ---------------------------------------------------------
     const Project& project() const { return project_; }
-    bool importDropHover() const { return importDropHover_; }
-    const std::vector<Uuid>& incomingFiles() const { return incomingFiles_; }
-    const std::set<Uuid>& incomingSelection() const { return incomingSelection_; }
     bool isPlaying() const { return isPlaying_; }
     const std::optional<QString>& fileURL() const { return fileURL_; }
     bool isDirty() const { return isDirty_; }
     bool loop() const { return loop_; }
-    int importCount() const { return importCount_; }
-    const std::optional<QString>& importError() const { return importError_; }
     const QStringList& recentProjects() const { return recentProjects_; }
 
     // Assignments that run the field's change handler.
-    void setIncomingSelection(std::set<Uuid> ids);
-    void setImportDropHover(bool hover);
-    void setIncomingFiles(std::vector<Uuid> ids);
     void setLoop(bool on);
     void setIsPlaying(bool playing);
-    void setImportCount(int count);
-    void setImportError(std::optional<QString> error);
 
     // ---- plain state read and written by the panels and later work ----------------
-    std::map<Uuid, int> incomingCancels;
-    std::map<Uuid, Uuid> incomingDrop;
-    std::set<Uuid> importingFolders;
-    std::set<std::string> pendingImports;
-    bool syncingFolders = false;
-    std::set<Uuid> droppedFromDisk;  // only ever added to
-    std::set<std::string> unreadable;
     std::vector<std::function<void()>> tickHandlers;
     int transcriptVersion = 0;
-    bool checkingDisk = false;
 
     // ---- the parts ---------------------------------------------------------------------
     EditorState& state() { return *state_; }
@@ -107,11 +87,12 @@ public:
     TimelineViewState& view() { return *view_; }
     const TimelineViewState& view() const { return *view_; }
     Clock& clock() { return *clock_; }
-    MediaStore& media() { return *media_; }
     MeterState& meters() { return *meters_; }
-    SourcePreviewState& sourcePreview() { return *sourcePreview_; }
     PlaybackEngine& engine() { return *engine_; }
     ExportQueue& exports() { return *exports_; }
+    // Importing, the media store and keeping the library in line with the disk.
+    LibraryUpkeep& library() { return *library_; }
+    const LibraryUpkeep& library() const { return *library_; }
     // The transcript store the tab's captions read.
     Transcripts& transcripts() const { return transcripts_; }
 
@@ -191,10 +172,6 @@ public:
     // Empties the desktop's recent list and this tab's copy of it.
     void clearRecentProjects();
     void handleOpen(const QStringList& paths);
-    void showImportPanel();
-    void importFiles(const QStringList& paths, bool offerMatch,
-                     std::function<void(std::vector<MediaAsset>)> then = nullptr);
-    void reloadChangedMedia();
     QString title() const;
     bool isBlank() const;
     std::optional<QString> openPath() const;
@@ -220,39 +197,6 @@ public:
     // their results (tests and the self-test).
     void finishAutosaveWrites();
 
-    // ---- media (the media store's work, run on behalf of this tab) ------------------------
-    // Assets whose played file (the playable copy, else the file) is not on disk.
-    std::vector<MediaAsset> missingAssets() const;
-    // One pass bringing the library in line with the disk: moved folders and
-    // files followed, moved ones reopened, replacements adopted, vanished
-    // unused files dropped, new files imported. `then` runs when the pass
-    // ends, or at once when a pass is already running. (folder_sync.cpp)
-    void syncFolders(std::function<void()> then = nullptr);
-    // Adopts, for each missing file, the one file of its name with another
-    // media extension beside it; the clips' fitting is one undo step each.
-    void adoptReplacements(std::function<void()> then = nullptr);
-    // Reopens the assets whose files exist and takes their new media facts;
-    // clips are fitted to the new lengths as one undo step. (library_reload.cpp)
-    void reloadMedia(const std::set<Uuid>& assetIDs, std::function<void()> then = nullptr);
-    // Syncs the folders, then reloads every asset under `path`.
-    void reloadFolder(const std::string& path, std::function<void()> then = nullptr);
-    // Locating and relinking missing media (relink.cpp).
-    void locate(const Uuid& assetID, bool thenOthers);
-    void relink(const Uuid& assetID, const QString& url, std::function<void(bool)> done);
-    void locateFolder(const Uuid& folderID);
-    // Relinks a linked folder to `to`; refused with a message, false, when the
-    // folder holds none of the files the library expects in it.
-    void relinkFolderTo(const Uuid& folderID, const QString& to, std::function<void(bool)> done);
-    void repointAsset(std::size_t index, const std::string& path);
-    // Files promised by other apps (promised_media.cpp).
-    void importPromised(const std::vector<std::shared_ptr<class FilePromise>>& promises);
-    // "From Photos" beside the saved project file, else the held-media folder.
-    std::string promisedMediaFolder() const;
-    static constexpr double kPromiseTimeout = 600;
-    // How long a changed file must stay the same, and how many such waits a
-    // check makes at most.
-    static constexpr double kReloadInterval = 1.0;
-    static constexpr int kReloadRounds = 60;
     // The caption blocks shown for the current project.
     std::vector<CaptionBlock> captionBlocks() const;
 
@@ -280,8 +224,6 @@ public:
     bool selectionIsLinked() const;
     void addTrack(TrackKind kind);
     void removeTrack(const Uuid& id);
-    // Files still being received from other apps: cancelled, placeholders gone.
-    void cancelIncoming(const std::set<Uuid>& ids);
 
     // Freeze frame and reverse.
     void freezeFrame(double seconds);
@@ -445,21 +387,19 @@ signals:
     // something the views derive from changed without a field (transcripts).
     void aboutToChange();
     void projectChanged();
-    void importDropHoverChanged();
-    void incomingFilesChanged();
-    void incomingSelectionChanged();
     void isPlayingChanged();
     void fileURLChanged();
     void isDirtyChanged();
     void loopChanged();
-    void importCountChanged();
-    void importErrorChanged();
     void recentProjectsChanged();
 
 private:
     // Tests reach the plain assignments that the media library's own work
     // (imports, relinks) makes outside the undo history.
     friend struct EditorModelTestAccess;
+    // Library bookkeeping writes the project, and ends the undo history after
+    // a relink, outside the edit steps.
+    friend class LibraryUpkeep;
     struct WriteGuard;
     enum class WriteOutcome { written, failed, superseded };
 
@@ -491,32 +431,6 @@ private:
     // Document.
     bool write(const QString& path);
     void noteRecent(const QString& path);
-    void runImport(const QStringList& paths, bool offerMatch, std::function<void(std::vector<MediaAsset>)> then);
-    // Library bookkeeping: replaces the project outside the undo history.
-    void writeProject(Project project);
-    void importNext(std::shared_ptr<struct ImportRun> run);
-    void listNextFolder(std::shared_ptr<struct ImportRun> run);
-    void endImport(std::shared_ptr<struct ImportRun> run);
-    std::pair<std::optional<MediaFolder>, bool> linkFolder(const std::string& path);
-    void offerMatch(const MediaAsset& asset);
-    void showImported(const std::vector<MediaAsset>& assets, const std::vector<MediaFolder>& folders,
-                      const std::optional<std::string>& opened);
-    void adoptHeldMedia(const QString& projectDir);
-    void clearUnusedHeldMedia();
-    // Adds the media paths of the project and its undo history.
-    void noteUsedMedia(std::set<std::string>& into) const;
-    void offerToLocateMissing();
-    void reloadRound(std::map<Uuid, FileStamp> pending, int attempt);
-    void relinkFolder(const std::string& from, const std::string& to, std::function<void()> then);
-    void reopenMedia(const std::set<Uuid>& assetIDs, std::function<void()> then);
-    void syncAfterMoves(std::shared_ptr<struct FolderSyncRun> run);
-    void finishSync(std::shared_ptr<struct FolderSyncRun> run);
-    void relinkSiblings(std::shared_ptr<struct RelinkRun> run);
-    void fileArrived(std::shared_ptr<struct PromisedDrop> drop, std::optional<std::string> file);
-    void dropFileDone(std::shared_ptr<struct PromisedDrop> drop, std::optional<Uuid> placeholder);
-    void finishDrop(std::shared_ptr<struct PromisedDrop> drop);
-    // Walks the shown library folder up to the nearest one the tree still has.
-    void keepMediaFolderShown();
 
     // Autosave.
     void autosaveIfIdle();
@@ -542,9 +456,6 @@ private:
 
     // Fields in declaration order of the tab's state.
     Project project_;
-    bool importDropHover_ = false;
-    std::vector<Uuid> incomingFiles_;
-    std::set<Uuid> incomingSelection_;
     std::optional<double> skimTime_;
     std::unique_ptr<AudioScrubber> scrubber_;
     std::optional<std::pair<double, double>> lastScrubSound_;  // (time, media-clock time)
@@ -553,14 +464,11 @@ private:
     std::optional<QString> fileURL_;
     bool isDirty_ = false;
     bool loop_ = false;
-    int importCount_ = 0;
-    std::optional<QString> importError_;
     std::unique_ptr<EditorState> state_;
     std::unique_ptr<TimelineViewState> view_;
     std::unique_ptr<Clock> clock_;
-    std::unique_ptr<MediaStore> media_;
+    std::unique_ptr<LibraryUpkeep> library_;
     std::unique_ptr<MeterState> meters_;
-    std::unique_ptr<SourcePreviewState> sourcePreview_;
     std::unique_ptr<PlaybackEngine> engine_;
     std::unique_ptr<ExportQueue> exports_;
     double playhead_ = 0;

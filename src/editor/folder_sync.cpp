@@ -12,14 +12,15 @@
 #include "editor/command_services.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
-#include "media/library_upkeep.h"
+#include "editor/library_upkeep.h"
+#include "media/library_on_disk.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "platform/core/main_thread.h"
 
 namespace qf {
 
-namespace U = LibraryUpkeep;
+namespace U = LibraryOnDisk;
 
 struct FolderSyncRun {
     std::function<void()> then;
@@ -48,25 +49,25 @@ struct ReopenRun {
 
 }  // namespace
 
-void EditorModel::syncFolders(std::function<void()> then) {
-    if (syncingFolders) {
+void LibraryUpkeep::syncFolders(std::function<void()> then) {
+    if (syncingFolders_) {
         if (then) then();
         return;
     }
-    syncingFolders = true;
+    syncingFolders_ = true;
     auto run = std::make_shared<FolderSyncRun>();
     run->then = std::move(then);
     // Following bookmarks may search the disk for the moved item.
-    QPointer<EditorModel> weak(this);
-    CommandServices& services = commandServices();
-    services.background([weak, run, copy = project_] {
+    QPointer<LibraryUpkeep> weak(this);
+    CommandServices& services = model_.commandServices();
+    services.background([weak, run, copy = project()] {
         auto moves = std::make_shared<U::Moves>(U::followMoves(copy));
         onMainThread([weak, run, moves] {
             if (!weak) return;
-            EditorModel& m = *weak;
+            LibraryUpkeep& m = *weak;
             // Applied to the project as it is now: only what is still absent
             // and still where the search found it absent is moved.
-            Project w = m.project_;
+            Project w = m.project();
             for (const auto& [from, to] : moves->folders) {
                 const bool linked = w.folders && std::any_of(w.folders->begin(), w.folders->end(),
                                                              [&](const MediaFolder& f) { return f.path == from; });
@@ -83,25 +84,25 @@ void EditorModel::syncFolders(std::function<void()> then) {
                 a.path = move.to;
                 run->moved.insert(a.id);
             }
-            if (!(w.assets == m.project_.assets) || w.folders != m.project_.folders ||
-                w.hiddenMedia != m.project_.hiddenMedia) {
-                m.commitLive();
-                Project p = m.project_;
+            if (!(w.assets == m.project().assets) || w.folders != m.project().folders ||
+                w.hiddenMedia != m.project().hiddenMedia) {
+                m.model_.commitLive();
+                Project p = m.project();
                 p.assets = w.assets;
                 p.folders = w.folders;
                 p.hiddenMedia = w.hiddenMedia;
                 m.writeProject(std::move(p));
-                m.setIsDirty(true);
-                const auto& shown = m.state().mediaFolder();
-                if (shown && !MediaTree(m.project_).exists(*shown)) m.state().setMediaFolder(std::nullopt);
+                m.model_.setIsDirty(true);
+                if (const auto& shown = m.model_.state().mediaFolder(); shown && !MediaTree(m.project()).exists(*shown))
+                    m.model_.state().setMediaFolder(std::nullopt);
             }
             m.syncAfterMoves(run);
         });
     });
 }
 
-void EditorModel::syncAfterMoves(std::shared_ptr<FolderSyncRun> run) {
-    QPointer<EditorModel> weak(this);
+void LibraryUpkeep::syncAfterMoves(std::shared_ptr<FolderSyncRun> run) {
+    QPointer<LibraryUpkeep> weak(this);
     auto adopt = [weak, run] {
         if (!weak) return;
         weak->adoptReplacements([weak, run] {
@@ -114,50 +115,50 @@ void EditorModel::syncAfterMoves(std::shared_ptr<FolderSyncRun> run) {
         reopenMedia(run->moved, adopt);
 }
 
-void EditorModel::finishSync(std::shared_ptr<FolderSyncRun> run) {
+void LibraryUpkeep::finishSync(std::shared_ptr<FolderSyncRun> run) {
     if (!run->listing) {
         run->listing = true;
         // Files gone from folders that are still there, and not used by any clip.
         std::set<Uuid> used;
-        for (const Clip& c : project_.clips)
+        for (const Clip& c : project().clips)
             if (c.assetID) used.insert(*c.assetID);
         std::set<Uuid> gone;
-        for (const MediaAsset& a : project_.assets) {
+        for (const MediaAsset& a : project().assets) {
             if (used.contains(a.id) || U::exists(a.path)) continue;
-            auto folder = project_.linkedFolder(a.path);
+            auto folder = project().linkedFolder(a.path);
             if (folder && U::isDirectory(folder->path)) gone.insert(a.id);
         }
         if (!gone.empty()) {
-            commitLive();
-            Project p = project_;
+            model_.commitLive();
+            Project p = project();
             p.assets.eraseIf([&gone](const MediaAsset& a) { return gone.contains(a.id); });
             writeProject(std::move(p));
-            droppedFromDisk.insert(gone.begin(), gone.end());
-            std::set<Uuid> selected = state().mediaSelection();
+            droppedFromDisk_.insert(gone.begin(), gone.end());
+            std::set<Uuid> selected = model_.state().mediaSelection();
             for (const Uuid& id : gone) selected.erase(id);
-            if (selected != state().mediaSelection()) state().setMediaSelection(std::move(selected));
-            setIsDirty(true);
+            if (selected != model_.state().mediaSelection()) model_.state().setMediaSelection(std::move(selected));
+            model_.setIsDirty(true);
             keepMediaFolderShown();
         }
-        if (project_.folders)
-            for (const MediaFolder& f : *project_.folders)
+        if (project().folders)
+            for (const MediaFolder& f : *project().folders)
                 if (U::isDirectory(f.path)) run->folders.push_back(f.path);
     }
     // New files, one linked folder at a time; listing a tree waits on the disk.
     while (run->nextFolder < run->folders.size()) {
         const std::string folder = run->folders[run->nextFolder++];
-        QPointer<EditorModel> weak(this);
-        CommandServices& services = commandServices();
+        QPointer<LibraryUpkeep> weak(this);
+        CommandServices& services = model_.commandServices();
         services.background([weak, run, folder] {
             auto listed = std::make_shared<std::vector<std::string>>(MediaFolder::mediaFiles(folder));
             onMainThread([weak, run, listed] {
                 if (!weak) return;
-                EditorModel& m = *weak;
+                LibraryUpkeep& m = *weak;
                 std::set<std::string> known;
-                for (const MediaAsset& a : m.project_.assets) known.insert(a.path);
+                for (const MediaAsset& a : m.project().assets) known.insert(a.path);
                 for (const std::string& path : *listed)
-                    if (!known.contains(path) && !m.project_.isHidden(path) && !m.pendingImports.contains(path) &&
-                        !m.unreadable.contains(path))
+                    if (!known.contains(path) && !m.project().isHidden(path) && !m.pendingImports_.contains(path) &&
+                        !m.unreadable_.contains(path))
                         run->found << QString::fromStdString(path);
                 m.finishSync(run);
             });
@@ -165,37 +166,37 @@ void EditorModel::finishSync(std::shared_ptr<FolderSyncRun> run) {
         return;
     }
     if (!run->found.isEmpty()) importFiles(run->found, false, nullptr);
-    syncingFolders = false;
+    syncingFolders_ = false;
     if (run->then) run->then();
 }
 
-void EditorModel::keepMediaFolderShown() {
-    if (!state().mediaFolder()) return;
-    const MediaTree tree(project_);
-    std::string shown = *state().mediaFolder();
+void LibraryUpkeep::keepMediaFolderShown() {
+    if (!model_.state().mediaFolder()) return;
+    const MediaTree tree(project());
+    std::string shown = *model_.state().mediaFolder();
     if (tree.exists(shown)) return;
     for (;;) {
         if (!tree.root(shown)) {
-            state().setMediaFolder(std::nullopt);
+            model_.state().setMediaFolder(std::nullopt);
             return;
         }
         shown = deletingLastPathComponent(shown);
         if (tree.exists(shown)) {
-            state().setMediaFolder(shown);
+            model_.state().setMediaFolder(shown);
             return;
         }
     }
 }
 
-void EditorModel::adoptReplacements(std::function<void()> then) {
+void LibraryUpkeep::adoptReplacements(std::function<void()> then) {
     auto run = std::make_shared<AdoptRun>();
-    run->assets = project_.assets.toVector();
+    run->assets = project().assets.toVector();
     run->then = std::move(then);
     std::set<std::string> taken;
     for (const MediaAsset& a : run->assets) taken.insert(a.path);
     // Reading the folders of missing files waits on the disk.
-    QPointer<EditorModel> weak(this);
-    CommandServices& services = commandServices();
+    QPointer<LibraryUpkeep> weak(this);
+    CommandServices& services = model_.commandServices();
     services.background([weak, run, taken] {
         auto found = std::make_shared<std::map<Uuid, std::vector<std::string>>>(
             U::replacementCandidates(run->assets, taken));
@@ -206,7 +207,7 @@ void EditorModel::adoptReplacements(std::function<void()> then) {
             auto step = std::make_shared<std::function<void()>>();
             *step = [weak, run, self = std::weak_ptr(step)] {
                 if (!weak) return;
-                EditorModel& m = *weak;
+                LibraryUpkeep& m = *weak;
                 while (run->next < run->assets.size()) {
                     const MediaAsset asset = run->assets[run->next++];
                     auto c = run->candidates.find(asset.id);
@@ -219,25 +220,25 @@ void EditorModel::adoptReplacements(std::function<void()> then) {
                     m.media_->importFile(candidate, asset, [weak, run, step = self.lock(), candidate, id = asset.id](
                                                                std::optional<MediaAsset> record) {
                         if (!weak) return;
-                        EditorModel& m = *weak;
-                        auto i = assetIndex(m.project_, id);
+                        LibraryUpkeep& m = *weak;
+                        auto i = assetIndex(m.project(), id);
                         if (record && i) {
                             run->claimed.insert(candidate);
                             record->bookmark = MediaStore::makeBookmark(record->path);
                             record->relativePath.reset();
-                            m.commitLive();
-                            Project p = m.project_;
+                            m.model_.commitLive();
+                            Project p = m.project();
                             p.assets.at(*i) = *record;
                             m.writeProject(std::move(p));
-                            m.setIsDirty(true);
-                            m.mutate([id](Project& p) { p.fitClips({id}); });
+                            m.model_.setIsDirty(true);
+                            m.model_.mutate([id](Project& p) { p.fitClips({id}); });
                         }
                         (*step)();
                     });
                     return;
                 }
                 emit m.aboutToChange();
-                m.setNeedsRebuild();
+                m.model_.setNeedsRebuild();
                 if (auto then = std::move(run->then)) then();
             };
             (*step)();
@@ -245,31 +246,31 @@ void EditorModel::adoptReplacements(std::function<void()> then) {
     });
 }
 
-void EditorModel::reopenMedia(const std::set<Uuid>& assetIDs, std::function<void()> then) {
+void LibraryUpkeep::reopenMedia(const std::set<Uuid>& assetIDs, std::function<void()> then) {
     auto run = std::make_shared<ReopenRun>();
     run->ids.assign(assetIDs.begin(), assetIDs.end());
     run->then = std::move(then);
-    QPointer<EditorModel> weak(this);
+    QPointer<LibraryUpkeep> weak(this);
     // Each step holds itself only while its import is pending.
     auto step = std::make_shared<std::function<void()>>();
     *step = [weak, run, self = std::weak_ptr(step)] {
         if (!weak) return;
-        EditorModel& m = *weak;
+        LibraryUpkeep& m = *weak;
         while (run->next < run->ids.size()) {
             const Uuid id = run->ids[run->next++];
-            auto i = assetIndex(m.project_, id);
+            auto i = assetIndex(m.project(), id);
             if (!i) continue;
-            const MediaAsset asset = m.project_.assets[*i];
+            const MediaAsset asset = m.project().assets[*i];
             if (!U::exists(asset.path)) continue;
             m.media_->importFile(asset.path, asset, [weak, step = self.lock(), id, relative = asset.relativePath](
                                                         std::optional<MediaAsset> record) {
                 if (!weak) return;
-                EditorModel& m = *weak;
-                auto i = assetIndex(m.project_, id);
+                LibraryUpkeep& m = *weak;
+                auto i = assetIndex(m.project(), id);
                 if (record && i) {
                     record->bookmark = MediaStore::makeBookmark(record->path);
                     record->relativePath = relative;
-                    Project p = m.project_;
+                    Project p = m.project();
                     p.assets.at(*i) = *record;
                     m.writeProject(std::move(p));
                 }
@@ -279,7 +280,7 @@ void EditorModel::reopenMedia(const std::set<Uuid>& assetIDs, std::function<void
         }
         m.sourcePreview_->clear();
         emit m.aboutToChange();
-        m.setNeedsRebuild();
+        m.model_.setNeedsRebuild();
         if (auto then = std::move(run->then)) then();
     };
     (*step)();

@@ -6,6 +6,7 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "playback/playback_engine.h"
 #include "render/composition/caption_layout.h"
@@ -57,23 +58,23 @@ void EditorModel::undo() {
 
     CowVector<MediaAsset> assets = restoring(s.assets, project_.assets);
     // Media whose files left the disk stay gone unless a restored clip uses them.
-    if (!droppedFromDisk.empty()) {
+    if (!library_->droppedFromDisk().empty()) {
         std::unordered_set<Uuid> used;
         for (const auto& c : s.clips)
             if (c.assetID) used.insert(*c.assetID);
         const auto& list = assets.get();
         if (std::any_of(list.begin(), list.end(), [&](const MediaAsset& a) {
-                return droppedFromDisk.contains(a.id) && !used.contains(a.id);
+                return library_->droppedFromDisk().contains(a.id) && !used.contains(a.id);
             })) {
             std::vector<MediaAsset> kept;
             kept.reserve(list.size());
             for (const auto& a : list)
-                if (!droppedFromDisk.contains(a.id) || used.contains(a.id)) kept.push_back(a);
+                if (!library_->droppedFromDisk().contains(a.id) || used.contains(a.id)) kept.push_back(a);
             assets = CowVector<MediaAsset>(std::move(kept));
         }
     }
     s.assets = std::move(assets);
-    keepFolders(s, project_, importingFolders);
+    keepFolders(s, project_, library_->importingFolders());
     s.magicHistory = project_.magicHistory;  // requests are never undone
     assignProject(std::move(s));
     lastEdit_ = scheduler_.now();
@@ -103,7 +104,7 @@ void EditorModel::redo() {
             if (!removed.contains(a.id)) kept.push_back(a);
         r.assets = CowVector<MediaAsset>(std::move(kept));
     }
-    keepFolders(r, project_, importingFolders);
+    keepFolders(r, project_, library_->importingFolders());
     r.magicHistory = project_.magicHistory;
     assignProject(std::move(r));
     lastEdit_ = scheduler_.now();

@@ -16,6 +16,7 @@
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/import.h"
+#include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "media/ffmpeg.h"
 #include "media/media_store.h"
@@ -83,12 +84,29 @@ QString fpsLabel(double fps) {
     return QString::asprintf("%.2f", fps) + " fps";
 }
 
-void EditorModel::writeProject(Project project) {
-    assignProject(std::move(project));
-    lastEdit_ = scheduler_.now();
+void LibraryUpkeep::writeProject(Project project) {
+    model_.assignProject(std::move(project));
+    model_.lastEdit_ = scheduler_.now();
 }
 
-void EditorModel::runImport(const QStringList& paths, bool offerMatch, std::function<void(std::vector<MediaAsset>)> then) {
+void LibraryUpkeep::showImportPanel() {
+    const QStringList paths = presenter_.importPanel(MediaFolder::types());
+    if (paths.isEmpty()) return;
+    importFiles(paths, true, nullptr);
+}
+
+void LibraryUpkeep::importFiles(const QStringList& paths, bool offerMatch,
+                                std::function<void(std::vector<MediaAsset>)> then) {
+    if (paths.isEmpty()) return;
+    setImportCount(importCount_ + 1);
+    QPointer<LibraryUpkeep> weak(this);
+    scheduler_.post(0, [weak, paths, offerMatch, then] {
+        if (weak) weak->runImport(paths, offerMatch, then);
+    });
+}
+
+void LibraryUpkeep::runImport(const QStringList& paths, bool offerMatch,
+                              std::function<void(std::vector<MediaAsset>)> then) {
     auto run = std::make_shared<ImportRun>();
     run->urls = paths;
     run->offerMatch = offerMatch;
@@ -96,7 +114,7 @@ void EditorModel::runImport(const QStringList& paths, bool offerMatch, std::func
     listNextFolder(run);
 }
 
-void EditorModel::listNextFolder(std::shared_ptr<ImportRun> run) {
+void LibraryUpkeep::listNextFolder(std::shared_ptr<ImportRun> run) {
     while (run->nextURL < run->urls.size()) {
         const QFileInfo info(run->urls[run->nextURL++]);
         // Standardised, and without a trailing "/" (the library tree needs it).
@@ -105,25 +123,25 @@ void EditorModel::listNextFolder(std::shared_ptr<ImportRun> run) {
             auto [folder, nested] = linkFolder(path);
             if (folder) {
                 run->newFolders.push_back(*folder);
-                importingFolders.insert(folder->id);
+                importingFolders_.insert(folder->id);
             }
             if (nested) run->opened = path;
             // Listing a folder tree waits on the disk: off the main thread.
-            QPointer<EditorModel> weak(this);
-            CommandServices& services = commandServices();
+            QPointer<LibraryUpkeep> weak(this);
+            CommandServices& services = model_.commandServices();
             services.background([weak, run, path] {
                 auto listed = std::make_shared<std::vector<std::string>>(MediaFolder::mediaFiles(path));
                 onMainThread([weak, run, listed] {
                     if (!weak) return;
                     for (const std::string& f : *listed)
-                        if (!weak->project_.isHidden(f)) run->files.push_back(f);
+                        if (!weak->project().isHidden(f)) run->files.push_back(f);
                     weak->listNextFolder(run);
                 });
             });
             return;
         }
         // A file (or nothing at all): asking for it brings it back from hiding.
-        if (auto p = withoutHidden(project_, [&path](const std::string& h) { return liesAtOrUnder(path, h); }))
+        if (auto p = withoutHidden(project(), [&path](const std::string& h) { return liesAtOrUnder(path, h); }))
             writeProject(std::move(*p));
         run->files.push_back(path);
     }
@@ -131,39 +149,39 @@ void EditorModel::listNextFolder(std::shared_ptr<ImportRun> run) {
     importNext(run);
 }
 
-void EditorModel::importNext(std::shared_ptr<ImportRun> run) {
+void LibraryUpkeep::importNext(std::shared_ptr<ImportRun> run) {
     while (run->nextFile < run->files.size()) {
         const std::string path = run->files[run->nextFile++];
-        const auto existing = std::find_if(project_.assets.begin(), project_.assets.end(),
+        const auto existing = std::find_if(project().assets.begin(), project().assets.end(),
                                            [&path](const MediaAsset& a) { return a.path == path; });
-        if (existing != project_.assets.end()) {
+        if (existing != project().assets.end()) {
             run->results.push_back(*existing);
             setImportCount(importCount_ - 1);
             continue;
         }
-        if (pendingImports.contains(path)) {
+        if (pendingImports_.contains(path)) {
             // Another run is importing it; that run returns it.
             setImportCount(importCount_ - 1);
             continue;
         }
-        pendingImports.insert(path);
-        QPointer<EditorModel> weak(this);
+        pendingImports_.insert(path);
+        QPointer<LibraryUpkeep> weak(this);
         media_->importFile(path, std::nullopt, [weak, run, path](std::optional<MediaAsset> asset) {
             if (!weak) return;
-            EditorModel& m = *weak;
+            LibraryUpkeep& m = *weak;
             if (!asset) {
-                m.unreadable.insert(path);
+                m.unreadable_.insert(path);
                 run->failures.push_back(lastPathComponent(path));
             } else {
                 asset->bookmark = MediaStore::makeBookmark(path);
-                Project p = m.project_;
+                Project p = m.project();
                 p.assets.push_back(*asset);
                 m.writeProject(std::move(p));
-                m.setIsDirty(true);
+                m.model_.setIsDirty(true);
                 run->results.push_back(*asset);
                 if (run->offerMatch) m.offerMatch(*asset);
             }
-            m.pendingImports.erase(path);
+            m.pendingImports_.erase(path);
             m.setImportCount(m.importCount_ - 1);
             m.importNext(run);
         });
@@ -172,14 +190,14 @@ void EditorModel::importNext(std::shared_ptr<ImportRun> run) {
     endImport(run);
 }
 
-void EditorModel::endImport(std::shared_ptr<ImportRun> run) {
-    for (const MediaFolder& f : run->newFolders) importingFolders.erase(f.id);
-    Project p = project_;
-    p.pruneFolders(importingFolders);
+void LibraryUpkeep::endImport(std::shared_ptr<ImportRun> run) {
+    for (const MediaFolder& f : run->newFolders) importingFolders_.erase(f.id);
+    Project p = project();
+    p.pruneFolders(importingFolders_);
     writeProject(std::move(p));
     for (const MediaFolder& f : run->newFolders) {
-        const bool kept = project_.folders && std::any_of(project_.folders->begin(), project_.folders->end(),
-                                                          [&f](const MediaFolder& m) { return m.id == f.id; });
+        const bool kept = project().folders && std::any_of(project().folders->begin(), project().folders->end(),
+                                                           [&f](const MediaFolder& m) { return m.id == f.id; });
         if (!kept)
             setImportError(QString::fromStdString("There's no media in \u201C" + lastPathComponent(f.path) + "\u201D."));
     }
@@ -188,14 +206,14 @@ void EditorModel::endImport(std::shared_ptr<ImportRun> run) {
     if (run->then) run->then(run->results);
 }
 
-std::pair<std::optional<MediaFolder>, bool> EditorModel::linkFolder(const std::string& path) {
-    if (auto p = withoutHidden(project_, [&path](const std::string& h) {
+std::pair<std::optional<MediaFolder>, bool> LibraryUpkeep::linkFolder(const std::string& path) {
+    if (auto p = withoutHidden(project(), [&path](const std::string& h) {
             return liesAtOrUnder(h, path) || liesAtOrUnder(path, h);
         }))
         writeProject(std::move(*p));
-    if (project_.linkedFolder(path)) return {std::nullopt, true};
+    if (project().linkedFolder(path)) return {std::nullopt, true};
     MediaFolder folder{.id = Uuid::random(), .path = path, .bookmark = MediaStore::makeBookmark(path)};
-    Project p = project_;
+    Project p = project();
     std::vector<MediaFolder> folders;
     if (p.folders)
         for (const MediaFolder& f : *p.folders)
@@ -203,52 +221,52 @@ std::pair<std::optional<MediaFolder>, bool> EditorModel::linkFolder(const std::s
     folders.push_back(folder);
     p.folders = CowVector<MediaFolder>(std::move(folders));
     writeProject(std::move(p));
-    setIsDirty(true);
+    model_.setIsDirty(true);
     return {folder, false};
 }
 
-void EditorModel::offerMatch(const MediaAsset& asset) {
-    if (asset.kind != MediaKind::video || project_.settingsLocked || asset.width < 1 || asset.height < 1) return;
+void LibraryUpkeep::offerMatch(const MediaAsset& asset) {
+    if (asset.kind != MediaKind::video || project().settingsLocked || asset.width < 1 || asset.height < 1) return;
     const double rate = sequenceRateFor(asset.fps);
     // One offer per project, from its first video, whether asked or not.
-    Project locked = project_;
+    Project locked = project();
     locked.settingsLocked = true;
     writeProject(std::move(locked));
-    if (project_.width == asset.width && project_.height == asset.height && project_.fps == rate) return;
+    if (project().width == asset.width && project().height == asset.height && project().fps == rate) return;
     AlertRequest alert;
     alert.message = QString::fromStdString("Match the sequence to \u201C" + asset.name + "\u201D?");
     alert.text = QString("%1 \u00D7 %2 \u00B7 %3\nThe sequence is currently %4 \u00D7 %5 \u00B7 %6.")
                      .arg(asset.width)
                      .arg(asset.height)
                      .arg(fpsLabel(rate))
-                     .arg(project_.width)
-                     .arg(project_.height)
-                     .arg(fpsLabel(project_.fps));
+                     .arg(project().width)
+                     .arg(project().height)
+                     .arg(fpsLabel(project().fps));
     alert.buttons = {QCoreApplication::translate("Library", "Match"), QCoreApplication::translate("Library", "Keep Current")};
     if (presenter_.runAlert(alert) != kFirstButton) return;
-    mutate([&asset, rate](Project& p) {
+    model_.mutate([&asset, rate](Project& p) {
         p.width = asset.width;
         p.height = asset.height;
         p.fps = rate;
     });
 }
 
-void EditorModel::showImported(const std::vector<MediaAsset>& assets, const std::vector<MediaFolder>& folders,
+void LibraryUpkeep::showImported(const std::vector<MediaAsset>& assets, const std::vector<MediaFolder>& folders,
                                const std::optional<std::string>& opened) {
     // A button held down means the user is busy elsewhere: leave the library be.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
-    const MediaTree tree(project_);
+    const MediaTree tree(project());
     if (opened && tree.exists(*opened)) {
-        state().setMediaFolder(*opened);
-        state().setMediaSelection({});
-        state().setFolderSelection({});
+        model_.state().setMediaFolder(*opened);
+        model_.state().setMediaSelection({});
+        model_.state().setFolderSelection({});
         return;
     }
     std::vector<MediaFolder> kept;
     for (const MediaFolder& f : folders)
-        if (project_.folders && std::any_of(project_.folders->begin(), project_.folders->end(),
-                                            [&f](const MediaFolder& m) { return m.id == f.id; }))
+        if (project().folders && std::any_of(project().folders->begin(), project().folders->end(),
+                                             [&f](const MediaFolder& m) { return m.id == f.id; }))
             kept.push_back(f);
     const auto placeOf = [&tree](const Uuid& id) -> std::optional<std::string> {
         auto it = tree.place.find(id);
@@ -261,26 +279,28 @@ void EditorModel::showImported(const std::vector<MediaAsset>& assets, const std:
             if (!placeOf(a.id)) loose.insert(a.id);
         std::set<std::string> paths;
         for (const MediaFolder& f : kept) paths.insert(f.path);
-        state().setMediaFolder(std::nullopt);
-        state().setMediaSelection(std::move(loose));
-        state().setFolderSelection(std::move(paths));
-        state().setMediaAnchor(MediaPick::folder(kept.front().path));
-        state().setMediaReveal(MediaReveal{.target = MediaPick::folder(kept.front().path), .token = Uuid::random()});
+        model_.state().setMediaFolder(std::nullopt);
+        model_.state().setMediaSelection(std::move(loose));
+        model_.state().setFolderSelection(std::move(paths));
+        model_.state().setMediaAnchor(MediaPick::folder(kept.front().path));
+        model_.state().setMediaReveal(
+            MediaReveal{.target = MediaPick::folder(kept.front().path), .token = Uuid::random()});
         return;
     }
     const auto first = std::find_if(assets.begin(), assets.end(), [this](const MediaAsset& a) {
-        return std::any_of(project_.assets.begin(), project_.assets.end(), [&a](const MediaAsset& b) { return b.id == a.id; });
+        return std::any_of(project().assets.begin(), project().assets.end(),
+                           [&a](const MediaAsset& b) { return b.id == a.id; });
     });
     if (first == assets.end()) return;
     const auto place = placeOf(first->id);
     std::set<Uuid> picked;
     for (const MediaAsset& a : assets)
         if (placeOf(a.id) == place) picked.insert(a.id);
-    state().setMediaFolder(place);
-    state().setMediaSelection(std::move(picked));
-    state().setFolderSelection({});
-    state().setMediaAnchor(MediaPick::asset(first->id));
-    state().setMediaReveal(MediaReveal{.target = MediaPick::asset(first->id), .token = Uuid::random()});
+    model_.state().setMediaFolder(place);
+    model_.state().setMediaSelection(std::move(picked));
+    model_.state().setFolderSelection({});
+    model_.state().setMediaAnchor(MediaPick::asset(first->id));
+    model_.state().setMediaReveal(MediaReveal{.target = MediaPick::asset(first->id), .token = Uuid::random()});
 }
 
 }  // namespace qf

@@ -7,7 +7,8 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
-#include "media/library_upkeep.h"
+#include "editor/library_upkeep.h"
+#include "media/library_on_disk.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 
@@ -25,30 +26,30 @@ struct ReloadRun {
 
 }  // namespace
 
-void EditorModel::reloadMedia(const std::set<Uuid>& assetIDs, std::function<void()> then) {
+void LibraryUpkeep::reloadMedia(const std::set<Uuid>& assetIDs, std::function<void()> then) {
     auto run = std::make_shared<ReloadRun>();
     run->then = std::move(then);
-    for (const MediaAsset& a : project_.assets)
-        if (assetIDs.contains(a.id) && LibraryUpkeep::exists(a.path)) run->targets.push_back(a);
+    for (const MediaAsset& a : project().assets)
+        if (assetIDs.contains(a.id) && LibraryOnDisk::exists(a.path)) run->targets.push_back(a);
     if (run->targets.empty()) {
         if (run->then) run->then();
         return;
     }
-    QPointer<EditorModel> weak(this);
+    QPointer<LibraryUpkeep> weak(this);
     // Each step holds itself only while its reload is pending.
     auto step = std::make_shared<std::function<void()>>();
     *step = [weak, run, self = std::weak_ptr(step)] {
         if (!weak) return;
-        EditorModel& m = *weak;
+        LibraryUpkeep& m = *weak;
         if (run->next < run->targets.size()) {
             const MediaAsset target = run->targets[run->next++];
             m.media_->reload(target, [weak, run, step = self.lock(), id = target.id](std::optional<MediaAsset> fresh) {
                 if (!weak) return;
-                EditorModel& m = *weak;
-                const auto at = assetIndex(m.project_, id);
+                LibraryUpkeep& m = *weak;
+                const auto at = assetIndex(m.project(), id);
                 if (fresh && at) {
                     run->reloaded.insert(id);
-                    const MediaAsset& current = m.project_.assets[*at];
+                    const MediaAsset& current = m.project().assets[*at];
                     MediaAsset updated = current;
                     updated.playablePath = fresh->playablePath;
                     updated.duration = fresh->duration;
@@ -57,8 +58,8 @@ void EditorModel::reloadMedia(const std::set<Uuid>& assetIDs, std::function<void
                     updated.fps = fresh->fps;
                     updated.hasAudio = fresh->hasAudio;
                     if (!(updated == current)) {
-                        m.commitLive();
-                        Project p = m.project_;
+                        m.model_.commitLive();
+                        Project p = m.project();
                         p.assets.at(*at) = updated;
                         m.writeProject(std::move(p));
                         run->changed = true;
@@ -71,37 +72,38 @@ void EditorModel::reloadMedia(const std::set<Uuid>& assetIDs, std::function<void
         if (!run->reloaded.empty()) {
             m.sourcePreview_->clear();
             if (run->changed) {
-                m.setIsDirty(true);
-                m.mutate([ids = run->reloaded](Project& p) { p.fitClips(ids); });
+                m.model_.setIsDirty(true);
+                m.model_.mutate([ids = run->reloaded](Project& p) { p.fitClips(ids); });
             }
             emit m.aboutToChange();
-            m.setNeedsRebuild();
+            m.model_.setNeedsRebuild();
         }
         if (auto then = std::move(run->then)) then();
     };
     (*step)();
 }
 
-void EditorModel::reloadFolder(const std::string& path, std::function<void()> then) {
-    QPointer<EditorModel> weak(this);
+void LibraryUpkeep::reloadFolder(const std::string& path, std::function<void()> then) {
+    QPointer<LibraryUpkeep> weak(this);
     syncFolders([weak, path, then] {
         if (!weak) return;
         std::set<Uuid> ids;
-        for (const MediaAsset& a : MediaTree(weak->project_).assetsUnder(path, weak->project_.assets)) ids.insert(a.id);
+        const Project& project = weak->project();
+        for (const MediaAsset& a : MediaTree(project).assetsUnder(path, project.assets)) ids.insert(a.id);
         weak->reloadMedia(ids, then);
     });
 }
 
-void EditorModel::reloadChangedMedia() {
-    if (checkingDisk) return;
-    if (media_->changedOnDisk(project_.assets.get()).empty()) return;
-    checkingDisk = true;
-    QPointer<EditorModel> weak(this);
+void LibraryUpkeep::reloadChangedMedia() {
+    if (checkingDisk_) return;
+    if (media_->changedOnDisk(project().assets.get()).empty()) return;
+    checkingDisk_ = true;
+    QPointer<LibraryUpkeep> weak(this);
     scheduler_.post(0, [weak] {
         if (!weak) return;
-        auto pending = weak->media_->changedOnDisk(weak->project_.assets.get());
+        auto pending = weak->media_->changedOnDisk(weak->project().assets.get());
         if (pending.empty()) {
-            weak->checkingDisk = false;
+            weak->checkingDisk_ = false;
             return;
         }
         weak->scheduler_.post(kReloadInterval, [weak, pending] {
@@ -110,20 +112,20 @@ void EditorModel::reloadChangedMedia() {
     });
 }
 
-void EditorModel::reloadRound(std::map<Uuid, FileStamp> pending, int attempt) {
+void LibraryUpkeep::reloadRound(std::map<Uuid, FileStamp> pending, int attempt) {
     // Files whose stamp held still for the last second have settled.
     std::set<Uuid> settled;
-    for (const auto& [id, stamp] : media_->changedOnDisk(project_.assets.get())) {
+    for (const auto& [id, stamp] : media_->changedOnDisk(project().assets.get())) {
         auto before = pending.find(id);
         if (before != pending.end() && before->second == stamp) settled.insert(id);
     }
-    QPointer<EditorModel> weak(this);
+    QPointer<LibraryUpkeep> weak(this);
     auto next = [weak, attempt] {
         if (!weak) return;
-        EditorModel& m = *weak;
-        auto now = m.media_->changedOnDisk(m.project_.assets.get());
+        LibraryUpkeep& m = *weak;
+        auto now = m.media_->changedOnDisk(m.project().assets.get());
         if (now.empty()) {
-            m.checkingDisk = false;
+            m.checkingDisk_ = false;
             return;
         }
         m.scheduler_.post(kReloadInterval, [weak, now, attempt] {
@@ -133,7 +135,7 @@ void EditorModel::reloadRound(std::map<Uuid, FileStamp> pending, int attempt) {
     const bool last = attempt >= kReloadRounds - 1;
     if (settled.empty()) {
         if (last)
-            checkingDisk = false;
+            checkingDisk_ = false;
         else
             next();
         return;
@@ -142,7 +144,7 @@ void EditorModel::reloadRound(std::map<Uuid, FileStamp> pending, int attempt) {
     reloadMedia(settled, [weak, next, allSettled, last] {
         if (!weak) return;
         if (allSettled || last)
-            weak->checkingDisk = false;
+            weak->checkingDisk_ = false;
         else
             next();
     });

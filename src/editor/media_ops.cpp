@@ -10,13 +10,10 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "editor/shell.h"
 #include "media/held_media.h"
-#include "media/media_store.h"
-#include "media/source_preview_state.h"
 #include "platform/core/app_paths.h"
-#include "render/composition/caption_layout.h"
-#include "speech/transcripts.h"
 
 namespace qf {
 
@@ -34,13 +31,13 @@ void removeItem(const QString& path) {
 
 }  // namespace
 
-void EditorModel::adoptHeldMedia(const QString& projectDir) {
+void LibraryUpkeep::adoptHeldMedia(const QString& projectDir) {
     const QString held = standardized(fromStd(HeldMedia::folder())) + "/";
     const QString into = QDir(projectDir).filePath(HeldMedia::kFolderName);
     std::set<Uuid> moved;
-    const std::size_t count = project_.assets.size();
-    for (std::size_t i = 0; i < count && i < project_.assets.size(); ++i) {
-        const MediaAsset asset = project_.assets[i];
+    const std::size_t count = project().assets.size();
+    for (std::size_t i = 0; i < count && i < project().assets.size(); ++i) {
+        const MediaAsset asset = project().assets[i];
         const QString path = fromStd(asset.path);
         if (!path.startsWith(held)) continue;
         QDir().mkpath(into);
@@ -53,13 +50,13 @@ void EditorModel::adoptHeldMedia(const QString& projectDir) {
     if (moved.empty()) return;
 
     // Open the moved files again from where they are now.
-    QPointer<EditorModel> weak(this);
+    QPointer<LibraryUpkeep> weak(this);
     scheduler_.post(0, [weak, moved] {
         if (weak) weak->reopenMedia(moved, nullptr);
     });
 }
 
-void EditorModel::clearUnusedHeldMedia() {
+void LibraryUpkeep::clearUnusedHeldMedia() {
     const QDir folder(fromStd(HeldMedia::folder()));
     if (!folder.exists()) return;
     const QStringList names =
@@ -78,21 +75,17 @@ void EditorModel::clearUnusedHeldMedia() {
     removeItem(folder.filePath(HeldMedia::kIncomingName));
 }
 
-void EditorModel::noteUsedMedia(std::set<std::string>& into) const {
+void LibraryUpkeep::noteUsedMedia(std::set<std::string>& into) const {
     const auto note = [&into](const Project& p) {
         for (const MediaAsset& a : p.assets) {
             into.insert(a.path);
             if (a.playablePath) into.insert(*a.playablePath);
         }
     };
-    note(project_);
-    for (const Project& p : undoStack_) note(p);
-    for (const Project& p : redoStack_) note(p);
-    if (liveSnapshot_) note(*liveSnapshot_);
+    note(project());
+    for (const Project& p : model_.undoStack_) note(p);
+    for (const Project& p : model_.redoStack_) note(p);
+    if (model_.liveSnapshot_) note(*model_.liveSnapshot_);
 }
-
-void EditorModel::findMissingSubjects() { searchMissingSubjects(); }
-
-std::vector<CaptionBlock> EditorModel::captionBlocks() const { return cachedCaptionBlocks(); }
 
 }  // namespace qf

@@ -7,6 +7,7 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
 #include "media/media_store.h"
@@ -70,13 +71,13 @@ void EditorModel::rebuildNow(bool refreshPlayer) {
     }
     lastRebuild_ = scheduler_.mediaTime();
     findMissingSubjects();
-    engine_->rebuild(project_, *media_, playhead_, refreshPlayer);
-    if (state().audioScrub() && !isPlaying_) scrubber_->prepare(project_, *media_);
+    engine_->rebuild(project_, library_->media(), playhead_, refreshPlayer);
+    if (state().audioScrub() && !isPlaying_) scrubber_->prepare(project_, library_->media());
     if (isPlaying_ && !engine_->hasCurrentItem()) setIsPlaying(false);
 }
 
 void EditorModel::play() {
-    sourcePreview_->clear();
+    library_->sourcePreview().clear();
     if (skimTime_) {
         const bool fromSkimmer = storedBool(defaults_, "playFromSkimmer").value_or(true);
         if (fromSkimmer) {
@@ -125,11 +126,11 @@ void EditorModel::pause() {
     } else {
         engine_->setPausedTime(playhead_);
     }
-    if (state().audioScrub()) scrubber_->prepare(project_, *media_);
+    if (state().audioScrub()) scrubber_->prepare(project_, library_->media());
 }
 
 void EditorModel::seek(double to) {
-    sourcePreview_->clear();
+    library_->sourcePreview().clear();
     skimTime_.reset();
     settleWork_.reset();
     engine_->endScrubFrames();
@@ -142,14 +143,14 @@ void EditorModel::seek(double to) {
 }
 
 void EditorModel::scrub(double to) {
-    sourcePreview_->clear();
+    library_->sourcePreview().clear();
     skimTime_.reset();
     if (isPlaying_) {
         engine_->pause();
         setIsPlaying(false);
     }
     playhead_ = snapToFrame(to);
-    if (engine_->showScrubFrame(playhead_, media_->scrubCache())) {
+    if (engine_->showScrubFrame(playhead_, library_->media().scrubCache())) {
         engine_->scheduleAudioPrime(playhead_, kAudioPrimeDelay);
     } else {
         engine_->endScrubFrames();
@@ -170,7 +171,7 @@ void EditorModel::skim(std::optional<double> to) {
     const double t = std::clamp(snapToFrame(*to), 0.0, duration);
     if (skimTime_ && *skimTime_ == t) return;  // the same frame is shown
     skimTime_ = t;
-    if (!engine_->showScrubFrame(t, media_->scrubCache())) engine_->seek(t, true);
+    if (!engine_->showScrubFrame(t, library_->media().scrubCache())) engine_->seek(t, true);
     settleSoon();
     if (state().audioScrub() && !isPlaying_) {
         scrubber_->play(t);
@@ -201,7 +202,7 @@ void EditorModel::previewAt(double t) {
     const double previous = playhead_;
     playhead_ = snapped;
     rebuildNow(false);
-    if (engine_->showScrubFrame(playhead_, media_->scrubCache())) return;
+    if (engine_->showScrubFrame(playhead_, library_->media().scrubCache())) return;
     engine_->endScrubFrames();
     engine_->seek(playhead_, std::abs(snapped - previous) > 1e-6);
 }
@@ -212,7 +213,7 @@ void EditorModel::endPreview(double returningTo) {
     if (isPlaying_) return;
     playhead_ = snapToFrame(returningTo);
     rebuildNow(false);
-    if (engine_->showScrubFrame(playhead_, media_->scrubCache())) {
+    if (engine_->showScrubFrame(playhead_, library_->media().scrubCache())) {
         engine_->releaseScrubOnSeek = true;
     } else {
         engine_->endScrubFrames();
@@ -259,9 +260,9 @@ void EditorModel::tick() {
     clock_->update(playhead_, project_.fps);
     const double now = scheduler_.mediaTime();
     if (isPlaying_ || !lastScrubSound_ || now - lastScrubSound_->second >= kScrubMeterHold - kClockSlack) {
-        meters_->update(project_, *media_, playhead_, isPlaying_, false);
+        meters_->update(project_, library_->media(), playhead_, isPlaying_, false);
     } else {
-        meters_->update(project_, *media_, lastScrubSound_->first, true, false);
+        meters_->update(project_, library_->media(), lastScrubSound_->first, true, false);
     }
     // A handler may add handlers; run the ones present now.
     const auto handlers = tickHandlers;

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,9 +15,11 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "media/held_media.h"
 #include "media/library_texts.h"
 #include "media/promised_files.h"
+#include "platform/core/main_thread.h"
 
 namespace qf {
 
@@ -34,12 +35,12 @@ struct PromisedDrop {
     bool finished = false;
 };
 
-std::string EditorModel::promisedMediaFolder() const {
-    if (fileURL_) return QDir(folderOf(*fileURL_)).filePath(HeldMedia::kFolderName).toStdString();
+std::string LibraryUpkeep::promisedMediaFolder() const {
+    if (model_.fileURL()) return QDir(folderOf(*model_.fileURL())).filePath(HeldMedia::kFolderName).toStdString();
     return HeldMedia::folder();
 }
 
-void EditorModel::importPromised(const std::vector<std::shared_ptr<FilePromise>>& promises) {
+void LibraryUpkeep::importPromised(const std::vector<std::shared_ptr<FilePromise>>& promises) {
     if (promises.empty()) return;
     auto drop = std::make_shared<PromisedDrop>();
     drop->id = Uuid::random();
@@ -54,29 +55,28 @@ void EditorModel::importPromised(const std::vector<std::shared_ptr<FilePromise>>
     for (int i = 0; i < expected; ++i) drop->placeholders.push_back(Uuid::random());
     std::vector<Uuid> files = incomingFiles_;
     for (const Uuid& ph : drop->placeholders) {
-        incomingDrop[ph] = drop->id;
+        incomingDrop_[ph] = drop->id;
         files.push_back(ph);
     }
     setIncomingFiles(std::move(files));
-    state().setMediaFolder(std::nullopt);
-    state().setMediaReveal(MediaReveal{.target = MediaPick::incoming(drop->placeholders.front()), .token = Uuid::random()});
+    model_.state().setMediaFolder(std::nullopt);
+    model_.state().setMediaReveal(
+        MediaReveal{.target = MediaPick::incoming(drop->placeholders.front()), .token = Uuid::random()});
     setImportCount(importCount_ + 1);
     drop->remaining = expected;
 
-    QPointer<EditorModel> weak(this);
+    QPointer<LibraryUpkeep> weak(this);
     for (const auto& p : promises)
         p->receive(drop->staging, [weak, drop](std::optional<std::string> file) {
             // From the providing app's thread: everything else happens on the main thread.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [weak, drop, file = std::move(file)] {
-                    if (weak) weak->fileArrived(drop, file);
-                },
-                Qt::QueuedConnection);
+            // The weak pointer, never a raw one, crosses threads: this part may go meanwhile.
+            onMainThread([weak, drop, file = std::move(file)] {
+                if (weak) weak->fileArrived(drop, file);
+            });
         });
     scheduler_.post(kPromiseTimeout, [weak, drop] {
         if (!weak || drop->remaining <= 0 || drop->finished) return;
-        EditorModel& m = *weak;
+        LibraryUpkeep& m = *weak;
         std::vector<Uuid> kept;
         for (const Uuid& id : m.incomingFiles_)
             if (std::find(drop->placeholders.begin(), drop->placeholders.end(), id) == drop->placeholders.end())
@@ -89,10 +89,10 @@ void EditorModel::importPromised(const std::vector<std::shared_ptr<FilePromise>>
     });
 }
 
-void EditorModel::fileArrived(std::shared_ptr<PromisedDrop> drop, std::optional<std::string> file) {
+void LibraryUpkeep::fileArrived(std::shared_ptr<PromisedDrop> drop, std::optional<std::string> file) {
     --drop->remaining;
-    auto cancels = incomingCancels.find(drop->id);
-    if (cancels != incomingCancels.end() && cancels->second > 0) {
+    auto cancels = incomingCancels_.find(drop->id);
+    if (cancels != incomingCancels_.end() && cancels->second > 0) {
         // A cancelled placeholder stands for one file fewer: this one goes.
         --cancels->second;
         if (file) QFile::remove(QString::fromStdString(*file));
@@ -121,18 +121,18 @@ void EditorModel::fileArrived(std::shared_ptr<PromisedDrop> drop, std::optional<
         dropFileDone(drop, placeholder);
         return;
     }
-    QPointer<EditorModel> weak(this);
+    QPointer<LibraryUpkeep> weak(this);
     importFiles({QString::fromStdString(target)}, true, [weak, drop, placeholder](std::vector<MediaAsset> assets) {
         if (!weak) return;
-        EditorModel& m = *weak;
+        LibraryUpkeep& m = *weak;
         for (const MediaAsset& a : assets) drop->assets.push_back(a.id);
-        m.state().setMediaSelection(std::set<Uuid>(drop->assets.begin(), drop->assets.end()));
-        m.state().setFolderSelection({});
+        m.model_.state().setMediaSelection(std::set<Uuid>(drop->assets.begin(), drop->assets.end()));
+        m.model_.state().setFolderSelection({});
         m.dropFileDone(drop, placeholder);
     });
 }
 
-void EditorModel::dropFileDone(std::shared_ptr<PromisedDrop> drop, std::optional<Uuid> placeholder) {
+void LibraryUpkeep::dropFileDone(std::shared_ptr<PromisedDrop> drop, std::optional<Uuid> placeholder) {
     if (placeholder) {
         std::vector<Uuid> kept;
         for (const Uuid& id : incomingFiles_)
@@ -148,16 +148,16 @@ void EditorModel::dropFileDone(std::shared_ptr<PromisedDrop> drop, std::optional
     if (drop->remaining <= 0 && !drop->finished) finishDrop(drop);
 }
 
-void EditorModel::finishDrop(std::shared_ptr<PromisedDrop> drop) {
+void LibraryUpkeep::finishDrop(std::shared_ptr<PromisedDrop> drop) {
     drop->finished = true;
     setImportCount(std::max(0, importCount_ - 1));
     QDir(QString::fromStdString(drop->staging)).removeRecursively();
-    incomingCancels.erase(drop->id);
+    incomingCancels_.erase(drop->id);
     std::set<Uuid> picked = incomingSelection_;
-    for (auto it = incomingDrop.begin(); it != incomingDrop.end();) {
+    for (auto it = incomingDrop_.begin(); it != incomingDrop_.end();) {
         if (it->second == drop->id) {
             picked.erase(it->first);
-            it = incomingDrop.erase(it);
+            it = incomingDrop_.erase(it);
         } else {
             ++it;
         }
@@ -166,12 +166,12 @@ void EditorModel::finishDrop(std::shared_ptr<PromisedDrop> drop) {
     if (auto message = LibraryTexts::notBroughtIn(drop->failed)) setImportError(QString::fromStdString(*message));
 }
 
-void EditorModel::cancelIncoming(const std::set<Uuid>& chosen) {
+void LibraryUpkeep::cancelIncoming(const std::set<Uuid>& chosen) {
     const std::set<Uuid> ids = chosen;  // may be the selection changed below
     if (ids.empty()) return;
     for (const Uuid& id : ids) {
         if (std::find(incomingFiles_.begin(), incomingFiles_.end(), id) == incomingFiles_.end()) continue;
-        if (auto d = incomingDrop.find(id); d != incomingDrop.end()) ++incomingCancels[d->second];
+        if (auto d = incomingDrop_.find(id); d != incomingDrop_.end()) ++incomingCancels_[d->second];
     }
     std::vector<Uuid> files;
     for (const Uuid& id : incomingFiles_)

@@ -5,6 +5,7 @@
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "editor/published.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
@@ -42,7 +43,7 @@ void EditorState::setAudioScrub(bool on) {
     AudioScrubber& scrubber = model_.scrubber();
     if (on) {
         scrubber.warmUp();
-        scrubber.prepare(model_.project(), model_.media());
+        scrubber.prepare(model_.project(), model_.library().media());
     } else {
         {
             std::lock_guard guard(scrubber.lock);
@@ -82,13 +83,14 @@ void EditorState::setSelection(std::set<Uuid> ids) {
         setCaptionsFocused(false);
     }
     if (selection_.empty() || selection_ == previous) return;
-    if (!mediaSelection_.empty() || !folderSelection_.empty() || !model_.incomingSelection().empty()) clearMediaPicks();
+    if (!mediaSelection_.empty() || !folderSelection_.empty() || !model_.library().incomingSelection().empty())
+        clearMediaPicks();
 }
 
 void EditorState::clearMediaPicks() {
     setMediaSelection({});
     setFolderSelection({});
-    model_.setIncomingSelection({});
+    model_.library().setIncomingSelection({});
 }
 
 void EditorState::selectAll() {

@@ -10,8 +10,8 @@ namespace qf {
 void MediaStore::reload(const MediaAsset& asset, std::function<void(std::optional<MediaAsset>)> done) {
     // The source file and the file played (the same file, or a playable copy).
     std::set<std::string> paths{asset.path, asset.url()};
-    if (forgetDerived)
-        for (const std::string& path : paths) forgetDerived(path);
+    if (forgetDerived_)
+        for (const std::string& path : paths) forgetDerived_(path);
     cancelSoundJobs(asset.id);
     // The import forgets the old runtime and its caches only once it has a
     // new runtime to put in their place.

@@ -178,8 +178,8 @@ std::optional<OpenedSound> openSound(const QString& path) {
 }  // namespace
 
 void MediaStore::prepareReversedAudio(const Uuid& assetID) {
-    auto it = runtimes.find(assetID);
-    if (it == runtimes.end() || it->second.reversedAudio || !it->second.hasAudioTrack) return;
+    auto it = runtimes_.find(assetID);
+    if (it == runtimes_.end() || it->second.reversedAudio || !it->second.hasAudioTrack) return;
     if (reverseJobs_.contains(assetID)) return;
     const MediaRuntime& r = it->second;
     const QString out = Reverser::folder() + "/" + ReverseAudio::cacheName(QString::fromStdString(r.path())) + ".wav";
@@ -204,8 +204,8 @@ void MediaStore::prepareReversedAudio(const Uuid& assetID) {
             if (mine) reverseJobs_.erase(assetID);
             // Dropped when cancelled, or when the asset was reopened or forgotten.
             if (mine && sound && isCurrent(assetID, identity)) {
-                runtimes.at(assetID).reversedAudio = std::move(*sound);
-                if (onReverseReady) onReverseReady();
+                runtimes_.at(assetID).reversedAudio = std::move(*sound);
+                if (onReverseReady_) onReverseReady_();
             }
             // Whoever waits (an export) goes on once the sound is in place.
             finishSoundJob(assetID, job, false);
@@ -214,8 +214,8 @@ void MediaStore::prepareReversedAudio(const Uuid& assetID) {
 }
 
 void MediaStore::prepareEnhancedAudio(const Uuid& assetID) {
-    auto it = runtimes.find(assetID);
-    if (it == runtimes.end() || it->second.enhancedAudio || !it->second.hasAudioTrack) return;
+    auto it = runtimes_.find(assetID);
+    if (it == runtimes_.end() || it->second.enhancedAudio || !it->second.hasAudioTrack) return;
     if (enhanceJobs_.contains(assetID)) return;
     const MediaRuntime& r = it->second;
     const VoiceStems stems = VoiceStems::of(QString::fromStdString(r.path()));
@@ -228,7 +228,7 @@ void MediaStore::prepareEnhancedAudio(const Uuid& assetID) {
     const auto file = r.file;
     const int track = r.audioTrack;
     const std::uint64_t identity = r.identity;
-    const auto separator = enhancer;
+    const auto separator = enhancer_;
     const auto cancel = std::make_shared<CancelFlag>();
     enhanceCancels_[assetID] = cancel;
     QPointer<MediaStore> weak(this);
@@ -265,8 +265,8 @@ void MediaStore::prepareEnhancedAudio(const Uuid& assetID) {
                 if (enhanceProgress_.erase(assetID)) emit enhanceProgressChanged();
             }
             if (mine && sounds && sounds->size() == 2 && isCurrent(assetID, identity)) {
-                runtimes.at(assetID).enhancedAudio = std::move(*sounds);
-                if (onEnhanceReady) onEnhanceReady();
+                runtimes_.at(assetID).enhancedAudio = std::move(*sounds);
+                if (onEnhanceReady_) onEnhanceReady_();
             }
             // Whoever waits (an export) goes on once the stems are in place.
             finishSoundJob(assetID, job, true);
@@ -297,15 +297,15 @@ void MediaStore::cancelSoundJobs(const Uuid& assetID) {
 }
 
 std::optional<OpenedSound> MediaStore::reversedAudio(const Uuid& assetID) {
-    auto it = runtimes.find(assetID);
-    if (it != runtimes.end() && it->second.reversedAudio) return it->second.reversedAudio;
+    auto it = runtimes_.find(assetID);
+    if (it != runtimes_.end() && it->second.reversedAudio) return it->second.reversedAudio;
     prepareReversedAudio(assetID);
     return std::nullopt;
 }
 
 std::optional<std::vector<OpenedSound>> MediaStore::enhancedAudio(const Uuid& assetID) {
-    auto it = runtimes.find(assetID);
-    if (it != runtimes.end() && it->second.enhancedAudio) return it->second.enhancedAudio;
+    auto it = runtimes_.find(assetID);
+    if (it != runtimes_.end() && it->second.enhancedAudio) return it->second.enhancedAudio;
     prepareEnhancedAudio(assetID);
     return std::nullopt;
 }
@@ -322,8 +322,8 @@ bool isIsolatedSound(const Clip& c) {
 bool MediaStore::needsReversedAudio(const Project& project) const {
     for (const Clip& c : project.clips) {
         if (!isReversedSound(c)) continue;
-        auto it = runtimes.find(*c.assetID);
-        if (it != runtimes.end() && it->second.hasAudioTrack && !it->second.reversedAudio) return true;
+        auto it = runtimes_.find(*c.assetID);
+        if (it != runtimes_.end() && it->second.hasAudioTrack && !it->second.reversedAudio) return true;
     }
     return false;
 }
@@ -331,8 +331,8 @@ bool MediaStore::needsReversedAudio(const Project& project) const {
 bool MediaStore::needsEnhancedAudio(const Project& project) const {
     for (const Clip& c : project.clips) {
         if (!isIsolatedSound(c)) continue;
-        auto it = runtimes.find(*c.assetID);
-        if (it != runtimes.end() && it->second.hasAudioTrack && !it->second.enhancedAudio) return true;
+        auto it = runtimes_.find(*c.assetID);
+        if (it != runtimes_.end() && it->second.hasAudioTrack && !it->second.enhancedAudio) return true;
     }
     return false;
 }

@@ -95,7 +95,7 @@ MediaStore::~MediaStore() {
     workers_->waitForIdle();
     // Grabbers answer what they were asked and stop, here on the main thread.
     posterGrabbers_.clear();
-    runtimes.clear();
+    runtimes_.clear();
 }
 
 void MediaStore::setScrubCaches(std::unique_ptr<ScrubStrips> strips, std::unique_ptr<ScrubCache> cache) {
@@ -105,7 +105,7 @@ void MediaStore::setScrubCaches(std::unique_ptr<ScrubStrips> strips, std::unique
 
 bool MediaStore::isOffline(const MediaAsset& asset) const {
     if (asset.kind == MediaKind::image) return !stills_.contains(asset.id);
-    return !runtimes.contains(asset.id);
+    return !runtimes_.contains(asset.id);
 }
 
 bool MediaStore::looksOffline(const MediaAsset& asset) const { return isOffline(asset) && !opening_.contains(asset.id); }
@@ -132,7 +132,7 @@ std::map<Uuid, FileStamp> MediaStore::changedOnDisk(const std::vector<MediaAsset
 }
 
 void MediaStore::forget(const Uuid& assetID) {
-    runtimes.erase(assetID);
+    runtimes_.erase(assetID);
     if (posters_.erase(assetID)) emit postersChanged();
     waveforms_.erase(assetID);
     reversedWaveforms_.erase(assetID);
@@ -147,8 +147,8 @@ void MediaStore::forget(const Uuid& assetID) {
 }
 
 std::optional<std::string> MediaStore::soundURL(const Uuid& assetID) const {
-    auto it = runtimes.find(assetID);
-    if (it == runtimes.end() || !it->second.hasAudioTrack) return std::nullopt;
+    auto it = runtimes_.find(assetID);
+    if (it == runtimes_.end() || !it->second.hasAudioTrack) return std::nullopt;
     return it->second.path();
 }
 
@@ -175,7 +175,7 @@ void MediaStore::notifyVisual() {
     visualUpdateScheduled_ = true;
     QTimer::singleShot(kVisualUpdateMs, this, [this] {
         visualUpdateScheduled_ = false;
-        if (onVisualUpdate) onVisualUpdate();
+        if (onVisualUpdate_) onVisualUpdate_();
     });
 }
 
@@ -184,8 +184,8 @@ void MediaStore::later(double seconds, std::function<void()> work) {
 }
 
 bool MediaStore::isCurrent(const Uuid& assetID, std::uint64_t identity) const {
-    auto it = runtimes.find(assetID);
-    return it != runtimes.end() && it->second.identity == identity;
+    auto it = runtimes_.find(assetID);
+    return it != runtimes_.end() && it->second.identity == identity;
 }
 
 std::optional<json::Bytes> MediaStore::makeBookmark(const std::string& path) { return qf::makeBookmark(path); }
@@ -246,13 +246,13 @@ void MediaStore::adopt(MediaRuntime runtime, const MediaAsset& asset) {
     else
         stamps_.erase(id);
     if (runtime.hasVideoTrack) runtime.generator = runtime.makeGenerator(320, 120, 1.0 / 4);
-    runtimes[id] = runtime;
+    runtimes_[id] = runtime;
     if (runtime.hasVideoTrack) {
         makePoster(asset, runtime, 0);
         tagURLs_[id] = runtime.path();
         later(kWarmUpDelay, [this, id, runtime, asset] {
-            if (warmSceneTags) warmSceneTags(runtime.path(), true, asset.duration);
-            if (warmAnalysis) warmAnalysis(asset.url(), asset.kind, false);
+            if (warmSceneTags_) warmSceneTags_(runtime.path(), true, asset.duration);
+            if (warmAnalysis_) warmAnalysis_(asset.url(), asset.kind, false);
             strips_->make(id, runtime, asset.duration, false);
             // Only Rec. 709 sources have the small scrub frames.
             if (runtime.sourceColor.kind() == SourceColor::Kind::standard)
@@ -262,10 +262,10 @@ void MediaStore::adopt(MediaRuntime runtime, const MediaAsset& asset) {
     if (!runtime.hasAudioTrack) return;
     makeWaveform(id, runtime);
     // Sound files long enough to be songs are analysed for their music at once.
-    if (!runtime.hasVideoTrack && asset.duration >= kSongShortest && warmAnalysis)
-        warmAnalysis(asset.url(), asset.kind, true);
+    if (!runtime.hasVideoTrack && asset.duration >= kSongShortest && warmAnalysis_)
+        warmAnalysis_(asset.url(), asset.kind, true);
     later(kWarmUpDelay, [this, path = runtime.path()] {
-        if (warmSound) warmSound(path);
+        if (warmSound_) warmSound_(path);
     });
 }
 
@@ -314,7 +314,7 @@ void MediaStore::restore(const std::vector<MediaAsset>& assets, std::function<vo
     auto run = std::make_shared<RestoreRun>();
     run->done = std::move(done);
     for (const MediaAsset& a : assets) {
-        if (runtimes.contains(a.id)) continue;
+        if (runtimes_.contains(a.id)) continue;
         if (a.kind == MediaKind::image)
             loadStill(a);
         else

@@ -18,6 +18,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -155,7 +156,12 @@ public:
 
     // ---- records -------------------------------------------------------------------------
     // The opened files, by asset id.
-    std::map<Uuid, MediaRuntime> runtimes;
+    const std::map<Uuid, MediaRuntime>& runtimes() const { return runtimes_; }
+    // Puts an opened file in place as it is, without anything an adoption
+    // starts (stamp, pictures, warm-ups): for callers that opened it themselves.
+    void setRuntime(const Uuid& assetID, MediaRuntime runtime) { runtimes_[assetID] = std::move(runtime); }
+    // Replaces every opened file at once, likewise.
+    void setRuntimes(std::map<Uuid, MediaRuntime> runtimes) { runtimes_ = std::move(runtimes); }
 
     // An image is offline while it has no decoded still; anything else while
     // it has no runtime.
@@ -245,7 +251,8 @@ public:
     static constexpr std::size_t kScrubFrameLimit = 600;
     static constexpr int kPosterRetries = 5;
     // The wait before poster attempt n + 1 (seconds); tests shorten it.
-    double posterRetryBase = 0.5;
+    double posterRetryBase() const { return posterRetryBase_; }
+    void setPosterRetryBase(double seconds) { posterRetryBase_ = seconds; }
 
     // ---- reversed and enhanced sound ---------------------------------------------------------
     // Start, once per asset at a time, making its sound reversed (voice
@@ -270,10 +277,8 @@ public:
     // `AudioEnhancer::render`; without it voice isolation is unavailable and
     // clips keep their own sound.
     using Enhancer = VoiceStems::Maker;
-    Enhancer enhancer = [](const std::shared_ptr<const av::MediaFile>&, int, const VoiceStems&,
-                           const VoiceStems::Progress&, const VoiceStems::CancelCheck&) {
-        throw VoiceStems::Failure("Voice isolation isn't available.");
-    };
+    const Enhancer& enhancer() const { return enhancer_; }
+    void setEnhancer(Enhancer enhancer) { enhancer_ = std::move(enhancer); }
 
     // ---- caches of the playback engine -------------------------------------------------------
     ScrubCache& scrubCache() { return *scrubCache_; }
@@ -282,26 +287,30 @@ public:
 
     // Called on the main thread when a still picture of a library item was
     // loaded, a reversed sound finished, or an enhanced sound finished.
-    std::function<void()> onStillLoaded;
-    std::function<void()> onReverseReady;
-    std::function<void()> onEnhanceReady;
+    void setOnStillLoaded(std::function<void()> call) { onStillLoaded_ = std::move(call); }
+    void setOnReverseReady(std::function<void()> call) { onReverseReady_ = std::move(call); }
+    void setOnEnhanceReady(std::function<void()> call) { onEnhanceReady_ = std::move(call); }
     // The coalesced "something visible changed" signal.
-    std::function<void()> onVisualUpdate;
+    void setOnVisualUpdate(std::function<void()> call) { onVisualUpdate_ = std::move(call); }
     // Called 3 s after a file with sound was opened, with its path: the
     // editor queues it for transcription.
-    std::function<void(const std::string& path)> warmSound;
+    using WarmSound = std::function<void(const std::string& path)>;
+    void setWarmSound(WarmSound warm) { warmSound_ = std::move(warm); }
     // The process-wide analyses that opened media is queued for: scene
     // keywords (path, whether it is a video, duration in seconds) and the
     // clip or music analysis (path, kind, song). The editor installs them, as
     // the media library does not link the analysis one. Stills are queued as
     // they load, movies 3 s after they open, sound files of 8 s or more for
     // the music analysis as they open.
-    std::function<void(const std::string& path, bool isVideo, double duration)> warmSceneTags;
-    std::function<void(const std::string& path, MediaKind kind, bool song)> warmAnalysis;
+    using WarmSceneTags = std::function<void(const std::string& path, bool isVideo, double duration)>;
+    using WarmAnalysis = std::function<void(const std::string& path, MediaKind kind, bool song)>;
+    void setWarmSceneTags(WarmSceneTags warm) { warmSceneTags_ = std::move(warm); }
+    void setWarmAnalysis(WarmAnalysis warm) { warmAnalysis_ = std::move(warm); }
     static constexpr double kSongShortest = 8.0;
     // Called by `reload` for each file of a changed asset: the editor drops
     // the file's scene keywords and transcript and lets it be analysed again.
-    std::function<void(const std::string& path)> forgetDerived;
+    using ForgetDerived = std::function<void(const std::string& path)>;
+    void setForgetDerived(ForgetDerived forget) { forgetDerived_ = std::move(forget); }
 
     // The stamp of the file at `path` now, or none when nothing is there.
     static std::optional<FileStamp> stampOf(const std::string& path) { return FileStamp::of(path); }
@@ -364,6 +373,23 @@ protected:
     // Poster grabbers, by request, until they answer: owned here rather than
     // by their own answer, so a store that goes stops them on the main thread.
     std::map<std::uint64_t, std::shared_ptr<FrameGrabber>> posterGrabbers_;
+
+private:
+    std::map<Uuid, MediaRuntime> runtimes_;
+    double posterRetryBase_ = 0.5;
+    // Without one installed voice isolation is unavailable.
+    Enhancer enhancer_ = [](const std::shared_ptr<const av::MediaFile>&, int, const VoiceStems&,
+                            const VoiceStems::Progress&, const VoiceStems::CancelCheck&) {
+        throw VoiceStems::Failure("Voice isolation isn't available.");
+    };
+    std::function<void()> onStillLoaded_;
+    std::function<void()> onReverseReady_;
+    std::function<void()> onEnhanceReady_;
+    std::function<void()> onVisualUpdate_;
+    WarmSound warmSound_;
+    WarmSceneTags warmSceneTags_;
+    WarmAnalysis warmAnalysis_;
+    ForgetDerived forgetDerived_;
 };
 
 }  // namespace qf

@@ -83,9 +83,9 @@ void MediaStore::makePoster(const MediaAsset& asset, const MediaRuntime& runtime
                     return;
                 }
                 if (attempt >= kPosterRetries) return;
-                store.later(store.posterRetryBase * std::pow(2.0, attempt), [weak, asset, id, identity, attempt] {
+                store.later(store.posterRetryBase_ * std::pow(2.0, attempt), [weak, asset, id, identity, attempt] {
                     if (!weak || !weak->isCurrent(id, identity)) return;
-                    weak->makePoster(asset, weak->runtimes.at(id), attempt + 1);
+                    weak->makePoster(asset, weak->runtimes_.at(id), attempt + 1);
                 });
             });
         });
@@ -99,8 +99,8 @@ void MediaStore::loadStill(const MediaAsset& asset) {
     else
         stamps_.erase(id);
     tagURLs_[id] = url;
-    if (warmSceneTags) warmSceneTags(url, false, 0);
-    if (warmAnalysis) warmAnalysis(url, MediaKind::image, false);
+    if (warmSceneTags_) warmSceneTags_(url, false, 0);
+    if (warmAnalysis_) warmAnalysis_(url, MediaKind::image, false);
     const QString path = QString::fromStdString(url);
     offMain<av::FramePtr>([path] { return decodeStill(path); },
                           [this, id](av::FramePtr still) {
@@ -111,7 +111,7 @@ void MediaStore::loadStill(const MediaAsset& asset) {
                               stills_[id] = still;
                               posters_[id] = imageOf(still);
                               emit postersChanged();
-                              if (onStillLoaded) onStillLoaded();
+                              if (onStillLoaded_) onStillLoaded_();
                               opening_.erase(id);
                               notifyVisual();
                           });
@@ -122,8 +122,8 @@ av::FramePtr MediaStore::thumbnail(const Uuid& assetID, double time) {
     const ThumbKey key = ThumbKey::make(assetID, time);
     if (auto it = thumbs_.find(key); it != thumbs_.end()) return it->second;
     if (pendingThumbs_.contains(key)) return nullptr;
-    auto it = runtimes.find(assetID);
-    if (it == runtimes.end() || !it->second.generator) return nullptr;
+    auto it = runtimes_.find(assetID);
+    if (it == runtimes_.end() || !it->second.generator) return nullptr;
     pendingThumbs_.insert(key);
     QPointer<MediaStore> weak(this);
     const std::uint64_t identity = it->second.identity;
@@ -149,8 +149,8 @@ void MediaStore::scrubFrame(const Uuid& assetID, double time, std::function<void
         if (completion) completion(it->second);
         return;
     }
-    auto it = runtimes.find(assetID);
-    if (it == runtimes.end() || !it->second.hasVideoTrack) return;
+    auto it = runtimes_.find(assetID);
+    if (it == runtimes_.end() || !it->second.hasVideoTrack) return;
     auto grabber = it->second.scrubGenerator();
     if (!grabber) return;
     // Only the newest pointer position is worth decoding.
@@ -173,8 +173,8 @@ void MediaStore::viewerFrame(const Uuid& assetID, double time, bool cancelEarlie
                              std::function<void(av::FramePtr)> completion) {
     // Every request is answered, with no picture when none can be made, so a
     // caller that waits for its answer never waits for ever.
-    auto it = runtimes.find(assetID);
-    auto grabber = it == runtimes.end() || !it->second.hasVideoTrack ? nullptr : it->second.viewerGenerator();
+    auto it = runtimes_.find(assetID);
+    auto grabber = it == runtimes_.end() || !it->second.hasVideoTrack ? nullptr : it->second.viewerGenerator();
     if (!grabber) {
         onMainThread(this, [completion] {
             if (completion) completion(nullptr);
@@ -194,8 +194,8 @@ void MediaStore::viewerFrame(const Uuid& assetID, double time, bool cancelEarlie
 
 av::FramePtr MediaStore::instantFrame(const MediaAsset& asset, double fraction) {
     if (auto frame = strips_->frame(asset.id, fraction)) return frame;
-    auto it = runtimes.find(asset.id);
-    if (it != runtimes.end()) strips_->make(asset.id, it->second, asset.duration, true);
+    auto it = runtimes_.find(asset.id);
+    if (it != runtimes_.end()) strips_->make(asset.id, it->second, asset.duration, true);
     return nullptr;
 }
 

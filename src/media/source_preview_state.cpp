@@ -17,8 +17,8 @@ void SourcePreviewState::setCurrent(std::optional<Current> current) {
 
 void SourcePreviewState::hover(const MediaAsset& asset, double time, MediaStore& media) {
     if (engine && engine->timelineDuration() > 0) {
-        auto runtime = media.runtimes.find(asset.id);
-        if (runtime != media.runtimes.end()) {
+        auto runtime = media.runtimes().find(asset.id);
+        if (runtime != media.runtimes().end()) {
             if (av::FramePtr frame = media.scrubCache().image(asset.id, time)) {
                 engine->showStill(frame, runtime->second.orientation, time);
                 drawing_ = true;

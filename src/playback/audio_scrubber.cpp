@@ -97,9 +97,9 @@ void AudioScrubber::prepare(const Project& project, MediaStore& media) {
     for (const MediaAsset& a : project.assets.get()) {
         if (a.kind == MediaKind::image) continue;
         h.add(a.id);
-        const auto runtime = media.runtimes.find(a.id);
-        h.add(runtime != media.runtimes.end());
-        h.add(runtime != media.runtimes.end() && runtime->second.reversedAudio.has_value());
+        const auto runtime = media.runtimes().find(a.id);
+        h.add(runtime != media.runtimes().end());
+        h.add(runtime != media.runtimes().end() && runtime->second.reversedAudio.has_value());
     }
     const std::size_t fingerprint = h.value();
     if (fingerprint_ == fingerprint) return;  // up to date, or being rendered

@@ -14,8 +14,8 @@ double laneRate(const Project& project, const MediaStore& media, const Uuid& tra
     std::vector<std::pair<double, double>> sums;  // rate, seconds; in the order met
     for (const Clip& clip : project.clips.get()) {
         if (clip.kind != ClipKind::audio || clip.trackID != trackID || !clip.assetID) continue;
-        const auto runtime = media.runtimes.find(*clip.assetID);
-        if (runtime == media.runtimes.end() || !(runtime->second.audioRate > 0)) continue;
+        const auto runtime = media.runtimes().find(*clip.assetID);
+        if (runtime == media.runtimes().end() || !(runtime->second.audioRate > 0)) continue;
         const double rate = runtime->second.audioRate;
         auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& s) { return s.first == rate; });
         if (it == sums.end()) {

@@ -21,8 +21,8 @@ namespace {
 
 const MediaRuntime* runtimeOf(const MediaStore& media, const std::optional<Uuid>& asset) {
     if (!asset) return nullptr;
-    auto it = media.runtimes.find(*asset);
-    return it == media.runtimes.end() ? nullptr : &it->second;
+    auto it = media.runtimes().find(*asset);
+    return it == media.runtimes().end() ? nullptr : &it->second;
 }
 
 std::string transitionName(TransitionKind kind) { return std::string(json::enumName(kind)); }

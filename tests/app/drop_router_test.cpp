@@ -7,6 +7,7 @@
 #include "app/drop_router.h"
 #include "app_fixture.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 
 namespace qf::test {
 namespace {
@@ -67,18 +68,18 @@ TEST_F(DropRouterTest, MovingBetweenLibraryAndTimelineSwitchesTheHoverAndTheGhos
     auto data = files({temp.file("a.mov")});
 
     EXPECT_TRUE(router.enter(*data, viewer));
-    EXPECT_TRUE(m.importDropHover());
+    EXPECT_TRUE(m.library().importDropHover());
     EXPECT_TRUE(router.update(*data, headers));
-    EXPECT_FALSE(m.importDropHover());
+    EXPECT_FALSE(m.library().importDropHover());
     EXPECT_TRUE(router.onTimeline());
     EXPECT_EQ(timeline.updates, 1);
     EXPECT_TRUE(router.update(*data, viewer));
     EXPECT_EQ(timeline.clears, 1) << "the ghost clip goes at once";
-    EXPECT_TRUE(m.importDropHover());
+    EXPECT_TRUE(m.library().importDropHover());
     router.update(*data, canvas);
     router.leave();
     EXPECT_EQ(timeline.clears, 2);
-    EXPECT_FALSE(m.importDropHover());
+    EXPECT_FALSE(m.library().importDropHover());
 
     // The canvas's refusal stands even for files.
     timeline.accepts = false;
@@ -97,21 +98,21 @@ TEST_F(DropRouterTest, DropsOutsideTheTimelineOpenOrImportAndPlainTextIsRefused)
     auto text = std::make_unique<QMimeData>();
     text->setText("hello");
     EXPECT_FALSE(router.enter(*text, viewer));
-    EXPECT_FALSE(m.importDropHover());
+    EXPECT_FALSE(m.library().importDropHover());
     EXPECT_FALSE(router.perform(*text, viewer));
 
     auto data = files({temp.file("a.mov")});
     router.enter(*data, viewer);
     EXPECT_TRUE(router.perform(*data, viewer));
-    EXPECT_FALSE(m.importDropHover());
-    EXPECT_EQ(m.importCount(), 1);
+    EXPECT_FALSE(m.library().importDropHover());
+    EXPECT_EQ(m.library().importCount(), 1);
     EXPECT_EQ(timeline.performs, 0);
 
     // On the export page the timeline takes nothing of its own.
     m.state().setPage(EditorPage::exportPage);
     EXPECT_TRUE(router.perform(*data, canvas));
     EXPECT_EQ(timeline.performs, 0);
-    EXPECT_EQ(m.importCount(), 2);
+    EXPECT_EQ(m.library().importCount(), 2);
 }
 
 TEST_F(DropRouterTest, PromisedFilesWinOverPlainOnes) {
@@ -124,7 +125,7 @@ TEST_F(DropRouterTest, PromisedFilesWinOverPlainOnes) {
     auto data = files({temp.file("a.mov")});
     EXPECT_TRUE(router.perform(*data, viewer));
     EXPECT_EQ(promises.received, 1);
-    EXPECT_EQ(m.importCount(), 0);
+    EXPECT_EQ(m.library().importCount(), 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/shortcuts.h"
 #include "app/tab_strip.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "ui/look/theme.h"
 #include "app/toolbar.h"
 #include "app_fixture.h"
@@ -201,7 +202,7 @@ TEST_F(WindowRootTest, TheImportAlertShowsEachErrorAndOkClearsIt) {
     WindowRoot& root = showWindow(ws).root();
     EditorModel& m = ws.active();
     for (const QString& error : {QString("Couldn't open Cut.room"), QString("Couldn't open Trailer.room")}) {
-        m.setImportError(error);
+        m.library().setImportError(error);
         processEvents();
         QuillframeAlert* alert = root.importAlert();
         ASSERT_NE(alert, nullptr);
@@ -211,7 +212,7 @@ TEST_F(WindowRootTest, TheImportAlertShowsEachErrorAndOkClearsIt) {
         EXPECT_EQ(alert->buttons()[0]->text(), "OK");
         QTest::mouseClick(alert->buttons()[0], Qt::LeftButton);
         processEvents();
-        EXPECT_EQ(m.importError(), std::nullopt);
+        EXPECT_EQ(m.library().importError(), std::nullopt);
         EXPECT_EQ(root.importAlert(), nullptr);
     }
 }

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "app_fixture.h"
+#include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 
 namespace qf::test {
@@ -176,10 +177,10 @@ TEST_F(WorkspaceTest, ASleepingTabIsFoundByTheProjectItWillReopen) {
 TEST_F(WorkspaceTest, OpeningGoesIntoABlankTabElseANewOneAndMissingFilesSaySo) {
     Workspace& ws = makeWorkspace();
     ws.open(temp.file("gone.room"));
-    EXPECT_EQ(ws.active().importError(),
+    EXPECT_EQ(ws.active().library().importError(),
               QString::fromUtf8("“gone.room” can't be found. It may have been moved or deleted."));
     EXPECT_EQ(ws.tabs().size(), 1u);
-    ws.active().setImportError(std::nullopt);
+    ws.active().library().setImportError(std::nullopt);
 
     const QString path = saveShownAs(ws, "Cut.room");
     ws.newTab();
@@ -261,7 +262,7 @@ TEST_F(WorkspaceTest, FilesFromOutsideOpenProjectsAndImportTheRest) {
     settleAll(ws);
     EXPECT_EQ(ws.tabs().size(), 2u);
     EXPECT_EQ(ws.activeIndex(), 0);
-    EXPECT_EQ(ws.active().importCount(), 0);
+    EXPECT_EQ(ws.active().library().importCount(), 0);
     const int activations = shell.activations;
     EXPECT_GE(activations, 1);
 

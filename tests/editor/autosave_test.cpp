@@ -361,7 +361,7 @@ TEST_F(AutosaveTest, AFailedRecoveryWriteIsNotRecordedAsKept) {
     EXPECT_FALSE(lastSessionOf("").has_value());
     EXPECT_FALSE(m.autosaveNow());
     EXPECT_FALSE(m.lastRecovered().has_value());
-    EXPECT_TRUE(m.importError().has_value());
+    EXPECT_TRUE(m.library().importError().has_value());
     // Once the way is clear the next tick keeps the work.
     QDir().rmdir(m.recoveryURL());
     idle(m, 1);
@@ -413,7 +413,7 @@ TEST_F(AutosaveTest, AFailedProjectWriteKeepsTheWorkInTheRecoveryFile) {
 
     // Closing the tab keeps it and says why; so does quitting.
     EXPECT_FALSE(m.confirmDiscard(false));
-    EXPECT_EQ(m.importError(), "Couldn't save to Cut.room.");
+    EXPECT_EQ(m.library().importError(), "Couldn't save to Cut.room.");
     EXPECT_FALSE(m.confirmDiscard(true));
     EXPECT_TRUE(m.isDirty());
 }

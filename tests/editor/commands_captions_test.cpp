@@ -33,7 +33,7 @@ protected:
         open.asset = camera;
         open.hasVideoTrack = true;
         open.hasAudioTrack = true;
-        model().media().runtimes[camera.id] = open;
+        model().library().media().setRuntime(camera.id, open);
     }
     bool captioned(const Uuid& id) { return model().project().clip(id)->captioned.value_or(false); }
 

@@ -66,14 +66,14 @@ TEST_F(LibraryTest, ClicksSelectInDisplayOrder) {
     m.clickMedia(items[3], items);
     EXPECT_EQ(m.state().folderSelection(), std::set<std::string>{"/A/B"});
     EXPECT_EQ(m.state().mediaSelection(), (std::set<Uuid>{top.id, loose.id}));
-    EXPECT_EQ(m.incomingSelection(), std::set<Uuid>{incoming});
+    EXPECT_EQ(m.library().incomingSelection(), std::set<Uuid>{incoming});
     EXPECT_EQ(m.state().mediaAnchor(), items[0]);
 
     keys = Qt::NoModifier;
     m.clickMedia(items[4], items);
     EXPECT_EQ(m.state().mediaSelection(), std::set<Uuid>{deep.id});
     EXPECT_TRUE(m.state().folderSelection().empty());
-    EXPECT_TRUE(m.incomingSelection().empty());
+    EXPECT_TRUE(m.library().incomingSelection().empty());
     EXPECT_EQ(textEditsEnded, 5);
 }
 
@@ -150,10 +150,10 @@ TEST_F(LibraryTest, DeleteRemovesPickedLibraryItemsAndCancelsIncomingFiles) {
     services->endTextEditing = [&textEditsEnded] { ++textEditsEnded; };
     const Uuid incoming = Uuid::random();
     m.state().setSelection({usesTop.id});
-    m.setIncomingFiles({incoming});
-    m.setIncomingSelection({incoming});
+    m.library().setIncomingFiles({incoming});
+    m.library().setIncomingSelection({incoming});
     m.deleteSelected(false);  // only the incoming file: the clip stays
-    EXPECT_TRUE(m.incomingFiles().empty());
+    EXPECT_TRUE(m.library().incomingFiles().empty());
     EXPECT_TRUE(m.project().clip(usesTop.id));
 
     m.state().setMediaSelection({loose.id});

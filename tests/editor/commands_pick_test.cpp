@@ -138,7 +138,7 @@ protected:
         r.naturalWidth = width;
         r.naturalHeight = height;
         r.orientation = orientation;
-        model().media().runtimes[movie.id] = r;
+        model().library().media().setRuntime(movie.id, r);
     }
     // Runs what the work handed back to the main thread, now, as if the
     // search had been that quick.
@@ -209,7 +209,7 @@ TEST_F(PickTest, ClickNotes) {
     const Case cases[] = {
         {"a reversed clip", [this] { change([](Clip& c) { c.reversed = true; }); }, 0.2, 0.5,
          "A smart mask needs a video clip (not reversed)."},
-        {"media not open", [this] { model().media().runtimes.clear(); }, 0.2, 0.5,
+        {"media not open", [this] { model().library().media().setRuntimes({}); }, 0.2, 0.5,
          "A smart mask needs a video clip (not reversed)."},
         {"the playhead at the clip's end", [this] { placePlayhead(model(), 5); }, 0.2, 0.5,
          "Move the playhead over the clip first."},
@@ -381,7 +381,7 @@ protected:
         r.videoTrack = file->firstTrack(av::MediaType::video)->index;
         r.naturalWidth = 160;
         r.naturalHeight = 90;
-        model().media().runtimes[movie.id] = r;
+        model().library().media().setRuntime(movie.id, r);
     }
     // Runs the event loop until the search is over (or a minute has passed).
     bool searchEnds() {

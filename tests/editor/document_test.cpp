@@ -80,7 +80,7 @@ TEST_F(DocumentTest, SaveAsThenOpenGivesTheProjectBack) {
 
     auto& other = makeModel("b");
     other.open(path);
-    EXPECT_FALSE(other.importError().has_value());
+    EXPECT_FALSE(other.library().importError().has_value());
     EXPECT_EQ(other.fileURL(), path);
     EXPECT_FALSE(other.isDirty());
     EXPECT_EQ(other.project().clips, m.project().clips);
@@ -127,7 +127,7 @@ TEST_F(DocumentTest, AnyVersionOpensButBothKeysAreRequired) {
     auto doc = SavedDocument{7, p}.toJson();
     writeFile(temp.file("seven.room"), QByteArray::fromStdString(doc.dump()));
     m.open(temp.file("seven.room"));
-    EXPECT_FALSE(m.importError().has_value());
+    EXPECT_FALSE(m.library().importError().has_value());
     EXPECT_EQ(m.project().clips, p.clips);
 
     struct Case {
@@ -155,13 +155,13 @@ TEST_F(DocumentTest, AnyVersionOpensButBothKeysAreRequired) {
     for (const auto& c : cases) {
         const QString file = temp.file(QString("bad %1.room").arg(c.name));
         writeFile(file, c.bytes);
-        m.setImportError(std::nullopt);
+        m.library().setImportError(std::nullopt);
         m.open(file);
-        EXPECT_EQ(m.importError(), "Couldn't open " + QFileInfo(file).fileName() + ".") << c.name;
+        EXPECT_EQ(m.library().importError(), "Couldn't open " + QFileInfo(file).fileName() + ".") << c.name;
         EXPECT_EQ(m.project().clips, p.clips) << c.name;  // untouched
     }
     m.open(temp.file("missing.room"));
-    EXPECT_EQ(m.importError(), "Couldn't open missing.room.");
+    EXPECT_EQ(m.library().importError(), "Couldn't open missing.room.");
 }
 
 TEST_F(DocumentTest, AFailedWriteIsReportedAndLosesNothing) {
@@ -174,7 +174,7 @@ TEST_F(DocumentTest, AFailedWriteIsReportedAndLosesNothing) {
     for (const QString& target : {temp.file("blocker/x.room"), temp.file("taken.room")}) {
         presenter.savePaths.push_back(target);
         m.saveAs();
-        EXPECT_EQ(m.importError(), "Couldn't save to " + QFileInfo(target).fileName() + ".");
+        EXPECT_EQ(m.library().importError(), "Couldn't save to " + QFileInfo(target).fileName() + ".");
         EXPECT_TRUE(m.isDirty());
         EXPECT_FALSE(m.fileURL().has_value());
         EXPECT_EQ(m.project(), before);
@@ -237,18 +237,19 @@ TEST_F(DocumentTest, DroppedFilesAreOpenedOrImported) {
     auto& m = makeModel();
     m.handleOpen({"/p/one.room", "/m/a.mov", "/p/two.ROOM", "/m/b.wav", "/p/old.gatepak", "/m/c.png"});
     EXPECT_EQ(shell.opened, (QStringList{"/p/one.room", "/p/two.ROOM", "/p/old.gatepak"}));
-    EXPECT_EQ(m.importCount(), 1);  // one import for the three media files
+    EXPECT_EQ(m.library().importCount(), 1);  // one import for the three media files
     EXPECT_EQ(shell.activations, 1);
     clock.runDue();
-    EXPECT_EQ(m.importCount(), 3);  // one step per file now, imported off the main thread
+    EXPECT_EQ(m.library().importCount(), 3);  // one step per file now, imported off the main thread
     QElapsedTimer waited;
     waited.start();
-    while (m.importCount() > 0 && waited.elapsed() < 180000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(m.importCount(), 0);
-    ASSERT_TRUE(m.importError());
-    EXPECT_TRUE(m.importError()->startsWith("Couldn't import a.mov, b.wav, c.png."));
-    m.importFiles({}, true);
-    EXPECT_EQ(m.importCount(), 0);
+    while (m.library().importCount() > 0 && waited.elapsed() < 180000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(m.library().importCount(), 0);
+    ASSERT_TRUE(m.library().importError());
+    EXPECT_TRUE(m.library().importError()->startsWith("Couldn't import a.mov, b.wav, c.png."));
+    m.library().importFiles({}, true);
+    EXPECT_EQ(m.library().importCount(), 0);
 }
 
 TEST_F(DocumentTest, TitleBlankAndOpenPathFollowTheRestoreState) {
@@ -269,7 +270,8 @@ TEST_F(DocumentTest, TitleBlankAndOpenPathFollowTheRestoreState) {
 TEST_F(DocumentTest, OpenRecentReportsAMissingFile) {
     auto& m = makeModel();
     m.openRecent("/nowhere/Gone.room");
-    EXPECT_EQ(m.importError(), QString::fromUtf8("“Gone.room” can't be found. It may have been moved or deleted."));
+    EXPECT_EQ(m.library().importError(),
+              QString::fromUtf8("“Gone.room” can't be found. It may have been moved or deleted."));
     EXPECT_TRUE(shell.opened.isEmpty());
     writeFile(temp.file("Here.room"), "{}");
     m.openRecent(temp.file("Here.room"));

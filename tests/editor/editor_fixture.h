@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "editor/scheduler.h"
 #include "editor/shell.h"
@@ -33,6 +35,9 @@ struct EditorModelTestAccess {
     static void assign(EditorModel& m, Project p) { m.assignProject(std::move(p)); }
     static SerialQueue& autosaveQueue(EditorModel& m) { return *m.autosaveQueue_; }
     static void setViewerOnly(EditorModel& m, bool on) { m.state().setViewerOnly(on); }
+    // What earlier syncs and imports of the library left behind.
+    static std::set<Uuid>& droppedFromDisk(EditorModel& m) { return m.library().droppedFromDisk_; }
+    static std::set<Uuid>& importingFolders(EditorModel& m) { return m.library().importingFolders_; }
 };
 
 }  // namespace qf

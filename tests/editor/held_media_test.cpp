@@ -44,7 +44,7 @@ protected:
     }
     std::vector<MediaAsset> import(EditorModel& m, const QStringList& paths) {
         std::optional<std::vector<MediaAsset>> result;
-        m.importFiles(paths, false, [&](std::vector<MediaAsset> a) { result = std::move(a); });
+        m.library().importFiles(paths, false, [&](std::vector<MediaAsset> a) { result = std::move(a); });
         EXPECT_TRUE(settle([&] { return result.has_value(); })) << "the import never ended";
         return result.value_or(std::vector<MediaAsset>{});
     }
@@ -62,7 +62,7 @@ TEST_F(HeldMedia, SavingMovesHeldFilesBesideTheProjectUnderAFreeNameAndReopensTh
         Project p = m.project();
         p.assets.push_back(lost);
         m.load(p, std::nullopt, false);
-        ASSERT_TRUE(settle([&] { return !m.media().isOpening(lost.id); }));
+        ASSERT_TRUE(settle([&] { return !m.library().media().isOpening(lost.id); }));
     }
     // The project folder already holds a file of that name.
     writeFile(temp.file("Film/From Photos/IMG_0001.mov"), "someone else's");
@@ -87,8 +87,8 @@ TEST_F(HeldMedia, SavingMovesHeldFilesBesideTheProjectUnderAFreeNameAndReopensTh
 
     // The moved file is opened again from its new place.
     ASSERT_TRUE(settle([&] {
-        auto it = m.media().runtimes.find(assets[0].id);
-        return it != m.media().runtimes.end() && it->second.path() == moved.toStdString();
+        auto it = m.library().media().runtimes().find(assets[0].id);
+        return it != m.library().media().runtimes().end() && it->second.path() == moved.toStdString();
     }));
     EXPECT_EQ(m.project().asset(assets[0].id)->name, "IMG_0001");
 

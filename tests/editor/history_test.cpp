@@ -155,7 +155,7 @@ TEST_F(HistoryTest, UndoLeavesMediaDroppedFromDiskOutUnlessAClipUsesThem) {
     });
     m.mutate([](Project& p) { p.fps = 25; });
     // A rescan found both files gone.
-    m.droppedFromDisk = {used.id, loose.id};
+    EditorModelTestAccess::droppedFromDisk(m) = {used.id, loose.id};
     m.mutate([](Project& p) {
         p.assets.clear();
         p.clips.clear();
@@ -169,7 +169,7 @@ TEST_F(HistoryTest, UndoAndRedoKeepRequestHistoryAndImportingFolders) {
     auto& m = makeModel();
     addClip(m);
     const MediaFolder importing{.path = "/media/incoming"};
-    m.importingFolders = {importing.id};
+    EditorModelTestAccess::importingFolders(m) = {importing.id};
     m.amendLastStep([&](Project& p) {
         p.folders = CowVector<MediaFolder>{importing};
         p.magicHistory = CowVector<MagicHistory::Entry>{{.text = "tighten", .tab = "local", .date = {}}};

@@ -55,7 +55,7 @@ protected:
     std::vector<MediaAsset> run(EditorModel& m, const QStringList& paths, bool offer) {
         bool done = false;
         std::vector<MediaAsset> result;
-        m.importFiles(paths, offer, [&](std::vector<MediaAsset> a) {
+        m.library().importFiles(paths, offer, [&](std::vector<MediaAsset> a) {
             result = std::move(a);
             done = true;
         });
@@ -84,15 +84,15 @@ TEST_F(ImportTest, AFolderIsLinkedItsMediaImportedAndFailuresNamed) {
     EXPECT_EQ((*m.project().folders)[0].path, temp.str("Trip")) << "linked without a trailing slash";
     EXPECT_TRUE((*m.project().folders)[0].bookmark);
     EXPECT_TRUE(assets[0].bookmark);
-    EXPECT_EQ(m.importCount(), 0);
-    EXPECT_TRUE(m.importingFolders.empty());
-    EXPECT_TRUE(m.pendingImports.empty());
-    ASSERT_TRUE(m.importError());
-    EXPECT_EQ(*m.importError(), "Couldn't import notes.mov.");
-    EXPECT_TRUE(m.unreadable.contains(temp.str("Trip/notes.mov")));
+    EXPECT_EQ(m.library().importCount(), 0);
+    EXPECT_TRUE(m.library().importingFolders().empty());
+    EXPECT_TRUE(m.library().pendingImports().empty());
+    ASSERT_TRUE(m.library().importError());
+    EXPECT_EQ(*m.library().importError(), "Couldn't import notes.mov.");
+    EXPECT_TRUE(m.library().unreadable().contains(temp.str("Trip/notes.mov")));
     EXPECT_TRUE(m.isDirty());
     EXPECT_TRUE(m.undoStack().empty()) << "library bookkeeping is no undo step";
-    EXPECT_FALSE(m.media().isOffline(assets[0]));
+    EXPECT_FALSE(m.library().media().isOffline(assets[0]));
 }
 
 TEST_F(ImportTest, MissingFilesFailAtOnceInOneMessageWithoutAConversion) {
@@ -113,11 +113,11 @@ TEST_F(ImportTest, MissingFilesFailAtOnceInOneMessageWithoutAConversion) {
     const auto assets = run(m, {temp.file("Gone.mp4"), temp.file("Trip/Lost.mov"), temp.file("Nowhere/Missing.mkv")}, false);
     const qint64 elapsed = timer.elapsed();
     EXPECT_TRUE(assets.empty());
-    ASSERT_TRUE(m.importError());
-    EXPECT_EQ(*m.importError(), "Couldn't import Gone.mp4, Lost.mov, Missing.mkv.");
+    ASSERT_TRUE(m.library().importError());
+    EXPECT_EQ(*m.library().importError(), "Couldn't import Gone.mp4, Lost.mov, Missing.mkv.");
     EXPECT_FALSE(QFile::exists(temp.file("bin/runs"))) << "ffmpeg ran for a file that isn't there";
     EXPECT_TRUE(m.project().assets.empty());
-    EXPECT_EQ(m.importCount(), 0);
+    EXPECT_EQ(m.library().importCount(), 0);
     // Generous: a conversion attempt alone takes seconds.
     EXPECT_LT(elapsed, 2000);
 }
@@ -126,8 +126,8 @@ TEST_F(ImportTest, AFolderWithoutMediaIsReportedAndUnlinked) {
     EditorModel& m = makeModel();
     EXPECT_TRUE(run(m, {temp.file("Empty")}, false).empty());
     EXPECT_FALSE(m.project().folders && !m.project().folders->empty());
-    ASSERT_TRUE(m.importError());
-    EXPECT_EQ(*m.importError(), "There's no media in \u201CEmpty\u201D.");
+    ASSERT_TRUE(m.library().importError());
+    EXPECT_EQ(*m.library().importError(), "There's no media in \u201CEmpty\u201D.");
 }
 
 TEST_F(ImportTest, TheFirstVideoOffersToMatchTheSequenceOnce) {

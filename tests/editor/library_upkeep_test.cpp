@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "editor_fixture.h"
 #include "media/held_media.h"
 #include "media/media_store.h"
@@ -61,7 +62,7 @@ protected:
     std::vector<MediaAsset> import(EditorModel& m, const QStringList& paths) {
         bool done = false;
         std::vector<MediaAsset> got;
-        m.importFiles(paths, false, [&](std::vector<MediaAsset> a) {
+        m.library().importFiles(paths, false, [&](std::vector<MediaAsset> a) {
             got = std::move(a);
             done = true;
         });
@@ -70,8 +71,8 @@ protected:
     }
     void sync(EditorModel& m) {
         bool done = false;
-        m.syncFolders([&] { done = true; });
-        ASSERT_TRUE(waitFor([&] { return done && m.importCount() == 0; })) << "the sync never ended";
+        m.library().syncFolders([&] { done = true; });
+        ASSERT_TRUE(waitFor([&] { return done && m.library().importCount() == 0; })) << "the sync never ended";
     }
     static const MediaAsset& assetOf(EditorModel& m, const Uuid& id) {
         for (const MediaAsset& a : m.project().assets)
@@ -114,8 +115,8 @@ TEST_F(LibraryUpkeepTest, ALinkedFolderMovedAndRenamedIsFollowed) {
     EXPECT_EQ(assetOf(m, assets[1].id).path, moved + "/day 2/b.mp4");
     EXPECT_EQ((*m.project().hiddenMedia)[0], moved + "/day 2/removed.mp4");
     EXPECT_EQ(m.project().assets.size(), 2u) << "nothing dropped, nothing imported twice";
-    EXPECT_TRUE(m.missingAssets().empty());
-    for (const MediaAsset& a : assets) EXPECT_FALSE(m.media().isOffline(assetOf(m, a.id))) << "reopened";
+    EXPECT_TRUE(m.library().missingAssets().empty());
+    for (const MediaAsset& a : assets) EXPECT_FALSE(m.library().media().isOffline(assetOf(m, a.id))) << "reopened";
     EXPECT_FALSE(m.state().mediaFolder()) << "the shown folder's old path left the tree";
     EXPECT_TRUE(m.undoStack().empty()) << "following the disk is no undo step";
     EXPECT_TRUE(m.isDirty());
@@ -191,13 +192,13 @@ TEST_F(LibraryUpkeepTest, AVanishedUnusedFileIsDroppedAndAUsedOneShownMissing) {
     for (const char* f : {"Shoot/day/unused.mp4", "Shoot/used.mp4", "Loose/loose.mp4"}) QFile::remove(temp.file(f));
     sync(m);
     EXPECT_FALSE(has(m, unused));
-    EXPECT_TRUE(m.droppedFromDisk.contains(unused));
+    EXPECT_TRUE(m.library().droppedFromDisk().contains(unused));
     EXPECT_EQ(m.state().mediaSelection(), std::set<Uuid>{used});
     EXPECT_EQ(m.state().mediaFolder(), temp.str("Shoot")) << "the shown folder walks up to one that still exists";
     ASSERT_TRUE(has(m, used));
     ASSERT_TRUE(has(m, loose)) << "a file outside every linked folder is never dropped";
     std::set<Uuid> missing;
-    for (const MediaAsset& a : m.missingAssets()) missing.insert(a.id);
+    for (const MediaAsset& a : m.library().missingAssets()) missing.insert(a.id);
     EXPECT_EQ(missing, (std::set<Uuid>{used, loose}));
 
     m.undo();  // the clip's step
@@ -224,12 +225,12 @@ TEST_F(LibraryUpkeepTest, NewFilesAreImportedOnceAndRemovedOnesStayOut) {
 TEST_F(LibraryUpkeepTest, ASecondSyncWhileOneRunsReturnsAtOnce) {
     EditorModel& m = makeModel();
     bool first = false, second = false;
-    m.syncFolders([&] { first = true; });
-    m.syncFolders([&] { second = true; });
+    m.library().syncFolders([&] { first = true; });
+    m.library().syncFolders([&] { second = true; });
     EXPECT_TRUE(second);
     EXPECT_FALSE(first);
     EXPECT_TRUE(waitFor([&] { return first; }));
-    EXPECT_FALSE(m.syncingFolders);
+    EXPECT_FALSE(m.library().syncingFolders());
 }
 
 // ---- missing media and relinking ----------------------------------------------------------------
@@ -272,9 +273,9 @@ TEST_F(LibraryUpkeepTest, ARefusedFileIsNamedInTheMessageAndUndoStays) {
     useInClip(m, assets[0]);
     QFile::remove(temp.file("Gone/b.mov"));
     presenter.locatePaths = {temp.file("Other/a.mov")};
-    m.locate(assets[0].id, true);
-    ASSERT_TRUE(waitFor([&] { return m.importError().has_value(); }));
-    EXPECT_EQ(*m.importError(), "\u201Ca.mov\u201D can't be used in place of \u201Cb.mov\u201D.");
+    m.library().locate(assets[0].id, true);
+    ASSERT_TRUE(waitFor([&] { return m.library().importError().has_value(); }));
+    EXPECT_EQ(*m.library().importError(), "\u201Ca.mov\u201D can't be used in place of \u201Cb.mov\u201D.");
     EXPECT_EQ(presenter.locateMessages, std::vector<QString>{"Locate \u201Cb.mov\u201D"});
     EXPECT_EQ(m.undoStack().size(), 1u);
     EXPECT_EQ(assetOf(m, assets[0].id).path, temp.str("Gone/b.mov"));
@@ -300,8 +301,10 @@ TEST_F(LibraryUpkeepTest, LocatingOneFileFindsItsFolderAndTheMissingFilesBesideI
     // The offer's flow: each located file brings back the panel for the next
     // file still missing.
     presenter.locatePaths = {temp.file("Disk B/Shoot/day 1/a.mp4"), temp.file("Disk B/Loose/c.mp4")};
-    m.locate(assets[0].id, true);
-    ASSERT_TRUE(waitFor([&] { return m.missingAssets().empty() && !m.syncingFolders && m.importCount() == 0; }));
+    m.library().locate(assets[0].id, true);
+    ASSERT_TRUE(waitFor([&] {
+        return m.library().missingAssets().empty() && !m.library().syncingFolders() && m.library().importCount() == 0;
+    }));
     EXPECT_EQ((*m.project().folders)[0].path, temp.str("Disk B/Shoot")) << "the folder follows the located file";
     EXPECT_EQ(assetOf(m, assets[1].id).path, temp.str("Disk B/Shoot/day 1/b.mp4"));
     EXPECT_EQ(assetOf(m, assets[2].id).path, temp.str("Disk B/Loose/c.mp4"));
@@ -323,14 +326,14 @@ TEST_F(LibraryUpkeepTest, AFolderHoldingNoneOfItsFilesIsRefused) {
     const Uuid folder = (*m.project().folders)[0].id;
 
     presenter.locatePaths = {temp.file("Empty")};
-    m.locateFolder(folder);
-    ASSERT_TRUE(waitFor([&] { return m.importError().has_value(); }));
-    EXPECT_EQ(*m.importError(), "\u201CEmpty\u201D holds none of the files of \u201CShoot\u201D.");
+    m.library().locateFolder(folder);
+    ASSERT_TRUE(waitFor([&] { return m.library().importError().has_value(); }));
+    EXPECT_EQ(*m.library().importError(), "\u201CEmpty\u201D holds none of the files of \u201CShoot\u201D.");
     EXPECT_EQ((*m.project().folders)[0].path, temp.str("Shoot"));
     EXPECT_TRUE(has(m, assets[0].id));
 
     bool done = false, relinked = false;
-    m.relinkFolderTo(folder, temp.file("Moved/Shoot"), [&](bool ok) {
+    m.library().relinkFolderTo(folder, temp.file("Moved/Shoot"), [&](bool ok) {
         done = true;
         relinked = ok;
     });
@@ -350,15 +353,15 @@ TEST_F(LibraryUpkeepTest, AChangedFileIsReloadedOnceItSettlesAndItsClipsFitted) 
     useInClip(m, assets[0]);
     place(media.silentMovie(), "Shoot/a.mp4");  // a shorter take under the same name
 
-    m.reloadChangedMedia();
+    m.library().reloadChangedMedia();
     clock.runDue();
-    EXPECT_TRUE(m.checkingDisk);
-    clock.advance(EditorModel::kReloadInterval);
-    ASSERT_TRUE(waitFor([&] { return !m.checkingDisk; }));
+    EXPECT_TRUE(m.library().checkingDisk());
+    clock.advance(LibraryUpkeep::kReloadInterval);
+    ASSERT_TRUE(waitFor([&] { return !m.library().checkingDisk(); }));
     EXPECT_NEAR(assetOf(m, assets[0].id).duration, 1, 0.05);
     EXPECT_FALSE(assetOf(m, assets[0].id).hasAudio);
     EXPECT_NEAR(m.project().clips[0].duration, assetOf(m, assets[0].id).duration, 1e-6);
-    EXPECT_TRUE(m.media().changedOnDisk(m.project().assets.get()).empty()) << "the new stamp is recorded";
+    EXPECT_TRUE(m.library().media().changedOnDisk(m.project().assets.get()).empty()) << "the new stamp is recorded";
     m.undo();
     EXPECT_NEAR(m.project().clips[0].duration, 2, 0.05);
     EXPECT_NEAR(assetOf(m, assets[0].id).duration, 1, 0.05) << "undo keeps the new media facts";
@@ -374,7 +377,7 @@ TEST_F(LibraryUpkeepTest, ReloadingUnchangedOrMissingFilesRecordsNoStep) {
     const int rebuilds = lastEngine->rebuilds;
 
     bool done = false;
-    m.reloadFolder(temp.str("Shoot"), [&] { done = true; });
+    m.library().reloadFolder(temp.str("Shoot"), [&] { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_TRUE(m.undoStack().empty()) << "the same media facts fit every clip already";
     EXPECT_TRUE(has(m, assets[0].id));
@@ -382,7 +385,7 @@ TEST_F(LibraryUpkeepTest, ReloadingUnchangedOrMissingFilesRecordsNoStep) {
     EXPECT_TRUE(m.rebuildPending() || lastEngine->rebuilds > rebuilds) << "a rebuild is asked for";
 
     done = false;
-    m.reloadMedia({assets[1].id}, [&] { done = true; });
+    m.library().reloadMedia({assets[1].id}, [&] { done = true; });
     EXPECT_TRUE(done) << "nothing to reload ends at once";
 }
 
@@ -391,7 +394,7 @@ TEST_F(LibraryUpkeepTest, AFileThatKeepsChangingIsLeftAfterSixtyWaits) {
     EditorModel& m = makeModel();
     const auto assets = import(m, {temp.file("Shoot/a.mp4")});
     ASSERT_EQ(assets.size(), 1u);
-    const auto stamp = m.media().stamp(assets[0].id);
+    const auto stamp = m.library().media().stamp(assets[0].id);
     ASSERT_TRUE(stamp);
     const auto grow = [&] {
         QFile f(temp.file("Shoot/a.mp4"));
@@ -399,15 +402,15 @@ TEST_F(LibraryUpkeepTest, AFileThatKeepsChangingIsLeftAfterSixtyWaits) {
         f.write("x");
     };
     grow();
-    m.reloadChangedMedia();
+    m.library().reloadChangedMedia();
     clock.runDue();
-    for (int wait = 1; wait <= EditorModel::kReloadRounds; ++wait) {
-        ASSERT_TRUE(m.checkingDisk) << "ended early, before wait " << wait;
+    for (int wait = 1; wait <= LibraryUpkeep::kReloadRounds; ++wait) {
+        ASSERT_TRUE(m.library().checkingDisk()) << "ended early, before wait " << wait;
         grow();
-        clock.advance(EditorModel::kReloadInterval);
+        clock.advance(LibraryUpkeep::kReloadInterval);
     }
-    EXPECT_FALSE(m.checkingDisk) << "the check ends after the sixtieth wait";
-    EXPECT_EQ(m.media().stamp(assets[0].id), stamp) << "never reloaded";
+    EXPECT_FALSE(m.library().checkingDisk()) << "the check ends after the sixtieth wait";
+    EXPECT_EQ(m.library().media().stamp(assets[0].id), stamp) << "never reloaded";
 }
 
 // ---- files promised by other apps ----------------------------------------------------------------
@@ -441,23 +444,23 @@ TEST_F(LibraryUpkeepTest, EachArrivingFileTakesOnePlaceholderAndTheDropEndsOnce)
     EditorModel& m = makeModel();
     presenter.alertAnswers = {kSecondButton};  // the offer to match the sequence: Keep Current
     auto promise = std::make_shared<FakePromise>(2);
-    m.importPromised({promise});
-    ASSERT_EQ(m.incomingFiles().size(), 2u);
-    EXPECT_EQ(m.importCount(), 1);
+    m.library().importPromised({promise});
+    ASSERT_EQ(m.library().incomingFiles().size(), 2u);
+    EXPECT_EQ(m.library().importCount(), 1);
     ASSERT_TRUE(m.state().mediaReveal());
-    EXPECT_EQ(m.state().mediaReveal()->target, MediaPick::incoming(m.incomingFiles()[0]));
+    EXPECT_EQ(m.state().mediaReveal()->target, MediaPick::incoming(m.library().incomingFiles()[0]));
     EXPECT_TRUE(promise->folder().startsWith(temp.file("held/.incoming/")));
 
     promise->deliver(media.h264(), "IMG_0001.mov");
-    ASSERT_TRUE(waitFor([&] { return m.incomingFiles().size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return m.library().incomingFiles().size() == 1; }));
     promise->deliver(media.h264(), "IMG_0002.mov");
-    ASSERT_TRUE(waitFor([&] { return m.incomingFiles().empty() && m.importCount() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return m.library().incomingFiles().empty() && m.library().importCount() == 0; }));
     EXPECT_EQ(m.project().assets.size(), 2u);
     EXPECT_EQ(m.state().mediaSelection().size(), 2u) << "everything the drop brought is selected";
     EXPECT_TRUE(QFile::exists(temp.file("held/IMG_0001.mov")));
     EXPECT_FALSE(QDir(promise->folder()).exists()) << "the staging folder goes with the drop";
-    EXPECT_TRUE(m.incomingDrop.empty());
-    EXPECT_FALSE(m.importError());
+    EXPECT_TRUE(m.library().incomingDrop().empty());
+    EXPECT_FALSE(m.library().importError());
 }
 
 TEST_F(LibraryUpkeepTest, TheSamePhotoTwiceIsKeptUnderAFreeName) {
@@ -465,9 +468,9 @@ TEST_F(LibraryUpkeepTest, TheSamePhotoTwiceIsKeptUnderAFreeName) {
     presenter.alertAnswers = {kSecondButton};  // the offer to match the sequence: Keep Current
     for (int i = 0; i < 2; ++i) {
         auto promise = std::make_shared<FakePromise>(1);
-        m.importPromised({promise});
+        m.library().importPromised({promise});
         promise->deliver(media.h264(), "IMG_0001.mov");
-        ASSERT_TRUE(waitFor([&] { return m.importCount() == 0; }));
+        ASSERT_TRUE(waitFor([&] { return m.library().importCount() == 0; }));
     }
     ASSERT_EQ(m.project().assets.size(), 2u);
     EXPECT_EQ(m.project().assets[1].path, temp.str("held/IMG_0001 2.mov"));
@@ -477,60 +480,61 @@ TEST_F(LibraryUpkeepTest, ACancelledPlaceholderDeletesTheNextFileThatArrives) {
     EditorModel& m = makeModel();
     presenter.alertAnswers = {kSecondButton};  // the offer to match the sequence: Keep Current
     auto promise = std::make_shared<FakePromise>(3);
-    m.importPromised({promise});
-    const auto placeholders = m.incomingFiles();
-    m.setIncomingSelection({placeholders[1]});
-    m.cancelIncoming({placeholders[1]});
-    EXPECT_EQ(m.incomingFiles(), (std::vector<Uuid>{placeholders[0], placeholders[2]})) << "gone at once";
-    EXPECT_TRUE(m.incomingSelection().empty());
+    m.library().importPromised({promise});
+    const auto placeholders = m.library().incomingFiles();
+    m.library().setIncomingSelection({placeholders[1]});
+    m.library().cancelIncoming({placeholders[1]});
+    EXPECT_EQ(m.library().incomingFiles(), (std::vector<Uuid>{placeholders[0], placeholders[2]})) << "gone at once";
+    EXPECT_TRUE(m.library().incomingSelection().empty());
 
     promise->deliver(media.h264(), "first.mov");
-    ASSERT_TRUE(waitFor([&] { return m.incomingCancels.at(m.incomingDrop.at(placeholders[0])) == 0; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return m.library().incomingCancels().at(m.library().incomingDrop().at(placeholders[0])) == 0; }));
     EXPECT_FALSE(QFile::exists(temp.file("held/first.mov")));
-    EXPECT_EQ(m.incomingFiles().size(), 2u) << "no placeholder used up by the deleted file";
+    EXPECT_EQ(m.library().incomingFiles().size(), 2u) << "no placeholder used up by the deleted file";
     // Both arrive before either import ends: each takes a placeholder of its own.
     promise->deliver(media.h264(), "second.mov");
     promise->deliver(media.h264(), "third.mov");
-    ASSERT_TRUE(waitFor([&] { return m.importCount() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return m.library().importCount() == 0; }));
     EXPECT_EQ(m.project().assets.size(), 2u);
-    EXPECT_TRUE(m.incomingFiles().empty());
-    EXPECT_TRUE(m.incomingCancels.empty());
+    EXPECT_TRUE(m.library().incomingFiles().empty());
+    EXPECT_TRUE(m.library().incomingCancels().empty());
 }
 
 TEST_F(LibraryUpkeepTest, ADropThatNeverCompletesEndsAfterTenMinutesWithoutAMessage) {
     EditorModel& m = makeModel();
     presenter.alertAnswers = {kSecondButton};  // the offer to match the sequence: Keep Current
     auto promise = std::make_shared<FakePromise>(2);
-    m.importPromised({promise});
-    m.cancelIncoming({m.incomingFiles()[0]});
-    clock.advance(EditorModel::kPromiseTimeout - 1);
-    EXPECT_EQ(m.incomingFiles().size(), 1u);
+    m.library().importPromised({promise});
+    m.library().cancelIncoming({m.library().incomingFiles()[0]});
+    clock.advance(LibraryUpkeep::kPromiseTimeout - 1);
+    EXPECT_EQ(m.library().incomingFiles().size(), 1u);
     promise->fail();
-    ASSERT_TRUE(waitFor([&] { return m.incomingCancels.begin()->second == 0; }));
+    ASSERT_TRUE(waitFor([&] { return m.library().incomingCancels().begin()->second == 0; }));
     clock.advance(1);
-    EXPECT_TRUE(m.incomingFiles().empty());
-    EXPECT_EQ(m.importCount(), 0);
-    EXPECT_FALSE(m.importError()) << "a drop that timed out reports no failures";
-    EXPECT_TRUE(m.incomingCancels.empty()) << "its cancellations go with it";
+    EXPECT_TRUE(m.library().incomingFiles().empty());
+    EXPECT_EQ(m.library().importCount(), 0);
+    EXPECT_FALSE(m.library().importError()) << "a drop that timed out reports no failures";
+    EXPECT_TRUE(m.library().incomingCancels().empty()) << "its cancellations go with it";
 
     // A late file is still brought in, without ending the drop again.
     promise->deliver(media.h264(), "late.mov");
     ASSERT_TRUE(waitFor([&] { return m.project().assets.size() == 1; }));
-    EXPECT_EQ(m.importCount(), 0);
+    EXPECT_EQ(m.library().importCount(), 0);
 }
 
 TEST_F(LibraryUpkeepTest, FailedFilesAreCountedOnceAtTheEnd) {
     EditorModel& m = makeModel();
     auto promise = std::make_shared<FakePromise>(2);
-    m.importPromised({promise});
+    m.library().importPromised({promise});
     promise->fail();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(m.importError());
+    EXPECT_FALSE(m.library().importError());
     promise->fail();
-    ASSERT_TRUE(waitFor([&] { return m.importError().has_value(); }));
-    EXPECT_EQ(*m.importError(), "2 files couldn't be brought in.");
-    EXPECT_EQ(m.importCount(), 0);
-    EXPECT_TRUE(m.incomingFiles().empty());
+    ASSERT_TRUE(waitFor([&] { return m.library().importError().has_value(); }));
+    EXPECT_EQ(*m.library().importError(), "2 files couldn't be brought in.");
+    EXPECT_EQ(m.library().importCount(), 0);
+    EXPECT_TRUE(m.library().incomingFiles().empty());
 }
 
 TEST_F(LibraryUpkeepTest, ASavedProjectReceivesBesideItsFile) {
@@ -540,13 +544,52 @@ TEST_F(LibraryUpkeepTest, ASavedProjectReceivesBesideItsFile) {
     QDir().mkpath(temp.file("Projects"));
     m.save();
     ASSERT_TRUE(m.fileURL());
-    EXPECT_EQ(m.promisedMediaFolder(), temp.str("Projects/From Photos"));
+    EXPECT_EQ(m.library().promisedMediaFolder(), temp.str("Projects/From Photos"));
     auto promise = std::make_shared<FakePromise>(1);
-    m.importPromised({promise});
+    m.library().importPromised({promise});
     promise->deliver(media.h264(), "IMG_0001.mov");
-    ASSERT_TRUE(waitFor([&] { return m.importCount() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return m.library().importCount() == 0; }));
     ASSERT_EQ(m.project().assets.size(), 1u);
     EXPECT_EQ(m.project().assets[0].path, temp.str("Projects/From Photos/IMG_0001.mov"));
+}
+
+// ---- what the library publishes --------------------------------------------------------------------
+
+// Views listen to the model: each field the library publishes is announced by
+// the model's change notice before it changes, then by its own signal after.
+TEST_F(LibraryUpkeepTest, ItsFieldsAreAnnouncedThroughTheModelBeforeTheyChange) {
+    auto& m = makeModel();
+    LibraryUpkeep& library = m.library();
+    const Uuid placeholder = Uuid::random();
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        std::function<bool()> landed;
+        void (LibraryUpkeep::*changed)();
+    };
+    const std::vector<Case> cases = {
+        {"drop hover", [&] { library.setImportDropHover(true); }, [&] { return library.importDropHover(); },
+         &LibraryUpkeep::importDropHoverChanged},
+        {"incoming files", [&] { library.setIncomingFiles({placeholder}); },
+         [&] { return library.incomingFiles() == std::vector<Uuid>{placeholder}; }, &LibraryUpkeep::incomingFilesChanged},
+        {"incoming selection", [&] { library.setIncomingSelection({placeholder}); },
+         [&] { return library.incomingSelection().contains(placeholder); }, &LibraryUpkeep::incomingSelectionChanged},
+        {"import count", [&] { library.setImportCount(2); }, [&] { return library.importCount() == 2; },
+         &LibraryUpkeep::importCountChanged},
+        {"import error", [&] { library.setImportError(QString("Couldn't import a.mov.")); },
+         [&] { return library.importError() == QString("Couldn't import a.mov."); }, &LibraryUpkeep::importErrorChanged},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> heard;
+        const auto notice = QObject::connect(&m, &EditorModel::aboutToChange,
+                                             [&] { heard.push_back(c.landed() ? "notice after" : "notice before"); });
+        const auto field = QObject::connect(&library, c.changed,
+                                            [&] { heard.push_back(c.landed() ? "changed after" : "changed before"); });
+        c.set();
+        QObject::disconnect(notice);
+        QObject::disconnect(field);
+        EXPECT_EQ(heard, (std::vector<std::string>{"notice before", "changed after"})) << c.name;
+    }
 }
 
 }  // namespace

@@ -364,7 +364,7 @@ TEST_F(PlaybackTest, VoiceStemsComeFromTheAnalysisPipeline) {
     auto& m = makeModel();
     using Render = void (*)(const std::shared_ptr<const av::MediaFile>&, int, const AudioEnhancer::Stems&,
                             const AudioEnhancer::Progress&, const AudioEnhancer::CancelCheck&);
-    const Render* installed = m.media().enhancer.target<Render>();
+    const Render* installed = m.library().media().enhancer().target<Render>();
     ASSERT_TRUE(installed);
     EXPECT_EQ(*installed, &AudioEnhancer::render);
 }

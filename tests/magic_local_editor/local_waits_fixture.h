@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 
 #include "editor/editor_fixture.h"
+#include "editor/library_upkeep.h"
 #include "magic/local/local_combined.h"
 #include "media/media_store.h"
 
@@ -36,7 +37,7 @@ protected:
         r.asset = a;
         r.hasVideoTrack = a.kind != MediaKind::audio;
         r.hasAudioTrack = a.hasAudio;
-        m.media().runtimes[a.id] = r;
+        m.library().media().setRuntime(a.id, r);
     }
 
 private:

@@ -111,9 +111,9 @@ TEST_F(ImportOne, ReplacingKeepsIdAndNameButNeverTheKind) {
     EXPECT_EQ(again->id, movie->id);
     EXPECT_EQ(again->name, "h264");
     EXPECT_EQ(again->width, 160);
-    const auto identity = store.runtimes.at(movie->id).identity;
+    const auto identity = store.runtimes().at(movie->id).identity;
     EXPECT_FALSE(import(media.soundOnly(), *again)) << "a sound cannot replace a movie";
-    EXPECT_EQ(store.runtimes.at(movie->id).identity, identity) << "a rejected file leaves the store untouched";
+    EXPECT_EQ(store.runtimes().at(movie->id).identity, identity) << "a rejected file leaves the store untouched";
 }
 
 TEST_F(ImportOne, OfflineRulesAndFileStamps) {
@@ -145,7 +145,7 @@ TEST_F(ImportOne, OfflineRulesAndFileStamps) {
 
 TEST_F(ImportOne, VisualUpdatesAreCoalesced) {
     int calls = 0;
-    store.onVisualUpdate = [&] { ++calls; };
+    store.setOnVisualUpdate([&] { ++calls; });
     store.notifyVisual();
     store.notifyVisual();
     store.notifyVisual();

@@ -57,8 +57,8 @@ protected:
         auto cache = std::make_unique<CachedFrames>();
         frames = cache.get();
         store.setScrubCaches(std::make_unique<ScrubStrips>(), std::move(cache));
-        store.runtimes[a.id] = MediaRuntime{};
-        store.runtimes[b.id] = MediaRuntime{};
+        store.setRuntime(a.id, MediaRuntime{});
+        store.setRuntime(b.id, MediaRuntime{});
         preview.engine = &screen;
         QObject::connect(&preview, &SourcePreviewState::currentChanged, [this] { ++published; });
     }

@@ -75,7 +75,7 @@ TEST_F(OpeningWindow, ARestoreOpensFourFilesAtATime) {
     EXPECT_EQ(*std::max_element(counts.begin(), counts.end()), MediaStore::kOpenWindow);
     EXPECT_EQ(counts.size(), 2u * 4 * movies.size()) << "four failed commands a movie, each counted twice";
     for (const auto& m : movies) {
-        EXPECT_FALSE(store.runtimes.contains(m.id));
+        EXPECT_FALSE(store.runtimes().contains(m.id));
         EXPECT_FALSE(store.isOpening(m.id));
     }
 }
@@ -97,7 +97,9 @@ TEST_F(PictureCaches, ThumbnailsAreEmptiedWholeWhenANewOneFindsMoreThan1500) {
     auto movie = import(media.h264());
     ASSERT_TRUE(movie);
     auto grabber = std::make_shared<InstantGrabber>();
-    store.runtimes.at(movie->id).generator = grabber;
+    MediaRuntime withGrabber = store.runtimes().at(movie->id);
+    withGrabber.generator = grabber;
+    store.setRuntime(movie->id, withGrabber);
     const auto fill = [&](int from, int to) {
         for (int ms = from; ms < to; ++ms) EXPECT_EQ(store.thumbnail(movie->id, ms / 1000.0), nullptr);
         ASSERT_TRUE(waitUntil([&] { return !store.thumbPending(ThumbKey::make(movie->id, (to - 1) / 1000.0)); }));
@@ -184,7 +186,7 @@ TEST_F(Posters, SixAttemptsWithWaitsThatDoubleAndNothingAfterwards) {
     } cases[] = {{5, true}, {1000, false}, {0, true}};
     for (const auto& c : cases) {
         PosterStore s;
-        s.posterRetryBase = base;
+        s.setPosterRetryBase(base);
         s.succeedAt = c.succeedAt;
         const MediaAsset movie = open(s);
         const std::size_t attempts = std::min<std::size_t>(c.succeedAt + 1, 6);
@@ -203,11 +205,11 @@ TEST_F(Posters, SixAttemptsWithWaitsThatDoubleAndNothingAfterwards) {
 
 TEST_F(Posters, APosterShowsATenthOfTheMovieAndAtMostItsFirstSecond) {
     PosterStore s;
-    s.posterRetryBase = 100;  // no retry within the test
+    s.setPosterRetryBase(100);  // no retry within the test
     const MediaAsset movie = open(s);
     ASSERT_EQ(s.times.size(), 1u) << "asked for at adoption";
     EXPECT_DOUBLE_EQ(s.times[0], 0.1);
-    const MediaRuntime runtime = s.runtimes.at(movie.id);
+    const MediaRuntime runtime = s.runtimes().at(movie.id);
     const double durations[] = {4, 30, 0};
     const double expected[] = {0.4, 1.0, 0};
     for (int i = 0; i < 3; ++i) {
@@ -221,7 +223,7 @@ TEST_F(Posters, APosterShowsATenthOfTheMovieAndAtMostItsFirstSecond) {
 
 TEST_F(Posters, AnAttemptForAnOlderOpeningInstallsNothing) {
     PosterStore s;
-    s.posterRetryBase = 0.05;
+    s.setPosterRetryBase(0.05);
     s.succeedAt = 1;  // the first attempt fails, its retry would succeed
     const MediaAsset movie = open(s);
     ASSERT_TRUE(waitUntil([&] { return !s.requestedAt.empty(); }));

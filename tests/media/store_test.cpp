@@ -40,25 +40,25 @@ TEST_F(Restore, OpensMoviesSoundsAndStillsAndReconvertsAMissingCopy) {
     });
     EXPECT_TRUE(store.isOpening(missing.id));
     ASSERT_TRUE(waitUntil([&] { return done; }, 60));
-    EXPECT_TRUE(store.runtimes.contains(movie.id));
-    EXPECT_TRUE(store.runtimes.contains(sound.id));
-    EXPECT_FALSE(store.runtimes.contains(missing.id));
+    EXPECT_TRUE(store.runtimes().contains(movie.id));
+    EXPECT_TRUE(store.runtimes().contains(sound.id));
+    EXPECT_FALSE(store.runtimes().contains(missing.id));
     EXPECT_TRUE(store.looksOffline(missing)) << "its opening ended";
     ASSERT_EQ(converted.size(), 1u);
     EXPECT_EQ(converted.at(lostCopy.id), FFmpeg::outputFor(lostCopy.path).toStdString());
-    EXPECT_EQ(store.runtimes.at(lostCopy.id).path(), converted.at(lostCopy.id));
+    EXPECT_EQ(store.runtimes().at(lostCopy.id).path(), converted.at(lostCopy.id));
     ASSERT_TRUE(waitUntil([&] { return store.still(still.id) != nullptr; }));
     EXPECT_EQ(store.still(still.id)->width(), 8);
 
     // Open assets are not opened again; images go to the still loader each time.
-    const auto identity = store.runtimes.at(movie.id).identity;
+    const auto identity = store.runtimes().at(movie.id).identity;
     done = false;
     store.restore({movie, still}, [&](std::map<Uuid, std::string> c) {
         EXPECT_TRUE(c.empty());
         done = true;
     });
     ASSERT_TRUE(waitUntil([&] { return done; }));
-    EXPECT_EQ(store.runtimes.at(movie.id).identity, identity);
+    EXPECT_EQ(store.runtimes().at(movie.id).identity, identity);
 }
 
 using Pictures = MediaFixture;
@@ -135,7 +135,7 @@ TEST_F(SoundJobs, ReversedSoundIsMadeOnceAndInstalled) {
     auto sound = import(media.soundOnly());
     ASSERT_TRUE(sound);
     int ready = 0;
-    store.onReverseReady = [&] { ++ready; };
+    store.setOnReverseReady([&] { ++ready; });
     store.prepareReversedAudio(sound->id);
     EXPECT_TRUE(store.reverseRunning(sound->id));
     store.prepareReversedAudio(sound->id);
@@ -160,20 +160,20 @@ TEST_F(SoundJobs, ReversedSoundIsMadeOnceAndInstalled) {
     store.prepareReversedAudio(sound->id);
     store.cancelSoundJobs(sound->id);
     waitUntil([] { return false; }, 0.5);
-    EXPECT_FALSE(store.runtimes.at(sound->id).reversedAudio);
+    EXPECT_FALSE(store.runtimes().at(sound->id).reversedAudio);
     EXPECT_EQ(ready, 1);
 }
 
 TEST_F(SoundJobs, VoiceStemsReportProgressAndAreInstalledTogether) {
     auto sound = import(media.soundOnly());
     ASSERT_TRUE(sound);
-    store.enhancer = copyingEnhancer(media.monoSound());
+    store.setEnhancer(copyingEnhancer(media.monoSound()));
     std::vector<double> seen;
     QObject::connect(&store, &MediaStore::enhanceProgressChanged, [&] {
         if (store.enhanceProgress().contains(sound->id)) seen.push_back(store.enhanceProgress().at(sound->id));
     });
     int ready = 0;
-    store.onEnhanceReady = [&] { ++ready; };
+    store.setOnEnhanceReady([&] { ++ready; });
     store.prepareEnhancedAudio(sound->id);
     ASSERT_TRUE(store.enhanceProgress().contains(sound->id));
     EXPECT_EQ(store.enhanceProgress().at(sound->id), 0);
@@ -194,13 +194,13 @@ TEST_F(SoundJobs, VoiceStemsReportProgressAndAreInstalledTogether) {
 TEST_F(SoundJobs, TheAnalysisPipelineMakesTheStemsTheStoreInstalls) {
     auto sound = import(media.soundOnly());
     ASSERT_TRUE(sound);
-    store.enhancer = &AudioEnhancer::render;
+    store.setEnhancer(&AudioEnhancer::render);
     std::vector<double> seen;
     QObject::connect(&store, &MediaStore::enhanceProgressChanged, [&] {
         if (store.enhanceProgress().contains(sound->id)) seen.push_back(store.enhanceProgress().at(sound->id));
     });
     int ready = 0;
-    store.onEnhanceReady = [&] { ++ready; };
+    store.setOnEnhanceReady([&] { ++ready; });
     store.prepareEnhancedAudio(sound->id);
     ASSERT_TRUE(waitUntil([&] { return ready == 1; }, 120));
     ASSERT_GE(seen.size(), 3u);
@@ -222,20 +222,20 @@ TEST_F(SoundJobs, CancellingStopsARunningVoiceIsolation) {
     ASSERT_TRUE(sound);
     auto started = std::make_shared<std::atomic<bool>>(false);
     auto stopped = std::make_shared<std::atomic<bool>>(false);
-    store.enhancer = [started, stopped](const std::shared_ptr<const av::MediaFile>&, int, const AudioEnhancer::Stems&,
-                                        const AudioEnhancer::Progress&, const AudioEnhancer::CancelCheck& cancelled) {
+    store.setEnhancer([started, stopped](const std::shared_ptr<const av::MediaFile>&, int, const AudioEnhancer::Stems&,
+                                         const AudioEnhancer::Progress&, const AudioEnhancer::CancelCheck& cancelled) {
         *started = true;
         for (int i = 0; i < 6000 && !cancelled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!cancelled()) return;
         *stopped = true;
         throw AudioEnhancer::Cancelled();
-    };
+    });
     store.prepareEnhancedAudio(sound->id);
     ASSERT_TRUE(waitUntil([&] { return started->load(); }, 60));
     store.cancelSoundJobs(sound->id);
     EXPECT_FALSE(store.enhanceRunning(sound->id));
     EXPECT_TRUE(waitUntil([&] { return stopped->load(); }, 60)) << "the running isolation hears the cancel";
-    EXPECT_FALSE(store.runtimes.at(sound->id).enhancedAudio);
+    EXPECT_FALSE(store.runtimes().at(sound->id).enhancedAudio);
 }
 
 TEST_F(SoundJobs, AFailedSeparationLeavesTheSoundAsItIs) {
@@ -248,7 +248,7 @@ TEST_F(SoundJobs, AFailedSeparationLeavesTheSoundAsItIs) {
     EXPECT_TRUE(store.needsEnhancedAudio(p));
     store.prepareEnhancedAudioFor(p, [&] { ended = true; });
     ASSERT_TRUE(waitUntil([&] { return ended; }));
-    EXPECT_FALSE(store.runtimes.at(sound->id).enhancedAudio);
+    EXPECT_FALSE(store.runtimes().at(sound->id).enhancedAudio);
     EXPECT_FALSE(store.enhanceProgress().contains(sound->id));
     EXPECT_TRUE(store.needsEnhancedAudio(p)) << "asked again at the next demand";
 }

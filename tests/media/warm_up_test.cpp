@@ -41,13 +41,13 @@ protected:
         strips = s.get();
         cache = c.get();
         store.setScrubCaches(std::move(s), std::move(c));
-        store.warmSceneTags = [this](const std::string& path, bool isVideo, double duration) {
+        store.setWarmSceneTags([this](const std::string& path, bool isVideo, double duration) {
             scenes.push_back({path, isVideo, duration});
-        };
-        store.warmAnalysis = [this](const std::string& path, MediaKind kind, bool song) {
+        });
+        store.setWarmAnalysis([this](const std::string& path, MediaKind kind, bool song) {
             analyses.push_back({path, kind, song});
-        };
-        store.warmSound = [this](const std::string& path) { sounds.push_back(path); };
+        });
+        store.setWarmSound([this](const std::string& path) { sounds.push_back(path); });
     }
     QString sine(const QString& name, double seconds) {
         return media.make(name, {"-f", "lavfi", "-i", QString("sine=frequency=440:duration=%1").arg(seconds), "-ac",

@@ -125,7 +125,7 @@ TEST_F(AudioScrubberTest, RendersOncePerChangeOfItsInputs) {
     scrubber->prepare(media.project, media.store);
     EXPECT_EQ(scrubber->rendersStarted(), 1);
     // Reversed sound becoming ready changes what is heard.
-    media.store.runtimes[sound.id].reversedAudio = test::OpenedMedia::sound(constantSound());
+    media.changeRuntime(sound.id, [](MediaRuntime& r) { r.reversedAudio = test::OpenedMedia::sound(constantSound()); });
     prepareAndWait();
     EXPECT_EQ(scrubber->rendersStarted(), 2);
     // Picture-only changes do not.

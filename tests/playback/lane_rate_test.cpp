@@ -32,7 +32,7 @@ TEST(LaneRate, TheRateWithTheLongestClipsWinsWithinItsRange) {
             MediaRuntime runtime;
             runtime.audioRate = rate;
             const Uuid asset = Uuid::random();
-            if (rate > 0) store.runtimes[asset] = runtime;
+            if (rate > 0) store.setRuntime(asset, runtime);
             project.clips.push_back(Clip{.trackID = track, .kind = ClipKind::audio, .assetID = asset, .start = at, .duration = length});
             at += length;
         }
@@ -40,7 +40,7 @@ TEST(LaneRate, TheRateWithTheLongestClipsWinsWithinItsRange) {
         MediaRuntime loud;
         loud.audioRate = 22050;
         const Uuid asset = Uuid::random();
-        store.runtimes[asset] = loud;
+        store.setRuntime(asset, loud);
         project.clips.push_back(Clip{.trackID = other, .kind = ClipKind::audio, .assetID = asset, .start = 0, .duration = 60});
         EXPECT_EQ(laneRate(project, store, track), c.rate) << c.what;
     }

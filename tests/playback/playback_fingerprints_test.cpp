@@ -46,15 +46,15 @@ public:
         clips.push_back(Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = movie.id, .start = 0, .duration = 2});
         clips.push_back(Clip{.trackID = a2, .kind = ClipKind::audio, .assetID = sound.id, .start = 0, .duration = 2});
         pristine = media.project;
-        pristineRuntimes = media.store.runtimes;
+        pristineRuntimes = media.store.runtimes();
     }
     // Back to the project and openings of SetUp.
     void reset() {
         media.project = pristine;
-        media.store.runtimes = pristineRuntimes;
+        media.store.setRuntimes(pristineRuntimes);
     }
     Project pristine;
-    decltype(MediaStore::runtimes) pristineRuntimes;
+    std::map<Uuid, MediaRuntime> pristineRuntimes;
 
     Keys keys() {
         const Project& p = media.project;
@@ -100,7 +100,8 @@ TEST_F(FingerprintTest, EachEditRebuildsOnlyWhatItChanges) {
         {"a dissolve", [](FingerprintTest& t) { t.clip(1).transitionIn = Transition{TransitionKind::dissolve, 0.5}; },
          true, false, false, true},
         {"reopening the movie",
-         [](FingerprintTest& t) { t.media.store.runtimes[t.movie.id].identity += 100; }, true, true, false, true},
+         [](FingerprintTest& t) { t.media.changeRuntime(t.movie.id, [](MediaRuntime& r) { r.identity += 100; }); },
+         true, true, false, true},
         {"hiding V1", [](FingerprintTest& t) { t.media.project.videoTracks.at(0).hidden = true; }, false, false, false,
          true},
     };

@@ -14,6 +14,7 @@
 #include "analysis/music_analysis.h"
 #include "analysis/scene_tags.h"
 #include "editor/command_services.h"
+#include "editor/library_upkeep.h"
 #include "media/media_store.h"
 #include "mcp/text_units.h"
 #include "mcp/tools/mcp_tools.h"
@@ -199,7 +200,7 @@ void searchMedia(const CallPtr& call) {
         if (shows.empty() && said.empty()) throw MCPToolError{"Give shows and/or said."};
         const std::vector<std::string> words = searchWords(shows);
 
-        MediaStore& media = call->model->media();
+        MediaStore& media = call->model->library().media();
         int unseen = 0, unheard = 0;
         Json found = Json::array();
         for (const MediaAsset& asset : call->now().assets) {

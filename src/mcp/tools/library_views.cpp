@@ -7,6 +7,7 @@
 
 #include "analysis/media_notes.h"
 #include "analysis/scene_tag_store.h"
+#include "editor/library_upkeep.h"
 #include "media/media_store.h"
 #include "mcp/text_units.h"
 #include "mcp/tools/mcp_tools.h"
@@ -146,7 +147,7 @@ Json transcriptJSON(const Transcript& transcript, const MediaAsset& asset, bool 
 void listMedia(const CallPtr& call) {
     call->run([&] {
         const Project project = call->now();
-        MediaStore& media = call->model->media();
+        MediaStore& media = call->model->library().media();
         const std::set<std::string> common = commonTags(project, media);
         const MediaTree tree(project);
         Json list = Json::array();
@@ -173,7 +174,7 @@ void getTranscript(const CallPtr& call) {
         const MediaAsset asset = assetArg(call->arguments, call->now());
         const Json noSound = status(asset, "no_sound", asset.name + " has no sound.");
         if (asset.kind == MediaKind::image) return json(noSound);
-        const auto sound = call->model->media().soundURL(asset.id);
+        const auto sound = call->model->library().media().soundURL(asset.id);
         if (!sound) return json(noSound);
         if (!Transcripts::available()) return json(status(asset, "unavailable", Transcripts::kUnavailableText));
 

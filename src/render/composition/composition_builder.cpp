@@ -102,8 +102,8 @@ void hash(const Clip& clip, const MediaStore& media, Hasher& into) {
     into.add(clip.assetID.has_value());
     if (clip.assetID) {
         into.add(*clip.assetID);
-        auto it = media.runtimes.find(*clip.assetID);
-        if (it != media.runtimes.end()) into.add(static_cast<long long>(it->second.identity));
+        auto it = media.runtimes().find(*clip.assetID);
+        if (it != media.runtimes().end()) into.add(static_cast<long long>(it->second.identity));
     }
     into.add(clip.start).add(clip.duration).add(clip.sourceStart).add(clip.speed).add(clip.reversed).add(clip.ramp);
 }
@@ -182,8 +182,8 @@ std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QS
                 switch (clip.kind) {
                     case ClipKind::video: {
                         if (!clip.assetID) break;
-                        auto rt = media.runtimes.find(*clip.assetID);
-                        if (rt == media.runtimes.end()) break;
+                        auto rt = media.runtimes().find(*clip.assetID);
+                        if (rt == media.runtimes().end()) break;
                         const MediaRuntime& runtime = rt->second;
                         const SourceColor detected = runtime.sourceColor;
                         enum class Route { track, decoded, reversed };

@@ -171,8 +171,8 @@ void buildSound(BuildState& state) {
             const auto range = original.speedRange();
             if (range.hi > kFastestSpeed || range.lo < kSlowestSpeed) continue;
             if (!original.assetID) continue;
-            auto rt = media.runtimes.find(*original.assetID);
-            if (rt == media.runtimes.end() || rt->second.audioTrack < 0 || !rt->second.hasAudioTrack) continue;
+            auto rt = media.runtimes().find(*original.assetID);
+            if (rt == media.runtimes().end() || rt->second.audioTrack < 0 || !rt->second.hasAudioTrack) continue;
             const MediaRuntime& runtime = rt->second;
 
             Clip clip = original;

@@ -26,6 +26,7 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "export/export_queue.h"
 #include "media/media_store.h"
@@ -1019,7 +1020,7 @@ void ExportSheet::start() {
     model_.setExportTarget(cleaned.toStdString(), folder_.toStdString());
     failure_.reset();
     refresh();
-    model_.exports().add(model_.project(), model_.media(), settings_, path.toStdString());
+    model_.exports().add(model_.project(), model_.library().media(), settings_, path.toStdString());
 }
 
 }  // namespace qf

@@ -13,6 +13,7 @@
 #include "platform/core/main_thread.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "media/media_store.h"
 #include "playback/audio_stream.h"
 #include "playback/lane_rate.h"
@@ -95,7 +96,8 @@ void PreviewPlayer::load(EditorModel& model, const Project& project) {
     }
     // The whole project frame, small; the reframing is only drawn over it.
     const QSize size = exportsheet::previewSize(project.width, project.height);
-    auto built = CompositionBuilder::build(project, model.media(), QSizeF(size), true, true, std::nullopt, false, false);
+    auto built = CompositionBuilder::build(project, model.library().media(), QSizeF(size), true, true, std::nullopt,
+                                           false, false);
     if (!built || !built->videoComposition) return;
     ++generation_;
     renderSize_ = size;
@@ -119,14 +121,14 @@ void PreviewPlayer::load(EditorModel& model, const Project& project) {
     for (const Track& t : project.audioTracks) {
         AudioStream::LaneConfig lane;
         if (auto it = built->audioTracks.find(t.id); it != built->audioTracks.end()) lane.tracks = it->second;
-        lane.rate = laneRate(project, model.media(), t.id);
+        lane.rate = laneRate(project, model.library().media(), t.id);
         std::vector<Clip> clips;
         for (const Clip& c : project.clips)
             if (c.trackID == t.id && c.kind == ClipKind::audio) clips.push_back(c);
         lane.needsSpectral = std::any_of(clips.begin(), clips.end(), [](const Clip& c) {
             return std::fabs(c.speed - 1) > 1e-6 || (c.ramp && c.freeze != true);
         });
-        lane.signature = PlaybackFingerprints::trackAudioSignature(t, clips, project, model.media(),
+        lane.signature = PlaybackFingerprints::trackAudioSignature(t, clips, project, model.library().media(),
                                                                     PlaybackFingerprints::hasTransitions(project));
         lanes[t.id] = std::move(lane);
     }

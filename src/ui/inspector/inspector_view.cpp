@@ -26,6 +26,7 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "render/composition/caption_layout.h"
 #include "speech/transcripts.h"
 #include "media/media_store.h"
@@ -619,7 +620,7 @@ void InspectorView::colorSection(const std::vector<Clip>& clips) {
         loader->check(path, [model, path, applyFile](bool ok) {
             if (!model) return;
             if (!ok) {
-                model->setImportError(unreadableCubeMessage(path));
+                model->library().setImportError(unreadableCubeMessage(path));
                 return;
             }
             applyFile(path);
@@ -643,7 +644,8 @@ void InspectorView::colorSection(const std::vector<Clip>& clips) {
                             if (auto path = runCubeChooser()) checked(*path);
                         },
                         .addFolder = [library, model] {
-                            if (auto message = library->chooseFolder(); message && model) model->setImportError(*message);
+                            if (auto message = library->chooseFolder(); message && model)
+                                model->library().setImportError(*message);
                         },
                         .removeFolder = [library](const std::string& folder) { library->remove(folder); }};
         for (MenuEntry& entry : lookFileEntries(files)) out.push_back(std::move(entry));
@@ -1437,7 +1439,7 @@ void InspectorView::voiceIsolationSection(const std::vector<Clip>& audio) {
     std::set<Uuid> files;
     for (const Clip& c : v->carriers)
         if (c.assetID) files.insert(*c.assetID);
-    s->setStatus(new EnhanceStatus(model_->media(), std::move(files)));
+    s->setStatus(new EnhanceStatus(model_->library().media(), std::move(files)));
     InspectorEdits* e = edits_.get();
     const std::set<Uuid> ids = v->ids;
     ParamRow* row = addRow(s, {.icon = "waveform", .label = "Amount", .value = v->first.amount, .lo = 0, .hi = 100,

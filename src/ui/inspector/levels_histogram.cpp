@@ -10,6 +10,7 @@
 
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "media/media_store.h"
 #include "platform/av/video_frame.h"
 
@@ -128,7 +129,7 @@ void LevelsHistogram::look() {
     --looksLeft_;
     av::FramePtr frame;
     if (clip_.assetID) {
-        MediaStore& media = model_->media();
+        MediaStore& media = model_->library().media();
         frame = clip_.kind == ClipKind::image ? media.still(clip_.assetID) : media.thumbnail(*clip_.assetID, frame_.time);
     }
     if (frame) {

@@ -15,6 +15,7 @@
 #include <QTextDocument>
 
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "ui/look/controls.h"
 #include "magic/magic_anchors.h"
 #include "media/media_store.h"
@@ -270,7 +271,7 @@ void MediaThumb::paint(QPainter& p, const QRectF& r) const {
 
 AssetCell::AssetCell(EditorModel& model, const MediaAsset& asset, MediaLayout layout, QWidget* parent)
     : LibraryCell(MediaPick::asset(asset.id), layout, parent), model_(&model),
-      thumb_(model.media(), &model.sourcePreview(), layout == MediaLayout::list, this) {
+      thumb_(model.library().media(), &model.library().sourcePreview(), layout == MediaLayout::list, this) {
     state_.asset = asset;
     thumb_.setAsset(asset, false);
     setMouseTracking(true);
@@ -421,12 +422,12 @@ std::unique_ptr<QMenu> AssetCell::makeMenu() {
         if (!model) return;
         const Uuid id = in.asset.id;
         switch (action) {
-            case MenuAction::locate: model->locate(id, false); break;
+            case MenuAction::locate: model->library().locate(id, false); break;
             case MenuAction::addToTimeline: model->addAtPlayhead(DragPayload::asset(id)); break;
             case MenuAction::matchSequence: model->matchSequence(in.asset); break;
             // The file as imported, not its playable copy.
             case MenuAction::showInFolder: showInFolder(QString::fromStdString(in.asset.path)); break;
-            case MenuAction::reload: model->reloadMedia(reloadSet(in)); break;
+            case MenuAction::reload: model->library().reloadMedia(reloadSet(in)); break;
             case MenuAction::deletePicked: model->deleteSelected(false); break;
             case MenuAction::remove: model->removeAssets({id}, {}); break;
             default: break;
@@ -522,7 +523,7 @@ void FolderCell::open() {
     if (clearSearch) clearSearch();
     model_->state().setMediaSelection({});
     model_->state().setFolderSelection({});
-    model_->setIncomingSelection({});
+    model_->library().setIncomingSelection({});
     model_->state().setMediaFolder(folder_);
 }
 
@@ -537,12 +538,12 @@ std::unique_ptr<QMenu> FolderCell::makeMenu() {
                          if (!model) return;
                          switch (action) {
                              case MenuAction::locate:
-                                 if (root) model->locateFolder(root->id);
+                                 if (root) model->library().locateFolder(root->id);
                                  break;
                              case MenuAction::open:
                                  if (self) self->open();
                                  break;
-                             case MenuAction::reload: model->reloadFolder(folder); break;
+                             case MenuAction::reload: model->library().reloadFolder(folder); break;
                              case MenuAction::showInFolder: showInFolder(QString::fromStdString(folder)); break;
                              case MenuAction::deletePicked: model->deleteSelected(false); break;
                              case MenuAction::remove: model->removeAssets({}, {folder}); break;
@@ -596,10 +597,10 @@ void IncomingCell::timerEvent(QTimerEvent*) {
 
 std::unique_ptr<QMenu> IncomingCell::makeMenu() {
     if (!model_) return nullptr;
-    const auto targets = incomingTargets(model_->incomingSelection(), pick_.id());
+    const auto targets = incomingTargets(model_->library().incomingSelection(), pick_.id());
     QPointer<EditorModel> model = model_;
     return buildMenu({{cancelTitle(targets.size()), MenuAction::cancelIncoming}}, [model, targets](MenuAction) {
-        if (model) model->cancelIncoming(targets);
+        if (model) model->library().cancelIncoming(targets);
     });
 }
 

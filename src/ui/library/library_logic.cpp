@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "model/time_text.h"
 
 namespace qf::library {
@@ -168,7 +169,7 @@ PanelContents contents(const PanelInputs& in) {
 
 int pickCount(const EditorModel& model) {
     return static_cast<int>(model.state().mediaSelection().size() + model.state().folderSelection().size() +
-                            model.incomingSelection().size());
+                            model.library().incomingSelection().size());
 }
 
 QString noMatchText(const QString& search) {

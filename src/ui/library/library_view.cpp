@@ -23,6 +23,7 @@
 
 #include "analysis/scene_tag_store.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "magic/magic_anchors.h"
 #include "media/media_store.h"
 #include "platform/core/defaults.h"
@@ -279,7 +280,7 @@ void MediaTitle::goBack() {
     if (!model_) return;
     model_->state().setMediaSelection({});
     model_->state().setFolderSelection({});
-    model_->setIncomingSelection({});
+    model_->library().setIncomingSelection({});
     model_->state().setMediaFolder(parent_);
 }
 
@@ -335,7 +336,7 @@ void MissingFolder::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MissingFolder::locate() {
-    if (model_) model_->locateFolder(folder_.id);
+    if (model_) model_->library().locateFolder(folder_.id);
 }
 
 // ---- LibraryView ----------------------------------------------------------------------------------
@@ -365,7 +366,7 @@ LibraryView::LibraryView(QWidget* parent) : QWidget(parent) {
                               QStringLiteral("Solid: click to add at the playhead, or drag to the timeline"), header_);
     import_ = new IconButton(QStringLiteral("square.and.arrow.down"), false, 26, QStringLiteral("Import Media (Ctrl+I)"),
                              0, [this] {
-                                 if (model_) model_->showImportPanel();
+                                 if (model_) model_->library().showImportPanel();
                              },
                              header_);
     row->addWidget(headerLabel_);
@@ -438,7 +439,7 @@ void LibraryView::setModel(EditorModel* model, Transcripts* transcripts, SceneTa
     if (!model) return;
     watch_.push_back(connect(model, &EditorModel::aboutToChange, this, [this] { scheduleRebuild(); }));
     watch_.push_back(connect(&model->state(), &EditorState::mediaRevealChanged, this, [this] { reveal(); }));
-    watch_.push_back(connect(&model->media(), &MediaStore::postersChanged, this, [this] { scheduleRebuild(); }));
+    watch_.push_back(connect(&model->library().media(), &MediaStore::postersChanged, this, [this] { scheduleRebuild(); }));
     watch_.push_back(connect(transcripts_, &Transcripts::statesChanged, this, [this] { scheduleRebuild(); }));
     watch_.push_back(connect(scenes_, &SceneTagStore::versionChanged, this, [this] { scheduleRebuild(); }));
     rebuildNow();
@@ -493,7 +494,7 @@ void LibraryView::clearPicks() {
     if (!model_) return;
     model_->state().setMediaSelection({});
     model_->state().setFolderSelection({});
-    model_->setIncomingSelection({});
+    model_->library().setIncomingSelection({});
 }
 
 std::unique_ptr<QMenu> LibraryView::panelMenu() {
@@ -506,7 +507,7 @@ std::unique_ptr<QMenu> LibraryView::panelMenu() {
         if (model) model->addAtPlayhead(DragPayload::solid());
     });
     QAction* import = menu->addAction(libraryText("Import Media\u2026"), [model] {
-        if (model) model->showImportPanel();
+        if (model) model->library().showImportPanel();
     });
     // The window's menu command owns the key; the item only shows it.
     import->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -533,13 +534,13 @@ SearchSources LibraryView::sources() {
     Transcripts* transcripts = transcripts_;
     s.tags = [model, scenes](const MediaAsset& asset) -> std::optional<SceneTags> {
         if (!model) return std::nullopt;
-        const auto url = model->media().tagURL(asset.id);
+        const auto url = model->library().media().tagURL(asset.id);
         if (!url) return std::nullopt;
         return scenes->tags(QString::fromStdString(*url));
     };
     s.transcript = [model, transcripts](const MediaAsset& asset) -> std::optional<Transcript> {
         if (!model) return std::nullopt;
-        const auto url = model->media().soundURL(asset.id);
+        const auto url = model->library().media().soundURL(asset.id);
         if (!url) return std::nullopt;
         return transcripts->transcript(*url);
     };
@@ -578,7 +579,7 @@ void LibraryView::rebuild() {
     in.project = &project;
     in.mediaFolder = m->state().mediaFolder();
     in.search = search_;
-    in.incomingFiles = m->incomingFiles();
+    in.incomingFiles = m->library().incomingFiles();
     in.isDirectory = [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isDir(); };
     in.sources = sources();
     const PanelContents c = contents(in);
@@ -590,7 +591,7 @@ void LibraryView::rebuild() {
     headerLabel_->setVisible(!c.openFolder);
     title_->setVisible(c.openFolder.has_value());
     if (c.openFolder) title_->setFolder(m, c.tree, *c.openFolder);
-    spinner_->setVisible(m->importCount() > 0);
+    spinner_->setVisible(m->library().importCount() > 0);
 
     // Missing folder and search field.
     missing_->setVisible(c.missingRoot.has_value() && !c.emptyLibrary);
@@ -609,7 +610,7 @@ void LibraryView::rebuild() {
             cell->clearSearch = [this] { setSearch(QString()); };
             shown.push_back(cell);
         }
-        MediaStore& media = m->media();
+        MediaStore& media = m->library().media();
         for (const MediaAsset& asset : c.shownAssets) {
             auto* cell = static_cast<AssetCell*>(
                 cellFor(MediaPick::asset(asset.id), [&] { return new AssetCell(*m, asset, layout_, content_); }));
@@ -625,9 +626,9 @@ void LibraryView::rebuild() {
             shown.push_back(cell);
         }
         if (c.incomingListed)
-            for (const Uuid& id : m->incomingFiles()) {
+            for (const Uuid& id : m->library().incomingFiles()) {
                 LibraryCell* cell = cellFor(MediaPick::incoming(id), [&] { return new IncomingCell(*m, id, layout_, content_); });
-                cell->setPicked(m->incomingSelection().contains(id));
+                cell->setPicked(m->library().incomingSelection().contains(id));
                 shown.push_back(cell);
             }
     }
@@ -721,7 +722,7 @@ void LibraryView::reveal() {
 
 void LibraryView::setDropTargeted(bool on) {
     dropTargeted_ = on;
-    const bool show = on || (model_ && model_->importDropHover());
+    const bool show = on || (model_ && model_->library().importDropHover());
     highlight_->setVisible(show);
     if (show) highlight_->raise();
 }
@@ -781,7 +782,7 @@ void LibraryView::dropEvent(QDropEvent* event) {
     QPointer<EditorModel> model = model_;
     // Into the library as a whole, whatever folder is open.
     loadURLs(*event->mimeData(), this, [model](const QStringList& paths) {
-        if (model && !paths.isEmpty()) model->importFiles(paths, true);
+        if (model && !paths.isEmpty()) model->library().importFiles(paths, true);
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "ui/timeline/clip_strips.h"
 #include "ui/timeline/graded_stills.h"
@@ -22,12 +23,12 @@ ClipPictures::~ClipPictures() = default;
 void ClipPictures::drawFilmstrip(QPainter& p, const Clip& clip, const MediaAsset& asset, const QRectF& rect,
                                  const QRectF& visible) {
     timeline::drawFilmstrip(p, clip, asset, rect, visible, model_.view().pps(),
-                            timeline::PictureSource::of(model_.media()), *graded_);
+                            timeline::PictureSource::of(model_.library().media()), *graded_);
 }
 
 void ClipPictures::drawWaveform(QPainter& p, const Clip& clip, const QRectF& rect, const QRectF& visible) {
     timeline::drawWaveform(p, clip, rect, visible, model_.view().pps(), model_.state().thumbnails(),
-                           timeline::PictureSource::of(model_.media()));
+                           timeline::PictureSource::of(model_.library().media()));
 }
 
 QImage ClipPictures::graded(const av::FramePtr& picture, const Clip& clip) { return graded_->graded(picture, clip); }

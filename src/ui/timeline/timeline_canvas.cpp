@@ -14,6 +14,7 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "magic/magic_state.h"
 #include "media/media_store.h"
@@ -241,9 +242,9 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     });
     // New thumbnails or waveforms from the media store.
     QPointer<TimelineCanvas> self(this);
-    model_.media().onVisualUpdate = [self] {
+    model_.library().media().setOnVisualUpdate([self] {
         if (self) self->markNeedsDisplay();
-    };
+    });
     // A change of look or time style draws the newest canvas anew.
     ThemeStore::setRedrawHook([] {
         if (TimelineCanvas* canvas = TimelineCanvas::current()) canvas->markNeedsDisplay();
@@ -663,7 +664,7 @@ std::vector<CaptionBlock> TimelineCanvas::shownCaptions() const {
         }
     }
     copy.clips = std::move(clips);
-    MediaStore& media = model_.media();
+    MediaStore& media = model_.library().media();
     Transcripts& transcripts = model_.transcripts();
     return CaptionLayout::blocks(copy, [&media, &transcripts](const MediaAsset& asset) -> std::optional<Transcript> {
         const auto sound = media.soundURL(asset.id);
@@ -775,7 +776,7 @@ void TimelineCanvas::drawClip(QPainter& p, const Clip& clip, double alpha, const
     const MediaAsset* asset = nullptr;
     if (clip.assetID)
         if (auto it = assetsByID.find(*clip.assetID); it != assetsByID.end()) asset = it->second;
-    MediaStore& media = model_.media();
+    MediaStore& media = model_.library().media();
     bool offline = false;
     if (clip.kind == ClipKind::video || clip.kind == ClipKind::audio || clip.kind == ClipKind::image)
         offline = !asset || (media.isOffline(*asset) && !media.isOpening(asset->id));

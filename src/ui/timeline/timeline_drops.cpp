@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "model/project.h"
 #include "ui/library/library_logic.h"
 #include "ui/timeline/timeline_canvas.h"
@@ -152,7 +153,7 @@ bool TimelineCanvas::performDrop(const QMimeData& data, const QPointF& p) {
 
     if (!files.isEmpty()) {
         QPointer<EditorModel> model(&model_);
-        model_.importFiles(files, true, [model, info](std::vector<MediaAsset> assets) {
+        model_.library().importFiles(files, true, [model, info](std::vector<MediaAsset> assets) {
             if (!model) return;
             // The import took a while: the tracks kept from the drop may have
             // been locked or removed since. Land on open tracks of this moment.

@@ -5,6 +5,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "model/project.h"
@@ -72,13 +73,13 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
     if (!frame) return;
     const auto asset = project.asset(frame->assetID);
     if (!asset) return;
-    MediaStore& media = model_.media();
-    SourcePreviewState& preview = model_.sourcePreview();
+    MediaStore& media = model_.library().media();
+    SourcePreviewState& preview = model_.library().sourcePreview();
     const SourcePreviewState::Current shown{.asset = *asset, .time = frame->time, .image = {}, .note = frame->note};
 
     const std::optional<int> index = media.scrubCache().frameIndex(frame->assetID, frame->time);
-    const auto runtime = media.runtimes.find(frame->assetID);
-    if (index && runtime != media.runtimes.end()) {
+    const auto runtime = media.runtimes().find(frame->assetID);
+    if (index && runtime != media.runtimes().end()) {
         // The small cached frame, straight away; the same frame is not sent twice.
         const TrimPreview now{frame->assetID, *index};
         if (lastTrimPreview != now) {
@@ -105,7 +106,7 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
 
 void TimelineCanvas::endTrimFrame() {
     lastTrimPreview.reset();
-    model_.sourcePreview().clear();
+    model_.library().sourcePreview().clear();
     PlaybackEngine& engine = model_.engine();
     if (engine.stillShowing) {
         engine.stillShowing = false;

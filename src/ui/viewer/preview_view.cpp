@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "ui/look/theme.h"
 #include "editor/timeline_view_state.h"
 #include "magic/magic_anchors.h"
@@ -161,7 +162,8 @@ void PreviewView::watchModel() {
          {&EditorState::selectionChanged, &EditorState::balancingChanged, &EditorState::subjectPickingChanged})
         watch_.push_back(connect(&m->state(), signal, this, [this] { refreshLayers(); }));
     watch_.push_back(connect(&m->state(), &EditorState::viewerOnlyChanged, this, [this] { update(); }));
-    watch_.push_back(connect(&m->sourcePreview(), &SourcePreviewState::currentChanged, this, [this] { refreshLayers(); }));
+    watch_.push_back(
+        connect(&m->library().sourcePreview(), &SourcePreviewState::currentChanged, this, [this] { refreshLayers(); }));
     // The handles follow the transform in force at the playhead.
     watch_.push_back(connect(&m->clock(), &Clock::frameChanged, this, [this] {
         if (handles_->isVisible()) handles_->update();
@@ -241,7 +243,7 @@ void PreviewView::layoutLayers() {
 
 void PreviewView::refreshLayers() {
     EditorModel* m = model_;
-    const bool previewing = m && m->sourcePreview().current().has_value();
+    const bool previewing = m && m->library().sourcePreview().current().has_value();
     if (prompt_) prompt_->setVisible(m && m->project().clips.empty() && !previewing);
     if (sourceFrame_) sourceFrame_->setVisible(previewing);
 

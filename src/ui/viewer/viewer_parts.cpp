@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "editor/library_upkeep.h"
 #include "media/source_preview_state.h"
 #include "ui/viewer/preview_view.h"
 #include "ui/viewer/source_frame.h"
@@ -21,7 +22,7 @@ class ViewerParts : public QObject {
 public:
     explicit ViewerParts(PreviewView& view) : QObject(&view), view_(view) {
         prompt_ = new EmptyViewerPrompt(false, [this] {
-            if (EditorModel* m = view_.model()) m->showImportPanel();
+            if (EditorModel* m = view_.model()) m->library().showImportPanel();
         });
         prompt_->setObjectName(QStringLiteral("emptyViewerPrompt"));
         view_.setPromptLayer(prompt_);
@@ -50,7 +51,7 @@ private:
         // The bar reads its model while it paints: it goes with the model.
         watch_.push_back(connect(m, &QObject::destroyed, this, [this] { delete bar_.data(); }));
         watch_.push_back(connect(m, &EditorModel::projectChanged, this, [this] { syncPrompt(); }));
-        watch_.push_back(connect(&m->sourcePreview(), &SourcePreviewState::currentChanged, this,
+        watch_.push_back(connect(&m->library().sourcePreview(), &SourcePreviewState::currentChanged, this,
                                  [this] { syncFrame(); }));
         syncPrompt();
         syncFrame();
@@ -62,7 +63,7 @@ private:
     void syncFrame() {
         EditorModel* m = view_.model();
         if (!m || !frame_) return;
-        if (const auto& current = m->sourcePreview().current()) frame_->setCurrent(*current);
+        if (const auto& current = m->library().sourcePreview().current()) frame_->setCurrent(*current);
     }
 
     PreviewView& view_;

@@ -70,7 +70,7 @@ class VoiceIsolationExport : public ::testing::Test {
 protected:
     VoiceIsolationExport() {
         setAppDataDirForTesting(data.path());
-        media.store.enhancer = &AudioEnhancer::render;
+        media.store.setEnhancer(&AudioEnhancer::render);
         const MediaAsset asset = media.open(noisySpeech());
         duration = asset.duration;
         Clip c{.trackID = media.project.audioTracks.get()[0].id, .kind = ClipKind::audio, .assetID = asset.id,

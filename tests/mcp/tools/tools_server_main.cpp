@@ -17,6 +17,7 @@
 #include "analysis/scene_tags.h"
 #include "editor/command_services.h"
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "media/media_store.h"
 #include "mcp/mcp_server.h"
 #include "mcp/tools/mcp_tools.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
     std::vector<qf::MediaAsset> assets;
     int pending = 3;
     for (const QString& path : {movie, song, photo}) {
-        model.media().importFile(path.toStdString(), std::nullopt, [&](std::optional<qf::MediaAsset> asset) {
+        model.library().media().importFile(path.toStdString(), std::nullopt, [&](std::optional<qf::MediaAsset> asset) {
             if (asset) assets.push_back(*asset);
             --pending;
         });
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
     const qf::MediaAsset& beach = assets[0];  // "Beach day", "Dog", "Song"
 
     // What was said in the movie, as the transcript store caches it.
-    const auto sound = model.media().soundURL(beach.id);
+    const auto sound = model.library().media().soundURL(beach.id);
     if (!sound) return 1;
     qf::Transcript said;
     // Heard in the language the store listens in, or it would be left for another.

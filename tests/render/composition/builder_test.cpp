@@ -186,7 +186,7 @@ TEST_F(BuilderTest, SignatureFollowsPlacedMediaNotLooks) {
     EXPECT_NE(build()->signature, before);
     media.project.clips.at(0).sourceStart = 0;
     // A reopened file is a new runtime identity.
-    media.store.runtimes[movie.id].identity += 100;
+    media.changeRuntime(movie.id, [](MediaRuntime& r) { r.identity += 100; });
     EXPECT_NE(build()->signature, before);
 }
 

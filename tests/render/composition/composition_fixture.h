@@ -57,7 +57,7 @@ struct OpenedMedia {
         MediaRuntime runtime = probed->runtime;
         runtime.asset = asset;
         runtime.identity = ++identity;
-        store.runtimes[asset.id] = runtime;
+        store.setRuntime(asset.id, runtime);
         project.assets.push_back(asset);
         return asset;
     }
@@ -69,6 +69,14 @@ struct OpenedMedia {
         const av::TrackInfo* t = file ? file->firstTrack(av::MediaType::audio) : nullptr;
         if (!t) return {};
         return {file, t->index, t->timeRange};
+    }
+
+    // Changes an opened file's runtime in place (a reopening, a sound made elsewhere).
+    template <class Change>
+    void changeRuntime(const Uuid& assetID, Change change) {
+        MediaRuntime runtime = store.runtimes().at(assetID);
+        change(runtime);
+        store.setRuntime(assetID, std::move(runtime));
     }
 
     std::uint64_t identity = 0;

@@ -107,7 +107,7 @@ TEST_F(SoundTest, OverlappingClipsTakeExtraTracksFirstFit) {
 TEST_F(SoundTest, VoiceStemsReplaceTheSoundByShare) {
     const OpenedSound voice = OpenedMedia::sound(test::tone(880, "voice880.wav"));
     const OpenedSound rest = OpenedMedia::sound(test::tone(220, "rest220.wav"));
-    media.store.runtimes[sound.id].enhancedAudio = std::vector<OpenedSound>{voice, rest};
+    media.changeRuntime(sound.id, [&](MediaRuntime& r) { r.enhancedAudio = std::vector<OpenedSound>{voice, rest}; });
     Clip clip = audio(0, 2);
     clip.voiceIsolation = VoiceIsolation{.on = true, .amount = 100};
     media.project.clips.push_back(clip);
@@ -127,7 +127,7 @@ TEST_F(SoundTest, VoiceStemsReplaceTheSoundByShare) {
 
 TEST_F(SoundTest, ReversedClipsPlayTheReversedFileShiftedToItsLength) {
     const OpenedSound backwards = OpenedMedia::sound(test::tone(660, "reversed660.wav"));
-    media.store.runtimes[sound.id].reversedAudio = backwards;
+    media.changeRuntime(sound.id, [&](MediaRuntime& r) { r.reversedAudio = backwards; });
     Clip clip = audio(0, 1, 0.5);
     clip.reversed = true;
     media.project.clips.push_back(clip);

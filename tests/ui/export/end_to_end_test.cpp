@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "editor/library_upkeep.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "export/export_queue.h"
@@ -47,7 +48,7 @@ protected:
         m = models.back().get();
         bool done = false;
         std::vector<MediaAsset> imported;
-        m->importFiles({temp.file("Harbour.mp4")}, false, [&](std::vector<MediaAsset> a) {
+        m->library().importFiles({temp.file("Harbour.mp4")}, false, [&](std::vector<MediaAsset> a) {
             imported = std::move(a);
             done = true;
         });

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "inspector_view_fixture.h"
@@ -140,8 +141,9 @@ TEST_F(InspectorRowsTest, CubeFilesAreCheckedOffTheMainLoop) {
 
     auto before = steps();
     EXPECT_TRUE(field("look")->trigger("Load .cube…"));
-    ASSERT_TRUE(waitFor([&] { return model->importError().has_value(); }));
-    EXPECT_EQ(*model->importError(), QString::fromUtf8("\u201CBad.cube\u201D isn't a 3D .cube LUT this app can read."));
+    ASSERT_TRUE(waitFor([&] { return model->library().importError().has_value(); }));
+    EXPECT_EQ(*model->library().importError(),
+              QString::fromUtf8("\u201CBad.cube\u201D isn't a 3D .cube LUT this app can read."));
     EXPECT_EQ(steps(), before);
     EXPECT_TRUE(library->recent().empty());
 

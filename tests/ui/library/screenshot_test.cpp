@@ -12,6 +12,7 @@
 
 #include "commands_fixture.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "media/media_store.h"
 #include "support/media_fixtures.h"
 #include "ui/library/library_view.h"
@@ -43,11 +44,12 @@ protected:
         clock.runDue();
         m = models.back().get();
         bool done = false;
-        m->importFiles({temp.file("Shoots/"), temp.file("Sunset over the long pier.mp4"), temp.file("Waves.wav")}, false,
-                       [&](std::vector<MediaAsset>) { done = true; });
+        m->library().importFiles(
+            {temp.file("Shoots/"), temp.file("Sunset over the long pier.mp4"), temp.file("Waves.wav")}, false,
+            [&](std::vector<MediaAsset>) { done = true; });
         waitFor([&] { return done; }, "the import");
         // Posters come a moment after opening.
-        waitFor([&] { return m->media().posters().size() >= 3; }, "the posters");
+        waitFor([&] { return m->library().media().posters().size() >= 3; }, "the posters");
 
         Project p = m->project();
         auto folders = p.folders ? p.folders->toVector() : std::vector<MediaFolder>{};
@@ -58,7 +60,7 @@ protected:
         EditorModelTestAccess::assign(*m, p);
         for (const MediaAsset& a : m->project().assets)
             if (a.name == "Interview")
-                if (auto url = m->media().soundURL(a.id))
+                if (auto url = m->library().media().soundURL(a.id))
                     fakeTranscripts.give(*url, spoken("so we waited and then the tide came in over the harbour wall at dawn"));
     }
     void TearDown() override {
@@ -122,7 +124,7 @@ protected:
 TEST_F(LibraryScreenshots, TheLibraryWithFoldersMissingMediaAndASearch) {
     ASSERT_TRUE(asset("Sunset over the long pier"));
     ASSERT_TRUE(asset("Interview"));
-    m->setIncomingFiles({Uuid::random()});
+    m->library().setIncomingFiles({Uuid::random()});
     m->state().setMediaSelection({asset("Sunset over the long pier")->id});
     LibraryView& v = show(252, 640);
     const auto& order = v.order();
@@ -161,9 +163,9 @@ TEST_F(LibraryScreenshots, TheLibraryWithFoldersMissingMediaAndASearch) {
     shoot(v, "library_list_top.png");
 
     v.setLayout(MediaLayout::thumbnails);
-    m->setImportDropHover(true);
+    m->library().setImportDropHover(true);
     shoot(v, "library_drop.png");
-    m->setImportDropHover(false);
+    m->library().setImportDropHover(false);
 }
 
 TEST_F(LibraryScreenshots, TheEmptyLibraryAndTheTitlesLibrary) {

@@ -16,6 +16,7 @@
 
 #include "commands_fixture.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "ui/library/library_view.h"
 #include "ui/library/text_library.h"
 
@@ -89,7 +90,7 @@ protected:
         for (const MediaPick& p : view->order()) {
             const bool on = (p.kind() == MediaPick::Kind::asset && model_->state().mediaSelection().contains(p.id())) ||
                             (p.kind() == MediaPick::Kind::folder && model_->state().folderSelection().contains(p.path())) ||
-                            (p.kind() == MediaPick::Kind::incoming && model_->incomingSelection().contains(p.id()));
+                            (p.kind() == MediaPick::Kind::incoming && model_->library().incomingSelection().contains(p.id()));
             if (on) out.push_back(p);
         }
         return out;
@@ -210,13 +211,13 @@ TEST_F(LibraryViewTest, FoldersOpenByDoubleClickAndTheHeaderLeadsBack) {
     dynamic_cast<FolderCell*>(view->cell(MediaPick::folder(temp.str("Shoots/Day 1"))))->open();
     settle();
     EXPECT_EQ(view->mediaTitle()->backButton()->toolTip(), "Back to Shoots");
-    model().setIncomingFiles({Uuid::random()});
-    model().setIncomingSelection({model().incomingFiles()[0]});
+    model().library().setIncomingFiles({Uuid::random()});
+    model().library().setIncomingSelection({model().library().incomingFiles()[0]});
     view->setSearch("abc");
     view->mediaTitle()->goBack();
     settle();
     EXPECT_EQ(model().state().mediaFolder(), shoots);
-    EXPECT_TRUE(model().incomingSelection().empty());
+    EXPECT_TRUE(model().library().incomingSelection().empty());
     EXPECT_EQ(view->search(), "abc") << "leaving through the title keeps the search";
     QTest::mouseClick(view->mediaTitle()->backButton(), Qt::LeftButton);
     settle();
@@ -293,7 +294,7 @@ TEST_F(LibraryViewTest, DragsCarryPickedIdsInLibraryOrder) {
 TEST_F(LibraryViewTest, FilesBeingReceivedFollowTheItemsAndCancelFromTheirMenu) {
     SetUpModelPointer();
     const Uuid one = Uuid::random(), two = Uuid::random(), three = Uuid::random();
-    model().setIncomingFiles({one, two, three});
+    model().library().setIncomingFiles({one, two, three});
     settle();
     ASSERT_EQ(view->order().size(), 7u);
     EXPECT_EQ(view->order().back(), MediaPick::incoming(three));
@@ -306,7 +307,7 @@ TEST_F(LibraryViewTest, FilesBeingReceivedFollowTheItemsAndCancelFromTheirMenu) 
     EXPECT_EQ(menuTitles(*single), (QStringList{"Cancel Import"}));
     menu->actions().front()->trigger();
     settle();
-    EXPECT_EQ(model().incomingFiles(), (std::vector<Uuid>{three}));
+    EXPECT_EQ(model().library().incomingFiles(), (std::vector<Uuid>{three}));
     view->setSearch("Dog");
     EXPECT_EQ(view->order(), (std::vector<MediaPick>{MediaPick::asset(c.id)})) << "hidden while searching";
     view->setSearch("zzz");
@@ -355,7 +356,7 @@ TEST_F(LibraryViewTest, FileDragsLightThePanelAndTextDragsAreRefused) {
     QDragEnterEvent text(QPoint(50, 200), Qt::CopyAction, &clipping, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view.get(), &text);
     EXPECT_FALSE(text.isAccepted());
-    model().setImportDropHover(true);
+    model().library().setImportDropHover(true);
     settle();
     EXPECT_TRUE(view->dropHighlight()->isVisible()) << "the window-wide drop lights it too";
 

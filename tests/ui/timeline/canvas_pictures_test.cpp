@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
@@ -44,7 +45,7 @@ protected:
         clock.runDue();
         m = models.back().get();
         bool done = false;
-        m->importFiles({moviePath, stillPath, voicePath}, false,
+        m->library().importFiles({moviePath, stillPath, voicePath}, false,
                        [&](std::vector<MediaAsset>) { done = true; });
         waitFor([&] { return done; }, "the import");
         for (const MediaAsset& a : m->project().assets) {
@@ -53,7 +54,7 @@ protected:
             if (a.kind == MediaKind::audio) voiceAsset = a;
         }
         ASSERT_TRUE(movieAsset && stillAsset && voiceAsset);
-        waitFor([&] { return m->media().still(stillAsset->id) != nullptr; }, "the still");
+        waitFor([&] { return m->library().media().still(stillAsset->id) != nullptr; }, "the still");
 
         Project p = m->project();
         p.fps = 25;
@@ -101,7 +102,7 @@ protected:
         canvas = std::make_unique<TimelineCanvas>(*m);
         canvas->resize(width, height);
         canvas->show();
-        const PictureSource source = PictureSource::of(m->media());
+        const PictureSource source = PictureSource::of(m->library().media());
         waitFor(
             [&] {
                 canvas->markNeedsDisplay();
@@ -112,7 +113,7 @@ protected:
                 const QRectF visible = body.intersected(QRectF(-2, body.top(), width + 4, body.height()));
                 for (const auto& tile : FilmStrip::plan(video, *movieAsset, body, visible, m->view().pps()).tiles)
                     if (!source.madeThumbnail(movieAsset->id, tile.time)) return false;
-                return m->media().waveform(voice) != nullptr &&
+                return m->library().media().waveform(voice) != nullptr &&
                        canvas->pictures().gradedStills().pending() == 0;
             },
             "the pictures");

@@ -5,6 +5,7 @@
 // is written to the build folder's screenshots/ for a look.
 
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "ui/look/theme.h"
 #include "magic/magic_state.h"
@@ -105,7 +106,7 @@ protected:
         p.inPoint = 0.5;
         p.outPoint = 11;
         p.captions = CaptionTrack{};
-        if (auto url = m->media().soundURL(tone.id)) {
+        if (auto url = m->library().media().soundURL(tone.id)) {
             Transcript t;
             t.language = "en-US";
             t.words = {{0.2, 0.6, "the"}, {0.7, 1.1, "tide"}, {1.2, 1.6, "came"}, {1.7, 2.2, "in"}};
@@ -347,12 +348,12 @@ TEST_F(CanvasFixture, ScreenshotOfTheSampleTimeline) {
     m->state().setShowPlayheadTime(true);
     // The pictures come from the background: wait until every film-strip tile
     // of the two movie clips, both waveforms and the graded still are made.
-    const timeline::PictureSource source = timeline::PictureSource::of(m->media());
+    const timeline::PictureSource source = timeline::PictureSource::of(m->library().media());
     waitFor([&] {
         canvas->markNeedsDisplay();
         canvas->grab();
         for (const Clip& c : m->project().clips) {
-            if (c.kind == ClipKind::audio && !m->media().waveform(c)) return false;
+            if (c.kind == ClipKind::audio && !m->library().media().waveform(c)) return false;
             if (c.kind != ClipKind::video || !c.assetID) continue;
             const auto a = m->project().asset(c.assetID);
             const auto r = canvas->rect(c);

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "gesture_fixture.h"
 #include "render/composition/caption_layout.h"
@@ -336,11 +337,15 @@ protected:
         clock.runDue();
         m = models.back().get();
         bool done = false;
-        m->importFiles({temp.file("Tone.wav")}, false, [&](std::vector<MediaAsset>) { done = true; });
-        waitFor([&] { return done && m->project().assets.size() == 1 && !m->media().isOffline(m->project().assets[0]); },
-                "the import");
+        m->library().importFiles({temp.file("Tone.wav")}, false, [&](std::vector<MediaAsset>) { done = true; });
+        waitFor(
+            [&] {
+                return done && m->project().assets.size() == 1 &&
+                       !m->library().media().isOffline(m->project().assets[0]);
+            },
+            "the import");
         const MediaAsset tone0 = m->project().assets[0];
-        auto url = m->media().soundURL(tone0.id);
+        auto url = m->library().media().soundURL(tone0.id);
         ASSERT_TRUE(url);
         Transcript t;
         t.language = "en-US";

@@ -7,6 +7,7 @@
 
 #include "canvas_edit_fixture.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "model/project.h"
 #include "render/composition/caption_layout.h"
 #include "ui/timeline/timeline_menus.h"
@@ -346,7 +347,7 @@ TEST_F(MenusTest, CaptionLaneMenus) {
     const MediaAsset& t = asset("Tone");
     Clip voice{.trackID = a2, .kind = ClipKind::audio, .assetID = t.id, .start = 1, .duration = 3};
     voice.captioned = true;
-    if (auto url = m->media().soundURL(t.id)) {
+    if (auto url = m->library().media().soundURL(t.id)) {
         Transcript words;
         words.language = "en-US";
         words.words = {{0.2, 0.6, "the"}, {0.7, 1.1, "tide"}, {1.2, 1.6, "came"}, {2.4, 2.8, "in"}};

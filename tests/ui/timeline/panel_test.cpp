@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "editor/timeline_view_state.h"
@@ -337,9 +338,10 @@ TEST_F(PanelShotFixture, ScreenshotOfThePanelOverASampleProject) {
     clock.runDue();
     EditorModel& m = *models.back();
     bool done = false;
-    m.importFiles({temp.file("Harbour.mp4")}, false, [&](std::vector<MediaAsset>) { done = true; });
-    waitFor([&] { return done && m.project().assets.size() == 1 && !m.media().isOffline(m.project().assets[0]); },
-            "the import");
+    m.library().importFiles({temp.file("Harbour.mp4")}, false, [&](std::vector<MediaAsset>) { done = true; });
+    waitFor(
+        [&] { return done && m.project().assets.size() == 1 && !m.library().media().isOffline(m.project().assets[0]); },
+        "the import");
     Project p = m.project();
     const MediaAsset asset = p.assets[0];
     const Uuid v1 = p.videoTracks[0].id, v2 = p.videoTracks[1].id, a1 = p.audioTracks[0].id;
@@ -362,11 +364,11 @@ TEST_F(PanelShotFixture, ScreenshotOfThePanelOverASampleProject) {
     m.view().centerRows();
     m.seek(2.5);
     // Wait for the film strip of the movie clip and the waveform of its sound.
-    const timeline::PictureSource source = timeline::PictureSource::of(m.media());
+    const timeline::PictureSource source = timeline::PictureSource::of(m.library().media());
     waitFor([&] {
         panel.canvas()->markNeedsDisplay();
         panel.canvas()->grab();
-        if (!m.media().waveform(m.project().clips[1])) return false;
+        if (!m.library().media().waveform(m.project().clips[1])) return false;
         const Clip& c = m.project().clips[0];
         const auto r = panel.canvas()->rect(c);
         if (!r) return false;

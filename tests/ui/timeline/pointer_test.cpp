@@ -13,6 +13,7 @@
 
 #include "canvas_driver.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "media/media_store.h"
 #include "render/composition/caption_layout.h"
@@ -315,12 +316,12 @@ TEST_F(PointerTest, CaptionBlocksArePickedInTheirLane) {
         "pointer-tone.wav", {"-f", "lavfi", "-i", "sine=frequency=220:duration=6", "-c:a", "pcm_s16le"});
     QFile::copy(tone, temp.file("Voice.wav"));
     bool done = false;
-    m->importFiles({temp.file("Voice.wav")}, false, [&](std::vector<MediaAsset>) { done = true; });
+    m->library().importFiles({temp.file("Voice.wav")}, false, [&](std::vector<MediaAsset>) { done = true; });
     waitFor([&] { return done; }, "the import");
-    waitFor([&] { return m->project().assets.size() == 1 && !m->media().isOffline(m->project().assets[0]); },
+    waitFor([&] { return m->project().assets.size() == 1 && !m->library().media().isOffline(m->project().assets[0]); },
             "the media opening");
     const MediaAsset voiceAsset = m->project().assets[0];
-    const auto url = m->media().soundURL(voiceAsset.id);
+    const auto url = m->library().media().soundURL(voiceAsset.id);
     ASSERT_TRUE(url);
     Transcript t;
     t.language = "en-US";

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
+#include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "media/media_store.h"
 #include "model/project.h"
@@ -72,11 +73,11 @@ protected:
     // Imports the files into `model` and waits until every asset is open.
     void importAndOpen(EditorModel& model, const QStringList& files) {
         bool done = false;
-        model.importFiles(files, false, [&](std::vector<MediaAsset>) { done = true; });
+        model.library().importFiles(files, false, [&](std::vector<MediaAsset>) { done = true; });
         waitFor([&] { return done; }, "the import");
         waitFor([&] {
             for (const MediaAsset& a : model.project().assets)
-                if (model.media().isOffline(a)) return false;
+                if (model.library().media().isOffline(a)) return false;
             return true;
         }, "the media opening");
     }

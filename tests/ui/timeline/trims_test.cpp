@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "gesture_fixture.h"
 #include "media/media_store.h"
@@ -199,22 +200,22 @@ TEST_F(TrimsTest, TrimmingShowsTheSourceFrameAtTheEdge) {
     // The sound's right edge half a second in: its picture's last frame, "Out".
     press(QPointF(317, kA1));
     moveTo(QPointF(277, kA1));
-    const auto& shown = m.sourcePreview().current();
+    const auto& shown = m.library().sourcePreview().current();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->asset.id, movie.id);
     EXPECT_EQ(shown->note, std::optional<std::string>("Out"));
     EXPECT_NEAR(shown->time, 2 + 2.5 - 1.0 / 30, 1e-9);
     release(QPointF(277, kA1));
-    EXPECT_FALSE(m.sourcePreview().current()) << "the viewer returns to the playhead";
+    EXPECT_FALSE(m.library().sourcePreview().current()) << "the viewer returns to the playhead";
     EXPECT_FALSE(canvas->lastTrimPreview);
 
     // The picture's left edge: its first frame, "In".
     redraw();
     press(QPointF(83, kV1));
     moveTo(QPointF(123, kV1));
-    ASSERT_TRUE(m.sourcePreview().current());
-    EXPECT_EQ(m.sourcePreview().current()->note, std::optional<std::string>("In"));
-    EXPECT_NEAR(m.sourcePreview().current()->time, 2.5, 1e-9);
+    ASSERT_TRUE(m.library().sourcePreview().current());
+    EXPECT_EQ(m.library().sourcePreview().current()->note, std::optional<std::string>("In"));
+    EXPECT_NEAR(m.library().sourcePreview().current()->time, 2.5, 1e-9);
     release(QPointF(123, kV1));
 }
 
@@ -247,12 +248,14 @@ protected:
         m = models.back().get();
         auto cache = std::make_unique<CountingScrubCache>();
         scrub = cache.get();
-        m->media().setScrubCaches(std::make_unique<ScrubStrips>(), std::move(cache));
+        m->library().media().setScrubCaches(std::make_unique<ScrubStrips>(), std::move(cache));
         bool done = false;
-        m->importFiles({temp.file("Harbour.mp4")}, false, [&](std::vector<MediaAsset>) { done = true; });
+        m->library().importFiles({temp.file("Harbour.mp4")}, false, [&](std::vector<MediaAsset>) { done = true; });
         QElapsedTimer t;
         t.start();
-        auto ready = [&] { return done && m->project().assets.size() == 1 && !m->media().isOffline(m->project().assets[0]); };
+        auto ready = [&] {
+            return done && m->project().assets.size() == 1 && !m->library().media().isOffline(m->project().assets[0]);
+        };
         while (!ready() && t.elapsed() < 60000) {
             clock.runDue();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -283,9 +286,9 @@ TEST_F(CachedTrimFrameTest, TheTrimFrameComesFromTheScrubCacheOncePerFrame) {
     ASSERT_TRUE(canvas->lastTrimPreview);
     EXPECT_EQ(canvas->lastTrimPreview->index, 25);
     EXPECT_EQ(scrub->images, 1);
-    ASSERT_TRUE(m->sourcePreview().current());
-    EXPECT_EQ(m->sourcePreview().current()->note, std::optional<std::string>("In"));
-    EXPECT_FALSE(m->sourcePreview().wanted()) << "no sharp frame is fetched for a cached one";
+    ASSERT_TRUE(m->library().sourcePreview().current());
+    EXPECT_EQ(m->library().sourcePreview().current()->note, std::optional<std::string>("In"));
+    EXPECT_FALSE(m->library().sourcePreview().wanted()) << "no sharp frame is fetched for a cached one";
     moveTo(QPointF(124, kV1));  // the same frame of the sequence: nothing sent again
     EXPECT_EQ(scrub->images, 1);
     moveTo(QPointF(163, kV1));  // 2 s: source 3 s, frame 30
@@ -294,7 +297,7 @@ TEST_F(CachedTrimFrameTest, TheTrimFrameComesFromTheScrubCacheOncePerFrame) {
     release(QPointF(163, kV1));
 
     EXPECT_FALSE(canvas->lastTrimPreview);
-    EXPECT_FALSE(m->sourcePreview().current());
+    EXPECT_FALSE(m->library().sourcePreview().current());
     EXPECT_FALSE(m->engine().stillShowing) << "the viewer is back on the player's frame";
     EXPECT_NEAR(clipByID(*m, picture.id).sourceStart, 3, 1e-9);
 }

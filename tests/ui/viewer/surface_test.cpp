@@ -15,6 +15,7 @@
 
 #include "commands_fixture.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "media/media_store.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/worker_pool.h"
@@ -74,7 +75,7 @@ protected:
     std::vector<MediaAsset> import(const QStringList& paths) {
         std::vector<MediaAsset> got;
         bool done = false;
-        m->importFiles(paths, false, [&](std::vector<MediaAsset> assets) {
+        m->library().importFiles(paths, false, [&](std::vector<MediaAsset> assets) {
             got = std::move(assets);
             done = true;
         });

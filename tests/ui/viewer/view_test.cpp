@@ -13,6 +13,7 @@
 
 #include "commands_fixture.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "media/source_preview_state.h"
 #include "ui/viewer/mask_handles.h"
 #include "ui/viewer/pickers.h"
@@ -191,10 +192,10 @@ TEST_F(ViewerTest, MaskHandlesShowOnlyForOneStoppedShapeMaskWithoutAPreview) {
     model().setIsPlaying(false);
     settle();
     EXPECT_TRUE(v.maskHandles()->isVisible());
-    model().sourcePreview().setCurrent(SourcePreviewState::Current{.asset = movie, .time = 1});
+    model().library().sourcePreview().setCurrent(SourcePreviewState::Current{.asset = movie, .time = 1});
     settle();
     EXPECT_FALSE(v.maskHandles()->isVisible());
-    model().sourcePreview().setCurrent(std::nullopt);
+    model().library().sourcePreview().setCurrent(std::nullopt);
     change(video.id, [](Clip& c) { c.mask->subject = SubjectPick(0.5, 0.5, 0); });
     settle();
     EXPECT_FALSE(v.maskHandles()->isVisible());
@@ -221,7 +222,7 @@ TEST_F(ViewerTest, PromptAndHoverFrameLayersFollowTheProjectAndThePreview) {
     model().mutate([](Project& p) { p.clips = std::vector<Clip>{}; });
     settle();
     EXPECT_TRUE(prompt->isVisible());
-    model().sourcePreview().setCurrent(SourcePreviewState::Current{.asset = movie, .time = 1});
+    model().library().sourcePreview().setCurrent(SourcePreviewState::Current{.asset = movie, .time = 1});
     settle();
     EXPECT_FALSE(prompt->isVisible());  // the prompt gives way to the hover frame
     EXPECT_TRUE(hover->isVisible());
@@ -363,7 +364,7 @@ TEST_F(ViewerTest, TheSubjectPickerMapsClicksThroughOrientationAndTransform) {
         r.naturalWidth = 1920;
         r.naturalHeight = 1080;
         r.orientation = c.orientation;
-        model().media().runtimes[movie.id] = r;
+        model().library().media().setRuntime(movie.id, r);
         placePlayhead(model(), 1);
         model().toggleSubjectPicking(video.id, false);
         settle();

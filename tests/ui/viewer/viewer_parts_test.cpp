@@ -6,6 +6,7 @@
 
 #include <QVBoxLayout>
 
+#include "editor/library_upkeep.h"
 #include "media/source_preview_state.h"
 #include "ui/viewer/preview_view.h"
 #include "ui/viewer/source_frame.h"
@@ -95,14 +96,14 @@ TEST_F(ViewerPartsTest, ThePromptKnowsTheLibraryAndGivesWayToThePreview) {
     SourcePreviewState::Current hovered;
     hovered.asset = p.assets.get()[0];
     hovered.time = 2.5;
-    model->sourcePreview().setCurrent(hovered);
+    model->library().sourcePreview().setCurrent(hovered);
     settle();
     EXPECT_FALSE(prompt()->isVisible());
     ASSERT_TRUE(frame());
     EXPECT_TRUE(frame()->isVisible());
     EXPECT_EQ(frame()->current().time, 2.5);
     EXPECT_EQ(frame()->label().time, "00:00:02:15");
-    model->sourcePreview().setCurrent(std::nullopt);
+    model->library().sourcePreview().setCurrent(std::nullopt);
     settle();
     EXPECT_FALSE(frame()->isVisible());
     EXPECT_TRUE(prompt()->isVisible());

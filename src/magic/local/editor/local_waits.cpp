@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
 #include "magic/local/local_combined.h"
 #include "media/media_store.h"
 #include "model/caption_targets.h"
@@ -34,7 +35,7 @@ std::vector<std::string> pendingSounds(const Project& p, const std::set<Uuid>& c
     std::vector<std::string> out;
     for (const auto& c : p.clips) {
         if (!clips.contains(c.id) || !c.assetID) continue;
-        const auto url = model.media().soundURL(*c.assetID);
+        const auto url = model.library().media().soundURL(*c.assetID);
         if (!url || store.transcript(*url)) continue;
         if (std::find(out.begin(), out.end(), *url) == out.end()) out.push_back(*url);
     }
@@ -43,7 +44,7 @@ std::vector<std::string> pendingSounds(const Project& p, const std::set<Uuid>& c
 
 LocalCaptions::TranscriptFor storeReader(EditorModel& model, Transcripts& store) {
     return [&model, &store](const MediaAsset& asset) -> std::optional<Transcript> {
-        const auto url = model.media().soundURL(asset.id);
+        const auto url = model.library().media().soundURL(asset.id);
         if (!url) return std::nullopt;
         return store.transcript(*url);
     };
@@ -102,7 +103,7 @@ void LocalCaptions::addToCut(EditorModel& model, Transcripts& transcripts, const
     std::vector<std::string> sounds;
     for (const auto& c : model.project().clips) {
         if (!targets.contains(c.id) || !c.assetID) continue;
-        if (auto url = model.media().soundURL(*c.assetID)) sounds.push_back(*url);
+        if (auto url = model.library().media().soundURL(*c.assetID)) sounds.push_back(*url);
     }
     auto paths = std::make_shared<std::vector<std::string>>(std::move(sounds));
     waitInTurn(paths, 0, transcripts, &model, [&model, targets, cut, done = std::move(done)] {

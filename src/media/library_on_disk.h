@@ -20,7 +20,7 @@ namespace qf {
 
 struct Project;
 
-namespace LibraryUpkeep {
+namespace LibraryOnDisk {
 
 // Anything (a file or a folder) is at `path`.
 bool exists(const std::string& path);
@@ -61,5 +61,5 @@ std::map<Uuid, std::vector<std::string>> replacementCandidates(const std::vector
 // place under `to`; also true when there are no paths to look for.
 bool holdsAnyOf(const std::vector<std::string>& paths, const std::string& from, const std::string& to);
 
-}  // namespace LibraryUpkeep
+}  // namespace LibraryOnDisk
 }  // namespace qf

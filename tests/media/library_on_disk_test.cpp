@@ -10,8 +10,8 @@
 
 #include "media/bookmark.h"
 #include "media/held_media.h"
+#include "media/library_on_disk.h"
 #include "media/library_texts.h"
-#include "media/library_upkeep.h"
 #include "model/project.h"
 #include "support/temp_dir.h"
 #include "media_fixture.h"
@@ -86,10 +86,10 @@ TEST_F(LibraryDisk, MovesIntoTheTrashAreNotFollowed) {
     p.assets.push_back(MediaAsset{.path = path("Loose/b.mov"), .bookmark = makeBookmark(path("Loose/b.mov"))});
     move("Shoot", ".Trash/Shoot");
     move("Loose/b.mov", "Loose/.Trash/b.mov");
-    EXPECT_TRUE(LibraryUpkeep::followMoves(p).empty());
+    EXPECT_TRUE(LibraryOnDisk::followMoves(p).empty());
 
     move(".Trash/Shoot", "Elsewhere/Shoot");
-    const auto moves = LibraryUpkeep::followMoves(p);
+    const auto moves = LibraryOnDisk::followMoves(p);
     ASSERT_EQ(moves.folders.size(), 1u);
     EXPECT_EQ(moves.folders[0], std::make_pair(path("Shoot"), path("Elsewhere/Shoot")));
     EXPECT_TRUE(moves.files.empty()) << "the folder's move already finds its file";
@@ -122,7 +122,7 @@ TEST_F(LibraryDisk, OnlyOneSameNamedMediaFileReplacesAMissingOne) {
     make("B/clip.m4v");
     make("C/clip.mp4");
     const MediaAsset a{.path = path("A/clip.mov")}, b{.path = path("B/clip.mov")}, c{.path = path("C/clip.mov")};
-    const auto found = LibraryUpkeep::replacementCandidates({a, b, c}, {path("C/clip.mp4")});
+    const auto found = LibraryOnDisk::replacementCandidates({a, b, c}, {path("C/clip.mp4")});
     EXPECT_EQ(found.at(a.id), std::vector<std::string>{path("A/Clip.MP4")}) << "letter case ignored, no text files";
     EXPECT_EQ(found.at(b.id).size(), 2u);
     EXPECT_TRUE(found.at(c.id).empty()) << "a file another asset already has is no candidate";

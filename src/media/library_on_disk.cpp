@@ -1,4 +1,4 @@
-#include "media/library_upkeep.h"
+#include "media/library_on_disk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,7 +8,7 @@
 #include "model/media_tree.h"
 #include "model/project.h"
 
-namespace qf::LibraryUpkeep {
+namespace qf::LibraryOnDisk {
 
 namespace {
 
@@ -101,4 +101,4 @@ bool holdsAnyOf(const std::vector<std::string>& paths, const std::string& from, 
     return false;
 }
 
-}  // namespace qf::LibraryUpkeep
+}  // namespace qf::LibraryOnDisk
