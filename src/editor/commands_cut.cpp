@@ -15,7 +15,7 @@ using namespace commands;
 
 std::set<Uuid> EditorModel::playheadTargets() const {
     std::vector<Uuid> under;
-    for (const Clip& c : project_.clips)
+    for (const Clip& c : project().clips)
         if (strictlyUnder(c, playhead_)) under.push_back(c.id);
     // A selection elsewhere on the timeline does not count.
     const bool anySelected = std::any_of(under.begin(), under.end(), [this](const Uuid& id) { return selection_.contains(id); });
@@ -23,12 +23,12 @@ std::set<Uuid> EditorModel::playheadTargets() const {
     for (const Uuid& id : under)
         if (!anySelected || selection_.contains(id)) kept.insert(id);
     if (kept.empty()) return {};
-    return project_.unlocked(project_.linked(kept));
+    return project().unlocked(project().linked(kept));
 }
 
 std::set<Uuid> EditorModel::selectionTargets() const {
     if (selection_.empty()) return {};
-    return project_.unlocked(project_.linked(selection_));
+    return project().unlocked(project().linked(selection_));
 }
 
 // ---- splitting ------------------------------------------------------------------------
@@ -42,7 +42,7 @@ void EditorModel::splitAtPlayhead() {
 }
 
 void EditorModel::split(const Uuid& clip, double at) {
-    const std::set<Uuid> ids = project_.linked({clip});
+    const std::set<Uuid> ids = project().linked({clip});
     mutate([&](Project& p) { p.split(ids, at); });
 }
 
@@ -77,7 +77,7 @@ bool EditorModel::canDeleteSelected() const {
 // ---- ripple trims -----------------------------------------------------------------------
 
 std::optional<EditorModel::RippleTrimRange> EditorModel::rippleTrimRange(bool head) const {
-    const Project& p = project_;
+    const Project& p = project();
     const double t = playhead_;
     std::vector<Clip> candidates;
     for (const Clip& c : p.clips)
@@ -127,7 +127,7 @@ void EditorModel::rippleTrim(bool head) {
 // ---- gaps --------------------------------------------------------------------------------
 
 void EditorModel::deleteGap(const Uuid& on, double at) {
-    const auto gap = project_.gap(on, at);
+    const auto gap = project().gap(on, at);
     if (!gap) return;
     mutate([&](Project& p) { p.pullLeft(on, gap->end, gap->end - gap->start); });
 }
@@ -140,13 +140,13 @@ void EditorModel::closeAllGaps(const std::optional<std::vector<Uuid>>& on) {
         // The tracks of the selected clips, each once, in the tracks' own order
         // (video first), so the result does not depend on how ids sort.
         std::set<Uuid> used;
-        for (const Clip& c : project_.clips)
+        for (const Clip& c : project().clips)
             if (selection_.contains(c.id)) used.insert(c.trackID);
-        for (const Uuid& id : allTrackIds(project_))
+        for (const Uuid& id : allTrackIds(project()))
             if (used.erase(id)) tracks.push_back(id);
         for (const Uuid& id : used) tracks.push_back(id);  // clips whose track is gone
     } else {
-        tracks = allTrackIds(project_);
+        tracks = allTrackIds(project());
     }
     if (tracks.empty()) return;
     mutate([&](Project& p) {
@@ -164,7 +164,7 @@ void EditorModel::detachAudio() {
 }
 
 bool EditorModel::selectionIsLinked() const {
-    return std::any_of(project_.clips.begin(), project_.clips.end(),
+    return std::any_of(project().clips.begin(), project().clips.end(),
                        [this](const Clip& c) { return selection_.contains(c.id) && c.linkID.has_value(); });
 }
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "editor/command_services.h"
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "media/library_upkeep.h"
@@ -58,14 +59,14 @@ void EditorModel::syncFolders(std::function<void()> then) {
     // Following bookmarks may search the disk for the moved item.
     QPointer<EditorModel> weak(this);
     CommandServices& services = commandServices();
-    services.background([weak, run, copy = project_, toMain = services.toMain] {
+    services.background([weak, run, copy = project(), toMain = services.toMain] {
         auto moves = std::make_shared<U::Moves>(U::followMoves(copy));
         toMain(nullptr, [weak, run, moves] {
             if (!weak) return;
             EditorModel& m = *weak;
             // Applied to the project as it is now: only what is still absent
             // and still where the search found it absent is moved.
-            Project w = m.project_;
+            Project w = m.project();
             for (const auto& [from, to] : moves->folders) {
                 const bool linked = w.folders && std::any_of(w.folders->begin(), w.folders->end(),
                                                              [&](const MediaFolder& f) { return f.path == from; });
@@ -82,16 +83,16 @@ void EditorModel::syncFolders(std::function<void()> then) {
                 a.path = move.to;
                 run->moved.insert(a.id);
             }
-            if (!(w.assets == m.project_.assets) || w.folders != m.project_.folders ||
-                w.hiddenMedia != m.project_.hiddenMedia) {
-                m.commitLive();
-                Project p = m.project_;
+            if (!(w.assets == m.project().assets) || w.folders != m.project().folders ||
+                w.hiddenMedia != m.project().hiddenMedia) {
+                m.history().commitLive();
+                Project p = m.project();
                 p.assets = w.assets;
                 p.folders = w.folders;
                 p.hiddenMedia = w.hiddenMedia;
                 m.writeProject(std::move(p));
-                m.setIsDirty(true);
-                if (m.mediaFolder_ && !MediaTree(m.project_).exists(*m.mediaFolder_)) m.setMediaFolder(std::nullopt);
+                m.history().setIsDirty(true);
+                if (m.mediaFolder_ && !MediaTree(m.project()).exists(*m.mediaFolder_)) m.setMediaFolder(std::nullopt);
             }
             m.syncAfterMoves(run);
         });
@@ -117,28 +118,28 @@ void EditorModel::finishSync(std::shared_ptr<FolderSyncRun> run) {
         run->listing = true;
         // Files gone from folders that are still there, and not used by any clip.
         std::set<Uuid> used;
-        for (const Clip& c : project_.clips)
+        for (const Clip& c : project().clips)
             if (c.assetID) used.insert(*c.assetID);
         std::set<Uuid> gone;
-        for (const MediaAsset& a : project_.assets) {
+        for (const MediaAsset& a : project().assets) {
             if (used.contains(a.id) || U::exists(a.path)) continue;
-            auto folder = project_.linkedFolder(a.path);
+            auto folder = project().linkedFolder(a.path);
             if (folder && U::isDirectory(folder->path)) gone.insert(a.id);
         }
         if (!gone.empty()) {
-            commitLive();
-            Project p = project_;
+            history().commitLive();
+            Project p = project();
             p.assets.eraseIf([&gone](const MediaAsset& a) { return gone.contains(a.id); });
             writeProject(std::move(p));
             droppedFromDisk.insert(gone.begin(), gone.end());
             std::set<Uuid> selected = mediaSelection_;
             for (const Uuid& id : gone) selected.erase(id);
             if (selected != mediaSelection_) setMediaSelection(std::move(selected));
-            setIsDirty(true);
+            history().setIsDirty(true);
             keepMediaFolderShown();
         }
-        if (project_.folders)
-            for (const MediaFolder& f : *project_.folders)
+        if (project().folders)
+            for (const MediaFolder& f : *project().folders)
                 if (U::isDirectory(f.path)) run->folders.push_back(f.path);
     }
     // New files, one linked folder at a time; listing a tree waits on the disk.
@@ -152,9 +153,9 @@ void EditorModel::finishSync(std::shared_ptr<FolderSyncRun> run) {
                 if (!weak) return;
                 EditorModel& m = *weak;
                 std::set<std::string> known;
-                for (const MediaAsset& a : m.project_.assets) known.insert(a.path);
+                for (const MediaAsset& a : m.project().assets) known.insert(a.path);
                 for (const std::string& path : *listed)
-                    if (!known.contains(path) && !m.project_.isHidden(path) && !m.pendingImports.contains(path) &&
+                    if (!known.contains(path) && !m.project().isHidden(path) && !m.pendingImports.contains(path) &&
                         !m.unreadable.contains(path))
                         run->found << QString::fromStdString(path);
                 m.finishSync(run);
@@ -169,7 +170,7 @@ void EditorModel::finishSync(std::shared_ptr<FolderSyncRun> run) {
 
 void EditorModel::keepMediaFolderShown() {
     if (!mediaFolder_) return;
-    const MediaTree tree(project_);
+    const MediaTree tree(project());
     std::string shown = *mediaFolder_;
     if (tree.exists(shown)) return;
     for (;;) {
@@ -187,7 +188,7 @@ void EditorModel::keepMediaFolderShown() {
 
 void EditorModel::adoptReplacements(std::function<void()> then) {
     auto run = std::make_shared<AdoptRun>();
-    run->assets = project_.assets.toVector();
+    run->assets = project().assets.toVector();
     run->then = std::move(then);
     std::set<std::string> taken;
     for (const MediaAsset& a : run->assets) taken.insert(a.path);
@@ -218,16 +219,16 @@ void EditorModel::adoptReplacements(std::function<void()> then) {
                                                                std::optional<MediaAsset> record) {
                         if (!weak) return;
                         EditorModel& m = *weak;
-                        auto i = assetIndex(m.project_, id);
+                        auto i = assetIndex(m.project(), id);
                         if (record && i) {
                             run->claimed.insert(candidate);
                             record->bookmark = MediaStore::makeBookmark(record->path);
                             record->relativePath.reset();
-                            m.commitLive();
-                            Project p = m.project_;
+                            m.history().commitLive();
+                            Project p = m.project();
                             p.assets.at(*i) = *record;
                             m.writeProject(std::move(p));
-                            m.setIsDirty(true);
+                            m.history().setIsDirty(true);
                             m.mutate([id](Project& p) { p.fitClips({id}); });
                         }
                         (*step)();
@@ -255,19 +256,19 @@ void EditorModel::reopenMedia(const std::set<Uuid>& assetIDs, std::function<void
         EditorModel& m = *weak;
         while (run->next < run->ids.size()) {
             const Uuid id = run->ids[run->next++];
-            auto i = assetIndex(m.project_, id);
+            auto i = assetIndex(m.project(), id);
             if (!i) continue;
-            const MediaAsset asset = m.project_.assets[*i];
+            const MediaAsset asset = m.project().assets[*i];
             if (!U::exists(asset.path)) continue;
             m.media_->importFile(asset.path, asset, [weak, step = self.lock(), id, relative = asset.relativePath](
                                                         std::optional<MediaAsset> record) {
                 if (!weak) return;
                 EditorModel& m = *weak;
-                auto i = assetIndex(m.project_, id);
+                auto i = assetIndex(m.project(), id);
                 if (record && i) {
                     record->bookmark = MediaStore::makeBookmark(record->path);
                     record->relativePath = relative;
-                    Project p = m.project_;
+                    Project p = m.project();
                     p.assets.at(*i) = *record;
                     m.writeProject(std::move(p));
                 }

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include "editor/command_services.h"
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/import.h"
@@ -83,8 +84,8 @@ QString fpsLabel(double fps) {
 }
 
 void EditorModel::writeProject(Project project) {
-    assignProject(std::move(project));
-    lastEdit_ = scheduler_.now();
+    history().assignProject(std::move(project));
+    history().setLastEdit(scheduler_.now());
 }
 
 void EditorModel::runImport(const QStringList& paths, bool offerMatch, std::function<void(std::vector<MediaAsset>)> then) {
@@ -115,14 +116,14 @@ void EditorModel::listNextFolder(std::shared_ptr<ImportRun> run) {
                 toMain(nullptr, [weak, run, listed] {
                     if (!weak) return;
                     for (const std::string& f : *listed)
-                        if (!weak->project_.isHidden(f)) run->files.push_back(f);
+                        if (!weak->project().isHidden(f)) run->files.push_back(f);
                     weak->listNextFolder(run);
                 });
             });
             return;
         }
         // A file (or nothing at all): asking for it brings it back from hiding.
-        if (auto p = withoutHidden(project_, [&path](const std::string& h) { return liesAtOrUnder(path, h); }))
+        if (auto p = withoutHidden(project(), [&path](const std::string& h) { return liesAtOrUnder(path, h); }))
             writeProject(std::move(*p));
         run->files.push_back(path);
     }
@@ -133,9 +134,9 @@ void EditorModel::listNextFolder(std::shared_ptr<ImportRun> run) {
 void EditorModel::importNext(std::shared_ptr<ImportRun> run) {
     while (run->nextFile < run->files.size()) {
         const std::string path = run->files[run->nextFile++];
-        const auto existing = std::find_if(project_.assets.begin(), project_.assets.end(),
+        const auto existing = std::find_if(project().assets.begin(), project().assets.end(),
                                            [&path](const MediaAsset& a) { return a.path == path; });
-        if (existing != project_.assets.end()) {
+        if (existing != project().assets.end()) {
             run->results.push_back(*existing);
             setImportCount(importCount_ - 1);
             continue;
@@ -155,10 +156,10 @@ void EditorModel::importNext(std::shared_ptr<ImportRun> run) {
                 run->failures.push_back(lastPathComponent(path));
             } else {
                 asset->bookmark = MediaStore::makeBookmark(path);
-                Project p = m.project_;
+                Project p = m.project();
                 p.assets.push_back(*asset);
                 m.writeProject(std::move(p));
-                m.setIsDirty(true);
+                m.history().setIsDirty(true);
                 run->results.push_back(*asset);
                 if (run->offerMatch) m.offerMatch(*asset);
             }
@@ -173,11 +174,11 @@ void EditorModel::importNext(std::shared_ptr<ImportRun> run) {
 
 void EditorModel::endImport(std::shared_ptr<ImportRun> run) {
     for (const MediaFolder& f : run->newFolders) importingFolders.erase(f.id);
-    Project p = project_;
+    Project p = project();
     p.pruneFolders(importingFolders);
     writeProject(std::move(p));
     for (const MediaFolder& f : run->newFolders) {
-        const bool kept = project_.folders && std::any_of(project_.folders->begin(), project_.folders->end(),
+        const bool kept = project().folders && std::any_of(project().folders->begin(), project().folders->end(),
                                                           [&f](const MediaFolder& m) { return m.id == f.id; });
         if (!kept)
             setImportError(QString::fromStdString("There's no media in \u201C" + lastPathComponent(f.path) + "\u201D."));
@@ -188,13 +189,13 @@ void EditorModel::endImport(std::shared_ptr<ImportRun> run) {
 }
 
 std::pair<std::optional<MediaFolder>, bool> EditorModel::linkFolder(const std::string& path) {
-    if (auto p = withoutHidden(project_, [&path](const std::string& h) {
+    if (auto p = withoutHidden(project(), [&path](const std::string& h) {
             return liesAtOrUnder(h, path) || liesAtOrUnder(path, h);
         }))
         writeProject(std::move(*p));
-    if (project_.linkedFolder(path)) return {std::nullopt, true};
+    if (project().linkedFolder(path)) return {std::nullopt, true};
     MediaFolder folder{.id = Uuid::random(), .path = path, .bookmark = MediaStore::makeBookmark(path)};
-    Project p = project_;
+    Project p = project();
     std::vector<MediaFolder> folders;
     if (p.folders)
         for (const MediaFolder& f : *p.folders)
@@ -202,27 +203,27 @@ std::pair<std::optional<MediaFolder>, bool> EditorModel::linkFolder(const std::s
     folders.push_back(folder);
     p.folders = CowVector<MediaFolder>(std::move(folders));
     writeProject(std::move(p));
-    setIsDirty(true);
+    history().setIsDirty(true);
     return {folder, false};
 }
 
 void EditorModel::offerMatch(const MediaAsset& asset) {
-    if (asset.kind != MediaKind::video || project_.settingsLocked || asset.width < 1 || asset.height < 1) return;
+    if (asset.kind != MediaKind::video || project().settingsLocked || asset.width < 1 || asset.height < 1) return;
     const double rate = sequenceRateFor(asset.fps);
     // One offer per project, from its first video, whether asked or not.
-    Project locked = project_;
+    Project locked = project();
     locked.settingsLocked = true;
     writeProject(std::move(locked));
-    if (project_.width == asset.width && project_.height == asset.height && project_.fps == rate) return;
+    if (project().width == asset.width && project().height == asset.height && project().fps == rate) return;
     AlertRequest alert;
     alert.message = QString::fromStdString("Match the sequence to \u201C" + asset.name + "\u201D?");
     alert.text = QString("%1 \u00D7 %2 \u00B7 %3\nThe sequence is currently %4 \u00D7 %5 \u00B7 %6.")
                      .arg(asset.width)
                      .arg(asset.height)
                      .arg(fpsLabel(rate))
-                     .arg(project_.width)
-                     .arg(project_.height)
-                     .arg(fpsLabel(project_.fps));
+                     .arg(project().width)
+                     .arg(project().height)
+                     .arg(fpsLabel(project().fps));
     alert.buttons = {QCoreApplication::translate("Library", "Match"), QCoreApplication::translate("Library", "Keep Current")};
     if (presenter_.runAlert(alert) != kFirstButton) return;
     mutate([&asset, rate](Project& p) {
@@ -237,7 +238,7 @@ void EditorModel::showImported(const std::vector<MediaAsset>& assets, const std:
     // A button held down means the user is busy elsewhere: leave the library be.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::mouseButtons() != Qt::NoButton)
         return;
-    const MediaTree tree(project_);
+    const MediaTree tree(project());
     if (opened && tree.exists(*opened)) {
         setMediaFolder(*opened);
         setMediaSelection({});
@@ -246,7 +247,7 @@ void EditorModel::showImported(const std::vector<MediaAsset>& assets, const std:
     }
     std::vector<MediaFolder> kept;
     for (const MediaFolder& f : folders)
-        if (project_.folders && std::any_of(project_.folders->begin(), project_.folders->end(),
+        if (project().folders && std::any_of(project().folders->begin(), project().folders->end(),
                                             [&f](const MediaFolder& m) { return m.id == f.id; }))
             kept.push_back(f);
     const auto placeOf = [&tree](const Uuid& id) -> std::optional<std::string> {
@@ -268,7 +269,7 @@ void EditorModel::showImported(const std::vector<MediaAsset>& assets, const std:
         return;
     }
     const auto first = std::find_if(assets.begin(), assets.end(), [this](const MediaAsset& a) {
-        return std::any_of(project_.assets.begin(), project_.assets.end(), [&a](const MediaAsset& b) { return b.id == a.id; });
+        return std::any_of(project().assets.begin(), project().assets.end(), [&a](const MediaAsset& b) { return b.id == a.id; });
     });
     if (first == assets.end()) return;
     const auto place = placeOf(first->id);

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "media/library_upkeep.h"
@@ -28,7 +29,7 @@ struct ReloadRun {
 void EditorModel::reloadMedia(const std::set<Uuid>& assetIDs, std::function<void()> then) {
     auto run = std::make_shared<ReloadRun>();
     run->then = std::move(then);
-    for (const MediaAsset& a : project_.assets)
+    for (const MediaAsset& a : project().assets)
         if (assetIDs.contains(a.id) && LibraryUpkeep::exists(a.path)) run->targets.push_back(a);
     if (run->targets.empty()) {
         if (run->then) run->then();
@@ -45,10 +46,10 @@ void EditorModel::reloadMedia(const std::set<Uuid>& assetIDs, std::function<void
             m.media_->reload(target, [weak, run, step = self.lock(), id = target.id](std::optional<MediaAsset> fresh) {
                 if (!weak) return;
                 EditorModel& m = *weak;
-                const auto at = assetIndex(m.project_, id);
+                const auto at = assetIndex(m.project(), id);
                 if (fresh && at) {
                     run->reloaded.insert(id);
-                    const MediaAsset& current = m.project_.assets[*at];
+                    const MediaAsset& current = m.project().assets[*at];
                     MediaAsset updated = current;
                     updated.playablePath = fresh->playablePath;
                     updated.duration = fresh->duration;
@@ -57,8 +58,8 @@ void EditorModel::reloadMedia(const std::set<Uuid>& assetIDs, std::function<void
                     updated.fps = fresh->fps;
                     updated.hasAudio = fresh->hasAudio;
                     if (!(updated == current)) {
-                        m.commitLive();
-                        Project p = m.project_;
+                        m.history().commitLive();
+                        Project p = m.project();
                         p.assets.at(*at) = updated;
                         m.writeProject(std::move(p));
                         run->changed = true;
@@ -71,7 +72,7 @@ void EditorModel::reloadMedia(const std::set<Uuid>& assetIDs, std::function<void
         if (!run->reloaded.empty()) {
             m.sourcePreview_->clear();
             if (run->changed) {
-                m.setIsDirty(true);
+                m.history().setIsDirty(true);
                 m.mutate([ids = run->reloaded](Project& p) { p.fitClips(ids); });
             }
             emit m.aboutToChange();
@@ -87,19 +88,19 @@ void EditorModel::reloadFolder(const std::string& path, std::function<void()> th
     syncFolders([weak, path, then] {
         if (!weak) return;
         std::set<Uuid> ids;
-        for (const MediaAsset& a : MediaTree(weak->project_).assetsUnder(path, weak->project_.assets)) ids.insert(a.id);
+        for (const MediaAsset& a : MediaTree(weak->project()).assetsUnder(path, weak->project().assets)) ids.insert(a.id);
         weak->reloadMedia(ids, then);
     });
 }
 
 void EditorModel::reloadChangedMedia() {
     if (checkingDisk) return;
-    if (media_->changedOnDisk(project_.assets.get()).empty()) return;
+    if (media_->changedOnDisk(project().assets.get()).empty()) return;
     checkingDisk = true;
     QPointer<EditorModel> weak(this);
     scheduler_.post(0, [weak] {
         if (!weak) return;
-        auto pending = weak->media_->changedOnDisk(weak->project_.assets.get());
+        auto pending = weak->media_->changedOnDisk(weak->project().assets.get());
         if (pending.empty()) {
             weak->checkingDisk = false;
             return;
@@ -113,7 +114,7 @@ void EditorModel::reloadChangedMedia() {
 void EditorModel::reloadRound(std::map<Uuid, FileStamp> pending, int attempt) {
     // Files whose stamp held still for the last second have settled.
     std::set<Uuid> settled;
-    for (const auto& [id, stamp] : media_->changedOnDisk(project_.assets.get())) {
+    for (const auto& [id, stamp] : media_->changedOnDisk(project().assets.get())) {
         auto before = pending.find(id);
         if (before != pending.end() && before->second == stamp) settled.insert(id);
     }
@@ -121,7 +122,7 @@ void EditorModel::reloadRound(std::map<Uuid, FileStamp> pending, int attempt) {
     auto next = [weak, attempt] {
         if (!weak) return;
         EditorModel& m = *weak;
-        auto now = m.media_->changedOnDisk(m.project_.assets.get());
+        auto now = m.media_->changedOnDisk(m.project().assets.get());
         if (now.empty()) {
             m.checkingDisk = false;
             return;

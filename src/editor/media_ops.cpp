@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/shell.h"
@@ -38,9 +39,9 @@ void EditorModel::adoptHeldMedia(const QString& projectDir) {
     const QString held = standardized(fromStd(HeldMedia::folder())) + "/";
     const QString into = QDir(projectDir).filePath(HeldMedia::kFolderName);
     std::set<Uuid> moved;
-    const std::size_t count = project_.assets.size();
-    for (std::size_t i = 0; i < count && i < project_.assets.size(); ++i) {
-        const MediaAsset asset = project_.assets[i];
+    const std::size_t count = project().assets.size();
+    for (std::size_t i = 0; i < count && i < project().assets.size(); ++i) {
+        const MediaAsset asset = project().assets[i];
         const QString path = fromStd(asset.path);
         if (!path.startsWith(held)) continue;
         QDir().mkpath(into);
@@ -85,10 +86,10 @@ void EditorModel::noteUsedMedia(std::set<std::string>& into) const {
             if (a.playablePath) into.insert(*a.playablePath);
         }
     };
-    note(project_);
-    for (const Project& p : undoStack_) note(p);
-    for (const Project& p : redoStack_) note(p);
-    if (liveSnapshot_) note(*liveSnapshot_);
+    note(project());
+    for (const Project& p : history().undoStack()) note(p);
+    for (const Project& p : history().redoStack()) note(p);
+    if (history().liveSnapshot()) note(*history().liveSnapshot());
 }
 
 void EditorModel::findMissingSubjects() { searchMissingSubjects(); }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "media/held_media.h"
@@ -35,7 +36,7 @@ struct PromisedDrop {
 };
 
 std::string EditorModel::promisedMediaFolder() const {
-    if (fileURL_) return QDir(folderOf(*fileURL_)).filePath(HeldMedia::kFolderName).toStdString();
+    if (history().fileURL()) return QDir(folderOf(*history().fileURL())).filePath(HeldMedia::kFolderName).toStdString();
     return HeldMedia::folder();
 }
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/presenter.h"
@@ -44,7 +45,7 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::vector<MediaAsset> EditorModel::missingAssets() const {
     std::vector<MediaAsset> missing;
-    for (const MediaAsset& a : project_.assets)
+    for (const MediaAsset& a : project().assets)
         if (U::isMissing(a)) missing.push_back(a);
     return missing;
 }
@@ -54,8 +55,8 @@ void EditorModel::offerToLocateMissing() {
     if (missing.empty()) return;
     const QStringList buttons{QCoreApplication::translate("Library", "Locate\u2026"),
                               QCoreApplication::translate("Library", "Not Now")};
-    if (project_.folders)
-        for (const MediaFolder& f : *project_.folders) {
+    if (project().folders)
+        for (const MediaFolder& f : *project().folders) {
             if (U::isDirectory(f.path)) continue;
             const auto inside = std::count_if(missing.begin(), missing.end(),
                                               [&f](const MediaAsset& a) { return liesAtOrUnder(a.path, f.path); });
@@ -71,9 +72,9 @@ void EditorModel::offerToLocateMissing() {
 }
 
 void EditorModel::locate(const Uuid& assetID, bool thenOthers) {
-    auto i = assetIndex(project_, assetID);
+    auto i = assetIndex(project(), assetID);
     if (!i) return;
-    const std::string name = lastPathComponent(project_.assets[*i].path);
+    const std::string name = lastPathComponent(project().assets[*i].path);
     const auto chosen = presenter_.locatePanel(q(LibraryTexts::locateFile(name)), q(name));
     if (!chosen) return;
     QPointer<EditorModel> weak(this);
@@ -90,12 +91,12 @@ void EditorModel::locate(const Uuid& assetID, bool thenOthers) {
 }
 
 void EditorModel::relink(const Uuid& assetID, const QString& url, std::function<void(bool)> done) {
-    auto i = assetIndex(project_, assetID);
+    auto i = assetIndex(project(), assetID);
     if (!i) {
         if (done) done(false);
         return;
     }
-    const MediaAsset old = project_.assets[*i];
+    const MediaAsset old = project().assets[*i];
     auto run = std::make_shared<RelinkRun>();
     run->asset = assetID;
     run->chosen = U::standardized(url.toStdString());
@@ -104,20 +105,20 @@ void EditorModel::relink(const Uuid& assetID, const QString& url, std::function<
     media_->importFile(run->chosen, old, [weak, run, old](std::optional<MediaAsset> record) {
         if (!weak) return;
         EditorModel& m = *weak;
-        auto i = assetIndex(m.project_, run->asset);
+        auto i = assetIndex(m.project(), run->asset);
         if (!record || !i) {
             if (run->done) run->done(false);
             return;
         }
-        m.commitLive();
+        m.history().commitLive();
         record->bookmark = MediaStore::makeBookmark(record->path);
-        Project p = m.project_;
+        Project p = m.project();
         p.assets.at(*i) = *record;
         m.writeProject(std::move(p));
 
         // The chosen file may show where the asset's linked folder went: the
         // part of the old path below the folder repeats at the end of the new.
-        auto folder = m.project_.linkedFolder(old.path);
+        auto folder = m.project().linkedFolder(old.path);
         if (folder && !U::isDirectory(folder->path)) {
             const std::string below = old.path.substr(folder->path.size());
             const std::string& chosen = run->chosen;
@@ -149,10 +150,10 @@ void EditorModel::relinkSiblings(std::shared_ptr<RelinkRun> run) {
         media_->importFile(candidate, asset, [weak, run, id = asset.id](std::optional<MediaAsset> record) {
             if (!weak) return;
             EditorModel& m = *weak;
-            auto i = assetIndex(m.project_, id);
+            auto i = assetIndex(m.project(), id);
             if (record && i) {
                 record->bookmark = MediaStore::makeBookmark(record->path);
-                Project p = m.project_;
+                Project p = m.project();
                 p.assets.at(*i) = *record;
                 m.writeProject(std::move(p));
             }
@@ -161,18 +162,16 @@ void EditorModel::relinkSiblings(std::shared_ptr<RelinkRun> run) {
         return;
     }
     // A relink cannot be undone, and what lay before it can't come back.
-    undoStack_.clear();
-    redoStack_.clear();
-    redoKnown_.clear();
+    history().clearSteps();
     didChange();
     if (run->done) run->done(true);
 }
 
 void EditorModel::locateFolder(const Uuid& folderID) {
-    if (!project_.folders) return;
-    const auto f = std::find_if(project_.folders->begin(), project_.folders->end(),
+    if (!project().folders) return;
+    const auto f = std::find_if(project().folders->begin(), project().folders->end(),
                                 [&folderID](const MediaFolder& m) { return m.id == folderID; });
-    if (f == project_.folders->end()) return;
+    if (f == project().folders->end()) return;
     const auto chosen = presenter_.folderPanel(q(LibraryTexts::locateFolder(lastPathComponent(f->path))));
     if (!chosen) return;
     QPointer<EditorModel> weak(this);
@@ -183,8 +182,8 @@ void EditorModel::locateFolder(const Uuid& folderID) {
 
 void EditorModel::relinkFolderTo(const Uuid& folderID, const QString& to, std::function<void(bool)> done) {
     std::optional<MediaFolder> folder;
-    if (project_.folders)
-        for (const MediaFolder& f : *project_.folders)
+    if (project().folders)
+        for (const MediaFolder& f : *project().folders)
             if (f.id == folderID) folder = f;
     if (!folder) {
         if (done) done(false);
@@ -195,7 +194,7 @@ void EditorModel::relinkFolderTo(const Uuid& folderID, const QString& to, std::f
     // A folder holding none of the files expected in it is the wrong one:
     // taking it would make the sync drop every item of the folder as gone.
     std::vector<std::string> expected;
-    for (const MediaAsset& a : project_.assets)
+    for (const MediaAsset& a : project().assets)
         if (liesAtOrUnder(a.path, from)) expected.push_back(a.path);
     if (!U::holdsAnyOf(expected, from, chosen)) {
         setImportError(q(LibraryTexts::folderHoldsNone(lastPathComponent(chosen), lastPathComponent(from))));
@@ -208,15 +207,15 @@ void EditorModel::relinkFolderTo(const Uuid& folderID, const QString& to, std::f
 }
 
 void EditorModel::relinkFolder(const std::string& from, const std::string& to, std::function<void()> then) {
-    commitLive();
+    history().commitLive();
     std::set<Uuid> moved;
-    for (const MediaAsset& a : project_.assets)
+    for (const MediaAsset& a : project().assets)
         if (liesAtOrUnder(a.path, from)) moved.insert(a.id);
-    Project p = project_;
+    Project p = project();
     p.movePaths(from, to);
     writeProject(std::move(p));
-    if (project_.folders) {
-        Project b = project_;
+    if (project().folders) {
+        Project b = project();
         bool marked = false;
         b.folders->mutateWhere(
             [&to, &marked](const MediaFolder& f) {
@@ -226,7 +225,7 @@ void EditorModel::relinkFolder(const std::string& from, const std::string& to, s
             [&to](MediaFolder& f) { f.bookmark = MediaStore::makeBookmark(to); });
         if (marked) writeProject(std::move(b));
     }
-    setIsDirty(true);
+    history().setIsDirty(true);
     if (mediaFolder_ && liesAtOrUnder(*mediaFolder_, from)) setMediaFolder(to + mediaFolder_->substr(from.size()));
     QPointer<EditorModel> weak(this);
     reopenMedia(moved, [weak, then] {
@@ -235,10 +234,10 @@ void EditorModel::relinkFolder(const std::string& from, const std::string& to, s
 }
 
 void EditorModel::repointAsset(std::size_t index, const std::string& path) {
-    Project p = project_;
+    Project p = project();
     p.assets.at(index).path = path;
     writeProject(std::move(p));
-    Project b = project_;
+    Project b = project();
     b.assets.at(index).bookmark = MediaStore::makeBookmark(path);
     writeProject(std::move(b));
 }

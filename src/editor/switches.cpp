@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/shell.h"
@@ -40,7 +41,7 @@ void EditorModel::setAudioScrub(bool on) {
     defaults_.set("audioScrub", on);
     if (on) {
         scrubber_->warmUp();
-        scrubber_->prepare(project_, *media_);
+        scrubber_->prepare(project(), *media_);
     } else {
         {
             std::lock_guard guard(scrubber_->lock);
@@ -92,7 +93,7 @@ void EditorModel::clearMediaPicks() {
 void EditorModel::selectAll() {
     if (page_ == EditorPage::exportPage) return;
     std::set<Uuid> all;
-    for (const auto& c : project_.clips) all.insert(c.id);
+    for (const auto& c : project().clips) all.insert(c.id);
     setSelection(std::move(all));
     clearMediaPicks();
     shell_.focusTimeline();
@@ -102,7 +103,7 @@ void EditorModel::setPage(EditorPage page) {
     const EditorPage previous = page_;
     publish(page_, page, &EditorModel::pageChanged);
     if (page == previous) return;
-    commitLive();
+    history().commitLive();
     setBalancing(std::nullopt);
     if (page == EditorPage::exportPage) pause();
     if (previous == EditorPage::color && scrollBeforeColor_) {
@@ -121,15 +122,15 @@ void EditorModel::setPage(EditorPage page) {
 }
 
 void EditorModel::pickUnderPlayhead() {
-    if (page_ != EditorPage::color || liveSnapshot_) return;
+    if (page_ != EditorPage::color || history().livePending()) return;
     // Visible video tracks numbered from V1 upwards.
     std::map<Uuid, int> number;
     int next = 0;
-    for (const auto& t : project_.videoTracks)
+    for (const auto& t : project().videoTracks)
         if (!t.hidden) number.try_emplace(t.id, next++);
     const Clip* chosen = nullptr;
     int chosenNumber = -1;
-    for (const auto& c : project_.clips) {
+    for (const auto& c : project().clips) {
         if (c.kind != ClipKind::video && c.kind != ClipKind::image) continue;
         auto n = number.find(c.trackID);
         if (n == number.end()) continue;

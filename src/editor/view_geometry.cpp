@@ -22,15 +22,15 @@ constexpr double kFittedRowHeight = 62;
 
 double EditorModel::ppsNow() const { return view_->pps(); }
 double EditorModel::rowHeightNow() const { return view_->rowHeight(); }
-double EditorModel::captionSpace() const { return TimelineLayout::captionSpace(project_); }
+double EditorModel::captionSpace() const { return TimelineLayout::captionSpace(project()); }
 double EditorModel::rowsVisible() const { return std::max(view_->viewHeight() - kRuler, 40.0); }
 
 double EditorModel::rowsAboveFor(double h) const {
-    return captionSpace() + 26 + (h + 1) * static_cast<double>(project_.videoTracks.size()) + 4.5;
+    return captionSpace() + 26 + (h + 1) * static_cast<double>(project().videoTracks.size()) + 4.5;
 }
 
 double EditorModel::rowsContentFor(double h) const {
-    const auto rows = static_cast<double>(project_.videoTracks.size() + project_.audioTracks.size());
+    const auto rows = static_cast<double>(project().videoTracks.size() + project().audioTracks.size());
     return captionSpace() + 61 + (h + 1) * rows;
 }
 
@@ -46,7 +46,7 @@ double EditorModel::maxScrollY() const { return rowsAbove() + rowsWorld() / 2 - 
 double EditorModel::centeredScrollY() const { return rowsAbove() - rowsVisible() / 2; }
 double EditorModel::rowWindow(double rowHeight) const { return rowsVisible() / rowsWorldFor(rowHeight); }
 
-double EditorModel::horizontalWorld() const { return std::max(project_.duration() * 1.3 + 10, 30.0); }
+double EditorModel::horizontalWorld() const { return std::max(project().duration() * 1.3 + 10, 30.0); }
 double EditorModel::minPPSFor(double viewWidth) const { return std::max(viewWidth / horizontalWorld(), 0.05); }
 double EditorModel::minPPS() const { return minPPSFor(view_->viewWidth()); }
 double EditorModel::maxScrollXFor(double pps) const {
@@ -86,12 +86,12 @@ std::pair<double, double> EditorModel::rowAnchor(double y) const {
     segments.push_back({26, false});
     // The caption band sits above the rows as fixed points, as rowsAbove counts it.
     if (const double c = captionSpace(); c > 0) segments.push_back({c, false});
-    for (std::size_t i = 0; i < project_.videoTracks.size(); ++i) {
+    for (std::size_t i = 0; i < project().videoTracks.size(); ++i) {
         segments.push_back({h, true});
         segments.push_back({1, false});
     }
     segments.push_back({9, false});
-    for (std::size_t i = 0; i < project_.audioTracks.size(); ++i) {
+    for (std::size_t i = 0; i < project().audioTracks.size(); ++i) {
         segments.push_back({h, true});
         segments.push_back({1, false});
     }
@@ -127,12 +127,12 @@ void EditorModel::setZoom(double requested) {
 void EditorModel::zoom(double by) { setZoom(view_->pps() * by); }
 
 void EditorModel::zoomToFit() {
-    setView((view_->viewWidth() - kFitMargin) / std::max(project_.duration(), 1.0), 0.0, std::nullopt, std::nullopt);
+    setView((view_->viewWidth() - kFitMargin) / std::max(project().duration(), 1.0), 0.0, std::nullopt, std::nullopt);
 }
 
 void EditorModel::fitRows() {
     const double available = rowsVisible() + 15;
-    const auto rows = static_cast<double>(project_.videoTracks.size() + project_.audioTracks.size());
+    const auto rows = static_cast<double>(project().videoTracks.size() + project().audioTracks.size());
     const double h = std::min((available - 61 - captionSpace() - 6) / std::max(rows, 1.0) - 1, kFittedRowHeight);
     setView(std::nullopt, std::nullopt, std::nullopt, h);
     if (rowsContent() <= available) {
@@ -147,7 +147,7 @@ void EditorModel::centerRows() { setView(std::nullopt, std::nullopt, centeredScr
 void EditorModel::showRow(const Clip& clip) {
     const double height = view_->viewHeight();
     if (height <= 60) return;
-    TimelineLayout layout(project_, rowHeightNow());
+    TimelineLayout layout(project(), rowHeightNow());
     auto band = layout.band(clip.trackID);
     if (!band) return;
     const double top = view_->scrollY();
