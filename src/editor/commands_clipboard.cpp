@@ -64,7 +64,8 @@ void EditorModel::copySelection() {
     for (const MediaAsset& a : project().assets)
         if (used.contains(a.id)) board.assets.push_back(a);
     for (Clip& c : clips) {
-        const auto& tracks = (trackKind(c.kind) == TrackKind::audio ? project().audioTracks : project().videoTracks).get();
+        const auto& tracks =
+            (trackKind(c.kind) == TrackKind::audio ? project().audioTracks : project().videoTracks).get();
         for (std::size_t i = 0; i < tracks.size(); ++i) {
             if (tracks[i].id != c.trackID) continue;
             board.trackIndex[c.id] = static_cast<int>(i);

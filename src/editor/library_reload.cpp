@@ -88,7 +88,8 @@ void EditorModel::reloadFolder(const std::string& path, std::function<void()> th
     syncFolders([weak, path, then] {
         if (!weak) return;
         std::set<Uuid> ids;
-        for (const MediaAsset& a : MediaTree(weak->project()).assetsUnder(path, weak->project().assets)) ids.insert(a.id);
+        for (const MediaAsset& a : MediaTree(weak->project()).assetsUnder(path, weak->project().assets))
+            ids.insert(a.id);
         weak->reloadMedia(ids, then);
     });
 }

@@ -169,9 +169,9 @@ TEST_F(PickTest, AClickWritesTheMaskAndTheSearchCoversThePlayedSpan) {
     m.toggleSubjectPicking(clip.id, false);
     EXPECT_EQ(m.subjectPicking(), clip.id);
     EXPECT_FALSE(m.balancing());  // entering subject picking ends white-balance picking
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.pickSubject(0.25, 0.5);
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
     const auto subject = subjectOf(clip.id);
     ASSERT_TRUE(subject);
     EXPECT_DOUBLE_EQ(subject->x, 0.25);

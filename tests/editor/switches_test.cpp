@@ -20,9 +20,9 @@ TEST_F(SwitchesTest, ANewModelStartsFromTheStoredSwitches) {
         EXPECT_FALSE(m.loop());
         EXPECT_EQ(m.tool(), Tool::move);
         EXPECT_EQ(m.page(), EditorPage::cut);
-        EXPECT_FALSE(m.isDirty());
-        EXPECT_TRUE(m.hasAutosaveTimer());
-        EXPECT_TRUE(makeModel("later", true).needsRestore());  // restored when first woken
+        EXPECT_FALSE(m.history().isDirty());
+        EXPECT_TRUE(m.history().hasAutosaveTimer());
+        EXPECT_TRUE(makeModel("later", true).history().needsRestore());  // restored when first woken
     }
     defaults->set("skimming", false);
     defaults->set("thumbnails", "yes");  // not a Boolean: on
@@ -35,11 +35,11 @@ TEST_F(SwitchesTest, ANewModelStartsFromTheStoredSwitches) {
 
 TEST_F(SwitchesTest, ProcessFlagsChangeTimerAndRestore) {
     auto& selftest = makeModel("s", false, {"app", "--selftest"});
-    EXPECT_FALSE(selftest.hasAutosaveTimer());
-    EXPECT_FALSE(selftest.needsRestore());
+    EXPECT_FALSE(selftest.history().hasAutosaveTimer());
+    EXPECT_FALSE(selftest.history().needsRestore());
     auto& open = makeModel("o", false, {"app", "--open", "/x.room"});
-    EXPECT_TRUE(open.hasAutosaveTimer());
-    EXPECT_FALSE(open.needsRestore());
+    EXPECT_TRUE(open.history().hasAutosaveTimer());
+    EXPECT_FALSE(open.history().needsRestore());
 }
 
 TEST_F(SwitchesTest, SwitchesAreStoredOnEveryAssignment) {
@@ -60,7 +60,7 @@ TEST_F(SwitchesTest, SwitchesAreStoredOnEveryAssignment) {
 
 TEST_F(SwitchesTest, TurningSkimmingOffReturnsTheViewerToThePlayhead) {
     auto& m = makeModel();
-    m.load(projectWithClips(3), std::nullopt, false);
+    m.history().load(projectWithClips(3), std::nullopt, false);
     auto& engine = engineOf();
     m.seek(1);
     m.skim(4);
@@ -85,7 +85,7 @@ TEST_F(SwitchesTest, TurningScrubSoundOffSilencesTheGrain) {
 
 TEST_F(SwitchesTest, SelectingClipsEndsCaptionAndLibraryPicks) {
     auto& m = makeModel();
-    m.load(projectWithClips(3), std::nullopt, false);
+    m.history().load(projectWithClips(3), std::nullopt, false);
     const Uuid a = m.project().clips[0].id;
     const Uuid b = m.project().clips[1].id;
     m.setCaptionSelection({"X@0", "Y@0"});
@@ -107,7 +107,7 @@ TEST_F(SwitchesTest, SelectingClipsEndsCaptionAndLibraryPicks) {
 
 TEST_F(SwitchesTest, SelectAllSkipsTheExportPage) {
     auto& m = makeModel();
-    m.load(projectWithClips(3), std::nullopt, false);
+    m.history().load(projectWithClips(3), std::nullopt, false);
     m.setPage(EditorPage::exportPage);
     m.selectAll();
     EXPECT_TRUE(m.selection().empty());
@@ -120,7 +120,7 @@ TEST_F(SwitchesTest, SelectAllSkipsTheExportPage) {
 
 TEST_F(SwitchesTest, TheExportPagePausesPlayback) {
     auto& m = makeModel();
-    m.load(projectWithClips(3), std::nullopt, false);
+    m.history().load(projectWithClips(3), std::nullopt, false);
     m.play();
     m.setPage(EditorPage::text);
     EXPECT_TRUE(m.isPlaying());
@@ -155,7 +155,7 @@ TEST_F(SwitchesTest, TheColourPagePicksTheTopVisibleClipUnderThePlayhead) {
     Clip high = videoClip(p, 0, 4, 1);
     p.clips = std::vector<Clip>{low, high};
     p.videoTracks.at(1).hidden = true;
-    m.load(p, std::nullopt, false);
+    m.history().load(p, std::nullopt, false);
     m.seek(1);
     m.setPage(EditorPage::color);
     EXPECT_EQ(m.selection(), std::set<Uuid>{low.id});
@@ -168,7 +168,7 @@ TEST_F(SwitchesTest, TheColourPagePicksTheTopVisibleClipUnderThePlayhead) {
 
     m.setPage(EditorPage::cut);
     m.seek(1);
-    m.live(false, [](Project& q) { q.fps = 24; });
+    m.history().live(false, [](Project& q) { q.fps = 24; });
     m.setPage(EditorPage::color);  // commits the gesture first, then picks
     EXPECT_EQ(m.selection(), std::set<Uuid>{low.id});
 }

@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/inspector/color_deck.h"
 
 #include <algorithm>
@@ -322,8 +323,9 @@ void ColorDeck::setModel(EditorModel* model) {
     watch_.clear();
     model_ = model;
     if (model) {
-        for (auto signal : {&EditorModel::projectChanged, &EditorModel::copiedGradeChanged,
-                            &EditorModel::balancingChanged, &EditorModel::pageChanged})
+        watch_.push_back(connect(&model->history(), &DocumentHistory::projectChanged, this, [this] { refresh(); }));
+        for (auto signal : {&EditorModel::copiedGradeChanged, &EditorModel::balancingChanged,
+                            &EditorModel::pageChanged})
             watch_.push_back(connect(model, signal, this, [this] { refresh(); }));
         watch_.push_back(connect(model, &EditorModel::selectionChanged, this, [this] {
             refresh();
@@ -408,7 +410,7 @@ void ColorDeck::once(const std::set<Uuid>& ids, const std::function<void(Clip&)>
 
 void ColorDeck::live(const std::set<Uuid>& ids, const std::function<void(ColorGrade&)>& edit) {
     if (!model_ || ids.empty()) return;
-    model_->live(false, [&](Project& p) {
+    model_->history().live(false, [&](Project& p) {
         p.clips.mutateWhere([&](const Clip& c) { return ids.count(c.id) > 0; }, [&](Clip& c) {
             ColorGrade g = c.grade.value_or(ColorGrade{});
             g.off = false;
@@ -421,7 +423,7 @@ void ColorDeck::live(const std::set<Uuid>& ids, const std::function<void(ColorGr
 void ColorDeck::grade(const std::function<void(ColorGrade&)>& edit) { live(ids(), edit); }
 
 void ColorDeck::commit() {
-    if (model_) model_->commitLive();
+    if (model_) model_->history().commitLive();
 }
 
 void ColorDeck::pick() {

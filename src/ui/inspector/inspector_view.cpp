@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/inspector/inspector_view.h"
 #include "ui/inspector/font_picker.h"
 #include "ui/inspector/caption_field.h"
@@ -223,7 +224,7 @@ void InspectorView::setModel(EditorModel* model, Transcripts* transcripts) {
     for (QColorDialog* dialog : findChildren<QColorDialog*>()) dialog->close();
     for (auto& c : watch_) disconnect(c);
     watch_.clear();
-    if (model_ && model_.data() != model && edits_) model_->commitLive();
+    if (model_ && model_.data() != model && edits_) model_->history().commitLive();
     model_ = model;
     transcripts_ = transcripts ? transcripts : (model ? &Transcripts::shared() : nullptr);
     edits_ = model ? std::make_unique<InspectorEdits>(*model) : nullptr;
@@ -231,7 +232,8 @@ void InspectorView::setModel(EditorModel* model, Transcripts* transcripts) {
     if (edits_) edits_->onReveal = [this](const QString& title) { reveal(title); };
     if (model) {
         const auto again = [this] { scheduleRebuild(); };
-        for (auto signal : {&EditorModel::projectChanged, &EditorModel::selectionChanged,
+        watch_.push_back(connect(&model->history(), &DocumentHistory::projectChanged, this, again));
+        for (auto signal : {&EditorModel::selectionChanged,
                             &EditorModel::captionSelectionChanged, &EditorModel::captionsFocusedChanged,
                             &EditorModel::pageChanged, &EditorModel::sectionCopiesChanged,
                             &EditorModel::copiedGradeChanged, &EditorModel::subjectPickingChanged,
@@ -494,7 +496,7 @@ void InspectorView::captionSections() {
         if (toggle) press = [m, toggle] { m->setCaptionStyle(false, false, toggle); };
         s->content()->addWidget(colorRow(label, icon, on, press, color, [m, set](RGBA c) {
             if (!m->project().captions) return;
-            m->live(true, [&](Project& pr) {
+            m->history().live(true, [&](Project& pr) {
                 if (pr.captions) set(pr.captions->style, c);
             });
         }));
@@ -1214,7 +1216,7 @@ std::function<void(bool)> InspectorView::moveGraphEditing() {
     return editing([m, e](bool began) {
         m->setShowPlayheadTime(began);
         if (began) return;
-        m->commitLive();
+        m->history().commitLive();
         // The viewer goes back to where it was before the drag previewed other times.
         if (e->zoomPlayhead) {
             const double back = *e->zoomPlayhead;
@@ -1377,14 +1379,14 @@ void InspectorView::transitionSection(const std::vector<Clip>& clips) {
                    .onEditing = [m, ids](bool began) {
                        // After the length is committed, the clips at the cuts make room for it (a step of its own).
                        if (!began) {
-                           m->commitLive();
+                           m->history().commitLive();
                            m->makeRoomForTransitions(ids);
                        }
                    },
                    .onChange = [m, ids](double v) {
                        if (ids.empty()) return;
                        const double d = std::round(v * 100) / 100;
-                       m->live(false, [&](Project& pr) {
+                       m->history().live(false, [&](Project& pr) {
                            pr.clips.mutateWhere([&](const Clip& c) { return ids.contains(c.id); }, [d](Clip& c) {
                                if (c.transitionIn) c.transitionIn->duration = d;
                            });

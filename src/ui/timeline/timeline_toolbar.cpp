@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/timeline/timeline_toolbar.h"
 
 #include <cmath>
@@ -229,7 +230,7 @@ TimelineToolbar::TimelineToolbar(EditorModel& model, QWidget* parent) : QWidget(
                         &EditorModel::selectionChanged, &EditorModel::mediaSelectionChanged,
                         &EditorModel::folderSelectionChanged})
         connect(&model_, signal, this, &TimelineToolbar::sync);
-    connect(&model_, &EditorModel::projectChanged, this, &TimelineToolbar::syncRange);
+    connect(&model_.history(), &DocumentHistory::projectChanged, this, &TimelineToolbar::syncRange);
     connect(&ThemeStore::shared(), &ThemeStore::resolvedChanged, this, [this] {
         for (QWidget* w : findChildren<QWidget*>()) w->update();
         update();

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
+#include "editor/document_history.h"
 #include "ui/look/theme.h"
 #include "export/export_queue.h"
 #include "ui/export/export_list.h"
@@ -157,7 +158,7 @@ TEST_F(ExportSheetTest, ANewProjectOpensAsUntitledOnTheDesktopWithDefaultSetting
 
 TEST_F(ExportSheetTest, ASavedProjectUsesItsOwnFolderUntilAnExportIsRemembered) {
     QDir().mkpath(temp.file("Films"));
-    model().load(model().project(), temp.file("Films/Trailer.room"), false);
+    model().history().load(model().project(), temp.file("Films/Trailer.room"), false);
     settle();
     {
         ExportSheet& s = open();

@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "editor/document_history.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "editor/timeline_view_state.h"
@@ -158,7 +159,7 @@ TEST_F(PanelFixture, ZoomBarScrollsFromTheMiddleAndZoomsFromTheEnds) {
     const double W = bar->width();
     const double world = bars::zoomWorld(40);
     m.setView(100.0, 500.0, std::nullopt, std::nullopt);
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
     bars::Thumb t = bar->thumb();
     EXPECT_NEAR(t.start, W * 5 / world, 1e-9);
     EXPECT_NEAR(t.length, W * m.view().viewWidth() / 100 / world, 1e-9);
@@ -214,7 +215,7 @@ TEST_F(PanelFixture, ZoomBarScrollsFromTheMiddleAndZoomsFromTheEnds) {
     release(bar, {W / 2 + 60, y});
 
     // View changes only: no undo step, the project untouched.
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 TEST_F(PanelFixture, ZoomBarHoverLightsThePartUnderThePointer) {
@@ -253,7 +254,7 @@ TEST_F(PanelFixture, RowBarEndDragMakesRowsTallerAroundTheMiddleRow) {
     EditorModel& m = model();
     m.setView(std::nullopt, std::nullopt, std::nullopt, 40.0);
     m.centerRows();
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
     const double visible = m.rowsVisible();
     const auto anchor = m.rowAnchor(m.view().scrollY() + visible / 2);
     bars::Thumb t = bar->thumb();
@@ -292,7 +293,7 @@ TEST_F(PanelFixture, RowBarEndDragMakesRowsTallerAroundTheMiddleRow) {
     dragTo(bar, {7, middle + 10});
     EXPECT_NEAR(m.view().scrollY(), std::clamp(scroll + 10 / track * world, m.minScrollY(), m.maxScrollY()), 1e-9);
     release(bar, {7, middle + 10});
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 TEST_F(PanelFixture, RowBarTrackStartsBelowTheRuler) {
