@@ -352,6 +352,31 @@ TEST_F(AutosaveTest, DiscardedWorkNeverComesBackFromAQueuedWrite) {
     }
 }
 
+TEST_F(AutosaveTest, ATabClosedWhileItsWriteWaitsStillWritesAndHearsNothingBack) {
+    for (const bool titled : {true, false}) {
+        auto& m = titled ? titledModel("titled") : makeModel("untitled");
+        addClip(m);
+        const QString file = titled ? path : m.history().recoveryURL();
+        const std::size_t clips = m.project().clips.size();
+        std::promise<void> release;
+        std::shared_future<void> held = release.get_future().share();
+        EditorModelTestAccess::autosaveQueue(m).async([held] { held.wait(); });
+        clock.advance(3);  // the write is queued behind the blocker
+        ASSERT_TRUE(m.history().autosaveInFlight()) << titled;
+        release.set_value();
+        models.clear();  // the tab goes and lets its queued write finish
+        // The write's result comes back to a tab that is no longer there.
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        const auto written = readDocument(file);
+        ASSERT_TRUE(written.has_value()) << titled;
+        EXPECT_EQ(written->clips.size(), clips) << titled;
+        // Nothing of the gone tab's bookkeeping landed.
+        if (!titled) {
+            EXPECT_FALSE(lastSessionOf("untitled").has_value());
+        }
+    }
+}
+
 TEST_F(AutosaveTest, AFailedRecoveryWriteIsNotRecordedAsKept) {
     auto& m = makeModel();
     QDir().mkpath(m.history().recoveryURL());  // a folder where the file should go

@@ -214,6 +214,51 @@ TEST_F(HistoryTest, AfterAChangeTheSelectionLosesOnlyWhatIsGone) {
     EXPECT_EQ(m.selection(), std::set<Uuid>{b});
 }
 
+TEST_F(HistoryTest, TheModelHearsEachPublicationFirstThenFollowsTheStepInOrder) {
+    auto& m = makeModel();
+    m.mutate([](Project& p) { p = projectWithClips(2); });
+    const Uuid a = m.project().clips[0].id;
+    const Uuid b = m.project().clips[1].id;
+    // What a view of the whole tab hears: the model's notice (with the
+    // project as it was then), the project, the pruned selection, the mark.
+    std::vector<std::string> heard;
+    std::vector<std::size_t> clipsAtNotice;
+    QObject::connect(&m, &EditorModel::aboutToChange, [&] {
+        heard.push_back("notice");
+        clipsAtNotice.push_back(m.project().clips.size());
+    });
+    QObject::connect(&m.history(), &DocumentHistory::projectChanged, [&] { heard.push_back("project"); });
+    QObject::connect(&m, &EditorModel::selectionChanged, [&] { heard.push_back("selection"); });
+    QObject::connect(&m.history(), &DocumentHistory::isDirtyChanged, [&] { heard.push_back("dirty"); });
+    // The fields heard, in order, each right after a notice.
+    auto fieldsHeard = [&] {
+        std::vector<std::string> fields;
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            if (heard[i] == "notice") continue;
+            EXPECT_TRUE(i > 0 && heard[i - 1] == "notice") << heard[i] << " came without the notice before it";
+            fields.push_back(heard[i]);
+        }
+        return fields;
+    };
+
+    m.setSelection({a});
+    heard.clear();
+    m.mutate([a](Project& p) { p.remove({a}, false); });
+    ASSERT_FALSE(clipsAtNotice.empty());
+    EXPECT_EQ(clipsAtNotice.front(), 2u);
+    EXPECT_EQ(fieldsHeard(), (std::vector<std::string>{"project", "selection", "dirty"}));
+
+    m.setSelection({b});
+    heard.clear();
+    clipsAtNotice.clear();
+    m.history().undo();  // the clip comes back; the selected one stays selected
+    ASSERT_FALSE(clipsAtNotice.empty());
+    EXPECT_EQ(clipsAtNotice.front(), 1u);
+    EXPECT_EQ(fieldsHeard(), (std::vector<std::string>{"project", "dirty"}));
+    EXPECT_EQ(m.project().clips.size(), 2u);
+    EXPECT_EQ(m.selection(), std::set<Uuid>{b});
+}
+
 TEST_F(HistoryTest, AfterAChangeTrackAudibilityAndGainsReachTheOutput) {
     auto& m = makeModel();
     struct Case {
