@@ -1,5 +1,7 @@
 #include "editor/document_history.h"
 
+#include <QPointer>
+
 #include "editor/editor_internal.h"
 #include "editor/published.h"
 #include "editor/shell.h"
