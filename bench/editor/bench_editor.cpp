@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/scheduler.h"
 #include "platform/core/app_paths.h"
@@ -79,7 +80,7 @@ struct Bench {
     std::unique_ptr<EditorModel> model(const Project& p) {
         auto m = std::make_unique<EditorModel>("bench", false, env);
         clock.runDue();
-        m->load(p, std::nullopt, false);
+        m->history().load(p, std::nullopt, false);
         clock.runDue();
         return m;
     }
@@ -126,14 +127,15 @@ int main(int argc, char** argv) {
         }
         mutateMicros = microsecondsPer(std::chrono::steady_clock::now() - start, kSteps);
         clipHistory = residentMiB() - base;
-        if (m->undoStack().size() != EditorModel::kUndoLimit) std::fprintf(stderr, "history not capped\n");
+        if (m->history().undoStack().size() != DocumentHistory::kUndoLimit)
+            std::fprintf(stderr, "history not capped\n");
 
         const auto liveStart = std::chrono::steady_clock::now();
         for (int i = 0; i < kSteps; ++i) {
-            m->live(false, [i](Project& p) { p.clips.at(0).start = 0.001 * (i + 1); });
+            m->history().live(false, [i](Project& p) { p.clips.at(0).start = 0.001 * (i + 1); });
             bench.clock.runDue();
         }
-        m->commitLive();
+        m->history().commitLive();
         liveMicros = microsecondsPer(std::chrono::steady_clock::now() - liveStart, kSteps);
     }
 

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/scheduler.h"
 #include "editor/timeline_view_state.h"
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
 
     EditorModel model("bench", false, env);
     clock.runDue();
-    model.load(bigCut(), std::nullopt, false);
+    model.history().load(bigCut(), std::nullopt, false);
     clock.runDue();
 
     TimelineCanvas canvas(model);

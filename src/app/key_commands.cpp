@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "app/app_icon.h"
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "ui/look/theme.h"
@@ -229,16 +230,16 @@ void KeyCommands::perform(ShortcutAction action, EditorModel& m) {
     const double playhead = m.playhead();
     switch (action) {
         case A::new_: workspace_.newTab(); break;
-        case A::open: m.openProject(); break;
-        case A::save: m.save(); break;
-        case A::saveAs: m.saveAs(); break;
+        case A::open: m.history().openProject(); break;
+        case A::save: m.history().save(); break;
+        case A::saveAs: m.history().saveAs(); break;
         case A::importMedia: m.library().showImportPanel(); break;
         case A::export_: m.state().setShowExport(true); break;
         case A::closeTab: workspace_.closeActive(); break;
         case A::previousTab: workspace_.step(-1); break;
         case A::nextTab: workspace_.step(1); break;
-        case A::undo: m.undo(); break;
-        case A::redo: m.redo(); break;
+        case A::undo: m.history().undo(); break;
+        case A::redo: m.history().redo(); break;
         case A::playPause:
             if (m.isPlaying())
                 m.pause();

@@ -14,6 +14,7 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include "editor/document_history.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -320,7 +321,7 @@ double MagicButton::capsuleOpacity() const { return capsule_->opacity(); }
 void MagicButton::setModel(EditorModel* model) {
     QObject::disconnect(modelWatch_);
     model_ = model;
-    if (model) modelWatch_ = connect(model, &EditorModel::projectChanged, this, &MagicButton::refresh);
+    if (model) modelWatch_ = connect(&model->history(), &DocumentHistory::projectChanged, this, &MagicButton::refresh);
     refresh();
 }
 

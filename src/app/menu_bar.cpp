@@ -15,6 +15,7 @@
 #include "app/key_commands.h"
 #include "app/shortcuts.h"
 #include "app/workspace.h"
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
@@ -100,22 +101,22 @@ void buildFileMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
     EditorModel& m = ws.active();
     QPointer<Workspace> weak(&ws);
     b.button(t("New"), A::new_, "newTab", [weak](EditorModel&) { if (weak) weak->newTab(); });
-    b.button(t("Open…"), A::open, "openProject", [](EditorModel& e) { e.openProject(); });
+    b.button(t("Open…"), A::open, "openProject", [](EditorModel& e) { e.history().openProject(); });
 
     QMenu* recent = menu.addMenu(t("Open Recent"));
     Builder r(*recent, ws, keys);
-    for (const QString& path : m.recentProjects()) {
+    for (const QString& path : m.history().recentProjects()) {
         // Shown as is: a file name is not translated.
         r.button(QFileInfo(path).completeBaseName(), std::nullopt, "openRecent",
-                 [path](EditorModel& e) { e.openRecent(path); });
+                 [path](EditorModel& e) { e.history().openRecent(path); });
     }
-    if (!m.recentProjects().isEmpty()) r.separator();
-    r.button(t("Clear Menu"), std::nullopt, "clearRecent", [](EditorModel& e) { e.clearRecentProjects(); },
-             m.recentProjects().isEmpty());
+    if (!m.history().recentProjects().isEmpty()) r.separator();
+    r.button(t("Clear Menu"), std::nullopt, "clearRecent", [](EditorModel& e) { e.history().clearRecentProjects(); },
+             m.history().recentProjects().isEmpty());
 
     b.separator();
-    b.button(t("Save"), A::save, "save", [](EditorModel& e) { e.save(); });
-    b.button(t("Save As…"), A::saveAs, "saveAs", [](EditorModel& e) { e.saveAs(); });
+    b.button(t("Save"), A::save, "save", [](EditorModel& e) { e.history().save(); });
+    b.button(t("Save As…"), A::saveAs, "saveAs", [](EditorModel& e) { e.history().saveAs(); });
     b.separator();
     b.button(t("Import Media…"), A::importMedia, "showImportPanel",
              [](EditorModel& e) { e.library().showImportPanel(); });
@@ -172,8 +173,8 @@ void performStandardEdit(const StandardEdit& edit) {
 
 void buildEditMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
     Builder b(menu, ws, keys);
-    b.button(t("Undo"), ShortcutAction::undo, "undo", [](EditorModel& e) { e.undo(); });
-    b.button(t("Redo"), ShortcutAction::redo, "redo", [](EditorModel& e) { e.redo(); });
+    b.button(t("Undo"), ShortcutAction::undo, "undo", [](EditorModel& e) { e.history().undo(); });
+    b.button(t("Redo"), ShortcutAction::redo, "redo", [](EditorModel& e) { e.history().redo(); });
     b.separator();
     std::vector<std::pair<QAction*, const StandardEdit*>> entries;
     for (const StandardEdit& edit : kStandardEdits) {

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include "editor/document_history.h"
 #include "ui/look/controls.h"
 #include "app/shortcuts.h"
 #include "ui/look/theme.h"
@@ -216,7 +217,7 @@ TabItem::TabItem(EditorModel& model, Workspace& workspace, ShortcutStore& keys, 
 void TabItem::setCloseTooltip(const QString& text) { close_->setToolTip(text); }
 
 QWidget* TabItem::closeButton() const {
-    return TabStrip::closeButton(single_, model_ && model_->isBlank(), active_).present ? close_ : nullptr;
+    return TabStrip::closeButton(single_, model_ && model_->history().isBlank(), active_).present ? close_ : nullptr;
 }
 
 void TabItem::setState(bool active, bool single) {
@@ -227,16 +228,16 @@ void TabItem::setState(bool active, bool single) {
 
 void TabItem::refresh() {
     if (!model_) return;
-    const auto path = model_->openPath();
-    setToolTip(path ? *path : model_->title());
+    const auto path = model_->history().openPath();
+    setToolTip(path ? *path : model_->history().title());
     placeClose();
     update();
 }
 
 double TabItem::naturalWidth() const {
     if (!model_) return TabStrip::kMinTab;
-    double w = kLead + QFontMetricsF(tabFont()).horizontalAdvance(model_->title());
-    if (model_->showsUnsaved()) w += kContentGap + kDot;
+    double w = kLead + QFontMetricsF(tabFont()).horizontalAdvance(model_->history().title());
+    if (model_->history().showsUnsaved()) w += kContentGap + kDot;
     w += closeButton() ? kContentGap + kCloseSide + kTrailClose : kTrailPlain;
     return std::ceil(w);
 }
@@ -248,7 +249,7 @@ QColor TabItem::fill() const {
 }
 
 void TabItem::placeClose() {
-    const auto rule = TabStrip::closeButton(single_, model_ && model_->isBlank(), active_);
+    const auto rule = TabStrip::closeButton(single_, model_ && model_->history().isBlank(), active_);
     // A hover-only "x" fades with the tab, and takes clicks only while the
     // pointer is over the tab.
     close_->setVisible(rule.present && (rule.alwaysShown || hovering() || hoverLevel() > 0));
@@ -268,12 +269,12 @@ void TabItem::paintEvent(QPaintEvent*) {
     p.fillPath(capsule, fill());
 
     const bool hasClose = closeButton() != nullptr;
-    const bool dot = model_->showsUnsaved();
+    const bool dot = model_->history().showsUnsaved();
     const double trail = hasClose ? kContentGap + kCloseSide + kTrailClose : kTrailPlain;
     const double marks = dot ? kContentGap + kDot : 0;
     const QFontMetricsF metrics(tabFont());
     const double room = std::max(0.0, width() - kLead - trail - marks);
-    const QString title = metrics.elidedText(model_->title(), Qt::ElideRight, room);
+    const QString title = metrics.elidedText(model_->history().title(), Qt::ElideRight, room);
     const double titleWidth = metrics.horizontalAdvance(title);
     // Content narrower than the tab sits in its middle.
     const double x = kLead + std::max(0.0, (room - titleWidth) / 2);
@@ -361,7 +362,7 @@ QMenu* TabStrip::makeOverflowMenu(QWidget* parent) const {
     for (const QPointer<EditorModel>& model : hidden_) {
         if (!model) continue;
         QPointer<EditorModel> target = model;
-        menu->addAction(overflowTitle(model->title(), model->showsUnsaved()), [ws, target] {
+        menu->addAction(overflowTitle(model->history().title(), model->history().showsUnsaved()), [ws, target] {
             if (target) ws->select(*target);
         });
     }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "app/key_commands.h"
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/scheduler.h"
@@ -136,23 +137,23 @@ void Workspace::select(EditorModel& model) {
 bool Workspace::close(EditorModel& model) {
     if (tabs_.size() == 1) {
         if (isMagicWorking()) return false;
-        const bool closed = model.closeProject();
+        const bool closed = model.history().closeProject();
         assignActive(active_);
         emit changed();
         return closed;
     }
     if (indexOf(&model) < 0 || (isMagicWorking() && &model == active_)) return false;
-    if (model.needsRestore()) {
+    if (model.history().needsRestore()) {
         // The question below must see what the sleeping tab holds.
-        model.setNeedsRestore(false);
-        model.restoreLastSession();
+        model.history().setNeedsRestore(false);
+        model.history().restoreLastSession();
     }
-    if (model.isDirty()) select(model);
-    if (!model.confirmDiscard(false)) return false;
+    if (model.history().isDirty()) select(model);
+    if (!model.history().confirmDiscard(false)) return false;
     const int index = indexOf(&model);
     if (index < 0) return false;
     model.suspend();
-    model.forgetSlot();
+    model.history().forgetSlot();
     // The model may be the sender of what called us: let it go on the next turn.
     auto gone = std::move(tabs_[static_cast<std::size_t>(index)]);
     tabs_.erase(tabs_.begin() + index);
@@ -193,11 +194,11 @@ void Workspace::step(int offset) {
 }
 
 QString Workspace::pathOf(const EditorModel& model) const {
-    if (model.needsRestore()) {
-        const auto session = model.lastSession();
+    if (model.history().needsRestore()) {
+        const auto session = model.history().lastSession();
         if (session && *session != "untitled") return canonicalPath(QString::fromStdString(*session));
     }
-    return model.fileURL() ? canonicalPath(*model.fileURL()) : QString();
+    return model.history().fileURL() ? canonicalPath(*model.history().fileURL()) : QString();
 }
 
 void Workspace::open(const QString& path) {
@@ -214,8 +215,8 @@ void Workspace::open(const QString& path) {
         return;
     }
     if (isMagicWorking()) return;
-    if (!active_->isBlank()) newTab();
-    active_->open(path);
+    if (!active_->history().isBlank()) newTab();
+    active_->history().open(path);
 }
 
 void Workspace::openFromOutside(const QStringList& paths, bool atLaunch) {
@@ -228,7 +229,7 @@ void Workspace::openFromOutside(const QStringList& paths, bool atLaunch) {
 void Workspace::waitThenRoute(const QStringList& paths, bool atLaunch, int checks) {
     // Waits (20 ms at a time, 3 s at most) for the shown tab to reopen its last
     // project, so the files land after it rather than being replaced by it.
-    if (checks < 150 && active_->needsRestore()) {
+    if (checks < 150 && active_->history().needsRestore()) {
         QPointer<Workspace> weak(this);
         scheduler().post(0.02, [weak, paths, atLaunch, checks] {
             if (weak) weak->waitThenRoute(paths, atLaunch, checks + 1);
@@ -245,13 +246,13 @@ Scheduler& Workspace::scheduler() const {
 void Workspace::routeOutsideFiles(const QStringList& paths, bool atLaunch) {
     QStringList others;
     for (const QString& p : paths) {
-        if (EditorModel::projectExtensions().contains(QFileInfo(p).suffix().toLower()))
+        if (DocumentHistory::projectExtensions().contains(QFileInfo(p).suffix().toLower()))
             open(p);
         else
             others << p;
     }
     if (!others.isEmpty()) {
-        if (atLaunch && !active_->isBlank()) newTab();
+        if (atLaunch && !active_->history().isBlank()) newTab();
         active_->library().importFiles(others, true);
     }
     (environment_.shell ? *environment_.shell : EditorShell::plain()).activateApplication();
@@ -262,14 +263,14 @@ bool Workspace::confirmQuit() {
     for (const auto& t : tabs_)
         if (t.get() != active_) order.push_back(t.get());
     for (EditorModel* m : order) {
-        if (!EditorModel::autosaves(m->defaults()) && m->isDirty()) select(*m);
-        if (!m->confirmDiscard(true)) return false;
+        if (!DocumentHistory::autosaves(m->defaults()) && m->history().isDirty()) select(*m);
+        if (!m->history().confirmDiscard(true)) return false;
     }
     return true;
 }
 
 void Workspace::autosaveAll() {
-    for (const auto& t : tabs_) t->autosaveNow();
+    for (const auto& t : tabs_) t->history().autosaveNow();
 }
 
 void Workspace::remember() {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
@@ -17,6 +18,7 @@
 #include "playback/audio_scrubber.h"
 #include "playback/playback_engine.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/serial_queue.h"
 
 namespace qf {
@@ -33,24 +35,24 @@ QString localized(const char* text) { return QCoreApplication::translate("Editor
 
 // ---- the remembered state ------------------------------------------------------------
 
-QString EditorModel::slotKey(const char* name) const {
+QString DocumentHistory::slotKey(const char* name) const {
     return slot_.isEmpty() ? QString(name) : QString(name) + "." + slot_;
 }
 
-std::optional<std::string> EditorModel::lastSession() const {
+std::optional<std::string> DocumentHistory::lastSession() const {
     auto v = defaults_.value(toStd(slotKey("lastSession")));
     if (!v || !v->is_string()) return std::nullopt;
     return v->get<std::string>();
 }
 
-std::optional<std::string> EditorModel::recoveryFor() const {
+std::optional<std::string> DocumentHistory::recoveryFor() const {
     auto v = defaults_.value(toStd(slotKey("recoveryFor")));
     if (!v || !v->is_string()) return std::nullopt;
     return v->get<std::string>();
 }
 
 // Test runs ("--open", "--selftest") never touch what a tab remembers.
-void EditorModel::setLastSession(std::optional<std::string> value) {
+void DocumentHistory::setLastSession(std::optional<std::string> value) {
     if (isTestRun()) return;
     const std::string key = toStd(slotKey("lastSession"));
     if (value) {
@@ -60,7 +62,7 @@ void EditorModel::setLastSession(std::optional<std::string> value) {
     }
 }
 
-void EditorModel::setRecoveryFor(std::optional<std::string> value) {
+void DocumentHistory::setRecoveryFor(std::optional<std::string> value) {
     if (isTestRun()) return;
     const std::string key = toStd(slotKey("recoveryFor"));
     if (value) {
@@ -70,14 +72,14 @@ void EditorModel::setRecoveryFor(std::optional<std::string> value) {
     }
 }
 
-bool EditorModel::autosaves(const Defaults& defaults) {
+bool DocumentHistory::autosaves(const Defaults& defaults) {
     auto v = defaults.value("autosave");
     return !(v && v->is_boolean()) || v->get<bool>();
 }
 
-bool EditorModel::autosaves() const { return autosaves(defaults_); }
+bool DocumentHistory::autosaves() const { return autosaves(defaults_); }
 
-QString EditorModel::recoveryURL() const {
+QString DocumentHistory::recoveryURL() const {
     QString name;
     if (isTestRun()) {
         name = "Untitled (test).room";
@@ -93,9 +95,9 @@ QString EditorModel::recoveryURL() const {
     return appDataSubdir("Recovery") + "/" + name;
 }
 
-void EditorModel::deleteRecoveryFile() { writeGuard_->deleteRecovery(recoveryURL(), generation_); }
+void DocumentHistory::deleteRecoveryFile() { writeGuard_->deleteRecovery(recoveryURL(), generation_); }
 
-bool EditorModel::writeRecoveryNow(const Project& project) {
+bool DocumentHistory::writeRecoveryNow(const Project& project) {
     QByteArray bytes;
     try {
         bytes = SavedDocument{SavedDocument::kVersion, project}.encodeCompact();
@@ -105,14 +107,15 @@ bool EditorModel::writeRecoveryNow(const Project& project) {
     return writeGuard_->writeRecovery(recoveryURL(), bytes, generation_) == WriteOutcome::written;
 }
 
-void EditorModel::finishAutosaveWrites() {
+void DocumentHistory::finishAutosaveWrites() {
     autosaveQueue_->drain();
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // Their results come back as calls queued on the application object.
+    QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
 }
 
 // ---- the autosave tick ---------------------------------------------------------------
 
-void EditorModel::autosaveIfIdle() {
+void DocumentHistory::autosaveIfIdle() {
     if (!isDirty_ || liveSnapshot_ || needsRestore_ || autosaveInFlight_) return;
     const double now = scheduler_.now().sinceReferenceDate;
     if (scheduler_.mediaTime() < autosaveRetryAt_) return;
@@ -122,7 +125,6 @@ void EditorModel::autosaveIfIdle() {
     const bool overdue = unwrittenSince_ && now + kAutosaveTick - *unwrittenSince_ > kAutosaveCeiling;
     if (!idle && !overdue) return;
 
-    QPointer<EditorModel> weak(this);
     const std::shared_ptr<WriteGuard> guard = writeGuard_;
     const std::uint64_t generation = generation_;
     const std::uint64_t epoch = documentEpoch_;
@@ -132,56 +134,56 @@ void EditorModel::autosaveIfIdle() {
         // Case A: the project file, in the background.
         const QString target = *fileURL_;
         const QString dir = folderOf(target);
-        library_->adoptHeldMedia(dir);
+        model_.library().adoptHeldMedia(dir);
         Project snapshot = project_;
         Project stamped = snapshot;
         stamped.stampRelativePaths(toStd(dir));
         const bool hadRecoveryFor = recoveryFor().has_value();
         const std::optional<double> since = takeUnwrittenSince();
         autosaveInFlight_ = true;
-        autosaveQueue_->async([this, weak, guard, snapshot, stamped, target, recovery, hadRecoveryFor, generation,
-                               epoch, since] {
+        struct Result {
             WriteOutcome outcome = WriteOutcome::failed;
-            try {
-                QByteArray bytes = SavedDocument{SavedDocument::kVersion, stamped}.encodePretty();
-                outcome = guard->writeProject(target, bytes, generation);
-            } catch (const std::exception&) {
-                outcome = WriteOutcome::failed;
-            }
             bool recovered = false;
-            if (outcome == WriteOutcome::written && hadRecoveryFor) guard->deleteRecovery(recovery, generation);
-            if (outcome == WriteOutcome::failed) {
-                // The project file cannot take it: keep the work in the
-                // recovery file meanwhile, as with autosave off.
+        };
+        runThenOnMain(
+            *autosaveQueue_, this,
+            [guard, snapshot, stamped, target, recovery, hadRecoveryFor, generation] {
+                Result r;
                 try {
-                    QByteArray bytes = SavedDocument{SavedDocument::kVersion, snapshot}.encodeCompact();
-                    recovered = guard->writeRecovery(recovery, bytes, generation) == WriteOutcome::written;
+                    QByteArray bytes = SavedDocument{SavedDocument::kVersion, stamped}.encodePretty();
+                    r.outcome = guard->writeProject(target, bytes, generation);
                 } catch (const std::exception&) {
-                    recovered = false;
+                    r.outcome = WriteOutcome::failed;
                 }
-            }
-            QMetaObject::invokeMethod(
-                this,
-                [weak, snapshot, target, outcome, recovered, epoch, since] {
-                    if (!weak) return;
-                    EditorModel& m = *weak;
-                    m.autosaveInFlight_ = false;
-                    if (outcome == WriteOutcome::failed) m.holdBackRetry();
-                    if (outcome == WriteOutcome::failed && !recovered) m.restoreUnwrittenSince(since);
-                    if (epoch != m.documentEpoch_) return;  // saved, loaded or dropped meanwhile
-                    if (outcome == WriteOutcome::written) {
-                        m.setRecoveryFor(std::nullopt);
-                        m.lastRecovered_.reset();
-                        m.setLastSession(toStd(target));
-                        if (m.project_ == snapshot) m.setIsDirty(false);
-                    } else if (recovered) {
-                        m.lastRecovered_ = snapshot;
-                        m.setRecoveryFor(toStd(target));
-                        m.setLastSession(toStd(target));
+                if (r.outcome == WriteOutcome::written && hadRecoveryFor) guard->deleteRecovery(recovery, generation);
+                if (r.outcome == WriteOutcome::failed) {
+                    // The project file cannot take it: keep the work in the
+                    // recovery file meanwhile, as with autosave off.
+                    try {
+                        QByteArray bytes = SavedDocument{SavedDocument::kVersion, snapshot}.encodeCompact();
+                        r.recovered = guard->writeRecovery(recovery, bytes, generation) == WriteOutcome::written;
+                    } catch (const std::exception&) {
+                        r.recovered = false;
                     }
-                },
-                Qt::QueuedConnection);
-        });
+                }
+                return r;
+            },
+            [this, snapshot, target, epoch, since](Result r) {
+                autosaveInFlight_ = false;
+                if (r.outcome == WriteOutcome::failed) holdBackRetry();
+                if (r.outcome == WriteOutcome::failed && !r.recovered) restoreUnwrittenSince(since);
+                if (epoch != documentEpoch_) return;  // saved, loaded or dropped meanwhile
+                if (r.outcome == WriteOutcome::written) {
+                    setRecoveryFor(std::nullopt);
+                    lastRecovered_.reset();
+                    setLastSession(toStd(target));
+                    if (project_ == snapshot) setIsDirty(false);
+                } else if (r.recovered) {
+                    lastRecovered_ = snapshot;
+                    setRecoveryFor(toStd(target));
+                    setLastSession(toStd(target));
+                }
+            });
         return;
     }
 
@@ -198,58 +200,54 @@ void EditorModel::autosaveIfIdle() {
     Project snapshot = project_;
     const std::optional<double> since = takeUnwrittenSince();
     autosaveInFlight_ = true;
-    autosaveQueue_->async([this, weak, guard, snapshot, recovery, titled, generation, epoch, since] {
-        WriteOutcome outcome = WriteOutcome::failed;
-        try {
-            QByteArray bytes = SavedDocument{SavedDocument::kVersion, snapshot}.encodeCompact();
-            outcome = guard->writeRecovery(recovery, bytes, generation);
-        } catch (const std::exception&) {
-            outcome = WriteOutcome::failed;
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [weak, snapshot, titled, outcome, epoch, since] {
-                if (!weak) return;
-                EditorModel& m = *weak;
-                m.autosaveInFlight_ = false;
-                if (outcome == WriteOutcome::failed) {
-                    m.holdBackRetry();
-                    m.restoreUnwrittenSince(since);
-                }
-                if (epoch != m.documentEpoch_ || outcome != WriteOutcome::written) return;
-                m.lastRecovered_ = snapshot;
-                if (titled) {
-                    m.setRecoveryFor(toStd(*titled));
-                    m.setLastSession(toStd(*titled));
-                } else {
-                    m.setRecoveryFor(std::nullopt);
-                    m.setLastSession(kUntitledSession);
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    runThenOnMain(
+        *autosaveQueue_, this,
+        [guard, snapshot, recovery, generation] {
+            try {
+                QByteArray bytes = SavedDocument{SavedDocument::kVersion, snapshot}.encodeCompact();
+                return guard->writeRecovery(recovery, bytes, generation);
+            } catch (const std::exception&) {
+                return WriteOutcome::failed;
+            }
+        },
+        [this, snapshot, titled, epoch, since](WriteOutcome outcome) {
+            autosaveInFlight_ = false;
+            if (outcome == WriteOutcome::failed) {
+                holdBackRetry();
+                restoreUnwrittenSince(since);
+            }
+            if (epoch != documentEpoch_ || outcome != WriteOutcome::written) return;
+            lastRecovered_ = snapshot;
+            if (titled) {
+                setRecoveryFor(toStd(*titled));
+                setLastSession(toStd(*titled));
+            } else {
+                setRecoveryFor(std::nullopt);
+                setLastSession(kUntitledSession);
+            }
+        });
 }
 
 // The moment the oldest unwritten change was made, handed to a write that is
 // about to take the current project; a write that fails hands it back.
-std::optional<double> EditorModel::takeUnwrittenSince() {
+std::optional<double> DocumentHistory::takeUnwrittenSince() {
     auto since = unwrittenSince_;
     unwrittenSince_.reset();
     return since;
 }
 
-void EditorModel::restoreUnwrittenSince(std::optional<double> since) {
+void DocumentHistory::restoreUnwrittenSince(std::optional<double> since) {
     if (!since) return;
     if (!unwrittenSince_ || *since < *unwrittenSince_) unwrittenSince_ = since;
 }
 
 // The tick comes often; a disk that refuses a write is not asked again at
 // every one of them.
-void EditorModel::holdBackRetry() { autosaveRetryAt_ = scheduler_.mediaTime() + kAutosaveRetry; }
+void DocumentHistory::holdBackRetry() { autosaveRetryAt_ = scheduler_.mediaTime() + kAutosaveRetry; }
 
 // ---- saving at once, dropping and forgetting -------------------------------------------
 
-bool EditorModel::autosaveNow() {
+bool DocumentHistory::autosaveNow() {
     if (needsRestore_) return true;  // the tab has shown nothing yet
     commitLive();
     if (fileURL_ && autosaves()) {
@@ -275,7 +273,7 @@ bool EditorModel::autosaveNow() {
     if (!isDirty_ || (lastRecovered_ && *lastRecovered_ == project_)) return true;
     if (!writeRecoveryNow(project_)) {
         // Never recorded as kept: the next tick or save tries again.
-        library_->setImportError("Couldn't save to " + fileName(recoveryURL()) + ".");
+        model_.library().setImportError("Couldn't save to " + fileName(recoveryURL()) + ".");
         return false;
     }
     bumpDocumentEpoch();
@@ -291,7 +289,7 @@ bool EditorModel::autosaveNow() {
     return true;
 }
 
-void EditorModel::dropUnsaved() {
+void DocumentHistory::dropUnsaved() {
     bumpDocumentEpoch();
     deleteRecoveryFile();
     setRecoveryFor(std::nullopt);
@@ -300,7 +298,7 @@ void EditorModel::dropUnsaved() {
     if (!fileURL_ && lastSession() == std::optional<std::string>(kUntitledSession)) setLastSession(std::nullopt);
 }
 
-void EditorModel::forgetSlot() {
+void DocumentHistory::forgetSlot() {
     bumpDocumentEpoch();
     deleteRecoveryFile();
     // In every run, test runs included.
@@ -311,7 +309,7 @@ void EditorModel::forgetSlot() {
 
 // ---- restoring ---------------------------------------------------------------------------
 
-void EditorModel::restoreLastSession() {
+void DocumentHistory::restoreLastSession() {
     const auto session = lastSession();
     if (!session) return;
     auto readRecovery = [this]() -> std::optional<Project> {
@@ -343,7 +341,7 @@ void EditorModel::restoreLastSession() {
     setIsDirty(true);
 }
 
-bool EditorModel::showsUnsaved() const {
+bool DocumentHistory::showsUnsaved() const {
     if (needsRestore_) {
         if (auto session = lastSession()) {
             if (*session == kUntitledSession) return true;
@@ -355,7 +353,7 @@ bool EditorModel::showsUnsaved() const {
 
 // ---- closing ----------------------------------------------------------------------------
 
-bool EditorModel::confirmDiscard(bool quitting) {
+bool DocumentHistory::confirmDiscard(bool quitting) {
     if (autosaves()) {
         if (quitting) {
             // Saved here rather than only at termination, so a save that fails
@@ -395,7 +393,7 @@ bool EditorModel::confirmDiscard(bool quitting) {
     return false;
 }
 
-bool EditorModel::closeProject() {
+bool DocumentHistory::closeProject() {
     if (needsRestore_) {
         needsRestore_ = false;
         restoreLastSession();
@@ -415,7 +413,7 @@ bool EditorModel::closeProject() {
 void EditorModel::suspend() {
     if (isBackground_) return;
     if (isPlaying_) pause();
-    commitLive();
+    history().commitLive();
     if (skimTime_) {
         skimTime_.reset();
         if (!isPlaying_) engine_->seek(playhead_, false);
@@ -441,9 +439,9 @@ void EditorModel::resume() {
     if (!isBackground_) return;
     isBackground_ = false;
     if (state().audioScrub()) scrubber_->warmUp();
-    if (!shell_.isLaunching() && needsRestore_) {
-        needsRestore_ = false;
-        restoreLastSession();
+    if (!shell_.isLaunching() && history().needsRestore()) {
+        history().setNeedsRestore(false);
+        history().restoreLastSession();
     }
     if (rebuildOnWake_) {
         rebuildOnWake_ = false;

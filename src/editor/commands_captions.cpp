@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 
 #include "editor/commands_internal.h"
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
@@ -44,7 +45,7 @@ QString EditorModel::captionsMenuTitle() const {
 
 // Without a speech model nothing could be heard, so the menu item is off.
 bool EditorModel::canCaption() const {
-    return Transcripts::available() && !captionTargets(project_, state().selection()).empty();
+    return Transcripts::available() && !captionTargets(project(), state().selection()).empty();
 }
 
 void EditorModel::captionsFromMenu() {
@@ -66,13 +67,13 @@ int EditorModel::addCaptions(const std::optional<std::set<Uuid>>& to) {
     const std::set<Uuid> ids = to.value_or(state().selection());
     // Everything selected counts as nothing chosen: music on tracks nothing
     // ducks under stays uncaptioned.
-    const bool wholeTimeline = std::all_of(project_.clips.begin(), project_.clips.end(),
+    const bool wholeTimeline = std::all_of(project().clips.begin(), project().clips.end(),
                                            [&ids](const Clip& c) { return ids.contains(c.id); });
     const std::set<Uuid> chosen =
-        ids.empty() || wholeTimeline ? defaultCaptionTargets(project_) : captionTargets(project_, ids);
-    const std::set<Uuid> targets = project_.unlocked(chosen);
+        ids.empty() || wholeTimeline ? defaultCaptionTargets(project()) : captionTargets(project(), ids);
+    const std::set<Uuid> targets = project().unlocked(chosen);
     if (targets.empty()) return 0;
-    for (const Clip& c : project_.clips) {
+    for (const Clip& c : project().clips) {
         if (!targets.contains(c.id) || !c.assetID) continue;
         if (auto sound = library_->media().soundURL(*c.assetID)) transcripts_.make(*sound, true);
     }
@@ -82,20 +83,20 @@ int EditorModel::addCaptions(const std::optional<std::set<Uuid>>& to) {
 
 void EditorModel::removeCaptions(const std::optional<std::set<Uuid>>& from) {
     // Clips on locked tracks keep their captions, as adding them skips those.
-    const std::set<Uuid> targets = project_.unlocked(captionTargets(project_, from.value_or(state().selection())));
+    const std::set<Uuid> targets = project().unlocked(captionTargets(project(), from.value_or(state().selection())));
     if (targets.empty()) return;
     mutate([&](Project& p) { qf::removeCaptions(p, targets); });
 }
 
 bool EditorModel::hasCaptions(const std::set<Uuid>& ids) const {
-    const std::set<Uuid> targets = captionTargets(project_, ids);
-    return std::any_of(project_.clips.begin(), project_.clips.end(), [&targets](const Clip& c) {
+    const std::set<Uuid> targets = captionTargets(project(), ids);
+    return std::any_of(project().clips.begin(), project().clips.end(), [&targets](const Clip& c) {
         return targets.contains(c.id) && c.captioned.value_or(false);
     });
 }
 
 bool EditorModel::captionsWaiting() const {
-    for (const Clip& c : captionedClips(project_)) {
+    for (const Clip& c : captionedClips(project())) {
         if (!c.assetID) continue;
         const auto sound = library_->media().soundURL(*c.assetID);
         if (!sound) continue;
@@ -106,21 +107,21 @@ bool EditorModel::captionsWaiting() const {
 }
 
 std::vector<CaptionBlock> EditorModel::cachedCaptionBlocks() const {
-    if (!project_.captions) return {};
-    const std::vector<Clip> captioned = captionedClips(project_);
+    if (!project().captions) return {};
+    const std::vector<Clip> captioned = captionedClips(project());
     Hasher h;
     h.add(captioned);
-    h.add(project_.captionFixes.has_value());
-    if (project_.captionFixes) {
-        h.add(static_cast<long long>(project_.captionFixes->size()));
-        for (const auto& [asset, fixes] : *project_.captionFixes) h.add(asset).add(fixes);
+    h.add(project().captionFixes.has_value());
+    if (project().captionFixes) {
+        h.add(static_cast<long long>(project().captionFixes->size()));
+        for (const auto& [asset, fixes] : *project().captionFixes) h.add(asset).add(fixes);
     }
     h.add(transcriptVersion);
     for (const Clip& c : captioned) h.add(c.assetID && library_->media().soundURL(*c.assetID).has_value());
     const std::size_t key = h.value();
     if (captionCache_ && captionCache_->first == key) return *captionCache_->second;
 
-    auto blocks = CaptionLayout::blocks(project_, [this](const MediaAsset& asset) -> std::optional<Transcript> {
+    auto blocks = CaptionLayout::blocks(project(), [this](const MediaAsset& asset) -> std::optional<Transcript> {
         const auto sound = library_->media().soundURL(asset.id);
         if (!sound) return std::nullopt;
         return transcripts_.transcript(*sound);
@@ -150,7 +151,7 @@ void EditorModel::focusCaptions() {
 
 void EditorModel::typeCaptionText(const CaptionBlock& block, const std::string& text) {
     if (trimmedOfSpaces(text).empty()) return;
-    live(false, [&](Project& p) { applyCaptionText(p, block, text); });
+    history().live(false, [&](Project& p) { applyCaptionText(p, block, text); });
 }
 
 void EditorModel::setCaptionText(const CaptionBlock& block, const std::string& text) {
@@ -169,19 +170,19 @@ void EditorModel::deleteSelectedCaptions() {
 }
 
 void EditorModel::setCaptionStyle(bool live, bool settles, const std::function<void(CaptionStyle&)>& change) {
-    if (!project_.captions) return;
+    if (!project().captions) return;
     auto edit = [&change](Project& p) {
         if (p.captions) change(p.captions->style);
     };
     if (live) {
-        this->live(settles, edit);
+        history().live(settles, edit);
     } else {
         mutate(edit);
     }
 }
 
 void EditorModel::setCaptionsHidden(bool hidden) {
-    if (!project_.captions) return;
+    if (!project().captions) return;
     mutate([hidden](Project& p) {
         if (p.captions) p.captions->hidden = hidden;
     });

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "editor/commands_internal.h"
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "media/media_store.h"
@@ -46,7 +47,7 @@ EditorModel::Clipboard& EditorModel::clipboard() {
 bool EditorModel::canDuplicate() const { return !selectedForCopy().empty(); }
 
 std::vector<Clip> EditorModel::selectedForCopy() const {
-    return clipsIn(project_, project_.unlocked(project_.linked(state().selection())));
+    return clipsIn(project(), project().unlocked(project().linked(state().selection())));
 }
 
 void EditorModel::copySelection() {
@@ -61,10 +62,11 @@ void EditorModel::copySelection() {
         if (c.reversedFrom) used.insert(c.reversedFrom->assetID);
     }
     Clipboard board;
-    for (const MediaAsset& a : project_.assets)
+    for (const MediaAsset& a : project().assets)
         if (used.contains(a.id)) board.assets.push_back(a);
     for (Clip& c : clips) {
-        const auto& tracks = (trackKind(c.kind) == TrackKind::audio ? project_.audioTracks : project_.videoTracks).get();
+        const auto& tracks =
+            (trackKind(c.kind) == TrackKind::audio ? project().audioTracks : project().videoTracks).get();
         for (std::size_t i = 0; i < tracks.size(); ++i) {
             if (tracks[i].id != c.trackID) continue;
             board.trackIndex[c.id] = static_cast<int>(i);
@@ -89,9 +91,9 @@ std::vector<Clip> EditorModel::placed(std::vector<Clip> clips, double at) const 
         }
         c.start += at;
         if (isPlaceholder(c.trackID)) continue;
-        const auto track = project_.track(c.trackID);
+        const auto track = project().track(c.trackID);
         if (track && !track->locked) continue;
-        c.trackID = firstUnlockedTrack(project_, c.kind);
+        c.trackID = firstUnlockedTrack(project(), c.kind);
     }
     return clips;
 }
@@ -111,7 +113,7 @@ void EditorModel::paste() {
         }
         std::vector<MediaAsset> missing;
         for (const MediaAsset& a : board.assets)
-            if (needed.contains(a.id) && !project_.asset(a.id)) missing.push_back(a);
+            if (needed.contains(a.id) && !project().asset(a.id)) missing.push_back(a);
         const std::vector<Clip> clips = placed(board.clips, playhead_);
         if (missing.empty()) {
             insert(clips);
@@ -132,14 +134,14 @@ void EditorModel::paste() {
     }
 
     // From another tab or window, or from one that has closed.
-    commitLive();
+    history().commitLive();
     std::map<Uuid, Uuid> assetMap;
     std::vector<MediaAsset> added;
     for (const MediaAsset& a : board.assets) {
-        const auto match = std::find_if(project_.assets.begin(), project_.assets.end(), [&a](const MediaAsset& b) {
+        const auto match = std::find_if(project().assets.begin(), project().assets.end(), [&a](const MediaAsset& b) {
             return b.id == a.id || b.path == a.path;
         });
-        if (match != project_.assets.end()) {
+        if (match != project().assets.end()) {
             assetMap[a.id] = match->id;
         } else {
             added.push_back(a);
@@ -156,7 +158,7 @@ void EditorModel::paste() {
                 c.reversedFrom->assetID = it->second;
         }
         const bool audio = trackKind(c.kind) == TrackKind::audio;
-        const auto& tracks = (audio ? project_.audioTracks : project_.videoTracks).get();
+        const auto& tracks = (audio ? project().audioTracks : project().videoTracks).get();
         c.trackID = audio ? TrackToken::newAudio : TrackToken::newVideo;
         if (auto index = board.trackIndex.find(c.id); index != board.trackIndex.end()) {
             const int i = index->second;
@@ -213,9 +215,9 @@ void EditorModel::insert(std::vector<Clip> clips) {
 
 double EditorModel::payloadDuration(const DragPayload& payload) const {
     if (payload.kind != DragPayload::Kind::asset) return kStillLength;
-    const auto asset = project_.asset(payload.assetID);
+    const auto asset = project().asset(payload.assetID);
     if (!asset || asset->kind == MediaKind::image) return kStillLength;
-    const double fps = project_.fps;
+    const double fps = project().fps;
     const double frames = std::floor(asset->duration * fps + 1e-6);
     return std::max(frames / fps, 1 / fps);
 }
@@ -236,7 +238,7 @@ std::vector<Clip> EditorModel::makeClips(const DragPayload& payload, double at, 
         case DragPayload::Kind::text: return {make(ClipKind::text, videoTrack)};
         case DragPayload::Kind::asset: break;
     }
-    const auto asset = project_.asset(payload.assetID);
+    const auto asset = project().asset(payload.assetID);
     if (!asset) return {};
     std::vector<Clip> out;
     switch (asset->kind) {
@@ -264,19 +266,19 @@ void EditorModel::addAtPlayhead(const DragPayload& payload) {
         auto freeOn = [&](const CowVector<Track>& tracks, const Uuid& fallback) {
             for (const Track& track : tracks) {
                 if (track.locked) continue;
-                const bool taken = std::any_of(project_.clips.begin(), project_.clips.end(), [&](const Clip& c) {
+                const bool taken = std::any_of(project().clips.begin(), project().clips.end(), [&](const Clip& c) {
                     return c.trackID == track.id && c.start < t + d - 1e-6 && c.start + c.duration > t + 1e-6;
                 });
                 if (!taken) return track.id;
             }
             return fallback;
         };
-        insert(makeClips(payload, t, freeOn(project_.videoTracks, TrackToken::newVideo),
-                         freeOn(project_.audioTracks, TrackToken::newAudio)));
+        insert(makeClips(payload, t, freeOn(project().videoTracks, TrackToken::newVideo),
+                         freeOn(project().audioTracks, TrackToken::newAudio)));
         return;
     }
-    const Uuid audio = project_.audioTracks.empty() ? TrackToken::newAudio : project_.audioTracks.front().id;
-    if (auto spot = project_.firstFreeVideoSpot(t, d)) {
+    const Uuid audio = project().audioTracks.empty() ? TrackToken::newAudio : project().audioTracks.front().id;
+    if (auto spot = project().firstFreeVideoSpot(t, d)) {
         insert(makeClips(payload, spot->start, spot->track, audio));
     } else {
         insert(makeClips(payload, t, TrackToken::newVideo, audio));

@@ -16,7 +16,7 @@ using namespace commands;
 
 std::set<Uuid> EditorModel::playheadTargets() const {
     std::vector<Uuid> under;
-    for (const Clip& c : project_.clips)
+    for (const Clip& c : project().clips)
         if (strictlyUnder(c, playhead_)) under.push_back(c.id);
     // A selection elsewhere on the timeline does not count.
     const std::set<Uuid>& selected = state().selection();
@@ -26,12 +26,12 @@ std::set<Uuid> EditorModel::playheadTargets() const {
     for (const Uuid& id : under)
         if (!anySelected || selected.contains(id)) kept.insert(id);
     if (kept.empty()) return {};
-    return project_.unlocked(project_.linked(kept));
+    return project().unlocked(project().linked(kept));
 }
 
 std::set<Uuid> EditorModel::selectionTargets() const {
     if (state().selection().empty()) return {};
-    return project_.unlocked(project_.linked(state().selection()));
+    return project().unlocked(project().linked(state().selection()));
 }
 
 // ---- splitting ------------------------------------------------------------------------
@@ -45,7 +45,7 @@ void EditorModel::splitAtPlayhead() {
 }
 
 void EditorModel::split(const Uuid& clip, double at) {
-    const std::set<Uuid> ids = project_.linked({clip});
+    const std::set<Uuid> ids = project().linked({clip});
     mutate([&](Project& p) { p.split(ids, at); });
 }
 
@@ -80,7 +80,7 @@ bool EditorModel::canDeleteSelected() const {
 // ---- ripple trims -----------------------------------------------------------------------
 
 std::optional<EditorModel::RippleTrimRange> EditorModel::rippleTrimRange(bool head) const {
-    const Project& p = project_;
+    const Project& p = project();
     const double t = playhead_;
     std::vector<Clip> candidates;
     for (const Clip& c : p.clips)
@@ -130,7 +130,7 @@ void EditorModel::rippleTrim(bool head) {
 // ---- gaps --------------------------------------------------------------------------------
 
 void EditorModel::deleteGap(const Uuid& on, double at) {
-    const auto gap = project_.gap(on, at);
+    const auto gap = project().gap(on, at);
     if (!gap) return;
     mutate([&](Project& p) { p.pullLeft(on, gap->end, gap->end - gap->start); });
 }
@@ -143,13 +143,13 @@ void EditorModel::closeAllGaps(const std::optional<std::vector<Uuid>>& on) {
         // The tracks of the selected clips, each once, in the tracks' own order
         // (video first), so the result does not depend on how ids sort.
         std::set<Uuid> used;
-        for (const Clip& c : project_.clips)
+        for (const Clip& c : project().clips)
             if (state().selection().contains(c.id)) used.insert(c.trackID);
-        for (const Uuid& id : allTrackIds(project_))
+        for (const Uuid& id : allTrackIds(project()))
             if (used.erase(id)) tracks.push_back(id);
         for (const Uuid& id : used) tracks.push_back(id);  // clips whose track is gone
     } else {
-        tracks = allTrackIds(project_);
+        tracks = allTrackIds(project());
     }
     if (tracks.empty()) return;
     mutate([&](Project& p) {
@@ -167,7 +167,7 @@ void EditorModel::detachAudio() {
 }
 
 bool EditorModel::selectionIsLinked() const {
-    return std::any_of(project_.clips.begin(), project_.clips.end(),
+    return std::any_of(project().clips.begin(), project().clips.end(),
                        [this](const Clip& c) { return state().selection().contains(c.id) && c.linkID.has_value(); });
 }
 

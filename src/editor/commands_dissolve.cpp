@@ -27,7 +27,7 @@ const Clip* predecessor(const Project& p, const Clip& e) {
 }  // namespace
 
 std::optional<Clip> EditorModel::dissolveTarget() const {
-    const Project& p = project_;
+    const Project& p = project();
     std::optional<Clip> best;
     double bestDistance = 0;
     for (const Clip& e : p.clips) {
@@ -57,7 +57,7 @@ void EditorModel::addTransitionAtPlayhead() {
 
 void EditorModel::setTransition(const Uuid& into, const std::optional<Transition>& transition) {
     // A clip on a locked track keeps its transition.
-    if (const auto clip = project_.clip(into); clip && onLockedTrack(project_, *clip)) return;
+    if (const auto clip = project().clip(into); clip && onLockedTrack(project(), *clip)) return;
     mutate([&](Project& p) {
         const auto& list = p.clips.get();
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -71,7 +71,7 @@ void EditorModel::setTransition(const Uuid& into, const std::optional<Transition
 
 void EditorModel::setTransitions(const std::set<Uuid>& into,
                                  const std::function<void(std::optional<Transition>&)>& change) {
-    const std::set<Uuid> ids = project_.unlocked(into);
+    const std::set<Uuid> ids = project().unlocked(into);
     mutate([&](Project& p) {
         changeClips(p, ids, [&](Clip& c) { change(c.transitionIn); });
         p.makeRoomForTransitions(ids);
@@ -79,10 +79,10 @@ void EditorModel::setTransitions(const std::set<Uuid>& into,
 }
 
 void EditorModel::makeRoomForTransitions(const std::set<Uuid>& into) {
-    const std::set<Uuid> ids = project_.unlocked(into);
-    Project trial = project_;
+    const std::set<Uuid> ids = project().unlocked(into);
+    Project trial = project();
     trial.makeRoomForTransitions(ids);
-    if (trial == project_) return;
+    if (trial == project()) return;
     mutate([&](Project& p) { p.makeRoomForTransitions(ids); });
 }
 

@@ -8,7 +8,7 @@ namespace qf {
 using namespace commands;
 
 void EditorModel::removeFades() {
-    const std::set<Uuid> ids = project_.unlocked(state().selection());
+    const std::set<Uuid> ids = project().unlocked(state().selection());
     if (ids.empty()) return;
     mutate([&ids](Project& p) {
         changeClips(p, ids, [](Clip& c) {

@@ -28,9 +28,9 @@ bool reversible(const Project& p, const Clip& c, const std::set<Uuid>& selection
 
 std::optional<Clip> EditorModel::freezeTarget() const {
     const double t = snapToFrame(playhead_);
-    for (const Clip& c : project_.clips) {
+    for (const Clip& c : project().clips) {
         if (!state().selection().contains(c.id) || c.kind != ClipKind::video || c.freeze.value_or(false)) continue;
-        if (onLockedTrack(project_, c)) continue;
+        if (onLockedTrack(project(), c)) continue;
         // The start is included here, the end is not.
         if (c.start <= t && t < c.start + c.duration) return c;
     }
@@ -50,7 +50,7 @@ void EditorModel::freezeFrame(double seconds) {
     const double t = snapToFrame(playhead_);
     double u = sourceAt(c, t);
     if (c.reversed.value_or(false)) {
-        if (auto asset = project_.asset(c.assetID)) u = std::max(asset->duration - u - kReversedInset, 0.0);
+        if (auto asset = project().asset(c.assetID)) u = std::max(asset->duration - u - kReversedInset, 0.0);
     }
 
     Clip z;  // a new id, the default colour and text style
@@ -88,17 +88,17 @@ void EditorModel::freezeFrame(double seconds) {
 }
 
 bool EditorModel::canReverse() const {
-    return std::any_of(project_.clips.begin(), project_.clips.end(),
-                       [this](const Clip& c) { return reversible(project_, c, state().selection()); });
+    return std::any_of(project().clips.begin(), project().clips.end(),
+                       [this](const Clip& c) { return reversible(project(), c, state().selection()); });
 }
 
 void EditorModel::reverseSelection() {
     if (state().page() == EditorPage::exportPage) return;
-    const auto anchorIt = std::find_if(project_.clips.begin(), project_.clips.end(),
-                                       [this](const Clip& c) { return reversible(project_, c, state().selection()); });
-    if (anchorIt == project_.clips.end()) return;
+    const auto anchorIt = std::find_if(project().clips.begin(), project().clips.end(),
+                                       [this](const Clip& c) { return reversible(project(), c, state().selection()); });
+    if (anchorIt == project().clips.end()) return;
     const Clip anchor = *anchorIt;
-    const std::set<Uuid> ids = project_.unlocked(project_.linked({anchor.id}));
+    const std::set<Uuid> ids = project().unlocked(project().linked({anchor.id}));
 
     if (anchor.reversedFrom) {
         // Played from a separately made reversed copy: go back to the source.
@@ -115,7 +115,7 @@ void EditorModel::reverseSelection() {
 
     const bool on = !anchor.reversed.value_or(false);
     if (on) {
-        for (const Clip& k : project_.clips)
+        for (const Clip& k : project().clips)
             if (ids.contains(k.id) && k.kind == ClipKind::audio && k.assetID)
                 library_->media().prepareReversedAudio(*k.assetID);
     }

@@ -38,7 +38,7 @@ double median(std::vector<double> values) {
 void EditorModel::setSpeed(double speed) {
     // Clips on locked tracks keep their speed, as every other command leaves
     // them alone.
-    const std::set<Uuid> ids = project_.unlocked(project_.linked(state().selection()));
+    const std::set<Uuid> ids = project().unlocked(project().linked(state().selection()));
     double clamped = speed;
     if (!(clamped > kSlowest)) clamped = kSlowest;  // not-a-number too
     if (clamped > kFastest) clamped = kFastest;
@@ -47,8 +47,8 @@ void EditorModel::setSpeed(double speed) {
 }
 
 void EditorModel::resetPlayback(const std::set<Uuid>& volume) {
-    const std::set<Uuid> ids = project_.unlocked(project_.linked(state().selection()));
-    const std::set<Uuid> levels = project_.unlocked(volume);
+    const std::set<Uuid> ids = project().unlocked(project().linked(state().selection()));
+    const std::set<Uuid> levels = project().unlocked(volume);
     const bool sticky = state().sticky();
     mutate([&](Project& p) {
         p.retime(ids, sticky, [](Clip& c) {
@@ -74,7 +74,7 @@ std::map<Uuid, double> EditorModel::levelGains(const std::vector<Clip>& of, bool
         if (!level) continue;
         double track = 0;
         if (matchOutput) {
-            if (auto t = project_.track(c.trackID)) track = t->gainDB;
+            if (auto t = project().track(c.trackID)) track = t->gainDB;
         }
         const auto peak = services.peakDB ? services.peakDB(c, library_->media()) : std::nullopt;
         measured.push_back({c.id, *level, track, peak.value_or(*level), c.gainDB});
@@ -101,13 +101,13 @@ std::map<Uuid, double> EditorModel::levelGains(const std::vector<Clip>& of, bool
 
 void EditorModel::evenOutLevels() {
     std::vector<Clip> clips;
-    for (const Clip& c : project_.clips)
+    for (const Clip& c : project().clips)
         if (state().selection().contains(c.id) && c.kind == ClipKind::audio) clips.push_back(c);
     if (clips.empty()) {
-        for (const Clip& c : project_.clips)
+        for (const Clip& c : project().clips)
             if (c.kind == ClipKind::audio) clips.push_back(c);
     }
-    std::erase_if(clips, [this](const Clip& c) { return onLockedTrack(project_, c); });
+    std::erase_if(clips, [this](const Clip& c) { return onLockedTrack(project(), c); });
     const auto gains = levelGains(clips, false);
     if (gains.empty()) return;
     mutate([&](Project& p) {

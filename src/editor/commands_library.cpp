@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "editor/command_services.h"
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
@@ -123,16 +124,16 @@ void EditorModel::removeFromLibrary(Project& project, const std::set<std::string
 }
 
 void EditorModel::removeAssets(const std::set<Uuid>& ids, const std::set<std::string>& folders) {
-    const MediaTree tree(project_);
+    const MediaTree tree(project());
     std::set<Uuid> inFolders;
-    for (const MediaAsset& a : project_.assets) {
+    for (const MediaAsset& a : project().assets) {
         auto place = tree.place.find(a.id);
         if (place == tree.place.end()) continue;
         if (std::any_of(folders.begin(), folders.end(), [&](const std::string& f) { return atOrUnder(place->second, f); }))
             inFolders.insert(a.id);
     }
     std::set<Uuid> loose;
-    for (const MediaAsset& a : project_.assets)
+    for (const MediaAsset& a : project().assets)
         if (ids.contains(a.id) && !inFolders.contains(a.id)) loose.insert(a.id);
     std::set<Uuid> removed = loose;
     removed.insert(inFolders.begin(), inFolders.end());
@@ -140,19 +141,19 @@ void EditorModel::removeAssets(const std::set<Uuid>& ids, const std::set<std::st
     if (removed.empty()) {
         // Folders without media: not an edit of the timeline, no undo step.
         if (folders.empty()) return;
-        Project p = project_;
+        Project p = project();
         if (p.folders) {
             std::vector<MediaFolder> left;
             for (const MediaFolder& m : *p.folders)
                 if (!folders.contains(m.path)) left.push_back(m);
             if (left.size() != p.folders->size()) *p.folders = std::move(left);
         }
-        assignProject(p);
-        lastEdit_ = scheduler_.now();
+        history().assignProject(p);
+        history().setLastEdit(scheduler_.now());
         p.pruneFolders(library_->importingFolders());
-        assignProject(std::move(p));
-        lastEdit_ = scheduler_.now();
-        setIsDirty(true);
+        history().assignProject(std::move(p));
+        history().setLastEdit(scheduler_.now());
+        history().setIsDirty(true);
         std::set<std::string> kept;
         for (const std::string& f : state().folderSelection())
             if (!folders.contains(f)) kept.insert(f);
@@ -162,11 +163,11 @@ void EditorModel::removeAssets(const std::set<Uuid>& ids, const std::set<std::st
     }
 
     std::set<Uuid> groups;
-    for (const Clip& c : project_.clips)
+    for (const Clip& c : project().clips)
         if (c.assetID && removed.contains(*c.assetID)) groups.insert(c.linkID.value_or(c.id));
     if (!groups.empty()) {
         std::vector<std::string> names;
-        for (const MediaAsset& a : project_.assets)
+        for (const MediaAsset& a : project().assets)
             if (loose.contains(a.id)) names.push_back(a.name);
         for (const std::string& f : folders) names.push_back(lastPathComponent(f));
         const auto quoted = [](const std::string& name) { return "\u201C" + name + "\u201D"; };
@@ -200,7 +201,7 @@ void EditorModel::removeAssets(const std::set<Uuid>& ids, const std::set<std::st
     auto keptFolders = keptFolderSelection(state().folderSelection(), folders);
     if (keptFolders != state().folderSelection()) state().setFolderSelection(std::move(keptFolders));
     if (state().mediaFolder()) {
-        const MediaTree after(project_);
+        const MediaTree after(project());
         std::string path = *state().mediaFolder();
         std::optional<std::string> shown;
         while (true) {
@@ -217,12 +218,12 @@ void EditorModel::removeAssets(const std::set<Uuid>& ids, const std::set<std::st
     }
     std::set<Uuid> clips;
     for (const Uuid& id : state().selection())
-        if (project_.clip(id)) clips.insert(id);
+        if (project().clip(id)) clips.insert(id);
     if (clips != state().selection()) state().setSelection(std::move(clips));
 }
 
 void EditorModel::snapshot(std::optional<double> at, std::function<void(std::optional<StillPicture>)> done) {
-    snapshot(project_, at.value_or(playhead_), std::move(done));
+    snapshot(project(), at.value_or(playhead_), std::move(done));
 }
 
 }  // namespace qf

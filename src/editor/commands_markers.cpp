@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "model/magic_history_adding.h"
 
@@ -35,14 +36,14 @@ const char* EditorModel::rawName(AgentTab tab) {
 void EditorModel::addMarker() {
     if (state().page() == EditorPage::exportPage) return;
     const double t = snapToFrame(playhead_);
-    const double halfFrame = 0.5 / project_.fps;
-    for (const Marker& m : project_.markerList()) {
+    const double halfFrame = 0.5 / project().fps;
+    for (const Marker& m : project().markerList()) {
         if (std::abs(m.time - t) < halfFrame) {
             state().setEditingMarker(m.id);
             return;
         }
     }
-    const std::size_t count = project_.markers ? project_.markers->size() : 0;
+    const std::size_t count = project().markers ? project().markers->size() : 0;
     // The number counts markers; it does not look at the names already there.
     const Marker marker{.time = t, .name = "Marker " + std::to_string(count + 1), .tint = Marker::Tint::yellow};
     mutate([&](Project& p) {
@@ -52,17 +53,17 @@ void EditorModel::addMarker() {
 }
 
 void EditorModel::clearMarkers() {
-    if (!project_.markers || project_.markers->empty()) return;
+    if (!project().markers || project().markers->empty()) return;
     state().setEditingMarker(std::nullopt);
     mutate([](Project& p) { p.markers.reset(); });
 }
 
 void EditorModel::updateMarker(const Uuid& id, const std::function<void(Marker&)>& change) {
-    live(false, [&](Project& p) { changeMarker(p, id, change); });
+    history().live(false, [&](Project& p) { changeMarker(p, id, change); });
 }
 
 void EditorModel::renameMarker(const Uuid& id, const std::string& name) {
-    live(true, [&](Project& p) { changeMarker(p, id, [&name](Marker& m) { m.name = name; }); });
+    history().live(true, [&](Project& p) { changeMarker(p, id, [&name](Marker& m) { m.name = name; }); });
 }
 
 void EditorModel::deleteMarker(const Uuid& id) {
@@ -96,7 +97,7 @@ void EditorModel::setOutPoint() {
 }
 
 void EditorModel::clearRange() {
-    if (!project_.inPoint && !project_.outPoint) return;
+    if (!project().inPoint && !project().outPoint) return;
     mutate([](Project& p) {
         p.inPoint.reset();
         p.outPoint.reset();
@@ -105,16 +106,16 @@ void EditorModel::clearRange() {
 
 void EditorModel::addMagicPrompt(const std::string& text, AgentTab tab) {
     const std::vector<MagicHistory::Entry> current =
-        project_.magicHistory ? project_.magicHistory->toVector() : std::vector<MagicHistory::Entry>{};
+        project().magicHistory ? project().magicHistory->toVector() : std::vector<MagicHistory::Entry>{};
     auto list = addingToHistory(text, rawName(tab), current, scheduler_.now());
     if (!list) return;
     // Requests are remembered with the document but are not edits: no undo
     // step, no rebuild.
-    Project p = project_;
+    Project p = project();
     p.magicHistory = CowVector<MagicHistory::Entry>(std::move(*list));
-    assignProject(std::move(p));
-    lastEdit_ = scheduler_.now();
-    setIsDirty(true);
+    history().assignProject(std::move(p));
+    history().setLastEdit(scheduler_.now());
+    history().setIsDirty(true);
 }
 
 }  // namespace qf

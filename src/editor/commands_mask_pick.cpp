@@ -99,7 +99,7 @@ void EditorModel::toggleSubjectPicking(const Uuid& clipID, bool forColor) {
 }
 
 void EditorModel::pickSubject(double x, double y) {
-    const auto clip = state().subjectPicking() ? project_.clip(*state().subjectPicking()) : std::nullopt;
+    const auto clip = state().subjectPicking() ? project().clip(*state().subjectPicking()) : std::nullopt;
     if (!clip) {
         state().setSubjectPicking(std::nullopt);
         return;
@@ -125,8 +125,8 @@ void EditorModel::pickSubject(double x, double y) {
         return;
     }
 
-    const double W = project_.width;
-    const double H = project_.height;
+    const double W = project().width;
+    const double H = project().height;
     double px = x * W;
     double py = y * H;
     const int orientation = turnedOrientation(runtime->orientation, c);
@@ -343,7 +343,7 @@ void EditorModel::stopSubject(const Uuid& subjectID) {
 
 void EditorModel::searchMissingSubjects() {
     const CommandServices& services = commandServices();
-    const std::vector<Clip> clips = project_.clips.toVector();
+    const std::vector<Clip> clips = project().clips.toVector();
     for (const Clip& c : clips) {
         if (!c.mask || !c.mask->subject) continue;
         const SubjectPick& subject = *c.mask->subject;

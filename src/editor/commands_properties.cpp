@@ -47,7 +47,7 @@ void pasteFades(Clip& target, const Clip& from) {
 std::optional<EditorState::CopiedProperties> EditorModel::propertiesSource() const {
     std::set<Uuid> groups;
     std::vector<Clip> selected;
-    for (const Clip& c : project_.clips) {
+    for (const Clip& c : project().clips) {
         if (!state().selection().contains(c.id)) continue;
         groups.insert(c.linkID.value_or(c.id));
         selected.push_back(c);
@@ -71,12 +71,12 @@ void EditorModel::copyProperties() {
 }
 
 bool EditorModel::canPasteProperties() const {
-    return state().copiedProperties().has_value() && !project_.unlocked(state().selection()).empty();
+    return state().copiedProperties().has_value() && !project().unlocked(state().selection()).empty();
 }
 
 void EditorModel::pasteProperties() {
     if (state().page() == EditorPage::exportPage || !state().copiedProperties()) return;
-    const std::set<Uuid> targets = project_.unlocked(state().selection());
+    const std::set<Uuid> targets = project().unlocked(state().selection());
     if (targets.empty()) return;
     const EditorState::CopiedProperties copied = *state().copiedProperties();
     mutate([&](Project& p) {
@@ -110,12 +110,12 @@ void EditorModel::pasteProperties() {
 }
 
 bool EditorModel::canResetProperties() const {
-    return std::any_of(project_.clips.begin(), project_.clips.end(),
+    return std::any_of(project().clips.begin(), project().clips.end(),
                        [this](const Clip& c) { return state().selection().contains(c.id) && differsFromReset(c); });
 }
 
 void EditorModel::resetProperties() {
-    const std::set<Uuid> targets = project_.unlocked(state().selection());
+    const std::set<Uuid> targets = project().unlocked(state().selection());
     if (targets.empty()) return;
     mutate([&](Project& p) {
         changeClips(p, targets, [](Clip& c) {
@@ -134,12 +134,12 @@ void EditorModel::resetProperties() {
 }
 
 bool EditorModel::canRemoveEffects() const {
-    return std::any_of(project_.clips.begin(), project_.clips.end(),
+    return std::any_of(project().clips.begin(), project().clips.end(),
                        [this](const Clip& c) { return state().selection().contains(c.id) && hasEffects(c); });
 }
 
 void EditorModel::removeEffects() {
-    const std::set<Uuid> targets = project_.unlocked(state().selection());
+    const std::set<Uuid> targets = project().unlocked(state().selection());
     if (targets.empty()) return;
     mutate([&](Project& p) {
         changeClips(p, targets, [](Clip& c) {
@@ -156,7 +156,7 @@ void EditorModel::removeEffects() {
 
 std::vector<Clip> EditorModel::gradableSelection() const {
     std::vector<Clip> out;
-    for (const Clip& c : clipsIn(project_, project_.unlocked(state().selection())))
+    for (const Clip& c : clipsIn(project(), project().unlocked(state().selection())))
         if (c.kind == ClipKind::video || c.kind == ClipKind::image) out.push_back(c);
     return out;
 }

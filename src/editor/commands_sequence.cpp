@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "model/media_tree.h"
@@ -54,7 +55,7 @@ std::optional<QString> EditorModel::setFPS(double fps) {
 }
 
 void EditorModel::setHDR(bool on) {
-    const bool holds = project_.hdr ? *project_.hdr == on : !on;
+    const bool holds = project().hdr ? *project().hdr == on : !on;
     if (holds) return;
     mutate([&](Project& p) {
         p.hdr = on ? std::optional<bool>(true) : std::nullopt;
@@ -63,9 +64,9 @@ void EditorModel::setHDR(bool on) {
 }
 
 std::optional<MediaAsset> EditorModel::matchableAsset() const {
-    for (const Clip& c : project_.clips) {
+    for (const Clip& c : project().clips) {
         if (!state().selection().contains(c.id) || c.kind != ClipKind::video) continue;
-        auto asset = project_.asset(c.assetID);
+        auto asset = project().asset(c.assetID);
         if (asset && asset->width >= 1) return asset;
         return std::nullopt;  // only the first selected movie counts
     }
@@ -88,29 +89,29 @@ void EditorModel::matchSequence(const MediaAsset& to) {
 }
 
 bool EditorModel::sequenceMatches(const MediaAsset& asset) const {
-    return project_.width == asset.width && project_.height == asset.height &&
-           project_.fps == snappedFrameRate(asset);
+    return project().width == asset.width && project().height == asset.height &&
+           project().fps == snappedFrameRate(asset);
 }
 
 std::optional<MediaAsset> EditorModel::revealableAsset() const {
     std::vector<Clip> selected;
-    for (const Clip& c : project_.clips)
+    for (const Clip& c : project().clips)
         if (state().selection().contains(c.id)) selected.push_back(c);
     std::stable_sort(selected.begin(), selected.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
     for (const Clip& c : selected)
-        if (auto asset = project_.asset(c.assetID)) return asset;
+        if (auto asset = project().asset(c.assetID)) return asset;
     return std::nullopt;
 }
 
 void EditorModel::revealInMedia(const std::optional<Uuid>& clip) {
     std::optional<MediaAsset> asset;
     if (clip) {
-        if (auto c = project_.clip(*clip); c && c->assetID) asset = project_.asset(c->assetID);
+        if (auto c = project().clip(*clip); c && c->assetID) asset = project().asset(c->assetID);
     }
     if (!asset) asset = revealableAsset();
     if (!asset) return;
 
-    const MediaTree tree(project_);
+    const MediaTree tree(project());
     std::optional<std::string> folder;
     if (auto it = tree.place.find(asset->id); it != tree.place.end()) folder = it->second;
     state().setMediaFolder(std::move(folder));
@@ -122,16 +123,16 @@ void EditorModel::revealInMedia(const std::optional<Uuid>& clip) {
 }
 
 void EditorModel::setExportTarget(const std::string& name, const std::string& directory) {
-    if (project_.exportName == name && project_.exportDir == directory) return;
+    if (project().exportName == name && project().exportDir == directory) return;
     // Remembered with the document, not an edit of it: no undo step, no rebuild.
-    Project p = project_;
+    Project p = project();
     p.exportName = name;
-    assignProject(p);
-    lastEdit_ = scheduler_.now();
+    history().assignProject(p);
+    history().setLastEdit(scheduler_.now());
     p.exportDir = directory;
-    assignProject(std::move(p));
-    lastEdit_ = scheduler_.now();
-    setIsDirty(true);
+    history().assignProject(std::move(p));
+    history().setLastEdit(scheduler_.now());
+    history().setIsDirty(true);
 }
 
 }  // namespace qf

@@ -85,8 +85,8 @@ void EditorModel::addTitle(TitlePreset preset) {
     const DragPayload payload = DragPayload::text();
     const double d = payloadDuration(payload);
     const double p = playhead_;
-    const auto spot = project_.firstFreeVideoSpot(p, d);
-    const auto& video = project_.videoTracks.get();
+    const auto spot = project().firstFreeVideoSpot(p, d);
+    const auto& video = project().videoTracks.get();
     const std::optional<Uuid> v1 = video.empty() ? std::nullopt : std::optional<Uuid>(video.front().id);
 
     // A free unlocked track above V1 for the whole span.
@@ -94,21 +94,21 @@ void EditorModel::addTitle(TitlePreset preset) {
     for (std::size_t i = 1; i < video.size() && !above; ++i) {
         const Track& t = video[i];
         if (t.locked) continue;
-        const bool taken = std::any_of(project_.clips.begin(), project_.clips.end(), [&](const Clip& c) {
+        const bool taken = std::any_of(project().clips.begin(), project().clips.end(), [&](const Clip& c) {
             return c.trackID == t.id && c.start < p + d - kOverlapTolerance && p + kOverlapTolerance < c.start + c.duration;
         });
         if (!taken) above = t.id;
     }
 
     // V1 only on an empty timeline; a title over any edit goes above it.
-    const bool v1Empty = v1 && std::none_of(project_.clips.begin(), project_.clips.end(),
+    const bool v1Empty = v1 && std::none_of(project().clips.begin(), project().clips.end(),
                                             [&v1](const Clip& c) { return c.trackID == *v1; });
     Uuid track = TrackToken::newVideo;
     if (spot && v1 && spot->track == *v1 && std::abs(spot->start - p) <= kOverlapTolerance && v1Empty)
         track = *v1;
     else if (above)
         track = *above;
-    const Uuid audio = project_.audioTracks.empty() ? TrackToken::newAudio : project_.audioTracks.front().id;
+    const Uuid audio = project().audioTracks.empty() ? TrackToken::newAudio : project().audioTracks.front().id;
 
     std::vector<Clip> clips = makeClips(payload, p, track, audio);
     const TextStyle presetStyle = style(preset);

@@ -78,11 +78,11 @@ void EditorModel::balance(double x, double y) {
     if (!state().balancing()) return;
     const std::set<Uuid> set = *state().balancing();
     std::map<Uuid, int> videoIndex;
-    for (std::size_t i = 0; i < project_.videoTracks.size(); ++i)
-        videoIndex.try_emplace(project_.videoTracks[i].id, static_cast<int>(i));
+    for (std::size_t i = 0; i < project().videoTracks.size(); ++i)
+        videoIndex.try_emplace(project().videoTracks[i].id, static_cast<int>(i));
     std::optional<Clip> chosen;
     int chosenIndex = 0;
-    for (const Clip& c : project_.clips) {
+    for (const Clip& c : project().clips) {
         if (!set.contains(c.id) || !covers(c, playhead_)) continue;
         auto it = videoIndex.find(c.trackID);
         if (!chosen) {
@@ -112,7 +112,7 @@ void EditorModel::balance(double x, double y) {
             std::abs(kelvin - 6500) < 5 ? std::nullopt : std::optional<double>(std::clamp(kelvin, 2000.0, 15000.0));
         const std::optional<double> newTint =
             std::abs(tint) < 0.5 ? std::nullopt : std::optional<double>(std::clamp(tint, -100.0, 100.0));
-        const std::set<Uuid> targets = m.project_.unlocked(set);
+        const std::set<Uuid> targets = m.project().unlocked(set);
         m.mutate([&](Project& p) {
             changeClips(p, targets, [&](Clip& c) {
                 ColorGrade grade = c.grade.value_or(ColorGrade{});
@@ -136,7 +136,7 @@ void EditorModel::balanceOf(const Clip& clip, double x, double y, double at,
     }
     // The clip alone and ungraded, so the same point always gives the same
     // balance whatever grade the clip has now.
-    Project sampling = project_;
+    Project sampling = project();
     Clip bare = clip;
     bare.grade.reset();
     bare.hueSaturation.reset();

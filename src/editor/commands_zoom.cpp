@@ -91,12 +91,12 @@ void EditorModel::toggleZoom(const std::vector<Uuid>& ids) {
         toggleZoom(ids.front());
         return;
     }
-    toggleMove(*this, zoomable(project_, ids), [](const Clip& c) { return c.transform && c.transform->zoom; },
+    toggleMove(*this, zoomable(project(), ids), [](const Clip& c) { return c.transform && c.transform->zoom; },
                [](ClipTransform& t) { t.zoom.reset(); }, addDefaultZoom);
 }
 
 void EditorModel::toggleZoom(const Uuid& id) {
-    const auto clip = project_.clip(id);
+    const auto clip = project().clip(id);
     if (!clip || !clip->isTransformable()) return;
     const bool on = !(clip->transform && clip->transform->zoom);
     mutate([&](Project& p) {
@@ -118,7 +118,7 @@ void EditorModel::toggleZoom(const Uuid& id) {
 
 void EditorModel::showZoomed(const Uuid& id) {
     if (isPlaying_) return;
-    const auto c = project_.clip(id);
+    const auto c = project().clip(id);
     if (!c || !c->transform || !c->transform->zoom) return;
     const ZoomMove& zoom = *c->transform->zoom;
     const double local = playhead_ - c->start;
@@ -127,7 +127,7 @@ void EditorModel::showZoomed(const Uuid& id) {
 }
 
 void EditorModel::toggleAxisMove(TransformAxis axis, const std::vector<Uuid>& ids) {
-    const std::vector<Clip> kept = zoomable(project_, ids);
+    const std::vector<Clip> kept = zoomable(project(), ids);
     if (kept.empty()) return;
     const bool turnOff = !toggleMove(
         *this, kept, [axis](const Clip& c) { return hasAxisMove(c, axis); },
@@ -137,7 +137,7 @@ void EditorModel::toggleAxisMove(TransformAxis axis, const std::vector<Uuid>& id
 
 void EditorModel::showAxisTarget(const Uuid& id, TransformAxis axis) {
     if (isPlaying_) return;
-    const auto c = project_.clip(id);
+    const auto c = project().clip(id);
     if (!c) return;
     if (!hasAxisMove(*c, axis)) {
         if (c->transform && c->transform->zoom) showZoomed(id);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
@@ -17,10 +18,10 @@
 
 namespace qf {
 
-bool EditorModel::write(const QString& path) {
+bool DocumentHistory::write(const QString& path) {
     commitLive();
     const QString dir = folderOf(path);
-    library_->adoptHeldMedia(dir);
+    model_.library().adoptHeldMedia(dir);
     Project stamped = project_;
     stamped.stampRelativePaths(toStd(dir));
     const bool wasUntitled = !fileURL_.has_value();
@@ -33,7 +34,7 @@ bool EditorModel::write(const QString& path) {
         outcome = WriteOutcome::failed;  // a value that cannot be written (not finite)
     }
     if (outcome != WriteOutcome::written) {
-        library_->setImportError("Couldn't save to " + fileName(path) + ".");
+        model_.library().setImportError("Couldn't save to " + fileName(path) + ".");
         return false;
     }
 
@@ -47,7 +48,7 @@ bool EditorModel::write(const QString& path) {
     return true;
 }
 
-void EditorModel::open(const QString& path) {
+void DocumentHistory::open(const QString& path) {
     std::optional<SavedDocument> doc;
     if (auto bytes = readWholeFile(path)) {
         try {
@@ -57,7 +58,7 @@ void EditorModel::open(const QString& path) {
         }
     }
     if (!doc) {
-        library_->setImportError("Couldn't open " + fileName(path) + ".");
+        model_.library().setImportError("Couldn't open " + fileName(path) + ".");
         return;
     }
     doc->project.resolveMovedMedia(toStd(folderOf(path)));
@@ -66,19 +67,17 @@ void EditorModel::open(const QString& path) {
     setLastSession(toStd(path));
 }
 
-void EditorModel::load(const Project& project, const std::optional<QString>& path, bool offerLocate) {
+void DocumentHistory::load(const Project& project, const std::optional<QString>& path, bool offerLocate) {
     needsRestore_ = false;
-    if (isPlaying_) pause();
+    if (model_.isPlaying()) model_.pause();
     commitLive();
-    undoStack_.clear();
-    redoStack_.clear();
-    redoKnown_.clear();
-    state().setSelection({});
-    state().setMediaSelection({});
-    state().setFolderSelection({});
-    state().setMediaFolder(std::nullopt);
-    playhead_ = 0;
-    library_->media().expect(project.assets.get());
+    clearSteps();
+    model_.state().setSelection({});
+    model_.state().setMediaSelection({});
+    model_.state().setFolderSelection({});
+    model_.state().setMediaFolder(std::nullopt);
+    model_.playhead_ = 0;
+    model_.library().media().expect(project.assets.get());
 
     Project copy = project;
     {
@@ -104,25 +103,25 @@ void EditorModel::load(const Project& project, const std::optional<QString>& pat
     setFileURL(path);
     setIsDirty(false);
     if (project_.duration() > 0) {
-        view_->needsInitialFit = true;
-        view_->zoomToFit();
+        model_.view().needsInitialFit = true;
+        model_.view().zoomToFit();
     } else {
-        view_->needsInitialFit = false;
-        view_->setView(80.0, 0.0, std::nullopt, std::nullopt);
+        model_.view().needsInitialFit = false;
+        model_.view().setView(80.0, 0.0, std::nullopt, std::nullopt);
     }
-    view_->fitRows();
-    setNeedsRebuild();
+    model_.view().fitRows();
+    model_.setNeedsRebuild();
 
     // Open the media, then take the playable copies, rescan the linked
     // folders and offer to find what is missing.
-    QPointer<EditorModel> weak(this);
+    QPointer<DocumentHistory> weak(this);
     const bool selftest = selftest_;
     scheduler_.post(0, [weak, offerLocate, selftest] {
         if (!weak) return;
-        weak->library_->media().restore(weak->project_.assets.get(), [weak, offerLocate, selftest](
-                                                                          std::map<Uuid, std::string> playable) {
+        weak->model_.library().media().restore(weak->project_.assets.get(), [weak, offerLocate, selftest](
+                                                                                 std::map<Uuid, std::string> playable) {
             if (!weak) return;
-            EditorModel& m = *weak;
+            DocumentHistory& m = *weak;
             if (!playable.empty()) {
                 Project p = m.project_;
                 bool changed = false;
@@ -137,17 +136,18 @@ void EditorModel::load(const Project& project, const std::optional<QString>& pat
                 }
             }
             emit m.aboutToChange();
-            m.setNeedsRebuild();
-            m.library_->syncFolders([weak, offerLocate, selftest] {
+            m.model_.setNeedsRebuild();
+            m.model_.library().syncFolders([weak, offerLocate, selftest] {
                 if (!weak) return;
-                if (!selftest) weak->library_->clearUnusedHeldMedia();
-                if (offerLocate && !weak->library_->missingAssets().empty()) weak->library_->offerToLocateMissing();
+                if (!selftest) weak->model_.library().clearUnusedHeldMedia();
+                if (offerLocate && !weak->model_.library().missingAssets().empty())
+                    weak->model_.library().offerToLocateMissing();
             });
         });
     });
 }
 
-void EditorModel::save() {
+void DocumentHistory::save() {
     if (!fileURL_) {
         saveAs();
         return;
@@ -157,34 +157,34 @@ void EditorModel::save() {
     noteRecent(path);
 }
 
-void EditorModel::saveAs() {
+void DocumentHistory::saveAs() {
     auto path = presenter_.savePanel(title() + ".room", {"room"});
     if (!path || path->isEmpty()) return;
     // A file that could not be written is no recent project.
     if (write(*path)) noteRecent(*path);
 }
 
-void EditorModel::openProject() {
+void DocumentHistory::openProject() {
     auto path = presenter_.openPanel(projectExtensions());
     if (!path || path->isEmpty()) return;
     shell_.openDocument(*path);
 }
 
-void EditorModel::openRecent(const QString& path) {
+void DocumentHistory::openRecent(const QString& path) {
     if (QFileInfo::exists(path)) {
         shell_.openDocument(path);
         return;
     }
-    library_->setImportError(QString::fromUtf8("“") + fileName(path) +
-                             QString::fromUtf8("” can't be found. It may have been moved or deleted."));
+    model_.library().setImportError(QString::fromUtf8("“") + fileName(path) +
+                          QString::fromUtf8("” can't be found. It may have been moved or deleted."));
 }
 
-void EditorModel::clearRecentProjects() {
+void DocumentHistory::clearRecentProjects() {
     shell_.clearRecentDocuments();
     setRecentProjects({});
 }
 
-void EditorModel::noteRecent(const QString& path) {
+void DocumentHistory::noteRecent(const QString& path) {
     if (isTestRun()) return;
     shell_.noteRecentDocument(path);
     setRecentProjects(shell_.recentDocuments());
@@ -193,7 +193,7 @@ void EditorModel::noteRecent(const QString& path) {
 void EditorModel::handleOpen(const QStringList& paths) {
     QStringList others;
     for (const auto& p : paths) {
-        if (projectExtensions().contains(QFileInfo(p).suffix().toLower())) {
+        if (DocumentHistory::projectExtensions().contains(QFileInfo(p).suffix().toLower())) {
             shell_.openDocument(p);
         } else {
             others << p;
@@ -203,7 +203,7 @@ void EditorModel::handleOpen(const QStringList& paths) {
     shell_.activateApplication();
 }
 
-QString EditorModel::title() const {
+QString DocumentHistory::title() const {
     if (needsRestore_) {
         auto session = lastSession();
         if (session && *session != "untitled") return baseName(fromStd(*session));
@@ -212,12 +212,12 @@ QString EditorModel::title() const {
     return baseName(*fileURL_);
 }
 
-bool EditorModel::isBlank() const {
+bool DocumentHistory::isBlank() const {
     const bool noFolders = !project_.folders || project_.folders->empty();
     return !needsRestore_ && !fileURL_ && project_.clips.empty() && project_.assets.empty() && noFolders;
 }
 
-std::optional<QString> EditorModel::openPath() const {
+std::optional<QString> DocumentHistory::openPath() const {
     if (needsRestore_) {
         auto session = lastSession();
         if (session && *session != "untitled") return fromStd(*session);

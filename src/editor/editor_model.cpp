@@ -9,13 +9,13 @@
 #include "analysis/audio_enhancer.h"
 #include "analysis/scene_tag_store.h"
 #include "editor/command_services.h"
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/launch_task.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
-#include "editor/write_guard.h"
 #include "export/export_queue.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
@@ -24,7 +24,6 @@
 #include "playback/meter_state.h"
 #include "playback/playback_engine.h"
 #include "platform/core/defaults.h"
-#include "platform/core/serial_queue.h"
 #include "speech/transcripts.h"
 
 namespace qf {
@@ -51,23 +50,24 @@ EditorEnvironment& EditorEnvironment::standard() {
     return environment;
 }
 
-const QStringList& EditorModel::projectExtensions() {
-    static const QStringList extensions{"room", "gatepak"};
-    return extensions;
-}
-
 EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment& env, QObject* parent)
     : QObject(parent),
       scheduler_(env.scheduler ? *env.scheduler : Scheduler::main()),
       presenter_(env.presenter ? *env.presenter : static_cast<Presenter&>(headlessPresenter())),
       shell_(env.shell ? *env.shell : EditorShell::plain()),
       defaults_(env.defaults ? *env.defaults : Defaults::shared()),
-      transcripts_(env.transcripts ? *env.transcripts : Transcripts::shared()),
-      writeGuard_(std::make_shared<WriteGuard>()) {
+      transcripts_(env.transcripts ? *env.transcripts : Transcripts::shared()) {
     const QStringList arguments =
         env.arguments.isEmpty() && QCoreApplication::instance() ? QCoreApplication::arguments() : env.arguments;
-    selftest_ = arguments.contains("--selftest");
-    openFlag_ = arguments.contains("--open");
+    const bool selftest = arguments.contains("--selftest");
+    const bool openFlag = arguments.contains("--open");
+    history_ = std::make_unique<DocumentHistory>(*this, scheduler_, presenter_, shell_, defaults_, slot, selftest,
+                                                 openFlag);
+    // The parts' change notices are the model's, and a committed change of
+    // the project brings the rest of the tab in line.
+    connect(history_.get(), &DocumentHistory::aboutToChange, this, &EditorModel::aboutToChange);
+    connect(history_.get(), &DocumentHistory::didChange, this, &EditorModel::didChange);
+    connect(history_.get(), &DocumentHistory::gainsMoved, this, [this] { pushAudioLevels(false); });
 
     // 1. Every field's initial value, reading the stored switches on the way.
     state_ = std::make_unique<EditorState>(*this);
@@ -81,13 +81,10 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     meters_ = make(env.makeMeters);
     engine_ = make(env.makeEngine);
     exports_ = make(env.makeExports);
-    autosaveQueue_ = std::make_unique<SerialQueue>("quillframe.autosave");
-    recentProjects_ = shell_.recentDocuments();
 
     // 2.–3.
     slot_ = std::move(slot);
     isBackground_ = background;
-    needsRestore_ = !selftest_ && !openFlag_;
 
     // 4. End of playback. The engine is owned by this model, so the callback
     // cannot outlive it; the guard is for calls that arrive during teardown.
@@ -121,7 +118,7 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
 
     // 7. Transcripts: only later changes count.
     connect(&transcripts_, &Transcripts::statesChanged, this, [this] {
-        if (!project_.captions) return;
+        if (!project().captions) return;
         ++transcriptVersion;
         emit aboutToChange();
         setNeedsRebuild();
@@ -170,42 +167,21 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     if (state_->audioScrub() && !isBackground_) scrubber_->warmUp();
 
     // 11.
-    if (!selftest_) {
-        autosaveTimer_ = scheduler_.every(kAutosaveTick, [weak] {
-            if (weak) weak->autosaveIfIdle();
-        });
-    }
+    history_->startAutosave();
 
     // 12.
     library_->sourcePreview().engine = engine_.get();
 }
 
 EditorModel::~EditorModel() {
-    // Background writes only hold values; let the queued ones finish before
-    // the model goes (their results are then dropped with its events).
-    autosaveQueue_.reset();
     if (gateActive_) PlaybackGate::endPlayback();
     library_->sourcePreview().engine = nullptr;
     engine_->onEnded = nullptr;
 }
 
-// ---- published assignments ---------------------------------------------------------
+// ---- the document's verbs, used everywhere ------------------------------------------
 
-void EditorModel::assignProject(Project project) {
-    emit aboutToChange();
-    project_ = std::move(project);
-    ++generation_;
-    if (!unwrittenSince_) unwrittenSince_ = scheduler_.now().sinceReferenceDate;
-    emit projectChanged();
-}
-
-void EditorModel::setIsDirty(bool dirty) {
-    if (!dirty) unwrittenSince_.reset();
-    publish(isDirty_, dirty, &EditorModel::isDirtyChanged);
-}
-void EditorModel::setFileURL(std::optional<QString> url) { publish(fileURL_, std::move(url), &EditorModel::fileURLChanged); }
-void EditorModel::setRecentProjects(QStringList list) {
-    publish(recentProjects_, std::move(list), &EditorModel::recentProjectsChanged);
-}
+const Project& EditorModel::project() const { return history_->project(); }
+void EditorModel::mutate(const Edit& edit) { history_->mutate(edit); }
 
 }  // namespace qf

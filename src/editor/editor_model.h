@@ -1,16 +1,17 @@
 #pragma once
 
-// One project tab's editor: the Project value and every piece of editor state
-// around it (selections, switches, undo history, playhead, view, document and
-// autosave bookkeeping), plus the tab's services. Lives on the main thread and
-// publishes its state through signals: `aboutToChange` before any published
-// field changes, then the field's own signal.
+// One project tab's editor: the document and its history (`history()`, the
+// Project value, undo, the project file and autosave) and every piece of
+// editor state around it (selections, switches, playhead, view), plus the
+// tab's services. Lives on the main thread and publishes its state through
+// signals: `aboutToChange` before any published field changes (the parts'
+// own included), then the field's own signal.
 //
 // Every committed change of the project ends the same way: one publication of
-// `project`, `lastEdit` set, and the change bookkeeping (`didChange`).
+// `project`, `lastEdit` set, and the change bookkeeping (`didChange`), which
+// the model runs on the history's notice.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,13 +37,13 @@ namespace qf {
 
 class AudioScrubber;
 class Clock;
+class DocumentHistory;
 class EditorShell;
 class ExportQueue;
 class LibraryUpkeep;
 class MeterState;
 class PlaybackEngine;
 class Presenter;
-class SerialQueue;
 class TimelineViewState;
 class Transcripts;
 struct CaptionBlock;
@@ -53,22 +54,15 @@ public:
     using Edit = std::function<void(Project&)>;
     using Span = std::pair<double, double>;
 
-    // Project file extensions, in this order.
-    static const QStringList& projectExtensions();
-    // How many undo snapshots an edit step keeps.
-    static constexpr std::size_t kUndoLimit = 200;
 
     EditorModel(QString slot, bool background, const EditorEnvironment& environment = EditorEnvironment::standard(),
                 QObject* parent = nullptr);
     ~EditorModel() override;
 
     // ---- published state ---------------------------------------------------------
-    const Project& project() const { return project_; }
+    const Project& project() const;
     bool isPlaying() const { return isPlaying_; }
-    const std::optional<QString>& fileURL() const { return fileURL_; }
-    bool isDirty() const { return isDirty_; }
     bool loop() const { return loop_; }
-    const QStringList& recentProjects() const { return recentProjects_; }
 
     // Assignments that run the field's change handler.
     void setLoop(bool on);
@@ -103,39 +97,19 @@ public:
 
     const QString& slot() const { return slot_; }
     bool isBackground() const { return isBackground_; }
-    bool needsRestore() const { return needsRestore_; }
-    void setNeedsRestore(bool v) { needsRestore_ = v; }
     bool gateActive() const { return gateActive_; }
-    json::Date lastEdit() const { return lastEdit_; }
     double playhead() const { return playhead_; }
     std::optional<double> skimTime() const { return skimTime_; }
-    bool hasAutosaveTimer() const { return autosaveTimer_ != nullptr; }
-    bool autosaveInFlight() const { return autosaveInFlight_; }
-    const std::optional<Project>& lastRecovered() const { return lastRecovered_; }
     bool rebuildPending() const { return rebuildPending_; }
     bool rebuildOnWake() const { return rebuildOnWake_; }
     double lastRebuild() const { return lastRebuild_; }
     bool startOnTick() const { return startOnTick_; }
 
-    // ---- edit steps, undo and redo ---------------------------------------------------
-    // One undo step: `edit` changes a copy; when the repaired copy differs, the
-    // old project is recorded and the copy published.
+    // ---- the document and its history (undo, live edits, files, autosave) ----------------
+    DocumentHistory& history() { return *history_; }
+    const DocumentHistory& history() const { return *history_; }
+    // One undo step (DocumentHistory::mutate).
     void mutate(const Edit& edit);
-    // `edit` joins the last recorded step (one undo reverts both).
-    void amendLastStep(const Edit& edit);
-    void undo();
-    void redo();
-    bool canUndo() const { return !undoStack_.empty() || liveSnapshot_.has_value(); }
-    bool canRedo() const { return !redoStack_.empty(); }
-    std::vector<MagicHistory::Entry> magicHistory() const;
-    const std::deque<Project>& undoStack() const { return undoStack_; }
-    const std::deque<Project>& redoStack() const { return redoStack_; }
-
-    // ---- live gesture edits ------------------------------------------------------------
-    void live(bool autoCommit, const Edit& edit);
-    void commitLive();
-    void discardLive();
-    bool livePending() const { return liveSnapshot_.has_value(); }
 
     // ---- rebuilds and playback ---------------------------------------------------------
     void setNeedsRebuild();
@@ -160,42 +134,12 @@ public:
     // t on the frame grid: t × fps rounded half away from zero, over fps.
     double snapToFrame(double t) const;
 
-    // ---- the document ---------------------------------------------------------------------
-    // Writes the document to `path` for the self-test; true when written.
-    bool saveForTest(const QString& path) { return write(path); }
-    void open(const QString& path);
-    void load(const Project& project, const std::optional<QString>& path, bool offerLocate);
-    void save();
-    void saveAs();
-    void openProject();
-    void openRecent(const QString& path);
-    // Empties the desktop's recent list and this tab's copy of it.
-    void clearRecentProjects();
+    // ---- opening files ---------------------------------------------------------------------
     void handleOpen(const QStringList& paths);
-    QString title() const;
-    bool isBlank() const;
-    std::optional<QString> openPath() const;
 
-    // ---- autosave, recovery and session restore -----------------------------------------
-    // Saves at once; true when the work is safe (nothing needed writing, or the
-    // write succeeded).
-    bool autosaveNow();
-    void dropUnsaved();
-    void forgetSlot();
-    void restoreLastSession();
-    bool showsUnsaved() const;
-    bool confirmDiscard(bool quitting);
-    bool closeProject();
+    // ---- sleeping and waking ----------------------------------------------------------------
     void suspend();
     void resume();
-    QString recoveryURL() const;
-    static bool autosaves(const Defaults& defaults);
-    bool autosaves() const;
-    std::optional<std::string> lastSession() const;
-    std::optional<std::string> recoveryFor() const;
-    // Waits for the background autosave writes queued so far and delivers
-    // their results (tests and the self-test).
-    void finishAutosaveWrites();
 
     // The caption blocks shown for the current project.
     std::vector<CaptionBlock> captionBlocks() const;
@@ -386,12 +330,8 @@ signals:
     // The change notice: sent before any published field changes, and when
     // something the views derive from changed without a field (transcripts).
     void aboutToChange();
-    void projectChanged();
     void isPlayingChanged();
-    void fileURLChanged();
-    void isDirtyChanged();
     void loopChanged();
-    void recentProjectsChanged();
 
 private:
     // Tests reach the plain assignments that the media library's own work
@@ -400,8 +340,9 @@ private:
     // Library bookkeeping writes the project, and ends the undo history after
     // a relink, outside the edit steps.
     friend class LibraryUpkeep;
-    struct WriteGuard;
-    enum class WriteOutcome { written, failed, superseded };
+    // The document reaches the rest of the tab when it loads and writes: the
+    // playhead, the held media, the offer to locate missing files.
+    friend class DocumentHistory;
 
     template <class T>
     void publish(T& field, T value, void (EditorModel::*changed)()) {
@@ -410,15 +351,8 @@ private:
         emit(this->*changed)();
     }
 
-    // Every assignment of the project goes through here: one publication.
-    void assignProject(Project project);
-    void setIsDirty(bool dirty);
-    void setFileURL(std::optional<QString> url);
-    void setRecentProjects(QStringList list);
 
-    // Edit steps.
-    static CowVector<MediaAsset> restoring(const CowVector<MediaAsset>& snapshot, const CowVector<MediaAsset>& current);
-    static void keepFolders(Project& restored, const Project& current, const std::set<Uuid>& importing);
+    // What follows a committed change of the project.
     void didChange();
     void pushAudioLevels(bool audibility);
 
@@ -429,21 +363,6 @@ private:
     void findMissingSubjects();
 
     // Document.
-    bool write(const QString& path);
-    void noteRecent(const QString& path);
-
-    // Autosave.
-    void autosaveIfIdle();
-    std::optional<double> takeUnwrittenSince();
-    void restoreUnwrittenSince(std::optional<double> since);
-    void holdBackRetry();
-    bool isTestRun() const { return selftest_ || openFlag_; }
-    QString slotKey(const char* name) const;
-    void setLastSession(std::optional<std::string> value);
-    void setRecoveryFor(std::optional<std::string> value);
-    void deleteRecoveryFile();
-    bool writeRecoveryNow(const Project& project);
-    void bumpDocumentEpoch() { ++documentEpoch_; }
 
     // Environment.
     Scheduler& scheduler_;
@@ -451,18 +370,14 @@ private:
     EditorShell& shell_;
     Defaults& defaults_;
     Transcripts& transcripts_;
-    bool selftest_ = false;
-    bool openFlag_ = false;
 
     // Fields in declaration order of the tab's state.
-    Project project_;
+    std::unique_ptr<DocumentHistory> history_;
     std::optional<double> skimTime_;
     std::unique_ptr<AudioScrubber> scrubber_;
     std::optional<std::pair<double, double>> lastScrubSound_;  // (time, media-clock time)
     bool gateActive_ = false;
     bool isPlaying_ = false;
-    std::optional<QString> fileURL_;
-    bool isDirty_ = false;
     bool loop_ = false;
     std::unique_ptr<EditorState> state_;
     std::unique_ptr<TimelineViewState> view_;
@@ -472,31 +387,15 @@ private:
     std::unique_ptr<PlaybackEngine> engine_;
     std::unique_ptr<ExportQueue> exports_;
     double playhead_ = 0;
-    std::deque<Project> undoStack_;
-    std::deque<Project> redoStack_;
-    std::deque<std::set<Uuid>> redoKnown_;
-    std::optional<Project> liveSnapshot_;
-    Scheduler::TimerHandle liveTimer_;
     bool rebuildPending_ = false;
     double lastRebuild_ = 0;
     QString slot_;
     bool isBackground_ = false;
-    bool needsRestore_ = true;
     bool rebuildOnWake_ = false;
-    Scheduler::TimerHandle autosaveTimer_;
-    json::Date lastEdit_{-1e12};  // the distant past
-    // When the oldest change not yet handed to a write was made (reference-date
-    // seconds); none while everything is written or queued.
-    std::optional<double> unwrittenSince_;
-    std::optional<Project> lastRecovered_;
-    std::unique_ptr<SerialQueue> autosaveQueue_;
-    bool autosaveInFlight_ = false;
-    double autosaveRetryAt_ = -1e12;  // monotonic seconds; no write before it
     bool rebuildSuspended_ = false;
     double lastTick_ = 0;
     bool startOnTick_ = false;
     Scheduler::TimerHandle settleWork_;
-    QStringList recentProjects_;
 
     // ---- Command state
     std::set<Uuid> playheadTargets() const;
@@ -515,16 +414,6 @@ private:
     // The last caption blocks laid out and the key they were laid out for.
     mutable std::optional<std::pair<std::size_t, std::shared_ptr<const std::vector<CaptionBlock>>>> captionCache_;
     // ---- end of command state
-
-    // Bookkeeping of this implementation.
-    // Raised by every change of the project: a background write compares the
-    // generation it was taken from with the newest one written.
-    std::uint64_t generation_ = 0;
-    // Raised when the document is saved, loaded, dropped or forgotten: a
-    // background write's bookkeeping only lands when nothing of that happened
-    // while it ran.
-    std::uint64_t documentEpoch_ = 0;
-    std::shared_ptr<WriteGuard> writeGuard_;
 };
 
 }  // namespace qf

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "editor/command_services.h"
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
@@ -86,13 +87,13 @@ void LibraryUpkeep::syncFolders(std::function<void()> then) {
             }
             if (!(w.assets == m.project().assets) || w.folders != m.project().folders ||
                 w.hiddenMedia != m.project().hiddenMedia) {
-                m.model_.commitLive();
+                m.model_.history().commitLive();
                 Project p = m.project();
                 p.assets = w.assets;
                 p.folders = w.folders;
                 p.hiddenMedia = w.hiddenMedia;
                 m.writeProject(std::move(p));
-                m.model_.setIsDirty(true);
+                m.model_.history().setIsDirty(true);
                 if (const auto& shown = m.model_.state().mediaFolder(); shown && !MediaTree(m.project()).exists(*shown))
                     m.model_.state().setMediaFolder(std::nullopt);
             }
@@ -129,7 +130,7 @@ void LibraryUpkeep::finishSync(std::shared_ptr<FolderSyncRun> run) {
             if (folder && U::isDirectory(folder->path)) gone.insert(a.id);
         }
         if (!gone.empty()) {
-            model_.commitLive();
+            model_.history().commitLive();
             Project p = project();
             p.assets.eraseIf([&gone](const MediaAsset& a) { return gone.contains(a.id); });
             writeProject(std::move(p));
@@ -137,7 +138,7 @@ void LibraryUpkeep::finishSync(std::shared_ptr<FolderSyncRun> run) {
             std::set<Uuid> selected = model_.state().mediaSelection();
             for (const Uuid& id : gone) selected.erase(id);
             if (selected != model_.state().mediaSelection()) model_.state().setMediaSelection(std::move(selected));
-            model_.setIsDirty(true);
+            model_.history().setIsDirty(true);
             keepMediaFolderShown();
         }
         if (project().folders)
@@ -226,11 +227,11 @@ void LibraryUpkeep::adoptReplacements(std::function<void()> then) {
                             run->claimed.insert(candidate);
                             record->bookmark = MediaStore::makeBookmark(record->path);
                             record->relativePath.reset();
-                            m.model_.commitLive();
+                            m.model_.history().commitLive();
                             Project p = m.project();
                             p.assets.at(*i) = *record;
                             m.writeProject(std::move(p));
-                            m.model_.setIsDirty(true);
+                            m.model_.history().setIsDirty(true);
                             m.model_.mutate([id](Project& p) { p.fitClips({id}); });
                         }
                         (*step)();

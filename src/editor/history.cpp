@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
@@ -13,7 +14,7 @@
 
 namespace qf {
 
-void EditorModel::mutate(const Edit& edit) {
+void DocumentHistory::mutate(const Edit& edit) {
     commitLive();
     Project copy = project_;
     edit(copy);
@@ -26,10 +27,10 @@ void EditorModel::mutate(const Edit& edit) {
     redoKnown_.clear();
     assignProject(std::move(copy));
     lastEdit_ = scheduler_.now();
-    didChange();
+    emit didChange();
 }
 
-void EditorModel::amendLastStep(const Edit& edit) {
+void DocumentHistory::amendLastStep(const Edit& edit) {
     commitLive();
     if (undoStack_.empty()) {
         mutate(edit);
@@ -43,10 +44,10 @@ void EditorModel::amendLastStep(const Edit& edit) {
     redoKnown_.clear();
     assignProject(std::move(copy));
     lastEdit_ = scheduler_.now();
-    didChange();
+    emit didChange();
 }
 
-void EditorModel::undo() {
+void DocumentHistory::undo() {
     commitLive();
     if (undoStack_.empty()) return;
     Project s = std::move(undoStack_.back());
@@ -58,30 +59,30 @@ void EditorModel::undo() {
 
     CowVector<MediaAsset> assets = restoring(s.assets, project_.assets);
     // Media whose files left the disk stay gone unless a restored clip uses them.
-    if (!library_->droppedFromDisk().empty()) {
+    if (!model_.library().droppedFromDisk().empty()) {
         std::unordered_set<Uuid> used;
         for (const auto& c : s.clips)
             if (c.assetID) used.insert(*c.assetID);
         const auto& list = assets.get();
         if (std::any_of(list.begin(), list.end(), [&](const MediaAsset& a) {
-                return library_->droppedFromDisk().contains(a.id) && !used.contains(a.id);
+                return model_.library().droppedFromDisk().contains(a.id) && !used.contains(a.id);
             })) {
             std::vector<MediaAsset> kept;
             kept.reserve(list.size());
             for (const auto& a : list)
-                if (!library_->droppedFromDisk().contains(a.id) || used.contains(a.id)) kept.push_back(a);
+                if (!model_.library().droppedFromDisk().contains(a.id) || used.contains(a.id)) kept.push_back(a);
             assets = CowVector<MediaAsset>(std::move(kept));
         }
     }
     s.assets = std::move(assets);
-    keepFolders(s, project_, library_->importingFolders());
+    keepFolders(s, project_, model_.library().importingFolders());
     s.magicHistory = project_.magicHistory;  // requests are never undone
     assignProject(std::move(s));
     lastEdit_ = scheduler_.now();
-    didChange();
+    emit didChange();
 }
 
-void EditorModel::redo() {
+void DocumentHistory::redo() {
     commitLive();
     if (redoStack_.empty()) return;
     Project r = std::move(redoStack_.back());
@@ -104,15 +105,21 @@ void EditorModel::redo() {
             if (!removed.contains(a.id)) kept.push_back(a);
         r.assets = CowVector<MediaAsset>(std::move(kept));
     }
-    keepFolders(r, project_, library_->importingFolders());
+    keepFolders(r, project_, model_.library().importingFolders());
     r.magicHistory = project_.magicHistory;
     assignProject(std::move(r));
     lastEdit_ = scheduler_.now();
-    didChange();
+    emit didChange();
 }
 
-CowVector<MediaAsset> EditorModel::restoring(const CowVector<MediaAsset>& snapshot,
-                                             const CowVector<MediaAsset>& current) {
+void DocumentHistory::clearSteps() {
+    undoStack_.clear();
+    redoStack_.clear();
+    redoKnown_.clear();
+}
+
+CowVector<MediaAsset> DocumentHistory::restoring(const CowVector<MediaAsset>& snapshot,
+                                                 const CowVector<MediaAsset>& current) {
     // Both lists still shared: nothing to merge.
     if (snapshot.sharesStorageWith(current)) return current;
     std::unordered_map<Uuid, const MediaAsset*> byID;
@@ -133,7 +140,7 @@ CowVector<MediaAsset> EditorModel::restoring(const CowVector<MediaAsset>& snapsh
     return CowVector<MediaAsset>(std::move(out));
 }
 
-void EditorModel::keepFolders(Project& restored, const Project& current, const std::set<Uuid>& importing) {
+void DocumentHistory::keepFolders(Project& restored, const Project& current, const std::set<Uuid>& importing) {
     // Linked folders: the current ones first, then those only the snapshot has.
     std::vector<MediaFolder> folders;
     if (current.folders) folders = current.folders->get();
@@ -169,13 +176,13 @@ void EditorModel::keepFolders(Project& restored, const Project& current, const s
     restored.pruneFolders(importing);
 }
 
-std::vector<MagicHistory::Entry> EditorModel::magicHistory() const {
+std::vector<MagicHistory::Entry> DocumentHistory::magicHistory() const {
     if (!project_.magicHistory) return {};
     return project_.magicHistory->get();
 }
 
 void EditorModel::pushAudioLevels(bool audibility) {
-    const auto& tracks = project_.audioTracks.get();
+    const auto& tracks = project().audioTracks.get();
     if (audibility) {
         const bool anySolo = std::any_of(tracks.begin(), tracks.end(), [](const Track& t) { return t.solo; });
         std::map<Uuid, bool> audible;
@@ -199,21 +206,21 @@ void EditorModel::didChange() {
         if (kept != state().captionSelection()) state().setCaptionSelection(std::move(kept));
     }
     // 2. Caption focus ends with the caption track.
-    if (!project_.captions) state().setCaptionsFocused(false);
+    if (!project().captions) state().setCaptionsFocused(false);
     // 3.–4. Audibility and gains.
     pushAudioLevels(true);
     // 5. Clip selection, pruned to existing clips.
     if (!state().selection().empty()) {
         std::unordered_set<Uuid> ids;
-        ids.reserve(project_.clips.size());
-        for (const auto& c : project_.clips) ids.insert(c.id);
+        ids.reserve(project().clips.size());
+        for (const auto& c : project().clips) ids.insert(c.id);
         std::set<Uuid> kept;
         for (const auto& id : state().selection())
             if (ids.contains(id)) kept.insert(id);
         if (kept != state().selection()) state().setSelection(std::move(kept));
     }
     // 6.
-    setIsDirty(true);
+    history().setIsDirty(true);
     // 7. Keep the rows under the video/audio boundary where they are.
     const double above = view_->rowsAbove();
     const double lastAbove = view_->lastRowsAbove();

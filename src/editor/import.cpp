@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include "editor/command_services.h"
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/import.h"
@@ -85,8 +86,8 @@ QString fpsLabel(double fps) {
 }
 
 void LibraryUpkeep::writeProject(Project project) {
-    model_.assignProject(std::move(project));
-    model_.lastEdit_ = scheduler_.now();
+    model_.history().assignProject(std::move(project));
+    model_.history().setLastEdit(scheduler_.now());
 }
 
 void LibraryUpkeep::showImportPanel() {
@@ -177,7 +178,7 @@ void LibraryUpkeep::importNext(std::shared_ptr<ImportRun> run) {
                 Project p = m.project();
                 p.assets.push_back(*asset);
                 m.writeProject(std::move(p));
-                m.model_.setIsDirty(true);
+                m.model_.history().setIsDirty(true);
                 run->results.push_back(*asset);
                 if (run->offerMatch) m.offerMatch(*asset);
             }
@@ -221,7 +222,7 @@ std::pair<std::optional<MediaFolder>, bool> LibraryUpkeep::linkFolder(const std:
     folders.push_back(folder);
     p.folders = CowVector<MediaFolder>(std::move(folders));
     writeProject(std::move(p));
-    model_.setIsDirty(true);
+    model_.history().setIsDirty(true);
     return {folder, false};
 }
 

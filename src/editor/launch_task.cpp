@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/shell.h"
 
@@ -16,7 +17,7 @@ constexpr double kLaunchPoll = 0.05;
 
 void runLaunchTask(EditorModel& model) {
     // Background tabs restore lazily, when they are first woken.
-    if (model.isBackground() || !model.needsRestore()) return;
+    if (model.isBackground() || !model.history().needsRestore()) return;
     if (model.shell().isLaunching()) {
         QPointer<EditorModel> weak(&model);
         model.scheduler().post(kLaunchPoll, [weak] {
@@ -24,8 +25,8 @@ void runLaunchTask(EditorModel& model) {
         });
         return;
     }
-    model.setNeedsRestore(false);
-    model.restoreLastSession();
+    model.history().setNeedsRestore(false);
+    model.history().restoreLastSession();
 }
 
 }  // namespace qf

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
@@ -58,7 +59,7 @@ void LibraryUpkeep::reloadMedia(const std::set<Uuid>& assetIDs, std::function<vo
                     updated.fps = fresh->fps;
                     updated.hasAudio = fresh->hasAudio;
                     if (!(updated == current)) {
-                        m.model_.commitLive();
+                        m.model_.history().commitLive();
                         Project p = m.project();
                         p.assets.at(*at) = updated;
                         m.writeProject(std::move(p));
@@ -72,7 +73,7 @@ void LibraryUpkeep::reloadMedia(const std::set<Uuid>& assetIDs, std::function<vo
         if (!run->reloaded.empty()) {
             m.sourcePreview_->clear();
             if (run->changed) {
-                m.model_.setIsDirty(true);
+                m.model_.history().setIsDirty(true);
                 m.model_.mutate([ids = run->reloaded](Project& p) { p.fitClips(ids); });
             }
             emit m.aboutToChange();

@@ -3,9 +3,8 @@
 
 #include <QPointer>
 
-#include "editor/editor_internal.h"
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
-#include "playback/playback_engine.h"
 
 namespace qf {
 
@@ -28,7 +27,7 @@ bool audioGainsChanged(const Project& before, const Project& after) {
 
 }  // namespace
 
-void EditorModel::live(bool autoCommit, const Edit& edit) {
+void DocumentHistory::live(bool autoCommit, const Edit& edit) {
     Project copy = project_;
     edit(copy);
     if (copy == project_) return;  // a running auto-commit timer keeps its time
@@ -37,19 +36,19 @@ void EditorModel::live(bool autoCommit, const Edit& edit) {
     assignProject(std::move(copy));
     lastEdit_ = scheduler_.now();
     // Heard before the rebuild lands, so a gain drag follows the pointer.
-    if (gains) pushAudioLevels(false);
+    if (gains) emit gainsMoved();
     setIsDirty(true);
-    setNeedsRebuild();
+    model_.setNeedsRebuild();
     liveTimer_.reset();
     if (autoCommit) {
-        QPointer<EditorModel> weak(this);
+        QPointer<DocumentHistory> weak(this);
         liveTimer_ = scheduler_.after(kLiveAutoCommit, [weak] {
             if (weak) weak->commitLive();
         });
     }
 }
 
-void EditorModel::commitLive() {
+void DocumentHistory::commitLive() {
     liveTimer_.reset();
     if (!liveSnapshot_) return;
     Project snapshot = std::move(*liveSnapshot_);
@@ -61,14 +60,14 @@ void EditorModel::commitLive() {
     redoKnown_.clear();
 }
 
-void EditorModel::discardLive() {
+void DocumentHistory::discardLive() {
     liveTimer_.reset();
     if (!liveSnapshot_) return;
     Project snapshot = std::move(*liveSnapshot_);
     liveSnapshot_.reset();
     assignProject(std::move(snapshot));
     lastEdit_ = scheduler_.now();
-    setNeedsRebuild();
+    model_.setNeedsRebuild();
 }
 
 }  // namespace qf

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
@@ -83,9 +84,9 @@ void LibraryUpkeep::noteUsedMedia(std::set<std::string>& into) const {
         }
     };
     note(project());
-    for (const Project& p : model_.undoStack_) note(p);
-    for (const Project& p : model_.redoStack_) note(p);
-    if (model_.liveSnapshot_) note(*model_.liveSnapshot_);
+    for (const Project& p : model_.history().undoStack()) note(p);
+    for (const Project& p : model_.history().redoStack()) note(p);
+    if (model_.history().liveSnapshot()) note(*model_.history().liveSnapshot());
 }
 
 }  // namespace qf

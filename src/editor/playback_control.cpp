@@ -37,14 +37,14 @@ constexpr double kFrameSlack = 1e-9;
 }  // namespace
 
 double EditorModel::snapToFrame(double t) const {
-    const double fps = project_.fps;
+    const double fps = project().fps;
     if (!(fps > 0) || !std::isfinite(t)) return std::max(t, 0.0);
     return std::max(std::round(t * fps) / fps, 0.0);
 }
 
 EditorModel::Span EditorModel::loopSpan() const {
-    if (auto r = project_.playRange()) return {r->start, r->end};
-    return {0, project_.duration()};
+    if (auto r = project().playRange()) return {r->start, r->end};
+    return {0, project().duration()};
 }
 
 void EditorModel::setNeedsRebuild() {
@@ -71,8 +71,8 @@ void EditorModel::rebuildNow(bool refreshPlayer) {
     }
     lastRebuild_ = scheduler_.mediaTime();
     findMissingSubjects();
-    engine_->rebuild(project_, library_->media(), playhead_, refreshPlayer);
-    if (state().audioScrub() && !isPlaying_) scrubber_->prepare(project_, library_->media());
+    engine_->rebuild(project(), library_->media(), playhead_, refreshPlayer);
+    if (state().audioScrub() && !isPlaying_) scrubber_->prepare(project(), library_->media());
     if (isPlaying_ && !engine_->hasCurrentItem()) setIsPlaying(false);
 }
 
@@ -89,15 +89,15 @@ void EditorModel::play() {
     skimTime_.reset();
     settleWork_.reset();
     engine_->endScrubFrames();
-    const double duration = project_.duration();
+    const double duration = project().duration();
     if (!(duration > 0)) return;
     rebuildNow(true);
     if (!engine_->hasCurrentItem()) return;
 
     const auto [start, end] = loopSpan();
-    const double frame = project_.fps > 0 ? 1 / project_.fps : 0;
+    const double frame = project().fps > 0 ? 1 / project().fps : 0;
     const bool atEnd = playhead_ >= duration - frame - kFrameSlack;
-    const bool outsideRange = loop_ && project_.playRange().has_value() &&
+    const bool outsideRange = loop_ && project().playRange().has_value() &&
                               (playhead_ < start || playhead_ >= end - frame - kFrameSlack);
     if (atEnd || outsideRange) {
         playhead_ = start;
@@ -119,14 +119,14 @@ void EditorModel::pause() {
     engine_->setLoopSpan(std::nullopt);
     setIsPlaying(false);
     playhead_ = snapToFrame(engine_->currentTime());
-    const double fps = project_.fps;
+    const double fps = project().fps;
     const double tolerance = fps > 1 ? 1.5 / fps : 1.5;
     if (std::abs(playhead_ - engine_->shownTime) > tolerance || engine_->isSeeking) {
         engine_->seek(playhead_, false);
     } else {
         engine_->setPausedTime(playhead_);
     }
-    if (state().audioScrub()) scrubber_->prepare(project_, library_->media());
+    if (state().audioScrub()) scrubber_->prepare(project(), library_->media());
 }
 
 void EditorModel::seek(double to) {
@@ -166,7 +166,7 @@ void EditorModel::skim(std::optional<double> to) {
         if (!isPlaying_) engine_->seek(playhead_, false);
         return;
     }
-    const double duration = project_.duration();
+    const double duration = project().duration();
     if (!state().skimming() || isPlaying_ || !(duration > 0)) return;
     const double t = std::clamp(snapToFrame(*to), 0.0, duration);
     if (skimTime_ && *skimTime_ == t) return;  // the same frame is shown
@@ -228,8 +228,8 @@ void EditorModel::tick() {
         if (isPlaying_) engine_->play(playhead_);
     }
     if (isPlaying_) {
-        const double duration = project_.duration();
-        const auto range = project_.playRange();
+        const double duration = project().duration();
+        const auto range = project().playRange();
         const double start = range ? range->start : 0;
         const double end = range ? range->end : duration;
         engine_->setLoopSpan(loop_ && duration > 0 ? std::optional<Span>(Span{start, end}) : std::nullopt);
@@ -244,7 +244,7 @@ void EditorModel::tick() {
         // The engine may have no hand-off ready; wrap here then.
         const bool noHandOff = !engine_->loopSpan() || (!engine_->spareReady && !engine_->swapAt);
         if (loop_ && end > 0 && noHandOff) {
-            const double frame = project_.fps > 0 ? 1 / project_.fps : 0;
+            const double frame = project().fps > 0 ? 1 / project().fps : 0;
             const bool stalled = engine_->rate() == 0 &&
                                  engine_->afterSeek != PlaybackEngine::AfterSeek::startPlayback &&
                                  !engine_->awaitingAudioStart;
@@ -257,12 +257,12 @@ void EditorModel::tick() {
     } else if (engine_->loopSpan()) {
         engine_->setLoopSpan(std::nullopt);
     }
-    clock_->update(playhead_, project_.fps);
+    clock_->update(playhead_, project().fps);
     const double now = scheduler_.mediaTime();
     if (isPlaying_ || !lastScrubSound_ || now - lastScrubSound_->second >= kScrubMeterHold - kClockSlack) {
-        meters_->update(project_, library_->media(), playhead_, isPlaying_, false);
+        meters_->update(project(), library_->media(), playhead_, isPlaying_, false);
     } else {
-        meters_->update(project_, library_->media(), lastScrubSound_->first, true, false);
+        meters_->update(project(), library_->media(), lastScrubSound_->first, true, false);
     }
     // A handler may add handlers; run the ones present now.
     const auto handlers = tickHandlers;
@@ -271,7 +271,7 @@ void EditorModel::tick() {
 }
 
 void EditorModel::playbackEnded() {
-    const double duration = project_.duration();
+    const double duration = project().duration();
     if (loop_ && duration > 0) {
         playhead_ = loopSpan().first;
         engine_->seek(playhead_, false);

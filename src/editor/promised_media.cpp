@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
@@ -36,7 +37,7 @@ struct PromisedDrop {
 };
 
 std::string LibraryUpkeep::promisedMediaFolder() const {
-    if (model_.fileURL()) return QDir(folderOf(*model_.fileURL())).filePath(HeldMedia::kFolderName).toStdString();
+    if (model_.history().fileURL()) return QDir(folderOf(*model_.history().fileURL())).filePath(HeldMedia::kFolderName).toStdString();
     return HeldMedia::folder();
 }
 

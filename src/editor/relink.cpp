@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
@@ -110,7 +111,7 @@ void LibraryUpkeep::relink(const Uuid& assetID, const QString& url, std::functio
             if (run->done) run->done(false);
             return;
         }
-        m.model_.commitLive();
+        m.model_.history().commitLive();
         record->bookmark = MediaStore::makeBookmark(record->path);
         Project p = m.project();
         p.assets.at(*i) = *record;
@@ -162,9 +163,7 @@ void LibraryUpkeep::relinkSiblings(std::shared_ptr<RelinkRun> run) {
         return;
     }
     // A relink cannot be undone, and what lay before it can't come back.
-    model_.undoStack_.clear();
-    model_.redoStack_.clear();
-    model_.redoKnown_.clear();
+    model_.history().clearSteps();
     model_.didChange();
     if (run->done) run->done(true);
 }
@@ -209,7 +208,7 @@ void LibraryUpkeep::relinkFolderTo(const Uuid& folderID, const QString& to, std:
 }
 
 void LibraryUpkeep::relinkFolder(const std::string& from, const std::string& to, std::function<void()> then) {
-    model_.commitLive();
+    model_.history().commitLive();
     std::set<Uuid> moved;
     for (const MediaAsset& a : project().assets)
         if (liesAtOrUnder(a.path, from)) moved.insert(a.id);
@@ -227,7 +226,7 @@ void LibraryUpkeep::relinkFolder(const std::string& from, const std::string& to,
             [&to](MediaFolder& f) { f.bookmark = MediaStore::makeBookmark(to); });
         if (marked) writeProject(std::move(b));
     }
-    model_.setIsDirty(true);
+    model_.history().setIsDirty(true);
     if (const auto& shown = model_.state().mediaFolder(); shown && liesAtOrUnder(*shown, from))
         model_.state().setMediaFolder(to + shown->substr(from.size()));
     QPointer<LibraryUpkeep> weak(this);

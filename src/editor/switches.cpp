@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
@@ -106,7 +107,7 @@ void EditorState::setPage(EditorPage page) {
     const EditorPage previous = page_;
     publishField(this, page_, page, &EditorState::pageChanged);
     if (page == previous) return;
-    model_.commitLive();
+    model_.history().commitLive();
     setBalancing(std::nullopt);
     if (page == EditorPage::exportPage) model_.pause();
     if (previous == EditorPage::color && scrollBeforeColor_) {
@@ -125,7 +126,7 @@ void EditorState::setPage(EditorPage page) {
 }
 
 void EditorState::pickUnderPlayhead() {
-    if (page_ != EditorPage::color || model_.livePending()) return;
+    if (page_ != EditorPage::color || model_.history().livePending()) return;
     const Project& project = model_.project();
     const double playhead = model_.playhead();
     // Visible video tracks numbered from V1 upwards.

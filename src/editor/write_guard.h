@@ -11,12 +11,12 @@
 
 #include <QFile>
 
-#include "editor/editor_model.h"
+#include "editor/document_history.h"
 #include "editor/saved_document.h"
 
 namespace qf {
 
-struct EditorModel::WriteGuard {
+struct DocumentHistory::WriteGuard {
     std::mutex mutex;
     std::uint64_t project = 0;   // newest generation written to a project file
     std::uint64_t recovery = 0;  // the oldest generation a recovery write may still carry

@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/presenter.h"
 #include "platform/core/defaults.h"
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
     // After the launch task, which would otherwise restore over a titled
     // project just saved.
     QTimer::singleShot(0, [&] {
-        if (titled) model.saveAs();
-        if (titled && model.fileURL() != QString::fromUtf8(argv[4])) {
+        if (titled) model.history().saveAs();
+        if (titled && model.history().fileURL() != QString::fromUtf8(argv[4])) {
             std::fprintf(stderr, "the project file could not be saved\n");
             QCoreApplication::exit(1);
             return;

@@ -8,6 +8,7 @@
 
 #include "app/shortcuts.h"
 #include "app/tab_strip.h"
+#include "editor/document_history.h"
 #include "ui/look/theme.h"
 #include "app_fixture.h"
 
@@ -21,7 +22,7 @@ protected:
         QDir().mkpath(temp.file("projects"));
         addClip(ws.active());
         presenter.savePaths.push_back(temp.file("projects/" + name));
-        ws.active().saveAs();
+        ws.active().history().saveAs();
         settle(ws.active());
     }
     // A strip in a panel-coloured host `width` wide, shown and laid out.

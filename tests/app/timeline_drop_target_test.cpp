@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "app/shortcuts.h"
+#include "editor/document_history.h"
 #include "ui/look/theme.h"
 #include "app_fixture.h"
 #include "magic/magic_agent.h"
@@ -73,10 +74,10 @@ TEST_F(TimelineDropTargetTest, ADropOnTheTrackHeadersLandsAtTheStartOfTheRow) {
     EXPECT_EQ(canvas->ghosts[0].trackID, ws.active().project().videoTracks[0].id);
     EXPECT_DOUBLE_EQ(canvas->ghosts[0].start, 0);
 
-    const std::size_t steps = ws.active().undoStack().size();
+    const std::size_t steps = ws.active().history().undoStack().size();
     EXPECT_TRUE(w.root().drops().perform(data, at));
     EXPECT_TRUE(canvas->ghosts.empty());
-    EXPECT_EQ(ws.active().undoStack().size(), steps + 1);
+    EXPECT_EQ(ws.active().history().undoStack().size(), steps + 1);
     ASSERT_EQ(ws.active().project().clips.size(), 1u);
     EXPECT_EQ(ws.active().project().clips[0].kind, ClipKind::solid);
 

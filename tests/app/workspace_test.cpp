@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include "app_fixture.h"
+#include "editor/document_history.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 
@@ -33,9 +34,9 @@ protected:
         const QString path = temp.file("projects/" + name);
         addClip(ws.active());
         presenter.savePaths.push_back(path);
-        ws.active().saveAs();
+        ws.active().history().saveAs();
         settle(ws.active());
-        EXPECT_FALSE(ws.active().isDirty());
+        EXPECT_FALSE(ws.active().history().isDirty());
         return path;
     }
     void settleAll(Workspace& ws) {
@@ -73,7 +74,7 @@ TEST_F(WorkspaceTest, StartsFromTheRememberedSlotsWithoutRepeats) {
         EXPECT_EQ(ws.activeIndex(), c.wantShown);
         // Only the shown tab is awake; the others wait to reopen their projects.
         for (int i = 0; i < static_cast<int>(ws.tabs().size()); ++i)
-            EXPECT_EQ(ws.tabs()[static_cast<std::size_t>(i)]->needsRestore(), i != c.wantShown);
+            EXPECT_EQ(ws.tabs()[static_cast<std::size_t>(i)]->history().needsRestore(), i != c.wantShown);
         workspace.reset();
         processEvents();
     }
@@ -166,7 +167,7 @@ TEST_F(WorkspaceTest, ASleepingTabIsFoundByTheProjectItWillReopen) {
     Workspace& ws = makeWorkspace();
     ASSERT_EQ(ws.tabs().size(), 2u);
     ASSERT_EQ(ws.activeIndex(), 1);
-    ASSERT_TRUE(ws.tabs()[0]->needsRestore());
+    ASSERT_TRUE(ws.tabs()[0]->history().needsRestore());
     const QString link = temp.file("Link.room");
     ASSERT_TRUE(QFile::link(temp.file("projects/Cut.room"), link));
     ws.open(link);
@@ -188,15 +189,15 @@ TEST_F(WorkspaceTest, OpeningGoesIntoABlankTabElseANewOneAndMissingFilesSaySo) {
     ASSERT_TRUE(ws.close(ws.active()));  // back to the saved tab, which has content
     ws.open(other);
     EXPECT_EQ(ws.tabs().size(), 2u) << "a tab with content is kept";
-    EXPECT_EQ(ws.active().fileURL(), std::optional<QString>(other));
+    EXPECT_EQ(ws.active().history().fileURL(), std::optional<QString>(other));
 
     ws.closeOthers(ws.active());
     ASSERT_EQ(ws.tabs().size(), 1u);
     ASSERT_TRUE(ws.close(ws.active()));  // the only tab is emptied, not removed
-    EXPECT_TRUE(ws.active().isBlank());
+    EXPECT_TRUE(ws.active().history().isBlank());
     ws.open(path);
     EXPECT_EQ(ws.tabs().size(), 1u) << "a blank tab takes the file";
-    EXPECT_EQ(ws.active().fileURL(), std::optional<QString>(path));
+    EXPECT_EQ(ws.active().history().fileURL(), std::optional<QString>(path));
 }
 
 TEST_F(WorkspaceTest, ClosingADirtyTabShowsItAndAsksAndNothingUnsavedIsLost) {

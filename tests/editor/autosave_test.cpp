@@ -23,8 +23,8 @@ protected:
         path = temp.file("projects/Cut.room");
         QDir().mkpath(temp.file("projects"));
         presenter.savePaths.push_back(path);
-        m.saveAs();
-        EXPECT_FALSE(m.isDirty());
+        m.history().saveAs();
+        EXPECT_FALSE(m.history().isDirty());
         clock.advance(1);
         return m;
     }
@@ -52,11 +52,11 @@ TEST_F(AutosaveTest, CaseAWritesTheProjectFileOnceTheUserPauses) {
     addClip(m);  // on a tick
     clock.advance(2);  // ticks at 1 s and exactly 2 s: too soon
     settle(m);
-    EXPECT_TRUE(m.isDirty());
+    EXPECT_TRUE(m.history().isDirty());
     EXPECT_EQ(readDocument(path)->clips.size(), 1u);
     clock.advance(1);  // more than 2 s
     settle(m);
-    EXPECT_FALSE(m.isDirty());
+    EXPECT_FALSE(m.history().isDirty());
     EXPECT_EQ(readDocument(path)->clips.size(), 2u);
     EXPECT_EQ(lastSessionOf(""), path.toStdString());
 }
@@ -67,20 +67,20 @@ TEST_F(AutosaveTest, CaseAKeepsAnEditMadeDuringTheWriteDirty) {
     clock.advance(3);       // the write is handed to the queue
     addClip(m);             // while it runs
     settle(m);
-    EXPECT_TRUE(m.isDirty());
+    EXPECT_TRUE(m.history().isDirty());
     idle(m);
-    EXPECT_FALSE(m.isDirty());
+    EXPECT_FALSE(m.history().isDirty());
     EXPECT_EQ(readDocument(path)->clips.size(), 3u);
 }
 
 TEST_F(AutosaveTest, APendingGestureHoldsTheAutosaveBack) {
     auto& m = titledModel();
-    m.live(false, [](Project& p) { p.clips.at(0).start = 5; });
+    m.history().live(false, [](Project& p) { p.clips.at(0).start = 5; });
     idle(m, 5);
-    EXPECT_TRUE(m.isDirty());
-    m.commitLive();
+    EXPECT_TRUE(m.history().isDirty());
+    m.history().commitLive();
     idle(m, 1);
-    EXPECT_FALSE(m.isDirty());
+    EXPECT_FALSE(m.history().isDirty());
     EXPECT_DOUBLE_EQ(readDocument(path)->clips[0].start, 5);
 }
 
@@ -111,7 +111,7 @@ TEST_F(AutosaveTest, UnderSteadyEditingTheWriteOfEveryEditStartsWithinTheCeiling
             const QString slot = QString::number(n++);
             const double born = clock.mediaTime();  // the model's ticks count from here
             auto& m = titled ? titledModel(slot) : makeModel(slot);
-            const QString target = titled ? path : m.recoveryURL();
+            const QString target = titled ? path : m.history().recoveryURL();
             const std::size_t base = m.project().clips.size();
             std::vector<double> edits;      // clock time of each edit
             std::vector<double> writtenBy;  // start of the first write that held it
@@ -126,7 +126,7 @@ TEST_F(AutosaveTest, UnderSteadyEditingTheWriteOfEveryEditStartsWithinTheCeiling
                     // Just past the tick, so it surely ran; a write it started
                     // is still in flight until the queue is let finish.
                     clock.advance(nextTick + 1e-7 - clock.mediaTime());
-                    if (m.autosaveInFlight()) {
+                    if (m.history().autosaveInFlight()) {
                         writes.push_back(nextTick);
                         settle(m);
                         auto doc = readDocument(target);
@@ -162,17 +162,17 @@ TEST_F(AutosaveTest, UnderSteadyEditingTheWriteOfEveryEditStartsWithinTheCeiling
 TEST_F(AutosaveTest, TheCeilingWaitsForALiveEditToEnd) {
     auto& m = makeModel();
     addClip(m);
-    m.live(false, [](Project& p) { p.clips.at(0).duration = 3; });
+    m.history().live(false, [](Project& p) { p.clips.at(0).duration = 3; });
     for (int i = 0; i < 20; ++i) {
         clock.advance(0.5);
-        m.live(false, [i](Project& p) { p.clips.at(0).duration = 3 + 0.01 * i; });
+        m.history().live(false, [i](Project& p) { p.clips.at(0).duration = 3 + 0.01 * i; });
         settle(m);
     }
-    EXPECT_FALSE(QFileInfo::exists(m.recoveryURL()));
-    m.commitLive();
+    EXPECT_FALSE(QFileInfo::exists(m.history().recoveryURL()));
+    m.history().commitLive();
     clock.advance(1);
     settle(m);
-    EXPECT_TRUE(QFileInfo::exists(m.recoveryURL()));  // overdue: written at the next tick
+    EXPECT_TRUE(QFileInfo::exists(m.history().recoveryURL()));  // overdue: written at the next tick
 }
 
 TEST_F(AutosaveTest, AutosaveStoredAsANonBooleanCountsAsOn) {
@@ -180,35 +180,35 @@ TEST_F(AutosaveTest, AutosaveStoredAsANonBooleanCountsAsOn) {
     auto& m = titledModel();
     addClip(m);
     idle(m);
-    EXPECT_FALSE(m.isDirty());
+    EXPECT_FALSE(m.history().isDirty());
 }
 
 TEST_F(AutosaveTest, CaseBDeletesTheRecoveryFileOfAnEmptyUntitledProject) {
     auto& m = makeModel();
     addClip(m);
     idle(m);
-    EXPECT_TRUE(QFileInfo::exists(m.recoveryURL()));
+    EXPECT_TRUE(QFileInfo::exists(m.history().recoveryURL()));
     EXPECT_EQ(lastSessionOf(""), "untitled");
     m.mutate([](Project& p) { p.clips.clear(); });
     idle(m);
-    EXPECT_FALSE(QFileInfo::exists(m.recoveryURL()));
+    EXPECT_FALSE(QFileInfo::exists(m.history().recoveryURL()));
     EXPECT_FALSE(lastSessionOf("").has_value());
-    EXPECT_TRUE(m.isDirty());
+    EXPECT_TRUE(m.history().isDirty());
 }
 
 TEST_F(AutosaveTest, CaseCKeepsAnUntitledProjectInTheRecoveryFile) {
     auto& m = makeModel();
     addClip(m);
     idle(m);
-    EXPECT_TRUE(sameClips(readDocument(m.recoveryURL()), m.project()));
+    EXPECT_TRUE(sameClips(readDocument(m.history().recoveryURL()), m.project()));
     EXPECT_EQ(lastSessionOf(""), "untitled");
     EXPECT_FALSE(recoveryForOf("").has_value());
-    EXPECT_TRUE(m.isDirty());
-    EXPECT_EQ(m.lastRecovered(), m.project());
+    EXPECT_TRUE(m.history().isDirty());
+    EXPECT_EQ(m.history().lastRecovered(), m.project());
     // The same project is not written again.
-    QFile::remove(m.recoveryURL());
+    QFile::remove(m.history().recoveryURL());
     idle(m);
-    EXPECT_FALSE(QFileInfo::exists(m.recoveryURL()));
+    EXPECT_FALSE(QFileInfo::exists(m.history().recoveryURL()));
 }
 
 TEST_F(AutosaveTest, CaseDKeepsUnsavedChangesBesideTheProjectFile) {
@@ -217,28 +217,28 @@ TEST_F(AutosaveTest, CaseDKeepsUnsavedChangesBesideTheProjectFile) {
     addClip(m);
     idle(m);
     EXPECT_EQ(readDocument(path)->clips.size(), 1u);  // the project file is untouched
-    EXPECT_EQ(readDocument(m.recoveryURL())->clips.size(), 2u);
+    EXPECT_EQ(readDocument(m.history().recoveryURL())->clips.size(), 2u);
     EXPECT_EQ(recoveryForOf(""), path.toStdString());
     EXPECT_EQ(lastSessionOf(""), path.toStdString());
-    EXPECT_TRUE(m.isDirty());
+    EXPECT_TRUE(m.history().isDirty());
 }
 
 TEST_F(AutosaveTest, RecoveryFilesAndKeysFollowTheSlot) {
     auto& b = makeModel("b");
-    EXPECT_EQ(QFileInfo(b.recoveryURL()).fileName(), "Untitled b.room");
+    EXPECT_EQ(QFileInfo(b.history().recoveryURL()).fileName(), "Untitled b.room");
     addClip(b);
     idle(b);
     EXPECT_EQ(lastSessionOf("b"), "untitled");
     EXPECT_FALSE(lastSessionOf("").has_value());
     auto& plain = makeModel("");
-    EXPECT_EQ(QFileInfo(plain.recoveryURL()).fileName(), "Untitled.room");
-    EXPECT_EQ(QFileInfo(plain.recoveryURL()).dir().dirName(), "Recovery");
+    EXPECT_EQ(QFileInfo(plain.history().recoveryURL()).fileName(), "Untitled.room");
+    EXPECT_EQ(QFileInfo(plain.history().recoveryURL()).dir().dirName(), "Recovery");
 
     auto& test = makeModel("t", false, {"app", "--open"});
-    EXPECT_EQ(QFileInfo(test.recoveryURL()).fileName(), "Untitled (test).room");
+    EXPECT_EQ(QFileInfo(test.history().recoveryURL()).fileName(), "Untitled (test).room");
     addClip(test);
     idle(test);
-    EXPECT_TRUE(QFileInfo::exists(test.recoveryURL()));
+    EXPECT_TRUE(QFileInfo::exists(test.history().recoveryURL()));
     EXPECT_FALSE(lastSessionOf("t").has_value());
 }
 
@@ -254,9 +254,9 @@ TEST_F(AutosaveTest, WorkComesBackAfterACrash) {
 
     auto& back = makeModel("c");
     EXPECT_EQ(back.project().clips, lost.clips);
-    EXPECT_TRUE(back.isDirty());
-    EXPECT_FALSE(back.fileURL().has_value());
-    EXPECT_TRUE(back.showsUnsaved());
+    EXPECT_TRUE(back.history().isDirty());
+    EXPECT_FALSE(back.history().fileURL().has_value());
+    EXPECT_TRUE(back.history().showsUnsaved());
 }
 
 TEST_F(AutosaveTest, UnsavedChangesOfATitledProjectComeBackOverItsFile) {
@@ -269,10 +269,10 @@ TEST_F(AutosaveTest, UnsavedChangesOfATitledProjectComeBackOverItsFile) {
     const Project lost = models.back()->project();
     models.clear();
     auto& back = makeModel("d");
-    EXPECT_EQ(back.fileURL(), path);
+    EXPECT_EQ(back.history().fileURL(), path);
     EXPECT_EQ(back.project().clips, lost.clips);
-    EXPECT_TRUE(back.isDirty());
-    EXPECT_EQ(back.title(), "Cut");
+    EXPECT_TRUE(back.history().isDirty());
+    EXPECT_EQ(back.history().title(), "Cut");
 }
 
 TEST_F(AutosaveTest, ABackgroundTabRestoresOnItsFirstWakeAfterLaunch) {
@@ -284,8 +284,8 @@ TEST_F(AutosaveTest, ABackgroundTabRestoresOnItsFirstWakeAfterLaunch) {
     models.clear();
     shell.launching = true;
     auto& tab = makeModel("e", true);
-    EXPECT_TRUE(tab.needsRestore());
-    EXPECT_TRUE(tab.showsUnsaved());
+    EXPECT_TRUE(tab.history().needsRestore());
+    EXPECT_TRUE(tab.history().showsUnsaved());
     tab.resume();  // still launching: no restore
     EXPECT_TRUE(tab.project().clips.empty());
     tab.suspend();
@@ -303,12 +303,12 @@ TEST_F(AutosaveTest, AnOlderBackgroundWriteNeverReplacesANewerSave) {
     EditorModelTestAccess::autosaveQueue(m).async([held] { held.wait(); });
     clock.advance(3);  // the background write of two clips is queued
     addClip(m);
-    m.save();  // three clips, written at once
-    ASSERT_FALSE(m.isDirty());
+    m.history().save();  // three clips, written at once
+    ASSERT_FALSE(m.history().isDirty());
     release.set_value();
     settle(m);
     EXPECT_EQ(readDocument(path)->clips.size(), 3u);
-    EXPECT_FALSE(m.isDirty());
+    EXPECT_FALSE(m.history().isDirty());
 }
 
 TEST_F(AutosaveTest, DiscardedWorkNeverComesBackFromAQueuedWrite) {
@@ -328,23 +328,23 @@ TEST_F(AutosaveTest, DiscardedWorkNeverComesBackFromAQueuedWrite) {
         std::shared_future<void> held = release.get_future().share();
         EditorModelTestAccess::autosaveQueue(m).async([held] { held.wait(); });
         clock.advance(3);  // the recovery write is queued behind the blocker
-        ASSERT_TRUE(m.autosaveInFlight()) << c.slot;
+        ASSERT_TRUE(m.history().autosaveInFlight()) << c.slot;
         switch (c.end) {
             case End::discard:
                 presenter.alertAnswers = {kFirstButton};  // Discard
-                EXPECT_TRUE(m.confirmDiscard(false)) << c.slot;
+                EXPECT_TRUE(m.history().confirmDiscard(false)) << c.slot;
                 break;
-            case End::forget: m.forgetSlot(); break;
+            case End::forget: m.history().forgetSlot(); break;
             case End::save:
                 defaults->set(std::string("recoveryFor.") + c.slot, path.toStdString());  // an earlier tick kept work
-                m.save();
-                EXPECT_FALSE(m.isDirty());
+                m.history().save();
+                EXPECT_FALSE(m.history().isDirty());
                 break;
         }
         release.set_value();
         settle(m);
-        EXPECT_FALSE(QFileInfo::exists(m.recoveryURL())) << c.slot;
-        EXPECT_FALSE(m.lastRecovered().has_value()) << c.slot;
+        EXPECT_FALSE(QFileInfo::exists(m.history().recoveryURL())) << c.slot;
+        EXPECT_FALSE(m.history().lastRecovered().has_value()) << c.slot;
         EXPECT_FALSE(recoveryForOf(c.slot).has_value()) << c.slot;
         if (c.end != End::save) {
             EXPECT_FALSE(lastSessionOf(c.slot).has_value()) << c.slot;
@@ -352,20 +352,45 @@ TEST_F(AutosaveTest, DiscardedWorkNeverComesBackFromAQueuedWrite) {
     }
 }
 
+TEST_F(AutosaveTest, ATabClosedWhileItsWriteWaitsStillWritesAndHearsNothingBack) {
+    for (const bool titled : {true, false}) {
+        auto& m = titled ? titledModel("titled") : makeModel("untitled");
+        addClip(m);
+        const QString file = titled ? path : m.history().recoveryURL();
+        const std::size_t clips = m.project().clips.size();
+        std::promise<void> release;
+        std::shared_future<void> held = release.get_future().share();
+        EditorModelTestAccess::autosaveQueue(m).async([held] { held.wait(); });
+        clock.advance(3);  // the write is queued behind the blocker
+        ASSERT_TRUE(m.history().autosaveInFlight()) << titled;
+        release.set_value();
+        models.clear();  // the tab goes and lets its queued write finish
+        // The write's result comes back to a tab that is no longer there.
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        const auto written = readDocument(file);
+        ASSERT_TRUE(written.has_value()) << titled;
+        EXPECT_EQ(written->clips.size(), clips) << titled;
+        // Nothing of the gone tab's bookkeeping landed.
+        if (!titled) {
+            EXPECT_FALSE(lastSessionOf("untitled").has_value());
+        }
+    }
+}
+
 TEST_F(AutosaveTest, AFailedRecoveryWriteIsNotRecordedAsKept) {
     auto& m = makeModel();
-    QDir().mkpath(m.recoveryURL());  // a folder where the file should go
+    QDir().mkpath(m.history().recoveryURL());  // a folder where the file should go
     addClip(m);
     idle(m);
-    EXPECT_FALSE(m.lastRecovered().has_value());
+    EXPECT_FALSE(m.history().lastRecovered().has_value());
     EXPECT_FALSE(lastSessionOf("").has_value());
-    EXPECT_FALSE(m.autosaveNow());
-    EXPECT_FALSE(m.lastRecovered().has_value());
+    EXPECT_FALSE(m.history().autosaveNow());
+    EXPECT_FALSE(m.history().lastRecovered().has_value());
     EXPECT_TRUE(m.library().importError().has_value());
     // Once the way is clear the next tick keeps the work.
-    QDir().rmdir(m.recoveryURL());
+    QDir().rmdir(m.history().recoveryURL());
     idle(m, 1);
-    EXPECT_TRUE(sameClips(readDocument(m.recoveryURL()), m.project()));
+    EXPECT_TRUE(sameClips(readDocument(m.history().recoveryURL()), m.project()));
     EXPECT_EQ(lastSessionOf(""), "untitled");
 }
 
@@ -377,7 +402,7 @@ TEST_F(AutosaveTest, AFailingDiskIsAskedAgainOnlyEverySecond) {
         SCOPED_TRACE(titled ? "titled" : "untitled");
         auto& m = titled ? titledModel("t") : makeModel("u");
         addClip(m);
-        QDir().mkpath(m.recoveryURL());  // folders where the files should go
+        QDir().mkpath(m.history().recoveryURL());  // folders where the files should go
         if (titled) {
             QFile::remove(path);
             QDir().mkpath(path);
@@ -385,18 +410,18 @@ TEST_F(AutosaveTest, AFailingDiskIsAskedAgainOnlyEverySecond) {
         int attempts = 0;
         for (int i = 0; i < 40; ++i) {  // 10 s
             clock.advance(0.25);
-            if (m.autosaveInFlight()) ++attempts;
+            if (m.history().autosaveInFlight()) ++attempts;
             settle(m);
         }
         EXPECT_GE(attempts, 6);
         EXPECT_LE(attempts, 10);
-        EXPECT_TRUE(m.isDirty());
+        EXPECT_TRUE(m.history().isDirty());
         // Once the way is clear the work is written within the second.
-        QDir().rmdir(m.recoveryURL());
+        QDir().rmdir(m.history().recoveryURL());
         if (titled) QDir().rmdir(path);
         clock.advance(1);
         settle(m);
-        EXPECT_TRUE(sameClips(readDocument(titled ? path : m.recoveryURL()), m.project()));
+        EXPECT_TRUE(sameClips(readDocument(titled ? path : m.history().recoveryURL()), m.project()));
         models.clear();
     }
 }
@@ -407,30 +432,30 @@ TEST_F(AutosaveTest, AFailedProjectWriteKeepsTheWorkInTheRecoveryFile) {
     QFile::remove(path);
     QDir().mkpath(path);  // the project file can no longer be written
     idle(m);
-    EXPECT_TRUE(m.isDirty());
-    EXPECT_TRUE(sameClips(readDocument(m.recoveryURL()), m.project()));
+    EXPECT_TRUE(m.history().isDirty());
+    EXPECT_TRUE(sameClips(readDocument(m.history().recoveryURL()), m.project()));
     EXPECT_EQ(recoveryForOf("f"), path.toStdString());
 
     // Closing the tab keeps it and says why; so does quitting.
-    EXPECT_FALSE(m.confirmDiscard(false));
+    EXPECT_FALSE(m.history().confirmDiscard(false));
     EXPECT_EQ(m.library().importError(), "Couldn't save to Cut.room.");
-    EXPECT_FALSE(m.confirmDiscard(true));
-    EXPECT_TRUE(m.isDirty());
+    EXPECT_FALSE(m.history().confirmDiscard(true));
+    EXPECT_TRUE(m.history().isDirty());
 }
 
 TEST_F(AutosaveTest, ClosingAskAndSaveRulesWithAutosaveOn) {
     auto& blank = makeModel("a");
-    EXPECT_TRUE(blank.closeProject());
+    EXPECT_TRUE(blank.history().closeProject());
     EXPECT_TRUE(presenter.alerts.empty());
 
     // Titled, dirty, with clips: written without asking, then emptied.
     auto& titled = titledModel("t");
     addClip(titled);
-    EXPECT_TRUE(titled.closeProject());
+    EXPECT_TRUE(titled.history().closeProject());
     EXPECT_TRUE(presenter.alerts.empty());
     EXPECT_EQ(readDocument(path)->clips.size(), 2u);
     EXPECT_TRUE(titled.project().clips.empty());
-    EXPECT_FALSE(titled.fileURL().has_value());
+    EXPECT_FALSE(titled.history().fileURL().has_value());
     EXPECT_FALSE(lastSessionOf("t").has_value());
     EXPECT_FALSE(recoveryForOf("t").has_value());
 
@@ -438,21 +463,21 @@ TEST_F(AutosaveTest, ClosingAskAndSaveRulesWithAutosaveOn) {
     auto& untitled = makeModel("u");
     untitled.mutate([](Project& p) { p.assets.push_back(asset("/m/a.mov")); });
     presenter.alertAnswers = {kSecondButton};
-    EXPECT_FALSE(untitled.confirmDiscard(false));
+    EXPECT_FALSE(untitled.history().confirmDiscard(false));
     ASSERT_EQ(presenter.alerts.size(), 1u);
     EXPECT_EQ(presenter.alerts[0].message, "Discard unsaved changes?");
     EXPECT_EQ(presenter.alerts[0].text, QString::fromUtf8("Your changes to “Untitled” will be lost."));
     idle(untitled);
-    EXPECT_TRUE(QFileInfo::exists(untitled.recoveryURL()));
+    EXPECT_TRUE(QFileInfo::exists(untitled.history().recoveryURL()));
     presenter.alertAnswers = {kFirstButton};
-    EXPECT_TRUE(untitled.confirmDiscard(false));
-    EXPECT_FALSE(QFileInfo::exists(untitled.recoveryURL()));
-    EXPECT_FALSE(untitled.isDirty());
+    EXPECT_TRUE(untitled.history().confirmDiscard(false));
+    EXPECT_FALSE(QFileInfo::exists(untitled.history().recoveryURL()));
+    EXPECT_FALSE(untitled.history().isDirty());
 
     // Quitting never asks.
     auto& q = makeModel("q");
     addClip(q);
-    EXPECT_TRUE(q.confirmDiscard(true));
+    EXPECT_TRUE(q.history().confirmDiscard(true));
     EXPECT_EQ(presenter.alerts.size(), 2u);
 }
 
@@ -461,7 +486,7 @@ TEST_F(AutosaveTest, ClosingAsksToSaveWithAutosaveOff) {
     auto& m = makeModel();
     m.mutate([](Project& p) { p.assets.push_back(asset("/m/a.mov")); });
     presenter.alertAnswers = {kFirstButton};  // Save, then the panel is cancelled
-    EXPECT_FALSE(m.confirmDiscard(false));
+    EXPECT_FALSE(m.history().confirmDiscard(false));
     ASSERT_EQ(presenter.alerts.size(), 1u);
     EXPECT_EQ(presenter.alerts[0].message, QString::fromUtf8("Save changes to “Untitled”?"));
     EXPECT_EQ(presenter.alerts[0].buttons, (QStringList{"Save", "Cancel", "Don't Save"}));
@@ -469,41 +494,41 @@ TEST_F(AutosaveTest, ClosingAsksToSaveWithAutosaveOff) {
     const QString target = temp.file("Saved.room");
     presenter.alertAnswers = {kFirstButton};
     presenter.savePaths.push_back(target);
-    EXPECT_TRUE(m.confirmDiscard(true));
+    EXPECT_TRUE(m.history().confirmDiscard(true));
     EXPECT_TRUE(QFileInfo::exists(target));
 
     addClip(m);
     presenter.alertAnswers = {kThirdButton};  // Don't Save
-    EXPECT_TRUE(m.confirmDiscard(false));
-    EXPECT_FALSE(m.isDirty());
+    EXPECT_TRUE(m.history().confirmDiscard(false));
+    EXPECT_FALSE(m.history().isDirty());
 }
 
 TEST_F(AutosaveTest, SavingDeletesTheRecoveryFileWhenItHeldThisDocument) {
     auto& m = makeModel();
     addClip(m);
     idle(m);
-    ASSERT_TRUE(QFileInfo::exists(m.recoveryURL()));
+    ASSERT_TRUE(QFileInfo::exists(m.history().recoveryURL()));
     path = temp.file("First.room");
     presenter.savePaths.push_back(path);
-    m.saveAs();  // untitled before: the recovery file goes
-    EXPECT_FALSE(QFileInfo::exists(m.recoveryURL()));
+    m.history().saveAs();  // untitled before: the recovery file goes
+    EXPECT_FALSE(QFileInfo::exists(m.history().recoveryURL()));
 
     // Saved in place without "recoveryFor": a recovery file there is not this
     // document's and stays.
-    writeFile(m.recoveryURL(), "someone else's");
+    writeFile(m.history().recoveryURL(), "someone else's");
     addClip(m);
-    m.save();
-    EXPECT_TRUE(QFileInfo::exists(m.recoveryURL()));
+    m.history().save();
+    EXPECT_TRUE(QFileInfo::exists(m.history().recoveryURL()));
 
     // With "recoveryFor" set it goes.
     defaults->set("autosave", false);
     addClip(m);
     idle(m);
     ASSERT_EQ(recoveryForOf(""), path.toStdString());
-    m.save();
-    EXPECT_FALSE(QFileInfo::exists(m.recoveryURL()));
+    m.history().save();
+    EXPECT_FALSE(QFileInfo::exists(m.history().recoveryURL()));
     EXPECT_FALSE(recoveryForOf("").has_value());
-    EXPECT_FALSE(m.lastRecovered().has_value());
+    EXPECT_FALSE(m.history().lastRecovered().has_value());
 }
 
 TEST_F(AutosaveTest, TheUnsavedMarkOfATabWaitingForItsRestore) {
@@ -511,10 +536,10 @@ TEST_F(AutosaveTest, TheUnsavedMarkOfATabWaitingForItsRestore) {
     defaults->set("lastSession.x", "/p/A.room");
     defaults->set("recoveryFor.x", "/p/A.room");
     defaults->set("lastSession.y", "/p/B.room");
-    EXPECT_TRUE(makeModel("w", true).showsUnsaved());
-    EXPECT_TRUE(makeModel("x", true).showsUnsaved());
-    EXPECT_FALSE(makeModel("y", true).showsUnsaved());
-    EXPECT_FALSE(makeModel("z", true).showsUnsaved());
+    EXPECT_TRUE(makeModel("w", true).history().showsUnsaved());
+    EXPECT_TRUE(makeModel("x", true).history().showsUnsaved());
+    EXPECT_FALSE(makeModel("y", true).history().showsUnsaved());
+    EXPECT_FALSE(makeModel("z", true).history().showsUnsaved());
 }
 
 TEST_F(AutosaveTest, ForgettingASlotErasesWhatItRemembers) {
@@ -522,15 +547,15 @@ TEST_F(AutosaveTest, ForgettingASlotErasesWhatItRemembers) {
     addClip(m);
     idle(m);
     ASSERT_TRUE(lastSessionOf("g").has_value());
-    m.forgetSlot();
+    m.history().forgetSlot();
     EXPECT_FALSE(lastSessionOf("g").has_value());
-    EXPECT_FALSE(QFileInfo::exists(m.recoveryURL()));
-    EXPECT_FALSE(m.hasAutosaveTimer());
+    EXPECT_FALSE(QFileInfo::exists(m.history().recoveryURL()));
+    EXPECT_FALSE(m.history().hasAutosaveTimer());
 }
 
 TEST_F(AutosaveTest, SuspendSleepsAndUnloads) {
     auto& m = makeModel();
-    m.load(projectWithClips(2), std::nullopt, false);
+    m.history().load(projectWithClips(2), std::nullopt, false);
     m.play();
     m.suspend();
     EXPECT_FALSE(m.isPlaying());

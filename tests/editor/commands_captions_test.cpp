@@ -69,12 +69,12 @@ TEST_F(CaptionsTest, NothingChosenOrEverythingChosenTakesTheDefaultTargets) {
     EXPECT_EQ(m.addCaptions(), 1);
     EXPECT_TRUE(captioned(voice.id));
     EXPECT_FALSE(captioned(music.id));  // music on a track nothing ducks under
-    m.undo();
+    m.history().undo();
 
     m.state().selectAll();
     EXPECT_EQ(m.addCaptions(), 1);
     EXPECT_FALSE(captioned(music.id));
-    m.undo();
+    m.history().undo();
 
     // A track other tracks duck under is a voice track.
     m.duck(a1, a2, std::nullopt);
@@ -167,12 +167,12 @@ TEST_F(CaptionsTest, TypingOverACaptionStoresFixesPerMedia) {
     const auto before = m.project();
     m.typeCaptionText(block, " \t ");
     EXPECT_EQ(m.project(), before);
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.typeCaptionText(block, "un");
     m.typeCaptionText(block, "un deux trois");
-    EXPECT_TRUE(m.livePending());
-    m.commitLive();
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_TRUE(m.history().livePending());
+    m.history().commitLive();
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
     const auto& fixes = m.project().captionFixes->at(camera.id);
     ASSERT_EQ(fixes.size(), 3u);
     EXPECT_EQ(fixes[0].text, "un");
@@ -231,28 +231,28 @@ TEST_F(CaptionsTest, RemovingKeepsFixesOfMediaStillCaptioned) {
 
 TEST_F(CaptionsTest, TheStyleChangesLiveOrAsAStep) {
     auto& m = model();
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.setCaptionStyle(false, false, [](CaptionStyle& s) { s.size = 80; });
-    EXPECT_EQ(m.undoStack().size(), steps);  // no caption track
+    EXPECT_EQ(m.history().undoStack().size(), steps);  // no caption track
     m.state().setSelection({voice.id});
     m.addCaptions();
     expectOneStep(m, [&] { m.setCaptionStyle(false, false, [](CaptionStyle& s) { s.size = 80; }); }, "style");
     m.setCaptionStyle(true, true, [](CaptionStyle& s) { s.y = 0.5; });
     m.setCaptionStyle(true, true, [](CaptionStyle& s) { s.y = 0.6; });
-    EXPECT_TRUE(m.livePending());
+    EXPECT_TRUE(m.history().livePending());
     clock.advance(1);
-    EXPECT_FALSE(m.livePending());
+    EXPECT_FALSE(m.history().livePending());
     EXPECT_DOUBLE_EQ(m.project().captions->style.y, 0.6);
     m.setCaptionStyle(true, false, [](CaptionStyle& s) { s.y = 0.7; });
     clock.advance(1);
-    EXPECT_TRUE(m.livePending());  // left for the caller to commit
+    EXPECT_TRUE(m.history().livePending());  // left for the caller to commit
 }
 
 TEST_F(CaptionsTest, TheTrackIsHiddenOrRemovedAsOneStep) {
     auto& m = model();
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.setCaptionsHidden(true);
-    EXPECT_EQ(m.undoStack().size(), steps);  // no caption track
+    EXPECT_EQ(m.history().undoStack().size(), steps);  // no caption track
     EXPECT_FALSE(m.project().captions);
 
     m.state().setSelection({voice.id});
@@ -261,9 +261,9 @@ TEST_F(CaptionsTest, TheTrackIsHiddenOrRemovedAsOneStep) {
     expectOneStep(m, [&] { m.setCaptionsHidden(true); }, "hide");
     m.setCaptionsHidden(true);
     EXPECT_TRUE(m.project().captions->hidden);
-    const auto hiddenSteps = m.undoStack().size();
+    const auto hiddenSteps = m.history().undoStack().size();
     m.setCaptionsHidden(true);  // already hidden
-    EXPECT_EQ(m.undoStack().size(), hiddenSteps);
+    EXPECT_EQ(m.history().undoStack().size(), hiddenSteps);
 
     expectOneStep(m, [&] { m.removeCaptionTrack(); }, "remove track");
     m.focusCaptions();
@@ -287,10 +287,10 @@ TEST_F(CaptionsTest, DeletingSelectedCaptionBlocksEmptiesTheirWordsAsOneStep) {
     EXPECT_EQ(blocks[0].text(), "Hello there.");
     EXPECT_EQ(blocks[1].text(), "Second sentence.");
 
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.selectCaptions({blocks[0].id(), "no such block"});
     m.deleteSelectedCaptions();
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
     EXPECT_TRUE(m.state().captionSelection().empty());
     const auto& fixes = m.project().captionFixes->at(camera.id);
     ASSERT_EQ(fixes.size(), 2u);
@@ -303,8 +303,8 @@ TEST_F(CaptionsTest, DeletingSelectedCaptionBlocksEmptiesTheirWordsAsOneStep) {
 
     // Nothing selected: nothing happens.
     m.deleteSelectedCaptions();
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
-    m.undo();
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
+    m.history().undo();
     EXPECT_EQ(m.cachedCaptionBlocks().size(), 2u);
 }
 

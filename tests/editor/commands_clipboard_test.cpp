@@ -201,10 +201,10 @@ TEST_F(ClipboardTest, DuplicateFollowsTheSelectionWithoutTouchingTheClipboard) {
     EXPECT_DOUBLE_EQ(m.playhead(), 0);
 
     m.state().setPage(EditorPage::exportPage);
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.duplicateSelection();
     m.addAtPlayhead(DragPayload::text());
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
     m.copySelection();  // copy and paste still work there
     EXPECT_FALSE(EditorModel::clipboard().clips.empty());
 }

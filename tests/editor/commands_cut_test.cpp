@@ -56,10 +56,10 @@ TEST_F(CutTest, SplitAtPlayheadTargets) {
         const Uuid ids[] = {A, B, D};
         for (int i : c.selected) sel.insert(ids[i]);
         m.state().setSelection(sel);
-        const auto steps = m.undoStack().size();
+        const auto steps = m.history().undoStack().size();
         m.splitAtPlayhead();
         EXPECT_EQ(m.project().clips.size(), c.clipsAfter) << c.name;
-        EXPECT_EQ(m.undoStack().size(), steps + (c.clipsAfter > 4 ? 1 : 0)) << c.name;
+        EXPECT_EQ(m.history().undoStack().size(), steps + (c.clipsAfter > 4 ? 1 : 0)) << c.name;
         setProject(m, start);
     }
 }
@@ -71,10 +71,10 @@ TEST_F(CutTest, SplitWithinHalfAFrameOfAnEdgeRecordsNoStep) {
         p.clips = std::vector<Clip>{clipOn(v1, ClipKind::video, 0.75 / 30, 2)};
     });
     m.seek(1.0 / 30);
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.splitAtPlayhead();
     EXPECT_EQ(m.project().clips.size(), 1u);
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 TEST_F(CutTest, SplitOnTheExportPageDoesNothingButTheBladeStillCuts) {
@@ -139,7 +139,7 @@ TEST_F(CutTest, RippleTrimRanges) {
     m.rippleTrim(true);
     EXPECT_DOUBLE_EQ(m.playhead(), 4);
     EXPECT_DOUBLE_EQ(clipsOnTrack(m, v1).back().start + clipsOnTrack(m, v1).back().duration, 8);
-    m.undo();
+    m.history().undo();
     EXPECT_EQ(m.project(), before);
     placePlayhead(m, 6);
     m.rippleTrim(false);
@@ -175,13 +175,13 @@ TEST_F(CutTest, RippleTrimResumesPlayback) {
     auto& m = model();
     auto& engine = *engines.front();
     for (double at : {0.0, 4.0}) {  // nothing under the playhead, then B, C and D
-        const auto steps = m.undoStack().size();
+        const auto steps = m.history().undoStack().size();
         m.play();
         ASSERT_TRUE(m.isPlaying());
         engine.setCurrentTime(at);
         m.rippleTrim(true);
         EXPECT_TRUE(m.isPlaying()) << at;
-        EXPECT_EQ(m.undoStack().size(), steps + (at > 0 ? 1 : 0)) << at;
+        EXPECT_EQ(m.history().undoStack().size(), steps + (at > 0 ? 1 : 0)) << at;
         m.pause();
     }
 }
@@ -216,10 +216,10 @@ TEST_F(CutTest, GapsAndDetachAudio) {
     m.detachAudio();
     EXPECT_FALSE(m.project().clip(B)->linkID);
     EXPECT_FALSE(m.project().clip(C)->linkID);
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.state().setSelection({});
     m.detachAudio();
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 TEST_F(CutTest, TracksAreAddedAndRemovedButNeverTheLastOfAKind) {
@@ -229,10 +229,10 @@ TEST_F(CutTest, TracksAreAddedAndRemovedButNeverTheLastOfAKind) {
     m.removeTrack(v2);
     EXPECT_EQ(m.project().videoTracks.size(), 1u);
     EXPECT_FALSE(m.project().clip(D));
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.removeTrack(v1);
     EXPECT_EQ(m.project().videoTracks.size(), 1u);
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST_F(DissolveTest, TheSelectedCutNearestThePlayheadWinsTheEarlierOnATie) {
     m.addTransitionAtPlayhead();
     EXPECT_TRUE(m.project().clip(b.id)->transitionIn);
     EXPECT_FALSE(m.project().clip(c.id)->transitionIn);
-    m.undo();
+    m.history().undo();
     placePlayhead(m, 12.5);
     m.addTransitionAtPlayhead();
     EXPECT_TRUE(m.project().clip(c.id)->transitionIn);
@@ -92,9 +92,9 @@ TEST_F(DissolveTest, AnExistingTransitionKeepsItsKindAndLength) {
     m.state().setSelection({b.id});
     m.state().setPage(EditorPage::exportPage);
     EXPECT_TRUE(m.canAddDissolve());
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.addTransitionAtPlayhead();
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
     m.state().setPage(EditorPage::cut);
     m.addTransitionAtPlayhead();
     EXPECT_EQ(m.project().clip(b.id)->transitionIn, b.transitionIn);
@@ -114,9 +114,9 @@ TEST_F(DissolveTest, RoomIsMadeAsTheEditRulesSayAndOnlyWhenMissing) {
         p.assets.push_back(movie);
         p.clips = std::vector<Clip>{a, b};
     });
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.makeRoomForTransitions({b.id});  // no transition yet: nothing missing
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 
     const Transition dissolve{.kind = TransitionKind::dissolve, .duration = 1};
     Project expected = m.project();
@@ -125,7 +125,7 @@ TEST_F(DissolveTest, RoomIsMadeAsTheEditRulesSayAndOnlyWhenMissing) {
     expected.sanitize();
     m.setTransition(b.id, dissolve);
     EXPECT_EQ(m.project().clips.get(), expected.clips.get());
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
 
     // Several at once, locked clips left alone.
     lock(m, v1);

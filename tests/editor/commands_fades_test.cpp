@@ -40,9 +40,9 @@ TEST_F(FadesAndLocksTest, RemoveFadesTakesTheSelectedClipsFadesAsOneStep) {
     EXPECT_EQ(clipByID(m, other.id).fadeIn, 0);
     EXPECT_EQ(clipByID(m, second.id).fadeOut, 1);  // not selected
     // Nothing left to remove: no step.
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
     m.removeFades();
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 TEST_F(FadesAndLocksTest, LockedTracksKeepFadesTransitionsAndCaptions) {
@@ -55,10 +55,10 @@ TEST_F(FadesAndLocksTest, LockedTracksKeepFadesTransitionsAndCaptions) {
 
     // A transition into a clip of a locked track is refused; unlocked, it lands.
     lock(m, v1);
-    std::size_t steps = m.undoStack().size();
+    std::size_t steps = m.history().undoStack().size();
     m.setTransition(second.id, Transition{TransitionKind::dissolve, 0.5});
     EXPECT_FALSE(clipByID(m, second.id).transitionIn);
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
     lock(m, v1, false);
     m.setTransition(second.id, Transition{TransitionKind::dissolve, 0.5});
     EXPECT_TRUE(clipByID(m, second.id).transitionIn);
@@ -73,15 +73,15 @@ TEST_F(FadesAndLocksTest, LockedTracksKeepFadesTransitionsAndCaptions) {
     put({voice, talk});
     m.mutate([](Project& p) { p.captions = CaptionTrack{}; });
     lock(m, a1);
-    steps = m.undoStack().size();
+    steps = m.history().undoStack().size();
     m.removeCaptions(std::set<Uuid>{voice.id, talk.id});
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
     EXPECT_TRUE(clipByID(m, voice.id).captioned.value_or(false));
     EXPECT_FALSE(clipByID(m, talk.id).captioned.value_or(false));
     // Only locked clips chosen: nothing happens.
-    steps = m.undoStack().size();
+    steps = m.history().undoStack().size();
     m.removeCaptions(std::set<Uuid>{voice.id});
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 }  // namespace

@@ -86,11 +86,11 @@ protected:
     // takes back completely.
     static void expectOneStep(EditorModel& m, const std::function<void()>& command, const char* name) {
         const Project before = m.project();
-        const std::size_t steps = m.undoStack().size();
+        const std::size_t steps = m.history().undoStack().size();
         command();
-        EXPECT_EQ(m.undoStack().size(), steps + 1) << name;
+        EXPECT_EQ(m.history().undoStack().size(), steps + 1) << name;
         EXPECT_FALSE(m.project() == before) << name;
-        m.undo();
+        m.history().undo();
         EXPECT_TRUE(m.project() == before) << name;
     }
 

@@ -151,14 +151,14 @@ TEST_F(FreezeTest, AHoldOfNoUsableLengthChangesNothing) {
     m.state().setSelection({clip.id});
     placePlayhead(m, 4);
     const Project before = m.project();
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     for (double seconds : {0.0, -2.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
         m.freezeFrame(seconds);
-        EXPECT_EQ(m.undoStack().size(), steps) << seconds;
+        EXPECT_EQ(m.history().undoStack().size(), steps) << seconds;
         EXPECT_TRUE(m.project() == before) << seconds;
     }
     m.freezeFrame(2);
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
     EXPECT_DOUBLE_EQ(m.project().clip(next.id)->start, 12);
 }
 

@@ -102,9 +102,9 @@ TEST_F(LevelsTest, EvenOutLevelsTakesSelectedSoundElseAllSoundButNeverLockedOrUn
     m.state().setSelection({a.id});
     m.evenOutLevels();  // already even: nothing to record
     m.state().setSelection({silent.id});
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.evenOutLevels();  // nothing measurable
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 TEST_F(LevelsTest, SpeedIsClampedRetimesPartnersAndLeavesLockedClips) {

@@ -79,12 +79,12 @@ TEST_F(LibraryTest, ClicksSelectInDisplayOrder) {
 
 TEST_F(LibraryTest, RemovingASubFolderHidesItAndTakesItsMediaAndClips) {
     auto& m = model();
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     presenter.alertAnswers = {kFirstButton};
     m.state().setFolderSelection({"/A/B", "/A/B/C", "/A/BC", "/A"});
     m.state().setMediaFolder("/A/B/C");
     m.removeFolder("/A/B");
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
     ASSERT_EQ(presenter.alerts.size(), 1u);
     EXPECT_EQ(presenter.alerts[0].message, "Delete the folder \u201CB\u201D?");
     EXPECT_EQ(presenter.alerts[0].text,
@@ -99,7 +99,7 @@ TEST_F(LibraryTest, RemovingASubFolderHidesItAndTakesItsMediaAndClips) {
     EXPECT_EQ(m.state().mediaFolder(), std::optional<std::string>("/A"));
 
     // One undo brings the media and the clip back; the library keeps what it hides.
-    m.undo();
+    m.history().undo();
     EXPECT_TRUE(m.project().asset(deep.id));
     EXPECT_TRUE(m.project().asset(deeper.id));
     EXPECT_TRUE(m.project().clip(usesDeep.id));

@@ -21,11 +21,11 @@ TEST_F(MarkersTest, AddingNamesCountsAndOpensAMarkerAlreadyThere) {
     EXPECT_FALSE(m.state().editingMarker());
 
     placePlayhead(m, 1.0 + 0.4 / 30);  // within half a frame of it
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.addMarker();
     EXPECT_EQ(m.project().markers->size(), 1u);
     EXPECT_EQ(m.state().editingMarker(), first.id);
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 
     placePlayhead(m, 3);
     m.addMarker();
@@ -56,9 +56,9 @@ TEST_F(MarkersTest, TheEarlierOfTwoCloseMarkersOpens) {
 
 TEST_F(MarkersTest, ClearingAndDeletingLeaveNoEmptyList) {
     auto& m = model();
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.clearMarkers();
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
     m.addMarker();
     const Uuid id = m.project().markers->front().id;
     m.addMarker();  // opens it
@@ -67,7 +67,7 @@ TEST_F(MarkersTest, ClearingAndDeletingLeaveNoEmptyList) {
     m.clearMarkers();
     EXPECT_FALSE(m.project().markers);
     EXPECT_FALSE(m.state().editingMarker());
-    m.undo();
+    m.history().undo();
     m.deleteMarker(id);
     EXPECT_FALSE(m.project().markers);
 }
@@ -76,17 +76,17 @@ TEST_F(MarkersTest, MarkerEditsAreLiveAndLandAsOneStep) {
     auto& m = model();
     m.addMarker();
     const Uuid id = m.project().markers->front().id;
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.updateMarker(id, [](Marker& k) { k.time = 1; });
     m.updateMarker(id, [](Marker& k) { k.time = 2; });
-    EXPECT_TRUE(m.livePending());
-    m.commitLive();
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_TRUE(m.history().livePending());
+    m.history().commitLive();
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
     m.renameMarker(id, "I");
     m.renameMarker(id, "In");
     clock.advance(1);  // committed on its own
-    EXPECT_FALSE(m.livePending());
-    EXPECT_EQ(m.undoStack().size(), steps + 2);
+    EXPECT_FALSE(m.history().livePending());
+    EXPECT_EQ(m.history().undoStack().size(), steps + 2);
     EXPECT_EQ(m.project().markers->front().name, "In");
 }
 
@@ -113,14 +113,14 @@ TEST_F(MarkersTest, InAndOutPoints) {
             p.outPoint = c.out;
         });
         placePlayhead(m, c.playhead);
-        const auto steps = m.undoStack().size();
+        const auto steps = m.history().undoStack().size();
         if (c.setIn)
             m.setInPoint();
         else
             m.setOutPoint();
         EXPECT_EQ(m.project().inPoint, c.inAfter) << c.name;
         EXPECT_EQ(m.project().outPoint, c.outAfter) << c.name;
-        EXPECT_EQ(m.undoStack().size(), steps + 1) << c.name;
+        EXPECT_EQ(m.history().undoStack().size(), steps + 1) << c.name;
     }
     auto& m = model();
     m.mutate([](Project& p) {
@@ -129,45 +129,45 @@ TEST_F(MarkersTest, InAndOutPoints) {
     });
     expectOneStep(m, [&] { m.clearRange(); }, "clear range");
     m.clearRange();
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.clearRange();
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 TEST_F(MarkersTest, RequestHistoryIsTrimmedDeduplicatedCappedAndNeverUndone) {
     auto& m = model();
-    m.undo();
-    m.undo();
-    const auto steps = m.undoStack().size();
+    m.history().undo();
+    m.history().undo();
+    const auto steps = m.history().undoStack().size();
     m.addMagicPrompt("  cut the pauses \n", EditorModel::AgentTab::claude);
-    ASSERT_EQ(m.magicHistory().size(), 1u);
-    EXPECT_EQ(m.magicHistory()[0].text, "cut the pauses");
-    EXPECT_EQ(m.magicHistory()[0].tab, "claude");
-    EXPECT_EQ(m.magicHistory()[0].date, clock.now());
-    EXPECT_TRUE(m.isDirty());
-    EXPECT_EQ(m.undoStack().size(), steps);
+    ASSERT_EQ(m.history().magicHistory().size(), 1u);
+    EXPECT_EQ(m.history().magicHistory()[0].text, "cut the pauses");
+    EXPECT_EQ(m.history().magicHistory()[0].tab, "claude");
+    EXPECT_EQ(m.history().magicHistory()[0].date, clock.now());
+    EXPECT_TRUE(m.history().isDirty());
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 
     m.addMagicPrompt("add music", EditorModel::AgentTab::local);
     m.addMagicPrompt("cut the pauses", EditorModel::AgentTab::chatgpt);
-    ASSERT_EQ(m.magicHistory().size(), 2u);
-    EXPECT_EQ(m.magicHistory()[0].tab, "chatgpt");
-    EXPECT_EQ(m.magicHistory()[1].text, "add music");
+    ASSERT_EQ(m.history().magicHistory().size(), 2u);
+    EXPECT_EQ(m.history().magicHistory()[0].tab, "chatgpt");
+    EXPECT_EQ(m.history().magicHistory()[1].text, "add music");
     m.addMagicPrompt("Add music", EditorModel::AgentTab::local);  // case counts
-    EXPECT_EQ(m.magicHistory().size(), 3u);
+    EXPECT_EQ(m.history().magicHistory().size(), 3u);
 
     const auto before = m.project();
     m.addMagicPrompt(" \n\t\u3000", EditorModel::AgentTab::local);  // Unicode space too
     EXPECT_EQ(m.project(), before);
 
     for (int i = 0; i < 25; ++i) m.addMagicPrompt("request " + std::to_string(i), EditorModel::AgentTab::local);
-    ASSERT_EQ(m.magicHistory().size(), 20u);
-    EXPECT_EQ(m.magicHistory().front().text, "request 24");
-    EXPECT_EQ(m.magicHistory().back().text, "request 5");
+    ASSERT_EQ(m.history().magicHistory().size(), 20u);
+    EXPECT_EQ(m.history().magicHistory().front().text, "request 24");
+    EXPECT_EQ(m.history().magicHistory().back().text, "request 5");
 
     // An edit and its undo leave the history alone.
     m.addMarker();
-    m.undo();
-    EXPECT_EQ(m.magicHistory().size(), 20u);
+    m.history().undo();
+    EXPECT_EQ(m.history().magicHistory().size(), 20u);
 }
 
 TEST_F(MarkersTest, CanonicallyEquivalentRequestsAreOne) {

@@ -174,9 +174,9 @@ TEST_F(PickTest, AClickWritesTheMaskAndTheSearchCoversThePlayedSpan) {
     m.toggleSubjectPicking(clip.id, false);
     EXPECT_EQ(m.state().subjectPicking(), clip.id);
     EXPECT_FALSE(m.state().balancing());  // entering subject picking ends white-balance picking
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.pickSubject(0.25, 0.5);
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
     const auto subject = subjectOf(clip.id);
     ASSERT_TRUE(subject);
     EXPECT_DOUBLE_EQ(subject->x, 0.25);

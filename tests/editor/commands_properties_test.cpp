@@ -181,9 +181,9 @@ TEST_F(PropertiesTest, ResetAllPutsEffectsBackToTheirDefaults) {
     lock(m, v2);
     m.state().setSelection({faded.id});
     EXPECT_TRUE(m.canResetProperties());
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.resetProperties();
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 TEST_F(PropertiesTest, RemoveAllEffectsKeepsFramingFadesAndLevel) {

@@ -1,6 +1,7 @@
 // Sequence format, Match Sequence to Clip, Reveal in Media and the export target.
 
 #include "commands_fixture.h"
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 
 namespace qf::test {
@@ -36,14 +37,14 @@ TEST_F(SequenceTest, MatchingSnapsTheRateAndLeavesHDR) {
         EXPECT_TRUE(m.project().settingsLocked);
         EXPECT_EQ(m.project().hdr, std::optional<bool>(true));
     }
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     MediaAsset photo = asset("/nowhere/p.jpg");
     photo.kind = MediaKind::image;
     m.matchSequence(photo);
     MediaAsset flat = asset("/nowhere/f.mov");
     flat.width = 0;
     m.matchSequence(flat);
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 
     // A size the saved project could not be opened with again is not taken.
     for (const auto& [w, h] : {std::pair{8, 8}, std::pair{15, 1080}, std::pair{20000, 1080}, std::pair{1920, 16385}}) {
@@ -51,7 +52,7 @@ TEST_F(SequenceTest, MatchingSnapsTheRateAndLeavesHDR) {
         odd.width = w;
         odd.height = h;
         m.matchSequence(odd);
-        EXPECT_EQ(m.undoStack().size(), steps) << w << "x" << h;
+        EXPECT_EQ(m.history().undoStack().size(), steps) << w << "x" << h;
         EXPECT_EQ(m.project().width, 3840);
     }
     MediaAsset smallest = asset("/nowhere/s.mov");
@@ -83,9 +84,9 @@ TEST_F(SequenceTest, TheMovieToMatchIsTheFirstSelectedMovie) {
 
 TEST_F(SequenceTest, HDRIsStoredAsTrueOrAbsent) {
     auto& m = model();
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     m.setHDR(false);
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
     m.setHDR(true);
     EXPECT_EQ(m.project().hdr, std::optional<bool>(true));
     m.setHDR(false);
@@ -153,15 +154,15 @@ TEST_F(SequenceTest, RevealShowsTheItemWhereTheLibraryPlacesIt) {
 
 TEST_F(SequenceTest, TheExportTargetIsRememberedWithoutAnUndoStep) {
     auto& m = model();
-    m.undo();
-    const auto steps = m.undoStack().size();
+    m.history().undo();
+    const auto steps = m.history().undoStack().size();
     m.setExportTarget("Film", "/out");
     EXPECT_EQ(m.project().exportName, std::optional<std::string>("Film"));
     EXPECT_EQ(m.project().exportDir, std::optional<std::string>("/out"));
-    EXPECT_TRUE(m.isDirty());
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_TRUE(m.history().isDirty());
+    EXPECT_EQ(m.history().undoStack().size(), steps);
     int published = 0;
-    QObject::connect(&m, &EditorModel::projectChanged, [&] { ++published; });
+    QObject::connect(&m.history(), &DocumentHistory::projectChanged, [&] { ++published; });
     m.setExportTarget("Film", "/out");
     EXPECT_EQ(published, 0);
 }

@@ -36,7 +36,7 @@ protected:
         if (result == 3) {
             EXPECT_EQ(m.project().videoTracks.size(), tracks + 1);
         }
-        m.undo();
+        m.history().undo();
         return result;
     }
     Uuid v1, v2;

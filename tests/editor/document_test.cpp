@@ -67,22 +67,22 @@ TEST_F(DocumentTest, SaveAsThenOpenGivesTheProjectBack) {
     auto& m = modelWithMedia();
     const QString path = projectPath();
     presenter.savePaths.push_back(path);
-    m.save();  // untitled: the save panel
+    m.history().save();  // untitled: the save panel
     ASSERT_EQ(presenter.savePanelNames.size(), 1u);
     EXPECT_EQ(presenter.savePanelNames[0], "Untitled.room");
-    EXPECT_EQ(m.fileURL(), path);
-    EXPECT_FALSE(m.isDirty());
-    EXPECT_EQ(m.title(), "My Film");
+    EXPECT_EQ(m.history().fileURL(), path);
+    EXPECT_FALSE(m.history().isDirty());
+    EXPECT_EQ(m.history().title(), "My Film");
     EXPECT_EQ(lastSessionOf(""), path.toStdString());
     EXPECT_EQ(shell.recent.value(0), path);
     // The model keeps its own paths unstamped.
     EXPECT_FALSE(m.project().assets[0].relativePath.has_value());
 
     auto& other = makeModel("b");
-    other.open(path);
+    other.history().open(path);
     EXPECT_FALSE(other.library().importError().has_value());
-    EXPECT_EQ(other.fileURL(), path);
-    EXPECT_FALSE(other.isDirty());
+    EXPECT_EQ(other.history().fileURL(), path);
+    EXPECT_FALSE(other.history().isDirty());
     EXPECT_EQ(other.project().clips, m.project().clips);
     EXPECT_EQ(other.project().videoTracks, m.project().videoTracks);
     ASSERT_EQ(other.project().assets.size(), 1u);
@@ -95,7 +95,7 @@ TEST_F(DocumentTest, TheFileIsPrettyPrintedWithSortedKeys) {
     auto& m = modelWithMedia();
     const QString path = projectPath();
     presenter.savePaths.push_back(path);
-    m.saveAs();
+    m.history().saveAs();
     const QByteArray bytes = read(path);
     const auto j = nlohmann::ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size());
     ASSERT_TRUE(j.is_object());
@@ -110,13 +110,13 @@ TEST_F(DocumentTest, MovedMediaIsFoundThroughItsRelativePath) {
     auto& m = modelWithMedia();
     const QString path = projectPath();
     presenter.savePaths.push_back(path);
-    m.saveAs();
+    m.history().saveAs();
     // Move project and media together.
     QDir().mkpath(temp.file("moved"));
     ASSERT_TRUE(QDir().rename(temp.file("projects"), temp.file("moved/projects")));
     ASSERT_TRUE(QDir().rename(temp.file("media"), temp.file("moved/media")));
     auto& other = makeModel("b");
-    other.open(temp.file("moved/projects/My Film.room"));
+    other.history().open(temp.file("moved/projects/My Film.room"));
     ASSERT_EQ(other.project().assets.size(), 1u);
     EXPECT_EQ(other.project().assets[0].path, temp.file("moved/media/a.mov").toStdString());
 }
@@ -126,7 +126,7 @@ TEST_F(DocumentTest, AnyVersionOpensButBothKeysAreRequired) {
     Project p = projectWithClips(2);
     auto doc = SavedDocument{7, p}.toJson();
     writeFile(temp.file("seven.room"), QByteArray::fromStdString(doc.dump()));
-    m.open(temp.file("seven.room"));
+    m.history().open(temp.file("seven.room"));
     EXPECT_FALSE(m.library().importError().has_value());
     EXPECT_EQ(m.project().clips, p.clips);
 
@@ -156,11 +156,11 @@ TEST_F(DocumentTest, AnyVersionOpensButBothKeysAreRequired) {
         const QString file = temp.file(QString("bad %1.room").arg(c.name));
         writeFile(file, c.bytes);
         m.library().setImportError(std::nullopt);
-        m.open(file);
+        m.history().open(file);
         EXPECT_EQ(m.library().importError(), "Couldn't open " + QFileInfo(file).fileName() + ".") << c.name;
         EXPECT_EQ(m.project().clips, p.clips) << c.name;  // untouched
     }
-    m.open(temp.file("missing.room"));
+    m.history().open(temp.file("missing.room"));
     EXPECT_EQ(m.library().importError(), "Couldn't open missing.room.");
 }
 
@@ -173,48 +173,48 @@ TEST_F(DocumentTest, AFailedWriteIsReportedAndLosesNothing) {
     const Project before = m.project();
     for (const QString& target : {temp.file("blocker/x.room"), temp.file("taken.room")}) {
         presenter.savePaths.push_back(target);
-        m.saveAs();
+        m.history().saveAs();
         EXPECT_EQ(m.library().importError(), "Couldn't save to " + QFileInfo(target).fileName() + ".");
-        EXPECT_TRUE(m.isDirty());
-        EXPECT_FALSE(m.fileURL().has_value());
+        EXPECT_TRUE(m.history().isDirty());
+        EXPECT_FALSE(m.history().fileURL().has_value());
         EXPECT_EQ(m.project(), before);
         EXPECT_FALSE(lastSessionOf("").has_value());
-        EXPECT_FALSE(m.recentProjects().contains(target));  // no recent project that was never written
+        EXPECT_FALSE(m.history().recentProjects().contains(target));  // no recent project that was never written
     }
     // A later save to a good place keeps everything.
     const QString good = projectPath();
     presenter.savePaths.push_back(good);
-    m.saveAs();
-    EXPECT_FALSE(m.isDirty());
-    EXPECT_EQ(m.recentProjects().value(0), good);
+    m.history().saveAs();
+    EXPECT_FALSE(m.history().isDirty());
+    EXPECT_EQ(m.history().recentProjects().value(0), good);
     auto& other = makeModel("b");
-    other.open(good);
+    other.history().open(good);
     EXPECT_EQ(other.project().clips, before.clips);
 }
 
 TEST_F(DocumentTest, CancellingTheSavePanelKeepsTheDocumentUntitledAndDirty) {
     auto& m = modelWithMedia();
-    m.save();
-    EXPECT_FALSE(m.fileURL().has_value());
-    EXPECT_TRUE(m.isDirty());
+    m.history().save();
+    EXPECT_FALSE(m.history().fileURL().has_value());
+    EXPECT_TRUE(m.history().isDirty());
 }
 
 TEST_F(DocumentTest, OpeningEmptiesHistoryAndSelectionAndLeavesTheDocumentClean) {
     auto& m = modelWithMedia();
     const QString path = projectPath();
     presenter.savePaths.push_back(path);
-    m.saveAs();
+    m.history().saveAs();
     addClip(m);
     m.state().setSelection({m.project().clips[0].id});
     m.state().setMediaSelection({m.project().assets[0].id});
     m.seek(2);
-    m.open(path);
-    EXPECT_FALSE(m.canUndo());
-    EXPECT_FALSE(m.canRedo());
+    m.history().open(path);
+    EXPECT_FALSE(m.history().canUndo());
+    EXPECT_FALSE(m.history().canRedo());
     EXPECT_TRUE(m.state().selection().empty());
     EXPECT_TRUE(m.state().mediaSelection().empty());
     EXPECT_EQ(m.playhead(), 0);
-    EXPECT_FALSE(m.isDirty());
+    EXPECT_FALSE(m.history().isDirty());
     EXPECT_EQ(m.project().clips.size(), 2u);
 }
 
@@ -227,7 +227,7 @@ TEST_F(DocumentTest, LoadingKeepsExistingBookmarks) {
     MediaAsset gone = asset(temp.str("gone.mov"));
     Project p;
     p.assets = std::vector<MediaAsset>{with, without, gone};
-    m.load(p, std::nullopt, false);
+    m.history().load(p, std::nullopt, false);
     EXPECT_EQ(m.project().assets[0].bookmark, with.bookmark);
     EXPECT_TRUE(m.project().assets[1].bookmark.has_value());
     EXPECT_FALSE(m.project().assets[2].bookmark.has_value());  // no file, no bookmark
@@ -255,26 +255,26 @@ TEST_F(DocumentTest, DroppedFilesAreOpenedOrImported) {
 TEST_F(DocumentTest, TitleBlankAndOpenPathFollowTheRestoreState) {
     defaults->set("lastSession.w", "/somewhere/My Film.room");
     auto& waiting = makeModel("w", true);  // a background tab restores when woken
-    EXPECT_EQ(waiting.title(), "My Film");
-    EXPECT_FALSE(waiting.isBlank());
-    EXPECT_EQ(waiting.openPath(), "/somewhere/My Film.room");
+    EXPECT_EQ(waiting.history().title(), "My Film");
+    EXPECT_FALSE(waiting.history().isBlank());
+    EXPECT_EQ(waiting.history().openPath(), "/somewhere/My Film.room");
 
     auto& fresh = makeModel("f", false, {"test", "--open"});
-    EXPECT_EQ(fresh.title(), "Untitled");
-    EXPECT_TRUE(fresh.isBlank());
-    EXPECT_FALSE(fresh.openPath().has_value());
+    EXPECT_EQ(fresh.history().title(), "Untitled");
+    EXPECT_TRUE(fresh.history().isBlank());
+    EXPECT_FALSE(fresh.history().openPath().has_value());
     fresh.mutate([](Project& p) { p.folders = CowVector<MediaFolder>{MediaFolder{.path = "/m"}}; });
-    EXPECT_FALSE(fresh.isBlank());
+    EXPECT_FALSE(fresh.history().isBlank());
 }
 
 TEST_F(DocumentTest, OpenRecentReportsAMissingFile) {
     auto& m = makeModel();
-    m.openRecent("/nowhere/Gone.room");
+    m.history().openRecent("/nowhere/Gone.room");
     EXPECT_EQ(m.library().importError(),
               QString::fromUtf8("“Gone.room” can't be found. It may have been moved or deleted."));
     EXPECT_TRUE(shell.opened.isEmpty());
     writeFile(temp.file("Here.room"), "{}");
-    m.openRecent(temp.file("Here.room"));
+    m.history().openRecent(temp.file("Here.room"));
     EXPECT_EQ(shell.opened, QStringList{temp.file("Here.room")});
 }
 

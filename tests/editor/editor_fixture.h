@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
@@ -32,8 +33,8 @@ namespace qf {
 
 struct EditorModelTestAccess {
     // A plain assignment of the project, as an import into the library makes.
-    static void assign(EditorModel& m, Project p) { m.assignProject(std::move(p)); }
-    static SerialQueue& autosaveQueue(EditorModel& m) { return *m.autosaveQueue_; }
+    static void assign(EditorModel& m, Project p) { m.history().assignProject(std::move(p)); }
+    static SerialQueue& autosaveQueue(EditorModel& m) { return *m.history().autosaveQueue_; }
     static void setViewerOnly(EditorModel& m, bool on) { m.state().setViewerOnly(on); }
     // What earlier syncs and imports of the library left behind.
     static std::set<Uuid>& droppedFromDisk(EditorModel& m) { return m.library().droppedFromDisk_; }
@@ -224,7 +225,7 @@ protected:
 
     // Lets the background autosave writes finish and report back.
     void settle(EditorModel& m) {
-        m.finishAutosaveWrites();
+        m.history().finishAutosaveWrites();
         clock.runDue();
     }
 

@@ -61,14 +61,14 @@ TEST_F(HeldMedia, SavingMovesHeldFilesBesideTheProjectUnderAFreeNameAndReopensTh
     {
         Project p = m.project();
         p.assets.push_back(lost);
-        m.load(p, std::nullopt, false);
+        m.history().load(p, std::nullopt, false);
         ASSERT_TRUE(settle([&] { return !m.library().media().isOpening(lost.id); }));
     }
     // The project folder already holds a file of that name.
     writeFile(temp.file("Film/From Photos/IMG_0001.mov"), "someone else's");
 
     presenter.savePaths = {temp.file("Film/Trip.room")};
-    m.save();
+    m.history().save();
     const QString moved = temp.file("Film/From Photos/IMG_0001 2.mov");
     EXPECT_TRUE(QFile::exists(moved));
     EXPECT_FALSE(QFile::exists(received));
@@ -79,7 +79,7 @@ TEST_F(HeldMedia, SavingMovesHeldFilesBesideTheProjectUnderAFreeNameAndReopensTh
     EXPECT_EQ(adopted.bookmark, MediaStore::makeBookmark(moved.toStdString()));
     EXPECT_EQ(m.project().asset(assets[1].id)->path, temp.str("Waves.mov")) << "not held: left alone";
     EXPECT_EQ(m.project().asset(lost.id)->path, lost.path);
-    EXPECT_TRUE(m.undoStack().empty()) << "no undo step";
+    EXPECT_TRUE(m.history().undoStack().empty()) << "no undo step";
     // The saved file names the new place.
     const auto saved = readWholeFile(temp.file("Film/Trip.room"));
     ASSERT_TRUE(saved);
@@ -93,7 +93,7 @@ TEST_F(HeldMedia, SavingMovesHeldFilesBesideTheProjectUnderAFreeNameAndReopensTh
     EXPECT_EQ(m.project().asset(assets[0].id)->name, "IMG_0001");
 
     // Saved again: nothing held any more, nothing moves.
-    m.save();
+    m.history().save();
     EXPECT_TRUE(QFile::exists(moved));
     EXPECT_EQ(m.project().asset(assets[0].id)->path, moved.toStdString());
 }
@@ -118,7 +118,7 @@ TEST_F(HeldMedia, LoadingDeletesHeldFilesThatNoOpenTabOrUndoStepUses) {
     EditorModel& m = makeModel();
     Project p;
     p.assets.push_back(MediaAsset{.path = loaded.toStdString(), .name = "loaded", .kind = MediaKind::video});
-    m.load(p, std::nullopt, false);
+    m.history().load(p, std::nullopt, false);
     ASSERT_TRUE(settle([&] { return !QFile::exists(unused); }));
     EXPECT_TRUE(QFile::exists(loaded));
     EXPECT_TRUE(QFile::exists(inHistory)) << "an undo step of another tab uses it";
@@ -133,7 +133,7 @@ TEST_F(HeldMedia, WithoutAHeldFolderLoadingDeletesNothing) {
     QDir(held()).removeRecursively();
     writeFile(temp.file("data/other.txt"), "kept");
     EditorModel& m = makeModel();
-    m.load(Project{}, std::nullopt, false);
+    m.history().load(Project{}, std::nullopt, false);
     // Nothing to wait for: a few turns of the loop let the load run its course.
     QElapsedTimer turns;
     turns.start();

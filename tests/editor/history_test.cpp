@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
 #include "editor_fixture.h"
@@ -17,26 +18,26 @@ TEST_F(HistoryTest, AStepRecordsTheOldProjectAndMarksDirty) {
     const Project before = m.project();
     clock.advance(5);
     addClip(m);
-    EXPECT_EQ(m.undoStack().size(), 1u);
-    EXPECT_EQ(m.undoStack().back(), before);
+    EXPECT_EQ(m.history().undoStack().size(), 1u);
+    EXPECT_EQ(m.history().undoStack().back(), before);
     EXPECT_EQ(m.project().clips.size(), 1u);
-    EXPECT_TRUE(m.isDirty());
-    EXPECT_EQ(m.lastEdit(), clock.now());
-    EXPECT_TRUE(m.canUndo());
-    EXPECT_FALSE(m.canRedo());
+    EXPECT_TRUE(m.history().isDirty());
+    EXPECT_EQ(m.history().lastEdit(), clock.now());
+    EXPECT_TRUE(m.history().canUndo());
+    EXPECT_FALSE(m.history().canRedo());
 }
 
 TEST_F(HistoryTest, AnEditThatChangesNothingRecordsNothing) {
     auto& m = makeModel();
     addClip(m);
-    m.undo();
-    const auto lastEdit = m.lastEdit();
-    const auto undo = m.undoStack().size();
-    const auto redo = m.redoStack().size();
+    m.history().undo();
+    const auto lastEdit = m.history().lastEdit();
+    const auto undo = m.history().undoStack().size();
+    const auto redo = m.history().redoStack().size();
     m.state().setSelection({});
     clock.advance(3);
     int published = 0;
-    QObject::connect(&m, &EditorModel::projectChanged, [&] { ++published; });
+    QObject::connect(&m.history(), &DocumentHistory::projectChanged, [&] { ++published; });
     struct Case {
         const char* name;
         EditorModel::Edit edit;
@@ -49,9 +50,9 @@ TEST_F(HistoryTest, AnEditThatChangesNothingRecordsNothing) {
     };
     for (const auto& c : cases) {
         m.mutate(c.edit);
-        EXPECT_EQ(m.undoStack().size(), undo) << c.name;
-        EXPECT_EQ(m.redoStack().size(), redo) << c.name;
-        EXPECT_EQ(m.lastEdit(), lastEdit) << c.name;
+        EXPECT_EQ(m.history().undoStack().size(), undo) << c.name;
+        EXPECT_EQ(m.history().redoStack().size(), redo) << c.name;
+        EXPECT_EQ(m.history().lastEdit(), lastEdit) << c.name;
     }
     EXPECT_EQ(published, 0);
 }
@@ -59,45 +60,45 @@ TEST_F(HistoryTest, AnEditThatChangesNothingRecordsNothing) {
 TEST_F(HistoryTest, TheHistoryKeepsTwoHundredStepsAndDropsTheOldest) {
     auto& m = makeModel();
     for (int i = 1; i <= 205; ++i) m.mutate([i](Project& p) { p.width = 1000 + i; });
-    ASSERT_EQ(m.undoStack().size(), EditorModel::kUndoLimit);
+    ASSERT_EQ(m.history().undoStack().size(), DocumentHistory::kUndoLimit);
     // The states before steps 1–5 are gone: the oldest snapshot is the state
     // after step 5.
-    EXPECT_EQ(m.undoStack().front().width, 1005);
+    EXPECT_EQ(m.history().undoStack().front().width, 1005);
     int undone = 0;
-    while (m.canUndo()) {
-        m.undo();
+    while (m.history().canUndo()) {
+        m.history().undo();
         ++undone;
     }
     EXPECT_EQ(undone, 200);
     EXPECT_EQ(m.project().width, 1005);
-    for (int i = 0; i < 200; ++i) m.redo();
+    for (int i = 0; i < 200; ++i) m.history().redo();
     EXPECT_EQ(m.project().width, 1205);
-    EXPECT_FALSE(m.canRedo());
+    EXPECT_FALSE(m.history().canRedo());
 }
 
 TEST_F(HistoryTest, AStepOnAnOverlongHistoryDropsOnlyOneSnapshot) {
     auto& m = makeModel();
     // Live gestures commit without the cap.
     for (int i = 1; i <= 230; ++i) {
-        m.live(false, [i](Project& p) { p.height = 500 + i; });
-        m.commitLive();
+        m.history().live(false, [i](Project& p) { p.height = 500 + i; });
+        m.history().commitLive();
     }
-    ASSERT_EQ(m.undoStack().size(), 230u);
-    const int oldestAfterDrop = m.undoStack()[1].height;
+    ASSERT_EQ(m.history().undoStack().size(), 230u);
+    const int oldestAfterDrop = m.history().undoStack()[1].height;
     addClip(m);
-    EXPECT_EQ(m.undoStack().size(), 230u);
-    EXPECT_EQ(m.undoStack().front().height, oldestAfterDrop);
+    EXPECT_EQ(m.history().undoStack().size(), 230u);
+    EXPECT_EQ(m.history().undoStack().front().height, oldestAfterDrop);
 }
 
 TEST_F(HistoryTest, AStepAfterAnUndoEmptiesRedo) {
     auto& m = makeModel();
     addClip(m);
     addClip(m);
-    m.undo();
-    EXPECT_TRUE(m.canRedo());
+    m.history().undo();
+    EXPECT_TRUE(m.history().canRedo());
     m.mutate([](Project& p) { p.fps = 25; });
-    EXPECT_FALSE(m.canRedo());
-    EXPECT_TRUE(m.redoStack().empty());
+    EXPECT_FALSE(m.history().canRedo());
+    EXPECT_TRUE(m.history().redoStack().empty());
 }
 
 TEST_F(HistoryTest, UndoKeepsImportedMediaAndBringsDeletedMediaBack) {
@@ -112,8 +113,8 @@ TEST_F(HistoryTest, UndoKeepsImportedMediaAndBringsDeletedMediaBack) {
     // Imported after the step, then renamed: both survive the undo.
     m.mutate([&](Project& p) { p.assets.push_back(b); });
     m.mutate([&](Project& p) { p.assets.at(0).name = "renamed"; });
-    m.undo();  // the rename
-    m.undo();  // the import of b is undone as a step: b stays in the library
+    m.history().undo();  // the rename
+    m.history().undo();  // the import of b is undone as a step: b stays in the library
     ASSERT_EQ(m.project().assets.size(), 2u);
     EXPECT_EQ(m.project().assets[0].name, "renamed");  // the current version wins
     EXPECT_EQ(m.project().assets[1].id, b.id);
@@ -124,7 +125,7 @@ TEST_F(HistoryTest, UndoKeepsImportedMediaAndBringsDeletedMediaBack) {
         p.assets = std::vector<MediaAsset>{p.assets[1]};
     });
     ASSERT_EQ(m.project().assets.size(), 1u);
-    m.undo();
+    m.history().undo();
     ASSERT_EQ(m.project().assets.size(), 2u);
     EXPECT_EQ(m.project().assets[0].id, a.id);
     EXPECT_EQ(m.project().clips.size(), 1u);
@@ -137,8 +138,8 @@ TEST_F(HistoryTest, UndoKeepsImportedMediaAndBringsDeletedMediaBack) {
         p.assets.push_back(c);
         EditorModelTestAccess::assign(m, p);
     }
-    ASSERT_TRUE(m.canRedo());
-    m.redo();
+    ASSERT_TRUE(m.history().canRedo());
+    m.history().redo();
     ASSERT_EQ(m.project().assets.size(), 2u);
     EXPECT_EQ(m.project().assets[0].id, b.id);
     EXPECT_EQ(m.project().assets[1].id, c.id);
@@ -160,7 +161,7 @@ TEST_F(HistoryTest, UndoLeavesMediaDroppedFromDiskOutUnlessAClipUsesThem) {
         p.assets.clear();
         p.clips.clear();
     });
-    m.undo();
+    m.history().undo();
     ASSERT_EQ(m.project().assets.size(), 1u);
     EXPECT_EQ(m.project().assets[0].id, used.id);
 }
@@ -170,30 +171,30 @@ TEST_F(HistoryTest, UndoAndRedoKeepRequestHistoryAndImportingFolders) {
     addClip(m);
     const MediaFolder importing{.path = "/media/incoming"};
     EditorModelTestAccess::importingFolders(m) = {importing.id};
-    m.amendLastStep([&](Project& p) {
+    m.history().amendLastStep([&](Project& p) {
         p.folders = CowVector<MediaFolder>{importing};
         p.magicHistory = CowVector<MagicHistory::Entry>{{.text = "tighten", .tab = "local", .date = {}}};
     });
     addClip(m);
-    m.undo();
-    m.undo();
+    m.history().undo();
+    m.history().undo();
     ASSERT_TRUE(m.project().folders.has_value());
     EXPECT_EQ(m.project().folders->size(), 1u);
-    ASSERT_EQ(m.magicHistory().size(), 1u);
-    EXPECT_EQ(m.magicHistory()[0].text, "tighten");
-    m.redo();
-    EXPECT_EQ(m.magicHistory().size(), 1u);
+    ASSERT_EQ(m.history().magicHistory().size(), 1u);
+    EXPECT_EQ(m.history().magicHistory()[0].text, "tighten");
+    m.history().redo();
+    EXPECT_EQ(m.history().magicHistory().size(), 1u);
     EXPECT_TRUE(m.project().folders.has_value());
 }
 
 TEST_F(HistoryTest, AnAmendmentJoinsTheLastStep) {
     auto& m = makeModel();
-    m.amendLastStep([](Project& p) { p.fps = 24; });  // an empty history: an ordinary step
-    EXPECT_EQ(m.undoStack().size(), 1u);
+    m.history().amendLastStep([](Project& p) { p.fps = 24; });  // an empty history: an ordinary step
+    EXPECT_EQ(m.history().undoStack().size(), 1u);
     addClip(m);
-    m.amendLastStep([](Project& p) { p.fps = 60; });
-    EXPECT_EQ(m.undoStack().size(), 2u);
-    m.undo();
+    m.history().amendLastStep([](Project& p) { p.fps = 60; });
+    EXPECT_EQ(m.history().undoStack().size(), 2u);
+    m.history().undo();
     EXPECT_EQ(m.project().fps, 24);
     EXPECT_TRUE(m.project().clips.empty());
 }
@@ -211,7 +212,7 @@ TEST_F(HistoryTest, AfterAChangeTheSelectionLosesOnlyWhatIsGone) {
     m.mutate([a](Project& p) { p.remove({a}, false); });
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(m.state().selection(), std::set<Uuid>{b});
-    m.undo();  // the clip comes back, unselected
+    m.history().undo();  // the clip comes back, unselected
     EXPECT_EQ(m.state().selection(), std::set<Uuid>{b});
 }
 

@@ -90,8 +90,8 @@ TEST_F(ImportTest, AFolderIsLinkedItsMediaImportedAndFailuresNamed) {
     ASSERT_TRUE(m.library().importError());
     EXPECT_EQ(*m.library().importError(), "Couldn't import notes.mov.");
     EXPECT_TRUE(m.library().unreadable().contains(temp.str("Trip/notes.mov")));
-    EXPECT_TRUE(m.isDirty());
-    EXPECT_TRUE(m.undoStack().empty()) << "library bookkeeping is no undo step";
+    EXPECT_TRUE(m.history().isDirty());
+    EXPECT_TRUE(m.history().undoStack().empty()) << "library bookkeeping is no undo step";
     EXPECT_FALSE(m.library().media().isOffline(assets[0]));
 }
 
@@ -143,7 +143,7 @@ TEST_F(ImportTest, TheFirstVideoOffersToMatchTheSequenceOnce) {
     EXPECT_EQ(m.project().width, 160);
     EXPECT_EQ(m.project().fps, 29.97);
     EXPECT_TRUE(m.project().settingsLocked);
-    EXPECT_EQ(m.undoStack().size(), 1u) << "matching is one undo step";
+    EXPECT_EQ(m.history().undoStack().size(), 1u) << "matching is one undo step";
     // The library shows what arrived.
     EXPECT_EQ(m.state().mediaSelection(), (std::set<Uuid>{first[0].id}));
     ASSERT_TRUE(m.state().mediaReveal());

@@ -118,8 +118,8 @@ TEST_F(LibraryUpkeepTest, ALinkedFolderMovedAndRenamedIsFollowed) {
     EXPECT_TRUE(m.library().missingAssets().empty());
     for (const MediaAsset& a : assets) EXPECT_FALSE(m.library().media().isOffline(assetOf(m, a.id))) << "reopened";
     EXPECT_FALSE(m.state().mediaFolder()) << "the shown folder's old path left the tree";
-    EXPECT_TRUE(m.undoStack().empty()) << "following the disk is no undo step";
-    EXPECT_TRUE(m.isDirty());
+    EXPECT_TRUE(m.history().undoStack().empty()) << "following the disk is no undo step";
+    EXPECT_TRUE(m.history().isDirty());
 }
 
 TEST_F(LibraryUpkeepTest, ARenamedFileIsFollowedAndTakesItsNewNameUnlessTheUserNamedIt) {
@@ -158,8 +158,8 @@ TEST_F(LibraryUpkeepTest, AFileReplacedByASameStemFileIsAdoptedAndItsClipsFitted
     EXPECT_EQ(adopted.path, temp.str("Shoot/Clip.MP4"));
     EXPECT_NEAR(adopted.duration, 1, 0.05);
     EXPECT_NEAR(m.project().clips[0].duration, adopted.duration, 1e-6) << "the clip no longer runs past the media";
-    ASSERT_EQ(m.undoStack().size(), 2u) << "the fitting is one undo step";
-    m.undo();
+    ASSERT_EQ(m.history().undoStack().size(), 2u) << "the fitting is one undo step";
+    m.history().undo();
     EXPECT_EQ(m.project().clips[0].duration, before);
     EXPECT_EQ(assetOf(m, assets[0].id).path, temp.str("Shoot/Clip.MP4")) << "the step before already has the new media";
 }
@@ -201,7 +201,7 @@ TEST_F(LibraryUpkeepTest, AVanishedUnusedFileIsDroppedAndAUsedOneShownMissing) {
     for (const MediaAsset& a : m.library().missingAssets()) missing.insert(a.id);
     EXPECT_EQ(missing, (std::set<Uuid>{used, loose}));
 
-    m.undo();  // the clip's step
+    m.history().undo();  // the clip's step
     EXPECT_FALSE(has(m, unused)) << "undo does not bring a vanished file back";
 }
 
@@ -241,7 +241,7 @@ TEST_F(LibraryUpkeepTest, TheOfferAfterOpeningNamesTheMissingFileOrFolder) {
         Project p;
         p.assets.push_back(MediaAsset{.path = temp.str("Gone/b.mov"), .name = "b"});
         presenter.alertAnswers = {kSecondButton};
-        m.load(p, std::nullopt, true);
+        m.history().load(p, std::nullopt, true);
         ASSERT_TRUE(waitFor([&] { return !presenter.alerts.empty(); }));
         EXPECT_EQ(presenter.alerts[0].message, "1 media file is missing");
         EXPECT_EQ(presenter.alerts[0].text, "b.mov\n\nLocate one and any others in the same folder are found too.");
@@ -257,7 +257,7 @@ TEST_F(LibraryUpkeepTest, TheOfferAfterOpeningNamesTheMissingFileOrFolder) {
                                .duration = 1});
         presenter.alerts.clear();
         presenter.alertAnswers = {kSecondButton};
-        m.load(p, std::nullopt, true);
+        m.history().load(p, std::nullopt, true);
         ASSERT_TRUE(waitFor([&] { return !presenter.alerts.empty(); }));
         EXPECT_EQ(presenter.alerts[0].message, "The folder \u201CShoot\u201D is missing");
         EXPECT_EQ(presenter.alerts[0].text,
@@ -277,7 +277,7 @@ TEST_F(LibraryUpkeepTest, ARefusedFileIsNamedInTheMessageAndUndoStays) {
     ASSERT_TRUE(waitFor([&] { return m.library().importError().has_value(); }));
     EXPECT_EQ(*m.library().importError(), "\u201Ca.mov\u201D can't be used in place of \u201Cb.mov\u201D.");
     EXPECT_EQ(presenter.locateMessages, std::vector<QString>{"Locate \u201Cb.mov\u201D"});
-    EXPECT_EQ(m.undoStack().size(), 1u);
+    EXPECT_EQ(m.history().undoStack().size(), 1u);
     EXPECT_EQ(assetOf(m, assets[0].id).path, temp.str("Gone/b.mov"));
 }
 
@@ -312,8 +312,8 @@ TEST_F(LibraryUpkeepTest, LocatingOneFileFindsItsFolderAndTheMissingFilesBesideI
     EXPECT_EQ(m.project().assets.size(), 4u);
     EXPECT_EQ(presenter.locateMessages,
               (std::vector<QString>{"Locate \u201Ca.mp4\u201D", "Locate \u201Cc.mp4\u201D"}));
-    EXPECT_FALSE(m.canUndo()) << "a relink ends the undo history";
-    EXPECT_FALSE(m.canRedo());
+    EXPECT_FALSE(m.history().canUndo()) << "a relink ends the undo history";
+    EXPECT_FALSE(m.history().canRedo());
 }
 
 TEST_F(LibraryUpkeepTest, AFolderHoldingNoneOfItsFilesIsRefused) {
@@ -340,7 +340,7 @@ TEST_F(LibraryUpkeepTest, AFolderHoldingNoneOfItsFilesIsRefused) {
     ASSERT_TRUE(waitFor([&] { return done; }));
     EXPECT_TRUE(relinked);
     EXPECT_EQ(assetOf(m, assets[0].id).path, temp.str("Moved/Shoot/a.mp4"));
-    EXPECT_EQ(m.undoStack().size(), 1u) << "a folder relink keeps the history";
+    EXPECT_EQ(m.history().undoStack().size(), 1u) << "a folder relink keeps the history";
 }
 
 // ---- reloading changed files ------------------------------------------------------------------
@@ -362,7 +362,7 @@ TEST_F(LibraryUpkeepTest, AChangedFileIsReloadedOnceItSettlesAndItsClipsFitted) 
     EXPECT_FALSE(assetOf(m, assets[0].id).hasAudio);
     EXPECT_NEAR(m.project().clips[0].duration, assetOf(m, assets[0].id).duration, 1e-6);
     EXPECT_TRUE(m.library().media().changedOnDisk(m.project().assets.get()).empty()) << "the new stamp is recorded";
-    m.undo();
+    m.history().undo();
     EXPECT_NEAR(m.project().clips[0].duration, 2, 0.05);
     EXPECT_NEAR(assetOf(m, assets[0].id).duration, 1, 0.05) << "undo keeps the new media facts";
 }
@@ -379,7 +379,7 @@ TEST_F(LibraryUpkeepTest, ReloadingUnchangedOrMissingFilesRecordsNoStep) {
     bool done = false;
     m.library().reloadFolder(temp.str("Shoot"), [&] { done = true; });
     ASSERT_TRUE(waitFor([&] { return done; }));
-    EXPECT_TRUE(m.undoStack().empty()) << "the same media facts fit every clip already";
+    EXPECT_TRUE(m.history().undoStack().empty()) << "the same media facts fit every clip already";
     EXPECT_TRUE(has(m, assets[0].id));
     EXPECT_FALSE(has(m, assets[1].id)) << "the folder's sync dropped the vanished file first";
     EXPECT_TRUE(m.rebuildPending() || lastEngine->rebuilds > rebuilds) << "a rebuild is asked for";
@@ -542,8 +542,8 @@ TEST_F(LibraryUpkeepTest, ASavedProjectReceivesBesideItsFile) {
     presenter.alertAnswers = {kSecondButton};  // the offer to match the sequence: Keep Current
     presenter.savePaths = {temp.file("Projects/Trip.room")};
     QDir().mkpath(temp.file("Projects"));
-    m.save();
-    ASSERT_TRUE(m.fileURL());
+    m.history().save();
+    ASSERT_TRUE(m.history().fileURL());
     EXPECT_EQ(m.library().promisedMediaFolder(), temp.str("Projects/From Photos"));
     auto promise = std::make_shared<FakePromise>(1);
     m.library().importPromised({promise});

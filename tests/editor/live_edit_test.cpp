@@ -23,104 +23,104 @@ protected:
 TEST_F(LiveEditTest, AGestureOfManyChangesIsOneStep) {
     auto& m = modelWithClip();
     const Project before = m.project();
-    const auto steps = m.undoStack().size();
-    for (int i = 1; i <= 50; ++i) m.live(false, moveTo(i * 0.1));
+    const auto steps = m.history().undoStack().size();
+    for (int i = 1; i <= 50; ++i) m.history().live(false, moveTo(i * 0.1));
     EXPECT_DOUBLE_EQ(m.project().clips[0].start, 5.0);  // shown at once
-    EXPECT_EQ(m.undoStack().size(), steps);
-    m.commitLive();
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
-    m.undo();
+    EXPECT_EQ(m.history().undoStack().size(), steps);
+    m.history().commitLive();
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
+    m.history().undo();
     EXPECT_EQ(m.project(), before);
 }
 
 TEST_F(LiveEditTest, AGestureThatEndsWhereItBeganLeavesNoTrace) {
     auto& m = modelWithClip();
     addClip(m);
-    m.undo();
-    const auto steps = m.undoStack().size();
-    m.live(false, moveTo(2));
-    m.live(false, moveTo(0));
-    EXPECT_TRUE(m.canUndo());
-    m.commitLive();
-    EXPECT_EQ(m.undoStack().size(), steps);
-    EXPECT_TRUE(m.canRedo());  // the redo history survives
-    m.redo();
+    m.history().undo();
+    const auto steps = m.history().undoStack().size();
+    m.history().live(false, moveTo(2));
+    m.history().live(false, moveTo(0));
+    EXPECT_TRUE(m.history().canUndo());
+    m.history().commitLive();
+    EXPECT_EQ(m.history().undoStack().size(), steps);
+    EXPECT_TRUE(m.history().canRedo());  // the redo history survives
+    m.history().redo();
     EXPECT_EQ(m.project().clips.size(), 2u);
 }
 
 TEST_F(LiveEditTest, AChangeThatChangesNothingIsIgnored) {
     auto& m = modelWithClip();
-    m.live(true, moveTo(1));
-    const auto lastEdit = m.lastEdit();
+    m.history().live(true, moveTo(1));
+    const auto lastEdit = m.history().lastEdit();
     clock.advance(0.5);
-    m.live(false, moveTo(1));  // equal: the timer keeps its time
-    EXPECT_EQ(m.lastEdit(), lastEdit);
+    m.history().live(false, moveTo(1));  // equal: the timer keeps its time
+    EXPECT_EQ(m.history().lastEdit(), lastEdit);
     clock.advance(0.31);
-    EXPECT_FALSE(m.livePending());
+    EXPECT_FALSE(m.history().livePending());
 }
 
 TEST_F(LiveEditTest, AutoCommitFollowsTheLastChangeThatAskedForIt) {
     auto& m = modelWithClip();
-    const auto steps = m.undoStack().size();
-    m.live(true, moveTo(1));
+    const auto steps = m.history().undoStack().size();
+    m.history().live(true, moveTo(1));
     clock.advance(0.5);
-    m.live(true, moveTo(2));
+    m.history().live(true, moveTo(2));
     clock.advance(0.5);
-    m.live(true, moveTo(3));
+    m.history().live(true, moveTo(3));
     clock.advance(0.79);
-    EXPECT_TRUE(m.livePending());
+    EXPECT_TRUE(m.history().livePending());
     clock.advance(0.02);
-    EXPECT_FALSE(m.livePending());
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_FALSE(m.history().livePending());
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
 }
 
 TEST_F(LiveEditTest, AChangeWithoutAutoCommitCancelsTheTimer) {
     auto& m = modelWithClip();
-    m.live(true, moveTo(1));
-    m.live(false, moveTo(2));
+    m.history().live(true, moveTo(1));
+    m.history().live(false, moveTo(2));
     clock.advance(5);
-    EXPECT_TRUE(m.livePending());
-    m.commitLive();
-    EXPECT_FALSE(m.livePending());
+    EXPECT_TRUE(m.history().livePending());
+    m.history().commitLive();
+    EXPECT_FALSE(m.history().livePending());
 }
 
 TEST_F(LiveEditTest, DiscardPutsTheProjectBack) {
     auto& m = modelWithClip();
     const Project before = m.project();
-    const auto steps = m.undoStack().size();
-    for (int i = 1; i <= 5; ++i) m.live(true, moveTo(i));
-    m.discardLive();
+    const auto steps = m.history().undoStack().size();
+    for (int i = 1; i <= 5; ++i) m.history().live(true, moveTo(i));
+    m.history().discardLive();
     EXPECT_EQ(m.project(), before);
-    EXPECT_EQ(m.undoStack().size(), steps);
-    EXPECT_TRUE(m.isDirty());
+    EXPECT_EQ(m.history().undoStack().size(), steps);
+    EXPECT_TRUE(m.history().isDirty());
     clock.advance(2);  // no commit fires later
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 TEST_F(LiveEditTest, AStepDuringAGestureLandsAfterIt) {
     auto& m = modelWithClip();
-    const auto steps = m.undoStack().size();
-    m.live(false, moveTo(3));
+    const auto steps = m.history().undoStack().size();
+    m.history().live(false, moveTo(3));
     m.mutate([](Project& p) { p.fps = 25; });
-    EXPECT_EQ(m.undoStack().size(), steps + 2);
-    m.undo();
+    EXPECT_EQ(m.history().undoStack().size(), steps + 2);
+    m.history().undo();
     EXPECT_DOUBLE_EQ(m.project().clips[0].start, 3);
-    m.undo();
+    m.history().undo();
     EXPECT_DOUBLE_EQ(m.project().clips[0].start, 0);
 }
 
 TEST_F(LiveEditTest, UndoAndRedoCommitAPendingGestureFirst) {
     auto& m = modelWithClip();
     addClip(m);
-    m.undo();
-    m.live(false, moveTo(3));
-    EXPECT_TRUE(m.canRedo());
-    m.redo();  // the gesture becomes a step, which empties redo
-    EXPECT_FALSE(m.canRedo());
+    m.history().undo();
+    m.history().live(false, moveTo(3));
+    EXPECT_TRUE(m.history().canRedo());
+    m.history().redo();  // the gesture becomes a step, which empties redo
+    EXPECT_FALSE(m.history().canRedo());
     EXPECT_EQ(m.project().clips.size(), 1u);
     EXPECT_DOUBLE_EQ(m.project().clips[0].start, 3);
-    m.live(false, moveTo(1));
-    m.undo();  // reverts the gesture
+    m.history().live(false, moveTo(1));
+    m.history().undo();  // reverts the gesture
     EXPECT_DOUBLE_EQ(m.project().clips[0].start, 3);
 }
 
@@ -132,15 +132,15 @@ TEST_F(LiveEditTest, AGainDragIsHeardAtOnce) {
     };
     const Case cases[] = {{-70, 0}, {-59.5, 0}, {-59.4, static_cast<float>(std::pow(10.0, -59.4 / 20))}, {6, 1.9952623f}};
     for (const auto& c : cases) {
-        m.live(false, [&](Project& p) { p.audioTracks.at(0).gainDB = c.gainDB; });
+        m.history().live(false, [&](Project& p) { p.audioTracks.at(0).gainDB = c.gainDB; });
         EXPECT_FLOAT_EQ(engineOf().audio().gains().at(m.project().audioTracks[0].id), c.linear) << c.gainDB;
     }
-    m.commitLive();
+    m.history().commitLive();
 
     // Adding an audio track pushes no gains at that change.
-    m.live(false, [](Project& p) { p.audioTracks.at(0).gainDB = 0; });
+    m.history().live(false, [](Project& p) { p.audioTracks.at(0).gainDB = 0; });
     const auto gains = engineOf().audio().gains();
-    m.live(false, [](Project& p) {
+    m.history().live(false, [](Project& p) {
         p.addTrack(TrackKind::audio);
         p.audioTracks.at(0).gainDB = -3;
     });
@@ -150,10 +150,10 @@ TEST_F(LiveEditTest, AGainDragIsHeardAtOnce) {
 TEST_F(LiveEditTest, ManyGesturesCanGrowTheHistoryPastTheCap) {
     auto& m = makeModel();
     for (int i = 1; i <= 250; ++i) {
-        m.live(false, [i](Project& p) { p.width = 100 + i; });
-        m.commitLive();
+        m.history().live(false, [i](Project& p) { p.width = 100 + i; });
+        m.history().commitLive();
     }
-    EXPECT_EQ(m.undoStack().size(), 250u);
+    EXPECT_EQ(m.history().undoStack().size(), 250u);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ protected:
     // A model showing a 10 s project (five 2 s clips), rebuilt once.
     EditorModel& tenSecondModel() {
         auto& m = makeModel();
-        m.load(projectWithClips(5), std::nullopt, false);
+        m.history().load(projectWithClips(5), std::nullopt, false);
         clock.advance(1);
         return m;
     }
@@ -129,7 +129,7 @@ TEST_F(PlaybackTest, OneFrameBeforeTheEndRestartsAtAnyFrameRate) {
             p.inPoint = c.range->first;
             p.outPoint = c.range->second;
         }
-        m.load(p, std::nullopt, false);
+        m.history().load(p, std::nullopt, false);
         clock.advance(1);
         m.setLoop(c.range.has_value());
         const double end = c.range ? c.range->second : m.project().duration();

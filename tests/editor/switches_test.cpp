@@ -27,9 +27,9 @@ TEST_F(SwitchesTest, ANewModelStartsFromTheStoredSwitches) {
         EXPECT_FALSE(m.loop());
         EXPECT_EQ(m.state().tool(), Tool::move);
         EXPECT_EQ(m.state().page(), EditorPage::cut);
-        EXPECT_FALSE(m.isDirty());
-        EXPECT_TRUE(m.hasAutosaveTimer());
-        EXPECT_TRUE(makeModel("later", true).needsRestore());  // restored when first woken
+        EXPECT_FALSE(m.history().isDirty());
+        EXPECT_TRUE(m.history().hasAutosaveTimer());
+        EXPECT_TRUE(makeModel("later", true).history().needsRestore());  // restored when first woken
     }
     defaults->set("skimming", false);
     defaults->set("thumbnails", "yes");  // not a Boolean: on
@@ -42,11 +42,11 @@ TEST_F(SwitchesTest, ANewModelStartsFromTheStoredSwitches) {
 
 TEST_F(SwitchesTest, ProcessFlagsChangeTimerAndRestore) {
     auto& selftest = makeModel("s", false, {"app", "--selftest"});
-    EXPECT_FALSE(selftest.hasAutosaveTimer());
-    EXPECT_FALSE(selftest.needsRestore());
+    EXPECT_FALSE(selftest.history().hasAutosaveTimer());
+    EXPECT_FALSE(selftest.history().needsRestore());
     auto& open = makeModel("o", false, {"app", "--open", "/x.room"});
-    EXPECT_TRUE(open.hasAutosaveTimer());
-    EXPECT_FALSE(open.needsRestore());
+    EXPECT_TRUE(open.history().hasAutosaveTimer());
+    EXPECT_FALSE(open.history().needsRestore());
 }
 
 TEST_F(SwitchesTest, SwitchesAreStoredOnEveryAssignment) {
@@ -67,7 +67,7 @@ TEST_F(SwitchesTest, SwitchesAreStoredOnEveryAssignment) {
 
 TEST_F(SwitchesTest, TurningSkimmingOffReturnsTheViewerToThePlayhead) {
     auto& m = makeModel();
-    m.load(projectWithClips(3), std::nullopt, false);
+    m.history().load(projectWithClips(3), std::nullopt, false);
     auto& engine = engineOf();
     m.seek(1);
     m.skim(4);
@@ -92,7 +92,7 @@ TEST_F(SwitchesTest, TurningScrubSoundOffSilencesTheGrain) {
 
 TEST_F(SwitchesTest, SelectingClipsEndsCaptionAndLibraryPicks) {
     auto& m = makeModel();
-    m.load(projectWithClips(3), std::nullopt, false);
+    m.history().load(projectWithClips(3), std::nullopt, false);
     const Uuid a = m.project().clips[0].id;
     const Uuid b = m.project().clips[1].id;
     m.state().setCaptionSelection({"X@0", "Y@0"});
@@ -114,7 +114,7 @@ TEST_F(SwitchesTest, SelectingClipsEndsCaptionAndLibraryPicks) {
 
 TEST_F(SwitchesTest, SelectAllSkipsTheExportPage) {
     auto& m = makeModel();
-    m.load(projectWithClips(3), std::nullopt, false);
+    m.history().load(projectWithClips(3), std::nullopt, false);
     m.state().setPage(EditorPage::exportPage);
     m.state().selectAll();
     EXPECT_TRUE(m.state().selection().empty());
@@ -127,7 +127,7 @@ TEST_F(SwitchesTest, SelectAllSkipsTheExportPage) {
 
 TEST_F(SwitchesTest, TheExportPagePausesPlayback) {
     auto& m = makeModel();
-    m.load(projectWithClips(3), std::nullopt, false);
+    m.history().load(projectWithClips(3), std::nullopt, false);
     m.play();
     m.state().setPage(EditorPage::text);
     EXPECT_TRUE(m.isPlaying());
@@ -162,7 +162,7 @@ TEST_F(SwitchesTest, TheColourPagePicksTheTopVisibleClipUnderThePlayhead) {
     Clip high = videoClip(p, 0, 4, 1);
     p.clips = std::vector<Clip>{low, high};
     p.videoTracks.at(1).hidden = true;
-    m.load(p, std::nullopt, false);
+    m.history().load(p, std::nullopt, false);
     m.seek(1);
     m.state().setPage(EditorPage::color);
     EXPECT_EQ(m.state().selection(), std::set<Uuid>{low.id});
@@ -175,7 +175,7 @@ TEST_F(SwitchesTest, TheColourPagePicksTheTopVisibleClipUnderThePlayhead) {
 
     m.state().setPage(EditorPage::cut);
     m.seek(1);
-    m.live(false, [](Project& q) { q.fps = 24; });
+    m.history().live(false, [](Project& q) { q.fps = 24; });
     m.state().setPage(EditorPage::color);  // commits the gesture first, then picks
     EXPECT_EQ(m.state().selection(), std::set<Uuid>{low.id});
 }

@@ -14,7 +14,7 @@ protected:
     // A 20 s project in a 1500 × 360 view.
     EditorModel& model() {
         auto& m = makeModel();
-        m.load(projectWithClips(10), std::nullopt, false);
+        m.history().load(projectWithClips(10), std::nullopt, false);
         m.view().setViewWidth(1500);
         m.view().setViewHeight(360);
         m.view().clampView();
@@ -106,7 +106,7 @@ TEST_F(ViewTest, ZoomToTheSameValueChangesNothingButClearsTheFirstFit) {
 
 TEST_F(ViewTest, ZoomToFitShowsTheWholeProject) {
     auto& m = makeModel();
-    m.load(projectWithClips(1, 0.5), std::nullopt, false);
+    m.history().load(projectWithClips(1, 0.5), std::nullopt, false);
     m.view().setViewWidth(1500);
     m.view().zoomToFit();  // shorter than 1 s counts as 1 s
     EXPECT_DOUBLE_EQ(m.view().pps(), 1420);
@@ -160,7 +160,7 @@ TEST_F(ViewTest, TheTimelineLayoutMatchesTheRowMeasures) {
 TEST_F(ViewTest, LoadingAnEmptyProjectShowsEightyPointsPerSecond) {
     auto& m = makeModel();
     m.view().setView(300.0, 50.0, std::nullopt, std::nullopt);
-    m.load(Project(), std::nullopt, false);
+    m.history().load(Project(), std::nullopt, false);
     EXPECT_EQ(m.view().pps(), 80);
     EXPECT_EQ(m.view().scrollX(), 0);
     EXPECT_FALSE(m.view().needsInitialFit);

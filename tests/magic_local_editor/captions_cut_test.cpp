@@ -1,6 +1,7 @@
 // Captions added to a new cut join the cut's undo step only while that step
 // is still the newest one.
 
+#include "editor/document_history.h"
 #include "local_waits_fixture.h"
 
 namespace qf::test {
@@ -46,11 +47,11 @@ protected:
 TEST_F(CaptionsCutTest, JoinsTheCutWhileItIsTheNewestStep) {
     EditorModel& m = withCut();
     const auto cut = LocalCutStep::of(m);
-    const auto steps = m.undoStack().size();
+    const auto steps = m.history().undoStack().size();
     EXPECT_EQ(addToCut(m, cut), "Added a caption track, but no speech was heard in the cut.");
     EXPECT_TRUE(captioned(m));
-    EXPECT_EQ(m.undoStack().size(), steps);
-    m.undo();  // one undo takes the cut and its captions away together
+    EXPECT_EQ(m.history().undoStack().size(), steps);
+    m.history().undo();  // one undo takes the cut and its captions away together
     EXPECT_TRUE(m.project().clips.empty());
 }
 
@@ -61,7 +62,7 @@ TEST_F(CaptionsCutTest, IsAStepOfItsOwnAfterAnotherEditOrWithoutAKnownCut) {
         bool remembered;
     } cases[] = {
         {"another edit", [](EditorModel& m) { m.mutate([](Project& p) { p.inPoint = 1.0; }); }, true},
-        {"cut undone", [](EditorModel& m) { m.undo(); }, true},
+        {"cut undone", [](EditorModel& m) { m.history().undo(); }, true},
         {"no cut remembered", [](EditorModel&) {}, false},
     };
     for (const auto& c : cases) {
@@ -70,18 +71,18 @@ TEST_F(CaptionsCutTest, IsAStepOfItsOwnAfterAnotherEditOrWithoutAKnownCut) {
         const auto cut = LocalCutStep::of(m);
         c.after(m);
         const Project before = m.project();
-        const auto steps = m.undoStack().size();
+        const auto steps = m.history().undoStack().size();
         const bool hadClips = !before.clips.empty();
         const std::string said = addToCut(m, c.remembered ? std::optional(cut) : std::nullopt);
         if (!hadClips) {
             EXPECT_EQ(said, "No one talks in the cut, so there are no captions.");
             EXPECT_EQ(m.project(), before);
-            EXPECT_TRUE(m.canRedo());  // the undone cut can still come back
+            EXPECT_TRUE(m.history().canRedo());  // the undone cut can still come back
             continue;
         }
         EXPECT_TRUE(captioned(m));
-        EXPECT_EQ(m.undoStack().size(), steps + 1);
-        m.undo();
+        EXPECT_EQ(m.history().undoStack().size(), steps + 1);
+        m.history().undo();
         EXPECT_EQ(m.project(), before);  // only the captions were undone
     }
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editor/document_history.h"
 #include "model/caption_targets.h"
 #include "mcp/tools/mcp_tools.h"
 #include "model/media_tree.h"
@@ -256,7 +257,7 @@ Json projectJSON(const Project& project, const std::string& title, double playhe
 
 void getProject(const CallPtr& call) {
     call->run([&] {
-        const std::string title = call->model ? call->model->title().toStdString() : std::string("Untitled");
+        const std::string title = call->model ? call->model->history().title().toStdString() : std::string("Untitled");
         return json(projectJSON(call->now(), title, call->playhead()));
     });
 }

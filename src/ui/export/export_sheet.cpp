@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/export/export_sheet.h"
 
 #include <algorithm>
@@ -567,7 +568,7 @@ ExportSheet::ExportSheet(EditorModel& model, QWidget* parent)
         setSettings(s);
     };
     connect(player_, &PreviewPlayer::stateChanged, this, [this] { middle_->update(); });
-    connect(&model_, &EditorModel::projectChanged, this, [this] { refresh(); });
+    connect(&model_.history(), &DocumentHistory::projectChanged, this, [this] { refresh(); });
     refresh();
 }
 
@@ -767,12 +768,12 @@ void ExportSheet::setUp() {
     setUpDone_ = true;
     const Project& project = model_.project();
     // Name and folder: the last export's, else the project's own.
-    setName(project.exportName ? QString::fromStdString(*project.exportName) : model_.title());
+    setName(project.exportName ? QString::fromStdString(*project.exportName) : model_.history().title());
     const QString remembered = project.exportDir ? QString::fromStdString(*project.exportDir) : QString();
     if (!remembered.isEmpty() && QFileInfo::exists(remembered)) {
         setFolder(remembered);
-    } else if (model_.fileURL()) {
-        setFolder(QFileInfo(*model_.fileURL()).absolutePath());
+    } else if (model_.history().fileURL()) {
+        setFolder(QFileInfo(*model_.history().fileURL()).absolutePath());
     } else {
         const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
         if (!desktops.isEmpty()) setFolder(desktops.front());
@@ -996,7 +997,7 @@ void ExportSheet::start() {
     model_.pause();
     player_->pause();
     // The cleaned name shows at once, whatever happens next.
-    const QString cleaned = exportsheet::cleanName(nameEdit_->text(), model_.title());
+    const QString cleaned = exportsheet::cleanName(nameEdit_->text(), model_.history().title());
     setName(cleaned);
     // The extension is always added; no number makes the name unique.
     const QString fileName = cleaned + exportsheet::extensionText(settings_);
@@ -1010,7 +1011,7 @@ void ExportSheet::start() {
         if (model_.presenter().runAlert(alert) != kFirstButton) return;
     }
     // A gesture still being edited counts; nothing to write is refused.
-    model_.commitLive();
+    model_.history().commitLive();
     if (auto why = exportsheet::refusal(settings_, model_.project())) {
         failure_ = *why;
         refresh();

@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/inspector/caption_field.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ void CaptionTextField::keyPressEvent(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_Escape) {
         cancelled_ = true;
-        if (model_) model_->discardLive();
+        if (model_) model_->history().discardLive();
         settingText_ = true;
         setPlainText(QString::fromStdString(block_.text()));
         settingText_ = false;
@@ -113,9 +114,9 @@ void CaptionTextField::focusOutEvent(QFocusEvent* event) {
 void CaptionTextField::commit() {
     if (!cancelled_ && editing_ && model_) {
         if (!toPlainText().trimmed().isEmpty()) {
-            model_->commitLive();
+            model_->history().commitLive();
         } else {
-            model_->discardLive();
+            model_->history().discardLive();
             model_->setCaptionText(*editing_, "");
         }
     }

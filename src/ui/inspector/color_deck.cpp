@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
@@ -323,7 +324,7 @@ void ColorDeck::setModel(EditorModel* model) {
     watch_.clear();
     model_ = model;
     if (model) {
-        watch_.push_back(connect(model, &EditorModel::projectChanged, this, [this] { refresh(); }));
+        watch_.push_back(connect(&model->history(), &DocumentHistory::projectChanged, this, [this] { refresh(); }));
         for (auto signal :
              {&EditorState::copiedGradeChanged, &EditorState::balancingChanged, &EditorState::pageChanged})
             watch_.push_back(connect(&model->state(), signal, this, [this] { refresh(); }));
@@ -410,7 +411,7 @@ void ColorDeck::once(const std::set<Uuid>& ids, const std::function<void(Clip&)>
 
 void ColorDeck::live(const std::set<Uuid>& ids, const std::function<void(ColorGrade&)>& edit) {
     if (!model_ || ids.empty()) return;
-    model_->live(false, [&](Project& p) {
+    model_->history().live(false, [&](Project& p) {
         p.clips.mutateWhere([&](const Clip& c) { return ids.count(c.id) > 0; }, [&](Clip& c) {
             ColorGrade g = c.grade.value_or(ColorGrade{});
             g.off = false;
@@ -423,7 +424,7 @@ void ColorDeck::live(const std::set<Uuid>& ids, const std::function<void(ColorGr
 void ColorDeck::grade(const std::function<void(ColorGrade&)>& edit) { live(ids(), edit); }
 
 void ColorDeck::commit() {
-    if (model_) model_->commitLive();
+    if (model_) model_->history().commitLive();
 }
 
 void ColorDeck::pick() {

@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/inspector/inspector_edits.h"
 #include "ui/inspector/inspector_controls.h"
 
@@ -113,16 +114,16 @@ void InspectorEdits::effect(const std::set<Uuid>& ids, const ClipChange& change)
 void InspectorEdits::liveEffect(const std::set<Uuid>& ids, const ClipChange& change) {
     const std::set<Uuid> targets = unlockedOf(ids);
     if (targets.empty()) return;
-    model_.live(false, [&](Project& p) { changeClips(p, targets, change); });
+    model_.history().live(false, [&](Project& p) { changeClips(p, targets, change); });
 }
 
 void InspectorEdits::settlingEffect(const std::set<Uuid>& ids, const ClipChange& change) {
     const std::set<Uuid> targets = unlockedOf(ids);
     if (targets.empty()) return;
-    model_.live(true, [&](Project& p) { changeClips(p, targets, change); });
+    model_.history().live(true, [&](Project& p) { changeClips(p, targets, change); });
 }
 
-void InspectorEdits::commit() { model_.commitLive(); }
+void InspectorEdits::commit() { model_.history().commitLive(); }
 
 void InspectorEdits::openSection(const QString& title) { setCollapsed(title, false); }
 
@@ -608,7 +609,7 @@ void InspectorEdits::applySpeed(double factor, const std::set<Uuid>& ids) {
     const std::set<Uuid> targets = speedTargets(ids);
     const bool sticky = model_.state().sticky();
     const std::vector<Clip> origin = *speedOrigin;
-    model_.live(false, [&](Project& p) {
+    model_.history().live(false, [&](Project& p) {
         p.clips = CowVector<Clip>(origin);
         p.setSpeed(targets, factor, sticky);
     });
@@ -649,7 +650,7 @@ void InspectorEdits::rampChanged(const RampShape& shape, std::optional<double> p
     const std::set<Uuid> targets = speedTargets(ids);
     const bool sticky = model_.state().sticky();
     const std::vector<Clip> origin = *rampOrigin;
-    model_.live(false, [&](Project& p) {
+    model_.history().live(false, [&](Project& p) {
         p.clips = CowVector<Clip>(origin);
         p.setRamp(targets, shape.mid, {shape.p1, shape.p2, shape.p3, shape.p4}, shape.start, shape.end, sticky);
     });

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
@@ -225,7 +226,7 @@ void InspectorView::setModel(EditorModel* model, Transcripts* transcripts) {
     for (QColorDialog* dialog : findChildren<QColorDialog*>()) dialog->close();
     for (auto& c : watch_) disconnect(c);
     watch_.clear();
-    if (model_ && model_.data() != model && edits_) model_->commitLive();
+    if (model_ && model_.data() != model && edits_) model_->history().commitLive();
     model_ = model;
     transcripts_ = transcripts ? transcripts : (model ? &Transcripts::shared() : nullptr);
     edits_ = model ? std::make_unique<InspectorEdits>(*model) : nullptr;
@@ -233,7 +234,7 @@ void InspectorView::setModel(EditorModel* model, Transcripts* transcripts) {
     if (edits_) edits_->onReveal = [this](const QString& title) { reveal(title); };
     if (model) {
         const auto again = [this] { scheduleRebuild(); };
-        watch_.push_back(connect(model, &EditorModel::projectChanged, this, again));
+        watch_.push_back(connect(&model->history(), &DocumentHistory::projectChanged, this, again));
         for (auto signal : {&EditorState::selectionChanged, &EditorState::captionSelectionChanged,
                             &EditorState::captionsFocusedChanged, &EditorState::pageChanged,
                             &EditorState::sectionCopiesChanged, &EditorState::copiedGradeChanged,
@@ -496,7 +497,7 @@ void InspectorView::captionSections() {
         if (toggle) press = [m, toggle] { m->setCaptionStyle(false, false, toggle); };
         s->content()->addWidget(colorRow(label, icon, on, press, color, [m, set](RGBA c) {
             if (!m->project().captions) return;
-            m->live(true, [&](Project& pr) {
+            m->history().live(true, [&](Project& pr) {
                 if (pr.captions) set(pr.captions->style, c);
             });
         }));
@@ -1217,7 +1218,7 @@ std::function<void(bool)> InspectorView::moveGraphEditing() {
     return editing([m, e](bool began) {
         m->state().setShowPlayheadTime(began);
         if (began) return;
-        m->commitLive();
+        m->history().commitLive();
         // The viewer goes back to where it was before the drag previewed other times.
         if (e->zoomPlayhead) {
             const double back = *e->zoomPlayhead;
@@ -1380,14 +1381,14 @@ void InspectorView::transitionSection(const std::vector<Clip>& clips) {
                    .onEditing = [m, ids](bool began) {
                        // After the length is committed, the clips at the cuts make room for it (a step of its own).
                        if (!began) {
-                           m->commitLive();
+                           m->history().commitLive();
                            m->makeRoomForTransitions(ids);
                        }
                    },
                    .onChange = [m, ids](double v) {
                        if (ids.empty()) return;
                        const double d = std::round(v * 100) / 100;
-                       m->live(false, [&](Project& pr) {
+                       m->history().live(false, [&](Project& pr) {
                            pr.clips.mutateWhere([&](const Clip& c) { return ids.contains(c.id); }, [d](Clip& c) {
                                if (c.transitionIn) c.transitionIn->duration = d;
                            });

@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/timeline/marker_panel.h"
 
 #include <algorithm>
@@ -265,9 +266,9 @@ MarkerPanel::MarkerPanel(EditorModel& model, const Uuid& id, QWidget* parent)
             [this, tint] {
                 if (!model_) return;
                 // A rename still settling becomes its own step first.
-                model_->commitLive();
+                model_->history().commitLive();
                 model_->updateMarker(id_, [tint](Marker& m) { m.tint = tint; });
-                model_->commitLive();
+                model_->history().commitLive();
             },
             this);
         swatches_.push_back(swatch);
@@ -311,7 +312,7 @@ MarkerPanel::MarkerPanel(EditorModel& model, const Uuid& id, QWidget* parent)
     }
     box->addWidget(scroll_);
 
-    connect(&model, &EditorModel::projectChanged, this, [this] { refresh(); });
+    connect(&model.history(), &DocumentHistory::projectChanged, this, [this] { refresh(); });
     name_->setText(marker() ? QString::fromStdString(marker()->name) : QString());
     refresh();
 }

@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/timeline/range_readout.h"
 
 #include <cmath>
@@ -149,7 +150,7 @@ RangeReadout::RangeReadout(EditorModel& model, ThemeStore& themes, QWidget* pare
     // A seek pauses and puts the playhead on the frame grid.
     connect(in_, &RangePointButton::clicked, this, [this](double t) { model_.seek(t); });
     connect(out_, &RangePointButton::clicked, this, [this](double t) { model_.seek(t); });
-    connect(&model_, &EditorModel::projectChanged, this, &RangeReadout::refresh);
+    connect(&model_.history(), &DocumentHistory::projectChanged, this, &RangeReadout::refresh);
     connect(&themes, &ThemeStore::timeStyleChanged, this, &RangeReadout::refresh);
     connect(&themes, &ThemeStore::resolvedChanged, this, qOverload<>(&QWidget::update));
     refresh();

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
 #include "model/project.h"
@@ -47,7 +48,7 @@ void TimelineCanvas::dragFade(const QPointF& p) {
     const Uuid id = drag.id;
     const bool fadeIn = drag.fadeIn;
     // Only this clip changes, not its link partners.
-    model_.live(false, [&](Project& q) {
+    model_.history().live(false, [&](Project& q) {
         changeClip(q, id, [&](Clip& c) { c = timeline::fadeDragged(c, fadeIn, t, q.fps); });
     });
     const auto clip = model_.project().clip(id);
@@ -59,7 +60,7 @@ void TimelineCanvas::dragFade(const QPointF& p) {
 void TimelineCanvas::dragGain(const QPointF& p) {
     const double g = timeline::gainDragged(drag.startNorm, drag.startY, drag.height, p.y());
     const Uuid id = drag.id;
-    model_.live(false, [&](Project& q) { changeClip(q, id, [g](Clip& c) { c.gainDB = g; }); });
+    model_.history().live(false, [&](Project& q) { changeClip(q, id, [g](Clip& c) { c.gainDB = g; }); });
     bubble = Bubble{QString::fromStdString(formatDB(g)), QPointF(p.x() + kGainBubbleShift, p.y() - kBubbleRise)};
     markNeedsDisplay();
 }
@@ -129,7 +130,7 @@ void TimelineCanvas::dragRangeEdge(const QPointF& p) {
         });
     // The point the bracket crosses is dropped, so the project never holds
     // an in point at or after its out point.
-    model_.live(false, [&](Project& q) { timeline::setRangeEdge(q, isIn, t); });
+    model_.history().live(false, [&](Project& q) { timeline::setRangeEdge(q, isIn, t); });
     scrubReadout = t;
     markNeedsDisplay();
 }
@@ -139,7 +140,7 @@ void TimelineCanvas::dragTransitionEdge(const QPointF& p) {
     // A step that landed during the drag (an agent's edit, an undo) committed
     // or replaced this drag's live change; starting again from the press
     // would throw that step away, so the drag ends where it is.
-    if (!model_.livePending() && !(model_.project() == *drag.baseProject)) {
+    if (!model_.history().livePending() && !(model_.project() == *drag.baseProject)) {
         drag = Drag{};
         bubble.reset();
         markNeedsDisplay();
@@ -151,7 +152,7 @@ void TimelineCanvas::dragTransitionEdge(const QPointF& p) {
     const Project& base = *drag.baseProject;
     // Every update starts again from the project at the press, so touching
     // clips shortened for a longer transition come back when it shrinks.
-    model_.live(false, [&](Project& q) {
+    model_.history().live(false, [&](Project& q) {
         q = base;
         changeClip(q, into, [length](Clip& c) {
             if (c.transitionIn) c.transitionIn->duration = length;

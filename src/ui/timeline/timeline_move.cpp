@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
@@ -305,17 +306,17 @@ void TimelineCanvas::endDrag(const QPointF& at, Qt::KeyboardModifiers modifiers)
         case Drag::Kind::marker:
             scrubReadout.reset();
             if (d.moved)
-                model_.commitLive();
+                model_.history().commitLive();
             else
                 model_.state().setEditingMarker(d.id);  // a click opens the marker's panel
             break;
         case Drag::Kind::rangeEdge:
             scrubReadout.reset();
-            model_.commitLive();
+            model_.history().commitLive();
             break;
         case Drag::Kind::fade:
         case Drag::Kind::gain:
-        case Drag::Kind::transitionEdge: model_.commitLive(); break;
+        case Drag::Kind::transitionEdge: model_.history().commitLive(); break;
         case Drag::Kind::pendingMove:
         case Drag::Kind::marquee:
         case Drag::Kind::captionMarquee:

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
@@ -337,7 +338,7 @@ void TimelineCanvas::pressClip(const Hit& h, const QPointF& p, bool shift, int c
             return;
         case Zone::transitionEdge: {
             selectPartners();
-            model_.commitLive();
+            model_.history().commitLive();
             const bool dip = clip.transitionIn && clip.transitionIn->kind == TransitionKind::dipToBlack;
             drag = Drag::transitionEdge(clip.id, clip.start, p.x() < x(clip.start) ? -1 : 1, dip,
                                         std::make_shared<const Project>(model_.project()));

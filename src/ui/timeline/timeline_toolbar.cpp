@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
 #include "ui/look/theme.h"
@@ -231,7 +232,7 @@ TimelineToolbar::TimelineToolbar(EditorModel& model, QWidget* parent) : QWidget(
                         &EditorState::selectionChanged, &EditorState::mediaSelectionChanged,
                         &EditorState::folderSelectionChanged})
         connect(&model_.state(), signal, this, &TimelineToolbar::sync);
-    connect(&model_, &EditorModel::projectChanged, this, &TimelineToolbar::syncRange);
+    connect(&model_.history(), &DocumentHistory::projectChanged, this, &TimelineToolbar::syncRange);
     connect(&ThemeStore::shared(), &ThemeStore::resolvedChanged, this, [this] {
         for (QWidget* w : findChildren<QWidget*>()) w->update();
         update();

@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/timeline/track_header.h"
 
 #include <cmath>
@@ -246,9 +247,10 @@ TrackHeader::TrackHeader(EditorModel& model, const Track& track, QString label, 
         pill_ = new GainPill(
             track_.gainDB,
             [m, id](double db) {
-                m->live(false, [id, db](Project& p) { p.updateTrack(id, [db](Track& t) { t.gainDB = db; }); });
+                m->history().live(false,
+                                  [id, db](Project& p) { p.updateTrack(id, [db](Track& t) { t.gainDB = db; }); });
             },
-            [m] { m->commitLive(); }, this);
+            [m] { m->history().commitLive(); }, this);
         row->addWidget(pill_, 0, Qt::AlignVCenter);
         // The meter: 6 points wide, 8 in from top and bottom, 3 after the pill's gap.
         auto* meterBox = new QWidget(this);

@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/timeline/track_headers.h"
 
 #include <algorithm>
@@ -195,7 +196,7 @@ TrackHeaders::TrackHeaders(EditorModel& model, QWidget* parent) : QWidget(parent
     setFixedWidth(static_cast<int>(TrackColumn::kWidth));
     corner_ = new RulerCorner(this);
     corner_->move(0, 0);
-    connect(&model_, &EditorModel::projectChanged, this, &TrackHeaders::relayout);
+    connect(&model_.history(), &DocumentHistory::projectChanged, this, &TrackHeaders::relayout);
     connect(&model_.view(), &TimelineViewState::changed, this, &TrackHeaders::viewChanged);
     connect(&ThemeStore::shared(), &ThemeStore::resolvedChanged, this, &TrackHeaders::restyle);
     relayout();

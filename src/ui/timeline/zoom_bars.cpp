@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/timeline/zoom_bars.h"
 
 #include <algorithm>
@@ -190,7 +191,7 @@ ThumbBar::ThumbBar(EditorModel& model, TimelineViewState& view, QWidget* parent)
     : QWidget(parent), model_(model), view_(view) {
     setMouseTracking(true);
     connect(&view_, &TimelineViewState::changed, this, qOverload<>(&QWidget::update));
-    connect(&model_, &EditorModel::projectChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_.history(), &DocumentHistory::projectChanged, this, qOverload<>(&QWidget::update));
     connect(&ThemeStore::shared(), &ThemeStore::resolvedChanged, this, qOverload<>(&QWidget::update));
 }
 

@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/viewer/mask_handles.h"
 
 #include <cmath>
@@ -47,7 +48,7 @@ void MaskHandles::resize(QPointF translation, int dx, int dy) {
     if (!start_ || !model_) return;
     const MaskPlacement at = placement();
     const ClipMask next = resizedMask(*start_, translation.x(), translation.y(), dx, dy, at.scale, at.w, at.h);
-    model_->live(false, set([next, dx, dy](ClipMask& m) {
+    model_->history().live(false, set([next, dx, dy](ClipMask& m) {
         if (dx != 0) m.width = next.width;
         if (dy != 0) m.height = next.height;
     }));
@@ -57,7 +58,7 @@ void MaskHandles::move(QPointF translation) {
     if (!start_ || !model_) return;
     const MaskPlacement at = placement();
     const ClipMask next = movedMask(*start_, translation.x(), translation.y(), at.scale, at.w, at.h);
-    model_->live(false, set([next](ClipMask& m) {
+    model_->history().live(false, set([next](ClipMask& m) {
         m.x = next.x;
         m.y = next.y;
     }));
@@ -65,7 +66,7 @@ void MaskHandles::move(QPointF translation) {
 
 void MaskHandles::dragEnded() {
     start_.reset();
-    if (model_) model_->commitLive();
+    if (model_) model_->history().commitLive();
 }
 
 std::optional<int> MaskHandles::handleAt(QPointF at) const {

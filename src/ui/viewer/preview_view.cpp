@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/viewer/preview_view.h"
 
 #include <algorithm>
@@ -137,7 +138,7 @@ PreviewView::~PreviewView() {
 
 void PreviewView::setModel(EditorModel* model) {
     if (model_ == model) return;
-    if (model_) model_->commitLive();  // a drag in flight ends with the tab
+    if (model_) model_->history().commitLive();  // a drag in flight ends with the tab
     moveStart_.reset();
     model_ = model;
     surface_->setModel(model);
@@ -153,7 +154,7 @@ void PreviewView::watchModel() {
     watch_.clear();
     EditorModel* m = model_;
     if (!m) return;
-    watch_.push_back(connect(m, &EditorModel::projectChanged, this, [this] {
+    watch_.push_back(connect(&m->history(), &DocumentHistory::projectChanged, this, [this] {
         placePicture();
         refreshLayers();
     }));
@@ -300,7 +301,7 @@ void PreviewView::moveChanged(QPointF translation) {
     if (clip->kind == ClipKind::text) {
         if (!moveStart_) moveStart_ = QPointF(clip->text.x, clip->text.y);
         const QPointF at = movedTitle(*moveStart_, dx, dy, w, h);
-        m->live(false, [id, at](Project& p) {
+        m->history().live(false, [id, at](Project& p) {
             const auto& list = p.clips.get();
             for (std::size_t i = 0; i < list.size(); ++i) {
                 if (list[i].id != id) continue;
@@ -333,7 +334,7 @@ void PreviewView::moveChanged(QPointF translation) {
     const QPointF next =
         movedOffset(*moveStart_, dx, dy, t.scale, w, h, m->project().width, m->project().height);
     const bool editsX = moveEditsX_, editsY = moveEditsY_;
-    m->live(false, setTransform(id, [next, editsX, editsY](ClipTransform& tr) {
+    m->history().live(false, setTransform(id, [next, editsX, editsY](ClipTransform& tr) {
         if (editsX && tr.xMove) {
             tr.xMove->from = next.x();
         } else {
@@ -351,7 +352,7 @@ void PreviewView::moveEnded() {
     moveStart_.reset();
     moveEditsX_ = false;
     moveEditsY_ = false;
-    if (model_) model_->commitLive();
+    if (model_) model_->history().commitLive();
 }
 
 void PreviewView::paintEvent(QPaintEvent*) {

@@ -1,3 +1,4 @@
+#include "editor/document_history.h"
 #include "ui/viewer/transport_bar.h"
 
 #include <cmath>
@@ -260,7 +261,7 @@ TransportBar::TransportBar(EditorModel& model, QWidget* parent) : QWidget(parent
     connect(&model_, &EditorModel::isPlayingChanged, this, &TransportBar::syncFromModel);
     connect(&model_, &EditorModel::loopChanged, this, &TransportBar::syncFromModel);
     connect(&model_.state(), &EditorState::viewerOnlyChanged, this, &TransportBar::syncFromModel);
-    connect(&model_, &EditorModel::projectChanged, this, &TransportBar::syncFromModel);
+    connect(&model_.history(), &DocumentHistory::projectChanged, this, &TransportBar::syncFromModel);
     connect(&ThemeStore::shared(), &ThemeStore::timeStyleChanged, this, &TransportBar::syncFromModel);
     connect(&ThemeStore::shared(), &ThemeStore::resolvedChanged, this, qOverload<>(&QWidget::update));
     syncFromModel();

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "editor/document_history.h"
 #include "editor/library_upkeep.h"
 #include "media/source_preview_state.h"
 #include "ui/viewer/preview_view.h"
@@ -50,7 +51,7 @@ private:
         connect(bar_, &TransportBar::zoomPicked, &view_, [this](std::optional<double> zoom) { view_.setZoom(zoom); });
         // The bar reads its model while it paints: it goes with the model.
         watch_.push_back(connect(m, &QObject::destroyed, this, [this] { delete bar_.data(); }));
-        watch_.push_back(connect(m, &EditorModel::projectChanged, this, [this] { syncPrompt(); }));
+        watch_.push_back(connect(&m->history(), &DocumentHistory::projectChanged, this, [this] { syncPrompt(); }));
         watch_.push_back(connect(&m->library().sourcePreview(), &SourcePreviewState::currentChanged, this,
                                  [this] { syncFrame(); }));
         syncPrompt();

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "export/export_queue.h"
@@ -158,7 +159,7 @@ TEST_F(ExportSheetTest, ANewProjectOpensAsUntitledOnTheDesktopWithDefaultSetting
 
 TEST_F(ExportSheetTest, ASavedProjectUsesItsOwnFolderUntilAnExportIsRemembered) {
     QDir().mkpath(temp.file("Films"));
-    model().load(model().project(), temp.file("Films/Trailer.room"), false);
+    model().history().load(model().project(), temp.file("Films/Trailer.room"), false);
     settle();
     {
         ExportSheet& s = open();

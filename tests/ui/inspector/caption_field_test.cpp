@@ -4,6 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "inspector_fixture.h"
 #include "ui/inspector/caption_field.h"
@@ -67,11 +68,11 @@ TEST_F(CaptionFieldTest, TypingIsOneUndoStepAndMovesThePlayheadIntoTheBlock) {
     const auto before = steps();
     field->setPlainText("un");
     field->setPlainText("un deux");
-    EXPECT_TRUE(model->livePending());
+    EXPECT_TRUE(model->history().livePending());
     EXPECT_EQ(steps(), before);
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FALSE(field->hasFocus());
-    EXPECT_FALSE(model->livePending());
+    EXPECT_FALSE(model->history().livePending());
     EXPECT_EQ(steps(), before + 1);
     ASSERT_TRUE(model->project().captionFixes);
     // Clicking in again with the playhead inside leaves it there.

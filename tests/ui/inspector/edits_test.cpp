@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "inspector_fixture.h"
 
@@ -174,7 +175,7 @@ TEST_F(InspectorEditsTest, EffectSectionsEyeResetRemoveAndCopy) {
     key.menu.remove();
     EXPECT_FALSE(clip(video).greenScreen);
     EXPECT_FALSE(clip(video2).greenScreen);
-    model->undo();
+    model->history().undo();
     EXPECT_TRUE(clip(video).greenScreen);
     EXPECT_TRUE(clip(video2).greenScreen);
 
@@ -228,7 +229,7 @@ TEST_F(InspectorEditsTest, SectionMenusCopyPasteResetPerSection) {
     EXPECT_EQ(steps(), before + 1);
     EXPECT_EQ(clip(video2).transform->scale, 0.5);
     EXPECT_EQ(clip(image).transform->scale, 0.5);
-    model->undo();
+    model->history().undo();
     EXPECT_FALSE(clip(video2).transform);
     EXPECT_FALSE(clip(image).transform);
     menu = edits->transformMenu({clip(video)});
@@ -317,7 +318,7 @@ TEST_F(InspectorEditsTest, PlaybackSpeedVolumeAndRamp) {
     EXPECT_DOUBLE_EQ(clip(video).speed, 2);
     EXPECT_DOUBLE_EQ(clip(sound).speed, 2);
     EXPECT_NEAR(clip(video).duration, 2, 1e-9);
-    model->undo();
+    model->history().undo();
     EXPECT_DOUBLE_EQ(clip(video).speed, 1);
     EXPECT_DOUBLE_EQ(clip(video).duration, 4);
 

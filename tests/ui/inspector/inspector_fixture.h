@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "editor/document_history.h"
 #include "editor_fixture.h"
 #include "ui/inspector/inspector_edits.h"
 
@@ -68,7 +69,7 @@ protected:
         g.off = off;
         return g;
     }
-    std::size_t steps() const { return model->undoStack().size(); }
+    std::size_t steps() const { return model->history().undoStack().size(); }
 
     EditorModel* model = nullptr;
     std::unique_ptr<inspector::InspectorEdits> edits;

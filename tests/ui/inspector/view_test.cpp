@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "inspector_view_fixture.h"
@@ -106,7 +107,7 @@ TEST_F(InspectorViewTest, MixedSelectionsShowTheFirstCarrierAndEditAll) {
     EXPECT_EQ(clip(video2).mask->feather, 33);
     EXPECT_FALSE(clip(image).mask);
     EXPECT_EQ(row("Mask", "Feather")->valueText(), "33");
-    model->undo();
+    model->history().undo();
     EXPECT_EQ(clip(video).mask->feather, 12);
     EXPECT_EQ(clip(video2).mask->feather, 40);
 }

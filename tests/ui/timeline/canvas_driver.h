@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "editor/document_history.h"
 #include "shown_canvas_fixture.h"
 
 namespace qf::test {
@@ -78,7 +79,7 @@ protected:
         redraw();
     }
     const Clip& clip(const Uuid& id) const { return clipByID(*m, id); }
-    std::size_t steps() const { return m->undoStack().size(); }
+    std::size_t steps() const { return m->history().undoStack().size(); }
 
     EditorModel* m = nullptr;
 };

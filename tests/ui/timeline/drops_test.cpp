@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "canvas_edit_fixture.h"
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "model/project.h"
 #include "ui/timeline/timeline_drops.h"
@@ -150,16 +151,16 @@ TEST_F(DropsTest, LibraryItemsLandEndToEndAsOneStep) {
     EXPECT_FALSE(canvas->fileGhostLabel);
     canvas->grab().save(shotPath("timeline-drop-ghosts.png"));
 
-    const std::size_t steps = m->undoStack().size();
+    const std::size_t steps = m->history().undoStack().size();
     ASSERT_TRUE(drop(*data, QPointF(152, rowY(v1))));
-    EXPECT_EQ(m->undoStack().size(), steps + 1);
+    EXPECT_EQ(m->history().undoStack().size(), steps + 1);
     EXPECT_TRUE(canvas->ghosts.empty());
     EXPECT_FALSE(canvas->dropInfo);
     EXPECT_FALSE(m->state().dragPayload());
     ASSERT_EQ(m->project().clips.size(), 3u);
     EXPECT_EQ(m->state().selection().size(), 3u);
     EXPECT_DOUBLE_EQ(clipsOnTrack(*m, v1).front().start, start);
-    m->undo();
+    m->history().undo();
     EXPECT_TRUE(m->project().clips.empty());
 }
 
@@ -204,9 +205,9 @@ TEST_F(DropsTest, LockedTracksAreAvoided) {
     settle();
     ASSERT_TRUE(dragTo(*data, QPointF(100, rowY(v1))));
     EXPECT_EQ(canvas->ghosts.at(0).trackID, TrackToken::newVideo);
-    const std::size_t steps = m->undoStack().size();
+    const std::size_t steps = m->history().undoStack().size();
     ASSERT_TRUE(drop(*data, QPointF(100, rowY(v1))));
-    EXPECT_EQ(m->undoStack().size(), steps + 1);
+    EXPECT_EQ(m->history().undoStack().size(), steps + 1);
     ASSERT_EQ(m->project().videoTracks.size(), 3u);
     EXPECT_EQ(clipsOnTrack(*m, m->project().videoTracks[2].id).size(), 1u);
 }
@@ -263,12 +264,12 @@ TEST_F(DropsTest, FilesShowOneGhostAndLandAfterTheirImport) {
     EXPECT_EQ(canvas->fileGhostLabel, "Sea + 2 more");
     canvas->grab().save(shotPath("timeline-drop-files.png"));
 
-    const std::size_t steps = m->undoStack().size();
+    const std::size_t steps = m->history().undoStack().size();
     ASSERT_TRUE(drop(data, QPointF(200, rowY(v1))));
     EXPECT_TRUE(canvas->ghosts.empty());
     EXPECT_FALSE(canvas->fileGhostLabel);
     waitFor([&] { return m->project().clips.size() == 4; }, "the dropped files' clips");
-    EXPECT_EQ(m->undoStack().size(), steps + 1);
+    EXPECT_EQ(m->history().undoStack().size(), steps + 1);
     // End to end from 2 s: the sound, the movie with its sound, the still.
     const double sea = length("Sea"), boat = length("Boat");
     ASSERT_EQ(clipsOnTrack(*m, a1).size(), 2u);

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
@@ -57,7 +58,7 @@ TEST_F(HandleDragsTest, FadeHandleDragsInWholeFramesOnlyThatClip) {
     EXPECT_FALSE(canvas->bubble);
 
     EXPECT_NEAR(clipByID(m, sound.id).fadeIn, 0.5, 1e-9) << "the linked sound keeps its fade";
-    m.undo();
+    m.history().undo();
     EXPECT_NEAR(clipByID(m, picture.id).fadeIn, 0.5, 1e-9) << "the whole drag is one step";
 
     // The fade-out handle (x 360), dragged left to 3.5 s: 1.5 s.
@@ -73,7 +74,7 @@ TEST_F(HandleDragsTest, GainLineFollowsThePointer) {
     put({voice});
     show();
     const double line = 187 + 0.3 * 62;  // 0 dB
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
 
     press(QPointF(240, line));
     moveTo(QPointF(240, 187 + 0.1 * 62));
@@ -88,8 +89,8 @@ TEST_F(HandleDragsTest, GainLineFollowsThePointer) {
     release(QPointF(240, 187 + 0.61 * 62));
 
     EXPECT_NEAR(clipByID(m, voice.id).gainDB, -30, 1e-9);
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
-    m.undo();
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
+    m.history().undo();
     EXPECT_NEAR(clipByID(m, voice.id).gainDB, 0, 1e-9);
 }
 
@@ -105,7 +106,7 @@ TEST_F(HandleDragsTest, BandSelectsClipsWithPartnersNeverOnLockedTracks) {
     put({a, aSound, locked, later});
     lock(m, v2());
     show();
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
 
     // From empty space left of a on V1 up into V2.
     press(QPointF(20, kV1));
@@ -120,7 +121,7 @@ TEST_F(HandleDragsTest, BandSelectsClipsWithPartnersNeverOnLockedTracks) {
     release(QPointF(200, kV2));
     EXPECT_EQ(m.state().selection(), (std::set<Uuid>{a.id, aSound.id}));
     EXPECT_FALSE(canvas->marquee);
-    EXPECT_EQ(m.undoStack().size(), steps) << "a band is no edit";
+    EXPECT_EQ(m.history().undoStack().size(), steps) << "a band is no edit";
 
     // With Shift the selection at the press stays.
     m.state().setSelection({later.id});
@@ -137,7 +138,7 @@ TEST_F(HandleDragsTest, MarkerDragSnapsAndAClickOpensItsPanel) {
     m.mutate([&](Project& p) { p.markers = std::vector<Marker>{marker}; });
     m.seek(8);
     show();
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
 
     press(QPointF(162, kRuler));
     moveTo(QPointF(164, kRuler));  // under 3 points: still a click
@@ -150,16 +151,16 @@ TEST_F(HandleDragsTest, MarkerDragSnapsAndAClickOpensItsPanel) {
     release(QPointF(283, kRuler));
     EXPECT_NEAR(m.project().markerList().front().time, 3.5333333333333, 1e-9);
     EXPECT_FALSE(canvas->scrubReadout);
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
     EXPECT_FALSE(m.state().editingMarker());
-    m.undo();
+    m.history().undo();
     EXPECT_DOUBLE_EQ(m.project().markerList().front().time, 2);
 
     // A click changes nothing and opens the marker's panel.
     redraw();
     dragAlong(QPointF(162, kRuler), {QPointF(163, kRuler)});
     EXPECT_EQ(m.state().editingMarker(), std::optional<Uuid>(marker.id));
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
     m.state().setEditingMarker(std::nullopt);
 }
 
@@ -172,7 +173,7 @@ TEST_F(HandleDragsTest, RangeBracketDragNeverStoresACrossedPair) {
     m.seek(8);
     show();
     const Project before = m.project();
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
 
     press(QPointF(81, kRuler));
     moveTo(QPointF(160, kRuler));
@@ -185,8 +186,8 @@ TEST_F(HandleDragsTest, RangeBracketDragNeverStoresACrossedPair) {
     EXPECT_NEAR(*m.project().inPoint, 3.8, 1e-9);
     EXPECT_FALSE(m.project().outPoint);
     release(QPointF(304, kRuler));
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
-    m.undo();
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
+    m.history().undo();
     EXPECT_TRUE(m.project() == before);
 
     // The out bracket dragged onto the in point drops the in point.
@@ -222,7 +223,7 @@ TEST_F(HandleDragsTest, TransitionEdgeSetsTheLength) {
     EXPECT_EQ(canvas->bubble->text, "0.30s");
     release(QPointF(240 + outward * 24, y));
     EXPECT_NEAR(clipByID(m, b.id).transitionIn->duration, 0.3, 1e-9);
-    m.undo();
+    m.history().undo();
     EXPECT_NEAR(clipByID(m, b.id).transitionIn->duration, 1, 1e-9);
 
     // A dip to black lies across the cut: the same drag gives twice the length.
@@ -392,7 +393,7 @@ protected:
 TEST_F(CaptionBandTest, BandsOverCaptionBlocksSelectCaptionsAndOverClipsSelectClips) {
     showCaptions();
     ASSERT_GE(m->captionBlocks().size(), 2u);
-    const std::size_t steps = m->undoStack().size();
+    const std::size_t steps = m->history().undoStack().size();
 
     // A band pressed in the caption lane gathers the blocks it meets.
     dragAlong(QPointF(10, 40), {QPointF(300, 45), QPointF(700, 50)});
@@ -413,7 +414,7 @@ TEST_F(CaptionBandTest, BandsOverCaptionBlocksSelectCaptionsAndOverClipsSelectCl
     EXPECT_EQ(m->state().selection(), std::set<Uuid>{picture.id});
     EXPECT_TRUE(m->state().captionSelection().empty());
     release(QPointF(700, 170));
-    EXPECT_EQ(m->undoStack().size(), steps) << "bands are no edits";
+    EXPECT_EQ(m->history().undoStack().size(), steps) << "bands are no edits";
 }
 
 }  // namespace

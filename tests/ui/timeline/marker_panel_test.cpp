@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "canvas_edit_fixture.h"
@@ -99,14 +100,14 @@ TEST_F(MarkerPanelTest, TypingRenamesAtOnceAsOneStepAndReturnCloses) {
     withMarkers({intro});
     show();
     open(intro.id);
-    const std::size_t steps = m->undoStack().size();
+    const std::size_t steps = m->history().undoStack().size();
     QLineEdit& field = panel().nameField();
     field.selectAll();
     QTest::keyClicks(&field, "Verse");
     EXPECT_EQ(markerByID(intro.id)->name, "Verse");  // on the timeline at once
     clock.advance(1);  // the edits pause
-    EXPECT_EQ(m->undoStack().size(), steps + 1);
-    m->undo();
+    EXPECT_EQ(m->history().undoStack().size(), steps + 1);
+    m->history().undo();
     EXPECT_EQ(markerByID(intro.id)->name, "Intro");
 
     QTest::keyClick(&field, Qt::Key_Return);
@@ -119,17 +120,17 @@ TEST_F(MarkerPanelTest, TintAndDelete) {
     withMarkers({intro, chorus});
     show();
     open(intro.id);
-    std::size_t steps = m->undoStack().size();
+    std::size_t steps = m->history().undoStack().size();
     QTest::mouseClick(panel().swatches()[2], Qt::LeftButton);  // green
     EXPECT_EQ(markerByID(intro.id)->tint, Marker::Tint::green);
-    EXPECT_EQ(m->undoStack().size(), steps + 1);
+    EXPECT_EQ(m->history().undoStack().size(), steps + 1);
 
-    steps = m->undoStack().size();
+    steps = m->history().undoStack().size();
     QTest::mouseClick(&panel().deleteButton(), Qt::LeftButton);
     settle();
     EXPECT_FALSE(markerByID(intro.id));
     EXPECT_TRUE(markerByID(chorus.id));
-    EXPECT_EQ(m->undoStack().size(), steps + 1);
+    EXPECT_EQ(m->history().undoStack().size(), steps + 1);
     EXPECT_FALSE(m->state().editingMarker());
     EXPECT_FALSE(canvas->markerPopover());
 }
@@ -152,7 +153,7 @@ TEST_F(MarkerPanelTest, TheListJumpsToAMarkerInTheSamePopover) {
     popover()->grab().save(shotPath("timeline-marker-panel-list.png"));
 
     QWidget* before = popover();
-    const std::size_t steps = m->undoStack().size();
+    const std::size_t steps = m->history().undoStack().size();
     QTest::mouseClick(rows[1], Qt::LeftButton);
     settle();
     EXPECT_EQ(m->state().editingMarker(), chorus.id);
@@ -161,7 +162,7 @@ TEST_F(MarkerPanelTest, TheListJumpsToAMarkerInTheSamePopover) {
     EXPECT_EQ(panel().id(), chorus.id);
     EXPECT_EQ(panel().nameField().text(), "Chorus");
     EXPECT_TRUE(panel().rows().at(1)->current());
-    EXPECT_EQ(m->undoStack().size(), steps);  // no edit
+    EXPECT_EQ(m->history().undoStack().size(), steps);  // no edit
 
     // Set from elsewhere while open: the same popover moves to that marker.
     const int x = popover()->geometry().center().x();

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "canvas_edit_fixture.h"
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "model/project.h"
@@ -134,10 +135,10 @@ protected:
         for (QAction* a : where->actions())
             if (a->text() == title) item = a;
         ASSERT_TRUE(item) << "no item " << title.toStdString();
-        const std::size_t steps = m->undoStack().size();
+        const std::size_t steps = m->history().undoStack().size();
         item->trigger();
         closeMenus();
-        EXPECT_EQ(m->undoStack().size(), steps + 1) << title.toStdString();
+        EXPECT_EQ(m->history().undoStack().size(), steps + 1) << title.toStdString();
     }
     QPointF at(double t, const Uuid& track) const { return QPointF(t * 100, rowY(track)); }
 

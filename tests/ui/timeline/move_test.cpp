@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "canvas_driver.h"
@@ -65,7 +66,7 @@ TEST_F(MoveTest, SnapsToANeighbourAndShiftsTracksAsOneStep) {
     EXPECT_TRUE(canvas->overrides.empty());
     EXPECT_FALSE(canvas->snapLine);
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::none);
-    m->undo();
+    m->history().undo();
     EXPECT_DOUBLE_EQ(clip(first.id).start, 0);
     EXPECT_EQ(clip(first.id).trackID, v(0));
 }
@@ -107,7 +108,7 @@ TEST_F(MoveTest, ALinkedPairFollowsToTheMatchingTracks) {
     dragClip(at(9, v(0)), at(9, v(1)));
     EXPECT_EQ(clip(picture.id).trackID, v(1));
     EXPECT_EQ(clip(sound.id).trackID, a(1));
-    m->undo();
+    m->history().undo();
     redraw();
 
     // A sound on A2 linked to a picture on V1 only moves in time.
@@ -141,7 +142,7 @@ TEST_F(MoveTest, TheNewTrackLaneMakesATrackAndLockedOrOtherRowsKeepTheShift) {
     release(QPointF(from.x(), rowY(v(1)) - 40));
     ASSERT_EQ(m->project().videoTracks.size(), tracks + 1);
     EXPECT_EQ(clip(first.id).trackID, m->project().videoTracks[tracks].id);
-    m->undo();
+    m->history().undo();
     redraw();
 
     // A locked V2: the clip stays on V1.
@@ -195,7 +196,7 @@ TEST_F(MoveTest, DraggingWithTheCopyKeyAddsCopiesInOneStep) {
         EXPECT_EQ(*copies[0].linkID, *copies[1].linkID);
         EXPECT_NE(*copies[0].linkID, *picture.linkID);
         EXPECT_EQ(m->state().selection(), (std::set<Uuid>{copies[0].id, copies[1].id}));
-        m->undo();
+        m->history().undo();
         redraw();
     }
 
@@ -214,7 +215,7 @@ TEST_F(MoveTest, DraggingWithTheCopyKeyAddsCopiesInOneStep) {
         QApplication::sendEvent(canvas.get(), &up);
         EXPECT_FALSE(canvas->duplicating);
         release(QPointF(xAt(11), from.y()));
-        m->undo();
+        m->history().undo();
         redraw();
     }
 
@@ -255,7 +256,7 @@ TEST_F(MoveTest, AChangeMadeDuringTheDragIsNeverOverwritten) {
     const Uuid added = m->project().clips[m->project().clips.size() - 1].id;
     press(at(3.5, v(1)));
     dragTo(QPointF(xAt(5), rowY(v(1))));
-    m->undo();
+    m->history().undo();
     release(QPointF(xAt(5), rowY(v(1))));
     EXPECT_FALSE(m->project().clip(added));
 

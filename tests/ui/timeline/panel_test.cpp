@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "ui/look/theme.h"
@@ -160,7 +161,7 @@ TEST_F(PanelFixture, ZoomBarScrollsFromTheMiddleAndZoomsFromTheEnds) {
     const double W = bar->width();
     const double world = bars::zoomWorld(40);
     m.view().setView(100.0, 500.0, std::nullopt, std::nullopt);
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
     bars::Thumb t = bar->thumb();
     EXPECT_NEAR(t.start, W * 5 / world, 1e-9);
     EXPECT_NEAR(t.length, W * m.view().viewWidth() / 100 / world, 1e-9);
@@ -216,7 +217,7 @@ TEST_F(PanelFixture, ZoomBarScrollsFromTheMiddleAndZoomsFromTheEnds) {
     release(bar, {W / 2 + 60, y});
 
     // View changes only: no undo step, the project untouched.
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 TEST_F(PanelFixture, ZoomBarHoverLightsThePartUnderThePointer) {
@@ -255,7 +256,7 @@ TEST_F(PanelFixture, RowBarEndDragMakesRowsTallerAroundTheMiddleRow) {
     EditorModel& m = model();
     m.view().setView(std::nullopt, std::nullopt, std::nullopt, 40.0);
     m.view().centerRows();
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
     const double visible = m.view().rowsVisible();
     const auto anchor = m.view().rowAnchor(m.view().scrollY() + visible / 2);
     bars::Thumb t = bar->thumb();
@@ -295,7 +296,7 @@ TEST_F(PanelFixture, RowBarEndDragMakesRowsTallerAroundTheMiddleRow) {
     EXPECT_NEAR(m.view().scrollY(),
                 std::clamp(scroll + 10 / track * world, m.view().minScrollY(), m.view().maxScrollY()), 1e-9);
     release(bar, {7, middle + 10});
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 TEST_F(PanelFixture, RowBarTrackStartsBelowTheRuler) {

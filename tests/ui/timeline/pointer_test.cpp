@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "canvas_driver.h"
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
@@ -95,7 +96,7 @@ TEST_F(PointerTest, TheBladeCutsOnTheGridAtThePlayheadAndNotAtTheEnds) {
     release(QPointF(xAt(1.514), rowY(v(0))));
     ASSERT_EQ(clipsOnTrack(*m, v(0)).size(), 3u);
     EXPECT_DOUBLE_EQ(clipsOnTrack(*m, v(0))[1].start, std::round(1.514 * 30) / 30);
-    m->undo();
+    m->history().undo();
 
     // Within 6 points of the playhead: exactly at the playhead.
     placePlayhead(*m, 2.3456);
@@ -104,7 +105,7 @@ TEST_F(PointerTest, TheBladeCutsOnTheGridAtThePlayheadAndNotAtTheEnds) {
     release(QPointF(xAt(2.3456) + 4, rowY(v(0))));
     ASSERT_EQ(clipsOnTrack(*m, v(0)).size(), 3u);
     EXPECT_DOUBLE_EQ(clipsOnTrack(*m, v(0))[1].start, 2.3456);
-    m->undo();
+    m->history().undo();
     redraw();
 
     // The blade over a linked picture cuts its sound too, as one step.
@@ -113,7 +114,7 @@ TEST_F(PointerTest, TheBladeCutsOnTheGridAtThePlayheadAndNotAtTheEnds) {
     release(QPointF(xAt(5), rowY(v(0))));
     EXPECT_EQ(steps(), before + 1);
     EXPECT_EQ(clipsOnTrack(*m, a(0)).size(), 2u);
-    m->undo();
+    m->history().undo();
     redraw();
 
     // At an end (on the grid at the clip's start): nothing.
@@ -187,7 +188,7 @@ TEST_F(PointerTest, EdgesFadesAndTheGainLineStartTheirGestures) {
     doubleClick(QPointF(snd.center().x(), y));
     EXPECT_EQ(steps(), before + 1);
     EXPECT_DOUBLE_EQ(clip(sound.id).gainDB, 0);
-    m->undo();
+    m->history().undo();
     EXPECT_DOUBLE_EQ(clip(sound.id).gainDB, -6);
 }
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
@@ -72,12 +73,12 @@ TEST_F(ToolbarFixture, ExactlyOneToolKeyIsOnAndAClickSetsTheTool) {
 TEST_F(ToolbarFixture, DeleteIsEnabledOnlyWithASelectionAndSplitAlways) {
     putClip();
     TimelineToolbar& t = show();
-    const std::size_t steps = model().undoStack().size();
+    const std::size_t steps = model().history().undoStack().size();
     // Nothing selected: drawn disabled, and a click does nothing.
     EXPECT_FALSE(t.deleteButton()->isEnabled());
     click(t.deleteButton());
     EXPECT_EQ(model().project().clips.size(), 1u);
-    EXPECT_EQ(model().undoStack().size(), steps);
+    EXPECT_EQ(model().history().undoStack().size(), steps);
     // Captions alone leave it disabled.
     model().state().setCaptionSelection({"x@0"});
     EXPECT_FALSE(t.deleteButton()->isEnabled());
@@ -85,18 +86,18 @@ TEST_F(ToolbarFixture, DeleteIsEnabledOnlyWithASelectionAndSplitAlways) {
     EXPECT_TRUE(t.splitButton()->isEnabled());
     model().seek(12);
     click(t.splitButton());
-    EXPECT_EQ(model().undoStack().size(), steps);
+    EXPECT_EQ(model().history().undoStack().size(), steps);
     // Over the clip it splits, one step.
     model().seek(4);
     click(t.splitButton());
     EXPECT_EQ(model().project().clips.size(), 2u);
-    EXPECT_EQ(model().undoStack().size(), steps + 1);
+    EXPECT_EQ(model().history().undoStack().size(), steps + 1);
     // A selected clip enables Delete, which removes it as one step.
     model().state().setSelection({model().project().clips[0].id});
     EXPECT_TRUE(t.deleteButton()->isEnabled());
     click(t.deleteButton());
     EXPECT_EQ(model().project().clips.size(), 1u);
-    EXPECT_EQ(model().undoStack().size(), steps + 2);
+    EXPECT_EQ(model().history().undoStack().size(), steps + 2);
     EXPECT_FALSE(t.deleteButton()->isEnabled());
     EXPECT_EQ(t.splitButton()->toolTip(), "Split at Playhead (Ctrl+K)");
 }
@@ -132,7 +133,7 @@ TEST_F(ToolbarFixture, SwitchChipsFlipTheEditorSettingsAndStoreThem) {
         {t.skimChip(), [&] { return m.state().skimming(); }, nullptr},
         {t.audioChip(), [&] { return m.state().audioScrub(); }, nullptr},
     };
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
     for (const Chip& c : chips) {
         const bool before = c.value();
         EXPECT_EQ(c.chip->on(), before) << c.chip->title().toStdString();
@@ -146,7 +147,7 @@ TEST_F(ToolbarFixture, SwitchChipsFlipTheEditorSettingsAndStoreThem) {
         EXPECT_EQ(c.value(), before) << c.chip->title().toStdString();
     }
     // Settings, not edits.
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
     EXPECT_EQ(t.audioChip()->toolTip(),
               "Audio Scrubbing (Shift+S): hear sound while dragging the playhead or skimming");
 }
@@ -168,11 +169,11 @@ TEST_F(ToolbarFixture, ZoomToFitFitsTheCutWithoutAnUndoStep) {
     putClip();
     TimelineToolbar& t = show();
     model().view().setView(300.0, 50.0, std::nullopt, std::nullopt);
-    const std::size_t steps = model().undoStack().size();
+    const std::size_t steps = model().history().undoStack().size();
     click(t.zoomToFitButton());
     EXPECT_DOUBLE_EQ(model().view().pps(), (model().view().viewWidth() - 80) / 10);
     EXPECT_DOUBLE_EQ(model().view().scrollX(), 0);
-    EXPECT_EQ(model().undoStack().size(), steps);
+    EXPECT_EQ(model().history().undoStack().size(), steps);
     EXPECT_EQ(t.zoomToFitButton()->size(), QSize(28, 28));
 }
 
@@ -240,11 +241,11 @@ TEST_F(ReadoutFixture, PointsShowTheirTimesAndTheLengthOfTheRange) {
     EXPECT_EQ(r.outButton()->timeText(), "00:00:05:00");
     // The time style switches both times at once, with no project change.
     setRange(2, 6.25);
-    const std::size_t steps = model().undoStack().size();
+    const std::size_t steps = model().history().undoStack().size();
     ThemeStore::shared().setTimeStyle(TimeStyle::simple);
     EXPECT_EQ(r.inButton()->timeText(), "0:02.00");
     EXPECT_EQ(r.outButton()->timeText(), "0:06.25");
-    EXPECT_EQ(model().undoStack().size(), steps);
+    EXPECT_EQ(model().history().undoStack().size(), steps);
     EXPECT_EQ(r.inButton()->toolTip(), "Go to In (I sets it)");
     EXPECT_EQ(r.outButton()->toolTip(), "Go to Out (O sets it)");
     EXPECT_EQ(r.clearButton()->toolTip(), "Clear In and Out (Shift+X)");
@@ -258,13 +259,13 @@ TEST_F(ReadoutFixture, PointsSeekAndTheCrossClearsBothAsOneStep) {
     EXPECT_DOUBLE_EQ(model().playhead(), 2.0);  // on the frame grid
     click(r.outButton());
     EXPECT_DOUBLE_EQ(model().playhead(), 6.5);
-    const std::size_t steps = model().undoStack().size();
+    const std::size_t steps = model().history().undoStack().size();
     click(r.clearButton());
     EXPECT_FALSE(model().project().inPoint);
     EXPECT_FALSE(model().project().outPoint);
-    EXPECT_EQ(model().undoStack().size(), steps + 1);
+    EXPECT_EQ(model().history().undoStack().size(), steps + 1);
     EXPECT_EQ(bar->rangeReadout(), nullptr);
-    model().undo();
+    model().history().undo();
     EXPECT_EQ(model().project().inPoint, 2.01);
     EXPECT_EQ(model().project().outPoint, 6.5);
 }

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
@@ -297,12 +298,12 @@ TEST_F(TrackHeadersTest, EverySwitchIsOneUndoStep) {
         expectOneStep(*m, [&] { click(c.key()); }, c.name);
         settle();
         // And on again, back off: both edits, each one step.
-        const std::size_t steps = m->undoStack().size();
+        const std::size_t steps = m->history().undoStack().size();
         click(c.key());
         EXPECT_TRUE(c.flag(m->project())) << c.name;
         click(c.key());
         EXPECT_FALSE(c.flag(m->project())) << c.name;
-        EXPECT_EQ(m->undoStack().size(), steps + 2) << c.name;
+        EXPECT_EQ(m->history().undoStack().size(), steps + 2) << c.name;
     }
 }
 
@@ -418,16 +419,16 @@ TEST_F(TrackHeadersTest, DuckingFromTheMenu) {
     action(menu.get(), "Down 24 dB")->trigger();
     EXPECT_EQ(audio(0).duckUnder, a2);
     EXPECT_DOUBLE_EQ(audio(0).duckDB, -24);
-    const std::size_t steps = m->undoStack().size();
+    const std::size_t steps = m->history().undoStack().size();
     action(menu.get(), "Down 24 dB")->trigger();
-    EXPECT_EQ(m->undoStack().size(), steps);
+    EXPECT_EQ(m->history().undoStack().size(), steps);
 
     // "None" drops the target and keeps the amount.
     menu.reset(header(audio(0))->makeMenu());
     action(menu.get(), "None")->trigger();
     EXPECT_FALSE(audio(0).duckUnder.has_value());
     EXPECT_DOUBLE_EQ(audio(0).duckDB, -24);
-    EXPECT_EQ(m->undoStack().size(), steps + 1);
+    EXPECT_EQ(m->history().undoStack().size(), steps + 1);
 
     // An amount can come before a target.
     menu.reset(header(audio(1))->makeMenu());
@@ -442,7 +443,7 @@ TEST_F(TrackHeadersTest, DuckingFromTheMenu) {
 TEST_F(TrackHeadersTest, GainDragIsLiveAndOneUndoStep) {
     TrackHeader* a1 = header(audio(0));
     GainPill* pill = a1->gainPill();
-    const std::size_t steps = m->undoStack().size();
+    const std::size_t steps = m->history().undoStack().size();
     const QPoint start(10, 11);
     QTest::mousePress(pill, Qt::LeftButton, {}, start);
     for (int dx = 2; dx <= 40; dx += 2) {
@@ -452,15 +453,15 @@ TEST_F(TrackHeadersTest, GainDragIsLiveAndOneUndoStep) {
     }
     // Applied to the project (and the sound) during the drag, no step yet.
     EXPECT_DOUBLE_EQ(audio(0).gainDB, 6);
-    EXPECT_TRUE(m->livePending());
-    EXPECT_EQ(m->undoStack().size(), steps);
+    EXPECT_TRUE(m->history().livePending());
+    EXPECT_EQ(m->history().undoStack().size(), steps);
     EXPECT_EQ(header(audio(0)), a1);           // the header lives through the edits
     EXPECT_DOUBLE_EQ(pill->db(), 6);           // and shows the new level
     QTest::mouseRelease(pill, Qt::LeftButton, {}, start + QPoint(40, 0));
-    EXPECT_FALSE(m->livePending());
-    EXPECT_EQ(m->undoStack().size(), steps + 1);
+    EXPECT_FALSE(m->history().livePending());
+    EXPECT_EQ(m->history().undoStack().size(), steps + 1);
     EXPECT_EQ(pill->faceText(), "+6.0");
-    m->undo();
+    m->history().undo();
     EXPECT_DOUBLE_EQ(audio(0).gainDB, 0);
     settle();
     EXPECT_DOUBLE_EQ(header(audio(0))->gainPill()->db(), 0);
@@ -473,15 +474,15 @@ TEST_F(TrackHeadersTest, TypedGainIsOneUndoStep) {
     pill->field()->selectAll();
     QTest::keyClicks(pill->field(), "-4.5 dB");
     expectOneStep(*m, [&] { QTest::keyClick(pill->field(), Qt::Key_Return); }, "typed gain");
-    m->redo();
+    m->history().redo();
     EXPECT_DOUBLE_EQ(audio(1).gainDB, -4.5);
     // Refused text changes nothing.
-    const std::size_t steps = m->undoStack().size();
+    const std::size_t steps = m->history().undoStack().size();
     click(pill);
     pill->field()->selectAll();
     QTest::keyClicks(pill->field(), "6 or 7");
     QTest::keyClick(pill->field(), Qt::Key_Return);
-    EXPECT_EQ(m->undoStack().size(), steps);
+    EXPECT_EQ(m->history().undoStack().size(), steps);
     EXPECT_DOUBLE_EQ(audio(1).gainDB, -4.5);
 }
 
@@ -513,9 +514,9 @@ TEST_F(TrackHeadersTest, HeaderHalfBelowTheBottomTakesNoClicks) {
     EXPECT_TRUE(a2->isVisible());
     EXPECT_TRUE(a2->testAttribute(Qt::WA_TransparentForMouseEvents));
     // A click there reaches the column, not the header's keys.
-    const std::size_t steps = m->undoStack().size();
+    const std::size_t steps = m->history().undoStack().size();
     QTest::mouseClick(column.get(), Qt::LeftButton, {}, a2->geometry().topLeft() + a2->soloKey()->geometry().center());
-    EXPECT_EQ(m->undoStack().size(), steps);
+    EXPECT_EQ(m->history().undoStack().size(), steps);
     column->resize(176, 282);
     settle();
     EXPECT_FALSE(header(audio(1))->testAttribute(Qt::WA_TransparentForMouseEvents));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
@@ -31,7 +32,7 @@ TEST_F(TrimsTest, OrdinaryTrimSnapsOrLandsOnFramesAndIsOneUndoStep) {
     m.seek(4);  // the playhead is a snap target
     show();
     const Project before = m.project();
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
 
     press(QPointF(237, kV1));  // the right edge zone, 2.9625 s
     moveTo(QPointF(277, kV1)); // + 0.5 s: the edge at 3.5 s, on a frame
@@ -54,10 +55,10 @@ TEST_F(TrimsTest, OrdinaryTrimSnapsOrLandsOnFramesAndIsOneUndoStep) {
     moveTo(QPointF(313.8, kV1));
     release(QPointF(313.8, kV1));
     EXPECT_NEAR(clipByID(m, a.id).duration, 3, 1e-9);
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
     EXPECT_TRUE(canvas->overrides.empty());
     EXPECT_FALSE(canvas->snapLine);
-    m.undo();
+    m.history().undo();
     EXPECT_TRUE(m.project() == before);
 }
 
@@ -89,7 +90,7 @@ TEST_F(TrimsTest, StickyTrimCarriesTheClipsAfterTheEdge) {
     EXPECT_NEAR(clipByID(m, a.id).duration, 3, 1e-9);
     EXPECT_NEAR(clipByID(m, b.id).start, 3, 1e-9);
     EXPECT_NEAR(clipByID(m, c.id).start, 5, 1e-9);
-    m.undo();
+    m.history().undo();
 
     // The left edge of b (attached to a): b keeps its start, c is pulled in.
     redraw();
@@ -119,9 +120,9 @@ TEST_F(TrimsTest, AStickyTrimIsDroppedWhenACarriedClipChangedMeanwhile) {
             if (c.id == b.id) c.gainDB = -6;
         p.clips = clips;
     });
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
     release(QPointF(237, kV1));
-    EXPECT_EQ(m.undoStack().size(), steps) << "the trim is dropped, not laid over the edit";
+    EXPECT_EQ(m.history().undoStack().size(), steps) << "the trim is dropped, not laid over the edit";
     EXPECT_DOUBLE_EQ(clipByID(m, b.id).gainDB, -6);
     EXPECT_NEAR(clipByID(m, b.id).start, 2, 1e-9);
     EXPECT_NEAR(clipByID(m, a.id).duration, 2, 1e-9);
@@ -137,7 +138,7 @@ TEST_F(TrimsTest, StickyTrimStopsAgainstABlockerAndMarksIt) {
     put({a, b});
     show();
     m.state().setSelection({a.id, b.id});
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
 
     press(QPointF(157, kV1));
     moveTo(QPointF(200, kV1));
@@ -149,7 +150,7 @@ TEST_F(TrimsTest, StickyTrimStopsAgainstABlockerAndMarksIt) {
     canvas->grab().save(shotPath("timeline-trim-blocked.png"));
     release(QPointF(317, kV1));
 
-    EXPECT_EQ(m.undoStack().size(), steps + 1);
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
     EXPECT_NEAR(clipByID(m, a.id).duration, 3, 1e-6);
     EXPECT_NEAR(clipByID(m, b.id).start, 3, 1e-9);
     EXPECT_NEAR(clipByID(m, b.id).duration, 3, 1e-6);
@@ -169,7 +170,7 @@ TEST_F(TrimsTest, StickyTrimHeldByALockedPartnerChangesNothing) {
     lock(m, a1());
     show();
     const Project before = m.project();
-    const std::size_t steps = m.undoStack().size();
+    const std::size_t steps = m.history().undoStack().size();
 
     press(QPointF(157, kV1));
     moveTo(QPointF(237, kV1));
@@ -177,7 +178,7 @@ TEST_F(TrimsTest, StickyTrimHeldByALockedPartnerChangesNothing) {
     EXPECT_NEAR(canvas->overrides.at(a.id).duration, 2, 1e-6);
     release(QPointF(237, kV1));
     EXPECT_TRUE(m.project() == before);
-    EXPECT_EQ(m.undoStack().size(), steps);
+    EXPECT_EQ(m.history().undoStack().size(), steps);
 }
 
 TEST_F(TrimsTest, TrimmingShowsTheSourceFrameAtTheEdge) {

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "commands_fixture.h"
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "media/source_preview_state.h"
@@ -239,22 +240,22 @@ TEST_F(ViewerTest, DraggingAHandleResizesAboutTheCentreAsOneUndoStep) {
     PreviewView& v = show(1000, 500);
     ASSERT_EQ(v.picture().size(), QSize(1000, 500));
     ASSERT_TRUE(v.maskHandles()->isVisible());
-    const std::size_t steps = model().undoStack().size();
+    const std::size_t steps = model().history().undoStack().size();
     const QPointF right = v.maskHandles()->placement().handles()[0].at;
     drag(right, right + QPointF(50, 7));  // the vertical part does nothing to the width
     EXPECT_NEAR(now(video.id).mask->width, 0.4, 1e-9);
     EXPECT_DOUBLE_EQ(now(video.id).mask->height, 0.3);
     EXPECT_DOUBLE_EQ(now(video.id).mask->x, 0.5);
-    EXPECT_EQ(model().undoStack().size(), steps + 1);
-    EXPECT_FALSE(model().livePending());
+    EXPECT_EQ(model().history().undoStack().size(), steps + 1);
+    EXPECT_FALSE(model().history().livePending());
     EXPECT_FALSE(now(video.id).transform);  // a handle drag never moves the clip
     // The ring moves the centre, also as one step.
     const QPointF ring = v.maskHandles()->placement().handles()[4].at;
     drag(ring, ring + QPointF(-100, 50));
     EXPECT_NEAR(now(video.id).mask->x, 0.4, 1e-9);
     EXPECT_NEAR(now(video.id).mask->y, 0.6, 1e-9);
-    EXPECT_EQ(model().undoStack().size(), steps + 2);
-    model().undo();
+    EXPECT_EQ(model().history().undoStack().size(), steps + 2);
+    model().history().undo();
     EXPECT_DOUBLE_EQ(now(video.id).mask->x, 0.5);
 }
 
@@ -282,14 +283,14 @@ TEST_F(ViewerTest, HandlesSitOnTheScaledPictureAndSnapToSquare) {
 TEST_F(ViewerTest, DraggingThePictureMovesTheSelectedClipInWholePixels) {
     model().state().setSelection({video.id, sound.id});
     PreviewView& v = show(960, 540);
-    const std::size_t steps = model().undoStack().size();
+    const std::size_t steps = model().history().undoStack().size();
     drag({480, 270}, {483, 270});  // within 5 points of the centre: stays centred
     EXPECT_FALSE(now(video.id).transform);
     drag({480, 270}, {490, 270});
     ASSERT_TRUE(now(video.id).transform);
     EXPECT_DOUBLE_EQ(now(video.id).transform->x, 20.0 / 1920);
-    EXPECT_EQ(model().undoStack().size(), steps + 1);
-    EXPECT_FALSE(model().livePending());
+    EXPECT_EQ(model().history().undoStack().size(), steps + 1);
+    EXPECT_FALSE(model().history().livePending());
     // Two visual clips selected: nothing moves.
     model().state().setSelection({video.id, title.id});
     const Project before = model().project();

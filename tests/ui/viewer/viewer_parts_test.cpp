@@ -6,6 +6,7 @@
 
 #include <QVBoxLayout>
 
+#include "editor/document_history.h"
 #include "editor/library_upkeep.h"
 #include "media/source_preview_state.h"
 #include "ui/viewer/preview_view.h"
@@ -65,7 +66,7 @@ TEST_F(ViewerPartsTest, AnotherTabGetsItsOwnBar) {
     ASSERT_EQ(view->findChildren<TransportBar*>().size(), 1);
     // The new bar drives the new tab.
     load({{0, 4}});
-    second.load(projectWithClips(2), std::nullopt, false);
+    second.history().load(projectWithClips(2), std::nullopt, false);
     clock.advance(1);
     bar()->stepForward();
     EXPECT_DOUBLE_EQ(second.playhead(), 1 / 30.0);
@@ -86,7 +87,7 @@ TEST_F(ViewerPartsTest, ThePromptKnowsTheLibraryAndGivesWayToThePreview) {
 
     Project p;
     p.assets.push_back(asset("/tmp/beach.mov"));
-    model->load(p, std::nullopt, false);
+    model->history().load(p, std::nullopt, false);
     settle();
     EXPECT_TRUE(prompt()->hasMedia());
     EXPECT_TRUE(prompt()->isVisible());

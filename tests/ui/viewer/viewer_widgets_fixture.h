@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "editor/document_history.h"
 #include "ui/look/theme.h"
 #include "editor_fixture.h"
 
@@ -45,7 +46,7 @@ protected:
         Project p;
         p.fps = fps;
         for (auto [start, length] : clips) p.clips.push_back(videoClip(p, start, length));
-        model->load(p, std::nullopt, false);
+        model->history().load(p, std::nullopt, false);
         clock.advance(1);  // the rebuild it asks for
         settle();
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "magic/local/local_combined.h"
@@ -87,13 +88,13 @@ void LocalCombined::plan(const std::vector<Part>& parts, const std::string& requ
 
 LocalCutStep LocalCutStep::of(const EditorModel& model) {
     LocalCutStep step;
-    step.depth = model.undoStack().size();
-    if (!model.undoStack().empty()) step.before = model.undoStack().back();
+    step.depth = model.history().undoStack().size();
+    if (!model.history().undoStack().empty()) step.before = model.history().undoStack().back();
     return step;
 }
 
 bool LocalCutStep::isNewest(const EditorModel& model) const {
-    return depth > 0 && model.undoStack().size() == depth && model.undoStack().back() == before;
+    return depth > 0 && model.history().undoStack().size() == depth && model.history().undoStack().back() == before;
 }
 
 void LocalCaptions::addToCut(EditorModel& model, Transcripts& transcripts, const std::optional<LocalCutStep>& cut,
@@ -108,12 +109,12 @@ void LocalCaptions::addToCut(EditorModel& model, Transcripts& transcripts, const
     auto paths = std::make_shared<std::vector<std::string>>(std::move(sounds));
     waitInTurn(paths, 0, transcripts, &model, [&model, targets, cut, done = std::move(done)] {
         auto add = [targets](Project& p) { addCaptions(p, targets); };
-        model.commitLive();
+        model.history().commitLive();
         // Join the cut's own undo step only while it is still the newest:
         // after an undo or another edit the captions are a step of their own,
         // and no other step's redo list is emptied.
         if (cut && cut->isNewest(model))
-            model.amendLastStep(add);
+            model.history().amendLastStep(add);
         else
             model.mutate(add);
         const auto n = model.captionBlocks().size();
