@@ -93,9 +93,9 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     // 4. End of playback. The engine is owned by this model, so the callback
     // cannot outlive it; the guard is for calls that arrive during teardown.
     QPointer<EditorModel> weak(this);
-    engine_->onEnded = [weak] {
+    engine_->setOnEnded([weak] {
         if (weak) weak->playbackEnded();
-    };
+    });
     // The picture is rebuilt when a captioned clip's transcript or a subject
     // matte arrives.
     engine_->transcripts = &transcripts_;
@@ -186,7 +186,7 @@ EditorModel::~EditorModel() {
     autosaveQueue_.reset();
     if (gateActive_) PlaybackGate::endPlayback();
     sourcePreview_->engine = nullptr;
-    engine_->onEnded = nullptr;
+    engine_->setOnEnded(nullptr);
 }
 
 // ---- published assignments ---------------------------------------------------------

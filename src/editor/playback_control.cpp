@@ -120,7 +120,7 @@ void EditorModel::pause() {
     playhead_ = snapToFrame(engine_->currentTime());
     const double fps = project_.fps;
     const double tolerance = fps > 1 ? 1.5 / fps : 1.5;
-    if (std::abs(playhead_ - engine_->shownTime) > tolerance || engine_->isSeeking) {
+    if (std::abs(playhead_ - engine_->shownTime()) > tolerance || engine_->isSeeking()) {
         engine_->seek(playhead_, false);
     } else {
         engine_->setPausedTime(playhead_);
@@ -213,7 +213,7 @@ void EditorModel::endPreview(double returningTo) {
     playhead_ = snapToFrame(returningTo);
     rebuildNow(false);
     if (engine_->showScrubFrame(playhead_, media_->scrubCache())) {
-        engine_->releaseScrubOnSeek = true;
+        engine_->releaseScrubOnNextSeek();
     } else {
         engine_->endScrubFrames();
     }
@@ -233,20 +233,19 @@ void EditorModel::tick() {
         const double end = range ? range->end : duration;
         engine_->setLoopSpan(loop_ && duration > 0 ? std::optional<Span>(Span{start, end}) : std::nullopt);
         engine_->serviceLoop();
-        const bool wrapped = engine_->wrapped;
-        engine_->wrapped = false;
+        const bool wrapped = engine_->takeWrapped();
         if (wrapped && loop_) {
             playhead_ = start;
         } else {
-            playhead_ = std::min(engine_->currentTime(), std::max(engine_->duration, 0.0));
+            playhead_ = std::min(engine_->currentTime(), std::max(engine_->duration(), 0.0));
         }
         // The engine may have no hand-off ready; wrap here then.
-        const bool noHandOff = !engine_->loopSpan() || (!engine_->spareReady && !engine_->swapAt);
+        const bool noHandOff = !engine_->loopSpan() || (!engine_->spareReady() && !engine_->swapAt());
         if (loop_ && end > 0 && noHandOff) {
             const double frame = project_.fps > 0 ? 1 / project_.fps : 0;
             const bool stalled = engine_->rate() == 0 &&
-                                 engine_->afterSeek != PlaybackEngine::AfterSeek::startPlayback &&
-                                 !engine_->awaitingAudioStart;
+                                 engine_->afterSeek() != PlaybackEngine::AfterSeek::startPlayback &&
+                                 !engine_->awaitingAudioStart();
             if (playhead_ >= end - frame || stalled) {
                 playhead_ = start;
                 engine_->seek(start, false);

@@ -168,7 +168,7 @@ TEST_F(PlaybackTest, PauseSnapsToTheFrameGridAndSeeksOnlyWhenThePictureIsOff) {
     auto& engine = engineOf();
     m.play();
     engine.setCurrentTime(1.234);
-    engine.shownTime = 1.24;
+    engine.setShownTime(1.24);
     auto seeks = engine.seeks.size();
     m.pause();
     EXPECT_NEAR(m.playhead(), 1.24, 1e-12);
@@ -176,7 +176,7 @@ TEST_F(PlaybackTest, PauseSnapsToTheFrameGridAndSeeksOnlyWhenThePictureIsOff) {
 
     m.play();
     engine.setCurrentTime(1.234);
-    engine.shownTime = 1.0;
+    engine.setShownTime(1.0);
     seeks = engine.seeks.size();
     m.pause();
     ASSERT_EQ(engine.seeks.size(), seeks + 1);
@@ -265,7 +265,7 @@ TEST_F(PlaybackTest, TheEndOfPlaybackStopsOrLoops) {
     auto& m = tenSecondModel();
     auto& engine = engineOf();
     m.play();
-    engine.onEnded();
+    engine.reachEnd();
     EXPECT_FALSE(m.isPlaying());
     EXPECT_DOUBLE_EQ(m.playhead(), 10);
 
@@ -275,7 +275,7 @@ TEST_F(PlaybackTest, TheEndOfPlaybackStopsOrLoops) {
     });
     m.setLoop(true);
     m.play();
-    engine.onEnded();
+    engine.reachEnd();
     EXPECT_TRUE(m.isPlaying());
     EXPECT_DOUBLE_EQ(m.playhead(), 2);
     m.pause();
@@ -283,7 +283,7 @@ TEST_F(PlaybackTest, TheEndOfPlaybackStopsOrLoops) {
     auto& empty = makeModel("e");
     empty.setLoop(true);
     empty.setIsPlaying(true);
-    engineOf(1).onEnded();
+    engineOf(1).reachEnd();
     EXPECT_FALSE(empty.isPlaying());
 }
 
