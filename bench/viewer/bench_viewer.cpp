@@ -21,6 +21,7 @@
 
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "ffmpeg_peer.h"
 #include "platform/audio/audio_output.h"
 #include "playback/audio_stream.h"
@@ -102,8 +103,8 @@ bool run(const QString& folder, double kFps) {
     const std::uint64_t refreshes0 = surface.refreshes();
     QElapsedTimer wall;
     wall.start();
-    model.play();
-    waitFor([&] { return !model.isPlaying(); }, static_cast<int>((2 * kClip + 30) * 1000));
+    model.transport().play();
+    waitFor([&] { return !model.transport().isPlaying(); }, static_cast<int>((2 * kClip + 30) * 1000));
     const double seconds = wall.nsecsElapsed() / 1e9;
     surface.onPainted = nullptr;
     const double refreshes = static_cast<double>(surface.refreshes() - refreshes0);
@@ -124,7 +125,7 @@ bool run(const QString& folder, double kFps) {
     print(name + "_dropped_paints", static_cast<double>(expected - reached), "frames");
     // Frames the engine passed without composing them in time: the part of
     // the dropped paints that never reached the surface.
-    print(name + "_engine_skipped", static_cast<double>(model.engine().skippedFrames()), "frames");
+    print(name + "_engine_skipped", static_cast<double>(model.transport().engine().skippedFrames()), "frames");
     print(name + "_paint", paintMs, "ms");
     return true;
 }

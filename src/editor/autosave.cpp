@@ -11,6 +11,7 @@
 #include "editor/presenter.h"
 #include "editor/shell.h"
 #include "editor/saved_document.h"
+#include "editor/transport.h"
 #include "editor/write_guard.h"
 #include "media/source_preview_state.h"
 #include "playback/audio_scrubber.h"
@@ -413,21 +414,12 @@ bool EditorModel::closeProject() {
 
 void EditorModel::suspend() {
     if (isBackground_) return;
-    if (isPlaying_) pause();
+    if (transport_->isPlaying()) transport_->pause();
     commitLive();
-    if (skimTime_) {
-        skimTime_.reset();
-        if (!isPlaying_) engine_->seek(playhead_, false);
-    }
+    transport_->skim(std::nullopt);
     sourcePreview_->clear();
     isBackground_ = true;
-    rebuildOnWake_ = true;
-    engine_->unload();
-    {
-        std::lock_guard guard(scrubber_->lock);
-        scrubber_->remaining = 0;
-    }
-    scrubber_->pauseEngine();
+    transport_->sleep();
 }
 
 void EditorModel::resume() {
@@ -435,19 +427,16 @@ void EditorModel::resume() {
     if (auto v = storedBool(defaults_, "skimming"); v && *v != skimming_) setSkimming(*v);
     if (auto v = storedBool(defaults_, "thumbnails"); v && *v != thumbnails_) setThumbnails(*v);
     if (bool v = defaults_.boolValue("stickyEdges", false); v != sticky_) setSticky(v);
-    if (bool v = defaults_.boolValue("loopPlayback", false); v != loop_) setLoop(v);
+    if (bool v = defaults_.boolValue("loopPlayback", false); v != transport_->loop()) transport_->setLoop(v);
     if (bool v = defaults_.boolValue("audioScrub", false); v != audioScrub_) setAudioScrub(v);
     if (!isBackground_) return;
     isBackground_ = false;
-    if (audioScrub_) scrubber_->warmUp();
+    if (audioScrub_) transport_->scrubber().warmUp();
     if (!shell_.isLaunching() && needsRestore_) {
         needsRestore_ = false;
         restoreLastSession();
     }
-    if (rebuildOnWake_) {
-        rebuildOnWake_ = false;
-        setNeedsRebuild();
-    }
+    transport_->wake();
     reloadChangedMedia();
     QPointer<EditorModel> weak(this);
     scheduler_.post(0, [weak] {

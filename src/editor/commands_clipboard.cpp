@@ -9,6 +9,7 @@
 
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 
 namespace qf {
@@ -111,7 +112,7 @@ void EditorModel::paste() {
         std::vector<MediaAsset> missing;
         for (const MediaAsset& a : board.assets)
             if (needed.contains(a.id) && !project_.asset(a.id)) missing.push_back(a);
-        const std::vector<Clip> clips = placed(board.clips, playhead_);
+        const std::vector<Clip> clips = placed(board.clips, transport_->playhead());
         if (missing.empty()) {
             insert(clips);
         } else {
@@ -126,7 +127,7 @@ void EditorModel::paste() {
             setSelection(std::move(ids));
             restoreAssets(missing);
         }
-        seek(latestEnd(clips));
+        transport_->seek(latestEnd(clips));
         return;
     }
 
@@ -163,7 +164,7 @@ void EditorModel::paste() {
                 c.trackID = tracks[static_cast<std::size_t>(i)].id;
         }
     }
-    const std::vector<Clip> clips = placed(std::move(prepared), playhead_);
+    const std::vector<Clip> clips = placed(std::move(prepared), transport_->playhead());
     std::set<Uuid> ids;
     for (const Clip& c : clips) ids.insert(c.id);
     mutate([&](Project& p) {
@@ -173,7 +174,7 @@ void EditorModel::paste() {
         p.resolveOverlaps(ids);
     });
     setSelection(std::move(ids));
-    seek(latestEnd(clips));
+    transport_->seek(latestEnd(clips));
     if (!added.empty()) restoreAssets(added);
 }
 
@@ -183,7 +184,7 @@ void EditorModel::restoreAssets(const std::vector<MediaAsset>& assets) {
     media_->restore(assets, [weak](std::map<Uuid, std::string>) {
         if (!weak) return;
         emit weak->aboutToChange();
-        weak->setNeedsRebuild();
+        weak->transport().setNeedsRebuild();
     });
 }
 
@@ -258,7 +259,7 @@ std::vector<Clip> EditorModel::makeClips(const DragPayload& payload, double at, 
 void EditorModel::addAtPlayhead(const DragPayload& payload) {
     if (page_ == EditorPage::exportPage) return;
     const double d = payloadDuration(payload);
-    const double t = playhead_;
+    const double t = transport_->playhead();
     if (payload.kind == DragPayload::Kind::asset) {
         auto freeOn = [&](const CowVector<Track>& tracks, const Uuid& fallback) {
             for (const Track& track : tracks) {

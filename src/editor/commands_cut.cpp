@@ -6,6 +6,7 @@
 #include "editor/command_services.h"
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 
 namespace qf {
 
@@ -16,7 +17,7 @@ using namespace commands;
 std::set<Uuid> EditorModel::playheadTargets() const {
     std::vector<Uuid> under;
     for (const Clip& c : project_.clips)
-        if (strictlyUnder(c, playhead_)) under.push_back(c.id);
+        if (strictlyUnder(c, transport_->playhead())) under.push_back(c.id);
     // A selection elsewhere on the timeline does not count.
     const bool anySelected = std::any_of(under.begin(), under.end(), [this](const Uuid& id) { return selection_.contains(id); });
     std::set<Uuid> kept;
@@ -37,7 +38,7 @@ void EditorModel::splitAtPlayhead() {
     if (page_ == EditorPage::exportPage) return;
     const std::set<Uuid> targets = playheadTargets();
     if (targets.empty()) return;
-    const double at = playhead_;
+    const double at = transport_->playhead();
     mutate([&](Project& p) { p.split(targets, at); });
 }
 
@@ -78,7 +79,7 @@ bool EditorModel::canDeleteSelected() const {
 
 std::optional<EditorModel::RippleTrimRange> EditorModel::rippleTrimRange(bool head) const {
     const Project& p = project_;
-    const double t = playhead_;
+    const double t = transport_->playhead();
     std::vector<Clip> candidates;
     for (const Clip& c : p.clips)
         if (strictlyUnder(c, t) && !onLockedTrack(p, c)) candidates.push_back(c);
@@ -114,14 +115,14 @@ std::optional<EditorModel::RippleTrimRange> EditorModel::rippleTrimRange(bool he
 
 void EditorModel::rippleTrim(bool head) {
     if (page_ == EditorPage::exportPage) return;
-    const bool wasPlaying = isPlaying_;
-    pause();
+    const bool wasPlaying = transport_->isPlaying();
+    transport_->pause();
     if (auto range = rippleTrimRange(head)) {
         mutate([&](Project& p) { p.rippleRemove(range->from, range->to, range->tracks); });
         // The frame that was under the playhead now lies at the range's start.
-        if (head) seek(range->from);
+        if (head) transport_->seek(range->from);
     }
-    if (wasPlaying) play();
+    if (wasPlaying) transport_->play();
 }
 
 // ---- gaps --------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "model/magic_history_adding.h"
 
 namespace qf {
@@ -34,7 +35,7 @@ const char* EditorModel::rawName(AgentTab tab) {
 
 void EditorModel::addMarker() {
     if (page_ == EditorPage::exportPage) return;
-    const double t = snapToFrame(playhead_);
+    const double t = transport_->snapToFrame(transport_->playhead());
     const double halfFrame = 0.5 / project_.fps;
     for (const Marker& m : project_.markerList()) {
         if (std::abs(m.time - t) < halfFrame) {
@@ -80,7 +81,7 @@ void EditorModel::deleteMarker(const Uuid& id) {
 }
 
 void EditorModel::setInPoint() {
-    const double t = snapToFrame(playhead_);
+    const double t = transport_->snapToFrame(transport_->playhead());
     mutate([t](Project& p) {
         p.inPoint = t;
         if (p.outPoint && *p.outPoint <= t) p.outPoint.reset();
@@ -88,7 +89,7 @@ void EditorModel::setInPoint() {
 }
 
 void EditorModel::setOutPoint() {
-    const double t = snapToFrame(playhead_);
+    const double t = transport_->snapToFrame(transport_->playhead());
     mutate([t](Project& p) {
         p.outPoint = t;
         if (p.inPoint && t <= *p.inPoint) p.inPoint.reset();

@@ -11,6 +11,7 @@
 #include "editor/command_services.h"
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 
 namespace qf {
@@ -91,7 +92,7 @@ void EditorModel::toggleSubjectPicking(const Uuid& clipID, bool forColor) {
         return;
     }
     subjectForColor = forColor;
-    pause();
+    transport_->pause();
     setBalancing(std::nullopt);
     setSubjectPicking(clipID);
 }
@@ -113,7 +114,7 @@ void EditorModel::pickSubject(double x, double y) {
         setSubjectNote(kNeedsVideo);
         return;
     }
-    if (!covers(c, playhead_)) {
+    if (!covers(c, transport_->playhead())) {
         setSubjectNote(kMoveOver);
         return;
     }
@@ -133,7 +134,7 @@ void EditorModel::pickSubject(double x, double y) {
     const double dh = transposed ? runtime->naturalWidth : runtime->naturalHeight;
     const double s = std::min(W / dw, H / dh);
     if (c.transform && !(*c.transform == ClipTransform{})) {
-        if (auto t = c.transform->at(playhead_ - c.start); t && t->scale > 0) {
+        if (auto t = c.transform->at(transport_->playhead() - c.start); t && t->scale > 0) {
             px = W / 2 + (px - W / 2 - t->x * W) / t->scale;
             py = H / 2 + (py - H / 2 - t->y * H) / t->scale;
         }
@@ -145,7 +146,7 @@ void EditorModel::pickSubject(double x, double y) {
         return;
     }
     const auto [sx, sy] = storedPoint(orientation, u, v);
-    const SubjectPick pick(Uuid::random(), sx, sy, sourceAt(c, playhead_));
+    const SubjectPick pick(Uuid::random(), sx, sy, sourceAt(c, transport_->playhead()));
     findSubject(pick, c, *runtime, true);
 }
 
@@ -199,8 +200,7 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
             m.setSubjectNote(std::nullopt);
             if (m.subjectPicking_ == clipID) m.setSubjectPicking(std::nullopt);
         }
-        m.rebuildPending_ = false;
-        m.setNeedsRebuild();
+        m.transport().renewRebuild();
     };
     auto progressStep = [id = pick.id](double value) {
         return [id, value](EditorModel& m) {
@@ -208,9 +208,8 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
             auto p = m.subjectProgress_;
             p[id] = value;
             m.setSubjectProgress(std::move(p));
-            if (!m.isPlaying_) {
-                m.rebuildPending_ = false;
-                m.setNeedsRebuild();
+            if (!m.transport().isPlaying()) {
+                m.transport().renewRebuild();
             }
         };
     };
@@ -226,8 +225,7 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
                 m.subjectsLost.insert(id);
                 if (picked && m.subjectPicking_ == clipID) m.setSubjectNote(kUnreadable);
             }
-            m.rebuildPending_ = false;
-            m.setNeedsRebuild();
+            m.transport().renewRebuild();
         };
     };
 

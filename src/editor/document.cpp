@@ -11,6 +11,7 @@
 #include "editor/saved_document.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "editor/write_guard.h"
 #include "media/media_store.h"
 
@@ -67,7 +68,7 @@ void EditorModel::open(const QString& path) {
 
 void EditorModel::load(const Project& project, const std::optional<QString>& path, bool offerLocate) {
     needsRestore_ = false;
-    if (isPlaying_) pause();
+    if (transport_->isPlaying()) transport_->pause();
     commitLive();
     undoStack_.clear();
     redoStack_.clear();
@@ -76,7 +77,7 @@ void EditorModel::load(const Project& project, const std::optional<QString>& pat
     setMediaSelection({});
     setFolderSelection({});
     setMediaFolder(std::nullopt);
-    playhead_ = 0;
+    transport_->setPlayhead(0);
     media_->expect(project.assets.get());
 
     Project copy = project;
@@ -110,7 +111,7 @@ void EditorModel::load(const Project& project, const std::optional<QString>& pat
         setView(80.0, 0.0, std::nullopt, std::nullopt);
     }
     fitRows();
-    setNeedsRebuild();
+    transport_->setNeedsRebuild();
 
     // Open the media, then take the playable copies, rescan the linked
     // folders and offer to find what is missing.
@@ -136,7 +137,7 @@ void EditorModel::load(const Project& project, const std::optional<QString>& pat
                 }
             }
             emit m.aboutToChange();
-            m.setNeedsRebuild();
+            m.transport().setNeedsRebuild();
             m.syncFolders([weak, offerLocate, selftest] {
                 if (!weak) return;
                 if (!selftest) weak->clearUnusedHeldMedia();

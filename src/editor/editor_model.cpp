@@ -14,13 +14,12 @@
 #include "editor/presenter.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "editor/write_guard.h"
 #include "export/export_queue.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "playback/audio_scrubber.h"
-#include "source/gate/playback_gate.h"
-#include "playback/meter_state.h"
 #include "playback/playback_engine.h"
 #include "platform/core/defaults.h"
 #include "platform/core/serial_queue.h"
@@ -72,15 +71,11 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     skimming_ = storedBool(defaults_, "skimming").value_or(true);
     thumbnails_ = storedBool(defaults_, "thumbnails").value_or(true);
     audioScrub_ = defaults_.boolValue("audioScrub", false);
-    scrubber_ = make(env.makeScrubber);
     sticky_ = defaults_.boolValue("stickyEdges", false);
-    loop_ = defaults_.boolValue("loopPlayback", false);
     view_ = std::make_unique<TimelineViewState>();
-    clock_ = std::make_unique<Clock>();
     media_ = make(env.makeMediaStore);
-    meters_ = make(env.makeMeters);
     sourcePreview_ = make(env.makeSourcePreview);
-    engine_ = make(env.makeEngine);
+    transport_ = std::make_unique<Transport>(*this, env, scheduler_, shell_, defaults_);
     exports_ = make(env.makeExports);
     autosaveQueue_ = std::make_unique<SerialQueue>("quillframe.autosave");
     recentProjects_ = shell_.recentDocuments();
@@ -90,16 +85,15 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     isBackground_ = background;
     needsRestore_ = !selftest_ && !openFlag_;
 
-    // 4. End of playback. The engine is owned by this model, so the callback
-    // cannot outlive it; the guard is for calls that arrive during teardown.
-    QPointer<EditorModel> weak(this);
-    engine_->setOnEnded([weak] {
-        if (weak) weak->playbackEnded();
-    });
+    // 4. The transport's notices, and end of playback (the transport's own).
+    connect(transport_.get(), &Transport::aboutToChange, this, &EditorModel::aboutToChange);
+    connect(transport_.get(), &Transport::rebuilding, this, [this] { findMissingSubjects(); });
+    connect(transport_.get(), &Transport::viewerOnlyRequested, this, [this](bool on) { setViewerOnly(on); });
     // The picture is rebuilt when a captioned clip's transcript or a subject
     // matte arrives.
-    engine_->transcripts = &transcripts_;
-    engine_->matteCount = [weak]() -> std::uint64_t {
+    QPointer<EditorModel> weak(this);
+    transport_->engine().transcripts = &transcripts_;
+    transport_->engine().matteCount = [weak]() -> std::uint64_t {
         if (!weak || !weak->commandServices_ || !weak->commandServices_->mattes) return 0;
         return weak->commandServices_->mattes->count();
     };
@@ -125,12 +119,12 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
         if (!project_.captions) return;
         ++transcriptVersion;
         emit aboutToChange();
-        setNeedsRebuild();
+        transport_->setNeedsRebuild();
     });
 
     // 8. Media finishing in the background asks for a rebuild.
     auto mediaReady = [weak] {
-        if (weak) weak->setNeedsRebuild();
+        if (weak) weak->transport_->setNeedsRebuild();
     };
     media_->onStillLoaded = mediaReady;
     media_->onReverseReady = mediaReady;
@@ -167,7 +161,7 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     });
 
     // 10.
-    if (audioScrub_ && !isBackground_) scrubber_->warmUp();
+    if (audioScrub_ && !isBackground_) transport_->scrubber().warmUp();
 
     // 11.
     if (!selftest_) {
@@ -177,16 +171,14 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     }
 
     // 12.
-    sourcePreview_->engine = engine_.get();
+    sourcePreview_->engine = &transport_->engine();
 }
 
 EditorModel::~EditorModel() {
     // Background writes only hold values; let the queued ones finish before
     // the model goes (their results are then dropped with its events).
     autosaveQueue_.reset();
-    if (gateActive_) PlaybackGate::endPlayback();
     sourcePreview_->engine = nullptr;
-    engine_->setOnEnded(nullptr);
 }
 
 // ---- published assignments ---------------------------------------------------------

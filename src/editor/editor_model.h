@@ -34,18 +34,15 @@
 
 namespace qf {
 
-class AudioScrubber;
-class Clock;
 class EditorShell;
 class ExportQueue;
 class MediaStore;
-class MeterState;
-class PlaybackEngine;
 class Presenter;
 class SerialQueue;
 class SourcePreviewState;
 class TimelineViewState;
 class Transcripts;
+class Transport;
 struct CaptionBlock;
 struct FileStamp;
 
@@ -68,7 +65,6 @@ class EditorModel : public QObject {
     Q_OBJECT
 public:
     using Edit = std::function<void(Project&)>;
-    using Span = std::pair<double, double>;
 
     // The copied colour settings of one tab.
     struct GradeCopy {
@@ -112,7 +108,6 @@ public:
     bool thumbnails() const { return thumbnails_; }
     bool audioScrub() const { return audioScrub_; }
     bool sticky() const { return sticky_; }
-    bool isPlaying() const { return isPlaying_; }
     const std::optional<QString>& fileURL() const { return fileURL_; }
     bool isDirty() const { return isDirty_; }
     EditorPage page() const { return page_; }
@@ -123,7 +118,6 @@ public:
     const std::optional<QString>& subjectNote() const { return subjectNote_; }
     const std::map<Uuid, double>& subjectProgress() const { return subjectProgress_; }
     bool showAgents() const { return showAgents_; }
-    bool loop() const { return loop_; }
     bool viewerOnly() const { return viewerOnly_; }
     int importCount() const { return importCount_; }
     const std::optional<QString>& importError() const { return importError_; }
@@ -152,8 +146,6 @@ public:
     void setThumbnails(bool on);
     void setAudioScrub(bool on);
     void setSticky(bool on);
-    void setLoop(bool on);
-    void setIsPlaying(bool playing);
     void setPage(EditorPage page);
     void setShowExport(bool show);
     void setShowAgents(bool show);
@@ -180,7 +172,6 @@ public:
     std::set<Uuid> droppedFromDisk;  // only ever added to
     std::set<std::string> unreadable;
     std::optional<DragPayload> dragPayload;
-    std::vector<std::function<void()>> tickHandlers;
     std::map<Uuid, std::shared_ptr<void>> subjectTasks;
     bool subjectForColor = false;
     std::set<Uuid> subjectsLost;
@@ -188,14 +179,13 @@ public:
     bool checkingDisk = false;
 
     // ---- owned services (made once, never replaced) --------------------------------
-    AudioScrubber& scrubber() { return *scrubber_; }
+    // The playhead, playback, rebuilds and the per-frame tick.
+    Transport& transport() { return *transport_; }
+    const Transport& transport() const { return *transport_; }
     TimelineViewState& view() { return *view_; }
     const TimelineViewState& view() const { return *view_; }
-    Clock& clock() { return *clock_; }
     MediaStore& media() { return *media_; }
-    MeterState& meters() { return *meters_; }
     SourcePreviewState& sourcePreview() { return *sourcePreview_; }
-    PlaybackEngine& engine() { return *engine_; }
     ExportQueue& exports() { return *exports_; }
     // The transcript store the tab's captions read.
     Transcripts& transcripts() const { return transcripts_; }
@@ -217,17 +207,10 @@ public:
     bool isBackground() const { return isBackground_; }
     bool needsRestore() const { return needsRestore_; }
     void setNeedsRestore(bool v) { needsRestore_ = v; }
-    bool gateActive() const { return gateActive_; }
     json::Date lastEdit() const { return lastEdit_; }
-    double playhead() const { return playhead_; }
-    std::optional<double> skimTime() const { return skimTime_; }
     bool hasAutosaveTimer() const { return autosaveTimer_ != nullptr; }
     bool autosaveInFlight() const { return autosaveInFlight_; }
     const std::optional<Project>& lastRecovered() const { return lastRecovered_; }
-    bool rebuildPending() const { return rebuildPending_; }
-    bool rebuildOnWake() const { return rebuildOnWake_; }
-    double lastRebuild() const { return lastRebuild_; }
-    bool startOnTick() const { return startOnTick_; }
 
     // ---- edit steps, undo and redo ---------------------------------------------------
     // One undo step: `edit` changes a copy; when the repaired copy differs, the
@@ -248,29 +231,6 @@ public:
     void commitLive();
     void discardLive();
     bool livePending() const { return liveSnapshot_.has_value(); }
-
-    // ---- rebuilds and playback ---------------------------------------------------------
-    void setNeedsRebuild();
-    // Holds rebuild requests back (the Magic show); whoever clears it asks for
-    // a rebuild afterwards.
-    void setRebuildSuspended(bool suspended) { rebuildSuspended_ = suspended; }
-    bool rebuildSuspended() const { return rebuildSuspended_; }
-    void tick();
-    void play();
-    void pause();
-    void seek(double to);
-    void scrub(double to);
-    void skim(std::optional<double> to);
-    // A grain of sound at the playhead for a scrub step, when audio scrubbing
-    // is on and nothing plays; the meters show that moment.
-    void scrubSound();
-    void previewAt(double t);
-    void endPreview(double returningTo);
-    // The in/out range when set, else 0 to the duration.
-    Span loopSpan() const;
-    void toggleViewerFullScreen();
-    // t on the frame grid: t × fps rounded half away from zero, over fps.
-    double snapToFrame(double t) const;
 
     // ---- timeline view -----------------------------------------------------------------
     void setView(std::optional<double> pps, std::optional<double> scrollX, std::optional<double> scrollY,
@@ -586,7 +546,6 @@ signals:
     void thumbnailsChanged();
     void audioScrubChanged();
     void stickyChanged();
-    void isPlayingChanged();
     void fileURLChanged();
     void isDirtyChanged();
     void pageChanged();
@@ -597,7 +556,6 @@ signals:
     void subjectNoteChanged();
     void subjectProgressChanged();
     void showAgentsChanged();
-    void loopChanged();
     void viewerOnlyChanged();
     void importCountChanged();
     void importErrorChanged();
@@ -635,10 +593,6 @@ private:
     void didChange();
     void pushAudioLevels(bool audibility);
 
-    // Rebuilds and playback.
-    void rebuildNow(bool refreshPlayer);
-    void settleSoon();
-    void playbackEnded();
     void findMissingSubjects();
 
     // View.
@@ -721,13 +675,8 @@ private:
     bool snapping_ = true;
     bool skimming_ = true;
     bool thumbnails_ = true;
-    std::optional<double> skimTime_;
     bool audioScrub_ = false;
-    std::unique_ptr<AudioScrubber> scrubber_;
-    std::optional<std::pair<double, double>> lastScrubSound_;  // (time, media-clock time)
     bool sticky_ = false;
-    bool gateActive_ = false;
-    bool isPlaying_ = false;
     std::optional<QString> fileURL_;
     bool isDirty_ = false;
     EditorPage page_ = EditorPage::cut;
@@ -739,29 +688,22 @@ private:
     std::optional<QString> subjectNote_;
     std::map<Uuid, double> subjectProgress_;
     bool showAgents_ = false;
-    bool loop_ = false;
     bool viewerOnly_ = false;
     int importCount_ = 0;
     std::optional<QString> importError_;
     std::unique_ptr<TimelineViewState> view_;
-    std::unique_ptr<Clock> clock_;
     std::unique_ptr<MediaStore> media_;
-    std::unique_ptr<MeterState> meters_;
     std::unique_ptr<SourcePreviewState> sourcePreview_;
-    std::unique_ptr<PlaybackEngine> engine_;
+    std::unique_ptr<Transport> transport_;
     std::unique_ptr<ExportQueue> exports_;
-    double playhead_ = 0;
     std::deque<Project> undoStack_;
     std::deque<Project> redoStack_;
     std::deque<std::set<Uuid>> redoKnown_;
     std::optional<Project> liveSnapshot_;
     Scheduler::TimerHandle liveTimer_;
-    bool rebuildPending_ = false;
-    double lastRebuild_ = 0;
     QString slot_;
     bool isBackground_ = false;
     bool needsRestore_ = true;
-    bool rebuildOnWake_ = false;
     Scheduler::TimerHandle autosaveTimer_;
     json::Date lastEdit_{-1e12};  // the distant past
     // When the oldest change not yet handed to a write was made (reference-date
@@ -771,11 +713,7 @@ private:
     std::unique_ptr<SerialQueue> autosaveQueue_;
     bool autosaveInFlight_ = false;
     double autosaveRetryAt_ = -1e12;  // monotonic seconds; no write before it
-    bool rebuildSuspended_ = false;
-    double lastTick_ = 0;
-    bool startOnTick_ = false;
     std::optional<Uuid> editingMarker_;
-    Scheduler::TimerHandle settleWork_;
     double lastRowsAbove_ = 0;
     bool showPlayheadTime_ = false;
     std::optional<CopiedProperties> copiedProperties_;

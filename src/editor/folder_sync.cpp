@@ -12,6 +12,7 @@
 #include "editor/command_services.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "media/library_upkeep.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
@@ -235,7 +236,7 @@ void EditorModel::adoptReplacements(std::function<void()> then) {
                     return;
                 }
                 emit m.aboutToChange();
-                m.setNeedsRebuild();
+                m.transport().setNeedsRebuild();
                 if (auto then = std::move(run->then)) then();
             };
             (*step)();
@@ -277,7 +278,7 @@ void EditorModel::reopenMedia(const std::set<Uuid>& assetIDs, std::function<void
         }
         m.sourcePreview_->clear();
         emit m.aboutToChange();
-        m.setNeedsRebuild();
+        m.transport().setNeedsRebuild();
         if (auto then = std::move(run->then)) then();
     };
     (*step)();

@@ -7,6 +7,7 @@
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "playback/playback_engine.h"
 #include "render/composition/caption_layout.h"
 
@@ -179,11 +180,11 @@ void EditorModel::pushAudioLevels(bool audibility) {
         const bool anySolo = std::any_of(tracks.begin(), tracks.end(), [](const Track& t) { return t.solo; });
         std::map<Uuid, bool> audible;
         for (const auto& t : tracks) audible.try_emplace(t.id, !t.muted && (!anySolo || t.solo));
-        engine_->audio().setAudible(audible);
+        transport_->engine().audio().setAudible(audible);
     }
     std::map<Uuid, float> gains;
     for (const auto& t : tracks) gains.try_emplace(t.id, linearGain(t.gainDB));
-    engine_->audio().setTrackGains(gains);
+    transport_->engine().audio().setTrackGains(gains);
 }
 
 void EditorModel::didChange() {
@@ -220,7 +221,7 @@ void EditorModel::didChange() {
         clampView();
     }
     // 8.
-    setNeedsRebuild();
+    transport_->setNeedsRebuild();
 }
 
 }  // namespace qf

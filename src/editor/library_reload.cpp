@@ -7,6 +7,7 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "media/library_upkeep.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
@@ -75,7 +76,7 @@ void EditorModel::reloadMedia(const std::set<Uuid>& assetIDs, std::function<void
                 m.mutate([ids = run->reloaded](Project& p) { p.fitClips(ids); });
             }
             emit m.aboutToChange();
-            m.setNeedsRebuild();
+            m.transport().setNeedsRebuild();
         }
         if (auto then = std::move(run->then)) then();
     };

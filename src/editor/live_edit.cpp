@@ -5,6 +5,7 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "playback/playback_engine.h"
 
 namespace qf {
@@ -39,7 +40,7 @@ void EditorModel::live(bool autoCommit, const Edit& edit) {
     // Heard before the rebuild lands, so a gain drag follows the pointer.
     if (gains) pushAudioLevels(false);
     setIsDirty(true);
-    setNeedsRebuild();
+    transport_->setNeedsRebuild();
     liveTimer_.reset();
     if (autoCommit) {
         QPointer<EditorModel> weak(this);
@@ -68,7 +69,7 @@ void EditorModel::discardLive() {
     liveSnapshot_.reset();
     assignProject(std::move(snapshot));
     lastEdit_ = scheduler_.now();
-    setNeedsRebuild();
+    transport_->setNeedsRebuild();
 }
 
 }  // namespace qf

@@ -6,6 +6,7 @@
 #include "editor/editor_model.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "playback/audio_scrubber.h"
 #include "source/gate/playback_gate.h"
@@ -25,9 +26,8 @@ constexpr double kCoverTolerance = 0.000001;
 void EditorModel::setSkimming(bool on) {
     publish(skimming_, on, &EditorModel::skimmingChanged);
     defaults_.set("skimming", on);
-    if (on || !skimTime_) return;
-    skimTime_.reset();
-    if (!isPlaying_) engine_->seek(playhead_, false);
+    if (on) return;
+    transport_->skim(std::nullopt);
 }
 
 void EditorModel::setThumbnails(bool on) {
@@ -39,37 +39,16 @@ void EditorModel::setAudioScrub(bool on) {
     publish(audioScrub_, on, &EditorModel::audioScrubChanged);
     defaults_.set("audioScrub", on);
     if (on) {
-        scrubber_->warmUp();
-        scrubber_->prepare(project_, *media_);
+        transport_->scrubber().warmUp();
+        transport_->scrubber().prepare(project_, *media_);
     } else {
-        {
-            std::lock_guard guard(scrubber_->lock);
-            scrubber_->remaining = 0;  // a sounding grain stops at once
-        }
-        scrubber_->pauseEngine();
+        transport_->silenceScrub();
     }
 }
 
 void EditorModel::setSticky(bool on) {
     publish(sticky_, on, &EditorModel::stickyChanged);
     defaults_.set("stickyEdges", on);
-}
-
-void EditorModel::setLoop(bool on) {
-    publish(loop_, on, &EditorModel::loopChanged);
-    defaults_.set("loopPlayback", on);
-}
-
-void EditorModel::setIsPlaying(bool playing) {
-    const bool previous = isPlaying_;
-    publish(isPlaying_, playing, &EditorModel::isPlayingChanged);
-    if (playing == previous) return;
-    gateActive_ = playing;
-    if (playing) {
-        PlaybackGate::beginPlayback();
-    } else {
-        PlaybackGate::endPlayback();
-    }
 }
 
 void EditorModel::setSelection(std::set<Uuid> ids) {
@@ -104,7 +83,7 @@ void EditorModel::setPage(EditorPage page) {
     if (page == previous) return;
     commitLive();
     setBalancing(std::nullopt);
-    if (page == EditorPage::exportPage) pause();
+    if (page == EditorPage::exportPage) transport_->pause();
     if (previous == EditorPage::color && scrollBeforeColor_) {
         const double scroll = *scrollBeforeColor_;
         scrollBeforeColor_.reset();
@@ -134,7 +113,7 @@ void EditorModel::pickUnderPlayhead() {
         auto n = number.find(c.trackID);
         if (n == number.end()) continue;
         const bool covers =
-            c.start - kCoverTolerance <= playhead_ && playhead_ < c.start + c.duration - kCoverTolerance;
+            c.start - kCoverTolerance <= transport_->playhead() && transport_->playhead() < c.start + c.duration - kCoverTolerance;
         if (!covers) continue;
         if (n->second > chosenNumber) {  // the first in clip order wins on one track
             chosen = &c;

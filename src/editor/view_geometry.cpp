@@ -6,6 +6,7 @@
 #include "editor/editor_model.h"
 #include "editor/timeline_layout.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 
 namespace qf {
 
@@ -119,9 +120,9 @@ void EditorModel::setZoom(double requested) {
     p = std::min(p, kMaxPPS);
     const double old = view_->pps();
     if (std::abs(p - old) <= 1e-9) return;
-    double position = playhead_ * old - view_->scrollX();
+    double position = transport_->playhead() * old - view_->scrollX();
     if (position < 0 || position > view_->viewWidth()) position = view_->viewWidth() / 2;
-    setView(p, playhead_ * p - position, std::nullopt, std::nullopt);
+    setView(p, transport_->playhead() * p - position, std::nullopt, std::nullopt);
 }
 
 void EditorModel::zoom(double by) { setZoom(view_->pps() * by); }

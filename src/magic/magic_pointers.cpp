@@ -1,10 +1,11 @@
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "magic/core/magic_times.h"
 
 namespace qf {
 
 MagicPointers MagicPointers::now(const EditorModel& model) {
-    return MagicPointers::of(model.project(), model.selection(), model.playhead());
+    return MagicPointers::of(model.project(), model.selection(), model.transport().playhead());
 }
 
 }  // namespace qf

@@ -11,6 +11,7 @@
 #include "app/menu_bar.h"
 #include "app/shortcuts.h"
 #include "app_fixture.h"
+#include "editor/transport.h"
 #include "ui/timeline/timeline_canvas.h"
 
 namespace qf::test {
@@ -94,7 +95,7 @@ TEST_F(EditMenuTest, StandardEntriesActOnTheTimelineWithTheFocus) {
     item("cut")->trigger();
     EXPECT_EQ(m.project().clips.size(), 1u);
     EXPECT_TRUE(shown()["paste"]);
-    m.seek(4);
+    m.transport().seek(4);
     item("paste")->trigger();
     EXPECT_EQ(m.project().clips.size(), 2u);
     item("delete")->trigger();  // the pasted clip is selected

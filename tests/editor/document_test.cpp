@@ -206,13 +206,13 @@ TEST_F(DocumentTest, OpeningEmptiesHistoryAndSelectionAndLeavesTheDocumentClean)
     addClip(m);
     m.setSelection({m.project().clips[0].id});
     m.setMediaSelection({m.project().assets[0].id});
-    m.seek(2);
+    m.transport().seek(2);
     m.open(path);
     EXPECT_FALSE(m.canUndo());
     EXPECT_FALSE(m.canRedo());
     EXPECT_TRUE(m.selection().empty());
     EXPECT_TRUE(m.mediaSelection().empty());
-    EXPECT_EQ(m.playhead(), 0);
+    EXPECT_EQ(m.transport().playhead(), 0);
     EXPECT_FALSE(m.isDirty());
     EXPECT_EQ(m.project().clips.size(), 2u);
 }

@@ -18,6 +18,7 @@
 #include "editor/scheduler.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "playback/playback_engine.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"

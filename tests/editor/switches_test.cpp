@@ -17,7 +17,7 @@ TEST_F(SwitchesTest, ANewModelStartsFromTheStoredSwitches) {
         EXPECT_TRUE(m.snapping());
         EXPECT_FALSE(m.audioScrub());
         EXPECT_FALSE(m.sticky());
-        EXPECT_FALSE(m.loop());
+        EXPECT_FALSE(m.transport().loop());
         EXPECT_EQ(m.tool(), Tool::move);
         EXPECT_EQ(m.page(), EditorPage::cut);
         EXPECT_FALSE(m.isDirty());
@@ -46,7 +46,7 @@ TEST_F(SwitchesTest, SwitchesAreStoredOnEveryAssignment) {
     auto& m = makeModel();
     m.setSkimming(false);
     m.setSticky(true);
-    m.setLoop(true);
+    m.transport().setLoop(true);
     m.setThumbnails(false);
     m.setAudioScrub(true);
     EXPECT_EQ(defaults->value("skimming"), Defaults::Json(false));
@@ -62,11 +62,11 @@ TEST_F(SwitchesTest, TurningSkimmingOffReturnsTheViewerToThePlayhead) {
     auto& m = makeModel();
     m.load(projectWithClips(3), std::nullopt, false);
     auto& engine = engineOf();
-    m.seek(1);
-    m.skim(4);
+    m.transport().seek(1);
+    m.transport().skim(4);
     const auto seeks = engine.seeks.size();
     m.setSkimming(false);
-    EXPECT_FALSE(m.skimTime().has_value());
+    EXPECT_FALSE(m.transport().skimTime().has_value());
     ASSERT_EQ(engine.seeks.size(), seeks + 1);
     EXPECT_EQ(engine.seeks.back(), std::pair(1.0, false));
     m.setSkimming(false);  // no skim position: only stored
@@ -76,11 +76,11 @@ TEST_F(SwitchesTest, TurningSkimmingOffReturnsTheViewerToThePlayhead) {
 TEST_F(SwitchesTest, TurningScrubSoundOffSilencesTheGrain) {
     auto& m = makeModel();
     m.setAudioScrub(true);
-    m.scrubber().play(1);
-    EXPECT_GT(m.scrubber().remaining, 0);
+    m.transport().scrubber().play(1);
+    EXPECT_GT(m.transport().scrubber().remaining, 0);
     m.setAudioScrub(false);
-    EXPECT_EQ(m.scrubber().remaining, 0);
-    EXPECT_FALSE(m.scrubber().engineRunning());
+    EXPECT_EQ(m.transport().scrubber().remaining, 0);
+    EXPECT_FALSE(m.transport().scrubber().engineRunning());
 }
 
 TEST_F(SwitchesTest, SelectingClipsEndsCaptionAndLibraryPicks) {
@@ -121,11 +121,11 @@ TEST_F(SwitchesTest, SelectAllSkipsTheExportPage) {
 TEST_F(SwitchesTest, TheExportPagePausesPlayback) {
     auto& m = makeModel();
     m.load(projectWithClips(3), std::nullopt, false);
-    m.play();
+    m.transport().play();
     m.setPage(EditorPage::text);
-    EXPECT_TRUE(m.isPlaying());
+    EXPECT_TRUE(m.transport().isPlaying());
     m.setPage(EditorPage::exportPage);
-    EXPECT_FALSE(m.isPlaying());
+    EXPECT_FALSE(m.transport().isPlaying());
 }
 
 TEST_F(SwitchesTest, LeavingTheColourPageRestoresTheScrollLater) {
@@ -156,18 +156,18 @@ TEST_F(SwitchesTest, TheColourPagePicksTheTopVisibleClipUnderThePlayhead) {
     p.clips = std::vector<Clip>{low, high};
     p.videoTracks.at(1).hidden = true;
     m.load(p, std::nullopt, false);
-    m.seek(1);
+    m.transport().seek(1);
     m.setPage(EditorPage::color);
     EXPECT_EQ(m.selection(), std::set<Uuid>{low.id});
 
     m.setPage(EditorPage::cut);
     m.setSelection({});
-    m.seek(4);  // exactly at the clips' end
+    m.transport().seek(4);  // exactly at the clips' end
     m.setPage(EditorPage::color);
     EXPECT_TRUE(m.selection().empty());
 
     m.setPage(EditorPage::cut);
-    m.seek(1);
+    m.transport().seek(1);
     m.live(false, [](Project& q) { q.fps = 24; });
     m.setPage(EditorPage::color);  // commits the gesture first, then picks
     EXPECT_EQ(m.selection(), std::set<Uuid>{low.id});
@@ -186,11 +186,11 @@ TEST_F(SwitchesTest, PagesFromRawValues) {
 TEST_F(SwitchesTest, WakingATabPicksUpSwitchesChangedElsewhere) {
     auto& a = makeModel("a");
     auto& b = makeModel("b", true);
-    a.setLoop(true);
+    a.transport().setLoop(true);
     a.setSkimming(false);
-    EXPECT_FALSE(b.loop());
+    EXPECT_FALSE(b.transport().loop());
     b.resume();
-    EXPECT_TRUE(b.loop());
+    EXPECT_TRUE(b.transport().loop());
     EXPECT_FALSE(b.skimming());
 }
 

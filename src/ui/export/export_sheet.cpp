@@ -25,6 +25,7 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "editor/presenter.h"
 #include "export/export_queue.h"
 #include "media/media_store.h"
@@ -776,7 +777,7 @@ void ExportSheet::setUp() {
         if (!desktops.isEmpty()) setFolder(desktops.front());
     }
     // 3. The editor stops playing while an export is set up.
-    model_.pause();
+    model_.transport().pause();
     // 4.–6. The tab's last choices, within what the project and the settings allow.
     ExportSettings s = settings_;
     const bool hasRange = project.playRange().has_value();
@@ -991,7 +992,7 @@ void ExportSheet::changeEvent(QEvent* event) {
 
 void ExportSheet::start() {
     // 1. Nothing plays while the export is queued.
-    model_.pause();
+    model_.transport().pause();
     player_->pause();
     // 2. The cleaned name shows at once, whatever happens next.
     const QString cleaned = exportsheet::cleanName(nameEdit_->text(), model_.title());

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "editor/timeline_view_state.h"
 #include "model/caption_targets.h"
 #include "model/project.h"
@@ -113,7 +114,7 @@ void buildCaptionMenu(QMenu* menu, EditorModel& m, const QPointF& p, double capt
         if (!m.captionSelection().contains(key)) m.selectCaptions({key});
         addItem(menu, QStringLiteral("Edit Caption"), true, [model, block, key] {
             if (!model) return;
-            model->seek((block.start + block.end) / 2);
+            model->transport().seek((block.start + block.end) / 2);
             model->setCaptionEditRequest(key);
         });
         addItem(menu, m.captionSelection().size() < 2 ? QStringLiteral("Delete Caption") : QStringLiteral("Delete Captions"),
@@ -143,7 +144,7 @@ void buildClipMenu(QMenu* menu, EditorModel& m, const Clip& c) {
     QPointer<EditorModel> model(&m);
     if (!m.selection().contains(c.id)) m.setSelection(m.project().linked({c.id}));
     const Project& project = m.project();
-    const double playhead = m.playhead();
+    const double playhead = m.transport().playhead();
     const double end = c.start + c.duration;
     const bool frozen = c.freeze.value_or(false);
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "editor/timeline_view_state.h"
 #include "model/project.h"
 #include "ui/timeline/move_rules.h"
@@ -175,7 +176,7 @@ void TimelineCanvas::updateMove(const Clip& grabbed, double startTime, const std
     request.pointerTime = time(p.x());
     request.lane = lane(p.y());
     request.duplicating = duplicating;
-    request.playhead = model_.playhead();
+    request.playhead = model_.transport().playhead();
     request.trackDelta = moveTrackDelta;
     request.snap = [this](const std::vector<double>& edges, const std::vector<double>& targets) {
         return snap(edges, targets, kMoveSnapPixels);

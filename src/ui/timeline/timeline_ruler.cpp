@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "editor/timeline_view_state.h"
 #include "model/project.h"
 #include "ui/timeline/ruler_marks.h"
@@ -30,7 +31,7 @@ void drawBubble(QPainter& p, const TimelineCanvas& canvas) {
 
 void drawTimeReadout(QPainter& p, const TimelineCanvas& canvas, const Project& project) {
     const EditorModel& model = canvas.model();
-    timeline::drawTimeReadout(p, timeline::Ruler::readoutTime(canvas.scrubReadout, model.showPlayheadTime(), model.playhead()),
+    timeline::drawTimeReadout(p, timeline::Ruler::readoutTime(canvas.scrubReadout, model.showPlayheadTime(), model.transport().playhead()),
                               project.fps, rulerView(canvas));
 }
 

@@ -4,6 +4,7 @@
 // viewer shows the source frame at it.
 
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "model/project.h"
@@ -32,7 +33,7 @@ void TimelineCanvas::updateTrim(const Clip& grabbed, bool left, double startTime
         updateStickyTrim(grabbed, left, startTime, originals, p);
         return;
     }
-    const timeline::TrimRequest request{grabbed, left, startTime, originals, time(p.x()), model_.playhead(), false};
+    const timeline::TrimRequest request{grabbed, left, startTime, originals, time(p.x()), model_.transport().playhead(), false};
     const timeline::TrimOutcome out = timeline::trimUpdate(
         project, request, [this](const std::vector<double>& edges, const std::vector<double>& targets) {
             return snap(edges, targets, timeline::kTrimSnapPixels);
@@ -49,7 +50,7 @@ void TimelineCanvas::updateTrim(const Clip& grabbed, bool left, double startTime
 void TimelineCanvas::updateStickyTrim(const Clip& grabbed, bool left, double startTime,
                                       const std::vector<Clip>& originals, const QPointF& p) {
     const Project& project = model_.project();
-    const timeline::TrimRequest request{grabbed, left, startTime, originals, time(p.x()), model_.playhead(), true};
+    const timeline::TrimRequest request{grabbed, left, startTime, originals, time(p.x()), model_.transport().playhead(), true};
     const timeline::TrimOutcome out = timeline::trimUpdate(
         project, request, [this](const std::vector<double>& edges, const std::vector<double>& targets) {
             return snap(edges, targets, timeline::kTrimSnapPixels);
@@ -83,7 +84,7 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
         if (lastTrimPreview != now) {
             lastTrimPreview = now;
             if (av::FramePtr image = media.scrubCache().image(frame->assetID, frame->time))
-                model_.engine().showStill(image, turned(runtime->second.orientation, frame->clip), frame->time);
+                model_.transport().engine().showStill(image, turned(runtime->second.orientation, frame->clip), frame->time);
         }
         preview.dropWanted();
         preview.setCurrent(shown);
@@ -105,7 +106,7 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
 void TimelineCanvas::endTrimFrame() {
     lastTrimPreview.reset();
     model_.sourcePreview().clear();
-    PlaybackEngine& engine = model_.engine();
+    PlaybackEngine& engine = model_.transport().engine();
     if (engine.stillShowing) {
         engine.stillShowing = false;
         engine.endScrubFrames();

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QToolTip>
 
+#include "editor/transport.h"
 #include "ui/look/controls.h"
 #include "ui/viewer/viewer_geometry.h"
 
@@ -59,8 +60,8 @@ PickerOverlay::PickerOverlay(Kind kind, EditorModel& model, QWidget* parent)
     // The mode ends when the clip selection changes or playback starts
     // (stopping leaves it on).
     watch_.push_back(connect(&model, &EditorModel::selectionChanged, this, [this] { cancel(); }));
-    watch_.push_back(connect(&model, &EditorModel::isPlayingChanged, this, [this] {
-        if (model_ && model_->isPlaying()) cancel();
+    watch_.push_back(connect(&model.transport(), &Transport::isPlayingChanged, this, [this] {
+        if (model_ && model_->transport().isPlaying()) cancel();
     }));
     const auto note = kind_ == Kind::subject ? &EditorModel::subjectNoteChanged : &EditorModel::balanceNoteChanged;
     watch_.push_back(connect(&model, note, this, [this] { update(); }));

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "playback/playback_engine.h"
 #include "ui/viewer/viewer_geometry.h"
 
@@ -50,7 +51,7 @@ void PreviewSurface::setModel(EditorModel* model) {
     current_.reset();
     shown_.reset();
     if (model_ && isVisible()) {
-        if (const av::FramePtr& last = model_->engine().lastFrame()) {
+        if (const av::FramePtr& last = model_->transport().engine().lastFrame()) {
             current_ = last;
             showFrame(last);
         }
@@ -79,7 +80,7 @@ void PreviewSurface::startLink() {
     // A surface made anew (the full-screen viewer re-lays the window) has
     // the engine's last picture at once instead of black.
     if (!current_ && model_) {
-        if (const av::FramePtr& last = model_->engine().lastFrame()) {
+        if (const av::FramePtr& last = model_->transport().engine().lastFrame()) {
             current_ = last;
             showFrame(last);
         }
@@ -105,7 +106,7 @@ void PreviewSurface::scheduleNext() {
 void PreviewSurface::step() {
     ++refreshes_;
     if (model_) {
-        PlaybackEngine& engine = model_->engine();
+        PlaybackEngine& engine = model_->transport().engine();
         if (engine.hasCurrentItem()) {
             if (av::FramePtr frame = engine.pullFrame()) {
                 current_ = std::move(frame);
@@ -117,7 +118,7 @@ void PreviewSurface::step() {
         }
     }
     // The model's tick runs on every refresh, after the frame is on screen.
-    if (model_) model_->tick();
+    if (model_) model_->transport().tick();
 }
 
 void PreviewSurface::showFrame(const av::FramePtr& frame) {

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "editor/transport.h"
 #include "ui/look/theme.h"
 #include "editor/timeline_view_state.h"
 #include "magic/magic_anchors.h"
@@ -155,13 +156,14 @@ void PreviewView::watchModel() {
         placePicture();
         refreshLayers();
     }));
-    for (auto signal : {&EditorModel::selectionChanged, &EditorModel::isPlayingChanged,
-                        &EditorModel::balancingChanged, &EditorModel::subjectPickingChanged})
+    for (auto signal : {&EditorModel::selectionChanged, &EditorModel::balancingChanged,
+                        &EditorModel::subjectPickingChanged})
         watch_.push_back(connect(m, signal, this, [this] { refreshLayers(); }));
+    watch_.push_back(connect(&m->transport(), &Transport::isPlayingChanged, this, [this] { refreshLayers(); }));
     watch_.push_back(connect(m, &EditorModel::viewerOnlyChanged, this, [this] { update(); }));
     watch_.push_back(connect(&m->sourcePreview(), &SourcePreviewState::currentChanged, this, [this] { refreshLayers(); }));
     // The handles follow the transform in force at the playhead.
-    watch_.push_back(connect(&m->clock(), &Clock::frameChanged, this, [this] {
+    watch_.push_back(connect(&m->transport().clock(), &Clock::frameChanged, this, [this] {
         if (handles_->isVisible()) handles_->update();
     }));
 }
@@ -244,7 +246,7 @@ void PreviewView::refreshLayers() {
     if (sourceFrame_) sourceFrame_->setVisible(previewing);
 
     std::optional<Clip> handled;
-    if (m && !m->isPlaying() && !previewing) {
+    if (m && !m->transport().isPlaying() && !previewing) {
         if (auto t = target(m->project(), m->selection());
             t && t->isTransformable() && t->mask && t->mask->on && !t->mask->subject)
             handled = std::move(t);
@@ -311,7 +313,7 @@ void PreviewView::moveChanged(QPointF translation) {
     if (!clip->isTransformable()) return;
     const ClipTransform t = clip->transform.value_or(ClipTransform{});
     if (!moveStart_) {
-        const MoveStart start = viewer::moveStart(*clip, m->playhead());
+        const MoveStart start = viewer::moveStart(*clip, m->transport().playhead());
         moveEditsX_ = start.editsXStart;
         moveEditsY_ = start.editsYStart;
         if (!moveEditsX_ && !moveEditsY_) {

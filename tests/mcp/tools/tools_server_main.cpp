@@ -17,6 +17,7 @@
 #include "analysis/scene_tags.h"
 #include "editor/command_services.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "mcp/mcp_server.h"
 #include "mcp/tools/mcp_tools.h"
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
         p.outPoint = 3;
         p.captions = qf::CaptionTrack{};
     });
-    model.seek(1);
+    model.transport().seek(1);
 
     qf::MCPServer& server = qf::MCPServer::shared();
     server.setModel(&model);

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "editor/transport.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "media/media_store.h"
@@ -125,7 +126,7 @@ protected:
 
 TEST_F(CanvasPictures, TheCanvasDrawsPicturesRulerAndReadout) {
     m->setShowPlayheadTime(true);
-    m->seek(3.2);
+    m->transport().seek(3.2);
     showSettled(1100, 330);
     const QImage shot = canvas->grab().toImage();
     const QString dir = QString(QF_BUILD_DIR) + "/screenshots";

@@ -4,6 +4,7 @@
 // the playhead line, the shade outside the range), and the painted timeline
 // is written to the build folder's screenshots/ for a look.
 
+#include "editor/transport.h"
 #include "ui/look/theme.h"
 #include "magic/magic_state.h"
 #include "shown_canvas_fixture.h"
@@ -119,7 +120,7 @@ protected:
     // One display refresh: the model's tick handlers (the canvas places its
     // playhead there), then the events, then the canvas as on screen.
     QImage picture() {
-        for (const auto& handler : m->tickHandlers) handler();
+        for (const auto& handler : m->transport().tickHandlers()) handler();
         settle();
         return canvas->grab().toImage();
     }
@@ -130,7 +131,7 @@ protected:
 TEST_F(CanvasFixture, ClipsOfEveryKindLieWhereTheLayoutPutsThem) {
     makeSample();
     TimelineCanvas& c = show();
-    m->seek(2.5);  // x 225
+    m->transport().seek(2.5);  // x 225
     ASSERT_DOUBLE_EQ(m->view().pps(), 90);
     ASSERT_DOUBLE_EQ(m->view().scrollY(), 0);
     const QImage img = picture();
@@ -255,7 +256,7 @@ TEST_F(CanvasBasics, FollowingThePlayheadMovesTheOverlayWithoutDrawing) {
     c.show();
     m.setView(90.0, 0.0, 0.0, 62.0);
     const auto refresh = [&] {
-        for (const auto& handler : m.tickHandlers) handler();
+        for (const auto& handler : m.transport().tickHandlers()) handler();
         for (int i = 0; i < 4; ++i) {
             clock.runDue();
             QCoreApplication::processEvents();
@@ -264,7 +265,7 @@ TEST_F(CanvasBasics, FollowingThePlayheadMovesTheOverlayWithoutDrawing) {
     };
     refresh();
     const int draws = c.drawCount();
-    m.seek(5);
+    m.transport().seek(5);
     const QImage img = refresh();
     EXPECT_EQ(c.drawCount(), draws);
     EXPECT_EQ(c.playheadView().geometry().center().x(), 450);
@@ -290,12 +291,12 @@ TEST_F(CanvasBasics, TickHandlersOfCanvasesGoneDoNotPileUp) {
     std::size_t withOne = 0;
     for (int i = 0; i < 3; ++i) {
         auto canvas = std::make_unique<TimelineCanvas>(m);
-        if (i == 0) withOne = m.tickHandlers.size();
-        EXPECT_EQ(m.tickHandlers.size(), withOne);
+        if (i == 0) withOne = m.transport().tickHandlers().size();
+        EXPECT_EQ(m.transport().tickHandlers().size(), withOne);
         EXPECT_EQ(TimelineCanvas::current(), canvas.get());
     }
     EXPECT_EQ(TimelineCanvas::current(), nullptr);
-    for (const auto& handler : m.tickHandlers) handler();  // the last one's handler is harmless
+    for (const auto& handler : m.transport().tickHandlers()) handler();  // the last one's handler is harmless
 }
 
 TEST_F(CanvasBasics, MagicLockMarksAndWindowRectangles) {
@@ -341,7 +342,7 @@ TEST_F(CanvasBasics, MagicLockMarksAndWindowRectangles) {
 TEST_F(CanvasFixture, ScreenshotOfTheSampleTimeline) {
     makeSample();
     show();
-    m->seek(2.5);
+    m->transport().seek(2.5);
     m->setShowPlayheadTime(true);
     // The pictures come from the background: wait until every film-strip tile
     // of the two movie clips, both waveforms and the graded still are made.

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "gesture_fixture.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "source/gate/scrub_caches.h"
@@ -25,7 +26,7 @@ TEST_F(TrimsTest, OrdinaryTrimSnapsOrLandsOnFramesAndIsOneUndoStep) {
     const Clip a = clipOn(v1(), ClipKind::solid, 1, 2);  // x 80…240
     const Clip b = clipOn(v1(), ClipKind::solid, 5, 1);  // x 400…480
     put({a, b});
-    m.seek(4);  // the playhead is a snap target
+    m.transport().seek(4);  // the playhead is a snap target
     show();
     const Project before = m.project();
     const std::size_t steps = m.undoStack().size();
@@ -293,7 +294,7 @@ TEST_F(CachedTrimFrameTest, TheTrimFrameComesFromTheScrubCacheOncePerFrame) {
 
     EXPECT_FALSE(canvas->lastTrimPreview);
     EXPECT_FALSE(m->sourcePreview().current());
-    EXPECT_FALSE(m->engine().stillShowing) << "the viewer is back on the player's frame";
+    EXPECT_FALSE(m->transport().engine().stillShowing) << "the viewer is back on the player's frame";
     EXPECT_NEAR(clipByID(*m, picture.id).sourceStart, 3, 1e-9);
 }
 

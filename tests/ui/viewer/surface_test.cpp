@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/worker_pool.h"
@@ -120,7 +121,7 @@ TEST_F(SurfacePlayback, PlayingTwoClipsPaintsEachFrameInOrderWithItsOwnPicture) 
     PreviewSurface& surface = v.surface();
     ASSERT_TRUE(surface.linked());
     // The first picture arrives through the surface alone.
-    ASSERT_TRUE(waitFor([&] { return m->engine().hasCurrentItem() && surface.shown() != nullptr; }))
+    ASSERT_TRUE(waitFor([&] { return m->transport().engine().hasCurrentItem() && surface.shown() != nullptr; }))
         << "no first frame on the surface";
 
     struct Painted {
@@ -132,11 +133,11 @@ TEST_F(SurfacePlayback, PlayingTwoClipsPaintsEachFrameInOrderWithItsOwnPicture) 
         painted.push_back({f.pts, MediaFixtures::frameOfGrey(av::componentAt(f, 32, 18, 1) * 255.0)});
     };
     const std::uint64_t refreshesBefore = surface.refreshes();
-    m->play();
-    ASSERT_TRUE(m->isPlaying());
+    m->transport().play();
+    ASSERT_TRUE(m->transport().isPlaying());
     // Nothing but the surface's refreshes tick the model: playback ends when
     // the tick finds the engine at the end.
-    ASSERT_TRUE(waitFor([&] { return !m->isPlaying(); }, 120000)) << "playback never ended; painted " << painted.size();
+    ASSERT_TRUE(waitFor([&] { return !m->transport().isPlaying(); }, 120000)) << "playback never ended; painted " << painted.size();
     surface.onPainted = nullptr;
 
     const std::uint64_t refreshes = surface.refreshes() - refreshesBefore;
@@ -159,7 +160,7 @@ TEST_F(SurfacePlayback, PlayingTwoClipsPaintsEachFrameInOrderWithItsOwnPicture) 
         (index < 30 ? first : second) = true;
     }
     EXPECT_TRUE(first && second) << "both clips reach the screen";
-    EXPECT_NEAR(m->playhead(), 2, 1.5 / 30);
+    EXPECT_NEAR(m->transport().playhead(), 2, 1.5 / 30);
     std::printf("painted %zu frames in %llu refreshes\n", painted.size(), static_cast<unsigned long long>(refreshes));
 }
 
@@ -177,7 +178,7 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
     mask.rotation = 12;
     m->mutate([&](Project& p) { p.clips.at(0).mask = mask; });
     m->setSelection({first.id});
-    m->seek(0.5);
+    m->transport().seek(0.5);
     PreviewView& v = show(1000, 620);
     ASSERT_TRUE(waitFor([&] { return v.surface().shown() != nullptr; })) << "no frame on the surface";
     ASSERT_TRUE(v.maskHandles()->isVisible());
@@ -211,7 +212,7 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
     again.setModel(m);
     again.resize(1000, 620);
     again.show();
-    EXPECT_EQ(again.surface().shown(), m->engine().lastFrame());
+    EXPECT_EQ(again.surface().shown(), m->transport().engine().lastFrame());
     EXPECT_TRUE(again.surface().shown());
 }
 
@@ -220,7 +221,7 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
 TEST_F(CommandsFixture, SurfaceTicksOnEveryRefreshOnlyWhileShown) {
     EditorModel& model = this->model();
     int ticks = 0;
-    model.tickHandlers.push_back([&] { ++ticks; });
+    model.transport().addTickHandler([&] { ++ticks; });
     PreviewSurface surface(&model);
     surface.resize(320, 180);
     EXPECT_FALSE(surface.linked());

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "commands_fixture.h"
+#include "editor/transport.h"
 #include "media/source_preview_state.h"
 #include "ui/viewer/mask_handles.h"
 #include "ui/viewer/pickers.h"
@@ -185,10 +186,10 @@ TEST_F(ViewerTest, MaskHandlesShowOnlyForOneStoppedShapeMaskWithoutAPreview) {
     settle();
     EXPECT_FALSE(v.maskHandles()->isVisible());
     model().setSelection({video.id});
-    model().setIsPlaying(true);
+    model().transport().setIsPlaying(true);
     settle();
     EXPECT_FALSE(v.maskHandles()->isVisible());
-    model().setIsPlaying(false);
+    model().transport().setIsPlaying(false);
     settle();
     EXPECT_TRUE(v.maskHandles()->isVisible());
     model().sourcePreview().setCurrent(SourcePreviewState::Current{.asset = movie, .time = 1});
@@ -320,7 +321,7 @@ TEST_F(ViewerTest, DraggingAPanAtItsStartMovesTheStartAndAZoomShowsWhereItIsComp
     change(video.id, [&](Clip& c) { c.transform = ClipTransform{.scale = 1.5, .zoom = zoom}; });
     placePlayhead(model(), 0);
     drag({480, 270}, {490, 270});
-    EXPECT_NEAR(model().playhead(), std::round(zoom.zoomedTime(4) * 30) / 30, 1e-9);
+    EXPECT_NEAR(model().transport().playhead(), std::round(zoom.zoomedTime(4) * 30) / 30, 1e-9);
 }
 
 TEST_F(ViewerTest, ATitleIsDraggedAndStopsAtTheEdges) {
@@ -412,14 +413,14 @@ TEST_F(ViewerTest, PickersShowTheirTextAndEndWithTheSelectionPlaybackOrCancel) {
     ASSERT_TRUE(v.subjectPicker());
     EXPECT_EQ(v.subjectPicker()->text(), "Click the person or object to mask");
     // Stopping playback leaves it; starting ends it.
-    model().setIsPlaying(false);
+    model().transport().setIsPlaying(false);
     settle();
     EXPECT_TRUE(model().subjectPicking());
-    model().setIsPlaying(true);
+    model().transport().setIsPlaying(true);
     settle();
     EXPECT_FALSE(model().subjectPicking());
     EXPECT_FALSE(v.subjectPicker());
-    model().setIsPlaying(false);
+    model().transport().setIsPlaying(false);
 
     // The pill's cancel button.
     model().setBalancing(std::set<Uuid>{video.id});

@@ -1,12 +1,15 @@
-// Rebuild scheduling, the playhead and playback control.
+#include "editor/transport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include <QPointer>
 
+#include "editor/editor_environment.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/published.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
 #include "media/media_store.h"
@@ -14,6 +17,7 @@
 #include "playback/audio_scrubber.h"
 #include "playback/meter_state.h"
 #include "playback/playback_engine.h"
+#include "source/gate/playback_gate.h"
 
 namespace qf {
 
@@ -33,21 +37,72 @@ constexpr double kViewerReseek = 0.3;
 // count as reached.
 constexpr double kFrameSlack = 1e-9;
 
+template <class T>
+std::unique_ptr<T> made(const std::function<std::unique_ptr<T>()>& factory) {
+    if (factory) {
+        if (auto service = factory()) return service;
+    }
+    return std::make_unique<T>();
+}
+
 }  // namespace
 
-double EditorModel::snapToFrame(double t) const {
-    const double fps = project_.fps;
+Transport::Transport(EditorModel& model, const EditorEnvironment& env, Scheduler& scheduler, EditorShell& shell,
+                     Defaults& defaults)
+    : model_(model), scheduler_(scheduler), shell_(shell), defaults_(defaults) {
+    scrubber_ = made(env.makeScrubber);
+    loop_ = defaults_.boolValue("loopPlayback", false);
+    clock_ = std::make_unique<Clock>();
+    meters_ = made(env.makeMeters);
+    engine_ = made(env.makeEngine);
+
+    // End of playback. The engine is owned by this transport, so the callback
+    // cannot outlive it; the guard is for calls that arrive during teardown.
+    QPointer<Transport> weak(this);
+    engine_->setOnEnded([weak] {
+        if (weak) weak->playbackEnded();
+    });
+}
+
+Transport::~Transport() {
+    if (gateActive_) PlaybackGate::endPlayback();
+    engine_->setOnEnded(nullptr);
+}
+
+void Transport::setLoop(bool on) {
+    publishField(this, loop_, on, &Transport::loopChanged);
+    defaults_.set("loopPlayback", on);
+}
+
+void Transport::setIsPlaying(bool playing) {
+    const bool previous = isPlaying_;
+    publishField(this, isPlaying_, playing, &Transport::isPlayingChanged);
+    if (playing == previous) return;
+    gateActive_ = playing;
+    if (playing) {
+        PlaybackGate::beginPlayback();
+    } else {
+        PlaybackGate::endPlayback();
+    }
+}
+
+void Transport::dropTickHandlers(const std::function<bool(const TickHandler&)>& gone) {
+    std::erase_if(tickHandlers_, gone);
+}
+
+double Transport::snapToFrame(double t) const {
+    const double fps = model_.project().fps;
     if (!(fps > 0) || !std::isfinite(t)) return std::max(t, 0.0);
     return std::max(std::round(t * fps) / fps, 0.0);
 }
 
-EditorModel::Span EditorModel::loopSpan() const {
-    if (auto r = project_.playRange()) return {r->start, r->end};
-    return {0, project_.duration()};
+Transport::Span Transport::loopSpan() const {
+    if (auto r = model_.project().playRange()) return {r->start, r->end};
+    return {0, model_.project().duration()};
 }
 
-void EditorModel::setNeedsRebuild() {
-    if (isBackground_) {
+void Transport::setNeedsRebuild() {
+    if (model_.isBackground()) {
         rebuildOnWake_ = true;
         return;
     }
@@ -55,28 +110,45 @@ void EditorModel::setNeedsRebuild() {
     if (rebuildSuspended_) return;
     rebuildPending_ = true;
     const double delay = std::max(lastRebuild_ + kRebuildSpacing - scheduler_.mediaTime(), 0.0);
-    QPointer<EditorModel> weak(this);
+    QPointer<Transport> weak(this);
     scheduler_.post(delay, [weak] {
         if (weak) weak->rebuildNow(true);
     });
 }
 
-void EditorModel::rebuildNow(bool refreshPlayer) {
+void Transport::renewRebuild() {
+    rebuildPending_ = false;
+    setNeedsRebuild();
+}
+
+void Transport::sleep() {
+    rebuildOnWake_ = true;
+    engine_->unload();
+    silenceScrub();
+}
+
+void Transport::wake() {
+    if (!rebuildOnWake_) return;
+    rebuildOnWake_ = false;
+    setNeedsRebuild();
+}
+
+void Transport::rebuildNow(bool refreshPlayer) {
     if (!rebuildPending_) return;
     rebuildPending_ = false;
-    if (isBackground_) {
+    if (model_.isBackground()) {
         rebuildOnWake_ = true;
         return;
     }
     lastRebuild_ = scheduler_.mediaTime();
-    findMissingSubjects();
-    engine_->rebuild(project_, *media_, playhead_, refreshPlayer);
-    if (audioScrub_ && !isPlaying_) scrubber_->prepare(project_, *media_);
+    emit rebuilding();
+    engine_->rebuild(model_.project(), model_.media(), playhead_, refreshPlayer);
+    if (model_.audioScrub() && !isPlaying_) scrubber_->prepare(model_.project(), model_.media());
     if (isPlaying_ && !engine_->hasCurrentItem()) setIsPlaying(false);
 }
 
-void EditorModel::play() {
-    sourcePreview_->clear();
+void Transport::play() {
+    model_.sourcePreview().clear();
     if (skimTime_) {
         const bool fromSkimmer = storedBool(defaults_, "playFromSkimmer").value_or(true);
         if (fromSkimmer) {
@@ -88,15 +160,15 @@ void EditorModel::play() {
     skimTime_.reset();
     settleWork_.reset();
     engine_->endScrubFrames();
-    const double duration = project_.duration();
+    const double duration = model_.project().duration();
     if (!(duration > 0)) return;
     rebuildNow(true);
     if (!engine_->hasCurrentItem()) return;
 
     const auto [start, end] = loopSpan();
-    const double frame = project_.fps > 0 ? 1 / project_.fps : 0;
+    const double frame = model_.project().fps > 0 ? 1 / model_.project().fps : 0;
     const bool atEnd = playhead_ >= duration - frame - kFrameSlack;
-    const bool outsideRange = loop_ && project_.playRange().has_value() &&
+    const bool outsideRange = loop_ && model_.project().playRange().has_value() &&
                               (playhead_ < start || playhead_ >= end - frame - kFrameSlack);
     if (atEnd || outsideRange) {
         playhead_ = start;
@@ -111,25 +183,25 @@ void EditorModel::play() {
     setIsPlaying(true);
 }
 
-void EditorModel::pause() {
+void Transport::pause() {
     if (!isPlaying_) return;
     startOnTick_ = false;
     engine_->pause();
     engine_->setLoopSpan(std::nullopt);
     setIsPlaying(false);
     playhead_ = snapToFrame(engine_->currentTime());
-    const double fps = project_.fps;
+    const double fps = model_.project().fps;
     const double tolerance = fps > 1 ? 1.5 / fps : 1.5;
     if (std::abs(playhead_ - engine_->shownTime()) > tolerance || engine_->isSeeking()) {
         engine_->seek(playhead_, false);
     } else {
         engine_->setPausedTime(playhead_);
     }
-    if (audioScrub_) scrubber_->prepare(project_, *media_);
+    if (model_.audioScrub()) scrubber_->prepare(model_.project(), model_.media());
 }
 
-void EditorModel::seek(double to) {
-    sourcePreview_->clear();
+void Transport::seek(double to) {
+    model_.sourcePreview().clear();
     skimTime_.reset();
     settleWork_.reset();
     engine_->endScrubFrames();
@@ -141,15 +213,15 @@ void EditorModel::seek(double to) {
     engine_->seek(playhead_, false);
 }
 
-void EditorModel::scrub(double to) {
-    sourcePreview_->clear();
+void Transport::scrub(double to) {
+    model_.sourcePreview().clear();
     skimTime_.reset();
     if (isPlaying_) {
         engine_->pause();
         setIsPlaying(false);
     }
     playhead_ = snapToFrame(to);
-    if (engine_->showScrubFrame(playhead_, media_->scrubCache())) {
+    if (engine_->showScrubFrame(playhead_, model_.media().scrubCache())) {
         engine_->scheduleAudioPrime(playhead_, kAudioPrimeDelay);
     } else {
         engine_->endScrubFrames();
@@ -158,34 +230,42 @@ void EditorModel::scrub(double to) {
     settleSoon();
 }
 
-void EditorModel::skim(std::optional<double> to) {
+void Transport::skim(std::optional<double> to) {
     if (!to) {
         if (!skimTime_) return;
         skimTime_.reset();
         if (!isPlaying_) engine_->seek(playhead_, false);
         return;
     }
-    const double duration = project_.duration();
-    if (!skimming_ || isPlaying_ || !(duration > 0)) return;
+    const double duration = model_.project().duration();
+    if (!model_.skimming() || isPlaying_ || !(duration > 0)) return;
     const double t = std::clamp(snapToFrame(*to), 0.0, duration);
     if (skimTime_ && *skimTime_ == t) return;  // the same frame is shown
     skimTime_ = t;
-    if (!engine_->showScrubFrame(t, media_->scrubCache())) engine_->seek(t, true);
+    if (!engine_->showScrubFrame(t, model_.media().scrubCache())) engine_->seek(t, true);
     settleSoon();
-    if (audioScrub_ && !isPlaying_) {
+    if (model_.audioScrub() && !isPlaying_) {
         scrubber_->play(t);
         lastScrubSound_ = std::pair{t, scheduler_.mediaTime()};
     }
 }
 
-void EditorModel::scrubSound() {
-    if (!audioScrub_ || isPlaying_) return;
+void Transport::scrubSound() {
+    if (!model_.audioScrub() || isPlaying_) return;
     scrubber_->play(playhead_);
     lastScrubSound_ = std::pair{playhead_, scheduler_.mediaTime()};
 }
 
-void EditorModel::settleSoon() {
-    QPointer<EditorModel> weak(this);
+void Transport::silenceScrub() {
+    {
+        std::lock_guard guard(scrubber_->lock);
+        scrubber_->remaining = 0;  // a sounding grain stops at once
+    }
+    scrubber_->pauseEngine();
+}
+
+void Transport::settleSoon() {
+    QPointer<Transport> weak(this);
     settleWork_ = scheduler_.after(kSettleDelay, [weak] {
         if (!weak || weak->isPlaying_) return;
         weak->engine_->endScrubFrames();
@@ -193,7 +273,7 @@ void EditorModel::settleSoon() {
     });
 }
 
-void EditorModel::previewAt(double t) {
+void Transport::previewAt(double t) {
     skimTime_.reset();
     settleWork_.reset();
     if (isPlaying_) return;
@@ -201,18 +281,18 @@ void EditorModel::previewAt(double t) {
     const double previous = playhead_;
     playhead_ = snapped;
     rebuildNow(false);
-    if (engine_->showScrubFrame(playhead_, media_->scrubCache())) return;
+    if (engine_->showScrubFrame(playhead_, model_.media().scrubCache())) return;
     engine_->endScrubFrames();
     engine_->seek(playhead_, std::abs(snapped - previous) > 1e-6);
 }
 
-void EditorModel::endPreview(double returningTo) {
+void Transport::endPreview(double returningTo) {
     skimTime_.reset();
     settleWork_.reset();
     if (isPlaying_) return;
     playhead_ = snapToFrame(returningTo);
     rebuildNow(false);
-    if (engine_->showScrubFrame(playhead_, media_->scrubCache())) {
+    if (engine_->showScrubFrame(playhead_, model_.media().scrubCache())) {
         engine_->releaseScrubOnNextSeek();
     } else {
         engine_->endScrubFrames();
@@ -220,15 +300,15 @@ void EditorModel::endPreview(double returningTo) {
     engine_->seek(playhead_, false);
 }
 
-void EditorModel::tick() {
+void Transport::tick() {
     lastTick_ = scheduler_.mediaTime();
     if (startOnTick_) {
         startOnTick_ = false;
         if (isPlaying_) engine_->play(playhead_);
     }
     if (isPlaying_) {
-        const double duration = project_.duration();
-        const auto range = project_.playRange();
+        const double duration = model_.project().duration();
+        const auto range = model_.project().playRange();
         const double start = range ? range->start : 0;
         const double end = range ? range->end : duration;
         engine_->setLoopSpan(loop_ && duration > 0 ? std::optional<Span>(Span{start, end}) : std::nullopt);
@@ -242,7 +322,7 @@ void EditorModel::tick() {
         // The engine may have no hand-off ready; wrap here then.
         const bool noHandOff = !engine_->loopSpan() || (!engine_->spareReady() && !engine_->swapAt());
         if (loop_ && end > 0 && noHandOff) {
-            const double frame = project_.fps > 0 ? 1 / project_.fps : 0;
+            const double frame = model_.project().fps > 0 ? 1 / model_.project().fps : 0;
             const bool stalled = engine_->rate() == 0 &&
                                  engine_->afterSeek() != PlaybackEngine::AfterSeek::startPlayback &&
                                  !engine_->awaitingAudioStart();
@@ -255,21 +335,21 @@ void EditorModel::tick() {
     } else if (engine_->loopSpan()) {
         engine_->setLoopSpan(std::nullopt);
     }
-    clock_->update(playhead_, project_.fps);
+    clock_->update(playhead_, model_.project().fps);
     const double now = scheduler_.mediaTime();
     if (isPlaying_ || !lastScrubSound_ || now - lastScrubSound_->second >= kScrubMeterHold - kClockSlack) {
-        meters_->update(project_, *media_, playhead_, isPlaying_, false);
+        meters_->update(model_.project(), model_.media(), playhead_, isPlaying_, false);
     } else {
-        meters_->update(project_, *media_, lastScrubSound_->first, true, false);
+        meters_->update(model_.project(), model_.media(), lastScrubSound_->first, true, false);
     }
     // A handler may add handlers; run the ones present now.
-    const auto handlers = tickHandlers;
+    const auto handlers = tickHandlers_;
     for (const auto& h : handlers)
         if (h) h();
 }
 
-void EditorModel::playbackEnded() {
-    const double duration = project_.duration();
+void Transport::playbackEnded() {
+    const double duration = model_.project().duration();
     if (loop_ && duration > 0) {
         playhead_ = loopSpan().first;
         engine_->seek(playhead_, false);
@@ -280,16 +360,16 @@ void EditorModel::playbackEnded() {
     playhead_ = duration;
 }
 
-void EditorModel::toggleViewerFullScreen() {
+void Transport::toggleViewerFullScreen() {
     if (!shell_.hasViewerWindow()) return;
-    setViewerOnly(!viewerOnly_);
-    if (viewerOnly_) {
+    emit viewerOnlyRequested(!model_.viewerOnly());
+    if (model_.viewerOnly()) {
         shell_.enterViewerScreen();
     } else {
         shell_.exitViewerScreen();
     }
     if (!isPlaying_) {
-        QPointer<EditorModel> weak(this);
+        QPointer<Transport> weak(this);
         scheduler_.post(kViewerReseek, [weak] {
             if (weak) weak->engine_->seek(weak->playhead_, false);
         });
