@@ -62,6 +62,8 @@ Transport::Transport(EditorModel& model, const EditorEnvironment& env, Scheduler
     engine_->setOnEnded([weak] {
         if (weak) weak->playbackEnded();
     });
+    // A new frame rate renumbers the clock's frame; the tick shows it.
+    connect(&model_, &EditorModel::projectChanged, this, [this] { requestTicks(); });
 }
 
 Transport::~Transport() {
@@ -77,6 +79,7 @@ void Transport::setLoop(bool on) {
 void Transport::setIsPlaying(bool playing) {
     const bool previous = isPlaying_;
     publishField(this, isPlaying_, playing, &Transport::isPlayingChanged);
+    requestTicks();
     if (playing == previous) return;
     gateActive_ = playing;
     if (playing) {
@@ -84,6 +87,11 @@ void Transport::setIsPlaying(bool playing) {
     } else {
         PlaybackGate::endPlayback();
     }
+}
+
+void Transport::setPlayhead(double t) {
+    playhead_ = t;
+    requestTicks();
 }
 
 void Transport::dropTickHandlers(const std::function<bool(const TickHandler&)>& gone) {
@@ -211,6 +219,7 @@ void Transport::seek(double to) {
     }
     playhead_ = snapToFrame(to);
     engine_->seek(playhead_, false);
+    requestTicks();
 }
 
 void Transport::scrub(double to) {
@@ -228,6 +237,7 @@ void Transport::scrub(double to) {
         engine_->seek(playhead_, true);
     }
     settleSoon();
+    requestTicks();
 }
 
 void Transport::skim(std::optional<double> to) {
@@ -235,6 +245,7 @@ void Transport::skim(std::optional<double> to) {
         if (!skimTime_) return;
         skimTime_.reset();
         if (!isPlaying_) engine_->seek(playhead_, false);
+        requestTicks();
         return;
     }
     const double duration = model_.project().duration();
@@ -244,6 +255,7 @@ void Transport::skim(std::optional<double> to) {
     skimTime_ = t;
     if (!engine_->showScrubFrame(t, model_.media().scrubCache())) engine_->seek(t, true);
     settleSoon();
+    requestTicks();
     if (model_.audioScrub() && !isPlaying_) {
         scrubber_->play(t);
         lastScrubSound_ = std::pair{t, scheduler_.mediaTime()};
@@ -254,6 +266,7 @@ void Transport::scrubSound() {
     if (!model_.audioScrub() || isPlaying_) return;
     scrubber_->play(playhead_);
     lastScrubSound_ = std::pair{playhead_, scheduler_.mediaTime()};
+    requestTicks();
 }
 
 void Transport::silenceScrub() {
@@ -280,6 +293,7 @@ void Transport::previewAt(double t) {
     const double snapped = snapToFrame(t);
     const double previous = playhead_;
     playhead_ = snapped;
+    requestTicks();
     rebuildNow(false);
     if (engine_->showScrubFrame(playhead_, model_.media().scrubCache())) return;
     engine_->endScrubFrames();
@@ -291,6 +305,7 @@ void Transport::endPreview(double returningTo) {
     settleWork_.reset();
     if (isPlaying_) return;
     playhead_ = snapToFrame(returningTo);
+    requestTicks();
     rebuildNow(false);
     if (engine_->showScrubFrame(playhead_, model_.media().scrubCache())) {
         engine_->releaseScrubOnNextSeek();
@@ -348,6 +363,44 @@ void Transport::tick() {
         if (h) h();
 }
 
+void Transport::setTickInterval(double seconds) {
+    if (seconds > 0 && std::isfinite(seconds)) tickInterval_ = seconds;
+}
+
+bool Transport::holdingScrubMeters(double now) const {
+    return lastScrubSound_ && now - lastScrubSound_->second < kScrubMeterHold - kClockSlack;
+}
+
+void Transport::requestTicks() {
+    tickWanted_ = true;
+    if (tickTimer_) return;
+    nextTickDue_ = scheduler_.mediaTime();
+    scheduleTick();
+}
+
+void Transport::scheduleTick() {
+    QPointer<Transport> weak(this);
+    tickTimer_ = scheduler_.after(std::max(nextTickDue_ - scheduler_.mediaTime(), 0.0), [weak] {
+        if (weak) weak->displayTick();
+    });
+}
+
+// Aims every tick at its own deadline, so whole milliseconds of timer
+// resolution never add up to a slower rate; a tick that fell more than a
+// period behind starts counting again from now.
+void Transport::displayTick() {
+    tickWanted_ = false;
+    tick();
+    const double now = scheduler_.mediaTime();
+    if (!isPlaying_ && !startOnTick_ && !tickWanted_ && !holdingScrubMeters(now)) {
+        tickTimer_.reset();
+        return;
+    }
+    nextTickDue_ += tickInterval_;
+    if (nextTickDue_ < now - tickInterval_) nextTickDue_ = now;
+    scheduleTick();
+}
+
 void Transport::playbackEnded() {
     const double duration = model_.project().duration();
     if (loop_ && duration > 0) {
@@ -358,6 +411,7 @@ void Transport::playbackEnded() {
     }
     setIsPlaying(false);
     playhead_ = duration;
+    requestTicks();
 }
 
 void Transport::toggleViewerFullScreen() {

@@ -7,6 +7,12 @@
 // scrubber, the clock and the meters. Lives on the main thread and publishes
 // like the model: `aboutToChange` before a published field changes, then the
 // field's own signal.
+//
+// The tick runs on the transport's own timer, at the display's refresh rate,
+// while there is something for it to show: while playing or about to start,
+// while a scrub grain holds the meters, and once after anything it shows
+// moved (the playhead, the skimmer, the project). At rest it sleeps; the
+// viewer only paints.
 
 #include <functional>
 #include <memory>
@@ -53,7 +59,7 @@ public:
     void setLoop(bool on);
     // Puts the playhead at `t` without showing the frame there (a loaded
     // document starts at 0; its first rebuild shows the frame).
-    void setPlayhead(double t) { playhead_ = t; }
+    void setPlayhead(double t);
 
     // ---- owned services (made once, never replaced) --------------------------------
     PlaybackEngine& engine() { return *engine_; }
@@ -98,7 +104,14 @@ public:
     double snapToFrame(double t) const;
     bool startOnTick() const { return startOnTick_; }
 
-    // ---- the per-frame tick's handlers ------------------------------------------------
+    // ---- the per-frame tick ------------------------------------------------------------
+    // The tick's period: the refresh interval of the display showing the
+    // picture, as its viewer reports it (1/60 s until one does).
+    void setTickInterval(double seconds);
+    double tickInterval() const { return tickInterval_; }
+    // Whether the transport's own tick is running now.
+    bool ticking() const { return tickTimer_ != nullptr; }
+
     // Run after every tick, in the order added.
     const std::vector<TickHandler>& tickHandlers() const { return tickHandlers_; }
     void addTickHandler(TickHandler handler) { tickHandlers_.push_back(std::move(handler)); }
@@ -118,6 +131,11 @@ private:
     void rebuildNow(bool refreshPlayer);
     void settleSoon();
     void playbackEnded();
+    // Starts the tick when it sleeps, and keeps it for one more tick at least.
+    void requestTicks();
+    void scheduleTick();
+    void displayTick();
+    bool holdingScrubMeters(double now) const;
 
     EditorModel& model_;
     Scheduler& scheduler_;
@@ -143,6 +161,10 @@ private:
     bool startOnTick_ = false;
     Scheduler::TimerHandle settleWork_;
     std::vector<TickHandler> tickHandlers_;
+    Scheduler::TimerHandle tickTimer_;
+    double tickInterval_ = 1.0 / 60;
+    double nextTickDue_ = 0;  // media-clock seconds
+    bool tickWanted_ = false;
 };
 
 }  // namespace qf

@@ -228,6 +228,74 @@ TEST_F(PlaybackTest, TheTickMovesThePlayheadAndTheClock) {
     EXPECT_EQ(handled, 2);
 }
 
+// Nothing but the transport's own timer ticks here: playback advances at the
+// display's rate, and the tick sleeps once playback stops.
+TEST_F(PlaybackTest, TheTransportTicksOnItsOwnWhilePlaying) {
+    auto& m = tenSecondModel();
+    Transport& transport = m.transport();
+    auto& engine = engineOf();
+    transport.setTickInterval(1.0 / 50);
+    clock.advance(1);
+    ASSERT_FALSE(transport.ticking()) << "at rest the tick sleeps";
+    int ticks = 0;
+    transport.addTickHandler([&] { ++ticks; });
+
+    // With a window shown, playback starts on the transport's first tick.
+    shell.mainWindow = true;
+    const auto plays = engine.plays.size();
+    transport.play();
+    EXPECT_TRUE(transport.startOnTick());
+    EXPECT_EQ(engine.plays.size(), plays);
+    clock.runDue();
+    EXPECT_EQ(engine.plays.size(), plays + 1);
+    EXPECT_FALSE(transport.startOnTick());
+
+    engine.setCurrentTime(2.0);
+    clock.advance(1.0 / 50);
+    EXPECT_DOUBLE_EQ(transport.playhead(), 2.0);
+    EXPECT_EQ(transport.clock().frame(), 60);
+    ticks = 0;
+    clock.advance(1);
+    EXPECT_NEAR(ticks, 50, 1);  // the display's rate, not the timer's whole milliseconds
+    EXPECT_TRUE(transport.ticking());
+
+    transport.pause();
+    clock.advance(0.1);
+    EXPECT_FALSE(transport.ticking());
+    const int stopped = ticks;
+    clock.advance(1);
+    EXPECT_EQ(ticks, stopped);
+}
+
+// At rest one tick shows what moved, and a scrub grain keeps the tick going
+// until the meters are back at the playhead.
+TEST_F(PlaybackTest, AtRestTheTickRunsOnlyUntilItShowsTheChange) {
+    auto& m = tenSecondModel();
+    Transport& transport = m.transport();
+    clock.advance(1);
+    int ticks = 0;
+    transport.addTickHandler([&] { ++ticks; });
+
+    transport.seek(3);
+    clock.advance(0.1);
+    EXPECT_EQ(transport.clock().frame(), 90);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(transport.ticking());
+
+    m.mutate([](Project& p) { p.fps = 25; });
+    clock.advance(0.1);
+    EXPECT_EQ(transport.clock().frame(), 75) << "a new frame rate renumbers the clock";
+
+    m.setAudioScrub(true);
+    transport.skim(5);
+    clock.advance(0.1);
+    EXPECT_DOUBLE_EQ(transport.meters().lastTime(), 5);  // the grain is heard
+    EXPECT_TRUE(transport.ticking());
+    clock.advance(0.05);
+    EXPECT_DOUBLE_EQ(transport.meters().lastTime(), 3);  // back at the playhead
+    EXPECT_FALSE(transport.ticking());
+}
+
 TEST_F(PlaybackTest, TheClockRoundsHalfAwayFromZero) {
     Clock c;
     c.update(1.0, 29.97);

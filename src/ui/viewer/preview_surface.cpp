@@ -51,6 +51,7 @@ void PreviewSurface::setModel(EditorModel* model) {
     current_.reset();
     shown_.reset();
     if (model_ && isVisible()) {
+        model_->transport().setTickInterval(refreshInterval());
         if (const av::FramePtr& last = model_->transport().engine().lastFrame()) {
             current_ = last;
             showFrame(last);
@@ -85,6 +86,8 @@ void PreviewSurface::startLink() {
             showFrame(last);
         }
     }
+    // The transport ticks at the rate of the display its picture is on.
+    if (model_) model_->transport().setTickInterval(refreshInterval());
     nextDue_ = clock_.nsecsElapsed();
     scheduleNext();
 }
@@ -117,8 +120,6 @@ void PreviewSurface::step() {
             showFrame(nullptr);
         }
     }
-    // The model's tick runs on every refresh, after the frame is on screen.
-    if (model_) model_->transport().tick();
 }
 
 void PreviewSurface::showFrame(const av::FramePtr& frame) {
