@@ -2,8 +2,8 @@
 // else on screen: an edit of two 1080p clips (10 s, once at 60 fps and once
 // at 30 fps) played through a real
 // editor model and playback engine (sound on the null output, its clock in
-// real time), the surface's own refresh timer pulling frames and ticking
-// the model. Reports the frames painted per second beside the refresh rate,
+// real time), the surface's own refresh timer pulling frames and the
+// transport's own tick moving the playhead. Reports the frames painted per second beside the refresh rate,
 // the frames of the edit that never reached the screen, the refreshes per
 // second, and the time one paint of a 1080p frame takes. No other program
 // shows our edit, so there is no peer figure.

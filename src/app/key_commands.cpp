@@ -17,9 +17,9 @@
 #include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_model.h"
-#include "editor/transport.h"
 #include "editor/editor_page.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 
 namespace qf {
 

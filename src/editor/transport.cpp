@@ -26,7 +26,7 @@ namespace {
 constexpr double kRebuildSpacing = 0.03;   // seconds between two scheduled rebuilds
 constexpr double kSettleDelay = 0.09;      // exact frame after the pointer rests
 constexpr double kAudioPrimeDelay = 0.035;
-constexpr double kTickGap = 0.1;           // a display tick within this means the display link runs
+constexpr double kTickGap = 0.1;           // a tick within this means the transport's tick runs
 constexpr double kScrubMeterHold = 0.13;   // meters follow a scrub grain this long
 // Media-clock readings are sums of doubles: a grain exactly 0.13 s old may
 // come out a hair younger and must still count as old.

@@ -12,8 +12,8 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
-#include "editor/transport.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "magic/magic_state.h"
 #include "media/media_store.h"
 #include "model/audio_crossfade.h"
@@ -251,7 +251,7 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     pictures_->onGraded = [self](const std::set<Uuid>& ids) {
         if (self) self->redrawClips(ids);
     };
-    // Once per display refresh of the viewer: the playhead follows playback.
+    // On every tick of the transport: the playhead follows playback.
     // The handlers of canvases gone since (a tab shown again gets a new
     // canvas) are dropped first, so they do not pile up.
     Transport& transport = model_.transport();

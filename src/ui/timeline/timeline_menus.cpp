@@ -13,8 +13,8 @@
 #include <QPointer>
 
 #include "editor/editor_model.h"
-#include "editor/transport.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "model/caption_targets.h"
 #include "model/project.h"
 #include "render/composition/caption_layout.h"

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include "editor/editor_model.h"
-#include "editor/transport.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "model/project.h"
 #include "ui/timeline/move_rules.h"
 #include "ui/timeline/timeline_canvas.h"

@@ -15,8 +15,8 @@
 #include <QWheelEvent>
 
 #include "editor/editor_model.h"
-#include "editor/transport.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "model/project.h"
 #include "render/composition/caption_layout.h"
 #include "ui/timeline/pointer_rules.h"

@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "editor/editor_model.h"
-#include "editor/transport.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "model/project.h"
 #include "ui/timeline/ruler_marks.h"
 #include "ui/timeline/timeline_canvas.h"

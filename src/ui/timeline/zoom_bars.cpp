@@ -10,8 +10,8 @@
 
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
-#include "editor/transport.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 
 namespace qf {
 

@@ -11,8 +11,8 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
-#include "editor/transport.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "ui/timeline/level_meter.h"
 #include "ui/viewer/timecode_field.h"
 

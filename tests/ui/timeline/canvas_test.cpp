@@ -117,7 +117,7 @@ protected:
     TimelineCanvas& show(int width = 1200, int height = 420) {
         return showCanvas(*m, width, height, 90);
     }
-    // One display refresh: the model's tick handlers (the canvas places its
+    // One display refresh: the transport's tick handlers (the canvas places its
     // playhead there), then the events, then the canvas as on screen.
     QImage picture() {
         for (const auto& handler : m->transport().tickHandlers()) handler();
