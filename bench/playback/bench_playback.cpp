@@ -95,7 +95,7 @@ bool run(const Sizes& s, const QString& folder) {
         if (auto f = engine.pullFrame()) shown.push_back(static_cast<int>(std::lround(f->pts * kFps)));
     });
     bool ended = false;
-    engine.onEnded = [&] { ended = true; };
+    engine.setOnEnded([&] { ended = true; });
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();

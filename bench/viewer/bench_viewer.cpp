@@ -2,8 +2,8 @@
 // else on screen: an edit of two 1080p clips (10 s, once at 60 fps and once
 // at 30 fps) played through a real
 // editor model and playback engine (sound on the null output, its clock in
-// real time), the surface's own refresh timer pulling frames and ticking
-// the model. Reports the frames painted per second beside the refresh rate,
+// real time), the surface's own refresh timer pulling frames and the
+// transport's own tick moving the playhead. Reports the frames painted per second beside the refresh rate,
 // the frames of the edit that never reached the screen, the refreshes per
 // second, and the time one paint of a 1080p frame takes. No other program
 // shows our edit, so there is no peer figure.
@@ -22,6 +22,7 @@
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "ffmpeg_peer.h"
 #include "platform/audio/audio_output.h"
 #include "playback/audio_stream.h"
@@ -103,8 +104,8 @@ bool run(const QString& folder, double kFps) {
     const std::uint64_t refreshes0 = surface.refreshes();
     QElapsedTimer wall;
     wall.start();
-    model.play();
-    waitFor([&] { return !model.isPlaying(); }, static_cast<int>((2 * kClip + 30) * 1000));
+    model.transport().play();
+    waitFor([&] { return !model.transport().isPlaying(); }, static_cast<int>((2 * kClip + 30) * 1000));
     const double seconds = wall.nsecsElapsed() / 1e9;
     surface.onPainted = nullptr;
     const double refreshes = static_cast<double>(surface.refreshes() - refreshes0);
@@ -125,7 +126,7 @@ bool run(const QString& folder, double kFps) {
     print(name + "_dropped_paints", static_cast<double>(expected - reached), "frames");
     // Frames the engine passed without composing them in time: the part of
     // the dropped paints that never reached the surface.
-    print(name + "_engine_skipped", static_cast<double>(model.engine().skippedFrames()), "frames");
+    print(name + "_engine_skipped", static_cast<double>(model.transport().engine().skippedFrames()), "frames");
     print(name + "_paint", paintMs, "ms");
     return true;
 }

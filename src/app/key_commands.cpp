@@ -22,6 +22,7 @@
 #include "editor/editor_model.h"
 #include "editor/editor_page.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 
 namespace qf {
 
@@ -192,7 +193,7 @@ KeyCommands::Route KeyCommands::handle(const QKeyEvent& event, EditorModel& mode
     if (escape && !(event.modifiers() & kHeld)) {
         // Leaves the innermost mode.
         if (model.state().viewerOnly()) {
-            model.toggleViewerFullScreen();
+            model.transport().toggleViewerFullScreen();
         } else if (model.state().balancing()) {
             model.state().setBalancing(std::nullopt);
         } else if (model.state().subjectPicking()) {
@@ -227,7 +228,7 @@ KeyCommands::Route KeyCommands::shortcut(const std::optional<KeyCombo>& combo, E
 void KeyCommands::perform(ShortcutAction action, EditorModel& m) {
     using A = ShortcutAction;
     const double fps = m.project().fps;
-    const double playhead = m.playhead();
+    const double playhead = m.transport().playhead();
     switch (action) {
         case A::new_: workspace_.newTab(); break;
         case A::open: m.history().openProject(); break;
@@ -241,20 +242,20 @@ void KeyCommands::perform(ShortcutAction action, EditorModel& m) {
         case A::undo: m.history().undo(); break;
         case A::redo: m.history().redo(); break;
         case A::playPause:
-            if (m.isPlaying())
-                m.pause();
+            if (m.transport().isPlaying())
+                m.transport().pause();
             else
-                m.play();
+                m.transport().play();
             break;
-        case A::stepBack: m.seek(playhead - 1 / fps); break;
-        case A::stepForward: m.seek(playhead + 1 / fps); break;
+        case A::stepBack: m.transport().seek(playhead - 1 / fps); break;
+        case A::stepForward: m.transport().seek(playhead + 1 / fps); break;
         case A::previousEdit: {
             // Half a frame of tolerance, so a playhead just past a point still
             // steps over it.
             const auto points = m.project().editPoints();
             for (auto it = points.rbegin(); it != points.rend(); ++it) {
                 if (*it < playhead - 0.5 / fps) {
-                    m.seek(*it);
+                    m.transport().seek(*it);
                     break;
                 }
             }
@@ -263,16 +264,16 @@ void KeyCommands::perform(ShortcutAction action, EditorModel& m) {
         case A::nextEdit: {
             for (double p : m.project().editPoints()) {
                 if (p > playhead + 0.5 / fps) {
-                    m.seek(p);
+                    m.transport().seek(p);
                     break;
                 }
             }
             break;
         }
-        case A::goToStart: m.seek(0); break;
-        case A::goToEnd: m.seek(m.project().duration()); break;
-        case A::loop: m.setLoop(!m.loop()); break;
-        case A::fullScreenViewer: m.toggleViewerFullScreen(); break;
+        case A::goToStart: m.transport().seek(0); break;
+        case A::goToEnd: m.transport().seek(m.project().duration()); break;
+        case A::loop: m.transport().setLoop(!m.transport().loop()); break;
+        case A::fullScreenViewer: m.transport().toggleViewerFullScreen(); break;
         case A::selectTool: m.state().setTool(Tool::move); break;
         case A::cutTool: m.state().setTool(Tool::cut); break;
         case A::split: m.splitAtPlayhead(); break;

@@ -13,6 +13,7 @@
 #include "editor/presenter.h"
 #include "editor/shell.h"
 #include "editor/saved_document.h"
+#include "editor/transport.h"
 #include "editor/write_guard.h"
 #include "media/source_preview_state.h"
 #include "playback/audio_scrubber.h"
@@ -412,21 +413,12 @@ bool DocumentHistory::closeProject() {
 
 void EditorModel::suspend() {
     if (isBackground_) return;
-    if (isPlaying_) pause();
+    if (transport_->isPlaying()) transport_->pause();
     history().commitLive();
-    if (skimTime_) {
-        skimTime_.reset();
-        if (!isPlaying_) engine_->seek(playhead_, false);
-    }
+    transport_->skim(std::nullopt);
     library_->sourcePreview().clear();
     isBackground_ = true;
-    rebuildOnWake_ = true;
-    engine_->unload();
-    {
-        std::lock_guard guard(scrubber_->lock);
-        scrubber_->remaining = 0;
-    }
-    scrubber_->pauseEngine();
+    transport_->sleep();
 }
 
 void EditorModel::resume() {
@@ -434,19 +426,16 @@ void EditorModel::resume() {
     if (auto v = storedBool(defaults_, "skimming"); v && *v != state().skimming()) state().setSkimming(*v);
     if (auto v = storedBool(defaults_, "thumbnails"); v && *v != state().thumbnails()) state().setThumbnails(*v);
     if (bool v = defaults_.boolValue("stickyEdges", false); v != state().sticky()) state().setSticky(v);
-    if (bool v = defaults_.boolValue("loopPlayback", false); v != loop_) setLoop(v);
+    if (bool v = defaults_.boolValue("loopPlayback", false); v != transport_->loop()) transport_->setLoop(v);
     if (bool v = defaults_.boolValue("audioScrub", false); v != state().audioScrub()) state().setAudioScrub(v);
     if (!isBackground_) return;
     isBackground_ = false;
-    if (state().audioScrub()) scrubber_->warmUp();
+    if (state().audioScrub()) transport_->scrubber().warmUp();
     if (!shell_.isLaunching() && history().needsRestore()) {
         history().setNeedsRestore(false);
         history().restoreLastSession();
     }
-    if (rebuildOnWake_) {
-        rebuildOnWake_ = false;
-        setNeedsRebuild();
-    }
+    transport_->wake();
     library_->reloadChangedMedia();
     QPointer<EditorModel> weak(this);
     scheduler_.post(0, [weak] {

@@ -11,6 +11,7 @@
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 
 namespace qf {
@@ -114,7 +115,7 @@ void EditorModel::paste() {
         std::vector<MediaAsset> missing;
         for (const MediaAsset& a : board.assets)
             if (needed.contains(a.id) && !project().asset(a.id)) missing.push_back(a);
-        const std::vector<Clip> clips = placed(board.clips, playhead_);
+        const std::vector<Clip> clips = placed(board.clips, transport_->playhead());
         if (missing.empty()) {
             insert(clips);
         } else {
@@ -129,7 +130,7 @@ void EditorModel::paste() {
             state().setSelection(std::move(ids));
             restoreAssets(missing);
         }
-        seek(latestEnd(clips));
+        transport_->seek(latestEnd(clips));
         return;
     }
 
@@ -166,7 +167,7 @@ void EditorModel::paste() {
                 c.trackID = tracks[static_cast<std::size_t>(i)].id;
         }
     }
-    const std::vector<Clip> clips = placed(std::move(prepared), playhead_);
+    const std::vector<Clip> clips = placed(std::move(prepared), transport_->playhead());
     std::set<Uuid> ids;
     for (const Clip& c : clips) ids.insert(c.id);
     mutate([&](Project& p) {
@@ -176,7 +177,7 @@ void EditorModel::paste() {
         p.resolveOverlaps(ids);
     });
     state().setSelection(std::move(ids));
-    seek(latestEnd(clips));
+    transport_->seek(latestEnd(clips));
     if (!added.empty()) restoreAssets(added);
 }
 
@@ -186,7 +187,7 @@ void EditorModel::restoreAssets(const std::vector<MediaAsset>& assets) {
     library_->media().restore(assets, [weak](std::map<Uuid, std::string>) {
         if (!weak) return;
         emit weak->aboutToChange();
-        weak->setNeedsRebuild();
+        weak->transport().setNeedsRebuild();
     });
 }
 
@@ -261,7 +262,7 @@ std::vector<Clip> EditorModel::makeClips(const DragPayload& payload, double at, 
 void EditorModel::addAtPlayhead(const DragPayload& payload) {
     if (state().page() == EditorPage::exportPage) return;
     const double d = payloadDuration(payload);
-    const double t = playhead_;
+    const double t = transport_->playhead();
     if (payload.kind == DragPayload::Kind::asset) {
         auto freeOn = [&](const CowVector<Track>& tracks, const Uuid& fallback) {
             for (const Track& track : tracks) {

@@ -7,6 +7,7 @@
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 
 namespace qf {
 
@@ -17,7 +18,7 @@ using namespace commands;
 std::set<Uuid> EditorModel::playheadTargets() const {
     std::vector<Uuid> under;
     for (const Clip& c : project().clips)
-        if (strictlyUnder(c, playhead_)) under.push_back(c.id);
+        if (strictlyUnder(c, transport_->playhead())) under.push_back(c.id);
     // A selection elsewhere on the timeline does not count.
     const std::set<Uuid>& selected = state().selection();
     const bool anySelected =
@@ -40,7 +41,7 @@ void EditorModel::splitAtPlayhead() {
     if (state().page() == EditorPage::exportPage) return;
     const std::set<Uuid> targets = playheadTargets();
     if (targets.empty()) return;
-    const double at = playhead_;
+    const double at = transport_->playhead();
     mutate([&](Project& p) { p.split(targets, at); });
 }
 
@@ -81,7 +82,7 @@ bool EditorModel::canDeleteSelected() const {
 
 std::optional<EditorModel::RippleTrimRange> EditorModel::rippleTrimRange(bool head) const {
     const Project& p = project();
-    const double t = playhead_;
+    const double t = transport_->playhead();
     std::vector<Clip> candidates;
     for (const Clip& c : p.clips)
         if (strictlyUnder(c, t) && !onLockedTrack(p, c)) candidates.push_back(c);
@@ -117,14 +118,14 @@ std::optional<EditorModel::RippleTrimRange> EditorModel::rippleTrimRange(bool he
 
 void EditorModel::rippleTrim(bool head) {
     if (state().page() == EditorPage::exportPage) return;
-    const bool wasPlaying = isPlaying_;
-    pause();
+    const bool wasPlaying = transport_->isPlaying();
+    transport_->pause();
     if (auto range = rippleTrimRange(head)) {
         mutate([&](Project& p) { p.rippleRemove(range->from, range->to, range->tracks); });
         // The frame that was under the playhead now lies at the range's start.
-        if (head) seek(range->from);
+        if (head) transport_->seek(range->from);
     }
-    if (wasPlaying) play();
+    if (wasPlaying) transport_->play();
 }
 
 // ---- gaps --------------------------------------------------------------------------------

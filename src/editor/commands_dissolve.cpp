@@ -4,6 +4,7 @@
 
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 
 namespace qf {
 
@@ -35,7 +36,7 @@ std::optional<Clip> EditorModel::dissolveTarget() const {
         const Clip* d = predecessor(p, e);
         if (!d) continue;
         if (!state().selection().contains(e.id) && !state().selection().contains(d->id)) continue;
-        const double distance = std::abs(e.start - playhead_);
+        const double distance = std::abs(e.start - transport_->playhead());
         if (!best || distance < bestDistance) {  // a tie keeps the earlier cut
             best = e;
             bestDistance = distance;

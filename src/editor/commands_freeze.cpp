@@ -6,6 +6,7 @@
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 
 namespace qf {
@@ -27,7 +28,7 @@ bool reversible(const Project& p, const Clip& c, const std::set<Uuid>& selection
 }  // namespace
 
 std::optional<Clip> EditorModel::freezeTarget() const {
-    const double t = snapToFrame(playhead_);
+    const double t = transport_->snapToFrame(transport_->playhead());
     for (const Clip& c : project().clips) {
         if (!state().selection().contains(c.id) || c.kind != ClipKind::video || c.freeze.value_or(false)) continue;
         if (onLockedTrack(project(), c)) continue;
@@ -47,7 +48,7 @@ void EditorModel::freezeFrame(double seconds) {
     const auto target = freezeTarget();
     if (!target) return;
     const Clip& c = *target;
-    const double t = snapToFrame(playhead_);
+    const double t = transport_->snapToFrame(transport_->playhead());
     double u = sourceAt(c, t);
     if (c.reversed.value_or(false)) {
         if (auto asset = project().asset(c.assetID)) u = std::max(asset->duration - u - kReversedInset, 0.0);

@@ -9,6 +9,7 @@
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
+#include "editor/transport.h"
 #include "model/media_tree.h"
 
 namespace qf {
@@ -223,7 +224,7 @@ void EditorModel::removeAssets(const std::set<Uuid>& ids, const std::set<std::st
 }
 
 void EditorModel::snapshot(std::optional<double> at, std::function<void(std::optional<StillPicture>)> done) {
-    snapshot(project(), at.value_or(playhead_), std::move(done));
+    snapshot(project(), at.value_or(transport_->playhead()), std::move(done));
 }
 
 }  // namespace qf

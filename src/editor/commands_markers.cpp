@@ -5,6 +5,7 @@
 
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "model/magic_history_adding.h"
 
 namespace qf {
@@ -35,7 +36,7 @@ const char* EditorModel::rawName(AgentTab tab) {
 
 void EditorModel::addMarker() {
     if (state().page() == EditorPage::exportPage) return;
-    const double t = snapToFrame(playhead_);
+    const double t = transport_->snapToFrame(transport_->playhead());
     const double halfFrame = 0.5 / project().fps;
     for (const Marker& m : project().markerList()) {
         if (std::abs(m.time - t) < halfFrame) {
@@ -81,7 +82,7 @@ void EditorModel::deleteMarker(const Uuid& id) {
 }
 
 void EditorModel::setInPoint() {
-    const double t = snapToFrame(playhead_);
+    const double t = transport_->snapToFrame(transport_->playhead());
     mutate([t](Project& p) {
         p.inPoint = t;
         if (p.outPoint && *p.outPoint <= t) p.outPoint.reset();
@@ -89,7 +90,7 @@ void EditorModel::setInPoint() {
 }
 
 void EditorModel::setOutPoint() {
-    const double t = snapToFrame(playhead_);
+    const double t = transport_->snapToFrame(transport_->playhead());
     mutate([t](Project& p) {
         p.outPoint = t;
         if (p.inPoint && t <= *p.inPoint) p.inPoint.reset();

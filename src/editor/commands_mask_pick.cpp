@@ -12,6 +12,7 @@
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "platform/core/main_thread.h"
 
@@ -93,7 +94,7 @@ void EditorModel::toggleSubjectPicking(const Uuid& clipID, bool forColor) {
         return;
     }
     state().setSubjectForColor(forColor);
-    pause();
+    transport_->pause();
     state().setBalancing(std::nullopt);
     state().setSubjectPicking(clipID);
 }
@@ -115,7 +116,7 @@ void EditorModel::pickSubject(double x, double y) {
         state().setSubjectNote(kNeedsVideo);
         return;
     }
-    if (!covers(c, playhead_)) {
+    if (!covers(c, transport_->playhead())) {
         state().setSubjectNote(kMoveOver);
         return;
     }
@@ -135,7 +136,7 @@ void EditorModel::pickSubject(double x, double y) {
     const double dh = transposed ? runtime->naturalWidth : runtime->naturalHeight;
     const double s = std::min(W / dw, H / dh);
     if (c.transform && !(*c.transform == ClipTransform{})) {
-        if (auto t = c.transform->at(playhead_ - c.start); t && t->scale > 0) {
+        if (auto t = c.transform->at(transport_->playhead() - c.start); t && t->scale > 0) {
             px = W / 2 + (px - W / 2 - t->x * W) / t->scale;
             py = H / 2 + (py - H / 2 - t->y * H) / t->scale;
         }
@@ -147,7 +148,7 @@ void EditorModel::pickSubject(double x, double y) {
         return;
     }
     const auto [sx, sy] = storedPoint(orientation, u, v);
-    const SubjectPick pick(Uuid::random(), sx, sy, sourceAt(c, playhead_));
+    const SubjectPick pick(Uuid::random(), sx, sy, sourceAt(c, transport_->playhead()));
     findSubject(pick, c, *runtime, true);
 }
 
@@ -200,8 +201,7 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
             m.state().setSubjectNote(std::nullopt);
             if (m.state().subjectPicking() == clipID) m.state().setSubjectPicking(std::nullopt);
         }
-        m.rebuildPending_ = false;
-        m.setNeedsRebuild();
+        m.transport().renewRebuild();
     };
     auto progressStep = [id = pick.id](double value) {
         return [id, value](EditorModel& m) {
@@ -209,9 +209,8 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
             auto p = m.state().subjectProgress();
             p[id] = value;
             m.state().setSubjectProgress(std::move(p));
-            if (!m.isPlaying_) {
-                m.rebuildPending_ = false;
-                m.setNeedsRebuild();
+            if (!m.transport().isPlaying()) {
+                m.transport().renewRebuild();
             }
         };
     };
@@ -227,8 +226,7 @@ void EditorModel::findSubject(const SubjectPick& pick, const Clip& clip, const M
                 m.state().subjectsLost().insert(id);
                 if (picked && m.state().subjectPicking() == clipID) m.state().setSubjectNote(kUnreadable);
             }
-            m.rebuildPending_ = false;
-            m.setNeedsRebuild();
+            m.transport().renewRebuild();
         };
     };
 

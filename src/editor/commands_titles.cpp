@@ -7,6 +7,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/title_preset.h"
+#include "editor/transport.h"
 
 namespace qf {
 
@@ -84,7 +85,7 @@ TextStyle style(TitlePreset preset) {
 void EditorModel::addTitle(TitlePreset preset) {
     const DragPayload payload = DragPayload::text();
     const double d = payloadDuration(payload);
-    const double p = playhead_;
+    const double p = transport_->playhead();
     const auto spot = project().firstFreeVideoSpot(p, d);
     const auto& video = project().videoTracks.get();
     const std::optional<Uuid> v1 = video.empty() ? std::nullopt : std::optional<Uuid>(video.front().id);

@@ -11,6 +11,7 @@
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "model/white_balance.h"
 
 namespace qf {
@@ -70,7 +71,7 @@ void EditorModel::toggleBalancing(const std::set<Uuid>& ids) {
         state().setBalancing(std::nullopt);
         return;
     }
-    pause();
+    transport_->pause();
     state().setBalancing(ids);
 }
 
@@ -83,7 +84,7 @@ void EditorModel::balance(double x, double y) {
     std::optional<Clip> chosen;
     int chosenIndex = 0;
     for (const Clip& c : project().clips) {
-        if (!set.contains(c.id) || !covers(c, playhead_)) continue;
+        if (!set.contains(c.id) || !covers(c, transport_->playhead())) continue;
         auto it = videoIndex.find(c.trackID);
         if (!chosen) {
             chosen = c;
@@ -98,7 +99,7 @@ void EditorModel::balance(double x, double y) {
         return;
     }
     QPointer<EditorModel> weak(this);
-    balanceOf(*chosen, x, y, playhead_, [weak, set](std::optional<std::pair<double, double>> setting) {
+    balanceOf(*chosen, x, y, transport_->playhead(), [weak, set](std::optional<std::pair<double, double>> setting) {
         if (!weak) return;
         EditorModel& m = *weak;
         if (!setting) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 
 namespace qf {
 
@@ -117,13 +118,13 @@ void EditorModel::toggleZoom(const Uuid& id) {
 }
 
 void EditorModel::showZoomed(const Uuid& id) {
-    if (isPlaying_) return;
+    if (transport_->isPlaying()) return;
     const auto c = project().clip(id);
     if (!c || !c->transform || !c->transform->zoom) return;
     const ZoomMove& zoom = *c->transform->zoom;
-    const double local = playhead_ - c->start;
+    const double local = transport_->playhead() - c->start;
     if (local >= 0 && local < c->duration && zoom.amount(local) > kArrived) return;
-    seek(c->start + zoom.zoomedTime(c->duration));
+    transport_->seek(c->start + zoom.zoomedTime(c->duration));
 }
 
 void EditorModel::toggleAxisMove(TransformAxis axis, const std::vector<Uuid>& ids) {
@@ -136,7 +137,7 @@ void EditorModel::toggleAxisMove(TransformAxis axis, const std::vector<Uuid>& id
 }
 
 void EditorModel::showAxisTarget(const Uuid& id, TransformAxis axis) {
-    if (isPlaying_) return;
+    if (transport_->isPlaying()) return;
     const auto c = project().clip(id);
     if (!c) return;
     if (!hasAxisMove(*c, axis)) {
@@ -144,9 +145,9 @@ void EditorModel::showAxisTarget(const Uuid& id, TransformAxis axis) {
         return;
     }
     const AxisMove& move = axis == TransformAxis::x ? *c->transform->xMove : *c->transform->yMove;
-    const double local = playhead_ - c->start;
+    const double local = transport_->playhead() - c->start;
     if (local >= 0 && local < c->duration && move.amount(local) > kArrived) return;
-    seek(c->start + move.targetTime(c->duration));
+    transport_->seek(c->start + move.targetTime(c->duration));
 }
 
 }  // namespace qf

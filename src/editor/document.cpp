@@ -13,6 +13,7 @@
 #include "editor/saved_document.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "editor/write_guard.h"
 #include "media/media_store.h"
 
@@ -69,14 +70,14 @@ void DocumentHistory::open(const QString& path) {
 
 void DocumentHistory::load(const Project& project, const std::optional<QString>& path, bool offerLocate) {
     needsRestore_ = false;
-    if (model_.isPlaying()) model_.pause();
+    if (model_.transport().isPlaying()) model_.transport().pause();
     commitLive();
     clearSteps();
     model_.state().setSelection({});
     model_.state().setMediaSelection({});
     model_.state().setFolderSelection({});
     model_.state().setMediaFolder(std::nullopt);
-    model_.playhead_ = 0;
+    model_.transport().setPlayhead(0);
     model_.library().media().expect(project.assets.get());
 
     Project copy = project;
@@ -110,7 +111,7 @@ void DocumentHistory::load(const Project& project, const std::optional<QString>&
         model_.view().setView(80.0, 0.0, std::nullopt, std::nullopt);
     }
     model_.view().fitRows();
-    model_.setNeedsRebuild();
+    model_.transport().setNeedsRebuild();
 
     // Open the media, then take the playable copies, rescan the linked
     // folders and offer to find what is missing.
@@ -136,7 +137,7 @@ void DocumentHistory::load(const Project& project, const std::optional<QString>&
                 }
             }
             emit m.aboutToChange();
-            m.model_.setNeedsRebuild();
+            m.model_.transport().setNeedsRebuild();
             m.model_.library().syncFolders([weak, offerLocate, selftest] {
                 if (!weak) return;
                 if (!selftest) weak->model_.library().clearUnusedHeldMedia();

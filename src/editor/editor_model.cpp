@@ -16,12 +16,12 @@
 #include "editor/presenter.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
+#include "editor/write_guard.h"
 #include "export/export_queue.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "playback/audio_scrubber.h"
-#include "source/gate/playback_gate.h"
-#include "playback/meter_state.h"
 #include "playback/playback_engine.h"
 #include "platform/core/defaults.h"
 #include "speech/transcripts.h"
@@ -69,38 +69,33 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     connect(history_.get(), &DocumentHistory::didChange, this, &EditorModel::didChange);
     connect(history_.get(), &DocumentHistory::gainsMoved, this, [this] { pushAudioLevels(false); });
 
-    // 1. Every field's initial value, reading the stored switches on the way.
+    // Every part's initial state, reading the stored switches on the way.
     state_ = std::make_unique<EditorState>(*this);
     connect(state_.get(), &EditorState::aboutToChange, this, &EditorModel::aboutToChange);
-    scrubber_ = make(env.makeScrubber);
-    loop_ = defaults_.boolValue("loopPlayback", false);
     view_ = std::make_unique<TimelineViewState>(*this);
-    clock_ = std::make_unique<Clock>();
     library_ = std::make_unique<LibraryUpkeep>(*this, make(env.makeMediaStore), make(env.makeSourcePreview));
     connect(library_.get(), &LibraryUpkeep::aboutToChange, this, &EditorModel::aboutToChange);
-    meters_ = make(env.makeMeters);
-    engine_ = make(env.makeEngine);
+    transport_ = std::make_unique<Transport>(*this, env, scheduler_, shell_, defaults_);
     exports_ = make(env.makeExports);
 
-    // 2.–3.
+    // Which tab this is, and whether it waits in the background.
     slot_ = std::move(slot);
     isBackground_ = background;
 
-    // 4. End of playback. The engine is owned by this model, so the callback
-    // cannot outlive it; the guard is for calls that arrive during teardown.
-    QPointer<EditorModel> weak(this);
-    engine_->onEnded = [weak] {
-        if (weak) weak->playbackEnded();
-    };
+    // The transport's notices; the end of playback is the transport's own.
+    connect(transport_.get(), &Transport::aboutToChange, this, &EditorModel::aboutToChange);
+    connect(transport_.get(), &Transport::rebuilding, this, [this] { findMissingSubjects(); });
+    connect(transport_.get(), &Transport::viewerOnlyRequested, this, [this](bool on) { state_->setViewerOnly(on); });
     // The picture is rebuilt when a captioned clip's transcript or a subject
     // matte arrives.
-    engine_->transcripts = &transcripts_;
-    engine_->matteCount = [weak]() -> std::uint64_t {
+    QPointer<EditorModel> weak(this);
+    transport_->engine().transcripts = &transcripts_;
+    transport_->engine().matteCount = [weak]() -> std::uint64_t {
         if (!weak || !weak->commandServices_ || !weak->commandServices_->mattes) return 0;
         return weak->commandServices_->mattes->count();
     };
 
-    // 5.–6. Leaving the system's full screen, and the app becoming active.
+    // Leaving the system's full screen, and the app becoming active.
     connect(&AppEvents::shared(), &AppEvents::didExitFullScreen, this, [this] {
         if (!state_->viewerOnly()) return;
         state_->setViewerOnly(false);
@@ -116,17 +111,17 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
         });
     });
 
-    // 7. Transcripts: only later changes count.
+    // Transcripts: only later changes count.
     connect(&transcripts_, &Transcripts::statesChanged, this, [this] {
         if (!project().captions) return;
         ++transcriptVersion;
         emit aboutToChange();
-        setNeedsRebuild();
+        transport_->setNeedsRebuild();
     });
 
-    // 8. Media finishing in the background asks for a rebuild.
+    // Media finishing in the background asks for a rebuild.
     auto mediaReady = [weak] {
-        if (weak) weak->setNeedsRebuild();
+        if (weak) weak->transport_->setNeedsRebuild();
     };
     MediaStore& media = library_->media();
     media.setOnStillLoaded(mediaReady);
@@ -157,27 +152,22 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
         if (warmer) warmer->forgetQueued(QString::fromStdString(path));
     });
 
-    // 9. The launch task, on the next turn of the main loop.
+    // The launch task, on the next turn of the main loop.
     auto task = env.launchTask ? env.launchTask : std::function<void(EditorModel&)>(runLaunchTask);
     scheduler_.post(0, [weak, task] {
         if (weak) task(*weak);
     });
 
-    // 10.
-    if (state_->audioScrub() && !isBackground_) scrubber_->warmUp();
+    // A tab in front that scrubs with sound has its scrubber ready.
+    if (state_->audioScrub() && !isBackground_) transport_->scrubber().warmUp();
 
-    // 11.
     history_->startAutosave();
 
-    // 12.
-    library_->sourcePreview().engine = engine_.get();
+    // The library's hover preview shows through the tab's engine.
+    library_->sourcePreview().engine = &transport_->engine();
 }
 
-EditorModel::~EditorModel() {
-    if (gateActive_) PlaybackGate::endPlayback();
-    library_->sourcePreview().engine = nullptr;
-    engine_->onEnded = nullptr;
-}
+EditorModel::~EditorModel() { library_->sourcePreview().engine = nullptr; }
 
 // ---- the document's verbs, used everywhere ------------------------------------------
 

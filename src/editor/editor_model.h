@@ -35,24 +35,20 @@
 
 namespace qf {
 
-class AudioScrubber;
-class Clock;
 class DocumentHistory;
 class EditorShell;
 class ExportQueue;
 class LibraryUpkeep;
-class MeterState;
-class PlaybackEngine;
 class Presenter;
 class TimelineViewState;
 class Transcripts;
+class Transport;
 struct CaptionBlock;
 
 class EditorModel : public QObject {
     Q_OBJECT
 public:
     using Edit = std::function<void(Project&)>;
-    using Span = std::pair<double, double>;
 
 
     EditorModel(QString slot, bool background, const EditorEnvironment& environment = EditorEnvironment::standard(),
@@ -61,15 +57,8 @@ public:
 
     // ---- published state ---------------------------------------------------------
     const Project& project() const;
-    bool isPlaying() const { return isPlaying_; }
-    bool loop() const { return loop_; }
-
-    // Assignments that run the field's change handler.
-    void setLoop(bool on);
-    void setIsPlaying(bool playing);
 
     // ---- plain state read and written by the panels and later work ----------------
-    std::vector<std::function<void()>> tickHandlers;
     int transcriptVersion = 0;
 
     // ---- the parts ---------------------------------------------------------------------
@@ -77,12 +66,11 @@ public:
     const EditorState& state() const { return *state_; }
 
     // ---- owned services (made once, never replaced) --------------------------------
-    AudioScrubber& scrubber() { return *scrubber_; }
+    // The playhead, playback, rebuilds and the per-frame tick.
+    Transport& transport() { return *transport_; }
+    const Transport& transport() const { return *transport_; }
     TimelineViewState& view() { return *view_; }
     const TimelineViewState& view() const { return *view_; }
-    Clock& clock() { return *clock_; }
-    MeterState& meters() { return *meters_; }
-    PlaybackEngine& engine() { return *engine_; }
     ExportQueue& exports() { return *exports_; }
     // Importing, the media store and keeping the library in line with the disk.
     LibraryUpkeep& library() { return *library_; }
@@ -97,42 +85,12 @@ public:
 
     const QString& slot() const { return slot_; }
     bool isBackground() const { return isBackground_; }
-    bool gateActive() const { return gateActive_; }
-    double playhead() const { return playhead_; }
-    std::optional<double> skimTime() const { return skimTime_; }
-    bool rebuildPending() const { return rebuildPending_; }
-    bool rebuildOnWake() const { return rebuildOnWake_; }
-    double lastRebuild() const { return lastRebuild_; }
-    bool startOnTick() const { return startOnTick_; }
 
     // ---- the document and its history (undo, live edits, files, autosave) ----------------
     DocumentHistory& history() { return *history_; }
     const DocumentHistory& history() const { return *history_; }
     // One undo step (DocumentHistory::mutate).
     void mutate(const Edit& edit);
-
-    // ---- rebuilds and playback ---------------------------------------------------------
-    void setNeedsRebuild();
-    // Holds rebuild requests back (the Magic show); whoever clears it asks for
-    // a rebuild afterwards.
-    void setRebuildSuspended(bool suspended) { rebuildSuspended_ = suspended; }
-    bool rebuildSuspended() const { return rebuildSuspended_; }
-    void tick();
-    void play();
-    void pause();
-    void seek(double to);
-    void scrub(double to);
-    void skim(std::optional<double> to);
-    // A grain of sound at the playhead for a scrub step, when audio scrubbing
-    // is on and nothing plays; the meters show that moment.
-    void scrubSound();
-    void previewAt(double t);
-    void endPreview(double returningTo);
-    // The in/out range when set, else 0 to the duration.
-    Span loopSpan() const;
-    void toggleViewerFullScreen();
-    // t on the frame grid: t × fps rounded half away from zero, over fps.
-    double snapToFrame(double t) const;
 
     // ---- opening files ---------------------------------------------------------------------
     void handleOpen(const QStringList& paths);
@@ -330,8 +288,6 @@ signals:
     // The change notice: sent before any published field changes, and when
     // something the views derive from changed without a field (transcripts).
     void aboutToChange();
-    void isPlayingChanged();
-    void loopChanged();
 
 private:
     // Tests reach the plain assignments that the media library's own work
@@ -356,10 +312,6 @@ private:
     void didChange();
     void pushAudioLevels(bool audibility);
 
-    // Rebuilds and playback.
-    void rebuildNow(bool refreshPlayer);
-    void settleSoon();
-    void playbackEnded();
     void findMissingSubjects();
 
     // Document.
@@ -373,29 +325,13 @@ private:
 
     // Fields in declaration order of the tab's state.
     std::unique_ptr<DocumentHistory> history_;
-    std::optional<double> skimTime_;
-    std::unique_ptr<AudioScrubber> scrubber_;
-    std::optional<std::pair<double, double>> lastScrubSound_;  // (time, media-clock time)
-    bool gateActive_ = false;
-    bool isPlaying_ = false;
-    bool loop_ = false;
     std::unique_ptr<EditorState> state_;
     std::unique_ptr<TimelineViewState> view_;
-    std::unique_ptr<Clock> clock_;
     std::unique_ptr<LibraryUpkeep> library_;
-    std::unique_ptr<MeterState> meters_;
-    std::unique_ptr<PlaybackEngine> engine_;
+    std::unique_ptr<Transport> transport_;
     std::unique_ptr<ExportQueue> exports_;
-    double playhead_ = 0;
-    bool rebuildPending_ = false;
-    double lastRebuild_ = 0;
     QString slot_;
     bool isBackground_ = false;
-    bool rebuildOnWake_ = false;
-    bool rebuildSuspended_ = false;
-    double lastTick_ = 0;
-    bool startOnTick_ = false;
-    Scheduler::TimerHandle settleWork_;
 
     // ---- Command state
     std::set<Uuid> playheadTargets() const;

@@ -14,6 +14,7 @@
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "media/library_on_disk.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
@@ -239,7 +240,7 @@ void LibraryUpkeep::adoptReplacements(std::function<void()> then) {
                     return;
                 }
                 emit m.aboutToChange();
-                m.model_.setNeedsRebuild();
+                m.model_.transport().setNeedsRebuild();
                 if (auto then = std::move(run->then)) then();
             };
             (*step)();
@@ -281,7 +282,7 @@ void LibraryUpkeep::reopenMedia(const std::set<Uuid>& assetIDs, std::function<vo
         }
         m.sourcePreview_->clear();
         emit m.aboutToChange();
-        m.model_.setNeedsRebuild();
+        m.model_.transport().setNeedsRebuild();
         if (auto then = std::move(run->then)) then();
     };
     (*step)();

@@ -9,6 +9,7 @@
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "playback/playback_engine.h"
 #include "render/composition/caption_layout.h"
 
@@ -187,11 +188,11 @@ void EditorModel::pushAudioLevels(bool audibility) {
         const bool anySolo = std::any_of(tracks.begin(), tracks.end(), [](const Track& t) { return t.solo; });
         std::map<Uuid, bool> audible;
         for (const auto& t : tracks) audible.try_emplace(t.id, !t.muted && (!anySolo || t.solo));
-        engine_->audio().setAudible(audible);
+        transport_->engine().audio().setAudible(audible);
     }
     std::map<Uuid, float> gains;
     for (const auto& t : tracks) gains.try_emplace(t.id, linearGain(t.gainDB));
-    engine_->audio().setTrackGains(gains);
+    transport_->engine().audio().setTrackGains(gains);
 }
 
 void EditorModel::didChange() {
@@ -230,7 +231,7 @@ void EditorModel::didChange() {
         view_->clampView();
     }
     // 8.
-    setNeedsRebuild();
+    transport_->setNeedsRebuild();
 }
 
 }  // namespace qf

@@ -9,6 +9,7 @@
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "media/library_on_disk.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
@@ -77,7 +78,7 @@ void LibraryUpkeep::reloadMedia(const std::set<Uuid>& assetIDs, std::function<vo
                 m.model_.mutate([ids = run->reloaded](Project& p) { p.fitClips(ids); });
             }
             emit m.aboutToChange();
-            m.model_.setNeedsRebuild();
+            m.model_.transport().setNeedsRebuild();
         }
         if (auto then = std::move(run->then)) then();
     };

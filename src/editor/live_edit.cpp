@@ -5,6 +5,8 @@
 
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
+#include "playback/playback_engine.h"
 
 namespace qf {
 
@@ -38,7 +40,7 @@ void DocumentHistory::live(bool autoCommit, const Edit& edit) {
     // Heard before the rebuild lands, so a gain drag follows the pointer.
     if (gains) emit gainsMoved();
     setIsDirty(true);
-    model_.setNeedsRebuild();
+    model_.transport().setNeedsRebuild();
     liveTimer_.reset();
     if (autoCommit) {
         QPointer<DocumentHistory> weak(this);
@@ -67,7 +69,7 @@ void DocumentHistory::discardLive() {
     liveSnapshot_.reset();
     assignProject(std::move(snapshot));
     lastEdit_ = scheduler_.now();
-    model_.setNeedsRebuild();
+    model_.transport().setNeedsRebuild();
 }
 
 }  // namespace qf

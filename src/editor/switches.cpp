@@ -10,6 +10,7 @@
 #include "editor/published.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "playback/audio_scrubber.h"
 #include "source/gate/playback_gate.h"
@@ -30,7 +31,7 @@ void EditorState::setSkimming(bool on) {
     publishField(this, skimming_, on, &EditorState::skimmingChanged);
     model_.defaults().set("skimming", on);
     // Turning skimming off puts back the frame at the playhead.
-    if (!on) model_.skim(std::nullopt);
+    if (!on) model_.transport().skim(std::nullopt);
 }
 
 void EditorState::setThumbnails(bool on) {
@@ -41,39 +42,17 @@ void EditorState::setThumbnails(bool on) {
 void EditorState::setAudioScrub(bool on) {
     publishField(this, audioScrub_, on, &EditorState::audioScrubChanged);
     model_.defaults().set("audioScrub", on);
-    AudioScrubber& scrubber = model_.scrubber();
     if (on) {
-        scrubber.warmUp();
-        scrubber.prepare(model_.project(), model_.library().media());
+        model_.transport().scrubber().warmUp();
+        model_.transport().scrubber().prepare(model_.project(), model_.library().media());
     } else {
-        {
-            std::lock_guard guard(scrubber.lock);
-            scrubber.remaining = 0;  // a sounding grain stops at once
-        }
-        scrubber.pauseEngine();
+        model_.transport().silenceScrub();
     }
 }
 
 void EditorState::setSticky(bool on) {
     publishField(this, sticky_, on, &EditorState::stickyChanged);
     model_.defaults().set("stickyEdges", on);
-}
-
-void EditorModel::setLoop(bool on) {
-    publish(loop_, on, &EditorModel::loopChanged);
-    defaults_.set("loopPlayback", on);
-}
-
-void EditorModel::setIsPlaying(bool playing) {
-    const bool previous = isPlaying_;
-    publish(isPlaying_, playing, &EditorModel::isPlayingChanged);
-    if (playing == previous) return;
-    gateActive_ = playing;
-    if (playing) {
-        PlaybackGate::beginPlayback();
-    } else {
-        PlaybackGate::endPlayback();
-    }
 }
 
 void EditorState::setSelection(std::set<Uuid> ids) {
@@ -109,7 +88,7 @@ void EditorState::setPage(EditorPage page) {
     if (page == previous) return;
     model_.history().commitLive();
     setBalancing(std::nullopt);
-    if (page == EditorPage::exportPage) model_.pause();
+    if (page == EditorPage::exportPage) model_.transport().pause();
     if (previous == EditorPage::color && scrollBeforeColor_) {
         const double scroll = *scrollBeforeColor_;
         scrollBeforeColor_.reset();
@@ -128,7 +107,7 @@ void EditorState::setPage(EditorPage page) {
 void EditorState::pickUnderPlayhead() {
     if (page_ != EditorPage::color || model_.history().livePending()) return;
     const Project& project = model_.project();
-    const double playhead = model_.playhead();
+    const double playhead = model_.transport().playhead();
     // Visible video tracks numbered from V1 upwards.
     std::map<Uuid, int> number;
     int next = 0;

@@ -6,6 +6,7 @@
 #include "editor/editor_model.h"
 #include "editor/timeline_layout.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 
 namespace qf {
 
@@ -119,9 +120,9 @@ void TimelineViewState::setZoom(double requested) {
     p = std::min(p, kMaxPPS);
     const double old = pps();
     if (std::abs(p - old) <= 1e-9) return;
-    double position = model_.playhead() * old - scrollX();
+    double position = model_.transport().playhead() * old - scrollX();
     if (position < 0 || position > viewWidth()) position = viewWidth() / 2;
-    setView(p, model_.playhead() * p - position, std::nullopt, std::nullopt);
+    setView(p, model_.transport().playhead() * p - position, std::nullopt, std::nullopt);
 }
 
 void TimelineViewState::zoom(double by) { setZoom(pps() * by); }

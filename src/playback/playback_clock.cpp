@@ -33,7 +33,7 @@ constexpr double kRestartLead = 0.06;
 }  // namespace
 
 double PlaybackEngine::currentTime() const {
-    if (isSeeking || awaitingAudioStart) return targetTime_;
+    if (isSeeking_ || awaitingAudioStart_) return targetTime_;
     const double p = playerTime();
     if (scheduledStart_) {
         const double now = hostNow();
@@ -41,7 +41,7 @@ double PlaybackEngine::currentTime() const {
         const double elapsed = now - scheduledStart_->host;
         if (scheduledStart_->needsSync) {
             const double est =
-                std::max(0.0, std::min(duration - 0.5 / std::max(fps_, 1.0), scheduledStart_->time + elapsed));
+                std::max(0.0, std::min(duration_ - 0.5 / std::max(fps_, 1.0), scheduledStart_->time + elapsed));
             if (std::isfinite(p) && std::fabs(p - est) <= kEstimateAgrees) {
                 scheduledStart_.reset();
                 return std::max(p, 0.0);
@@ -63,9 +63,9 @@ void PlaybackEngine::play(std::optional<double> from) {
         restorePlayerFrame = false;
     }
     // A seek in flight starts playback when it lands.
-    if (isSeeking) {
+    if (isSeeking_) {
         if (from) targetTime_ = playableClamp(*from);
-        afterSeek = AfterSeek::startPlayback;
+        afterSeek_ = AfterSeek::startPlayback;
         if (hasAudio_) {
             if (keepAlive_) keepAlive_->touch();
             audio_->prime(targetTime_);
@@ -82,7 +82,7 @@ void PlaybackEngine::play(std::optional<double> from) {
         f = std::isfinite(p) ? std::max(p, 0.0) : currentTime();
     }
     const std::uint64_t token = ++playToken_;
-    awaitingAudioStart = false;
+    awaitingAudioStart_ = false;
     if (hasAudio_ && keepAlive_) keepAlive_->touch();
 
     // The lead: shortest with the sound primed and the output warm.
@@ -116,7 +116,7 @@ void PlaybackEngine::play(std::optional<double> from) {
         });
     } else if (hasAudio_) {
         // The picture waits for the sound to say when it starts.
-        awaitingAudioStart = true;
+        awaitingAudioStart_ = true;
         audio_->start(f, host, [weak, token, f, host](double actual) {
             onMainThread(weak, [weak, token, f, host, actual] { weak->soundStarted(token, f, host, actual, false); });
         });
@@ -124,7 +124,7 @@ void PlaybackEngine::play(std::optional<double> from) {
         // frozen: the picture starts alone, and the drift check brings the
         // sound along once it plays.
         QTimer::singleShot(static_cast<int>(kSoundStartTimeout * 1000), this, [this, token, f] {
-            if (playToken_ != token || !awaitingAudioStart) return;
+            if (playToken_ != token || !awaitingAudioStart_) return;
             qCInfo(lcPlayback, "Sound did not start in time: picture starts alone");
             soundStarted(token, f, hostNow(), hostNow() + kLeadUnprimed, false);
         });
@@ -146,8 +146,8 @@ void PlaybackEngine::soundStarted(std::uint64_t token, double f, double planned,
         player_->setRate(1, av::quantized(f), actual);
         return;
     }
-    if (!awaitingAudioStart) return;
-    awaitingAudioStart = false;
+    if (!awaitingAudioStart_) return;
+    awaitingAudioStart_ = false;
     const double p = playerTime();
     const bool close = std::isfinite(p) && std::fabs(p - f) <= kCloseFrames / std::max(fps_, 1.0);
     scheduledStart_ = ScheduledStart{f, actual, !close};
@@ -156,43 +156,43 @@ void PlaybackEngine::soundStarted(std::uint64_t token, double f, double planned,
 }
 
 void PlaybackEngine::cancelPendingLoopStart() {
-    swapAt.reset();
+    swapAt_.reset();
     spare_->pause();
     primeSpare();
 }
 
 void PlaybackEngine::pause() {
     player_->pause();
-    if (!isSeeking && !awaitingAudioStart) targetTime_ = playableClamp(currentTime());
+    if (!isSeeking_ && !awaitingAudioStart_) targetTime_ = playableClamp(currentTime());
     ++playToken_;
-    awaitingAudioStart = false;
+    awaitingAudioStart_ = false;
     scheduledStart_.reset();
     stopRetiring();
     cancelPrime();
     audio_->stop();
     lastPausedAt_ = hostNow();
-    afterSeek = AfterSeek::none;
+    afterSeek_ = AfterSeek::none;
     settleHandoff();
-    if (swapAt) cancelPendingLoopStart();
+    if (swapAt_) cancelPendingLoopStart();
     scheduleAudioPrime(targetTime_, kPrimeDelay);
 }
 
 void PlaybackEngine::setPausedTime(double time) {
-    if (!isPaused() || isSeeking) return;
+    if (!isPaused() || isSeeking_) return;
     targetTime_ = playableClamp(time);
     scheduleAudioPrime(targetTime_, kPrimeDelay);
 }
 
 void PlaybackEngine::scheduleAudioPrime(double at, double delay) {
     cancelPrime();
-    if (isPlaying() || isStarting() || !(duration > 0) || !hasAudio_) return;
+    if (isPlaying() || isStarting() || !(duration_ > 0) || !hasAudio_) return;
     if (keepAlive_) keepAlive_->touch();
     auto live = std::make_shared<bool>(true);
     primeWork_ = live;
     QTimer::singleShot(static_cast<int>(std::lround(delay * 1000)), this, [this, live, at] {
         if (!*live) return;
         if (primeWork_ == live) primeWork_.reset();
-        if (isPaused() && duration > 0) audio_->prime(playableClamp(at));
+        if (isPaused() && duration_ > 0) audio_->prime(playableClamp(at));
     });
 }
 
@@ -200,7 +200,7 @@ void PlaybackEngine::seek(double to, bool fast) {
     settleHandoff();
     cancelPrime();
     ++playToken_;
-    awaitingAudioStart = false;
+    awaitingAudioStart_ = false;
     scheduledStart_.reset();
     if (stillShowing) {
         stillShowing = false;
@@ -208,8 +208,8 @@ void PlaybackEngine::seek(double to, bool fast) {
     }
     if (isPlaying()) {
         audio_->stop();
-        afterSeek = AfterSeek::startSound;
-    } else if (!fast && hasAudio_ && duration > 0) {
+        afterSeek_ = AfterSeek::startSound;
+    } else if (!fast && hasAudio_ && duration_ > 0) {
         if (keepAlive_) keepAlive_->touch();
         audio_->prime(playableClamp(to));
     }
@@ -220,14 +220,14 @@ void PlaybackEngine::movePicture(double to, bool fast) {
     targetTime_ = playableClamp(to);
     exactWanted_ = !fast;
     seekRetryCount_ = 0;
-    if (swapAt) cancelPendingLoopStart();
-    if (player_->currentItem() && !isSeeking) performSeek();
+    if (swapAt_) cancelPendingLoopStart();
+    if (player_->currentItem() && !isSeeking_) performSeek();
 }
 
 void PlaybackEngine::refresh(double at) {
     targetTime_ = playableClamp(at);
     seekRetryCount_ = 0;
-    if (!isSeeking) {
+    if (!isSeeking_) {
         performSeek();
     } else {
         refreshPending_ = true;
@@ -237,10 +237,10 @@ void PlaybackEngine::refresh(double at) {
 void PlaybackEngine::performSeek() {
     auto item = player_->currentItem();
     if (!item) {
-        isSeeking = false;
+        isSeeking_ = false;
         return;
     }
-    isSeeking = true;
+    isSeeking_ = true;
     seekStartedAt_ = hostNow();
     const double t = targetTime_;
     const bool exact = exactWanted_;
@@ -267,16 +267,16 @@ void PlaybackEngine::seekLandedAction(std::shared_ptr<av::PlayerItem> item, doub
     }
     // Landed.
     seekRetryCount_ = 0;
-    isSeeking = false;
+    isSeeking_ = false;
     seekLanded_ = hostNow();
-    const AfterSeek action = afterSeek;
-    afterSeek = AfterSeek::none;
+    const AfterSeek action = afterSeek_;
+    afterSeek_ = AfterSeek::none;
     switch (action) {
         case AfterSeek::startSound: syncSound(); break;
         case AfterSeek::pictureToSound: syncPicture(); break;
         case AfterSeek::startPlayback: play(targetTime_); break;
         case AfterSeek::none:
-            if (player_->rate() == 0 && !awaitingAudioStart) scheduleAudioPrime(targetTime_, kPrimeDelay);
+            if (player_->rate() == 0 && !awaitingAudioStart_) scheduleAudioPrime(targetTime_, kPrimeDelay);
             break;
     }
 }
@@ -303,7 +303,7 @@ void PlaybackEngine::syncSound() {
 }
 
 void PlaybackEngine::checkSoundSync() {
-    if (!isPlaying() || isSeeking || scheduledStart_ || swapAt) return;
+    if (!isPlaying() || isSeeking_ || scheduledStart_ || swapAt_) return;
     const double now = hostNow();
     if (!(now - lastSyncCheck_ > kDriftInterval)) return;
     lastSyncCheck_ = now;

@@ -106,11 +106,11 @@ std::shared_ptr<av::PlayerItemVideoOutput> PlaybackEngine::makeOutput() const {
 }
 
 double PlaybackEngine::playableClamp(double t) const {
-    return std::max(0.0, std::min(t, duration - 0.5 / std::max(fps_, 1.0)));
+    return std::max(0.0, std::min(t, duration_ - 0.5 / std::max(fps_, 1.0)));
 }
 
 bool PlaybackEngine::isPlaying() const { return player_->rate() != 0; }
-bool PlaybackEngine::isStarting() const { return afterSeek == AfterSeek::startPlayback || awaitingAudioStart; }
+bool PlaybackEngine::isStarting() const { return afterSeek_ == AfterSeek::startPlayback || awaitingAudioStart_; }
 bool PlaybackEngine::hasCurrentItem() const { return player_->currentItem() != nullptr; }
 double PlaybackEngine::rate() const { return player_->rate(); }
 
@@ -203,7 +203,7 @@ void PlaybackEngine::rebuild(const Project& project, MediaStore& media, double a
                 keepAlive_->stop();
             }
         }
-        if (player_->rate() == 0 && afterSeek != AfterSeek::startPlayback && !awaitingAudioStart && hasAudio_)
+        if (player_->rate() == 0 && afterSeek_ != AfterSeek::startPlayback && !awaitingAudioStart_ && hasAudio_)
             scheduleAudioPrime(at, kPrimeAfterRebuild);
     }
 
@@ -211,7 +211,7 @@ void PlaybackEngine::rebuild(const Project& project, MediaStore& media, double a
     auto dropHandOff = [this] {
         if (!handingOff_) return;
         handingOff_ = false;
-        swapAt.reset();
+        swapAt_.reset();
         dropSpare();
     };
     auto stopSound = [this] {
@@ -231,7 +231,7 @@ void PlaybackEngine::rebuild(const Project& project, MediaStore& media, double a
     const std::size_t vkey = PlaybackFingerprints::videoFingerprint(
         project, media, total, PlaybackFingerprints::PictureSources{transcripts, matteCount});
     if (videoKey_ == vkey && player_->currentItem()) {
-        duration = total;
+        duration_ = total;
         return;
     }
 
@@ -245,7 +245,7 @@ void PlaybackEngine::rebuild(const Project& project, MediaStore& media, double a
         return;
     }
     videoKey_ = vkey;
-    duration = built->duration;
+    duration_ = built->duration;
     instruction_ = built->scrubInstruction;
     renderSize_ = QSize(static_cast<int>(std::lround(built->videoComposition->renderSize.width)),
                         static_cast<int>(std::lround(built->videoComposition->renderSize.height)));
@@ -264,7 +264,7 @@ void PlaybackEngine::rebuild(const Project& project, MediaStore& media, double a
         player_->currentItem()->setVideoComposition(built->videoComposition);
         if (spareSignature_ == signature_ && spare_->currentItem())
             spare_->currentItem()->setVideoComposition(built->videoComposition);
-        const bool paused = player_->rate() == 0 && afterSeek != AfterSeek::startPlayback && !awaitingAudioStart;
+        const bool paused = player_->rate() == 0 && afterSeek_ != AfterSeek::startPlayback && !awaitingAudioStart_;
         if (paused && refreshPaused && !scrubActive_) refresh(at);
         return;
     }
@@ -285,8 +285,8 @@ void PlaybackEngine::clearPicture() {
     signature_.reset();
     videoKey_.reset();
     instruction_.reset();
-    duration = 0;
-    isSeeking = false;
+    duration_ = 0;
+    isSeeking_ = false;
     lastFrame_.reset();
     lastPlayerFrame_.reset();
     endScrubFrames();
@@ -304,20 +304,20 @@ void PlaybackEngine::install(std::shared_ptr<av::PlayerItem> item, std::shared_p
     const bool wasPlaying = player_->rate() != 0;
     const bool wasStarting = isStarting();
     ++playToken_;
-    awaitingAudioStart = false;
+    awaitingAudioStart_ = false;
     scheduledStart_.reset();
     stopRetiring();
     dropSpare();
     player_->replaceCurrentItem(std::move(item));
     videoOutput_ = std::move(output);
     signature_ = signature;
-    isSeeking = false;
+    isSeeking_ = false;
     movePicture(at, false);
     if (wasPlaying) {
         player_->playImmediately(1);
-        afterSeek = AfterSeek::pictureToSound;
+        afterSeek_ = AfterSeek::pictureToSound;
     } else if (wasStarting) {
-        afterSeek = AfterSeek::startPlayback;
+        afterSeek_ = AfterSeek::startPlayback;
     }
     if (loopSpan_) primeSpare();
 }
@@ -325,11 +325,11 @@ void PlaybackEngine::install(std::shared_ptr<av::PlayerItem> item, std::shared_p
 void PlaybackEngine::unload() {
     if (handingOff_) {
         handingOff_ = false;
-        swapAt.reset();
+        swapAt_.reset();
         dropSpare();
     }
-    if (swapAt) {
-        swapAt.reset();
+    if (swapAt_) {
+        swapAt_.reset();
         spare_->pause();
         primeSpare();
     }
@@ -348,12 +348,12 @@ void PlaybackEngine::unload() {
     stopRetiring();
     signature_.reset();
     instruction_.reset();
-    duration = 0;
-    isSeeking = false;
+    duration_ = 0;
+    isSeeking_ = false;
     ++playToken_;
-    awaitingAudioStart = false;
+    awaitingAudioStart_ = false;
     scheduledStart_.reset();
-    afterSeek = AfterSeek::none;
+    afterSeek_ = AfterSeek::none;
     stillShowing = false;
     endScrubFrames();
     restorePlayerFrame = false;

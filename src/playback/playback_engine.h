@@ -83,7 +83,7 @@ public:
     virtual bool showScrubFrame(double time, ScrubCache& cache);
     void endScrubFrames() override;
     void showStill(const av::FramePtr& picture, int orientation, double time) override;
-    double timelineDuration() const override { return duration; }
+    double timelineDuration() const override { return duration_; }
     // Releases pictures and sound when the tab sleeps; the next rebuild makes them again.
     virtual void unload();
 
@@ -109,22 +109,31 @@ public:
     double hostNow() const;
 
     // Called on the main thread when playback reaches the end with no loop to take over.
-    std::function<void()> onEnded;
+    void setOnEnded(std::function<void()> ended) { onEnded_ = std::move(ended); }
     // The subject matte store's count of finished tracks (the owner sets it).
     std::function<std::uint64_t()> matteCount;
     // Where captioned clips' transcripts come from (the owner sets it).
     Transcripts* transcripts = nullptr;
 
-    // State read (and partly set) by the owner and the viewer.
-    bool wrapped = false;
-    double duration = 0;
-    double shownTime = 0;
-    bool isSeeking = false;
-    bool spareReady = false;
-    std::optional<double> swapAt;
-    AfterSeek afterSeek = AfterSeek::none;
-    bool awaitingAudioStart = false;
-    bool releaseScrubOnSeek = false;
+    // Whether playback wrapped to the loop start since the last call; the
+    // call clears it, so the owner sees each wrap once.
+    bool takeWrapped() { return std::exchange(wrapped_, false); }
+    // The length of the playable edit (0: none).
+    double duration() const { return duration_; }
+    // The time of the picture last handed to the viewer.
+    double shownTime() const { return shownTime_; }
+    bool isSeeking() const { return isSeeking_; }
+    // Whether the spare player is prerolled for the loop hand-off, and the
+    // host time it takes over at once scheduled.
+    bool spareReady() const { return spareReady_; }
+    const std::optional<double>& swapAt() const { return swapAt_; }
+    AfterSeek afterSeek() const { return afterSeek_; }
+    // A start waiting for the sound to say when it starts.
+    bool awaitingAudioStart() const { return awaitingAudioStart_; }
+    // The scrub frames stay on screen until the next seek lands, then give
+    // way to the player's picture.
+    void releaseScrubOnNextSeek() { releaseScrubOnSeek_ = true; }
+    bool releasesScrubOnSeek() const { return releaseScrubOnSeek_; }
     bool showingScrubFrames() const { return scrubActive_; }
     double targetTime() const { return targetTime_; }
 
@@ -135,6 +144,20 @@ public:
     // `ahead` seconds from now composed.
     bool frameReady(double ahead = 0) const;
     std::uint64_t healCount() const { return heals_; }
+
+protected:
+    // For engines that stand in for this one (tests): the state the owner
+    // reads, kept as the stand-in's own rules say.
+    void setDuration(double duration) { duration_ = duration; }
+    void setShownTime(double time) { shownTime_ = time; }
+    void setIsSeeking(bool seeking) { isSeeking_ = seeking; }
+    void setAfterSeek(AfterSeek after) { afterSeek_ = after; }
+    void setAwaitingAudioStart(bool awaiting) { awaitingAudioStart_ = awaiting; }
+    void setReleaseScrubOnSeek(bool release) { releaseScrubOnSeek_ = release; }
+    // Tells the owner that playback reached the end.
+    void reportEnded() {
+        if (onEnded_) onEnded_();
+    }
 
 private:
     struct ScheduledStart {
@@ -202,6 +225,17 @@ private:
     void playedToEnd(const std::shared_ptr<av::PlayerItem>& item);
     void waitReady(std::shared_ptr<av::PlayerItem> item, av::Player* player, std::uint64_t generation,
                    std::function<void(bool)> done);
+
+    std::function<void()> onEnded_;
+    bool wrapped_ = false;
+    double duration_ = 0;
+    double shownTime_ = 0;
+    bool isSeeking_ = false;
+    bool spareReady_ = false;
+    std::optional<double> swapAt_;
+    AfterSeek afterSeek_ = AfterSeek::none;
+    bool awaitingAudioStart_ = false;
+    bool releaseScrubOnSeek_ = false;
 
     // Fields, in the order the engine's record gives them.
     std::unique_ptr<av::Player> player_;

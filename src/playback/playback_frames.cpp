@@ -55,7 +55,7 @@ av::FramePtr PlaybackEngine::take(av::PlayerItemVideoOutput& output, bool displa
     if (display) lastFrame_ = buffer;
     lastPlayerFrame_ = buffer;
     if (std::isfinite(shown)) {
-        shownTime = shown;
+        shownTime_ = shown;
         lastPlayerFrameTime_ = shown;
     }
     return buffer;
@@ -76,11 +76,11 @@ void PlaybackEngine::drainRetiring() {
 
 av::FramePtr PlaybackEngine::pullFrame() {
     // A spare player due to take over does so before anything is shown.
-    if (swapAt && hostNow() >= *swapAt) swapToSpare();
+    if (swapAt_ && hostNow() >= *swapAt_) swapToSpare();
     auto fromReady = [this](bool setShown) {
         ScrubResult r = std::move(*scrubReady_);
         scrubReady_.reset();
-        if (setShown) shownTime = r.time;
+        if (setShown) shownTime_ = r.time;
         lastFrame_ = r.buffer;
         return r.buffer;
     };
@@ -101,11 +101,11 @@ av::FramePtr PlaybackEngine::pullFrame() {
     // Scrub frames, until the player has landed where the scrub ended.
     if (scrubActive_) {
         if (scrubReady_) return fromReady(true);
-        if (releaseScrubOnSeek && !isSeeking && videoOutput_) {
+        if (releaseScrubOnSeek_ && !isSeeking_ && videoOutput_) {
             if (auto b = take(*videoOutput_, true)) {
                 tookFromPlayer();
                 scrubActive_ = false;
-                releaseScrubOnSeek = false;
+                releaseScrubOnSeek_ = false;
                 return b;
             }
         }
@@ -151,16 +151,16 @@ av::FramePtr PlaybackEngine::pullFrame() {
 void PlaybackEngine::healIfStuck() {
     const double now = hostNow();
     // The seek watchdog.
-    if (isSeeking && now - seekStartedAt_ > kSeekWatchdog) {
-        isSeeking = false;
-        if (afterSeek == AfterSeek::startPlayback) {
-            afterSeek = AfterSeek::none;
+    if (isSeeking_ && now - seekStartedAt_ > kSeekWatchdog) {
+        isSeeking_ = false;
+        if (afterSeek_ == AfterSeek::startPlayback) {
+            afterSeek_ = AfterSeek::none;
             play(targetTime_);
         }
     }
     // Only a player that should be showing frames, and has not healed or shown one lately, is looked at.
     const auto& item = player_->currentItem();
-    if (stillShowing || scrubReady_ || isSeeking || handingOff_ || !item ||
+    if (stillShowing || scrubReady_ || isSeeking_ || handingOff_ || !item ||
         item->status() != av::PlayerItem::Status::readyToPlay || !videoOutput_ || now - lastHeal_ <= kHealEvery ||
         now - lastTaken_ <= kStallAfter)
         return;
@@ -168,10 +168,10 @@ void PlaybackEngine::healIfStuck() {
     const double frame = 1.0 / std::max(fps_, 1.0);
     bool stalled;
     if (isPlaying()) {
-        stalled = std::fabs(currentTime() - shownTime) > kPlayingStall;
+        stalled = std::fabs(currentTime() - shownTime_) > kPlayingStall;
     } else {
         stalled = lastTaken_ < seekLanded_ && now - seekLanded_ > kStallAfter &&
-                  std::fabs(targetTime_ - shownTime) > kPausedStallFrames * frame;
+                  std::fabs(targetTime_ - shownTime_) > kPausedStallFrames * frame;
     }
     if (!stalled) return;
     // Heal with a fresh frame output, and ask for the paused frame again.
@@ -179,7 +179,7 @@ void PlaybackEngine::healIfStuck() {
     ++heals_;
     const double playhead = isPlaying() ? currentTime() : targetTime_;
     qCInfo(lcPlayback, "Viewer stalled %ld ms (picture %.*f, playhead %.*f): fresh frame output",
-           static_cast<long>((now - lastTaken_) * 1000), 3, shownTime, 3, playhead);
+           static_cast<long>((now - lastTaken_) * 1000), 3, shownTime_, 3, playhead);
     auto fresh = makeOutput();
     item->removeOutput(videoOutput_);
     item->addOutput(fresh);
@@ -190,7 +190,7 @@ void PlaybackEngine::healIfStuck() {
 // ---- scrub frames and stills -----------------------------------------------------------------------
 
 bool PlaybackEngine::showScrubFrame(double t, ScrubCache& cache) {
-    if (!instruction_ || !(duration > 0) || !isPaused()) return false;
+    if (!instruction_ || !(duration_ > 0) || !isPaused()) return false;
     const double c = playableClamp(t);
     const double tt = c + kFrameTimeBias;
     std::map<int, av::FramePtr> pictures;
@@ -208,7 +208,7 @@ bool PlaybackEngine::showScrubFrame(double t, ScrubCache& cache) {
         pictures[static_cast<int>(i)] = std::move(picture);
     }
     scrubActive_ = true;
-    releaseScrubOnSeek = false;
+    releaseScrubOnSeek_ = false;
     scrubNext_ = ScrubRequest{tt, std::move(pictures), nullptr};
     drawScrubFrame();
     targetTime_ = c;

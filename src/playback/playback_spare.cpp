@@ -50,13 +50,13 @@ double PlaybackEngine::loopEndOr(double fallback) const { return loopSpan_ ? std
 
 bool PlaybackEngine::handOff(std::shared_ptr<av::PlayerItem> item, std::shared_ptr<av::PlayerItemVideoOutput> output,
                              std::size_t signature) {
-    if (swapAt) cancelPendingLoopStart();
+    if (swapAt_) cancelPendingLoopStart();
     const double p = playerTime();
     if (!std::isfinite(p)) return false;
-    const double end = loopEndOr(duration);
+    const double end = loopEndOr(duration_);
     if (!(p + kHandOffRoom < end - kEndGuard)) return false;
     const std::uint64_t generation = ++priming_;
-    spareReady = false;
+    spareReady_ = false;
     spare_->pause();
     spare_->replaceCurrentItem(item);
     spare_->seek(av::quantized(p + std::max(1.5 * handoffPrep_ + 0.03, 0.06)), kCoarseTolerance, kCoarseTolerance, {});
@@ -113,7 +113,7 @@ void PlaybackEngine::handOffStep(std::uint64_t generation, double end, double le
             }
             if (host && std::isfinite(*host) && *host > e.hostNow() + kLeastHostMargin) {
                 e.spare_->setRate(1, av::quantized(target), *host);
-                e.swapAt = *host;
+                e.swapAt_ = *host;
                 return;
             }
             if (attempt + 1 >= kExactAttempts) {
@@ -131,7 +131,7 @@ void PlaybackEngine::settleHandoff() {
     if (!std::isfinite(t)) t = targetTime_;
     handingOff_ = false;
     ++priming_;
-    swapAt.reset();
+    swapAt_.reset();
     spare_->pause();
     auto item = spare_->currentItem();
     spare_->replaceCurrentItem(nullptr);
@@ -146,7 +146,7 @@ void PlaybackEngine::primeSpare() {
     const auto& current = player_->currentItem();
     if (!loopSpan_ || !current) return;
     const std::uint64_t generation = ++priming_;
-    spareReady = false;
+    spareReady_ = false;
     if (signature_ != spareSignature_ || !spare_->currentItem()) {
         auto item = playback::makeItem(current->composition(), current->videoComposition(), renderContext_);
         auto output = makeOutput();
@@ -165,7 +165,7 @@ void PlaybackEngine::primeSpare() {
         weak->spare_->seek(loopStart, 0, 0, [weak, generation](bool finished) {
             if (!weak || !finished || generation != weak->priming_ || weak->spare_->rate() != 0) return;
             weak->spare_->preroll(1, [weak, generation](bool prerolled) {
-                if (weak && prerolled && generation == weak->priming_) weak->spareReady = true;
+                if (weak && prerolled && generation == weak->priming_) weak->spareReady_ = true;
             });
         });
     });
@@ -174,34 +174,34 @@ void PlaybackEngine::primeSpare() {
 void PlaybackEngine::serviceLoop() {
     checkSoundSync();
     if (!loopSpan_ || !player_->currentItem()) return;
-    if (swapAt) {
-        if (hostNow() >= *swapAt) swapToSpare();
+    if (swapAt_) {
+        if (hostNow() >= *swapAt_) swapToSpare();
         return;
     }
-    if (spareReady && isPlaying()) {
+    if (spareReady_ && isPlaying()) {
         const double left = loopSpan_->second - playerTime();
         if (left < kLoopSpareStart) startSpare(std::max(left, 0.0));
     }
 }
 
 void PlaybackEngine::startSpare(double in) {
-    if (!spareReady || swapAt) return;
+    if (!spareReady_ || swapAt_) return;
     const double host = hostNow() + in;
     spare_->setRate(1, std::nullopt, host);
-    swapAt = host;
-    spareReady = false;
+    swapAt_ = host;
+    spareReady_ = false;
 }
 
 void PlaybackEngine::swapToSpare() {
-    if (!swapAt) return;
-    swapAt.reset();
+    if (!swapAt_) return;
+    swapAt_.reset();
     ++playToken_;
-    awaitingAudioStart = false;
+    awaitingAudioStart_ = false;
     scheduledStart_.reset();
     const bool handOff = handingOff_;
     handingOff_ = false;
     if (handOff) {
-        isSeeking = false;
+        isSeeking_ = false;
         signature_ = spareSignature_;
         stopRetiring();
         retiring_ = Retiring{std::move(player_), std::move(videoOutput_), hostNow() + kRetiringDrain};
@@ -213,32 +213,32 @@ void PlaybackEngine::swapToSpare() {
         if (loopSpan_) primeSpare();
         return;
     }
-    wrapped = true;
+    wrapped_ = true;
     std::swap(player_, spare_);
     std::swap(videoOutput_, spareOutput_);
     std::swap(signature_, spareSignature_);
-    isSeeking = false;
+    isSeeking_ = false;
     spare_->pause();
     primeSpare();
 }
 
 void PlaybackEngine::playedToEnd(const std::shared_ptr<av::PlayerItem>& item) {
     if (item != player_->currentItem()) return;
-    if (!loopSpan_ || (!spareReady && !swapAt)) {
+    if (!loopSpan_ || (!spareReady_ && !swapAt_)) {
         audio_->stop();
-        if (onEnded) onEnded();
+        reportEnded();
         return;
     }
-    if (!swapAt) startSpare(0);
+    if (!swapAt_) startSpare(0);
     swapToSpare();
 }
 
 void PlaybackEngine::dropSpare() {
     ++priming_;
-    spareReady = false;
-    if (swapAt) {
+    spareReady_ = false;
+    if (swapAt_) {
         spare_->pause();
-        swapAt.reset();
+        swapAt_.reset();
     }
     spare_->replaceCurrentItem(nullptr);
     spareOutput_.reset();

@@ -12,6 +12,7 @@
 #include "app/shortcuts.h"
 #include "app_fixture.h"
 #include "editor/editor_state.h"
+#include "editor/transport.h"
 #include "ui/timeline/timeline_canvas.h"
 
 namespace qf::test {
@@ -95,7 +96,7 @@ TEST_F(EditMenuTest, StandardEntriesActOnTheTimelineWithTheFocus) {
     item("cut")->trigger();
     EXPECT_EQ(m.project().clips.size(), 1u);
     EXPECT_TRUE(shown()["paste"]);
-    m.seek(4);
+    m.transport().seek(4);
     item("paste")->trigger();
     EXPECT_EQ(m.project().clips.size(), 2u);
     item("delete")->trigger();  // the pasted clip is selected

@@ -12,6 +12,7 @@
 #include "app/shortcuts.h"
 #include "app_fixture.h"
 #include "editor/editor_state.h"
+#include "editor/transport.h"
 
 namespace qf::test {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(KeyCommandsTest, PlainKeysRunCommandsInTheEditorAndNeverAlsoTheMenu) {
     press(Qt::Key_C);
     EXPECT_EQ(model().state().tool(), Tool::cut);
     press(Qt::Key_L);
-    EXPECT_TRUE(model().loop());
+    EXPECT_TRUE(model().transport().loop());
     press(Qt::Key_Q);  // a key nothing is bound to: passed on, nothing happens
     EXPECT_EQ(model().state().tool(), Tool::cut);
 }
@@ -124,7 +125,7 @@ TEST_F(KeyCommandsTest, CommandDigitsSwitchPagesUnlessBoundOrBlocked) {
     keys->set(ShortcutAction::loop, KeyCombo{.key = "2", .command = true});
     press(Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(model().state().page(), EditorPage::cut);
-    EXPECT_TRUE(model().loop());
+    EXPECT_TRUE(model().transport().loop());
 
     bool running = true;
     commands->magicRunning = [&running] { return running; };
@@ -137,7 +138,7 @@ TEST_F(KeyCommandsTest, TheExportPageTakesOnlyFileAndTabKeys) {
     QSignalSpy toggles(commands.get(), &KeyCommands::exportPreviewToggle);
     press(Qt::Key_Space);
     EXPECT_EQ(toggles.count(), 1);
-    EXPECT_FALSE(model().isPlaying());
+    EXPECT_FALSE(model().transport().isPlaying());
 
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(fired(ShortcutAction::save), 1);
@@ -199,7 +200,7 @@ TEST_F(KeyCommandsTest, OtherWindowsGetTheirTypedKeysAndNothingPassesDuringRecor
 
     commands->magicShowPlaying = [] { return true; };
     press(Qt::Key_L);
-    EXPECT_FALSE(model().loop());
+    EXPECT_FALSE(model().transport().loop());
 }
 
 TEST_F(KeyCommandsTest, ASheetOverTheEditorOrAPanelGetsTypedKeysAndNoWindowPassesEverything) {
@@ -248,15 +249,15 @@ TEST_F(KeyCommandsTest, StepsAndZoomsKeepTheirTolerances) {
     addClip(m);
     addClip(m);  // edit points 0, 2, 4
     const double frame = 1.0 / m.project().fps;
-    m.seek(2 + 0.4 * frame);
+    m.transport().seek(2 + 0.4 * frame);
     commands->perform(ShortcutAction::previousEdit, m);
-    EXPECT_NEAR(m.playhead(), 0, 1e-9) << "within half a frame of 2 is not before it";
+    EXPECT_NEAR(m.transport().playhead(), 0, 1e-9) << "within half a frame of 2 is not before it";
     commands->perform(ShortcutAction::nextEdit, m);
-    EXPECT_NEAR(m.playhead(), 2, 1e-9);
+    EXPECT_NEAR(m.transport().playhead(), 2, 1e-9);
     commands->perform(ShortcutAction::goToEnd, m);
-    EXPECT_NEAR(m.playhead(), 4, 1e-9);
+    EXPECT_NEAR(m.transport().playhead(), 4, 1e-9);
     commands->perform(ShortcutAction::stepBack, m);
-    EXPECT_NEAR(m.playhead(), 4 - frame, 1e-6);
+    EXPECT_NEAR(m.transport().playhead(), 4 - frame, 1e-6);
 
     const double pps = m.view().pps();
     commands->perform(ShortcutAction::zoomIn, m);

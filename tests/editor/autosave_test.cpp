@@ -556,9 +556,9 @@ TEST_F(AutosaveTest, ForgettingASlotErasesWhatItRemembers) {
 TEST_F(AutosaveTest, SuspendSleepsAndUnloads) {
     auto& m = makeModel();
     m.history().load(projectWithClips(2), std::nullopt, false);
-    m.play();
+    m.transport().play();
     m.suspend();
-    EXPECT_FALSE(m.isPlaying());
+    EXPECT_FALSE(m.transport().isPlaying());
     EXPECT_TRUE(m.isBackground());
     EXPECT_EQ(engineOf().unloads, 1);
     m.suspend();  // already asleep

@@ -63,7 +63,7 @@ TEST_F(ClipboardTest, PastingTwiceInOneTabMakesIndependentCopies) {
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(m.state().selection().size(), 2u);
     for (const Clip& c : first) EXPECT_TRUE(m.state().selection().contains(c.id));
-    EXPECT_DOUBLE_EQ(m.playhead(), 14);  // the end of what was pasted
+    EXPECT_DOUBLE_EQ(m.transport().playhead(), 14);  // the end of what was pasted
     EXPECT_EQ(first[0].linkID, first[1].linkID);
     EXPECT_NE(first[0].linkID, picture.linkID);
     EXPECT_EQ(first[0].trackID, v2);
@@ -140,7 +140,7 @@ TEST_F(ClipboardTest, AcrossTabsMediaIsMatchedAndTracksGoByPosition) {
         const Uuid expected = c.kind == ClipKind::video ? p.videoTracks[1].id : p.audioTracks[0].id;  // V2 to V2
         EXPECT_EQ(c.trackID, expected);
     }
-    EXPECT_DOUBLE_EQ(other.playhead(), 7);
+    EXPECT_DOUBLE_EQ(other.transport().playhead(), 7);
     EXPECT_EQ(other.state().selection().size(), 2u);
 
     // A locked V2, or no V2 at all: a new video track, never another one.
@@ -198,7 +198,7 @@ TEST_F(ClipboardTest, DuplicateFollowsTheSelectionWithoutTouchingTheClipboard) {
     EXPECT_DOUBLE_EQ(copies[1].start, 8);
     EXPECT_DOUBLE_EQ(copies[1].start + copies[1].duration, 12);
     EXPECT_TRUE(EditorModel::clipboard().clips.empty());
-    EXPECT_DOUBLE_EQ(m.playhead(), 0);
+    EXPECT_DOUBLE_EQ(m.transport().playhead(), 0);
 
     m.state().setPage(EditorPage::exportPage);
     const auto steps = m.history().undoStack().size();

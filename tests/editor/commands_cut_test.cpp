@@ -70,7 +70,7 @@ TEST_F(CutTest, SplitWithinHalfAFrameOfAnEdgeRecordsNoStep) {
     m.mutate([&](Project& p) {
         p.clips = std::vector<Clip>{clipOn(v1, ClipKind::video, 0.75 / 30, 2)};
     });
-    m.seek(1.0 / 30);
+    m.transport().seek(1.0 / 30);
     const auto steps = m.history().undoStack().size();
     m.splitAtPlayhead();
     EXPECT_EQ(m.project().clips.size(), 1u);
@@ -137,13 +137,13 @@ TEST_F(CutTest, RippleTrimRanges) {
 
     const Project before = m.project();
     m.rippleTrim(true);
-    EXPECT_DOUBLE_EQ(m.playhead(), 4);
+    EXPECT_DOUBLE_EQ(m.transport().playhead(), 4);
     EXPECT_DOUBLE_EQ(clipsOnTrack(m, v1).back().start + clipsOnTrack(m, v1).back().duration, 8);
     m.history().undo();
     EXPECT_EQ(m.project(), before);
     placePlayhead(m, 6);
     m.rippleTrim(false);
-    EXPECT_DOUBLE_EQ(m.playhead(), 6);
+    EXPECT_DOUBLE_EQ(m.transport().playhead(), 6);
     EXPECT_DOUBLE_EQ(clipsOnTrack(m, v1).front().duration, 6);
 }
 
@@ -176,13 +176,13 @@ TEST_F(CutTest, RippleTrimResumesPlayback) {
     auto& engine = *engines.front();
     for (double at : {0.0, 4.0}) {  // nothing under the playhead, then B, C and D
         const auto steps = m.history().undoStack().size();
-        m.play();
-        ASSERT_TRUE(m.isPlaying());
+        m.transport().play();
+        ASSERT_TRUE(m.transport().isPlaying());
         engine.setCurrentTime(at);
         m.rippleTrim(true);
-        EXPECT_TRUE(m.isPlaying()) << at;
+        EXPECT_TRUE(m.transport().isPlaying()) << at;
         EXPECT_EQ(m.history().undoStack().size(), steps + (at > 0 ? 1 : 0)) << at;
-        m.pause();
+        m.transport().pause();
     }
 }
 

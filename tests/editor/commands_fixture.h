@@ -78,7 +78,7 @@ protected:
     static void placePlayhead(EditorModel& m, double t) {
         const double fps = m.project().fps;
         m.mutate([](Project& p) { p.fps = 1e6; });
-        m.seek(t);
+        m.transport().seek(t);
         m.mutate([fps](Project& p) { p.fps = fps; });
     }
 

@@ -46,7 +46,7 @@ TEST_F(ZoomTest, TheDefaultZoomRampsOverAQuarterOfTheClipWithinLimits) {
         EXPECT_DOUBLE_EQ(t->zoom->p4, c.length);
         EXPECT_TRUE(t->zoom->smooth);
         // The playhead went to where the zoom is fully in.
-        EXPECT_NEAR(m.playhead(), m.snapToFrame(20 + t->zoom->zoomedTime(c.length)), 1e-9);
+        EXPECT_NEAR(m.transport().playhead(), m.transport().snapToFrame(20 + t->zoom->zoomedTime(c.length)), 1e-9);
     }
 }
 
@@ -117,17 +117,17 @@ TEST_F(ZoomTest, ThePlayheadOnlyJumpsWhenTheMoveHasNotArrived) {
     const auto seeks = engineOf().seeks.size();
     m.toggleAxisMove(EditorModel::TransformAxis::y, {clip.id});
     EXPECT_EQ(engineOf().seeks.size(), seeks);
-    EXPECT_DOUBLE_EQ(m.playhead(), 25);
+    EXPECT_DOUBLE_EQ(m.transport().playhead(), 25);
 
     placePlayhead(m, 3);
     m.showAxisTarget(clip.id, EditorModel::TransformAxis::y);
-    EXPECT_NEAR(m.playhead(), m.snapToFrame(20 + m.project().clip(clip.id)->transform->yMove->targetTime(10)), 1e-9);
+    EXPECT_NEAR(m.transport().playhead(), m.transport().snapToFrame(20 + m.project().clip(clip.id)->transform->yMove->targetTime(10)), 1e-9);
 
     // Without a pan on that axis but with a zoom: the zoomed point.
     m.toggleZoom(std::vector<Uuid>{clip.id});
     placePlayhead(m, 3);
     m.showAxisTarget(clip.id, EditorModel::TransformAxis::x);
-    EXPECT_NEAR(m.playhead(), m.snapToFrame(20 + m.project().clip(clip.id)->transform->zoom->zoomedTime(10)), 1e-9);
+    EXPECT_NEAR(m.transport().playhead(), m.transport().snapToFrame(20 + m.project().clip(clip.id)->transform->zoom->zoomedTime(10)), 1e-9);
 }
 
 }  // namespace

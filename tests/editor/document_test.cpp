@@ -207,13 +207,13 @@ TEST_F(DocumentTest, OpeningEmptiesHistoryAndSelectionAndLeavesTheDocumentClean)
     addClip(m);
     m.state().setSelection({m.project().clips[0].id});
     m.state().setMediaSelection({m.project().assets[0].id});
-    m.seek(2);
+    m.transport().seek(2);
     m.history().open(path);
     EXPECT_FALSE(m.history().canUndo());
     EXPECT_FALSE(m.history().canRedo());
     EXPECT_TRUE(m.state().selection().empty());
     EXPECT_TRUE(m.state().mediaSelection().empty());
-    EXPECT_EQ(m.playhead(), 0);
+    EXPECT_EQ(m.transport().playhead(), 0);
     EXPECT_FALSE(m.history().isDirty());
     EXPECT_EQ(m.project().clips.size(), 2u);
 }

@@ -22,6 +22,7 @@
 #include "editor/scheduler.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "playback/playback_engine.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
@@ -127,22 +128,22 @@ public:
 
     void rebuild(const Project& p, MediaStore&, double at, bool) override {
         ++rebuilds;
-        duration = p.duration();
-        hasItem_ = duration > 0;
-        currentTime_ = std::clamp(at, 0.0, std::max(duration, 0.0));
-        shownTime = currentTime_;
+        setDuration(p.duration());
+        hasItem_ = duration() > 0;
+        currentTime_ = std::clamp(at, 0.0, std::max(duration(), 0.0));
+        setShownTime(currentTime_);
         if (!hasItem_) rate_ = 0;
     }
     void seek(double to, bool fast) override {
         seeks.emplace_back(to, fast);
-        currentTime_ = std::clamp(to, 0.0, std::max(duration, 0.0));
-        shownTime = currentTime_;
-        if (releaseScrubOnSeek) releaseScrubOnSeek = false;
+        currentTime_ = std::clamp(to, 0.0, std::max(duration(), 0.0));
+        setShownTime(currentTime_);
+        if (releasesScrubOnSeek()) setReleaseScrubOnSeek(false);
     }
     void play(std::optional<double> from) override {
         plays.push_back(from);
         if (!hasItem_) return;
-        if (from) currentTime_ = std::clamp(*from, 0.0, duration);
+        if (from) currentTime_ = std::clamp(*from, 0.0, duration());
         rate_ = 1;
     }
     void pause() override {
@@ -150,17 +151,17 @@ public:
         rate_ = 0;
     }
     void setPausedTime(double time) override {
-        if (rate_ != 0 || isSeeking) return;
-        currentTime_ = std::clamp(time, 0.0, std::max(duration, 0.0));
+        if (rate_ != 0 || isSeeking()) return;
+        currentTime_ = std::clamp(time, 0.0, std::max(duration(), 0.0));
     }
     void unload() override {
         ++unloads;
         hasItem_ = false;
         rate_ = 0;
-        isSeeking = false;
-        releaseScrubOnSeek = false;
-        afterSeek = AfterSeek::none;
-        awaitingAudioStart = false;
+        setIsSeeking(false);
+        setReleaseScrubOnSeek(false);
+        setAfterSeek(AfterSeek::none);
+        setAwaitingAudioStart(false);
         loop_.reset();
     }
     void serviceLoop() override {}
@@ -172,6 +173,9 @@ public:
     bool hasCurrentItem() const override { return hasItem_; }
     double rate() const override { return rate_; }
     void setCurrentTime(double t) { currentTime_ = t; }
+    using PlaybackEngine::setShownTime;
+    // Playback reaching the end, as the engine reports it.
+    void reachEnd() { reportEnded(); }
 
 private:
     double currentTime_ = 0;

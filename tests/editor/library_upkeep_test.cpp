@@ -382,7 +382,7 @@ TEST_F(LibraryUpkeepTest, ReloadingUnchangedOrMissingFilesRecordsNoStep) {
     EXPECT_TRUE(m.history().undoStack().empty()) << "the same media facts fit every clip already";
     EXPECT_TRUE(has(m, assets[0].id));
     EXPECT_FALSE(has(m, assets[1].id)) << "the folder's sync dropped the vanished file first";
-    EXPECT_TRUE(m.rebuildPending() || lastEngine->rebuilds > rebuilds) << "a rebuild is asked for";
+    EXPECT_TRUE(m.transport().rebuildPending() || lastEngine->rebuilds > rebuilds) << "a rebuild is asked for";
 
     done = false;
     m.library().reloadMedia({assets[1].id}, [&] { done = true; });

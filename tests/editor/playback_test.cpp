@@ -28,21 +28,21 @@ TEST_F(PlaybackTest, RebuildRequestsAreCoalesced) {
     const int before = engine.rebuilds;
     clock.advance(0.1);  // long after the last rebuild
     // Ten requests in one turn of the main loop: one rebuild, on the next turn.
-    for (int i = 0; i < 10; ++i) m.setNeedsRebuild();
+    for (int i = 0; i < 10; ++i) m.transport().setNeedsRebuild();
     EXPECT_EQ(engine.rebuilds, before);
     clock.runDue();
     EXPECT_EQ(engine.rebuilds, before + 1);
     // Ten requests over the next 5 ms: one rebuild, 30 ms after the last.
-    const double rebuiltAt = m.lastRebuild();
+    const double rebuiltAt = m.transport().lastRebuild();
     for (int i = 0; i < 10; ++i) {
-        m.setNeedsRebuild();
+        m.transport().setNeedsRebuild();
         clock.advance(0.0005);
     }
     clock.advance(0.024);
     EXPECT_EQ(engine.rebuilds, before + 1);
     clock.advance(0.002);
     EXPECT_EQ(engine.rebuilds, before + 2);
-    EXPECT_NEAR(m.lastRebuild() - rebuiltAt, 0.03, 0.0011);
+    EXPECT_NEAR(m.transport().lastRebuild() - rebuiltAt, 0.03, 0.0011);
 }
 
 TEST_F(PlaybackTest, ABackgroundTabRebuildsWhenWoken) {
@@ -53,7 +53,7 @@ TEST_F(PlaybackTest, ABackgroundTabRebuildsWhenWoken) {
     addClip(m);
     clock.advance(1);
     EXPECT_EQ(engine.rebuilds, before);
-    EXPECT_TRUE(m.rebuildOnWake());
+    EXPECT_TRUE(m.transport().rebuildOnWake());
     m.resume();
     clock.advance(1);
     EXPECT_EQ(engine.rebuilds, before + 1);
@@ -63,13 +63,13 @@ TEST_F(PlaybackTest, SuspendedRebuildsAreDropped) {
     auto& m = makeModel();
     clock.advance(1);
     const int before = engineOf().rebuilds;
-    m.setRebuildSuspended(true);
+    m.transport().setRebuildSuspended(true);
     addClip(m);
     clock.advance(1);
-    m.setRebuildSuspended(false);
+    m.transport().setRebuildSuspended(false);
     clock.advance(1);
     EXPECT_EQ(engineOf().rebuilds, before);
-    EXPECT_FALSE(m.rebuildPending());
+    EXPECT_FALSE(m.transport().rebuildPending());
 }
 
 TEST_F(PlaybackTest, PlayStartsWhereTheRulesSay) {
@@ -96,14 +96,14 @@ TEST_F(PlaybackTest, PlayStartsWhereTheRulesSay) {
                 p.outPoint = 5;
             });
         }
-        m.setLoop(c.loop);
-        m.seek(c.playhead);
-        m.play();
-        EXPECT_TRUE(m.isPlaying()) << c.name;
-        EXPECT_NEAR(m.playhead(), c.expected, 1e-9) << c.name;
+        m.transport().setLoop(c.loop);
+        m.transport().seek(c.playhead);
+        m.transport().play();
+        EXPECT_TRUE(m.transport().isPlaying()) << c.name;
+        EXPECT_NEAR(m.transport().playhead(), c.expected, 1e-9) << c.name;
         ASSERT_FALSE(engineOf(engines.size() - 1).plays.empty()) << c.name;
         EXPECT_NEAR(*engineOf(engines.size() - 1).plays.back(), c.expected, 1e-9) << c.name;
-        m.pause();
+        m.transport().pause();
     }
 }
 
@@ -131,35 +131,35 @@ TEST_F(PlaybackTest, OneFrameBeforeTheEndRestartsAtAnyFrameRate) {
         }
         m.history().load(p, std::nullopt, false);
         clock.advance(1);
-        m.setLoop(c.range.has_value());
+        m.transport().setLoop(c.range.has_value());
         const double end = c.range ? c.range->second : m.project().duration();
         const double start = c.range ? c.range->first : 0;
-        m.seek(end - 1 / c.fps);
-        m.play();
-        EXPECT_NEAR(m.playhead(), start, 1e-9) << c.fps << " fps, " << end << " s";
-        m.pause();
+        m.transport().seek(end - 1 / c.fps);
+        m.transport().play();
+        EXPECT_NEAR(m.transport().playhead(), start, 1e-9) << c.fps << " fps, " << end << " s";
+        m.transport().pause();
     }
 }
 
 TEST_F(PlaybackTest, PlayFromTheSkimmerUnlessTheSettingSaysNo) {
     auto& m = tenSecondModel();
-    m.skim(3.2);
-    m.play();
-    EXPECT_NEAR(m.playhead(), 3.2, 1e-9);
-    m.pause();
+    m.transport().skim(3.2);
+    m.transport().play();
+    EXPECT_NEAR(m.transport().playhead(), 3.2, 1e-9);
+    m.transport().pause();
 
     defaults->set("playFromSkimmer", false);
-    m.seek(1);
-    m.skim(6);
-    m.play();
-    EXPECT_NEAR(m.playhead(), 1, 1e-9);
-    EXPECT_FALSE(m.skimTime().has_value());
+    m.transport().seek(1);
+    m.transport().skim(6);
+    m.transport().play();
+    EXPECT_NEAR(m.transport().playhead(), 1, 1e-9);
+    EXPECT_FALSE(m.transport().skimTime().has_value());
 }
 
 TEST_F(PlaybackTest, AnEmptyProjectDoesNotPlay) {
     auto& m = makeModel();
-    m.play();
-    EXPECT_FALSE(m.isPlaying());
+    m.transport().play();
+    EXPECT_FALSE(m.transport().isPlaying());
 }
 
 TEST_F(PlaybackTest, PauseSnapsToTheFrameGridAndSeeksOnlyWhenThePictureIsOff) {
@@ -167,19 +167,19 @@ TEST_F(PlaybackTest, PauseSnapsToTheFrameGridAndSeeksOnlyWhenThePictureIsOff) {
     m.mutate([](Project& p) { p.fps = 25; });
     clock.advance(1);
     auto& engine = engineOf();
-    m.play();
+    m.transport().play();
     engine.setCurrentTime(1.234);
-    engine.shownTime = 1.24;
+    engine.setShownTime(1.24);
     auto seeks = engine.seeks.size();
-    m.pause();
-    EXPECT_NEAR(m.playhead(), 1.24, 1e-12);
+    m.transport().pause();
+    EXPECT_NEAR(m.transport().playhead(), 1.24, 1e-12);
     EXPECT_EQ(engine.seeks.size(), seeks);
 
-    m.play();
+    m.transport().play();
     engine.setCurrentTime(1.234);
-    engine.shownTime = 1.0;
+    engine.setShownTime(1.0);
     seeks = engine.seeks.size();
-    m.pause();
+    m.transport().pause();
     ASSERT_EQ(engine.seeks.size(), seeks + 1);
     EXPECT_NEAR(engine.seeks.back().first, 1.24, 1e-12);
     EXPECT_FALSE(engine.seeks.back().second);
@@ -187,46 +187,114 @@ TEST_F(PlaybackTest, PauseSnapsToTheFrameGridAndSeeksOnlyWhenThePictureIsOff) {
 
 TEST_F(PlaybackTest, SeekLandsOnTheFrameGrid) {
     auto& m = tenSecondModel();
-    m.seek(-0.3);
-    EXPECT_EQ(m.playhead(), 0);
-    m.seek(1.019);
-    EXPECT_DOUBLE_EQ(m.playhead(), 31.0 / 30);
-    m.seek(42);  // no upper clamp
-    EXPECT_DOUBLE_EQ(m.playhead(), 42);
+    m.transport().seek(-0.3);
+    EXPECT_EQ(m.transport().playhead(), 0);
+    m.transport().seek(1.019);
+    EXPECT_DOUBLE_EQ(m.transport().playhead(), 31.0 / 30);
+    m.transport().seek(42);  // no upper clamp
+    EXPECT_DOUBLE_EQ(m.transport().playhead(), 42);
 }
 
 TEST_F(PlaybackTest, SkimShowsTheFramesUnderThePointer) {
     auto& m = tenSecondModel();
     auto& engine = engineOf();
-    m.skim(25);
-    EXPECT_EQ(m.skimTime(), 10.0);  // held to the duration
+    m.transport().skim(25);
+    EXPECT_EQ(m.transport().skimTime(), 10.0);  // held to the duration
     auto seeks = engine.seeks.size();
-    m.skim(10.001);  // the same frame
+    m.transport().skim(10.001);  // the same frame
     EXPECT_EQ(engine.seeks.size(), seeks);
     // The exact frame follows once the pointer rests.
     clock.advance(0.1);
     ASSERT_GT(engine.seeks.size(), seeks);
     EXPECT_FALSE(engine.seeks.back().second);
-    m.skim(std::nullopt);
-    EXPECT_FALSE(m.skimTime().has_value());
-    EXPECT_EQ(engine.seeks.back().first, m.playhead());
+    m.transport().skim(std::nullopt);
+    EXPECT_FALSE(m.transport().skimTime().has_value());
+    EXPECT_EQ(engine.seeks.back().first, m.transport().playhead());
 }
 
 TEST_F(PlaybackTest, TheTickMovesThePlayheadAndTheClock) {
     auto& m = tenSecondModel();
     auto& engine = engineOf();
     int frames = 0;
-    QObject::connect(&m.clock(), &Clock::frameChanged, [&] { ++frames; });
+    QObject::connect(&m.transport().clock(), &Clock::frameChanged, [&] { ++frames; });
     int handled = 0;
-    m.tickHandlers.push_back([&] { ++handled; });
-    m.play();
+    m.transport().addTickHandler([&] { ++handled; });
+    m.transport().play();
     engine.setCurrentTime(1.0);
-    m.tick();
-    EXPECT_DOUBLE_EQ(m.playhead(), 1.0);
-    EXPECT_EQ(m.clock().frame(), 30);
-    m.tick();
+    m.transport().tick();
+    EXPECT_DOUBLE_EQ(m.transport().playhead(), 1.0);
+    EXPECT_EQ(m.transport().clock().frame(), 30);
+    m.transport().tick();
     EXPECT_EQ(frames, 1);  // a tick that keeps the frame publishes nothing
     EXPECT_EQ(handled, 2);
+}
+
+// Nothing but the transport's own timer ticks here: playback advances at the
+// display's rate, and the tick sleeps once playback stops.
+TEST_F(PlaybackTest, TheTransportTicksOnItsOwnWhilePlaying) {
+    auto& m = tenSecondModel();
+    Transport& transport = m.transport();
+    auto& engine = engineOf();
+    transport.setTickInterval(1.0 / 50);
+    clock.advance(1);
+    ASSERT_FALSE(transport.ticking()) << "at rest the tick sleeps";
+    int ticks = 0;
+    transport.addTickHandler([&] { ++ticks; });
+
+    // With a window shown, playback starts on the transport's first tick.
+    shell.mainWindow = true;
+    const auto plays = engine.plays.size();
+    transport.play();
+    EXPECT_TRUE(transport.startOnTick());
+    EXPECT_EQ(engine.plays.size(), plays);
+    clock.runDue();
+    EXPECT_EQ(engine.plays.size(), plays + 1);
+    EXPECT_FALSE(transport.startOnTick());
+
+    engine.setCurrentTime(2.0);
+    clock.advance(1.0 / 50);
+    EXPECT_DOUBLE_EQ(transport.playhead(), 2.0);
+    EXPECT_EQ(transport.clock().frame(), 60);
+    ticks = 0;
+    clock.advance(1);
+    EXPECT_NEAR(ticks, 50, 1);  // the display's rate, not the timer's whole milliseconds
+    EXPECT_TRUE(transport.ticking());
+
+    transport.pause();
+    clock.advance(0.1);
+    EXPECT_FALSE(transport.ticking());
+    const int stopped = ticks;
+    clock.advance(1);
+    EXPECT_EQ(ticks, stopped);
+}
+
+// At rest one tick shows what moved, and a scrub grain keeps the tick going
+// until the meters are back at the playhead.
+TEST_F(PlaybackTest, AtRestTheTickRunsOnlyUntilItShowsTheChange) {
+    auto& m = tenSecondModel();
+    Transport& transport = m.transport();
+    clock.advance(1);
+    int ticks = 0;
+    transport.addTickHandler([&] { ++ticks; });
+
+    transport.seek(3);
+    clock.advance(0.1);
+    EXPECT_EQ(transport.clock().frame(), 90);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_FALSE(transport.ticking());
+
+    m.mutate([](Project& p) { p.fps = 25; });
+    clock.advance(0.1);
+    EXPECT_EQ(transport.clock().frame(), 75) << "a new frame rate renumbers the clock";
+
+    m.state().setAudioScrub(true);
+    transport.skim(5);
+    clock.advance(0.1);
+    EXPECT_DOUBLE_EQ(transport.meters().lastTime(), 5);  // the grain is heard
+    EXPECT_TRUE(transport.ticking());
+    clock.advance(0.05);
+    EXPECT_DOUBLE_EQ(transport.meters().lastTime(), 3);  // back at the playhead
+    EXPECT_FALSE(transport.ticking());
 }
 
 TEST_F(PlaybackTest, TheClockRoundsHalfAwayFromZero) {
@@ -239,66 +307,66 @@ TEST_F(PlaybackTest, TheClockRoundsHalfAwayFromZero) {
 
 TEST_F(PlaybackTest, AScrubGrainHoldsTheMetersForAMoment) {
     auto& m = tenSecondModel();
-    m.seek(1);
+    m.transport().seek(1);
     m.state().setAudioScrub(true);
-    m.skim(3);
+    m.transport().skim(3);
     clock.advance(0.1);
-    m.tick();
-    EXPECT_DOUBLE_EQ(m.meters().lastTime(), 3);  // the grain is heard
+    m.transport().tick();
+    EXPECT_DOUBLE_EQ(m.transport().meters().lastTime(), 3);  // the grain is heard
     clock.advance(0.03);
-    m.tick();
-    EXPECT_DOUBLE_EQ(m.meters().lastTime(), 1);  // 0.13 s on: back at the playhead
+    m.transport().tick();
+    EXPECT_DOUBLE_EQ(m.transport().meters().lastTime(), 1);  // 0.13 s on: back at the playhead
 }
 
 TEST_F(PlaybackTest, LoopingWrapsToTheStart) {
     auto& m = tenSecondModel();
     auto& engine = engineOf();
-    m.setLoop(true);
-    m.play();
+    m.transport().setLoop(true);
+    m.transport().play();
     engine.setCurrentTime(9.99);
-    m.tick();
-    EXPECT_DOUBLE_EQ(m.playhead(), 0);
-    EXPECT_TRUE(m.isPlaying());
+    m.transport().tick();
+    EXPECT_DOUBLE_EQ(m.transport().playhead(), 0);
+    EXPECT_TRUE(m.transport().isPlaying());
     EXPECT_FALSE(engine.plays.back().has_value());  // continues from where it was sought
 }
 
 TEST_F(PlaybackTest, TheEndOfPlaybackStopsOrLoops) {
     auto& m = tenSecondModel();
     auto& engine = engineOf();
-    m.play();
-    engine.onEnded();
-    EXPECT_FALSE(m.isPlaying());
-    EXPECT_DOUBLE_EQ(m.playhead(), 10);
+    m.transport().play();
+    engine.reachEnd();
+    EXPECT_FALSE(m.transport().isPlaying());
+    EXPECT_DOUBLE_EQ(m.transport().playhead(), 10);
 
     m.mutate([](Project& p) {
         p.inPoint = 2;
         p.outPoint = 5;
     });
-    m.setLoop(true);
-    m.play();
-    engine.onEnded();
-    EXPECT_TRUE(m.isPlaying());
-    EXPECT_DOUBLE_EQ(m.playhead(), 2);
-    m.pause();
+    m.transport().setLoop(true);
+    m.transport().play();
+    engine.reachEnd();
+    EXPECT_TRUE(m.transport().isPlaying());
+    EXPECT_DOUBLE_EQ(m.transport().playhead(), 2);
+    m.transport().pause();
 
     auto& empty = makeModel("e");
-    empty.setLoop(true);
-    empty.setIsPlaying(true);
-    engineOf(1).onEnded();
-    EXPECT_FALSE(empty.isPlaying());
+    empty.transport().setLoop(true);
+    empty.transport().setIsPlaying(true);
+    engineOf(1).reachEnd();
+    EXPECT_FALSE(empty.transport().isPlaying());
 }
 
 TEST_F(PlaybackTest, PlayingHoldsOneCountInThePlaybackGate) {
     const long long base = PlaybackGate::activePlayers();
     {
         auto& m = makeModel();
-        m.setIsPlaying(true);
-        m.setIsPlaying(true);
+        m.transport().setIsPlaying(true);
+        m.transport().setIsPlaying(true);
         EXPECT_EQ(PlaybackGate::activePlayers(), base + 1);
-        m.setIsPlaying(false);
-        m.setIsPlaying(false);
+        m.transport().setIsPlaying(false);
+        m.transport().setIsPlaying(false);
         EXPECT_EQ(PlaybackGate::activePlayers(), base);
-        m.setIsPlaying(true);
+        m.transport().setIsPlaying(true);
     }
     models.clear();  // closing a playing tab releases its count
     EXPECT_EQ(PlaybackGate::activePlayers(), base);
@@ -306,10 +374,10 @@ TEST_F(PlaybackTest, PlayingHoldsOneCountInThePlaybackGate) {
 
 TEST_F(PlaybackTest, ARebuildThatEmptiesThePlayerEndsPlayback) {
     auto& m = tenSecondModel();
-    m.play();
+    m.transport().play();
     m.mutate([](Project& p) { p.clips.clear(); });
     clock.advance(1);
-    EXPECT_FALSE(m.isPlaying());
+    EXPECT_FALSE(m.transport().isPlaying());
 }
 
 TEST_F(PlaybackTest, PlaybackWaitsForTheDisplayWhenAWindowShows) {
@@ -317,19 +385,19 @@ TEST_F(PlaybackTest, PlaybackWaitsForTheDisplayWhenAWindowShows) {
     shell.mainWindow = true;
     auto& engine = engineOf();
     const auto plays = engine.plays.size();
-    m.play();
-    EXPECT_TRUE(m.startOnTick());
+    m.transport().play();
+    EXPECT_TRUE(m.transport().startOnTick());
     EXPECT_EQ(engine.plays.size(), plays);
-    m.tick();
+    m.transport().tick();
     EXPECT_EQ(engine.plays.size(), plays + 1);
 }
 
 TEST_F(PlaybackTest, TheViewerOnlySwitchNeedsAWindow) {
     auto& m = makeModel();
-    m.toggleViewerFullScreen();
+    m.transport().toggleViewerFullScreen();
     EXPECT_FALSE(m.state().viewerOnly());
     shell.viewerWindow = true;
-    m.toggleViewerFullScreen();
+    m.transport().toggleViewerFullScreen();
     EXPECT_TRUE(m.state().viewerOnly());
     emit AppEvents::shared().didExitFullScreen();
     EXPECT_FALSE(m.state().viewerOnly());

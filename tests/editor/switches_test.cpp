@@ -24,7 +24,7 @@ TEST_F(SwitchesTest, ANewModelStartsFromTheStoredSwitches) {
         EXPECT_TRUE(m.state().snapping());
         EXPECT_FALSE(m.state().audioScrub());
         EXPECT_FALSE(m.state().sticky());
-        EXPECT_FALSE(m.loop());
+        EXPECT_FALSE(m.transport().loop());
         EXPECT_EQ(m.state().tool(), Tool::move);
         EXPECT_EQ(m.state().page(), EditorPage::cut);
         EXPECT_FALSE(m.history().isDirty());
@@ -53,7 +53,7 @@ TEST_F(SwitchesTest, SwitchesAreStoredOnEveryAssignment) {
     auto& m = makeModel();
     m.state().setSkimming(false);
     m.state().setSticky(true);
-    m.setLoop(true);
+    m.transport().setLoop(true);
     m.state().setThumbnails(false);
     m.state().setAudioScrub(true);
     EXPECT_EQ(defaults->value("skimming"), Defaults::Json(false));
@@ -69,11 +69,11 @@ TEST_F(SwitchesTest, TurningSkimmingOffReturnsTheViewerToThePlayhead) {
     auto& m = makeModel();
     m.history().load(projectWithClips(3), std::nullopt, false);
     auto& engine = engineOf();
-    m.seek(1);
-    m.skim(4);
+    m.transport().seek(1);
+    m.transport().skim(4);
     const auto seeks = engine.seeks.size();
     m.state().setSkimming(false);
-    EXPECT_FALSE(m.skimTime().has_value());
+    EXPECT_FALSE(m.transport().skimTime().has_value());
     ASSERT_EQ(engine.seeks.size(), seeks + 1);
     EXPECT_EQ(engine.seeks.back(), std::pair(1.0, false));
     m.state().setSkimming(false);  // no skim position: only stored
@@ -83,11 +83,11 @@ TEST_F(SwitchesTest, TurningSkimmingOffReturnsTheViewerToThePlayhead) {
 TEST_F(SwitchesTest, TurningScrubSoundOffSilencesTheGrain) {
     auto& m = makeModel();
     m.state().setAudioScrub(true);
-    m.scrubber().play(1);
-    EXPECT_GT(m.scrubber().remaining, 0);
+    m.transport().scrubber().play(1);
+    EXPECT_GT(m.transport().scrubber().remaining, 0);
     m.state().setAudioScrub(false);
-    EXPECT_EQ(m.scrubber().remaining, 0);
-    EXPECT_FALSE(m.scrubber().engineRunning());
+    EXPECT_EQ(m.transport().scrubber().remaining, 0);
+    EXPECT_FALSE(m.transport().scrubber().engineRunning());
 }
 
 TEST_F(SwitchesTest, SelectingClipsEndsCaptionAndLibraryPicks) {
@@ -128,11 +128,11 @@ TEST_F(SwitchesTest, SelectAllSkipsTheExportPage) {
 TEST_F(SwitchesTest, TheExportPagePausesPlayback) {
     auto& m = makeModel();
     m.history().load(projectWithClips(3), std::nullopt, false);
-    m.play();
+    m.transport().play();
     m.state().setPage(EditorPage::text);
-    EXPECT_TRUE(m.isPlaying());
+    EXPECT_TRUE(m.transport().isPlaying());
     m.state().setPage(EditorPage::exportPage);
-    EXPECT_FALSE(m.isPlaying());
+    EXPECT_FALSE(m.transport().isPlaying());
 }
 
 TEST_F(SwitchesTest, LeavingTheColourPageRestoresTheScrollLater) {
@@ -163,18 +163,18 @@ TEST_F(SwitchesTest, TheColourPagePicksTheTopVisibleClipUnderThePlayhead) {
     p.clips = std::vector<Clip>{low, high};
     p.videoTracks.at(1).hidden = true;
     m.history().load(p, std::nullopt, false);
-    m.seek(1);
+    m.transport().seek(1);
     m.state().setPage(EditorPage::color);
     EXPECT_EQ(m.state().selection(), std::set<Uuid>{low.id});
 
     m.state().setPage(EditorPage::cut);
     m.state().setSelection({});
-    m.seek(4);  // exactly at the clips' end
+    m.transport().seek(4);  // exactly at the clips' end
     m.state().setPage(EditorPage::color);
     EXPECT_TRUE(m.state().selection().empty());
 
     m.state().setPage(EditorPage::cut);
-    m.seek(1);
+    m.transport().seek(1);
     m.history().live(false, [](Project& q) { q.fps = 24; });
     m.state().setPage(EditorPage::color);  // commits the gesture first, then picks
     EXPECT_EQ(m.state().selection(), std::set<Uuid>{low.id});
@@ -241,11 +241,11 @@ TEST_F(SwitchesTest, PagesFromRawValues) {
 TEST_F(SwitchesTest, WakingATabPicksUpSwitchesChangedElsewhere) {
     auto& a = makeModel("a");
     auto& b = makeModel("b", true);
-    a.setLoop(true);
+    a.transport().setLoop(true);
     a.state().setSkimming(false);
-    EXPECT_FALSE(b.loop());
+    EXPECT_FALSE(b.transport().loop());
     b.resume();
-    EXPECT_TRUE(b.loop());
+    EXPECT_TRUE(b.transport().loop());
     EXPECT_FALSE(b.state().skimming());
 }
 

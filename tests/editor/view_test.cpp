@@ -81,12 +81,12 @@ TEST_F(ViewTest, TheMiddleOfTheScrollRangeCentresTheBoundary) {
 
 TEST_F(ViewTest, ZoomKeepsThePlayheadInPlace) {
     auto& m = model();
-    m.seek(2);
+    m.transport().seek(2);
     m.view().setView(100.0, 0.0, std::nullopt, std::nullopt);
     for (double factor : {0.5, 3.0, 0.2, 7.0, 0.01, 40.0}) {
-        const double before = m.playhead() * m.view().pps() - m.view().scrollX();
+        const double before = m.transport().playhead() * m.view().pps() - m.view().scrollX();
         m.view().zoom(factor);
-        const double after = m.playhead() * m.view().pps() - m.view().scrollX();
+        const double after = m.transport().playhead() * m.view().pps() - m.view().scrollX();
         const bool held = m.view().scrollX() == 0 || std::abs(m.view().scrollX() - m.view().maxScrollX()) < 1e-9;
         if (!held) {
             EXPECT_NEAR(after, before, 0.5) << factor;

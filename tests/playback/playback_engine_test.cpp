@@ -113,7 +113,7 @@ protected:
     void load(double at = 0) {
         engine->rebuild(media.project, media.store, at, true);
         ASSERT_TRUE(engine->hasCurrentItem());
-        ASSERT_TRUE(waitFor([&] { return !engine->isSeeking; }));
+        ASSERT_TRUE(waitFor([&] { return !engine->isSeeking(); }));
         ASSERT_TRUE(waitFor([&] {
             auto p = engine->audio().primedTime();
             return p && std::fabs(*p - at) < 1e-3;
@@ -133,8 +133,8 @@ protected:
             engine->serviceLoop();
             const bool ready = waitFor([&] { return engine->frameReady() || engine->rate() == 0; });
             EXPECT_TRUE(ready) << "at " << engine->currentTime() << " rate " << engine->rate() << " host "
-                               << engine->hostNow() << " swap " << engine->swapAt.value_or(-1) << " spare "
-                               << engine->spareReady;
+                               << engine->hostNow() << " swap " << engine->swapAt().value_or(-1) << " spare "
+                               << engine->spareReady();
             if (auto f = engine->pullFrame()) {
                 const double host = engine->hostNow();
                 shown.push_back({host, f->pts, engine->audio().timelineTime(host).value_or(NAN), greyIndex(f)});
@@ -150,7 +150,7 @@ protected:
 TEST_F(EngineTest, TwoClipsPlayTheRightFramesAtTheRightTimesWithTheSoundInStep) {
     load(0);
     engine->play(0.0);
-    EXPECT_FALSE(engine->awaitingAudioStart);  // primed: picture and sound start together
+    EXPECT_FALSE(engine->awaitingAudioStart());  // primed: picture and sound start together
     const auto shown = run(2.1);
     ASSERT_GT(shown.size(), 50u);
     int previous = -1;
@@ -178,8 +178,8 @@ TEST_F(EngineTest, SeekingWhilePlayingKeepsPlayingFromTheNewTimeAndTheSoundFollo
     engine->play(0.0);
     run(0.3);
     engine->seek(1.5, false);
-    EXPECT_EQ(engine->afterSeek, PlaybackEngine::AfterSeek::startSound);
-    ASSERT_TRUE(waitFor([&] { return !engine->isSeeking; }));
+    EXPECT_EQ(engine->afterSeek(), PlaybackEngine::AfterSeek::startSound);
+    ASSERT_TRUE(waitFor([&] { return !engine->isSeeking(); }));
     EXPECT_NE(engine->rate(), 0);
     const auto shown = run(0.3);
     ASSERT_FALSE(shown.empty());
@@ -194,17 +194,14 @@ TEST_F(EngineTest, SeekingWhilePlayingKeepsPlayingFromTheNewTimeAndTheSoundFollo
 TEST_F(EngineTest, ALoopWrapsOnTheSparePlayerWithoutAGap) {
     load(0.5);
     engine->setLoopSpan(PlaybackEngine::Span{0.5, 1.5});
-    ASSERT_TRUE(waitFor([&] { return engine->spareReady; }));
+    ASSERT_TRUE(waitFor([&] { return engine->spareReady(); }));
     engine->play(0.5);
     int wraps = 0;
     std::vector<Shown> shown;
     for (int lap = 0; lap < 14; ++lap) {
         auto part = run(0.1);
         shown.insert(shown.end(), part.begin(), part.end());
-        if (engine->wrapped) {
-            ++wraps;
-            engine->wrapped = false;
-        }
+        if (engine->takeWrapped()) ++wraps;
     }
     EXPECT_EQ(wraps, 1);
     int previous = -1;
@@ -223,9 +220,9 @@ TEST_F(EngineTest, ALoopWrapsOnTheSparePlayerWithoutAGap) {
 TEST_F(EngineTest, AStartWhoseSoundNeverReportsStartsThePictureAlone) {
     load(0);
     engine->play(1.0);  // the sound is primed at 0, not at 1: the picture waits for it
-    ASSERT_TRUE(engine->awaitingAudioStart);
+    ASSERT_TRUE(engine->awaitingAudioStart());
     engine->audio().stop();  // the sound's start is dropped and never reports
-    ASSERT_TRUE(waitFor([&] { return !engine->awaitingAudioStart; }));
+    ASSERT_TRUE(waitFor([&] { return !engine->awaitingAudioStart(); }));
     for (int i = 0; i < 10; ++i) step();
     EXPECT_NE(engine->rate(), 0);
     EXPECT_GT(engine->currentTime(), 1.0);
@@ -241,8 +238,8 @@ TEST_F(EngineTest, AGradeKeepsTheItemAndAGainEditRebuildsOnlyTheSound) {
     engine->rebuild(media.project, media.store, 0, true);
     EXPECT_EQ(engine->player().currentItem().get(), item);
     EXPECT_NE(engine->player().currentItem()->videoComposition(), video);
-    EXPECT_TRUE(engine->isSeeking);  // paused with refresh: the viewer shows the graded frame
-    ASSERT_TRUE(waitFor([&] { return !engine->isSeeking; }));
+    EXPECT_TRUE(engine->isSeeking());  // paused with refresh: the viewer shows the graded frame
+    ASSERT_TRUE(waitFor([&] { return !engine->isSeeking(); }));
 
     const auto graded = engine->player().currentItem()->videoComposition();
     media.project.clips.at(2).gainDB = -6;
@@ -262,7 +259,7 @@ TEST_F(EngineTest, TrackGainsAndAnEmptyProject) {
     media.project.clips = CowVector<Clip>{};
     engine->rebuild(media.project, media.store, 0, true);
     EXPECT_FALSE(engine->hasCurrentItem());
-    EXPECT_EQ(engine->duration, 0);
+    EXPECT_EQ(engine->duration(), 0);
 }
 
 }  // namespace
@@ -281,7 +278,7 @@ TEST_F(EngineTest, ScrubFramesComeFromTheScrubCacheAndAMissFallsBackToTheCaller)
     ASSERT_TRUE(waitFor([&] { return (shown = engine->pullFrame()) != nullptr; }));
     // Clip B at 1.5 s shows its source frame 15: the cached grey 30, stretched over the picture.
     EXPECT_NEAR(av::componentAt(*shown, 32, 18, 1) * 255, 30, 1.5);
-    EXPECT_NEAR(engine->shownTime, 1.5 + 0.0001, 1e-9);
+    EXPECT_NEAR(engine->shownTime(), 1.5 + 0.0001, 1e-9);
     ASSERT_FALSE(cache.asked.empty());
     EXPECT_NEAR(cache.asked.back(), 0.5, 1e-9);
 
@@ -327,9 +324,9 @@ TEST_F(EngineTest, ARebuildWithANewLayoutWhilePlayingIsHandedOverWithoutASeek) {
     media.project.clips.push_back(Clip{.trackID = media.project.videoTracks.get()[1].id, .kind = ClipKind::video,
                                        .assetID = a.id, .start = 1.5, .duration = 0.5});
     engine->rebuild(media.project, media.store, engine->currentTime(), true);
-    EXPECT_FALSE(engine->isSeeking);  // the running picture goes on
+    EXPECT_FALSE(engine->isSeeking());  // the running picture goes on
     // The clock stands still while the spare prepares (prepared in no time).
-    ASSERT_TRUE(waitFor([&] { return engine->swapAt.has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return engine->swapAt().has_value(); }));
     const auto shown = run(0.8);
     EXPECT_NE(&engine->player(), before);  // the spare took over
     int previous = -1;

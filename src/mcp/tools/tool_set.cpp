@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include "editor/transport.h"
 #include "magic/mcp_draft.h"
 #include "mcp/json_text.h"
 #include "mcp/tools/mcp_tools.h"
@@ -90,7 +91,7 @@ Project Call::now() const {
 
 double Call::playhead() const {
     if (draft) return draft->playhead;
-    return model ? model->playhead() : 0;
+    return model ? model->transport().playhead() : 0;
 }
 
 void Call::notInMagic() const {

@@ -29,6 +29,7 @@
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
+#include "editor/transport.h"
 #include "export/export_queue.h"
 #include "media/media_store.h"
 #include "platform/core/defaults.h"
@@ -779,7 +780,7 @@ void ExportSheet::setUp() {
         if (!desktops.isEmpty()) setFolder(desktops.front());
     }
     // The editor stops playing while an export is set up.
-    model_.pause();
+    model_.transport().pause();
     // The tab's last choices, within what the project and the settings allow.
     ExportSettings s = settings_;
     const bool hasRange = project.playRange().has_value();
@@ -994,7 +995,7 @@ void ExportSheet::changeEvent(QEvent* event) {
 
 void ExportSheet::start() {
     // Nothing plays while the export is queued.
-    model_.pause();
+    model_.transport().pause();
     player_->pause();
     // The cleaned name shows at once, whatever happens next.
     const QString cleaned = exportsheet::cleanName(nameEdit_->text(), model_.history().title());

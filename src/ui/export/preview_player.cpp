@@ -14,6 +14,7 @@
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "playback/audio_stream.h"
 #include "playback/lane_rate.h"
@@ -140,7 +141,7 @@ void PreviewPlayer::load(EditorModel& model, const Project& project) {
 
     // Start where the editor's playhead stands, when the whole timeline is previewed.
     duration_ = built->duration;
-    const double start = exportsheet::previewStart(model.playhead(), project.duration(), model.project().duration(),
+    const double start = exportsheet::previewStart(model.transport().playhead(), project.duration(), model.project().duration(),
                                                    built->duration, project.fps);
     seekExactly(start);
     progress_ = duration_ > 0 ? start / duration_ : 0;

@@ -11,6 +11,7 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 
 namespace qf::inspector {
 
@@ -79,7 +80,7 @@ void CaptionTextField::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
     editing_ = block_;
     if (model_)
-        if (auto at = captionSeek(model_->playhead(), block_.start, block_.end)) model_->seek(*at);
+        if (auto at = captionSeek(model_->transport().playhead(), block_.start, block_.end)) model_->transport().seek(*at);
     update();
 }
 

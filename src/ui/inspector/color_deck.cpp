@@ -19,6 +19,7 @@
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "ui/inspector/color_wheel.h"
 #include "ui/inspector/inspector_controls.h"
 #include "ui/inspector/inspector_logic.h"
@@ -332,7 +333,7 @@ void ColorDeck::setModel(EditorModel* model) {
             refresh();
             selectionMoved();
         }));
-        watch_.push_back(connect(&model->clock(), &Clock::frameChanged, this, [this] { pick(); }));
+        watch_.push_back(connect(&model->transport().clock(), &Clock::frameChanged, this, [this] { pick(); }));
     }
     refresh();
     if (isVisible()) pick();

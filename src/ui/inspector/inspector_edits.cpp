@@ -9,6 +9,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
+#include "editor/transport.h"
 #include "platform/core/defaults.h"
 
 namespace qf::inspector {
@@ -654,13 +655,13 @@ void InspectorEdits::rampChanged(const RampShape& shape, std::optional<double> p
         p.clips = CowVector<Clip>(origin);
         p.setRamp(targets, shape.mid, {shape.p1, shape.p2, shape.p3, shape.p4}, shape.start, shape.end, sticky);
     });
-    if (!position || model_.isPlaying()) return;
+    if (!position || model_.transport().isPlaying()) return;
     const auto clip = model_.project().clip(graph);
     if (!clip) return;
-    if (!rampPlayhead) rampPlayhead = model_.playhead();
+    if (!rampPlayhead) rampPlayhead = model_.transport().playhead();
     const double s = clip->sourceStart + std::clamp(*position, 0.0, 1.0) * clip->sourceLength();
     const double d = clip->isRamped() ? clip->timelineSpan(clip->sourceStart, s) : (s - clip->sourceStart) / clip->speed;
-    model_.previewAt(clip->start + d);
+    model_.transport().previewAt(clip->start + d);
 }
 
 void InspectorEdits::rampEnded() {
@@ -670,9 +671,9 @@ void InspectorEdits::rampEnded() {
     if (rampPlayhead) {
         const double back = *rampPlayhead;
         rampPlayhead.reset();
-        model_.endPreview(back);
-    } else if (!model_.isPlaying()) {
-        model_.endPreview(model_.playhead());
+        model_.transport().endPreview(back);
+    } else if (!model_.transport().isPlaying()) {
+        model_.transport().endPreview(model_.transport().playhead());
     }
 }
 

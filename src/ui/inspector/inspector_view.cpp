@@ -28,6 +28,7 @@
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "render/composition/caption_layout.h"
 #include "speech/transcripts.h"
 #include "media/media_store.h"
@@ -1223,9 +1224,9 @@ std::function<void(bool)> InspectorView::moveGraphEditing() {
         if (e->zoomPlayhead) {
             const double back = *e->zoomPlayhead;
             e->zoomPlayhead.reset();
-            m->endPreview(back);
-        } else if (!m->isPlaying()) {
-            m->endPreview(m->playhead());
+            m->transport().endPreview(back);
+        } else if (!m->transport().isPlaying()) {
+            m->transport().endPreview(m->transport().playhead());
         }
     });
 }
@@ -1234,9 +1235,9 @@ std::function<void(double)> InspectorView::movePreview(double clipStart) {
     EditorModel* m = model_;
     InspectorEdits* e = edits_.get();
     return [m, e, clipStart](double time) {
-        if (m->isPlaying()) return;
-        if (!e->zoomPlayhead) e->zoomPlayhead = m->playhead();
-        m->previewAt(clipStart + time);
+        if (m->transport().isPlaying()) return;
+        if (!e->zoomPlayhead) e->zoomPlayhead = m->transport().playhead();
+        m->transport().previewAt(clipStart + time);
     };
 }
 

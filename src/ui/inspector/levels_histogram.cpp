@@ -11,6 +11,7 @@
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "platform/av/video_frame.h"
 
@@ -111,7 +112,7 @@ LevelsHistogram::LevelsHistogram(EditorModel& model, Clip clip, Setup setup, His
     setObjectName("levelsHistogram");
     setFixedHeight(kHeight);
     setMouseTracking(true);
-    frame_ = histogramFrame(clip_, model.playhead());
+    frame_ = histogramFrame(clip_, model.transport().playhead());
     connect(&store_, &Histograms::changed, this, qOverload<>(&QWidget::update));
     // The loader looks for the frame every 100 ms, 40 times at most; the
     // thumbnail it asks for is made in the background meanwhile.

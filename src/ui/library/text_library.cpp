@@ -15,6 +15,7 @@
 #include "editor/editor_page.h"
 #include "editor/editor_state.h"
 #include "editor/title_preset.h"
+#include "editor/transport.h"
 #include "model/time_text.h"
 #include "platform/core/main_thread.h"
 #include "ui/library/library_logic.h"
@@ -289,7 +290,7 @@ void TextLibrary::rebuild() {
         auto* row = new TitleRow(clip, m->state().selection().contains(clip.id), [this, clip] {
             if (!model_) return;
             model_->state().setSelection({clip.id});
-            model_->seek(titleSeekTime(clip));
+            model_->transport().seek(titleSeekTime(clip));
         }, content);
         column_->insertWidget(at + static_cast<int>(i), row);
         rows_.push_back(row);

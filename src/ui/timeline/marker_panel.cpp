@@ -22,6 +22,7 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "model/project.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/timeline/timeline_styles.h"
@@ -374,7 +375,7 @@ void MarkerPanel::rebuildList() {
         QPointer<EditorModel> model = model_;
         auto* row = new MarkerRow(m, fps, m.id == id_, [model, m] {
             if (!model) return;
-            model->seek(m.time);
+            model->transport().seek(m.time);
             model->state().setEditingMarker(m.id);
         }, rowsBox_->parentWidget());
         rowsBox_->insertWidget(at++, row);

@@ -13,6 +13,7 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 
 namespace qf {
 
@@ -148,8 +149,8 @@ RangeReadout::RangeReadout(EditorModel& model, ThemeStore& themes, QWidget* pare
     row->addWidget(length_, 0, Qt::AlignVCenter);
     row->addWidget(clear_, 0, Qt::AlignVCenter);
     // A seek pauses and puts the playhead on the frame grid.
-    connect(in_, &RangePointButton::clicked, this, [this](double t) { model_.seek(t); });
-    connect(out_, &RangePointButton::clicked, this, [this](double t) { model_.seek(t); });
+    connect(in_, &RangePointButton::clicked, this, [this](double t) { model_.transport().seek(t); });
+    connect(out_, &RangePointButton::clicked, this, [this](double t) { model_.transport().seek(t); });
     connect(&model_.history(), &DocumentHistory::projectChanged, this, &RangeReadout::refresh);
     connect(&themes, &ThemeStore::timeStyleChanged, this, &RangeReadout::refresh);
     connect(&themes, &ThemeStore::resolvedChanged, this, qOverload<>(&QWidget::update));

@@ -16,6 +16,7 @@
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "magic/magic_state.h"
 #include "media/media_store.h"
 #include "model/audio_crossfade.h"
@@ -231,7 +232,7 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
         markNeedsDisplay();
         placeOverlays();
     });
-    connect(&model_.clock(), &Clock::frameChanged, this, [this] { placeOverlays(); });
+    connect(&model_.transport().clock(), &Clock::frameChanged, this, [this] { placeOverlays(); });
     // While the Magic show or the export page holds the timeline, nothing
     // under the pointer is highlighted and nothing skims.
     connect(&MagicState::shared(), &MagicState::stageChanged, this, [this] {
@@ -253,17 +254,15 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     pictures_->onGraded = [self](const std::set<Uuid>& ids) {
         if (self) self->redrawClips(ids);
     };
-    // Once per display refresh of the viewer: the playhead follows playback.
+    // On every tick of the transport: the playhead follows playback.
     // The handlers of canvases gone since (a tab shown again gets a new
     // canvas) are dropped first, so they do not pile up.
-    auto& handlers = model_.tickHandlers;
-    handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
-                                  [](const std::function<void()>& h) {
-                                      const auto* tick = h.target<CanvasTick>();
-                                      return tick && !tick->canvas;
-                                  }),
-                   handlers.end());
-    handlers.push_back(CanvasTick{self});
+    Transport& transport = model_.transport();
+    transport.dropTickHandlers([](const Transport::TickHandler& h) {
+        const auto* tick = h.target<CanvasTick>();
+        return tick && !tick->canvas;
+    });
+    transport.addTickHandler(CanvasTick{self});
 
     // Library items and files dropped here land as clips; the marker panel
     // follows the marker being edited.
@@ -381,7 +380,7 @@ void TimelineCanvas::redrawClips(const std::set<Uuid>& ids) {
 }
 
 void TimelineCanvas::placeOverlays() {
-    const double px = x(model_.playhead());
+    const double px = x(model_.transport().playhead());
     const int column = static_cast<int>(std::floor(px));
     const int h = height();
     const QRect place(column - PlayheadView::kWidth / 2, 0, PlayheadView::kWidth, h);
@@ -393,7 +392,7 @@ void TimelineCanvas::placeOverlays() {
 }
 
 void TimelineCanvas::updateSkimLine() {
-    const auto skim = model_.skimTime();
+    const auto skim = model_.transport().skimTime();
     const double sx = skim ? x(*skim) : 0;
     if (!skim || sx < -8 || sx > width() + 8) {
         if (!skimView_->isHidden()) skimView_->hide();

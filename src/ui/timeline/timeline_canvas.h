@@ -226,7 +226,7 @@ public:
     void handleDrag(const QPointF& p);
     // Moves the playhead to the time under x, snapping to clip edges.
     void scrub(const QPointF& p);
-    // Once per display refresh: the playhead readout, paging while playing,
+    // On every tick of the transport: the playhead readout, paging while playing,
     // and the overlays' places.
     void tick();
     // Scrolls (or, with Alt or Ctrl, zooms) as a wheel event asks; also used

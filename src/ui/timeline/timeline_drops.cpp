@@ -17,6 +17,7 @@
 
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "model/project.h"
 #include "ui/library/library_logic.h"
 #include "ui/timeline/timeline_canvas.h"
@@ -99,7 +100,7 @@ bool TimelineCanvas::updateDrop(const QMimeData& data, const QPointF& p) {
     const double length = timeline::dropLength(payloads, model_);
     const double h = p.x() < 0 ? 0 : std::max(time(p.x()), 0.0);
     std::vector<double> targets = project.snapTargets({});
-    targets.push_back(model_.playhead());
+    targets.push_back(model_.transport().playhead());
     double start = 0;
     const auto snapped = snap({h, h + length}, targets, timeline::kDropSnapPixels);
     if (snapped && h + snapped->delta >= -1e-9) {
@@ -107,7 +108,7 @@ bool TimelineCanvas::updateDrop(const QMimeData& data, const QPointF& p) {
         start = std::max(h + snapped->delta, 0.0);
     } else {
         snapLine.reset();
-        start = model_.snapToFrame(h);
+        start = model_.transport().snapToFrame(h);
     }
 
     ghosts.clear();
@@ -125,7 +126,7 @@ bool TimelineCanvas::updateDrop(const QMimeData& data, const QPointF& p) {
     } else {
         double t = start;
         for (std::size_t i = 0; i < payloads.size(); ++i) {
-            if (i > 0) t = model_.snapToFrame(t + model_.payloadDuration(payloads[i - 1]));
+            if (i > 0) t = model_.transport().snapToFrame(t + model_.payloadDuration(payloads[i - 1]));
             for (Clip& c : model_.makeClips(payloads[i], t, to.video, to.audio)) ghosts.push_back(std::move(c));
         }
         fileGhostLabel.reset();

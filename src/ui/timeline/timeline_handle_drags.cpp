@@ -11,6 +11,7 @@
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
+#include "editor/transport.h"
 #include "model/project.h"
 #include "model/time_text.h"
 #include "render/composition/caption_layout.h"
@@ -112,7 +113,7 @@ void TimelineCanvas::dragMarker(const QPointF& p) {
     }
     const Uuid id = drag.id;
     const double t = timeline::markerDragged(
-        model_.project(), id, time(p.x()), model_.playhead(),
+        model_.project(), id, time(p.x()), model_.transport().playhead(),
         [this](const std::vector<double>& edges, const std::vector<double>& targets) {
             return snap(edges, targets, timeline::kHandleSnapPixels);
         });
@@ -124,7 +125,7 @@ void TimelineCanvas::dragMarker(const QPointF& p) {
 void TimelineCanvas::dragRangeEdge(const QPointF& p) {
     const bool isIn = drag.isIn;
     const double t = timeline::rangeEdgeDragged(
-        model_.project(), time(p.x()), model_.playhead(),
+        model_.project(), time(p.x()), model_.transport().playhead(),
         [this](const std::vector<double>& edges, const std::vector<double>& targets) {
             return snap(edges, targets, timeline::kHandleSnapPixels);
         });

@@ -15,6 +15,7 @@
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "model/caption_targets.h"
 #include "model/project.h"
 #include "render/composition/caption_layout.h"
@@ -114,7 +115,7 @@ void buildCaptionMenu(QMenu* menu, EditorModel& m, const QPointF& p, double capt
         if (!m.state().captionSelection().contains(key)) m.selectCaptions({key});
         addItem(menu, QStringLiteral("Edit Caption"), true, [model, block, key] {
             if (!model) return;
-            model->seek((block.start + block.end) / 2);
+            model->transport().seek((block.start + block.end) / 2);
             model->state().setCaptionEditRequest(key);
         });
         addItem(menu,
@@ -146,7 +147,7 @@ void buildClipMenu(QMenu* menu, EditorModel& m, const Clip& c) {
     QPointer<EditorModel> model(&m);
     if (!m.state().selection().contains(c.id)) m.state().setSelection(m.project().linked({c.id}));
     const Project& project = m.project();
-    const double playhead = m.playhead();
+    const double playhead = m.transport().playhead();
     const double end = c.start + c.duration;
     const bool frozen = c.freeze.value_or(false);
 

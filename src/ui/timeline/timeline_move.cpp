@@ -13,6 +13,7 @@
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "model/project.h"
 #include "ui/timeline/move_rules.h"
 #include "ui/timeline/timeline_canvas.h"
@@ -177,7 +178,7 @@ void TimelineCanvas::updateMove(const Clip& grabbed, double startTime, const std
     request.pointerTime = time(p.x());
     request.lane = lane(p.y());
     request.duplicating = duplicating;
-    request.playhead = model_.playhead();
+    request.playhead = model_.transport().playhead();
     request.trackDelta = moveTrackDelta;
     request.snap = [this](const std::vector<double>& edges, const std::vector<double>& targets) {
         return snap(edges, targets, kMoveSnapPixels);

@@ -18,6 +18,7 @@
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "model/project.h"
 #include "render/composition/caption_layout.h"
 #include "ui/timeline/pointer_rules.h"
@@ -69,7 +70,7 @@ std::optional<TimelineCanvas::CutHover> TimelineCanvas::bladeAt(const QPointF& p
     const double fps = project.fps;
     double t = time(p.x());
     std::vector<double> targets = project.snapTargets({h->clip.id});
-    targets.push_back(model_.playhead());
+    targets.push_back(model_.transport().playhead());
     if (const auto s = snap({t}, targets, kBladeSnapPixels))
         t += s->delta;
     else
@@ -104,7 +105,7 @@ void TimelineCanvas::updateHover(const QPointF& p) {
 }
 
 void TimelineCanvas::endSkim() {
-    if (model_.skimTime()) model_.skim(std::nullopt);  // the viewer returns to the playhead
+    if (model_.transport().skimTime()) model_.transport().skim(std::nullopt);  // the viewer returns to the playhead
 }
 
 void TimelineCanvas::clearHover() {
@@ -151,8 +152,8 @@ void TimelineCanvas::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     updateHover(p);
-    if (model_.state().skimming() && !model_.isPlaying()) {
-        model_.skim(time(p.x()));
+    if (model_.state().skimming() && !model_.transport().isPlaying()) {
+        model_.transport().skim(time(p.x()));
         updateSkimLine();
     }
 }
@@ -198,7 +199,7 @@ void TimelineCanvas::press(const QPointF& p, Qt::KeyboardModifiers modifiers, in
 
     // The ruler: the playhead, a marker, a bracket of the range, else scrubbing.
     if (p.y() < kRulerHeight) {
-        if (std::abs(p.x() - x(model_.playhead())) <= kPlayheadGrab) {
+        if (std::abs(p.x() - x(model_.transport().playhead())) <= kPlayheadGrab) {
             drag = Drag::scrub();
             scrub(p);
         } else if (const auto marker = markerHit(p)) {
@@ -272,7 +273,7 @@ void TimelineCanvas::pressCaptionLane(const QPointF& p, bool shift, int clickCou
         if (clickCount == 2) {
             // The block's words open for editing.
             model_.selectCaptions({id});
-            model_.seek((block.start + block.end) / 2);
+            model_.transport().seek((block.start + block.end) / 2);
             model_.state().setCaptionEditRequest(id);
         } else {
             drag = Drag::captionMarquee(origin, shift ? model_.state().captionSelection() : std::set<std::string>{});
@@ -357,9 +358,9 @@ void TimelineCanvas::scrub(const QPointF& p) {
     } else {
         lastScrubSnap.reset();
     }
-    model_.scrub(t);
-    model_.scrubSound();
-    scrubReadout = model_.playhead();
+    model_.transport().scrub(t);
+    model_.transport().scrubSound();
+    scrubReadout = model_.transport().playhead();
     markNeedsDisplay();
 }
 
@@ -408,13 +409,13 @@ bool TimelineCanvas::event(QEvent* event) {
 // ---- per frame ---------------------------------------------------------------------------------
 
 void TimelineCanvas::tick() {
-    const double playhead = model_.playhead();
+    const double playhead = model_.transport().playhead();
     if (model_.state().showPlayheadTime() && lastShownTime != playhead) {
         lastShownTime = playhead;
         markNeedsDisplay();
     }
     const TimelineViewState& v = model_.view();
-    if (const auto paged = timeline::pagedScrollX(playhead, v.pps(), x(playhead), width(), model_.isPlaying()))
+    if (const auto paged = timeline::pagedScrollX(playhead, v.pps(), x(playhead), width(), model_.transport().isPlaying()))
         model_.view().setView(std::nullopt, *paged, std::nullopt, std::nullopt);
     placeOverlays();
 }

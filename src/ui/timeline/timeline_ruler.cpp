@@ -5,6 +5,7 @@
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "model/project.h"
 #include "ui/timeline/ruler_marks.h"
 #include "ui/timeline/timeline_canvas.h"
@@ -32,7 +33,7 @@ void drawBubble(QPainter& p, const TimelineCanvas& canvas) {
 void drawTimeReadout(QPainter& p, const TimelineCanvas& canvas, const Project& project) {
     const EditorModel& model = canvas.model();
     timeline::drawTimeReadout(
-        p, timeline::Ruler::readoutTime(canvas.scrubReadout, model.state().showPlayheadTime(), model.playhead()),
+        p, timeline::Ruler::readoutTime(canvas.scrubReadout, model.state().showPlayheadTime(), model.transport().playhead()),
         project.fps, rulerView(canvas));
 }
 

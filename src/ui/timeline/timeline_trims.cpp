@@ -6,6 +6,7 @@
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "model/project.h"
@@ -34,7 +35,7 @@ void TimelineCanvas::updateTrim(const Clip& grabbed, bool left, double startTime
         updateStickyTrim(grabbed, left, startTime, originals, p);
         return;
     }
-    const timeline::TrimRequest request{grabbed, left, startTime, originals, time(p.x()), model_.playhead(), false};
+    const timeline::TrimRequest request{grabbed, left, startTime, originals, time(p.x()), model_.transport().playhead(), false};
     const timeline::TrimOutcome out = timeline::trimUpdate(
         project, request, [this](const std::vector<double>& edges, const std::vector<double>& targets) {
             return snap(edges, targets, timeline::kTrimSnapPixels);
@@ -51,7 +52,7 @@ void TimelineCanvas::updateTrim(const Clip& grabbed, bool left, double startTime
 void TimelineCanvas::updateStickyTrim(const Clip& grabbed, bool left, double startTime,
                                       const std::vector<Clip>& originals, const QPointF& p) {
     const Project& project = model_.project();
-    const timeline::TrimRequest request{grabbed, left, startTime, originals, time(p.x()), model_.playhead(), true};
+    const timeline::TrimRequest request{grabbed, left, startTime, originals, time(p.x()), model_.transport().playhead(), true};
     const timeline::TrimOutcome out = timeline::trimUpdate(
         project, request, [this](const std::vector<double>& edges, const std::vector<double>& targets) {
             return snap(edges, targets, timeline::kTrimSnapPixels);
@@ -85,7 +86,7 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
         if (lastTrimPreview != now) {
             lastTrimPreview = now;
             if (av::FramePtr image = media.scrubCache().image(frame->assetID, frame->time))
-                model_.engine().showStill(image, turned(runtime->second.orientation, frame->clip), frame->time);
+                model_.transport().engine().showStill(image, turned(runtime->second.orientation, frame->clip), frame->time);
         }
         preview.dropWanted();
         preview.setCurrent(shown);
@@ -107,7 +108,7 @@ void TimelineCanvas::showTrimFrame(const Clip& grabbed, bool left) {
 void TimelineCanvas::endTrimFrame() {
     lastTrimPreview.reset();
     model_.library().sourcePreview().clear();
-    PlaybackEngine& engine = model_.engine();
+    PlaybackEngine& engine = model_.transport().engine();
     if (engine.stillShowing) {
         engine.stillShowing = false;
         engine.endScrubFrames();

@@ -14,6 +14,7 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "model/project.h"
 #include "ui/timeline/action_item.h"
 #include "ui/timeline/gain_pill.h"
@@ -257,7 +258,7 @@ TrackHeader::TrackHeader(EditorModel& model, const Track& track, QString label, 
         auto* meterLayout = new QHBoxLayout(meterBox);
         meterLayout->setContentsMargins(3, 8, 0, 8);
         meterLayout->setSpacing(0);
-        meter_ = new LevelMeter(model_.meters(), id, LevelMeter::Side::both, meterBox);
+        meter_ = new LevelMeter(model_.transport().meters(), id, LevelMeter::Side::both, meterBox);
         meter_->setFixedWidth(6);
         meterLayout->addWidget(meter_);
         row->addWidget(meterBox);

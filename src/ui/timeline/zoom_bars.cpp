@@ -12,6 +12,7 @@
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 
 namespace qf {
 
@@ -260,7 +261,7 @@ BarDrag ZoomScrollBar::begin(double at) {
                              std::nullopt);
     d.pps = view_.pps();
     d.scrollX = view_.scrollX();
-    const double fraction = bars::playheadFraction(model_.playhead(), d.pps, d.scrollX, view_.viewWidth());
+    const double fraction = bars::playheadFraction(model_.transport().playhead(), d.pps, d.scrollX, view_.viewWidth());
     d.mirror = bars::zoomMirror(d.part, fraction);
     return d;
 }

@@ -19,6 +19,7 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "platform/core/defaults.h"
 #include "platform/core/serial_queue.h"
 #include "playback/playback_engine.h"
@@ -151,7 +152,7 @@ LumaScope::~LumaScope() {
 
 void LumaScope::start(EditorModel& model) {
     model_ = &model;
-    start([this]() -> av::FramePtr { return model_ ? model_->engine().lastFrame() : nullptr; });
+    start([this]() -> av::FramePtr { return model_ ? model_->transport().engine().lastFrame() : nullptr; });
 }
 
 void LumaScope::start(FrameSource source) {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "editor/transport.h"
 #include "ui/look/theme.h"
 
 namespace qf::viewer {
@@ -24,7 +25,7 @@ void MaskHandles::setTarget(EditorModel* model, const Clip& clip, const ClipMask
 }
 
 MaskPlacement MaskHandles::placement() const {
-    const double playhead = model_ ? model_->playhead() : 0;
+    const double playhead = model_ ? model_->transport().playhead() : 0;
     return MaskPlacement::of(clip_, mask_, playhead, width(), height());
 }
 

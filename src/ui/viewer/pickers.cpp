@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include "editor/editor_state.h"
+#include "editor/transport.h"
 #include "ui/look/controls.h"
 #include "ui/viewer/viewer_geometry.h"
 
@@ -60,8 +61,8 @@ PickerOverlay::PickerOverlay(Kind kind, EditorModel& model, QWidget* parent)
     // The mode ends when the clip selection changes or playback starts
     // (stopping leaves it on).
     watch_.push_back(connect(&model.state(), &EditorState::selectionChanged, this, [this] { cancel(); }));
-    watch_.push_back(connect(&model, &EditorModel::isPlayingChanged, this, [this] {
-        if (model_ && model_->isPlaying()) cancel();
+    watch_.push_back(connect(&model.transport(), &Transport::isPlayingChanged, this, [this] {
+        if (model_ && model_->transport().isPlaying()) cancel();
     }));
     const auto note = kind_ == Kind::subject ? &EditorState::subjectNoteChanged : &EditorState::balanceNoteChanged;
     watch_.push_back(connect(&model.state(), note, this, [this] { update(); }));

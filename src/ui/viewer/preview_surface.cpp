@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "editor/editor_model.h"
+#include "editor/transport.h"
 #include "playback/playback_engine.h"
 #include "ui/viewer/viewer_geometry.h"
 
@@ -50,7 +51,8 @@ void PreviewSurface::setModel(EditorModel* model) {
     current_.reset();
     shown_.reset();
     if (model_ && isVisible()) {
-        if (const av::FramePtr& last = model_->engine().lastFrame()) {
+        model_->transport().setTickInterval(refreshInterval());
+        if (const av::FramePtr& last = model_->transport().engine().lastFrame()) {
             current_ = last;
             showFrame(last);
         }
@@ -79,11 +81,13 @@ void PreviewSurface::startLink() {
     // A surface made anew (the full-screen viewer re-lays the window) has
     // the engine's last picture at once instead of black.
     if (!current_ && model_) {
-        if (const av::FramePtr& last = model_->engine().lastFrame()) {
+        if (const av::FramePtr& last = model_->transport().engine().lastFrame()) {
             current_ = last;
             showFrame(last);
         }
     }
+    // The transport ticks at the rate of the display its picture is on.
+    if (model_) model_->transport().setTickInterval(refreshInterval());
     nextDue_ = clock_.nsecsElapsed();
     scheduleNext();
 }
@@ -105,7 +109,7 @@ void PreviewSurface::scheduleNext() {
 void PreviewSurface::step() {
     ++refreshes_;
     if (model_) {
-        PlaybackEngine& engine = model_->engine();
+        PlaybackEngine& engine = model_->transport().engine();
         if (engine.hasCurrentItem()) {
             if (av::FramePtr frame = engine.pullFrame()) {
                 current_ = std::move(frame);
@@ -116,8 +120,6 @@ void PreviewSurface::step() {
             showFrame(nullptr);
         }
     }
-    // The model's tick runs on every refresh, after the frame is on screen.
-    if (model_) model_->tick();
 }
 
 void PreviewSurface::showFrame(const av::FramePtr& frame) {

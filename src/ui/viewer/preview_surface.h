@@ -1,11 +1,11 @@
 #pragma once
 
 // The viewer's picture: on every refresh of the screen it is on, it takes the
-// newest frame from the editor model's playback engine, paints it straight
+// newest frame from the editor model's playback engine and paints it straight
 // from the frame's own memory (no copy, no conversion for the usual 8-bit
-// frames), and then calls the model's per-frame tick, which moves the
-// playhead, wraps the loop and updates the clock and the meters. It is the
-// heartbeat of playback, so its timer runs only while the surface is shown.
+// frames). Its timer runs only while the surface is shown. It only paints:
+// the transport's own tick moves the playhead, wraps the loop and updates the
+// clock and the meters; the surface tells it the screen's refresh interval.
 //
 // A frame whose aspect differs from the surface's by 2 % or more (between a
 // change of the sequence size and the first frame made at the new size) is
@@ -47,7 +47,7 @@ public:
     // The refresh interval in seconds: the screen's, or 1/60 s.
     double refreshInterval() const;
 
-    // One refresh, as the timer runs it: pull and show, then tick.
+    // One refresh, as the timer runs it: pull the newest frame and show it.
     void step();
 
     // Counters for tests and benchmarks: refreshes run, distinct frames

@@ -16,6 +16,7 @@
 
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "ui/look/theme.h"
 #include "editor/timeline_view_state.h"
 #include "magic/magic_anchors.h"
@@ -158,7 +159,7 @@ void PreviewView::watchModel() {
         placePicture();
         refreshLayers();
     }));
-    watch_.push_back(connect(m, &EditorModel::isPlayingChanged, this, [this] { refreshLayers(); }));
+    watch_.push_back(connect(&m->transport(), &Transport::isPlayingChanged, this, [this] { refreshLayers(); }));
     for (auto signal :
          {&EditorState::selectionChanged, &EditorState::balancingChanged, &EditorState::subjectPickingChanged})
         watch_.push_back(connect(&m->state(), signal, this, [this] { refreshLayers(); }));
@@ -166,7 +167,7 @@ void PreviewView::watchModel() {
     watch_.push_back(
         connect(&m->library().sourcePreview(), &SourcePreviewState::currentChanged, this, [this] { refreshLayers(); }));
     // The handles follow the transform in force at the playhead.
-    watch_.push_back(connect(&m->clock(), &Clock::frameChanged, this, [this] {
+    watch_.push_back(connect(&m->transport().clock(), &Clock::frameChanged, this, [this] {
         if (handles_->isVisible()) handles_->update();
     }));
 }
@@ -249,7 +250,7 @@ void PreviewView::refreshLayers() {
     if (sourceFrame_) sourceFrame_->setVisible(previewing);
 
     std::optional<Clip> handled;
-    if (m && !m->isPlaying() && !previewing) {
+    if (m && !m->transport().isPlaying() && !previewing) {
         if (auto t = target(m->project(), m->state().selection());
             t && t->isTransformable() && t->mask && t->mask->on && !t->mask->subject)
             handled = std::move(t);
@@ -316,7 +317,7 @@ void PreviewView::moveChanged(QPointF translation) {
     if (!clip->isTransformable()) return;
     const ClipTransform t = clip->transform.value_or(ClipTransform{});
     if (!moveStart_) {
-        const MoveStart start = viewer::moveStart(*clip, m->playhead());
+        const MoveStart start = viewer::moveStart(*clip, m->transport().playhead());
         moveEditsX_ = start.editsXStart;
         moveEditsY_ = start.editsYStart;
         if (!moveEditsX_ && !moveEditsY_) {

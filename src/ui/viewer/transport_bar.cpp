@@ -14,6 +14,7 @@
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "ui/timeline/level_meter.h"
 #include "ui/viewer/timecode_field.h"
 
@@ -214,8 +215,8 @@ TransportBar::TransportBar(EditorModel& model, QWidget* parent) : QWidget(parent
     setFixedHeight(static_cast<int>(kHeight));
     setMinimumWidth(0);
     const double fps = model_.project().fps;
-    time_ = new LiveTimecodeField(model_.clock(), fps, transport::timeTextSize(room()),
-                                  [this](double t) { model_.seek(t); }, this);
+    time_ = new LiveTimecodeField(model_.transport().clock(), fps, transport::timeTextSize(room()),
+                                  [this](double t) { model_.transport().seek(t); }, this);
     time_->setObjectName(QStringLiteral("time"));
     connect(time_, &TimecodeField::sizeChanged, this, &TransportBar::relayout);
 
@@ -239,7 +240,7 @@ TransportBar::TransportBar(EditorModel& model, QWidget* parent) : QWidget(parent
                            [this] { stepForward(); });
     nextEdit_ = button("nextEdit", "forward.end.fill", 32, QT_TR_NOOP("Next Edit (Down or Shift+Right)"),
                        [this] { jumpToNextEdit(); });
-    play_ = new PlayButton(model_.isPlaying(), [this] { playPause(); }, this);
+    play_ = new PlayButton(model_.transport().isPlaying(), [this] { playPause(); }, this);
     play_->setObjectName(QStringLiteral("play"));
 
     meters_ = new QWidget(this);
@@ -247,8 +248,8 @@ TransportBar::TransportBar(EditorModel& model, QWidget* parent) : QWidget(parent
     meters_->setToolTip(tr("Output level, left and right"));
     meters_->setFixedSize(static_cast<int>(kMeterSpace * 2 + kMeterWidth * 2 + kMeterGap),
                           static_cast<int>(kMeterRowHeight));
-    auto* left = new LevelMeter(model_.meters(), std::nullopt, LevelMeter::Side::left, meters_);
-    auto* right = new LevelMeter(model_.meters(), std::nullopt, LevelMeter::Side::right, meters_);
+    auto* left = new LevelMeter(model_.transport().meters(), std::nullopt, LevelMeter::Side::left, meters_);
+    auto* right = new LevelMeter(model_.transport().meters(), std::nullopt, LevelMeter::Side::right, meters_);
     left->setGeometry(static_cast<int>(kMeterSpace), 0, static_cast<int>(kMeterWidth),
                       static_cast<int>(kMeterRowHeight));
     right->setGeometry(static_cast<int>(kMeterSpace + kMeterWidth + kMeterGap), 0, static_cast<int>(kMeterWidth),
@@ -258,8 +259,8 @@ TransportBar::TransportBar(EditorModel& model, QWidget* parent) : QWidget(parent
     zoomMenu_->setObjectName(QStringLiteral("viewerZoom"));
     connect(zoomMenu_, &ZoomMenuButton::picked, this, &TransportBar::zoomPicked);
 
-    connect(&model_, &EditorModel::isPlayingChanged, this, &TransportBar::syncFromModel);
-    connect(&model_, &EditorModel::loopChanged, this, &TransportBar::syncFromModel);
+    connect(&model_.transport(), &Transport::isPlayingChanged, this, &TransportBar::syncFromModel);
+    connect(&model_.transport(), &Transport::loopChanged, this, &TransportBar::syncFromModel);
     connect(&model_.state(), &EditorState::viewerOnlyChanged, this, &TransportBar::syncFromModel);
     connect(&model_.history(), &DocumentHistory::projectChanged, this, &TransportBar::syncFromModel);
     connect(&ThemeStore::shared(), &ThemeStore::timeStyleChanged, this, &TransportBar::syncFromModel);
@@ -274,30 +275,30 @@ void TransportBar::setZoom(std::optional<double> zoom) {
 }
 
 void TransportBar::playPause() {
-    if (model_.isPlaying()) {
-        model_.pause();
+    if (model_.transport().isPlaying()) {
+        model_.transport().pause();
     } else {
-        model_.play();
+        model_.transport().play();
     }
 }
 
-void TransportBar::stepBack() { model_.seek(transport::stepTarget(model_.playhead(), model_.project().fps, -1)); }
+void TransportBar::stepBack() { model_.transport().seek(transport::stepTarget(model_.transport().playhead(), model_.project().fps, -1)); }
 
-void TransportBar::stepForward() { model_.seek(transport::stepTarget(model_.playhead(), model_.project().fps, 1)); }
+void TransportBar::stepForward() { model_.transport().seek(transport::stepTarget(model_.transport().playhead(), model_.project().fps, 1)); }
 
 void TransportBar::jumpToPreviousEdit() {
     const Project& p = model_.project();
-    if (auto to = transport::previousEdit(p.editPoints(), model_.playhead(), p.fps)) model_.seek(*to);
+    if (auto to = transport::previousEdit(p.editPoints(), model_.transport().playhead(), p.fps)) model_.transport().seek(*to);
 }
 
 void TransportBar::jumpToNextEdit() {
     const Project& p = model_.project();
-    if (auto to = transport::nextEdit(p.editPoints(), model_.playhead(), p.fps)) model_.seek(*to);
+    if (auto to = transport::nextEdit(p.editPoints(), model_.transport().playhead(), p.fps)) model_.transport().seek(*to);
 }
 
-void TransportBar::toggleLoop() { model_.setLoop(!model_.loop()); }
+void TransportBar::toggleLoop() { model_.transport().setLoop(!model_.transport().loop()); }
 
-void TransportBar::toggleFullScreen() { model_.toggleViewerFullScreen(); }
+void TransportBar::toggleFullScreen() { model_.transport().toggleViewerFullScreen(); }
 
 QString TransportBar::durationShown() const {
     if (room() != transport::Room::wide) return {};
@@ -310,8 +311,8 @@ QFont TransportBar::durationFont() const { return monoFont(11.5); }
 QSize TransportBar::sizeHint() const { return QSize(static_cast<int>(width_), static_cast<int>(kHeight)); }
 
 void TransportBar::syncFromModel() {
-    play_->setPlaying(model_.isPlaying());
-    loop_->setActive(model_.loop());
+    play_->setPlaying(model_.transport().isPlaying());
+    loop_->setActive(model_.transport().loop());
     fullScreen_->setVisible(!model_.state().viewerOnly());
     exitFullScreen_->setVisible(model_.state().viewerOnly());
     time_->setFps(model_.project().fps);

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "analysis/media_notes.h"
+#include "editor/transport.h"
 #include "magic/planning/auto_planner.h"
 #include "support/media_fixtures.h"
 #include "tools_fixture.h"
@@ -29,7 +30,7 @@ TEST_F(InspectionTest, GetFrameIsAPngOfTheCutAtMost640Wide) {
     p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::solid, .start = 2, .duration = 2,
                            .color = {0, 0, 1, 1}});
     setProject(p);
-    model().seek(0.5);
+    model().transport().seek(0.5);
 
     MCPToolOutcome o = call("get_frame", {{"time", 2.5}});
     ASSERT_FALSE(o.failure);

@@ -18,6 +18,7 @@
 #include "editor/command_services.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "mcp/mcp_server.h"
 #include "mcp/tools/mcp_tools.h"
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
         p.outPoint = 3;
         p.captions = qf::CaptionTrack{};
     });
-    model.seek(1);
+    model.transport().seek(1);
 
     qf::MCPServer& server = qf::MCPServer::shared();
     server.setModel(&model);

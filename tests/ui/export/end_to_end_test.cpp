@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "export/export_queue.h"
@@ -73,7 +74,7 @@ protected:
             title.text.size = 90;
             p.clips = std::vector<Clip>{picture, sound, title};
         });
-        m->seek(0.5);
+        m->transport().seek(0.5);
     }
     void TearDown() override {
         sheet.reset();

@@ -62,9 +62,9 @@ protected:
 
 TEST_F(CaptionFieldTest, TypingIsOneUndoStepAndMovesThePlayheadIntoTheBlock) {
     EXPECT_EQ(field->toPlainText(), "one two");
-    model->seek(0);
+    model->transport().seek(0);
     focus();
-    EXPECT_NEAR(model->playhead(), 2.75, 1.0 / 30);
+    EXPECT_NEAR(model->transport().playhead(), 2.75, 1.0 / 30);
     const auto before = steps();
     field->setPlainText("un");
     field->setPlainText("un deux");
@@ -76,10 +76,10 @@ TEST_F(CaptionFieldTest, TypingIsOneUndoStepAndMovesThePlayheadIntoTheBlock) {
     EXPECT_EQ(steps(), before + 1);
     ASSERT_TRUE(model->project().captionFixes);
     // Clicking in again with the playhead inside leaves it there.
-    model->seek(3.2);
-    const double at = model->playhead();
+    model->transport().seek(3.2);
+    const double at = model->transport().playhead();
     focus();
-    EXPECT_EQ(model->playhead(), at);
+    EXPECT_EQ(model->transport().playhead(), at);
 }
 
 TEST_F(CaptionFieldTest, EscapeThrowsTheTypingAway) {

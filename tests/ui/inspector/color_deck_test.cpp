@@ -627,7 +627,7 @@ TEST_F(ColorDeckTest, TheEyedropperIsOnOnlyForExactlyTheseClips) {
 
 TEST_F(ColorDeckTest, OnScreenItKeepsTheSelectionOnTheClipUnderThePlayhead) {
     model->state().setPage(EditorPage::color);
-    model->seek(5);  // inside video2
+    model->transport().seek(5);  // inside video2
     select({});
     deck->show();
     QCoreApplication::processEvents();
@@ -638,12 +638,12 @@ TEST_F(ColorDeckTest, OnScreenItKeepsTheSelectionOnTheClipUnderThePlayhead) {
     QCoreApplication::processEvents();
     EXPECT_EQ(model->state().selection(), std::set<Uuid>{video2.id});
     // Moving the playhead into the next clip follows it.
-    model->seek(1);
-    model->tick();  // the display refresh moves the clock
+    model->transport().seek(1);
+    model->transport().tick();  // the display refresh moves the clock
     QCoreApplication::processEvents();
     EXPECT_EQ(model->state().selection(), std::set<Uuid>{video.id});
     // In a gap nothing is selected.
-    model->seek(8.5);
+    model->transport().seek(8.5);
     model->state().setSelection({});
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

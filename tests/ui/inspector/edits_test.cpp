@@ -348,7 +348,7 @@ TEST_F(InspectorEditsTest, PlaybackSpeedVolumeAndRamp) {
 }
 
 TEST_F(InspectorEditsTest, RampGraphDragIsOneStepAndSendsTheViewerBack) {
-    model->seek(1);
+    model->transport().seek(1);
     const auto before = steps();
     inspector::InspectorEdits::RampShape shape{.mid = 2, .p1 = 0, .p2 = 0.2, .p3 = 1, .p4 = 1, .start = 1, .end = 2};
     edits->rampChanged(shape, 0.5, video.id, {video.id});  // no drag under way: ignored

@@ -534,7 +534,7 @@ TEST_F(InspectorRowsTest, ScreenshotsOfTheRows) {
     inspector::Histograms& store = inspector::Histograms::shared();
     std::vector<double> bins(64);
     for (int i = 0; i < 64; ++i) bins[i] = 40 + 30 * std::sin(i / 6.0) + (i > 40 ? 25 : 0);
-    store.set(inspector::histogramFrame(clip(video), model->playhead()).key, bins);
+    store.set(inspector::histogramFrame(clip(video), model->transport().playhead()).key, bins);
     select({video.id}, EditorPage::color);
     shoot("inspector_color_rows.png");
 

@@ -403,7 +403,7 @@ TEST_F(TextLibraryTest, CardsAddTitlesAndRowsSelectAndSeek) {
 
     QTest::mouseClick(view->rows()[0], Qt::LeftButton);
     EXPECT_EQ(model().state().selection(), (std::set<Uuid>{early.id}));
-    EXPECT_NEAR(model().playhead(), 1.2, 1e-9);
+    EXPECT_NEAR(model().transport().playhead(), 1.2, 1e-9);
     QCoreApplication::processEvents();
     EXPECT_TRUE(view->rows()[0]->on());
 

@@ -11,6 +11,7 @@
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "media/media_store.h"
@@ -128,7 +129,7 @@ protected:
 
 TEST_F(CanvasPictures, TheCanvasDrawsPicturesRulerAndReadout) {
     m->state().setShowPlayheadTime(true);
-    m->seek(3.2);
+    m->transport().seek(3.2);
     showSettled(1100, 330);
     const QImage shot = canvas->grab().toImage();
     const QString dir = QString(QF_BUILD_DIR) + "/screenshots";

@@ -7,6 +7,7 @@
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "ui/look/theme.h"
 #include "magic/magic_state.h"
 #include "shown_canvas_fixture.h"
@@ -119,10 +120,10 @@ protected:
     TimelineCanvas& show(int width = 1200, int height = 420) {
         return showCanvas(*m, width, height, 90);
     }
-    // One display refresh: the model's tick handlers (the canvas places its
+    // One display refresh: the transport's tick handlers (the canvas places its
     // playhead there), then the events, then the canvas as on screen.
     QImage picture() {
-        for (const auto& handler : m->tickHandlers) handler();
+        for (const auto& handler : m->transport().tickHandlers()) handler();
         settle();
         return canvas->grab().toImage();
     }
@@ -133,7 +134,7 @@ protected:
 TEST_F(CanvasFixture, ClipsOfEveryKindLieWhereTheLayoutPutsThem) {
     makeSample();
     TimelineCanvas& c = show();
-    m->seek(2.5);  // x 225
+    m->transport().seek(2.5);  // x 225
     ASSERT_DOUBLE_EQ(m->view().pps(), 90);
     ASSERT_DOUBLE_EQ(m->view().scrollY(), 0);
     const QImage img = picture();
@@ -258,7 +259,7 @@ TEST_F(CanvasBasics, FollowingThePlayheadMovesTheOverlayWithoutDrawing) {
     c.show();
     m.view().setView(90.0, 0.0, 0.0, 62.0);
     const auto refresh = [&] {
-        for (const auto& handler : m.tickHandlers) handler();
+        for (const auto& handler : m.transport().tickHandlers()) handler();
         for (int i = 0; i < 4; ++i) {
             clock.runDue();
             QCoreApplication::processEvents();
@@ -267,7 +268,7 @@ TEST_F(CanvasBasics, FollowingThePlayheadMovesTheOverlayWithoutDrawing) {
     };
     refresh();
     const int draws = c.drawCount();
-    m.seek(5);
+    m.transport().seek(5);
     const QImage img = refresh();
     EXPECT_EQ(c.drawCount(), draws);
     EXPECT_EQ(c.playheadView().geometry().center().x(), 450);
@@ -293,12 +294,12 @@ TEST_F(CanvasBasics, TickHandlersOfCanvasesGoneDoNotPileUp) {
     std::size_t withOne = 0;
     for (int i = 0; i < 3; ++i) {
         auto canvas = std::make_unique<TimelineCanvas>(m);
-        if (i == 0) withOne = m.tickHandlers.size();
-        EXPECT_EQ(m.tickHandlers.size(), withOne);
+        if (i == 0) withOne = m.transport().tickHandlers().size();
+        EXPECT_EQ(m.transport().tickHandlers().size(), withOne);
         EXPECT_EQ(TimelineCanvas::current(), canvas.get());
     }
     EXPECT_EQ(TimelineCanvas::current(), nullptr);
-    for (const auto& handler : m.tickHandlers) handler();  // the last one's handler is harmless
+    for (const auto& handler : m.transport().tickHandlers()) handler();  // the last one's handler is harmless
 }
 
 TEST_F(CanvasBasics, MagicLockMarksAndWindowRectangles) {
@@ -344,7 +345,7 @@ TEST_F(CanvasBasics, MagicLockMarksAndWindowRectangles) {
 TEST_F(CanvasFixture, ScreenshotOfTheSampleTimeline) {
     makeSample();
     show();
-    m->seek(2.5);
+    m->transport().seek(2.5);
     m->state().setShowPlayheadTime(true);
     // The pictures come from the background: wait until every film-strip tile
     // of the two movie clips, both waveforms and the graded still are made.

@@ -13,6 +13,7 @@
 #include "canvas_edit_fixture.h"
 #include "editor/document_history.h"
 #include "editor/editor_state.h"
+#include "editor/transport.h"
 #include "model/project.h"
 #include "ui/timeline/timeline_drops.h"
 
@@ -126,7 +127,7 @@ protected:
 TEST_F(DropsTest, LibraryItemsLandEndToEndAsOneStep) {
     putClips({});
     show();
-    m->seek(9);
+    m->transport().seek(9);
     std::unique_ptr<QMimeData> data(textDrag(idsOf({"Harbour", "Bars"}) + ",junk"));
     m->state().setDragPayload(DragPayload::solid());  // set by the library; the text wins
     ASSERT_TRUE(dragTo(*data, QPointF(100, rowY(v2)), QPointF(152, rowY(v1))));
@@ -142,7 +143,7 @@ TEST_F(DropsTest, LibraryItemsLandEndToEndAsOneStep) {
     EXPECT_DOUBLE_EQ(canvas->ghosts[0].start, start);
     EXPECT_DOUBLE_EQ(canvas->ghosts[0].duration, length("Harbour"));
     EXPECT_EQ(canvas->ghosts[2].kind, ClipKind::image);
-    EXPECT_DOUBLE_EQ(canvas->ghosts[2].start, m->snapToFrame(start + length("Harbour")));
+    EXPECT_DOUBLE_EQ(canvas->ghosts[2].start, m->transport().snapToFrame(start + length("Harbour")));
     EXPECT_DOUBLE_EQ(canvas->ghosts[2].duration, 5);
     ASSERT_TRUE(canvas->dropInfo);
     EXPECT_EQ(canvas->dropInfo->video, v1);
@@ -167,7 +168,7 @@ TEST_F(DropsTest, LibraryItemsLandEndToEndAsOneStep) {
 TEST_F(DropsTest, SnapsToEdgesAndStartsAtZero) {
     putClips({clipOn(v1, ClipKind::solid, 0, 4)});
     show();
-    m->seek(20);
+    m->transport().seek(20);
     std::unique_ptr<QMimeData> data(textDrag("quillframe:solid"));
     // 4 pt short of the solid's end: the block's start snaps to it.
     ASSERT_TRUE(dragTo(*data, QPointF(396, rowY(v2))));
@@ -181,7 +182,7 @@ TEST_F(DropsTest, SnapsToEdgesAndStartsAtZero) {
     // Far from every edge: no line, the start on a frame.
     ASSERT_TRUE(dragTo(*data, QPointF(1001.3, rowY(v2))));
     EXPECT_FALSE(canvas->snapLine);
-    EXPECT_DOUBLE_EQ(canvas->ghosts.at(0).start, m->snapToFrame(10.013));
+    EXPECT_DOUBLE_EQ(canvas->ghosts.at(0).start, m->transport().snapToFrame(10.013));
     // Left of time zero (over the track headers): at 0.
     ASSERT_TRUE(dragTo(*data, QPointF(-60, rowY(v2))));
     EXPECT_DOUBLE_EQ(canvas->ghosts.at(0).start, 0);

@@ -15,6 +15,7 @@
 #include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "gesture_fixture.h"
+#include "editor/transport.h"
 #include "render/composition/caption_layout.h"
 #include "model/transcript.h"
 #include "support/media_fixtures.h"
@@ -136,7 +137,7 @@ TEST_F(HandleDragsTest, MarkerDragSnapsAndAClickOpensItsPanel) {
     put({a});
     const Marker marker{.time = 2, .name = "Intro"};  // its flag at x 160
     m.mutate([&](Project& p) { p.markers = std::vector<Marker>{marker}; });
-    m.seek(8);
+    m.transport().seek(8);
     show();
     const std::size_t steps = m.history().undoStack().size();
 
@@ -170,7 +171,7 @@ TEST_F(HandleDragsTest, RangeBracketDragNeverStoresACrossedPair) {
         p.inPoint = 1;  // x 80
         p.outPoint = 3;  // x 240
     });
-    m.seek(8);
+    m.transport().seek(8);
     show();
     const Project before = m.project();
     const std::size_t steps = m.history().undoStack().size();
@@ -301,9 +302,9 @@ TEST_F(HandleDragsTest, EditActionsAndTheirValidation) {
     EXPECT_NEAR(EditorModel::clipboard().clips.front().duration, 2, 1e-9);
 
     // Paste at the playhead, one step, selecting what came.
-    m.seek(5);
+    m.transport().seek(5);
     expectOneStep(m, [&] { c.paste(); }, "paste");
-    m.seek(5);
+    m.transport().seek(5);
     c.paste();
     ASSERT_EQ(m.project().clips.size(), 2u);
     ASSERT_EQ(m.state().selection().size(), 1u);

@@ -9,6 +9,7 @@
 
 #include "editor/document_history.h"
 #include "editor/editor_state.h"
+#include "editor/transport.h"
 #include "ui/look/theme.h"
 #include "canvas_edit_fixture.h"
 #include "model/project.h"
@@ -157,7 +158,7 @@ TEST_F(MarkerPanelTest, TheListJumpsToAMarkerInTheSamePopover) {
     QTest::mouseClick(rows[1], Qt::LeftButton);
     settle();
     EXPECT_EQ(m->state().editingMarker(), chorus.id);
-    EXPECT_DOUBLE_EQ(m->playhead(), 6.5);
+    EXPECT_DOUBLE_EQ(m->transport().playhead(), 6.5);
     ASSERT_EQ(popover(), before);
     EXPECT_EQ(panel().id(), chorus.id);
     EXPECT_EQ(panel().nameField().text(), "Chorus");

@@ -9,6 +9,7 @@
 #include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "model/project.h"
 #include "render/composition/caption_layout.h"
 #include "ui/timeline/timeline_menus.h"
@@ -160,7 +161,7 @@ protected:
 TEST_F(MenusTest, ClipMenuOfALinkedVideoClip) {
     makeCut();
     show();
-    m->seek(0);  // exactly at the clip's start
+    m->transport().seek(0);  // exactly at the clip's start
     QMenu* menu = rightClick(at(2, v1));
     // The click selected the clip with its linked sound.
     EXPECT_EQ(m->state().selection(), (std::set<Uuid>{video.id, sound.id}));
@@ -194,11 +195,11 @@ TEST_F(MenusTest, ClipMenuOfALinkedVideoClip) {
     EXPECT_DOUBLE_EQ(after.transitionIn->duration, 0.5);
 
     // At the clip's end both the split and the freeze are off.
-    m->seek(4);
+    m->transport().seek(4);
     const auto atEnd = entries(rightClick(at(2, v1)));
     EXPECT_FALSE(find(atEnd, "Split at Playhead")->enabled);
     EXPECT_FALSE(find(atEnd, "Freeze Frame at Playhead")->enabled);
-    m->seek(2);
+    m->transport().seek(2);
     QMenu* inside = rightClick(at(1, v1));
     EXPECT_TRUE(find(entries(inside), "Split at Playhead")->enabled);
     choose(inside, "Split at Playhead");
@@ -245,7 +246,7 @@ TEST_F(MenusTest, AudioAndFrozenAndSlowClips) {
     change(video.id, [](Clip& c) { c.freeze = true; });
     change(tone.id, [](Clip& c) { c.speed = 1.0 / 3; });
     show();
-    m->seek(6);
+    m->transport().seek(6);
     const auto audio = entries(rightClick(at(6, a2)));
     EXPECT_FALSE(find(audio, "Freeze Frame at Playhead")->enabled);
     EXPECT_TRUE(find(audio, "Even Out Levels"));
@@ -372,7 +373,7 @@ TEST_F(MenusTest, CaptionLaneMenus) {
     for (QAction* a : menu->actions())
         if (a->text() == "Edit Caption") a->trigger();
     closeMenus();
-    EXPECT_DOUBLE_EQ(m->playhead(), m->snapToFrame((block.start + block.end) / 2));
+    EXPECT_DOUBLE_EQ(m->transport().playhead(), m->transport().snapToFrame((block.start + block.end) / 2));
     EXPECT_EQ(m->state().captionEditRequest(), block.id());
 
     // Part of a larger caption selection: the selection stays.

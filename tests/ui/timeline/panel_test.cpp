@@ -15,6 +15,7 @@
 #include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "editor/timeline_view_state.h"
@@ -363,7 +364,7 @@ TEST_F(PanelShotFixture, ScreenshotOfThePanelOverASampleProject) {
     TimelinePanel& panel = show(m, 1280, 460);
     m.view().setView(90.0, 0.0, std::nullopt, 62.0);
     m.view().centerRows();
-    m.seek(2.5);
+    m.transport().seek(2.5);
     // Wait for the film strip of the movie clip and the waveform of its sound.
     const timeline::PictureSource source = timeline::PictureSource::of(m.library().media());
     waitFor([&] {
@@ -378,7 +379,7 @@ TEST_F(PanelShotFixture, ScreenshotOfThePanelOverASampleProject) {
             if (!source.madeThumbnail(asset.id, tile.time)) return false;
         return true;
     }, "the pictures");
-    for (const auto& handler : m.tickHandlers) handler();
+    for (const auto& handler : m.transport().tickHandlers()) handler();
     for (int i = 0; i < 4; ++i) {
         clock.runDue();
         QCoreApplication::processEvents();

@@ -16,6 +16,7 @@
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "render/composition/caption_layout.h"
 #include "support/media_fixtures.h"
@@ -52,32 +53,32 @@ TEST_F(PointerTest, TheRulerScrubsGrabsThePlayheadAndHoldsAtZero) {
     // Away from markers: the playhead jumps there and follows the drag.
     press(QPointF(xAt(2.5), 12));
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::scrub);
-    EXPECT_NEAR(m->playhead(), 2.5, 1e-9);
+    EXPECT_NEAR(m->transport().playhead(), 2.5, 1e-9);
     ASSERT_TRUE(canvas->scrubReadout);
     dragTo(QPointF(xAt(2.2), 12));
-    EXPECT_NEAR(m->playhead(), 2.2, 1.0 / 60);
+    EXPECT_NEAR(m->transport().playhead(), 2.2, 1.0 / 60);
     // Onto the solid's end (3 s): snapped.
     dragTo(QPointF(xAt(3) + 4, 12));
-    EXPECT_DOUBLE_EQ(m->playhead(), 3);
+    EXPECT_DOUBLE_EQ(m->transport().playhead(), 3);
     ASSERT_TRUE(canvas->lastScrubSnap);
     EXPECT_DOUBLE_EQ(*canvas->lastScrubSnap, 3);
     dragTo(QPointF(xAt(3.5), 12));
     EXPECT_FALSE(canvas->lastScrubSnap);
     // Left of 0: held at 0.
     dragTo(QPointF(-40, 12));
-    EXPECT_DOUBLE_EQ(m->playhead(), 0);
+    EXPECT_DOUBLE_EQ(m->transport().playhead(), 0);
     release(QPointF(-40, 12));
     EXPECT_FALSE(canvas->scrubReadout);
     EXPECT_EQ(steps(), before);
 
     // A press within 6 points of the playhead grabs it even over a marker.
-    m->seek(7);
+    m->transport().seek(7);
     redraw();
     press(QPointF(xAt(7) + 5, 12));
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::scrub);
     release(QPointF(xAt(7) + 5, 12));
     // Away from the playhead the marker's flag is grabbed; a click opens its panel.
-    m->seek(0);
+    m->transport().seek(0);
     redraw();
     press(QPointF(xAt(7) + 3, 12));
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::marker);
@@ -204,23 +205,23 @@ TEST_F(PointerTest, HoverSetsCursorsAndSkimsUntilAPress) {
     hoverTo(r.center());
     EXPECT_EQ(canvas->hover->zone, timeline::Zone::body);
     EXPECT_EQ(canvas->cursor().shape(), Qt::ArrowCursor);
-    ASSERT_TRUE(m->skimTime());
-    EXPECT_NEAR(*m->skimTime(), 2, 1.0 / 30);
+    ASSERT_TRUE(m->transport().skimTime());
+    EXPECT_NEAR(*m->transport().skimTime(), 2, 1.0 / 30);
     EXPECT_TRUE(canvas->skimView().isVisible());
     // On the ruler: no hover, the arrow, but skimming goes on.
     hoverTo(QPointF(xAt(4.5), 10));
     EXPECT_FALSE(canvas->hover);
-    EXPECT_NEAR(*m->skimTime(), 4.5, 1.0 / 30);
+    EXPECT_NEAR(*m->transport().skimTime(), 4.5, 1.0 / 30);
     // A press ends skimming.
     press(at(8, v(1)));
     release(at(8, v(1)));
-    EXPECT_FALSE(m->skimTime());
+    EXPECT_FALSE(m->transport().skimTime());
     // Leaving the canvas ends hover and skimming.
     hoverTo(r.center());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(canvas.get(), &leave);
     EXPECT_FALSE(canvas->hover);
-    EXPECT_FALSE(m->skimTime());
+    EXPECT_FALSE(m->transport().skimTime());
 }
 
 TEST_F(PointerTest, TheExportPageEndsHoverAndSkimming) {
@@ -229,14 +230,14 @@ TEST_F(PointerTest, TheExportPageEndsHoverAndSkimming) {
     show();
     hoverTo(canvas->rect(clip(solid.id))->center());
     ASSERT_TRUE(canvas->hover);
-    ASSERT_TRUE(m->skimTime());
+    ASSERT_TRUE(m->transport().skimTime());
     m->state().setPage(EditorPage::exportPage);
     EXPECT_FALSE(canvas->hover);
-    EXPECT_FALSE(m->skimTime());
+    EXPECT_FALSE(m->transport().skimTime());
     // Moving over the clips while locked highlights nothing.
     hoverTo(canvas->rect(clip(solid.id))->center() + QPointF(5, 0));
     EXPECT_FALSE(canvas->hover);
-    EXPECT_FALSE(m->skimTime());
+    EXPECT_FALSE(m->transport().skimTime());
 }
 
 TEST_F(PointerTest, TheWheelScrollsOneAxisAndZoomsWithAltOrCtrl) {
@@ -267,11 +268,11 @@ TEST_F(PointerTest, PlaybackPagesTheViewAndOverlaysShowJustBeyondTheEdges) {
     TimelineCanvas& c = *canvas;
     // The playhead 20 points before the right edge while playing: a page.
     placePlayhead(*m, (1200 - 20) / 100.0);
-    m->setIsPlaying(true);
+    m->transport().setIsPlaying(true);
     c.tick();
-    m->setIsPlaying(false);
+    m->transport().setIsPlaying(false);
     EXPECT_DOUBLE_EQ(m->view().scrollX(), 1180 - 48);
-    EXPECT_DOUBLE_EQ(c.x(m->playhead()), 48);
+    EXPECT_DOUBLE_EQ(c.x(m->transport().playhead()), 48);
     // Not playing: no paging.
     m->view().setView(std::nullopt, 0.0, std::nullopt, std::nullopt);
     c.tick();
@@ -361,7 +362,7 @@ TEST_F(PointerTest, CaptionBlocksArePickedInTheirLane) {
     EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::none);
     EXPECT_EQ(m->state().captionSelection(), (std::set<std::string>{blocks[0].id()}));
     EXPECT_EQ(m->state().captionEditRequest(), blocks[0].id());
-    EXPECT_NEAR(m->playhead(), (blocks[0].start + blocks[0].end) / 2, 1.0 / 30);
+    EXPECT_NEAR(m->transport().playhead(), (blocks[0].start + blocks[0].end) / 2, 1.0 / 30);
 
     // Between blocks without Shift: nothing stays picked.
     press(QPointF(xAt((blocks[0].end + blocks[1].start) / 2), laneY));

@@ -9,6 +9,7 @@
 
 #include "editor/document_history.h"
 #include "editor/editor_state.h"
+#include "editor/transport.h"
 #include "ui/look/theme.h"
 #include "commands_fixture.h"
 #include "editor/timeline_view_state.h"
@@ -84,11 +85,11 @@ TEST_F(ToolbarFixture, DeleteIsEnabledOnlyWithASelectionAndSplitAlways) {
     EXPECT_FALSE(t.deleteButton()->isEnabled());
     // Split is never disabled: over no clip it finds nothing to split.
     EXPECT_TRUE(t.splitButton()->isEnabled());
-    model().seek(12);
+    model().transport().seek(12);
     click(t.splitButton());
     EXPECT_EQ(model().history().undoStack().size(), steps);
     // Over the clip it splits, one step.
-    model().seek(4);
+    model().transport().seek(4);
     click(t.splitButton());
     EXPECT_EQ(model().project().clips.size(), 2u);
     EXPECT_EQ(model().history().undoStack().size(), steps + 1);
@@ -256,9 +257,9 @@ TEST_F(ReadoutFixture, PointsSeekAndTheCrossClearsBothAsOneStep) {
     setRange(2.01, 6.5);
     RangeReadout& r = readout();
     click(r.inButton());
-    EXPECT_DOUBLE_EQ(model().playhead(), 2.0);  // on the frame grid
+    EXPECT_DOUBLE_EQ(model().transport().playhead(), 2.0);  // on the frame grid
     click(r.outButton());
-    EXPECT_DOUBLE_EQ(model().playhead(), 6.5);
+    EXPECT_DOUBLE_EQ(model().transport().playhead(), 6.5);
     const std::size_t steps = model().history().undoStack().size();
     click(r.clearButton());
     EXPECT_FALSE(model().project().inPoint);

@@ -13,6 +13,7 @@
 #include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "gesture_fixture.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 #include "source/gate/scrub_caches.h"
@@ -29,7 +30,7 @@ TEST_F(TrimsTest, OrdinaryTrimSnapsOrLandsOnFramesAndIsOneUndoStep) {
     const Clip a = clipOn(v1(), ClipKind::solid, 1, 2);  // x 80…240
     const Clip b = clipOn(v1(), ClipKind::solid, 5, 1);  // x 400…480
     put({a, b});
-    m.seek(4);  // the playhead is a snap target
+    m.transport().seek(4);  // the playhead is a snap target
     show();
     const Project before = m.project();
     const std::size_t steps = m.history().undoStack().size();
@@ -299,7 +300,7 @@ TEST_F(CachedTrimFrameTest, TheTrimFrameComesFromTheScrubCacheOncePerFrame) {
 
     EXPECT_FALSE(canvas->lastTrimPreview);
     EXPECT_FALSE(m->library().sourcePreview().current());
-    EXPECT_FALSE(m->engine().stillShowing) << "the viewer is back on the player's frame";
+    EXPECT_FALSE(m->transport().engine().stillShowing) << "the viewer is back on the player's frame";
     EXPECT_NEAR(clipByID(*m, picture.id).sourceStart, 3, 1e-9);
 }
 

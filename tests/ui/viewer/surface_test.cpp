@@ -1,8 +1,8 @@
 // The preview surface end to end: a real editor model with a real playback
 // engine on the null sound output (its clock runs in real time), two clips
-// of media made here, played through the surface's own refresh timer. Every
+// of media made here, painted by the surface's own refresh timer. Every
 // frame the surface paints is counted with its time and its content; the
-// model's tick, driven only by the surface, moves the playhead to the end.
+// transport's own tick moves the playhead to the end.
 // Also the surface's rules on a model with a recording engine, and a
 // picture of the viewer with a frame and mask handles for a look.
 
@@ -16,6 +16,7 @@
 #include "commands_fixture.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "media/media_store.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/worker_pool.h"
@@ -122,7 +123,7 @@ TEST_F(SurfacePlayback, PlayingTwoClipsPaintsEachFrameInOrderWithItsOwnPicture) 
     PreviewSurface& surface = v.surface();
     ASSERT_TRUE(surface.linked());
     // The first picture arrives through the surface alone.
-    ASSERT_TRUE(waitFor([&] { return m->engine().hasCurrentItem() && surface.shown() != nullptr; }))
+    ASSERT_TRUE(waitFor([&] { return m->transport().engine().hasCurrentItem() && surface.shown() != nullptr; }))
         << "no first frame on the surface";
 
     struct Painted {
@@ -134,11 +135,11 @@ TEST_F(SurfacePlayback, PlayingTwoClipsPaintsEachFrameInOrderWithItsOwnPicture) 
         painted.push_back({f.pts, MediaFixtures::frameOfGrey(av::componentAt(f, 32, 18, 1) * 255.0)});
     };
     const std::uint64_t refreshesBefore = surface.refreshes();
-    m->play();
-    ASSERT_TRUE(m->isPlaying());
-    // Nothing but the surface's refreshes tick the model: playback ends when
-    // the tick finds the engine at the end.
-    ASSERT_TRUE(waitFor([&] { return !m->isPlaying(); }, 120000)) << "playback never ended; painted " << painted.size();
+    m->transport().play();
+    ASSERT_TRUE(m->transport().isPlaying());
+    // Nothing ticks the transport but its own timer: playback ends when the
+    // tick finds the engine at the end.
+    ASSERT_TRUE(waitFor([&] { return !m->transport().isPlaying(); }, 120000)) << "playback never ended; painted " << painted.size();
     surface.onPainted = nullptr;
 
     const std::uint64_t refreshes = surface.refreshes() - refreshesBefore;
@@ -161,7 +162,7 @@ TEST_F(SurfacePlayback, PlayingTwoClipsPaintsEachFrameInOrderWithItsOwnPicture) 
         (index < 30 ? first : second) = true;
     }
     EXPECT_TRUE(first && second) << "both clips reach the screen";
-    EXPECT_NEAR(m->playhead(), 2, 1.5 / 30);
+    EXPECT_NEAR(m->transport().playhead(), 2, 1.5 / 30);
     std::printf("painted %zu frames in %llu refreshes\n", painted.size(), static_cast<unsigned long long>(refreshes));
 }
 
@@ -179,7 +180,7 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
     mask.rotation = 12;
     m->mutate([&](Project& p) { p.clips.at(0).mask = mask; });
     m->state().setSelection({first.id});
-    m->seek(0.5);
+    m->transport().seek(0.5);
     PreviewView& v = show(1000, 620);
     ASSERT_TRUE(waitFor([&] { return v.surface().shown() != nullptr; })) << "no frame on the surface";
     ASSERT_TRUE(v.maskHandles()->isVisible());
@@ -213,16 +214,18 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
     again.setModel(m);
     again.resize(1000, 620);
     again.show();
-    EXPECT_EQ(again.surface().shown(), m->engine().lastFrame());
+    EXPECT_EQ(again.surface().shown(), m->transport().engine().lastFrame());
     EXPECT_TRUE(again.surface().shown());
 }
 
-// The surface's own rules with a recording engine (no frames): the tick runs
-// on every refresh while shown, and the link stops when hidden.
-TEST_F(CommandsFixture, SurfaceTicksOnEveryRefreshOnlyWhileShown) {
+// The surface's own rules with a recording engine (no frames): it refreshes
+// while shown and its link stops when hidden; it only paints, never ticks the
+// transport, and hands the transport its refresh interval.
+TEST_F(CommandsFixture, SurfaceRefreshesOnlyWhileShownAndLeavesTheTickToTheTransport) {
     EditorModel& model = this->model();
     int ticks = 0;
-    model.tickHandlers.push_back([&] { ++ticks; });
+    model.transport().addTickHandler([&] { ++ticks; });
+    model.transport().setTickInterval(0.5);
     PreviewSurface surface(&model);
     surface.resize(320, 180);
     EXPECT_FALSE(surface.linked());
@@ -230,20 +233,22 @@ TEST_F(CommandsFixture, SurfaceTicksOnEveryRefreshOnlyWhileShown) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
     EXPECT_TRUE(surface.linked());
     EXPECT_NEAR(surface.refreshInterval(), 1.0 / 60, 1.0 / 60);
+    EXPECT_DOUBLE_EQ(model.transport().tickInterval(), surface.refreshInterval());
     QElapsedTimer t;
     t.start();
-    while (ticks < 5 && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_GE(ticks, 5);
-    EXPECT_EQ(static_cast<std::uint64_t>(ticks), surface.refreshes());
-    // Without an item the surface stays black and still ticks.
+    while (surface.refreshes() < 5 && t.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_GE(surface.refreshes(), 5u);
+    // Without an item the surface stays black; refreshing ticks nothing.
     EXPECT_FALSE(surface.shown());
+    const std::uint64_t refreshed = surface.refreshes();
     surface.step();
-    EXPECT_EQ(static_cast<std::uint64_t>(ticks), surface.refreshes());
+    EXPECT_EQ(surface.refreshes(), refreshed + 1);
+    EXPECT_EQ(ticks, 0);
     surface.hide();
     EXPECT_FALSE(surface.linked());
-    const int before = ticks;
+    const std::uint64_t before = surface.refreshes();
     QTest::qWait(100);
-    EXPECT_EQ(ticks, before);
+    EXPECT_EQ(surface.refreshes(), before);
 }
 
 }  // namespace

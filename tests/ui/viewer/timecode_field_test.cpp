@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "ui/viewer/timecode_field.h"
 #include "viewer_widgets_fixture.h"
 
@@ -92,7 +93,7 @@ TEST_F(TimecodeFieldTest, TypedTextReadsAsTimesInEachStyle) {
 }
 
 TEST_F(TimecodeFieldTest, LiveFieldShowsThePlayheadsFrame) {
-    Clock& clock = model->clock();
+    Clock& clock = model->transport().clock();
     clock.update(1.5, 30);  // frame 45
     LiveTimecodeField field(clock, 30, 20, [](double) {});
     EXPECT_EQ(field.displayText(), "00:00:01:15");

@@ -8,6 +8,7 @@
 
 #include "editor/editor_state.h"
 #include "editor/timeline_view_state.h"
+#include "editor/transport.h"
 #include "ui/timeline/level_meter.h"
 #include "ui/viewer/timecode_field.h"
 #include "ui/viewer/transport_bar.h"
@@ -47,7 +48,7 @@ protected:
         settle();
     }
     void at(double t) {
-        model->seek(t);
+        model->transport().seek(t);
         settle();
     }
 
@@ -146,18 +147,18 @@ TEST_F(TransportBarTest, EachWidthShowsItsControls) {
 
 TEST_F(TransportBarTest, StepsMoveOneFrameAndPause) {
     click("backFrame");  // at 0: stays at 0
-    EXPECT_EQ(model->playhead(), 0);
+    EXPECT_EQ(model->transport().playhead(), 0);
     click("forwardFrame");
-    EXPECT_DOUBLE_EQ(model->playhead(), 1 / 30.0);
+    EXPECT_DOUBLE_EQ(model->transport().playhead(), 1 / 30.0);
     click("forwardFrame");
-    EXPECT_DOUBLE_EQ(model->playhead(), 2 / 30.0);
+    EXPECT_DOUBLE_EQ(model->transport().playhead(), 2 / 30.0);
     click("backFrame");
-    EXPECT_DOUBLE_EQ(model->playhead(), 1 / 30.0);
+    EXPECT_DOUBLE_EQ(model->transport().playhead(), 1 / 30.0);
 
-    model->play();
-    ASSERT_TRUE(model->isPlaying());
+    model->transport().play();
+    ASSERT_TRUE(model->transport().isPlaying());
     click("forwardFrame");
-    EXPECT_FALSE(model->isPlaying());  // a step stops playback first
+    EXPECT_FALSE(model->transport().isPlaying());  // a step stops playback first
 }
 
 TEST_F(TransportBarTest, PlayButtonPlaysAndPauses) {
@@ -165,57 +166,57 @@ TEST_F(TransportBarTest, PlayButtonPlaysAndPauses) {
     EXPECT_EQ(play->symbol(), "play.fill");
     EXPECT_EQ(play->toolTip(), "Play / Pause (Space)");
     click("play");
-    ASSERT_TRUE(model->isPlaying());
+    ASSERT_TRUE(model->transport().isPlaying());
     EXPECT_EQ(play->symbol(), "pause.fill");
     click("play");
-    EXPECT_FALSE(model->isPlaying());
+    EXPECT_FALSE(model->transport().isPlaying());
     EXPECT_EQ(play->symbol(), "play.fill");
     // Only the circle takes the click, not the square's corners.
     QTest::mouseClick(play, Qt::LeftButton, {}, QPoint(1, 1));
     settle();
-    EXPECT_FALSE(model->isPlaying());
+    EXPECT_FALSE(model->transport().isPlaying());
 }
 
 TEST_F(TransportBarTest, EditJumpsMoveThePlayhead) {
     click("previousEdit");  // at 0: nothing before
-    EXPECT_EQ(model->playhead(), 0);
+    EXPECT_EQ(model->transport().playhead(), 0);
     click("nextEdit");
-    EXPECT_EQ(model->playhead(), 4);
+    EXPECT_EQ(model->transport().playhead(), 4);
     click("nextEdit");
-    EXPECT_EQ(model->playhead(), 10);
+    EXPECT_EQ(model->transport().playhead(), 10);
     // Exactly on a point: the one before it, not the point itself.
     click("previousEdit");
-    EXPECT_EQ(model->playhead(), 4);
+    EXPECT_EQ(model->transport().playhead(), 4);
 
     // Playing with a point ahead: the jump pauses playback.
-    model->play();
+    model->transport().play();
     click("nextEdit");
-    EXPECT_FALSE(model->isPlaying());
-    EXPECT_EQ(model->playhead(), 10);
+    EXPECT_FALSE(model->transport().isPlaying());
+    EXPECT_EQ(model->transport().playhead(), 10);
 
     // At the last point there is nowhere to go and playback goes on.
     at(0);
-    model->play();
+    model->transport().play();
     lastEngine->setCurrentTime(15);
-    model->tick();
-    ASSERT_TRUE(model->isPlaying());
-    const double before = model->playhead();
+    model->transport().tick();
+    ASSERT_TRUE(model->transport().isPlaying());
+    const double before = model->transport().playhead();
     ASSERT_EQ(before, 15);
     click("nextEdit");
-    EXPECT_TRUE(model->isPlaying());
-    EXPECT_EQ(model->playhead(), before);
+    EXPECT_TRUE(model->transport().isPlaying());
+    EXPECT_EQ(model->transport().playhead(), before);
 }
 
 TEST_F(TransportBarTest, LoopAndFullScreenSwitch) {
     auto* loop = bar->findChild<IconButton*>("loop");
     ASSERT_TRUE(loop);
     EXPECT_EQ(loop->toolTip(), "Loop Playback (L)");
-    const bool before = model->loop();
+    const bool before = model->transport().loop();
     click("loop");
-    EXPECT_EQ(model->loop(), !before);
+    EXPECT_EQ(model->transport().loop(), !before);
     EXPECT_EQ(defaults->boolValue("loopPlayback", before), !before);
     click("loop");
-    EXPECT_EQ(model->loop(), before);
+    EXPECT_EQ(model->transport().loop(), before);
 
     shell.viewerWindow = true;
     EXPECT_EQ(child("fullScreen")->toolTip(), "Full Screen Viewer (F)");
@@ -236,9 +237,9 @@ TEST_F(TransportBarTest, TypedTimeJumpsThePlayhead) {
     field->editor()->setText("00:00:05:07");
     QTest::keyClick(field->editor(), Qt::Key_Return);
     settle();
-    EXPECT_DOUBLE_EQ(model->playhead(), 5 + 7 / 30.0);
+    EXPECT_DOUBLE_EQ(model->transport().playhead(), 5 + 7 / 30.0);
     // The field follows the clock as the model ticks.
-    model->tick();
+    model->transport().tick();
     settle();
     EXPECT_EQ(field->displayText(), "00:00:05:07");
 }
@@ -288,9 +289,9 @@ TEST_F(TransportBarTest, OutputMetersShowTheProgramsSides) {
 
 TEST_F(TransportBarTest, Screenshots) {
     load({{0, 4}, {4, 6}, {12, 3}});
-    model->seek(5.5);
-    model->tick();
-    model->setLoop(true);
+    model->transport().seek(5.5);
+    model->transport().tick();
+    model->transport().setLoop(true);
     bar->resize(1000, bar->height());
     settle();
     const QImage wide = shoot(*bar, "transport_bar_wide.png");
@@ -303,7 +304,7 @@ TEST_F(TransportBarTest, Screenshots) {
     bar->resize(480, bar->height());
     settle();
     shoot(*bar, "transport_bar_tight.png");
-    model->play();
+    model->transport().play();
     bar->resize(900, bar->height());
     settle();
     shoot(*bar, "transport_bar_playing.png");

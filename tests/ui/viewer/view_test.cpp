@@ -15,6 +15,7 @@
 #include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "media/source_preview_state.h"
 #include "ui/viewer/mask_handles.h"
 #include "ui/viewer/pickers.h"
@@ -187,10 +188,10 @@ TEST_F(ViewerTest, MaskHandlesShowOnlyForOneStoppedShapeMaskWithoutAPreview) {
     settle();
     EXPECT_FALSE(v.maskHandles()->isVisible());
     model().state().setSelection({video.id});
-    model().setIsPlaying(true);
+    model().transport().setIsPlaying(true);
     settle();
     EXPECT_FALSE(v.maskHandles()->isVisible());
-    model().setIsPlaying(false);
+    model().transport().setIsPlaying(false);
     settle();
     EXPECT_TRUE(v.maskHandles()->isVisible());
     model().library().sourcePreview().setCurrent(SourcePreviewState::Current{.asset = movie, .time = 1});
@@ -322,7 +323,7 @@ TEST_F(ViewerTest, DraggingAPanAtItsStartMovesTheStartAndAZoomShowsWhereItIsComp
     change(video.id, [&](Clip& c) { c.transform = ClipTransform{.scale = 1.5, .zoom = zoom}; });
     placePlayhead(model(), 0);
     drag({480, 270}, {490, 270});
-    EXPECT_NEAR(model().playhead(), std::round(zoom.zoomedTime(4) * 30) / 30, 1e-9);
+    EXPECT_NEAR(model().transport().playhead(), std::round(zoom.zoomedTime(4) * 30) / 30, 1e-9);
 }
 
 TEST_F(ViewerTest, ATitleIsDraggedAndStopsAtTheEdges) {
@@ -414,14 +415,14 @@ TEST_F(ViewerTest, PickersShowTheirTextAndEndWithTheSelectionPlaybackOrCancel) {
     ASSERT_TRUE(v.subjectPicker());
     EXPECT_EQ(v.subjectPicker()->text(), "Click the person or object to mask");
     // Stopping playback leaves it; starting ends it.
-    model().setIsPlaying(false);
+    model().transport().setIsPlaying(false);
     settle();
     EXPECT_TRUE(model().state().subjectPicking());
-    model().setIsPlaying(true);
+    model().transport().setIsPlaying(true);
     settle();
     EXPECT_FALSE(model().state().subjectPicking());
     EXPECT_FALSE(v.subjectPicker());
-    model().setIsPlaying(false);
+    model().transport().setIsPlaying(false);
 
     // The pill's cancel button.
     model().state().setBalancing(std::set<Uuid>{video.id});

@@ -8,6 +8,7 @@
 
 #include "editor/document_history.h"
 #include "editor/library_upkeep.h"
+#include "editor/transport.h"
 #include "media/source_preview_state.h"
 #include "ui/viewer/preview_view.h"
 #include "ui/viewer/source_frame.h"
@@ -69,8 +70,8 @@ TEST_F(ViewerPartsTest, AnotherTabGetsItsOwnBar) {
     second.history().load(projectWithClips(2), std::nullopt, false);
     clock.advance(1);
     bar()->stepForward();
-    EXPECT_DOUBLE_EQ(second.playhead(), 1 / 30.0);
-    EXPECT_EQ(model->playhead(), 0);
+    EXPECT_DOUBLE_EQ(second.transport().playhead(), 1 / 30.0);
+    EXPECT_EQ(model->transport().playhead(), 0);
 
     // A closed tab takes its bar with it.
     models.pop_back();
