@@ -10,6 +10,7 @@
 #include "editor/command_services.h"
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/render_inputs.h"
 #include "model/white_balance.h"
 
 namespace qf {
@@ -181,7 +182,7 @@ void EditorModel::snapshot(const Project& of, double at, std::function<void(std:
         done(std::nullopt);
         return;
     }
-    const auto built = services.stills->build(of, *media_, width, height);
+    const auto built = services.stills->build(of, renderInputs(*this), width, height);
     if (!built || !built->frameAt) {
         done(std::nullopt);
         return;

@@ -96,13 +96,6 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     engine_->onEnded = [weak] {
         if (weak) weak->playbackEnded();
     };
-    // The picture is rebuilt when a captioned clip's transcript or a subject
-    // matte arrives.
-    engine_->transcripts = &transcripts_;
-    engine_->matteCount = [weak]() -> std::uint64_t {
-        if (!weak || !weak->commandServices_ || !weak->commandServices_->mattes) return 0;
-        return weak->commandServices_->mattes->count();
-    };
 
     // 5.–6. Leaving the system's full screen, and the app becoming active.
     connect(&AppEvents::shared(), &AppEvents::didExitFullScreen, this, [this] {

@@ -7,6 +7,7 @@
 
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/render_inputs.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
 #include "media/media_store.h"
@@ -70,7 +71,7 @@ void EditorModel::rebuildNow(bool refreshPlayer) {
     }
     lastRebuild_ = scheduler_.mediaTime();
     findMissingSubjects();
-    engine_->rebuild(project_, *media_, playhead_, refreshPlayer);
+    engine_->rebuild(project_, renderInputs(*this), playhead_, refreshPlayer);
     if (audioScrub_ && !isPlaying_) scrubber_->prepare(project_, *media_);
     if (isPlaying_ && !engine_->hasCurrentItem()) setIsPlaying(false);
 }

@@ -25,6 +25,7 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/render_inputs.h"
 #include "editor/presenter.h"
 #include "export/export_queue.h"
 #include "media/media_store.h"
@@ -1018,7 +1019,7 @@ void ExportSheet::start() {
     model_.setExportTarget(cleaned.toStdString(), folder_.toStdString());
     failure_.reset();
     refresh();
-    model_.exports().add(model_.project(), model_.media(), settings_, path.toStdString());
+    model_.exports().add(model_.project(), renderInputs(model_), settings_, path.toStdString());
 }
 
 }  // namespace qf

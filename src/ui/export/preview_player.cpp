@@ -12,6 +12,7 @@
 
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
+#include "editor/render_inputs.h"
 #include "media/media_store.h"
 #include "playback/audio_stream.h"
 #include "playback/lane_rate.h"
@@ -94,7 +95,7 @@ void PreviewPlayer::load(EditorModel& model, const Project& project) {
     }
     // 3.–4. The whole project frame, small; the reframing is only drawn over it.
     const QSize size = exportsheet::previewSize(project.width, project.height);
-    auto built = CompositionBuilder::build(project, model.media(), QSizeF(size), true, true, std::nullopt, false, false);
+    auto built = CompositionBuilder::build(project, renderInputs(model), QSizeF(size), true, true, std::nullopt, false, false);
     if (!built || !built->videoComposition) return;
     ++generation_;
     renderSize_ = size;
