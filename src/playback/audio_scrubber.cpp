@@ -113,7 +113,8 @@ void AudioScrubber::prepare(const Project& project, MediaStore& media) {
     if (duration > 0 && duration < kLongestProject) {
         // Sound only: no captions or mattes to read.
         const CompositionInputs inputs{media, media.renderContext(), {}, nullptr};
-        auto built = CompositionBuilder::build(project, inputs, QSizeF(16, 16), false, true, std::nullopt, false, false);
+        auto built =
+            CompositionBuilder::build(project, inputs, QSizeF(16, 16), false, true, std::nullopt, false, false);
         if (built && built->hasAudio) {
             if (renderTask_) renderTask_->cancel();
             auto task = std::make_shared<Task>();

@@ -257,7 +257,8 @@ TEST_F(BuilderTest, SubjectMaskedLayersHoldTheMattesOfTheInputs) {
     media.project.clips.push_back(video(v2, 0, 2));
     CompositionInputs inputs = media.inputs();
     inputs.mattes = std::make_shared<NoMattes>();
-    auto built = CompositionBuilder::build(media.project, inputs, QSizeF(640, 360), true, false, std::nullopt, false, false);
+    auto built =
+        CompositionBuilder::build(media.project, inputs, QSizeF(640, 360), true, false, std::nullopt, false, false);
     ASSERT_TRUE(built);
     const auto& layers = built->scrubInstruction->layers;
     ASSERT_EQ(layers.size(), 2u);
@@ -270,8 +271,8 @@ TEST_F(BuilderTest, SubjectMaskedLayersHoldTheMattesOfTheInputs) {
 
 TEST_F(BuilderTest, CaptionsShowTheWordsOfTheInputsTranscripts) {
     const Uuid a1 = media.project.audioTracks.get()[0].id;
-    media.project.clips.push_back(
-        Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = movie.id, .start = 0, .duration = 4, .captioned = true});
+    media.project.clips.push_back(Clip{
+        .trackID = a1, .kind = ClipKind::audio, .assetID = movie.id, .start = 0, .duration = 4, .captioned = true});
     media.project.captions = CaptionTrack{};
     Transcript said;
     said.words = {{0.5, 1.0, "hello"}, {1.1, 1.6, "there"}};
@@ -283,17 +284,25 @@ TEST_F(BuilderTest, CaptionsShowTheWordsOfTheInputsTranscripts) {
         bool shown;
     } cases[] = {
         {"no lookup", {}, false},
-        {"nothing heard yet", [&](const std::string& path) { asked.push_back(path); return std::optional<Transcript>(); },
+        {"nothing heard yet",
+         [&](const std::string& path) {
+             asked.push_back(path);
+             return std::optional<Transcript>();
+         },
          false},
-        {"words heard", [&](const std::string& path) { asked.push_back(path); return std::optional<Transcript>(said); },
+        {"words heard",
+         [&](const std::string& path) {
+             asked.push_back(path);
+             return std::optional<Transcript>(said);
+         },
          true},
     };
     for (const auto& c : cases) {
         asked.clear();
         CompositionInputs inputs = media.inputs();
         inputs.transcripts = c.lookup;
-        auto built = CompositionBuilder::build(media.project, inputs, QSizeF(640, 360), true, false, std::nullopt, false,
-                                               false);
+        auto built =
+            CompositionBuilder::build(media.project, inputs, QSizeF(640, 360), true, false, std::nullopt, false, false);
         ASSERT_TRUE(built) << c.name;
         EXPECT_EQ(!built->scrubInstruction->captions.empty(), c.shown) << c.name;
         if (c.lookup) {
