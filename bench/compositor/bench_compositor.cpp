@@ -17,6 +17,7 @@
 #include "two_clip_edit.h"
 #include "media/media_store.h"
 #include "render/composition/composition_builder.h"
+#include "render/composition/composition_inputs.h"
 #include "render/compositor/timeline_renderer.h"
 #include "render/grade_baking.h"
 #include "render/looks.h"
@@ -53,7 +54,8 @@ bool run(const Sizes& s, const QString& folder) {
     project.clips = clips;
 
     // Ours: every frame asked for at once, as a player or an export keeps its queue full.
-    auto built = CompositionBuilder::build(project, store, QSizeF(s.width, s.height), true, false, std::nullopt, false, false);
+    const CompositionInputs inputs{store, store.renderContext(), {}, nullptr};  // no captions, no subject masks
+    auto built = CompositionBuilder::build(project, inputs, QSizeF(s.width, s.height), true, false, std::nullopt, false, false);
     if (!built) return false;
     TimelineRenderer renderer(std::move(*built));
     std::mutex lock;

@@ -19,6 +19,7 @@
 #include "edit_sources.h"
 #include "export/exporter.h"
 #include "ffmpeg_peer.h"
+#include "render/composition/composition_inputs.h"
 #include "render/grade_baking.h"
 #include "render/looks.h"
 
@@ -92,7 +93,7 @@ double exportOurs(Edit& e, const QString& out) {
         if (exporter.state().kind != Exporter::State::Kind::running) loop.quit();
     });
     const auto start = bench::Clock::now();
-    exporter.start(e.project, e.store, ExportSettings{}, out.toStdString());
+    exporter.start(e.project, {e.store, e.store.renderContext(), {}, nullptr}, ExportSettings{}, out.toStdString());
     if (exporter.state().kind == Exporter::State::Kind::running) loop.exec();
     const double ms = bench::msSince(start);
     if (exporter.state().kind != Exporter::State::Kind::done) {

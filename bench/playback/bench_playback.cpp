@@ -27,6 +27,7 @@
 #include "platform/audio/audio_output.h"
 #include "playback/audio_stream.h"
 #include "playback/playback_engine.h"
+#include "render/composition/composition_inputs.h"
 
 namespace qf {
 namespace {
@@ -81,7 +82,7 @@ bool run(const Sizes& s, const QString& folder) {
     project.clips = clips;
 
     PlaybackEngine engine(std::make_unique<AudioStream>(audio::makeDefaultOutput(48000, true), nullptr), nullptr);
-    engine.rebuild(project, store, 0, true);
+    engine.rebuild(project, {store, store.renderContext(), {}, nullptr}, 0, true);
     if (!engine.hasCurrentItem()) return false;
     spin(500);
 

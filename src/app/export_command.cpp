@@ -11,10 +11,13 @@
 #include <QTimer>
 
 #include "analysis/audio_enhancer.h"
+#include "analysis/subject_mattes.h"
 #include "app/command_project.h"
+#include "editor/render_inputs.h"
 #include "export/exporter.h"
 #include "media/media_store.h"
 #include "platform/core/stop_signals.h"
+#include "speech/transcripts.h"
 
 namespace qf {
 
@@ -100,7 +103,8 @@ int runExport(int argc, char** argv) {
         exporter.setMeasuringCancelled(true);  // sound being prepared or measured stops when that step ends
         if (ExportJob* job = exporter.job()) job->cancel();
     });
-    exporter.start(*project, media, settings, outPath.toStdString());
+    exporter.start(*project, renderInputs(media, Transcripts::shared(), SubjectMattes::shared()), settings,
+                   outPath.toStdString());
     if (exporter.state().kind == Exporter::State::Kind::running) loop.exec();
 
     const Exporter::State& state = exporter.state();

@@ -8,11 +8,14 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "analysis/subject_mattes.h"
 #include "app/command_project.h"
+#include "editor/render_inputs.h"
 #include "media/media_store.h"
 #include "render/composition/composition_builder.h"
 #include "render/compositor/timeline_renderer.h"
 #include "render/compositor/timeline_stills.h"
+#include "speech/transcripts.h"
 
 namespace qf {
 
@@ -68,7 +71,8 @@ int runRenderFrame(int argc, char** argv) {
     MediaStore media;
     openProjectMedia(media, project);
     if (!(project.width > 0 && project.height > 0)) return fail("The project has no frame size.");
-    auto built = CompositionBuilder::build(project, media, QSizeF(project.width, project.height), true, false,
+    const CompositionInputs inputs = renderInputs(media, Transcripts::shared(), SubjectMattes::shared());
+    auto built = CompositionBuilder::build(project, inputs, QSizeF(project.width, project.height), true, false,
                                            std::nullopt, false, false);
     if (!built) return fail("The project is empty.");
     if (time >= built->duration) return fail(QString("The project ends at %1 s.").arg(built->duration));

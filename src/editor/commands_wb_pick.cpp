@@ -11,6 +11,7 @@
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/render_inputs.h"
 #include "editor/transport.h"
 #include "model/white_balance.h"
 
@@ -183,7 +184,7 @@ void EditorModel::snapshot(const Project& of, double at, std::function<void(std:
         done(std::nullopt);
         return;
     }
-    const auto built = services.stills->build(of, library_->media(), width, height);
+    const auto built = services.stills->build(of, renderInputs(*this), width, height);
     if (!built || !built->frameAt) {
         done(std::nullopt);
         return;

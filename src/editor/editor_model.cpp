@@ -86,14 +86,7 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     connect(transport_.get(), &Transport::aboutToChange, this, &EditorModel::aboutToChange);
     connect(transport_.get(), &Transport::rebuilding, this, [this] { findMissingSubjects(); });
     connect(transport_.get(), &Transport::viewerOnlyRequested, this, [this](bool on) { state_->setViewerOnly(on); });
-    // The picture is rebuilt when a captioned clip's transcript or a subject
-    // matte arrives.
     QPointer<EditorModel> weak(this);
-    transport_->engine().transcripts = &transcripts_;
-    transport_->engine().matteCount = [weak]() -> std::uint64_t {
-        if (!weak || !weak->commandServices_ || !weak->commandServices_->mattes) return 0;
-        return weak->commandServices_->mattes->count();
-    };
 
     // Leaving the system's full screen, and the app becoming active.
     connect(&AppEvents::shared(), &AppEvents::didExitFullScreen, this, [this] {

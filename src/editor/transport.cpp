@@ -13,6 +13,7 @@
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/published.h"
+#include "editor/render_inputs.h"
 #include "editor/shell.h"
 #include "editor/timeline_view_state.h"
 #include "media/media_store.h"
@@ -153,7 +154,7 @@ void Transport::rebuildNow(bool refreshPlayer) {
     }
     lastRebuild_ = scheduler_.mediaTime();
     emit rebuilding();
-    engine_->rebuild(model_.project(), model_.library().media(), playhead_, refreshPlayer);
+    engine_->rebuild(model_.project(), renderInputs(model_), playhead_, refreshPlayer);
     if (model_.state().audioScrub() && !isPlaying_) scrubber_->prepare(model_.project(), model_.library().media());
     if (isPlaying_ && !engine_->hasCurrentItem()) setIsPlaying(false);
 }

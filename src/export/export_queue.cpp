@@ -105,8 +105,10 @@ std::string ExportQueue::freeName(const std::string& url) const {
     }
 }
 
-void ExportQueue::add(const Project& project, MediaStore& media, const ExportSettings& settings, const std::string& url) {
-    media_ = &media;
+void ExportQueue::add(const Project& project, const CompositionInputs& inputs, const ExportSettings& settings,
+                      const std::string& url) {
+    media_ = &inputs.media;
+    inputs_.emplace(inputs);
     if (cancelClear_) std::exchange(cancelClear_, nullptr)();
     items_.push_back(Item{Uuid::random(), freeName(url), project, settings, Status{}, std::nullopt});
     publish();
@@ -123,7 +125,7 @@ void ExportQueue::startNext() {
             startedAt_ = clock_();
             exporter_.reset();
             publish();
-            exporter_.start(item.project, *media_, item.settings, item.url);
+            exporter_.start(item.project, *inputs_, item.settings, item.url);
             return;
         }
     }

@@ -20,6 +20,7 @@
 #include "export/exporter.h"
 #include "media/loudness/loudness_meter.h"
 #include "model/project.h"
+#include "render/composition/composition_inputs.h"
 #include "platform/core/uuid.h"
 
 namespace qf {
@@ -68,7 +69,8 @@ public:
 
     // Lines up an export of a snapshot of the project. A destination that a
     // waiting or running item already writes to gets the next free " n" name.
-    void add(const Project& project, MediaStore& media, const ExportSettings& settings, const std::string& url);
+    void add(const Project& project, const CompositionInputs& inputs, const ExportSettings& settings,
+             const std::string& url);
     void cancel(const Uuid& id);
     void clearFinished();
 
@@ -98,7 +100,8 @@ private:
     double progress_ = 0;
     double startedAt_ = 0;
     Exporter exporter_;
-    QPointer<MediaStore> media_;
+    QPointer<MediaStore> media_;  // the inputs' media, while it lives
+    std::optional<CompositionInputs> inputs_;
     std::function<void()> cancelClear_;
     bool holdOpen_ = false;
     Later later_;

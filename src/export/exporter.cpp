@@ -10,6 +10,7 @@
 #include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
 #include "render/composition/composition_builder.h"
+#include "render/composition/composition_inputs.h"
 
 namespace qf {
 
@@ -75,13 +76,15 @@ void Exporter::reset() {
     if (state_.kind != State::Kind::running) setState(State::idle());
 }
 
-void Exporter::start(const Project& project, MediaStore& media, const ExportSettings& settings, const std::string& url) {
+void Exporter::start(const Project& project, const CompositionInputs& inputs, const ExportSettings& settings,
+                     const std::string& url) {
     if (state_.kind == State::Kind::running) return;
-    run(settings.output(project), media, settings, url, false);
+    run(settings.output(project), inputs, settings, url, false);
 }
 
-void Exporter::run(Project p, MediaStore& media, const ExportSettings& settings, const std::string& url,
+void Exporter::run(Project p, const CompositionInputs& inputs, const ExportSettings& settings, const std::string& url,
                    bool soundPrepared) {
+    MediaStore& media = inputs.media;
     setProgress(0);
     reached_.reset();
 
@@ -98,20 +101,20 @@ void Exporter::run(Project p, MediaStore& media, const ExportSettings& settings,
         measuringCancelled_ = false;
         QPointer<Exporter> weak(this);
         QPointer<MediaStore> store(&media);
-        media.prepareReversedAudioFor(p, [weak, store, p, settings, url] {
+        media.prepareReversedAudioFor(p, [weak, store, inputs, p, settings, url] {
             if (!weak || !store) return;
-            store->prepareEnhancedAudioFor(p, [weak, store, p, settings, url] {
+            store->prepareEnhancedAudioFor(p, [weak, store, inputs, p, settings, url] {
                 if (!weak || !store) return;
                 const bool cancelled = weak->measuringCancelled_;
                 weak->setState(State::idle());
-                if (!cancelled) weak->run(p, *store, settings, url, true);
+                if (!cancelled) weak->run(p, inputs, settings, url, true);
             });
         });
         return;
     }
 
     if (settings.loudness && settings.carriesSound()) {
-        auto sound = CompositionBuilder::build(p, media, QSizeF(kMeasuringSide, kMeasuringSide), false, true,
+        auto sound = CompositionBuilder::build(p, inputs, QSizeF(kMeasuringSide, kMeasuringSide), false, true,
                                                std::nullopt, false, false);
         if (sound && sound->hasAudio) {
             setState(State::running());
@@ -128,17 +131,17 @@ void Exporter::run(Project p, MediaStore& media, const ExportSettings& settings,
                         return LoudnessMeter::measure(composition, mix, gain, limit);
                     });
                 },
-                [this, store, p, settings, url](Levelling levelling) {
+                [this, store, inputs, p, settings, url](Levelling levelling) {
                     if (measuringCancelled_ || !store) {
                         setState(State::idle());
                         return;
                     }
-                    begin(p, *store, settings, url, levelling.gain, levelling.limit, true);
+                    begin(p, inputs, settings, url, levelling.gain, levelling.limit, true);
                 });
             return;
         }
     }
-    begin(p, media, settings, url, 0, std::nullopt, false);
+    begin(p, inputs, settings, url, 0, std::nullopt, false);
 }
 
 void Exporter::writeDocument(const Project& p, const std::string& url) {
@@ -156,13 +159,13 @@ void Exporter::writeDocument(const Project& p, const std::string& url) {
     setState(State::done(url));
 }
 
-void Exporter::begin(const Project& p, MediaStore& media, const ExportSettings& settings, const std::string& url,
-                     double gain, std::optional<double> limit, bool measure) {
+void Exporter::begin(const Project& p, const CompositionInputs& inputs, const ExportSettings& settings,
+                     const std::string& url, double gain, std::optional<double> limit, bool measure) {
     setProgress(0);
     const QSize size = settings.renderSize(p);
     const std::optional<QPointF> reframe = reframePoint(settings, p);
     const bool wav = settings.format == ExportSettings::Format::wav;
-    auto built = CompositionBuilder::build(p, media, QSizeF(size), !wav, wav || settings.includeAudio, reframe, false, true);
+    auto built = CompositionBuilder::build(p, inputs, QSizeF(size), !wav, wav || settings.includeAudio, reframe, false, true);
     if (!built) {
         setState(State::failed(kEmptyTimeline));
         return;

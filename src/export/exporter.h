@@ -20,7 +20,7 @@
 
 namespace qf {
 
-class MediaStore;
+struct CompositionInputs;
 
 class Exporter : public QObject {
     Q_OBJECT
@@ -59,7 +59,8 @@ public:
 
     // Starts an export of `settings.output(project)` to `url`; the outcome
     // arrives through `state`. Nothing happens while one runs.
-    void start(const Project& project, MediaStore& media, const ExportSettings& settings, const std::string& url);
+    void start(const Project& project, const CompositionInputs& inputs, const ExportSettings& settings,
+               const std::string& url);
     // Back to idle unless running.
     void reset();
 
@@ -85,11 +86,11 @@ signals:
     void progressChanged();
 
 private:
-    void run(Project project, MediaStore& media, const ExportSettings& settings, const std::string& url,
+    void run(Project project, const CompositionInputs& inputs, const ExportSettings& settings, const std::string& url,
              bool soundPrepared);
     void writeDocument(const Project& project, const std::string& url);
-    void begin(const Project& project, MediaStore& media, const ExportSettings& settings, const std::string& url,
-               double gain, std::optional<double> limit, bool measure);
+    void begin(const Project& project, const CompositionInputs& inputs, const ExportSettings& settings,
+               const std::string& url, double gain, std::optional<double> limit, bool measure);
     void finished(std::optional<ExportError> error, const std::string& url, bool measure);
     void setState(State state);
     void setProgress(double progress);

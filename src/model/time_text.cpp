@@ -11,17 +11,9 @@
 #include <QList>
 #include <QString>
 
-#include "platform/core/defaults.h"
-
 namespace qf {
 
 // ---- TimeStyle ----------------------------------------------------------------
-
-TimeStyle TimeStyle::current() {
-    auto stored = Defaults::shared().value("timeStyle");
-    if (stored && stored->is_string() && stored->get_ref<const std::string&>() == "simple") return simple;
-    return timecode;
-}
 
 std::string_view TimeStyle::storedValue() const { return json::enumName(value_); }
 
@@ -218,11 +210,11 @@ std::string shortForm(double seconds) {
     return format("%lld:%02lld:%02lld", hours, s / 60 - hours * 60, s % 60);
 }
 
-std::optional<double> parse(std::string_view text, double fps) {
+std::optional<double> parse(std::string_view text, double fps, TimeStyle style) {
     if (!std::isfinite(fps) || fps <= 0) return std::nullopt;
     QString trimmed = trimmedBlanks(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     std::string utf8 = trimmed.toStdString();
-    if (TimeStyle::current() == TimeStyle::simple) {
+    if (style == TimeStyle::simple) {
         if (auto seconds = parseSimple(utf8)) return seconds;
     }
     auto pieces = timecodePieces(trimmed);

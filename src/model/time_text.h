@@ -15,7 +15,8 @@
 namespace qf {
 
 // The user's choice of how times are shown: timecode with frames, or
-// minutes:seconds.hundredths. Kept in the user default "timeStyle".
+// minutes:seconds.hundredths. Kept in the user default "timeStyle", which the
+// interface reads; here it is only a value.
 class TimeStyle {
 public:
     enum Value : std::uint8_t { timecode, simple };
@@ -25,10 +26,6 @@ public:
 
     // Every style, in the order offered.
     static constexpr std::array<Value, 2> allCases{timecode, simple};
-
-    // Read afresh on every call, so a change shows at the next redraw:
-    // `simple` only when the stored text is exactly "simple".
-    static TimeStyle current();
 
     // "timecode" or "simple", as stored in the user default.
     std::string_view storedValue() const;
@@ -48,9 +45,9 @@ std::string full(double seconds, double fps);
 std::string simple(double seconds);
 // M:SS, or H:MM:SS from one hour on; whole seconds, for durations.
 std::string shortForm(double seconds);
-// Seconds for a typed time, or none when the text is not a time. The forms
-// accepted follow the current time style.
-std::optional<double> parse(std::string_view text, double fps);
+// Seconds for a typed time, or none when the text is not a time. Timecode is
+// always read; the simple style also reads its own form first.
+std::optional<double> parse(std::string_view text, double fps, TimeStyle style);
 
 }  // namespace Timecode
 

@@ -13,6 +13,7 @@
 #include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
 #include "render/composition/composition_builder.h"
+#include "render/composition/composition_inputs.h"
 
 namespace qf {
 
@@ -111,7 +112,10 @@ void AudioScrubber::prepare(const Project& project, MediaStore& media) {
 
     const double duration = project.duration();
     if (duration > 0 && duration < kLongestProject) {
-        auto built = CompositionBuilder::build(project, media, QSizeF(16, 16), false, true, std::nullopt, false, false);
+        // Sound only: no captions or mattes to read.
+        const CompositionInputs inputs{media, media.renderContext(), {}, nullptr};
+        auto built =
+            CompositionBuilder::build(project, inputs, QSizeF(16, 16), false, true, std::nullopt, false, false);
         if (built && built->hasAudio) {
             if (renderTask_) renderTask_->cancel();
             auto task = std::make_shared<Task>();

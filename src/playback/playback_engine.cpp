@@ -14,9 +14,9 @@
 #include "playback/lane_rate.h"
 #include "playback/playback_engine_internal.h"
 #include "render/composition/composition_builder.h"
+#include "render/composition/composition_inputs.h"
 #include "render/compositor/timeline_renderer.h"
 #include "source/render_context.h"
-#include "speech/transcripts.h"
 
 namespace qf {
 
@@ -135,7 +135,8 @@ bool PlaybackEngine::frameReady(double ahead) const {
 
 // ---- rebuild ---------------------------------------------------------------------------------------
 
-void PlaybackEngine::rebuild(const Project& project, MediaStore& media, double at, bool refreshPaused) {
+void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& inputs, double at, bool refreshPaused) {
+    MediaStore& media = inputs.media;
     // 1.
     fps_ = project.fps;
     hdr_ = project.hdr.value_or(false);
@@ -174,7 +175,7 @@ void PlaybackEngine::rebuild(const Project& project, MediaStore& media, double a
     } else {
         audioKey_ = key;
         audioDuration_ = total;
-        auto built = CompositionBuilder::build(project, media, QSizeF(16, 16), false, true, std::nullopt, true, false);
+        auto built = CompositionBuilder::build(project, inputs, QSizeF(16, 16), false, true, std::nullopt, true, false);
         const bool transitions = PlaybackFingerprints::hasTransitions(project);
         std::map<Uuid, std::vector<Clip>> byTrack;
         for (const Clip& c : soundClips) byTrack[c.trackID].push_back(c);
@@ -228,15 +229,14 @@ void PlaybackEngine::rebuild(const Project& project, MediaStore& media, double a
     }
 
     // 9. An unchanged picture stays.
-    const std::size_t vkey = PlaybackFingerprints::videoFingerprint(
-        project, media, total, PlaybackFingerprints::PictureSources{transcripts, matteCount});
+    const std::size_t vkey = PlaybackFingerprints::videoFingerprint(project, inputs, total);
     if (videoKey_ == vkey && player_->currentItem()) {
         duration_ = total;
         return;
     }
 
     // 10.–12.
-    auto built = CompositionBuilder::build(project, media, CompositionBuilder::previewSize(project), true, false,
+    auto built = CompositionBuilder::build(project, inputs, CompositionBuilder::previewSize(project), true, false,
                                            std::nullopt, true, false);
     if (!built || !built->videoComposition) {
         dropHandOff();

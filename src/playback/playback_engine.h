@@ -33,7 +33,7 @@
 namespace qf {
 
 struct Project;
-class MediaStore;
+struct CompositionInputs;
 class ScrubCache;
 class SerialQueue;
 class RenderContext;
@@ -66,8 +66,9 @@ public:
 
     // Rebuilds what changed of the playable edit, keeps the given time and
     // pushes track audibility and gains to the sound. Never fails; an empty
-    // project leaves the player without an item.
-    virtual void rebuild(const Project& project, MediaStore& media, double at, bool refresh);
+    // project leaves the player without an item. Whether the picture changed
+    // is judged on everything the inputs hand to the build.
+    virtual void rebuild(const Project& project, const CompositionInputs& inputs, double at, bool refresh);
     // Starts picture and sound together from `from`, or from where the player stands.
     virtual void play(std::optional<double> from);
     virtual void pause();
@@ -110,10 +111,6 @@ public:
 
     // Called on the main thread when playback reaches the end with no loop to take over.
     void setOnEnded(std::function<void()> ended) { onEnded_ = std::move(ended); }
-    // The subject matte store's count of finished tracks (the owner sets it).
-    std::function<std::uint64_t()> matteCount;
-    // Where captioned clips' transcripts come from (the owner sets it).
-    Transcripts* transcripts = nullptr;
 
     // Whether playback wrapped to the loop start since the last call; the
     // call clears it, so the owner sees each wrap once.

@@ -13,7 +13,7 @@
 #include "platform/core/json_coding.h"
 #include "render/base_video.h"
 #include "render/composition/composition_builder.h"
-#include "speech/transcripts.h"
+#include "render/composition/composition_inputs.h"
 
 namespace qf::PlaybackFingerprints {
 
@@ -97,7 +97,8 @@ std::size_t trackAudioSignature(const Track& track, const std::vector<Clip>& tra
     return h.value();
 }
 
-std::size_t videoFingerprint(const Project& project, MediaStore& media, double total, const PictureSources& sources) {
+std::size_t videoFingerprint(const Project& project, const CompositionInputs& inputs, double total) {
+    MediaStore& media = inputs.media;
     Hasher h;
     const QSizeF size = CompositionBuilder::previewSize(project);
     h.add(static_cast<long long>(std::llround(size.width()))).add(static_cast<long long>(std::llround(size.height())));
@@ -109,7 +110,7 @@ std::size_t videoFingerprint(const Project& project, MediaStore& media, double t
     }
     const bool subjects = std::any_of(project.clips.begin(), project.clips.end(),
                                       [](const Clip& c) { return c.mask && c.mask->subject; });
-    if (subjects) h.add(static_cast<long long>(sources.matteCount ? sources.matteCount() : 0));
+    if (subjects) h.add(static_cast<long long>(inputs.mattes ? inputs.mattes->revision() : 0));
     for (const Track& t : project.videoTracks) h.add(t.id).add(t.hidden);
     for (const Clip& c : project.clips) {
         if (c.kind == ClipKind::audio) continue;
@@ -133,8 +134,8 @@ std::size_t videoFingerprint(const Project& project, MediaStore& media, double t
             h.add(c.id).add(c.start).add(c.duration).add(c.sourceStart).add(c.speed);
             h.add(c.ramp).add(c.reversed);
             const MediaRuntime* rt = runtimeOf(media, c.assetID);
-            if (!rt || !rt->hasAudioTrack || !sources.transcripts) continue;
-            if (auto transcript = sources.transcripts->transcript(rt->path()))
+            if (!rt || !rt->hasAudioTrack || !inputs.transcripts) continue;
+            if (auto transcript = inputs.transcripts(rt->path()))
                 h.add(static_cast<long long>(transcript->words.size())).add(transcript->language);
         }
     }

@@ -5,8 +5,7 @@
 // mean nothing that half plays changed, so it is not rebuilt. Values are
 // compared within one run only and never stored.
 
-#include <cstdint>
-#include <functional>
+#include <cstddef>
 #include <vector>
 
 #include "model/clip.h"
@@ -16,24 +15,19 @@
 namespace qf {
 
 class MediaStore;
-class Transcripts;
+struct CompositionInputs;
 
 namespace PlaybackFingerprints {
-
-// The caches outside the project that the picture depends on.
-struct PictureSources {
-    // Where captioned clips' transcripts come from; none: transcripts are not looked at.
-    Transcripts* transcripts = nullptr;
-    // The subject matte store's count of finished matte tracks; none: 0.
-    std::function<std::uint64_t()> matteCount;
-};
 
 std::size_t audioFingerprint(const Project& project, const std::vector<Clip>& audioClips, MediaStore& media);
 
 std::size_t trackAudioSignature(const Track& track, const std::vector<Clip>& trackClips, const Project& project,
                                 MediaStore& media, bool hasTransitions);
 
-std::size_t videoFingerprint(const Project& project, MediaStore& media, double total, const PictureSources& sources);
+// Besides the project and the media, the picture depends on the inputs'
+// transcripts (for captions) and the revision of their mattes (for subject
+// masks); inputs without them count as having none.
+std::size_t videoFingerprint(const Project& project, const CompositionInputs& inputs, double total);
 
 // Whether some clip of the project has a transition into it.
 bool hasTransitions(const Project& project);

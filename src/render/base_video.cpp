@@ -45,12 +45,12 @@ std::optional<Loaded> loadOnce() {
     return Loaded{asset, *track, track->timeRange};
 }
 
-std::shared_future<std::optional<Loaded>>& loading() {
-    // Started once, on the first ask, on the worker pool.
-    static std::shared_future<std::optional<Loaded>> task = [] {
+std::shared_future<std::optional<Loaded>>& loading(WorkerPool& pool) {
+    // Started once, on the first ask, on the pool of that ask.
+    static std::shared_future<std::optional<Loaded>> task = [&pool] {
         auto promise = std::make_shared<std::promise<std::optional<Loaded>>>();
         auto future = promise->get_future().share();
-        WorkerPool::shared().post([promise] { promise->set_value(loadOnce()); });
+        pool.post([promise] { promise->set_value(loadOnce()); });
         return future;
     }();
     return task;
@@ -68,8 +68,8 @@ std::optional<Loaded>& loaded() {
     return value;
 }
 
-void load() {
-    std::optional<Loaded> result = loading().get();
+void load(WorkerPool& pool) {
+    std::optional<Loaded> result = loading(pool).get();
     std::lock_guard guard(lock());
     loaded() = result;
 }

@@ -10,6 +10,8 @@
 
 namespace qf {
 
+class WorkerPool;
+
 // A composition asks the compositor for frames only where some track has
 // media, so the composition builder lays this short video under every
 // composition, stretched over the whole timeline. It ships inside the program
@@ -27,9 +29,10 @@ std::mutex& lock();
 // The loaded base video; nothing until load() has finished successfully.
 std::optional<Loaded>& loaded();
 
-// Waits for the one loading of the process (started on first use and never
-// repeated) and stores its result into `loaded` under the lock.
-void load();
+// Waits for the one loading of the process (started on first use, on that
+// caller's pool, and never repeated) and stores its result into `loaded`
+// under the lock.
+void load(WorkerPool& pool);
 
 // Where the base video is kept on disk: "Base/Base.mp4" in the app data folder.
 std::string filePath();

@@ -62,11 +62,6 @@ LookLibrary::FolderChooser& chooser() {
 
 }  // namespace
 
-LookLibrary& LookLibrary::shared() {
-    static LookLibrary* library = new LookLibrary(Defaults::shared());
-    return *library;
-}
-
 LookLibrary::LookLibrary(Defaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {
     recent_ = stringList(defaults_.value(kRecentKey));
     reload();

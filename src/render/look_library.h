@@ -30,9 +30,8 @@ public:
     static constexpr std::size_t kMaxFilesPerFolder = 400;
     static constexpr int kMaxDepth = 4;
 
-    // The one library of the process, over Defaults::shared().
-    static LookLibrary& shared();
-    // A library over another store (tests).
+    // A library over a store of user defaults; the interface keeps the one
+    // over the user's own.
     explicit LookLibrary(Defaults& defaults, QObject* parent = nullptr);
 
     const std::vector<std::string>& recent() const { return recent_; }

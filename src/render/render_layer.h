@@ -22,6 +22,7 @@
 #include "platform/image/color_cube.h"
 #include "platform/image/picture.h"
 #include "render/caption_image.h"
+#include "render/matte_source.h"
 #include "source/reverse_frames.h"
 #include "source/source_color.h"
 
@@ -91,6 +92,8 @@ struct RenderLayer {
     std::optional<image::ColorCube> adjust;  // hue/saturation and levels
     std::optional<ScrubSource> scrub;
     bool fillsCanvas = false;
+    // Where a subject mask finds its subject's mattes; none: the picture stays whole.
+    std::shared_ptr<const MatteSource> mattes;
 
     RenderLayer(const Clip& clip, Source source, std::optional<image::ColorCube> cube, SourceColor color,
                 const TransitionPlan& plan, std::optional<ScrubSource> scrub, bool fillsCanvas,

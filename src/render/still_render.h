@@ -13,7 +13,7 @@
 
 namespace qf {
 
-class MediaStore;
+struct CompositionInputs;
 
 // One rendered picture of a project.
 struct StillPicture {
@@ -34,7 +34,8 @@ public:
     // Builds the project's picture at that render size, without sound, without
     // reframing or upscaling, keeping only the tracks that show; an HDR project
     // is tone-mapped to SDR. None when nothing can be built. Main thread.
-    virtual std::optional<Built> build(const Project& project, MediaStore& media, int width, int height) = 0;
+    virtual std::optional<Built> build(const Project& project, const CompositionInputs& inputs, int width,
+                                       int height) = 0;
 };
 
 }  // namespace qf

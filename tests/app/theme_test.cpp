@@ -118,6 +118,23 @@ TEST(ThemeStoreTest, TheChoiceIsReadAndWrittenUnderAppearance) {
     Theme::setCurrent(AppTheme::dark);
 }
 
+TEST(ThemeStoreTest, TheTimeStyleIsReadFromTheDefaultsOnEveryCall) {
+    TempDir temp;
+    Defaults defaults(temp.file("defaults.json"));
+    EXPECT_EQ(currentTimeStyle(defaults), TimeStyle::timecode);  // nothing stored
+    defaults.set("timeStyle", "simple");
+    EXPECT_EQ(currentTimeStyle(defaults), TimeStyle::simple);
+    defaults.set("timeStyle", "Simple");
+    EXPECT_EQ(currentTimeStyle(defaults), TimeStyle::timecode);
+    defaults.set("timeStyle", "timecode");
+    EXPECT_EQ(currentTimeStyle(defaults), TimeStyle::timecode);
+    defaults.set("timeStyle", true);
+    EXPECT_EQ(currentTimeStyle(defaults), TimeStyle::timecode);
+    defaults.set("timeStyle", "simple");
+    defaults.remove("timeStyle");
+    EXPECT_EQ(currentTimeStyle(defaults), TimeStyle::timecode);
+}
+
 TEST(ControlsTest, LineIconsAreTheElevenDrawnOnTheirGrid) {
     EXPECT_EQ(LineIcon::names().size(), 11u);
     EXPECT_TRUE(LineIcon::path("xmark", QRectF(0, 0, 16, 16)).isEmpty());

@@ -85,7 +85,7 @@ public:
     std::optional<QColor> corner;
     bool fails = false;
 
-    std::optional<Built> build(const Project& project, MediaStore&, int width, int height) override {
+    std::optional<Built> build(const Project& project, const CompositionInputs&, int width, int height) override {
         built.push_back(project);
         if (fails) return std::nullopt;
         Built b;

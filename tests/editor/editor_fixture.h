@@ -126,7 +126,7 @@ public:
     int unloads = 0;
     bool scrubFrames = false;  // what showScrubFrame answers
 
-    void rebuild(const Project& p, MediaStore&, double at, bool) override {
+    void rebuild(const Project& p, const CompositionInputs&, double at, bool) override {
         ++rebuilds;
         setDuration(p.duration());
         hasItem_ = duration() > 0;

@@ -5,45 +5,13 @@
 #include <string>
 
 #include "model/time_text.h"
-#include "platform/core/defaults.h"
-#include "support/temp_dir.h"
 
 namespace qf {
 namespace {
 
 const std::string kMinus = "\xE2\x88\x92";
 
-// Points the shared user defaults at a file of the test's own, so the time
-// style can be set without touching the user's settings.
-class TimeTextTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        savedPath_ = Defaults::shared().filePath();
-        Defaults::shared().setFilePath(dir_.file("defaults.json"));
-    }
-    void TearDown() override { Defaults::shared().setFilePath(savedPath_); }
-
-    static void setStyle(const char* stored) { Defaults::shared().set("timeStyle", stored); }
-
-private:
-    test::TempDir dir_;
-    QString savedPath_;
-};
-
-TEST_F(TimeTextTest, CurrentStyleReadsTheUserDefaultOnEveryCall) {
-    EXPECT_EQ(TimeStyle::current(), TimeStyle::timecode);  // nothing stored
-    setStyle("simple");
-    EXPECT_EQ(TimeStyle::current(), TimeStyle::simple);
-    setStyle("Simple");
-    EXPECT_EQ(TimeStyle::current(), TimeStyle::timecode);
-    setStyle("timecode");
-    EXPECT_EQ(TimeStyle::current(), TimeStyle::timecode);
-    Defaults::shared().set("timeStyle", true);
-    EXPECT_EQ(TimeStyle::current(), TimeStyle::timecode);
-    setStyle("simple");
-    Defaults::shared().remove("timeStyle");
-    EXPECT_EQ(TimeStyle::current(), TimeStyle::timecode);
-
+TEST(TimeText, StoredValues) {
     EXPECT_EQ(TimeStyle(TimeStyle::simple).storedValue(), "simple");
     EXPECT_EQ(TimeStyle().storedValue(), "timecode");
     EXPECT_EQ(TimeStyle::fromStoredValue("simple"), TimeStyle(TimeStyle::simple));
@@ -77,7 +45,7 @@ TEST(TimeText, SimpleAndShortForms) {
     for (const auto& c : shortCases) EXPECT_EQ(Timecode::shortForm(c.t), c.text) << c.t;
 }
 
-TEST_F(TimeTextTest, ParseInTheTimecodeStyle) {
+TEST(TimeText, ParseInTheTimecodeStyle) {
     struct Case {
         const char* text;
         double fps;
@@ -99,46 +67,44 @@ TEST_F(TimeTextTest, ParseInTheTimecodeStyle) {
         {"\xC2\xA0" "1:30", 30, 2},  // a no-break space is trimmed like any space
     };
     for (const auto& c : cases) {
-        auto parsed = Timecode::parse(c.text, c.fps);
+        auto parsed = Timecode::parse(c.text, c.fps, TimeStyle::timecode);
         ASSERT_TRUE(parsed) << c.text;
         EXPECT_DOUBLE_EQ(*parsed, c.seconds) << c.text;
     }
     for (const char* bad : {"-1:00", "1: 30", "abc", "", "   ", "1:2:3:4:5", "123456789", "1 30", "1:3a", "1:30\n",
                             "+", ":", "1:+-0", "99999999999999999999:00"})
-        EXPECT_FALSE(Timecode::parse(bad, 30)) << bad;
+        EXPECT_FALSE(Timecode::parse(bad, 30, TimeStyle::timecode)) << bad;
 }
 
-TEST_F(TimeTextTest, ParseOfHugeTimesGivesNoneInsteadOfOverflowing) {
-    EXPECT_FALSE(Timecode::parse("9223372036854775807:00:00:00", 30));
-    EXPECT_FALSE(Timecode::parse("1:9223372036854775807", 30));
-    EXPECT_TRUE(Timecode::parse("0:9223372036854775807", 1));
+TEST(TimeText, ParseOfHugeTimesGivesNoneInsteadOfOverflowing) {
+    EXPECT_FALSE(Timecode::parse("9223372036854775807:00:00:00", 30, TimeStyle::timecode));
+    EXPECT_FALSE(Timecode::parse("1:9223372036854775807", 30, TimeStyle::timecode));
+    EXPECT_TRUE(Timecode::parse("0:9223372036854775807", 1, TimeStyle::timecode));
 }
 
-TEST_F(TimeTextTest, ParseNeverGivesAnEndlessTime) {
+TEST(TimeText, ParseNeverGivesAnEndlessTime) {
     // Minutes past the largest double, and a frame rate so small that one
     // frame lasts forever: neither is a time.
     const std::string endless = std::string(308, '9') + ":00:00";
-    EXPECT_FALSE(Timecode::parse("00:00:00:01", 1e-310));
-    EXPECT_FALSE(Timecode::parse("1", 4e-324));
-    setStyle("simple");
-    EXPECT_FALSE(Timecode::parse(endless, 30));
-    EXPECT_FALSE(Timecode::parse(std::string(308, '9') + ":00", 30));
-    auto large = Timecode::parse(std::string(300, '9'), 30);  // still finite: a time
+    EXPECT_FALSE(Timecode::parse("00:00:00:01", 1e-310, TimeStyle::timecode));
+    EXPECT_FALSE(Timecode::parse("1", 4e-324, TimeStyle::timecode));
+    EXPECT_FALSE(Timecode::parse(endless, 30, TimeStyle::simple));
+    EXPECT_FALSE(Timecode::parse(std::string(308, '9') + ":00", 30, TimeStyle::simple));
+    auto large = Timecode::parse(std::string(300, '9'), 30, TimeStyle::simple);  // still finite: a time
     ASSERT_TRUE(large);
     EXPECT_TRUE(std::isfinite(*large));
 }
 
-TEST_F(TimeTextTest, DigitsOtherThanAsciiCountAsZeroWithoutSeparators) {
+TEST(TimeText, DigitsOtherThanAsciiCountAsZeroWithoutSeparators) {
     // "٣" (Arabic-Indic three) is a numeric character but not a decimal number here.
     // Read in pairs from the right: "1٣" is the seconds and counts 0, "45" the frames.
-    auto parsed = Timecode::parse("1\xD9\xA3" "45", 30);
+    auto parsed = Timecode::parse("1\xD9\xA3" "45", 30, TimeStyle::timecode);
     ASSERT_TRUE(parsed);
     EXPECT_DOUBLE_EQ(*parsed, 45 / 30.0);
-    EXPECT_FALSE(Timecode::parse("1\xD9\xA3" "4567890", 30));  // nine characters
+    EXPECT_FALSE(Timecode::parse("1\xD9\xA3" "4567890", 30, TimeStyle::timecode));  // nine characters
 }
 
-TEST_F(TimeTextTest, ParseInTheSimpleStyle) {
-    setStyle("simple");
+TEST(TimeText, ParseInTheSimpleStyle) {
     struct Case {
         const char* text;
         double seconds;
@@ -153,12 +119,12 @@ TEST_F(TimeTextTest, ParseInTheSimpleStyle) {
         {"  2:05.25\t", 125.25},
     };
     for (const auto& c : cases) {
-        auto parsed = Timecode::parse(c.text, 30);
+        auto parsed = Timecode::parse(c.text, 30, TimeStyle::simple);
         ASSERT_TRUE(parsed) << c.text;
         EXPECT_DOUBLE_EQ(*parsed, c.seconds) << c.text;
     }
-    EXPECT_FALSE(Timecode::parse("-90", 30));
-    EXPECT_FALSE(Timecode::parse("1:30x", 30));
+    EXPECT_FALSE(Timecode::parse("-90", 30, TimeStyle::simple));
+    EXPECT_FALSE(Timecode::parse("1:30x", 30, TimeStyle::simple));
 
     // The edges of the simple form; what misses it is read as timecode.
     struct Edge {
@@ -173,13 +139,13 @@ TEST_F(TimeTextTest, ParseInTheSimpleStyle) {
         {"1:2.5:3", (3 + 30 * (3600 + 2 * 60 + 5)) / 30.0},  // a fraction ends the form: timecode
     };
     for (const auto& e : edges) {
-        auto parsed = Timecode::parse(e.text, 30);
+        auto parsed = Timecode::parse(e.text, 30, TimeStyle::simple);
         ASSERT_TRUE(parsed) << e.text;
         EXPECT_DOUBLE_EQ(*parsed, e.seconds) << e.text;
     }
     // A long pasted text is answered, not a stack overflow.
-    EXPECT_FALSE(Timecode::parse(std::string(200000, '7') + "x", 30));
-    EXPECT_FALSE(Timecode::parse(std::string(200000, '7'), 30));
+    EXPECT_FALSE(Timecode::parse(std::string(200000, '7') + "x", 30, TimeStyle::simple));
+    EXPECT_FALSE(Timecode::parse(std::string(200000, '7'), 30, TimeStyle::simple));
 }
 
 TEST(TimeText, FormatDB) {

@@ -111,7 +111,7 @@ protected:
     }
     // Builds and waits for the first frame at `at` and the sound primed there.
     void load(double at = 0) {
-        engine->rebuild(media.project, media.store, at, true);
+        engine->rebuild(media.project, media.inputs(), at, true);
         ASSERT_TRUE(engine->hasCurrentItem());
         ASSERT_TRUE(waitFor([&] { return !engine->isSeeking(); }));
         ASSERT_TRUE(waitFor([&] {
@@ -235,7 +235,7 @@ TEST_F(EngineTest, AGradeKeepsTheItemAndAGainEditRebuildsOnlyTheSound) {
     ColorGrade grade;
     grade.exposure = 1;
     media.project.clips.at(0).grade = grade;
-    engine->rebuild(media.project, media.store, 0, true);
+    engine->rebuild(media.project, media.inputs(), 0, true);
     EXPECT_EQ(engine->player().currentItem().get(), item);
     EXPECT_NE(engine->player().currentItem()->videoComposition(), video);
     EXPECT_TRUE(engine->isSeeking());  // paused with refresh: the viewer shows the graded frame
@@ -243,7 +243,7 @@ TEST_F(EngineTest, AGradeKeepsTheItemAndAGainEditRebuildsOnlyTheSound) {
 
     const auto graded = engine->player().currentItem()->videoComposition();
     media.project.clips.at(2).gainDB = -6;
-    engine->rebuild(media.project, media.store, 0, true);
+    engine->rebuild(media.project, media.inputs(), 0, true);
     EXPECT_EQ(engine->player().currentItem().get(), item);
     EXPECT_EQ(engine->player().currentItem()->videoComposition(), graded);
 }
@@ -251,13 +251,13 @@ TEST_F(EngineTest, AGradeKeepsTheItemAndAGainEditRebuildsOnlyTheSound) {
 TEST_F(EngineTest, TrackGainsAndAnEmptyProject) {
     media.project.audioTracks.at(0).gainDB = -59.4;
     media.project.audioTracks.at(1).gainDB = -60;
-    engine->rebuild(media.project, media.store, 0, true);
+    engine->rebuild(media.project, media.inputs(), 0, true);
     auto gains = engine->audio().gains();
     EXPECT_NEAR(gains[a1], 0.00107, 1e-5);
     EXPECT_EQ(gains[media.project.audioTracks.get()[1].id], 0.0f);
 
     media.project.clips = CowVector<Clip>{};
-    engine->rebuild(media.project, media.store, 0, true);
+    engine->rebuild(media.project, media.inputs(), 0, true);
     EXPECT_FALSE(engine->hasCurrentItem());
     EXPECT_EQ(engine->duration(), 0);
 }
@@ -323,7 +323,7 @@ TEST_F(EngineTest, ARebuildWithANewLayoutWhilePlayingIsHandedOverWithoutASeek) {
     // A clip on V2 changes the composition's tracks: a new item is needed.
     media.project.clips.push_back(Clip{.trackID = media.project.videoTracks.get()[1].id, .kind = ClipKind::video,
                                        .assetID = a.id, .start = 1.5, .duration = 0.5});
-    engine->rebuild(media.project, media.store, engine->currentTime(), true);
+    engine->rebuild(media.project, media.inputs(), engine->currentTime(), true);
     EXPECT_FALSE(engine->isSeeking());  // the running picture goes on
     // The clock stands still while the spare prepares (prepared in no time).
     ASSERT_TRUE(waitFor([&] { return engine->swapAt().has_value(); }));

@@ -4,6 +4,7 @@
 
 #include "playback/playback_fingerprints.h"
 #include "render/composition/composition_fixture.h"
+#include "render/composition/composition_inputs.h"
 #include "speech/transcripts.h"
 #include "support/media_fixtures.h"
 
@@ -18,6 +19,14 @@ public:
     SetTranscripts() : Transcripts([](const std::string&) { return Heard{}; }) {}
     std::optional<Transcript> heard;
     std::optional<Transcript> transcript(const std::string&) override { return heard; }
+};
+
+// Mattes that only count their revisions.
+class CountedMattes final : public MatteSource {
+public:
+    std::uint64_t count = 0;
+    std::optional<image::Frame> image(const Uuid&, double) const override { return std::nullopt; }
+    std::uint64_t revision() const override { return count; }
 };
 
 // A movie clip on V1 and sound clips on A1 and A2; the three keys of the
@@ -68,7 +77,11 @@ public:
         return {audioFingerprint(p, sound, media.store),
                 trackAudioSignature(p.audioTracks.get()[0], onA1, p, media.store, transitions),
                 trackAudioSignature(p.audioTracks.get()[1], onA2, p, media.store, transitions),
-                videoFingerprint(p, media.store, p.duration(), {&transcripts, {}})};
+                videoFingerprint(p, inputs(), p.duration())};
+    }
+    CompositionInputs inputs() {
+        return {media.store, media.store.renderContext(),
+                [this](const std::string& path) { return transcripts.transcript(path); }, nullptr};
     }
     Clip& clip(std::size_t i) { return media.project.clips.at(i); }
     Track& track(const Uuid& id) {
@@ -145,16 +158,18 @@ TEST_F(FingerprintTest, ANewTranscriptChangesThePictureOnlyWhileCaptionsShow) {
 }
 
 TEST_F(FingerprintTest, TheSubjectMatteCountCountsOnlyWithASubjectMask) {
-    std::uint64_t count = 1;
-    auto video = [&] { return videoFingerprint(media.project, media.store, media.project.duration(), {nullptr, [&] { return count; }}); };
+    auto mattes = std::make_shared<CountedMattes>();
+    mattes->count = 1;
+    const CompositionInputs withMattes{media.store, media.store.renderContext(), {}, mattes};
+    auto video = [&] { return videoFingerprint(media.project, withMattes, media.project.duration()); };
     std::size_t before = video();
-    count = 2;
+    mattes->count = 2;
     EXPECT_EQ(video(), before);
     ClipMask mask;
     mask.subject = SubjectPick{};
     clip(0).mask = mask;
     before = video();
-    count = 3;
+    mattes->count = 3;
     EXPECT_NE(video(), before);
 }
 

@@ -13,7 +13,7 @@
 #include "render/grade_baking.h"
 #include "render/title_image.h"
 #include "render/composition/caption_layout.h"
-#include "speech/transcripts.h"
+#include "render/composition/composition_inputs.h"
 
 namespace qf {
 
@@ -108,8 +108,11 @@ void hash(const Clip& clip, const MediaStore& media, Hasher& into) {
     into.add(clip.start).add(clip.duration).add(clip.sourceStart).add(clip.speed).add(clip.reversed).add(clip.ramp);
 }
 
-std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QSizeF renderSize, bool includeVideo,
-                                   bool includeAudio, std::optional<QPointF> reframe, bool keepAllTracks, bool upscale) {
+std::optional<BuiltTimeline> build(const Project& project, const CompositionInputs& inputs, QSizeF renderSize,
+                                   bool includeVideo, bool includeAudio, std::optional<QPointF> reframe,
+                                   bool keepAllTracks, bool upscale) {
+    MediaStore& media = inputs.media;
+    RenderContext& context = inputs.context;
     const Framing frame = framing(project, renderSize, reframe);
     const QSizeF canvas = frame.canvas;
     const double duration = project.duration();
@@ -244,7 +247,7 @@ std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QS
                             scrub = ScrubSource{*clip.assetID, SourceClock(placed), reversedLength};
                         }
                         const bool fill = asset ? fills(canvas, *asset, clip) : false;
-                        layers.emplace_back(clip, std::move(*source), GradeBaker::cube(media.renderContext(), clip.grade), color, plan, scrub, fill, &media.renderContext());
+                        layers.emplace_back(clip, std::move(*source), GradeBaker::cube(context, clip.grade), color, plan, scrub, fill, &context);
                         break;
                     }
                     case ClipKind::image: {
@@ -264,8 +267,8 @@ std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QS
                         const bool fill = opaque && e.h > 0 && canvas.height() > 0 &&
                                           std::fabs((static_cast<double>(e.w) / e.h) / (canvas.width() / canvas.height()) - 1) <
                                               kSameShape;
-                        layers.emplace_back(clip, RenderLayer::ImageSource{std::move(picture)}, GradeBaker::cube(media.renderContext(), clip.grade),
-                                            SourceColor::standard(), plan, std::nullopt, fill, &media.renderContext());
+                        layers.emplace_back(clip, RenderLayer::ImageSource{std::move(picture)}, GradeBaker::cube(context, clip.grade),
+                                            SourceColor::standard(), plan, std::nullopt, fill, &context);
                         break;
                     }
                     case ClipKind::solid:
@@ -273,7 +276,7 @@ std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QS
                                             plan, std::nullopt, clip.color.a >= kOpaque);
                         break;
                     case ClipKind::text: {
-                        auto title = TextRenderer::image(media.renderContext(), clip.text, canvas);
+                        auto title = TextRenderer::image(context, clip.text, canvas);
                         if (!title) break;
                         layers.emplace_back(clip, RenderLayer::ImageSource{std::move(*title)}, std::nullopt,
                                             SourceColor::standard(), plan, std::nullopt, false);
@@ -292,6 +295,10 @@ std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QS
         }
     }
 
+    // Subject masks cut by the mattes of the inputs, read as frames are drawn.
+    for (RenderLayer& layer : layers)
+        if (layer.mask && layer.mask->subject) layer.mattes = inputs.mattes;
+
     if (includeAudio) buildSound(state);
 
     auto video = std::make_shared<av::VideoComposition>();
@@ -303,10 +310,10 @@ std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QS
     const av::TickRange whole{0, std::max(state.composition.duration(), durationTicks)};
     std::vector<CaptionLayer> captions;
     if (includeVideo && project.captions && !project.captions->hidden) {
-        const auto blocks = CaptionLayout::blocks(project, [&media](const MediaAsset& asset) -> std::optional<Transcript> {
+        const auto blocks = CaptionLayout::blocks(project, [&](const MediaAsset& asset) -> std::optional<Transcript> {
             const auto url = media.soundURL(asset.id);
-            if (!url) return std::nullopt;
-            return Transcripts::shared().transcript(*url);
+            if (!url || !inputs.transcripts) return std::nullopt;
+            return inputs.transcripts(*url);
         });
         captions = CaptionRenderer::layers(blocks, project.captions->style);
     }

@@ -30,6 +30,7 @@
 namespace qf {
 
 class MediaStore;
+struct CompositionInputs;
 
 // What one build made. Nothing in it changes afterwards, so it may be handed
 // to players, exporters and frame grabbers on any thread.
@@ -65,8 +66,9 @@ Framing framing(const Project& project, QSizeF renderSize, std::optional<QPointF
 // shape differs from the project's. None exactly when the project's
 // duration is not above zero. Never throws: media that is missing skips its
 // clip. Call it where the media store lives (the main thread).
-std::optional<BuiltTimeline> build(const Project& project, MediaStore& media, QSizeF renderSize, bool includeVideo,
-                                   bool includeAudio, std::optional<QPointF> reframe, bool keepAllTracks, bool upscale);
+std::optional<BuiltTimeline> build(const Project& project, const CompositionInputs& inputs, QSizeF renderSize,
+                                   bool includeVideo, bool includeAudio, std::optional<QPointF> reframe,
+                                   bool keepAllTracks, bool upscale);
 
 // The size the viewer and snapshots render a project in: the long side at
 // most 1920 pixels, both sides even.

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/subject_mattes.h"
 #include "platform/av/video_frame.h"
 #include "platform/image/color_cube.h"
 #include "platform/image/operations.h"
@@ -96,8 +95,9 @@ image::Picture fitted(const image::Picture& p, const TimelineInstruction& instru
 // The stored matte of a layer's subject at the source time the layer shows
 // (the unbiased frame time), turned upright as the source's pictures are.
 std::optional<image::Picture> subjectMatte(const RenderLayer& layer, double at) {
+    if (!layer.mattes) return std::nullopt;
     const double source = layer.clock.sourceTime(at - kFrameTimeBias);
-    auto matte = SubjectMattes::shared()->image(layer.mask->subject->id, source);
+    auto matte = layer.mattes->image(layer.mask->subject->id, source);
     if (!matte || matte->empty()) return std::nullopt;
     const int orientation = std::visit(
         [](const auto& s) {

@@ -4,7 +4,10 @@
 
 #include "media/media_store.h"
 #include "platform/core/main_thread.h"
+#include <QCoreApplication>
+#include <QMetaObject>
 #include "render/composition/composition_builder.h"
+#include "render/composition/composition_inputs.h"
 #include "render/compositor/timeline_renderer.h"
 
 namespace qf {
@@ -17,12 +20,13 @@ QImage TimelineStills::image(const ComposedFrame& frame) {
     return out;
 }
 
-std::optional<StillRender::Built> TimelineStills::build(const Project& project, MediaStore& media, int width, int height) {
+std::optional<StillRender::Built> TimelineStills::build(const Project& project, const CompositionInputs& inputs,
+                                                        int width, int height) {
     if (width <= 0 || height <= 0) return std::nullopt;
     // Stills are SDR pictures: an HDR project's media is read tone-mapped.
     Project sdr = project;
     sdr.hdr = false;
-    auto built = CompositionBuilder::build(sdr, media, QSizeF(width, height), true, false, std::nullopt, false, false);
+    auto built = CompositionBuilder::build(sdr, inputs, QSizeF(width, height), true, false, std::nullopt, false, false);
     if (!built) return std::nullopt;
     auto renderer = std::make_shared<TimelineRenderer>(std::move(*built), context_);
     Built out;

@@ -14,7 +14,7 @@ namespace qf {
 
 class TimelineStills final : public StillRender {
 public:
-    std::optional<Built> build(const Project& project, MediaStore& media, int width, int height) override;
+    std::optional<Built> build(const Project& project, const CompositionInputs& inputs, int width, int height) override;
 
     // An 8-bit composed frame as a picture (premultiplied ARGB32); null for
     // anything else.

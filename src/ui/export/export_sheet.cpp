@@ -28,6 +28,7 @@
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/render_inputs.h"
 #include "editor/presenter.h"
 #include "editor/transport.h"
 #include "export/export_queue.h"
@@ -1022,7 +1023,7 @@ void ExportSheet::start() {
     model_.setExportTarget(cleaned.toStdString(), folder_.toStdString());
     failure_.reset();
     refresh();
-    model_.exports().add(model_.project(), model_.library().media(), settings_, path.toStdString());
+    model_.exports().add(model_.project(), renderInputs(model_), settings_, path.toStdString());
 }
 
 }  // namespace qf

@@ -14,6 +14,7 @@
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/render_inputs.h"
 #include "editor/transport.h"
 #include "media/media_store.h"
 #include "playback/audio_stream.h"
@@ -97,8 +98,8 @@ void PreviewPlayer::load(EditorModel& model, const Project& project) {
     }
     // The whole project frame, small; the reframing is only drawn over it.
     const QSize size = exportsheet::previewSize(project.width, project.height);
-    auto built = CompositionBuilder::build(project, model.library().media(), QSizeF(size), true, true, std::nullopt,
-                                           false, false);
+    auto built =
+        CompositionBuilder::build(project, renderInputs(model), QSizeF(size), true, true, std::nullopt, false, false);
     if (!built || !built->videoComposition) return;
     ++generation_;
     renderSize_ = size;

@@ -32,6 +32,8 @@
 #include "render/composition/caption_layout.h"
 #include "speech/transcripts.h"
 #include "media/media_store.h"
+#include "platform/core/defaults.h"
+#include "render/look_library.h"
 #include "render/looks.h"
 #include "source/source_color.h"
 #include "ui/inspector/color_rows.h"
@@ -55,6 +57,13 @@ QWidget* indented(QWidget* inner, int points) {
     h->setContentsMargins(points, 0, 0, 0);
     h->addWidget(inner);
     return box;
+}
+
+// The user's own looks: one library for every tab, over the user defaults,
+// living as long as the process.
+LookLibrary& userLooks() {
+    static LookLibrary* library = new LookLibrary(Defaults::shared());
+    return *library;
 }
 
 }  // namespace
@@ -609,7 +618,7 @@ void InspectorView::colorSection(const std::vector<Clip>& clips) {
 
     // The look: none, a built-in look, or one of the user's ".cube" files.
     EditorModel* m = model_;
-    LookLibrary* library = looks_ ? looks_ : &LookLibrary::shared();
+    LookLibrary* library = looks_ ? looks_ : &userLooks();
     QPointer<LutLoader> loader = luts_;
     const auto applyFile = [gradeStep, library](const std::string& path) {
         library->used(path);

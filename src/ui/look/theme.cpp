@@ -201,6 +201,12 @@ void ThemeStore::setTheme(AppTheme theme) {
     resolve();
 }
 
+TimeStyle currentTimeStyle(const Defaults& defaults) {
+    auto stored = defaults.value(kTimeStyleKey);
+    if (stored && stored->is_string() && stored->get_ref<const std::string&>() == "simple") return TimeStyle::simple;
+    return TimeStyle::timecode;
+}
+
 void ThemeStore::setTimeStyle(TimeStyle style) {
     if (style == timeStyle_) return;
     timeStyle_ = style;

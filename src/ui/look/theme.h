@@ -126,4 +126,9 @@ private:
     TimeStyle timeStyle_;
 };
 
+// The user's time style, read afresh from the defaults on every call so a
+// change shows at the next redraw: `simple` only when the stored text is
+// exactly "simple".
+TimeStyle currentTimeStyle(const Defaults& defaults);
+
 }  // namespace qf

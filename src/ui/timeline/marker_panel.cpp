@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "editor/editor_state.h"
+#include "platform/core/defaults.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -172,7 +173,7 @@ void MarkerRow::paintEvent(QPaintEvent*) {
     p.setBrush(timeline::markerTint(marker_.tint));
     p.drawEllipse(QRectF(pad, (r.height() - dot) / 2, dot, dot));
 
-    const QString time = timeline::markerTimeText(marker_.time, fps_, TimeStyle::current());
+    const QString time = timeline::markerTimeText(marker_.time, fps_, currentTimeStyle(Defaults::shared()));
     const QFont timeFont = monoFont(10.5, QFont::Normal);
     const double timeWidth = QFontMetricsF(timeFont).horizontalAdvance(time);
     p.setFont(timeFont);
@@ -346,7 +347,8 @@ std::vector<MarkerRow*> MarkerPanel::rows() const {
 void MarkerPanel::refresh() {
     if (!model_) return;
     const auto m = marker();
-    time_->setText(m ? timeline::markerTimeText(m->time, model_->project().fps, TimeStyle::current()) : QString());
+    time_->setText(m ? timeline::markerTimeText(m->time, model_->project().fps, currentTimeStyle(Defaults::shared()))
+                     : QString());
     for (QWidget* swatch : swatches_) swatch->update();
     QPalette pal = rule_->palette();
     pal.setColor(QPalette::Window, strokeTone());

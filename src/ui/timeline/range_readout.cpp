@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/core/defaults.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -168,7 +169,7 @@ QString RangeReadout::lengthText() const { return static_cast<LengthText*>(lengt
 
 void RangeReadout::refresh() {
     const Project& p = model_.project();
-    const TimeStyle style = TimeStyle::current();
+    const TimeStyle style = currentTimeStyle(Defaults::shared());
     const double in = p.inPoint.value_or(0);
     const double out = p.outPoint.value_or(p.duration());
     in_->setTime(in, range_readout::pointTime(in, p.fps, style));

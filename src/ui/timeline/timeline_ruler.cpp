@@ -7,6 +7,8 @@
 #include "editor/timeline_view_state.h"
 #include "editor/transport.h"
 #include "model/project.h"
+#include "platform/core/defaults.h"
+#include "ui/look/theme.h"
 #include "ui/timeline/ruler_marks.h"
 #include "ui/timeline/timeline_canvas.h"
 
@@ -17,7 +19,7 @@ namespace {
 timeline::RulerView rulerView(const TimelineCanvas& canvas) {
     const TimelineViewState& v = canvas.model().view();
     return {v.pps(), v.scrollX(), static_cast<double>(canvas.width()), static_cast<double>(canvas.height()),
-            TimeStyle::current()};
+            currentTimeStyle(Defaults::shared())};
 }
 
 }  // namespace

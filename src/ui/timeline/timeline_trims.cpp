@@ -11,8 +11,10 @@
 #include "media/source_preview_state.h"
 #include "model/project.h"
 #include "model/time_text.h"
+#include "platform/core/defaults.h"
 #include "playback/playback_engine.h"
 #include "render/composition/composition_builder.h"
+#include "ui/look/theme.h"
 #include "ui/timeline/ruler_marks.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/timeline/trim_rules.h"
@@ -43,8 +45,9 @@ void TimelineCanvas::updateTrim(const Clip& grabbed, bool left, double startTime
     snapLine = out.snapLine;
     overrides = out.changes;
     if (auto it = overrides.find(grabbed.id); it != overrides.end())
-        bubble = Bubble{timeline::Ruler::readoutText(it->second.duration, TimeStyle::current(), project.fps),
-                        QPointF(p.x(), p.y() - kBubbleRise)};
+        bubble = Bubble{
+            timeline::Ruler::readoutText(it->second.duration, currentTimeStyle(Defaults::shared()), project.fps),
+            QPointF(p.x(), p.y() - kBubbleRise)};
     showTrimFrame(grabbed, left);
     markNeedsDisplay();
 }
@@ -62,8 +65,9 @@ void TimelineCanvas::updateStickyTrim(const Clip& grabbed, bool left, double sta
     trimBlockers = out.blockers;
     overrides = out.changes;
     if (auto it = overrides.find(grabbed.id); it != overrides.end())
-        bubble = Bubble{timeline::Ruler::readoutText(it->second.duration, TimeStyle::current(), project.fps),
-                        QPointF(p.x(), p.y() - kBubbleRise)};
+        bubble = Bubble{
+            timeline::Ruler::readoutText(it->second.duration, currentTimeStyle(Defaults::shared()), project.fps),
+            QPointF(p.x(), p.y() - kBubbleRise)};
     showTrimFrame(grabbed, left);
     markNeedsDisplay();
 }

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QRegion>
 
+#include "platform/core/defaults.h"
+#include "ui/look/theme.h"
 #include "ui/viewer/timecode_field.h"
 
 namespace qf::viewer {
@@ -115,7 +117,7 @@ void SourceFrame::setCurrent(SourcePreviewState::Current current) {
     update();
 }
 
-SourceLabel SourceFrame::label() const { return sourceLabel(current_, TimeStyle::current()); }
+SourceLabel SourceFrame::label() const { return sourceLabel(current_, currentTimeStyle(Defaults::shared())); }
 
 QRectF SourceFrame::labelRect() const {
     const SourceLabel l = label();

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/core/defaults.h"
 #include "ui/look/theme.h"
 #include "editor/timeline_view_state.h"
 
@@ -22,10 +23,10 @@ QString timeText(double seconds, double fps, TimeStyle style) {
     return QString::fromStdString(text);
 }
 
-QString timeText(double seconds, double fps) { return timeText(seconds, fps, TimeStyle::current()); }
+QString timeText(double seconds, double fps) { return timeText(seconds, fps, currentTimeStyle(Defaults::shared())); }
 
 std::optional<double> typedTime(const QString& text, double fps) {
-    auto seconds = Timecode::parse(text.toStdString(), fps);
+    auto seconds = Timecode::parse(text.toStdString(), fps, currentTimeStyle(Defaults::shared()));
     if (!seconds || !std::isfinite(*seconds)) return std::nullopt;
     return seconds;
 }

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include "editor/editor_state.h"
+#include "platform/core/defaults.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
@@ -303,7 +304,7 @@ void TransportBar::toggleFullScreen() { model_.transport().toggleViewerFullScree
 QString TransportBar::durationShown() const {
     if (room() != transport::Room::wide) return {};
     const Project& p = model_.project();
-    return transport::durationText(p.duration(), p.fps, TimeStyle::current());
+    return transport::durationText(p.duration(), p.fps, currentTimeStyle(Defaults::shared()));
 }
 
 QFont TransportBar::durationFont() const { return monoFont(11.5); }

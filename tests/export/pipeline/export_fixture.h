@@ -79,9 +79,9 @@ inline bool waitUntil(const std::function<bool()>& done, double seconds = 180) {
 }
 
 // Starts an export and waits for its end; the final state.
-inline Exporter::State exportAndWait(Exporter& exporter, const Project& project, MediaStore& media,
+inline Exporter::State exportAndWait(Exporter& exporter, const Project& project, const CompositionInputs& inputs,
                                      const ExportSettings& settings, const std::string& url) {
-    exporter.start(project, media, settings, url);
+    exporter.start(project, inputs, settings, url);
     EXPECT_TRUE(waitUntil([&] { return exporter.state().kind != Exporter::State::Kind::running; }))
         << "the export did not end";
     return exporter.state();

@@ -28,7 +28,7 @@ TEST(ExportEndToEnd, MP4IsLevelledH264WithAACAndRec709Tags) {
     ExportSettings settings;
     settings.loudness = -16;
     Exporter exporter;
-    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.store, settings, dir.str("cut.mp4"));
+    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.inputs(), settings, dir.str("cut.mp4"));
     ASSERT_EQ(state.kind, Kind::done) << state.message;
     EXPECT_EQ(state.url, dir.str("cut.mp4"));
     EXPECT_DOUBLE_EQ(exporter.progress(), 1);
@@ -82,7 +82,7 @@ TEST(ExportEndToEnd, MOVIsProRes422HQWith24BitSound) {
     ExportSettings settings = ExportPreset(ExportPreset::proRes).settings(edit.media.project);
     settings.loudness = -14;
     Exporter exporter;
-    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.store, settings, dir.str("cut.mov"));
+    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.inputs(), settings, dir.str("cut.mov"));
     ASSERT_EQ(state.kind, Kind::done) << state.message;
     const auto probed = test::probe(dir.str("cut.mov"));
     const auto video = test::streamOf(probed, "video"), audio = test::streamOf(probed, "audio");
@@ -107,7 +107,7 @@ TEST(ExportEndToEnd, WAVIsLevelled24BitPCMOfTheWholeMix) {
     ExportSettings settings = ExportPreset(ExportPreset::audioOnly).settings(edit.media.project);
     settings.loudness = -14;
     Exporter exporter;
-    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.store, settings, dir.str("mix.wav"));
+    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.inputs(), settings, dir.str("mix.wav"));
     ASSERT_EQ(state.kind, Kind::done) << state.message;
     const auto probed = test::probe(dir.str("mix.wav"));
     EXPECT_FALSE(test::streamOf(probed, "video").contains("codec_name"));
@@ -130,7 +130,7 @@ TEST(ExportEndToEnd, AnHDRSequenceBecomesHEVCMain10WithHLGTags) {
     ExportSettings settings;  // H.264 chosen
     settings.includeAudio = false;
     Exporter exporter;
-    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.store, settings, dir.str("hdr.mp4"));
+    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.inputs(), settings, dir.str("hdr.mp4"));
     ASSERT_EQ(state.kind, Kind::done) << state.message;
     const auto probed = test::probe(dir.str("hdr.mp4"));
     const auto video = test::streamOf(probed, "video");
@@ -170,7 +170,7 @@ TEST(ExportEndToEnd, SetUpFailuresAreReportedNotDone) {
         ExportSettings settings;
         c.change(edit.media.project, settings);
         Exporter exporter;
-        exporter.start(edit.media.project, edit.media.store, settings, c.url);
+        exporter.start(edit.media.project, edit.media.inputs(), settings, c.url);
         EXPECT_EQ(exporter.state(), Exporter::State::failed(c.message)) << c.what;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(c.url))) << c.what;
     }
@@ -180,7 +180,7 @@ TEST(ExportEndToEnd, AFolderThatCannotBeWrittenFailsTheExport) {
     TwoTrackEdit edit(0.5);
     test::TempDir dir;
     Exporter exporter;
-    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.store, ExportSettings{},
+    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.inputs(), ExportSettings{},
                                            dir.str("missing/folder/cut.mp4"));
     EXPECT_EQ(state.kind, Kind::failed);
     EXPECT_FALSE(state.message.empty());
@@ -191,11 +191,11 @@ TEST(ExportEndToEnd, ACancelledExportLeavesTheEarlierFileAsItWas) {
     test::TempDir dir;
     test::writeFile(dir.file("cut.mp4"), "the earlier export");
     Exporter exporter;
-    exporter.start(edit.media.project, edit.media.store, ExportSettings{}, dir.str("cut.mp4"));
+    exporter.start(edit.media.project, edit.media.inputs(), ExportSettings{}, dir.str("cut.mp4"));
     ASSERT_EQ(exporter.state().kind, Kind::running);
     ASSERT_TRUE(exporter.job());
     ExportJob* job = exporter.job();
-    exporter.start(edit.media.project, edit.media.store, ExportSettings{}, dir.str("other.mp4"));
+    exporter.start(edit.media.project, edit.media.inputs(), ExportSettings{}, dir.str("other.mp4"));
     EXPECT_EQ(exporter.job(), job) << "a start while running changes nothing";
     exporter.job()->cancel();
     ASSERT_TRUE(test::waitUntil([&] { return exporter.state().kind != Kind::running; }));
@@ -211,7 +211,7 @@ TEST(ExportEndToEnd, AFinishedExportReplacesTheEarlierFile) {
     test::TempDir dir;
     test::writeFile(dir.file("cut.wav"), "the earlier export");
     Exporter exporter;
-    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.store,
+    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.inputs(),
                                            ExportPreset(ExportPreset::audioOnly).settings(edit.media.project),
                                            dir.str("cut.wav"));
     ASSERT_EQ(state.kind, Kind::done) << state.message;
@@ -226,7 +226,7 @@ TEST(ExportEndToEnd, ATargetWithSoundOffSkipsLevelling) {
     settings.loudness = -14;
     settings.includeAudio = false;
     Exporter exporter;
-    exporter.start(edit.media.project, edit.media.store, settings, dir.str("quiet.mp4"));
+    exporter.start(edit.media.project, edit.media.inputs(), settings, dir.str("quiet.mp4"));
     ASSERT_TRUE(exporter.job()) << "straight to writing, no measuring first";
     EXPECT_FALSE(exporter.job()->hasSound());
     ASSERT_TRUE(test::waitUntil([&] { return exporter.state().kind != Kind::running; }));
@@ -241,7 +241,7 @@ TEST(ExportEndToEnd, FCPXMLIsWrittenAtOnceAndReadsBackWithEveryClip) {
     ExportSettings settings = ExportPreset(ExportPreset::finalCut).settings(edit.media.project);
     settings.loudness = -14;  // never measured for a document
     Exporter exporter;
-    exporter.start(edit.media.project, edit.media.store, settings, dir.str("cut.fcpxml"));
+    exporter.start(edit.media.project, edit.media.inputs(), settings, dir.str("cut.fcpxml"));
     EXPECT_EQ(exporter.state(), Exporter::State::done(dir.str("cut.fcpxml"))) << exporter.state().message;
     EXPECT_DOUBLE_EQ(exporter.progress(), 1);
     EXPECT_FALSE(exporter.job());
@@ -287,7 +287,7 @@ protected:
 };
 
 TEST_F(ReversedSoundExport, TheSoundIsPreparedFirstThenExported) {
-    exporter.start(edit.media.project, edit.media.store, ExportPreset(ExportPreset::audioOnly).settings(edit.media.project),
+    exporter.start(edit.media.project, edit.media.inputs(), ExportPreset(ExportPreset::audioOnly).settings(edit.media.project),
                    dir.str("mix.wav"));
     EXPECT_EQ(exporter.state().kind, Kind::running);
     EXPECT_FALSE(exporter.job()) << "preparing, not writing yet";
@@ -299,7 +299,7 @@ TEST_F(ReversedSoundExport, TheSoundIsPreparedFirstThenExported) {
 }
 
 TEST_F(ReversedSoundExport, CancellingDuringPreparationExportsNothing) {
-    exporter.start(edit.media.project, edit.media.store, ExportPreset(ExportPreset::audioOnly).settings(edit.media.project),
+    exporter.start(edit.media.project, edit.media.inputs(), ExportPreset(ExportPreset::audioOnly).settings(edit.media.project),
                    dir.str("mix.wav"));
     exporter.setMeasuringCancelled(true);
     ASSERT_TRUE(test::waitUntil([&] { return exporter.state().kind != Kind::running; }));
@@ -311,7 +311,7 @@ TEST(ExportJobSetUp, StreamsFollowTheFormat) {
     TwoTrackEdit edit(0.5);
     test::TempDir dir;
     auto build = [&](bool video, bool audio) {
-        auto built = CompositionBuilder::build(edit.media.project, edit.media.store, QSizeF(320, 180), video, audio,
+        auto built = CompositionBuilder::build(edit.media.project, edit.media.inputs(), QSizeF(320, 180), video, audio,
                                                std::nullopt, false, true);
         EXPECT_TRUE(built);
         return *built;

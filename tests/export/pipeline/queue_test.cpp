@@ -74,7 +74,7 @@ TEST_F(ExportQueueTest, ItemsRunOneAtATimeInTheOrderAdded) {
             if (queue.items()[i].status.kind == SK::running && (starts.empty() || starts.back() != i)) starts.push_back(i);
     });
     for (const char* name : {"one.wav", "two.wav", "three.wav"})
-        queue.add(edit.media.project, edit.media.store, wav(), dir.str(name));
+        queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str(name));
     EXPECT_EQ(kinds(queue), (std::vector<SK>{SK::running, SK::waiting, SK::waiting}));
     EXPECT_EQ(queue.waiting(), 2);
     ASSERT_TRUE(queue.current());
@@ -91,9 +91,9 @@ TEST_F(ExportQueueTest, ItemsRunOneAtATimeInTheOrderAdded) {
 }
 
 TEST_F(ExportQueueTest, TwoExportsToOneNameGetTwoFiles) {
-    queue.add(edit.media.project, edit.media.store, wav(), dir.str("mix.wav"));
-    queue.add(edit.media.project, edit.media.store, wav(), dir.str("mix.wav"));
-    queue.add(edit.media.project, edit.media.store, wav(), dir.str("mix.wav"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("mix.wav"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("mix.wav"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("mix.wav"));
     ASSERT_EQ(queue.items().size(), 3u);
     EXPECT_EQ(queue.items()[0].url, dir.str("mix.wav"));
     EXPECT_EQ(queue.items()[1].url, dir.str("mix 2.wav"));
@@ -101,15 +101,15 @@ TEST_F(ExportQueueTest, TwoExportsToOneNameGetTwoFiles) {
     ASSERT_TRUE(idle(queue));
     for (const char* name : {"mix.wav", "mix 2.wav", "mix 3.wav"}) EXPECT_TRUE(QFile::exists(dir.file(name))) << name;
     // Once the first is finished its name is free again for the user to replace.
-    queue.add(edit.media.project, edit.media.store, wav(), dir.str("mix.wav"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("mix.wav"));
     EXPECT_EQ(queue.items().back().url, dir.str("mix.wav"));
     ASSERT_TRUE(idle(queue));
 }
 
 TEST_F(ExportQueueTest, CancellingWaitingAndRunningItems) {
-    queue.add(edit.media.project, edit.media.store, ExportSettings{}, dir.str("long.mp4"));
-    queue.add(edit.media.project, edit.media.store, wav(), dir.str("skipped.wav"));
-    queue.add(edit.media.project, edit.media.store, wav(), dir.str("last.wav"));
+    queue.add(edit.media.project, edit.media.inputs(), ExportSettings{}, dir.str("long.mp4"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("skipped.wav"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("last.wav"));
     const Uuid running = queue.items()[0].id, waiting = queue.items()[1].id;
 
     queue.cancel(waiting);
@@ -130,8 +130,8 @@ TEST_F(ExportQueueTest, CancellingWaitingAndRunningItems) {
 TEST_F(ExportQueueTest, AFailedSetUpFailsTheItemAndTheNextStarts) {
     Project empty = edit.media.project;
     empty.clips = std::vector<Clip>{};
-    queue.add(empty, edit.media.store, ExportSettings{}, dir.str("empty.mp4"));
-    queue.add(edit.media.project, edit.media.store, wav(), dir.str("next.wav"));
+    queue.add(empty, edit.media.inputs(), ExportSettings{}, dir.str("empty.mp4"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("next.wav"));
     ASSERT_TRUE(idle(queue));
     ASSERT_EQ(queue.items().size(), 2u);
     EXPECT_EQ(queue.items()[0].status, (Status{SK::failed, "The timeline is empty."}));
@@ -140,8 +140,8 @@ TEST_F(ExportQueueTest, AFailedSetUpFailsTheItemAndTheNextStarts) {
 }
 
 TEST_F(ExportQueueTest, AnItemExportsTheProjectAsItWasWhenAdded) {
-    queue.add(edit.media.project, edit.media.store, ExportSettings{}, dir.str("first.mp4"));
-    queue.add(edit.media.project, edit.media.store, wav(), dir.str("snapshot.wav"));
+    queue.add(edit.media.project, edit.media.inputs(), ExportSettings{}, dir.str("first.mp4"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("snapshot.wav"));
     // Edited while the item waits: every sound clip gone.
     edit.media.project.clips.eraseIf([](const Clip& c) { return c.kind == ClipKind::audio; });
     ASSERT_TRUE(idle(queue));
@@ -149,7 +149,7 @@ TEST_F(ExportQueueTest, AnItemExportsTheProjectAsItWasWhenAdded) {
 }
 
 TEST_F(ExportQueueTest, FinishedItemsClearTwelveSecondsAfterTheQueueRunsDry) {
-    queue.add(edit.media.project, edit.media.store, wav(), dir.str("a.wav"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("a.wav"));
     EXPECT_FALSE(timers.live()) << "no clearing while an item runs";
     ASSERT_TRUE(idle(queue));
     auto timer = timers.live();
@@ -157,7 +157,7 @@ TEST_F(ExportQueueTest, FinishedItemsClearTwelveSecondsAfterTheQueueRunsDry) {
     EXPECT_DOUBLE_EQ(timer->seconds, 12);
 
     // Adding before the timer fires cancels the clearing.
-    queue.add(edit.media.project, edit.media.store, wav(), dir.str("b.wav"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("b.wav"));
     EXPECT_TRUE(timer->cancelled);
     ASSERT_TRUE(idle(queue));
     ASSERT_TRUE(timers.live());
@@ -177,10 +177,10 @@ TEST_F(ExportQueueTest, FinishedItemsClearTwelveSecondsAfterTheQueueRunsDry) {
 }
 
 TEST_F(ExportQueueTest, ClearFinishedKeepsWaitingAndRunningItems) {
-    queue.add(edit.media.project, edit.media.store, wav(), dir.str("a.wav"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("a.wav"));
     ASSERT_TRUE(idle(queue));
-    queue.add(edit.media.project, edit.media.store, ExportSettings{}, dir.str("b.mp4"));
-    queue.add(edit.media.project, edit.media.store, wav(), dir.str("c.wav"));
+    queue.add(edit.media.project, edit.media.inputs(), ExportSettings{}, dir.str("b.mp4"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("c.wav"));
     queue.clearFinished();
     EXPECT_EQ(kinds(queue), (std::vector<SK>{SK::running, SK::waiting}));
     ASSERT_TRUE(idle(queue));

@@ -93,11 +93,11 @@ TEST_F(VoiceIsolationExport, TheExportCarriesTheIsolatedVoice) {
     Project plain = media.project;
     plain.clips.at(0).voiceIsolation.reset();
     Exporter exporter;
-    ASSERT_EQ(test::exportAndWait(exporter, plain, media.store, wav, dir.str("plain.wav")).kind, Kind::done);
+    ASSERT_EQ(test::exportAndWait(exporter, plain, media.inputs(), wav, dir.str("plain.wav")).kind, Kind::done);
     const double before = hissUnderSpeech(dir.file("plain.wav"), duration);
 
     EXPECT_TRUE(media.store.needsEnhancedAudio(media.project));
-    const auto state = test::exportAndWait(exporter, media.project, media.store, wav, dir.str("voice.wav"));
+    const auto state = test::exportAndWait(exporter, media.project, media.inputs(), wav, dir.str("voice.wav"));
     ASSERT_EQ(state.kind, Kind::done) << state.message;
     EXPECT_FALSE(media.store.needsEnhancedAudio(media.project)) << "the stems were made and installed first";
     const double after = hissUnderSpeech(dir.file("voice.wav"), duration);

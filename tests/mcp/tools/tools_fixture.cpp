@@ -9,7 +9,8 @@
 
 namespace qf::test {
 
-std::optional<StillRender::Built> SolidStills::build(const Project& project, MediaStore&, int width, int height) {
+std::optional<StillRender::Built> SolidStills::build(const Project& project, const CompositionInputs&, int width,
+                                                     int height) {
     Built b;
     b.duration = project.duration();
     b.frameAt = [this, project, width, height](double at, std::function<void(std::optional<QImage>)> done) {

@@ -58,7 +58,7 @@ public:
 class SolidStills final : public StillRender {
 public:
     std::vector<double> times;
-    std::optional<Built> build(const Project& project, MediaStore&, int width, int height) override;
+    std::optional<Built> build(const Project& project, const CompositionInputs&, int width, int height) override;
 };
 
 class ToolsTest : public ::testing::Test {

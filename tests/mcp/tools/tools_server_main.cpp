@@ -32,7 +32,8 @@ namespace {
 
 class GreyStills final : public qf::StillRender {
 public:
-    std::optional<Built> build(const qf::Project& project, qf::MediaStore&, int width, int height) override {
+    std::optional<Built> build(const qf::Project& project, const qf::CompositionInputs&, int width,
+                               int height) override {
         Built b;
         b.duration = project.duration();
         b.frameAt = [width, height](double, std::function<void(std::optional<QImage>)> done) {

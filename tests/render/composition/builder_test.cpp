@@ -2,6 +2,7 @@
 
 #include "composition_fixture.h"
 #include "render/composition/composition_builder.h"
+#include "render/composition/composition_inputs.h"
 
 namespace qf {
 namespace {
@@ -99,7 +100,7 @@ protected:
                     .duration = duration, .sourceStart = sourceStart};
     }
     std::optional<BuiltTimeline> build(bool keepAll = false) {
-        return CompositionBuilder::build(media.project, media.store, QSizeF(640, 360), true, false, std::nullopt, keepAll,
+        return CompositionBuilder::build(media.project, media.inputs(), QSizeF(640, 360), true, false, std::nullopt, keepAll,
                                          false);
     }
 };
@@ -242,9 +243,77 @@ TEST_F(BuilderTest, StillsAreFittedToTheCanvasAndFillItOnlyWhenOpaque) {
     EXPECT_FALSE(seeThrough.fillsCanvas);
 }
 
+// Mattes that give nothing; only who holds them matters here.
+class NoMattes final : public MatteSource {
+public:
+    std::optional<image::Frame> image(const Uuid&, double) const override { return std::nullopt; }
+    std::uint64_t revision() const override { return 0; }
+};
+
+TEST_F(BuilderTest, SubjectMaskedLayersHoldTheMattesOfTheInputs) {
+    Clip masked = video(v1, 0, 2);
+    masked.mask = ClipMask{.subject = SubjectPick(Uuid::random(), 0.5, 0.5, 0)};
+    media.project.clips.push_back(masked);
+    media.project.clips.push_back(video(v2, 0, 2));
+    CompositionInputs inputs = media.inputs();
+    inputs.mattes = std::make_shared<NoMattes>();
+    auto built =
+        CompositionBuilder::build(media.project, inputs, QSizeF(640, 360), true, false, std::nullopt, false, false);
+    ASSERT_TRUE(built);
+    const auto& layers = built->scrubInstruction->layers;
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(layers[0].mattes, inputs.mattes);
+    EXPECT_EQ(layers[1].mattes, nullptr) << "no subject mask, no mattes";
+    for (const auto& instruction : built->videoComposition->instructions)
+        for (const RenderLayer& layer : static_cast<const TimelineInstruction&>(*instruction).layers)
+            EXPECT_EQ(layer.mattes, layer.mask ? inputs.mattes : nullptr);
+}
+
+TEST_F(BuilderTest, CaptionsShowTheWordsOfTheInputsTranscripts) {
+    const Uuid a1 = media.project.audioTracks.get()[0].id;
+    media.project.clips.push_back(Clip{
+        .trackID = a1, .kind = ClipKind::audio, .assetID = movie.id, .start = 0, .duration = 4, .captioned = true});
+    media.project.captions = CaptionTrack{};
+    Transcript said;
+    said.words = {{0.5, 1.0, "hello"}, {1.1, 1.6, "there"}};
+    said.language = "en-US";
+    std::vector<std::string> asked;
+    const struct {
+        const char* name;
+        TranscriptLookup lookup;
+        bool shown;
+    } cases[] = {
+        {"no lookup", {}, false},
+        {"nothing heard yet",
+         [&](const std::string& path) {
+             asked.push_back(path);
+             return std::optional<Transcript>();
+         },
+         false},
+        {"words heard",
+         [&](const std::string& path) {
+             asked.push_back(path);
+             return std::optional<Transcript>(said);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        asked.clear();
+        CompositionInputs inputs = media.inputs();
+        inputs.transcripts = c.lookup;
+        auto built =
+            CompositionBuilder::build(media.project, inputs, QSizeF(640, 360), true, false, std::nullopt, false, false);
+        ASSERT_TRUE(built) << c.name;
+        EXPECT_EQ(!built->scrubInstruction->captions.empty(), c.shown) << c.name;
+        if (c.lookup) {
+            EXPECT_EQ(asked, std::vector<std::string>{movie.path}) << c.name;
+        }
+    }
+}
+
 TEST_F(BuilderTest, ASoundOnlyBuildHasOneInstructionWithoutLayers) {
     media.project.clips.push_back(video(v1, 0, 2));
-    auto built = CompositionBuilder::build(media.project, media.store, QSizeF(16, 16), false, true, std::nullopt, true, false);
+    auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(16, 16), false, true, std::nullopt, true, false);
     ASSERT_TRUE(built);
     ASSERT_EQ(built->videoComposition->instructions.size(), 1u);
     EXPECT_TRUE(static_cast<const TimelineInstruction&>(*built->videoComposition->instructions[0]).layers.empty());

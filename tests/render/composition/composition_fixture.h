@@ -10,6 +10,7 @@
 #include "media/media_store.h"
 #include "model/project.h"
 #include "render/composition/composition_builder.h"
+#include "render/composition/composition_inputs.h"
 #include "support/media_fixtures.h"
 
 namespace qf::test {
@@ -40,6 +41,10 @@ struct TestMediaStore : MediaStore {
 struct OpenedMedia {
     TestMediaStore store;
     Project project;
+
+    // What a build reads besides the project: this store, with no
+    // transcripts and no subject mattes.
+    CompositionInputs inputs() { return {store, store.renderContext(), {}, nullptr}; }
 
     // Probes the file, installs its runtime and lists it in the library.
     MediaAsset open(const QString& path) {
@@ -100,7 +105,7 @@ protected:
                     .sourceStart = sourceStart};
     }
     std::optional<BuiltTimeline> build(bool keepAll = false) {
-        return CompositionBuilder::build(media.project, media.store, QSizeF(16, 16), false, true, std::nullopt, keepAll, false);
+        return CompositionBuilder::build(media.project, media.inputs(), QSizeF(16, 16), false, true, std::nullopt, keepAll, false);
     }
 };
 

@@ -23,7 +23,7 @@ TEST(SourceFrames, TrackFramesFollowTheCompositionForwardsAndBack) {
     const Uuid v1 = media.project.videoTracks.get()[0].id;
     media.project.clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = clipMedia.id, .start = 1,
                                        .duration = 1, .sourceStart = 0.5});
-    auto built = CompositionBuilder::build(media.project, media.store, QSizeF(64, 36), true, false, std::nullopt, false, false);
+    auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(64, 36), true, false, std::nullopt, false, false);
     ASSERT_TRUE(built);
     const auto& layer = built->scrubInstruction->layers.at(0);
     ASSERT_TRUE(layer.trackID());

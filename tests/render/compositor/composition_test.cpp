@@ -154,10 +154,10 @@ TEST(FrameComposition, ValuesOutOfRangeDrawAsTheNearestSaneOnes) {
 
 TEST(FrameComposition, SubjectMasksCutByTheStoredMatteNearestTheSourceTime) {
     test::TempDir temp;
-    setAppDataDirForTesting(temp.path());
     // Mattes of the 8 × 4 source: the left half at 2 s, the right half at 3 s.
     const Uuid subject = Uuid::random();
-    SubjectMattes& mattes = *SubjectMattes::shared();
+    const auto store = std::make_shared<SubjectMattes>(temp.path());
+    SubjectMattes& mattes = *store;
     auto track = mattes.begin(subject, 8, 4);
     for (const auto& [at, left] : {std::pair{2.0, true}, std::pair{3.0, false}}) {
         std::vector<std::uint8_t> matte(32, 0);
@@ -177,23 +177,25 @@ TEST(FrameComposition, SubjectMasksCutByTheStoredMatteNearestTheSourceTime) {
         int orientation;
         double t;
         std::array<int, 4> left, right;
+        bool given = true;  // the layer holds the store's mattes
     } cases[] = {
         {"source 2.2 s: the matte of 2 s", subject, false, 1, 0.2, red, black},
         {"source 2.9 s: the matte of 3 s", subject, false, 1, 0.9, black, red},
         {"kept outside", subject, true, 1, 0.2, black, red},
         {"a source shown upside down turns its matte too", subject, false, 3, 0.2, black, red},
         {"no stored matte: the picture whole", Uuid::random(), false, 1, 0.2, red, red},
+        {"no matte source: the picture whole", subject, false, 1, 0.2, red, red, false},
     };
     for (const auto& k : cases) {
         Clip clip{.kind = ClipKind::video, .start = 0, .duration = 10, .sourceStart = 2};
         clip.mask = ClipMask{.keepOutside = k.keepOutside, .subject = SubjectPick(k.subject, 0.25, 0.5, 2)};
         RenderLayer layer(clip, RenderLayer::TrackSource{1, k.orientation}, std::nullopt, SourceColor::standard(), {},
                           std::nullopt, true);
+        if (k.given) layer.mattes = mattesFrom(store);
         const image::Frame f = c.at(*test::instructionOf({layer}), k.t);
         EXPECT_EQ(pixel(f, 1, 1), k.left) << k.name;
         EXPECT_EQ(pixel(f, 6, 2), k.right) << k.name;
     }
-    setAppDataDirForTesting({});
 }
 
 TEST(FrameComposition, HdrFramesAreHlgEncodedFromALinearBt2020WorkingSpace) {

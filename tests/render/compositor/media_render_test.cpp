@@ -45,7 +45,7 @@ struct RedThenBlue {
         media.project.clips = std::vector<Clip>{red, blue};
     }
     std::unique_ptr<TimelineRenderer> renderer() {
-        auto built = CompositionBuilder::build(media.project, media.store, QSizeF(64, 36), true, false, std::nullopt, false, false);
+        auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(64, 36), true, false, std::nullopt, false, false);
         EXPECT_TRUE(built);
         return built ? std::make_unique<TimelineRenderer>(std::move(*built)) : nullptr;
     }
@@ -96,7 +96,7 @@ TEST(RenderedMedia, AnHdrSequenceWritesHlgTaggedFloatFrames) {
     const MediaAsset hlg = media.open(MediaFixtures::shared().hevcHlg());
     const Uuid v1 = media.project.videoTracks.get()[0].id;
     media.project.clips = std::vector<Clip>{Clip{.trackID = v1, .kind = ClipKind::video, .assetID = hlg.id, .start = 0, .duration = 1}};
-    auto built = CompositionBuilder::build(media.project, media.store, QSizeF(64, 36), true, false, std::nullopt, false, false);
+    auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(64, 36), true, false, std::nullopt, false, false);
     ASSERT_TRUE(built);
     TimelineRenderer renderer(std::move(*built));
     EXPECT_EQ(renderer.compositor().kind(), TimelineCompositor::Kind::hdr);
@@ -110,7 +110,7 @@ TEST(RenderedMedia, AnHdrSequenceWritesHlgTaggedFloatFrames) {
 
     // The same edit as an SDR sequence is tone-mapped and tagged Rec. 709.
     media.project.hdr = false;
-    auto sdr = CompositionBuilder::build(media.project, media.store, QSizeF(64, 36), true, false, std::nullopt, false, false);
+    auto sdr = CompositionBuilder::build(media.project, media.inputs(), QSizeF(64, 36), true, false, std::nullopt, false, false);
     ASSERT_TRUE(sdr);
     const auto toned = TimelineRenderer(std::move(*sdr)).frame(0.5);
     ASSERT_TRUE(toned);
@@ -121,7 +121,7 @@ TEST(RenderedMedia, AnHdrSequenceWritesHlgTaggedFloatFrames) {
 TEST(RenderedMedia, StillsComeBackOnTheMainThread) {
     RedThenBlue edit;
     TimelineStills stills;
-    const auto built = stills.build(edit.media.project, edit.media.store, 64, 36);
+    const auto built = stills.build(edit.media.project, edit.media.inputs(), 64, 36);
     ASSERT_TRUE(built);
     EXPECT_DOUBLE_EQ(built->duration, 4);
     std::optional<QImage> picture;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/core/app_paths.h"
+#include "platform/core/worker_pool.h"
 #include "render/base_video.h"
 #include "support/temp_dir.h"
 
@@ -15,7 +16,7 @@ TEST(BaseVideo, LoadsOnceWithOneVideoTrack) {
         std::lock_guard guard(BaseVideo::lock());
         EXPECT_FALSE(BaseVideo::loaded());
     }
-    BaseVideo::load();
+    BaseVideo::load(WorkerPool::shared());
     std::shared_ptr<const av::MediaFile> first;
     {
         std::lock_guard guard(BaseVideo::lock());
@@ -25,7 +26,7 @@ TEST(BaseVideo, LoadsOnceWithOneVideoTrack) {
         EXPECT_NEAR(BaseVideo::loaded()->range.duration, 2, 0.05);
     }
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(BaseVideo::filePath())));
-    BaseVideo::load();
+    BaseVideo::load(WorkerPool::shared());
     {
         std::lock_guard guard(BaseVideo::lock());
         EXPECT_EQ(BaseVideo::loaded()->asset, first);  // the one loading is reused

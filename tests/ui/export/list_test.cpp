@@ -49,8 +49,9 @@ TEST(ExportListTest, RowsFollowTheQueueAndTheirButtonsAct) {
     EXPECT_TRUE(list.rows().isEmpty());
     EXPECT_EQ(list.clearButton(), nullptr);
 
-    queue.add(p, media, ExportSettings{}, temp.str("first.mp4"));
-    queue.add(p, media, ExportSettings{.format = ExportSettings::Format::wav}, temp.str("second.wav"));
+    const CompositionInputs inputs{media, media.renderContext(), {}, nullptr};
+    queue.add(p, inputs, ExportSettings{}, temp.str("first.mp4"));
+    queue.add(p, inputs, ExportSettings{.format = ExportSettings::Format::wav}, temp.str("second.wav"));
     QCoreApplication::processEvents();
     ASSERT_EQ(list.rows().size(), 2);
     EXPECT_TRUE(detailOf(list.rows()[1]).endsWith(QString::fromUtf8("WAV \u00b7 waiting")));

@@ -13,6 +13,7 @@
 #include "ui/look/theme.h"
 #include "canvas_edit_fixture.h"
 #include "model/project.h"
+#include "platform/core/defaults.h"
 #include "ui/timeline/marker_panel.h"
 
 namespace qf::test {
@@ -79,7 +80,7 @@ TEST_F(MarkerPanelTest, OpensAtTheMarkerWithItsNameTimeAndTint) {
     open(intro.id);
     EXPECT_EQ(panel().id(), intro.id);
     EXPECT_EQ(panel().nameField().text(), "Intro");
-    EXPECT_EQ(panel().timeText(), timeline::markerTimeText(2, m->project().fps, TimeStyle::current()));
+    EXPECT_EQ(panel().timeText(), timeline::markerTimeText(2, m->project().fps, currentTimeStyle(Defaults::shared())));
     EXPECT_EQ(panel().width(), 270);
     // One marker: no list.
     EXPECT_FALSE(panel().list());

@@ -1,0 +1,25 @@
+#pragma once
+
+// What a tab renders from besides its project, gathered for the composition
+// builder, the playback engine, the exporter and still renders.
+
+#include <memory>
+
+#include "render/composition/composition_inputs.h"
+
+namespace qf {
+
+class EditorModel;
+class MediaStore;
+class SubjectMatteStore;
+class Transcripts;
+
+// The media store with its render caches, the transcripts captions read,
+// and the matte store subject masks cut by.
+CompositionInputs renderInputs(MediaStore& media, Transcripts& transcripts, std::shared_ptr<SubjectMatteStore> mattes);
+
+// A tab's own: its media, its transcripts and the matte store of its command
+// services, the same store its subject searches fill.
+CompositionInputs renderInputs(EditorModel& model);
+
+}  // namespace qf

@@ -1,0 +1,33 @@
+#pragma once
+
+// Everything outside the project that a build reads: the opened media, the
+// renderer's caches, the transcripts captions are laid out from, and the
+// mattes subject masks cut by. Whoever builds owns these and hands them in,
+// so what a picture depends on is in one place (the playback fingerprint
+// reads the same record).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/transcript.h"
+#include "render/matte_source.h"
+
+namespace qf {
+
+class MediaStore;
+class RenderContext;
+
+// The transcript of a media file's sound, by the file's path; none while
+// there is none.
+using TranscriptLookup = std::function<std::optional<Transcript>(const std::string& soundPath)>;
+
+struct CompositionInputs {
+    MediaStore& media;  // the opened files: runtimes, stills, prepared sound
+    RenderContext& context;
+    TranscriptLookup transcripts;  // none: captions have no words to show
+    std::shared_ptr<const MatteSource> mattes;  // none: subject masks leave pictures whole
+};
+
+}  // namespace qf
