@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "mcp/json_text.h"
 #include "mcp/mcp_server.h"
 #include "mcp/tool_table.h"

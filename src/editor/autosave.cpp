@@ -9,6 +9,7 @@
 #include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "editor/shell.h"

@@ -9,6 +9,7 @@
 #include "editor/commands_internal.h"
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "media/media_store.h"
@@ -116,7 +117,7 @@ std::vector<CaptionBlock> EditorModel::cachedCaptionBlocks() const {
         h.add(static_cast<long long>(project().captionFixes->size()));
         for (const auto& [asset, fixes] : *project().captionFixes) h.add(asset).add(fixes);
     }
-    h.add(transcriptVersion);
+    h.add(transcriptVersion_);
     for (const Clip& c : captioned) h.add(c.assetID && library_->media().soundURL(*c.assetID).has_value());
     const std::size_t key = h.value();
     if (captionCache_ && captionCache_->first == key) return *captionCache_->second;

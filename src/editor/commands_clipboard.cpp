@@ -10,6 +10,7 @@
 #include "editor/commands_internal.h"
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/transport.h"
 #include "media/media_store.h"

@@ -4,6 +4,7 @@
 
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/transport.h"
 
 namespace qf {

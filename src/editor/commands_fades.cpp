@@ -2,6 +2,7 @@
 
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 
 namespace qf {
 

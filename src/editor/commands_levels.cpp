@@ -6,6 +6,7 @@
 #include "editor/command_services.h"
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 
 namespace qf {

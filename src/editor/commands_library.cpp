@@ -7,6 +7,7 @@
 #include "editor/command_services.h"
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "editor/transport.h"

@@ -5,6 +5,7 @@
 
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/transport.h"
 #include "model/magic_history_adding.h"
 

@@ -5,6 +5,7 @@
 
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 
 namespace qf {
 
@@ -42,13 +43,12 @@ void pasteFades(Clip& target, const Clip& from) {
     target.fadeOutCurve = from.fadeOutCurve;
 }
 
-}  // namespace
-
-std::optional<EditorState::CopiedProperties> EditorModel::propertiesSource() const {
+// The properties copy takes: one clip, or one linked group, selected.
+std::optional<EditorState::CopiedProperties> propertiesSource(const EditorModel& model) {
     std::set<Uuid> groups;
     std::vector<Clip> selected;
-    for (const Clip& c : project().clips) {
-        if (!state().selection().contains(c.id)) continue;
+    for (const Clip& c : model.project().clips) {
+        if (!model.state().selection().contains(c.id)) continue;
         groups.insert(c.linkID.value_or(c.id));
         selected.push_back(c);
     }
@@ -64,10 +64,12 @@ std::optional<EditorState::CopiedProperties> EditorModel::propertiesSource() con
     return source;
 }
 
-bool EditorModel::canCopyProperties() const { return propertiesSource().has_value(); }
+}  // namespace
+
+bool EditorModel::canCopyProperties() const { return propertiesSource(*this).has_value(); }
 
 void EditorModel::copyProperties() {
-    if (auto source = propertiesSource()) state().setCopiedProperties(std::move(source));
+    if (auto source = propertiesSource(*this)) state().setCopiedProperties(std::move(source));
 }
 
 bool EditorModel::canPasteProperties() const {

@@ -5,6 +5,7 @@
 
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "model/media_tree.h"
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/title_preset.h"
 #include "editor/transport.h"
 

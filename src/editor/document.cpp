@@ -8,6 +8,7 @@
 #include "editor/document_history.h"
 #include "editor/editor_internal.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "editor/saved_document.h"

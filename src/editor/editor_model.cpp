@@ -11,6 +11,7 @@
 #include "editor/command_services.h"
 #include "editor/document_history.h"
 #include "editor/editor_internal.h"
+#include "editor/editor_state.h"
 #include "editor/launch_task.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
@@ -107,7 +108,7 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     // Transcripts: only later changes count.
     connect(&transcripts_, &Transcripts::statesChanged, this, [this] {
         if (!project().captions) return;
-        ++transcriptVersion;
+        ++transcriptVersion_;
         emit aboutToChange();
         transport_->setNeedsRebuild();
     });

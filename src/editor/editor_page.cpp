@@ -1,4 +1,5 @@
 #include "editor/editor_page.h"
+#include "editor/editor_state.h"
 
 #include <QCoreApplication>
 

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "mcp/json_text.h"
 #include "magic/mcp_draft.h"
 #include "mcp/mcp_handler.h"

@@ -125,10 +125,10 @@ TEST_F(CaptionsTest, WaitingFollowsTheTranscriptStates) {
     m.state().setSelection({voice.id});
     m.addCaptions();
     EXPECT_FALSE(m.captionsWaiting());
-    const int version = m.transcriptVersion;
+    const int version = m.transcriptVersion();
     fakeTranscripts.set(camera.path, Transcripts::State::working);
     EXPECT_TRUE(m.captionsWaiting());
-    EXPECT_EQ(m.transcriptVersion, version + 1);
+    EXPECT_EQ(m.transcriptVersion(), version + 1);
     fakeTranscripts.set(camera.path, Transcripts::State::failed);
     EXPECT_FALSE(m.captionsWaiting());
     // A reversed captioned clip shows no captions, so it does not wait either.

@@ -409,7 +409,7 @@ TEST_F(PlaybackTest, TranscriptChangesCountOnlyWithACaptionTrack) {
     const int rebuilds = engineOf().rebuilds;
     emit transcripts.statesChanged();
     clock.advance(1);
-    EXPECT_EQ(m.transcriptVersion, 0);
+    EXPECT_EQ(m.transcriptVersion(), 0);
     EXPECT_EQ(engineOf().rebuilds, rebuilds);
     m.mutate([](Project& p) {
         p.clips.push_back(videoClip(p, 0, 2));
@@ -422,7 +422,7 @@ TEST_F(PlaybackTest, TranscriptChangesCountOnlyWithACaptionTrack) {
     const int after = engineOf().rebuilds;
     emit transcripts.statesChanged();
     clock.advance(1);
-    EXPECT_EQ(m.transcriptVersion, 1);
+    EXPECT_EQ(m.transcriptVersion(), 1);
     EXPECT_EQ(engineOf().rebuilds, after + 1);
 }
 

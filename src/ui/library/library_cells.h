@@ -17,6 +17,7 @@
 
 #include "ui/look/controls.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "model/media_tree.h"
 #include "model/transcript.h"
 #include "ui/library/library_logic.h"

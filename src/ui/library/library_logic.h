@@ -18,6 +18,7 @@
 
 #include "analysis/scene_tags.h"
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "model/media_tree.h"
 #include "model/project.h"
 #include "model/transcript.h"

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "editor/editor_model.h"
+#include "editor/editor_state.h"
 #include "model/track.h"
 #include "ui/timeline/timeline_geometry.h"
 
