@@ -197,7 +197,7 @@ void EditorModel::pushAudioLevels(bool audibility) {
 }
 
 void EditorModel::didChange() {
-    // 1. Caption selection, pruned to the blocks still shown.
+    // The caption selection, pruned to the blocks still shown.
     if (!state().captionSelection().empty()) {
         std::set<std::string> shown;
         for (const auto& b : captionBlocks()) shown.insert(b.id());
@@ -207,11 +207,11 @@ void EditorModel::didChange() {
                               std::inserter(kept, kept.begin()));
         if (kept != state().captionSelection()) state().setCaptionSelection(std::move(kept));
     }
-    // 2. Caption focus ends with the caption track.
+    // Caption focus ends with the caption track.
     if (!project().captions) state().setCaptionsFocused(false);
-    // 3.–4. Audibility and gains.
+    // Audibility and gains.
     pushAudioLevels(true);
-    // 5. Clip selection, pruned to existing clips.
+    // The clip selection, pruned to existing clips.
     if (!state().selection().empty()) {
         std::unordered_set<Uuid> ids;
         ids.reserve(project().clips.size());
@@ -221,9 +221,9 @@ void EditorModel::didChange() {
             if (ids.contains(id)) kept.insert(id);
         if (kept != state().selection()) state().setSelection(std::move(kept));
     }
-    // 6.
+    // The document now differs from its file.
     history().setIsDirty(true);
-    // 7. Keep the rows under the video/audio boundary where they are.
+    // Keep the rows under the video/audio boundary where they are.
     const double above = view_->rowsAbove();
     const double lastAbove = view_->lastRowsAbove();
     if (lastAbove > 0 && lastAbove != above) {
@@ -231,7 +231,7 @@ void EditorModel::didChange() {
     } else {
         view_->clampView();
     }
-    // 8.
+    // And the player follows.
     transport_->setNeedsRebuild();
 }
 

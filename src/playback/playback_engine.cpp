@@ -137,12 +137,12 @@ bool PlaybackEngine::frameReady(double ahead) const {
 
 void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& inputs, double at, bool refreshPaused) {
     MediaStore& media = inputs.media;
-    // 1.
+    // The frame rate and range the clock and the players work in.
     fps_ = project.fps;
     hdr_ = project.hdr.value_or(false);
     const double total = project.duration();
 
-    // 2.–3. Audibility and gains reach the sound on every rebuild.
+    // Audibility and gains reach the sound on every rebuild.
     std::map<Uuid, bool> audible;
     std::map<Uuid, float> gains;
     const bool anySolo = std::any_of(project.audioTracks.begin(), project.audioTracks.end(),
@@ -154,7 +154,7 @@ void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& in
     audio_->setAudible(audible);
     audio_->setTrackGains(gains);
 
-    // 4.–7. The sound.
+    // The sound.
     std::vector<Clip> soundClips;
     for (const Clip& c : project.clips)
         if (c.kind == ClipKind::audio) soundClips.push_back(c);
@@ -208,7 +208,7 @@ void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& in
             scheduleAudioPrime(at, kPrimeAfterRebuild);
     }
 
-    // 8. The picture of an empty edit.
+    // The picture of an empty edit.
     auto dropHandOff = [this] {
         if (!handingOff_) return;
         handingOff_ = false;
@@ -228,14 +228,14 @@ void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& in
         return;
     }
 
-    // 9. An unchanged picture stays.
+    // An unchanged picture stays.
     const std::size_t vkey = PlaybackFingerprints::videoFingerprint(project, inputs, total);
     if (videoKey_ == vkey && player_->currentItem()) {
         duration_ = total;
         return;
     }
 
-    // 10.–12.
+    // A new picture: the composition built for the preview size.
     auto built = CompositionBuilder::build(project, inputs, CompositionBuilder::previewSize(project), true, false,
                                            std::nullopt, true, false);
     if (!built || !built->videoComposition) {
@@ -250,7 +250,7 @@ void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& in
     renderSize_ = QSize(static_cast<int>(std::lround(built->videoComposition->renderSize.width)),
                         static_cast<int>(std::lround(built->videoComposition->renderSize.height)));
 
-    // 13. A hand-off in progress with the same layout takes the new pictures.
+    // A hand-off in progress with the same layout takes the new pictures.
     if (handingOff_) {
         if (spareSignature_ == built->signature && spare_->currentItem()) {
             spare_->currentItem()->setVideoComposition(built->videoComposition);
@@ -259,7 +259,7 @@ void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& in
         dropHandOff();
     }
 
-    // 14. The same layout: only the video composition changes.
+    // The same layout: only the video composition changes.
     if (signature_ == built->signature && player_->currentItem()) {
         player_->currentItem()->setVideoComposition(built->videoComposition);
         if (spareSignature_ == signature_ && spare_->currentItem())
@@ -269,7 +269,7 @@ void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& in
         return;
     }
 
-    // 15.–16. A new item, handed to the spare while playing, else installed.
+    // A new item, handed to the spare while playing, else installed.
     auto item = playback::makeItem(built->composition, built->videoComposition, renderContext_);
     auto output = makeOutput();
     item->addOutput(output);

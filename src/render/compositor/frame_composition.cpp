@@ -125,7 +125,7 @@ std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineIns
     const bool hdr = instruction.hdr;
     image::Picture p;
 
-    // 1–3. Source picture, fitted and in the working space.
+    // The source picture, fitted and in the working space.
     if (const auto* still = std::get_if<RenderLayer::ImageSource>(&layer.source)) {
         p = hdr ? HdrWorking::toLinear(still->picture, HdrWorking::Encoding::rec709) : still->picture;
     } else if (const auto* solid = std::get_if<RenderLayer::ColorSource>(&layer.source)) {
@@ -145,10 +145,10 @@ std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineIns
     }
     if (p.empty()) return std::nullopt;
 
-    // 4. Chroma key.
+    // Chroma key.
     if (layer.greenScreen) p = ClipEffects::key(context, p, *layer.greenScreen);
 
-    // 5. Mask. A subject mask cuts by its subject's stored matte; without a
+    // Mask. A subject mask cuts by its subject's stored matte; without a
     // matte the picture stays whole (and a colour-only mask grades it all).
     std::optional<image::Picture> colorShape;
     if (layer.mask && layer.mask->subject) {
@@ -167,7 +167,7 @@ std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineIns
         }
     }
 
-    // 6. Wipe: the incoming clip grows in from the left edge, before its transform.
+    // Wipe: the incoming clip grows in from the left edge, before its transform.
     if (const auto progress = layer.wipe(at)) {
         const int width = static_cast<int>(std::lround(W * *progress));
         if (width <= 0) return std::nullopt;
@@ -175,7 +175,7 @@ std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineIns
         if (p.empty()) return std::nullopt;
     }
 
-    // 7. Transform (quarter turns are already part of the source orientation).
+    // Transform (quarter turns are already part of the source orientation).
     if (layer.transform) {
         if (const auto t = layer.transform->at(at - layer.fadeStart)) {
             const double s = bounded(t->scale, 0, kLargestScale, 1);
@@ -194,7 +194,7 @@ std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineIns
         }
     }
 
-    // 8. Grade and adjustment cubes, on HLG-encoded values in HDR.
+    // Grade and adjustment cubes, on HLG-encoded values in HDR.
     if (layer.cube || layer.adjust) {
         const image::Picture ungraded = p;
         image::Picture g = hdr ? HdrWorking::toHlg(p) : p;
@@ -205,10 +205,10 @@ std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineIns
         p = g;
     }
 
-    // 9. Drop shadow.
+    // Drop shadow.
     if (layer.dropShadow) p = ClipEffects::shadow(p, *layer.dropShadow, instruction.canvas);
 
-    // 10. Opacity.
+    // Opacity.
     if (opacity < kOpaque) {
         makeWritable(p);
         image::multiplyAlpha(p, static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
@@ -223,7 +223,7 @@ image::Picture TimelineCompositor::compose(const TimelineInstruction& instructio
     const image::IntRect outputRect{0, 0, std::max(output.width(), 0), std::max(output.height(), 0)};
     if (outputRect.empty()) return {};
 
-    // 1. The layers in force.
+    // The layers in force.
     struct Active {
         int index;
         const RenderLayer* layer;
@@ -237,7 +237,7 @@ image::Picture TimelineCompositor::compose(const TimelineInstruction& instructio
         if (o > kInvisible) active.push_back({static_cast<int>(i), &layer, o});
     }
 
-    // 2. The base: the topmost layer that covers the canvas; nothing under it is drawn or asked for.
+    // The base: the topmost layer that covers the canvas; nothing under it is drawn or asked for.
     std::size_t base = 0;
     for (std::size_t k = active.size(); k-- > 0;) {
         if (active[k].layer->occludesCanvas(at, active[k].opacity)) {
@@ -246,7 +246,7 @@ image::Picture TimelineCompositor::compose(const TimelineInstruction& instructio
         }
     }
 
-    // 3–4. Drawing from the base up, over black where nothing covers.
+    // Drawing from the base up, over black where nothing covers.
     image::Picture frame;
     bool drawn = false;
     for (std::size_t k = base; k < active.size(); ++k) {
@@ -266,14 +266,14 @@ image::Picture TimelineCompositor::compose(const TimelineInstruction& instructio
     }
     if (!drawn) frame = black(canvasRect, hdr);
 
-    // 5. The output window.
+    // The output window.
     const QPointF offset = instruction.offset;
     if (offset != QPointF(0, 0) || QSizeF(output) != instruction.canvas)
         frame = image::translated(frame, -static_cast<int>(std::lround(offset.x())),
                                   -static_cast<int>(std::lround(offset.y())));
     frame = filled(image::cropped(frame, outputRect), outputRect, hdr);
 
-    // 6. Captions, in output coordinates, so a reframed output shows them whole.
+    // Captions, in output coordinates, so a reframed output shows them whole.
     for (const CaptionLayer& caption : instruction.captions) {
         if (!(caption.start <= at && at < caption.end)) continue;
         auto drawnCaption = CaptionRenderer::image(context, caption.words, caption.lit, caption.style, QSizeF(output));

@@ -27,7 +27,6 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "editor/editor_model.h"
-#include "editor/library_upkeep.h"
 #include "editor/render_inputs.h"
 #include "editor/presenter.h"
 #include "editor/transport.h"
