@@ -34,14 +34,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-generator=()
-command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-if ! cmake -S "$root" -B "$work/build" "${generator[@]}" -DQF_BUILD_TESTS=OFF -DQF_BUILD_BENCH=OFF -DQF_PCH=OFF \
-     --graphviz="$work/graph.dot" >"$work/configure.log" 2>&1; then
-  cat "$work/configure.log" >&2
-  echo "library-graph: the project does not configure" >&2
-  exit 1
-fi
+# shellcheck source=lib/library-graph-dot.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/library-graph-dot.sh"
+write_library_graph "$root" "$work" library-graph
 
 exec python3 - "$root" "$work/graph.dot" "$mode" "$file" <<'PY'
 import difflib, os, re, sys

@@ -15,7 +15,7 @@ mkdir -p "$tree/docs" "$tree/scripts"
 cp "$root/CMakeLists.txt" "$tree/"
 cp -r "$root/src" "$tree/"
 cp "$root/docs/ARCHITECTURE.md" "$tree/docs/"
-cp "$root/scripts/library-graph.sh" "$tree/scripts/"
+cp -r "$root/scripts/library-graph.sh" "$root/scripts/lib" "$tree/scripts/"
 graph="$tree/scripts/library-graph.sh"
 doc="$tree/docs/ARCHITECTURE.md"
 

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include "main_loop_fixture.h"
 
 #include "platform/core/main_thread.h"
 #include "platform/core/serial_queue.h"
@@ -18,28 +19,9 @@
 namespace qf {
 namespace {
 
-class MainThreadTest : public ::testing::Test {
+class MainThreadTest : public MainLoopTest {
 protected:
-    void SetUp() override {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_platform";
-            static char* argv[] = {name, nullptr};
-            app_ = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    void TearDown() override { app_.reset(); }
-
-    template <class F>
-    static bool runUntil(F done) {
-        QDeadlineTimer deadline(20'000);
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return done();
-    }
     static bool onMain() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
-
-private:
-    std::unique_ptr<QCoreApplication> app_;
 };
 
 TEST_F(MainThreadTest, PostsFromAWorkerAndFromTheMainThreadRunLaterOnTheMainThread) {

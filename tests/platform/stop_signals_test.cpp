@@ -6,38 +6,17 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include "main_loop_fixture.h"
 
 #include "platform/core/stop_signals.h"
 
 namespace qf {
 namespace {
 
-class StopSignalsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_platform";
-            static char* argv[] = {name, nullptr};
-            app_ = std::make_unique<QCoreApplication>(argc, argv);
-        }
-    }
-    void TearDown() override { app_.reset(); }
-
-    // Runs the main loop until `done` holds (false after a generous deadline).
-    template <class F>
-    static bool runUntil(F done) {
-        QDeadlineTimer deadline(20'000);
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return done();
-    }
-
-private:
-    std::unique_ptr<QCoreApplication> app_;
-};
+using StopSignalsTest = MainLoopTest;
 
 TEST_F(StopSignalsTest, EachSignalArrivesOnceOnTheMainLoopInOrder) {
     StopSignals stops;
