@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 namespace qf {
 
@@ -10,8 +11,17 @@ namespace detail {
 void postToMain(QPointer<QObject> guard, bool guarded, std::function<void()> work) {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;  // the program is ending: there is no main loop left to run it
+    // On the main thread the guard itself carries the call, so a guard that
+    // goes takes its queued work (and what that work holds) with it at once.
+    // From another thread only the application object is safe to post to:
+    // the guard may be being destroyed on the main thread at this moment.
+    QObject* carrier = app;
+    if (guarded && QThread::currentThread() == app->thread()) {
+        if (!guard) return;  // gone already: nobody waits for it
+        if (guard->thread() == app->thread()) carrier = guard.data();
+    }
     QMetaObject::invokeMethod(
-        app,
+        carrier,
         [guard, guarded, work = std::move(work)] {
             if (!guarded || guard) work();
         },

@@ -6,9 +6,10 @@
 // continuation is dropped when its guard object is gone by the time the main
 // loop gets to it, so a panel or a store may go away while work for it runs.
 //
-// The hop is always queued on the application object (which outlives every
-// guard), never on the guard itself: the guard may be being destroyed on the
-// main thread at the very moment a worker posts to it.
+// From a worker the hop is queued on the application object (which outlives
+// every guard), never on the guard itself: the guard may be being destroyed on
+// the main thread at the very moment a worker posts to it. On the main thread
+// it is queued on the guard, so a guard that goes drops its queued work at once.
 
 #include <functional>
 #include <memory>
