@@ -24,6 +24,7 @@
 #include "editor/scheduler.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
+#include "platform/core/worker_pool.h"
 
 namespace {
 
@@ -112,6 +113,11 @@ int main(int argc, char** argv) {
         }
         trackHistory = residentMiB() - base;
     }
+    // What the closed tab's background work handed back is delivered (and
+    // dropped) on the main loop's next turn, as in the app, before the next
+    // history is measured.
+    WorkerPool::shared().waitForIdle();
+    QCoreApplication::sendPostedEvents();
 
     // Steps that move one clip each.
     double clipHistory = 0;
