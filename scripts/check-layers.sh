@@ -19,22 +19,15 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/lib/library-graph-dot.sh"
 write_library_graph "$root" "$work" check-layers
 
-exec python3 - "$root" "$work/graph.dot" <<'PY'
+PYTHONPATH="$(dirname "${BASH_SOURCE[0]}")/lib" exec python3 - "$root" "$work/graph.dot" <<'PY'
 import os, re, sys
 
 root, dot = sys.argv[1], sys.argv[2]
 src = os.path.join(root, "src")
 
-# The graph: node ids to names, then the edges between our own libraries.
-names, edges = {}, {}
-with open(dot, encoding="utf-8") as f:
-    text = f.read()
-for node, label in re.findall(r'"(node\d+)"\s*\[\s*label\s*=\s*"([^"]+)"', text):
-    names[node] = label
-for a, b in re.findall(r'"(node\d+)"\s*->\s*"(node\d+)"', text):
-    edges.setdefault(names[a], set()).add(names[b])
-ours = {n for n in names.values() if n.startswith("qf_") and n not in ("qf_pch", "qf_test_pch")}
-deps = {n: {d for d in edges.get(n, ()) if d in ours} for n in ours}
+from library_graph import read_graph
+
+ours, deps = read_graph(dot)
 
 failures = []
 

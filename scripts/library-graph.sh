@@ -38,8 +38,8 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/lib/library-graph-dot.sh"
 write_library_graph "$root" "$work" library-graph
 
-exec python3 - "$root" "$work/graph.dot" "$mode" "$file" <<'PY'
-import difflib, os, re, sys
+PYTHONPATH="$(dirname "${BASH_SOURCE[0]}")/lib" exec python3 - "$root" "$work/graph.dot" "$mode" "$file" <<'PY'
+import difflib, os, sys
 
 root, dot, mode, file = sys.argv[1:5]
 
@@ -58,15 +58,10 @@ FLOORS = [
 ]
 BEGIN, END = "<!-- library-graph:begin -->", "<!-- library-graph:end -->"
 
-names, edges = {}, {}
-with open(dot, encoding="utf-8") as f:
-    text = f.read()
-for node, label in re.findall(r'"(node\d+)"\s*\[\s*label\s*=\s*"([^"]+)"', text):
-    names[node] = label
-for a, b in re.findall(r'"(node\d+)"\s*->\s*"(node\d+)"', text):
-    edges.setdefault(names[a], set()).add(names[b])
-ours = {n for n in names.values() if n.startswith("qf_") and n not in ("qf_pch", "qf_test_pch")}
-deps = {n: sorted(d for d in edges.get(n, ()) if d in ours) for n in ours}
+from library_graph import read_graph
+
+ours, linked = read_graph(dot)
+deps = {n: sorted(d) for n, d in linked.items()}
 
 # The top folder of a library is the first part of its name that is a folder
 # under src/ (qf_platform_av is in platform/, qf_media_levels in media/).

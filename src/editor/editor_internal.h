@@ -3,6 +3,8 @@
 // Small helpers shared by the editor model's source files.
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +16,16 @@
 #include "platform/core/defaults.h"
 
 namespace qf {
+
+// The service an environment's factory makes, else the standard one (no
+// factory, or a factory that made nothing).
+template <class T>
+std::unique_ptr<T> madeBy(const std::function<std::unique_ptr<T>()>& factory) {
+    if (factory) {
+        if (auto service = factory()) return service;
+    }
+    return std::make_unique<T>();
+}
 
 // A stored Boolean, or none when the key is absent or holds another type.
 inline std::optional<bool> storedBool(const Defaults& defaults, const std::string& key) {

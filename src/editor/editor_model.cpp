@@ -31,14 +31,6 @@ namespace qf {
 
 namespace {
 
-template <class T>
-std::unique_ptr<T> make(const std::function<std::unique_ptr<T>()>& factory) {
-    if (factory) {
-        if (auto made = factory()) return made;
-    }
-    return std::make_unique<T>();
-}
-
 HeadlessPresenter& headlessPresenter() {
     static HeadlessPresenter presenter;
     return presenter;
@@ -74,10 +66,10 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     state_ = std::make_unique<EditorState>(*this);
     connect(state_.get(), &EditorState::aboutToChange, this, &EditorModel::aboutToChange);
     view_ = std::make_unique<TimelineViewState>(*this);
-    library_ = std::make_unique<LibraryUpkeep>(*this, make(env.makeMediaStore), make(env.makeSourcePreview));
+    library_ = std::make_unique<LibraryUpkeep>(*this, madeBy(env.makeMediaStore), madeBy(env.makeSourcePreview));
     connect(library_.get(), &LibraryUpkeep::aboutToChange, this, &EditorModel::aboutToChange);
     transport_ = std::make_unique<Transport>(*this, env, scheduler_, shell_, defaults_);
-    exports_ = make(env.makeExports);
+    exports_ = madeBy(env.makeExports);
 
     // Which tab this is, and whether it waits in the background.
     slot_ = std::move(slot);

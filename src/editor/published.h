@@ -9,11 +9,11 @@
 
 namespace qf {
 
-template <class Part, class T, class U>
-void publishField(Part* part, T& field, U&& value, void (Part::*changed)()) {
-    emit part->aboutToChange();
+template <class Owner, class T, class U>
+void publishField(Owner* owner, T& field, U&& value, void (Owner::*changed)()) {
+    emit owner->aboutToChange();
     field = std::forward<U>(value);
-    emit(part->*changed)();
+    emit(owner->*changed)();
 }
 
 }  // namespace qf

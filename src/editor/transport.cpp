@@ -41,24 +41,16 @@ constexpr double kViewerReseek = 0.3;
 // count as reached.
 constexpr double kFrameSlack = 1e-9;
 
-template <class T>
-std::unique_ptr<T> made(const std::function<std::unique_ptr<T>()>& factory) {
-    if (factory) {
-        if (auto service = factory()) return service;
-    }
-    return std::make_unique<T>();
-}
-
 }  // namespace
 
 Transport::Transport(EditorModel& model, const EditorEnvironment& env, Scheduler& scheduler, EditorShell& shell,
                      Defaults& defaults)
     : model_(model), scheduler_(scheduler), shell_(shell), defaults_(defaults) {
-    scrubber_ = made(env.makeScrubber);
+    scrubber_ = madeBy(env.makeScrubber);
     loop_ = defaults_.boolValue("loopPlayback", false);
     clock_ = std::make_unique<Clock>();
-    meters_ = made(env.makeMeters);
-    engine_ = made(env.makeEngine);
+    meters_ = madeBy(env.makeMeters);
+    engine_ = madeBy(env.makeEngine);
 
     // End of playback. The engine is owned by this transport, so the callback
     // cannot outlive it; the guard is for calls that arrive during teardown.
