@@ -1,8 +1,15 @@
 #include "magic/magic_show.h"
 
+#include <algorithm>
+
+#include "editor/document_history.h"
+#include "editor/editor_model.h"
+#include "editor/timeline_layout.h"
+#include "editor/timeline_view_state.h"
 #include "magic/magic_agent.h"
 #include "magic/magic_state.h"
 #include "magic/magic_thinking.h"
+#include "platform/core/defaults.h"
 
 namespace qf {
 
@@ -35,5 +42,35 @@ void MagicShow::stopAll() {
     state.setBusy(false);
     state.setStatus(std::nullopt);
 }
+
+void MagicShow::applyAtOnce(EditorModel& model, const MagicPlan& plan) {
+    model.history().mutate([&plan](Project& p) {
+        p = plan.base;
+        for (const MagicTask& task : plan.tasks) task.edit.apply(p, 1);
+    });
+}
+
+double MagicShow::fit(EditorModel& model, const MagicPlan& plan) {
+    Project result = plan.base;
+    for (const MagicTask& task : plan.tasks) task.edit.apply(result, 1);
+    double placedEnd = 0;
+    for (const MagicTask& task : plan.tasks)
+        if (const auto* place = task.edit.as<MagicEdit::Place>())
+            for (const Clip& c : place->clips) placedEnd = std::max(placedEnd, c.start + c.duration);
+    const double length = std::max({result.duration(), plan.base.duration(), placedEnd, 4.0});
+
+    TimelineViewState& view = model.view();
+    const double visible = std::max(view.viewHeight() - 26, 40.0);
+    const double rows = double(plan.base.videoTracks.size() + plan.base.audioTracks.size());
+    const double rowHeight =
+        std::min((visible - 61 - TimelineLayout::captionSpace(plan.base) - 8) / std::max(rows, 1.0) - 1, 62.0);
+    view.setView(std::nullopt, std::nullopt, std::nullopt, rowHeight);
+    view.setView((view.viewWidth() - 60) / length, 0.0, std::nullopt, std::nullopt);
+    view.setView(std::nullopt, std::nullopt, view.rowsAbove() - std::max(view.viewHeight() - 26, 40.0) * 0.5,
+                 std::nullopt);
+    return view.pps();
+}
+
+bool MagicShow::animated(const Defaults& defaults) { return defaults.boolValue("magicShowWork", true); }
 
 }  // namespace qf

@@ -3,11 +3,36 @@
 // The one Magic show that may play at a time, and stopping all Magic work.
 // A show registers itself while it plays; a show made from an outside app's
 // live edits (one with a performer) always plays to its end.
+//
+// The show itself (cursors, cards, marks, the clock) lives in magic/show;
+// `play` and `perform` are defined there, so whatever calls them links it.
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+
+#include "magic/core/magic_plan.h"
 
 namespace qf {
 
+class Defaults;
+class EditorModel;
+
 class MagicShow {
 public:
+    // An outside app whose live edits are shown with its own cursor.
+    struct Performer {
+        QString name;                   // the app's display name
+        QColor color;                   // its cursor's colour
+        std::optional<QPointF> start;   // where its cursor is parked now (window coordinates)
+        // Called once when the edits have been shown, with where the cursor ended.
+        std::function<void(std::optional<QPointF>)> done;
+    };
+
     virtual ~MagicShow();
 
     // The show now playing, if any.
@@ -19,6 +44,24 @@ public:
     // Stops the show without a performer, the agent run, the local run and
     // the thinking overlay (Escape, the Magic button while working).
     static void stopAll();
+
+    // Plays the plan into the editor's timeline (or, with showing the work
+    // switched off, applies it at once). False when it was refused: a show
+    // plays, the plan has no tasks or no timeline is on screen; then nothing
+    // changed and `done` is never called. `done` runs 0.35 s after the show
+    // finished, never after a stop.
+    static bool play(EditorModel& model, const MagicPlan& plan, std::function<void()> done);
+    // Shows an outside app's live edits with its cursor once no Magic show or
+    // run is in progress (checking every 50 ms); applies them at once when no
+    // timeline is on screen. The performer's `done` is called exactly once.
+    static void perform(EditorModel& model, std::vector<MagicEdit> edits, Performer performer);
+    // The whole plan as one undoable step, in task order.
+    static void applyAtOnce(EditorModel& model, const MagicPlan& plan);
+    // Zooms and scrolls the timeline so the plan's result fits (never less
+    // than 4 s); returns the pixels per second it ended at.
+    static double fit(EditorModel& model, const MagicPlan& plan);
+    // The "magicShowWork" setting: show the work (true when absent).
+    static bool animated(const Defaults& defaults);
 
     virtual bool hasPerformer() const = 0;
     // Ends the show at once, putting the project back as it was.

@@ -213,6 +213,7 @@ struct TimelineCanvas::CanvasTick {
 TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     : QWidget(parent), model_(model), pictures_(std::make_unique<ClipPictures>(model)), layout_(Project(), 62) {
     lastCanvas() = this;
+    MagicCanvas::setCurrent(this);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(1, 1);
     setMouseTracking(true);  // hover, cursors and skimming follow the pointer
@@ -343,6 +344,10 @@ std::optional<QRectF> TimelineCanvas::magicWindowRect(const Clip& clip, const Pr
     const QWidget* w = window();
     return QRectF(mapTo(w, r->topLeft()), r->size());
 }
+
+QWidget* TimelineCanvas::magicHost() const { return window(); }
+
+QRectF TimelineCanvas::magicBounds() const { return QRectF(mapTo(window(), QPointF(0, 0)), QSizeF(size())); }
 
 std::optional<TimelineCanvas::Zone> TimelineCanvas::magicZone(const Uuid& id) const {
     if (magicMarks_.left.contains(id)) return Zone::left;

@@ -28,6 +28,8 @@
 #include <QWidget>
 
 #include "editor/timeline_layout.h"
+#include "magic/magic_canvas.h"
+#include "magic/magic_marks.h"
 #include "model/clip.h"
 #include "platform/core/uuid.h"
 #include "ui/timeline/timeline_geometry.h"
@@ -46,18 +48,6 @@ class MagicState;
 struct CaptionBlock;
 struct MediaAsset;
 struct Project;
-
-// What a Magic show highlights on the timeline.
-struct MagicMarks {
-    struct Line {
-        double time = 0;
-        Uuid clip;
-        friend bool operator==(const Line&, const Line&) = default;
-    };
-    std::set<Uuid> selected, left, right, gain, fadeIn, fadeOut;
-    std::vector<Line> snaps, cuts;
-    friend bool operator==(const MagicMarks&, const MagicMarks&) = default;
-};
 
 // The playhead over the canvas: an 11-point head from y 5 to 13 narrowing to
 // a 1-point line to the bottom, in the accent colour.
@@ -81,7 +71,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-class TimelineCanvas : public QWidget {
+class TimelineCanvas : public QWidget, public MagicCanvas {
     Q_OBJECT
 public:
     using Zone = timeline::Zone;
@@ -167,7 +157,7 @@ public:
 
     // ---- geometry (with the view state of this moment) --------------------------
     timeline::ViewGeometry geometry() const;
-    double x(double time) const;
+    double x(double time) const override;
     double time(double atX) const;
     // The layout of the last draw; hit tests and gestures use it until the next.
     const TimelineLayout& layout() const { return layout_; }
@@ -192,9 +182,11 @@ public:
     const MagicMarks& magicMarks() const { return magicMarks_; }
     // A clip's rectangle in the window, laid out in `project` (which need not
     // be the model's): where the Magic show puts its cursors and cards.
-    std::optional<QRectF> magicWindowRect(const Clip& clip, const Project& project) const;
+    std::optional<QRectF> magicWindowRect(const Clip& clip, const Project& project) const override;
     // Redraws only when the marks differ.
-    void setMagicMarks(const MagicMarks& marks);
+    void setMagicMarks(const MagicMarks& marks) override;
+    QWidget* magicHost() const override;
+    QRectF magicBounds() const override;
     std::optional<Zone> magicZone(const Uuid& id) const;
 
     // ---- gesture state the draw pass shows -------------------------------------------
