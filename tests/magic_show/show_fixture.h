@@ -34,7 +34,9 @@ protected:
 
     // The editor window: 1280 × 800 with the timeline in its lower 350 points.
     EditorModel& showWindow(QSize size = {1280, 800}, int timelineHeight = 350) {
-        EditorModel& m = makePlainModel();
+        return showWindow(makePlainModel(), size, timelineHeight);
+    }
+    EditorModel& showWindow(EditorModel& m, QSize size = {1280, 800}, int timelineHeight = 350) {
         window = std::make_unique<QWidget>();
         window->resize(size);
         timeline = new TimelineCanvas(m, window.get());
