@@ -15,7 +15,7 @@ namespace {
 
 QFont tagFont() {
     QFont f;
-    f.setPointSizeF(10);
+    f.setPixelSize(10);
     f.setWeight(QFont::DemiBold);
     return f;
 }

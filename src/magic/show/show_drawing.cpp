@@ -24,9 +24,10 @@ namespace qf::show {
 
 namespace {
 
+// Sizes are in points of the window, which are the widgets' pixels.
 QFont systemFont(double size, QFont::Weight weight) {
     QFont f;
-    f.setPointSizeF(size);
+    f.setPixelSize(int(std::lround(size)));
     f.setWeight(weight);
     return f;
 }
