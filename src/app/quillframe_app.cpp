@@ -22,6 +22,7 @@
 #include "editor/shell.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
+#include "magic/show/show_player.h"
 #include "mcp/mcp_server.h"
 #include "mcp/tools/mcp_tools.h"
 #include "platform/core/app_paths.h"
@@ -188,6 +189,8 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     workspace.onActiveAssigned = [this](EditorModel* m) {
         if (delegate_) delegate_->setModel(m);
     };
+    // The show sits below the interface's look: it asks for the theme's colours when it paints.
+    show::Palette::setSource([] { return show::Palette{Theme::panel(), Theme::text(), Theme::textDim(), Theme::textFaint()}; });
     MCPTools::installStandard();
     // The agents' server edits the model the delegate was handed last.
     delegate_->onModel = [](EditorModel* m) {

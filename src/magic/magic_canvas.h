@@ -21,11 +21,17 @@ struct Project;
 
 class MagicCanvas {
 public:
+    MagicCanvas();
     virtual ~MagicCanvas();
+    MagicCanvas(const MagicCanvas&) = delete;
+    MagicCanvas& operator=(const MagicCanvas&) = delete;
 
     // The canvas registered last; none once it went.
     static MagicCanvas* current();
     static void setCurrent(MagicCanvas* canvas);
+    // Whether the canvas still exists (a show outlives neither its canvas
+    // nor its window, but another canvas may be made while it plays).
+    static bool exists(const MagicCanvas* canvas);
 
     // The editor window the canvas sits in (none while it has no window).
     virtual QWidget* magicHost() const = 0;

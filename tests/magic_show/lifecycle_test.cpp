@@ -270,3 +270,38 @@ TEST_F(ShowLifecycle, FitZoomsToTheResultButNeverBelowFourSeconds) {
 
 }  // namespace
 }  // namespace qf::test
+
+namespace qf::test {
+namespace {
+
+class ShowEnding : public ShowFixture {};
+
+// The tab's window goes while the show plays: the show stops on its next
+// frame, the project goes back, and an outside app still hears back once.
+TEST_F(ShowEnding, AWindowClosedUnderAShowStopsIt) {
+    EditorModel& m = showWindow();
+    const Project before = base(m, 3);
+    ASSERT_TRUE(MagicShow::play(m, planOf(before, {MagicEdit::gain(before.clips[0].id, 0, -6)}), {}));
+    clock.advance(0.5);
+    window.reset();
+    clock.advance(0.5);
+    EXPECT_EQ(MagicShow::current(), nullptr);
+    EXPECT_EQ(m.project(), before);
+    EXPECT_FALSE(MagicState::shared().busy());
+
+    showWindow(m);
+    int calls = 0;
+    MagicShow::perform(m, {MagicEdit::gain(before.clips[0].id, 0, -6)},
+                       {"Claude", Qt::red, std::nullopt, [&](std::optional<QPointF> at) {
+                            ++calls;
+                            EXPECT_FALSE(at.has_value());
+                        }});
+    ASSERT_NE(MagicShow::current(), nullptr);
+    window.reset();
+    clock.advance(1);
+    EXPECT_EQ(MagicShow::current(), nullptr);
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
+}  // namespace qf::test

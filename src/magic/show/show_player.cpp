@@ -195,7 +195,7 @@ Project ShowPlayer::frameProject(double t) const {
 
 void ShowPlayer::step() {
     if (done_) return;
-    if (!modelGuard_ || MagicCanvas::current() != &canvas_ || !window_) {
+    if (!modelGuard_ || !MagicCanvas::exists(&canvas_) || !window_) {
         // The tab or its window went under the show: nothing left to draw on.
         abort();
         return;
@@ -274,7 +274,7 @@ void ShowPlayer::finish() {
                 AgentPresence::shared().park(performer_->name, performer_->color, *end, window_,
                                              model_.scheduler());
         }
-        if (performer_->done) performer_->done(end);
+        if (performer_->done) std::exchange(performer_->done, {})(end);
         letGo(this);
         return;
     }
@@ -305,7 +305,7 @@ void ShowPlayer::abort() {
     if (modelGuard_) {
         model_.history().discardLive();
         model_.library().sourcePreview().clear();
-        if (MagicCanvas::current() == &canvas_) canvas_.setMagicMarks({});
+        if (MagicCanvas::exists(&canvas_)) canvas_.setMagicMarks({});
     }
     closeOverlay();
     if (MagicShow::current() == this) MagicShow::setCurrent(nullptr);
@@ -313,6 +313,8 @@ void ShowPlayer::abort() {
     state.setBusy(false);
     state.setStatus(std::nullopt);
     if (!MagicThinking::current()) state.setStage(std::nullopt);
+    // An outside app's show stopped under it (its tab went) still answers its caller once.
+    if (performer_ && performer_->done) std::exchange(performer_->done, {})(std::nullopt);
     if (Flags::magic() && modelGuard_)
         std::fprintf(stderr, "MAGIC STOPPED clips back to %d, can undo %s\n", int(model_.project().clips.size()),
                      model_.history().canUndo() ? "true" : "false");

@@ -257,7 +257,7 @@ private:
     int frames_ = 0;
     double longestFrame_ = 0, lastFrame_ = 0;
     QRectF overlayFrame_;
-    QWidget* overlay_ = nullptr;
+    QPointer<QWidget> overlay_;
     Scheduler::TimerHandle link_, unseen_;
     std::map<QRgb, QImage> cursorImages_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
