@@ -3,6 +3,8 @@
 // app's show that keeps playing and jumps to its end, waiting its turn, the
 // slowed tail, a minimised window, and fitting the timeline.
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include "show_fixture.h"
@@ -130,6 +132,11 @@ TEST_F(ShowLifecycle, KeysAndShortcutsDuringAShowReachNothing) {
     auto* menu = new QAction(window.get());
     menu->setShortcut(QKeySequence("Ctrl+T"));
     QObject::connect(menu, &QAction::triggered, [&] { ++menuFired; });
+    // Both in a menu of the window's menu bar, and live in the window.
+    auto* bar = new QMenuBar(window.get());
+    QMenu* edit = bar->addMenu("Edit");
+    edit->addAction(undo);
+    edit->addAction(menu);
     window->addAction(undo);
     window->addAction(menu);
     // The key dispatch's place: an application filter installed before the show.
@@ -142,7 +149,10 @@ TEST_F(ShowLifecycle, KeysAndShortcutsDuringAShowReachNothing) {
     } dispatch;
     qApp->installEventFilter(&dispatch);
     QTest::keyClick(timeline, Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_EQ(undoFired, 1) << "the shortcut works without a show";
+    QTest::keyClick(timeline, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(undoFired, 1) << "the shortcuts work without a show";
+    ASSERT_EQ(menuFired, 1);
+    menuFired = 0;
     dispatch.keys = 0;
 
     ASSERT_TRUE(MagicShow::play(m, threeTasks(before), {}));
