@@ -77,10 +77,13 @@ int QtPresenter::runAlert(const AlertRequest& alert) {
     QuillframeAlert box;
     box.setMessageText(alert.message);
     box.setInformativeText(alert.text);
+    QList<QPushButton*> added;
     for (int i = 0; i < alert.buttons.size() && i < 3; ++i) {
         QPushButton* b = box.addButton(alert.buttons[i]);
         if (i == 2 && !alert.thirdButtonShortcut.isEmpty()) b->setShortcut(QKeySequence(alert.thirdButtonShortcut));
+        added << b;
     }
+    if (alert.cancelButton > 0 && alert.cancelButton < added.size()) box.setCancelButton(added[alert.cancelButton]);
     return box.runModal();
 }
 

@@ -1,6 +1,8 @@
 #include "app/quillframe_alert.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -93,9 +95,29 @@ QPushButton* QuillframeAlert::addButton(const QString& title) {
                                            : QMessageBox::DestructiveRole;
     QPushButton* b = QMessageBox::addButton(translated(title), role);
     if (added_.isEmpty()) setDefaultButton(b);
-    if (added_.size() == 1) setEscapeButton(b);
+    if (added_.size() == 1) {
+        setEscapeButton(b);
+        cancel_ = b;
+    }
     added_ << b;
     return b;
+}
+
+void QuillframeAlert::setCancelButton(QPushButton* button) {
+    if (!added_.contains(button) || button == added_.front()) return;
+    // The roles place the buttons the desktop's way: the default, the
+    // cancelling one and the rest each where its role belongs.
+    QPushButton* keepDefault = defaultButton();
+    for (QPushButton* b : std::as_const(added_)) {
+        const auto role = b == added_.front() ? QMessageBox::AcceptRole
+                          : b == button       ? QMessageBox::RejectRole
+                                              : QMessageBox::DestructiveRole;
+        QMessageBox::removeButton(b);
+        QMessageBox::addButton(b, role);
+    }
+    if (keepDefault) setDefaultButton(keepDefault);
+    setEscapeButton(button);
+    cancel_ = button;
 }
 
 QPushButton* QuillframeAlert::defaultAlertButton() const {
@@ -139,7 +161,8 @@ int QuillframeAlert::answerFor(QAbstractButton* clicked) const {
     const int i = added_.indexOf(qobject_cast<QPushButton*>(clicked));
     if (i >= 0) return kFirstButton + i;
     // Closed without a button: the Escape button's answer.
-    return kFirstButton + (added_.size() > 1 ? 1 : 0);
+    const int cancel = cancel_ ? static_cast<int>(added_.indexOf(cancel_)) : -1;
+    return kFirstButton + std::max(cancel, 0);
 }
 
 int QuillframeAlert::runModal() {

@@ -26,7 +26,11 @@ public:
     void setInformativeText(const QString& text);
     QString informativeText() const { return QMessageBox::informativeText(); }
     // Adds a button; the first Return button, else the first one, is the default.
+    // The second one added answers Escape unless setCancelButton picks another.
     QPushButton* addButton(const QString& title);
+    // Makes an added button (not the first) the one Escape and closing the
+    // alert answer with.
+    void setCancelButton(QPushButton* button);
 
     // Runs over the application window and answers 1000 for the first button
     // added, 1001 for the second, and so on.
@@ -50,6 +54,7 @@ private:
     int answerFor(QAbstractButton* clicked) const;
 
     QList<QPushButton*> added_;
+    QPushButton* cancel_ = nullptr;
     QPointer<QWidget> over_;
 };
 

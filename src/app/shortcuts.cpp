@@ -17,6 +17,7 @@ using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
 // Builders for the defaults table: C = Command, S = Shift, O = Option, T = Control.
+// No default uses Control (the Meta key here): the desktop keeps that key for itself.
 KeyCombo k(const char* key, const char* mods = "") {
     KeyCombo c{key};
     for (const char* m = mods; *m; ++m) {
@@ -75,11 +76,12 @@ const std::vector<Row>& table() {
         {A::pasteProperties, "pasteProperties", G::clip, "Paste Properties", {k("v", "OC")}},
         {A::copyGrade, "copyGrade", G::clip, "Copy Grade", {k("c", "SC")}},
         {A::pasteGrade, "pasteGrade", G::clip, "Paste Grade", {k("v", "SC")}},
-        {A::delete_, "delete", G::clip, "Delete", {k("delete"), k("forwardDelete")}},
-        {A::rippleDelete, "rippleDelete", G::clip, "Ripple Delete", {k("delete", "S"), k("forwardDelete", "S")}},
+        // The Delete key comes first, so the menus show it; Backspace works the same.
+        {A::delete_, "delete", G::clip, "Delete", {k("forwardDelete"), k("delete")}},
+        {A::rippleDelete, "rippleDelete", G::clip, "Ripple Delete", {k("forwardDelete", "S"), k("delete", "S")}},
         {A::rippleTrimStart, "rippleTrimStart", G::clip, "Ripple Trim Start to Playhead", {k("q")}},
         {A::rippleTrimEnd, "rippleTrimEnd", G::clip, "Ripple Trim End to Playhead", {k("w")}},
-        {A::addText, "addText", G::clip, "Add Text", {k("t", "T")}},
+        {A::addText, "addText", G::clip, "Add Text", {k("t", "O")}},
         {A::revealInMedia, "revealInMedia", G::clip, "Reveal in Media", {k("f", "S")}},
         {A::addMarker, "addMarker", G::mark, "Add Marker", {k("m")}},
         {A::setIn, "setIn", G::mark, "Set In", {k("i")}},

@@ -368,8 +368,16 @@ bool DocumentHistory::confirmDiscard(bool quitting) {
         AlertRequest alert;
         alert.message = localized("Discard unsaved changes?");
         alert.text = QString::fromUtf8("Your changes to “") + title() + QString::fromUtf8("” will be lost.");
-        alert.buttons = {localized("Discard"), localized("Cancel")};
-        if (presenter_.runAlert(alert) == kFirstButton) {
+        // Saving is the default, so Return keeps the work; a save panel that
+        // is cancelled or a write that fails keeps the tab open.
+        alert.buttons = {localized("Save…"), localized("Discard"), localized("Cancel")};
+        alert.cancelButton = 2;
+        const int answer = presenter_.runAlert(alert);
+        if (answer == kFirstButton) {
+            saveAs();
+            return !isDirty_;
+        }
+        if (answer == kSecondButton) {
             dropUnsaved();
             return true;
         }

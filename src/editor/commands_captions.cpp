@@ -12,6 +12,7 @@
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
+#include "editor/timeline_view_state.h"
 #include "media/media_store.h"
 #include "model/caption_targets.h"
 #include "platform/core/hashing.h"
@@ -79,6 +80,8 @@ int EditorModel::addCaptions(const std::optional<std::set<Uuid>>& to) {
         if (auto sound = library_->media().soundURL(*c.assetID)) transcripts_.make(*sound, true);
     }
     mutate([&](Project& p) { qf::addCaptions(p, targets); });
+    // The lane appears above the rows, where a view scrolled down would hide it.
+    view().showCaptionLane();
     return static_cast<int>(targets.size());
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include <QPointer>
 
@@ -12,6 +13,7 @@
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
+#include "editor/timeline_view_state.h"
 #include "editor/transport.h"
 #include "media/media_store.h"
 
@@ -31,6 +33,13 @@ Uuid firstUnlockedTrack(const Project& p, ClipKind kind) {
     for (const Track& t : family == TrackKind::audio ? p.audioTracks : p.videoTracks)
         if (!t.locked) return t.id;
     return family == TrackKind::audio ? TrackToken::newAudio : TrackToken::newVideo;
+}
+
+std::set<Uuid> trackIDsOf(const Project& p) {
+    std::set<Uuid> ids;
+    for (const Track& t : p.videoTracks) ids.insert(t.id);
+    for (const Track& t : p.audioTracks) ids.insert(t.id);
+    return ids;
 }
 
 double latestEnd(const std::vector<Clip>& clips) {
@@ -122,12 +131,14 @@ void EditorModel::paste() {
         } else {
             std::set<Uuid> ids;
             for (const Clip& c : clips) ids.insert(c.id);
+            const std::set<Uuid> tracksBefore = trackIDsOf(project());
             mutate([&](Project& p) {
                 for (const MediaAsset& a : missing) p.assets.push_back(a);
                 for (const Clip& c : clips) p.clips.push_back(c);
                 p.materializeTokens();
                 p.resolveOverlaps(ids);
             });
+            showNewTracks(tracksBefore, ids);
             state().setSelection(std::move(ids));
             restoreAssets(missing);
         }
@@ -171,12 +182,14 @@ void EditorModel::paste() {
     const std::vector<Clip> clips = placed(std::move(prepared), transport_->playhead());
     std::set<Uuid> ids;
     for (const Clip& c : clips) ids.insert(c.id);
+    const std::set<Uuid> tracksBefore = trackIDsOf(project());
     mutate([&](Project& p) {
         for (const MediaAsset& a : added) p.assets.push_back(a);
         for (const Clip& c : clips) p.clips.push_back(c);
         p.materializeTokens();
         p.resolveOverlaps(ids);
     });
+    showNewTracks(tracksBefore, ids);
     state().setSelection(std::move(ids));
     transport_->seek(latestEnd(clips));
     if (!added.empty()) restoreAssets(added);
@@ -207,12 +220,23 @@ void EditorModel::insert(std::vector<Clip> clips) {
     if (clips.empty()) return;
     std::set<Uuid> ids;
     for (const Clip& c : clips) ids.insert(c.id);
+    const std::set<Uuid> tracksBefore = trackIDsOf(project());
     mutate([&](Project& p) {
         for (const Clip& c : clips) p.clips.push_back(c);
         p.materializeTokens();
         p.resolveOverlaps(ids);
     });
+    showNewTracks(tracksBefore, ids);
     state().setSelection(std::move(ids));
+}
+
+void EditorModel::showNewTracks(const std::set<Uuid>& tracksBefore, const std::set<Uuid>& placed) {
+    std::vector<Uuid> fresh;
+    for (const Clip& c : project().clips) {
+        if (!placed.contains(c.id) || tracksBefore.contains(c.trackID)) continue;
+        if (std::find(fresh.begin(), fresh.end(), c.trackID) == fresh.end()) fresh.push_back(c.trackID);
+    }
+    if (!fresh.empty()) view().showTracks(fresh);
 }
 
 double EditorModel::payloadDuration(const DragPayload& payload) const {

@@ -221,6 +221,8 @@ private:
     std::optional<Clip> dissolveTarget() const;
     std::vector<Clip> selectedForCopy() const;
     void restoreAssets(const std::vector<MediaAsset>& assets);  // opens a paste's media, then rebuilds
+    // Scrolls into sight, once, the tracks that placed clips brought with them.
+    void showNewTracks(const std::set<Uuid>& tracksBefore, const std::set<Uuid>& placed);
     std::vector<Clip> gradableSelection() const;
     void findSubject(const SubjectPick& pick, const Clip& clip, const MediaRuntime& media, bool picked);
 

@@ -19,6 +19,9 @@ struct AlertRequest {
     QStringList buttons;
     // The third button also answers to this key sequence text ("Ctrl+D").
     QString thirdButtonShortcut;
+    // The button Escape (or closing the alert) answers with, by its place in
+    // `buttons`; never the first, which is the default.
+    int cancelButton = 1;
 };
 
 // Alert answers, by the button pressed.
@@ -53,7 +56,7 @@ public:
 };
 
 // Answers every question with "no": panels are cancelled, alerts get their
-// second button (Cancel in the close alerts, so nothing is ever discarded).
+// cancel button (so nothing is ever discarded).
 // For runs without a window.
 class HeadlessPresenter final : public Presenter {
 public:
@@ -61,7 +64,8 @@ public:
     std::optional<QString> openPanel(const QStringList&) override { return std::nullopt; }
     QStringList importPanel(const std::vector<std::string>&) override { return {}; }
     int runAlert(const AlertRequest& alert) override {
-        return kFirstButton + static_cast<int>(alert.buttons.size() > 1 ? 1 : 0);
+        const bool cancels = alert.cancelButton > 0 && alert.cancelButton < alert.buttons.size();
+        return kFirstButton + (cancels ? alert.cancelButton : 0);
     }
 };
 

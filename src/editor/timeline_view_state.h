@@ -8,8 +8,11 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QObject>
+
+#include "platform/core/uuid.h"
 
 namespace qf {
 
@@ -64,6 +67,13 @@ public:
     void centerRows();
     // Scrolls the clip's row into sight when it is out of it.
     void showRow(const Clip& clip);
+    // Scrolls a band of content (y, height) into sight when any of it is out
+    // of it: centred when it fits, else its top at the top.
+    void showBand(double y, double height);
+    // The caption lane, into sight once (nothing without one).
+    void showCaptionLane();
+    // The rows of these tracks together, into sight once.
+    void showTracks(const std::vector<Uuid>& trackIDs);
     // The rows-above height when the view was last set: a change of the
     // tracks above the scroll origin moves the scroll by the difference.
     double lastRowsAbove() const { return lastRowsAbove_; }

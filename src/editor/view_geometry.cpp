@@ -158,4 +158,30 @@ void TimelineViewState::showRow(const Clip& clip) {
     }
 }
 
+void TimelineViewState::showBand(double y, double height) {
+    const double visible = viewHeight() - kRuler;
+    if (visible <= 34) return;
+    const double top = scrollY();
+    if (y >= top && y + height <= top + visible) return;
+    setView(std::nullopt, std::nullopt, height <= visible ? y + height / 2 - visible / 2 : y, std::nullopt);
+}
+
+void TimelineViewState::showCaptionLane() {
+    TimelineLayout layout(project(), rowHeight());
+    if (layout.captionY) showBand(*layout.captionY, TimelineLayout::kCaptionSpace);
+}
+
+void TimelineViewState::showTracks(const std::vector<Uuid>& trackIDs) {
+    TimelineLayout layout(project(), rowHeight());
+    std::optional<std::pair<double, double>> span;  // top and bottom
+    for (const Uuid& id : trackIDs) {
+        const auto band = layout.band(id);
+        if (!band) continue;
+        const double bottom = band->first + band->second;
+        span = span ? std::pair{std::min(span->first, band->first), std::max(span->second, bottom)}
+                    : std::pair{band->first, bottom};
+    }
+    if (span) showBand(span->first, span->second - span->first);
+}
+
 }  // namespace qf

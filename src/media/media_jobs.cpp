@@ -138,6 +138,9 @@ void MediaStore::importFile(const std::string& path, const std::optional<MediaAs
                                               record.width = size->width;
                                               record.height = size->height;
                                               forget(record.id);
+                                              // Listed before its still is decoded: until the decode
+                                              // ends it is being opened, not missing.
+                                              opening_.insert(record.id);
                                               loadStill(record);
                                               finish(record);
                                           });

@@ -85,6 +85,22 @@ TEST_F(KeyCommandsTest, PlainKeysRunCommandsInTheEditorAndNeverAlsoTheMenu) {
     EXPECT_EQ(model().state().tool(), Tool::cut);
 }
 
+TEST_F(KeyCommandsTest, TextIsAltTNotSuperTAndBothDeleteKeysDelete) {
+    press(Qt::Key_T, Qt::MetaModifier);
+    EXPECT_TRUE(model().project().clips.empty()) << "the Super key is the desktop's";
+    press(Qt::Key_T, Qt::AltModifier);
+    ASSERT_EQ(model().project().clips.size(), 1u);
+    EXPECT_EQ(model().project().clips[0].kind, ClipKind::text);
+
+    for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace}) {
+        addClip(model());
+        model().state().setSelection({model().project().clips.back().id});
+        const std::size_t before = model().project().clips.size();
+        press(key);
+        EXPECT_EQ(model().project().clips.size(), before - 1) << QKeySequence(key).toString().toStdString();
+    }
+}
+
 TEST_F(KeyCommandsTest, TypingInAFieldInsertsTheLetterAndCommandKeysStillReachTheMenus) {
     field->setFocus();
     const bool snapping = model().state().snapping();

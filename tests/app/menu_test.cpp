@@ -55,7 +55,7 @@ TEST_F(MenuTest, TheBarHoldsItsSevenMenusInOrder) {
     EXPECT_EQ(menu("Clip")->actions().size(), 23 + 5);  // 23 entries, 5 separators
     EXPECT_EQ(item("File", "save")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_TRUE(item("Clip", "evenOutLevels")->shortcut().isEmpty());
-    EXPECT_EQ(item("Clip", "deleteSelected")->shortcut(), QKeySequence(Qt::Key_Backspace));
+    EXPECT_EQ(item("Clip", "deleteSelected")->shortcut(), QKeySequence(Qt::Key_Delete));
 }
 
 TEST_F(MenuTest, EntriesFollowTheActiveModelsPredicates) {

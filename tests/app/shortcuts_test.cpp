@@ -1,6 +1,8 @@
 // The shortcut table: defaults, rebinding, the menu key rule, the typed-key
 // rule, and the stored form of the user's changes.
 
+#include <map>
+
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -42,12 +44,73 @@ TEST_F(ShortcutsTest, TheTableHoldsFortyNineActionsWithTheirDefaults) {
     EXPECT_STREQ(Shortcuts::groupName(Shortcuts::group(A::sticky)), "View");
     EXPECT_EQ(Shortcuts::defaults(A::new_), (std::vector<KeyCombo>{k("n", true), k("t", true)}));
     EXPECT_EQ(Shortcuts::defaults(A::zoomToFit), (std::vector<KeyCombo>{k("0", true), k("z", false, true), k("\\")}));
-    EXPECT_EQ(Shortcuts::defaults(A::addText), (std::vector<KeyCombo>{k("t", false, false, false, true)}));
+    EXPECT_EQ(Shortcuts::defaults(A::addText), (std::vector<KeyCombo>{k("t", false, false, true)}));
+    EXPECT_EQ(Shortcuts::defaults(A::delete_), (std::vector<KeyCombo>{k("forwardDelete"), k("delete")}));
     EXPECT_EQ(Shortcuts::defaults(A::copyProperties), (std::vector<KeyCombo>{k("c", true, false, true)}));
     // The defaults share no combination.
     ShortcutStore store(defaults);
     for (A a : Shortcuts::allActions())
         for (const auto& c : Shortcuts::defaults(a)) EXPECT_EQ(store.action(c), a) << c.key;
+}
+
+TEST_F(ShortcutsTest, NoDefaultUsesTheSuperKeyOrClashes) {
+    // What else answers keys in the editor, and what Linux desktops take for
+    // themselves before the window sees the key.
+    struct Fixed {
+        const char* what;
+        QKeySequence keys;
+        std::optional<A> sameCommand;  // a fixed key that runs a command of the table
+    };
+    const std::vector<Fixed> fixed = {
+        {"Cut", QKeySequence(QKeySequence::Cut), std::nullopt},
+        {"Copy", QKeySequence(QKeySequence::Copy), std::nullopt},
+        {"Paste", QKeySequence(QKeySequence::Paste), std::nullopt},
+        {"Select All", QKeySequence(QKeySequence::SelectAll), std::nullopt},
+        {"Quit", QKeySequence(QKeySequence::Quit), std::nullopt},
+        {"Settings", QKeySequence(QKeySequence::Preferences), std::nullopt},
+        {"the media list's Import", QKeySequence(Qt::CTRL | Qt::Key_I), A::importMedia},
+        {"page 1", QKeySequence(Qt::CTRL | Qt::Key_1), std::nullopt},
+        {"page 2", QKeySequence(Qt::CTRL | Qt::Key_2), std::nullopt},
+        {"page 3", QKeySequence(Qt::CTRL | Qt::Key_3), std::nullopt},
+        {"page 4", QKeySequence(Qt::CTRL | Qt::Key_4), std::nullopt},
+        {"desktop: terminal", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T), std::nullopt},
+        {"desktop: lock screen", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L), std::nullopt},
+        {"desktop: log out", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Delete), std::nullopt},
+        {"desktop: switch windows", QKeySequence(Qt::ALT | Qt::Key_Tab), std::nullopt},
+        {"desktop: workspace left", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Left), std::nullopt},
+        {"desktop: workspace right", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Right), std::nullopt},
+        {"desktop: workspace up", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up), std::nullopt},
+        {"desktop: workspace down", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Down), std::nullopt},
+    };
+    std::map<std::string, A> owner;  // every default combination, as its key sequence
+    for (A a : Shortcuts::allActions()) {
+        const auto& list = Shortcuts::defaults(a);
+        ASSERT_FALSE(list.empty()) << Shortcuts::rawValue(a);
+        for (const KeyCombo& c : list) {
+            EXPECT_FALSE(c.control) << Shortcuts::rawValue(a) << " uses the Super key";
+            const auto seq = c.keySequence();
+            ASSERT_TRUE(seq) << Shortcuts::rawValue(a) << " " << c.key;
+            EXPECT_FALSE((*seq)[0].keyboardModifiers().testFlag(Qt::MetaModifier)) << Shortcuts::rawValue(a);
+            const std::string text = seq->toString(QKeySequence::PortableText).toStdString();
+            const auto [it, fresh] = owner.emplace(text, a);
+            EXPECT_TRUE(fresh || it->second == a) << text << " is both " << Shortcuts::rawValue(it->second)
+                                                  << " and " << Shortcuts::rawValue(a);
+        }
+    }
+    for (const Fixed& f : fixed) {
+        for (int i = 0; i < f.keys.count(); ++i) {
+            const std::string text = QKeySequence(f.keys[i]).toString(QKeySequence::PortableText).toStdString();
+            const auto it = owner.find(text);
+            if (it == owner.end()) continue;
+            EXPECT_EQ(f.sameCommand, it->second) << text << " is " << f.what << " and " << Shortcuts::rawValue(it->second);
+        }
+    }
+    // The delete command's menu names the Delete key; Backspace still deletes.
+    ShortcutStore store(defaults);
+    EXPECT_EQ(store.menu(A::delete_)->toString(QKeySequence::NativeText),
+              QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText));
+    EXPECT_EQ(store.action(*KeyCombo::fromKey(Qt::Key_Backspace, Qt::NoModifier)), A::delete_);
+    EXPECT_EQ(store.action(*KeyCombo::fromKey(Qt::Key_Backspace, Qt::ShiftModifier)), A::rippleDelete);
 }
 
 TEST_F(ShortcutsTest, BindingTakesTheComboFromItsOwner) {
@@ -81,9 +144,10 @@ TEST_F(ShortcutsTest, MenuKeysLookupsAndTypedKeys) {
     EXPECT_FALSE(store.menu(A::playPause));
     EXPECT_FALSE(store.menu(A::previousEdit));
     EXPECT_EQ(store.menu(A::loop), QKeySequence(Qt::Key_L));
-    EXPECT_EQ(store.menu(A::rippleDelete), QKeySequence(Qt::SHIFT | Qt::Key_Backspace));
+    EXPECT_EQ(store.menu(A::delete_), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(store.menu(A::rippleDelete), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     EXPECT_EQ(store.menu(A::saveAs), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    EXPECT_EQ(store.menu(A::addText), QKeySequence(Qt::META | Qt::Key_T));
+    EXPECT_EQ(store.menu(A::addText), QKeySequence(Qt::ALT | Qt::Key_T));
     EXPECT_EQ(store.menu(A::copyProperties), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
     EXPECT_EQ(store.action(k("+", false, true)), A::zoomIn);
     EXPECT_EQ(store.action(k("=")), A::zoomIn);

@@ -331,7 +331,7 @@ TEST_F(AutosaveTest, DiscardedWorkNeverComesBackFromAQueuedWrite) {
         ASSERT_TRUE(m.history().autosaveInFlight()) << c.slot;
         switch (c.end) {
             case End::discard:
-                presenter.alertAnswers = {kFirstButton};  // Discard
+                presenter.alertAnswers = {kSecondButton};  // Discard
                 EXPECT_TRUE(m.history().confirmDiscard(false)) << c.slot;
                 break;
             case End::forget: m.history().forgetSlot(); break;
@@ -459,26 +459,52 @@ TEST_F(AutosaveTest, ClosingAskAndSaveRulesWithAutosaveOn) {
     EXPECT_FALSE(lastSessionOf("t").has_value());
     EXPECT_FALSE(recoveryForOf("t").has_value());
 
-    // Untitled with clips, or with only library media: asked.
+    // Untitled with clips, or with only library media: asked, Save… first
+    // (the default), then Discard, then Cancel (Escape's answer).
     auto& untitled = makeModel("u");
     untitled.mutate([](Project& p) { p.assets.push_back(asset("/m/a.mov")); });
-    presenter.alertAnswers = {kSecondButton};
+    presenter.alertAnswers = {kThirdButton};
     EXPECT_FALSE(untitled.history().confirmDiscard(false));
     ASSERT_EQ(presenter.alerts.size(), 1u);
     EXPECT_EQ(presenter.alerts[0].message, "Discard unsaved changes?");
     EXPECT_EQ(presenter.alerts[0].text, QString::fromUtf8("Your changes to “Untitled” will be lost."));
+    EXPECT_EQ(presenter.alerts[0].buttons, (QStringList{QString::fromUtf8("Save…"), "Discard", "Cancel"}));
+    EXPECT_EQ(presenter.alerts[0].cancelButton, 2);
+    EXPECT_EQ(HeadlessPresenter().runAlert(presenter.alerts[0]), kThirdButton) << "a run without a window cancels";
     idle(untitled);
     EXPECT_TRUE(QFileInfo::exists(untitled.history().recoveryURL()));
+
+    // Save… with its panel cancelled answers like Cancel: nothing is dropped.
+    const std::size_t panels = presenter.savePanelNames.size();
     presenter.alertAnswers = {kFirstButton};
+    EXPECT_FALSE(untitled.history().confirmDiscard(false));
+    EXPECT_EQ(presenter.savePanelNames.size(), panels + 1) << "Save… runs the save panel";
+    EXPECT_TRUE(untitled.history().isDirty());
+    EXPECT_TRUE(QFileInfo::exists(untitled.history().recoveryURL()));
+    EXPECT_EQ(untitled.project().assets.size(), 1u);
+
+    presenter.alertAnswers = {kSecondButton};  // Discard
     EXPECT_TRUE(untitled.history().confirmDiscard(false));
     EXPECT_FALSE(QFileInfo::exists(untitled.history().recoveryURL()));
     EXPECT_FALSE(untitled.history().isDirty());
 
+    // Save… with a file chosen writes the work there and lets the tab go.
+    auto& saving = makeModel("s");
+    addClip(saving);
+    const QString target = temp.file("Kept.room");
+    presenter.alertAnswers = {kFirstButton};
+    presenter.savePaths.push_back(target);
+    EXPECT_TRUE(saving.history().closeProject());
+    ASSERT_TRUE(readDocument(target));
+    EXPECT_EQ(readDocument(target)->clips.size(), 1u);
+    EXPECT_TRUE(saving.project().clips.empty()) << "Close Project then empties the tab";
+
     // Quitting never asks.
+    const std::size_t asked = presenter.alerts.size();
     auto& q = makeModel("q");
     addClip(q);
     EXPECT_TRUE(q.history().confirmDiscard(true));
-    EXPECT_EQ(presenter.alerts.size(), 2u);
+    EXPECT_EQ(presenter.alerts.size(), asked);
 }
 
 TEST_F(AutosaveTest, ClosingAsksToSaveWithAutosaveOff) {

@@ -86,7 +86,7 @@ public:
     int runAlert(const AlertRequest& alert) override {
         alerts.push_back(alert);
         EXPECT_FALSE(alertAnswers.empty()) << "unexpected alert: " << alert.message.toStdString();
-        if (alertAnswers.empty()) return kSecondButton;
+        if (alertAnswers.empty()) return kFirstButton + alert.cancelButton;
         int a = alertAnswers.front();
         alertAnswers.pop_front();
         return a;

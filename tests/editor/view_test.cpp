@@ -166,5 +166,40 @@ TEST_F(ViewTest, LoadingAnEmptyProjectShowsEightyPointsPerSecond) {
     EXPECT_FALSE(m.view().needsInitialFit);
 }
 
+TEST_F(ViewTest, ATrackThatPlacedClipsBringAlongIsScrolledIntoSightOnce) {
+    auto& m = model();
+    m.mutate([](Project& p) {
+        for (int i = 0; i < 4; ++i) p.addTrack(TrackKind::audio);
+    });
+    const auto shown = [&m](const Uuid& track) {
+        const auto band = TimelineLayout(m.project(), m.view().rowHeight()).band(track);
+        const double top = m.view().scrollY();
+        return band && band->first >= top && band->first + band->second <= top + m.view().viewHeight() - 26;
+    };
+    const auto place = [&m](const Uuid& track, ClipKind kind) {
+        m.insert({Clip{.trackID = track, .kind = kind, .start = 30, .duration = 2}});
+        return m.project().clips.back().trackID;
+    };
+    struct Case {
+        const char* what;
+        double scrollY;  // where the user was
+        Uuid token;
+        ClipKind kind;
+    };
+    for (const Case& c : {Case{"a new audio track below the view", -1e9, TrackToken::newAudio, ClipKind::audio},
+                          Case{"a new video track above the view", 1e9, TrackToken::newVideo, ClipKind::video}}) {
+        m.view().setView(std::nullopt, std::nullopt, c.scrollY, std::nullopt);
+        const Uuid added = place(c.token, c.kind);
+        EXPECT_NE(added, c.token) << c.what;
+        EXPECT_TRUE(shown(added)) << c.what;
+        expectInvariants(m, c.what);
+    }
+    // Clips on tracks that were there already leave the view where it is.
+    m.view().setView(std::nullopt, std::nullopt, -1e9, std::nullopt);
+    const double y = m.view().scrollY();
+    place(m.project().audioTracks.back().id, ClipKind::audio);
+    EXPECT_EQ(m.view().scrollY(), y);
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -103,6 +103,56 @@ TEST_F(ImportOne, StillsAreMeasuredUprightAndDecodedOffTheMainThread) {
     EXPECT_FALSE(import(fake));
 }
 
+TEST_F(ImportOne, AStillBeingImportedIsOpeningNeverOfflineUntilItsDecodeFails) {
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString good = data.file("Holiday.jpg");
+    ASSERT_TRUE(picture.save(good, "JPG"));
+    // Its header gives a size, but the picture itself is cut off halfway.
+    const QString cut = data.file("Cut.png");
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    ASSERT_TRUE(picture.save(cut, "PNG"));
+    {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    struct Case {
+        QString path;
+        bool decodes;
+    };
+    for (const Case& c : {Case{good, true}, Case{cut, false}}) {
+        std::optional<MediaAsset> asset;
+        bool answered = false;
+        bool openingWhenListed = false;
+        bool offlineWhenListed = true;
+        store.importFile(c.path.toStdString(), std::nullopt, [&](std::optional<MediaAsset> a) {
+            answered = true;
+            asset = std::move(a);
+            if (!asset) return;
+            openingWhenListed = store.isOpening(asset->id);
+            offlineWhenListed = store.looksOffline(*asset);
+        });
+        ASSERT_TRUE(waitUntil([&] { return answered; }, 60)) << c.path.toStdString();
+        ASSERT_TRUE(asset) << c.path.toStdString();
+        EXPECT_TRUE(openingWhenListed) << c.path.toStdString();
+        EXPECT_FALSE(offlineWhenListed) << c.path.toStdString();
+        // Every turn of the loop until the decode ends: never shown as missing.
+        bool everMissing = false;
+        ASSERT_TRUE(waitUntil([&] {
+            if (store.isOpening(asset->id)) {
+                everMissing = everMissing || store.looksOffline(*asset);
+                return false;
+            }
+            return true;
+        }, 60));
+        EXPECT_FALSE(everMissing) << c.path.toStdString();
+        EXPECT_EQ(store.still(asset->id) != nullptr, c.decodes) << c.path.toStdString();
+        EXPECT_EQ(store.looksOffline(*asset), !c.decodes) << "missing only once its opening failed";
+    }
+}
+
 TEST_F(ImportOne, ReplacingKeepsIdAndNameButNeverTheKind) {
     auto movie = import(media.h264());
     ASSERT_TRUE(movie);

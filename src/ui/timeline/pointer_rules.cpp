@@ -10,6 +10,11 @@ double wheelZoomFactor(const WheelStep& step) {
 }
 
 ScrollMove wheelScroll(const WheelStep& step) {
+    if (step.rows) {
+        // Some systems turn a wheel sideways under Shift: either way it is the rows.
+        const double amount = std::abs(step.dy) >= std::abs(step.dx) ? step.dy : step.dx;
+        return {0, step.precise ? amount : 12 * amount};
+    }
     double h = step.dx;
     double v = step.dy;
     if (!step.precise) {

@@ -14,6 +14,7 @@ struct WheelStep {
     double dx = 0;
     double dy = 0;
     bool precise = false;
+    bool rows = false;  // Shift held: the wheel scrolls the rows
 };
 
 // The factor a zooming wheel step scales points-per-second by.
@@ -21,7 +22,8 @@ double wheelZoomFactor(const WheelStep& step);
 
 // The scroll a wheel step asks for, in points to subtract from scrollX and
 // scrollY: only the dominant axis moves; a mouse wheel without a sideways
-// part scrolls sideways, 12 points per line.
+// part scrolls sideways, 12 points per line. With `rows`, the wheel's larger
+// part scrolls the rows, as Shift with a wheel does on this desktop.
 struct ScrollMove {
     double h = 0;
     double v = 0;

@@ -379,6 +379,7 @@ void TimelineCanvas::scrollBy(QWheelEvent* event) {
     } else {
         step = {event->angleDelta().x() / 120.0, event->angleDelta().y() / 120.0, false};
     }
+    step.rows = event->modifiers().testFlag(Qt::ShiftModifier);
     const TimelineViewState& v = model_.view();
     if (zoom) {
         // Alt turns a wheel's steps sideways on some systems: either axis zooms.

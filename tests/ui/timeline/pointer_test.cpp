@@ -381,7 +381,11 @@ TEST(PointerRules, WheelSteps) {
                                            {{0.5, -1, false}, 0, -12},
                                            {{2, 1, false}, 24, 0},
                                            {{3, -20, true}, 0, -20},
-                                           {{-8, 8, true}, -8, 0}}) {
+                                           {{-8, 8, true}, -8, 0},
+                                           // Shift: the rows, by the wheel's larger part
+                                           {{0, -1, false, true}, 0, -12},
+                                           {{2, 0, false, true}, 0, 24},
+                                           {{-8, 3, true, true}, 0, -8}}) {
         const timeline::ScrollMove m = timeline::wheelScroll(c.step);
         EXPECT_DOUBLE_EQ(m.h, c.h) << c.step.dx << " " << c.step.dy;
         EXPECT_DOUBLE_EQ(m.v, c.v) << c.step.dx << " " << c.step.dy;
