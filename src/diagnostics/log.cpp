@@ -1,0 +1,25 @@
+#include "diagnostics/log.h"
+
+#include <cerrno>
+#include <string>
+
+#include <unistd.h>
+
+namespace qf {
+
+namespace {
+
+void writeLine(std::string_view line) {
+    std::string bytes(line);
+    bytes += '\n';
+    // One call; a signal that interrupts it before anything is written is retried.
+    while (::write(STDERR_FILENO, bytes.data(), bytes.size()) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+void SelfTest::log(std::string_view line) { writeLine(line); }
+void FormatCheck::log(std::string_view line) { writeLine(line); }
+
+}  // namespace qf

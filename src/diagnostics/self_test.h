@@ -1,0 +1,52 @@
+#pragma once
+
+// The self-test and the developer modes beside it, as plain functions. Each
+// runs on the main thread; its waits keep the main loop running, so the
+// window stays up while a mode works.
+
+#include <functional>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include "diagnostics/self_test_run.h"
+#include "export/export_settings.h"
+#include "model/project.h"
+
+namespace qf {
+
+class MediaStore;
+
+namespace SelfTest {
+
+// The self-test: the set-up (base video, imports in name order, the base
+// project saved as "selftest.room"), then the checks of `checks` one after
+// another, then the closing line. `finished` receives the exit status: 0
+// after "SELFTEST OK", 1 after any FAIL or an early end.
+void run(const QString& mediaDir, const QString& outDir, diagnostics::CheckTable checks,
+         std::function<void(int status)> finished);
+
+// The set-up alone; false (after "SELFTEST FAIL no video asset") when the
+// media hold no video with sound.
+bool setUp(diagnostics::SelfTestRun& run);
+
+// The checks written so far, in run order.
+diagnostics::CheckTable standardChecks();
+
+// One export through the exporter, waited for: "EXPORT OK name" and true
+// when it ended done, else "EXPORT FAIL name: state" and false. An export
+// still running after 10 × the project's length + 120 s is cancelled and
+// reported as failed("timed out").
+bool exportProject(const Project& project, MediaStore& media, const ExportSettings& settings, const QString& path);
+// The export's final state as the line writes it: idle, running, done or failed("message").
+std::string stateText(int kind, const std::string& message);
+
+// The developer modes.
+void reverseBench(const QStringList& files);
+void bench(const QString& folder);
+void benchFiles(const QStringList& files);
+void enhanceCheck(const QString& file, double amount);
+
+}  // namespace SelfTest
+}  // namespace qf
