@@ -9,7 +9,16 @@ namespace qf {
 
 namespace {
 
+std::function<void(std::string_view)>& sink() {
+    static std::function<void(std::string_view)> s;
+    return s;
+}
+
 void writeLine(std::string_view line) {
+    if (sink()) {
+        sink()(line);
+        return;
+    }
     std::string bytes(line);
     bytes += '\n';
     // One call; a signal that interrupts it before anything is written is retried.
@@ -18,6 +27,8 @@ void writeLine(std::string_view line) {
 }
 
 }  // namespace
+
+void diagnostics::setLogSinkForTesting(std::function<void(std::string_view line)> s) { sink() = std::move(s); }
 
 void SelfTest::log(std::string_view line) { writeLine(line); }
 void FormatCheck::log(std::string_view line) { writeLine(line); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace qf {
@@ -9,6 +10,11 @@ namespace SelfTest {
 // write(2) to standard error, so lines of different threads never mix.
 void log(std::string_view line);
 }  // namespace SelfTest
+
+namespace diagnostics {
+// Tests read the lines here instead of on standard error; none restores it.
+void setLogSinkForTesting(std::function<void(std::string_view line)> sink);
+}  // namespace diagnostics
 
 namespace FormatCheck {
 void log(std::string_view line);

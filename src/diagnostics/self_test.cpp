@@ -175,7 +175,11 @@ void SelfTest::run(const QString& mediaDir, const QString& outDir, CheckTable ch
         finished(1);
         return;
     }
-    runFrom(state, std::make_shared<const CheckTable>(std::move(checks)), 0, std::move(finished));
+    runChecks(state, std::move(checks), std::move(finished));
+}
+
+void SelfTest::runChecks(std::shared_ptr<SelfTestRun> run, CheckTable checks, std::function<void(int status)> finished) {
+    runFrom(std::move(run), std::make_shared<const CheckTable>(std::move(checks)), 0, std::move(finished));
 }
 
 }  // namespace qf

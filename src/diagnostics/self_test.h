@@ -5,6 +5,7 @@
 // window stays up while a mode works.
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QString>
@@ -26,6 +27,10 @@ namespace SelfTest {
 // after "SELFTEST OK", 1 after any FAIL or an early end.
 void run(const QString& mediaDir, const QString& outDir, diagnostics::CheckTable checks,
          std::function<void(int status)> finished);
+
+// The checks of a table after a set-up, then the closing line.
+void runChecks(std::shared_ptr<diagnostics::SelfTestRun> run, diagnostics::CheckTable checks,
+               std::function<void(int status)> finished);
 
 // The set-up alone; false (after "SELFTEST FAIL no video asset") when the
 // media hold no video with sound.
