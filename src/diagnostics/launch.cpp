@@ -69,7 +69,7 @@ const bool installed = [] {
 bool startSelfTestMode(const QStringList& arguments) {
     auto mode = developerMode(arguments);
     if (!mode) return false;
-    if (std::holds_alternative<SelfTestRunMode>(*mode)) usePrivateSettings();
+    usePrivateSettings();
     // On the main loop once it runs, beside the window.
     QTimer::singleShot(0, QCoreApplication::instance(), [mode = *mode] { runMode(mode); });
     return true;
@@ -78,6 +78,7 @@ bool startSelfTestMode(const QStringList& arguments) {
 bool startFormatCheckMode(const QStringList& arguments) {
     auto run = formatCheckMode(arguments);
     if (!run) return false;
+    usePrivateSettings();
     QTimer::singleShot(0, QCoreApplication::instance(), [run = *run] {
         FormatCheck::run(run.outDir, run.files);
         endProcess(0);

@@ -12,9 +12,9 @@ namespace qf::diagnostics {
 bool startSelfTestMode(const QStringList& arguments);
 bool startFormatCheckMode(const QStringList& arguments);
 
-// From the start of a self-test the process keeps its settings and data in
-// a fresh temporary folder, removed when the process ends, so a run (or a
-// crash in one) never changes the tester's own.
+// From the start of a developer mode the process keeps its settings, data
+// and caches in a fresh temporary folder, removed when the process ends, so
+// a run (or a crash in one) never changes the tester's own.
 void usePrivateSettings();
 QString privateSettingsFolder();
 
