@@ -13,6 +13,7 @@
 #include "editor/render_inputs.h"
 #include "export/exporter.h"
 #include "media/media_store.h"
+#include "media/loudness/loudness_meter.h"
 #include "model/audio_crossfade.h"
 #include "render/composition/composition_builder.h"
 #include "speech/transcripts.h"
@@ -59,6 +60,51 @@ bool SelfTest::exportProject(const Project& project, MediaStore& media, const Ex
     }
     log("EXPORT FAIL " + name + ": " + stateText(int(state.kind), state.message));
     return false;
+}
+
+bool SelfTest::loudnessPasses(const LoudnessReading& reading, const Project& project, ExportSettings::Format format,
+                              bool limited) {
+    const bool level = reading.lufs && reading.truePeak && std::abs(*reading.lufs + 14) < 0.6 &&
+                       *reading.truePeak <= -0.95 && (!limited || *reading.truePeak > -2.5);
+    double expected = project.duration(), tolerance = 0.05;
+    if (format == ExportSettings::Format::wav) {
+        // A WAV file holds the sound only: titles and solids after the last
+        // sound or picture do not lengthen it.
+        tolerance = 0.002;
+        double soundEnd = -1;
+        for (const Clip& c : project.clips)
+            if (c.kind == ClipKind::video || c.kind == ClipKind::audio) soundEnd = std::max(soundEnd, c.end());
+        if (soundEnd >= 0) expected = soundEnd;
+    }
+    return level && std::abs(reading.seconds - expected) < tolerance;
+}
+
+std::string SelfTest::loudnessLine(const std::string& name, bool ok, const LoudnessReading& reading,
+                                   const Project& project) {
+    const auto figure = [](const std::optional<double>& v) {
+        return v ? diagnostics::formatted("%.2f", *v) : std::string("-");
+    };
+    return "LOUDNESS " + name + (ok ? " OK" : " FAIL") + " lufs=" + figure(reading.lufs) +
+           " truePeak=" + figure(reading.truePeak) +
+           diagnostics::formatted(" length=%.3f/%.3f", reading.seconds, project.duration());
+}
+
+bool SelfTest::loudnessCheck(SelfTestRun& run, const std::string& name, const Project& project,
+                             ExportSettings::Format format, bool limited) {
+    ExportSettings settings;
+    settings.format = format;
+    settings.loudness = -14.0;
+    const QString path = run.out(QString::fromStdString(name));
+    exportProject(project, *run.media, settings, path);  // the measurement decides
+    LoudnessReading reading;
+    if (const auto measured = LoudnessMeter::measure(path.toStdString())) {
+        reading.lufs = measured->lufs;
+        reading.truePeak = measured->truePeakDB;
+    }
+    if (const auto file = av::MediaFile::open(path.toStdString())) reading.seconds = file->duration();
+    const bool ok = loudnessPasses(reading, project, format, limited);
+    log(loudnessLine(name, ok, reading, project));
+    return ok;
 }
 
 namespace {

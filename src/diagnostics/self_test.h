@@ -44,6 +44,22 @@ diagnostics::CheckTable standardChecks();
 // still running after 10 × the project's length + 120 s is cancelled and
 // reported as failed("timed out").
 bool exportProject(const Project& project, MediaStore& media, const ExportSettings& settings, const QString& path);
+// Exports a project to `name` in the run's out folder levelled to −14 LUFS,
+// measures the file and writes its "LOUDNESS name OK|FAIL lufs= truePeak=
+// length=" line: loudness within 0.6 LU, true peak at most −0.95 dBTP (and
+// above −2.5 when `limited`), and the length of the project's sound (WAV,
+// within 0.002 s) or of the whole project (within 0.05 s). True when it passed.
+bool loudnessCheck(diagnostics::SelfTestRun& run, const std::string& name, const Project& project,
+                   ExportSettings::Format format, bool limited);
+// The verdict and line of a measured loudness export (none: unmeasurable).
+struct LoudnessReading {
+    std::optional<double> lufs, truePeak;
+    double seconds = 0;
+};
+bool loudnessPasses(const LoudnessReading& reading, const Project& project, ExportSettings::Format format,
+                    bool limited);
+std::string loudnessLine(const std::string& name, bool ok, const LoudnessReading& reading, const Project& project);
+
 // The export's final state as the line writes it: idle, running, done or failed("message").
 std::string stateText(int kind, const std::string& message);
 
