@@ -64,8 +64,10 @@ int main(int argc, char** argv) {
     const QString folder = runMode({"--bench", dir.path()});
     const QString files = runMode({"--bench-files", clip60, clip30});
     std::fprintf(stderr, "%s%s", folder.toUtf8().constData(), files.toUtf8().constData());
-    line("selftest_bench_4k60", fpsOf(folder, "single 4K60 clip"), peerFps(clip60, 600));
-    line("selftest_bench_4k60_heavy", fpsOf(folder, "4K60 graded"), peerFps(clip60, 600));
-    line("selftest_bench_files_4k30", fpsOf(files, "bench_4k30.mp4 ("), peerFps(clip30, 300));
+    const double peer60 = peerFps(clip60, 600), peer30 = peerFps(clip30, 300);
+    line("selftest_bench_4k60", fpsOf(folder, "single 4K60 clip"), peer60);
+    line("selftest_bench_4k30", fpsOf(files, "bench_4k30 (standard, 3840x2160 30fps) alone"), peer30);
+    line("selftest_bench_4k60_graded_pip_text", fpsOf(folder, "4K60 graded"), peer60);
+    line("selftest_bench_files_4k60", fpsOf(files, "bench_4k60 (standard, 3840x2160 60fps) alone"), peer60);
     return 0;
 }
