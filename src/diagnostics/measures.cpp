@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/av/audio_reader.h"
+#include "platform/av/frame_generator.h"
 #include "platform/av/media_file.h"
 
 namespace qf::diagnostics {
@@ -136,6 +137,46 @@ int dark(const std::uint8_t* bytes, int width, int height, int bytesPerRow) {
             if (p[3] > 60 && p[0] + p[1] + p[2] <= 119) ++count;
         }
     return count;
+}
+
+std::vector<std::uint8_t> frameBytes(const QString& path, double seconds, int maxWidth, int maxHeight) {
+    auto file = av::MediaFile::open(path.toStdString());
+    if (!file || !file->firstTrack(av::MediaType::video)) return {};
+    av::FrameGenerator::Settings settings;
+    settings.maximumWidth = maxWidth;
+    settings.maximumHeight = maxHeight;
+    settings.toleranceBefore = 0.0;
+    settings.toleranceAfter = 0.0;
+    settings.appliesPreferredTrackTransform = false;
+    av::FrameGenerator generator(file, settings);
+    double actual = 0;
+    std::string error;
+    const av::FramePtr frame = generator.generate(seconds, &actual, &error);
+    if (!frame || frame->empty() || frame->format() != image::PixelFormat::bgra8) return {};
+    std::vector<std::uint8_t> out;
+    const std::size_t row = static_cast<std::size_t>(frame->width()) * 4;
+    out.reserve(row * frame->height());
+    for (int y = 0; y < frame->height(); ++y) out.insert(out.end(), frame->row(y), frame->row(y) + row);
+    return out;
+}
+
+Probe probe(const QString& path) {
+    Probe p;
+    if (auto file = av::MediaFile::open(path.toStdString()))
+        if (const av::TrackInfo* track = file->firstTrack(av::MediaType::video)) {
+            p.width = track->width;
+            p.height = track->height;
+        }
+    p.bytes = frameBytes(path, 1.0, 90, 160);
+    return p;
+}
+
+std::optional<std::array<double, 4>> pixelFromBottom(const image::Frame& picture, int x, int y) {
+    if (picture.empty() || picture.format() != image::PixelFormat::bgra8 || x < 0 || y < 0 ||
+        x >= picture.width() || y >= picture.height())
+        return std::nullopt;
+    const std::uint8_t* p = picture.row(picture.height() - 1 - y) + static_cast<std::size_t>(x) * 4;
+    return std::array<double, 4>{p[2] / 255.0, p[1] / 255.0, p[0] / 255.0, p[3] / 255.0};
 }
 
 MediaAsset fixtureAsset(const std::string& name) {

@@ -6,6 +6,7 @@
 // checks' sentinels (an empty list, 999, −1) instead of failing.
 
 #include <cstdint>
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 
 #include "model/media_asset.h"
 #include "model/clip.h"
+#include "platform/image/frame.h"
 
 namespace qf::diagnostics {
 
@@ -53,6 +55,22 @@ int sum(const std::uint8_t* bytes, int bytesPerRow, int bytesPerPixel, int x, in
 // Dark opaque pixels (alpha above 60, r + g + b at most 119) of every second
 // row and column of an RGBA bitmap; −1 without a bitmap.
 int dark(const std::uint8_t* bytes, int width, int height, int bytesPerRow);
+
+// The bytes of a small exact-time frame of a movie (the frame at `seconds`,
+// decoded forward to it; at most `maxWidth` × `maxHeight`, the track's
+// display transform not applied), 8-bit BGRA rows; empty when none decodes.
+std::vector<std::uint8_t> frameBytes(const QString& path, double seconds, int maxWidth = 160, int maxHeight = 90);
+// The natural (untransformed) size of the first video track, (0, 0) without
+// one, and the bytes of a frame at 1 s at most 90 wide and 160 high.
+struct Probe {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;
+};
+Probe probe(const QString& path);
+// One pixel of an 8-bit BGRA picture as red, green, blue, alpha in 0…1,
+// with the origin at the bottom left; none outside the picture.
+std::optional<std::array<double, 4>> pixelFromBottom(const image::Frame& picture, int x, int y);
 
 // A video asset that only names a file: "/tmp/NAME.mov", 8 s, 1920 × 1080,
 // 30 fps, with sound.

@@ -90,6 +90,31 @@ TEST(MeasuresTest, BytesAndPixels) {
     EXPECT_EQ(dark(nullptr, 2, 2, 8), -1);
 }
 
+TEST(MeasuresTest, FramesAreReadAtTheirExactTimeAndPixelsFromTheBottom) {
+    // Frame n of the fixture is a flat grey whose luma tells n.
+    const QString movie = test::MediaFixtures::shared().h264();
+    const auto at = [&](double t) {
+        const auto bytes = frameBytes(movie, t);
+        return bytes.empty() ? -1 : test::MediaFixtures::frameOfGrey(bytes[bytes.size() / 2]);
+    };
+    EXPECT_EQ(at(0), 0);
+    EXPECT_EQ(at(1.0), 30);  // not the key frame at 0.5 s before it
+    EXPECT_EQ(frameBytes(movie, 0).size(), std::size_t(64) * 36 * 4);
+    EXPECT_TRUE(frameBytes(test::MediaFixtures::shared().soundOnly(), 0).empty());
+    const Probe rotated = probe(test::MediaFixtures::shared().rotated());
+    EXPECT_EQ(rotated.width, 64);  // natural size: the turn is not applied
+    EXPECT_EQ(rotated.height, 36);
+    const Probe sound = probe(test::MediaFixtures::shared().soundOnly());
+    EXPECT_EQ(sound.width, 0);
+    EXPECT_TRUE(sound.bytes.empty());
+
+    image::Frame picture = image::Frame::zeros(4, 2, image::PixelFormat::bgra8);
+    picture.row(1)[2] = 255;  // red of (0, 1) from the top: (0, 0) from the bottom
+    picture.row(1)[3] = 255;
+    EXPECT_EQ(pixelFromBottom(picture, 0, 0), (std::array<double, 4>{1, 0, 0, 1}));
+    EXPECT_FALSE(pixelFromBottom(picture, 4, 0));
+}
+
 TEST(MeasuresTest, FixturesAndSpans) {
     const MediaAsset asset = fixtureAsset("A");
     EXPECT_EQ(asset.name, "A.mov");
