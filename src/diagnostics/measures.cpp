@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "platform/av/audio_reader.h"
 #include "platform/av/frame_generator.h"
 #include "platform/av/media_file.h"
@@ -82,6 +85,10 @@ int lag(std::vector<double> a, std::vector<double> b) {
         }
     }
     return best;
+}
+
+bool fixturePresent(const QString& folder, const QString& name) {
+    return QFileInfo::exists(QDir(folder).filePath(name));
 }
 
 std::vector<float> floats(const std::vector<std::uint8_t>& bytes) {

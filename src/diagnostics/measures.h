@@ -39,6 +39,9 @@ double quantile(std::vector<double> values, double q);
 // floored at −60 dB; the smallest shift wins a tie.
 int lag(std::vector<double> a, std::vector<double> b);
 
+// Whether a file of that name exists in the folder (a missing folder: false).
+bool fixturePresent(const QString& folder, const QString& name);
+
 // Consecutive 32-bit floats of native byte order; trailing bytes are dropped.
 std::vector<float> floats(const std::vector<std::uint8_t>& bytes);
 // Two 1280-pixel-wide RGBA bitmaps agree within 13 in red, green and blue at (x, y).

@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "diagnostics/colour_tables.h"
 #include "diagnostics/editor_helpers.h"
+#include "diagnostics/launch.h"
 #include "diagnostics/list_tests.h"
 #include "diagnostics/self_test.h"
 #include "editor/editor_model.h"
+#include "source/render_context.h"
+#include "support/temp_dir.h"
 
 namespace qf::diagnostics {
 namespace {
@@ -87,6 +95,44 @@ TEST(EditorHelpersTest, TheRippleFixtureAndItsWaits) {
     // for one (it would end only at its bound, failing the test's time limit).
     EXPECT_TRUE(importWait(*f.model, {}, false).empty());
     settle(*f.model);
+}
+
+}  // namespace
+}  // namespace qf::diagnostics
+
+namespace qf::diagnostics {
+namespace {
+
+TEST(ColourTablesTest, LevelsClipTheEndsAndAnOffGradeIsTheIdentity) {
+    RenderContext context;
+    EXPECT_LT(lvl(context, 0.2), 0.01);
+    EXPECT_GT(lvl(context, 0.8), 0.99);
+    EXPECT_NEAR(lvl(context, 0.5), 0.5, 0.06);
+    ColorGrade off;
+    off.exposure = 1;
+    off.off = true;
+    EXPECT_FALSE(gradeBakes(context, off));
+    EXPECT_FLOAT_EQ(grey(context, off, 10), 10.0f / 31);
+    ColorGrade brighter;
+    brighter.exposure = 1;
+    EXPECT_TRUE(gradeBakes(context, brighter));
+    EXPECT_GT(grey(context, brighter, 10), 10.0f / 31);
+}
+
+TEST(WorkFolderTest, RemovingAWorkFolderNeverFollowsALinkOutOfIt) {
+    test::TempDir temp;
+    QDir().mkpath(temp.file("outside"));
+    test::writeFile(temp.file("outside/keep.txt"), "the tester's");
+    QDir().mkpath(temp.file("out/relink/first"));
+    test::writeFile(temp.file("out/relink/first/copy.mp4"), "copy");
+    ASSERT_TRUE(QFile::link(temp.file("outside"), temp.file("out/relink/first/footage")));
+    ASSERT_TRUE(QFile::link(temp.file("outside"), temp.file("out/reload")));
+    EXPECT_TRUE(removeWorkFolder(temp.file("out/relink")));
+    EXPECT_TRUE(removeWorkFolder(temp.file("out/reload")));  // a link itself: only the link goes
+    EXPECT_FALSE(QFileInfo::exists(temp.file("out/relink")));
+    EXPECT_FALSE(QFileInfo(temp.file("out/reload")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(temp.file("outside/keep.txt")));
+    EXPECT_TRUE(removeWorkFolder(temp.file("out/never-made")));
 }
 
 }  // namespace
