@@ -55,6 +55,7 @@ FLOORS = [
     ("mcp, magic", ["mcp", "magic"]),
     ("ui", ["ui"]),
     ("app", ["app"]),
+    ("diagnostics", ["diagnostics"]),
 ]
 BEGIN, END = "<!-- library-graph:begin -->", "<!-- library-graph:end -->"
 

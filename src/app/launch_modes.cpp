@@ -59,8 +59,6 @@ void carryOverSupportFolder(const QString& dataBase) {
 
 }  // namespace
 
-// The modes below are filled in by their own subsystems; until then each one
-// answers "not mine".
 bool McpBridgeMode::runIfRequested(const QStringList& arguments) {
     MCPBridge::runIfRequested(arguments);  // with "--mcp" it never returns
     return false;
@@ -71,14 +69,19 @@ const QStringList& SelfTestMode::flags() {
     return f;
 }
 
+DeveloperModeHooks& developerModeHooks() {
+    static DeveloperModeHooks hooks;
+    return hooks;
+}
+
 bool SelfTestMode::runIfRequested(const QStringList& arguments) {
-    (void)arguments;
-    return false;
+    const auto& start = developerModeHooks().selfTest;
+    return start && start(arguments);
 }
 
 bool FormatCheckMode::runIfRequested(const QStringList& arguments) {
-    (void)arguments;
-    return false;
+    const auto& start = developerModeHooks().formatCheck;
+    return start && start(arguments);
 }
 
 bool UpdateNotifierMode::runIfRequested(const QStringList& arguments) {
@@ -88,11 +91,13 @@ bool UpdateNotifierMode::runIfRequested(const QStringList& arguments) {
     return false;
 }
 
-bool runLaunchModes(const LaunchModes& modes, const QStringList& arguments) {
+bool runLaunchModes(const LaunchModes& modes, const QStringList& arguments, bool* developerModeStarted) {
     if (modes.bridge && modes.bridge->runIfRequested(arguments)) return false;
     if (modes.carryOver) modes.carryOver();
-    if (modes.selfTest) modes.selfTest->runIfRequested(arguments);
-    if (modes.formatCheck) modes.formatCheck->runIfRequested(arguments);
+    // Two modes in one process would end it under each other's feet.
+    bool started = modes.selfTest && modes.selfTest->runIfRequested(arguments);
+    if (!started && modes.formatCheck) started = modes.formatCheck->runIfRequested(arguments);
+    if (developerModeStarted) *developerModeStarted = started;
     if (modes.updates) modes.updates->runIfRequested(arguments);
     return true;
 }

@@ -26,6 +26,15 @@ public:
     bool runIfRequested(const QStringList& arguments) override;
 };
 
+// The developer modes live in a library above the shell, which installs its
+// dispatchers here; the two modes below hand over to them and answer "not
+// mine" while nothing is installed.
+struct DeveloperModeHooks {
+    std::function<bool(const QStringList& arguments)> selfTest;
+    std::function<bool(const QStringList& arguments)> formatCheck;
+};
+DeveloperModeHooks& developerModeHooks();
+
 // The self-test and benchmark dispatcher ("--selftest", "--bench",
 // "--bench-files", "--reverse-bench", "--enhance-check").
 class SelfTestMode final : public LaunchMode {
@@ -56,8 +65,11 @@ struct LaunchModes {
 };
 
 // Runs the modes in their order. False when the bridge took the process, so
-// nothing else may start; true when the windows should be built.
-bool runLaunchModes(const LaunchModes& modes, const QStringList& arguments);
+// nothing else may start; true when the windows should be built. Only one
+// developer mode runs in a process: once the self-test dispatcher started
+// one, the format check is not tried. `developerModeStarted` tells whether
+// one did.
+bool runLaunchModes(const LaunchModes& modes, const QStringList& arguments, bool* developerModeStarted = nullptr);
 
 // The folders the program and its predecessor keep their things in.
 struct CarryOverPlaces {

@@ -124,7 +124,7 @@ int QuillframeApp::run(int& argc, char** argv, const LaunchModes& given) {
         QApplication::setApplicationVersion(kAppVersion);
         QApplication::setStyle("Fusion");
     };
-    if (!runLaunchModes(modes, arguments)) return 0;
+    if (!runLaunchModes(modes, arguments, &developerModeRunning_)) return 0;
 
     // A later start hands its files to the running instance and ends, unless
     // it runs a developer mode.
@@ -234,7 +234,8 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     hooks.quit = [this] { delegate_->requestQuit(); };
     menus_ = std::make_unique<MenuBar>(*main_->menuBar(), workspace, keys, std::move(hooks));
 
-    const QStringList files = fileArguments(arguments);
+    // A developer mode's files are its own input, not documents for a tab.
+    const QStringList files = developerModeRunning_ ? QStringList() : fileArguments(arguments);
     if (!files.isEmpty()) delegate_->openFiles(files);
     main_->show();
     ThemeStore::shared().apply();

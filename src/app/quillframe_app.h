@@ -45,6 +45,7 @@ private:
     std::unique_ptr<MainWindow> main_;
     std::unique_ptr<SettingsWindow> settings_;
     std::unique_ptr<MenuBar> menus_;
+    bool developerModeRunning_ = false;
 };
 
 // The files among the command-line arguments: every argument after the program

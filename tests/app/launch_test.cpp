@@ -44,6 +44,19 @@ TEST(LaunchModesTest, ModesRunInTheirOrderAndTheBridgeStopsEverything) {
     }
 }
 
+TEST(LaunchModesTest, OnlyOneDeveloperModeStartsAndItsStartIsReported) {
+    for (bool selfTestTakes : {false, true}) {
+        QStringList log;
+        FakeMode self("selftest", log, selfTestTakes), format("format", log, true), updates("updates", log);
+        LaunchModes modes{nullptr, {}, &self, &format, &updates};
+        bool developer = false;
+        EXPECT_TRUE(runLaunchModes(modes, {"quillframe", "--selftest", "m", "o", "--format-check", "f"}, &developer));
+        EXPECT_TRUE(developer);
+        EXPECT_EQ(log, selfTestTakes ? QStringList({"selftest", "updates"})
+                                     : QStringList({"selftest", "format", "updates"}));
+    }
+}
+
 TEST(LaunchModesTest, TheStandInModesReturnAtOnce) {
     McpBridgeMode bridge;
     SelfTestMode self;
