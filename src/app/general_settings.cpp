@@ -177,16 +177,8 @@ GeneralSettings::GeneralSettings(GeneralServices services, QWidget* parent)
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll);
     QWidget* page = column(nullptr, 0, {24, 16, 24, 16});
-    page->setAutoFillBackground(false);
-    scroll->setWidget(page);
-    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(makeSettingsScroll(page, this));
     auto* pageLayout = static_cast<QVBoxLayout*>(page->layout());
     pageLayout->addWidget(makePageTitle("General", page));
     QWidget* sections = column(page, 18);

@@ -306,13 +306,6 @@ MagicSettings::MagicSettings(MagicPageServices services, QWidget* parent) : QWid
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 16, 24, 16);
@@ -324,7 +317,7 @@ MagicSettings::MagicSettings(MagicPageServices services, QWidget* parent) : QWid
     gl->setSpacing(22);
     column->addWidget(groups);
     column->addStretch();
-    scroll->setWidget(page);
+    outer->addWidget(makeSettingsScroll(page, this));
 
     // Magic
     QWidget* magic = group("Magic", groups);

@@ -248,7 +248,9 @@ void WindowRoot::answerExport() {
 
 void WindowRoot::answerAgents() {
     if (!shown_ || !shown_->state().showAgents()) return;
-    services_.defaults->set("settingsTab", agentsSettingsTab(QCoreApplication::arguments()).toStdString());
+    const QStringList& arguments =
+        workspace_.arguments().isEmpty() ? QCoreApplication::arguments() : workspace_.arguments();
+    services_.defaults->set("settingsTab", agentsSettingsTab(arguments).toStdString());
     if (services_.openSettings) services_.openSettings();
     shown_->state().setShowAgents(false);
 }

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QtMath>
 #include <QVBoxLayout>
 
 namespace qf {
@@ -30,6 +32,82 @@ void setLabelColor(QLabel* label, const QColor& color) {
 }
 
 QColor settingsStroke() { return Theme::ink(Theme::palette().strokeAlpha); }
+
+QScrollArea* makeSettingsScroll(QWidget* content, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    const QColor handle = Theme::ink(0.22);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+                                         "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }"
+                                         "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4);"
+                                         " border-radius: 3px; min-height: 28px; margin: 2px 2px 2px 2px; }"
+                                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                              .arg(handle.red())
+                              .arg(handle.green())
+                              .arg(handle.blue())
+                              .arg(handle.alpha()));
+    return scroll;
+}
+
+void paintSettingsSymbol(QPainter& p, const QString& name, const QRectF& box, const QColor& color) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(box.width(), box.height());
+    const QRectF r(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    const double line = std::max(1.2, side / 12);
+    p.setPen(QPen(color, line, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    if (name == QLatin1String("gearshape")) {
+        const QPointF c = r.center();
+        const double outer = side * 0.46;
+        const double inner = side * 0.34;
+        QPainterPath gear;
+        const int teeth = 8;
+        for (int i = 0; i < teeth * 4; ++i) {
+            const double a = (i - 0.5) * M_PI / (teeth * 2);
+            const double radius = (i % 4 == 0 || i % 4 == 1) ? outer : inner;
+            const QPointF pt(c.x() + radius * std::cos(a), c.y() + radius * std::sin(a));
+            if (i == 0)
+                gear.moveTo(pt);
+            else
+                gear.lineTo(pt);
+        }
+        gear.closeSubpath();
+        p.drawPath(gear);
+        p.drawEllipse(c, side * 0.13, side * 0.13);
+    } else if (name == QLatin1String("keyboard")) {
+        const QRectF body(r.left(), r.top() + side * 0.2, side, side * 0.6);
+        p.drawRoundedRect(body.adjusted(line / 2, line / 2, -line / 2, -line / 2), side * 0.1, side * 0.1);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        const double key = side * 0.08;
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 5; ++col)
+                p.drawRect(QRectF(body.left() + side * (0.16 + 0.16 * col) - key / 2,
+                                  body.top() + side * (0.17 + 0.14 * row) - key / 2, key, key));
+        p.drawRect(QRectF(body.left() + side * 0.3, body.top() + side * 0.42, side * 0.4, key));
+    } else if (name == QLatin1String("magnifyingglass")) {
+        const double radius = side * 0.3;
+        const QPointF c(r.left() + side * 0.42, r.top() + side * 0.42);
+        p.drawEllipse(c, radius, radius);
+        p.drawLine(QPointF(c.x() + radius * 0.72, c.y() + radius * 0.72), QPointF(r.right() - line, r.bottom() - line));
+    } else {
+        Glyph::paint(p, name, box, color);
+    }
+    p.restore();
+}
+
+void SymbolView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintSettingsSymbol(p, name_, QRectF(rect()), Theme::textFaint());
+}
 
 QWidget* makePageTitle(const QString& english, QWidget* parent) {
     auto* holder = new QWidget(parent);

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QWidget>
 
+class QScrollArea;
+
 #include "ui/look/controls.h"
 
 namespace qf {
@@ -31,6 +33,26 @@ void setLabelColor(QLabel* label, const QColor& color);
 
 // The stroke colour of the settings window: ink at the look's stroke opacity.
 QColor settingsStroke();
+
+// The page's vertical scroll area: scroll bar always shown, drawn thin in the look's ink.
+QScrollArea* makeSettingsScroll(QWidget* content, QWidget* parent);
+
+// The symbols of the settings window: a gear, a keyboard and a magnifying
+// glass drawn here, any other name as the shell's glyphs draw it.
+void paintSettingsSymbol(QPainter& p, const QString& name, const QRectF& box, const QColor& color);
+
+// A symbol in the faint text colour, filling the widget.
+class SymbolView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SymbolView(QString name, QWidget* parent = nullptr) : QWidget(parent), name_(std::move(name)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString name_;
+};
 
 // "General" at 20 pt semibold with 4 pt above and 16 pt below.
 QWidget* makePageTitle(const QString& english, QWidget* parent = nullptr);

@@ -79,7 +79,7 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
     }
     const QColor colour = selected_ ? Theme::text() : Theme::textDim();
     const QRectF symbolBox((width() - 28) / 2.0, 5, 28, 26);
-    Glyph::paint(p, QString::fromLatin1(SettingsTabs::symbol(tab_)), symbolBox.adjusted(4, 3, -4, -3), colour);
+    paintSettingsSymbol(p, QString::fromLatin1(SettingsTabs::symbol(tab_)), symbolBox.adjusted(4, 3, -4, -3), colour);
     p.setFont(pointFont(13));
     p.setPen(colour);
     p.drawText(QRectF(0, symbolBox.bottom() + 3, width(), height() - symbolBox.bottom() - 3 - 5),

@@ -320,15 +320,7 @@ ShortcutSettings::ShortcutSettings(ShortcutPageServices services, QWidget* paren
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
     auto* page = new QWidget;
-    page->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(0);
@@ -339,7 +331,8 @@ ShortcutSettings::ShortcutSettings(ShortcutPageServices services, QWidget* paren
     auto* fl = new QHBoxLayout(field);
     fl->setContentsMargins(10, 0, 10, 0);
     fl->setSpacing(8);
-    auto* glass = new Glyph("magnifyingglass", 11, field);
+    auto* glass = new SymbolView("magnifyingglass", field);
+    glass->setFixedSize(13, 13);
     fl->addWidget(glass);
     search_ = new QLineEdit(field);
     search_->setFrame(false);
@@ -359,7 +352,7 @@ ShortcutSettings::ShortcutSettings(ShortcutPageServices services, QWidget* paren
     ll->setSpacing(18);
     column->addWidget(list_);
     column->addStretch();
-    scroll->setWidget(page);
+    outer->addWidget(makeSettingsScroll(page, this), 1);
 
     outer->addWidget(new Hairline(false, false, this));
     auto* bar = new QWidget(this);
@@ -386,7 +379,12 @@ ShortcutSettings::ShortcutSettings(ShortcutPageServices services, QWidget* paren
     rebuild();
 }
 
-ShortcutSettings::~ShortcutSettings() { recorder_->stop(); }
+ShortcutSettings::~ShortcutSettings() {
+    recorder_->stop();
+    // The store outlives the page: nothing it says may reach the page's parts as they go.
+    disconnect(services_.keys, nullptr, this, nullptr);
+    disconnect(recorder_, nullptr, this, nullptr);
+}
 
 void ShortcutSettings::hideEvent(QHideEvent* event) {
     // No recording outlives the page on screen.
