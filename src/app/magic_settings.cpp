@@ -362,6 +362,23 @@ MagicSettings::MagicSettings(MagicPageServices services, QWidget* parent) : QWid
     // The copy-prompt row has a button where the switch would be.
     own_->findChild<ToggleSwitch*>()->hide();
     copy_ = new QPushButton(settingsText("Copy Prompt"), own_);
+    copy_->setFont(pointFont(11.5, QFont::Medium));
+    const QColor face = Theme::ink(0.1);
+    const QColor pressed = Theme::ink(0.18);
+    const QColor ink = Theme::text();
+    copy_->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,%4); color: %5; border: none;"
+                                        " border-radius: 6px; padding: 4px 10px; }"
+                                        "QPushButton:pressed { background: rgba(%6,%7,%8,%9); }")
+                             .arg(face.red())
+                             .arg(face.green())
+                             .arg(face.blue())
+                             .arg(face.alpha())
+                             .arg(ink.name())
+                             .arg(pressed.red())
+                             .arg(pressed.green())
+                             .arg(pressed.blue())
+                             .arg(pressed.alpha()));
+    // The width of "Copy Prompt" in both states.
     copy_->setFixedWidth(copy_->sizeHint().width());
     own_->layout()->addWidget(copy_);
     editing->layout()->addWidget(own_);
