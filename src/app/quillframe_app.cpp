@@ -228,7 +228,7 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
 
     MenuHooks hooks;
     hooks.about = [this] { AboutPanel::show(main_.get()); };
-    hooks.checkForUpdates = [] { UpdateNotifier::shared().check(true); };
+    hooks.checkForUpdates = checkForUpdatesAction(UpdateNotifier::shared());
     hooks.settings = [this] { showSettings(); };
     hooks.quit = [this] { delegate_->requestQuit(); };
     menus_ = std::make_unique<MenuBar>(*main_->menuBar(), workspace, keys, std::move(hooks));

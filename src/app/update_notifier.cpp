@@ -1,6 +1,7 @@
 #include "app/update_notifier.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -209,6 +210,13 @@ void UpdateNotifier::offer(const Release& release) {
         services_.defaults->set(kSkippedKey, release.version.toStdString());
     }
     showing_ = false;
+}
+
+std::function<void()> checkForUpdatesAction(UpdateNotifier& notifier) {
+    QPointer<UpdateNotifier> guard(&notifier);
+    return [guard] {
+        if (guard) guard->check(true);
+    };
 }
 
 }  // namespace qf

@@ -99,4 +99,7 @@ private:
     int requests_ = 0;
 };
 
+// What the menu's "Check for Updates…" does: a manual check.
+std::function<void()> checkForUpdatesAction(UpdateNotifier& notifier);
+
 }  // namespace qf
