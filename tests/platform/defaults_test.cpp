@@ -74,7 +74,9 @@ TEST(Defaults, AnnouncesEachChangedKey) {
     QObject::connect(&d.notice(), &qf::DefaultsNotice::changed, [&](const QString& key) {
         heard << key;
         // The new value is already readable when the notice arrives.
-        if (key == "mediaLayout") EXPECT_EQ(d.stringValue("mediaLayout"), "list");
+        if (key == "mediaLayout") {
+            EXPECT_EQ(d.stringValue("mediaLayout"), "list");
+        }
     });
     d.set("mediaLayout", "list");
     d.set("mediaLayout", "list");  // the same value: nothing changed, nothing said
