@@ -355,12 +355,13 @@ MagicSettings::MagicSettings(MagicPageServices services, QWidget* parent) : QWid
     connect(agents_->toggle(), &QAbstractButton::toggled, this, [&server](bool on) {
         if (server.enabled() != on) server.setEnabled(on);
     });
-    own_ = new ToggleRow("Connect another AI app",
-                         "Using a different AI app? Copy this prompt and paste it in, and it connects itself and can "
-                         "start editing.",
-                         false, true, editing);
+    auto* own = new ToggleRow("Connect another AI app",
+                              "Using a different AI app? Copy this prompt and paste it in, and it connects itself and "
+                              "can start editing.",
+                              false, true, editing);
     // The copy-prompt row has a button where the switch would be.
-    own_->findChild<ToggleSwitch*>()->hide();
+    own->toggle()->hide();
+    own_ = own;
     copy_ = new QPushButton(settingsText("Copy Prompt"), own_);
     copy_->setFont(pointFont(11.5, QFont::Medium));
     const QColor face = Theme::ink(0.1);

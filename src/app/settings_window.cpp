@@ -151,9 +151,7 @@ void SettingsWindow::build() {
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(2);
     row->addStretch();
-    tab_ = SettingsTabs::fromStored(services_.defaults->value("settingsTab") && services_.defaults->value("settingsTab")->is_string()
-                                        ? std::optional<std::string>(services_.defaults->stringValue("settingsTab"))
-                                        : std::nullopt);
+    tab_ = storedTab();
     for (SettingsTab tab : SettingsTabs::allCases) {
         auto* b = new SettingsTabButton(tab, tab == tab_, [this, tab] { choose(tab); }, strip_);
         buttons_.push_back(b);
@@ -167,12 +165,14 @@ void SettingsWindow::build() {
     update();
 }
 
-void SettingsWindow::showStoredTab() {
+SettingsTab SettingsWindow::storedTab() const {
     const auto stored = services_.defaults->value("settingsTab");
-    const SettingsTab tab = SettingsTabs::fromStored(stored && stored->is_string()
-                                                         ? std::optional<std::string>(stored->get<std::string>())
-                                                         : std::nullopt);
-    if (tab == tab_ && page_) return;
+    return SettingsTabs::fromStored(stored && stored->is_string() ? std::optional(stored->get<std::string>())
+                                                                  : std::nullopt);
+}
+
+void SettingsWindow::showStoredTab() {
+    if (storedTab() == tab_ && page_) return;
     build();
 }
 

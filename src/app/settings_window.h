@@ -105,6 +105,7 @@ private:
     // Builds the tab strip and the page anew (at start and after a change of look).
     void build();
     void showStoredTab();
+    SettingsTab storedTab() const;
     QWidget* makePage(SettingsTab tab);
 
     SettingsServices services_;

@@ -242,9 +242,11 @@ void ShortcutRow::paintEvent(QPaintEvent*) {
         p.fillPath(path, fill);
         QColor line = Theme::accent();
         line.setAlphaF(0.8f);
+        QPainterPath inner;
+        inner.addRoundedRect(capsule.adjusted(0.5, 0.5, -0.5, -0.5), 10.5, 10.5);
         p.setPen(QPen(line, 1));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(QPainterPath(path).translated(0, 0));
+        p.drawPath(inner);
         p.setFont(f);
         p.setPen(Theme::text());
         p.drawText(capsule, Qt::AlignCenter, text);

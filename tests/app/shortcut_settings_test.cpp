@@ -261,6 +261,19 @@ TEST_F(ShortcutPageTest, LeavingThePageEndsTheRecording) {
     QTest::keyClick(&target, Qt::Key_X);
     EXPECT_EQ(target.presses, 1);
     EXPECT_TRUE(keys.changed().empty());
+
+    // Closing the window during a recording ends it too.
+    w.choose(SettingsTab::shortcuts);
+    processEvents();
+    auto* again = qobject_cast<ShortcutSettings*>(w.page());
+    ASSERT_NE(again, nullptr);
+    again->row(ShortcutAction::undo)->click();
+    ASSERT_TRUE(keys.recording().has_value());
+    w.close();
+    processEvents();
+    EXPECT_FALSE(keys.recording().has_value());
+    QTest::keyClick(&target, Qt::Key_Y);
+    EXPECT_EQ(target.presses, 2);
 }
 
 }  // namespace
