@@ -206,6 +206,11 @@ GeneralSettings::GeneralSettings(GeneralServices services, QWidget* parent)
         tl->addWidget(tile, 1, Qt::AlignTop);
     }
     list->addWidget(new SettingsSection("Theme", tiles));
+    // Auto picked while the desktop's mode matches the look in use: no new
+    // look, so no new window; the ring moves here.
+    connect(&themes, &ThemeStore::themeChanged, this, [this, &themes] {
+        for (ThemeChoice* tile : tiles_) tile->setSelected(tile->theme() == themes.theme());
+    });
 
     // View
     QWidget* view = column(nullptr, 0);

@@ -90,6 +90,13 @@ ThemeChoice::ThemeChoice(AppTheme theme, bool selected, std::function<void()> pi
     setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
 }
 
+void ThemeChoice::setSelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    update();
+}
+
 QSize ThemeChoice::sizeHint() const {
     const QFontMetricsF name(pointFont(11.5, QFont::DemiBold));
     return {96, static_cast<int>(std::ceil(kPictureHeight + 2 * kMargin + 7 + name.height()))};

@@ -39,6 +39,7 @@ public:
     ThemeChoice(AppTheme theme, bool selected, std::function<void()> pick, QWidget* parent = nullptr);
     AppTheme theme() const { return theme_; }
     bool selected() const { return selected_; }
+    void setSelected(bool selected);
     // The picture's rectangle within the tile.
     QRectF pictureRect() const;
     QSize sizeHint() const override;

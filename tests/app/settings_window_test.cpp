@@ -146,6 +146,24 @@ TEST_F(SettingsWindowTest, TheGeneralPageStartsFromTheDefaultsAndStoresEachChang
     QTest::mouseClick(general().themeTiles()[0], Qt::LeftButton);
     processEvents();
     EXPECT_EQ(defaults->stringValue("appearance"), "auto");
+    for (ThemeChoice* tile : general().themeTiles()) EXPECT_EQ(tile->selected(), tile->theme() == AppTheme::auto_);
+}
+
+TEST_F(SettingsWindowTest, PickingAutoMovesTheRingEvenWhenTheLookStaysTheSame) {
+    defaults->set("settingsTab", "general");
+    openSettings();
+    // The look auto resolves to here, chosen by name first.
+    const AppTheme same = AppThemes::systemIsDark() ? AppTheme::dark : AppTheme::light;
+    looks.setTheme(same);
+    processEvents();
+    QTest::mouseClick(general().themeTiles()[0], Qt::LeftButton);
+    processEvents();
+    EXPECT_EQ(looks.resolved(), same);
+    EXPECT_EQ(defaults->stringValue("appearance"), "auto");
+    for (ThemeChoice* tile : general().themeTiles()) EXPECT_EQ(tile->selected(), tile->theme() == AppTheme::auto_);
+    // Picking it again changes nothing.
+    QTest::mouseClick(general().themeTiles()[0], Qt::LeftButton);
+    EXPECT_EQ(defaults->stringValue("appearance"), "auto");
 }
 
 TEST_F(SettingsWindowTest, TheSpeechRowNamesWhatCantBeTranscribed) {
