@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QtMath>
 #include <QVBoxLayout>
 
@@ -39,20 +40,25 @@ QScrollArea* makeSettingsScroll(QWidget* content, QWidget* parent) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->viewport()->setAutoFillBackground(false);
+    // The page lies on the window's panel colour.
+    QPalette pal = scroll->viewport()->palette();
+    pal.setColor(QPalette::Window, Theme::panel());
+    scroll->viewport()->setPalette(pal);
+    scroll->viewport()->setAutoFillBackground(true);
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
     const QColor handle = Theme::ink(0.22);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
-                                         "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }"
-                                         "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4);"
-                                         " border-radius: 3px; min-height: 28px; margin: 2px 2px 2px 2px; }"
-                                         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                                         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                              .arg(handle.red())
-                              .arg(handle.green())
-                              .arg(handle.blue())
-                              .arg(handle.alpha()));
+    scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: %5; width: 10px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4);"
+                       " border-radius: 3px; min-height: 28px; margin: 2px 2px 2px 2px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(handle.red())
+            .arg(handle.green())
+            .arg(handle.blue())
+            .arg(handle.alpha())
+            .arg(Theme::panel().name()));
     return scroll;
 }
 

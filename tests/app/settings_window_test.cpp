@@ -78,6 +78,16 @@ TEST_F(SettingsWindowTest, TheWindowIsFixedInSizeAndTheTabButtonsStoreTheirKey) 
     EXPECT_NE(qobject_cast<MagicSettings*>(w.page()), nullptr);
     EXPECT_TRUE(w.tabButton(SettingsTab::magic)->selected());
     EXPECT_FALSE(w.tabButton(SettingsTab::shortcuts)->selected());
+    processEvents();
+    picture(w, "settings_magic");
+
+    // A new look builds the content again in its colours, on the same page.
+    looks.setTheme(AppTheme::light);
+    processEvents();
+    EXPECT_EQ(w.tab(), SettingsTab::magic);
+    EXPECT_TRUE(w.tabButton(SettingsTab::magic)->selected());
+    for (int i = 0; i < 5; ++i) processEvents();
+    picture(w, "settings_magic_light");
 
     // A write from anywhere switches the open window.
     defaults->set("settingsTab", "general");
