@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <nlohmann/json.hpp>
 
+#include "app/update_notifier.h"
 #include "mcp/mcp_bridge.h"
 #include "platform/core/app_paths.h"
 
@@ -85,9 +86,8 @@ bool FormatCheckMode::runIfRequested(const QStringList& arguments) {
 }
 
 bool UpdateNotifierMode::runIfRequested(const QStringList& arguments) {
-    for (int i = 1; i < arguments.size(); ++i)
-        if (arguments[i].startsWith("--")) return false;
-    // No update server is configured for this build: nothing is scheduled.
+    // The check runs beside the windows; it never takes the process.
+    (notifier_ ? *notifier_ : UpdateNotifier::shared()).start(arguments);
     return false;
 }
 

@@ -49,11 +49,17 @@ public:
     bool runIfRequested(const QStringList& arguments) override;
 };
 
-// The periodic update check: never in developer, agent or scenario runs (any
-// argument beginning with "--").
+class UpdateNotifier;
+
+// Starts the update check (the shared one unless another is given): never in
+// developer, agent or scenario runs (any argument beginning with "--").
 class UpdateNotifierMode final : public LaunchMode {
 public:
+    explicit UpdateNotifierMode(UpdateNotifier* notifier = nullptr) : notifier_(notifier) {}
     bool runIfRequested(const QStringList& arguments) override;
+
+private:
+    UpdateNotifier* notifier_;
 };
 
 struct LaunchModes {

@@ -147,6 +147,10 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
     connect(&workspace_, &Workspace::changed, this, [this] { onMainThread(this, [this] { refresh(); }); });
     connect(services_.themes, &ThemeStore::resolvedChanged, this, [this] { areaShown(); });
     connect(services_.magic, &MagicState::stageChanged, this, [this] { magicStageChanged(); });
+    // Magic switched on or off in the settings shows in the toolbar at once.
+    connect(&services_.defaults->notice(), &DefaultsNotice::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("magicEnabled")) bar_->setMagicEnabled(services_.defaults->boolValue("magicEnabled", true));
+    });
     areaShown();
 }
 
@@ -244,7 +248,9 @@ void WindowRoot::answerExport() {
 
 void WindowRoot::answerAgents() {
     if (!shown_ || !shown_->state().showAgents()) return;
-    services_.defaults->set("settingsTab", agentsSettingsTab(QCoreApplication::arguments()).toStdString());
+    const QStringList& arguments =
+        workspace_.arguments().isEmpty() ? QCoreApplication::arguments() : workspace_.arguments();
+    services_.defaults->set("settingsTab", agentsSettingsTab(arguments).toStdString());
     if (services_.openSettings) services_.openSettings();
     shown_->state().setShowAgents(false);
 }
@@ -483,28 +489,6 @@ void MainWindow::showEvent(QShowEvent* event) {
         // The editor area hands its model over when first shown.
         delegate->setModel(&workspace_.active());
     }
-}
-
-SettingsWindow::SettingsWindow(std::function<void()> relaunch, QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName("settings");
-    setWindowTitle("Settings");
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 24);
-    auto* heading = new QLabel(tr("General"), this);
-    QFont f = heading->font();
-    f.setBold(true);
-    heading->setFont(f);
-    layout->addWidget(heading);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(tr("Language"), this));
-    Presenter* presenter = EditorEnvironment::standard().presenter;
-    static HeadlessPresenter headless;
-    row->addWidget(new LanguageSwitch(Defaults::shared(), presenter ? *presenter : headless, std::move(relaunch),
-                                      false, this));
-    row->addStretch();
-    layout->addLayout(row);
-    layout->addStretch();
-    resize(560, 360);
 }
 
 }  // namespace qf

@@ -184,11 +184,4 @@ private:
     WindowRoot* root_;
 };
 
-// The settings window; its General page holds the language switch.
-class SettingsWindow : public QWidget {
-    Q_OBJECT
-public:
-    explicit SettingsWindow(std::function<void()> relaunch, QWidget* parent = nullptr);
-};
-
 }  // namespace qf

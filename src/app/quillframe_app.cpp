@@ -14,7 +14,9 @@
 #include "app/main_window.h"
 #include "app/menu_bar.h"
 #include "app/qt_presenter.h"
+#include "app/settings_window.h"
 #include "app/shortcuts.h"
+#include "app/update_notifier.h"
 #include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_environment.h"
@@ -229,7 +231,7 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
 
     MenuHooks hooks;
     hooks.about = [this] { AboutPanel::show(main_.get()); };
-    hooks.checkForUpdates = [] {};  // the update check arrives with the settings window's updates
+    hooks.checkForUpdates = checkForUpdatesAction(UpdateNotifier::shared());
     hooks.settings = [this] { showSettings(); };
     hooks.quit = [this] { delegate_->requestQuit(); };
     menus_ = std::make_unique<MenuBar>(*main_->menuBar(), workspace, keys, std::move(hooks));
@@ -244,9 +246,13 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
 
 void QuillframeApp::showSettings() {
     if (!settings_) {
-        settings_ = std::make_unique<SettingsWindow>([this] { delegate_->relaunch(); });
+        SettingsServices services;
+        services.presenter = presenter_.get();
+        services.relaunch = [this] { delegate_->relaunch(); };
+        settings_ = std::make_unique<SettingsWindow>(std::move(services));
         ThemeStore::shared().apply();
     }
+    settings_->setModel(&Workspace::shared().active());
     settings_->show();
     settings_->raise();
     settings_->activateWindow();

@@ -395,9 +395,14 @@ void TabStrip::layoutItems() {
     const Split s = split(static_cast<int>(tabs.size()), workspace_.activeIndex(), width());
     shown_.clear();
     hidden_.clear();
+    // A tab that arrived since the last refresh has no item yet; that refresh lays the row out again.
+    auto itemOf = [this](EditorModel* m) -> TabItem* {
+        auto it = items_.find(m);
+        return it == items_.end() ? nullptr : it->second;
+    };
     for (int i : s.hidden) {
         hidden_.emplace_back(tabs[static_cast<std::size_t>(i)]);
-        items_[tabs[static_cast<std::size_t>(i)]]->hide();
+        if (TabItem* item = itemOf(tabs[static_cast<std::size_t>(i)])) item->hide();
     }
     double x = 0;
     if (!s.hidden.empty()) {
@@ -410,7 +415,8 @@ void TabStrip::layoutItems() {
     }
     std::vector<double> natural;
     for (int i : s.shown) {
-        TabItem* item = items_[tabs[static_cast<std::size_t>(i)]];
+        TabItem* item = itemOf(tabs[static_cast<std::size_t>(i)]);
+        if (!item) continue;
         shown_.push_back(item);
         natural.push_back(item->naturalWidth());
     }

@@ -35,6 +35,8 @@ public:
     // The process-wide workspace on the standard environment, made on first use.
     static Workspace& shared();
     static bool exists();
+    // The process arguments the models were handed.
+    const QStringList& arguments() const { return environment_.arguments; }
 
     std::vector<EditorModel*> tabs() const;
     EditorModel& active() const { return *active_; }

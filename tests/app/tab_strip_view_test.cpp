@@ -152,5 +152,18 @@ TEST_F(TabStripViewTest, ClicksSelectAndCloseAndALoneBlankTabCannotBeClosed) {
     EXPECT_EQ(strip.items().size(), 1u);
 }
 
+TEST_F(TabStripViewTest, AResizeBeforeANewTabsItemIsMadeWaitsForIt) {
+    Workspace& ws = makeWorkspace();
+    ShortcutStore keys(*defaults);
+    TabStrip& strip = showStrip(ws, keys, 600);
+    ASSERT_EQ(strip.items().size(), 1u);
+    ws.newTab();  // the strip makes its item on a later turn of the loop
+    strip.setGeometry(10, 8, 500, 28);
+    EXPECT_EQ(strip.items().size(), 1u);
+    processEvents();
+    ASSERT_EQ(strip.items().size(), 2u);
+    for (TabItem* item : strip.items()) EXPECT_TRUE(item->isVisible());
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -66,3 +66,22 @@ TEST(AppPaths, FollowXdgAndOverrides) {
     EXPECT_EQ(qf::appDataDir(), dir.file("other"));
     qf::setAppDataDirForTesting({});
 }
+
+TEST(Defaults, AnnouncesEachChangedKey) {
+    qf::test::TempDir dir;
+    Defaults d(dir.file("defaults.json"));
+    QStringList heard;
+    QObject::connect(&d.notice(), &qf::DefaultsNotice::changed, [&](const QString& key) {
+        heard << key;
+        // The new value is already readable when the notice arrives.
+        if (key == "mediaLayout") {
+            EXPECT_EQ(d.stringValue("mediaLayout"), "list");
+        }
+    });
+    d.set("mediaLayout", "list");
+    d.set("mediaLayout", "list");  // the same value: nothing changed, nothing said
+    d.set("autosave", false);
+    d.remove("autosave");
+    d.remove("autosave");  // nothing left to remove
+    EXPECT_EQ(heard, (QStringList{"mediaLayout", "autosave", "autosave"}));
+}

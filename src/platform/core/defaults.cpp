@@ -67,14 +67,25 @@ std::string Defaults::stringValue(const std::string& key, const std::string& fal
 }
 
 void Defaults::set(const std::string& key, Json value) {
-    std::lock_guard lock(mutex_);
-    values_[key] = std::move(value);
-    saveLocked();
+    bool differs = false;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = values_.find(key);
+        differs = it == values_.end() || *it != value;
+        values_[key] = std::move(value);
+        saveLocked();
+    }
+    // Outside the lock: a listener may read the store again.
+    if (differs) emit notice_->changed(QString::fromStdString(key));
 }
 
 void Defaults::remove(const std::string& key) {
-    std::lock_guard lock(mutex_);
-    if (values_.erase(key)) saveLocked();
+    {
+        std::lock_guard lock(mutex_);
+        if (!values_.erase(key)) return;
+        saveLocked();
+    }
+    emit notice_->changed(QString::fromStdString(key));
 }
 
 void Defaults::reload() {

@@ -442,6 +442,11 @@ void LibraryView::setModel(EditorModel* model, Transcripts* transcripts, SceneTa
     watch_.push_back(connect(&model->library().media(), &MediaStore::postersChanged, this, [this] { scheduleRebuild(); }));
     watch_.push_back(connect(transcripts_, &Transcripts::statesChanged, this, [this] { scheduleRebuild(); }));
     watch_.push_back(connect(scenes_, &SceneTagStore::versionChanged, this, [this] { scheduleRebuild(); }));
+    // The layout chosen anywhere else (the settings window, another window) shows here at once.
+    watch_.push_back(connect(&model->defaults().notice(), &DefaultsNotice::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("mediaLayout") && model_)
+            showLayout(mediaLayout(model_->defaults().stringValue("mediaLayout", "thumbnails")));
+    }));
     rebuildNow();
 }
 
@@ -466,6 +471,10 @@ void LibraryView::setSearch(const QString& text) {
 
 void LibraryView::setLayout(MediaLayout layout) {
     if (model_) model_->defaults().set("mediaLayout", rawValue(layout));
+    showLayout(layout);
+}
+
+void LibraryView::showLayout(MediaLayout layout) {
     if (layout_ == layout) return;
     layout_ = layout;
     dropCells();

@@ -161,6 +161,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows the cells in `layout` without storing it.
+    void showLayout(MediaLayout layout);
     void scheduleRebuild();
     void dropCells();
     void rebuild();
