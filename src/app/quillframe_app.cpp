@@ -10,6 +10,7 @@
 #include "app/app_delegate.h"
 #include "app/instance_channel.h"
 #include "app/key_commands.h"
+#include "app/launch_flags.h"
 #include "app/launch_modes.h"
 #include "app/main_window.h"
 #include "app/menu_bar.h"
@@ -114,10 +115,9 @@ int QuillframeApp::run(int& argc, char** argv, const LaunchModes& given) {
     auto carryOver = modes.carryOver;
     modes.carryOver = [&] {
         if (carryOver) carryOver();
-        // Developer modes also run where no display exists.
-        if (anyDeveloperFlag(arguments) && qEnvironmentVariableIsEmpty("DISPLAY") &&
-            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The modes that need no window also run where no display exists
+        // (the process entry has turned away everything else by then).
+        if (!needsDisplay(arguments) && !displayAvailable()) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationName(kAppName);
         QApplication::setApplicationVersion(kAppVersion);
