@@ -121,7 +121,7 @@ int QuillframeApp::run(int& argc, char** argv, const LaunchModes& given) {
         app = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationName(kAppName);
         QApplication::setApplicationVersion(kAppVersion);
-        QApplication::setStyle("Fusion");
+        installLookStyle();
     };
     if (!runLaunchModes(modes, arguments)) return 0;
 
