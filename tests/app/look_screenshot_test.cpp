@@ -15,9 +15,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "app/quillframe_alert.h"
+#include "editor/presenter.h"
 #include "platform/core/defaults.h"
 #include "support/temp_dir.h"
 #include "ui/look/theme.h"
@@ -152,11 +154,41 @@ TEST_P(LookScreenshotTest, AQuestionAlert) {
                              "the sequence's size and frame rate.");
     alert.addButton("Match");
     alert.addButton("Keep Settings");
-    alert.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alert));
-    QApplication::processEvents();
-    const QImage image = alert.grab().toImage();
+    // Looked at while it runs as the app runs it, then answered.
+    QImage image;
+    QLabel* body = nullptr;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!alert.isVisible() || !image.isNull()) return;
+        body = alert.findChild<QLabel*>("qt_msgbox_informativelabel");
+        image = alert.grab().toImage();
+        alert.reject();
+    });
+    look.start(20);
+    EXPECT_EQ(alert.runModal(), kSecondButton);
+    ASSERT_FALSE(image.isNull());
     ASSERT_TRUE(image.save(shot("alert")));
+    EXPECT_EQ(alert.icon(), QMessageBox::NoIcon);
+    // The body runs in full lines: three at most, not a column of short ones.
+    ASSERT_NE(body, nullptr);
+    const QFontMetrics metrics = body->fontMetrics();
+    EXPECT_LE(metrics.boundingRect(QRect(0, 0, body->width(), 10'000), Qt::TextWordWrap, body->text()).height(),
+              3 * metrics.lineSpacing());
+    EXPECT_GE(body->width(), alertBodyWidth(body->fontMetrics(), body->text()));
+}
+
+TEST(AlertLookTest, ANoticeKeepsItsTriangleAndAShortBodyItsOwnWidth) {
+    QuillframeAlert notice;
+    notice.setMessageText("Couldn't open beach.room.");
+    notice.setInformativeText("It is damaged.");
+    notice.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&notice));
+    EXPECT_EQ(notice.icon(), QMessageBox::Warning);
+    const QFontMetrics metrics(notice.font());
+    EXPECT_EQ(alertBodyWidth(metrics, "It is damaged."), metrics.horizontalAdvance("It is damaged."));
+    const QString paragraph = QString("word ").repeated(60);
+    EXPECT_EQ(alertBodyWidth(metrics, paragraph), metrics.averageCharWidth() * kAlertBodyColumns);
+    EXPECT_EQ(alertBodyWidth(metrics, "short\nlonger line"), metrics.horizontalAdvance("longer line"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, LookScreenshotTest, ::testing::Values(AppTheme::dark, AppTheme::light),
