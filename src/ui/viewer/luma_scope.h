@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QImage>
 #include <QObject>
@@ -53,6 +54,13 @@ int lumaRowStep(int height);
 QString lumaPercent(double fraction);
 // The smallest share a badge is shown for.
 inline constexpr double kBadgeThreshold = 0.001;
+// Places badges of the given widths right-aligned, the last one ending at
+// `right`, `kBadgeGap` apart, in the order given; a badge that would reach
+// left of `left` (the end of the header's "LUMA") is left out, as are the
+// ones before it.
+inline constexpr double kBadgeGap = 6;
+std::vector<std::optional<QRectF>> placeLumaBadges(const std::vector<double>& widths, double left, double right,
+                                                   double top, double height);
 
 // ---- the poller ---------------------------------------------------------------------------
 
@@ -130,6 +138,14 @@ public:
     QRectF scopeRect() const;
     std::optional<QString> clippedBadge() const;
     std::optional<QString> crushedBadge() const;
+    // The badges as drawn: their full texts ("Clipped 1.2%") when they all
+    // fit beside "LUMA", else their numbers alone, and where each goes.
+    struct PlacedBadge {
+        QString text;
+        QColor color;
+        QRectF rect;
+    };
+    std::vector<PlacedBadge> placedBadges() const;
 
     QSize sizeHint() const override;
 
