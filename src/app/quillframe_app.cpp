@@ -16,6 +16,7 @@
 #include "app/menu_bar.h"
 #include "app/qt_presenter.h"
 #include "app/shortcuts.h"
+#include "app/window_frame.h"
 #include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_environment.h"
@@ -182,6 +183,7 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     delegate_->autosaveAll = [&workspace] { workspace.autosaveAll(); };
     delegate_->beforeQuit = [this] {
         if (channel_) channel_->close();
+        if (main_) rememberWindowFrame(*main_, Defaults::shared());
     };
     // Tab changes, and keys during a show, wait while Magic works.
     workspace.magicWorking = [] { return MagicState::shared().stage().has_value() || MagicShow::current(); };
@@ -233,6 +235,7 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
 
     const QStringList files = fileArguments(arguments);
     if (!files.isEmpty()) delegate_->openFiles(files);
+    restoreWindowFrame(*main_, Defaults::shared());
     main_->show();
     ThemeStore::shared().apply();
     delegate_->finishLaunching(arguments, main_->menuBar());
