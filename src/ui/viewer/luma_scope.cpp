@@ -175,7 +175,12 @@ void LumaScope::stop() {
 void LumaScope::update() {
     if (busy_ || !source_) return;
     av::FramePtr frame = source_();
-    if (!frame) return;
+    if (!frame) {
+        // The picture measured is gone (its tab closed, its project emptied):
+        // the scope shows nothing rather than a picture no longer there.
+        if (lastBuffer_) clear();
+        return;
+    }
     if (lastBuffer_ && lastBuffer_ == frame) return;  // the same buffer: nothing new
     lastBuffer_ = frame;
     busy_ = true;
@@ -187,12 +192,23 @@ void LumaScope::update() {
 void LumaScope::finish(std::optional<LumaMeasure> result) {
     busy_ = false;
     ++measured_;
-    // A newer frame that came meanwhile is taken now, not a tick later.
+    // Not measurable: the last picture stays.
+    if (result) {
+        image_ = std::move(result->image);
+        clipped_ = result->clipped;
+        crushed_ = result->crushed;
+        emit changed();
+    }
+    // A newer frame that came meanwhile is taken now, not a tick later; a
+    // picture gone meanwhile clears what was just shown.
     update();
-    if (!result) return;  // not measurable: the last picture stays
-    image_ = std::move(result->image);
-    clipped_ = result->clipped;
-    crushed_ = result->crushed;
+}
+
+void LumaScope::clear() {
+    lastBuffer_.reset();
+    image_ = QImage();
+    clipped_ = 0;
+    crushed_ = 0;
     emit changed();
 }
 

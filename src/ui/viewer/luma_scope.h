@@ -76,7 +76,9 @@ public:
     void start(EditorModel& model);
     // Polls any source of frames (the same rules; tests and tools).
     void start(FrameSource source);
-    // Stops polling; the last picture and shares stay.
+    // Stops polling; the last picture and shares stay. While polling, a
+    // source that has no frame any more (its tab closed, its project
+    // emptied) clears them.
     void stop();
     bool running() const { return timer_ != nullptr; }
 
@@ -96,6 +98,8 @@ signals:
 
 private:
     void finish(std::optional<LumaMeasure> result);
+    // No picture, no shares.
+    void clear();
 
     FrameSource source_;
     QPointer<EditorModel> model_;

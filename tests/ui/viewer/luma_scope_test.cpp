@@ -295,6 +295,26 @@ TEST_F(LumaScopeTest, MeasuresEachDistinctFrameOnce) {
     EXPECT_DOUBLE_EQ(scope.crushed(), 1.0);
 }
 
+TEST_F(LumaScopeTest, ClearsWhenThePictureItMeasuredIsGone) {
+    LumaScope scope;
+    av::FramePtr current = frameOf(bgraFrame(64, 36, 255, 255, 255));
+    scope.start([&] { return current; });
+    ASSERT_TRUE(waitFor([&] { return scope.measuredCount() >= 1 && !scope.busy(); }));
+    ASSERT_FALSE(scope.image().isNull());
+    // The engine of a closed or emptied tab has no frame.
+    int published = 0;
+    QObject::connect(&scope, &LumaScope::changed, [&] { ++published; });
+    current = nullptr;
+    ASSERT_TRUE(waitFor([&] { return scope.image().isNull(); }));
+    EXPECT_DOUBLE_EQ(scope.clipped(), 0.0);
+    EXPECT_EQ(published, 1);
+    // A new picture is measured afresh.
+    current = frameOf(bgraFrame(64, 36, 0, 0, 0));
+    ASSERT_TRUE(waitFor([&] { return !scope.image().isNull() && !scope.busy(); }));
+    EXPECT_DOUBLE_EQ(scope.crushed(), 1.0);
+
+}
+
 TEST_F(LumaScopeTest, PollsTheModelsEngine) {
     LumaScope scope;
     scope.start(*model);
