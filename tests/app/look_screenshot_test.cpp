@@ -149,11 +149,11 @@ TEST_P(LookScreenshotTest, TheFileDialog) {
 
 TEST_P(LookScreenshotTest, AQuestionAlert) {
     QuillframeAlert alert;
-    alert.setMessageText("Match the sequence to this clip?");
-    alert.setInformativeText("The clip is 3840×2160 at 25 fps; the sequence is 1920×1080 at 30 fps. Matching changes "
-                             "the sequence's size and frame rate.");
+    // The import's question, as the library asks it.
+    alert.setMessageText("Match the sequence to \u201Cbeach.mp4\u201D?");
+    alert.setInformativeText("3840 \u00D7 2160 \u00B7 25 fps\nThe sequence is currently 1920 \u00D7 1080 \u00B7 30 fps.");
     alert.addButton("Match");
-    alert.addButton("Keep Settings");
+    alert.addButton("Keep Current");
     // Looked at while it runs as the app runs it, then answered.
     QImage image;
     QLabel* body = nullptr;
