@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/window_frame.h"
 #include "app/menu_bar.h"
 #include "editor/editor_model.h"
 #include "platform/core/defaults.h"
@@ -80,7 +81,8 @@ void AppDelegate::finishLaunching(const QStringList& arguments, QMenuBar* bar) {
 }
 
 void AppDelegate::fillScreen(QWidget* window) {
-    if (!window || defaults_.boolValue(kFilledKey, false)) return;
+    // A window with a kept frame has been placed by the user before.
+    if (!window || defaults_.boolValue(kFilledKey, false) || defaults_.has(kWindowFrameKey)) return;
     if (!window->objectName().startsWith("main")) return;
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;  // tried again when a window is next shown

@@ -1,12 +1,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QStringList>
+
 #include "app/export_command.h"
+#include "app/launch_flags.h"
 #include "app/quillframe_app.h"
 #include "app/render_frame_command.h"
 #include "platform/core/version.h"
 
 int main(int argc, char** argv) {
+    // The usage, an unknown flag and a missing display end the process
+    // before anything starts or reads the settings.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (const auto settled = qf::settleCommandLine(arguments, qf::displayAvailable())) {
+        std::fputs(settled->out.toLocal8Bit().constData(), stdout);
+        std::fputs(settled->err.toLocal8Bit().constData(), stderr);
+        return settled->status;
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("%s %s\n", qf::kAppName, qf::kAppVersion);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 
 #include "model/media_folder.h"
+#include "platform/core/defaults.h"
+#include "platform/core/last_folders.h"
 
 namespace qf {
 
@@ -18,10 +20,12 @@ QString QtPresenter::filterFor(const QString& label, const QStringList& extensio
     return label + " (" + globs.join(' ') + ")";
 }
 
+QtPresenter::QtPresenter(Defaults* defaults) : defaults_(defaults ? *defaults : Defaults::shared()) {}
+
 QWidget* QtPresenter::parent() const { return window_ ? window_.data() : QApplication::activeWindow(); }
 
 std::optional<QString> QtPresenter::savePanel(const QString& suggestedName, const QStringList& extensions) {
-    QFileDialog dialog(parent(), QString(), QDir::homePath() + "/" + suggestedName,
+    QFileDialog dialog(parent(), QString(), lastFolder(defaults_, FolderKind::project) + "/" + suggestedName,
                        filterFor(QApplication::translate("Panels", "Project"), extensions));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (!extensions.isEmpty()) dialog.setDefaultSuffix(extensions.front());
@@ -30,46 +34,53 @@ std::optional<QString> QtPresenter::savePanel(const QString& suggestedName, cons
     // Only the offered extensions: anything else gets the first one.
     if (!extensions.isEmpty() && !extensions.contains(QFileInfo(path).suffix().toLower()))
         path += "." + extensions.front();
+    rememberFolder(defaults_, FolderKind::project, path);
     return path;
 }
 
 std::optional<QString> QtPresenter::openPanel(const QStringList& extensions) {
-    const QString path = QFileDialog::getOpenFileName(
-        parent(), QString(), QDir::homePath(), filterFor(QApplication::translate("Panels", "Project"), extensions));
+    const QString path =
+        QFileDialog::getOpenFileName(parent(), QString(), lastFolder(defaults_, FolderKind::project),
+                                     filterFor(QApplication::translate("Panels", "Project"), extensions));
     if (path.isEmpty()) return std::nullopt;
+    rememberFolder(defaults_, FolderKind::project, path);
     return path;
 }
 
 QStringList QtPresenter::importPanel(const std::vector<std::string>& extensions) {
     QStringList list;
     for (const auto& e : extensions) list << QString::fromStdString(e);
-    QFileDialog dialog(parent(), QString(), QDir::homePath(),
+    QFileDialog dialog(parent(), QString(), lastFolder(defaults_, FolderKind::media),
                        filterFor(QApplication::translate("Panels", "Media"), list));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setLabelText(QFileDialog::Accept, QApplication::translate("Panels", "Import"));
     if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
+    if (!chosen.isEmpty()) rememberFolder(defaults_, FolderKind::media, chosen.front());
+    return chosen;
 }
 
 std::optional<QString> QtPresenter::locatePanel(const QString& message, const QString& name) {
     QStringList list;
     for (const auto& e : MediaFolder::types()) list << QString::fromStdString(e);
-    QFileDialog dialog(parent(), message, QDir::homePath(),
+    QFileDialog dialog(parent(), message, lastFolder(defaults_, FolderKind::media),
                        filterFor(QApplication::translate("Panels", "Media"), list) + ";;" +
                            QApplication::translate("Panels", "All Files (*)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setLabelText(QFileDialog::Accept, QApplication::translate("Panels", "Locate"));
     dialog.selectFile(name);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    rememberFolder(defaults_, FolderKind::media, dialog.selectedFiles().front());
     return dialog.selectedFiles().front();
 }
 
 std::optional<QString> QtPresenter::folderPanel(const QString& message) {
-    QFileDialog dialog(parent(), message, QDir::homePath());
+    QFileDialog dialog(parent(), message, lastFolder(defaults_, FolderKind::media));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, QApplication::translate("Panels", "Locate"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    rememberFolder(defaults_, FolderKind::media, dialog.selectedFiles().front());
     return dialog.selectedFiles().front();
 }
 

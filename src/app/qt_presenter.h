@@ -10,8 +10,15 @@
 
 namespace qf {
 
+class Defaults;
+
+// Each kind of panel opens in the folder last chosen from for that kind
+// (platform/core/last_folders.h): imports and locating in the media folder,
+// opening and saving in the project folder.
 class QtPresenter final : public Presenter {
 public:
+    explicit QtPresenter(Defaults* defaults = nullptr);
+
     // Dialogs open over `window` (none: over the active window).
     void setWindow(QWidget* window) { window_ = window; }
 
@@ -28,6 +35,7 @@ public:
 private:
     QWidget* parent() const;
     QPointer<QWidget> window_;
+    Defaults& defaults_;
 };
 
 }  // namespace qf

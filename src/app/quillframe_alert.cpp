@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -152,7 +153,25 @@ QPoint QuillframeAlert::placement(const QRect& window, const QSize& alert) {
                   static_cast<int>(std::round(midY - window.height() * 0.1 - alert.height() * 0.5)));
 }
 
+void QuillframeAlert::fitToQuestion() {
+    // A question is not a warning: the triangle stays for a plain notice.
+    const QMessageBox::Icon wanted = added_.size() > 1 ? QMessageBox::NoIcon : QMessageBox::Warning;
+    if (icon() != wanted) setIcon(wanted);
+    // Qt sizes a message box by its title and wraps the body into that
+    // width, which for a short question is a narrow column. The body gets
+    // a comfortable line instead (never wider than it needs).
+    if (auto* body = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        body->setMinimumWidth(alertBodyWidth(body->fontMetrics(), body->text()));
+}
+
+int alertBodyWidth(const QFontMetrics& metrics, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split('\n')) widest = std::max(widest, metrics.horizontalAdvance(line));
+    return std::min(widest, metrics.averageCharWidth() * kAlertBodyColumns);
+}
+
 void QuillframeAlert::showEvent(QShowEvent* event) {
+    fitToQuestion();
     QMessageBox::showEvent(event);  // settles the alert's size
     if (over_) move(placement(over_->frameGeometry(), frameGeometry().size()));
 }

@@ -10,11 +10,17 @@
 
 #include <functional>
 
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRect>
 
 namespace qf {
+
+// How wide an alert's body is laid out: as wide as its longest line, up to
+// about `kAlertBodyColumns` average characters, then wrapped.
+inline constexpr int kAlertBodyColumns = 60;
+int alertBodyWidth(const QFontMetrics& metrics, const QString& text);
 
 class QuillframeAlert : public QMessageBox {
     Q_OBJECT
@@ -51,6 +57,8 @@ protected:
 
 private:
     void styleButtons();
+    // No warning triangle over a question; a body laid out in full lines.
+    void fitToQuestion();
     int answerFor(QAbstractButton* clicked) const;
 
     QList<QPushButton*> added_;

@@ -10,6 +10,7 @@
 #include "app/app_delegate.h"
 #include "app/instance_channel.h"
 #include "app/key_commands.h"
+#include "app/launch_flags.h"
 #include "app/launch_modes.h"
 #include "app/main_window.h"
 #include "app/menu_bar.h"
@@ -17,6 +18,7 @@
 #include "app/settings_window.h"
 #include "app/shortcuts.h"
 #include "app/update_notifier.h"
+#include "app/window_frame.h"
 #include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_environment.h"
@@ -117,14 +119,13 @@ int QuillframeApp::run(int& argc, char** argv, const LaunchModes& given) {
     auto carryOver = modes.carryOver;
     modes.carryOver = [&] {
         if (carryOver) carryOver();
-        // Developer modes also run where no display exists.
-        if (anyDeveloperFlag(arguments) && qEnvironmentVariableIsEmpty("DISPLAY") &&
-            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The modes that need no window also run where no display exists
+        // (the process entry has turned away everything else by then).
+        if (!needsDisplay(arguments) && !displayAvailable()) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
         QApplication::setApplicationName(kAppName);
         QApplication::setApplicationVersion(kAppVersion);
-        QApplication::setStyle("Fusion");
+        installLookStyle();
     };
     if (!runLaunchModes(modes, arguments, &developerModeRunning_)) return 0;
 
@@ -185,6 +186,7 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     delegate_->autosaveAll = [&workspace] { workspace.autosaveAll(); };
     delegate_->beforeQuit = [this] {
         if (channel_) channel_->close();
+        if (main_) rememberWindowFrame(*main_, Defaults::shared());
     };
     // Tab changes, and keys during a show, wait while Magic works.
     workspace.magicWorking = [] { return MagicState::shared().stage().has_value() || MagicShow::current(); };
@@ -239,6 +241,7 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     // A developer mode's files are its own input, not documents for a tab.
     const QStringList files = developerModeRunning_ ? QStringList() : fileArguments(arguments);
     if (!files.isEmpty()) delegate_->openFiles(files);
+    restoreWindowFrame(*main_, Defaults::shared());
     main_->show();
     ThemeStore::shared().apply();
     delegate_->finishLaunching(arguments, main_->menuBar());

@@ -1,12 +1,17 @@
 // The launch order with fake modes, and the one-time carry-over of the
 // predecessor's settings and support folder.
 
+#include <optional>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/launch_flags.h"
 #include "app/launch_modes.h"
 #include "app/shortcuts.h"
 #include "platform/core/defaults.h"
@@ -69,6 +74,76 @@ TEST(LaunchModesTest, TheStandInModesReturnAtOnce) {
         EXPECT_FALSE(format.runIfRequested(args));
         EXPECT_FALSE(updates.runIfRequested(args));
     }
+}
+
+// ---- the command line ------------------------------------------------------------------------
+
+TEST(CommandLineTest, WhatEndsTheProcessBeforeAnythingStarts) {
+    struct Case {
+        QStringList arguments;
+        bool display;
+        std::optional<int> status;  // none: the program goes on
+        const char* says;           // in the text printed, when it ends
+    };
+    const std::vector<Case> cases{
+        {{"quillframe"}, true, std::nullopt, ""},
+        {{"quillframe", "--help"}, false, 0, "Usage: quillframe"},
+        {{"quillframe", "-h"}, true, 0, "Usage: quillframe"},
+        {{"quillframe", "--open", "a.room", "--help"}, true, 0, "Usage: quillframe"},
+        {{"quillframe", "--bogus"}, true, 2, "\u201C--bogus\u201D"},
+        {{"quillframe", "--version", "--bogus"}, false, 2, "\u201C--bogus\u201D"},
+        // Letter case and an equals sign make another flag.
+        {{"quillframe", "--Open"}, true, 2, "\u201C--Open\u201D"},
+        {{"quillframe", "--library-width=300"}, true, 2, "\u201C--library-width=300\u201D"},
+        // Values are not flags, even when they look like one.
+        {{"quillframe", "--settings-tab", "--magic"}, true, std::nullopt, ""},
+        {{"quillframe", "--settings-tab", "--help"}, true, std::nullopt, ""},
+        // A window asked for without a display.
+        {{"quillframe"}, false, 1, "Quillframe needs a display."},
+        {{"quillframe", "--settings-tab", "x"}, false, 1, "Quillframe needs a display."},
+        {{"quillframe", "movie.mp4"}, false, 1, "Quillframe needs a display."},
+        {{"quillframe", "--mcp", "--from", "codex"}, true, std::nullopt, ""},
+        {{"quillframe", "--from", "codex"}, false, 1, "Quillframe needs a display."},
+        {{"quillframe", "--dump-menu"}, false, 1, "Quillframe needs a display."},
+        // The modes that need none go on.
+        {{"quillframe", "--version"}, false, std::nullopt, ""},
+        {{"quillframe", "--mcp", "--from", "codex"}, false, std::nullopt, ""},
+        {{"quillframe", "--export", "a.room", "out.mp4", "--preset", "x"}, false, std::nullopt, ""},
+        {{"quillframe", "--render-frame", "a.room", "1.5", "out.png"}, false, std::nullopt, ""},
+        {{"quillframe", "--selftest", "media", "out"}, false, std::nullopt, ""},
+        {{"quillframe", "--format-check", "out", "a.mp4"}, false, std::nullopt, ""},
+        // A mode's name given as another flag's value starts nothing.
+        {{"quillframe", "--settings-tab", "--mcp"}, false, 1, "Quillframe needs a display."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.arguments.join(' ') + (c.display ? " (display)" : " (no display)")).toStdString());
+        const auto settled = settleCommandLine(c.arguments, c.display);
+        ASSERT_EQ(settled.has_value(), c.status.has_value());
+        if (!settled) continue;
+        EXPECT_EQ(settled->status, *c.status);
+        const QString printed = settled->status == 0 ? settled->out : settled->err;
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(c.says))) << printed.toStdString();
+        // Errors are one line on standard error; the usage goes to standard output.
+        if (settled->status != 0) {
+            EXPECT_TRUE(settled->out.isEmpty());
+            EXPECT_EQ(settled->err.count('\n'), 1);
+        }
+    }
+}
+
+TEST(CommandLineTest, TheUsageHasOneLineForEachFlagAndEveryDeveloperModeIsInTheTable) {
+    const QStringList lines = usageText().split('\n', Qt::SkipEmptyParts);
+    for (const LaunchFlag& f : launchFlags()) {
+        SCOPED_TRACE(f.name);
+        const QStringList mine = lines.filter(QRegularExpression("^  " + QRegularExpression::escape(f.name) + "( |$)"));
+        ASSERT_EQ(mine.size(), 1);
+        EXPECT_TRUE(mine[0].endsWith(QString::fromLatin1(f.summary)));
+        EXPECT_EQ(findLaunchFlag(f.name), &f);
+    }
+    for (const QString& mode : SelfTestMode::flags()) EXPECT_NE(findLaunchFlag(mode), nullptr) << mode.toStdString();
+    EXPECT_NE(findLaunchFlag("--format-check"), nullptr);
+    EXPECT_FALSE(findLaunchFlag("--selftest")->needsDisplay);
+    EXPECT_FALSE(findLaunchFlag("--format-check")->needsDisplay);
 }
 
 class CarryOverTest : public ::testing::Test {

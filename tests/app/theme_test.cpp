@@ -68,6 +68,49 @@ TEST(PaletteTest, EveryLookHasItsExactColours) {
                                           0xC4C4BF, 0x8C8C87, 0xF4F4F2, 0xFFFFFF, 0xF8F8F6, 0xD3D3CE}));
 }
 
+TEST(PaletteTest, ContrastIsMeasuredAsWcagDoes) {
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+    EXPECT_NEAR(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
+    EXPECT_DOUBLE_EQ(contrastRatio(QColor(0xFF4A1C), QColor(0xFF4A1C)), 1.0);
+    EXPECT_DOUBLE_EQ(contrastRatio(QColor(0xFF4A1C), Qt::black), contrastRatio(Qt::black, QColor(0xFF4A1C)));
+}
+
+// Every text colour Qt's own widgets take from the application palette reads
+// on every ground it is drawn on: menus and their highlighted item, the file
+// dialog's rows and its selected row, buttons, and the same disabled.
+TEST(PaletteTest, EveryLooksApplicationPaletteReadsAtWcagAA) {
+    using P = QPalette;
+    struct Pair {
+        P::ColorGroup group;
+        P::ColorRole text, ground;
+    };
+    const std::vector<Pair> pairs{
+        {P::Active, P::HighlightedText, P::Highlight},     {P::Inactive, P::HighlightedText, P::Highlight},
+        {P::Active, P::WindowText, P::Window},             {P::Active, P::Text, P::Base},
+        {P::Active, P::ButtonText, P::Button},             {P::Active, P::ToolTipText, P::ToolTipBase},
+        {P::Disabled, P::WindowText, P::Window},           {P::Disabled, P::Text, P::Window},
+        {P::Disabled, P::Text, P::Base},                   {P::Disabled, P::ButtonText, P::Button},
+        {P::Disabled, P::Text, P::Highlight},              {P::Disabled, P::HighlightedText, P::Highlight},
+        {P::Disabled, P::Text, P::AlternateBase},
+    };
+    for (AppTheme look : {AppTheme::dark, AppTheme::grey, AppTheme::amber, AppTheme::light}) {
+        const QPalette pal = applicationPalette(Palette::of(look));
+        for (const Pair& pair : pairs) {
+            const double ratio = contrastRatio(pal.color(pair.group, pair.text), pal.color(pair.group, pair.ground));
+            EXPECT_GE(ratio, kReadableContrast)
+                << AppThemes::name(look) << ": group " << pair.group << ", role " << pair.text << " on role "
+                << pair.ground << " (" << pal.color(pair.group, pair.text).name().toStdString() << " on "
+                << pal.color(pair.group, pair.ground).name().toStdString() << ")";
+        }
+        // Disabled text still looks disabled beside enabled text.
+        EXPECT_NE(pal.color(P::Disabled, P::Text), pal.color(P::Active, P::Text)) << AppThemes::name(look);
+        EXPECT_NE(pal.color(P::Disabled, P::WindowText), pal.color(P::Active, P::WindowText));
+        // The highlight stays the look's accent.
+        EXPECT_EQ(pal.color(P::Active, P::Highlight), colorOf(Palette::of(look).accent));
+    }
+}
+
 TEST(PaletteTest, AccessorsFollowTheLookInForce) {
     for (AppTheme look : {AppTheme::dark, AppTheme::grey, AppTheme::amber, AppTheme::light}) {
         Theme::setCurrent(look);

@@ -270,8 +270,14 @@ void ColorDeck::buildSliders(QWidget* column) {
     const auto editing = [this](bool on) {
         if (!on) commit();
     };
+    // One label column for the five rows, wide enough that none of their
+    // labels is shrunk to fit (as "White balance" was beside its neighbours).
+    double labelWidth = 76;
+    for (const char* label : {"Exposure", "Contrast", "Saturate", "White balance", "Tint"})
+        labelWidth = std::max(labelWidth, std::ceil(bilingualLabelWidth(
+                                                  QCoreApplication::translate("Inspector", label), kRowLabelSize)));
     const auto add = [&](ParamRow::Setup s) {
-        s.labelWidth = 76;
+        s.labelWidth = labelWidth;
         s.onEditing = editing;
         auto* r = new ParamRow(std::move(s), column);
         rows_.push_back(r);

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "platform/core/defaults.h"
+#include "platform/core/last_folders.h"
 #include "platform/core/main_thread.h"
 #include "render/grade_baking.h"
 #include "source/render_context.h"
@@ -139,11 +141,14 @@ void setCubeChooser(CubeChooser chooser) { cubeChooser() = std::move(chooser); }
 
 std::optional<std::string> runCubeChooser() {
     if (cubeChooser()) return cubeChooser()();
-    QFileDialog dialog(nullptr);
+    // Opens where the last look was loaded from.
+    Defaults& defaults = Defaults::shared();
+    QFileDialog dialog(nullptr, QString(), lastFolder(defaults, FolderKind::lut));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({tr("3D LUTs (*.cube)"), tr("All files (*)")});
     dialog.setLabelText(QFileDialog::Accept, tr("Load"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    rememberFolder(defaults, FolderKind::lut, dialog.selectedFiles().front());
     return dialog.selectedFiles().front().toStdString();
 }
 

@@ -115,6 +115,13 @@ QStringList bilingualParts(const QString& text) {
     return {text};
 }
 
+double bilingualLabelWidth(const QString& text, double size) {
+    const QStringList parts = bilingualParts(text);
+    if (parts.size() == 1) return QFontMetricsF(pointFont(size)).horizontalAdvance(text);
+    return std::max(QFontMetricsF(pointFont(size - 0.5)).horizontalAdvance(parts[0]),
+                    QFontMetricsF(pointFont(size - 3)).horizontalAdvance(parts[1]));
+}
+
 void paintBilingualLabel(QPainter& p, const QString& text, double size, const QRectF& box) {
     const QStringList parts = bilingualParts(text);
     const auto fitted = [&](const QString& line, double points) {
@@ -731,7 +738,7 @@ void ParamRow::paintEvent(QPaintEvent*) {
     paintRowIcon(p, setup_.icon, QRectF(2, height() / 2.0 - 7, 14, 14), Theme::textDim());
     // A label longer than its column shrinks a little to fit before it is cut.
     const QString label = QCoreApplication::translate("Inspector", setup_.label.toUtf8().constData());
-    paintBilingualLabel(p, label, 11.5, QRectF(26, 0, setup_.labelWidth, height()));
+    paintBilingualLabel(p, label, kRowLabelSize, QRectF(26, 0, setup_.labelWidth, height()));
     // The slider: a hairline track, filled up to the knob, the knob ringed in the panel colour.
     const QRectF t = track();
     const double cy = t.center().y();

@@ -67,6 +67,10 @@ QStringList bilingualParts(const QString& text);
 // lines (size − 0.5 and, dimmer, size − 3) or one line at `size`, each
 // shrunk to fit down to 60 %.
 void paintBilingualLabel(QPainter& p, const QString& text, double size, const QRectF& box);
+// The width such a label needs at `size` to be drawn without shrinking.
+double bilingualLabelWidth(const QString& text, double size);
+// The rows' label size (`ParamRow` draws its label at it).
+inline constexpr double kRowLabelSize = 11.5;
 
 // ---- focus and keys ---------------------------------------------------------------------------------
 
@@ -254,6 +258,7 @@ public:
     };
     explicit ParamRow(Setup setup, QWidget* parent = nullptr);
     const QString& label() const { return setup_.label; }
+    double labelWidth() const { return setup_.labelWidth; }
     double value() const { return setup_.value; }
     // The value handed back by the owner; the field shows it unless it is being typed in.
     void setValue(double value);

@@ -1,9 +1,14 @@
 #include "ui/look/theme.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
 #include "platform/core/defaults.h"
@@ -230,23 +235,14 @@ void ThemeStore::apply() {
     if (!app) return;
     AppThemes::systemIsDark();  // remember the desktop's mode before our palette replaces it
     const Palette& p = Theme::palette();
-    QPalette pal;
-    pal.setColor(QPalette::Window, colorOf(p.panel));
-    pal.setColor(QPalette::WindowText, colorOf(p.text));
-    pal.setColor(QPalette::Base, colorOf(p.field));
-    pal.setColor(QPalette::AlternateBase, colorOf(p.raised));
-    pal.setColor(QPalette::Text, colorOf(p.text));
-    pal.setColor(QPalette::PlaceholderText, colorOf(p.textFaint));
-    pal.setColor(QPalette::Button, colorOf(p.button));
-    pal.setColor(QPalette::ButtonText, colorOf(p.text));
-    pal.setColor(QPalette::Highlight, colorOf(p.accent));
-    pal.setColor(QPalette::HighlightedText, colorOf(p.onText));
-    pal.setColor(QPalette::ToolTipBase, colorOf(p.raised));
-    pal.setColor(QPalette::ToolTipText, colorOf(p.text));
-    pal.setColor(QPalette::Disabled, QPalette::Text, colorOf(p.textFaint));
-    pal.setColor(QPalette::Disabled, QPalette::ButtonText, colorOf(p.textFaint));
-    pal.setColor(QPalette::Disabled, QPalette::WindowText, colorOf(p.textFaint));
+    const QPalette pal = applicationPalette(p);
     QApplication::setPalette(pal);
+    // A desktop's platform theme may give these classes palettes of their
+    // own (its menu and list colours), which would mix with ours.
+    for (const char* cls : {"QMenu", "QMenuBar", "QAbstractItemView", "QHeaderView", "QAbstractButton", "QToolButton",
+                            "QCheckBox", "QRadioButton", "QComboBox", "QLineEdit", "QTextEdit", "QTextControl",
+                            "QLabel", "QMessageBoxLabel", "QTabBar", "QGroupBox"})
+        QApplication::setPalette(pal, cls);
     // Main windows and the settings window take the panel colour; dialogs and
     // popups keep the application palette.
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -258,6 +254,66 @@ void ThemeStore::apply() {
     }
     if (redrawHook()) redrawHook()();
 }
+
+namespace {
+
+double relativeLuminance(const QColor& c) {
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// Text for a bar of colour `bar`: `preferred` when it reads there (4.5:1,
+// the WCAG AA level for text), else black or white, whichever reads better.
+QColor readableOn(const QColor& bar, const QColor& preferred) {
+    if (contrastRatio(preferred, bar) >= kReadableContrast) return preferred;
+    return contrastRatio(Qt::black, bar) >= contrastRatio(Qt::white, bar) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// Fusion etches disabled text with a light copy one pixel down and right,
+// which on these dark grounds looks embossed and blurred.
+class LookStyle final : public QProxyStyle {
+public:
+    LookStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_EtchDisabledText || hint == SH_DitherDisabledText) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette applicationPalette(const Palette& p) {
+    QPalette pal;
+    pal.setColor(QPalette::Window, colorOf(p.panel));
+    pal.setColor(QPalette::WindowText, colorOf(p.text));
+    pal.setColor(QPalette::Base, colorOf(p.field));
+    pal.setColor(QPalette::AlternateBase, colorOf(p.raised));
+    pal.setColor(QPalette::Text, colorOf(p.text));
+    pal.setColor(QPalette::PlaceholderText, colorOf(p.textFaint));
+    pal.setColor(QPalette::Button, colorOf(p.button));
+    pal.setColor(QPalette::ButtonText, colorOf(p.text));
+    pal.setColor(QPalette::BrightText, colorOf(p.text));
+    pal.setColor(QPalette::Highlight, colorOf(p.accent));
+    pal.setColor(QPalette::HighlightedText, readableOn(colorOf(p.accent), colorOf(p.onText)));
+    pal.setColor(QPalette::ToolTipBase, colorOf(p.raised));
+    pal.setColor(QPalette::ToolTipText, colorOf(p.text));
+    // Disabled text is the dimmed text colour, which still reads on every
+    // ground it meets; a disabled item under the pointer is marked with a
+    // raised bar, not the accent.
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText,
+                                     QPalette::HighlightedText, QPalette::BrightText})
+        pal.setColor(QPalette::Disabled, role, colorOf(p.textDim));
+    pal.setColor(QPalette::Disabled, QPalette::Highlight, colorOf(p.raised));
+    return pal;
+}
+
+void installLookStyle() { QApplication::setStyle(new LookStyle); }
 
 void ThemeStore::setRedrawHook(std::function<void()> hook) { redrawHook() = std::move(hook); }
 

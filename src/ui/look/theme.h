@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPalette>
 
 #include "model/clip.h"
 #include "model/time_text.h"
@@ -90,6 +91,16 @@ QColor alert();
 QColor snap();
 
 }  // namespace Theme
+
+// The application palette of a look: what Qt's own widgets (menus, the file
+// dialog, alerts, fields) draw with.
+QPalette applicationPalette(const Palette& look);
+// The contrast ratio of two opaque colours as WCAG defines it, 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+// The least contrast text needs to read (WCAG AA for text).
+inline constexpr double kReadableContrast = 4.5;
+// Sets the application's style: Fusion, with disabled text drawn flat.
+void installLookStyle();
 
 class ThemeStore : public QObject {
     Q_OBJECT

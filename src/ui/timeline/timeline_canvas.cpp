@@ -27,6 +27,7 @@
 #include "ui/timeline/clip_look.h"
 #include "ui/timeline/clip_pictures.h"
 #include "ui/timeline/clip_strips.h"
+#include "ui/timeline/pointer_rules.h"
 #include "ui/timeline/ruler_marks.h"
 #include "ui/timeline/timeline_ruler.h"
 #include "ui/timeline/timeline_styles.h"
@@ -270,6 +271,21 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     setAcceptDrops(true);
     connect(&model_.state(), &EditorState::editingMarkerChanged, this,
             [this] { showMarkerPanel(model_.state().editingMarker()); });
+    connect(&model_.state(), &EditorState::viewerOnlyChanged, this, [this] {
+        if (model_.state().viewerOnly()) return;
+        revealPlayhead_ = true;
+        onMainThread(this, [this] { revealPlayheadWhenSized(); });
+    });
+}
+
+void TimelineCanvas::revealPlayheadWhenSized() {
+    // Hidden, the canvas has no width: it waits for the layout to give it one.
+    if (!revealPlayhead_ || width() < 80) return;
+    revealPlayhead_ = false;
+    const double playhead = model_.transport().playhead();
+    // The same place paging during playback puts it: near the left edge.
+    if (const auto at = timeline::pagedScrollX(playhead, model_.view().pps(), x(playhead), width(), true))
+        model_.view().setView(std::nullopt, *at, std::nullopt, std::nullopt);
 }
 
 TimelineCanvas::~TimelineCanvas() {
@@ -441,6 +457,7 @@ void TimelineCanvas::resizeEvent(QResizeEvent*) {
         if (model_.project().duration() > 0) model_.view().zoomToFit();
     }
     model_.view().clampView();
+    revealPlayheadWhenSized();
     markNeedsDisplay();
     placeOverlays();
 }

@@ -257,6 +257,9 @@ public:
     // The caption blocks shown: the model's, or during a clip drag those of
     // the project with the dragged clips in their live state.
     std::vector<CaptionBlock> shownCaptions() const;
+    // Back from the viewer alone: once the canvas has its width again, the
+    // playhead is scrolled into view (it may have moved while hidden).
+    void revealPlayheadWhenSized();
     // Puts the playhead and skim overlays at their times.
     void placeOverlays();
     // How many times the draw pass ran (for tests of what repaints).
@@ -336,6 +339,7 @@ private:
     EditorModel& model_;
     QTimer* autoscrollTimer_ = nullptr;
     bool focusQueued_ = false;
+    bool revealPlayhead_ = false;
     // The keys held at the last pointer or key event of a gesture.
     Qt::KeyboardModifiers dragModifiers_;
     std::unique_ptr<ClipPictures> pictures_;

@@ -175,7 +175,12 @@ void LumaScope::stop() {
 void LumaScope::update() {
     if (busy_ || !source_) return;
     av::FramePtr frame = source_();
-    if (!frame) return;
+    if (!frame) {
+        // The picture measured is gone (its tab closed, its project emptied):
+        // the scope shows nothing rather than a picture no longer there.
+        if (lastBuffer_) clear();
+        return;
+    }
     if (lastBuffer_ && lastBuffer_ == frame) return;  // the same buffer: nothing new
     lastBuffer_ = frame;
     busy_ = true;
@@ -187,16 +192,39 @@ void LumaScope::update() {
 void LumaScope::finish(std::optional<LumaMeasure> result) {
     busy_ = false;
     ++measured_;
-    // A newer frame that came meanwhile is taken now, not a tick later.
+    // Not measurable: the last picture stays.
+    if (result) {
+        image_ = std::move(result->image);
+        clipped_ = result->clipped;
+        crushed_ = result->crushed;
+        emit changed();
+    }
+    // A newer frame that came meanwhile is taken now, not a tick later; a
+    // picture gone meanwhile clears what was just shown.
     update();
-    if (!result) return;  // not measurable: the last picture stays
-    image_ = std::move(result->image);
-    clipped_ = result->clipped;
-    crushed_ = result->crushed;
+}
+
+void LumaScope::clear() {
+    lastBuffer_.reset();
+    image_ = QImage();
+    clipped_ = 0;
+    crushed_ = 0;
     emit changed();
 }
 
 // ---- the panel ------------------------------------------------------------------------------
+
+std::vector<std::optional<QRectF>> placeLumaBadges(const std::vector<double>& widths, double left, double right,
+                                                   double top, double height) {
+    std::vector<std::optional<QRectF>> out(widths.size());
+    double x = right;
+    for (std::size_t i = widths.size(); i-- > 0;) {
+        if (x - widths[i] < left) break;
+        out[i] = QRectF(x - widths[i], top, widths[i], height);
+        x -= widths[i] + kBadgeGap;
+    }
+    return out;
+}
 
 namespace {
 
@@ -305,6 +333,32 @@ std::optional<QString> LumaScopeView::crushedBadge() const {
     return tr("Crushed %1").arg(lumaPercent(scope_.crushed()));
 }
 
+std::vector<LumaScopeView::PlacedBadge> LumaScopeView::placedBadges() const {
+    struct Wanted {
+        QString full, number;
+        QColor color;
+    };
+    std::vector<Wanted> wanted;
+    if (auto text = clippedBadge()) wanted.push_back({*text, lumaPercent(scope_.clipped()), kClippedColor});
+    if (auto text = crushedBadge()) wanted.push_back({*text, lumaPercent(scope_.crushed()), kCrushedColor});
+    const QFontMetricsF bm(badgeFont());
+    const double h = bm.height() + 4;
+    const auto place = [&](bool full) {
+        std::vector<double> widths;
+        for (const Wanted& w : wanted) widths.push_back(bm.horizontalAdvance(full ? w.full : w.number) + 12);
+        return placeLumaBadges(widths, foldRect().right() + kBadgeGap, width() - kSide, (headerHeight() - h) / 2, h);
+    };
+    // In a narrow column the words go first, then the badges that still do
+    // not fit: nothing is drawn over "LUMA".
+    auto at = place(true);
+    const bool full = std::all_of(at.begin(), at.end(), [](const auto& r) { return r.has_value(); });
+    if (!full) at = place(false);
+    std::vector<PlacedBadge> out;
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        if (at[i]) out.push_back({full ? wanted[i].full : wanted[i].number, wanted[i].color, *at[i]});
+    return out;
+}
+
 bool LumaScopeView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
@@ -345,24 +399,16 @@ void LumaScopeView::paintEvent(QPaintEvent*) {
                foldText());
 
     // The badges, right-aligned: clipped, then crushed.
-    std::vector<std::pair<QString, QColor>> badges;
-    if (auto text = clippedBadge()) badges.emplace_back(*text, kClippedColor);
-    if (auto text = crushedBadge()) badges.emplace_back(*text, kCrushedColor);
-    const QFontMetricsF bm(badgeFont());
-    double x = width() - kSide;
-    for (auto it = badges.rbegin(); it != badges.rend(); ++it) {
-        const double w = bm.horizontalAdvance(it->first) + 12;
-        const double h = bm.height() + 4;
-        const QRectF pill(x - w, (header - h) / 2, w, h);
-        QColor fill = it->second;
+    for (const PlacedBadge& badge : placedBadges()) {
+        const QRectF& pill = badge.rect;
+        QColor fill = badge.color;
         fill.setAlphaF(0.15f);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
-        p.drawRoundedRect(pill, h / 2, h / 2);
+        p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
         p.setFont(badgeFont());
-        p.setPen(it->second);
-        p.drawText(pill, Qt::AlignCenter, it->first);
-        x -= w + 6;
+        p.setPen(badge.color);
+        p.drawText(pill, Qt::AlignCenter, badge.text);
     }
 
     if (!isOpen()) return;

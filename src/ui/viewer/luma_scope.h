@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QImage>
 #include <QObject>
@@ -53,6 +54,13 @@ int lumaRowStep(int height);
 QString lumaPercent(double fraction);
 // The smallest share a badge is shown for.
 inline constexpr double kBadgeThreshold = 0.001;
+// Places badges of the given widths right-aligned, the last one ending at
+// `right`, `kBadgeGap` apart, in the order given; a badge that would reach
+// left of `left` (the end of the header's "LUMA") is left out, as are the
+// ones before it.
+inline constexpr double kBadgeGap = 6;
+std::vector<std::optional<QRectF>> placeLumaBadges(const std::vector<double>& widths, double left, double right,
+                                                   double top, double height);
 
 // ---- the poller ---------------------------------------------------------------------------
 
@@ -68,7 +76,9 @@ public:
     void start(EditorModel& model);
     // Polls any source of frames (the same rules; tests and tools).
     void start(FrameSource source);
-    // Stops polling; the last picture and shares stay.
+    // Stops polling; the last picture and shares stay. While polling, a
+    // source that has no frame any more (its tab closed, its project
+    // emptied) clears them.
     void stop();
     bool running() const { return timer_ != nullptr; }
 
@@ -88,6 +98,8 @@ signals:
 
 private:
     void finish(std::optional<LumaMeasure> result);
+    // No picture, no shares.
+    void clear();
 
     FrameSource source_;
     QPointer<EditorModel> model_;
@@ -130,6 +142,14 @@ public:
     QRectF scopeRect() const;
     std::optional<QString> clippedBadge() const;
     std::optional<QString> crushedBadge() const;
+    // The badges as drawn: their full texts ("Clipped 1.2%") when they all
+    // fit beside "LUMA", else their numbers alone, and where each goes.
+    struct PlacedBadge {
+        QString text;
+        QColor color;
+        QRectF rect;
+    };
+    std::vector<PlacedBadge> placedBadges() const;
 
     QSize sizeHint() const override;
 

@@ -664,6 +664,14 @@ TEST_F(ColorDeckTest, Screenshot) {
     change(video, [&](Clip& c) { c.grade = g; });
     select({video.id});
     shoot("color_deck.png");
+    // Every slider's label is drawn at the rows' size: none is shrunk to fit
+    // its column, so "White balance" matches "Exposure".
+    for (const char* label : {"Exposure", "Contrast", "Saturate", "White balance", "Tint"}) {
+        ParamRow* r = deck->row(label);
+        ASSERT_NE(r, nullptr) << label;
+        EXPECT_LE(bilingualLabelWidth(label, kRowLabelSize), r->labelWidth()) << label;
+        EXPECT_EQ(r->labelWidth(), deck->row("Exposure")->labelWidth()) << label;
+    }
 }
 
 }  // namespace

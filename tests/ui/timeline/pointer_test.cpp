@@ -394,6 +394,36 @@ TEST(PointerRules, WheelSteps) {
     EXPECT_DOUBLE_EQ(timeline::wheelZoomFactor({0, 10, true}), std::exp(0.12));
 }
 
+TEST_F(PointerTest, BackFromTheViewerAloneThePlayheadIsInView) {
+    makeCut();
+    show();
+    Project p = m->project();
+    p.clips = std::vector<Clip>{solid, picture, sound, clipOn(v(0), ClipKind::solid, 8, 60)};
+    setProject(*m, p);
+    redraw();
+    // The viewer alone: the layout takes the timeline's width away, and the
+    // playhead moves on meanwhile (a seek in the viewer, or playback).
+    m->state().setViewerOnly(true);
+    canvas->resize(0, 420);
+    settle();
+    m->transport().seek(40);
+    settle();
+    m->state().setViewerOnly(false);
+    settle();  // not yet sized: nothing moves
+    EXPECT_DOUBLE_EQ(m->view().scrollX(), 0);
+    canvas->resize(1200, 420);
+    settle();
+    EXPECT_GE(xAt(40), 0);
+    EXPECT_LE(xAt(40), 1200 - 28);
+    // A playhead already in view stays where it is on screen.
+    const double scroll = m->view().scrollX();
+    m->transport().seek(41);
+    m->state().setViewerOnly(true);
+    m->state().setViewerOnly(false);
+    settle();
+    EXPECT_DOUBLE_EQ(m->view().scrollX(), scroll);
+}
+
 TEST(PointerRules, BladeGainAndPaging) {
     // Half a frame at 25 fps is 0.02 s.
     EXPECT_FALSE(timeline::bladeCut(1.019, 1, 2, 25));

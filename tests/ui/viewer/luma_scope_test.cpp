@@ -295,6 +295,26 @@ TEST_F(LumaScopeTest, MeasuresEachDistinctFrameOnce) {
     EXPECT_DOUBLE_EQ(scope.crushed(), 1.0);
 }
 
+TEST_F(LumaScopeTest, ClearsWhenThePictureItMeasuredIsGone) {
+    LumaScope scope;
+    av::FramePtr current = frameOf(bgraFrame(64, 36, 255, 255, 255));
+    scope.start([&] { return current; });
+    ASSERT_TRUE(waitFor([&] { return scope.measuredCount() >= 1 && !scope.busy(); }));
+    ASSERT_FALSE(scope.image().isNull());
+    // The engine of a closed or emptied tab has no frame.
+    int published = 0;
+    QObject::connect(&scope, &LumaScope::changed, [&] { ++published; });
+    current = nullptr;
+    ASSERT_TRUE(waitFor([&] { return scope.image().isNull(); }));
+    EXPECT_DOUBLE_EQ(scope.clipped(), 0.0);
+    EXPECT_EQ(published, 1);
+    // A new picture is measured afresh.
+    current = frameOf(bgraFrame(64, 36, 0, 0, 0));
+    ASSERT_TRUE(waitFor([&] { return !scope.image().isNull() && !scope.busy(); }));
+    EXPECT_DOUBLE_EQ(scope.crushed(), 1.0);
+
+}
+
 TEST_F(LumaScopeTest, PollsTheModelsEngine) {
     LumaScope scope;
     scope.start(*model);
@@ -390,6 +410,67 @@ Frame testPicture() {
             px[3] = 255;
         }
     return f;
+}
+
+TEST(LumaBadges, PlacedFromTheRightAndNeverOverTheFoldButton) {
+    struct Case {
+        std::vector<double> widths;
+        double left, right;
+        std::vector<std::optional<double>> lefts;  // each badge's left edge, none when left out
+    };
+    const std::vector<Case> cases{
+        {{80, 90}, 70, 300, {124, 210}},
+        {{80, 90}, 70, 244, {std::nullopt, 154}},   // the first does not fit: only the last
+        {{80, 90}, 70, 150, {std::nullopt, std::nullopt}},
+        {{80, 90}, 70, 246, {70, 156}},             // exactly to the edge
+        {{40}, 70, 110, {70}},
+        {{}, 70, 300, {}},
+    };
+    for (const Case& c : cases) {
+        const auto placed = viewer::placeLumaBadges(c.widths, c.left, c.right, 5, 16);
+        ASSERT_EQ(placed.size(), c.lefts.size());
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            ASSERT_EQ(placed[i].has_value(), c.lefts[i].has_value()) << c.right << " #" << i;
+            if (placed[i]) {
+                EXPECT_DOUBLE_EQ(placed[i]->left(), *c.lefts[i]) << c.right << " #" << i;
+            }
+        }
+    }
+}
+
+TEST_F(LumaScopeTest, BadgesNeverOverlapTheHeadersWord) {
+    av::FramePtr frame = frameOf(testPicture());
+    for (bool large : {false, true}) {
+        LumaScopeView view(*model, large);
+        view.resize(420, large ? 354 : 178);
+        view.show();
+        view.scope().start([&] { return frame; });
+        ASSERT_TRUE(waitFor([&] { return view.scope().measuredCount() >= 1 && !view.scope().busy(); }));
+        for (int width : {420, 300, 240, 200, 160, 120}) {
+            SCOPED_TRACE(width);
+            view.resize(width, view.height());
+            const auto badges = view.placedBadges();
+            const double clear = view.foldRect().right();
+            for (std::size_t i = 0; i < badges.size(); ++i) {
+                EXPECT_GT(badges[i].rect.left(), clear);
+                EXPECT_LE(badges[i].rect.right(), width);
+                if (i > 0) {
+                    EXPECT_GT(badges[i].rect.left(), badges[i - 1].rect.right());
+                }
+            }
+            // Wide, both with their words; in the library column's width at least the numbers.
+            if (width >= 420) {
+                ASSERT_EQ(badges.size(), 2u);
+                EXPECT_TRUE(badges[0].text.startsWith("Clipped "));
+            }
+            if (width >= 200) {
+                EXPECT_EQ(badges.size(), 2u);
+            }
+        }
+        view.resize(200, view.height());
+        settle();
+        shoot(view, large ? "luma_scope_large_narrow.png" : "luma_scope_small_narrow.png", Theme::panel());
+    }
 }
 
 TEST_F(LumaScopeTest, Screenshots) {

@@ -1,0 +1,118 @@
+#include "app/launch_flags.h"
+
+#include <algorithm>
+
+namespace qf {
+
+const std::vector<LaunchFlag>& launchFlags() {
+    // The modes first, each with the flags that refine it after it, then the
+    // flags that shape a normal start.
+    static const std::vector<LaunchFlag> table{
+        {"--help", "", 0, false, "print this usage and exit"},
+        {"--version", "", 0, false, "print the program's name and version and exit"},
+        {"--export", "PROJECT OUT", 2, false, "export a project file without a window"},
+        {"--preset", "ID", 1, true, "with --export: the export preset to use"},
+        {"--render-frame", "PROJECT TIME OUT.png", 3, false, "render one frame of a project file to a PNG"},
+        {"--mcp", "", 0, false, "relay MCP between standard input and output and the running program"},
+        {"--from", "NAME", 1, true, "with --mcp: the name of the app that started the bridge"},
+        {"--selftest", "MEDIA OUT", 2, false, "developer: run the self-test offscreen"},
+        {"--format-check", "OUT FILE...", 1, false, "developer: check how media files decode, offscreen"},
+        {"--bench", "FOLDER", 1, true, "developer: benchmark the media in a folder"},
+        {"--bench-files", "FILE...", 0, true, "developer: benchmark the given files"},
+        {"--reverse-bench", "FILE...", 0, true, "developer: benchmark reversing the given files"},
+        {"--enhance-check", "FILE [AMOUNT]", 1, true, "developer: check voice isolation on a file"},
+        {"--open", "PROJECT", 1, true, "open a project in one tab, leaving the remembered tabs alone"},
+        {"--dump-menu", "", 0, true, "developer: print the menu bar to standard error after the start"},
+        {"--library-width", "PIXELS", 1, true, "the width of the library column"},
+        {"--settings-tab", "NAME", 1, true, "the settings tab the agents request opens"},
+        {"--import-test", "FILE", 1, true, "developer: report how an imported file is converted"},
+        {"--magic-ai", "AGENT", 1, true, "developer: run Magic with an outside agent"},
+        {"--magic", "", 0, true, "developer: write the Magic show's lines to standard error"},
+        {"--magic-undo", "", 0, true, "developer: undo a finished Magic show once and report the counts"},
+        {"--export-vertical", "", 0, true, "developer: the export page starts on the vertical shape"},
+        {"--play-export-preview", "", 0, true, "developer: the export page starts playing its preview"},
+    };
+    return table;
+}
+
+const LaunchFlag* findLaunchFlag(const QString& name) {
+    const auto& table = launchFlags();
+    const auto it = std::find_if(table.begin(), table.end(), [&](const LaunchFlag& f) { return name == f.name; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+QString usageText() {
+    QString text = QStringLiteral("Usage: quillframe [OPTION...] [FILE...]\n"
+                                  "Opens the given projects and media files in Quillframe.\n\n");
+    // The values line up in one column after the longest flag and its values.
+    int width = 0;
+    const auto head = [](const LaunchFlag& f) {
+        return QString::fromLatin1(f.name) + (*f.values ? QStringLiteral(" ") + f.values : QString());
+    };
+    for (const LaunchFlag& f : launchFlags()) width = std::max(width, static_cast<int>(head(f).size()));
+    for (const LaunchFlag& f : launchFlags())
+        text += QStringLiteral("  ") + head(f).leftJustified(width + 2) + QString::fromLatin1(f.summary) + '\n';
+    return text;
+}
+
+namespace {
+
+// Calls `each` with every flag after the program, passing over the values of
+// the known flags; stops when `each` answers true.
+template <typename Each>
+void forEachFlag(const QStringList& arguments, Each each) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (!a.startsWith(QStringLiteral("--"))) continue;
+        const LaunchFlag* flag = findLaunchFlag(a);
+        if (each(a, flag)) return;
+        if (flag) i += flag->valueCount;
+    }
+}
+
+}  // namespace
+
+std::optional<QString> unknownFlag(const QStringList& arguments) {
+    std::optional<QString> unknown;
+    forEachFlag(arguments, [&](const QString& a, const LaunchFlag* flag) {
+        if (flag) return false;
+        unknown = a;
+        return true;
+    });
+    return unknown;
+}
+
+bool asksForHelp(const QStringList& arguments) {
+    if (arguments.mid(1).contains(QStringLiteral("-h"))) return true;
+    bool help = false;
+    forEachFlag(arguments, [&](const QString& a, const LaunchFlag*) { return help = a == QStringLiteral("--help"); });
+    return help;
+}
+
+bool needsDisplay(const QStringList& arguments) {
+    bool displayFree = false;
+    forEachFlag(arguments, [&](const QString&, const LaunchFlag* flag) {
+        return displayFree = flag && !flag->needsDisplay;
+    });
+    return !displayFree;
+}
+
+bool displayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(name)) return true;
+    return false;
+}
+
+std::optional<CommandLineExit> settleCommandLine(const QStringList& arguments, bool hasDisplay) {
+    if (asksForHelp(arguments)) return CommandLineExit{0, usageText(), {}};
+    if (auto unknown = unknownFlag(arguments))
+        return CommandLineExit{2, {}, QStringLiteral("quillframe: unknown option \u201C%1\u201D (see quillframe --help)\n")
+                                          .arg(*unknown)};
+    // Without a display Qt would either abort or, offscreen, start an
+    // instance nobody can see or end; the user is told instead.
+    if (!hasDisplay && needsDisplay(arguments))
+        return CommandLineExit{1, {}, QString::fromLatin1(kNeedsDisplayMessage) + '\n'};
+    return std::nullopt;
+}
+
+}  // namespace qf
