@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/core/serial_queue.h"
 #include "platform/core/worker_pool.h"
@@ -152,14 +153,14 @@ private:
             }
             // The inputs go as soon as the result is made, not when it is answered.
             prepared.reset();
-            finish(self, sequence, std::move(result));
+            finish(self, sequence, std::exchange(result, std::nullopt));
         }
 
         void finish(const std::shared_ptr<State>&, std::uint64_t sequence, std::optional<Result> result) {
             std::unique_lock hold(lock);
             auto it = inFlight.find(sequence);
             if (it == inFlight.end()) return;
-            it->second.result = std::move(result);
+            it->second.result = std::exchange(result, std::nullopt);
             it->second.finished = true;
             // One thread answers at a time, oldest first; another finishing
             // meanwhile leaves its answer to it.
