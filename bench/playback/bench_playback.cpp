@@ -159,6 +159,7 @@ bool run(const Sizes& s, const QString& folder) {
         engine.pause();
         spin(100);
     }
+    for (double ms : starts) std::fprintf(stderr, "BENCH NOTE %s start %.1f ms\n", s.name, ms);
     std::sort(starts.begin(), starts.end());
     const double startMedian = (starts[kStarts / 2 - 1] + starts[kStarts / 2]) / 2;
 

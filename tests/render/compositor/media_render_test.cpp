@@ -144,6 +144,32 @@ TEST(RenderedMedia, ThePipelineMakesEveryFrameOfACutAndADissolveAsSingleRequests
     }
 }
 
+TEST(FramePipelineShape, FramesInFlightFollowTheCoresAndStayWithinTheMemoryBudget) {
+    constexpr std::size_t kMB = std::size_t{1} << 20;
+    struct Case {
+        std::size_t frameBytes;
+        int cores;
+        int capacity, width;
+    };
+    const Case cases[] = {
+        {8 * kMB, 1, 4, 1},     // one core: one composing, the decoder and receiver beside it
+        {8 * kMB, 8, 6, 2},     // 1080p on eight cores
+        {8 * kMB, 32, 8, 3},    // composing at once stops at three
+        {74 * kMB, 8, 6, 2},    // 2160p sources at the 1920 preview: still within the budget
+        {300 * kMB, 8, 2, 1},   // huge frames: the budget holds two at most, never fewer
+        {0, 4, 4, 1},
+    };
+    for (const Case& c : cases) {
+        const auto shape = FramePipeline::shapeFor(c.frameBytes, c.cores, FramePipeline::kBudgetBytes);
+        EXPECT_EQ(shape.capacity, c.capacity) << c.frameBytes << " bytes, " << c.cores << " cores";
+        EXPECT_EQ(shape.width, c.width) << c.frameBytes << " bytes, " << c.cores << " cores";
+        EXPECT_LT(shape.width, shape.capacity);
+        if (shape.capacity > 2) {
+            EXPECT_LE(shape.capacity * c.frameBytes, FramePipeline::kBudgetBytes);
+        }
+    }
+}
+
 TEST(RenderedMedia, AnHdrSequenceWritesHlgTaggedFloatFrames) {
     test::OpenedMedia media;
     media.project.width = 64;
