@@ -1,4 +1,4 @@
-// Renders a two-track edit through the timeline compositor: two H.264
+// Renders a two-track edit through the timeline's frame pipeline: two H.264
 // sources with a one-second dissolve between them, a look on both clips and a
 // title over everything. The peer is the ffmpeg program doing the same work
 // in one filter graph (decode, xfade, lut3d with the same baked look,
@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -18,7 +19,7 @@
 #include "media/media_store.h"
 #include "render/composition/composition_builder.h"
 #include "render/composition/composition_inputs.h"
-#include "render/compositor/timeline_renderer.h"
+#include "render/compositor/frame_pipeline.h"
 #include "render/grade_baking.h"
 #include "render/looks.h"
 
@@ -53,22 +54,32 @@ bool run(const Sizes& s, const QString& folder) {
     clips.push_back(title);
     project.clips = clips;
 
-    // Ours: every frame asked for at once, as a player or an export keeps its queue full.
+    // Ours: the frame pipeline kept full, as a player or an export keeps it.
     const CompositionInputs inputs{store, store.renderContext(), {}, nullptr};  // no captions, no subject masks
     auto built = CompositionBuilder::build(project, inputs, QSizeF(s.width, s.height), true, false, std::nullopt, false, false);
     if (!built) return false;
-    TimelineRenderer renderer(std::move(*built));
+    FramePipeline pipeline(built->composition, built->videoComposition);
     std::mutex lock;
     std::condition_variable done;
     int answered = 0, failed = 0;
     const auto start = bench::Clock::now();
-    for (int i = 0; i < s.frames; ++i)
-        renderer.request(i / kFps, [&](std::optional<ComposedFrame> f) {
+    for (int i = 0; i < s.frames;) {
+        const bool taken = pipeline.request(i / kFps, [&](std::optional<ComposedFrame> f) {
             std::lock_guard guard(lock);
             ++answered;
             if (!f) ++failed;
             done.notify_all();
         });
+        if (taken) {
+            ++i;
+            continue;
+        }
+        // Full: the next answer makes room (just after it returns).
+        std::unique_lock guard(lock);
+        done.wait(guard, [&] { return answered + pipeline.capacity() > i; });
+        guard.unlock();
+        std::this_thread::yield();
+    }
     {
         std::unique_lock guard(lock);
         done.wait(guard, [&] { return answered == s.frames; });

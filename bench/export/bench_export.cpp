@@ -4,7 +4,9 @@
 // frames every 2 s, AAC 256 kbit/s, fast start). Two peers do the same work
 // with the same encoder settings: `melt` rendering an MLT XML of the edit
 // (luma dissolve, lut3d with the same baked look, drawtext), and the ffmpeg
-// program with one filter graph (xfade, lut3d, drawtext).
+// program with one filter graph (xfade, lut3d, drawtext). A third peer is the
+// encoder alone: the ffmpeg program encoding our already-rendered frames from
+// a raw file with the same settings, so the ratio is what rendering adds.
 
 #include <cstdio>
 
@@ -133,6 +135,34 @@ double exportFfmpeg(const Edit& e, const QString& out) {
     return bench::msSince(start);
 }
 
+// The encoder alone: the ffmpeg program encoding the frames our export
+// rendered, read raw from a file, with the same libx264 and AAC settings.
+// The raw frames and the sound are taken from our own file first (not
+// timed); what is timed is reading them and encoding.
+double encodeAlone(const QString& ours, const QString& folder, const QString& out) {
+    const QString raw = folder + "/rendered.yuv", sound = folder + "/rendered.wav";
+    if (!bench::runFfmpeg({"-i", ours, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "yuv420p", raw}) ||
+        !bench::runFfmpeg({"-i", ours, "-map", "0:a", "-c:a", "pcm_f32le", sound})) {
+        std::fprintf(stderr, "BENCH FAIL could not take the rendered frames\n");
+        return -1;
+    }
+    const auto start = bench::Clock::now();
+    const bool ok = bench::runFfmpeg({"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", QString("%1x%2").arg(kWidth).arg(kHeight),
+                                      "-r", QString::number(kFps), "-i", raw, "-i", sound, "-map", "0:v", "-map", "1:a",
+                                      "-c:v", "libx264", "-profile:v", "high", "-b:v", QString::number(kBitRate), "-g",
+                                      QString::number(kKeyInterval), "-color_primaries", "bt709", "-color_trc", "bt709",
+                                      "-colorspace", "bt709", "-c:a", "aac", "-b:a", "256k", "-ar", "48000", "-movflags",
+                                      "+faststart", out});
+    const double ms = bench::msSince(start);
+    QFile::remove(raw);
+    QFile::remove(sound);
+    if (!ok) {
+        std::fprintf(stderr, "BENCH FAIL the encoder alone\n");
+        return -1;
+    }
+    return ms;
+}
+
 double exportMelt(const Edit& e, const QString& folder, const QString& out) {
     if (QStandardPaths::findExecutable("melt").isEmpty()) {
         std::fprintf(stderr, "BENCH FAIL melt is not installed\n");
@@ -215,12 +245,15 @@ int main(int argc, char** argv) {
     if (!qf::makeSources(edit, folder.path()) || !qf::buildEdit(edit, folder.path())) return 1;
     const QString ours = folder.filePath("ours.mp4"), ffmpeg = folder.filePath("ffmpeg.mp4"), melt = folder.filePath("melt.mp4");
     const double oursMs = qf::exportOurs(edit, ours);
+    const QString alone = folder.filePath("alone.mp4");
+    const double aloneMs = oursMs > 0 ? qf::encodeAlone(ours, folder.path(), alone) : -1;
     const double ffmpegMs = qf::exportFfmpeg(edit, ffmpeg);
     const double meltMs = qf::exportMelt(edit, folder.path(), melt);
     for (const auto& [name, path] : {std::pair{"ours", ours}, std::pair{"ffmpeg", ffmpeg}, std::pair{"melt", melt}})
         std::fprintf(stderr, "BENCH NOTE %s wrote %.2f s of picture\n", name, qf::videoSeconds(path));
     if (oursMs < 0) return 1;
+    if (aloneMs > 0) qf::report("export_60s_1080p_h264_vs_encoder_alone", oursMs, aloneMs);
     if (meltMs > 0) qf::report("export_60s_1080p_h264_vs_melt", oursMs, meltMs);
     if (ffmpegMs > 0) qf::report("export_60s_1080p_h264_vs_ffmpeg", oursMs, ffmpegMs);
-    return meltMs > 0 && ffmpegMs > 0 ? 0 : 1;
+    return meltMs > 0 && ffmpegMs > 0 && aloneMs > 0 ? 0 : 1;
 }

@@ -3,8 +3,9 @@
 // V1 and a tone on A1, the sound through the null output (its clock runs in
 // real time), frames pulled on a 60 Hz display tick. Reports the frames
 // that never reached the screen, the seek-to-first-frame latency of paused
-// seeks (median and worst of 20) and the CPU used while playing (percent of
-// one core). Once with 1080p30 sources, once with 3840×2160 sources shown at
+// seeks (median and worst of 20), the CPU used while playing (percent of
+// one core) and the start-of-play latency (from play on a settled paused
+// picture to the first new picture on screen, median and worst of 10). Once with 1080p30 sources, once with 3840×2160 sources shown at
 // the 1920 preview size. No other program plays an edit of ours, so there is
 // no peer figure.
 
@@ -35,6 +36,7 @@ namespace {
 constexpr double kFps = 30;
 constexpr double kLength = 20;
 constexpr int kSeeks = 20;
+constexpr int kStarts = 10;
 
 struct Sizes {
     const char* name;
@@ -130,11 +132,44 @@ bool run(const Sizes& s, const QString& folder) {
     std::sort(latencies.begin(), latencies.end());
     const double median = (latencies[kSeeks / 2 - 1] + latencies[kSeeks / 2]) / 2;
 
+    // Starts from a paused, settled picture: from play to the first new
+    // picture on screen (the frame after the paused one).
+    std::vector<double> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        const double target = std::round(anywhere(random) * kFps) / kFps;
+        engine.seek(target, false);
+        QElapsedTimer settle;
+        settle.start();
+        bool landed = false;
+        while (!landed && settle.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (auto f = engine.pullFrame()) landed = std::fabs(f->pts - target) < 0.5 / kFps;
+        }
+        spin(400);
+        QElapsedTimer t;
+        t.start();
+        engine.play(std::nullopt);
+        bool moved = false;
+        while (!moved && t.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            engine.serviceLoop();
+            if (auto f = engine.pullFrame()) moved = f->pts > target + 0.5 / kFps;
+        }
+        starts.push_back(moved ? t.nsecsElapsed() / 1e6 : 10000);
+        engine.pause();
+        spin(100);
+    }
+    for (double ms : starts) std::fprintf(stderr, "BENCH NOTE %s start %.1f ms\n", s.name, ms);
+    std::sort(starts.begin(), starts.end());
+    const double startMedian = (starts[kStarts / 2 - 1] + starts[kStarts / 2]) / 2;
+
     const std::string name = std::string("playback_") + s.name;
     print(name + "_dropped_frames", dropped, "frames");
     print(name + "_seek_first_frame_median", median, "ms");
     print(name + "_seek_first_frame_worst", latencies.back(), "ms");
     print(name + "_cpu", cpu, "%");
+    print(name + "_start_first_new_frame_median", startMedian, "ms");
+    print(name + "_start_first_new_frame_worst", starts.back(), "ms");
     return true;
 }
 

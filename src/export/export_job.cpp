@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -13,7 +13,7 @@
 #include "platform/core/serial_queue.h"
 #include "platform/core/uuid.h"
 #include "platform/core/worker_pool.h"
-#include "render/compositor/timeline_renderer.h"
+#include "render/compositor/frame_pipeline.h"
 #include "render/compositor/upscaler.h"
 
 namespace qf {
@@ -54,7 +54,7 @@ struct ExportJob::State : std::enable_shared_from_this<ExportJob::State> {
     LimitedSound limited{0, std::nullopt};
 
     std::unique_ptr<av::MediaWriter> writer;
-    std::unique_ptr<TimelineRenderer> renderer;
+    std::unique_ptr<FramePipeline> pipeline;
     std::shared_ptr<RenderContext> context;
     std::unique_ptr<SerialQueue> queues[2];
 
@@ -97,33 +97,34 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
     const double frameSeconds = step.seconds();
     const auto frames = static_cast<long long>(std::ceil(duration / frameSeconds - 1e-9));
 
-    // Frames are asked for a few ahead, so decoding and compositing of the
-    // next ones overlap the encoding of this one; the compositor answers in order.
+    // The pipeline is kept full, so decoding and composing of the next
+    // frames go on while this one is encoded; the encoder is the only stage
+    // that waits on anything, and only for the frame it needs next.
     std::mutex lock;
     std::condition_variable arrived;
-    std::map<long long, std::optional<ComposedFrame>> ready;
-    long long issued = 0, answered = 0;
+    std::deque<std::optional<ComposedFrame>> ready;
+    const long long capacity = pipeline->capacity();
+    long long issued = 0;
     auto timeOf = [&](long long n) {
         return static_cast<double>(n * step.value) / static_cast<double>(step.timescale);
     };
     auto ask = [&](long long n) {
-        renderer->request(timeOf(n), [&, n](std::optional<ComposedFrame> frame) {
+        return pipeline->request(timeOf(n), [&](std::optional<ComposedFrame> frame) {
             std::lock_guard hold(lock);
-            ready[n] = std::move(frame);
-            ++answered;
+            ready.push_back(std::move(frame));
             arrived.notify_all();
         });
     };
 
     double last = -1;
     for (long long next = 0; next < frames && !shouldStop(); ++next) {
-        while (issued < frames && issued < next + kFramesInFlight) ask(issued++);
+        while (issued < frames && issued - next < capacity && ask(issued)) ++issued;
         std::optional<ComposedFrame> frame;
         {
             std::unique_lock hold(lock);
-            arrived.wait(hold, [&] { return ready.contains(next); });
-            frame = std::move(ready[next]);
-            ready.erase(next);
+            arrived.wait(hold, [&] { return !ready.empty(); });
+            frame = std::move(ready.front());
+            ready.pop_front();
         }
         if (shouldStop()) break;
         if (!frame || frame->frame.empty()) {
@@ -135,13 +136,13 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
             fail(writeFailure(why));
             break;
         }
+        frame.reset();
         if (reportsProgress) report(timeOf(next), last);
     }
-    // Every request is answered exactly once, also when cancelled: wait for
-    // the answers still out before the callbacks' state goes.
-    renderer->compositor().cancelAllPendingVideoCompositionRequests();
-    std::unique_lock hold(lock);
-    arrived.wait(hold, [&] { return answered == issued; });
+    // Every frame asked for is answered exactly once, also when cancelled:
+    // wait for the answers still out before the callbacks' state goes.
+    pipeline->cancel();
+    pipeline->drain();
 }
 
 void ExportJob::State::pumpSound(bool reportsProgress) {
@@ -201,8 +202,8 @@ void ExportJob::State::finishUp() {
         if (!writer->finish(&why)) outcome = writeFailure(why);
     }
     writer.reset();
-    if (renderer) renderer->compositor().context().cache<Upscaler>().purge();
-    renderer.reset();
+    pipeline.reset();
+    if (picture && context) context->cache<Upscaler>().purge();
     if (!outcome && cancelled) outcome = ExportError::cancelled();
     if (!outcome) {
         // Only a complete file takes the destination's name.
@@ -274,7 +275,10 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
         if (refused) throw ExportError{"Quillframe", ExportError::kEncoderRefused, kEncoderRefused};
         throw writeFailure(why);
     }
-    if (s.picture) s.renderer = std::make_unique<TimelineRenderer>(s.built, s.context);
+    if (s.picture) {
+        if (!s.context) s.context = std::make_shared<RenderContext>();
+        s.pipeline = std::make_unique<FramePipeline>(s.built.composition, s.built.videoComposition, s.context);
+    }
 }
 
 ExportJob::~ExportJob() {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Writes one movie or sound file from a built timeline: its frames rendered
-// by the timeline compositor and its sound mixed by the audio-mix reader,
-// encoded and written through the media layer's writer. Each stream is
+// Writes one movie or sound file from a built timeline: its frames made
+// ahead by the timeline's frame pipeline (the encoder only ever waits for
+// the next one) and its sound mixed by the audio-mix reader, encoded and
+// written through the media layer's writer. Each stream is
 // pumped on its own serial queue ("quillframe.export." + the stream's index:
 // 0 for the picture, or the sound of a WAV file; 1 for a movie's sound).
 //
@@ -65,8 +66,6 @@ public:
 
     // Progress is reported when it has advanced by this much.
     static constexpr double kProgressStep = 0.005;
-    // Frames asked of the compositor ahead of the one being encoded.
-    static constexpr int kFramesInFlight = 4;
 
 private:
     struct State;

@@ -8,6 +8,7 @@
 
 #include <QImageReader>
 
+#include "media/frame_image.h"
 #include "media/media_store.h"
 #include "media/media_work.h"
 #include "platform/core/main_thread.h"
@@ -15,10 +16,8 @@
 namespace qf {
 
 QImage imageOf(const av::FramePtr& frame) {
-    if (!frame) return {};
-    const av::FramePtr bgra = av::toBGRA8(frame);
-    QImage image(bgra->row(0), bgra->width(), bgra->height(), static_cast<qsizetype>(bgra->stride()), QImage::Format_ARGB32);
-    return image.copy();  // owns its pixels
+    // Owns its pixels: posters and stills outlive the decoded frame.
+    return frameImage(frame, FrameAlpha::straight).copy();
 }
 
 av::FramePtr frameOf(const QImage& source) {

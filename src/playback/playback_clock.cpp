@@ -185,14 +185,18 @@ void PlaybackEngine::setPausedTime(double time) {
 
 void PlaybackEngine::scheduleAudioPrime(double at, double delay) {
     cancelPrime();
-    if (isPlaying() || isStarting() || !(duration_ > 0) || !hasAudio_) return;
-    if (keepAlive_) keepAlive_->touch();
+    if (isPlaying() || isStarting() || !(duration_ > 0)) return;
+    if (hasAudio_ && keepAlive_) keepAlive_->touch();
     auto live = std::make_shared<bool>(true);
     primeWork_ = live;
     QTimer::singleShot(static_cast<int>(std::lround(delay * 1000)), this, [this, live, at] {
         if (!*live) return;
         if (primeWork_ == live) primeWork_.reset();
-        if (isPaused() && duration_ > 0) audio_->prime(playableClamp(at));
+        if (!isPaused() || !(duration_ > 0)) return;
+        if (hasAudio_) audio_->prime(playableClamp(at));
+        // The pictures after the paused one are made now too, so a start
+        // shows its second picture on time instead of waiting for it.
+        if (!isSeeking_ && !scrubActive_) player_->preroll(1, nullptr);
     });
 }
 

@@ -15,6 +15,7 @@
 #include "playback/playback_engine_internal.h"
 #include "render/composition/composition_builder.h"
 #include "render/composition/composition_inputs.h"
+#include "render/compositor/frame_pipeline.h"
 #include "render/compositor/timeline_renderer.h"
 #include "source/render_context.h"
 
@@ -28,25 +29,38 @@ namespace {
 constexpr double kSilentDB = -59.5;
 constexpr double kPrimeAfterRebuild = 0.05;
 
-// A player item's pictures through the timeline compositor: the item's
-// composition read by its own decoders, under whatever video composition
-// the item carries at the time.
+// A player item's pictures through the timeline's frame pipeline: the item's
+// composition read by its own decoders, frames decoded ahead while earlier
+// ones are composed, under whatever video composition the item carries at
+// the time. A single picture asked for outright goes through the renderer.
 class RendererCompositor final : public av::ItemCompositor {
 public:
     RendererCompositor(std::shared_ptr<const av::Composition> composition,
                        std::shared_ptr<const av::VideoComposition> video, std::shared_ptr<RenderContext> context)
-        : renderer_(timeline(std::move(composition), std::move(video)), std::move(context)) {}
+        : pipeline_(composition, video, context), renderer_(timeline(std::move(composition), std::move(video)), std::move(context)) {}
 
     av::FramePtr compose(const std::shared_ptr<const av::VideoComposition>& video, double time) override {
-        auto composed = renderer_.frame(time, video);
+        return frameOf(renderer_.frame(time, video), time);
+    }
+
+    int framesAhead() const override { return pipeline_.capacity(); }
+
+    bool request(const std::shared_ptr<const av::VideoComposition>& video, double time, Done done) override {
+        return pipeline_.request(
+            time, [time, done = std::move(done)](std::optional<ComposedFrame> composed) { done(frameOf(std::move(composed), time)); },
+            video);
+    }
+
+    void cancelRequests() override { pipeline_.cancel(); }
+
+private:
+    static av::FramePtr frameOf(std::optional<ComposedFrame> composed, double time) {
         if (!composed) return nullptr;
         auto frame = std::make_shared<av::VideoFrame>(std::move(composed->frame));
         frame->pts = time;
         frame->color = composed->color;
         return frame;
     }
-
-private:
     static BuiltTimeline timeline(std::shared_ptr<const av::Composition> composition,
                                   std::shared_ptr<const av::VideoComposition> video) {
         BuiltTimeline built;
@@ -54,6 +68,7 @@ private:
         built.videoComposition = std::move(video);
         return built;
     }
+    FramePipeline pipeline_;
     TimelineRenderer renderer_;
 };
 

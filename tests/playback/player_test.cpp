@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -152,6 +155,129 @@ TEST_F(PlayerTest, ANewItemEndsThePendingSeekAndANewVideoCompositionRecomposesAh
     ASSERT_TRUE(waitFor([&] { return again.has_value(); }));
     EXPECT_GT(compositor->calls.load(), before);
     EXPECT_EQ(other->videoComposition(), changed);
+}
+
+// Frames made ahead and answered when the test says so: it holds the
+// requests it was given, as a pipeline holds the frames it is making.
+class HeldCompositor final : public av::ItemCompositor {
+public:
+    static constexpr int kAhead = 4;
+    struct Held {
+        double time;
+        Done done;
+    };
+    std::mutex lock;
+    std::vector<Held> held;
+    std::vector<double> asked;
+    int cancels = 0;
+    int mostHeld = 0;
+
+    av::FramePtr compose(const std::shared_ptr<const av::VideoComposition>&, double time) override { return frame(time); }
+    int framesAhead() const override { return kAhead; }
+    bool request(const std::shared_ptr<const av::VideoComposition>&, double time, Done done) override {
+        std::lock_guard hold(lock);
+        if (static_cast<int>(held.size()) >= kAhead) return false;
+        held.push_back({time, std::move(done)});
+        asked.push_back(time);
+        mostHeld = std::max(mostHeld, static_cast<int>(held.size()));
+        return true;
+    }
+    void cancelRequests() override {
+        std::lock_guard hold(lock);
+        ++cancels;
+    }
+    // Answers the oldest request with its frame (as made before any cancel reached it).
+    bool answerOldest() {
+        Held h;
+        {
+            std::lock_guard hold(lock);
+            if (held.empty()) return false;
+            h = std::move(held.front());
+            held.erase(held.begin());
+        }
+        h.done(frame(h.time));
+        return true;
+    }
+    bool wasAsked(double time) {
+        std::lock_guard hold(lock);
+        return std::any_of(held.begin(), held.end(), [time](const Held& h) { return std::fabs(h.time - time) < 1e-9; });
+    }
+    std::size_t heldCount() {
+        std::lock_guard hold(lock);
+        return held.size();
+    }
+    static av::FramePtr frame(double time) {
+        auto f = av::VideoFrame::allocate(4, 4, av::PixelFormat::bgra8);
+        f->fill(0);
+        f->row(0)[0] = static_cast<std::uint8_t>(std::lround(time * 30));
+        f->pts = time;
+        return f;
+    }
+};
+
+class HeldPlayerTest : public PlayerTest {
+protected:
+    std::shared_ptr<HeldCompositor> held = std::make_shared<HeldCompositor>();
+    void SetUp() override {
+        PlayerTest::SetUp();
+        item = std::make_shared<PlayerItem>(item->composition(), item->videoComposition(), held);
+        item->addOutput(output);
+        player->replaceCurrentItem(item);
+    }
+};
+
+TEST_F(HeldPlayerTest, ASeekCancelsTheFramesInFlightAndNoneOfThemReachesTheScreen) {
+    // The start frame is being made.
+    ASSERT_TRUE(waitFor([&] { return held->heldCount() == 1; }));
+    std::optional<bool> first, second;
+    player->seek(0.5, 0, 0, [&](bool f) { first = f; });
+    const int cancelsBefore = held->cancels;
+    player->seek(1.0, 0, 0, [&](bool f) { second = f; });
+    EXPECT_GT(held->cancels, cancelsBefore);
+    ASSERT_TRUE(waitFor([&] { return first.has_value(); }));
+    EXPECT_FALSE(*first);
+    // The new target is asked for at once, beside the frames no longer
+    // wanted; those are answered first (made before the cancel reached
+    // them) and none of them is shown.
+    ASSERT_TRUE(waitFor([&] { return held->wasAsked(1.0); }));
+    while (held->answerOldest()) {
+    }
+    ASSERT_TRUE(waitFor([&] { return second.has_value(); }));
+    EXPECT_TRUE(*second);
+    EXPECT_EQ(shownIndex(), 30);
+    EXPECT_GE(held->cancels, 2);
+}
+
+TEST_F(HeldPlayerTest, PrerolledItAsksNoMoreAtOnceThanTheCompositorMakesAheadAndInTimeOrder) {
+    ASSERT_TRUE(waitFor([&] { return held->heldCount() == 1; }));
+    bool prerolled = false;
+    player->preroll(1, [&](bool) { prerolled = true; });
+    // Answer what is asked for, as it comes, until a quarter second is queued.
+    ASSERT_TRUE(waitFor([&] {
+        while (held->answerOldest()) {
+        }
+        return item->hasFrameFor(7.0 / 30);
+    }));
+    ASSERT_TRUE(waitFor([&] { return prerolled; }));
+    std::lock_guard hold(held->lock);
+    EXPECT_LE(held->mostHeld, HeldCompositor::kAhead);
+    EXPECT_GT(held->mostHeld, 1);
+    for (std::size_t i = 0; i < held->asked.size(); ++i) EXPECT_NEAR(held->asked[i], i / 30.0, 1e-9) << i;
+}
+
+TEST_F(HeldPlayerTest, ANewVideoCompositionDropsTheFramesInFlight) {
+    ASSERT_TRUE(waitFor([&] { return held->heldCount() == 1; }));
+    const int before = held->cancels;
+    item->setVideoComposition(item->videoComposition());
+    EXPECT_EQ(held->cancels, before + 1);
+    // The frame asked for under the old composition arrives: not shown.
+    held->answerOldest();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownIndex(), -1);
+    // Asked again, shown once made.
+    ASSERT_TRUE(waitFor([&] { return held->heldCount() == 1; }));
+    held->answerOldest();
+    ASSERT_TRUE(waitFor([&] { return shownIndex() == 0; }));
 }
 
 }  // namespace

@@ -85,7 +85,13 @@ void PlayerItem::setVideoComposition(std::shared_ptr<const VideoComposition> vid
     while (!frames_.empty() && frames_.back().pts > now + kSlack) frames_.pop_back();
     next_ = frames_.empty() ? gridFloor(now) : frames_.back().pts;
     if (!frames_.empty()) frames_.pop_back();
+    dropInFlight();
+}
+
+void PlayerItem::dropInFlight() {
     ++generation_;
+    inFlightNow_ = 0;
+    if (inFlight_ > 0 && compositor_) compositor_->cancelRequests();
 }
 
 std::optional<double> PlayerItem::forwardPlaybackEndTime() const {
@@ -208,7 +214,7 @@ void PlayerItem::restartAt(double time) {
     if (!frames_.empty() && std::fabs(frames_.front().pts - start) < kSlack) return;
     frames_.clear();
     next_ = start;
-    ++generation_;
+    dropInFlight();
 }
 
 // ---- player ----------------------------------------------------------------------------------------
@@ -249,7 +255,7 @@ void Player::replaceCurrentItem(std::shared_ptr<PlayerItem> item) {
         item_->rate_ = 0;
         item_->frames_.clear();
         item_->prerolled_ = false;
-        ++item_->generation_;
+        item_->dropInFlight();
         seek = std::move(item_->seek_);
         preroll = std::move(item_->preroll_);
         item_->seek_.reset();
@@ -433,10 +439,11 @@ void Player::kick() {
     queue_->async([this, item = item_] { fill(item); });
 }
 
-// Composes frames until the queue reaches far enough ahead of the clock:
-// one frame while paused, a quarter second while playing or prerolled.
-// Composing falls back onto the clock when it lags (the frames it passed
-// count as skipped).
+// Asks for frames until the queue, with what is being made, reaches far
+// enough ahead of the clock: one frame while paused, a quarter second while
+// playing or prerolled, no more at once than the compositor makes ahead.
+// Asking falls back onto the clock when it lags (the frames it passed count
+// as skipped). The answers queue the frames and ask for more.
 void Player::fill(const std::shared_ptr<PlayerItem>& item) {
     for (;;) {
         std::shared_ptr<const VideoComposition> video;
@@ -461,17 +468,19 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
             }
             const bool ahead = item->rate_ != 0 || item->prerolled_;
             const double end = item->endTime();
-            const bool more = item->next_ < end - kSlack &&
-                              (item->frames_.empty() ||
-                               (ahead && item->frames_.size() < kMaxQueued &&
-                                item->frames_.back().pts < now + kAheadSeconds + item->composeSeconds_));
+            const std::size_t queued = item->frames_.size() + static_cast<std::size_t>(item->inFlightNow_);
+            const bool wanted = item->next_ < end - kSlack &&
+                                (queued == 0 || (ahead && queued < kMaxQueued &&
+                                                 item->next_ - fd < now + kAheadSeconds + item->composeSeconds_));
+            const bool more = wanted && item->inFlight_ < std::max(1, item->compositor_->framesAhead());
+            const bool settled = !wanted && item->inFlightNow_ == 0;
             if (item->preroll_ && item->preroll_->generation == item->generation_ &&
-                (item->frames_.size() >= static_cast<std::size_t>(kPrerollFrames) || !more)) {
+                (item->frames_.size() >= static_cast<std::size_t>(kPrerollFrames) || settled)) {
                 prerollDone = std::move(item->preroll_);
                 item->preroll_.reset();
             }
             if (!more) {
-                if (item->seek_ && item->seek_->generation == item->generation_) {
+                if (settled && item->seek_ && item->seek_->generation == item->generation_) {
                     seekDone = std::move(item->seek_);
                     item->seek_.reset();
                 }
@@ -480,25 +489,58 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
                 video = item->video_;
                 t = item->next_;
                 generation = item->generation_;
+                item->next_ = t + fd;
+                ++item->inFlight_;
+                ++item->inFlightNow_;
             }
         }
         finish(std::move(seekDone), true);
         finish(std::move(prerollDone), true);
         if (!video) return;
 
-        const auto started = std::chrono::steady_clock::now();
-        FramePtr frame = item->compositor_->compose(video, t);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-        std::lock_guard g(item->lock_);
-        item->composeSeconds_ = item->composeSeconds_ * 0.8 + took * 0.2;
-        if (item->generation_ != generation) continue;
-        if (frame) item->frames_.push_back({t, std::move(frame), ++item->serial_});
-        item->next_ = t + item->frameSeconds();
-        if (item->seek_ && item->seek_->generation == generation) {
-            finish(std::move(item->seek_), true);
-            item->seek_.reset();
+        const auto asked = std::chrono::steady_clock::now();
+        std::weak_ptr<PlayerItem> weak = item;
+        const bool taken = item->compositor_->request(video, t, [this, weak, t, generation, asked](FramePtr frame) {
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+            if (auto i = weak.lock()) {
+                std::lock_guard g(i->lock_);
+                answered(*i, t, generation, std::move(frame), took);
+            }
+        });
+        if (!taken) {
+            // The compositor is still busy with frames no longer wanted; their
+            // answers ask again.
+            std::lock_guard g(item->lock_);
+            --item->inFlight_;
+            if (item->generation_ == generation) {
+                --item->inFlightNow_;
+                if (std::fabs(item->next_ - (t + item->frameSeconds())) < kSlack) item->next_ = t;
+            }
+            item->filling_ = false;
+            return;
         }
+    }
+}
+
+void Player::answered(PlayerItem& item, double time, std::uint64_t generation, FramePtr frame, double took) {
+    --item.inFlight_;
+    if (item.generation_ == generation) --item.inFlightNow_;
+    // A player that let the item go may be gone: nothing of it is touched then.
+    if (item.player_ != this) return;
+    item.composeSeconds_ = item.composeSeconds_ * 0.8 + took * 0.2;
+    if (item.generation_ == generation) {
+        if (frame) item.frames_.push_back({time, std::move(frame), ++item.serial_});
+        if (item.seek_ && item.seek_->generation == generation) {
+            finish(std::move(item.seek_), true);
+            item.seek_.reset();
+        }
+    }
+    // More frames are wanted now there is room; the player's own worker asks
+    // for them. The player cannot go meanwhile: it lets the item go under
+    // this lock first.
+    if (!item.filling_) {
+        item.filling_ = true;
+        queue_->async([this, shared = item.shared_from_this()] { fill(shared); });
     }
 }
 

@@ -38,13 +38,29 @@ namespace qf::av {
 using HostClock = std::function<double()>;
 double steadyHostSeconds();
 
-// Makes the picture of a composition time under a video composition. Called
-// on the player's worker, one call at a time per item; it may block while the
-// frame is made. Null when no frame can be made there.
+// Makes the pictures of composition times under a video composition.
 class ItemCompositor {
 public:
+    using Done = std::function<void(FramePtr)>;
     virtual ~ItemCompositor() = default;
+    // The picture of one time, made now; it may block while the frame is
+    // made. Null when no frame can be made there.
     virtual FramePtr compose(const std::shared_ptr<const VideoComposition>& video, double time) = 0;
+
+    // How many pictures may be asked for before the first is answered.
+    virtual int framesAhead() const { return 1; }
+    // Asks for the picture of a time; `done` runs exactly once per accepted
+    // request, in the order asked, on any thread (null: none could be made,
+    // or the request was cancelled). False, and `done` is dropped, when
+    // `framesAhead()` requests are out. This one makes the picture at once,
+    // on the caller's thread.
+    virtual bool request(const std::shared_ptr<const VideoComposition>& video, double time, Done done) {
+        done(compose(video, time));
+        return true;
+    }
+    // Requests not yet answered are answered as soon as they can be, with
+    // nothing; their work is skipped where it has not started.
+    virtual void cancelRequests() {}
 };
 
 class Player;
@@ -141,6 +157,7 @@ private:
     double timeAtHostLocked(double host) const;
     const Entry* onScreen(double itemTime) const;
     void restartAt(double time);  // the queue runs from the frame on screen at `time`
+    void dropInFlight();          // a new generation: what is being made is not wanted
 
     std::shared_ptr<const Composition> composition_;
     std::shared_ptr<ItemCompositor> compositor_;
@@ -159,7 +176,9 @@ private:
     double anchorHost_ = 0;
     // The queue of composed frames, oldest first, and where composing goes on.
     std::deque<Entry> frames_;
-    double next_ = 0;
+    double next_ = 0;                // the next time to ask the compositor for
+    int inFlight_ = 0;               // asked for and not yet answered, of any generation
+    int inFlightNow_ = 0;            // of those, the ones of the current generation
     std::uint64_t generation_ = 1;  // raised by every jump; older composing is dropped
     std::uint64_t serial_ = 0;
     bool prerolled_ = false;
@@ -226,6 +245,8 @@ public:
 private:
     void kick();
     void fill(const std::shared_ptr<PlayerItem>& item);
+    // A picture the compositor made for `item` (under its lock).
+    void answered(PlayerItem& item, double time, std::uint64_t generation, FramePtr frame, double took);
     void poll();
     void post(std::function<void()> job);
     void finish(std::optional<PlayerItem::Completion> completion, bool finished);

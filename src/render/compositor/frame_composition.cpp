@@ -216,6 +216,38 @@ std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineIns
     return p;
 }
 
+std::vector<TimelineCompositor::DrawnLayer> TimelineCompositor::drawnLayers(const TimelineInstruction& instruction,
+                                                                            double at) {
+    // The layers in force.
+    std::vector<DrawnLayer> active;
+    for (std::size_t i = 0; i < instruction.layers.size(); ++i) {
+        const RenderLayer& layer = instruction.layers[i];
+        if (!(layer.start <= at && at < layer.end)) continue;
+        const double o = layer.opacity(at);
+        if (o > kInvisible) active.push_back({static_cast<int>(i), &layer, o});
+    }
+    // The base: the topmost layer that covers the canvas; nothing under it is drawn or asked for.
+    for (std::size_t k = active.size(); k-- > 0;) {
+        if (active[k].layer->occludesCanvas(at, active[k].opacity)) {
+            active.erase(active.begin(), active.begin() + static_cast<std::ptrdiff_t>(k));
+            break;
+        }
+    }
+    return active;
+}
+
+bool TimelineCompositor::readsDecodedFrames(const RenderLayer& layer) {
+    return !std::holds_alternative<RenderLayer::ImageSource>(layer.source) &&
+           !std::holds_alternative<RenderLayer::ColorSource>(layer.source);
+}
+
+image::Frame TimelineCompositor::render(const TimelineInstruction& instruction, double time, QSize output,
+                                        const FrameProvider& picture, RenderContext& context, image::PixelFormat format) {
+    const double at = time + kFrameTimeBias;
+    const image::Picture composed = compose(instruction, at, output, picture, context);
+    return TimelineCompositor::output(composed, instruction.hdr, format);
+}
+
 image::Picture TimelineCompositor::compose(const TimelineInstruction& instruction, double at, QSize output,
                                            const FrameProvider& picture, RenderContext& context) {
     const bool hdr = instruction.hdr;
@@ -223,34 +255,10 @@ image::Picture TimelineCompositor::compose(const TimelineInstruction& instructio
     const image::IntRect outputRect{0, 0, std::max(output.width(), 0), std::max(output.height(), 0)};
     if (outputRect.empty()) return {};
 
-    // The layers in force.
-    struct Active {
-        int index;
-        const RenderLayer* layer;
-        double opacity;
-    };
-    std::vector<Active> active;
-    for (std::size_t i = 0; i < instruction.layers.size(); ++i) {
-        const RenderLayer& layer = instruction.layers[i];
-        if (!(layer.start <= at && at < layer.end)) continue;
-        const double o = layer.opacity(at);
-        if (o > kInvisible) active.push_back({static_cast<int>(i), &layer, o});
-    }
-
-    // The base: the topmost layer that covers the canvas; nothing under it is drawn or asked for.
-    std::size_t base = 0;
-    for (std::size_t k = active.size(); k-- > 0;) {
-        if (active[k].layer->occludesCanvas(at, active[k].opacity)) {
-            base = k;
-            break;
-        }
-    }
-
     // Drawing from the base up, over black where nothing covers.
     image::Picture frame;
     bool drawn = false;
-    for (std::size_t k = base; k < active.size(); ++k) {
-        const Active& a = active[k];
+    for (const DrawnLayer& a : drawnLayers(instruction, at)) {
         auto layerPicture = TimelineCompositor::layerPicture(instruction, *a.layer, a.index, a.opacity, at, picture, context);
         if (!layerPicture || layerPicture->empty()) continue;
         if (drawn) {

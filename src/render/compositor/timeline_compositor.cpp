@@ -44,12 +44,12 @@ void TimelineCompositor::startRequest(std::shared_ptr<CompositionRequest> reques
             return;
         }
         try {
-            const double at = request->compositionTime() + kFrameTimeBias;
+            const double time = request->compositionTime();
+            const double at = time + kFrameTimeBias;
             const FrameProvider provider = [&](int index, const RenderLayer& layer) {
                 return request->layerFrame(index, layer, at - kFrameTimeBias);
             };
-            const image::Picture picture = compose(*instruction, at, size, provider, *context);
-            request->finish(ComposedFrame{output(picture, instruction->hdr, format), tag(instruction->hdr)});
+            request->finish(ComposedFrame{render(*instruction, time, size, provider, *context, format), tag(instruction->hdr)});
         } catch (const std::exception&) {
             // Out of memory or a broken frame: the request still gets its answer.
             request->finish(CompositorError{});

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QSize>
 #include <QSizeF>
@@ -112,6 +113,26 @@ public:
     // (for a positive output size). In the instruction's working space.
     static image::Picture compose(const TimelineInstruction& instruction, double at, QSize output,
                                   const FrameProvider& picture, RenderContext& context);
+
+    // A layer `compose` draws at a biased time: its index in the
+    // instruction and its opacity there.
+    struct DrawnLayer {
+        int index;
+        const RenderLayer* layer;
+        double opacity;
+    };
+    // The layers `compose` draws at a biased time, from the base (the
+    // topmost one covering the canvas) up; the provider is asked for the
+    // source frames of exactly those that read decoded frames, in this order.
+    static std::vector<DrawnLayer> drawnLayers(const TimelineInstruction& instruction, double at);
+    // Whether a layer's picture comes from the frame provider (not a still or a colour).
+    static bool readsDecodedFrames(const RenderLayer& layer);
+
+    // The output frame of an instruction at an unbiased composition time:
+    // `compose` at the biased time, then `output`. What every request and
+    // every pipelined frame goes through.
+    static image::Frame render(const TimelineInstruction& instruction, double time, QSize output,
+                               const FrameProvider& picture, RenderContext& context, image::PixelFormat format);
 
     // One layer's finished picture at time t (biased), or none when it has
     // no picture; the layer picture pipeline.

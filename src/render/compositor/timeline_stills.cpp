@@ -1,7 +1,6 @@
 #include "render/compositor/timeline_stills.h"
 
-#include <cstring>
-
+#include "media/frame_image.h"
 #include "media/media_store.h"
 #include "platform/core/main_thread.h"
 #include <QCoreApplication>
@@ -13,11 +12,8 @@
 namespace qf {
 
 QImage TimelineStills::image(const ComposedFrame& frame) {
-    const image::Frame& f = frame.frame;
-    if (f.empty() || f.format() != image::PixelFormat::bgra8) return {};
-    QImage out(f.width(), f.height(), QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < f.height(); ++y) std::memcpy(out.scanLine(y), f.row(y), static_cast<std::size_t>(f.width()) * 4);
-    return out;
+    if (frame.frame.empty() || frame.frame.format() != image::PixelFormat::bgra8) return {};
+    return frameImage(std::make_shared<av::VideoFrame>(frame.frame));
 }
 
 std::optional<StillRender::Built> TimelineStills::build(const Project& project, const CompositionInputs& inputs,

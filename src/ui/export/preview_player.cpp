@@ -18,11 +18,8 @@
 #include "editor/transport.h"
 #include "media/media_store.h"
 #include "playback/audio_stream.h"
-#include "playback/lane_rate.h"
-#include "playback/playback_engine_internal.h"
-#include "playback/playback_fingerprints.h"
-#include "render/composition/composition_builder.h"
-#include "source/render_context.h"
+#include "render/composition/composition_inputs.h"
+#include "media/frame_image.h"
 #include "ui/export/export_sheet_logic.h"
 #include "ui/export/sheet_controls.h"
 
@@ -30,38 +27,16 @@ namespace qf {
 
 namespace {
 
-// Gains at or below this level are silence.
-constexpr double kSilentDB = -59.5;
 constexpr int kFrameIntervalMs = 16;
-constexpr double kTimescale = 60000;
-
-// Seconds on the 60000 timescale, the tick count rounded half away from zero.
-double onTimescale(double seconds) { return std::round(seconds * kTimescale) / kTimescale; }
-
-// The composed picture as an image the view can draw (shares nothing with the frame).
-QImage imageOf(const av::FramePtr& frame) {
-    const av::FramePtr bgra = av::toBGRA8(frame);
-    if (!bgra || bgra->empty() || bgra->format() != av::PixelFormat::bgra8) return {};
-    const QImage view(bgra->row(0), bgra->width(), bgra->height(), static_cast<qsizetype>(bgra->stride()),
-                      QImage::Format_ARGB32_Premultiplied);
-    return view.copy();
-}
 
 }  // namespace
 
 // ---- PreviewPlayer ---------------------------------------------------------------------------
 
 PreviewPlayer::PreviewPlayer(std::unique_ptr<AudioStream> audio, QObject* parent)
-    : QObject(parent), audio_(audio ? std::move(audio) : std::make_unique<AudioStream>()),
-      context_(std::make_shared<RenderContext>()) {
-    // Picture and sound run on one clock: the sound output's.
-    AudioStream* stream = audio_.get();
-    player_ = std::make_unique<av::Player>([stream] { return stream->hostNow(); });
-    player_->automaticallyWaitsToMinimizeStalling = false;
-    player_->actionAtItemEnd = av::Player::ActionAtItemEnd::pause;
-    player_->isMuted = true;
+    : QObject(parent), transport_(std::make_unique<PreviewTransport>(std::move(audio))) {
     QPointer<PreviewPlayer> weak(this);
-    player_->onPlayedToEnd = [weak](const std::shared_ptr<av::PlayerItem>&) {
+    transport_->onPlayedToEnd = [weak] {
         if (weak && weak->endObserved_) weak->playedToEnd();
     };
     timeObserver_ = new QTimer(this);
@@ -74,12 +49,10 @@ PreviewPlayer::PreviewPlayer(std::unique_ptr<AudioStream> audio, QObject* parent
 
 PreviewPlayer::~PreviewPlayer() {
     removeObservers();
-    audio_->stop();
-    player_->replaceCurrentItem(nullptr);
-    player_.reset();
+    transport_.reset();
 }
 
-double PreviewPlayer::currentTime() const { return player_->currentTime(); }
+double PreviewPlayer::currentTime() const { return transport_->currentTime(); }
 
 void PreviewPlayer::removeObservers() {
     timeObserver_->stop();
@@ -91,62 +64,23 @@ void PreviewPlayer::load(EditorModel& model, const Project& project) {
     // The old observers go; playing stops.
     removeObservers();
     if (isPlaying_) {
-        player_->pause();
-        audio_->stop();
+        transport_->pause();
         isPlaying_ = false;
         emit stateChanged();
     }
     // The whole project frame, small; the reframing is only drawn over it.
     const QSize size = exportsheet::previewSize(project.width, project.height);
-    auto built =
-        CompositionBuilder::build(project, renderInputs(model), QSizeF(size), true, true, std::nullopt, false, false);
-    if (!built || !built->videoComposition) return;
+    if (!transport_->load(project, renderInputs(model), size)) return;
     ++generation_;
     renderSize_ = size;
 
-    // The item; the player pauses at its end.
-    auto item = playback::makeItem(built->composition, built->videoComposition, context_);
-    output_ = std::make_shared<av::PlayerItemVideoOutput>(av::PixelFormat::bgra8);
-    item->addOutput(output_);
-    player_->replaceCurrentItem(item);
-
-    // The sound: one lane per audio track, at its tracks' levels.
-    std::map<Uuid, bool> audible;
-    std::map<Uuid, float> gains;
-    const bool anySolo =
-        std::any_of(project.audioTracks.begin(), project.audioTracks.end(), [](const Track& t) { return t.solo; });
-    for (const Track& t : project.audioTracks) {
-        audible[t.id] = !t.muted && (!anySolo || t.solo);
-        gains[t.id] = t.gainDB > kSilentDB ? static_cast<float>(std::pow(10.0, t.gainDB / 20)) : 0.0f;
-    }
-    std::map<Uuid, AudioStream::LaneConfig> lanes;
-    for (const Track& t : project.audioTracks) {
-        AudioStream::LaneConfig lane;
-        if (auto it = built->audioTracks.find(t.id); it != built->audioTracks.end()) lane.tracks = it->second;
-        lane.rate = laneRate(project, model.library().media(), t.id);
-        std::vector<Clip> clips;
-        for (const Clip& c : project.clips)
-            if (c.trackID == t.id && c.kind == ClipKind::audio) clips.push_back(c);
-        lane.needsSpectral = std::any_of(clips.begin(), clips.end(), [](const Clip& c) {
-            return std::fabs(c.speed - 1) > 1e-6 || (c.ramp && c.freeze != true);
-        });
-        lane.signature = PlaybackFingerprints::trackAudioSignature(t, clips, project, model.library().media(),
-                                                                    PlaybackFingerprints::hasTransitions(project));
-        lanes[t.id] = std::move(lane);
-    }
-    hasSound_ = built->hasAudio && built->audioMix;
-    audio_->setAudible(audible);
-    audio_->setTrackGains(gains);
-    audio_->load(hasSound_ ? built->composition : nullptr, hasSound_ ? built->audioMix : nullptr, built->duration,
-                 std::move(lanes));
-
     // Start where the editor's playhead stands, when the whole timeline is previewed.
-    duration_ = built->duration;
+    duration_ = transport_->duration();
     const double start = exportsheet::previewStart(model.transport().playhead(), project.duration(), model.project().duration(),
-                                                   built->duration, project.fps);
+                                                   duration_, project.fps);
     seekExactly(start);
     progress_ = duration_ > 0 ? start / duration_ : 0;
-    if (hasSound_) audio_->prime(start);
+    transport_->prime(start);
 
     // The observers start, and the preview says it is ready.
     startTimers();
@@ -161,10 +95,9 @@ void PreviewPlayer::startTimers() {
 }
 
 void PreviewPlayer::seekExactly(double seconds) {
-    const double t = onTimescale(seconds);
     const std::uint64_t generation = generation_;
     QPointer<PreviewPlayer> weak(this);
-    player_->seek(t, 0, 0, [weak, generation](bool finished) {
+    transport_->seek(seconds, [weak, generation](bool finished) {
         if (weak && finished && weak->generation_ == generation) weak->pullPicture();
     });
 }
@@ -176,31 +109,17 @@ void PreviewPlayer::toggle() {
         return;
     }
     const double from = std::clamp(progress_ * duration_, 0.0, std::max(0.0, duration_));
-    const double host = audio_->hostNow() + audio_->latency() + kStartLead;
-    player_->setRate(1, onTimescale(from), host);
-    if (hasSound_) {
-        const std::uint64_t generation = generation_;
-        QPointer<PreviewPlayer> weak(this);
-        // The sound may begin a little later than asked: the picture follows it.
-        audio_->start(from, host, [weak, generation, from, host](double actual) {
-            if (std::fabs(actual - host) < 1e-4) return;
-            onMainThread(weak, [weak, generation, from, actual] {
-                if (weak->generation_ == generation && weak->isPlaying_)
-                    weak->player_->setRate(1, onTimescale(from), actual);
-            });
-        });
-    }
+    transport_->start(from, kStartLead);
     isPlaying_ = true;
     emit stateChanged();
 }
 
 void PreviewPlayer::pause() {
     if (!isPlaying_) return;
-    player_->pause();
-    audio_->stop();
+    transport_->pause();
     isPlaying_ = false;
     readProgress();
-    if (hasSound_ && isReady_) audio_->prime(progress_ * duration_);
+    if (isReady_) transport_->prime(progress_ * duration_);
     emit stateChanged();
 }
 
@@ -211,25 +130,22 @@ void PreviewPlayer::seek(double fraction) {
     const double t = f * duration_;
     if (isPlaying_) {
         // Picture and sound start again together from the new place.
-        player_->pause();
-        audio_->stop();
+        transport_->pause();
         isPlaying_ = false;
         seekExactly(t);
         toggle();
     } else {
         seekExactly(t);
-        if (hasSound_) audio_->prime(t);
+        transport_->prime(t);
     }
     emit stateChanged();
 }
 
 void PreviewPlayer::stop() {
-    player_->pause();
-    audio_->stop();
+    transport_->pause();
     isPlaying_ = false;
     timeObserver_->stop();
-    player_->replaceCurrentItem(nullptr);
-    output_.reset();
+    transport_->unload();
     isReady_ = false;
     endObserved_ = false;
     frames_->stop();
@@ -239,7 +155,7 @@ void PreviewPlayer::stop() {
 
 void PreviewPlayer::readProgress() {
     if (!(duration_ > 0)) return;
-    const double t = player_->currentTime();
+    const double t = transport_->currentTime();
     if (!std::isfinite(t)) return;
     const double p = std::clamp(t / duration_, 0.0, 1.0);
     if (p == progress_) return;
@@ -248,14 +164,10 @@ void PreviewPlayer::readProgress() {
 }
 
 void PreviewPlayer::pullPicture() {
-    if (!output_) return;
-    const double t = output_->itemTime(player_->hostNow());
-    const double at = std::isfinite(t) ? t : player_->currentTime();
-    if (!std::isfinite(at) || !output_->hasNewPixelBuffer(at)) return;
-    double shown = 0;
-    const av::FramePtr frame = output_->copyPixelBuffer(at, &shown);
+    const av::FramePtr frame = transport_->newFrame();
     if (!frame) return;
-    QImage image = imageOf(frame);
+    // A copy: the picture outlives the frame the player's queue recycles.
+    QImage image = frameImage(frame).copy();
     if (image.isNull()) return;
     picture_ = std::move(image);
     emit pictureChanged();
@@ -264,10 +176,9 @@ void PreviewPlayer::pullPicture() {
 void PreviewPlayer::playedToEnd() {
     // Not looped: the next start plays from the beginning.
     isPlaying_ = false;
-    audio_->stop();
     progress_ = 0;
     seekExactly(0);
-    if (hasSound_) audio_->prime(0);
+    transport_->prime(0);
     emit stateChanged();
 }
 

@@ -7,7 +7,8 @@
 // from the project's, a darkened overlay showing (and letting the user drag)
 // the part of the picture the export keeps.
 //
-// `PreviewPlayer` owns the player and publishes playing, ready and progress;
+// `PreviewPlayer` drives a preview transport of playback's (the player, its
+// sound and the composition) and publishes playing, ready and progress;
 // `PlayerLayerView` shows its pictures; `PreviewPlayerBox` is the framed
 // preview with its overlays; `ScrubBar` is the thin seek bar. Main thread only.
 
@@ -26,13 +27,13 @@
 #include "model/project.h"
 #include "platform/av/player.h"
 #include "playback/audio_stream.h"
+#include "playback/preview_transport.h"
 
 class QTimer;
 
 namespace qf {
 
 class EditorModel;
-class RenderContext;
 
 class PreviewPlayer : public QObject {
     Q_OBJECT
@@ -65,10 +66,10 @@ public:
     QSize renderSize() const { return renderSize_; }
     // The picture on screen now (null before the first one).
     const QImage& picture() const { return picture_; }
-    av::Player& player() { return *player_; }
+    av::Player& player() { return transport_->player(); }
     // The preview's sound, on the clock the pictures follow.
-    AudioStream& audio() { return *audio_; }
-    bool hasSound() const { return hasSound_; }
+    AudioStream& audio() { return transport_->audio(); }
+    bool hasSound() const { return transport_->hasSound(); }
     // The item time now.
     double currentTime() const;
 
@@ -84,11 +85,7 @@ private:
     void startTimers();
     void seekExactly(double seconds);
 
-    std::unique_ptr<AudioStream> audio_;
-    std::unique_ptr<av::Player> player_;
-    std::shared_ptr<RenderContext> context_;
-    std::shared_ptr<av::PlayerItemVideoOutput> output_;
-    bool hasSound_ = false;
+    std::unique_ptr<PreviewTransport> transport_;
     bool isPlaying_ = false;
     bool isReady_ = false;
     double progress_ = 0;

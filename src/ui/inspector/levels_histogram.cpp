@@ -12,6 +12,7 @@
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/transport.h"
+#include "media/frame_image.h"
 #include "media/media_store.h"
 #include "platform/av/video_frame.h"
 
@@ -94,15 +95,7 @@ void Histograms::set(const std::string& key, std::vector<double> bins) {
 namespace {
 
 // A decoded frame as an image the painter can scale (the frame stays alive with it).
-QImage imageOf(const av::FramePtr& frame) {
-    if (!frame || frame->empty()) return {};
-    av::FramePtr bgra = av::toBGRA8(frame);
-    if (!bgra || bgra->empty()) return {};
-    auto* keep = new av::FramePtr(bgra);
-    return QImage(
-        bgra->row(0), bgra->width(), bgra->height(), static_cast<qsizetype>(bgra->stride()),
-        QImage::Format_ARGB32_Premultiplied, [](void* held) { delete static_cast<av::FramePtr*>(held); }, keep);
-}
+QImage imageOf(const av::FramePtr& frame) { return frameImage(frame); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "media/frame_image.h"
 #include "media/media_store.h"
 #include "ui/timeline/graded_stills.h"
 
@@ -29,15 +30,7 @@ void drawAspectFilled(QPainter& p, const QImage& image, const QRectF& tile) {
     p.restore();
 }
 
-QImage imageOfFrame(const av::FramePtr& frame) {
-    if (!frame || frame->empty()) return {};
-    av::FramePtr bgra = av::toBGRA8(frame);
-    if (!bgra || bgra->empty()) return {};
-    auto* keep = new av::FramePtr(bgra);
-    return QImage(
-        bgra->row(0), bgra->width(), bgra->height(), static_cast<qsizetype>(bgra->stride()),
-        QImage::Format_ARGB32_Premultiplied, [](void* held) { delete static_cast<av::FramePtr*>(held); }, keep);
-}
+QImage imageOfFrame(const av::FramePtr& frame) { return frameImage(frame); }
 
 // ---- film strips ----------------------------------------------------------------------------------------------
 

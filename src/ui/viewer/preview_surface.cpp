@@ -10,26 +10,11 @@
 
 #include "editor/editor_model.h"
 #include "editor/transport.h"
+#include "media/frame_image.h"
 #include "playback/playback_engine.h"
 #include "ui/viewer/viewer_geometry.h"
 
 namespace qf::viewer {
-
-namespace {
-
-// The frame's pixels as an image over the same memory: nothing is copied.
-QImage wrapped(const av::VideoFrame& f) {
-    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
-    switch (f.format()) {
-        case av::PixelFormat::bgra8: format = QImage::Format_ARGB32_Premultiplied; break;
-        case av::PixelFormat::rgba16f: format = QImage::Format_RGBA16FPx4_Premultiplied; break;
-        case av::PixelFormat::rgbaF32: format = QImage::Format_RGBA32FPx4_Premultiplied; break;
-        case av::PixelFormat::gray8: format = QImage::Format_Grayscale8; break;
-    }
-    return QImage(f.row(0), f.width(), f.height(), static_cast<qsizetype>(f.stride()), format);
-}
-
-}  // namespace
 
 PreviewSurface::PreviewSurface(EditorModel* model, QWidget* parent) : QWidget(parent), model_(model) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -143,7 +128,7 @@ void PreviewSurface::paintEvent(QPaintEvent* event) {
         p.fillRect(event->rect(), Qt::black);
         return;
     }
-    const QImage image = wrapped(*shown_);
+    const QImage image = frameImage(shown_, FrameAlpha::premultiplied, FrameDepth::asDecoded);
     if (image.width() == all.width() * devicePixelRatio() && image.height() == all.height() * devicePixelRatio()) {
         p.drawImage(all, image);
     } else {

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QRegion>
 
+#include "media/frame_image.h"
 #include "platform/core/defaults.h"
 #include "ui/look/theme.h"
 #include "ui/viewer/timecode_field.h"
@@ -34,15 +35,7 @@ SourceLabel sourceLabel(const SourcePreviewState::Current& current, TimeStyle st
     return label;
 }
 
-QImage imageOfFrame(const av::FramePtr& frame) {
-    if (!frame || frame->empty()) return {};
-    av::FramePtr bgra = av::toBGRA8(frame);
-    if (!bgra || bgra->empty()) return {};
-    auto* keep = new av::FramePtr(bgra);
-    return QImage(
-        bgra->row(0), bgra->width(), bgra->height(), static_cast<qsizetype>(bgra->stride()),
-        QImage::Format_ARGB32_Premultiplied, [](void* held) { delete static_cast<av::FramePtr*>(held); }, keep);
-}
+QImage imageOfFrame(const av::FramePtr& frame) { return frameImage(frame); }
 
 PromptTexts promptTexts(bool hasMedia) {
     if (hasMedia)

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
 #include <QEventLoop>
 #include <QImage>
 #include <QCoreApplication>
@@ -10,6 +15,7 @@
 #include "composition_fixture.h"
 #include "compositor_fixture.h"
 #include "editor/saved_document.h"
+#include "render/compositor/frame_pipeline.h"
 #include "render/compositor/timeline_renderer.h"
 #include "render/compositor/timeline_stills.h"
 #include "support/temp_dir.h"
@@ -85,6 +91,83 @@ TEST(RenderedMedia, ADissolveMixesBothLayersHalfwayThrough) {
     // Outside the dissolve each clip shows alone.
     EXPECT_GT(centre(renderer->frame(plan.reveal->start - 0.2))[0], 230);
     EXPECT_GT(centre(renderer->frame(plan.reveal->end + 0.2))[2], 230);
+}
+
+// Whether two 8-bit output frames hold the same pixels.
+bool samePixels(const image::Frame& a, const image::Frame& b) {
+    if (a.width() != b.width() || a.height() != b.height() || a.format() != b.format()) return false;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.row(y), b.row(y), static_cast<std::size_t>(a.width()) * 4) != 0) return false;
+    return true;
+}
+
+TEST(RenderedMedia, ThePipelineMakesEveryFrameOfACutAndADissolveAsSingleRequestsDoInTheOrderAsked) {
+    for (const auto& transition : {std::optional<Transition>{}, std::optional<Transition>{Transition{TransitionKind::dissolve, 1.0}}}) {
+        RedThenBlue edit(transition);
+        auto renderer = edit.renderer();
+        ASSERT_TRUE(renderer);
+        const auto& built = renderer->built();
+        FramePipeline pipeline(built.composition, built.videoComposition, nullptr, FramePipeline::Shape{4, 2});
+        constexpr int kFrames = 120;
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<std::pair<int, std::optional<ComposedFrame>>> answers;
+        int asked = 0;
+        // Kept full, as a player or an export keeps it.
+        while (asked < kFrames) {
+            const int n = asked;
+            if (pipeline.request(n / 30.0, [&, n](std::optional<ComposedFrame> f) {
+                    std::lock_guard hold(lock);
+                    answers.emplace_back(n, std::move(f));
+                    changed.notify_all();
+                })) {
+                ++asked;
+                continue;
+            }
+            // Full: room comes with the oldest answer (just after it returns).
+            std::unique_lock hold(lock);
+            if (!changed.wait_for(hold, std::chrono::seconds(30), [&] { return answers.size() + pipeline.capacity() > std::size_t(asked); }))
+                FAIL() << "no answer came";
+            hold.unlock();
+            std::this_thread::yield();
+        }
+        pipeline.drain();
+        ASSERT_EQ(answers.size(), std::size_t{kFrames});
+        for (int n = 0; n < kFrames; ++n) {
+            ASSERT_EQ(answers[n].first, n);
+            ASSERT_TRUE(answers[n].second) << n;
+            const auto single = renderer->frame(n / 30.0);
+            ASSERT_TRUE(single);
+            EXPECT_TRUE(samePixels(answers[n].second->frame, single->frame)) << "frame " << n;
+            EXPECT_EQ(answers[n].second->color, single->color);
+        }
+    }
+}
+
+TEST(FramePipelineShape, FramesInFlightFollowTheCoresAndStayWithinTheMemoryBudget) {
+    constexpr std::size_t kMB = std::size_t{1} << 20;
+    struct Case {
+        std::size_t frameBytes;
+        int cores;
+        int capacity, width;
+    };
+    const Case cases[] = {
+        {8 * kMB, 1, 4, 1},     // one core: one composing, the decoder and receiver beside it
+        {8 * kMB, 8, 6, 2},     // 1080p on eight cores
+        {8 * kMB, 32, 8, 3},    // composing at once stops at three
+        {74 * kMB, 8, 6, 2},    // 2160p sources at the 1920 preview: still within the budget
+        {300 * kMB, 8, 2, 1},   // huge frames: the budget holds two at most, never fewer
+        {0, 4, 4, 1},
+    };
+    for (const Case& c : cases) {
+        const auto shape = FramePipeline::shapeFor(c.frameBytes, c.cores, FramePipeline::kBudgetBytes);
+        EXPECT_EQ(shape.capacity, c.capacity) << c.frameBytes << " bytes, " << c.cores << " cores";
+        EXPECT_EQ(shape.width, c.width) << c.frameBytes << " bytes, " << c.cores << " cores";
+        EXPECT_LT(shape.width, shape.capacity);
+        if (shape.capacity > 2) {
+            EXPECT_LE(shape.capacity * c.frameBytes, FramePipeline::kBudgetBytes);
+        }
+    }
 }
 
 TEST(RenderedMedia, AnHdrSequenceWritesHlgTaggedFloatFrames) {

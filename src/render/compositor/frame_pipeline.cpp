@@ -1,0 +1,115 @@
+#include "render/compositor/frame_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "render/compositor/timeline_renderer.h"
+
+namespace qf {
+
+namespace {
+
+int machineCores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
+std::size_t bytesPerPixel(const av::VideoComposition* video) {
+    return video && video->compositor == av::CompositorKind::hdrTimeline ? 16 : 4;
+}
+
+}  // namespace
+
+FramePipeline::Shape FramePipeline::shapeFor(std::size_t frameBytes, int cores, std::size_t budget) {
+    cores = std::max(1, cores);
+    // Composing spreads each frame's rows over the cores already; a second
+    // (and on big machines a third) frame composed at once fills the gaps of
+    // its serial parts.
+    Shape shape;
+    shape.width = std::clamp(cores / 4, 1, 3);
+    // One frame decoding, `width` composing, as many again done or waiting
+    // for their turn: the decoder never waits on the composers and the
+    // receiver never waits on either.
+    const int wanted = 2 * shape.width + 2;
+    const int fits = static_cast<int>(budget / std::max<std::size_t>(frameBytes, 1));
+    shape.capacity = std::clamp(std::min(wanted, fits), 2, 16);
+    shape.width = std::min(shape.width, shape.capacity - 1);
+    return shape;
+}
+
+std::size_t FramePipeline::frameBytes(const av::Composition* composition, const av::VideoComposition* video) {
+    const QSize out = sizeOf(video);
+    std::size_t bytes = static_cast<std::size_t>(std::max(out.width(), 0)) * std::max(out.height(), 0) * bytesPerPixel(video);
+    if (!composition) return bytes;
+    for (const auto& track : composition->tracks()) {
+        if (track.mediaType() != av::MediaType::video) continue;
+        std::size_t largest = 0;
+        for (const auto& segment : track.segments()) {
+            const av::TrackInfo* info = segment.file ? segment.file->track(segment.sourceTrack) : nullptr;
+            if (info) largest = std::max(largest, static_cast<std::size_t>(info->width) * info->height);
+        }
+        bytes += largest * bytesPerPixel(video);
+    }
+    return bytes;
+}
+
+QSize FramePipeline::sizeOf(const av::VideoComposition* video) {
+    if (!video) return {};
+    return QSize(static_cast<int>(std::lround(video->renderSize.width)),
+                 static_cast<int>(std::lround(video->renderSize.height)));
+}
+
+FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
+                             std::shared_ptr<const av::VideoComposition> video, std::shared_ptr<RenderContext> context,
+                             std::optional<Shape> shape)
+    : video_(std::move(video)), context_(context ? std::move(context) : std::make_shared<RenderContext>()) {
+    const bool hdr = video_ && video_->compositor == av::CompositorKind::hdrTimeline;
+    const Shape s = shape ? *shape : shapeFor(frameBytes(composition.get(), video_.get()), machineCores());
+    sources_ = std::make_shared<SourceFrames>(composition, hdr ? SourceColor::hlgReadSettings() : av::VideoReadOverrides{});
+
+    // Decoding: the source frames of exactly the layers the frame draws,
+    // asked in the order composing would ask for them, so the readers see
+    // the same requests as when composing asked for them itself.
+    auto decode = [sources = sources_](const Job& job) {
+        Decoded d;
+        d.instruction = std::dynamic_pointer_cast<const TimelineInstruction>(
+            TimelineRenderer::instruction(job.video.get(), job.time));
+        d.size = sizeOf(job.video.get());
+        if (!d.instruction || d.size.isEmpty()) return d;
+        const double at = job.time + kFrameTimeBias;
+        d.frames.resize(d.instruction->layers.size());
+        for (const auto& drawn : TimelineCompositor::drawnLayers(*d.instruction, at))
+            if (TimelineCompositor::readsDecodedFrames(*drawn.layer))
+                d.frames[static_cast<std::size_t>(drawn.index)] = sources->frame(*drawn.layer, at - kFrameTimeBias);
+        return d;
+    };
+    auto compose = [context = context_](const Job& job, Decoded&& d) -> std::optional<ComposedFrame> {
+        if (!d.instruction || d.size.isEmpty()) return std::nullopt;
+        const bool hdr = d.instruction->hdr;
+        const auto kind = TimelineCompositor::kindOf(job.video ? job.video->compositor : av::CompositorKind::timeline);
+        const auto format = kind == TimelineCompositor::Kind::hdr ? image::PixelFormat::rgbaF32 : image::PixelFormat::bgra8;
+        const TimelineCompositor::FrameProvider provider = [&d](int index, const RenderLayer&) {
+            return index >= 0 && static_cast<std::size_t>(index) < d.frames.size() ? d.frames[static_cast<std::size_t>(index)]
+                                                                                   : nullptr;
+        };
+        return ComposedFrame{TimelineCompositor::render(*d.instruction, job.time, d.size, provider, *context, format),
+                             TimelineCompositor::tag(hdr)};
+    };
+    auto answer = [](Job&& job, std::optional<ComposedFrame>&& frame) {
+        if (job.done) job.done(std::move(frame));
+    };
+    pipeline_ = std::make_unique<Pipeline>("quillframe.frames", s.width, s.capacity, std::move(decode), std::move(compose),
+                                           std::move(answer));
+}
+
+FramePipeline::~FramePipeline() = default;
+
+bool FramePipeline::request(double time, Done done, std::shared_ptr<const av::VideoComposition> video) {
+    return pipeline_->submit(Job{time, video ? std::move(video) : video_, std::move(done)});
+}
+
+void FramePipeline::cancel() { pipeline_->cancel(); }
+int FramePipeline::inFlight() const { return pipeline_->inFlight(); }
+int FramePipeline::capacity() const { return pipeline_->capacity(); }
+int FramePipeline::width() const { return pipeline_->width(); }
+void FramePipeline::drain() { pipeline_->drain(); }
+
+}  // namespace qf
