@@ -23,6 +23,9 @@ namespace {
 
 constexpr int kProjects = 300;
 constexpr std::uint64_t kSeed = 47011;
+// Far below a frame (and below the overlap tolerance), far above the rounding
+// of a sum of a few hundred times.
+constexpr double kRoundingSlack = 1e-9;
 
 class Gen {
 public:
@@ -185,6 +188,9 @@ CowVector<Clip> newPiecesByPlace(const CowVector<Clip>& clips, const std::set<Uu
             return ::testing::AssertionFailure() << "clip " << i << " has other ids";
         f.id = o.id;
         f.linkID = o.linkID;
+        // A clip carried by several moves takes their sum at once where the
+        // old rule subtracted each in turn: the last bits may differ.
+        if (std::abs(f.start - o.start) <= kRoundingSlack) f.start = o.start;
         if (!(f == o))
             return ::testing::AssertionFailure()
                    << "clip " << i << ": start " << f.start << " against " << o.start << ", duration " << f.duration
