@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <unordered_map>
@@ -569,11 +570,36 @@ void Project::remove(const std::set<Uuid>& ids, bool ripple) {
         it->second.index.push_back(i);
         it->second.start.push_back(list[i].start);
     }
-    for (const Removed& r : removed) {
-        auto& starts = onTrack[r.track].start;
-        const double edge = r.end - kOverlapTolerance;
-        for (double& s : starts)
-            if (s >= edge) s = std::max(s - r.duration, 0.0);
+    // Each track's holes, latest first. Where they do not overlap, a clip
+    // past a hole's edge is past the edge of every earlier hole once that hole
+    // closed, so it moves by the sum of the holes from the first whose edge
+    // it passes: one search per clip. Overlapping holes close one by one.
+    edit_support::IdMap<std::vector<const Removed*>> holes;
+    for (const Removed& r : removed) holes[r.track].push_back(&r);
+    for (auto& [track, list] : holes) {
+        auto& starts = onTrack[track].start;
+        bool apart = true;
+        for (std::size_t k = 0; k + 1 < list.size() && apart; ++k) apart = list[k]->start >= list[k + 1]->end;
+        if (!apart) {
+            for (const Removed* r : list) {
+                const double edge = r->end - kOverlapTolerance;
+                for (double& s : starts)
+                    if (s >= edge) s = std::max(s - r->duration, 0.0);
+            }
+            continue;
+        }
+        // edges[k] falls as k grows; after[k]: the holes from k on, summed.
+        std::vector<double> edges(list.size());
+        std::vector<double> after(list.size() + 1, 0);
+        for (std::size_t k = list.size(); k-- > 0;) {
+            edges[k] = list[k]->end - kOverlapTolerance;
+            after[k] = after[k + 1] + list[k]->duration;
+        }
+        for (double& s : starts) {
+            const auto first = std::lower_bound(edges.begin(), edges.end(), s, std::greater<>()) - edges.begin();
+            const auto k = static_cast<std::size_t>(first);
+            if (k < list.size()) s = std::max(s - after[k], 0.0);
+        }
     }
     for (const auto& [track, t] : onTrack)
         for (std::size_t k = 0; k < t.index.size(); ++k)
