@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "support/edit_oracle.h"
+#include "model/crossfade_index.h"
 #include "model/edit_constants.h"
 #include "model/project.h"
 
@@ -322,6 +323,26 @@ TEST(EditRulesAgainstTheOldRules, SameProjectOnGeneratedTimelines) {
         }
         if (::testing::Test::HasFailure()) return;  // one counterexample is enough to read
     }
+}
+
+// The crossfade index answers as the project's own scans do, for the sounds
+// of the project and for sounds changed since (which it works out afresh).
+TEST(CrossfadeIndex, SameCrossfadesAsTheProjectOnGeneratedTimelines) {
+    Gen g(kSeed + 1);
+    int withCrossfade = 0;
+    for (int n = 0; n < kProjects / 3; ++n) {
+        const Project p = randomTimeline(g);
+        const CrossfadeIndex index(p);
+        for (const Clip& c : p.clips) {
+            const AudioCrossfade expected = p.audioCrossfade(c);
+            ASSERT_EQ(index.of(c), expected) << "project " << n;
+            if (!expected.isNone()) ++withCrossfade;
+            Clip moved = c;
+            moved.start += g.between(-2, 2) / p.fps;
+            ASSERT_EQ(index.of(moved), p.audioCrossfade(moved)) << "project " << n;
+        }
+    }
+    EXPECT_GT(withCrossfade, 100);  // the timelines do exercise the rule
 }
 
 }  // namespace

@@ -517,20 +517,31 @@ void TimelineCanvas::draw(QPainter& p) {
     std::set<Uuid> hidden;
     if (!duplicating)
         for (const auto& [id, c] : overrides) hidden.insert(id);
-    for (const Clip& c : project.clips) {
+    // Only the clips in the visible time are visited, in list order.
+    if (!timeIndex_ || !timeIndex_->isFor(project)) timeIndex_ = std::make_shared<const timeline::ClipTimeIndex>(project);
+    const timeline::ClipTimeIndex& index = *timeIndex_;
+    const double slack = 8 / std::max(pps, 1e-9);
+    const double shownFrom = g.time(0) - slack;
+    const double shownTo = g.time(W) + slack;
+    const auto& clips = project.clips.get();
+    for (const std::size_t i : index.within(shownFrom, shownTo)) {
+        const Clip& c = clips[i];
         if (hidden.contains(c.id)) continue;
         drawClip(p, c, lockedTracks.contains(c.trackID) ? 0.45 : 1, lockedTracks, assetsByID, ghostIDs);
     }
     for (const auto& [id, c] : overrides) drawClip(p, c, 0.82, lockedTracks, assetsByID, ghostIDs);
     for (const Clip& c : ghosts) drawClip(p, c, 0.55, lockedTracks, assetsByID, ghostIDs);
 
-    // Transition marks and the crossfades they put on linked sound.
-    const auto& clips = project.clips.get();
-    const bool anyTransition = std::any_of(clips.begin(), clips.end(), [](const Clip& c) { return c.transitionIn.has_value(); });
-    if (anyTransition) {
-        for (const Clip& c : clips) {
+    // Transition marks and the crossfades they put on linked sound: a mark
+    // lies over the cut, so the clips that may carry a visible one start no
+    // further than the longest transition outside the visible time.
+    if (index.anyTransition()) {
+        const double reach = index.longestTransition() + slack;
+        const auto near = index.within(shownFrom - reach, shownTo + reach);
+        for (const std::size_t i : near) {
+            const Clip& c = clips[i];
             if (!c.transitionIn || hidden.contains(c.id)) continue;
-            const auto prev = project.previousTouching(c);
+            const Clip* prev = index.previousTouching(c);
             if (!prev || hidden.contains(prev->id)) continue;
             const auto span = project.transitionSpan(*prev, c);
             if (!span) continue;
@@ -545,19 +556,17 @@ void TimelineCanvas::draw(QPainter& p) {
             const bool strong = hot || model_.state().selection().contains(c.id);
             drawHatchedMark(p, mark, 0.35, 0.35, white(strong ? 1 : 0.75), hot ? 2 : 1.5);
         }
-        std::unordered_map<Uuid, const Clip*> videoByLink;
-        for (const Clip& c : clips)
-            if (c.kind == ClipKind::video && c.linkID) videoByLink[*c.linkID] = &c;
-        for (const Clip& a : clips) {
+        for (const std::size_t i : near) {
+            const Clip& a = clips[i];
             if (a.kind != ClipKind::audio || hidden.contains(a.id) || !a.linkID) continue;
-            const auto found = videoByLink.find(*a.linkID);
-            if (found == videoByLink.end() || !found->second->transitionIn) continue;
-            const Clip& v = *found->second;
-            if (!project.audioCrossfade(a).rampIn) continue;
+            const Clip* picture = index.lastPictureLinkedTo(*a.linkID);
+            if (!picture || !picture->transitionIn) continue;
+            const Clip& v = *picture;
+            if (!index.crossfade(a).rampIn) continue;
             const auto band = layout_.band(a.trackID);
             if (!band) continue;
             const QRectF ar(x(a.start), vy(band->first), std::max(a.duration * pps, 1.0), band->second);
-            const auto prev = project.previousTouching(v);
+            const Clip* prev = index.previousTouching(v);
             if (!prev) continue;
             const auto span = project.transitionSpan(*prev, v);
             if (!span) continue;
