@@ -28,6 +28,8 @@ public:
     const Clip* pictureLinkedTo(const Clip& sound) const;
     const Clip* soundLinkedTo(const Clip& picture, const Uuid& onTrack) const;
     const Clip* touchingPicture(const Clip& picture, bool before) const;
+    // Every sound clip with the link, in list order.
+    std::vector<const Clip*> soundsLinkedTo(const Uuid& link) const;
 
 private:
     struct Edge {

@@ -209,6 +209,13 @@ const Clip* CrossfadeIndex::soundLinkedTo(const Clip& picture, const Uuid& onTra
     return nullptr;
 }
 
+std::vector<const Clip*> CrossfadeIndex::soundsLinkedTo(const Uuid& link) const {
+    std::vector<const Clip*> out;
+    if (auto it = linkedSounds_.find(link); it != linkedSounds_.end())
+        for (std::size_t i : it->second) out.push_back(&project_.clips[i]);
+    return out;
+}
+
 const CrossfadeIndex::TrackEdges* CrossfadeIndex::edgesOf(const Uuid& track) const {
     auto it = trackSlot_.find(track);
     return it == trackSlot_.end() ? nullptr : &tracks_[it->second];
