@@ -524,9 +524,21 @@ void TimelineCanvas::draw(QPainter& p) {
     const double shownFrom = g.time(0) - slack;
     const double shownTo = g.time(W) + slack;
     const auto& clips = project.clips.get();
+    // With the whole of a long cut in view many clips are under a point wide:
+    // one that ends inside the pixel column its row already filled adds
+    // nothing to see (unless it is selected or hovered), so it is not drawn.
+    const auto& selected = model_.state().selection();
+    std::unordered_map<Uuid, double> filledTo;  // by track: the right edge of the last pixel filled
+    auto covered = [&](const Clip& c, double x0, double x1) {
+        if (x1 - x0 >= 1 || selected.contains(c.id) || (hover && hover->id == c.id)) return false;
+        auto [to, made] = filledTo.try_emplace(c.trackID, -1e300);
+        if (!made && x1 <= to->second) return true;
+        to->second = std::floor(x0) + 1;
+        return false;
+    };
     for (const std::size_t i : index.within(shownFrom, shownTo)) {
         const Clip& c = clips[i];
-        if (hidden.contains(c.id)) continue;
+        if (hidden.contains(c.id) || covered(c, x(c.start), x(c.end()))) continue;
         drawClip(p, c, lockedTracks.contains(c.trackID) ? 0.45 : 1, lockedTracks, assetsByID, ghostIDs);
     }
     for (const auto& [id, c] : overrides) drawClip(p, c, 0.82, lockedTracks, assetsByID, ghostIDs);
@@ -538,6 +550,16 @@ void TimelineCanvas::draw(QPainter& p) {
     if (index.anyTransition()) {
         const double reach = index.longestTransition() + slack;
         const auto near = index.within(shownFrom - reach, shownTo + reach);
+        // Marks drawn at their least width of 4 points: one starting inside
+        // the last drawn on its row would only draw over it.
+        std::unordered_map<Uuid, double> markedTo;
+        auto overdrawn = [&](const Uuid& row, const QRectF& mark, bool strong) {
+            if (strong) return false;
+            auto [to, made] = markedTo.try_emplace(row, -1e300);
+            if (!made && mark.left() < to->second - 3) return true;
+            to->second = mark.right();
+            return false;
+        };
         for (const std::size_t i : near) {
             const Clip& c = clips[i];
             if (!c.transitionIn || hidden.contains(c.id)) continue;
@@ -554,6 +576,7 @@ void TimelineCanvas::draw(QPainter& p) {
             if (drag.kind == Drag::Kind::transitionEdge) hot = drag.into == c.id;
             else hot = hover && hover->id == c.id && hover->zone == Zone::transitionEdge;
             const bool strong = hot || model_.state().selection().contains(c.id);
+            if (overdrawn(c.trackID, mark, strong)) continue;
             drawHatchedMark(p, mark, 0.35, 0.35, white(strong ? 1 : 0.75), hot ? 2 : 1.5);
         }
         for (const std::size_t i : near) {
@@ -573,6 +596,7 @@ void TimelineCanvas::draw(QPainter& p) {
             const double x0 = x(span->start);
             const QRectF mark(x0, ar.top() + 3, std::max(x(span->end) - x0, 4.0), ar.height() - 6);
             if (!(mark.right() > 0 && mark.left() < W)) continue;
+            if (overdrawn(a.trackID, mark, model_.state().selection().contains(v.id))) continue;
             drawHatchedMark(p, mark, 0.2, 0.18, white(model_.state().selection().contains(v.id) ? 0.6 : 0.35), 1);
         }
     }
