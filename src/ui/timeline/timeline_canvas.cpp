@@ -127,10 +127,23 @@ void strokeRounded(QPainter& p, const QRectF& rect, double radius, const QColor&
     p.restore();
 }
 
+// Marks no wider than this (points) are drawn as plain bars.
+constexpr double kNarrowMark = 6;
+
 // The hatched, rounded mark of a transition (or of the crossfade it puts on
 // linked sound).
+
 void drawHatchedMark(QPainter& p, const QRectF& mark, double fill, double hatch, const QColor& outline,
                      double lineWidth) {
+    // A mark a few points wide, as when the whole cut is in view, shows no
+    // hatching or corners: a plain outlined bar draws the same at a fraction
+    // of the cost of a smooth rounded outline.
+    if (mark.width() <= kNarrowMark) {
+        p.fillRect(mark, black(fill));
+        p.fillRect(QRectF(mark.left(), mark.top(), lineWidth, mark.height()), outline);
+        p.fillRect(QRectF(mark.right() - lineWidth, mark.top(), lineWidth, mark.height()), outline);
+        return;
+    }
     const Smooth smooth(p);
     QPainterPath path;
     path.addRoundedRect(mark, 4, 4);
