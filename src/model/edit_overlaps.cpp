@@ -58,13 +58,35 @@ void Project::resolveOverlaps(const std::set<Uuid>& keeping) {
         return clips.at(i);
     };
 
-    // Only the clips on a kept clip's track can be touched by it.
-    edit_support::IdMap<std::vector<std::size_t>> onTrack;
+    // Only the clips on a kept clip's track can be touched by it, and of
+    // those only the ones its span reaches: each track's clips by start, with
+    // the latest end so far, find them by search. A clip only shrinks or goes
+    // as kept clips cut it, so its first times still find it wherever it can
+    // be touched; the right pieces cut off are few and looked at one by one.
+    struct TrackClips {
+        std::vector<std::size_t> byStart;
+        std::vector<double> starts;
+        std::vector<double> latestEnd;   // of byStart[0…k]
+        std::vector<std::size_t> pieces;  // right pieces cut so far
+    };
+    edit_support::IdMap<TrackClips> onTrack;
     for (const Clip& k : kept) onTrack.try_emplace(k.trackID);
     for (std::size_t i = 0; i < original; ++i) {
         auto it = onTrack.find(clips[i].trackID);
-        if (it != onTrack.end()) it->second.push_back(i);
+        if (it != onTrack.end()) it->second.byStart.push_back(i);
     }
+    for (auto& [track, t] : onTrack) {
+        std::sort(t.byStart.begin(), t.byStart.end(),
+                  [&](std::size_t a, std::size_t b) { return clips[a].start < clips[b].start; });
+        t.starts.reserve(t.byStart.size());
+        t.latestEnd.reserve(t.byStart.size());
+        for (std::size_t i : t.byStart) {
+            t.starts.push_back(clips[i].start);
+            const double e = endOf(clips[i]);
+            t.latestEnd.push_back(t.latestEnd.empty() ? e : std::max(t.latestEnd.back(), e));
+        }
+    }
+    std::vector<std::size_t> reached;
 
     struct CutPiece {
         std::size_t node;
@@ -77,10 +99,18 @@ void Project::resolveOverlaps(const std::set<Uuid>& keeping) {
     for (const Clip& k : kept) {
         const double ks = k.start;
         const double ke = endOf(k);
-        auto& nodes = onTrack[k.trackID];
-        const std::size_t count = nodes.size();
-        for (std::size_t n = 0; n < count; ++n) {
-            const std::size_t i = nodes[n];
+        TrackClips& t = onTrack[k.trackID];
+        reached.clear();
+        // Every clip starting before the kept clip's end less the tolerance
+        // whose end reaches past its start: from the last such start back
+        // while some clip before could still reach.
+        const auto upTo = std::lower_bound(t.starts.begin(), t.starts.end(), ke - kOverlapTolerance) - t.starts.begin();
+        for (auto n = upTo; n-- > 0;) {
+            if (!(t.latestEnd[static_cast<std::size_t>(n)] > ks + kOverlapTolerance)) break;
+            reached.push_back(t.byStart[static_cast<std::size_t>(n)]);
+        }
+        reached.insert(reached.end(), t.pieces.begin(), t.pieces.end());
+        for (const std::size_t i : reached) {
             if (dead[i]) continue;
             const double cs = clips[i].start;
             const double ce = endOf(clips[i]);
@@ -115,7 +145,7 @@ void Project::resolveOverlaps(const std::set<Uuid>& keeping) {
                 dead.push_back(0);
                 next.push_back(next[i]);
                 next[i] = r;
-                nodes.push_back(r);
+                t.pieces.push_back(r);
                 reordered = true;
             }
         }

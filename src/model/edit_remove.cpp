@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <unordered_map>
@@ -333,6 +334,204 @@ private:
     std::vector<std::size_t> touched_;
 };
 
+// Close-all-gaps in one pass, for the timelines it suits (nearly all): every
+// clip id distinct, no link group with two clips on the track being closed,
+// and on that track and on each track holding a clip linked to it, clips in
+// start order that do not overlap and are longer than the tolerance, with the
+// linked clips in the same order as their partners on the closed track. Then
+// each pull moves the tail of every such track past one boundary, so a pull
+// is tested at those boundaries alone and each clip's shift is the sum of the
+// pulls that carried it, written once at the end. Answers false, having
+// changed nothing, when the timeline does not suit.
+class GapRun {
+public:
+    GapRun(Project& project, const Uuid& on) : project_(project), on_(on) {}
+
+    bool run() {
+        if (!prepare()) return false;
+        std::size_t left = 0;  // where the search for the first gap starts
+        Lane& onLane = lanes_[0];
+        const std::size_t count = onLane.order.size();
+        for (int pull = 0; pull < kMaxGapPulls; ++pull) {
+            std::optional<std::size_t> gapAt;
+            for (std::size_t k = left; k + 1 < count; ++k) {
+                if (now(onLane, k + 1) - endNow(onLane, k) > kOverlapTolerance) {
+                    gapAt = k + 1;
+                    break;
+                }
+            }
+            if (!gapAt) break;
+            left = *gapAt - 1;
+            const std::size_t j = *gapAt;
+            const double by = now(onLane, j) - endNow(onLane, j - 1);
+            for (Lane& lane : lanes_) {
+                while (lane.boundary < lane.order.size() && lane.partner[lane.boundary] < static_cast<long>(j)) {
+                    lane.frozen[lane.boundary] = moved_;
+                    ++lane.boundary;
+                }
+            }
+            double distance = by;
+            if (!fitsAtBoundaries(by)) {
+                distance = pullDistance(exactTrial(), by, project_.fps);
+                // A tail that would jump over a clip before it breaks the
+                // order the run keeps; nothing is written yet, so the
+                // pull-by-pull way takes over from the start.
+                if (distance > kNoMove && !keepsOrder(distance)) return false;
+            }
+            if (!(distance > kNoMove)) break;
+            moved_ += distance;
+        }
+        for (const Lane& lane : lanes_) {
+            for (std::size_t k = 0; k < lane.order.size(); ++k) {
+                const double shift = k < lane.boundary ? lane.frozen[k] : moved_;
+                if (shift == 0) continue;
+                const std::size_t i = lane.order[k];
+                project_.clips.at(i).start = start_[i] - shift;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Lane {
+        std::vector<std::size_t> order;  // the track's clips by start, then list position
+        std::vector<long> partner;       // position on the closed track of each one's partner, -1: none
+        std::vector<double> frozen;      // the shift of each clip the pulls have left behind
+        std::size_t boundary = 0;        // the first clip the next pull carries
+    };
+
+    double now(const Lane& lane, std::size_t k) const {
+        return start_[lane.order[k]] - (k < lane.boundary ? lane.frozen[k] : moved_);
+    }
+    double endNow(const Lane& lane, std::size_t k) const { return now(lane, k) + duration_[lane.order[k]]; }
+
+    bool prepare() {
+        const auto& clips = project_.clips;
+        const std::size_t n = clips.size();
+        edit_support::IdSet ids;
+        ids.reserve(n);
+        for (const Clip& c : clips)
+            if (!ids.insert(c.id).second) return false;
+        start_.resize(n);
+        duration_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            start_[i] = clips[i].start;
+            duration_[i] = clips[i].duration;
+        }
+        auto byStart = [this](std::size_t a, std::size_t b) {
+            if (start_[a] != start_[b]) return start_[a] < start_[b];
+            return a < b;
+        };
+
+        lanes_.emplace_back();
+        for (std::size_t i = 0; i < n; ++i)
+            if (clips[i].trackID == on_) lanes_[0].order.push_back(i);
+        std::sort(lanes_[0].order.begin(), lanes_[0].order.end(), byStart);
+        std::vector<long> position(n, -1);
+        for (std::size_t k = 0; k < lanes_[0].order.size(); ++k) position[lanes_[0].order[k]] = static_cast<long>(k);
+        lanes_[0].partner.resize(lanes_[0].order.size());
+        for (std::size_t k = 0; k < lanes_[0].order.size(); ++k) lanes_[0].partner[k] = static_cast<long>(k);
+
+        // Each clip's partner on the closed track, through its link group.
+        edit_support::IdMap<long> groupPartner;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!clips[i].linkID || position[i] < 0) continue;
+            if (!groupPartner.emplace(*clips[i].linkID, position[i]).second) return false;
+        }
+        const auto locked = edit_support::lockedTrackIds(project_);
+        edit_support::IdMap<std::size_t> laneOf;
+        std::vector<long> partnerOf(n, -1);
+        for (std::size_t i = 0; i < n; ++i) {
+            const Clip& c = clips[i];
+            if (!c.linkID || c.trackID == on_ || locked.contains(c.trackID)) continue;
+            auto g = groupPartner.find(*c.linkID);
+            if (g == groupPartner.end()) continue;
+            partnerOf[i] = g->second;
+            if (laneOf.emplace(c.trackID, lanes_.size()).second) lanes_.emplace_back();
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            auto l = laneOf.find(clips[i].trackID);
+            if (l != laneOf.end()) lanes_[l->second].order.push_back(i);
+        }
+        for (std::size_t l = 1; l < lanes_.size(); ++l) {
+            Lane& lane = lanes_[l];
+            std::sort(lane.order.begin(), lane.order.end(), byStart);
+            lane.partner.resize(lane.order.size());
+            for (std::size_t k = 0; k < lane.order.size(); ++k) {
+                lane.partner[k] = partnerOf[lane.order[k]];
+                if (k > 0 && lane.partner[k] < lane.partner[k - 1]) return false;
+            }
+        }
+        // Clips that overlap, nearly overlap or are nearly empty could be
+        // reordered by a pull; they take the pull-by-pull way.
+        constexpr double kMargin = 1e-9;
+        for (Lane& lane : lanes_) {
+            lane.frozen.assign(lane.order.size(), 0);
+            for (std::size_t k = 0; k < lane.order.size(); ++k) {
+                const std::size_t i = lane.order[k];
+                if (!(duration_[i] > 2 * kOverlapTolerance) || !std::isfinite(start_[i])) return false;
+                if (k > 0) {
+                    const std::size_t before = lane.order[k - 1];
+                    if (!(start_[i] + kOverlapTolerance - (start_[before] + duration_[before]) >= kMargin)) return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // fits() for a pull by x: each moving tail against the clip before it,
+    // and no clip before time 0.
+    bool fitsAtBoundaries(double x) const {
+        double minStart = std::numeric_limits<double>::infinity();
+        for (const Lane& lane : lanes_) {
+            if (lane.boundary >= lane.order.size()) continue;
+            const double first = now(lane, lane.boundary);
+            minStart = std::min(minStart, first);
+            if (lane.boundary > 0 && (first - x) + kOverlapTolerance < endNow(lane, lane.boundary - 1)) return false;
+        }
+        return !(minStart - x < -kNoMove);
+    }
+
+    bool keepsOrder(double x) const {
+        for (const Lane& lane : lanes_) {
+            if (lane.boundary == 0 || lane.boundary >= lane.order.size()) continue;
+            if (!(now(lane, lane.boundary) - x > now(lane, lane.boundary - 1))) return false;
+        }
+        return true;
+    }
+
+    // The full test, for a pull that does not fit whole.
+    PullTrial exactTrial() const {
+        PullTrial trial;
+        for (const Lane& lane : lanes_) {
+            if (lane.boundary >= lane.order.size()) continue;
+            std::vector<Slot> fixed;
+            std::vector<PullTrial::Moving> moving;
+            for (std::size_t k = 0; k < lane.order.size(); ++k) {
+                const std::size_t i = lane.order[k];
+                if (k < lane.boundary)
+                    fixed.push_back({now(lane, k), endNow(lane, k), i, false});
+                else
+                    moving.push_back({now(lane, k), duration_[i], i});
+            }
+            std::sort(fixed.begin(), fixed.end(), slotBefore);
+            std::sort(moving.begin(), moving.end(), [](const PullTrial::Moving& a, const PullTrial::Moving& b) {
+                if (a.start != b.start) return a.start < b.start;
+                return a.order < b.order;
+            });
+            trial.addTrack(std::move(fixed), std::move(moving));
+        }
+        return trial;
+    }
+
+    Project& project_;
+    Uuid on_;
+    std::vector<double> start_;
+    std::vector<double> duration_;
+    std::vector<Lane> lanes_;  // the closed track first
+    double moved_ = 0;         // how far the pulls so far carried the clips not left behind
+};
+
 }  // namespace
 
 // ---- removing clips --------------------------------------------------------------
@@ -371,11 +570,36 @@ void Project::remove(const std::set<Uuid>& ids, bool ripple) {
         it->second.index.push_back(i);
         it->second.start.push_back(list[i].start);
     }
-    for (const Removed& r : removed) {
-        auto& starts = onTrack[r.track].start;
-        const double edge = r.end - kOverlapTolerance;
-        for (double& s : starts)
-            if (s >= edge) s = std::max(s - r.duration, 0.0);
+    // Each track's holes, latest first. Where they do not overlap, a clip
+    // past a hole's edge is past the edge of every earlier hole once that hole
+    // closed, so it moves by the sum of the holes from the first whose edge
+    // it passes: one search per clip. Overlapping holes close one by one.
+    edit_support::IdMap<std::vector<const Removed*>> holes;
+    for (const Removed& r : removed) holes[r.track].push_back(&r);
+    for (auto& [track, list] : holes) {
+        auto& starts = onTrack[track].start;
+        bool apart = true;
+        for (std::size_t k = 0; k + 1 < list.size() && apart; ++k) apart = list[k]->start >= list[k + 1]->end;
+        if (!apart) {
+            for (const Removed* r : list) {
+                const double edge = r->end - kOverlapTolerance;
+                for (double& s : starts)
+                    if (s >= edge) s = std::max(s - r->duration, 0.0);
+            }
+            continue;
+        }
+        // edges[k] falls as k grows; after[k]: the holes from k on, summed.
+        std::vector<double> edges(list.size());
+        std::vector<double> after(list.size() + 1, 0);
+        for (std::size_t k = list.size(); k-- > 0;) {
+            edges[k] = list[k]->end - kOverlapTolerance;
+            after[k] = after[k + 1] + list[k]->duration;
+        }
+        for (double& s : starts) {
+            const auto first = std::lower_bound(edges.begin(), edges.end(), s, std::greater<>()) - edges.begin();
+            const auto k = static_cast<std::size_t>(first);
+            if (k < list.size()) s = std::max(s - after[k], 0.0);
+        }
     }
     for (const auto& [track, t] : onTrack)
         for (std::size_t k = 0; k < t.index.size(); ++k)
@@ -443,6 +667,7 @@ double Project::pullLeft(const Uuid& on, double from, double by) {
 void Project::closeAllGaps(const Uuid& on) {
     // On a locked track the first pull moves nothing, which ends the run.
     if (!edit_support::trackExists(*this, on) || isLocked(on)) return;
+    if (GapRun(*this, on).run()) return;
     PullContext context(*this);
     if (context.usable()) {
         for (int pull = 0; pull < kMaxGapPulls; ++pull) {

@@ -41,7 +41,7 @@ struct PassResult {
     std::vector<std::pair<std::size_t, double>> starts;  // list index → new start, other clips pushed
 };
 
-PassResult retimePass(const Project& project, const std::set<Uuid>& ids, const std::function<void(Clip&)>& change) {
+PassResult retimePass(const Project& project, const edit_support::IdSet& ids, const std::function<void(Clip&)>& change) {
     PassResult out;
     const auto& list = project.clips.get();
     edit_support::IdMap<std::vector<std::size_t>> byTrack;
@@ -118,7 +118,9 @@ PassResult retimePass(const Project& project, const std::set<Uuid>& ids, const s
 
 void Project::retime(const std::set<Uuid>& ids, bool sticky, const std::function<void(Clip&)>& change) {
     if (ids.empty()) return;
-    PassResult pass = retimePass(*this, ids, change);
+    // Looked up once per clip of the timeline, more than once: hashed.
+    const edit_support::IdSet selected(ids.begin(), ids.end());
+    PassResult pass = retimePass(*this, selected, change);
 
     if (!sticky) {
         // A selected clip the pass left as it was (a still before any change,
@@ -136,7 +138,7 @@ void Project::retime(const std::set<Uuid>& ids, bool sticky, const std::function
     std::map<Uuid, Clip> changed;
     const auto& list = clips.get();
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!ids.contains(list[i].id) || changed.contains(list[i].id)) continue;
+        if (!selected.contains(list[i].id) || changed.contains(list[i].id)) continue;
         auto v = versionAt.find(i);
         changed.emplace(list[i].id, v != versionAt.end() ? *v->second : list[i]);
     }

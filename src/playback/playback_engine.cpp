@@ -190,8 +190,12 @@ void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& in
     } else {
         audioKey_ = key;
         audioDuration_ = total;
-        auto built = CompositionBuilder::build(project, inputs, QSizeF(16, 16), false, true, std::nullopt, true, false);
+        // The sound's build and the lanes' signatures read one set of crossfades.
         const bool transitions = PlaybackFingerprints::hasTransitions(project);
+        CompositionInputs soundInputs = inputs;
+        if (transitions) soundInputs.crossfades = std::make_shared<const CrossfadeIndex>(project);
+        auto built =
+            CompositionBuilder::build(project, soundInputs, QSizeF(16, 16), false, true, std::nullopt, true, false);
         std::map<Uuid, std::vector<Clip>> byTrack;
         for (const Clip& c : soundClips) byTrack[c.trackID].push_back(c);
         std::map<Uuid, AudioStream::LaneConfig> lanes;
@@ -206,7 +210,8 @@ void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& in
             lane.needsSpectral = std::any_of(clips.begin(), clips.end(), [](const Clip& c) {
                 return std::fabs(c.speed - 1) > 1e-6 || (c.ramp && c.freeze != true);
             });
-            lane.signature = PlaybackFingerprints::trackAudioSignature(t, clips, project, media, transitions);
+            lane.signature = PlaybackFingerprints::trackAudioSignature(t, clips, project, media, transitions,
+                                                                       soundInputs.crossfades.get());
             lanes[t.id] = std::move(lane);
         }
         hasAudio_ = built && built->hasAudio;

@@ -8,6 +8,7 @@
 #include "media/media_store.h"
 #include "model/audio_crossfade.h"
 #include "model/caption_targets.h"
+#include "model/crossfade_index.h"
 #include "platform/av/media_time.h"
 #include "platform/core/hashing.h"
 #include "platform/core/json_coding.h"
@@ -74,7 +75,7 @@ std::size_t audioFingerprint(const Project& project, const std::vector<Clip>& au
 }
 
 std::size_t trackAudioSignature(const Track& track, const std::vector<Clip>& trackClips, const Project& project,
-                                MediaStore& media, bool transitions) {
+                                MediaStore& media, bool transitions, const CrossfadeIndex* crossfades) {
     Hasher h;
     h.add(track.id).add(track.duckUnder).add(track.duckDB);
     if (track.duckUnder) {
@@ -92,7 +93,8 @@ std::size_t trackAudioSignature(const Track& track, const std::vector<Clip>& tra
     for (const Clip& c : trackClips) {
         h.add(c);
         if (const MediaRuntime* rt = runtimeOf(media, c.assetID)) addRuntime(h, *rt);
-        if (transitions && c.linkID) h.add(project.audioCrossfade(c)).add(*c.linkID);
+        if (transitions && c.linkID)
+            h.add(crossfades ? crossfades->of(c) : project.audioCrossfade(c)).add(*c.linkID);
     }
     return h.value();
 }

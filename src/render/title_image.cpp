@@ -21,9 +21,12 @@ struct Key {
     void hashInto(Hasher& hs) const { hs.add(style).add(w).add(h); }
 };
 
-// Recent pictures, in the render context.
-struct Cache : BoundedCache<Key, image::Picture, RecordHash> {
-    Cache() : BoundedCache(kCacheLimit) {}
+// The pictures, in the render context, weighed by their pixels.
+struct Cache : WeighedCache<Key, image::Picture, RecordHash> {
+    Cache()
+        : WeighedCache(kCacheBytes, [](const image::Picture& p) {
+              return p.frame.stride() * static_cast<std::size_t>(std::max(p.frame.height(), 0)) + sizeof(image::Picture);
+          }) {}
 };
 
 
@@ -107,6 +110,7 @@ std::optional<image::Picture> image(RenderContext& context, const TextStyle& sty
 }
 
 std::size_t cachedCount(RenderContext& context) { return context.cache<Cache>().size(); }
+std::size_t cachedBytes(RenderContext& context) { return context.cache<Cache>().weight(); }
 
 void clearCache(RenderContext& context) { context.cache<Cache>().clear(); }
 

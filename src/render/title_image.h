@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include <QSizeF>
@@ -11,13 +12,14 @@
 namespace qf {
 
 // Titles are drawn once into a picture placed on the canvas (outline and drop
-// shadow included) and then handled like any still. Recent pictures are kept
-// by style and canvas size in the render context, so rebuilds do not redraw
-// unchanged titles.
+// shadow included) and then handled like any still. Pictures are kept by
+// style and canvas size in the render context, as many as fit in
+// kCacheBytes (the least recently used go first), so rebuilds do not redraw
+// unchanged titles even on a cut with thousands of different ones.
 namespace TextRenderer {
 
 constexpr int kMaxBitmapSide = 16383;
-constexpr std::size_t kCacheLimit = 64;
+constexpr std::size_t kCacheBytes = std::size_t{1} << 30;
 
 // The title in canvas coordinates (origin lower left), its centre at the
 // style's (x, y) measured from the top left; nothing for an empty text, a
@@ -25,6 +27,7 @@ constexpr std::size_t kCacheLimit = 64;
 std::optional<image::Picture> image(RenderContext& context, const TextStyle& style, QSizeF renderSize);
 
 std::size_t cachedCount(RenderContext& context);
+std::size_t cachedBytes(RenderContext& context);
 void clearCache(RenderContext& context);
 
 }  // namespace TextRenderer

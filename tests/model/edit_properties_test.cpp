@@ -466,6 +466,19 @@ void expectSameUpToNewIds(const Project& fast, const Project& literal, const Pro
     }
 }
 
+// Close-all-gaps moves each clip once by the sum of its pulls, where the
+// literal reading subtracts each pull in turn: starts may differ in their last bits.
+::testing::AssertionResult sameUpToRounding(const CowVector<Clip>& a, const CowVector<Clip>& b) {
+    if (a.size() != b.size()) return ::testing::AssertionFailure() << a.size() << " clips against " << b.size();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        Clip c = a[i];
+        if (std::abs(c.start - b[i].start) <= 1e-9) c.start = b[i].start;
+        if (!(c == b[i]))
+            return ::testing::AssertionFailure() << "clip " << i << " starts at " << a[i].start << " against " << b[i].start;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(EditProperties, FastPathsMatchALiteralReading) {
     Gen g(kSeed + 2);
     for (int n = 0; n < kProjects; ++n) {
@@ -501,7 +514,7 @@ TEST(EditProperties, FastPathsMatchALiteralReading) {
                     gapPull = std::pair{edges[k + 1].first, edges[k + 1].first - edges[k].second};
             if (!gapPull || literalPullLeft(literal, track, gapPull->first, gapPull->second) < 1e-9) break;
         }
-        EXPECT_EQ(fast.clips, literal.clips) << "close all gaps on project " << n;
+        EXPECT_TRUE(sameUpToRounding(fast.clips, literal.clips)) << "close all gaps on project " << n;
 
         fast = base;
         std::set<Uuid> placed;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/core/cow_vector.h"
 
@@ -47,4 +49,59 @@ TEST(CowVector, WritingOneElementKeepsTheOthersShared) {
     d.insert(1, "z");
     d.erase(0);
     EXPECT_EQ(d.toVector(), (std::vector<std::string>{"z", "c"}));
+}
+
+// Lists longer than one run of pointers: every kind of change, made on a copy,
+// against the same changes on a plain vector, with the original untouched.
+TEST(CowVector, LongListsFollowAPlainVector) {
+    std::vector<int> plain;
+    qf::CowVector<int> list;
+    for (int i = 0; i < 200; ++i) {
+        plain.push_back(i);
+        list.push_back(i);
+    }
+    const qf::CowVector<int> original = list;
+    const std::vector<int> originalPlain = plain;
+    auto check = [&](const char* step) {
+        EXPECT_EQ(list.get(), plain) << step;
+        EXPECT_EQ(original.get(), originalPlain) << step;
+        ASSERT_EQ(list.size(), plain.size()) << step;
+        EXPECT_EQ(list.end() - list.begin(), static_cast<std::ptrdiff_t>(plain.size())) << step;
+        if (!plain.empty()) {
+            EXPECT_EQ(list.back(), plain.back()) << step;
+        }
+    };
+
+    list.at(130) = -1;
+    plain[130] = -1;
+    check("write inside the third run");
+    EXPECT_TRUE(list.sharesElement(0, original, 0));
+    EXPECT_TRUE(list.sharesElement(199, original, 199));
+    EXPECT_FALSE(list.sharesElement(130, original, 130));
+
+    for (int k = 0; k < 70; ++k) {
+        list.push_back(1000 + k);
+        plain.push_back(1000 + k);
+    }
+    check("appends across run ends");
+    list.insert(64, 7);
+    plain.insert(plain.begin() + 64, 7);
+    check("insert at a run edge");
+    list.erase(0);
+    plain.erase(plain.begin());
+    check("erase at the front");
+    EXPECT_EQ(list.eraseIf([](int v) { return v % 3 == 0; }),
+              static_cast<std::size_t>(std::erase_if(plain, [](int v) { return v % 3 == 0; })));
+    check("erase by predicate");
+    std::vector<std::size_t> backwards;
+    for (std::size_t i = list.size(); i-- > 0;) backwards.push_back(i);
+    list.reorder(backwards);
+    std::reverse(plain.begin(), plain.end());
+    check("reorder");
+
+    // Equal by value though built apart; unequal after one change deep inside.
+    qf::CowVector<int> rebuilt(plain);
+    EXPECT_EQ(rebuilt, list);
+    rebuilt.at(100) += 1;
+    EXPECT_NE(rebuilt, list);
 }

@@ -3,10 +3,13 @@
 // What the picture and sound halves of one build share. Private to the
 // composition builder.
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "model/clip.h"
+#include "model/crossfade_index.h"
 #include "model/project.h"
 #include "platform/av/audio_mix.h"
 #include "platform/av/composition.h"
@@ -24,11 +27,13 @@ struct BuildState {
     MediaStore& media;
     bool keepAllTracks = false;
     bool anyTransition = false;                  // some clip has a transition in
-    std::map<Uuid, std::vector<Clip>> byTrack;   // each track's clips in start order
+    // Each track's clips in start order, as they lie in the project.
+    std::map<Uuid, std::vector<std::reference_wrapper<const Clip>>> byTrack;
     av::Composition composition;
     Hasher signature;
     av::AudioMix mix;
     std::map<Uuid, std::vector<av::TrackID>> audioTracks;
+    std::shared_ptr<const CrossfadeIndex> crossfades = nullptr;  // when some clip has a transition in
 };
 
 // Puts every audible audio clip's sound on composition audio tracks and

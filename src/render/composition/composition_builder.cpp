@@ -149,6 +149,8 @@ std::optional<BuiltTimeline> build(const Project& project, const CompositionInpu
     }
     for (auto& [id, clips] : state.byTrack)
         std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    if (state.anyTransition && includeAudio)
+        state.crossfades = inputs.crossfades ? inputs.crossfades : std::make_shared<const CrossfadeIndex>(project);
 
     std::vector<RenderLayer> layers;
     std::vector<av::TrackID> required;
@@ -162,8 +164,8 @@ std::optional<BuiltTimeline> build(const Project& project, const CompositionInpu
             const std::size_t layerCount = layers.size(), requiredCount = required.size();
             Slot pair[2];
             auto it = state.byTrack.find(track.id);
-            const std::vector<Clip> none;
-            const std::vector<Clip>& clips = it == state.byTrack.end() ? none : it->second;
+            const std::vector<std::reference_wrapper<const Clip>> none;
+            const auto& clips = it == state.byTrack.end() ? none : it->second;
             for (std::size_t number = 0; number < clips.size(); ++number) {
                 const Clip& clip = clips[number];
                 if (clip.kind == ClipKind::audio) continue;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "model/crossfade_index.h"
 #include "model/transcript.h"
 #include "render/matte_source.h"
 
@@ -28,6 +29,9 @@ struct CompositionInputs {
     RenderContext& context;
     TranscriptLookup transcripts;  // none: captions have no words to show
     std::shared_ptr<const MatteSource> mattes;  // none: subject masks leave pictures whole
+    // The crossfades of the project being built, when its builder already
+    // has them; none: a build that needs them makes its own.
+    std::shared_ptr<const CrossfadeIndex> crossfades = nullptr;
 };
 
 }  // namespace qf

@@ -23,6 +23,48 @@ bool sameSet(std::vector<av::TrackID> a, std::vector<av::TrackID> b) {
     return a == b;
 }
 
+// The layers that overlap a span, found by search rather than a pass over
+// every layer for every span (a long cut has thousands of both): the layers
+// no longer than kShort by start, and the few longer ones always looked at.
+class LayersByTime {
+public:
+    explicit LayersByTime(const std::vector<RenderLayer>& layers) : layers_(layers) {
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            if (layers[i].end - layers[i].start <= kShort)
+                byStart_.push_back(i);
+            else
+                long_.push_back(i);
+        }
+        std::sort(byStart_.begin(), byStart_.end(),
+                  [&](std::size_t a, std::size_t b) { return layers_[a].start < layers_[b].start; });
+        starts_.reserve(byStart_.size());
+        for (std::size_t i : byStart_) starts_.push_back(layers_[i].start);
+    }
+
+    // Places of the layers overlapping s0…s1, in layer order.
+    const std::vector<std::size_t>& overlapping(double s0, double s1) {
+        found_.clear();
+        const auto from = std::lower_bound(starts_.begin(), starts_.end(), s0 - kOverlapTolerance - kShort);
+        const auto to = std::lower_bound(from, starts_.end(), s1 + kOverlapTolerance);
+        for (auto it = from; it != to; ++it) {
+            const std::size_t i = byStart_[static_cast<std::size_t>(it - starts_.begin())];
+            if (overlaps(layers_[i].start, layers_[i].end, s0, s1)) found_.push_back(i);
+        }
+        for (std::size_t i : long_)
+            if (overlaps(layers_[i].start, layers_[i].end, s0, s1)) found_.push_back(i);
+        std::sort(found_.begin(), found_.end());
+        return found_;
+    }
+
+private:
+    static constexpr double kShort = 60;  // seconds
+    const std::vector<RenderLayer>& layers_;
+    std::vector<std::size_t> byStart_;
+    std::vector<double> starts_;
+    std::vector<std::size_t> long_;
+    std::vector<std::size_t> found_;
+};
+
 }  // namespace
 
 std::vector<std::shared_ptr<const TimelineInstruction>> buildInstructions(
@@ -47,11 +89,13 @@ std::vector<std::shared_ptr<const TimelineInstruction>> buildInstructions(
         av::Ticks start, end;
         std::vector<av::TrackID> ids;
     };
+    LayersByTime byTime(layers);
     std::vector<Span> spans;
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
         const double s0 = av::fromTicks(cuts[i]), s1 = av::fromTicks(cuts[i + 1]);
         std::vector<av::TrackID> ids;
-        for (const RenderLayer& layer : layers) {
+        for (const std::size_t k : byTime.overlapping(s0, s1)) {
+            const RenderLayer& layer = layers[k];
             const auto id = layer.trackID();
             if (!id || !overlaps(layer.start, layer.end, s0, s1)) continue;
             if (std::find(ids.begin(), ids.end(), *id) == ids.end()) ids.push_back(*id);
@@ -67,8 +111,7 @@ std::vector<std::shared_ptr<const TimelineInstruction>> buildInstructions(
     for (const Span& span : spans) {
         const double s0 = av::fromTicks(span.start), s1 = av::fromTicks(span.end);
         std::vector<RenderLayer> inSpan;
-        for (const RenderLayer& layer : layers)
-            if (overlaps(layer.start, layer.end, s0, s1)) inSpan.push_back(layer);
+        for (const std::size_t k : byTime.overlapping(s0, s1)) inSpan.push_back(layers[k]);
         std::vector<CaptionLayer> shown;
         for (const CaptionLayer& c : captions)
             if (overlaps(c.start, c.end, s0, s1)) shown.push_back(c);

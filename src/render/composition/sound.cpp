@@ -199,7 +199,7 @@ void buildSound(BuildState& state) {
                 sources.push_back({runtime.file, runtime.audioTrack, runtime.audioRange, 1});
             }
 
-            const AudioCrossfade fade = state.anyTransition ? project.audioCrossfade(clip) : AudioCrossfade{};
+            const AudioCrossfade fade = state.crossfades ? state.crossfades->of(clip) : AudioCrossfade{};
             Clip placed = clip;
             extendHead(placed, fade.head, fade.tail);
 

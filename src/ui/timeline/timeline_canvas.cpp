@@ -128,10 +128,23 @@ void strokeRounded(QPainter& p, const QRectF& rect, double radius, const QColor&
     p.restore();
 }
 
+// Marks no wider than this (points) are drawn as plain bars.
+constexpr double kNarrowMark = 6;
+
 // The hatched, rounded mark of a transition (or of the crossfade it puts on
 // linked sound).
+
 void drawHatchedMark(QPainter& p, const QRectF& mark, double fill, double hatch, const QColor& outline,
                      double lineWidth) {
+    // A mark a few points wide, as when the whole cut is in view, shows no
+    // hatching or corners: a plain outlined bar draws the same at a fraction
+    // of the cost of a smooth rounded outline.
+    if (mark.width() <= kNarrowMark) {
+        p.fillRect(mark, black(fill));
+        p.fillRect(QRectF(mark.left(), mark.top(), lineWidth, mark.height()), outline);
+        p.fillRect(QRectF(mark.right() - lineWidth, mark.top(), lineWidth, mark.height()), outline);
+        return;
+    }
     const Smooth smooth(p);
     QPainterPath path;
     path.addRoundedRect(mark, 4, 4);
@@ -539,20 +552,53 @@ void TimelineCanvas::draw(QPainter& p) {
     std::set<Uuid> hidden;
     if (!duplicating)
         for (const auto& [id, c] : overrides) hidden.insert(id);
-    for (const Clip& c : project.clips) {
-        if (hidden.contains(c.id)) continue;
+    // Only the clips in the visible time are visited, in list order.
+    if (!timeIndex_ || !timeIndex_->isFor(project)) timeIndex_ = std::make_shared<const timeline::ClipTimeIndex>(project);
+    const timeline::ClipTimeIndex& index = *timeIndex_;
+    const double slack = 8 / std::max(pps, 1e-9);
+    const double shownFrom = g.time(0) - slack;
+    const double shownTo = g.time(W) + slack;
+    const auto& clips = project.clips.get();
+    // With the whole of a long cut in view many clips are under a point wide:
+    // one that ends inside the pixel column its row already filled adds
+    // nothing to see (unless it is selected or hovered), so it is not drawn.
+    const auto& selected = model_.state().selection();
+    std::unordered_map<Uuid, double> filledTo;  // by track: the right edge of the last pixel filled
+    auto covered = [&](const Clip& c, double x0, double x1) {
+        if (x1 - x0 >= 1 || selected.contains(c.id) || (hover && hover->id == c.id)) return false;
+        auto [to, made] = filledTo.try_emplace(c.trackID, -1e300);
+        if (!made && x1 <= to->second) return true;
+        to->second = std::floor(x0) + 1;
+        return false;
+    };
+    for (const std::size_t i : index.within(shownFrom, shownTo)) {
+        const Clip& c = clips[i];
+        if (hidden.contains(c.id) || covered(c, x(c.start), x(c.end()))) continue;
         drawClip(p, c, lockedTracks.contains(c.trackID) ? 0.45 : 1, lockedTracks, assetsByID, ghostIDs);
     }
     for (const auto& [id, c] : overrides) drawClip(p, c, 0.82, lockedTracks, assetsByID, ghostIDs);
     for (const Clip& c : ghosts) drawClip(p, c, 0.55, lockedTracks, assetsByID, ghostIDs);
 
-    // Transition marks and the crossfades they put on linked sound.
-    const auto& clips = project.clips.get();
-    const bool anyTransition = std::any_of(clips.begin(), clips.end(), [](const Clip& c) { return c.transitionIn.has_value(); });
-    if (anyTransition) {
-        for (const Clip& c : clips) {
+    // Transition marks and the crossfades they put on linked sound: a mark
+    // lies over the cut, so the clips that may carry a visible one start no
+    // further than the longest transition outside the visible time.
+    if (index.anyTransition()) {
+        const double reach = index.longestTransition() + slack;
+        const auto near = index.within(shownFrom - reach, shownTo + reach);
+        // Marks drawn at their least width of 4 points: one starting inside
+        // the last drawn on its row would only draw over it.
+        std::unordered_map<Uuid, double> markedTo;
+        auto overdrawn = [&](const Uuid& row, const QRectF& mark, bool strong) {
+            if (strong) return false;
+            auto [to, made] = markedTo.try_emplace(row, -1e300);
+            if (!made && mark.left() < to->second - 3) return true;
+            to->second = mark.right();
+            return false;
+        };
+        for (const std::size_t i : near) {
+            const Clip& c = clips[i];
             if (!c.transitionIn || hidden.contains(c.id)) continue;
-            const auto prev = project.previousTouching(c);
+            const Clip* prev = index.previousTouching(c);
             if (!prev || hidden.contains(prev->id)) continue;
             const auto span = project.transitionSpan(*prev, c);
             if (!span) continue;
@@ -565,27 +611,27 @@ void TimelineCanvas::draw(QPainter& p) {
             if (drag.kind == Drag::Kind::transitionEdge) hot = drag.into == c.id;
             else hot = hover && hover->id == c.id && hover->zone == Zone::transitionEdge;
             const bool strong = hot || model_.state().selection().contains(c.id);
+            if (overdrawn(c.trackID, mark, strong)) continue;
             drawHatchedMark(p, mark, 0.35, 0.35, white(strong ? 1 : 0.75), hot ? 2 : 1.5);
         }
-        std::unordered_map<Uuid, const Clip*> videoByLink;
-        for (const Clip& c : clips)
-            if (c.kind == ClipKind::video && c.linkID) videoByLink[*c.linkID] = &c;
-        for (const Clip& a : clips) {
+        for (const std::size_t i : near) {
+            const Clip& a = clips[i];
             if (a.kind != ClipKind::audio || hidden.contains(a.id) || !a.linkID) continue;
-            const auto found = videoByLink.find(*a.linkID);
-            if (found == videoByLink.end() || !found->second->transitionIn) continue;
-            const Clip& v = *found->second;
-            if (!project.audioCrossfade(a).rampIn) continue;
+            const Clip* picture = index.lastPictureLinkedTo(*a.linkID);
+            if (!picture || !picture->transitionIn) continue;
+            const Clip& v = *picture;
+            if (!index.crossfade(a).rampIn) continue;
             const auto band = layout_.band(a.trackID);
             if (!band) continue;
             const QRectF ar(x(a.start), vy(band->first), std::max(a.duration * pps, 1.0), band->second);
-            const auto prev = project.previousTouching(v);
+            const Clip* prev = index.previousTouching(v);
             if (!prev) continue;
             const auto span = project.transitionSpan(*prev, v);
             if (!span) continue;
             const double x0 = x(span->start);
             const QRectF mark(x0, ar.top() + 3, std::max(x(span->end) - x0, 4.0), ar.height() - 6);
             if (!(mark.right() > 0 && mark.left() < W)) continue;
+            if (overdrawn(a.trackID, mark, model_.state().selection().contains(v.id))) continue;
             drawHatchedMark(p, mark, 0.2, 0.18, white(model_.state().selection().contains(v.id) ? 0.6 : 0.35), 1);
         }
     }

@@ -33,6 +33,7 @@
 #include "model/clip.h"
 #include "platform/core/uuid.h"
 #include "ui/timeline/timeline_geometry.h"
+#include "ui/timeline/clip_time_index.h"
 #include "ui/timeline/timeline_hits.h"
 
 class QMenu;
@@ -350,6 +351,8 @@ private:
     QImage cache_;
     bool cacheValid_ = false;
     int drawCount_ = 0;
+    // The clips by time, made again when an edit gives the project a new clip list.
+    std::shared_ptr<const timeline::ClipTimeIndex> timeIndex_;
 
     // ---- context menus, drops and the marker panel --------------------------------------
     // (timeline_menus.cpp, timeline_drops.cpp, marker_panel.cpp)

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "model/audio_crossfade.h"
+#include "model/crossfade_index.h"
 #include "model/project.h"
 #include "model/transition_plan.h"
 
@@ -39,26 +40,21 @@ std::vector<TransitionMark> transitionMarks(const Project& project, const Timeli
     const auto& clips = project.clips.get();
     if (std::none_of(clips.begin(), clips.end(), [](const Clip& c) { return c.transitionIn.has_value(); })) return marks;
     const std::set<Uuid> locked = lockedTrackIDs(project);
-    const double halfFrame = 0.5 / project.fps;
+    // The touching neighbours and the crossfades through one index, not a
+    // scan of the clips for each transition and each of its sounds.
+    const CrossfadeIndex index(project);
     for (const Clip& q : clips) {
         if (!q.transitionIn || q.kind == ClipKind::audio || locked.contains(q.trackID)) continue;
-        const Clip* r = nullptr;
-        for (const Clip& c : clips) {
-            if (c.id == q.id || c.trackID != q.trackID || c.kind == ClipKind::audio) continue;
-            if (std::abs(c.start + c.duration - q.start) <= halfFrame) {
-                r = &c;
-                break;
-            }
-        }
+        const Clip* r = index.touchingPicture(q, true);
         if (!r) continue;
         const auto span = project.transitionSpan(*r, q);
         if (!span) continue;
         std::vector<QRectF> rows;
         if (auto own = clipRect(q, layout, view)) rows.push_back(*own);
         if (q.linkID) {
-            for (const Clip& s : clips) {
-                if (s.kind != ClipKind::audio || s.linkID != q.linkID) continue;
-                if (!project.audioCrossfade(s).rampIn) continue;
+            for (const Clip* sound : index.soundsLinkedTo(*q.linkID)) {
+                const Clip& s = *sound;
+                if (!index.of(s).rampIn) continue;
                 const auto band = layout.band(s.trackID);
                 if (!band) continue;
                 rows.emplace_back(0, view.viewY(band->first), 0, band->second);

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
@@ -46,6 +49,32 @@ TEST_F(Titles, CachedPerCanvasAndScaledByHeight) {
     EXPECT_EQ(again->frame.row(0), big->frame.row(0));
     // 72 px against 48 px text (the margin is a quarter of the size too).
     EXPECT_NEAR(double(big->frame.height()) / small->frame.height(), 1.5, 0.05);
+}
+
+// A cut with hundreds of different titles: a second build finds every one
+// drawn (the same pixels), where a cache of a few dozen would redraw them all.
+TEST_F(Titles, ManyDifferentTitlesStayDrawn) {
+    constexpr int kTitles = 300;
+    std::vector<image::Picture> first;
+    for (int i = 0; i < kTitles; ++i) {
+        TextStyle s;
+        s.string = "Title " + std::to_string(i);
+        s.size = 40;
+        auto p = TextRenderer::image(context, s, {640, 360});
+        ASSERT_TRUE(p);
+        first.push_back(*p);
+    }
+    EXPECT_EQ(TextRenderer::cachedCount(context), static_cast<std::size_t>(kTitles));
+    EXPECT_GT(TextRenderer::cachedBytes(context), 0u);
+    EXPECT_LE(TextRenderer::cachedBytes(context), TextRenderer::kCacheBytes);
+    for (int i = 0; i < kTitles; ++i) {
+        TextStyle s;
+        s.string = "Title " + std::to_string(i);
+        s.size = 40;
+        auto again = TextRenderer::image(context, s, {640, 360});
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->frame.row(0), first[static_cast<std::size_t>(i)].frame.row(0)) << i;
+    }
 }
 
 TEST_F(Titles, OutlineWidensEachMargin) {

@@ -1,0 +1,241 @@
+// The whole interactive path on a long cut: 10,000 clips (3,000 pictures with
+// their linked sound, a dissolve on every tenth cut, 2,000 titles with
+// different texts, 2,000 music clips) in a real editor model with its
+// playback engine, a timeline canvas and the viewer's picture surface on
+// offscreen windows.
+//
+//   BENCH interactive_open <ms>  the project loaded to a drawn timeline and the first picture
+//   BENCH interactive_edit_main_thread p50=<ms> p99=<ms> max=<ms>
+//       the main thread's own time per edit (split at the playhead, ripple
+//       delete of one clip, a move by drag in five live steps and its
+//       commit), through the model, the playback rebuild and the repaint of
+//       the timeline; wall time beside it
+//   BENCH interactive_full_view_repaint p50=<ms> p99=<ms>  the whole cut in view
+//
+// The sound and pictures come from one short file made with ffmpeg, as a cut
+// of many takes from few files would. No other program shows our edit, so
+// there is no peer figure.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include "editor/document_history.h"
+#include "editor/editor_environment.h"
+#include "editor/editor_model.h"
+#include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
+#include "editor/timeline_view_state.h"
+#include "editor/transport.h"
+#include "ffmpeg_peer.h"
+#include "platform/audio/audio_output.h"
+#include "playback/audio_stream.h"
+#include "playback/playback_engine.h"
+#include "ui/timeline/timeline_canvas.h"
+#include "ui/viewer/preview_surface.h"
+
+namespace qf {
+namespace {
+
+constexpr int kPictures = 3000;
+constexpr int kTitles = 2000;
+constexpr int kMusic = 2000;
+constexpr int kEdits = 120;
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+bool waitFor(const std::function<bool()>& ready, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!ready() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    return ready();
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto k = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size()))) - 1;
+    return v[std::min(k, v.size() - 1)];
+}
+
+Project longCut(const MediaAsset& media) {
+    Project p;
+    p.assets = std::vector<MediaAsset>{media};
+    const Uuid v1 = p.videoTracks[0].id, v2 = p.videoTracks[1].id;
+    const Uuid a1 = p.audioTracks[0].id, a2 = p.audioTracks[1].id;
+    std::vector<Clip> clips;
+    clips.reserve(kPictures * 2 + kTitles + kMusic);
+    const double take = 2;
+    const double room = std::max(media.duration - take, 0.0);
+    for (int i = 0; i < kPictures; ++i) {
+        const Uuid link = Uuid::random();
+        const double source = room > 0 ? std::fmod(i * 0.37, room) : 0;
+        Clip picture{.trackID = v1, .kind = ClipKind::video, .assetID = media.id, .start = i * take, .duration = take,
+                     .sourceStart = source, .linkID = link};
+        if (i % 10 == 5) picture.transitionIn = Transition{TransitionKind::dissolve, 0.5};
+        clips.push_back(picture);
+        clips.push_back(Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = media.id, .start = i * take,
+                             .duration = take, .sourceStart = source, .linkID = link});
+    }
+    const double span = kPictures * take;
+    for (int i = 0; i < kTitles; ++i) {
+        Clip title{.trackID = v2, .kind = ClipKind::text, .start = i * span / kTitles, .duration = 1.5};
+        title.text.string = "Scene " + std::to_string(i + 1);
+        title.text.size = 60;
+        title.text.y = 0.2;
+        clips.push_back(title);
+    }
+    for (int i = 0; i < kMusic; ++i)
+        clips.push_back(Clip{.trackID = a2, .kind = ClipKind::audio, .assetID = media.id, .start = i * span / kMusic,
+                             .duration = 1.5, .gainDB = -12});
+    p.clips = std::move(clips);
+    return p;
+}
+
+bool run(const QString& folder) {
+    const QString path = folder + "/take.mp4";
+    if (!bench::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=12", "-f", "lavfi", "-i",
+                           "sine=frequency=440:duration=12", "-c:v", "libx264", "-preset", "veryfast", "-g", "30",
+                           "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path})) {
+        std::fprintf(stderr, "BENCH FAIL could not make %s\n", qPrintable(path));
+        return false;
+    }
+
+    EditorEnvironment env;
+    env.launchTask = [](EditorModel&) {};
+    env.makeEngine = [] {
+        return std::make_unique<PlaybackEngine>(
+            std::make_unique<AudioStream>(audio::makeDefaultOutput(48000, true), nullptr), nullptr);
+    };
+    EditorModel model("", false, env);
+    std::vector<MediaAsset> assets;
+    bool imported = false;
+    model.library().importFiles({path}, false, [&](std::vector<MediaAsset> a) {
+        assets = std::move(a);
+        imported = true;
+    });
+    if (!waitFor([&] { return imported; }, 120000) || assets.size() != 1) {
+        std::fprintf(stderr, "BENCH FAIL import\n");
+        return false;
+    }
+    const Project cut = longCut(assets[0]);
+
+    TimelineCanvas canvas(model);
+    canvas.resize(1920, 420);
+    canvas.show();
+    viewer::PreviewSurface surface(&model);
+    surface.resize(960, 540);
+    surface.show();
+    waitFor([] { return false; }, 200);
+
+    // Opening: the cut loaded, its timeline drawn and its first picture shown.
+    int rebuilds = 0;
+    QObject::connect(&model.transport(), &Transport::rebuilding, [&] { ++rebuilds; });
+    QElapsedTimer open;
+    open.start();
+    const int drawsBefore = canvas.drawCount();
+    model.history().load(cut, std::nullopt, false);
+    const bool opened = waitFor([&] { return rebuilds > 0 && canvas.drawCount() > drawsBefore && surface.shown(); },
+                                120000);
+    const double openMs = open.nsecsElapsed() / 1e6;
+    if (!opened) {
+        std::fprintf(stderr, "BENCH FAIL the cut did not open (rebuilds %d, draws %d)\n", rebuilds,
+                     canvas.drawCount() - drawsBefore);
+        return false;
+    }
+    std::printf("BENCH interactive_open %.0fms\n", openMs);
+    std::fflush(stdout);
+    model.view().setView(80.0, 0.0, std::nullopt, std::nullopt);
+    waitFor([] { return false; }, 300);
+
+    // Edits: each waits for the rebuild it asks for (the transport spaces
+    // rebuilds 30 ms apart), then the timeline repaints; the main thread's
+    // own time over that stretch is the edit's cost.
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    auto measure = [&](const std::function<void()>& edit) {
+        const int before = rebuilds;
+        const double c0 = threadCpuMs();
+        QElapsedTimer w;
+        w.start();
+        edit();
+        // Sleeps between events, so the waiting costs the thread nothing; an
+        // edit that asks for no rebuild is done once 100 ms pass quietly.
+        QElapsedTimer quiet;
+        quiet.start();
+        while (rebuilds == before && quiet.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        canvas.repaint();
+        QCoreApplication::processEvents();
+        cpu.push_back(threadCpuMs() - c0);
+        wall.push_back(w.nsecsElapsed() / 1e6);
+    };
+    const Uuid v1 = model.project().videoTracks[0].id;
+    for (int round = 0; round < kEdits / 8; ++round) {
+        // Split at the playhead, somewhere in the middle of the cut.
+        model.transport().setPlayhead(std::floor(model.project().duration() / 3) + 0.5 + round * 2);
+        measure([&] { model.splitAtPlayhead(); });
+        // Ripple delete of one picture (and its sound).
+        const auto& clips = model.project().clips.get();
+        const Clip& victim = clips[static_cast<std::size_t>((round * 97) % kPictures) * 2];
+        model.state().setSelection({victim.id});
+        measure([&] { model.deleteSelected(true); });
+        // A move by drag: five live steps and the drop.
+        const Uuid moved = model.project().clips[static_cast<std::size_t>((round * 131) % kPictures) * 2].id;
+        double start = 0;
+        for (const Clip& c : model.project().clips)
+            if (c.id == moved) start = c.start;
+        for (int step = 1; step <= 5; ++step)
+            measure([&] {
+                model.history().live(false, [&](Project& p) {
+                    for (std::size_t i = 0; i < p.clips.size(); ++i)
+                        if (p.clips[i].id == moved && p.clips[i].trackID == v1) p.clips.at(i).start = start + step * 0.01;
+                });
+            });
+        measure([&] { model.history().commitLive(); });
+    }
+    std::printf("BENCH interactive_edit_main_thread p50=%.2fms p99=%.2fms max=%.2fms (wall p50=%.2fms p99=%.2fms, %zu edits)\n",
+                percentile(cpu, 0.5), percentile(cpu, 0.99), percentile(cpu, 1), percentile(wall, 0.5),
+                percentile(wall, 0.99), cpu.size());
+
+    // The whole cut in view.
+    model.view().zoomToFit();
+    canvas.repaint();
+    std::vector<double> paints;
+    for (int i = 0; i < 40; ++i) {
+        canvas.update();
+        const double c0 = threadCpuMs();
+        canvas.markNeedsDisplay();
+        canvas.repaint();
+        paints.push_back(threadCpuMs() - c0);
+    }
+    std::printf("BENCH interactive_full_view_repaint p50=%.2fms p99=%.2fms\n", percentile(paints, 0.5),
+                percentile(paints, 0.99));
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace
+}  // namespace qf
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir folder;
+    // Nothing the benchmark does reaches the settings or files of the person running it.
+    qputenv("XDG_CONFIG_HOME", (folder.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (folder.path() + "/data").toUtf8());
+    QApplication app(argc, argv);
+    return qf::run(folder.path()) ? 0 : 1;
+}
