@@ -6,12 +6,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include "support/loopback_tls.h"
 
 #include "app/menu_bar.h"
 #include "app/shortcuts.h"
@@ -22,34 +21,11 @@ namespace qf::test {
 namespace {
 
 // Answers every request with the body set, remembering the requests' heads.
-class VersionServer {
+class VersionServer final : public LoopbackTlsServer {
 public:
-    explicit VersionServer(const TempDir& dir) {
-        QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                                  "-keyout", dir.file("key.pem"), "-out", dir.file("cert.pem"), "-days", "2", "-subj",
-                                  "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-        openssl.waitForFinished(30'000);
-        QFile certFile(dir.file("cert.pem")), keyFile(dir.file("key.pem"));
-        ok = openssl.exitCode() == 0 && certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly);
-        if (!ok) return;
-        certificate = QSslCertificate(certFile.readAll());
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setLocalCertificate(certificate);
-        config.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-        server.setSslConfiguration(config);
-        ok = server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [this] {
-            while (auto* socket = qobject_cast<QSslSocket*>(server.nextPendingConnection())) serve(socket);
-        });
-    }
-    QSslConfiguration trusting() const {
-        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-        c.setCaCertificates({certificate});
-        return c;
-    }
+    explicit VersionServer(const TempDir& dir) : LoopbackTlsServer(dir) {}
     QString base(const QString& scheme = "https") const {
-        return QStringLiteral("%1://127.0.0.1:%2/updates").arg(scheme).arg(server.serverPort());
+        return QStringLiteral("%1://127.0.0.1:%2/updates").arg(scheme).arg(port());
     }
     void answer(const QByteArray& json, int status = 200) {
         body = json;
@@ -59,10 +35,9 @@ public:
     QByteArray body = R"({"version": "1.9"})";
     int status = 200;
     QList<QByteArray> heads;
-    bool ok = false;
 
 private:
-    void serve(QSslSocket* socket) {
+    void serve(QSslSocket* socket) override {
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
             *buffer += socket->readAll();
@@ -74,9 +49,6 @@ private:
         });
         QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     }
-
-    QSslServer server;
-    QSslCertificate certificate;
 };
 
 // Alerts answered by a script, which may act while its alert is up.

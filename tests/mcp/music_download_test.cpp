@@ -6,11 +6,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
 #include <gtest/gtest.h>
+
+#include "support/loopback_tls.h"
 
 #include "mcp/music_download.h"
 #include "mcp_fixture.h"
@@ -28,42 +27,17 @@ struct Route {
     qint64 endless = 0;  // > 0: stream this many bytes without a length, as fast as the client takes them
 };
 
-class HttpsServer {
+class HttpsServer final : public LoopbackTlsServer {
 public:
-    explicit HttpsServer(const TempDir& dir) {
-        QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                                  "-keyout", dir.file("key.pem"), "-out", dir.file("cert.pem"), "-days", "2",
-                                  "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
-        openssl.waitForFinished(30'000);
-        QFile certFile(dir.file("cert.pem")), keyFile(dir.file("key.pem"));
-        ok = openssl.exitCode() == 0 && certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly);
-        if (!ok) return;
-        certificate = QSslCertificate(certFile.readAll());
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setLocalCertificate(certificate);
-        config.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-        server.setSslConfiguration(config);
-        ok = server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [this] {
-            while (auto* socket = qobject_cast<QSslSocket*>(server.nextPendingConnection())) serve(socket);
-        });
-    }
+    explicit HttpsServer(const TempDir& dir) : LoopbackTlsServer(dir) {}
 
-    // Per-request TLS settings that trust this server's certificate.
-    QSslConfiguration trusting() const {
-        QSslConfiguration c = QSslConfiguration::defaultConfiguration();
-        c.setCaCertificates({certificate});
-        return c;
-    }
-    QUrl url(const QString& path) const { return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(server.serverPort()).arg(path)); }
+    QUrl url(const QString& path) const { return QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(port()).arg(path)); }
 
     std::map<QString, Route> routes;
     qint64 streamed = 0;
-    bool ok = false;
 
 private:
-    void serve(QSslSocket* socket) {
+    void serve(QSslSocket* socket) override {
         auto buffer = std::make_shared<QByteArray>();
         QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, buffer] {
             *buffer += socket->readAll();
@@ -93,9 +67,6 @@ private:
         });
         QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
     }
-
-    QSslServer server;
-    QSslCertificate certificate;
 };
 
 QByteArray bytesOf(const QString& path) {
