@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include "analysis/audio_enhancer.h"
+#include "diagnostics/format_check.h"
 #include "diagnostics/log.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
@@ -118,18 +119,7 @@ std::optional<Timing> timeFrames(const Project& project, MediaStore& media, QSiz
 
 std::string colourName(const MediaStore& media, const Uuid& id) {
     const MediaRuntime* runtime = runtimeOf(media, id);
-    const SourceColor c = runtime ? runtime->sourceColor : SourceColor::standard();
-    switch (c.kind()) {
-    case SourceColor::Kind::hlg: return "hlg";
-    case SourceColor::Kind::pq: return "pq";
-    case SourceColor::Kind::appleLog: return "appleLog";
-    case SourceColor::Kind::appleLog2: return "appleLog2";
-    case SourceColor::Kind::camera:
-        return "camera(" + std::string(SourceColor::rawValue(c.log())) + ", " + diagnostics::number(c.exposure()) +
-               ")";
-    case SourceColor::Kind::standard: break;
-    }
-    return "standard";
+    return FormatCheck::colourText(runtime ? runtime->sourceColor : SourceColor::standard());
 }
 
 }  // namespace

@@ -116,9 +116,7 @@ std::optional<std::vector<FormatCheck::Sample>> FormatCheck::frame(const Project
     return sample(composed->frame);
 }
 
-namespace {
-
-std::string colourText(const SourceColor& c) {
+std::string FormatCheck::colourText(const SourceColor& c) {
     switch (c.kind()) {
     case SourceColor::Kind::standard: return "standard";
     case SourceColor::Kind::hlg: return "hlg";
@@ -131,6 +129,8 @@ std::string colourText(const SourceColor& c) {
     }
     return "standard";
 }
+
+namespace {
 
 std::string soundText(const MediaStore& media, const Uuid& id) {
     const auto it = media.runtimes().find(id);
@@ -172,7 +172,7 @@ void FormatCheck::check(const QString& file, const QString& outDir) {
     log(formatted("FORMAT %s: imported in %.2fs as %s %dx%d %.3f fps %.2fs, audio %s%s, colour %s", n.c_str(),
                   clock.elapsed() / 1000.0, asset->kind == MediaKind::video ? "video" : "audio", asset->width,
                   asset->height, asset->fps, asset->duration, soundText(media, asset->id).c_str(),
-                  asset->playablePath ? " (converted with ffmpeg)" : "", colourText(colour).c_str()));
+                  asset->playablePath ? " (converted with ffmpeg)" : "", FormatCheck::colourText(colour).c_str()));
     if (asset->kind != MediaKind::video) return;
 
     Project project;

@@ -19,6 +19,7 @@
 namespace qf {
 
 class MediaStore;
+class SourceColor;
 struct Project;
 
 namespace FormatCheck {
@@ -46,6 +47,8 @@ double snappedRate(double fps);
 std::optional<std::vector<Sample>> frame(const Project& project, MediaStore& media, double at);
 // The matrix text of a 3 × 3 matrix ("%.4f", rows joined by " | ").
 std::string matrixText(const av::Matrix3& m);
+// A source colour as the lines name it: "standard", "hlg", … "camera(log, exposure)".
+std::string colourText(const SourceColor& c);
 // The four-character code of a sound codec ("lpcm", "aac "…), "?" when unknown.
 std::string soundCode(const std::string& codec);
 
