@@ -10,6 +10,7 @@
 //       delete of one clip, a move by drag in five live steps and its
 //       commit), through the model, the playback rebuild and the repaint of
 //       the timeline; wall time beside it
+//   BENCH interactive_edit_split …  the same time in its three parts
 //   BENCH interactive_full_view_repaint p50=<ms> p99=<ms>  the whole cut in view
 //
 // The sound and pictures come from one short file made with ffmpeg, as a cut
@@ -165,21 +166,30 @@ bool run(const QString& folder) {
     // own time over that stretch is the edit's cost.
     std::vector<double> cpu;
     std::vector<double> wall;
+    // Where the main thread's time goes: the edit through the model, the
+    // wait that holds the rebuild (and whatever else the loop runs), the repaint.
+    std::vector<double> inModel, inRebuild, inRepaint;
     auto measure = [&](const std::function<void()>& edit) {
         const int before = rebuilds;
         const double c0 = threadCpuMs();
         QElapsedTimer w;
         w.start();
         edit();
+        const double c1 = threadCpuMs();
         // Sleeps between events, so the waiting costs the thread nothing; an
         // edit that asks for no rebuild is done once 100 ms pass quietly.
         QElapsedTimer quiet;
         quiet.start();
         while (rebuilds == before && quiet.elapsed() < 100)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        const double c2 = threadCpuMs();
         canvas.repaint();
         QCoreApplication::processEvents();
-        cpu.push_back(threadCpuMs() - c0);
+        const double c3 = threadCpuMs();
+        inModel.push_back(c1 - c0);
+        inRebuild.push_back(c2 - c1);
+        inRepaint.push_back(c3 - c2);
+        cpu.push_back(c3 - c0);
         wall.push_back(w.nsecsElapsed() / 1e6);
     };
     const Uuid v1 = model.project().videoTracks[0].id;
@@ -209,6 +219,10 @@ bool run(const QString& folder) {
     std::printf("BENCH interactive_edit_main_thread p50=%.2fms p99=%.2fms max=%.2fms (wall p50=%.2fms p99=%.2fms, %zu edits)\n",
                 percentile(cpu, 0.5), percentile(cpu, 0.99), percentile(cpu, 1), percentile(wall, 0.5),
                 percentile(wall, 0.99), cpu.size());
+    std::printf("BENCH interactive_edit_split model p50=%.2fms p99=%.2fms, rebuild and loop p50=%.2fms p99=%.2fms, "
+                "repaint p50=%.2fms p99=%.2fms\n",
+                percentile(inModel, 0.5), percentile(inModel, 0.99), percentile(inRebuild, 0.5),
+                percentile(inRebuild, 0.99), percentile(inRepaint, 0.5), percentile(inRepaint, 0.99));
 
     // The whole cut in view.
     model.view().zoomToFit();

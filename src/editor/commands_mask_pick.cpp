@@ -342,7 +342,9 @@ void EditorModel::stopSubject(const Uuid& subjectID) {
 
 void EditorModel::searchMissingSubjects() {
     const CommandServices& services = commandServices();
-    const std::vector<Clip> clips = project().clips.toVector();
+    // A copy of the list shares its clips: finding a subject may change the
+    // project while this walks the list as it was, without copying every clip.
+    const CowVector<Clip> clips = project().clips;
     for (const Clip& c : clips) {
         if (!c.mask || !c.mask->subject) continue;
         const SubjectPick& subject = *c.mask->subject;

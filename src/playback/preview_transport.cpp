@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "media/media_store.h"
+#include "model/crossfade_index.h"
 #include "model/project.h"
 #include "platform/core/main_thread.h"
 #include "playback/lane_rate.h"
@@ -54,7 +55,11 @@ PreviewTransport::~PreviewTransport() {
 
 bool PreviewTransport::load(const Project& project, const CompositionInputs& inputs, QSize size) {
     pause();
-    auto built = CompositionBuilder::build(project, inputs, QSizeF(size), true, true, std::nullopt, false, false);
+    // The build and the lanes' signatures read one set of crossfades, found once.
+    const bool transitions = PlaybackFingerprints::hasTransitions(project);
+    CompositionInputs indexed = inputs;
+    if (transitions && !indexed.crossfades) indexed.crossfades = std::make_shared<const CrossfadeIndex>(project);
+    auto built = CompositionBuilder::build(project, indexed, QSizeF(size), true, true, std::nullopt, false, false);
     if (!built || !built->videoComposition) return false;
     ++generation_;
 
@@ -84,8 +89,8 @@ bool PreviewTransport::load(const Project& project, const CompositionInputs& inp
         lane.needsSpectral = std::any_of(clips.begin(), clips.end(), [](const Clip& c) {
             return std::fabs(c.speed - 1) > 1e-6 || (c.ramp && c.freeze != true);
         });
-        lane.signature = PlaybackFingerprints::trackAudioSignature(t, clips, project, inputs.media,
-                                                                    PlaybackFingerprints::hasTransitions(project));
+        lane.signature = PlaybackFingerprints::trackAudioSignature(t, clips, project, inputs.media, transitions,
+                                                                    indexed.crossfades.get());
         lanes[t.id] = std::move(lane);
     }
     hasSound_ = built->hasAudio && built->audioMix;

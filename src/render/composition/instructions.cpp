@@ -23,12 +23,13 @@ bool sameSet(std::vector<av::TrackID> a, std::vector<av::TrackID> b) {
     return a == b;
 }
 
-// The layers that overlap a span, found by search rather than a pass over
-// every layer for every span (a long cut has thousands of both): the layers
+// The layers (or captions) that overlap a span, found by search rather than a
+// pass over every one for every span (a long cut has thousands of each): those
 // no longer than kShort by start, and the few longer ones always looked at.
+template <class Layer>
 class LayersByTime {
 public:
-    explicit LayersByTime(const std::vector<RenderLayer>& layers) : layers_(layers) {
+    explicit LayersByTime(const std::vector<Layer>& layers) : layers_(layers) {
         for (std::size_t i = 0; i < layers.size(); ++i) {
             if (layers[i].end - layers[i].start <= kShort)
                 byStart_.push_back(i);
@@ -58,7 +59,7 @@ public:
 
 private:
     static constexpr double kShort = 60;  // seconds
-    const std::vector<RenderLayer>& layers_;
+    const std::vector<Layer>& layers_;
     std::vector<std::size_t> byStart_;
     std::vector<double> starts_;
     std::vector<std::size_t> long_;
@@ -89,7 +90,8 @@ std::vector<std::shared_ptr<const TimelineInstruction>> buildInstructions(
         av::Ticks start, end;
         std::vector<av::TrackID> ids;
     };
-    LayersByTime byTime(layers);
+    LayersByTime<RenderLayer> byTime(layers);
+    LayersByTime<CaptionLayer> captionsByTime(captions);
     std::vector<Span> spans;
     for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
         const double s0 = av::fromTicks(cuts[i]), s1 = av::fromTicks(cuts[i + 1]);
@@ -113,8 +115,7 @@ std::vector<std::shared_ptr<const TimelineInstruction>> buildInstructions(
         std::vector<RenderLayer> inSpan;
         for (const std::size_t k : byTime.overlapping(s0, s1)) inSpan.push_back(layers[k]);
         std::vector<CaptionLayer> shown;
-        for (const CaptionLayer& c : captions)
-            if (overlaps(c.start, c.end, s0, s1)) shown.push_back(c);
+        for (const std::size_t k : captionsByTime.overlapping(s0, s1)) shown.push_back(captions[k]);
         out.push_back(std::make_shared<TimelineInstruction>(av::TickRange::from(span.start, span.end), std::move(inSpan),
                                                             span.ids, canvas, offset, std::move(shown), upscale, hdr));
     }

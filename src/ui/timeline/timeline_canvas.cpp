@@ -104,6 +104,19 @@ void fillTall(QPainter& p, const QRectF& rect, const QColor& color) {
         p.fillRect(QRectF(rect.left(), y, rect.width(), std::min(kBand, rect.bottom() - y)), color);
 }
 
+// A clip's body colour by kind; with thumbnails on, the colour under the pictures.
+QColor clipBodyColor(ClipKind kind, bool thumbnails) {
+    if (!thumbnails) return Theme::clipType(kind);
+    switch (kind) {
+        case ClipKind::video: return Theme::video();
+        case ClipKind::audio: return Theme::audio();
+        case ClipKind::image: return Theme::image();
+        case ClipKind::solid: return Theme::solid();
+        case ClipKind::text: return Theme::textClip();
+    }
+    return Theme::clipType(kind);
+}
+
 // The outline of a rounded rectangle, stroked centred on `rect`'s edges: the
 // straight sides as plain fills, the four corners as smoothed arcs. Stroking
 // the whole path smoothed sends every tall outline through the rasterizer's
@@ -571,11 +584,71 @@ void TimelineCanvas::draw(QPainter& p) {
         to->second = std::floor(x0) + 1;
         return false;
     };
+    // Under a pixel wide, clips side by side on a row are painted as one run
+    // (body and outline) instead of one by one; a run ends where the row has
+    // a gap, the look changes or a clip is drawn whole on the row, so what is
+    // drawn later in list order still lies on top.
+    struct Run {
+        QRectF body;
+        QColor fill, stroke;
+        double alpha = 1;
+    };
+    std::unordered_map<Uuid, Run> runs;  // by track
+    auto flush = [&](const Uuid& track) {
+        auto it = runs.find(track);
+        if (it == runs.end()) return;
+        const Run& run = it->second;
+        p.save();
+        p.setOpacity(run.alpha);
+        p.fillRect(run.body, run.fill);
+        strokeRounded(p, run.body.adjusted(0.5, 0.5, -0.5, -0.5), 0, run.stroke, 1);
+        p.restore();
+        runs.erase(it);
+    };
+    const bool thumbnails = model_.state().thumbnails();
+    auto sliver = [&](const Clip& c, double x0, double x1) {
+        if (!sliverRuns_ || x1 - x0 >= 1 || selected.contains(c.id) || magicMarks_.selected.contains(c.id) ||
+            (hover && hover->id == c.id) || trimBlockers.contains(c.id) || magicZone(c.id) || c.fadeIn > 0 ||
+            c.fadeOut > 0)
+            return false;
+        const auto placed = rect(c);
+        if (!placed) return true;  // nowhere on screen: nothing to draw either way
+        const QRectF body = timeline::clipBody(*placed);
+        const MediaAsset* asset = nullptr;
+        if (c.assetID)
+            if (auto it = assetsByID.find(*c.assetID); it != assetsByID.end()) asset = it->second;
+        const QColor look = clipBodyColor(c.kind, thumbnails);
+        MediaStore& media = model_.library().media();
+        const bool offline = (c.kind == ClipKind::video || c.kind == ClipKind::audio || c.kind == ClipKind::image) &&
+                             (!asset || (media.isOffline(*asset) && !media.isOpening(asset->id)));
+        // One by one, a clip this narrow shows little but its outline, so a
+        // run is filled with the outline's colour (an offline one keeps its own).
+        const QColor stroke = thumbnails ? Theme::clipStroke() : mixColor(look, Qt::white, 0.18);
+        const QColor fill = offline && !ghostIDs.contains(c.id) ? Theme::offline() : stroke;
+        const double alpha = lockedTracks.contains(c.trackID) ? 0.45 : 1;
+        auto it = runs.find(c.trackID);
+        if (it != runs.end()) {
+            Run& run = it->second;
+            if (run.fill == fill && run.stroke == stroke && run.alpha == alpha && run.body.top() == body.top() &&
+                run.body.height() == body.height() && body.left() <= run.body.right() + 1) {
+                run.body.setRight(std::max(run.body.right(), body.right()));
+                return true;
+            }
+            flush(c.trackID);
+        }
+        runs.emplace(c.trackID, Run{body, fill, stroke, alpha});
+        return true;
+    };
     for (const std::size_t i : index.within(shownFrom, shownTo)) {
         const Clip& c = clips[i];
-        if (hidden.contains(c.id) || covered(c, x(c.start), x(c.end()))) continue;
+        if (hidden.contains(c.id)) continue;
+        const double x0 = x(c.start), x1 = x(c.end());
+        if (sliver(c, x0, x1)) continue;
+        flush(c.trackID);
+        if (covered(c, x0, x1)) continue;
         drawClip(p, c, lockedTracks.contains(c.trackID) ? 0.45 : 1, lockedTracks, assetsByID, ghostIDs);
     }
+    while (!runs.empty()) flush(runs.begin()->first);
     for (const auto& [id, c] : overrides) drawClip(p, c, 0.82, lockedTracks, assetsByID, ghostIDs);
     for (const Clip& c : ghosts) drawClip(p, c, 0.55, lockedTracks, assetsByID, ghostIDs);
 
@@ -808,18 +881,7 @@ void TimelineCanvas::drawClip(QPainter& p, const Clip& clip, double alpha, const
     QPainterPath body;
     body.addRoundedRect(r, cr, cr);
     const bool thumbnails = model_.state().thumbnails();
-    QColor bodyColor;
-    if (thumbnails) {
-        switch (clip.kind) {
-            case ClipKind::video: bodyColor = Theme::video(); break;
-            case ClipKind::audio: bodyColor = Theme::audio(); break;
-            case ClipKind::image: bodyColor = Theme::image(); break;
-            case ClipKind::solid: bodyColor = Theme::solid(); break;
-            case ClipKind::text: bodyColor = Theme::textClip(); break;
-        }
-    } else {
-        bodyColor = Theme::clipType(clip.kind);
-    }
+    const QColor bodyColor = clipBodyColor(clip.kind, thumbnails);
     const auto& selection = model_.state().selection();
     const bool selected = selection.contains(clip.id) || magicMarks_.selected.contains(clip.id);
 

@@ -265,6 +265,9 @@ public:
     void placeOverlays();
     // How many times the draw pass ran (for tests of what repaints).
     int drawCount() const { return drawCount_; }
+    // Whether clips under a pixel wide are painted as one run per row (the
+    // default) or one by one, as tests compare the two.
+    void setSliverRuns(bool on) { sliverRuns_ = on; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -351,6 +354,7 @@ private:
     QImage cache_;
     bool cacheValid_ = false;
     int drawCount_ = 0;
+    bool sliverRuns_ = true;
     // The clips by time, made again when an edit gives the project a new clip list.
     std::shared_ptr<const timeline::ClipTimeIndex> timeIndex_;
 

@@ -57,6 +57,36 @@ TEST(CompositorInstructions, AGapBetweenSlotsGivesThreeSpans) {
     }
 }
 
+TEST(CompositorInstructions, EachSpanShowsExactlyTheCaptionsOverlappingItInTheirOwnOrder) {
+    // Many short clips on two slots, so there are many spans; captions short
+    // and long (one longer than a minute, one over the whole range), listed
+    // out of time order, and some touching a span edge within the tolerance.
+    std::vector<RenderLayer> layers;
+    for (int i = 0; i < 60; ++i) layers.push_back(trackLayer(i * 3.0, i * 3.0 + 2, i % 2 == 0 ? 1 : 2));
+    std::vector<CaptionLayer> captions;
+    auto add = [&](double start, double end) {
+        CaptionLayer c;
+        c.start = start;
+        c.end = end;
+        c.words = {std::to_string(captions.size())};
+        captions.push_back(c);
+    };
+    add(150, 151.5);
+    add(0, 180);
+    add(10, 95);
+    for (int i = 40; i >= 0; --i) add(i * 4.1, i * 4.1 + 1.2);
+    add(5.0005, 7);  // ends its first span's neighbour by half a millisecond
+    auto ins = cut(180, layers, {1, 2}, captions);
+    ASSERT_GT(ins.size(), 50u);
+    for (const auto& i : ins) {
+        const double s0 = av::fromTicks(i->timeRange.start), s1 = av::fromTicks(i->timeRange.end());
+        std::vector<CaptionLayer> expected;
+        for (const CaptionLayer& c : captions)
+            if (c.end > s0 - 0.001 && c.start < s1 + 0.001) expected.push_back(c);
+        EXPECT_EQ(i->captions, expected) << "span " << s0 << "…" << s1;
+    }
+}
+
 TEST(CompositorInstructions, FallbackWhenNoCutIsWorthMaking) {
     // One composition track.
     EXPECT_EQ(cut(5, {trackLayer(0, 5, 1), solidLayer(1, 2)}, {1}).size(), 1u);

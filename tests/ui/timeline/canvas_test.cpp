@@ -288,6 +288,74 @@ TEST_F(CanvasBasics, FollowingThePlayheadMovesTheOverlayWithoutDrawing) {
     EXPECT_EQ(c.drawCount(), draws + 2);
 }
 
+// Clips under a pixel wide are painted a row run at a time: where clips are
+// wider than a pixel nothing changes, and with a long cut in view the run
+// paints the stretches the clips one by one paint, gaps left open.
+TEST_F(CanvasBasics, ClipsUnderAPixelArePaintedAsRowRunsOverTheSameStretches) {
+    EditorModel& m = model();
+    Project p = m.project();
+    const Uuid v1 = p.videoTracks[0].id, v2 = p.videoTracks[1].id;
+    std::vector<Clip> clips;
+    double t = 0;
+    for (int i = 0; i < 400; ++i) {
+        // Groups of 40 back-to-back clips with a gap after each group; every
+        // seventh a title, so the look along a row changes.
+        clips.push_back(Clip{.trackID = v1, .kind = i % 7 == 3 ? ClipKind::text : ClipKind::solid, .start = t,
+                             .duration = 0.5});
+        clips.push_back(Clip{.trackID = v2, .kind = ClipKind::solid, .start = t + 0.1, .duration = 0.3});
+        t += 0.5;
+        if (i % 40 == 39) t += 12;
+    }
+    p.clips = clips;
+    setProject(m, p);
+    TimelineCanvas c(m);
+    c.resize(1000, 300);
+    c.show();
+    const auto picture = [&](double pps, bool runs) {
+        c.setSliverRuns(runs);
+        m.view().setView(pps, 0.0, 0.0, 62.0);
+        for (int i = 0; i < 4; ++i) {
+            clock.runDue();
+            QCoreApplication::processEvents();
+        }
+        c.markNeedsDisplay();
+        return c.grab().toImage();
+    };
+    // Wider than a pixel (the clips are 0.3 s or more): the very same pixels.
+    EXPECT_EQ(picture(8, true), picture(8, false));
+
+    // A few tenths of a pixel each: along each row's middle, the painted
+    // stretches begin and end within a pixel of each other.
+    const QImage runs = picture(1.4, true);
+    const QImage single = picture(1.4, false);
+    for (const Uuid& track : {v1, v2}) {
+        const auto band = c.layout().band(track);
+        ASSERT_TRUE(band);
+        const int y = static_cast<int>(band->first + band->second / 2 + 26);
+        const QColor empty = runs.pixelColor(runs.width() - 2, y);
+        auto stretches = [&](const QImage& img) {
+            std::vector<std::pair<int, int>> out;
+            for (int x = 0; x < img.width(); ++x) {
+                const bool painted = img.pixelColor(x, y) != empty;
+                if (painted && (out.empty() || out.back().second != x - 1)) out.push_back({x, x});
+                else if (painted) out.back().second = x;
+            }
+            return out;
+        };
+        const auto a = stretches(runs), b = stretches(single);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(a.size(), 10u);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_NEAR(a[i].first, b[i].first, 1) << i;
+            EXPECT_NEAR(a[i].second, b[i].second, 1) << i;
+        }
+    }
+    const QString shots = QString(QF_BUILD_DIR) + "/screenshots";
+    QDir().mkpath(shots);
+    runs.save(shots + "/canvas-sliver-runs.png");
+    single.save(shots + "/canvas-sliver-single.png");
+}
+
 // A tab shown again gets a new canvas; the old canvas's tick handler goes.
 TEST_F(CanvasBasics, TickHandlersOfCanvasesGoneDoNotPileUp) {
     EditorModel& m = model();
