@@ -75,23 +75,35 @@ av::FramePtr SourceFrames::read(Stream& s, double sourceTime) {
     return s.current;
 }
 
-av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time) {
+av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeSize& decodeSize) {
     std::lock_guard<std::mutex> guard(lock_);
     const av::CompositionTrack* track = composition_ ? composition_->track(id) : nullptr;
     if (!track) return nullptr;
     const av::CompositionSegment* segment = track->segmentAt(av::toTicks(time));
     if (!segment) return nullptr;
     const double sourceTime = segment->sourceSeconds(time);
+    const av::TrackInfo* info = segment->file ? segment->file->track(segment->sourceTrack) : nullptr;
+    // Only opaque 8-bit frames are shrunk: straight alpha must be
+    // premultiplied before it is filtered, and wide reads keep their values.
+    QSize size;
+    if (decodeSize && info && !overrides_.pixelFormat && !hasAlpha(info->pixelFormat)) {
+        const QSize natural(info->width, info->height);
+        size = decodeSize(natural);
+        if (size == natural || size.width() > natural.width() || size.height() > natural.height()) size = QSize();
+    }
     Stream& s = streams_[id];
     const bool reusable = s.reader && s.segment && s.segment->file == segment->file &&
-                          s.segment->sourceTrack == segment->sourceTrack && s.current &&
+                          s.segment->sourceTrack == segment->sourceTrack && s.size == size && s.current &&
                           av::startsAtOrBefore(*s.current, sourceTime) && sourceTime - s.current->pts < kLongestForwardRead;
     if (!reusable) {
         s = Stream{};
+        av::VideoOutputSettings settings;
+        if (size.isValid() && !size.isEmpty()) settings.width = size.width(), settings.height = size.height();
         s.reader = av::VideoReader::open(segment->file, segment->sourceTrack, av::TimeRange::toEnd(sourceTime),
-                                         av::laidOver({}, overrides_));
+                                         av::laidOver(settings, overrides_));
         if (!s.reader) return nullptr;
-        if (const av::TrackInfo* info = segment->file->track(segment->sourceTrack)) s.alpha = hasAlpha(info->pixelFormat);
+        s.size = size;
+        if (info) s.alpha = hasAlpha(info->pixelFormat);
         s.current = s.reader->next();
         s.next = s.current ? s.reader->next() : nullptr;
         s.ended = !s.next;
@@ -103,9 +115,9 @@ av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time) {
     return s.alpha ? premultiplied(frame) : frame;
 }
 
-av::FramePtr SourceFrames::frame(const RenderLayer& layer, double time) {
+av::FramePtr SourceFrames::frame(const RenderLayer& layer, double time, const DecodeSize& decodeSize) {
     if (const auto* t = std::get_if<RenderLayer::TrackSource>(&layer.source))
-        return av::oriented(trackFrame(t->trackID, time), t->orientation);
+        return av::oriented(trackFrame(t->trackID, time, t->orientation == 1 ? decodeSize : nullptr), t->orientation);
     if (const auto* r = std::get_if<RenderLayer::ReversedSource>(&layer.source)) {
         if (!r->frames) return nullptr;
         return av::oriented(r->frames->frameBefore(r->length - r->clock.sourceTime(time), r->limit), r->orientation);

@@ -7,9 +7,12 @@
 // self-decoded clips. Pictures come out upright and with premultiplied
 // alpha, the form the picture pipeline works in.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+
+#include <QSize>
 
 #include "platform/av/composition.h"
 #include "platform/av/video_frame.h"
@@ -25,12 +28,19 @@ public:
     // (an HDR build reads its tracks as half-float HLG).
     explicit SourceFrames(std::shared_ptr<const av::Composition> composition, av::VideoReadOverrides overrides = {});
 
+    // The size a track's frames may be decoded at instead of their own
+    // (`natural`); an empty size keeps them as they are.
+    using DecodeSize = std::function<QSize(QSize natural)>;
+
     // The frame of a composition track on screen at a composition time
     // (as decoded, not turned), or null where the track has no media.
-    av::FramePtr trackFrame(av::TrackID track, double time);
+    // `decodeSize` may shrink opaque 8-bit frames in the decoder's own
+    // conversion, so a large source is never converted at full size only to
+    // be shrunk afterwards.
+    av::FramePtr trackFrame(av::TrackID track, double time, const DecodeSize& decodeSize = nullptr);
     // The upright picture of a layer at a composition time; null for layers
     // that show no decoded frames (stills, colours) or where nothing decodes.
-    av::FramePtr frame(const RenderLayer& layer, double time);
+    av::FramePtr frame(const RenderLayer& layer, double time, const DecodeSize& decodeSize = nullptr);
 
     // Whether frames of a pixel format carry alpha (and arrive straight).
     static bool hasAlpha(const std::string& pixelFormat);
@@ -50,6 +60,7 @@ private:
         av::FramePtr next;     // read ahead: the first frame after `current`
         bool ended = false;
         bool alpha = false;
+        QSize size;  // the reader's output size; empty: the frames' own
     };
     av::FramePtr read(Stream& s, double sourceTime);
 

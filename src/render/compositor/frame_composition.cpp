@@ -241,6 +241,23 @@ bool TimelineCompositor::readsDecodedFrames(const RenderLayer& layer) {
            !std::holds_alternative<RenderLayer::ColorSource>(layer.source);
 }
 
+QSize TimelineCompositor::decodeSize(const TimelineInstruction& instruction, const RenderLayer& layer, QSize natural) {
+    if (instruction.hdr || layer.transform || layer.mask || layer.greenScreen || layer.mattes || natural.isEmpty())
+        return {};
+    const double W = instruction.canvas.width(), H = instruction.canvas.height();
+    if (W != std::floor(W) || H != std::floor(H) || W <= 0 || H <= 0) return {};
+    const double k = std::min(W / natural.width(), H / natural.height());
+    if (!(k < 1)) return {};
+    const QSize shrunk(static_cast<int>(std::lround(k * natural.width())), static_cast<int>(std::lround(k * natural.height())));
+    // `fitted` must find nothing left to scale: one side fills the canvas,
+    // the other lies within it, centred on whole pixels.
+    const int w = static_cast<int>(W), h = static_cast<int>(H);
+    if (shrunk.isEmpty() || shrunk.width() > w || shrunk.height() > h) return {};
+    if (shrunk.width() != w && shrunk.height() != h) return {};
+    if ((w - shrunk.width()) % 2 != 0 || (h - shrunk.height()) % 2 != 0) return {};
+    return shrunk;
+}
+
 image::Frame TimelineCompositor::render(const TimelineInstruction& instruction, double time, QSize output,
                                         const FrameProvider& picture, RenderContext& context, image::PixelFormat format) {
     const double at = time + kFrameTimeBias;

@@ -76,9 +76,14 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
         if (!d.instruction || d.size.isEmpty()) return d;
         const double at = job.time + kFrameTimeBias;
         d.frames.resize(d.instruction->layers.size());
-        for (const auto& drawn : TimelineCompositor::drawnLayers(*d.instruction, at))
-            if (TimelineCompositor::readsDecodedFrames(*drawn.layer))
-                d.frames[static_cast<std::size_t>(drawn.index)] = sources->frame(*drawn.layer, at - kFrameTimeBias);
+        for (const auto& drawn : TimelineCompositor::drawnLayers(*d.instruction, at)) {
+            if (!TimelineCompositor::readsDecodedFrames(*drawn.layer)) continue;
+            // Large sources come out of the decoder at the size they are drawn at.
+            const auto decodeSize = [&](QSize natural) {
+                return TimelineCompositor::decodeSize(*d.instruction, *drawn.layer, natural);
+            };
+            d.frames[static_cast<std::size_t>(drawn.index)] = sources->frame(*drawn.layer, at - kFrameTimeBias, decodeSize);
+        }
         return d;
     };
     auto compose = [context = context_](const Job& job, Decoded&& d) -> std::optional<ComposedFrame> {

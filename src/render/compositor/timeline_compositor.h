@@ -127,6 +127,12 @@ public:
     static std::vector<DrawnLayer> drawnLayers(const TimelineInstruction& instruction, double at);
     // Whether a layer's picture comes from the frame provider (not a still or a colour).
     static bool readsDecodedFrames(const RenderLayer& layer);
+    // The size a layer's source frames of `natural` size may be decoded at
+    // and draw the same picture (empty: their own size): the size they are
+    // shrunk to when fitted into the canvas, for plain pictures (no
+    // transform, mask, key or HDR working) that then fit exactly, whole
+    // pixels from the canvas edges.
+    static QSize decodeSize(const TimelineInstruction& instruction, const RenderLayer& layer, QSize natural);
 
     // The output frame of an instruction at an unbiased composition time:
     // `compose` at the biased time, then `output`. What every request and

@@ -38,6 +38,40 @@ TEST(SourceFrames, TrackFramesFollowTheCompositionForwardsAndBack) {
     EXPECT_FALSE(frames.trackFrame(99, 1.5));
 }
 
+// A decode size shrinks the frames in the decoder; the reader is made anew
+// when the size asked for changes, and the frames stay the ones on screen.
+TEST(SourceFrames, FramesComeAtTheDecodeSizeAskedFor) {
+    test::OpenedMedia media;
+    const MediaAsset clipMedia = media.open(MediaFixtures::shared().h264());
+    const Uuid v1 = media.project.videoTracks.get()[0].id;
+    media.project.clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = clipMedia.id, .start = 0,
+                                       .duration = 2});
+    auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(64, 36), true, false, std::nullopt, false, false);
+    ASSERT_TRUE(built);
+    const auto& layer = built->scrubInstruction->layers.at(0);
+
+    SourceFrames frames(built->composition);
+    const av::FramePtr natural = frames.frame(layer, 0.5);
+    ASSERT_TRUE(natural);
+    QSize asked;
+    const SourceFrames::DecodeSize half = [&](QSize n) {
+        asked = n;
+        return QSize(n.width() / 2, n.height() / 2);
+    };
+    const av::FramePtr shrunk = frames.frame(layer, 1.0, half);
+    ASSERT_TRUE(shrunk);
+    EXPECT_EQ(asked, QSize(natural->width(), natural->height()));
+    EXPECT_EQ(shrunk->width(), natural->width() / 2);
+    EXPECT_EQ(shrunk->height(), natural->height() / 2);
+    EXPECT_EQ(frameIndex(shrunk), 30);
+    EXPECT_EQ(frameIndex(frames.frame(layer, 1.2, half)), 36);
+    // A size that would enlarge is not taken.
+    const av::FramePtr back = frames.frame(layer, 1.5, [](QSize n) { return n * 2; });
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width(), natural->width());
+    EXPECT_EQ(frameIndex(back), 45);
+}
+
 TEST(SourceFrames, StraightAlphaBecomesPremultiplied) {
     auto f = av::VideoFrame::allocate(2, 1, av::PixelFormat::bgra8);
     const std::uint8_t pixels[8] = {0, 0, 255, 128, 10, 20, 30, 255};

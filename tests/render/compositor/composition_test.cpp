@@ -109,6 +109,46 @@ TEST(FrameComposition, PicturesAreFittedAndTheOutputWindowIsCut) {
     EXPECT_EQ(pixel(upright, 2, 3), (std::array<int, 4>{0, 0, 255, 255}));
 }
 
+// Sources larger than the canvas may come out of the decoder already at the
+// size they are drawn at, but only where that draws the same picture: the
+// shrunk size fits exactly, on whole pixels, and nothing after the fit
+// (a move, a mask, a key, HDR working) needs the source's own pixels.
+TEST(FrameComposition, LargeSourcesAreDecodedAtTheSizeTheyAreDrawnAt) {
+    const auto plain = test::instructionOf({test::trackLayer(1, 0, 10)}, {1920, 1080});
+    const RenderLayer& layer = plain->layers.at(0);
+    struct Case {
+        QSize natural, expected;
+    } cases[] = {
+        {{3840, 2160}, {1920, 1080}},  // a quarter of a 4K frame
+        {{5760, 3240}, {1920, 1080}},
+        {{3840, 1600}, {1920, 800}},   // bands above and below, whole pixels each
+        {{1920, 1080}, {}},            // already the canvas's size
+        {{1280, 720}, {}},             // enlarged, not shrunk
+        {{4000, 2160}, {}},            // 1920 × 1037 would leave half a pixel of band
+        {{0, 0}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TimelineCompositor::decodeSize(*plain, layer, c.natural), c.expected) << c.natural.width();
+
+    RenderLayer moved = layer;
+    moved.transform = ClipTransform{};
+    RenderLayer masked = layer;
+    masked.mask = ClipMask{};
+    RenderLayer keyed = layer;
+    keyed.greenScreen = ChromaKey{};
+    for (const RenderLayer* l : {&moved, &masked, &keyed})
+        EXPECT_TRUE(TimelineCompositor::decodeSize(*plain, *l, {3840, 2160}).isEmpty());
+    const auto hdr = test::instructionOf({test::trackLayer(1, 0, 10)}, {1920, 1080}, true);
+    EXPECT_TRUE(TimelineCompositor::decodeSize(*hdr, hdr->layers.at(0), {3840, 2160}).isEmpty());
+
+    // A shrunk source draws exactly as a source of the canvas's size.
+    Composer c;
+    c.frames = {{1, test::flatFrame(1920, 1080, 10, 200, 30)}};
+    const image::Frame f = c.at(*plain, 1, {1920, 1080});
+    EXPECT_EQ(pixel(f, 0, 0), (std::array<int, 4>{10, 200, 30, 255}));
+    EXPECT_EQ(pixel(f, 1919, 1079), (std::array<int, 4>{10, 200, 30, 255}));
+}
+
 TEST(FrameComposition, CaptionsShowFromTheirStartUntilBeforeTheirEnd) {
     Composer c;
     CaptionStyle style;
