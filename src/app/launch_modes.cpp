@@ -65,11 +65,6 @@ bool McpBridgeMode::runIfRequested(const QStringList& arguments) {
     return false;
 }
 
-const QStringList& SelfTestMode::flags() {
-    static const QStringList f{"--selftest", "--bench", "--bench-files", "--reverse-bench", "--enhance-check"};
-    return f;
-}
-
 DeveloperModeHooks& developerModeHooks() {
     static DeveloperModeHooks hooks;
     return hooks;

@@ -39,7 +39,6 @@ DeveloperModeHooks& developerModeHooks();
 // "--bench-files", "--reverse-bench", "--enhance-check").
 class SelfTestMode final : public LaunchMode {
 public:
-    static const QStringList& flags();
     bool runIfRequested(const QStringList& arguments) override;
 };
 

@@ -140,10 +140,12 @@ TEST(CommandLineTest, TheUsageHasOneLineForEachFlagAndEveryDeveloperModeIsInTheT
         EXPECT_TRUE(mine[0].endsWith(QString::fromLatin1(f.summary)));
         EXPECT_EQ(findLaunchFlag(f.name), &f);
     }
-    for (const QString& mode : SelfTestMode::flags()) EXPECT_NE(findLaunchFlag(mode), nullptr) << mode.toStdString();
-    EXPECT_NE(findLaunchFlag("--format-check"), nullptr);
-    EXPECT_FALSE(findLaunchFlag("--selftest")->needsDisplay);
-    EXPECT_FALSE(findLaunchFlag("--format-check")->needsDisplay);
+    // The developer modes run offscreen and end the process themselves.
+    for (const char* mode : {"--selftest", "--format-check", "--bench", "--bench-files", "--reverse-bench", "--enhance-check"}) {
+        const LaunchFlag* flag = findLaunchFlag(mode);
+        ASSERT_NE(flag, nullptr) << mode;
+        EXPECT_FALSE(flag->needsDisplay) << mode;
+    }
 }
 
 class CarryOverTest : public ::testing::Test {
