@@ -32,6 +32,27 @@ protected:
     static void clickSegment(SegmentedChoice& choice, int index) {
         QTest::mouseClick(&choice, Qt::LeftButton, {}, choice.segmentRects()[index].center().toPoint());
     }
+
+    // What an editor window needs besides its workspace, alive as long as it.
+    struct EditorWindowParts {
+        explicit EditorWindowParts(SettingsWindowTest& t) : test(t), magic(t.clock) {
+            connections.home = t.temp.file("home");
+        }
+        WindowServices services() {
+            WindowServices s;
+            s.keys = &test.keys;
+            s.themes = &test.looks;
+            s.magic = &magic;
+            s.agent = &agent;
+            s.connections = &connections;
+            s.defaults = test.defaults.get();
+            return s;
+        }
+        SettingsWindowTest& test;
+        MagicState magic;
+        MagicAgent agent;
+        AgentConnect connections;
+    };
 };
 
 TEST_F(SettingsWindowTest, TheStoredTabChoosesThePage) {
@@ -97,17 +118,8 @@ TEST_F(SettingsWindowTest, TheWindowIsFixedInSizeAndTheTabButtonsStoreTheirKey) 
 
 TEST_F(SettingsWindowTest, TheAgentsRequestOpensTheTabNamedOnTheCommandLine) {
     Workspace& ws = makeWorkspace({"quillframe", "--settings-tab", "general"});
-    MagicState magic(clock);
-    MagicAgent agent;
-    AgentConnect connections;
-    connections.home = temp.file("home");
-    WindowServices s;
-    s.keys = &keys;
-    s.themes = &looks;
-    s.magic = &magic;
-    s.agent = &agent;
-    s.connections = &connections;
-    s.defaults = defaults.get();
+    EditorWindowParts parts(*this);
+    WindowServices s = parts.services();
     s.openSettings = [this] { openSettings(); };
     MainWindow window(ws, std::move(s));
     window.show();
@@ -214,17 +226,8 @@ TEST(SpeechLanguages, SortingKeepsEqualNamesInTheirOrder) {
 
 TEST_F(SettingsWindowTest, AChangeOnAPageShowsAtOnceInTheOpenEditorWindow) {
     Workspace& ws = makeWorkspace();
-    MagicState magic(clock);
-    MagicAgent agent;
-    AgentConnect connections;
-    connections.home = temp.file("home");
-    WindowServices s;
-    s.keys = &keys;
-    s.themes = &looks;
-    s.magic = &magic;
-    s.agent = &agent;
-    s.connections = &connections;
-    s.defaults = defaults.get();
+    EditorWindowParts parts(*this);
+    WindowServices s = parts.services();
     MainWindow window(ws, std::move(s));
     window.show();
     processEvents();
