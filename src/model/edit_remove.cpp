@@ -70,6 +70,10 @@ public:
         double duration;
         std::size_t order;
     };
+    static bool movingBefore(const Moving& a, const Moving& b) {
+        if (a.start != b.start) return a.start < b.start;
+        return a.order < b.order;
+    }
 
     // One track's clips that stay and that move, each in (start, order) order.
     void addTrack(std::vector<Slot> fixed, std::vector<Moving> moving) {
@@ -154,10 +158,7 @@ PullTrial listTrial(const CowVector<Clip>& clips, const std::set<Uuid>& pulled) 
     PullTrial trial;
     for (auto& [fixed, moving] : tracks) {
         std::sort(fixed.begin(), fixed.end(), slotBefore);
-        std::sort(moving.begin(), moving.end(), [](const PullTrial::Moving& a, const PullTrial::Moving& b) {
-            if (a.start != b.start) return a.start < b.start;
-            return a.order < b.order;
-        });
+        std::sort(moving.begin(), moving.end(), PullTrial::movingBefore);
         trial.addTrack(std::move(fixed), std::move(moving));
     }
     return trial;
@@ -515,10 +516,7 @@ private:
                     moving.push_back({now(lane, k), duration_[i], i});
             }
             std::sort(fixed.begin(), fixed.end(), slotBefore);
-            std::sort(moving.begin(), moving.end(), [](const PullTrial::Moving& a, const PullTrial::Moving& b) {
-                if (a.start != b.start) return a.start < b.start;
-                return a.order < b.order;
-            });
+            std::sort(moving.begin(), moving.end(), PullTrial::movingBefore);
             trial.addTrack(std::move(fixed), std::move(moving));
         }
         return trial;
