@@ -29,7 +29,7 @@ namespace diagnostics {
 
 void addLibraryChecks(CheckTable& table);
 
-// ---- the family's parts, one file each ----------------------------------------------
+// ---- the checks, in run order ------------------------------------------------------------
 void relinkCheck(SelfTestRun& run);
 void reloadCheck(SelfTestRun& run);
 void openingCheck(SelfTestRun& run);
