@@ -91,7 +91,8 @@ void relinkCheck(SelfTestRun& run) {
     const auto before = assetsOf(project);
     const bool swept = r1 && !r2 && missingBefore == 2 && model.library().missingAssets().empty() &&
                        now.size() == before.size() &&
-                       lists::inStep(now, before, [](const MediaAsset& a, const MediaAsset& b) { return a.id == b.id; }) &&
+                       lists::inStep(now, before,
+                                     [](const MediaAsset& a, const MediaAsset& b) { return a.id == b.id; }) &&
                        lists::all(now, [&](const MediaAsset& a) { return isOpen(model.library().media(), a); });
 
     SelfTest::log(ResultLine("RELINK", relative && swept)

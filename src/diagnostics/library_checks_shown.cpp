@@ -35,7 +35,10 @@ void openingCheck(SelfTestRun& run) {
     const bool missing = media.looksOffline(gone);
 
     const bool ok = !whileOpening && missing;
-    SelfTest::log(ResultLine("OPENING", ok).field("notRedWhileOpening", !whileOpening).field("redWhenMissing", missing).str());
+    SelfTest::log(ResultLine("OPENING", ok)
+                      .field("notRedWhileOpening", !whileOpening)
+                      .field("redWhenMissing", missing)
+                      .str());
     run.verdict.join(ok);
 }
 

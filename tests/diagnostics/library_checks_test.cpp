@@ -81,7 +81,8 @@ TEST(LibraryChecksTest, TrashingUnderABorrowedDataHomeLeavesTheTestersTrashAlone
             const DataHomeScope scope(temp.file("private"));
             const auto trashed = moveToTrash(temp.file("work/air.mp4"));
             ASSERT_TRUE(trashed) << c.what;
-            EXPECT_TRUE(trashed->startsWith(temp.file("private/Trash/files/"))) << c.what << " " << trashed->toStdString();
+            EXPECT_TRUE(trashed->startsWith(temp.file("private/Trash/files/")))
+                << c.what << " " << trashed->toStdString();
             EXPECT_TRUE(isInTrash(trashed->toStdString())) << c.what;
             EXPECT_FALSE(QFileInfo::exists(temp.file("work/air.mp4"))) << c.what;
             deleteFromTrash(*trashed);
