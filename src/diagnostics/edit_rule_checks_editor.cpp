@@ -60,8 +60,8 @@ void history(SelfTestRun& run) {
     }
 
     for (int i = 0; i < 25; ++i) m.addMagicPrompt("prompt " + std::to_string(i), Tab::local);
-    const auto capped_ = m.history().magicHistory();
-    const bool capped = capped_.size() == 20 && capped_[0].text == "prompt 24";
+    const auto latest = m.history().magicHistory();
+    const bool capped = latest.size() == 20 && latest[0].text == "prompt 24";
 
     const bool ok = order && file && opensOld && capped;
     SelfTest::log(ResultLine("HISTORY", ok)

@@ -39,8 +39,8 @@ TEST(EditRuleChecksTest, AFailingRampWritesItsDebugLineFirst) {
     ASSERT_EQ(lines.size(), 2u);
     // Picture and sound keep their start, the solid stays at 4 s, and both
     // halves of the cut are listed with their source spans.
-    const std::regex debug(withNumbers(
-        R"(RAMP DEBUG v=0\.0\+# a=0\.0\+# after=4\.0 halves=\[\[0\.0, #, 0\.5, #\], \[#, #, #, #\]\] mid=# src\(mid\)=#)"));
+    const std::regex debug(withNumbers(R"(RAMP DEBUG v=0\.0\+# a=0\.0\+# after=4\.0 )"
+                                       R"(halves=\[\[0\.0, #, 0\.5, #\], \[#, #, #, #\]\] mid=# src\(mid\)=#)"));
     EXPECT_TRUE(std::regex_match(lines[0], debug)) << lines[0];
     EXPECT_EQ(lines[0].find("v=0.0+" + number(findings.length) + " a=0.0+" + number(findings.length)), 11u)
         << lines[0];
