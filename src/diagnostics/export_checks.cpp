@@ -7,6 +7,7 @@
 
 #include "analysis/subject_mattes.h"
 #include "diagnostics/library_checks.h"
+#include "diagnostics/edit_rule_checks.h"
 #include "diagnostics/log.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
@@ -248,6 +249,7 @@ CheckTable SelfTest::standardChecks() {
                diagnostics::inOneTurn(exportCrossfade)});
     addVoiceIsolationCheck(table);
     diagnostics::addLibraryChecks(table);
+    diagnostics::addEditRuleChecks(table);
     return table;
 }
 
