@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "analysis/subject_mattes.h"
+#include "diagnostics/command_checks.h"
 #include "diagnostics/log.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
@@ -246,6 +247,7 @@ CheckTable SelfTest::standardChecks() {
     table.add({"EXPORT crossfade.wav", "EXPORT", "the dissolve case as WAV", {},
                diagnostics::inOneTurn(exportCrossfade)});
     addVoiceIsolationCheck(table);
+    diagnostics::addCommandChecks(table);
     return table;
 }
 
