@@ -1,15 +1,20 @@
 // The editor-command checks' own parts: a grip drag that lands wrong is
 // reported with where it landed, caption pixels are read top-down in the
-// right channels, and a borrowed setting goes back as it was, also when the
-// shortcut check changes it on the way.
+// right channels, a borrowed setting goes back as it was, also when the
+// shortcut check changes it on the way, and the properties check leaves the
+// import the next check goes on from.
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "diagnostics/command_checks.h"
 #include "diagnostics/log.h"
 #include "diagnostics/self_test.h"
 #include "diagnostics/waits.h"
+#include "editor/editor_model.h"
 #include "platform/core/defaults.h"
+#include "support/media_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace qf::diagnostics {
@@ -60,7 +65,7 @@ protected:
     }
 
     // Runs the family's entry of that name alone.
-    void runCheck(const std::string& name) {
+    void runCheck(const std::string& name, std::shared_ptr<SelfTestRun> run = std::make_shared<SelfTestRun>()) {
         CheckTable all;
         addCommandChecks(all);
         CheckTable one;
@@ -68,7 +73,7 @@ protected:
             if (e.name == name) one.add(e);
         ASSERT_EQ(one.entries().size(), 1u);
         auto status = std::make_shared<int>(-1);
-        SelfTest::runChecks(std::make_shared<SelfTestRun>(), one, [status](int s) { *status = s; });
+        SelfTest::runChecks(run, one, [status](int s) { *status = s; });
         waitUntil([&] { return *status != -1; }, 60000);
     }
 
@@ -105,6 +110,29 @@ TEST_F(BorrowedSettings, TheShortcutCheckPassesOverTheUsersOwnTableAndLeavesIt) 
     EXPECT_EQ(Defaults::shared().stringValue("shortcuts"), own);
     Defaults::shared().reload();  // what is on disk, too
     EXPECT_EQ(Defaults::shared().stringValue("shortcuts"), own);
+}
+
+class PropertiesCheck : public BorrowedSettings {};
+
+TEST_F(PropertiesCheck, LeavesTheImportOfAClipOnTheRunForTheNextCheck) {
+    QDir().mkpath(temp_.file("media"));
+    ASSERT_TRUE(QFile::copy(test::MediaFixtures::shared().h264(), temp_.file("media/a_clip.mp4")));
+    auto run = std::make_shared<SelfTestRun>();
+    run->mediaDir = temp_.file("media");
+    runCheck("PROPERTIES", run);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "PROPERTIES OK copy=true paste=true undo=true reset=true remove=true");
+    ASSERT_TRUE(run->clipImport);
+    EXPECT_EQ(run->clipImport->path, temp_.file("media/a_clip.mp4"));
+    ASSERT_EQ(run->clipImport->assets.size(), 1u);
+    ASSERT_TRUE(run->clipImport->model);
+    const Project& p = run->clipImport->model->project();
+    EXPECT_TRUE(p.settingsLocked);
+    EXPECT_EQ(p.width, 1280);
+    EXPECT_EQ(p.fps, 30);
+    // The model's library holds what the import answered with.
+    ASSERT_EQ(p.assets.size(), 1u);
+    EXPECT_EQ(p.assets[0].id, run->clipImport->assets[0].id);
 }
 
 }  // namespace
