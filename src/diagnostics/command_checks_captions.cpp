@@ -33,8 +33,9 @@ const std::vector<std::string> kPhrases = {"so here's the thing.", "we made it"}
 Transcript captionTranscript() {
     Transcript t;
     t.language = "en";
-    t.words = {{0.2, 0.5, "hello"}, {1.1, 1.3, "so"},   {1.35, 1.6, "here's"}, {1.62, 1.7, "the"}, {1.72, 2.0, "thing."},
-               {2.8, 2.95, "we"},   {3.0, 3.3, "made"}, {3.35, 3.5, "it"},     {4.5, 4.8, "again"}};
+    t.words = {{0.2, 0.5, "hello"}, {1.1, 1.3, "so"},      {1.35, 1.6, "here's"},
+               {1.62, 1.7, "the"},  {1.72, 2.0, "thing."}, {2.8, 2.95, "we"},
+               {3.0, 3.3, "made"},  {3.35, 3.5, "it"},     {4.5, 4.8, "again"}};
     return t;
 }
 
@@ -111,7 +112,8 @@ void layoutAndDraw(CaptionState& c, const SelfTestRun& run) {
 
     retime(p, 2, 2, 1.5);
     const std::vector<CaptionBlock> moved = layout(p);
-    c.follows = moved.size() == 2 && std::abs(moved[0].start - 7.05) < 0.001 && std::abs(moved[1].start - 7.9) < 0.001;
+    c.follows =
+        moved.size() == 2 && std::abs(moved[0].start - 7.05) < 0.001 && std::abs(moved[1].start - 7.9) < 0.001;
     for (const CaptionBlock& b : moved) c.followStarts.push_back(formatted("%.3f", b.start));
     retime(p, -2, 1, 3);
 
@@ -123,8 +125,8 @@ void layoutAndDraw(CaptionState& c, const SelfTestRun& run) {
     }
 
     if (const auto counted = drawCaptions(p)) {
-        SelfTest::log("CAPTIONS draw white=" + std::to_string(counted->white) +
-                      " yellow=" + std::to_string(counted->yellow) + " elsewhere=" + std::to_string(counted->elsewhere));
+        SelfTest::log("CAPTIONS draw white=" + std::to_string(counted->white) + " yellow=" +
+                      std::to_string(counted->yellow) + " elsewhere=" + std::to_string(counted->elsewhere));
         c.drawn = counted->white > 40 && counted->yellow > 10 && counted->elsewhere == 0;
     }
 }

@@ -59,7 +59,8 @@ void shortcuts(SelfTestRun& run) {
     // The delete command shows its own key in the menu, the Delete key, with
     // Backspace doing the same.
     const auto deletes = second.menu(A::delete_);
-    const bool menu = deletes && (*deletes == QKeySequence(Qt::Key_Delete) || *deletes == QKeySequence(Qt::Key_Backspace)) &&
+    const bool menu = deletes &&
+                      (*deletes == QKeySequence(Qt::Key_Delete) || *deletes == QKeySequence(Qt::Key_Backspace)) &&
                       second.menu(A::save) == QKeySequence(Qt::CTRL | Qt::Key_S);
 
     const bool ok = find && move && steal && saved && reset && menu;
@@ -74,7 +75,10 @@ void shortcuts(SelfTestRun& run) {
     run.verdict.join(ok);
 }
 
-std::string languageOf(const std::string& locale) { return QLocale(QString::fromStdString(locale)).bcp47Name().section('-', 0, 0).toStdString(); }
+// The language part of a locale name ("es" of "es_ES").
+std::string languageOf(const std::string& locale) {
+    return QLocale(QString::fromStdString(locale)).bcp47Name().section('-', 0, 0).toStdString();
+}
 
 void speechLanguage(SelfTestRun& run) {
     const std::vector<std::string> installed = Transcripts::supportedLanguages();
