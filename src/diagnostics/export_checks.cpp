@@ -8,6 +8,7 @@
 #include "analysis/subject_mattes.h"
 #include "diagnostics/library_checks.h"
 #include "diagnostics/edit_rule_checks.h"
+#include "diagnostics/command_checks.h"
 #include "diagnostics/log.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
@@ -250,6 +251,7 @@ CheckTable SelfTest::standardChecks() {
     addVoiceIsolationCheck(table);
     diagnostics::addLibraryChecks(table);
     diagnostics::addEditRuleChecks(table);
+    diagnostics::addCommandChecks(table);
     return table;
 }
 

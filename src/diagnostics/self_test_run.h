@@ -20,6 +20,7 @@
 
 namespace qf {
 
+class EditorModel;
 class MediaStore;
 
 namespace diagnostics {
@@ -37,6 +38,16 @@ struct SelfTestRun {
     std::optional<MediaAsset> secondVideo;  // the first other video
     std::optional<MediaAsset> firstAudio;   // the first sound file
     Verdict verdict;
+
+    // The import of the media folder's "a_clip.mp4" into a new editor model
+    // (1280 × 720, 30 fps, settings locked) that the properties check starts
+    // and waits for; the picture-in-picture check goes on from it.
+    struct ClipImport {
+        std::shared_ptr<EditorModel> model;
+        QString path;
+        std::vector<MediaAsset> assets;  // what the import added; empty when it failed
+    };
+    std::optional<ClipImport> clipImport;
 
     // The first imported asset whose path ends with `name`.
     std::optional<MediaAsset> fixture(const QString& name) const;

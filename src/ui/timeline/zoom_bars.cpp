@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include "ui/look/theme.h"
+#include "ui/timeline/timeline_helpers.h"
 #include "editor/editor_model.h"
 #include "editor/timeline_view_state.h"
 #include "editor/transport.h"
@@ -64,32 +65,13 @@ double allowedMovement(double wanted, const std::function<bool(double)>& lengthA
     return lo;
 }
 
-namespace {
-
-// The thumb's edges after the dragged end moved outward by `m`.
-std::pair<double, double> zoomEdges(int part, double m, double start0, double end0, double w, double mirror) {
-    if (part == kTrailingEnd) return {std::max(start0 - mirror * m, 0.0), end0 + m};
-    return {start0 - m, std::min(end0 + mirror * m, w)};
-}
-
-}  // namespace
-
 ZoomChange zoomEndDrag(int part, double tx, double barWidth, double world, double viewWidth, double startPPS,
                        double startScrollX, double mirror) {
     const double w = std::max(barWidth, 1.0);
     const double start0 = w * startScrollX / startPPS / world;
     const double end0 = start0 + w * viewWidth / startPPS / world;
-    const bool trailing = part == kTrailingEnd;
-    const double d = std::min(trailing ? tx : -tx, trailing ? w - end0 : start0);
-    const double shortest = w * viewWidth / kMaxPPS / world - kLengthTolerance;
-    const double longest = w + kLengthTolerance;
-    const auto allowed = [&](double m) {
-        const auto [s, e] = zoomEdges(part, m, start0, end0, w, mirror);
-        const double length = e - s;
-        return length >= shortest && length <= longest;
-    };
-    const double m = allowedMovement(d, allowed);
-    const auto [start, end] = zoomEdges(part, m, start0, end0, w, mirror);
+    // The shortest thumb shows the view at the closest zoom; the longest is the whole bar.
+    const auto [start, end] = gripDrag(part, start0, end0, tx, w, w * viewWidth / kMaxPPS / world, w, mirror);
     if (!(end - start > 0)) return {startPPS, startScrollX};
     const double pps = viewWidth / (world * (end - start) / w);
     return {pps, world * start / w * pps};
@@ -124,21 +106,8 @@ double RowTrack::jumpScrollY(double pressY, double thumbLength) const {
 
 Thumb rowEndDrag(int part, double ty, double track, double startThumb, double startLength, double minLength,
                  double maxLength) {
-    const double start0 = startThumb;
-    const double end0 = start0 + startLength;
-    const bool bottom = part == kTrailingEnd;
-    const double d = std::min(bottom ? ty : -ty, bottom ? track - end0 : start0);
-    const auto edges = [&](double m) -> std::pair<double, double> {
-        if (bottom) return {std::max(start0 - m, 0.0), end0 + m};
-        return {start0 - m, std::min(end0 + m, track)};
-    };
-    const double shortest = minLength - kLengthTolerance;
-    const double longest = maxLength + kLengthTolerance;
-    const double m = allowedMovement(d, [&](double move) {
-        const auto [s, e] = edges(move);
-        return e - s >= shortest && e - s <= longest;
-    });
-    const auto [s, e] = edges(m);
+    // Both edges move by the same amount: a mirror of 1.
+    const auto [s, e] = gripDrag(part, startThumb, startThumb + startLength, ty, track, minLength, maxLength, 1);
     return {s, e - s};
 }
 

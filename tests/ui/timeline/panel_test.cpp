@@ -23,6 +23,7 @@
 #include "ui/timeline/clip_look.h"
 #include "ui/timeline/clip_strips.h"
 #include "ui/timeline/timeline_canvas.h"
+#include "ui/timeline/timeline_helpers.h"
 #include "ui/timeline/timeline_panel.h"
 #include "ui/timeline/timeline_toolbar.h"
 #include "ui/timeline/track_headers.h"
@@ -192,6 +193,11 @@ TEST_F(PanelFixture, ZoomBarScrollsFromTheMiddleAndZoomsFromTheEnds) {
     EXPECT_NEAR(m.view().pps(), want.pps, 1e-9);
     EXPECT_NEAR(m.view().scrollX(), want.scrollX, 1e-6);
     EXPECT_LT(m.view().pps(), 100);
+    // The thumb lands where the grips' shared arithmetic puts it.
+    const auto span = gripDrag(bars::kTrailingEnd, t.start, t.start + t.length, 30, W,
+                               W * m.view().viewWidth() / bars::kMaxPPS / world, W, 1);
+    EXPECT_NEAR(bar->thumb().start, span.first, 1e-6);
+    EXPECT_NEAR(bar->thumb().start + bar->thumb().length, span.second, 1e-6);
     // Each step comes from the press, not the step before: back to the start, back to the zoom.
     dragTo(bar, {end, y});
     EXPECT_NEAR(m.view().pps(), 100, 1e-9);
