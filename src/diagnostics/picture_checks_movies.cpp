@@ -27,11 +27,13 @@ namespace {
 
 const char* const kPipFile = "a_clip.mp4";
 
-// Fixtures handed from an earlier check to the picture-in-picture check, by run.
+// Fixtures handed from an earlier check to the picture-in-picture check, by
+// run. Never destroyed: a fixture nobody took must not tear its editor model
+// down after the application has gone.
 std::mutex handedLock;
 std::map<const SelfTestRun*, PipFixture>& handed() {
-    static std::map<const SelfTestRun*, PipFixture> fixtures;
-    return fixtures;
+    static auto* fixtures = new std::map<const SelfTestRun*, PipFixture>;
+    return *fixtures;
 }
 
 Clip pipClip(ClipKind kind, const Uuid& track) {
