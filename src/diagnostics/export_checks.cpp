@@ -10,6 +10,7 @@
 #include "diagnostics/edit_rule_checks.h"
 #include "diagnostics/command_checks.h"
 #include "diagnostics/log.h"
+#include "diagnostics/picture_checks.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
 #include "diagnostics/waits.h"
@@ -252,6 +253,7 @@ CheckTable SelfTest::standardChecks() {
     diagnostics::addLibraryChecks(table);
     diagnostics::addEditRuleChecks(table);
     diagnostics::addCommandChecks(table);
+    diagnostics::addPictureChecks(table);
     return table;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/av/audio_reader.h"
 #include "platform/av/frame_generator.h"
 #include "platform/av/media_file.h"
+#include "platform/image/operations.h"
 
 namespace qf::diagnostics {
 
@@ -184,6 +185,34 @@ std::optional<std::array<double, 4>> pixelFromBottom(const image::Frame& picture
         return std::nullopt;
     const std::uint8_t* p = picture.row(picture.height() - 1 - y) + static_cast<std::size_t>(x) * 4;
     return std::array<double, 4>{p[2] / 255.0, p[1] / 255.0, p[0] / 255.0, p[3] / 255.0};
+}
+
+std::vector<std::uint8_t> rgbaBitmap(const image::Picture& picture, const image::IntRect& area) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(0, area.w)) * std::max(0, area.h) * 4, 0);
+    if (picture.empty() || area.empty()) return bytes;
+    const image::Picture eight =
+        picture.format() == image::PixelFormat::bgra8 ? picture : image::converted(picture, image::PixelFormat::bgra8);
+    const image::IntRect extent = eight.extent();
+    const image::IntRect shared = extent.intersected(area);
+    for (int y = shared.y; y < shared.top(); ++y) {
+        // Canvas rows grow upwards; bitmap and frame rows run from the top.
+        const std::uint8_t* from = eight.frame.row(extent.top() - 1 - y);
+        std::uint8_t* to = bytes.data() + static_cast<std::size_t>(area.top() - 1 - y) * area.w * 4;
+        for (int x = shared.x; x < shared.right(); ++x) {
+            const std::uint8_t* p = from + static_cast<std::size_t>(x - extent.x) * 4;
+            std::uint8_t* q = to + static_cast<std::size_t>(x - area.x) * 4;
+            q[0] = p[2];
+            q[1] = p[1];
+            q[2] = p[0];
+            q[3] = p[3];
+        }
+    }
+    return bytes;
+}
+
+std::array<double, 4> pixel(const image::Picture& picture, int x, int y) {
+    const auto bytes = rgbaBitmap(picture, {x, y, 1, 1});
+    return {bytes[0] / 255.0, bytes[1] / 255.0, bytes[2] / 255.0, bytes[3] / 255.0};
 }
 
 MediaAsset fixtureAsset(const std::string& name) {

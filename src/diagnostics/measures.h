@@ -17,6 +17,7 @@
 #include "model/media_asset.h"
 #include "model/clip.h"
 #include "platform/image/frame.h"
+#include "platform/image/picture.h"
 
 namespace qf::diagnostics {
 
@@ -74,6 +75,13 @@ Probe probe(const QString& path);
 // One pixel of an 8-bit BGRA picture as red, green, blue, alpha in 0…1,
 // with the origin at the bottom left; none outside the picture.
 std::optional<std::array<double, 4>> pixelFromBottom(const image::Frame& picture, int x, int y);
+// One pixel of a picture at canvas point (x, y) (origin at the bottom left)
+// as premultiplied red, green, blue, alpha in 0…1 at 8-bit precision;
+// transparent outside the picture's extent.
+std::array<double, 4> pixel(const image::Picture& picture, int x, int y);
+// The part `area` of the canvas as 8-bit RGBA rows, top row first, zero where
+// the picture does not reach: what a bitmap render of the picture gives.
+std::vector<std::uint8_t> rgbaBitmap(const image::Picture& picture, const image::IntRect& area);
 
 // A video asset that only names a file: "/tmp/NAME.mov", 8 s, 1920 × 1080,
 // 30 fps, with sound.
