@@ -14,6 +14,7 @@
 #include "diagnostics/editor_helpers.h"
 #include "diagnostics/log.h"
 #include "diagnostics/measures.h"
+#include "diagnostics/picture_checks.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
 #include "editor/document_history.h"
@@ -202,20 +203,11 @@ void gapsAndPaste(SelfTestRun& run) {
 
 // ---- PROPERTIES ---------------------------------------------------------------------------
 
-// Starts the import of the media folder's "a_clip.mp4" into a locked 1280 ×
-// 720, 30 fps project of a new model and waits for it; the run keeps the
-// model, the file and what the import gave for the check that goes on from it.
-void startClipImport(SelfTestRun& run) {
-    Project p;
-    p.width = 1280;
-    p.height = 720;
-    p.fps = 30;
-    p.settingsLocked = true;
-    std::shared_ptr<EditorModel> model = modelWith(p);
-    const QString path = QDir(run.mediaDir).filePath("a_clip.mp4");
-    std::vector<MediaAsset> assets = importWait(*model, {path}, false);
-    run.clipImport = SelfTestRun::ClipImport{std::move(model), path, std::move(assets)};
-}
+// Imports the media folder's "a_clip.mp4" into a locked 1280 × 720, 30 fps
+// project of a new model and waits for it; the run keeps the model, the file
+// and what the import gave for the picture-in-picture check that goes on
+// from it.
+void startClipImport(SelfTestRun& run) { handOverPipFixture(run, makePipFixture(run)); }
 
 void properties(SelfTestRun& run) {
     Project p;

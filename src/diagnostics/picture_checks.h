@@ -56,9 +56,10 @@ struct PipFixture {
 // media folder's "a_clip.mp4" imported into it (when present).
 PipFixture makePipFixture(const SelfTestRun& run);
 // A check that runs before the picture-in-picture check may prepare its
-// fixture; the check takes it (once) and otherwise makes its own.
-void handOverPipFixture(const SelfTestRun& run, PipFixture fixture);
-std::optional<PipFixture> takePipFixture(const SelfTestRun& run);
+// fixture (the run's `clipImport`); the check takes it (once) and otherwise
+// makes its own.
+void handOverPipFixture(SelfTestRun& run, PipFixture fixture);
+std::optional<PipFixture> takePipFixture(SelfTestRun& run);
 // The three readings of the still (r + g + b at (10, 10), (320, 242) and
 // (320, 330)) judged: the corner and the far point show the red background
 // within 39, the point under the picture is darkened below 190.

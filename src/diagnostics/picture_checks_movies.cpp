@@ -3,9 +3,9 @@
 // exports of the run's main project with two reframing points.
 
 #include <cmath>
-#include <map>
-#include <mutex>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 
 #include "diagnostics/log.h"
@@ -26,15 +26,6 @@ namespace qf::diagnostics {
 namespace {
 
 const char* const kPipFile = "a_clip.mp4";
-
-// Fixtures handed from an earlier check to the picture-in-picture check, by
-// run. Never destroyed: a fixture nobody took must not tear its editor model
-// down after the application has gone.
-std::mutex handedLock;
-std::map<const SelfTestRun*, PipFixture>& handed() {
-    static auto* fixtures = new std::map<const SelfTestRun*, PipFixture>;
-    return *fixtures;
-}
 
 Clip pipClip(ClipKind kind, const Uuid& track) {
     Clip c;
@@ -134,18 +125,18 @@ PipFixture makePipFixture(const SelfTestRun& run) {
     return fixture;
 }
 
-void handOverPipFixture(const SelfTestRun& run, PipFixture fixture) {
-    std::lock_guard guard(handedLock);
-    handed()[&run] = std::move(fixture);
+void handOverPipFixture(SelfTestRun& run, PipFixture fixture) {
+    run.clipImport = SelfTestRun::ClipImport{std::move(fixture.model),
+                                             fixture.present ? QDir(run.mediaDir).filePath(kPipFile) : QString(),
+                                             std::move(fixture.assets)};
 }
 
-std::optional<PipFixture> takePipFixture(const SelfTestRun& run) {
-    std::lock_guard guard(handedLock);
-    const auto it = handed().find(&run);
-    if (it == handed().end()) return std::nullopt;
-    PipFixture fixture = std::move(it->second);
-    handed().erase(it);
-    return fixture;
+std::optional<PipFixture> takePipFixture(SelfTestRun& run) {
+    if (!run.clipImport) return std::nullopt;
+    SelfTestRun::ClipImport handed = std::move(*run.clipImport);
+    run.clipImport.reset();
+    return PipFixture{std::move(handed.model), !handed.path.isEmpty() && QFileInfo::exists(handed.path),
+                      std::move(handed.assets)};
 }
 
 bool pipPasses(int corner, int under, int far) {
