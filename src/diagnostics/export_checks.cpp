@@ -9,6 +9,7 @@
 #include "diagnostics/log.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
+#include "diagnostics/sound_export_checks.h"
 #include "diagnostics/waits.h"
 #include "editor/render_inputs.h"
 #include "export/exporter.h"
@@ -246,6 +247,7 @@ CheckTable SelfTest::standardChecks() {
     table.add({"EXPORT crossfade.wav", "EXPORT", "the dissolve case as WAV", {},
                diagnostics::inOneTurn(exportCrossfade)});
     addVoiceIsolationCheck(table);
+    diagnostics::addSoundExportChecks(table);
     return table;
 }
 
