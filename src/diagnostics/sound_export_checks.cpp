@@ -4,6 +4,7 @@
 
 #include "diagnostics/sound_export_checks.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "diagnostics/hdr_clips.h"
