@@ -13,6 +13,7 @@
 #include "diagnostics/picture_checks.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
+#include "diagnostics/sound_export_checks.h"
 #include "diagnostics/waits.h"
 #include "editor/render_inputs.h"
 #include "export/exporter.h"
@@ -254,6 +255,7 @@ CheckTable SelfTest::standardChecks() {
     diagnostics::addEditRuleChecks(table);
     diagnostics::addCommandChecks(table);
     diagnostics::addPictureChecks(table);
+    diagnostics::addSoundExportChecks(table);
     return table;
 }
 

@@ -1,5 +1,6 @@
 #include "export/exporter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFileInfo>
@@ -18,6 +19,16 @@ namespace {
 
 constexpr const char* kEmptyTimeline = "The timeline is empty.";
 constexpr const char* kNoSound = "There's no audio on the timeline.";
+
+// How long a WAV of the project lasts: to the latest end of its picture and
+// sound clips. Titles and solids carry no sound, so one that outlasts them
+// would only pad the file with silence.
+double soundLength(const Project& p) {
+    double end = -1;
+    for (const Clip& c : p.clips)
+        if (c.kind == ClipKind::video || c.kind == ClipKind::audio) end = std::max(end, c.end());
+    return end >= 0 ? end : p.duration();
+}
 
 }  // namespace
 
@@ -174,6 +185,7 @@ void Exporter::begin(const Project& p, const CompositionInputs& inputs, const Ex
         setState(State::failed(kNoSound));
         return;
     }
+    if (wav) built->duration = std::min(built->duration, soundLength(p));
     try {
         job_ = std::make_unique<ExportJob>(std::move(*built), settings, size, p.fps, url, gain, limit);
     } catch (const ExportError& error) {

@@ -122,6 +122,30 @@ TEST(ExportEndToEnd, WAVIsLevelled24BitPCMOfTheWholeMix) {
     EXPECT_LE(r128->truePeak, Exporter::kCeilingLossless);
 }
 
+TEST(ExportEndToEnd, AWAVEndsWithTheLastPictureOrSoundClip) {
+    // A title outlasting every clip with media adds no silence to the sound
+    // file; the movie still runs to the title's end.
+    struct Case {
+        const char* what;
+        double titleEnd;
+    };
+    for (const Case c : {Case{"title inside the clips", 2.5}, Case{"title 1.5 s past the clips", 5.0}}) {
+        TwoTrackEdit edit;
+        std::vector<Clip> clips = edit.media.project.clips.toVector();
+        clips.back().duration = c.titleEnd - clips.back().start;
+        edit.media.project.clips = clips;
+        const double clipsEnd = edit.second.start + edit.second.duration;
+        test::TempDir dir;
+        Exporter exporter;
+        ExportSettings wav;
+        wav.format = ExportSettings::Format::wav;
+        const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.inputs(), wav, dir.str("a.wav"));
+        ASSERT_EQ(state.kind, Kind::done) << c.what << ": " << state.message;
+        EXPECT_NEAR(number(test::streamOf(test::probe(dir.str("a.wav")), "audio"), "duration"), clipsEnd, 0.002)
+            << c.what;
+    }
+}
+
 TEST(ExportEndToEnd, AnHDRSequenceBecomesHEVCMain10WithHLGTags) {
     if (!av::MediaWriter::hevcTakesTenBit()) GTEST_SKIP() << "no 10-bit HEVC encoder";
     TwoTrackEdit edit(0.5);
