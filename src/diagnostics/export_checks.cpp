@@ -7,6 +7,7 @@
 
 #include "analysis/subject_mattes.h"
 #include "diagnostics/log.h"
+#include "diagnostics/request_checks.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
 #include "diagnostics/waits.h"
@@ -246,6 +247,7 @@ CheckTable SelfTest::standardChecks() {
     table.add({"EXPORT crossfade.wav", "EXPORT", "the dissolve case as WAV", {},
                diagnostics::inOneTurn(exportCrossfade)});
     addVoiceIsolationCheck(table);
+    diagnostics::addRequestChecks(table);
     return table;
 }
 
