@@ -54,6 +54,14 @@ struct PlannerProbe {
     static Project run(const std::string& request, const MagicPointers& pointers, Project on);
 };
 
+// Asks each case in turn; the first wrong answer ends the test.
+template <class Case, class Answers>
+bool allHold(const std::vector<Case>& cases, Answers answers) {
+    for (const Case& c : cases)
+        if (!answers(c)) return false;
+    return true;
+}
+
 // The order text of a played project (the part of `order` after planning).
 std::string orderText(const Project& played);
 

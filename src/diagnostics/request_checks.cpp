@@ -23,14 +23,6 @@ std::map<Uuid, Clip> byID(const Project& p) {
     return out;
 }
 
-// Asks each case in turn; the first wrong answer ends the test.
-template <class Case, class Answers>
-bool allHold(const std::vector<Case>& cases, Answers answers) {
-    for (const Case& c : cases)
-        if (!answers(c)) return false;
-    return true;
-}
-
 }  // namespace
 
 CheckLine aiResultShow() {
@@ -74,7 +66,8 @@ CheckLine searchWords() {
         return allHold(rows, [](const Row& r) { return tags({r.label}).shows(r.word, false) == r.shows; });
     };
     // Measured in this order; the line lists them in another.
-    const bool ride = group({{"rollercoaster", "ride", true}, {"amusement park", "rides", true}, {"carousel", "ride", true}});
+    const bool ride =
+        group({{"rollercoaster", "ride", true}, {"amusement park", "rides", true}, {"carousel", "ride", true}});
     const bool everyday =
         group({{"celebration", "party", true}, {"cityscape", "city", true}, {"surfing", "waves", true}});
     const bool unchanged =
@@ -86,7 +79,8 @@ CheckLine searchWords() {
 
     SceneTags seen = tags({"people"});
     seen.add({{1.5, {"car", "laughing"}}, {3.0, {"car"}}});
-    const auto car = std::find_if(seen.tags.begin(), seen.tags.end(), [](const SceneTags::Tag& t) { return t.name == "car"; });
+    const auto car =
+        std::find_if(seen.tags.begin(), seen.tags.end(), [](const SceneTags::Tag& t) { return t.name == "car"; });
     const bool described = car != seen.tags.end() && car->times == std::vector<double>{1.5, 3.0} &&
                            seen.shows("vehicle", false) && seen.shows("laughter", false);
 
@@ -177,7 +171,8 @@ CheckLine localTitle() {
         const char* words;
     };
     const bool quotes = allHold(
-        std::vector<Row>{{"add a title at the end that says \"Mom doesn't know what ai is\"", "Mom doesn't know what ai is"},
+        std::vector<Row>{{"add a title at the end that says \"Mom doesn't know what ai is\"",
+                          "Mom doesn't know what ai is"},
                          {"title \u201cIt\u2019s day one\u201d at the start", "It\u2019s day one"},
                          {"add a title saying 'Mom doesn't know' at the end", "Mom doesn't know"},
                          {"add a title at the end", ""}},

@@ -7,6 +7,7 @@
 // files never exist; none needs a language model.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "diagnostics/self_test_run.h"

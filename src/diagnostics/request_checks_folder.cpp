@@ -60,7 +60,8 @@ CheckLine mentionFolder(const PointingText& pointing) {
             std::vector{MagicMention::folder("/tmp/er-shoot/Drone", false)} &&
         (dr ? asSet(dr->files) : std::set<Uuid>{}) == std::set<Uuid>{a.id, b.id} &&
         found("use @folder:day 2") == std::vector{MagicMention::folder("/tmp/er-shoot/Drone/Day 2", false)};
-    const bool plainOK = plain("use @folder:Day 2 now") == "use the files in the folder er-shoot / Drone / Day 2 (b.mov) now";
+    const bool plainOK =
+        plain("use @folder:Day 2 now") == "use the files in the folder er-shoot / Drone / Day 2 (b.mov) now";
 
     const std::string b1 = told("use @folder:er-shoot / Drone");
     const bool toldOK = contains(b1, id(a)) && contains(b1, id(b)) && !contains(b1, id(c)) && !contains(b1, id(d));
@@ -84,7 +85,8 @@ CheckLine mentionFolder(const PointingText& pointing) {
                            {c.id}, true, true);
     LocalBrain::applyMedia(r2, {c}, "unchanged", "use all the media and add @c.mov too", {c.id}, true, false);
     LocalBrain::applyMedia(r3, {c, d}, "only", "use all the footage in just this folder", {c.id}, false, true);
-    const bool local = r1.keepOnly == std::set<Uuid>{c.id} && r2.keepOnly.empty() && r3.keepOnly == std::set<Uuid>{c.id};
+    const bool local =
+        r1.keepOnly == std::set<Uuid>{c.id} && r2.keepOnly.empty() && r3.keepOnly == std::set<Uuid>{c.id};
 
     const std::string b2 = told("use all the media in just this folder @folder:er-shoot and make 10s video");
     const bool just = contains(b2, "ONLY the 1 library file") && contains(b2, id(c)) && !contains(b2, id(a)) &&
@@ -92,7 +94,8 @@ CheckLine mentionFolder(const PointingText& pointing) {
 
     const auto m = MagicMention::find("cut from @folder:er-shoot:only now", p.assets, {}, {}, labels);
     const auto dayTwoOnly = found("@folder:Day 2:only");
-    bool suffix = m.size() == 1 && m[0].mention == MagicMention::folder("/tmp/er-shoot", true) && m[0].range.length == 21;
+    bool suffix =
+        m.size() == 1 && m[0].mention == MagicMention::folder("/tmp/er-shoot", true) && m[0].range.length == 21;
     if (suffix) {
         const std::string b3 = told("make a cut from @folder:er-shoot:only");
         suffix = contains(b3, "ONLY the 1 library file") && !contains(b3, id(a)) &&

@@ -28,13 +28,6 @@ Clip clipOn(const Uuid& track, ClipKind kind, std::optional<Uuid> asset, double 
                 .linkID = link};
 }
 
-template <class Case, class Answers>
-bool allHold(const std::vector<Case>& cases, Answers answers) {
-    for (const Case& c : cases)
-        if (!answers(c)) return false;
-    return true;
-}
-
 struct Asks {
     const char* request;
     bool yes;
@@ -58,8 +51,10 @@ CheckLine localCaptions() {
                                                  {"make a new montage with captions", false},
                                                  {"add captions to Zemlow's clip", true}},
                                [&](const Asks& a) { return LocalCaptions::asks(a.request, c) == a.yes; });
-    const bool notTitle = !LocalBrain::titleAsked("add captions") &&
-                          LocalBrain::titleAsked("add a caption saying 'Day one'") == std::optional<std::string>("Day one");
+    // "add captions" asks for no title at all, not for one without words.
+    const bool notTitle =
+        !LocalBrain::titleAsked("add captions") &&
+        LocalBrain::titleAsked("add a caption saying 'Day one'") == std::optional<std::string>("Day one");
 
     const auto added = PlannerProbe::applied("add captions", c);
     const bool add = added && captionsOnlyOn(*added, ca.id);
