@@ -204,6 +204,12 @@ CheckEntry::Body writes(CheckLine (*check)()) {
 
 }  // namespace
 
+CheckEntry mentionFolderEntry(PointingText pointing) {
+    return {"MENTION FOLDER", "MENTION FOLDER",
+            "folder labels, mentions, what an agent is told, direct files only, the media the planner keeps", {},
+            writes([pointing = std::move(pointing)](SelfTestRun&) { return mentionFolder(pointing); })};
+}
+
 void addRequestChecks(CheckTable& table) {
     table.add({"AI RESULT SHOW", "AI RESULT SHOW", "the result plan ends on the agent's clips, in a shallower tree", {},
                writes(aiResultShow)});

@@ -42,6 +42,9 @@ CheckLine localZoom();
 using PointingText =
     std::function<std::optional<std::string>(const MagicPointers&, const std::string& request, const Project&)>;
 CheckLine mentionFolder(const PointingText& pointing);
+// Its table entry. It joins the standard table once the agent's pointing
+// text exists; without that text the check cannot pass.
+CheckEntry mentionFolderEntry(PointingText pointing);
 
 void addRequestChecks(CheckTable& table);
 

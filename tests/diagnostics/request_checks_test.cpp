@@ -106,6 +106,8 @@ TEST(PlannerProbe, RequestsAPlannerLeavesAloneGiveNoResult) {
     EXPECT_FALSE(probe.titled("add captions"));
     // Nothing to take off: the caption planner answers without a plan.
     EXPECT_FALSE(PlannerProbe::applied("remove the captions", p));
+    // An empty library: nothing to add, so no plan.
+    EXPECT_EQ(probe.order("add one more clip to end of video", {}), "-");
     // Nothing selected and no clip under the playhead: no zoom plan, and the
     // project comes back as it was.
     EXPECT_EQ(PlannerProbe::run("zoom in 2x", MagicPointers{10, {}, std::nullopt}, p), p);
@@ -136,6 +138,9 @@ TEST(RequestChecks, FolderMentionsHoldWithoutTheAgentsText) {
               "MENTION FOLDER FAIL names=true [\"Day 2\", \"er-other\", \"er-other / Drone\", \"er-shoot\", "
               "\"er-shoot / Drone\"] find=true plain=true told=false laidOut=false only=true local=true just=false "
               "suffix=false");
+    // Its entry has its place in the run order, ready for the standard table.
+    CheckTable table;
+    EXPECT_TRUE(table.add(mentionFolderEntry({})));
 }
 
 }  // namespace
