@@ -11,6 +11,7 @@
 #include "diagnostics/command_checks.h"
 #include "diagnostics/log.h"
 #include "diagnostics/picture_checks.h"
+#include "diagnostics/request_checks.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
 #include "diagnostics/sound_export_checks.h"
@@ -256,6 +257,7 @@ CheckTable SelfTest::standardChecks() {
     diagnostics::addCommandChecks(table);
     diagnostics::addPictureChecks(table);
     diagnostics::addSoundExportChecks(table);
+    diagnostics::addRequestChecks(table);
     return table;
 }
 
