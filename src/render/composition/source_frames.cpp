@@ -1,9 +1,12 @@
 #include "render/composition/source_frames.h"
 
+#include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <string_view>
 
 #include "platform/image/operations.h"
+#include "platform/core/worker_pool.h"
 #include "platform/image/thread_pool.h"
 
 namespace qf {
@@ -13,8 +16,19 @@ namespace {
 // A request this far past the current frame opens a new reader (a seek)
 // instead of decoding every frame in between.
 constexpr double kLongestForwardRead = 2.0;
+// How long before a cut the next segment's reader starts opening: enough
+// for a slow first decode at the start of play, little enough that a seek
+// rarely leaves one opened for nothing.
+constexpr double kOpenAheadWithin = 1.0;
 
 }  // namespace
+
+struct SourceFrames::Opening {
+    std::mutex lock;
+    std::condition_variable changed;
+    enum class State { queued, running, done, dropped } state = State::queued;
+    Stream stream;
+};
 
 SourceFrames::SourceFrames(std::shared_ptr<const av::Composition> composition, av::VideoReadOverrides overrides)
     : composition_(std::move(composition)), overrides_(std::move(overrides)) {}
@@ -75,6 +89,127 @@ av::FramePtr SourceFrames::read(Stream& s, double sourceTime) {
     return s.current;
 }
 
+SourceFrames::~SourceFrames() {
+    for (auto& [id, ahead] : ahead_) {
+        std::lock_guard<std::mutex> guard(ahead.opening->lock);
+        if (ahead.opening->state == Opening::State::queued) ahead.opening->state = Opening::State::dropped;
+    }
+}
+
+SourceFrames::Stats SourceFrames::stats() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    Stats stats = stats_;
+    for (const auto& [id, ahead] : ahead_) {
+        std::lock_guard<std::mutex> opening(ahead.opening->lock);
+        if (ahead.opening->state == Opening::State::done) ++stats.readyAhead;
+    }
+    return stats;
+}
+
+QSize SourceFrames::sizeFor(const av::CompositionSegment& segment, const DecodeSize& decodeSize,
+                            const av::VideoReadOverrides& overrides) {
+    const av::TrackInfo* info = segment.file ? segment.file->track(segment.sourceTrack) : nullptr;
+    // Only opaque 8-bit frames are shrunk: straight alpha must be
+    // premultiplied before it is filtered, and wide reads keep their values.
+    if (!decodeSize || !info || overrides.pixelFormat || hasAlpha(info->pixelFormat)) return {};
+    const QSize natural(info->width, info->height);
+    const QSize size = decodeSize(natural);
+    if (size == natural || size.width() > natural.width() || size.height() > natural.height()) return {};
+    return size;
+}
+
+SourceFrames::Stream SourceFrames::open(const av::CompositionSegment& segment, double sourceTime, QSize size,
+                                        const av::VideoReadOverrides& overrides) {
+    Stream s;
+    av::VideoOutputSettings settings;
+    if (size.isValid() && !size.isEmpty()) settings.width = size.width(), settings.height = size.height();
+    s.reader = av::VideoReader::open(segment.file, segment.sourceTrack, av::TimeRange::toEnd(sourceTime),
+                                     av::laidOver(settings, overrides));
+    if (!s.reader) return s;
+    s.size = size;
+    if (const av::TrackInfo* info = segment.file->track(segment.sourceTrack)) s.alpha = hasAlpha(info->pixelFormat);
+    s.current = s.reader->next();
+    s.next = s.current ? s.reader->next() : nullptr;
+    s.ended = !s.next;
+    return s;
+}
+
+void SourceFrames::openAhead(double time, const DecodeSize& decodeSize) {
+    const av::Ticks now = av::toTicks(time);
+    for (const av::CompositionTrack& track : composition_->tracks()) {
+        if (track.mediaType() != av::MediaType::video) continue;
+        const auto& all = track.segments();
+        // The first piece of media starting after now: with clips placed on
+        // alternating tracks, the one after a cut is usually on the other.
+        auto it = std::upper_bound(all.begin(), all.end(), now,
+                                   [](av::Ticks t, const av::CompositionSegment& s) { return t < s.target.start; });
+        while (it != all.end() && it->isEmpty()) ++it;
+        if (it == all.end() || av::fromTicks(it->target.start) - time > kOpenAheadWithin) continue;
+        const av::CompositionSegment& following = *it;
+        const av::TrackID id = track.trackID();
+        const double sourceStart = av::fromTicks(following.source.start);
+        if (auto a = ahead_.find(id); a != ahead_.end() && a->second.file == following.file &&
+                                      a->second.sourceTrack == following.sourceTrack &&
+                                      a->second.sourceStart == sourceStart)
+            continue;  // already on its way
+        // A stream reads on by itself into the same source a little further on.
+        const QSize size = sizeFor(following, decodeSize, overrides_);
+        if (auto s = streams_.find(id); s != streams_.end()) {
+            const Stream& stream = s->second;
+            if (stream.reader && stream.segment && stream.current && stream.segment->file == following.file &&
+                stream.segment->sourceTrack == following.sourceTrack && stream.size == size &&
+                av::startsAtOrBefore(*stream.current, sourceStart) &&
+                sourceStart - stream.current->pts < kLongestForwardRead)
+                continue;
+        }
+        if (auto a = ahead_.find(id); a != ahead_.end()) {
+            std::lock_guard<std::mutex> guard(a->second.opening->lock);
+            if (a->second.opening->state == Opening::State::queued) a->second.opening->state = Opening::State::dropped;
+        }
+        auto opening = std::make_shared<Opening>();
+        ahead_[id] = Ahead{following.file, following.sourceTrack, sourceStart, size, opening};
+        ++stats_.openedAhead;
+        WorkerPool::shared().post([opening, segment = following, sourceStart, size, overrides = overrides_] {
+            {
+                std::lock_guard<std::mutex> guard(opening->lock);
+                if (opening->state == Opening::State::dropped) return;
+                opening->state = Opening::State::running;
+            }
+            Stream stream = open(segment, sourceStart, size, overrides);
+            {
+                std::lock_guard<std::mutex> guard(opening->lock);
+                opening->stream = std::move(stream);
+                opening->state = Opening::State::done;
+            }
+            opening->changed.notify_all();
+        });
+    }
+}
+
+std::optional<SourceFrames::Stream> SourceFrames::takeAhead(av::TrackID id, const av::CompositionSegment& segment,
+                                                            double sourceTime, QSize size) {
+    const auto it = ahead_.find(id);
+    if (it == ahead_.end()) return std::nullopt;
+    const Ahead ahead = std::move(it->second);
+    ahead_.erase(it);
+    Opening& opening = *ahead.opening;
+    std::unique_lock<std::mutex> guard(opening.lock);
+    const bool matches = ahead.file == segment.file && ahead.sourceTrack == segment.sourceTrack && ahead.size == size &&
+                         sourceTime >= ahead.sourceStart - 1e-6 && sourceTime - ahead.sourceStart < kLongestForwardRead;
+    // A reader not yet started is opened here rather than waited for: the
+    // pool may be busy with work that this request is holding up.
+    if (!matches || opening.state == Opening::State::queued) {
+        if (opening.state == Opening::State::queued) opening.state = Opening::State::dropped;
+        return std::nullopt;
+    }
+    opening.changed.wait(guard, [&] { return opening.state == Opening::State::done; });
+    if (!opening.stream.reader || !opening.stream.current) return std::nullopt;
+    // Reading forwards from its first frame must reach the time asked for.
+    if (!av::startsAtOrBefore(*opening.stream.current, sourceTime)) return std::nullopt;
+    ++stats_.usedAhead;
+    return std::move(opening.stream);
+}
+
 av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeSize& decodeSize) {
     std::lock_guard<std::mutex> guard(lock_);
     const av::CompositionTrack* track = composition_ ? composition_->track(id) : nullptr;
@@ -82,34 +217,23 @@ av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeS
     const av::CompositionSegment* segment = track->segmentAt(av::toTicks(time));
     if (!segment) return nullptr;
     const double sourceTime = segment->sourceSeconds(time);
-    const av::TrackInfo* info = segment->file ? segment->file->track(segment->sourceTrack) : nullptr;
-    // Only opaque 8-bit frames are shrunk: straight alpha must be
-    // premultiplied before it is filtered, and wide reads keep their values.
-    QSize size;
-    if (decodeSize && info && !overrides_.pixelFormat && !hasAlpha(info->pixelFormat)) {
-        const QSize natural(info->width, info->height);
-        size = decodeSize(natural);
-        if (size == natural || size.width() > natural.width() || size.height() > natural.height()) size = QSize();
-    }
+    const QSize size = sizeFor(*segment, decodeSize, overrides_);
     Stream& s = streams_[id];
     const bool reusable = s.reader && s.segment && s.segment->file == segment->file &&
                           s.segment->sourceTrack == segment->sourceTrack && s.size == size && s.current &&
                           av::startsAtOrBefore(*s.current, sourceTime) && sourceTime - s.current->pts < kLongestForwardRead;
     if (!reusable) {
-        s = Stream{};
-        av::VideoOutputSettings settings;
-        if (size.isValid() && !size.isEmpty()) settings.width = size.width(), settings.height = size.height();
-        s.reader = av::VideoReader::open(segment->file, segment->sourceTrack, av::TimeRange::toEnd(sourceTime),
-                                         av::laidOver(settings, overrides_));
-        if (!s.reader) return nullptr;
-        s.size = size;
-        if (info) s.alpha = hasAlpha(info->pixelFormat);
-        s.current = s.reader->next();
-        s.next = s.current ? s.reader->next() : nullptr;
-        s.ended = !s.next;
+        if (std::optional<Stream> ahead = takeAhead(id, *segment, sourceTime, size)) {
+            s = std::move(*ahead);
+        } else {
+            s = open(*segment, sourceTime, size, overrides_);
+            ++stats_.openedOnRequest;
+            if (!s.reader) return nullptr;
+        }
     }
     s.segment = segment;
     const av::FramePtr frame = read(s, sourceTime);
+    openAhead(time, decodeSize);
     // Decoded pictures with alpha arrive straight; the picture layer holds
     // premultiplied alpha, so they are converted once, here.
     return s.alpha ? premultiplied(frame) : frame;

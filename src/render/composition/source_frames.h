@@ -6,11 +6,18 @@
 // same segment), and frames of our own decoder for reversed and
 // self-decoded clips. Pictures come out upright and with premultiplied
 // alpha, the form the picture pipeline works in.
+//
+// Opening a reader and decoding its first frames is the slowest step of a
+// cut (a fresh decoder, a seek, a run up to the first frame shown), so when a
+// request comes near the end of a segment whose successor the current reader
+// cannot continue, the successor's reader is opened on a worker in the
+// meantime and taken over at the cut.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <QSize>
 
@@ -27,6 +34,10 @@ public:
     // `overrides` lays the source colour's read settings over the readers'
     // (an HDR build reads its tracks as half-float HLG).
     explicit SourceFrames(std::shared_ptr<const av::Composition> composition, av::VideoReadOverrides overrides = {});
+    // Readers still waiting to be opened ahead are not opened.
+    ~SourceFrames();
+    SourceFrames(const SourceFrames&) = delete;
+    SourceFrames& operator=(const SourceFrames&) = delete;
 
     // The size a track's frames may be decoded at instead of their own
     // (`natural`); an empty size keeps them as they are.
@@ -41,6 +52,15 @@ public:
     // The upright picture of a layer at a composition time; null for layers
     // that show no decoded frames (stills, colours) or where nothing decodes.
     av::FramePtr frame(const RenderLayer& layer, double time, const DecodeSize& decodeSize = nullptr);
+
+    // How the readers came to be, for tests and measurements.
+    struct Stats {
+        int openedOnRequest = 0;  // opened while a request waited
+        int openedAhead = 0;      // opened on a worker before their segment began
+        int usedAhead = 0;        // of those, taken over at the cut
+        int readyAhead = 0;       // opened ahead and waiting for their cut now
+    };
+    Stats stats() const;
 
     // Whether frames of a pixel format carry alpha (and arrive straight).
     static bool hasAlpha(const std::string& pixelFormat);
@@ -62,12 +82,33 @@ private:
         bool alpha = false;
         QSize size;  // the reader's output size; empty: the frames' own
     };
+    // A reader being opened on a worker for the segment after a cut.
+    struct Opening;
+    struct Ahead {
+        std::shared_ptr<const av::MediaFile> file;
+        int sourceTrack = -1;
+        double sourceStart = 0;
+        QSize size;
+        std::shared_ptr<Opening> opening;
+    };
     av::FramePtr read(Stream& s, double sourceTime);
+    // The reader, first and second frame for reading from `sourceTime` on.
+    static Stream open(const av::CompositionSegment& segment, double sourceTime, QSize size,
+                       const av::VideoReadOverrides& overrides);
+    static QSize sizeFor(const av::CompositionSegment& segment, const DecodeSize& decodeSize,
+                         const av::VideoReadOverrides& overrides);
+    // Starts opening the reader of each track's next piece of media when it
+    // begins soon after `time` and the track's stream cannot read on into it.
+    void openAhead(double time, const DecodeSize& decodeSize);
+    // The stream opened ahead for this segment and source time, if one was.
+    std::optional<Stream> takeAhead(av::TrackID id, const av::CompositionSegment& segment, double sourceTime, QSize size);
 
     std::shared_ptr<const av::Composition> composition_;
     av::VideoReadOverrides overrides_;
-    std::mutex lock_;  // one request at a time
+    mutable std::mutex lock_;  // one request at a time
     std::map<av::TrackID, Stream> streams_;
+    std::map<av::TrackID, Ahead> ahead_;
+    Stats stats_;
 };
 
 }  // namespace qf

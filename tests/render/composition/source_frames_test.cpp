@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "composition_fixture.h"
 #include "render/composition/composition_builder.h"
@@ -70,6 +72,49 @@ TEST(SourceFrames, FramesComeAtTheDecodeSizeAskedFor) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->width(), natural->width());
     EXPECT_EQ(frameIndex(back), 45);
+}
+
+// Across a cut the stream cannot read on into (the second clip shows an
+// earlier part of the file), the next reader is opened on a worker before
+// the cut and taken over there; the frames are those a fresh reader gives.
+TEST(SourceFrames, TheReaderAfterACutIsOpenedAheadAndTakenOver) {
+    test::OpenedMedia media;
+    const MediaAsset clipMedia = media.open(MediaFixtures::shared().h264());
+    const Uuid v1 = media.project.videoTracks.get()[0].id;
+    media.project.clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = clipMedia.id, .start = 0,
+                                       .duration = 1.5, .sourceStart = 0.5});
+    media.project.clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = clipMedia.id, .start = 1.5,
+                                       .duration = 1, .sourceStart = 0});
+    auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(64, 36), true, false, std::nullopt, false, false);
+    ASSERT_TRUE(built);
+    // The layer of the clip on screen: the two clips read alternate tracks.
+    const auto& layers = built->scrubInstruction->layers;
+    ASSERT_EQ(layers.size(), 2u);
+    ASSERT_NE(layers[0].trackID(), layers[1].trackID());
+    const auto layerAt = [&](double t) -> const RenderLayer& { return t < layers[0].end ? layers[0] : layers[1]; };
+    const auto show = [&](SourceFrames& frames, double t) { return frameIndex(frames.frame(layerAt(t), t)); };
+    const auto fresh = [&](double t) {
+        SourceFrames once(built->composition);
+        return show(once, t);
+    };
+    SourceFrames frames(built->composition);
+    for (double t : {0.0, 0.3}) EXPECT_EQ(show(frames, t), fresh(t)) << t;
+    EXPECT_EQ(frames.stats().openedAhead, 0);  // the cut is still far off
+    EXPECT_EQ(show(frames, 0.6), fresh(0.6));
+    EXPECT_EQ(frames.stats().openedAhead, 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (frames.stats().readyAhead == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (double t : {1.0, 1.49, 1.5, 1.6, 2.2}) EXPECT_EQ(show(frames, t), fresh(t)) << t;
+    const SourceFrames::Stats stats = frames.stats();
+    EXPECT_EQ(stats.openedOnRequest, 1);
+    EXPECT_EQ(stats.openedAhead, 1);
+    EXPECT_EQ(stats.usedAhead, 1);
+
+    // Seeks back and forth across the cut keep showing the right frames,
+    // whether or not what was opened ahead is taken.
+    SourceFrames seeking(built->composition);
+    for (double t : {1.0, 0.1, 2.0, 0.7, 1.6, 0.2, 2.4}) EXPECT_EQ(show(seeking, t), fresh(t)) << t;
 }
 
 TEST(SourceFrames, StraightAlphaBecomesPremultiplied) {
