@@ -1,0 +1,84 @@
+#include "mcp/tools/perform.h"
+
+#include <algorithm>
+
+#include "editor/timeline_view_state.h"
+#include "magic/magic_show.h"
+#include "magic/mcp_draft.h"
+#include "magic/show/agent_presence.h"
+#include "mcp/tools/agent_color.h"
+
+namespace qf::MCPTools {
+
+namespace {
+
+// The times an edit list touches, in seconds, in order.
+std::vector<double> editedTimes(const std::vector<MagicEdit>& edits, const Project& before) {
+    std::vector<double> times;
+    for (const MagicEdit& edit : edits) {
+        const auto& value = edit.value();
+        if (const auto* place = std::get_if<MagicEdit::Place>(&value)) {
+            for (const Clip& clip : place->clips) times.insert(times.end(), {clip.start, clip.start + clip.duration});
+        } else if (const auto* head = std::get_if<MagicEdit::TrimHead>(&value)) {
+            times.insert(times.end(), {head->from, head->to});
+        } else if (const auto* tail = std::get_if<MagicEdit::TrimTail>(&value)) {
+            times.insert(times.end(), {tail->from, tail->to});
+        } else if (const auto* move = std::get_if<MagicEdit::Move>(&value)) {
+            times.insert(times.end(), {move->from, move->to});
+        } else if (const auto* blade = std::get_if<MagicEdit::Blade>(&value)) {
+            times.push_back(blade->at);
+        } else {
+            for (const Uuid& id : edit.clipIDs())
+                if (const auto clip = before.clip(id)) times.insert(times.end(), {clip->start, clip->end()});
+        }
+    }
+    return times;
+}
+
+}  // namespace
+
+std::optional<RevealView> revealView(const std::vector<MagicEdit>& edits, const Project& before, double pps,
+                                     double scrollX, double viewWidth) {
+    const std::vector<double> times = editedTimes(edits, before);
+    if (times.empty() || pps <= 0) return std::nullopt;
+    const auto [lo, hi] = std::minmax_element(times.begin(), times.end());
+    const double visibleStart = scrollX / pps, visibleEnd = (scrollX + viewWidth) / pps;
+    if (*lo >= visibleStart && *hi <= visibleEnd) return std::nullopt;
+    if (visibleEnd - visibleStart < *hi - *lo) {
+        // The whole span with 40 points to spare on either side.
+        const double zoomed = (viewWidth - 80) / std::max(*hi - *lo, 1.0);
+        return RevealView{zoomed, zoomed * *lo - 40};
+    }
+    // The start a fifth of the way in from the left edge.
+    return RevealView{std::nullopt, pps * *lo - 0.2 * viewWidth};
+}
+
+void reveal(const std::vector<MagicEdit>& edits, EditorModel& model) {
+    TimelineViewState& view = model.view();
+    if (const auto to = revealView(edits, model.project(), view.pps(), view.scrollX(), view.viewWidth()))
+        view.setView(to->pps, to->scrollX, std::nullopt, std::nullopt);
+}
+
+void perform(std::vector<MagicEdit> edits, const CallPtr& call, std::function<void()> then) {
+    if (call->draft) {
+        call->draft->apply(edits);
+        then();
+        return;
+    }
+    EditorModel* model = call->model.data();
+    if (!model) {
+        then();
+        return;
+    }
+    reveal(edits, *model);
+    const QString who = QString::fromStdString(call->who());
+    MagicShow::Performer performer;
+    performer.name = who;
+    performer.color = color(call->who());
+    performer.start = AgentPresence::shared().take(who);
+    // The call stays alive with the answer it is waiting to give.
+    performer.done = [call, then = std::move(then)](std::optional<QPointF>) { then(); };
+    MagicShow::perform(*model, std::move(edits), std::move(performer));
+}
+
+}  // namespace qf::MCPTools

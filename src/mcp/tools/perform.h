@@ -1,0 +1,36 @@
+#pragma once
+
+// How an editing tool's change reaches the project. During a Magic run the
+// edits go straight into the agent's draft; otherwise the timeline is brought
+// to the edited span and the show plays them with the agent's own cursor as
+// one undo step, and the tool answers only once they are in.
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "magic/core/magic_edit.h"
+#include "mcp/tools/mcp_tools.h"
+
+namespace qf::MCPTools {
+
+// Puts `edits` into the project the call works on and then runs `then`
+// (always once, on the main thread). A tool builds its reply inside `then`
+// from a fresh `call->now()`. Nothing is raised: the edits were checked
+// before.
+void perform(std::vector<MagicEdit> edits, const CallPtr& call, std::function<void()> then);
+
+// The zoom and scroll that bring the span of `edits` into a view of
+// `viewWidth` points at `pps` points per second scrolled to `scrollX`: none
+// when the span is already in view or the edits name no time (a new track).
+// `before` is the project before the edits, where clip ids are looked up.
+struct RevealView {
+    std::optional<double> pps;  // none: the zoom stays
+    double scrollX = 0;
+};
+std::optional<RevealView> revealView(const std::vector<MagicEdit>& edits, const Project& before, double pps,
+                                     double scrollX, double viewWidth);
+// Applies `revealView` to the model's timeline, within its limits.
+void reveal(const std::vector<MagicEdit>& edits, EditorModel& model);
+
+}  // namespace qf::MCPTools
