@@ -21,28 +21,58 @@ using Branch = void (*)(const CallPtr&);
 // The tools of the first dispatcher, in the order it compares names.
 const std::vector<std::pair<std::string, Branch>>& firstBranches() {
     static const std::vector<std::pair<std::string, Branch>> branches = {
-        {"get_project", getProject},     {"list_media", listMedia},   {"list_looks", listLooks},
-        {"import_media", nullptr},       {"download_media", nullptr}, {"analyze_media", analyzeMedia},
-        {"get_transcript", getTranscript}, {"look_at_media", lookAtMedia}, {"note_media", nullptr},
-        {"get_frame", getFrame},         {"add_clip", nullptr},       {"add_title", nullptr},
-        {"move_clip", nullptr},          {"trim_clip", nullptr},      {"set_speed", nullptr},
-        {"set_captions", nullptr},       {"set_speed_ramp", nullptr}, {"split_clip", nullptr},
-        {"delete_clips", nullptr},       {"set_grade", nullptr},      {"set_audio", nullptr},
-        {"set_transition", nullptr},     {"add_track", nullptr},      {"set_sequence", nullptr},
-        {"playback", nullptr},           {"history", nullptr},        {"auto_edit", nullptr},
-        {"save_project", nullptr}};
+        {"get_project", getProject},
+        {"list_media", listMedia},
+        {"list_looks", listLooks},
+        {"import_media", nullptr},
+        {"download_media", nullptr},
+        {"analyze_media", analyzeMedia},
+        {"get_transcript", getTranscript},
+        {"look_at_media", lookAtMedia},
+        {"note_media", nullptr},
+        {"get_frame", getFrame},
+        {"add_clip", nullptr},
+        {"add_title", nullptr},
+        {"move_clip", nullptr},
+        {"trim_clip", nullptr},
+        {"set_speed", nullptr},
+        {"set_captions", nullptr},
+        {"set_speed_ramp", nullptr},
+        {"split_clip", nullptr},
+        {"delete_clips", nullptr},
+        {"set_grade", nullptr},
+        {"set_audio", nullptr},
+        {"set_transition", nullptr},
+        {"add_track", nullptr},
+        {"set_sequence", nullptr},
+        {"playback", nullptr},
+        {"history", nullptr},
+        {"auto_edit", nullptr},
+        {"save_project", nullptr}
+    };
     return branches;
 }
 
 // The tools of the second dispatcher, in its order.
 const std::vector<std::pair<std::string, Branch>>& moreBranches() {
     static const std::vector<std::pair<std::string, Branch>> branches = {
-        {"export", nullptr},          {"export_status", nullptr}, {"search_media", searchMedia},
-        {"set_marker", nullptr},      {"delete_markers", nullptr}, {"set_in_out", nullptr},
-        {"set_effects", nullptr},     {"set_transform", nullptr}, {"set_title_style", nullptr},
-        {"freeze_frame", nullptr},    {"reverse_clip", nullptr},  {"detach_audio", nullptr},
-        {"duplicate_clip", nullptr},  {"set_track", nullptr},     {"add_solid", nullptr},
-        {"set_solid_color", nullptr}};
+        {"export", nullptr},
+        {"export_status", nullptr},
+        {"search_media", searchMedia},
+        {"set_marker", nullptr},
+        {"delete_markers", nullptr},
+        {"set_in_out", nullptr},
+        {"set_effects", nullptr},
+        {"set_transform", nullptr},
+        {"set_title_style", nullptr},
+        {"freeze_frame", nullptr},
+        {"reverse_clip", nullptr},
+        {"detach_audio", nullptr},
+        {"duplicate_clip", nullptr},
+        {"set_track", nullptr},
+        {"add_solid", nullptr},
+        {"set_solid_color", nullptr}
+    };
     return branches;
 }
 
