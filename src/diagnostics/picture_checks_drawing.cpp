@@ -30,15 +30,6 @@ namespace {
 
 const char* word(bool value) { return value ? "true" : "false"; }
 
-template <class T>
-std::optional<T> roundTrip(const T& value) {
-    try {
-        return json::fromJson<T>(json::Json::parse(json::toJson(value).dump()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 image::Picture rect(double r, double g, double b, const image::IntRect& area) {
     return image::solid(area, {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), 1.0f},
                         image::PixelFormat::bgra8);

@@ -37,15 +37,6 @@ std::optional<T> decoded(const std::string& text) {
     }
 }
 
-template <class T>
-std::optional<T> roundTrip(const T& value) {
-    try {
-        return json::fromJson<T>(json::Json::parse(json::toJson(value).dump()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 LevelsAdjust levelsOf(double black, double white, std::optional<double> midtones) {
     return LevelsAdjust{.on = true, .black = black, .white = white, .midtones = midtones};
 }
