@@ -37,13 +37,25 @@ std::optional<QStringList>& override() {
     static std::optional<QStringList> arguments;
     return arguments;
 }
-bool has(const char* flag) {
-    if (override()) return override()->contains(QLatin1String(flag));
-    return QCoreApplication::instance() && QCoreApplication::arguments().contains(QLatin1String(flag));
+QStringList arguments() {
+    if (override()) return *override();
+    return QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
 }
+bool has(const char* flag) { return arguments().contains(QLatin1String(flag)); }
 }  // namespace
 bool magic() { return has("--magic"); }
 bool magicUndo() { return has("--magic-undo"); }
+bool magicLocal() { return has("--magic-local"); }
+bool magicLockTest() { return has("--magic-lock-test"); }
+std::optional<double> magicStop() {
+    const QStringList args = arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--magic-stop"));
+    if (at < 0 || at + 1 >= args.size()) return std::nullopt;
+    bool ok = false;
+    const double seconds = args[at + 1].toDouble(&ok);
+    if (!ok || !std::isfinite(seconds)) return std::nullopt;
+    return seconds;
+}
 void setArgumentsForTesting(std::optional<QStringList> arguments) { override() = std::move(arguments); }
 }  // namespace Flags
 
