@@ -101,7 +101,7 @@ TEST_F(Lock, Keys) {
         {"Space during a show", Qt::Key_Space, Qt::NoModifier, " ", false, Verdict::blocked},
         {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\x7f", true, Verdict::blocked},
         {"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", false, Verdict::stop},
-        {"Ctrl going down on its own", Qt::Key_Control, Qt::ControlModifier, "", false, Verdict::pass},
+        {"Ctrl going down on its own", Qt::Key_Control, Qt::ControlModifier, "", false, Verdict::blocked},
         {"Ctrl+Shift+Alt+Escape", Qt::Key_Escape, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier, "",
          true, Verdict::stop},
     };
@@ -187,7 +187,7 @@ TEST_F(Lock, TheFilterHoldsBackMenuShortcutsAndKeysAndStopsOnEscape) {
         QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(50, 50));
         EXPECT_EQ(keys, 1);
         EXPECT_EQ(presses, 1);
-        EXPECT_EQ(blocked, 3) << "one nudge for each held-back key and click";
+        EXPECT_EQ(blocked, 3) << "one nudge for each held-back key and click, none for Ctrl going down";
         EXPECT_EQ(stops, 0);
         QTest::keyClick(field, Qt::Key_Space);
         EXPECT_EQ(keys, 2) << "Space passes under the overlay";

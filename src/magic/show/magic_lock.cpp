@@ -41,29 +41,34 @@ bool judged(const QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
     case QEvent::Wheel:
     case QEvent::NativeGesture:
         return true;
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-        // A modifier going down only changes the modifiers, like a key going up.
-        switch (static_cast<const QKeyEvent*>(event)->key()) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_Meta:
-        case Qt::Key_Super_L:
-        case Qt::Key_Super_R:
-        case Qt::Key_CapsLock:
-            return false;
-        default:
-            return true;
-        }
     default:
         return false;
     }
 }
+
+namespace {
+bool modifierAlone(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    switch (static_cast<const QKeyEvent*>(event)->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+}  // namespace
 
 Verdict judge(QObject* receiver, QEvent* event, QWidget* window, bool allowSpace) {
     if (!window || !judged(event) || windowOf(receiver) != window) return Verdict::pass;
@@ -115,7 +120,10 @@ bool Filter::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
-    // The callbacks may end the work this filter belongs to: take them first.
+    // A modifier going down is held back like any key, but only changes the
+    // modifiers: it is no input to point out. The callbacks may end the work
+    // this filter belongs to: take them first.
+    if (verdict == Verdict::blocked && modifierAlone(event)) return true;
     const auto act = verdict == Verdict::stop ? stop_ : blocked_;
     if (act) act();
     return true;

@@ -30,8 +30,8 @@ QString name(Verdict verdict);
 // moment menu shortcuts would fire, like the key itself.
 Verdict judge(QObject* receiver, QEvent* event, QWidget* window, bool allowSpace);
 
-// Whether the event is one the lock judges at all: presses, keys (not a
-// modifier going down), their shortcut overrides, wheels and gestures.
+// Whether the event is one the lock judges at all: presses, keys, their
+// shortcut overrides, wheels and gestures.
 bool judged(const QEvent* event);
 
 // Holds input back for as long as it lives: an application event filter, so
