@@ -38,7 +38,7 @@ bool judged(const QEvent* event);
 // it sees every press and key before any widget, menu shortcut or key
 // dispatch of the window does (the newest application filter runs first). A
 // stop runs `stop` and swallows the event; a held-back event runs `blocked`
-// and is swallowed. A shortcut override that is not passed is accepted and
+// and is swallowed (a modifier key going down without a nudge). A shortcut override that is not passed is accepted and
 // swallowed, so no menu shortcut fires and the key press that follows is
 // judged in turn (only that one runs `stop` or `blocked`).
 class Filter final : public QObject {

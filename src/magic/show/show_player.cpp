@@ -396,20 +396,27 @@ bool MagicShow::play(EditorModel& model, const MagicPlan& plan, std::function<vo
     if (current() || plan.tasks.empty()) return false;
     MagicCanvas* canvas = MagicCanvas::current();
     if (!canvas || !canvas->magicHost() || !canvas->magicHost()->isVisible()) return false;
-    std::unique_ptr<show::ShowPlayer> player;
+    return show::startShow(model, plan, *canvas, std::nullopt, std::move(done)) != nullptr;
+}
+
+namespace show {
+ShowPlayer* startShow(EditorModel& model, const MagicPlan& plan, MagicCanvas& canvas, std::optional<QPointF> click,
+                      std::function<void()> onFinish) {
+    std::unique_ptr<ShowPlayer> player;
     try {
-        player = std::make_unique<show::ShowPlayer>(model, plan, *canvas, std::nullopt, std::nullopt);
+        player = std::make_unique<ShowPlayer>(model, plan, canvas, click, std::nullopt);
     } catch (const MagicPlanError& error) {
         qCWarning(lcMagic) << "refused a plan:" << QString::fromStdString(error.message());
-        return false;
+        return nullptr;
     }
-    player->setOnFinish(std::move(done));
-    show::ShowPlayer* raw = player.get();
-    show::heldShow() = std::move(player);
-    setCurrent(raw);
+    player->setOnFinish(std::move(onFinish));
+    ShowPlayer* raw = player.get();
+    heldShow() = std::move(player);
+    MagicShow::setCurrent(raw);
     raw->begin();
-    return true;
+    return raw;
 }
+}  // namespace show
 
 namespace {
 

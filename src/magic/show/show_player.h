@@ -263,6 +263,11 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
+// Makes the show of a plan (without a performer) the current one and begins
+// it; none when the plan is refused. `onFinish` runs 0.35 s after it ended.
+ShowPlayer* startShow(EditorModel& model, const MagicPlan& plan, MagicCanvas& canvas, std::optional<QPointF> click,
+                      std::function<void()> onFinish);
+
 // The developer switches: "--magic" writes the show's and the local run's
 // lines on standard error, "--magic-undo" undoes a finished show once and
 // reports the counts, "--magic-local" writes the local run's shot counts,
