@@ -142,11 +142,38 @@ TEST(ThinkingMath, GhostKeysScansAndDrawing) {
     EXPECT_FALSE(landsOn(a, live));
 }
 
-QImage fieldImage(QSize size, const QColor& tint, double time = 1.5) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+TEST(ThinkingMath, DashesOfAGhostsOutline) {
+    // A 40 × 10 rectangle walked clockwise from its top-left corner.
+    const QPolygonF box{{0, 0}, {40, 0}, {40, 10}, {0, 10}, {0, 0}};
+    const auto spans = [](const std::vector<QPolygonF>& ds) {
+        std::vector<std::pair<QPointF, QPointF>> out;
+        for (const QPolygonF& d : ds) out.emplace_back(d.first(), d.last());
+        return out;
+    };
+    using Span = std::vector<std::pair<QPointF, QPointF>>;
+    EXPECT_EQ(spans(dashes(box, 100, 1, 0)),
+              (Span{{{0, 0}, {7, 0}}, {{13, 0}, {20, 0}}, {{26, 0}, {33, 0}}, {{39, 0}, {40, 6}},
+                    {{38, 10}, {31, 10}}, {{25, 10}, {18, 10}}, {{12, 10}, {5, 10}}, {{0, 9}, {0, 2}}}))
+        << "7 on, 6 off, round the corner as one dash";
+    EXPECT_EQ(dashes(box, 100, 1, 0)[3].size(), 3) << "the corner dash bends";
+    EXPECT_EQ(spans(dashes(box, 100, 0.2, 0)), (Span{{{0, 0}, {7, 0}}, {{13, 0}, {20, 0}}}))
+        << "only the first fifth drawn";
+    EXPECT_EQ(spans(dashes(box, 100, 0.15, 3)), (Span{{{0, 0}, {4, 0}}, {{10, 0}, {15, 0}}}))
+        << "the pattern moved on by 3 points";
+    EXPECT_TRUE(dashes(box, 100, 0, 0).empty());
+
+    EXPECT_EQ(straightBar(QPolygonF{{10, 5}, {2, 5}}, 1.5), QRectF(2, 4.25, 8, 1.5));
+    EXPECT_EQ(straightBar(QPolygonF{{3, 1}, {3, 9}}, 1), QRectF(2.5, 1, 1, 8));
+    EXPECT_FALSE(straightBar(QPolygonF{{0, 0}, {3, 4}}, 1));
+    EXPECT_FALSE(straightBar(QPolygonF{{0, 0}, {3, 0}, {3, 3}}, 1));
+}
+
+QImage fieldImage(QSize size, const QColor& tint, double time = 1.5, double scale = 1) {
+    QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
-    QPainter p(&image);
-    drawDotField(p, QSizeF(size), time, tint);
+    DotSprites sprites;
+    drawDotField(image, time, tint, sprites);
     return image;
 }
 
@@ -159,6 +186,7 @@ TEST(ThinkingMath, TheDotField) {
         EXPECT_TRUE(blank) << size.width() << "×" << size.height() << " drew something";
     }
     EXPECT_NE(fieldImage({11, 11}, Qt::white).pixel(0, 0), 0u) << "the backdrop over 10 points";
+    EXPECT_TRUE(fieldImage({10, 200}, Qt::white, 0, 2).pixel(5, 5) == 0) << "points, not pixels, decide";
 
     EXPECT_DOUBLE_EQ(dotSpacing(300, 200), 6) << "a small field keeps 6 points";
     EXPECT_DOUBLE_EQ(dotSpacing(560, 360), 360.0 / 55);
@@ -183,6 +211,22 @@ TEST(ThinkingMath, TheDotField) {
             EXPECT_LE(e, 0.65);
         }
     EXPECT_NE(fieldImage({120, 80}, Qt::white, 0), fieldImage({120, 80}, Qt::white, 1)) << "the waves drift";
+
+    // A bright dot is bigger and whiter than a dim one: the dots are stamped
+    // where the grid puts them, at the picture's pixel scale.
+    const QImage big = fieldImage({300, 200}, Qt::white, 0.7, 2);
+    const double s = dotSpacing(300, 200);
+    double brightest = 0, dimmest = 1;
+    for (double y = s / 2; y < 200; y += s)
+        for (double x = s / 2; x < 300; x += s) {
+            const QColor c = big.pixelColor(int(x * 2), int(y * 2));
+            const double e = dotWave(x, y, 300, 200, 0.7);
+            if (e > 0.5) brightest = std::max(brightest, double(c.valueF()));
+            if (e < 0.02) dimmest = std::min(dimmest, double(c.valueF()));
+        }
+    EXPECT_GT(brightest, dimmest + 0.2);
+    const QColor between = big.pixelColor(int(s * 2), int(s / 2 * 2));
+    EXPECT_EQ(between.alpha(), 56) << "only the backdrop between dots";
 }
 
 }  // namespace

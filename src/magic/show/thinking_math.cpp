@@ -103,6 +103,62 @@ GhostLook ghostLook(double born, std::optional<double> landed, bool handedOver, 
     return g;
 }
 
+std::vector<QPolygonF> dashes(const QPolygonF& outline, double length, double progress, double phase) {
+    std::vector<QPolygonF> out;
+    const double end = std::clamp(progress, 0.0, 1.0) * length;
+    if (outline.size() < 2 || end <= 0) return out;
+    constexpr double on = 7, period = 13;
+    // Where along the outline the pattern is "on": [k·13 − phase, k·13 − phase + 7).
+    double offset = std::fmod(-phase, period);
+    if (offset > 0) offset -= period;
+    double walked = 0;
+    QPolygonF current;
+    const auto inDash = [&](double at) {
+        const double u = std::fmod(at - offset, period);
+        return u < on;
+    };
+    for (int i = 1; i < outline.size() && walked < end; ++i) {
+        const QLineF seg(outline[i - 1], outline[i]);
+        const double len = seg.length();
+        if (len <= 0) continue;
+        double a = walked;
+        const double b = std::min(walked + len, end);
+        while (a < b) {
+            // The next pattern edge after a.
+            const double u = std::fmod(a - offset, period);
+            const double edge = a + (u < on ? on - u : period - u);
+            const double next = std::min(edge, b);
+            if (inDash(a)) {
+                const QPointF p0 = seg.pointAt((a - walked) / len), p1 = seg.pointAt((next - walked) / len);
+                if (current.isEmpty()) current << p0;
+                else if (current.last() != p0) current << p0;
+                current << p1;
+                if (next == edge) {
+                    out.push_back(current);
+                    current.clear();
+                }
+            } else if (!current.isEmpty()) {
+                out.push_back(current);
+                current.clear();
+            }
+            a = next;
+        }
+        walked += len;
+    }
+    if (current.size() > 1) out.push_back(current);
+    return out;
+}
+
+std::optional<QRectF> straightBar(const QPolygonF& line, double width) {
+    if (line.size() != 2) return std::nullopt;
+    const QPointF a = line[0], b = line[1];
+    if (std::abs(a.y() - b.y()) < 1e-9)
+        return QRectF(std::min(a.x(), b.x()), a.y() - width / 2, std::abs(b.x() - a.x()), width);
+    if (std::abs(a.x() - b.x()) < 1e-9)
+        return QRectF(a.x() - width / 2, std::min(a.y(), b.y()), width, std::abs(b.y() - a.y()));
+    return std::nullopt;
+}
+
 QRectF ghostFrame(const QRectF& clipRect) { return clipRect.adjusted(1, 3, -1, -3); }
 
 bool landsOn(const Clip& ghost, const Clip& live) {
@@ -130,33 +186,93 @@ QColor dotColor(const QColor& base, double e) {
 }
 
 double dotWave(double x, double y, double w, double h, double time) {
-    const double v = (y / h) * 3.2 - 0.44 * time;
-    const double u = (x / w) * 4 + 0.6 * time;
-    const double a1 = std::sin(1.7 * u + std::sin(1.3 * v));
-    const double a2 = std::sin(2.1 * v - 0.6 * u);
-    const double a3 = std::sin(0.9 * (u + v));
-    double e = std::pow((0.5 * a1 + 0.3 * a2 + 0.2 * a3) * 0.5 + 0.5, 2.6);
-    return std::min(1.2 * e, 1.0) * 0.65;
+    // Single precision: thousands of dots a frame, drawn a pixel or two wide.
+    const float v = float((y / h) * 3.2 - 0.44 * time);
+    const float u = float((x / w) * 4 + 0.6 * time);
+    const float a1 = std::sin(1.7f * u + std::sin(1.3f * v));
+    const float a2 = std::sin(2.1f * v - 0.6f * u);
+    const float a3 = std::sin(0.9f * (u + v));
+    const float base = std::max((0.5f * a1 + 0.3f * a2 + 0.2f * a3) * 0.5f + 0.5f, 0.0f);
+    const float e = std::pow(base, 2.6f);
+    return std::min(1.2 * double(e), 1.0) * 0.65;
 }
 
-void drawDotField(QPainter& p, QSizeF size, double time, const QColor& tint) {
-    const double w = size.width(), h = size.height();
-    if (!(w > 10 && h > 10)) return;
-    p.save();
-    p.fillRect(QRectF(0, 0, w, h), QColor(0, 0, 0, 56));  // black at 0.22
-    p.setPen(Qt::NoPen);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const QColor base = dotBase(tint);
-    const double s = dotSpacing(w, h);
-    for (double y = s / 2; y < h; y += s) {
-        for (double x = s / 2; x < w; x += s) {
-            const double e = dotWave(x, y, w, h, time);
-            const double rho = s * e * 0.16 + 0.35;
-            p.setBrush(dotColor(base, e));
-            p.drawEllipse(QPointF(x, y), rho, rho);
+namespace {
+
+// Source-over of a premultiplied sprite onto a premultiplied picture.
+void stamp(QImage& image, const QImage& sprite, int left, int top) {
+    const int w = sprite.width(), h = sprite.height();
+    const int x0 = std::max(0, -left), y0 = std::max(0, -top);
+    const int x1 = std::min(w, image.width() - left), y1 = std::min(h, image.height() - top);
+    for (int y = y0; y < y1; ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(sprite.constScanLine(y));
+        QRgb* dst = reinterpret_cast<QRgb*>(image.scanLine(top + y)) + left;
+        for (int x = x0; x < x1; ++x) {
+            const QRgb s = src[x];
+            const uint a = qAlpha(s);
+            if (a == 0) continue;
+            const QRgb d = dst[x];
+            const uint inv = 255 - a;
+            const auto mix = [inv](uint sc, uint dc) { return sc + (dc * inv + 127) / 255; };
+            dst[x] = qRgba(int(mix(qRed(s), qRed(d))), int(mix(qGreen(s), qGreen(d))), int(mix(qBlue(s), qBlue(d))),
+                           int(mix(a, qAlpha(d))));
         }
     }
-    p.restore();
+}
+
+void makeSprites(DotSprites& cache, const QColor& base, double spacing, double scale) {
+    cache.base = base.rgb();
+    cache.spacing = spacing;
+    cache.scale = scale;
+    const double largest = (spacing * 0.65 * 0.16 + 0.35) * scale;
+    cache.size = int(std::ceil(largest * 2)) + 3;
+    cache.sprites.clear();
+    cache.sprites.reserve(DotSprites::kLevels * 4);
+    for (int level = 0; level < DotSprites::kLevels; ++level) {
+        const double e = 0.65 * level / (DotSprites::kLevels - 1);
+        const double rho = (spacing * e * 0.16 + 0.35) * scale;
+        for (int oy = 0; oy < 2; ++oy) {
+            for (int ox = 0; ox < 2; ++ox) {
+                QImage sprite(cache.size, cache.size, QImage::Format_ARGB32_Premultiplied);
+                sprite.fill(Qt::transparent);
+                QPainter p(&sprite);
+                p.setRenderHint(QPainter::Antialiasing, true);
+                p.setPen(Qt::NoPen);
+                p.setBrush(dotColor(base, e));
+                const double c = cache.size / 2.0;
+                p.drawEllipse(QPointF(std::floor(c) + 0.5 * ox, std::floor(c) + 0.5 * oy), rho, rho);
+                cache.sprites.push_back(std::move(sprite));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void drawDotField(QImage& image, double time, const QColor& tint, DotSprites& sprites) {
+    const double scale = image.devicePixelRatio();
+    const double w = image.width() / scale, h = image.height() / scale;
+    if (!(w > 10 && h > 10)) return;
+    image.fill(QColor(0, 0, 0, 56));  // black at 0.22, over the whole picture
+    const QColor base = dotBase(tint);
+    const double s = dotSpacing(w, h);
+    if (sprites.base != base.rgb() || sprites.spacing != s || sprites.scale != scale || sprites.sprites.empty())
+        makeSprites(sprites, base, s, scale);
+    const double half = std::floor(sprites.size / 2.0);
+    for (double y = s / 2; y < h; y += s) {
+        // Centres fall on half pixels: the sprite's offset holds the half.
+        const double py = std::round(y * scale * 2) / 2;
+        const int oy = int(py * 2) & 1;
+        const int top = int(std::floor(py)) - int(half);
+        for (double x = s / 2; x < w; x += s) {
+            const double e = dotWave(x, y, w, h, time);
+            const int level = std::clamp(int(std::lround(e / 0.65 * (DotSprites::kLevels - 1))), 0,
+                                         DotSprites::kLevels - 1);
+            const double px = std::round(x * scale * 2) / 2;
+            const int ox = int(px * 2) & 1;
+            stamp(image, sprites.sprites[std::size_t(level * 4 + oy * 2 + ox)], int(std::floor(px)) - int(half), top);
+        }
+    }
 }
 
 }  // namespace qf::show::thinking

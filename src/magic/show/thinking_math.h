@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
@@ -17,7 +18,6 @@
 
 #include "model/project.h"
 
-class QPainter;
 
 namespace qf::show::thinking {
 
@@ -76,6 +76,13 @@ struct GhostLook {
     double fillOpacity = 0;
 };
 GhostLook ghostLook(double born, std::optional<double> landed, bool handedOver, double t, double f);
+// The dashes of an outline (a closed polygon, as flattened from a ghost's
+// rounded rectangle) drawn up to `progress` of its length: 7 points on, 6
+// off, the pattern moved by `phase` points. Each dash is a polyline.
+std::vector<QPolygonF> dashes(const QPolygonF& outline, double length, double progress, double phase);
+// A line of the given width as a filled rectangle when it runs straight
+// across or down; none otherwise.
+std::optional<QRectF> straightBar(const QPolygonF& line, double width);
 // Where a ghost sits: the clip's rectangle inset by 1 point across and 3 down.
 QRectF ghostFrame(const QRectF& clipRect);
 // Whether a live clip has landed on the ghost's: the same track, start and
@@ -94,8 +101,19 @@ QColor dotBase(const QColor& tint);
 QColor dotColor(const QColor& base, double e);
 // The wave value at a point of a w × h field at a time.
 double dotWave(double x, double y, double w, double h, double time);
-// Draws the field into a w × h area from (0, 0): the dark backdrop and the
-// dots. Nothing at all unless both sides exceed 10 points.
-void drawDotField(QPainter& p, QSizeF size, double time, const QColor& tint);
+// The dots ready to stamp: one small picture per wave level and half-pixel
+// offset, made once for a tint, spacing and pixel scale.
+struct DotSprites {
+    static constexpr int kLevels = 64;
+    QRgb base = 0;
+    double spacing = 0, scale = 0;
+    int size = 0;                   // pixels a side
+    std::vector<QImage> sprites;    // [level][offset y][offset x]
+};
+// Draws the field over the whole picture (its size in points is its pixels
+// over its device pixel ratio): the dark backdrop and the dots. Nothing at
+// all unless both sides exceed 10 points. The dots are stamped from
+// `sprites`, remade when the tint, spacing or scale changed.
+void drawDotField(QImage& image, double time, const QColor& tint, DotSprites& sprites);
 
 }  // namespace qf::show::thinking

@@ -52,6 +52,44 @@ private:
 
 bool linkedSound(const Clip& c) { return c.kind == ClipKind::audio && c.linkID.has_value(); }
 
+// Rectangles are filled with antialiasing off, snapped to pixels: an
+// antialiased one goes the slow way, through the rasteriser. Big fills go in
+// bands of fewer than 96 pixel rows: Qt's raster engine hands
+// taller ones to its thread pool row by row, and on a busy machine waking the
+// pool costs more than the fill.
+constexpr double kBandPixels = 80;
+
+void fillInBands(QPainter& p, const QRectF& r, const QColor& color, double scale = 0) {
+    if (scale <= 0) scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const double band = kBandPixels / scale;
+    for (double y = r.top(); y < r.bottom(); y += band)
+        p.fillRect(QRectF(r.left(), y, r.width(), std::min(band, r.bottom() - y)), color);
+}
+
+// Corner brackets are straight lines across and down: thin rectangles, where
+// a stroked path would be rasterised over the whole rectangle they frame.
+void strokeBrackets(QPainter& p, const QPainterPath& path) {
+    const QColor color = QColor::fromRgbF(1, 1, 1, 0.75f);
+    for (int i = 1; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) continue;
+        const QPainterPath::Element from = path.elementAt(i - 1);
+        if (const auto bar = thinking::straightBar(QPolygonF{QPointF(from), QPointF(e)}, 1)) fillInBands(p, *bar, color);
+    }
+}
+
+void drawInBands(QPainter& p, const QRectF& target, const QImage& image) {
+    const double scale = image.devicePixelRatio();
+    const int rows = int(kBandPixels);
+    for (int y = 0; y < image.height(); y += rows) {
+        const int h = std::min(rows, image.height() - y);
+        const QRectF source(0, y, image.width(), h);
+        const QRectF to(target.left(), target.top() + y / scale * (target.height() / (image.height() / scale)),
+                        target.width(), h / scale * (target.height() / (image.height() / scale)));
+        p.drawImage(to, image, source);
+    }
+}
+
 }  // namespace
 
 // ---- making and removing ------------------------------------------------------------------
@@ -181,7 +219,8 @@ void ThinkingOverlay::step() {
     fieldAlpha_ = thinking::easedField(fieldAlpha_, stage_ == Stage::thinking, dt);
     if (fieldAlpha_ > 0.01) renderField();
     updateGhosts(t, f);
-    if (view_) view_->update();
+    markDirty();
+    if (view_) view_->update(dirty_);
 
     if (!fadeFrom_ || t - *fadeFrom_ < 0.6) return;
     if (handedOver_) {
@@ -196,6 +235,30 @@ void ThinkingOverlay::step() {
     if (then) then();
 }
 
+void ThinkingOverlay::markDirty() {
+    // The dim covers the window: while it changes everything repaints; once
+    // it holds still only what moves does.
+    const double dim = thinking::dimOpacity(t_, f_);
+    const QRect all(QPoint(0, 0), root_.toSize());
+    if (dim != lastDim_ || !view_ || view_->rect() != all) {
+        lastDim_ = dim;
+        dirty_ = QRegion(all);
+        return;
+    }
+    QRegion region;
+    const auto add = [&region](const QRectF& r, double grow) {
+        region += r.adjusted(-grow, -grow, grow, grow).toAlignedRect();
+    };
+    add(viewer_, 3);
+    for (const Scan& s : scans_) add(s.rect, 3);
+    for (const Ghost& g : ghosts_)
+        if (g.placed) add(g.frame, 2);
+    add(thinking::hint(root_, t_, nudged_, f_).frame, 4);
+    // Layout moved under the ghosts: their old places need painting too.
+    dirty_ = region + lastRegion_;
+    lastRegion_ = region;
+}
+
 QSizeF ThinkingOverlay::rootSize() const { return host_ ? QSizeF(host_->size()) : QSizeF(); }
 
 void ThinkingOverlay::renderField() {
@@ -207,9 +270,8 @@ void ThinkingOverlay::renderField() {
         field_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         field_.setDevicePixelRatio(scale);
     }
-    field_.fill(Qt::transparent);
-    QPainter p(&field_);
-    thinking::drawDotField(p, size, t_, color_);
+    if (!(size.width() > 10 && size.height() > 10)) field_.fill(Qt::transparent);
+    thinking::drawDotField(field_, t_, color_, sprites_);
 }
 
 // ---- scans --------------------------------------------------------------------------------------
@@ -413,79 +475,97 @@ std::optional<QRectF> ThinkingOverlay::mediaRect(const Uuid& asset) const {
 void ThinkingOverlay::paint(QPainter& p) const {
     if (removed_) return;
     const double t = t_, f = f_;
-    p.setRenderHint(QPainter::Antialiasing, true);
+    const double scale = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const auto smooth = [&p](bool on) { p.setRenderHint(QPainter::Antialiasing, on); };
+    smooth(false);
     const double dim = thinking::dimOpacity(t, f);
     p.setOpacity(dim);
-    p.fillPath(thinking::dimPath(root_, button_), QColor::fromRgbF(0, 0, 0, 0.45f));
+    const QColor shade = QColor::fromRgbF(0, 0, 0, 0.45f);
+    const QRectF all(QPointF(0, 0), root_);
+    if (button_) {
+        // Plain rectangles round the hole, the rounded path only near it:
+        // the window is large and the path's rasterising is slow over it.
+        const QRectF near = button_->adjusted(-4, -4, 4, 4).intersected(all);
+        fillInBands(p, QRectF(0, 0, all.width(), near.top()), shade, scale);
+        fillInBands(p, QRectF(0, near.bottom(), all.width(), all.height() - near.bottom()), shade, scale);
+        fillInBands(p, QRectF(0, near.top(), near.left(), near.height()), shade, scale);
+        fillInBands(p, QRectF(near.right(), near.top(), all.width() - near.right(), near.height()), shade, scale);
+        p.save();
+        smooth(true);
+        p.setClipRect(near, Qt::IntersectClip);
+        p.fillPath(thinking::dimPath(root_, button_), shade);
+        p.restore();
+    } else {
+        fillInBands(p, all, shade, scale);
+    }
 
     if (!field_.isNull() && f * fieldAlpha_ > 0) {
         p.setOpacity(f * fieldAlpha_);
-        p.drawImage(viewer_, field_);
+        drawInBands(p, viewer_, field_);
     }
 
+    const QColor fill = QColor::fromRgbF(1, 1, 1, 0.06f), line = QColor::fromRgbF(1, 1, 1, 0.65f);
+    const QPen linePen(line, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    std::vector<QPolygonF> curved;
     for (const Ghost& g : ghosts_) {
         if (!g.placed) continue;
         const auto look = thinking::ghostLook(g.born, g.landed, handedOver_, t, f);
-        p.save();
-        p.translate(g.frame.topLeft());
+        const QPointF at = g.frame.topLeft();
         if (look.fillOpacity > 0) {
+            // The rounded fill as rectangles and four quarter discs.
             p.setOpacity(look.fillOpacity);
+            const double w = g.size.width(), h = g.size.height();
+            const double rx = std::min(w / 2, 6.0), ry = std::min(h / 2, 6.0);
+            fillInBands(p, QRectF(rx, 0, w - 2 * rx, h).translated(at), fill, scale);
+            fillInBands(p, QRectF(0, ry, rx, h - 2 * ry).translated(at), fill, scale);
+            fillInBands(p, QRectF(w - rx, ry, rx, h - 2 * ry).translated(at), fill, scale);
+            smooth(true);
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor::fromRgbF(1, 1, 1, 0.06f));
-            p.drawRoundedRect(QRectF(QPointF(0, 0), g.size), 6, 6);
+            p.setBrush(fill);
+            p.drawPie(QRectF(0, 0, 2 * rx, 2 * ry).translated(at), 90 * 16, 90 * 16);
+            p.drawPie(QRectF(w - 2 * rx, 0, 2 * rx, 2 * ry).translated(at), 0, 90 * 16);
+            p.drawPie(QRectF(w - 2 * rx, h - 2 * ry, 2 * rx, 2 * ry).translated(at), 270 * 16, 90 * 16);
+            p.drawPie(QRectF(0, h - 2 * ry, 2 * rx, 2 * ry).translated(at), 180 * 16, 90 * 16);
+            smooth(false);
         }
         if (look.shapeOpacity > 0 && look.progress > 0) {
+            // Dash by dash: straight ones as thin rectangles, the corners as
+            // short strokes, each small enough to stay on this thread.
             p.setOpacity(look.shapeOpacity);
-            QPen pen(QColor::fromRgbF(1, 1, 1, 0.65f), 1.5);
-            pen.setDashPattern({7 / 1.5, 6 / 1.5});
-            pen.setDashOffset(look.dashPhase / 1.5);
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
-            if (look.progress >= 1) {
-                p.drawPath(g.shape);
-            } else {
-                // The outline draws itself: only the first part of its length.
-                double left = look.progress * g.length;
-                for (const QPolygonF& poly : g.outline) {
-                    QPolygonF part;
-                    for (int i = 0; i < poly.size() && left > 0; ++i) {
-                        if (i == 0) {
-                            part << poly[0];
-                            continue;
-                        }
-                        const QLineF seg(poly[i - 1], poly[i]);
-                        if (seg.length() <= left) {
-                            part << poly[i];
-                            left -= seg.length();
-                        } else {
-                            part << seg.pointAt(left / seg.length());
-                            left = 0;
-                        }
-                    }
-                    if (part.size() > 1) p.drawPolyline(part);
-                    if (left <= 0) break;
+            curved.clear();
+            for (const QPolygonF& outline : g.outline) {
+                for (QPolygonF& dash : thinking::dashes(outline, g.length, look.progress, -look.dashPhase)) {
+                    dash.translate(at);
+                    if (const auto bar = thinking::straightBar(dash, 1.5)) fillInBands(p, *bar, line, scale);
+                    else curved.push_back(std::move(dash));
                 }
             }
+            if (!curved.empty()) {
+                smooth(true);
+                p.setPen(linePen);
+                p.setBrush(Qt::NoBrush);
+                for (const QPolygonF& dash : curved) p.drawPolyline(dash);
+                smooth(false);
+            }
         }
-        p.restore();
     }
 
     for (const Scan& s : scans_) {
         const auto look = thinking::scanLook(s.rect, s.start, s.sweep, t, f);
         if (look.boxOpacity > 0) {
             p.setOpacity(look.boxOpacity);
-            p.fillRect(look.box, QColor::fromRgbF(1, 1, 1, 0.07f));
-            p.fillRect(look.bar, QColor::fromRgbF(1, 1, 1, 0.8f));
+            fillInBands(p, look.box, QColor::fromRgbF(1, 1, 1, 0.07f), scale);
+            fillInBands(p, look.bar, QColor::fromRgbF(1, 1, 1, 0.8f), scale);
         }
         if (look.bracketsOpacity > 0) {
             p.setOpacity(look.bracketsOpacity);
-            p.strokePath(thinking::brackets(s.rect, s.rect == viewer_ ? 6 : 3),
-                         QPen(QColor::fromRgbF(1, 1, 1, 0.75f), 1));
+            strokeBrackets(p, thinking::brackets(s.rect, s.rect == viewer_ ? 6 : 3));
         }
     }
 
     p.setOpacity(dim);
-    p.strokePath(thinking::brackets(viewer_, 6), QPen(QColor::fromRgbF(1, 1, 1, 0.75f), 1));
+    strokeBrackets(p, thinking::brackets(viewer_, 6));
+    smooth(true);
 
     const auto h = thinking::hint(root_, t, nudged_, f);
     if (h.opacity > 0) {

@@ -23,12 +23,14 @@
 #include <QObject>
 #include <QPainterPath>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include "editor/scheduler.h"
 #include "magic/core/magic_plan.h"
 #include "magic/magic_thinking.h"
 #include "magic/show/magic_lock.h"
+#include "magic/show/thinking_math.h"
 
 namespace qf {
 
@@ -98,6 +100,10 @@ public:
     QWidget* view() const { return view_; }
     // The whole overlay as the widget paints it.
     void paint(QPainter& p) const;
+    // What the last frame changed, in the window's coordinates: everything
+    // while the dim fades in or out, else only the viewer, the scans, the
+    // ghosts and the hint.
+    const QRegion& dirty() const { return dirty_; }
 
     // ---- rectangles, in the window's coordinates ----
     QRectF viewerRect() const;
@@ -116,6 +122,7 @@ private:
     std::optional<QRectF> libraryArea() const;
     QSizeF rootSize() const;
     void renderField();
+    void markDirty();
 
     QPointer<QWidget> host_;
     QPointer<EditorModel> model_;
@@ -147,7 +154,10 @@ private:
     QSizeF root_;
     std::optional<QRectF> button_;
     QRectF viewer_;
+    QRegion dirty_, lastRegion_;
+    double lastDim_ = -1;
     QImage field_;  // the dot field at the window's pixel scale
+    thinking::DotSprites sprites_;
 };
 
 }  // namespace show
