@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QTest>
 
+#include "magic/mcp_draft.h"
+#include "mcp/mcp_handler.h"
+#include "mcp_fixture.h"
 #include "thinking_fixture.h"
 
 namespace qf::test {
@@ -262,6 +265,50 @@ TEST_F(Thinking, PicturesOfTheStages) {
     EXPECT_EQ(buttonSeen, QColor(0x5b, 0x4b, 0xd6));
     const QColor dimmed = thinking.pixelColor(1000, 300);
     EXPECT_LT(dimmed.value(), 0x23);
+}
+
+}  // namespace
+}  // namespace qf::test
+
+// An agent's tool calls through the MCP handler move the real overlay: a
+// look aims at the library, a look at one item queues its tile, a frame
+// turns to thinking and an editing call draws the draft's clips as ghosts.
+namespace qf::test {
+namespace {
+
+nlohmann::json callTool(const std::string& tool, const nlohmann::json& arguments, const std::string& draft,
+                        EditorModel* model) {
+    nlohmann::json answer;
+    MCPHandler::handle({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"},
+                        {"params", {{"name", tool}, {"arguments", arguments}}}},
+                       std::nullopt, draft, model, [&](nlohmann::json reply) { answer = std::move(reply); });
+    EXPECT_TRUE(spinUntil([&] { return !answer.is_null(); }));
+    return answer;
+}
+
+TEST_F(Thinking, AnAgentsToolCallsMoveTheOverlay) {
+    EditorModel& m = editor();
+    MCPTools::install(std::make_shared<FakeTools>());
+    Project drafted = m.project();
+    for (int i = 0; i < 3; ++i) drafted.clips.push_back(videoClip(drafted, i * 2.0, 2.0));
+    auto draft = MCPDraft::open(drafted, &m);
+    ThinkingOverlay* o = begin(m);
+    run(0.3);
+
+    callTool("list_media", nlohmann::json::object(), draft->token(), &m);
+    EXPECT_EQ(o->targets().size(), 4u);
+    const Uuid asset = m.project().assets[1].id;
+    callTool("look_at_media", {{"asset_id", asset.toString()}}, draft->token(), &m);
+    EXPECT_EQ(o->stage(), Stage::analyzing);
+    ASSERT_EQ(o->focusQueue().size(), 1u);
+    EXPECT_EQ(o->focusQueue()[0], o->mediaRect(asset).value());
+    callTool("get_frame", nlohmann::json::object(), draft->token(), &m);
+    EXPECT_EQ(o->stage(), Stage::thinking);
+    callTool("add_clip", nlohmann::json::object(), draft->token(), &m);
+    EXPECT_EQ(o->ghosts().size(), 3u) << "the draft's clips as ghosts";
+
+    draft->close();
+    MCPTools::install(nullptr);
 }
 
 }  // namespace
