@@ -225,6 +225,22 @@ TEST(ThinkingMath, TheDotField) {
             if (e < 0.02) dimmest = std::min(dimmest, double(c.valueF()));
         }
     EXPECT_GT(brightest, dimmest + 0.2);
+    // Each dot has the size its wave value gives it: the brightest pixel of a
+    // stamped dot matches a dot drawn alone at that value.
+    for (const auto& [x, y] : {std::pair{s / 2, s / 2}, std::pair{s * 10.5, s * 7.5}, std::pair{s * 30.5, s * 20.5}}) {
+        const double e = dotWave(x, y, 300, 200, 0.7);
+        QImage alone(QSize(40, 40), QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::transparent);
+        QPainter p(&alone);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(dotColor(dotBase(Qt::white), e));
+        const double rho = (s * e * 0.16 + 0.35) * 2;
+        p.drawEllipse(QPointF(20, 20), rho, rho);
+        p.end();
+        EXPECT_NEAR(qAlpha(big.pixel(int(x * 2), int(y * 2))), 56 + qAlpha(alone.pixel(20, 20)) * (255 - 56) / 255, 12)
+            << x << "," << y << " e " << e;
+    }
     const QColor between = big.pixelColor(int(s * 2), int(s / 2 * 2));
     EXPECT_EQ(between.alpha(), 56) << "only the backdrop between dots";
 }

@@ -186,15 +186,13 @@ QColor dotColor(const QColor& base, double e) {
 }
 
 double dotWave(double x, double y, double w, double h, double time) {
-    // Single precision: thousands of dots a frame, drawn a pixel or two wide.
-    const float v = float((y / h) * 3.2 - 0.44 * time);
-    const float u = float((x / w) * 4 + 0.6 * time);
-    const float a1 = std::sin(1.7f * u + std::sin(1.3f * v));
-    const float a2 = std::sin(2.1f * v - 0.6f * u);
-    const float a3 = std::sin(0.9f * (u + v));
-    const float base = std::max((0.5f * a1 + 0.3f * a2 + 0.2f * a3) * 0.5f + 0.5f, 0.0f);
-    const float e = std::pow(base, 2.6f);
-    return std::min(1.2 * double(e), 1.0) * 0.65;
+    const double v = (y / h) * 3.2 - 0.44 * time;
+    const double u = (x / w) * 4 + 0.6 * time;
+    const double a1 = std::sin(1.7 * u + std::sin(1.3 * v));
+    const double a2 = std::sin(2.1 * v - 0.6 * u);
+    const double a3 = std::sin(0.9 * (u + v));
+    const double e = std::pow(std::max((0.5 * a1 + 0.3 * a2 + 0.2 * a3) * 0.5 + 0.5, 0.0), 2.6);
+    return std::min(1.2 * e, 1.0) * 0.65;
 }
 
 namespace {
@@ -258,19 +256,47 @@ void drawDotField(QImage& image, double time, const QColor& tint, DotSprites& sp
     const double s = dotSpacing(w, h);
     if (sprites.base != base.rgb() || sprites.spacing != s || sprites.scale != scale || sprites.sprites.empty())
         makeSprites(sprites, base, s, scale);
+    // The three waves split into sines and cosines of the row's v and the
+    // column's u (sin(a ± b) = sin a cos b ± cos a sin b), so a frame takes
+    // a few sines per row and per column instead of four per dot; the power
+    // and the level come from one table.
+    static const std::vector<int> levelOf = [] {
+        std::vector<int> table(4097);
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const double e = std::min(1.2 * std::pow(double(i) / 4096, 2.6), 1.0) * 0.65;
+            table[i] = std::clamp(int(std::lround(e / 0.65 * (DotSprites::kLevels - 1))), 0, DotSprites::kLevels - 1);
+        }
+        return table;
+    }();
+    struct Column {
+        double x, s17, c17, s06, c06, s09, c09;
+        int left, ox;
+    };
+    std::vector<Column> columns;
     const double half = std::floor(sprites.size / 2.0);
+    for (double x = s / 2; x < w; x += s) {
+        const double u = (x / w) * 4 + 0.6 * time;
+        const double px = std::round(x * scale * 2) / 2;
+        columns.push_back({x, std::sin(1.7 * u), std::cos(1.7 * u), std::sin(0.6 * u), std::cos(0.6 * u),
+                           std::sin(0.9 * u), std::cos(0.9 * u), int(std::floor(px)) - int(half), int(px * 2) & 1});
+    }
     for (double y = s / 2; y < h; y += s) {
+        const double v = (y / h) * 3.2 - 0.44 * time;
+        const double inner = std::sin(1.3 * v);
+        const double si = std::sin(inner), ci = std::cos(inner);
+        const double s21 = std::sin(2.1 * v), c21 = std::cos(2.1 * v);
+        const double s09 = std::sin(0.9 * v), c09 = std::cos(0.9 * v);
         // Centres fall on half pixels: the sprite's offset holds the half.
         const double py = std::round(y * scale * 2) / 2;
         const int oy = int(py * 2) & 1;
         const int top = int(std::floor(py)) - int(half);
-        for (double x = s / 2; x < w; x += s) {
-            const double e = dotWave(x, y, w, h, time);
-            const int level = std::clamp(int(std::lround(e / 0.65 * (DotSprites::kLevels - 1))), 0,
-                                         DotSprites::kLevels - 1);
-            const double px = std::round(x * scale * 2) / 2;
-            const int ox = int(px * 2) & 1;
-            stamp(image, sprites.sprites[std::size_t(level * 4 + oy * 2 + ox)], int(std::floor(px)) - int(half), top);
+        for (const Column& c : columns) {
+            const double a1 = c.s17 * ci + c.c17 * si;   // sin(1.7u + sin(1.3v))
+            const double a2 = s21 * c.c06 - c21 * c.s06;  // sin(2.1v − 0.6u)
+            const double a3 = c.s09 * c09 + c.c09 * s09;  // sin(0.9(u + v))
+            const double b = std::clamp((0.5 * a1 + 0.3 * a2 + 0.2 * a3) * 0.5 + 0.5, 0.0, 1.0);
+            const int level = levelOf[std::size_t(b * 4096 + 0.5)];
+            stamp(image, sprites.sprites[std::size_t(level * 4 + oy * 2 + c.ox)], c.left, top);
         }
     }
 }
