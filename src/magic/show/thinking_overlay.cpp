@@ -482,22 +482,37 @@ void ThinkingOverlay::paint(QPainter& p) const {
     p.setOpacity(dim);
     const QColor shade = QColor::fromRgbF(0, 0, 0, 0.45f);
     const QRectF all(QPointF(0, 0), root_);
+    // The dim is filled only where the paint may reach, piece by piece with
+    // clipping off: Qt's clipped fills over a region of many rectangles are slow.
+    const QRegion reach = p.hasClipping() ? p.clipRegion() : QRegion(all.toAlignedRect());
+    const auto dimmed = [&](const QRectF& piece) {
+        for (const QRect& r : reach) {
+            const QRectF part = piece.intersected(QRectF(r));
+            if (!part.isEmpty()) fillInBands(p, part, shade, scale);
+        }
+    };
+    p.save();
+    p.setClipping(false);
     if (button_) {
         // Plain rectangles round the hole, the rounded path only near it:
         // the window is large and the path's rasterising is slow over it.
         const QRectF near = button_->adjusted(-4, -4, 4, 4).intersected(all);
-        fillInBands(p, QRectF(0, 0, all.width(), near.top()), shade, scale);
-        fillInBands(p, QRectF(0, near.bottom(), all.width(), all.height() - near.bottom()), shade, scale);
-        fillInBands(p, QRectF(0, near.top(), near.left(), near.height()), shade, scale);
-        fillInBands(p, QRectF(near.right(), near.top(), all.width() - near.right(), near.height()), shade, scale);
-        p.save();
-        smooth(true);
-        p.setClipRect(near, Qt::IntersectClip);
-        p.fillPath(thinking::dimPath(root_, button_), shade);
-        p.restore();
+        dimmed(QRectF(0, 0, all.width(), near.top()));
+        dimmed(QRectF(0, near.bottom(), all.width(), all.height() - near.bottom()));
+        dimmed(QRectF(0, near.top(), near.left(), near.height()));
+        dimmed(QRectF(near.right(), near.top(), all.width() - near.right(), near.height()));
+        const QRegion hole = reach.intersected(near.toAlignedRect());
+        if (!hole.isEmpty()) {
+            smooth(true);
+            p.setClipRegion(hole);
+            p.fillPath(thinking::dimPath(root_, button_), shade);
+            smooth(false);
+        }
     } else {
-        fillInBands(p, all, shade, scale);
+        dimmed(all);
     }
+    p.restore();
+    smooth(false);
 
     if (!field_.isNull() && f * fieldAlpha_ > 0) {
         p.setOpacity(f * fieldAlpha_);
