@@ -163,6 +163,8 @@ TEST(LocalRunNotes, MadeCutNotes) {
 }
 
 TEST(LocalRunNotes, ImprovementNotesShortfallsAndTheirSentence) {
+    EXPECT_EQ(improvementNote(std::optional<LocalImprover::Outcome>()),
+              "Your edit already looks good; nothing to change.");
     LocalImprover::Outcome o;
     o.summary = "took out the shaky shots";
     o.focused = true;

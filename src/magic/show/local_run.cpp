@@ -227,6 +227,10 @@ QString improvementNote(const LocalImprover::Outcome& outcome) {
     return "Improved your edit: " + summary + ".";
 }
 
+QString improvementNote(const std::optional<LocalImprover::Outcome>& outcome) {
+    return outcome ? improvementNote(*outcome) : QStringLiteral("Your edit already looks good; nothing to change.");
+}
+
 std::vector<std::string> shortfalls(const EditDecision& decision, const LocalRecipe& recipe, int analysedClips) {
     std::vector<std::string> notes;
     const double length = decision.length();
@@ -373,8 +377,7 @@ void planned(const RunPtr& run, Analysed analysed) {
         for (const auto& [asset, analysis] : analysed.clips) analyses.emplace(asset.id, analysis);
         const auto outcome = LocalImprover::plan(model.project(), analyses, music, recipe, run->choice.newSong);
         if (outcome && !outcome->plan.tasks.empty()) run->plan = outcome->plan;
-        run->message =
-            outcome ? improvementNote(*outcome) : QStringLiteral("Your edit already looks good; nothing to change.");
+        run->message = improvementNote(outcome);
         if (outcome && !outcome->message)
             run->notes.insert(run->notes.end(), outcome->notes.begin(), outcome->notes.end());
         if (Flags::magic()) writeErr(improveLine(outcome, recipe));

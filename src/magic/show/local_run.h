@@ -73,6 +73,9 @@ void setAnalyzerForTesting(std::optional<Analyzer> analyzer);
 QString madeNote(const EditDecision& decision, double length, const LocalRecipe& recipe);
 // The improver's message, its focused summary as a sentence, or "Improved your edit: …".
 QString improvementNote(const LocalImprover::Outcome& outcome);
+// The note of an improvement run: "Your edit already looks good; nothing to
+// change." without an outcome.
+QString improvementNote(const std::optional<LocalImprover::Outcome>& outcome);
 // What a new cut could not do: too little footage, clips too short, a longer cut.
 std::vector<std::string> shortfalls(const EditDecision& decision, const LocalRecipe& recipe, int analysedClips);
 // The message with " It couldn't do everything you asked: …." when there are notes.
