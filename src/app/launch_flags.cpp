@@ -29,6 +29,9 @@ const std::vector<LaunchFlag>& launchFlags() {
         {"--magic-ai", "AGENT", 1, true, "developer: run Magic with an outside agent"},
         {"--magic", "", 0, true, "developer: write the Magic show's lines to standard error"},
         {"--magic-undo", "", 0, true, "developer: undo a finished Magic show once and report the counts"},
+        {"--magic-local", "", 0, true, "developer: write the local Magic run's shot counts to standard error"},
+        {"--magic-stop", "SECONDS", 1, true, "developer: stop a local Magic run after SECONDS and report"},
+        {"--magic-lock-test", "", 0, true, "developer: judge ten typical events while a local Magic run works"},
         {"--export-vertical", "", 0, true, "developer: the export page starts on the vertical shape"},
         {"--play-export-preview", "", 0, true, "developer: the export page starts playing its preview"},
     };

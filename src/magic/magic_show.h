@@ -21,6 +21,7 @@ namespace qf {
 
 class Defaults;
 class EditorModel;
+struct LocalRecipe;
 
 class MagicShow {
 public:
@@ -44,6 +45,16 @@ public:
     // Stops the show without a performer, the agent run, the local run and
     // the thinking overlay (Escape, the Magic button while working).
     static void stopAll();
+
+    // The local Magic run: chooses media and a song, analyses them under the
+    // thinking overlay, plans a new cut or an improvement from the recipe and
+    // plays it (or applies it at once with showing the work off). Returns at
+    // once; refused without a trace while a show plays, Magic is busy or no
+    // timeline is on screen. `done`, when given, gets a note and whether an
+    // edit was made, at most once, never after a stop. With `fromMouse` the
+    // pointer's place in the window is offered to the show.
+    static void start(EditorModel& model, bool fromMouse, const LocalRecipe& recipe,
+                      std::function<void(QString, bool)> done);
 
     // Plays the plan into the editor's timeline (or, with showing the work
     // switched off, applies it at once). False when it was refused: a show

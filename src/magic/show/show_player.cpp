@@ -37,13 +37,25 @@ std::optional<QStringList>& override() {
     static std::optional<QStringList> arguments;
     return arguments;
 }
-bool has(const char* flag) {
-    if (override()) return override()->contains(QLatin1String(flag));
-    return QCoreApplication::instance() && QCoreApplication::arguments().contains(QLatin1String(flag));
+QStringList arguments() {
+    if (override()) return *override();
+    return QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
 }
+bool has(const char* flag) { return arguments().contains(QLatin1String(flag)); }
 }  // namespace
 bool magic() { return has("--magic"); }
 bool magicUndo() { return has("--magic-undo"); }
+bool magicLocal() { return has("--magic-local"); }
+bool magicLockTest() { return has("--magic-lock-test"); }
+std::optional<double> magicStop() {
+    const QStringList args = arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--magic-stop"));
+    if (at < 0 || at + 1 >= args.size()) return std::nullopt;
+    bool ok = false;
+    const double seconds = args[at + 1].toDouble(&ok);
+    if (!ok || !std::isfinite(seconds)) return std::nullopt;
+    return seconds;
+}
 void setArgumentsForTesting(std::optional<QStringList> arguments) { override() = std::move(arguments); }
 }  // namespace Flags
 
@@ -384,20 +396,27 @@ bool MagicShow::play(EditorModel& model, const MagicPlan& plan, std::function<vo
     if (current() || plan.tasks.empty()) return false;
     MagicCanvas* canvas = MagicCanvas::current();
     if (!canvas || !canvas->magicHost() || !canvas->magicHost()->isVisible()) return false;
-    std::unique_ptr<show::ShowPlayer> player;
+    return show::startShow(model, plan, *canvas, std::nullopt, std::move(done)) != nullptr;
+}
+
+namespace show {
+ShowPlayer* startShow(EditorModel& model, const MagicPlan& plan, MagicCanvas& canvas, std::optional<QPointF> click,
+                      std::function<void()> onFinish) {
+    std::unique_ptr<ShowPlayer> player;
     try {
-        player = std::make_unique<show::ShowPlayer>(model, plan, *canvas, std::nullopt, std::nullopt);
+        player = std::make_unique<ShowPlayer>(model, plan, canvas, click, std::nullopt);
     } catch (const MagicPlanError& error) {
         qCWarning(lcMagic) << "refused a plan:" << QString::fromStdString(error.message());
-        return false;
+        return nullptr;
     }
-    player->setOnFinish(std::move(done));
-    show::ShowPlayer* raw = player.get();
-    show::heldShow() = std::move(player);
-    setCurrent(raw);
+    player->setOnFinish(std::move(onFinish));
+    ShowPlayer* raw = player.get();
+    heldShow() = std::move(player);
+    MagicShow::setCurrent(raw);
     raw->begin();
-    return true;
+    return raw;
 }
+}  // namespace show
 
 namespace {
 

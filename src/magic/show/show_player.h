@@ -263,11 +263,25 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-// The developer switches: "--magic" writes the show's lines on standard
-// error, "--magic-undo" undoes a finished show once and reports the counts.
+// Makes the show of a plan (without a performer) the current one and begins
+// it; none when the plan is refused. `onFinish` runs 0.35 s after it ended.
+ShowPlayer* startShow(EditorModel& model, const MagicPlan& plan, MagicCanvas& canvas, std::optional<QPointF> click,
+                      std::function<void()> onFinish);
+
+// The developer switches: "--magic" writes the show's and the local run's
+// lines on standard error, "--magic-undo" undoes a finished show once and
+// reports the counts, "--magic-local" writes the local run's shot counts,
+// "--magic-stop SECONDS" stops a local run that long after its start and
+// reports what was left, "--magic-lock-test" judges ten typical events
+// shortly after a local run put up its overlay.
 namespace Flags {
 bool magic();
 bool magicUndo();
+bool magicLocal();
+bool magicLockTest();
+// The seconds after "--magic-stop" (its first occurrence); none without the
+// flag or when the next argument is not a decimal number.
+std::optional<double> magicStop();
 // Replaces the process arguments the switches are read from (tests).
 void setArgumentsForTesting(std::optional<QStringList> arguments);
 }  // namespace Flags

@@ -1,0 +1,83 @@
+// The analysis stage of the local Magic run: six 20 s 1080p clips and a song
+// analysed by the media analyser three at a time, then one at a time, in the
+// same run (the analyser's cache emptied before each).
+//
+//   BENCH magic_run_analysis three=<s> one=<s> ratio=<three / one> goal=0.45
+
+#include <chrono>
+#include <cstdio>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "analysis/clip_analysis.h"
+#include "magic/show/local_run.h"
+#include "platform/core/app_paths.h"
+#include "platform/core/worker_pool.h"
+
+namespace {
+
+using namespace qf;
+
+bool ffmpeg(const QStringList& arguments) {
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-v", "error", "-y"} + arguments);
+    return p.waitForFinished(600000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+double analyse(const std::vector<MediaAsset>& clips, const MediaAsset& song, int width, int* analysed) {
+    QDir(MediaAnalyzer::folder()).removeRecursively();
+    WorkQueue queue("bench-analysis", width);
+    bool finished = false;
+    const auto start = std::chrono::steady_clock::now();
+    show::run::analyze(clips, song, {}, [&](show::run::Analysed a) {
+        finished = true;
+        *analysed = int(a.clips.size()) + (a.music ? 1 : 0);
+    }, queue, show::run::Analyzer::media());
+    while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    setAppDataDirForTesting(folder.filePath("data"));
+    setAppConfigDirForTesting(folder.filePath("config"));
+
+    std::vector<MediaAsset> clips;
+    const char* patterns[] = {"testsrc2", "smptehdbars", "rgbtestsrc", "testsrc", "mandelbrot", "life"};
+    for (int i = 0; i < 6; ++i) {
+        const QString path = folder.filePath(QString("clip%1.mp4").arg(i));
+        const QString source = QString("%1=size=1920x1080:rate=30").arg(patterns[i]);
+        if (!ffmpeg({"-f", "lavfi", "-i", source, "-f", "lavfi", "-i", "sine=frequency=440", "-t", "20", "-c:v",
+                     "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path})) {
+            std::fprintf(stderr, "bench_magic_run_analysis: ffmpeg could not make %s\n", qPrintable(path));
+            return 1;
+        }
+        clips.push_back(MediaAsset{.path = path.toStdString(), .name = "Clip " + std::to_string(i),
+                                   .kind = MediaKind::video, .duration = 20, .width = 1920, .height = 1080,
+                                   .fps = 30, .hasAudio = true});
+    }
+    const QString songPath = folder.filePath("song.wav");
+    if (!ffmpeg({"-f", "lavfi", "-i",
+                 "aevalsrc=if(lt(mod(t\\,0.5)\\,0.04)\\,0.8*sin(2*PI*1200*t)\\,0.05*sin(2*PI*110*t)):s=44100:d=30",
+                 "-ac", "1", songPath})) {
+        std::fprintf(stderr, "bench_magic_run_analysis: ffmpeg could not make the song\n");
+        return 1;
+    }
+    const MediaAsset song{.path = songPath.toStdString(), .name = "Song", .kind = MediaKind::audio, .duration = 30};
+
+    int three = 0, one = 0;
+    const double atThree = analyse(clips, song, 3, &three);
+    const double atOne = analyse(clips, song, 1, &one);
+    std::printf("BENCH magic_run_analysis three=%.2fs one=%.2fs ratio=%.2f goal=0.45 (%d and %d of 7 files "
+                "analysed)\n",
+                atThree, atOne, atThree / atOne, three, one);
+    return 0;
+}

@@ -1,0 +1,516 @@
+#include "magic/show/local_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+
+#include <QApplication>
+#include <QCursor>
+#include <QPointer>
+#include <QWidget>
+
+#include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
+#include "editor/timeline_view_state.h"
+#include "magic/magic_canvas.h"
+#include "magic/magic_show.h"
+#include "magic/magic_state.h"
+#include "magic/magic_thinking.h"
+#include "magic/planning/auto_planner.h"
+#include "magic/planning/choreographer.h"
+#include "magic/show/magic_lock.h"
+#include "magic/show/show_player.h"
+#include "media/media_store.h"
+#include "platform/core/main_thread.h"
+#include "platform/core/worker_pool.h"
+
+namespace qf {
+namespace show::run {
+
+// ---- choosing -------------------------------------------------------------------------------
+
+namespace {
+// The longest, the earliest on equal lengths.
+std::optional<MediaAsset> longest(const std::vector<MediaAsset>& songs) {
+    std::optional<MediaAsset> best;
+    for (const MediaAsset& a : songs)
+        if (!best || a.duration > best->duration) best = a;
+    return best;
+}
+}  // namespace
+
+Choice choose(const Project& project, const LocalRecipe& recipe,
+              const std::function<bool(const MediaAsset&)>& offline) {
+    Choice c;
+    std::set<Uuid> used;
+    for (const Clip& clip : project.clips)
+        if ((clip.kind == ClipKind::video || clip.kind == ClipKind::image) && project.asset(clip.assetID))
+            used.insert(*clip.assetID);
+    c.improve = !used.empty() && !recipe.wholeLibrary;
+
+    for (const MediaAsset& a : project.assets) {
+        if (offline(a)) continue;
+        const bool usable = (a.kind == MediaKind::video && a.duration >= 1) || a.kind == MediaKind::image;
+        if (!usable) continue;
+        if (c.improve && !used.contains(a.id)) continue;
+        if (!recipe.keepOnly.empty() && !recipe.keepOnly.contains(a.id)) continue;
+        if (recipe.takeOut.contains(a.id)) continue;
+        c.candidates.push_back(a);
+    }
+
+    std::vector<MediaAsset> editSongs, librarySongs;
+    for (const Clip& clip : project.clips) {
+        if (clip.kind != ClipKind::audio || clip.linkID) continue;
+        const auto a = project.asset(clip.assetID);
+        if (a && a->kind == MediaKind::audio && a->duration >= 8) editSongs.push_back(*a);
+    }
+    for (const MediaAsset& a : project.assets)
+        if (a.kind == MediaKind::audio && !offline(a) && a.duration >= 8) librarySongs.push_back(a);
+    const auto editSong = longest(editSongs);
+    const auto librarySong = longest(librarySongs);
+    if (c.improve && recipe.music == LocalRecipe::Music::add && !editSong) c.newSong = librarySong;
+    if (recipe.music != LocalRecipe::Music::off) {
+        if (!c.improve) c.song = librarySong;
+        else if (c.newSong) c.song = c.newSong;
+        else if (editSong && !offline(*editSong)) c.song = editSong;
+    }
+    return c;
+}
+
+std::optional<QString> nothingToKeep(const LocalRecipe& recipe, bool improve) {
+    if (recipe.keepOnly.empty() && recipe.takeOut.empty() && !recipe.onlyAsked) return std::nullopt;
+    QStringList names;
+    for (const std::string& n : recipe.mediaNames) names << QString::fromStdString(n);
+    return names.join(QStringLiteral(", ")) + (names.size() == 1 ? " isn't" : " aren't") + " in your " +
+           (improve ? "edit" : "Media") + ", so there was nothing to keep.";
+}
+
+// ---- the analysis ---------------------------------------------------------------------------
+
+Analyzer Analyzer::media() {
+    return {[](const QString& path, MediaKind kind) { return MediaAnalyzer::clip(path, kind); },
+            [](const QString& path) { return MediaAnalyzer::music(path); }};
+}
+
+namespace {
+
+struct Job {
+    MediaAsset asset;
+    bool song = false;
+};
+struct JobResult {
+    Uuid id;
+    std::optional<ClipAnalysis> clip;
+    std::optional<MusicAnalysis> music;
+};
+struct Analysis {
+    std::vector<MediaAsset> assets;
+    std::optional<MediaAsset> song;
+    std::deque<Job> queue;
+    std::map<Uuid, ClipAnalysis> clips;
+    std::optional<MusicAnalysis> music;
+    int finished = 0, total = 0;
+    std::function<void(int, int)> progress;
+    std::function<void(Analysed)> then;
+    WorkQueue* work = nullptr;
+    Analyzer analyzer;
+};
+
+void finish(Analysis& a) {
+    Analysed out;
+    for (const MediaAsset& asset : a.assets)
+        if (const auto it = a.clips.find(asset.id); it != a.clips.end()) out.clips.emplace_back(asset, it->second);
+    if (a.song && a.music) out.music = std::make_pair(*a.song, *a.music);
+    if (auto then = std::exchange(a.then, {})) then(std::move(out));
+}
+
+void startNext(const std::shared_ptr<Analysis>& a) {
+    Job job = std::move(a->queue.front());
+    a->queue.pop_front();
+    const QString path = QString::fromStdString(job.asset.url());
+    auto work = [analyzer = a->analyzer, path, job]() {
+        JobResult r{job.asset.id, std::nullopt, std::nullopt};
+        if (job.song) r.music = analyzer.music(path);
+        else r.clip = analyzer.clip(path, job.asset.kind);
+        return r;
+    };
+    runThenOnMain(*a->work, nullptr, std::move(work), [a](JobResult r) {
+        if (r.clip) a->clips[r.id] = std::move(*r.clip);
+        if (r.music) a->music = std::move(r.music);
+        ++a->finished;
+        if (a->progress) a->progress(a->finished, a->total);
+        if (!a->queue.empty()) startNext(a);
+        else if (a->finished == a->total) finish(*a);
+    });
+}
+
+std::optional<Analyzer>& analyzerOverride() {
+    static std::optional<Analyzer> analyzer;
+    return analyzer;
+}
+
+}  // namespace
+
+void analyze(const std::vector<MediaAsset>& assets, const std::optional<MediaAsset>& song,
+             std::function<void(int, int)> progress, std::function<void(Analysed)> then, WorkQueue& queue,
+             const Analyzer& analyzer) {
+    auto a = std::make_shared<Analysis>();
+    a->assets = assets;
+    a->song = song;
+    a->total = int(assets.size()) + (song ? 1 : 0);
+    a->progress = std::move(progress);
+    a->then = std::move(then);
+    a->work = &queue;
+    a->analyzer = analyzer;
+    // The song first: the planners need its beats whatever else comes back.
+    if (song) a->queue.push_back({*song, true});
+    for (const MediaAsset& asset : assets) a->queue.push_back({asset, false});
+    if (a->progress) a->progress(0, a->total);
+    if (a->total == 0) {
+        finish(*a);
+        return;
+    }
+    for (int i = 0; i < 3 && !a->queue.empty(); ++i) startNext(a);
+}
+
+WorkQueue& analysisQueue() {
+    static WorkQueue queue("magic-analysis", 3);
+    return queue;
+}
+
+void setAnalyzerForTesting(std::optional<Analyzer> analyzer) { analyzerOverride() = std::move(analyzer); }
+
+// ---- the texts ------------------------------------------------------------------------------
+
+QString madeNote(const EditDecision& decision, double length, const LocalRecipe& recipe) {
+    QStringList names;
+    for (const EditDecision::Shot& s : decision.shots) {
+        const QString name = QString::fromStdString(s.asset.name);
+        if (!names.contains(name)) names << name;
+    }
+    QString note = QString::asprintf("Made a %.0f-second cut", length);
+    if (!recipe.asked.empty()) {
+        const QString asked = QString::fromStdString(recipe.asked);
+        note += " of " + (asked.startsWith(QStringLiteral("the ")) ? QString() : QStringLiteral("the ")) + asked;
+    }
+    note += ": ";
+    note += decision.shots.size() == 1 ? QStringLiteral("1 clip") : QString::number(decision.shots.size()) + " clips";
+    const qsizetype n = names.size();
+    const auto list = [&names] {
+        return " from " + QStringList(names.mid(0, names.size() - 1)).join(QStringLiteral(", ")) + " and " +
+               names.last();
+    };
+    const auto count = [&] {
+        const bool allMovies = std::all_of(decision.shots.begin(), decision.shots.end(),
+                                           [](const EditDecision::Shot& s) { return s.asset.kind == MediaKind::video; });
+        return " from " + QString::number(n) + (allMovies ? " videos" : " files") + " in your Media";
+    };
+    if (n == 1) note += " from " + names.front();
+    else if (n == 2 || n == 3) note += list();
+    else if (n == 4 || n == 5) note += !recipe.asked.empty() || !recipe.keepOnly.empty() ? list() : count();
+    else if (n >= 6) note += count();
+    if (decision.music) note += ", cut to the beat";
+    return note + ".";
+}
+
+QString improvementNote(const LocalImprover::Outcome& outcome) {
+    if (outcome.message) return QString::fromStdString(*outcome.message);
+    const QString summary = QString::fromStdString(outcome.summary);
+    if (outcome.focused) {
+        if (summary.isEmpty()) return QStringLiteral(".");
+        return summary.left(1).toUpper() + summary.mid(1) + ".";
+    }
+    return "Improved your edit: " + summary + ".";
+}
+
+QString improvementNote(const std::optional<LocalImprover::Outcome>& outcome) {
+    return outcome ? improvementNote(*outcome) : QStringLiteral("Your edit already looks good; nothing to change.");
+}
+
+std::vector<std::string> shortfalls(const EditDecision& decision, const LocalRecipe& recipe, int analysedClips) {
+    std::vector<std::string> notes;
+    const double length = decision.length();
+    if (recipe.seconds && length < *recipe.seconds - 1)
+        notes.push_back("your Media only had enough good footage for about " + std::to_string(std::lround(length)) +
+                        " seconds");
+    if (recipe.every) {
+        std::set<Uuid> distinct;
+        for (const EditDecision::Shot& s : decision.shots) distinct.insert(s.asset.id);
+        if (int(distinct.size()) < analysedClips)
+            notes.push_back(std::to_string(analysedClips - int(distinct.size())) +
+                            " of your clips were too short to use");
+        if (recipe.seconds && length > *recipe.seconds + 0.5)
+            notes.push_back(QString::asprintf("fitting every clip in made it %.0f seconds", length).toStdString());
+    }
+    return notes;
+}
+
+QString withNotes(const QString& message, const std::vector<std::string>& notes) {
+    if (notes.empty()) return message;
+    QStringList parts;
+    for (const std::string& n : notes) parts << QString::fromStdString(n);
+    return message + " It couldn't do everything you asked: " + parts.join(QStringLiteral("; ")) + ".";
+}
+
+QString planLines(const EditDecision& decision, const std::optional<MusicAnalysis>& music, double seconds) {
+    QString first = QString::asprintf("MAGIC PLAN %.2fs analysis, %d shots, %.2fs long, title \"", seconds,
+                                      int(decision.shots.size()), decision.length()) +
+                    QString::fromStdString(decision.title) + "\"";
+    if (!decision.title.empty()) first += decision.titleAtEnd ? " at the end" : " at the start";
+    QStringList lines{first};
+    if (music && decision.music)
+        lines << QString::asprintf("MAGIC MUSIC %.1f bpm, %d beats, bar phase %d, starts %.2fs", music->bpm,
+                                   int(music->beats.size()), music->barPhase, decision.music->source);
+    for (const EditDecision::Shot& s : decision.shots)
+        lines << "MAGIC SHOT " + QString::fromStdString(s.asset.name) +
+                     QString::asprintf(" %.2f+%.2f score %.2f exp %+.1f", s.source, s.duration, s.score, s.exposure) +
+                     (s.dissolve ? " dissolve" : "");
+    return lines.join('\n') + '\n';
+}
+
+QString improveLine(const std::optional<LocalImprover::Outcome>& outcome, const LocalRecipe& recipe) {
+    return "MAGIC IMPROVE " + (outcome ? QString::fromStdString(outcome->summary) : QStringLiteral("nothing to change")) +
+           " (" + QString::number(outcome ? outcome->plan.tasks.size() : 0) + " edits) recipe: " +
+           QString::fromStdString(recipe.summary()) + '\n';
+}
+
+QString shotCountLine(const EditDecision& decision, int analysedClips, const LocalRecipe& recipe) {
+    std::set<Uuid> distinct;
+    for (const EditDecision::Shot& s : decision.shots) distinct.insert(s.asset.id);
+    return "MAGIC PLAN " + QString::number(decision.shots.size()) + " shots from " + QString::number(distinct.size()) +
+           " of " + QString::number(analysedClips) + " clips, " + QString::asprintf("%.1f", decision.length()) +
+           "s, every=" + (recipe.every ? "true" : "false") + '\n';
+}
+
+// ---- the run --------------------------------------------------------------------------------
+
+namespace {
+
+void writeErr(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
+
+// What the run keeps between its steps.
+struct Run {
+    QPointer<EditorModel> model;
+    LocalRecipe recipe;
+    std::function<void(QString, bool)> done;
+    int id = 0;
+    Choice choice;
+    std::set<Uuid> ids;
+    std::optional<QPointF> click;
+    double started = 0;
+    QString message;
+    std::vector<std::string> notes;
+    std::optional<MagicPlan> plan;
+
+    bool stale() const { return MagicShow::runID() != id || !model; }
+    Scheduler& clock() const { return model->scheduler(); }
+};
+using RunPtr = std::shared_ptr<Run>;
+
+void present(const RunPtr& run, std::optional<QPointF> click) {
+    EditorModel& model = *run->model;
+    MagicState& state = MagicState::shared();
+    MagicCanvas* canvas = MagicCanvas::current();
+    if (MagicShow::animated(model.defaults()) && canvas) {
+        std::function<void()> onFinish;
+        if (run->done)
+            onFinish = [run] {
+                if (auto done = std::exchange(run->done, {})) done(run->message, true);
+            };
+        state.setStatus(std::nullopt);
+        if (startShow(model, *run->plan, *canvas, click, std::move(onFinish))) return;
+        // A plan the show refuses is a fault of its planner: nothing is shown.
+        state.setBusy(false);
+        if (MagicThinking* overlay = MagicThinking::current(); overlay && !overlay->ending()) overlay->end({});
+        QApplication::beep();
+        return;
+    }
+    MagicShow::applyAtOnce(model, *run->plan);
+    model.view().zoomToFit();
+    state.setBusy(false);
+    state.setStatus(std::nullopt);
+    if (auto done = std::exchange(run->done, {})) done(run->message, true);
+}
+
+// After the ghosts had their time to draw.
+void handOver(const RunPtr& run) {
+    if (run->stale()) return;
+    MagicState::shared().setStatus(std::nullopt);
+    if (MagicThinking* overlay = MagicThinking::current()) overlay->handOver();
+    if (run->stale()) return;
+    present(run, std::nullopt);
+}
+
+void showWithOverlay(const RunPtr& run) {
+    if (run->stale()) return;
+    EditorModel& model = *run->model;
+    MagicShow::fit(model, *run->plan);
+    Project finished = run->plan->base;
+    for (const MagicTask& task : run->plan->tasks) task.edit.apply(finished, 1);
+    double wait = 0.8;
+    if (MagicThinking* overlay = MagicThinking::current()) {
+        overlay->plan(finished);
+        wait = std::clamp(overlay->secondsUntilDrawn() + 0.35, 0.8, 2.0);
+    }
+    run->clock().post(wait, [run] { handOver(run); });
+}
+
+void planned(const RunPtr& run, Analysed analysed) {
+    if (run->stale()) return;
+    EditorModel& model = *run->model;
+    MagicState& state = MagicState::shared();
+    state.setStatus(std::nullopt);
+    const LocalRecipe& recipe = run->recipe;
+    if (!recipe.cannotDo.empty()) run->notes.push_back(recipe.cannotDo);
+    const std::optional<MusicAnalysis> music =
+        analysed.music ? std::optional<MusicAnalysis>(analysed.music->second) : std::nullopt;
+
+    if (run->choice.improve) {
+        std::map<Uuid, ClipAnalysis> analyses;
+        for (const auto& [asset, analysis] : analysed.clips) analyses.emplace(asset.id, analysis);
+        const auto outcome = LocalImprover::plan(model.project(), analyses, music, recipe, run->choice.newSong);
+        if (outcome && !outcome->plan.tasks.empty()) run->plan = outcome->plan;
+        run->message = improvementNote(outcome);
+        if (outcome && !outcome->message)
+            run->notes.insert(run->notes.end(), outcome->notes.begin(), outcome->notes.end());
+        if (Flags::magic()) writeErr(improveLine(outcome, recipe));
+    } else if (const auto decision =
+                   AutoPlanner::decide(model.project(), analysed.clips, analysed.music, run->clock().now(), recipe)) {
+        run->plan = Choreographer::plan(model.project(), *decision);
+        run->message = madeNote(*decision, decision->length(), recipe);
+        const auto more = shortfalls(*decision, recipe, int(analysed.clips.size()));
+        run->notes.insert(run->notes.end(), more.begin(), more.end());
+        if (Flags::magicLocal()) writeErr(shotCountLine(*decision, int(analysed.clips.size()), recipe));
+        if (run->plan && recipe.frame != LocalRecipe::Frame::unchanged) {
+            Project& base = run->plan->base;
+            switch (recipe.frame) {
+            case LocalRecipe::Frame::vertical: base.width = 1080, base.height = 1920; break;
+            case LocalRecipe::Frame::horizontal: base.width = 1920, base.height = 1080; break;
+            case LocalRecipe::Frame::square: base.width = 1080, base.height = 1080; break;
+            case LocalRecipe::Frame::unchanged: break;
+            }
+            base.settingsLocked = true;
+        }
+        if (Flags::magic()) writeErr(planLines(*decision, music, run->clock().mediaTime() - run->started));
+    }
+    run->message = withNotes(run->message, run->notes);
+
+    MagicCanvas* canvas = MagicCanvas::current();
+    if (!run->plan || MagicShow::current() || !canvas || !canvas->magicHost()) {
+        state.setBusy(false);
+        state.setStatus(std::nullopt);
+        if (MagicThinking* overlay = MagicThinking::current(); overlay && !overlay->ending()) overlay->end({});
+        if (run->done && !run->plan) {
+            const QString message =
+                run->message.isEmpty() ? QStringLiteral("Magic couldn't find anything to make a cut from.") : run->message;
+            std::exchange(run->done, {})(message, false);
+        } else {
+            QApplication::beep();
+        }
+        return;
+    }
+    if (!MagicThinking::current()) {
+        const bool early = run->clock().mediaTime() - run->started < 1.5;
+        present(run, early ? run->click : std::nullopt);
+        return;
+    }
+    const double shown = run->clock().mediaTime() - run->started;
+    run->clock().post(std::max(0.0, 2.4 - shown), [run] { showWithOverlay(run); });
+}
+
+void analyseMedia(const RunPtr& run) {
+    if (run->stale()) return;
+    if (MagicThinking* overlay = MagicThinking::current()) overlay->analyze(run->ids);
+    const int id = run->id;
+    auto progress = [id](int finished, int total) {
+        if (MagicShow::runID() != id) return;
+        MagicState::shared().setStatus(finished < total ? std::optional<QString>(QStringLiteral("Analyzing %1 of %2")
+                                                                                      .arg(finished)
+                                                                                      .arg(total))
+                                                        : std::nullopt);
+    };
+    analyze(run->choice.candidates, run->choice.song, std::move(progress),
+            [run](Analysed analysed) { planned(run, std::move(analysed)); }, analysisQueue(),
+            analyzerOverride().value_or(Analyzer::media()));
+}
+
+void developerChecks(EditorModel& model, QWidget* window) {
+    Scheduler& clock = model.scheduler();
+    if (Flags::magicLockTest()) {
+        QPointer<QWidget> host(window);
+        clock.post(1.2, [host] {
+            MagicCanvas* canvas = MagicCanvas::current();
+            QWidget* w = canvas && canvas->magicHost() ? canvas->magicHost() : host.data();
+            writeErr(MagicLock::selfCheck(w) + '\n');
+        });
+    }
+    if (const auto seconds = Flags::magicStop()) {
+        const int before = int(model.project().clips.size());
+        QPointer<EditorModel> guard(&model);
+        clock.post(std::max(0.0, *seconds), [guard, before] {
+            if (!guard) return;
+            const bool showing = MagicShow::current() != nullptr;
+            MagicShow::stopAll();
+            guard->scheduler().post(1.0, [guard, before, showing] {
+                if (!guard) return;
+                writeErr(QStringLiteral("MAGIC STOP TEST %1: clips %2 before, %3 after, show %4, busy %5\n")
+                             .arg(showing ? "mid-edit" : "while working it out")
+                             .arg(before)
+                             .arg(guard->project().clips.size())
+                             .arg(MagicShow::current() ? "still running" : "gone")
+                             .arg(MagicState::shared().busy() ? "true" : "false"));
+            });
+        });
+    }
+}
+
+}  // namespace
+}  // namespace show::run
+
+void MagicShow::start(EditorModel& model, bool fromMouse, const LocalRecipe& recipe,
+                      std::function<void(QString, bool)> done) {
+    using namespace show::run;
+    MagicState& state = MagicState::shared();
+    MagicCanvas* canvas = MagicCanvas::current();
+    if (current() || state.busy() || !canvas || !canvas->magicHost()) return;
+    QWidget* window = canvas->magicHost();
+
+    auto run = std::make_shared<Run>();
+    run->model = &model;
+    run->recipe = recipe;
+    run->done = std::move(done);
+    if (fromMouse) run->click = window->mapFromGlobal(QCursor::pos()).toPointF();
+    const MediaStore& media = model.library().media();
+    run->choice = choose(model.project(), recipe, [&media](const MediaAsset& a) { return media.isOffline(a); });
+
+    if (run->choice.candidates.empty()) {
+        const auto why = nothingToKeep(recipe, run->choice.improve);
+        if (run->done && why) run->done(*why, false);
+        else QApplication::beep();
+        return;
+    }
+
+    state.setBusy(true);
+    state.setStatus(std::nullopt);
+    if (MagicThinking* overlay = MagicThinking::current()) {
+        overlay->look();
+    } else if (MagicThinking* fresh =
+                   MagicThinking::begin(model, QStringLiteral("Local"), QColor::fromRgbF(0.95f, 0.95f, 0.95f))) {
+        fresh->look();
+    }
+    for (const MediaAsset& a : run->choice.candidates) run->ids.insert(a.id);
+    run->id = runID();
+    developerChecks(model, window);
+
+    run->started = model.scheduler().mediaTime();
+    model.scheduler().post(0.7, [run] { analyseMedia(run); });
+}
+
+}  // namespace qf

@@ -1,0 +1,91 @@
+#pragma once
+
+// The local Magic run: an edit made on this computer without an outside
+// agent (`MagicShow::start`). It chooses the library items to cut from and a
+// song, puts up the thinking overlay, analyses the media three at a time,
+// asks the first-cut planner and the choreographer (or the improver) for a
+// plan, and hands it to the show, or applies it at once when showing the
+// work is off. The choices, the analysis and the texts it writes are here as
+// functions of their own, tested without a window.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QString>
+
+#include "analysis/clip_analysis.h"
+#include "analysis/music_analysis.h"
+#include "magic/local/local_recipe.h"
+#include "magic/planning/edit_decision.h"
+#include "magic/planning/local_improver.h"
+#include "model/project.h"
+
+namespace qf {
+
+class WorkQueue;
+
+namespace show::run {
+
+// What the run chose before it starts working.
+struct Choice {
+    bool improve = false;                   // improve the edit instead of a new cut
+    std::vector<MediaAsset> candidates;     // to analyse and cut from, in library order
+    std::optional<MediaAsset> song;         // to analyse
+    std::optional<MediaAsset> newSong;      // to add to an edit that has none
+};
+// `offline` tells which library items the media store has not loaded.
+Choice choose(const Project& project, const LocalRecipe& recipe,
+              const std::function<bool(const MediaAsset&)>& offline);
+// Why nothing could be kept, when the request named media ("Beach isn't in
+// your Media, so there was nothing to keep."); none when it named none.
+std::optional<QString> nothingToKeep(const LocalRecipe& recipe, bool improve);
+
+// ---- the analysis ----
+
+// The media analyser's two measurements; they block, so they run on workers.
+struct Analyzer {
+    std::function<std::optional<ClipAnalysis>(const QString& path, MediaKind kind)> clip;
+    std::function<std::optional<MusicAnalysis>(const QString& path)> music;
+    static Analyzer media();
+};
+struct Analysed {
+    std::vector<std::pair<MediaAsset, ClipAnalysis>> clips;  // in the given order, failures left out
+    std::optional<std::pair<MediaAsset, MusicAnalysis>> music;
+};
+// Analyses the song first, then the assets, at most three at a time on the
+// queue (fewer when the queue is narrower), reporting (finished, total) on
+// the main thread after each, then `then` with the results in the given
+// order. Call on the main thread; never watches for a stop.
+void analyze(const std::vector<MediaAsset>& assets, const std::optional<MediaAsset>& song,
+             std::function<void(int, int)> progress, std::function<void(Analysed)> then, WorkQueue& queue,
+             const Analyzer& analyzer);
+// The run's queue: three files at a time.
+WorkQueue& analysisQueue();
+// What `MagicShow::start` analyses with (tests; none: the media analyser).
+void setAnalyzerForTesting(std::optional<Analyzer> analyzer);
+
+// ---- the texts ----
+
+// "Made a 32-second cut: 12 clips from Beach, Dunes and Pier, cut to the beat."
+QString madeNote(const EditDecision& decision, double length, const LocalRecipe& recipe);
+// The improver's message, its focused summary as a sentence, or "Improved your edit: …".
+QString improvementNote(const LocalImprover::Outcome& outcome);
+// The note of an improvement run: "Your edit already looks good; nothing to
+// change." without an outcome.
+QString improvementNote(const std::optional<LocalImprover::Outcome>& outcome);
+// What a new cut could not do: too little footage, clips too short, a longer cut.
+std::vector<std::string> shortfalls(const EditDecision& decision, const LocalRecipe& recipe, int analysedClips);
+// The message with " It couldn't do everything you asked: …." when there are notes.
+QString withNotes(const QString& message, const std::vector<std::string>& notes);
+// The "--magic" plan lines, each ending in a line feed.
+QString planLines(const EditDecision& decision, const std::optional<MusicAnalysis>& music, double seconds);
+// The "--magic" line of an improvement.
+QString improveLine(const std::optional<LocalImprover::Outcome>& outcome, const LocalRecipe& recipe);
+// The "--magic-local" line of a new cut.
+QString shotCountLine(const EditDecision& decision, int analysedClips, const LocalRecipe& recipe);
+
+}  // namespace show::run
+}  // namespace qf
