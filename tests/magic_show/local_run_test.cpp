@@ -107,7 +107,9 @@ TEST_F(LocalRun, StoppingDuringTheAnalysisLeavesNoTrace) {
     hold = true;
     const Project before = m.project();
     start(m);
-    ASSERT_TRUE(runUntil([&] { return calls.load() > 0; }, 2));
+    // The three first analyses start on their own workers, not all at once.
+    ASSERT_TRUE(runUntil([&] { return calls.load() >= 3; }, 2));
+    runUntil([] { return false; }, 0.5);
     EXPECT_EQ(calls.load(), 3) << "three files at once, the rest wait";
     ASSERT_TRUE(runUntil([] { return MagicState::shared().status().has_value(); }, 1));
     EXPECT_EQ(MagicState::shared().status(), "Analyzing 0 of 6");

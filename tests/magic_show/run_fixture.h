@@ -67,6 +67,9 @@ protected:
         while (!ready() && clock.mediaTime() - from < limitSeconds && real.elapsed() < 90000) {
             clock.advance(1.0 / 60);
             QCoreApplication::processEvents();
+            // The analyses run on workers in real time: without a pause the
+            // manual clock could run through its whole limit before they end.
+            QThread::msleep(1);
         }
         return ready();
     }
