@@ -110,20 +110,16 @@ void addClip(const CallPtr& call) {
         }
         if (clips.empty()) throw MCPToolError{"Couldn't make a clip from " + asset.name + "."};
 
-        std::vector<Uuid> ids;
-        for (const Clip& c : clips) ids.push_back(c.id);
-        edits.push_back(MagicEdit::place(std::move(clips), asset.id));
-        perform(std::move(edits), call, [call, ids] {
+        edits.push_back(MagicEdit::place(clips, asset.id));
+        perform(std::move(edits), call, [call, clips] {
             call->run([&]() -> Json {
                 const Project after = call->now();
                 Json added = Json::array();
-                for (const Uuid& id : ids) {
-                    const auto c = after.clip(id);
-                    if (!c) continue;  // gone again before the show ended
-                    added.push_back({{"id", id.toString()},
-                                     {"track", trackName(c->trackID, after)},
-                                     {"start", three(c->start)},
-                                     {"end", three(c->end())}});
+                for (const Clip& c : clips) {
+                    added.push_back({{"id", c.id.toString()},
+                                     {"track", trackName(c.trackID, after)},
+                                     {"start", three(c.start)},
+                                     {"end", three(c.end())}});
                 }
                 return json({{"added", added}});
             });

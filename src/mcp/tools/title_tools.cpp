@@ -99,13 +99,11 @@ void addTitle(const CallPtr& call) {
         const Uuid id = title.id;
         edits.push_back(MagicEdit::place({title}, std::nullopt));
         edits.push_back(MagicEdit::type(id, words));
-        perform(std::move(edits), call, [call, id, start = title.start, end = title.end()] {
+        perform(std::move(edits), call, [call, id, on = *track, start = title.start, end = title.end()] {
             call->run([&]() -> Json {
-                const Project after = call->now();
-                const auto placed = after.clip(id);
                 return json({{"added",
                               {{"id", id.toString()},
-                               {"track", placed ? trackName(placed->trackID, after) : std::string("?")},
+                               {"track", trackName(on, call->now())},
                                {"start", three(start)},
                                {"end", three(end)}}}});
             });
