@@ -169,8 +169,9 @@ void setSpeedRamp(const CallPtr& call) {
             outTo = fraction((t + ease - s0) / len);
         }
         if (inTo - inFrom < kNoEase && outTo - outFrom < kNoEase) {
-            throw MCPToolError{"That ramp would sit outside the clip: from and to should be inside its part of the file (" +
-                               twoDecimals(s0) + "\u2013" + twoDecimals(s1) + "s)."};
+            throw MCPToolError{
+                "That ramp would sit outside the clip: from and to should be inside its part of the file (" +
+                twoDecimals(s0) + "\u2013" + twoDecimals(s1) + "s)."};
         }
         const double middle = speedLimit(*speed);
         const double outer = speedLimit(around.value_or(1));

@@ -50,7 +50,8 @@ std::vector<std::string> installedFamilies() {
 }
 
 void answerWithClip(const CallPtr& call, std::vector<MagicEdit> edits, const Uuid& id) {
-    perform(std::move(edits), call, [call, id] { call->run([&]() -> Json { return json(clipsJSON({id}, call->now())); }); });
+    perform(std::move(edits), call,
+            [call, id] { call->run([&]() -> Json { return json(clipsJSON({id}, call->now())); }); });
 }
 
 }  // namespace
@@ -155,7 +156,8 @@ void setTitleStyle(const CallPtr& call) {
         const bool outlineGiven = outline || outlineColor || outlineWidth;
         const bool shadowGiven = shadow || shadowColor || shadowOpacity || shadowBlur || shadowDistance;
         if (!font && !color && !words && !size && !bold && !x && !y && !outlineGiven && !shadowGiven)
-            throw MCPToolError{"Give at least one of text, font, size, bold, color, x, y, outline\u2026, shadow\u2026."};
+            throw MCPToolError{
+                "Give at least one of text, font, size, bold, color, x, y, outline\u2026, shadow\u2026."};
 
         const Uuid id = clip.id;
         auto body = [=](Project& p) {

@@ -55,7 +55,8 @@ protected:
                         const std::vector<std::pair<Json, std::string>>& cases) {
         setProject(p);
         const Project before = model().project();
-        for (const auto& [arguments, message] : cases) EXPECT_EQ(failure(tool, arguments), message) << tool << arguments;
+        for (const auto& [arguments, message] : cases)
+            EXPECT_EQ(failure(tool, arguments), message) << tool << arguments;
         EXPECT_EQ(model().project(), before) << tool;
     }
 

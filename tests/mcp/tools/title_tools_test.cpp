@@ -283,7 +283,8 @@ TEST_F(TitleTest, SetSolidColor) {
         {{{"clip_id", title.id.toString()}}, "That clip isn't a solid."},
         {{{"clip_id", title.id.toString()}, {"color", "bad"}}, "That clip isn't a solid."},
     };
-    for (const auto& [arguments, message] : cases) EXPECT_EQ(failure("set_solid_color", arguments), message) << arguments;
+    for (const auto& [arguments, message] : cases)
+        EXPECT_EQ(failure("set_solid_color", arguments), message) << arguments;
     EXPECT_EQ(model().project(), before);
 }
 
