@@ -9,6 +9,9 @@
 #include "magic/mcp_draft.h"
 #include "mcp/json_text.h"
 #include "mcp/tools/mcp_tools.h"
+#include "mcp/tools/placement_tools.h"
+#include "mcp/tools/timing_tools.h"
+#include "mcp/tools/title_tools.h"
 #include "platform/core/json_coding.h"
 #include "platform/core/serial_queue.h"
 #include "speech/transcripts.h"
@@ -31,19 +34,19 @@ const std::vector<std::pair<std::string, Branch>>& firstBranches() {
         {"look_at_media", lookAtMedia},
         {"note_media", nullptr},
         {"get_frame", getFrame},
-        {"add_clip", nullptr},
-        {"add_title", nullptr},
-        {"move_clip", nullptr},
-        {"trim_clip", nullptr},
-        {"set_speed", nullptr},
+        {"add_clip", addClip},
+        {"add_title", addTitle},
+        {"move_clip", moveClip},
+        {"trim_clip", trimClip},
+        {"set_speed", setSpeed},
         {"set_captions", nullptr},
-        {"set_speed_ramp", nullptr},
-        {"split_clip", nullptr},
-        {"delete_clips", nullptr},
+        {"set_speed_ramp", setSpeedRamp},
+        {"split_clip", splitClip},
+        {"delete_clips", deleteClips},
         {"set_grade", nullptr},
         {"set_audio", nullptr},
         {"set_transition", nullptr},
-        {"add_track", nullptr},
+        {"add_track", addTrack},
         {"set_sequence", nullptr},
         {"playback", nullptr},
         {"history", nullptr},
@@ -64,14 +67,14 @@ const std::vector<std::pair<std::string, Branch>>& moreBranches() {
         {"set_in_out", nullptr},
         {"set_effects", nullptr},
         {"set_transform", nullptr},
-        {"set_title_style", nullptr},
+        {"set_title_style", setTitleStyle},
         {"freeze_frame", nullptr},
         {"reverse_clip", nullptr},
         {"detach_audio", nullptr},
         {"duplicate_clip", nullptr},
-        {"set_track", nullptr},
-        {"add_solid", nullptr},
-        {"set_solid_color", nullptr}
+        {"set_track", setTrack},
+        {"add_solid", addSolid},
+        {"set_solid_color", setSolidColor}
     };
     return branches;
 }

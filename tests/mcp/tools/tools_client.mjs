@@ -120,9 +120,12 @@ try {
   const none = await call(client, 'search_media', {});
   same([none.isError, none.content[0].text], [true, 'Give shows and/or said.'], 'search without words');
 
-  // A tool of the editing set answers with an error result, not a protocol error.
-  const later = await call(client, 'split_clip', { clip_id: video.id, at: 1 });
-  same(later.isError, true, 'later tools fail as results');
+  // An editing tool's refusal is an error result, not a protocol error; its edit lands.
+  const outside = await call(client, 'split_clip', { clip_id: video.id, at: 9 });
+  same([outside.isError, outside.content[0].text], [true, "9s isn't inside the clip (0\u20134)."],
+    'a refusal is an error result');
+  const cut = await json(client, 'split_clip', { clip_id: video.id, at: 1 });
+  same([cut.left.length, cut.right.length], [2, 2], 'a split takes the linked sound along');
 
   await client.close();
   if (failures.length) {

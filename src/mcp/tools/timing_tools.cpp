@@ -1,0 +1,211 @@
+// Where clips sit and how fast they play. Each tool acts on the named clip
+// together with the clips linked to it, leaving out those on locked tracks.
+
+#include "mcp/tools/timing_tools.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+#include "mcp/tools/perform.h"
+
+namespace qf::MCPTools {
+namespace {
+
+constexpr double kSlowest = 0.05;
+constexpr double kFastest = 100;
+constexpr double kDefaultEase = 0.4;
+constexpr double kShortestEase = 0.04;
+constexpr double kNoEase = 0.001;  // as a fraction of the played part of the file
+const char* const kNoSpeed = "Only video and sound clips have a speed.";
+
+// The named clip and the clips linked to it that are not on locked tracks.
+std::vector<Uuid> editedSet(const Project& project, const Clip& clip) {
+    const std::set<Uuid> ids = project.unlocked(project.linked({clip.id}));
+    return {ids.begin(), ids.end()};
+}
+
+double speedLimit(double speed) { return speed <= kSlowest ? kSlowest : std::min(speed, kFastest); }
+
+std::string twoDecimals(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", value);
+    return buf;
+}
+
+// Performs the edits and answers with the views of the clips.
+void performThenShow(const CallPtr& call, std::vector<MagicEdit> edits, std::vector<Uuid> ids) {
+    perform(std::move(edits), call, [call, ids = std::move(ids)] {
+        call->run([&]() -> Json { return json(clipsJSON(ids, call->now())); });
+    });
+}
+
+}  // namespace
+
+void splitClip(const CallPtr& call) {
+    call->run([&]() -> Json {
+        const Project now = call->now();
+        const Clip clip = clipArg(call->arguments, now);
+        const double at = now.snapFrame(numArg(call->arguments, "at"));
+        const double half = 0.5 / now.fps;
+        if (!(clip.start + half < at && at < clip.end() - half)) {
+            throw MCPToolError{threeText(at) + "s isn't inside the clip (" + threeText(clip.start) + "\u2013" +
+                               threeText(clip.end()) + ")."};
+        }
+        const std::vector<Uuid> ids = editedSet(now, clip);
+        std::map<Uuid, Uuid> pieces;
+        std::vector<Uuid> rights;
+        for (const Uuid& id : ids) rights.push_back(pieces[id] = Uuid::random());
+        perform({MagicEdit::blade(ids, at, pieces, Uuid::random())}, call, [call, ids, rights] {
+            call->run([&]() -> Json {
+                const Project after = call->now();
+                return json({{"left", clipsJSON(ids, after)}, {"right", clipsJSON(rights, after)}});
+            });
+        });
+        return nullptr;
+    });
+}
+
+void moveClip(const CallPtr& call) {
+    call->run([&]() -> Json {
+        const Project now = call->now();
+        const Clip clip = clipArg(call->arguments, now);
+        const double start = std::max(0.0, numArg(call->arguments, "start"));
+        std::map<Uuid, Uuid> tracks;
+        if (const auto name = stringValue(call->arguments, "track"))
+            tracks[clip.id] = trackArg(*name, now, trackKind(clip.kind));
+        const std::vector<Uuid> ids = editedSet(now, clip);
+        performThenShow(call, {MagicEdit::move(ids, clip.start, now.snapFrame(start), tracks)}, ids);
+        return nullptr;
+    });
+}
+
+void trimClip(const CallPtr& call) {
+    call->run([&]() -> Json {
+        const Project now = call->now();
+        const Clip clip = clipArg(call->arguments, now);
+        const std::vector<Uuid> ids = editedSet(now, clip);
+
+        double newStart = clip.start;
+        if (const auto start = number(call->arguments, "start")) {
+            // The start edge can't reach before the beginning of the file.
+            const double lowest = clip.playsSource() ? clip.start - clip.timelineSpan(0, clip.sourceStart) : 0;
+            newStart = now.snapFrame(std::max({0.0, lowest, *start}));
+        }
+        double newEnd = clip.end();
+        if (const auto end = number(call->arguments, "end")) {
+            double highest = std::numeric_limits<double>::infinity();
+            if (clip.playsSource()) {
+                if (const auto limit = now.sourceLimit(clip))
+                    highest = clip.start + clip.timelineSpan(clip.sourceStart, *limit);
+            }
+            newEnd = now.snapFrame(std::min(highest, *end));
+        }
+        // Both edges lie on frames, so a hair below a frame is a frame.
+        if (!(newEnd - newStart >= 1 / now.fps - 1e-9)) throw MCPToolError{"That would leave the clip with no length."};
+
+        std::vector<MagicEdit> edits;
+        if (newStart != clip.start) edits.push_back(MagicEdit::trimHead(ids, clip.start, newStart));
+        if (newEnd != clip.end()) edits.push_back(MagicEdit::trimTail(ids, clip.end(), newEnd));
+        if (edits.empty()) return json(clipsJSON(ids, now));
+        performThenShow(call, std::move(edits), ids);
+        return nullptr;
+    });
+}
+
+void setSpeed(const CallPtr& call) {
+    call->run([&]() -> Json {
+        const Project now = call->now();
+        const Clip clip = clipArg(call->arguments, now);
+        if (!clip.playsSource()) throw MCPToolError{kNoSpeed};
+        const double speed = speedLimit(numArg(call->arguments, "speed"));
+        const std::vector<Uuid> ids = editedSet(now, clip);
+        char label[64];
+        std::snprintf(label, sizeof label, speed >= 1 ? "Speed \u00D7%g" : "Slow \u00D7%g", speed);
+        const std::set<Uuid> set(ids.begin(), ids.end());
+        auto body = [set, speed](Project& p) { p.setSpeed(set, speed, false); };
+        performThenShow(call, {MagicEdit::change(clip.id, label, body)}, ids);
+        return nullptr;
+    });
+}
+
+void setSpeedRamp(const CallPtr& call) {
+    call->run([&]() -> Json {
+        const Json& args = call->arguments;
+        const Project now = call->now();
+        const Clip clip = clipArg(args, now);
+        if (!clip.playsSource()) throw MCPToolError{kNoSpeed};
+        const std::vector<Uuid> ids = editedSet(now, clip);
+        const std::set<Uuid> set(ids.begin(), ids.end());
+
+        if (boolValue(args, "remove").value_or(false)) {
+            auto body = [set](Project& p) { p.retime(set, false, [](Clip& c) { c.ramp.reset(); }); };
+            performThenShow(call, {MagicEdit::change(clip.id, "No ramp", body)}, ids);
+            return nullptr;
+        }
+        const auto speed = number(args, "speed");
+        if (!speed) throw MCPToolError{"speed is needed (or remove: true)."};
+        const double s0 = clip.sourceStart;
+        const double len = std::max(0.000001, clip.sourceLength());
+        const double s1 = s0 + len;
+        const double ease = std::max(kShortestEase, number(args, "ease").value_or(kDefaultEase));
+        const auto around = number(args, "around");
+        const auto from = number(args, "from");
+        const auto to = number(args, "to");
+        if (!from && !to)
+            throw MCPToolError{"Give from and/or to (seconds in the file); for one speed throughout, use set_speed."};
+
+        const auto fraction = [](double x) { return std::clamp(x, 0.0, 1.0); };
+        const double f = from ? std::min(s1, std::max(s0, *from)) : s0;
+        const double t = to ? std::min(s1, std::max(f, *to)) : s1;
+        double inFrom = 0, inTo = 0, outFrom = 1, outTo = 1;
+        if (from && f > s0 + 0.001) {
+            inFrom = fraction((f - ease - s0) / len);
+            inTo = fraction((f - s0) / len);
+        }
+        if (to && t < s1 - 0.001) {
+            outFrom = fraction((t - s0) / len);
+            outTo = fraction((t + ease - s0) / len);
+        }
+        if (inTo - inFrom < kNoEase && outTo - outFrom < kNoEase) {
+            throw MCPToolError{
+                "That ramp would sit outside the clip: from and to should be inside its part of the file (" +
+                twoDecimals(s0) + "\u2013" + twoDecimals(s1) + "s)."};
+        }
+        const double middle = speedLimit(*speed);
+        const double outer = speedLimit(around.value_or(1));
+        const std::array<double, 4> points{inFrom, inTo, outFrom, outTo};
+        auto body = [set, middle, outer, points](Project& p) { p.setRamp(set, middle, points, outer, outer, false); };
+        performThenShow(call, {MagicEdit::change(clip.id, middle < outer ? "Slow-mo ramp" : "Speed ramp", body)}, ids);
+        return nullptr;
+    });
+}
+
+void deleteClips(const CallPtr& call) {
+    call->run([&]() -> Json {
+        const Project now = call->now();
+        std::set<Uuid> named;
+        const auto it = call->arguments.find("clip_ids");
+        const bool strings = it != call->arguments.end() && it->is_array() &&
+                             std::all_of(it->begin(), it->end(), [](const Json& v) { return v.is_string(); });
+        if (strings) {
+            for (const Json& item : *it) {
+                const std::string given = item.get<std::string>();
+                const auto id = Uuid::parse(given);
+                if (!id || !now.clip(*id)) throw MCPToolError{"No clip with id " + given + "."};
+                named.insert(*id);
+            }
+        }
+        const std::set<Uuid> ids = now.unlocked(now.linked(named));
+        if (ids.empty()) throw MCPToolError{"Nothing to delete (locked tracks?)."};
+        const bool ripple = boolValue(call->arguments, "ripple").value_or(false);
+        const std::size_t count = ids.size();
+        perform({MagicEdit::remove({ids.begin(), ids.end()}, ripple)}, call, [call, count] {
+            call->answer(text("Deleted " + std::to_string(count) + " clip" + (count == 1 ? "" : "s") + "."));
+        });
+        return nullptr;
+    });
+}
+
+}  // namespace qf::MCPTools
