@@ -8,7 +8,10 @@
 #include "editor/transport.h"
 #include "magic/mcp_draft.h"
 #include "mcp/json_text.h"
+#include "mcp/tools/derivation_tools.h"
+#include "mcp/tools/look_tools.h"
 #include "mcp/tools/mcp_tools.h"
+#include "mcp/tools/sound_tools.h"
 #include "platform/core/json_coding.h"
 #include "platform/core/serial_queue.h"
 #include "speech/transcripts.h"
@@ -41,8 +44,8 @@ const std::vector<std::pair<std::string, Branch>>& firstBranches() {
         {"split_clip", nullptr},
         {"delete_clips", nullptr},
         {"set_grade", nullptr},
-        {"set_audio", nullptr},
-        {"set_transition", nullptr},
+        {"set_audio", setAudio},
+        {"set_transition", setTransition},
         {"add_track", nullptr},
         {"set_sequence", nullptr},
         {"playback", nullptr},
@@ -62,13 +65,13 @@ const std::vector<std::pair<std::string, Branch>>& moreBranches() {
         {"set_marker", nullptr},
         {"delete_markers", nullptr},
         {"set_in_out", nullptr},
-        {"set_effects", nullptr},
-        {"set_transform", nullptr},
+        {"set_effects", setEffects},
+        {"set_transform", setTransform},
         {"set_title_style", nullptr},
-        {"freeze_frame", nullptr},
-        {"reverse_clip", nullptr},
-        {"detach_audio", nullptr},
-        {"duplicate_clip", nullptr},
+        {"freeze_frame", freezeFrame},
+        {"reverse_clip", reverseClip},
+        {"detach_audio", detachAudio},
+        {"duplicate_clip", duplicateClip},
         {"set_track", nullptr},
         {"add_solid", nullptr},
         {"set_solid_color", nullptr}
