@@ -7,7 +7,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QDir>
+#include <QFileInfo>
+
+#include "magic/mcp_draft.h"
 #include "mcp/tools/clip_edits.h"
+#include "platform/core/main_thread.h"
+#include "platform/core/serial_queue.h"
+#include "render/grade_baking.h"
+#include "render/looks.h"
+#include "source/render_context.h"
+#include "source/source_color.h"
 
 namespace qf::MCPTools {
 namespace {
@@ -160,7 +170,256 @@ std::optional<HueSaturation::Range> rangeNamed(std::string name) {
     return std::nullopt;
 }
 
+// ---- grade -------------------------------------------------------------------------
+
+constexpr double kNeutralKelvin = 6500;
+const char* const kNothingToChange = "Nothing to change: give clip_ids and at least one setting.";
+
+// The camera Log profiles with the names people know them by, in menu order.
+const std::vector<std::pair<SourceColor::CameraLog, std::string>>& cameraLogs() {
+    using L = SourceColor::CameraLog;
+    static const std::vector<std::pair<L, std::string>> logs = {
+        {L::canonLog3, "Canon Log 3"},       {L::canonLog2, "Canon Log 2"},    {L::sonySLog3, "Sony S-Log3"},
+        {L::panasonicVLog, "Panasonic V-Log"}, {L::fujiFLog2, "Fujifilm F-Log2"}, {L::nikonNLog, "Nikon N-Log"}};
+    return logs;
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string expandHome(const std::string& path) {
+    if (path == "~") return QDir::homePath().toStdString();
+    if (path.rfind("~/", 0) == 0) return QDir::homePath().toStdString() + path.substr(1);
+    return path;
+}
+
+// What became of a .cube file named by `look`, checked off the main thread.
+enum class CubeCheck { notAFile, missing, unreadable, readable };
+
+// Tables are read into a context of the tool's own: only the answer matters here,
+// and the renderer reads the file again into its own caches.
+RenderContext& checkingContext() {
+    static RenderContext context;
+    return context;
+}
+
+// The request as read before any clip is looked at.
+struct GradeRequest {
+    Project snapshot;
+    std::vector<std::string> ids;
+    std::optional<std::pair<double, double>> picked;  // kelvin and tint from a point
+    CubeCheck cube = CubeCheck::notAFile;
+    std::string cubePath;
+};
+
+std::optional<ColorGrade> neutralOrNot(const ColorGrade& grade) {
+    return grade.isNeutral() ? std::nullopt : std::optional<ColorGrade>(grade);
+}
+
+// The edits for every clip of the request, or the first refusal.
+std::vector<MagicEdit> gradeEdits(const Json& a, const GradeRequest& r) {
+    if (r.ids.empty()) throw MCPToolError{kNothingToChange};
+    const auto inputColor = stringValue(a, "input_color");
+    const auto inputExposure = number(a, "input_exposure");
+    const auto look = stringValue(a, "look");
+    const auto intensity = number(a, "look_intensity");
+    std::optional<double> kelvin, tint;
+    if (r.picked) {
+        kelvin = r.picked->first;
+        tint = r.picked->second;
+    } else {
+        kelvin = number(a, "kelvin");
+        if (!kelvin) {
+            if (const auto t = number(a, "temperature"))
+                kelvin = 1'000'000 / (1'000'000 / kNeutralKelvin - 1.2 * std::clamp(*t, -50.0, 50.0));
+        }
+        tint = number(a, "tint");
+    }
+    const auto shadows = number(a, "shadows_level");
+    const auto midtones = number(a, "midtones_level");
+    const auto highlights = number(a, "highlights_level");
+    const auto enabled = boolValue(a, "enabled");
+    const bool colorChange = intensity || kelvin || tint || shadows || midtones || highlights || enabled;
+
+    std::vector<MagicEdit> edits;
+    for (const std::string& text : r.ids) {
+        const auto id = Uuid::parse(text);
+        const auto clip = id ? r.snapshot.clip(*id) : std::nullopt;
+        if (!clip) throw MCPToolError{"No clip with id " + text + "."};
+        const std::string name = r.snapshot.name(*clip);
+        switch (clip->kind) {
+        case ClipKind::video:
+        case ClipKind::image: break;
+        case ClipKind::audio: throw MCPToolError{name + " is sound; it has no color."};
+        case ClipKind::solid:
+            throw MCPToolError{name + " is a solid: its color is set with set_solid_color, not graded."};
+        case ClipKind::text:
+            throw MCPToolError{name + " is a title: its color, outline and shadow are set with set_title_style, not "
+                                      "graded."};
+        }
+        if (inputColor) {
+            const std::string wanted = lower(*inputColor);
+            std::optional<std::string> stored;
+            bool found = false;
+            for (const auto& [log, display] : cameraLogs()) {
+                const std::string raw(SourceColor::rawValue(log));
+                if (lower(raw) == wanted || lower(display) == wanted) {
+                    stored = raw;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found && wanted != "default" && wanted != "none") {
+                std::string list;
+                for (const auto& [log, display] : cameraLogs())
+                    list += (list.empty() ? "" : ", ") + std::string(SourceColor::rawValue(log));
+                throw MCPToolError{"input_color is \"default\" or one of: " + list + "."};
+            }
+            edits.push_back(clipChange(clip->id, "Input color", [stored](Clip& c) { c.inputColor = stored; }));
+        }
+        if (inputExposure) {
+            const double stops = std::clamp(*inputExposure, -4.0, 2.0);
+            const std::optional<double> stored = stops == 0 ? std::nullopt : std::optional<double>(stops);
+            edits.push_back(clipChange(clip->id, "Log exposure", [stored](Clip& c) { c.inputExposure = stored; }));
+        }
+        if (look) {
+            if (lower(*look) == "none") {
+                edits.push_back(clipChange(clip->id, "No look", [](Clip& c) {
+                    ColorGrade g = c.grade.value_or(ColorGrade{});
+                    g.look.reset();
+                    c.grade = neutralOrNot(g);
+                }));
+            } else if (BuiltInLook::named(*look)) {
+                edits.push_back(MagicEdit::look(clip->id, *look));
+            } else {
+                switch (r.cube) {
+                case CubeCheck::notAFile:
+                    throw MCPToolError{"No look called " + *look + ". list_looks has the built-in ones."};
+                case CubeCheck::missing: throw MCPToolError{"No file at " + r.cubePath + "."};
+                case CubeCheck::unreadable:
+                    throw MCPToolError{QFileInfo(QString::fromStdString(r.cubePath)).fileName().toStdString() +
+                                       " isn't a 3D .cube LUT Quillframe can read (it needs a LUT_3D_SIZE line and "
+                                       "that many\u00B3 rows of three numbers)."};
+                case CubeCheck::readable: edits.push_back(MagicEdit::look(clip->id, r.cubePath)); break;
+                }
+            }
+        }
+        for (const auto& [key, arg] : {std::pair{MagicGradeKey::exposure, "exposure"},
+                                       std::pair{MagicGradeKey::contrast, "contrast"},
+                                       std::pair{MagicGradeKey::saturation, "saturation"}}) {
+            if (const auto v = number(a, arg)) {
+                const MagicGradeRange bounds = range(key);
+                edits.push_back(MagicEdit::grade(clip->id, key, std::clamp(*v, bounds.lower, bounds.upper)));
+            }
+        }
+        if (colorChange) {
+            edits.push_back(clipChange(clip->id, "Color", [=](Clip& c) {
+                ColorGrade g = c.grade.value_or(ColorGrade{});
+                double k = g.kelvin.value_or(kNeutralKelvin);
+                double v = g.lightTint.value_or(0);
+                if (intensity) g.lookIntensity = std::clamp(*intensity, 0.0, 1.0);
+                if (kelvin) k = std::round(*kelvin / 10) * 10;
+                if (tint) v = std::round(*tint);
+                if (kelvin || tint) {
+                    g.kelvin = std::abs(k - kNeutralKelvin) < 5 ? std::nullopt
+                                                                : std::optional<double>(std::clamp(k, 2000.0, 15000.0));
+                    g.lightTint = std::abs(v) < 0.5 ? std::nullopt : std::optional<double>(std::clamp(v, -100.0, 100.0));
+                }
+                if (shadows) g.shadowsLevel = std::clamp(*shadows, -100.0, 100.0);
+                if (midtones) g.midtonesLevel = std::clamp(*midtones, -100.0, 100.0);
+                if (highlights) g.highlightsLevel = std::clamp(*highlights, -100.0, 100.0);
+                if (enabled) g.off = !*enabled;
+                c.grade = neutralOrNot(g);
+            }));
+        }
+    }
+    if (edits.empty()) throw MCPToolError{kNothingToChange};
+    return edits;
+}
+
+void finishGrade(const CallPtr& call, const GradeRequest& request) {
+    call->run([&]() -> Json {
+        std::vector<Uuid> ids;
+        std::vector<MagicEdit> edits = gradeEdits(call->arguments, request);
+        for (const std::string& text : request.ids) ids.push_back(*Uuid::parse(text));
+        performThenList(std::move(edits), call, std::move(ids));
+        return nullptr;
+    });
+}
+
+// Reads a .cube file the look names, off the main thread, before the clips are checked.
+void checkCubeThenFinish(const CallPtr& call, GradeRequest request) {
+    const auto look = stringValue(call->arguments, "look");
+    if (!look || lower(*look) == "none" || BuiltInLook::named(*look) ||
+        !endsWith(lower(expandHome(*look)), ".cube")) {
+        finishGrade(call, request);
+        return;
+    }
+    request.cubePath = expandHome(*look);
+    const std::string path = request.cubePath;
+    runThenOnMain(
+        *call->worker, call->context,
+        [path] {
+            if (!QFileInfo::exists(QString::fromStdString(path))) return CubeCheck::missing;
+            return GradeBaker::cubeFile(checkingContext(), path) ? CubeCheck::readable : CubeCheck::unreadable;
+        },
+        [call, request](CubeCheck check) mutable {
+            request.cube = check;
+            finishGrade(call, request);
+        });
+}
+
 }  // namespace
+
+void setGrade(const CallPtr& call) {
+    call->run([&]() -> Json {
+        const Json& a = call->arguments;
+        GradeRequest request;
+        request.snapshot = call->now();
+        const auto list = a.find("clip_ids");
+        if (list != a.end() && list->is_array() &&
+            std::all_of(list->begin(), list->end(), [](const Json& v) { return v.is_string(); })) {
+            for (const Json& v : *list) request.ids.push_back(v.get<std::string>());
+        } else if (const auto one = stringValue(a, "clip_id")) {
+            request.ids.push_back(*one);
+        }
+        const auto point = a.find("neutral_point");
+        if (point == a.end() || !point->is_array()) {
+            checkCubeThenFinish(call, std::move(request));
+            return nullptr;
+        }
+        std::vector<double> xy;
+        for (const Json& v : *point)
+            if (v.is_number()) xy.push_back(v.get<double>());
+        if (xy.size() != 2 || !std::all_of(xy.begin(), xy.end(), [](double v) { return v >= 0 && v <= 1; }))
+            throw MCPToolError{"neutral_point is [x, y], each 0...1."};
+        if (call->draft)
+            throw MCPToolError{"neutral_point isn't available while making a Magic edit; set kelvin and tint."};
+        const double t = number(a, "neutral_time").value_or(call->playhead());
+        const auto first = request.ids.empty() ? std::nullopt : Uuid::parse(request.ids.front());
+        const auto clip = first ? request.snapshot.clip(*first) : std::nullopt;
+        if (!clip || !(clip->start <= t && t < clip->end()))
+            throw MCPToolError{"neutral_time has to be within the first clip."};
+        if (!call->model) throw MCPToolError{"Quillframe isn't ready yet."};
+        call->model->balanceOf(*clip, xy[0], xy[1], t,
+                               [call, request](std::optional<std::pair<double, double>> picked) mutable {
+                                   if (!picked) {
+                                       call->fail("There's no white or grey to go by at that point (too dark, "
+                                                  "blown out, or a colour).");
+                                       return;
+                                   }
+                                   request.picked = picked;
+                                   checkCubeThenFinish(call, std::move(request));
+                               });
+        return nullptr;
+    });
+}
 
 void setTransform(const CallPtr& call) {
     call->run([&]() -> Json {

@@ -8,6 +8,7 @@
 #include "editor/transport.h"
 #include "magic/mcp_draft.h"
 #include "mcp/json_text.h"
+#include "mcp/tools/caption_tools.h"
 #include "mcp/tools/derivation_tools.h"
 #include "mcp/tools/look_tools.h"
 #include "mcp/tools/mcp_tools.h"
@@ -39,11 +40,11 @@ const std::vector<std::pair<std::string, Branch>>& firstBranches() {
         {"move_clip", nullptr},
         {"trim_clip", nullptr},
         {"set_speed", nullptr},
-        {"set_captions", nullptr},
+        {"set_captions", setCaptions},
         {"set_speed_ramp", nullptr},
         {"split_clip", nullptr},
         {"delete_clips", nullptr},
-        {"set_grade", nullptr},
+        {"set_grade", setGrade},
         {"set_audio", setAudio},
         {"set_transition", setTransition},
         {"add_track", nullptr},
