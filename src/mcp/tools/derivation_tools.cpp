@@ -44,7 +44,8 @@ void freezeFrame(const CallPtr& call) {
     call->run([&]() -> Json {
         const Project project = call->now();
         const Clip clip = clipArg(call->arguments, project);
-        if (clip.kind != ClipKind::video || clip.isFreeze()) throw MCPToolError{"Freeze frames are made from a video clip."};
+        if (clip.kind != ClipKind::video || clip.isFreeze())
+            throw MCPToolError{"Freeze frames are made from a video clip."};
         const double at = project.snapFrame(number(call->arguments, "at").value_or(clip.start + clip.duration * 0.5));
         if (!(clip.start < at && at < clip.end()))
             throw MCPToolError{"at has to be inside the clip (" + threeText(clip.start) + "\u2026" +
@@ -92,11 +93,12 @@ void reverseClip(const CallPtr& call) {
             // The reversed sound renders in the background; the reply does not wait for it.
             MediaStore& media = call->model->library().media();
             for (const Clip& c : project.clips)
-                if (ids.contains(c.id) && c.kind == ClipKind::audio && c.assetID) media.prepareReversedAudio(*c.assetID);
+                if (ids.contains(c.id) && c.kind == ClipKind::audio && c.assetID)
+                    media.prepareReversedAudio(*c.assetID);
         }
         const std::string label = clip.playsBackwards() ? "Forwards" : "Reverse";
-        performThenList({MagicEdit::change(clip.id, label, [ids, backwards](Project& p) { reverseClips(p, ids, backwards); })},
-                        call, listed(ids));
+        const auto body = [ids, backwards](Project& p) { reverseClips(p, ids, backwards); };
+        performThenList({MagicEdit::change(clip.id, label, body)}, call, listed(ids));
         return nullptr;
     });
 }

@@ -271,12 +271,14 @@ TEST_F(LookToolsTest, EffectRefusalsChangeNothing) {
         std::string message;
     };
     const Case cases[] = {
-        {&soundA, {{"levels", Json::object({{"black", 3}})}}, "Sound takes voice_isolation; the other effects are for pictures."},
+        {&soundA, {{"levels", Json::object({{"black", 3}})}},
+         "Sound takes voice_isolation; the other effects are for pictures."},
         {&title, {{"voice_isolation", Json::object()}}, "Text has no sound to enhance."},
         {&solid, {{"voice_isolation", Json::object()}}, "Solid has no sound to enhance."},
         {&title, {{"mask", Json::object()}}, "Titles have their own outline and shadow: set_title_style."},
         {&solid, {{"green_screen", Json::object()}}, "A solid has no screen to take out."},
-        {&solid, {{"mask", Json::object({{"x", 0.2}})}, {"hue_saturation", Json::object({{"hue", 3}})}}, "Hue/Saturation is for video and photos."},
+        {&solid, {{"mask", Json::object({{"x", 0.2}})}, {"hue_saturation", Json::object({{"hue", 3}})}},
+         "Hue/Saturation is for video and photos."},
         {&solid, {{"levels", Json::object({{"black", 3}})}}, "Levels is for video and photos."},
         {&locked, {{"mask", Json::object()}}, "That clip is on a locked track."},
     };
