@@ -1,16 +1,34 @@
 // The colour tool through the dispatcher: every setting's bounds, looks and
 // LUT files, camera Log input, the picked white balance and the refusals.
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "editor/command_services.h"
 #include "editor/document_history.h"
 #include "editor/transport.h"
 #include "tools_fixture.h"
 
 namespace qf::test {
 namespace {
+
+// Every frame a warm grey, as a white wall in tungsten light looks.
+class WarmStills final : public StillRender {
+public:
+    std::optional<Built> build(const Project& project, const CompositionInputs&, int width, int height) override {
+        Built b;
+        b.duration = project.duration();
+        b.frameAt = [width, height](double, std::function<void(std::optional<QImage>)> done) {
+            QImage image(width, height, QImage::Format_RGB32);
+            image.fill(QColor::fromRgbF(0.7f, 0.55f, 0.4f));
+            done(image);
+        };
+        return b;
+    }
+};
 
 class GradeToolTest : public ToolsTest {
 protected:
@@ -221,6 +239,27 @@ TEST_F(GradeToolTest, SeveralClipsAreOneStepAndDraftsRefuseOnlyThePickedBalance)
     EXPECT_DOUBLE_EQ(draft->project().clip(video.id)->grade->saturation, -20);
     EXPECT_EQ(now(video), video);
     draft->close();
+}
+
+TEST_F(GradeToolTest, APickedWhiteBalanceGoesToEveryClipOfTheList) {
+    build();
+    auto services = std::make_shared<CommandServices>();
+    services->stills = std::make_shared<WarmStills>();
+    model().setCommandServices(services);
+    const std::size_t before = model().history().undoStack().size();
+    // The point is read at the playhead, inside the first clip; the kelvin given is not read.
+    const Json r = reply("set_grade", {{"clip_ids", {video.id.toString(), photo.id.toString()}},
+                                       {"neutral_point", {0.5, 0.5}},
+                                       {"kelvin", 9000}});
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(model().history().undoStack().size(), before + 1);
+    const auto picked = now(video).grade;
+    ASSERT_TRUE(picked && picked->kelvin);
+    EXPECT_LT(*picked->kelvin, 6500) << "a warm grey was shot in warm light";
+    EXPECT_NE(*picked->kelvin, 9000);
+    EXPECT_EQ(std::fmod(*picked->kelvin, 10), 0);
+    EXPECT_EQ(now(photo).grade->kelvin, picked->kelvin);
+    EXPECT_EQ(now(photo).grade->lightTint, picked->lightTint);
 }
 
 }  // namespace
