@@ -7,6 +7,7 @@
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
+#include "editor/reversal.h"
 #include "editor/transport.h"
 #include "media/media_store.h"
 
@@ -27,6 +28,30 @@ bool reversible(const Project& p, const Clip& c, const std::set<Uuid>& selection
 }
 
 }  // namespace
+
+void reverseClips(Project& p, const std::set<Uuid>& ids, bool backwards) {
+    const Project before = p;
+    changeClips(p, ids, [&](Clip& k) {
+        if (k.kind != ClipKind::video && k.kind != ClipKind::audio) return;
+        if (k.freeze.value_or(false) || k.reversedFrom) return;
+        const auto asset = before.asset(k.assetID);
+        if (!asset) return;
+        const double d = asset->duration;
+        const double w = k.ramp ? k.ramp->source(k.sourceStart, k.duration, k.speed) - k.sourceStart
+                                : k.duration * k.speed;
+        k.sourceStart = std::max(d - (k.sourceStart + w), 0.0);
+        if (k.ramp) {
+            const SpeedRamp r = *k.ramp;
+            k.ramp->inFrom = d - r.outTo;
+            k.ramp->inTo = d - r.outFrom;
+            k.ramp->outFrom = d - r.inTo;
+            k.ramp->outTo = d - r.inFrom;
+            k.ramp->startSpeed = r.endSpeed;
+            k.ramp->endSpeed = r.startSpeed;
+        }
+        k.reversed = backwards ? std::optional<bool>(true) : std::nullopt;
+    });
+}
 
 std::optional<Clip> EditorModel::freezeTarget() const {
     const double t = transport_->snapToFrame(transport_->playhead());
@@ -121,29 +146,7 @@ void EditorModel::reverseSelection() {
             if (ids.contains(k.id) && k.kind == ClipKind::audio && k.assetID)
                 library_->media().prepareReversedAudio(*k.assetID);
     }
-    mutate([&](Project& p) {
-        const Project before = p;
-        changeClips(p, ids, [&](Clip& k) {
-            if (k.kind != ClipKind::video && k.kind != ClipKind::audio) return;
-            if (k.freeze.value_or(false) || k.reversedFrom) return;
-            const auto asset = before.asset(k.assetID);
-            if (!asset) return;
-            const double d = asset->duration;
-            const double w = k.ramp ? k.ramp->source(k.sourceStart, k.duration, k.speed) - k.sourceStart
-                                    : k.duration * k.speed;
-            k.sourceStart = std::max(d - (k.sourceStart + w), 0.0);
-            if (k.ramp) {
-                const SpeedRamp r = *k.ramp;
-                k.ramp->inFrom = d - r.outTo;
-                k.ramp->inTo = d - r.outFrom;
-                k.ramp->outFrom = d - r.inTo;
-                k.ramp->outTo = d - r.inFrom;
-                k.ramp->startSpeed = r.endSpeed;
-                k.ramp->endSpeed = r.startSpeed;
-            }
-            k.reversed = on ? std::optional<bool>(true) : std::nullopt;
-        });
-    });
+    mutate([&](Project& p) { reverseClips(p, ids, on); });
 }
 
 }  // namespace qf

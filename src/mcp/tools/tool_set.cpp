@@ -8,8 +8,12 @@
 #include "editor/transport.h"
 #include "magic/mcp_draft.h"
 #include "mcp/json_text.h"
+#include "mcp/tools/caption_tools.h"
+#include "mcp/tools/derivation_tools.h"
+#include "mcp/tools/look_tools.h"
 #include "mcp/tools/mcp_tools.h"
 #include "mcp/tools/placement_tools.h"
+#include "mcp/tools/sound_tools.h"
 #include "mcp/tools/timing_tools.h"
 #include "mcp/tools/title_tools.h"
 #include "platform/core/json_coding.h"
@@ -39,13 +43,13 @@ const std::vector<std::pair<std::string, Branch>>& firstBranches() {
         {"move_clip", moveClip},
         {"trim_clip", trimClip},
         {"set_speed", setSpeed},
-        {"set_captions", nullptr},
+        {"set_captions", setCaptions},
         {"set_speed_ramp", setSpeedRamp},
         {"split_clip", splitClip},
         {"delete_clips", deleteClips},
-        {"set_grade", nullptr},
-        {"set_audio", nullptr},
-        {"set_transition", nullptr},
+        {"set_grade", setGrade},
+        {"set_audio", setAudio},
+        {"set_transition", setTransition},
         {"add_track", addTrack},
         {"set_sequence", nullptr},
         {"playback", nullptr},
@@ -65,13 +69,13 @@ const std::vector<std::pair<std::string, Branch>>& moreBranches() {
         {"set_marker", nullptr},
         {"delete_markers", nullptr},
         {"set_in_out", nullptr},
-        {"set_effects", nullptr},
-        {"set_transform", nullptr},
+        {"set_effects", setEffects},
+        {"set_transform", setTransform},
         {"set_title_style", setTitleStyle},
-        {"freeze_frame", nullptr},
-        {"reverse_clip", nullptr},
-        {"detach_audio", nullptr},
-        {"duplicate_clip", nullptr},
+        {"freeze_frame", freezeFrame},
+        {"reverse_clip", reverseClip},
+        {"detach_audio", detachAudio},
+        {"duplicate_clip", duplicateClip},
         {"set_track", setTrack},
         {"add_solid", addSolid},
         {"set_solid_color", setSolidColor}

@@ -35,6 +35,9 @@ public:
         return it == sounds.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
     void tagBy(const Uuid& id, const std::string& path) { tagURLs_[id] = path; }
+    // Files whose reversed sound was asked for, in order; nothing is rendered.
+    std::vector<Uuid> reversed;
+    void prepareReversedAudio(const Uuid& id) override { reversed.push_back(id); }
     void expect(const std::vector<MediaAsset>&) override {}
     void restore(const std::vector<MediaAsset>&, std::function<void(std::map<Uuid, std::string>)> done) override {
         done({});
