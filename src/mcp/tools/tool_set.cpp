@@ -8,6 +8,7 @@
 #include "editor/transport.h"
 #include "magic/mcp_draft.h"
 #include "mcp/json_text.h"
+#include "mcp/tools/auto_edit_tool.h"
 #include "mcp/tools/caption_tools.h"
 #include "mcp/tools/derivation_tools.h"
 #include "mcp/tools/look_tools.h"
@@ -54,7 +55,7 @@ const std::vector<std::pair<std::string, Branch>>& firstBranches() {
         {"set_sequence", nullptr},
         {"playback", nullptr},
         {"history", nullptr},
-        {"auto_edit", nullptr},
+        {"auto_edit", autoEdit},
         {"save_project", nullptr}
     };
     return branches;
