@@ -8,7 +8,10 @@
 #include "editor/transport.h"
 #include "magic/mcp_draft.h"
 #include "mcp/json_text.h"
+#include "mcp/tools/intake_tools.h"
 #include "mcp/tools/mcp_tools.h"
+#include "mcp/tools/project_tools.h"
+#include "mcp/tools/sequence_tools.h"
 #include "platform/core/json_coding.h"
 #include "platform/core/serial_queue.h"
 #include "speech/transcripts.h"
@@ -24,12 +27,12 @@ const std::vector<std::pair<std::string, Branch>>& firstBranches() {
         {"get_project", getProject},
         {"list_media", listMedia},
         {"list_looks", listLooks},
-        {"import_media", nullptr},
-        {"download_media", nullptr},
+        {"import_media", importMedia},
+        {"download_media", downloadMedia},
         {"analyze_media", analyzeMedia},
         {"get_transcript", getTranscript},
         {"look_at_media", lookAtMedia},
-        {"note_media", nullptr},
+        {"note_media", noteMedia},
         {"get_frame", getFrame},
         {"add_clip", nullptr},
         {"add_title", nullptr},
@@ -44,11 +47,11 @@ const std::vector<std::pair<std::string, Branch>>& firstBranches() {
         {"set_audio", nullptr},
         {"set_transition", nullptr},
         {"add_track", nullptr},
-        {"set_sequence", nullptr},
-        {"playback", nullptr},
-        {"history", nullptr},
+        {"set_sequence", setSequence},
+        {"playback", playback},
+        {"history", history},
         {"auto_edit", nullptr},
-        {"save_project", nullptr}
+        {"save_project", saveProject}
     };
     return branches;
 }
@@ -56,12 +59,12 @@ const std::vector<std::pair<std::string, Branch>>& firstBranches() {
 // The tools of the second dispatcher, in its order.
 const std::vector<std::pair<std::string, Branch>>& moreBranches() {
     static const std::vector<std::pair<std::string, Branch>> branches = {
-        {"export", nullptr},
-        {"export_status", nullptr},
+        {"export", exportCut},
+        {"export_status", exportStatus},
         {"search_media", searchMedia},
-        {"set_marker", nullptr},
-        {"delete_markers", nullptr},
-        {"set_in_out", nullptr},
+        {"set_marker", setMarker},
+        {"delete_markers", deleteMarkers},
+        {"set_in_out", setInOut},
         {"set_effects", nullptr},
         {"set_transform", nullptr},
         {"set_title_style", nullptr},
