@@ -24,6 +24,8 @@ function skip(reason) {
   console.log('SKIP: ' + reason);
   process.exit(77);
 }
+// Raised inside the session, so the app is stopped before the skip.
+class Skip extends Error {}
 for (const tool of ['ffmpeg', 'ffprobe']) {
   try {
     execFileSync(tool, ['-version'], { stdio: 'ignore' });
@@ -68,8 +70,13 @@ function check(ok, what) {
   if (!ok) failures.push(what);
 }
 
-const app = spawn(quillframe, [], { env, stdio: ['ignore', 'ignore', 'inherit'] });
+// The app's own output is kept and shown only when something fails; an app
+// left holding the test's pipes would keep ctest waiting.
+const app = spawn(quillframe, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+let appLog = '';
+app.stderr.on('data', (chunk) => { appLog = (appLog + chunk).slice(-20000); });
 let client;
+let skipped = null;
 try {
   const deadline = Date.now() + 120000;
   while (!(await answers())) {
@@ -85,7 +92,7 @@ try {
     const result = await client.callTool({ name, arguments: args }, undefined, { timeout: 300000 });
     const said = result.content.at(-1)?.text ?? '';
     // Tools another part of the tree brings: until they are there, skip.
-    if (result.isError && said.includes("isn't available in this version")) skip(said);
+    if (result.isError && said.includes("isn't available in this version")) throw new Skip(said);
     if (result.isError) throw new Error(`${name} failed: ${said}`);
     try {
       return JSON.parse(said);
@@ -142,13 +149,16 @@ try {
   if (exported.loudness_lufs !== undefined)
     check(Math.abs(exported.loudness_lufs - lufs) <= 1, `the reply's loudness ${exported.loudness_lufs} is ffmpeg's ${lufs}`);
 } catch (error) {
-  failures.push(error.stack ?? String(error));
+  if (error instanceof Skip) skipped = error.message;
+  else failures.push(error.stack ?? String(error));
 } finally {
   if (client) await client.close().catch(() => {});
   app.kill('SIGTERM');
   await new Promise((r) => (app.exitCode !== null ? r() : app.once('exit', r)));
   rmSync(root, { recursive: true, force: true });
 }
+
+if (skipped !== null && failures.length === 0) skip(skipped);
 
 // ffmpeg writes the meter's summary to standard error.
 function measured(file) {
@@ -162,6 +172,7 @@ function measured(file) {
 
 if (failures.length) {
   for (const f of failures) console.error('FAIL: ' + f);
+  console.error('The app said:\n' + appLog);
   process.exit(1);
 }
 console.log('OK: an agent session over quillframe --mcp imported, edited and exported a checked MP4');

@@ -128,7 +128,6 @@ TEST_F(DispatchTest, NamesThatAreNoToolAndToolsStillToCome) {
     for (const std::string& name : MCPTools::comingLater()) {
         EXPECT_EQ(failure(name, {{"clip_id", "x"}}), name + " isn't available in this version of Quillframe yet.");
     }
-    EXPECT_EQ(MCPTools::comingLater().size(), 36u);
 }
 
 TEST_F(DispatchTest, AMagicRunCountsEveryCallAndRefusesWhatIsNotForIt) {

@@ -138,6 +138,16 @@ TEST_F(ProjectToolsTest, ExportSettingsFollowThePresetAndTheArguments) {
     EXPECT_EQ(item->settings.codec, ExportSettings::Codec::proRes);
     EXPECT_EQ(QFileInfo(QString::fromStdString(edge["file"])).suffix(), "mov");
 
+    model().mutate([](Project& p) {
+        p.inPoint = 0.2;
+        p.outPoint = 0.6;
+    });
+    const Json range = reply("export", {{"range_only", true}, {"name", "range"}, {"shape", "square"}});
+    EXPECT_EQ(range["size"], "180\u00D7180");
+    item = queued(range["file"]);
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->settings.rangeOnly);
+
     const Json wav = reply("export", {{"format", "audio"}, {"name", "sound"}});
     EXPECT_EQ(wav["size"], "audio");
     EXPECT_EQ(QFileInfo(QString::fromStdString(wav["file"])).fileName(), "sound.wav");

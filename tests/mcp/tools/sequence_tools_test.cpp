@@ -39,6 +39,12 @@ protected:
     std::size_t undoSteps() const { return const_cast<SequenceToolsTest*>(this)->model().history().undoStack().size(); }
 };
 
+TEST(IntakeSequenceAndProjectTools, EveryOneHasItsBranch) {
+    for (const char* name : {"import_media", "download_media", "note_media", "playback", "history", "set_sequence",
+                             "set_marker", "delete_markers", "set_in_out", "save_project", "export", "export_status"})
+        EXPECT_FALSE(MCPTools::comingLater().count(name)) << name;
+}
+
 TEST_F(SequenceToolsTest, PlaybackMovesTheEditorsPlayheadOnTheFrameGrid) {
     useProject();
     EXPECT_EQ(says("playback", {{"action", "seek"}, {"time", -3}}), "Playhead at 0.000s, paused.");
