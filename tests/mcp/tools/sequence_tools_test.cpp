@@ -221,7 +221,9 @@ TEST_F(SequenceToolsTest, DeleteMarkersRemovesTheNamedOnesAndLeavesNoEmptyList) 
 
 TEST_F(SequenceToolsTest, SetInOutSnapsAndLetsASinglePointReplaceTheOther) {
     useProject();
+    const std::size_t first = undoSteps();
     EXPECT_EQ(reply("set_in_out", {{"in", 2.01}, {"out", 5}}), Json({{"in", 2.0}, {"out", 5.0}}));
+    EXPECT_EQ(undoSteps(), first + 1) << "both points are one step";
     EXPECT_EQ(reply("set_in_out", {{"in", 6}}), Json({{"in", 6.0}, {"out", 10.0}})) << "out dropped, duration shown";
     EXPECT_FALSE(model().project().outPoint.has_value());
     EXPECT_EQ(reply("set_in_out", {{"out", 4}}), Json({{"in", 0.0}, {"out", 4.0}})) << "in dropped";
