@@ -24,12 +24,12 @@ std::optional<MediaNotes::Note> MediaNotes::note(const QString& mediaPath) {
     return analysis::readRecord<Note>(noteFile(mediaPath));
 }
 
-void MediaNotes::save(const QString& text, const QString& mediaPath, const std::optional<QString>& by) {
+bool MediaNotes::save(const QString& text, const QString& mediaPath, const std::optional<QString>& by) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return;
+    if (trimmed.isEmpty()) return false;
     Note n{analysis::firstCharacters(trimmed, kMaxCharacters).toStdString(),
            by ? std::optional<std::string>(by->toStdString()) : std::nullopt, json::Date::now()};
-    analysis::writeRecord(noteFile(mediaPath), n);  // a failed write leaves the old note
+    return analysis::writeRecord(noteFile(mediaPath), n);  // a failed write leaves the old note
 }
 
 }  // namespace qf

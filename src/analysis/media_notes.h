@@ -28,8 +28,9 @@ struct MediaNotes {
 
     // The file's note, or none (no note, or one that does not read).
     static std::optional<Note> note(const QString& mediaPath);
-    // Replaces the file's note; a text that is empty once trimmed changes nothing.
-    static void save(const QString& text, const QString& mediaPath, const std::optional<QString>& by = std::nullopt);
+    // Replaces the file's note; a text that is empty once trimmed changes
+    // nothing. True when the note was written.
+    static bool save(const QString& text, const QString& mediaPath, const std::optional<QString>& by = std::nullopt);
     // "Notes" in the app data folder, created on every use.
     static QString folder();
     // The note file of a media file: its cache name with ".json".

@@ -149,21 +149,21 @@ void DocumentHistory::load(const Project& project, const std::optional<QString>&
     });
 }
 
-void DocumentHistory::save() {
-    if (!fileURL_) {
-        saveAs();
-        return;
-    }
+bool DocumentHistory::save() {
+    if (!fileURL_) return saveAs();
     const QString path = *fileURL_;
-    write(path);
+    const bool written = write(path);
     noteRecent(path);
+    return written;
 }
 
-void DocumentHistory::saveAs() {
+bool DocumentHistory::saveAs() {
     auto path = presenter_.savePanel(title() + ".room", {"room"});
-    if (!path || path->isEmpty()) return;
+    if (!path || path->isEmpty()) return false;
     // A file that could not be written is no recent project.
-    if (write(*path)) noteRecent(*path);
+    if (!write(*path)) return false;
+    noteRecent(*path);
+    return true;
 }
 
 void DocumentHistory::openProject() {

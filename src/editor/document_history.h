@@ -96,8 +96,9 @@ public:
     bool saveForTest(const QString& path) { return write(path); }
     void open(const QString& path);
     void load(const Project& project, const std::optional<QString>& path, bool offerLocate);
-    void save();
-    void saveAs();
+    // Both true when the project file was written.
+    bool save();
+    bool saveAs();
     void openProject();
     void openRecent(const QString& path);
     // Empties the desktop's recent list and this tab's copy of it.

@@ -36,10 +36,6 @@ using Json = nlohmann::json;
 
 // ---- the table ---------------------------------------------------------------------
 
-// Tools whose branches come with the editing tools; until then they answer
-// with an error saying so.
-const std::set<std::string>& comingLater();
-
 // The table the app installs: runs every tool on the main thread. Media work
 // (analyses, contact sheets) runs on the table's own worker, which is joined
 // when the table goes.

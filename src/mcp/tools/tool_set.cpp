@@ -11,9 +11,12 @@
 #include "mcp/tools/auto_edit_tool.h"
 #include "mcp/tools/caption_tools.h"
 #include "mcp/tools/derivation_tools.h"
+#include "mcp/tools/intake_tools.h"
 #include "mcp/tools/look_tools.h"
 #include "mcp/tools/mcp_tools.h"
 #include "mcp/tools/placement_tools.h"
+#include "mcp/tools/project_tools.h"
+#include "mcp/tools/sequence_tools.h"
 #include "mcp/tools/sound_tools.h"
 #include "mcp/tools/timing_tools.h"
 #include "mcp/tools/title_tools.h"
@@ -24,7 +27,7 @@
 namespace qf::MCPTools {
 namespace {
 
-using Branch = void (*)(const CallPtr&);
+using Branch = void (*)(const CallPtr&);  // every tool has one
 
 // The tools of the first dispatcher, in the order it compares names.
 const std::vector<std::pair<std::string, Branch>>& firstBranches() {
@@ -32,12 +35,12 @@ const std::vector<std::pair<std::string, Branch>>& firstBranches() {
         {"get_project", getProject},
         {"list_media", listMedia},
         {"list_looks", listLooks},
-        {"import_media", nullptr},
-        {"download_media", nullptr},
+        {"import_media", importMedia},
+        {"download_media", downloadMedia},
         {"analyze_media", analyzeMedia},
         {"get_transcript", getTranscript},
         {"look_at_media", lookAtMedia},
-        {"note_media", nullptr},
+        {"note_media", noteMedia},
         {"get_frame", getFrame},
         {"add_clip", addClip},
         {"add_title", addTitle},
@@ -52,11 +55,11 @@ const std::vector<std::pair<std::string, Branch>>& firstBranches() {
         {"set_audio", setAudio},
         {"set_transition", setTransition},
         {"add_track", addTrack},
-        {"set_sequence", nullptr},
-        {"playback", nullptr},
-        {"history", nullptr},
+        {"set_sequence", setSequence},
+        {"playback", playback},
+        {"history", history},
         {"auto_edit", autoEdit},
-        {"save_project", nullptr}
+        {"save_project", saveProject}
     };
     return branches;
 }
@@ -64,12 +67,12 @@ const std::vector<std::pair<std::string, Branch>>& firstBranches() {
 // The tools of the second dispatcher, in its order.
 const std::vector<std::pair<std::string, Branch>>& moreBranches() {
     static const std::vector<std::pair<std::string, Branch>> branches = {
-        {"export", nullptr},
-        {"export_status", nullptr},
+        {"export", exportCut},
+        {"export_status", exportStatus},
         {"search_media", searchMedia},
-        {"set_marker", nullptr},
-        {"delete_markers", nullptr},
-        {"set_in_out", nullptr},
+        {"set_marker", setMarker},
+        {"delete_markers", deleteMarkers},
+        {"set_in_out", setInOut},
         {"set_effects", setEffects},
         {"set_transform", setTransform},
         {"set_title_style", setTitleStyle},
@@ -90,17 +93,6 @@ std::optional<Branch> lookUp(const std::vector<std::pair<std::string, Branch>>& 
     return std::nullopt;
 }
 
-// Tools that never run during a Magic run; the editing issue keeps this
-// refusal in their branches.
-const std::set<std::string> kNotInMagic = {"import_media", "auto_edit", "save_project"};
-
-void notYet(const CallPtr& call) {
-    call->run([&]() -> Json {
-        if (kNotInMagic.count(call->name)) call->notInMagic();
-        throw MCPToolError{call->name + " isn't available in this version of Quillframe yet."};
-    });
-}
-
 bool isUtf8(const std::string& text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
@@ -108,17 +100,6 @@ bool isUtf8(const std::string& text) {
 }
 
 }  // namespace
-
-const std::set<std::string>& comingLater() {
-    static const std::set<std::string> names = [] {
-        std::set<std::string> out;
-        for (const auto* list : {&firstBranches(), &moreBranches()})
-            for (const auto& [tool, branch] : *list)
-                if (!branch) out.insert(tool);
-        return out;
-    }();
-    return names;
-}
 
 // ---- Call ----------------------------------------------------------------------------------
 
@@ -191,10 +172,6 @@ void ToolSet::call(const std::string& name, const Json& arguments, EditorModel* 
     if (!branch) branch = lookUp(moreBranches(), name);
     if (!branch) {
         call->fail("No tool called " + name + ".");
-        return;
-    }
-    if (!*branch) {
-        notYet(call);
         return;
     }
     if (!model) {

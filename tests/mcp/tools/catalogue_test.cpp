@@ -120,15 +120,19 @@ TEST(Catalogue, TheBridgeWithoutTheAppListsWhatTheInstalledToolSetLists) {
 
 class DispatchTest : public ToolsTest {};
 
-TEST_F(DispatchTest, NamesThatAreNoToolAndToolsStillToCome) {
+TEST_F(DispatchTest, NamesThatAreNoToolFailAndEveryToolHasABranch) {
     for (const std::string name : {"No_Such_Tool", "", "Get_project", "get_project "}) {
         EXPECT_EQ(failure(name), "No tool called " + name + ".");
     }
-    // Every later tool answers as a failure with a message that names it.
-    for (const std::string& name : MCPTools::comingLater()) {
-        EXPECT_EQ(failure(name, {{"clip_id", "x"}}), name + " isn't available in this version of Quillframe yet.");
+    // Every tool of the catalogue runs its own branch: called with arguments
+    // it cannot use, none answers that it is missing or unknown.
+    for (const Json& tool : MCPTools::catalogue()) {
+        const std::string name = tool["name"];
+        const MCPToolOutcome outcome = call(name, {{"clip_id", "x"}, {"asset_id", "x"}, {"paths", Json::array()}});
+        const std::string said = outcome.failure ? *outcome.failure : outcome.content.dump();
+        EXPECT_EQ(said.find("isn't available in this version"), std::string::npos) << name << ": " << said;
+        EXPECT_EQ(said.find("No tool called"), std::string::npos) << name << ": " << said;
     }
-    EXPECT_EQ(MCPTools::comingLater().size(), 23u);
 }
 
 TEST_F(DispatchTest, AMagicRunCountsEveryCallAndRefusesWhatIsNotForIt) {

@@ -1,0 +1,117 @@
+// Importing files and folders, downloading a piece of music and noting what
+// a library item shows. None of these edits the timeline; the imports run as
+// the editor's own and the call answers when they report back.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "analysis/media_notes.h"
+#include "editor/document_history.h"
+#include "editor/library_upkeep.h"
+#include "magic/mcp_draft.h"
+#include "mcp/music_download.h"
+#include "mcp/tools/intake_tools.h"
+
+namespace qf::MCPTools {
+namespace {
+
+// Imports `paths` as the editor's own import does (no offer to match the
+// sequence) and hands the assets that came back to `then`.
+void importThen(const CallPtr& call, const QStringList& paths, std::function<void(std::vector<MediaAsset>)> then) {
+    call->model->library().importFiles(paths, false, std::move(then));
+}
+
+QString trimmedSpacesAndTabs(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (from < to && blank(text[from])) ++from;
+    while (to > from && blank(text[to - 1])) --to;
+    return text.mid(from, to - from);
+}
+
+}  // namespace
+
+QString agentPath(const std::string& path) {
+    QString p = QString::fromStdString(path);
+    if (p == QLatin1String("~") || p.startsWith(QLatin1String("~/"))) p = QDir::homePath() + p.mid(1);
+    return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+}
+
+void importMedia(const CallPtr& call) {
+    call->run([&]() -> Json {
+        call->notInMagic();
+        std::vector<std::string> given;
+        const auto it = call->arguments.find("paths");
+        if (it != call->arguments.end() && it->is_array() &&
+            std::all_of(it->begin(), it->end(), [](const Json& v) { return v.is_string(); }))
+            for (const Json& v : *it) given.push_back(v.get<std::string>());
+
+        QStringList paths;
+        std::string missing;
+        for (const std::string& g : given) {
+            const QString path = agentPath(g);
+            // Only what the library can hold: a regular file or a folder, not a
+            // device or a pipe that would hang the import.
+            const QFileInfo info(path);
+            if (!info.exists() || !(info.isFile() || info.isDir()))
+                missing += (missing.empty() ? "" : ", ") + path.toStdString();
+            paths.push_back(path);
+        }
+        if (!missing.empty()) throw MCPToolError{"No file at " + missing};
+        // The editor's import starts nothing for no paths and would never report.
+        if (paths.isEmpty()) return json({{"imported", Json::array()}, {"failed", 0}});
+        const auto entries = static_cast<long long>(paths.size());
+        importThen(call, paths, [call, entries](std::vector<MediaAsset> assets) {
+            Json imported = Json::array();
+            for (const MediaAsset& a : assets) imported.push_back(assetJSON(a));
+            call->answer(json({{"imported", imported}, {"failed", entries - static_cast<long long>(assets.size())}}));
+        });
+        return nullptr;
+    });
+}
+
+void downloadMedia(const CallPtr& call) {
+    call->run([&]() -> Json {
+        const auto given = stringValue(call->arguments, "url");
+        const QUrl link(given ? trimmedSpacesAndTabs(QString::fromStdString(*given)) : QString(), QUrl::StrictMode);
+        if (!given || link.isEmpty() || !link.isValid())
+            throw MCPToolError{"url is needed: the https link to the audio file."};
+        MediaDownload::Request request;
+        request.link = link;
+        request.name = stringValue(call->arguments, "name");
+        request.sourcePage = stringValue(call->arguments, "source_page");
+        request.licence = stringValue(call->arguments, "licence");
+        request.into = MediaDownload::folder(call->model->history().fileURL(), QDir::homePath());
+        request.allowFiles = false;
+        MediaDownload::fetch(request, [call](MediaDownload::Result result) {
+            if (const auto* failure = std::get_if<MediaDownload::Failure>(&result)) return call->fail(failure->message);
+            if (!call->model) return call->fail("Downloaded it, but couldn't add it to the library.");
+            const QString saved = std::get<QString>(result);
+            importThen(call, {saved}, [call, saved](std::vector<MediaAsset> assets) {
+                if (assets.empty()) return call->fail("Downloaded it, but couldn't add it to the library.");
+                const MediaAsset& asset = assets.front();
+                if (call->draft) call->draft->addAsset(asset);
+                Json added = assetJSON(asset);
+                added["saved_to"] = saved.toStdString();
+                call->answer(json({{"added", added}, {"note", "In the library now; add it with add_clip."}}));
+            });
+        });
+        return nullptr;
+    });
+}
+
+void noteMedia(const CallPtr& call) {
+    call->run([&]() -> Json {
+        const MediaAsset asset = assetArg(call->arguments, call->now());
+        const QString notes = QString::fromStdString(stringValue(call->arguments, "notes").value_or("")).trimmed();
+        if (notes.isEmpty()) throw MCPToolError{"Give notes: what's in it, with times."};
+        const std::optional<QString> by =
+            call->client ? std::optional<QString>(QString::fromStdString(call->client->name)) : std::nullopt;
+        if (!MediaNotes::save(notes, QString::fromStdString(asset.path), by))
+            throw MCPToolError{"Couldn't save the note on this computer."};
+        return text("Saved. list_media will show it with " + asset.name + ".");
+    });
+}
+
+}  // namespace qf::MCPTools

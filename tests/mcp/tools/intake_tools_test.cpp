@@ -1,0 +1,164 @@
+// import_media, download_media and note_media through the dispatcher, with
+// real media made by ffmpeg and real files in a temp folder.
+
+#include <QDir>
+#include <QFile>
+
+#include "analysis/media_notes.h"
+#include "support/media_fixtures.h"
+#include "tools_fixture.h"
+
+namespace qf::test {
+namespace {
+
+// Sets an environment variable for the life of the guard.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~EnvGuard() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+class IntakeToolsTest : public ToolsTest {
+protected:
+    // Folder listings run on the app's background work, as in the app.
+    IntakeToolsTest() { model().commandServices().background = CommandServices::standard().background; }
+    // A copy of a fixture in the test's folder.
+    std::string media(const QString& fixture, const QString& name) {
+        const QString path = dir.file(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        EXPECT_TRUE(QFile::copy(fixture, path)) << name.toStdString();
+        return path.toStdString();
+    }
+};
+
+TEST_F(IntakeToolsTest, ImportBringsInFilesAndFoldersAndCountsWhatFailed) {
+    auto& fx = MediaFixtures::shared();
+    media(fx.h264(), "Trip/a.mp4");
+    media(fx.soundOnly(), "Trip/b.wav");
+    media(fx.ntsc(), "Trip/Day 2/c.mp4");
+    const Json folder = reply("import_media", {{"paths", {dir.str("Trip")}}});
+    ASSERT_EQ(folder["imported"].size(), 3u) << folder.dump();
+    EXPECT_EQ(folder["failed"], -2) << "a folder is one entry however many files it brings";
+    EXPECT_EQ(model().project().assets.size(), 3u);
+
+    const std::string good = media(fx.prores(), "d.mov");
+    const std::string bad = media(fx.garbage(), "e.mp4");
+    const Json mixed = reply("import_media", {{"paths", {good, bad}}});
+    ASSERT_EQ(mixed["imported"].size(), 1u);
+    EXPECT_EQ(mixed["imported"][0]["path"], good);
+    EXPECT_EQ(mixed["failed"], 1);
+}
+
+TEST_F(IntakeToolsTest, ImportRefusesEverythingWhenAPathIsNoFileOrFolder) {
+    auto& fx = MediaFixtures::shared();
+    const std::string a = media(fx.h264(), "a.mp4");
+    const std::string c = media(fx.soundOnly(), "c.wav");
+    EXPECT_EQ(failure("import_media", {{"paths", {a, dir.str("missing.mp4"), c}}}), "No file at " + dir.str("missing.mp4"));
+    EXPECT_EQ(failure("import_media", {{"paths", {"/dev/null", a}}}), "No file at /dev/null") << "a device is no media file";
+    EXPECT_TRUE(model().project().assets.empty()) << "nothing is imported, not even the files that exist";
+
+    {
+        EnvGuard home("HOME", dir.path().toUtf8());
+        EXPECT_EQ(failure("import_media", {{"paths", {"~/Movies/none.mov"}}}), "No file at " + dir.str("Movies/none.mov"));
+        const Json tilde = reply("import_media", {{"paths", {"~/a.mp4"}}});
+        ASSERT_EQ(tilde["imported"].size(), 1u);
+        EXPECT_EQ(tilde["imported"][0]["path"], a);
+    }
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const Json relative = reply("import_media", {{"paths", {"./c.wav"}}});
+    QDir::setCurrent(cwd);
+    ASSERT_EQ(relative["imported"].size(), 1u);
+    EXPECT_EQ(relative["imported"][0]["path"], c) << "a relative path starts from the current folder";
+}
+
+TEST_F(IntakeToolsTest, ImportAnswersAtOnceForNoPathsAndNeverDuringAMagicRun) {
+    const Json none = Json({{"imported", Json::array()}, {"failed", 0}});
+    for (const Json& arguments : {Json::object(), Json{{"paths", Json::array()}}, Json{{"paths", "a.mp4"}},
+                                  Json{{"paths", {"a.mp4", 3}}}})
+        EXPECT_EQ(reply("import_media", arguments), none) << arguments.dump();
+    auto draft = MCPDraft::open(model().project(), &model());
+    EXPECT_EQ(failure("import_media", {{"paths", {"/nowhere"}}}, draft.get()),
+              "import_media isn't available while making a Magic edit.");
+    draft->close();
+}
+
+TEST_F(IntakeToolsTest, DownloadChecksItsLinkAndPassesOnTheDownloadsOwnFailure) {
+    const std::string needed = "url is needed: the https link to the audio file.";
+    const struct {
+        Json arguments;
+        std::string message;
+    } cases[] = {
+        {Json::object(), needed},
+        {{{"url", 42}}, needed},
+        {{{"url", "   \t"}}, needed},
+        {{{"url", "http://exa mple.com/%zz"}}, needed},
+        // Trimmed, then refused by the download: only https links.
+        {{{"url", "  http://example.com/song.mp3\t"}}, "Use an https link to the audio file."},
+        {{{"url", "file:///etc/passwd"}}, "Use an https link to the audio file."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failure("download_media", c.arguments), c.message) << c.arguments.dump();
+    EXPECT_TRUE(model().project().assets.empty());
+}
+
+TEST_F(IntakeToolsTest, NoteMediaKeepsOneNotePerFileWithItsAuthor) {
+    Project p;
+    const MediaAsset movie = fileAsset("beach.mov", MediaKind::video);
+    p.assets = std::vector<MediaAsset>{movie};
+    setProject(p);
+    const QString path = QString::fromStdString(movie.path);
+
+    const MCPToolOutcome first =
+        call("note_media", {{"asset_id", movie.id.toString()}, {"notes", "  0-3s waves.\n"}}, nullptr, MCPClient{.id = "c1", .name = "Claude", .lastSeen = {}});
+    ASSERT_FALSE(first.failure) << *first.failure;
+    EXPECT_EQ(first.content[0]["text"], "Saved. list_media will show it with beach.mov.");
+    ASSERT_TRUE(MediaNotes::note(path));
+    EXPECT_EQ(MediaNotes::note(path)->text, "0-3s waves.");
+    EXPECT_EQ(MediaNotes::note(path)->by, "Claude");
+
+    call("note_media", {{"asset_id", "beach.mov"}, {"notes", "Gulls at 4s."}});
+    EXPECT_EQ(MediaNotes::note(path)->text, "Gulls at 4s.") << "the second note replaces the first";
+    EXPECT_FALSE(MediaNotes::note(path)->by.has_value()) << "no client, no author";
+
+    const struct {
+        Json arguments;
+        std::string message;
+    } refusals[] = {
+        {{{"asset_id", movie.id.toString()}, {"notes", " \n\t "}}, "Give notes: what's in it, with times."},
+        {{{"asset_id", movie.id.toString()}, {"notes", 3}}, "Give notes: what's in it, with times."},
+        {{{"asset_id", "nope"}, {"notes", "x"}}, "No library item with id nope. list_media has them."},
+    };
+    for (const auto& r : refusals) EXPECT_EQ(failure("note_media", r.arguments), r.message) << r.arguments.dump();
+}
+
+TEST_F(IntakeToolsTest, NoteMediaSaysSavedOnlyWhenTheNoteWasWritten) {
+    Project p;
+    const MediaAsset movie = fileAsset("dune.mov", MediaKind::video);
+    p.assets = std::vector<MediaAsset>{movie};
+    setProject(p);
+    const QString path = QString::fromStdString(movie.path);
+    // A folder where the note file goes: no write can replace it.
+    ASSERT_TRUE(QDir().mkpath(MediaNotes::noteFile(path)));
+    EXPECT_EQ(failure("note_media", {{"asset_id", movie.id.toString()}, {"notes", "Sand at 2s."}}),
+              "Couldn't save the note on this computer.");
+    QDir(MediaNotes::noteFile(path)).removeRecursively();
+    // During a Magic run the item is found in the draft's project.
+    Project q = p;
+    const MediaAsset added = fileAsset("sea.mov", MediaKind::video);
+    q.assets.push_back(added);
+    auto draft = MCPDraft::open(q, &model());
+    const MCPToolOutcome o = call("note_media", {{"asset_id", added.id.toString()}, {"notes", "Waves."}}, draft.get());
+    EXPECT_FALSE(o.failure);
+    EXPECT_EQ(MediaNotes::note(QString::fromStdString(added.path))->text, "Waves.");
+    draft->close();
+}
+
+}  // namespace
+}  // namespace qf::test
