@@ -38,14 +38,19 @@ async function startServer(program) {
 
 if (mode === 'offline') {
   const appPort = 47920;
-  const taken = await new Promise((resolve) => {
+  const answers = () => new Promise((resolve) => {
     const socket = net.connect({ host: '127.0.0.1', port: appPort });
     socket.once('connect', () => { socket.destroy(); resolve(true); });
     socket.once('error', () => resolve(false));
   });
-  if (taken) {
-    console.log(`SKIP: something answers on port ${appPort}, so the bridge would not be offline`);
-    process.exit(77);
+  // Other tests start the app for a moment: wait for the port to come free.
+  const freeBy = Date.now() + 180000;
+  while (await answers()) {
+    if (Date.now() > freeBy) {
+      console.log(`SKIP: something keeps answering on port ${appPort}, so the bridge would not be offline`);
+      process.exit(77);
+    }
+    await new Promise((r) => setTimeout(r, 250));
   }
   let app;
   try {

@@ -4,7 +4,7 @@
 // title, give the first clip a look, export an MP4 levelled to -14 LUFS, and
 // check the file with ffprobe and ffmpeg's EBU R128 meter.
 // Usage: node agent_session.mjs <sdk folder> <quillframe>
-// Exits 77 (skipped) without the SDK, ffmpeg or a free app port.
+// Exits 77 (skipped) without the SDK or ffmpeg, or when the app port stays taken.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -42,7 +42,15 @@ function answers() {
     socket.once('error', () => resolve(false));
   });
 }
-if (await answers()) skip(`something already answers on port ${appPort}`);
+// Other tests start the app for a moment: wait for the port to come free
+// rather than skip; only an app that keeps holding it skips the session.
+{
+  const freeBy = Date.now() + 180000;
+  while (await answers()) {
+    if (Date.now() > freeBy) skip(`something keeps answering on port ${appPort}`);
+    await new Promise((r) => setTimeout(r, 250));
+  }
+}
 
 // A home of its own, so the app neither reads nor changes the user's settings.
 const root = mkdtempSync(path.join(os.tmpdir(), 'qf-agent-session-'));
