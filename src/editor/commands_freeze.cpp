@@ -6,6 +6,7 @@
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
+#include "editor/freeze_clip.h"
 #include "editor/library_upkeep.h"
 #include "editor/reversal.h"
 #include "editor/transport.h"
@@ -80,18 +81,7 @@ void EditorModel::freezeFrame(double seconds) {
         if (auto asset = project().asset(c.assetID)) u = std::max(asset->duration - u - kReversedInset, 0.0);
     }
 
-    Clip z;  // a new id, the default colour and text style
-    z.trackID = c.trackID;
-    z.kind = ClipKind::video;
-    z.assetID = c.assetID;
-    z.start = t;
-    z.duration = seconds;
-    z.sourceStart = u;
-    z.grade = c.grade;
-    z.inputColor = c.inputColor;
-    z.inputExposure = c.inputExposure;
-    z.transform = c.transform;
-    z.freeze = true;
+    const Clip z = freezeClip(c, t, seconds, u);
     const Uuid freezeID = z.id;
 
     mutate([&](Project& p) {
@@ -147,6 +137,22 @@ void EditorModel::reverseSelection() {
                 library_->media().prepareReversedAudio(*k.assetID);
     }
     mutate([&](Project& p) { reverseClips(p, ids, on); });
+}
+
+Clip freezeClip(const Clip& of, double at, double hold, double sourceTime) {
+    Clip z;
+    z.trackID = of.trackID;
+    z.kind = ClipKind::video;
+    z.assetID = of.assetID;
+    z.start = at;
+    z.duration = hold;
+    z.sourceStart = sourceTime;
+    z.grade = of.grade;
+    z.inputColor = of.inputColor;
+    z.inputExposure = of.inputExposure;
+    z.transform = of.transform;
+    z.freeze = true;
+    return z;
 }
 
 }  // namespace qf

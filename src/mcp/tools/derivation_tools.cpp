@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "editor/freeze_clip.h"
 #include "editor/library_upkeep.h"
 #include "editor/reversal.h"
 #include "media/media_store.h"
@@ -20,23 +21,6 @@ constexpr double kFollowerTolerance = 0.000001;
 constexpr double kReversedInset = 0.001;
 
 std::vector<Uuid> listed(const std::set<Uuid>& ids) { return {ids.begin(), ids.end()}; }
-
-// The clip holding one frame of `of` from `at` for `hold` seconds.
-Clip freezeOf(const Clip& of, double at, double hold, double sourceTime) {
-    Clip z;
-    z.trackID = of.trackID;
-    z.kind = ClipKind::video;
-    z.assetID = of.assetID;
-    z.start = at;
-    z.duration = hold;
-    z.sourceStart = sourceTime;
-    z.grade = of.grade;
-    z.inputColor = of.inputColor;
-    z.inputExposure = of.inputExposure;
-    z.transform = of.transform;
-    z.freeze = true;
-    return z;
-}
 
 }  // namespace
 
@@ -56,7 +40,7 @@ void freezeFrame(const CallPtr& call) {
             if (const auto asset = project.asset(clip.assetID))
                 time = std::max(0.0, asset->duration - time - kReversedInset);
         }
-        Clip freeze = freezeOf(clip, at, hold, time);
+        Clip freeze = freezeClip(clip, at, hold, time);
         const Uuid freezeID = freeze.id;
         const Uuid clipID = clip.id;
         const auto body = [clipID, at, hold, freeze](Project& p) {
