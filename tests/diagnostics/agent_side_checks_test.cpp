@@ -1,11 +1,21 @@
 // How the agent-side checks call tools and read what they answer, the clip
 // predicates, and the probe that asks a launcher script for the handshake.
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include "diagnostics/agent_side_checks.h"
+#include "diagnostics/waits.h"
 #include "editor/editor_model.h"
+#include "mcp/agent_connect.h"
+#include "mcp/mcp_server.h"
 #include "mcp/tools/mcp_tools.h"
 #include "support/temp_dir.h"
 
@@ -156,6 +166,71 @@ TEST(AgentSideCalls, SpansReadBackExactly) {
     const Clip a{.start = 0, .duration = 2.5}, b{.start = 3, .duration = 1};
     EXPECT_EQ(spanList({a, b}), R"(["0.0-2.5", "3.0-4.0"])");
     EXPECT_EQ(spanList({}), "[]");
+}
+
+}  // namespace
+}  // namespace qf::diagnostics
+
+namespace qf::diagnostics {
+namespace {
+
+// Children of this process that are still running.
+std::vector<std::string> ownChildren() {
+    std::vector<std::string> found;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        const QString text = QString::fromUtf8(stat.readAll());
+        // The fields after the command's closing parenthesis: state, parent id.
+        const QStringList rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1].toLongLong() == QCoreApplication::applicationPid() && rest[0] != "Z")
+            found.push_back(text.toStdString());
+    }
+    return found;
+}
+
+// What the launcher printed, and the line, with a stranger on the app port
+// that either never answers or answers as this program would.
+TEST(AgentConnectCheck, AStrangerOnTheAppPortNeverPassesForThisServer) {
+    // The bundle's icon is the app's window icon, which only the app sets.
+    QPixmap square(64, 64);
+    square.fill(Qt::darkCyan);
+    QGuiApplication::setWindowIcon(QIcon(square));
+    const QByteArray imitation =
+        R"({"jsonrpc":"2.0","id":1,"result":{"protocolVersion":"2025-06-18","capabilities":{"tools":{}},)"
+        R"("serverInfo":{"name":"quillframe","title":"Quillframe","version":"1.0"}}})";
+    for (const bool answers : {false, true}) {
+        test::TempDir out;
+        SelfTestRun run;
+        run.outDir = out.path();
+        AgentConnect::setExecutablePathForTesting(QF_APP_EXECUTABLE);
+        // Holds the port the bridge asks. When another program holds it
+        // already, that one is the stranger.
+        QTcpServer stranger;
+        stranger.listen(QHostAddress::LocalHost, MCPServer::kPort);
+        QObject::connect(&stranger, &QTcpServer::newConnection, [&] {
+            while (QTcpSocket* socket = stranger.nextPendingConnection()) {
+                if (!answers) continue;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, imitation] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                  QByteArray::number(imitation.size()) + "\r\n\r\n" + imitation);
+                });
+            }
+        });
+        const QString savedHome = AgentConnect::shared().home;
+
+        const CheckLine line = agentConnectCheck(run, 3000);
+        AgentConnect::setExecutablePathForTesting({});
+
+        EXPECT_FALSE(line.ok) << answers;
+        EXPECT_EQ(line.line, "AGENT CONNECT FAIL codex=true off=true backup=true claude=true launcher=false") << answers;
+        // The listener the check started has gone; the home is back.
+        EXPECT_FALSE(MCPServer::shared().listeningPort()) << answers;
+        EXPECT_EQ(AgentConnect::shared().home, savedHome);
+        EXPECT_TRUE(AgentConnect::shared().openInClaude);
+        EXPECT_TRUE(waitUntil([] { return ownChildren().empty(); }, 10000)) << ownChildren().front();
+    }
 }
 
 }  // namespace
