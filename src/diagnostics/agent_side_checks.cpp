@@ -19,6 +19,8 @@ CheckEntry::Body writes(std::function<CheckLine(const SelfTestRun&)> check) {
 }  // namespace
 
 void addAgentSideChecks(CheckTable& table) {
+    table.add({"ZOOM TOOL", "ZOOM TOOL", "zoom in, out and off through the transform tool; the summary shows it", {},
+               writes([](const SelfTestRun&) { return zoomToolCheck(); })});
     table.add({"MCP TOOLS", "MCP TOOLS", "clips placed, trimmed, graded, cut and deleted by tools, undone; unknown ids refused",
                {}, writes(mcpToolsCheck)});
     table.add({"MCP MORE", "MCP MORE", "markers, range, titles, solids, captions, retiming, tracks, search and export by tools",

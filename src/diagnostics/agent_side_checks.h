@@ -90,6 +90,7 @@ ToolProject toolProject(const SelfTestRun& run);
 
 // The agent-side check lines. A check without its test asset writes its tag,
 // "FAIL" and one blank.
+CheckLine zoomToolCheck();
 CheckLine mcpToolsCheck(const SelfTestRun& run);
 CheckLine mcpMoreCheck(const SelfTestRun& run);
 CheckLine magicDraftCheck(const SelfTestRun& run);
