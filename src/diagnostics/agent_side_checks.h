@@ -102,6 +102,11 @@ CheckLine mediaDeleteCheck(const SelfTestRun& run);
 // The plan's own task order, then `drawn` orders the plan's waits allow,
 // the same on every run.
 std::vector<std::vector<int>> replayOrders(const MagicPlan& plan, int drawn);
+// Plays order `n` on the base project; true when it ends elsewhere than
+// `expected`. The first three such orders (every one when `verbose`) write
+// an "  order" line naming the clips that differ.
+bool orderDiffers(const Project& base, const MagicPlan& plan, const Project& expected,
+                  const std::vector<std::vector<int>>& orders, int n, bool verbose);
 // "v1=" list of spans: ["0.0-2.5", "3.0-4.0"]
 std::string spanList(const std::vector<Clip>& clips);
 

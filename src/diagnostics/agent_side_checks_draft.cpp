@@ -84,6 +84,34 @@ std::vector<std::vector<int>> replayOrders(const MagicPlan& plan, int drawn) {
     return orders;
 }
 
+bool orderDiffers(const Project& base, const MagicPlan& plan, const Project& expected,
+                  const std::vector<std::vector<int>>& orders, int n, bool verbose) {
+    Project replayed = base;
+    for (int task : orders[size_t(n)]) plan.tasks[size_t(task)].edit.apply(replayed, 1);
+    replayed = clipsById(replayed);
+    const Project wanted = clipsById(expected);
+    if (replayed == wanted) return false;
+    if (n >= 3 && !verbose) return true;
+    std::vector<std::string> differing;
+    for (const Clip& c : replayed.clips) {
+        const auto there = wanted.clip(c.id);
+        if (there && *there == c) continue;
+        differing.push_back(std::string(kindName(c.kind)) + "@" + number(c.start) + "-" + number(c.end()) + " vs " +
+                            (there ? number(there->start) + "-" + number(there->end()) : std::string("gone")));
+    }
+    std::string after = "[";
+    std::vector<std::string> labels;
+    for (size_t t = 0; t < plan.tasks.size(); ++t) {
+        after += (t ? ", " : "") + intList(plan.tasks[t].after);
+        labels.push_back(plan.tasks[t].edit.label(1));
+    }
+    after += "]";
+    SelfTest::log("  order " + std::to_string(n) + " " + intList(orders[size_t(n)]) + " differs: " +
+                  list(differing) + " counts " + std::to_string(replayed.clips.size()) + "/" +
+                  std::to_string(wanted.clips.size()) + " after=" + after + " labels=" + list(labels));
+    return true;
+}
+
 CheckLine magicDraftCheck(const SelfTestRun& run) {
     const ToolProject setup = toolProject(run);
     EditorModel m(QString(), false);
@@ -125,34 +153,10 @@ CheckLine magicDraftCheck(const SelfTestRun& run) {
     const int n = int(plan.tasks.size());
 
     const bool verbose = QCoreApplication::arguments().contains("--verbose");
-    const Project wanted = clipsById(result);
     const auto orders = replayOrders(plan, 20);
     int failing = 0;
-    for (size_t k = 0; k < orders.size(); ++k) {
-        Project replayed = base;
-        for (int task : orders[k]) plan.tasks[size_t(task)].edit.apply(replayed, 1);
-        replayed = clipsById(replayed);
-        if (replayed == wanted) continue;
-        ++failing;
-        if (k >= 3 && !verbose) continue;
-        std::vector<std::string> differing;
-        for (const Clip& c : replayed.clips) {
-            const auto there = wanted.clip(c.id);
-            if (there && *there == c) continue;
-            differing.push_back(std::string(kindName(c.kind)) + "@" + number(c.start) + "-" + number(c.end()) + " vs " +
-                                (there ? number(there->start) + "-" + number(there->end()) : std::string("gone")));
-        }
-        std::string after = "[";
-        std::vector<std::string> labels;
-        for (size_t t = 0; t < plan.tasks.size(); ++t) {
-            after += (t ? ", " : "") + intList(plan.tasks[t].after);
-            labels.push_back(plan.tasks[t].edit.label(1));
-        }
-        after += "]";
-        SelfTest::log("  order " + std::to_string(k) + " " + intList(orders[k]) + " differs: " + list(differing) +
-                      " counts " + std::to_string(replayed.clips.size()) + "/" + std::to_string(wanted.clips.size()) +
-                      " after=" + after + " labels=" + list(labels));
-    }
+    for (size_t k = 0; k < orders.size(); ++k)
+        if (orderDiffers(base, plan, result, orders, int(k), verbose)) ++failing;
     const int startFree =
         int(std::count_if(plan.tasks.begin(), plan.tasks.end(), [](const MagicTask& t) { return t.after.empty(); }));
 

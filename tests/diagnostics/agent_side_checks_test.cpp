@@ -1,6 +1,8 @@
 // How the agent-side checks call tools and read what they answer, the clip
 // predicates, and the probe that asks a launcher script for the handshake.
 
+#include <set>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "diagnostics/agent_side_checks.h"
+#include "diagnostics/log.h"
 #include "diagnostics/waits.h"
 #include "editor/editor_model.h"
 #include "mcp/agent_connect.h"
@@ -231,6 +234,64 @@ TEST(AgentConnectCheck, AStrangerOnTheAppPortNeverPassesForThisServer) {
         EXPECT_TRUE(AgentConnect::shared().openInClaude);
         EXPECT_TRUE(waitUntil([] { return ownChildren().empty(); }, 10000)) << ownChildren().front();
     }
+}
+
+}  // namespace
+}  // namespace qf::diagnostics
+
+namespace qf::diagnostics {
+namespace {
+
+TEST(DraftReplay, OrdersKeepEveryWaitAndAreTheSameOnEveryRun) {
+    MagicPlan plan;
+    const std::vector<std::vector<int>> after = {{}, {0}, {}, {1, 2}, {}};
+    for (const auto& a : after) plan.tasks.push_back({MagicEdit::remove({}, false), a, 0});
+    const auto orders = replayOrders(plan, 20);
+    ASSERT_EQ(orders.size(), 21u);
+    EXPECT_EQ(orders[0], (std::vector<int>{0, 1, 2, 3, 4}));
+    std::set<std::vector<int>> distinct;
+    for (const auto& order : orders) {
+        ASSERT_EQ(order.size(), after.size());
+        std::set<int> placed;
+        for (int t : order) {
+            for (int a : after[size_t(t)]) EXPECT_TRUE(placed.count(a)) << t << " before " << a;
+            placed.insert(t);
+        }
+        distinct.insert(order);
+    }
+    EXPECT_GT(distinct.size(), 3u);  // drawn, not the plan's order again and again
+    EXPECT_EQ(replayOrders(plan, 20), orders);
+}
+
+TEST(DraftReplay, AnOrderThatEndsElsewhereIsNamedWithItsClips) {
+    std::vector<std::string> lines;
+    setLogSinkForTesting([&](std::string_view line) { lines.emplace_back(line); });
+    Project base;
+    const Uuid v1 = base.videoTracks[0].id;
+    const Clip a{.trackID = v1, .kind = ClipKind::solid, .start = 0, .duration = 2};
+    const Clip b{.trackID = v1, .kind = ClipKind::solid, .start = 3, .duration = 1.5};
+    // The removal does not wait for the placing it undoes.
+    MagicPlan plan;
+    plan.tasks = {{MagicEdit::place({a}, std::nullopt), {}, 0},
+                  {MagicEdit::place({b}, std::nullopt), {}, 0},
+                  {MagicEdit::remove({a.id}, false), {}, 0}};
+    Project expected = base;
+    for (const MagicTask& t : plan.tasks) t.edit.apply(expected, 1);
+    const std::vector<std::vector<int>> orders = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}};
+
+    EXPECT_FALSE(orderDiffers(base, plan, expected, orders, 0, false));
+    EXPECT_FALSE(orderDiffers(base, plan, expected, orders, 1, false));
+    EXPECT_TRUE(orderDiffers(base, plan, expected, orders, 2, false));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with(R"(  order 2 [2, 0, 1] differs: ["solid@0.0-2.0 vs gone"] counts 2/1 after=[[], [], []] labels=[)"))
+        << lines[0];
+    // From the fourth order on only a verbose run writes the line; each still counts.
+    EXPECT_FALSE(orderDiffers(base, plan, expected, orders, 3, false));
+    EXPECT_TRUE(orderDiffers(base, plan, expected, orders, 4, false));
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(orderDiffers(base, plan, expected, orders, 4, true));
+    EXPECT_EQ(lines.size(), 2u);
+    setLogSinkForTesting({});
 }
 
 }  // namespace
