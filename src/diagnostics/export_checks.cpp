@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "analysis/subject_mattes.h"
+#include "diagnostics/agent_side_checks.h"
 #include "diagnostics/library_checks.h"
 #include "diagnostics/edit_rule_checks.h"
 #include "diagnostics/command_checks.h"
@@ -258,6 +259,7 @@ CheckTable SelfTest::standardChecks() {
     diagnostics::addPictureChecks(table);
     diagnostics::addSoundExportChecks(table);
     diagnostics::addRequestChecks(table);
+    diagnostics::addAgentSideChecks(table);
     return table;
 }
 
