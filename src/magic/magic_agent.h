@@ -16,6 +16,9 @@
 
 namespace qf {
 
+struct Project;
+struct MagicPointers;
+
 class MagicAgent : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +51,16 @@ public:
     void setAsking(bool asking);
     const std::optional<QString>& ready() const { return ready_; }
     void setReady(std::optional<QString> ready);
+
+    // The prompt an outside agent reads on its standard input: its role, the
+    // request (or a default one), where the user was pointing, the state of
+    // the timeline and the working rules. Pure; reads only its arguments.
+    static QString brief(const QString& request, const Project& project, const MagicPointers* pointers);
+    // What "here", "this clip", "@selected" and the times of the request stand
+    // for in the project. Nothing when the project has no clips and the
+    // request no mention.
+    static std::optional<QString> pointing(const MagicPointers& pointers, const QString& request,
+                                           const Project& project);
 
     // Stops the current run. The runner hooks its process in through
     // `onStop`; the flags a stopped run leaves are cleared here.
