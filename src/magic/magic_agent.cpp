@@ -37,6 +37,10 @@ void MagicAgent::setReady(std::optional<QString> ready) {
     if (assign(ready_, std::move(ready))) emit changed();
 }
 
+void MagicAgent::start(const QString& request, Kind kind, EditorModel& model, const MagicPointers* pointers) {
+    if (onStart) onStart(request, kind, model, pointers);
+}
+
 void MagicAgent::stop() {
     setReady(std::nullopt);
     if (onStop) onStop();

@@ -16,6 +16,7 @@
 
 namespace qf {
 
+class EditorModel;
 struct Project;
 struct MagicPointers;
 
@@ -62,8 +63,16 @@ public:
     static std::optional<QString> pointing(const MagicPointers& pointers, const QString& request,
                                            const Project& project);
 
+    // Runs an outside agent on a draft of the model's project for the typed
+    // request; `pointers` null means they are read when the run starts.
+    // Returns at once. The runner, which lives above the show it plays into,
+    // installs itself through `onStart`; without one nothing happens.
+    void start(const QString& request, Kind kind, EditorModel& model, const MagicPointers* pointers = nullptr);
+    std::function<void(const QString&, Kind, EditorModel&, const MagicPointers*)> onStart;
+
     // Stops the current run. The runner hooks its process in through
-    // `onStop`; the flags a stopped run leaves are cleared here.
+    // `onStop` (a running agent program still ends through its exit); the
+    // published flags of a stopped run are cleared here at once.
     void stop();
     std::function<void()> onStop;
 
