@@ -39,6 +39,20 @@ public:
 
     static MagicAgent& shared();
 
+    // The Magic popover's tabs: the two agents and the on-device run.
+    enum class Tab { claude, chatgpt, local };
+    static QString name(Tab tab);
+    static std::optional<Kind> kind(Tab tab);
+    // Raw values are matched exactly: "Local" is no tab.
+    static std::optional<Tab> tabFrom(const QString& raw);
+    static QString raw(Tab tab);
+    // Read from the defaults ("magicTab") when first asked, stored on every change.
+    Tab tab() const;
+    void setTab(Tab tab);
+    // The popover's typed text, kept here; the runner never reads it.
+    const QString& prompt() const { return prompt_; }
+    void setPrompt(const QString& prompt);
+
     bool running() const { return running_; }
     void setRunning(bool running);
     const std::optional<Kind>& agent() const { return agent_; }
@@ -87,6 +101,8 @@ private:
     std::optional<Note> note_;
     bool asking_ = false;
     std::optional<QString> ready_;
+    mutable std::optional<Tab> tab_;
+    QString prompt_;
 };
 
 }  // namespace qf

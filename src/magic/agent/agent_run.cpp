@@ -1,5 +1,7 @@
 #include "magic/agent/agent_run.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include "editor/editor_model.h"
 #include "editor/presenter.h"
 #include "editor/transport.h"
+#include "magic/agent/agent_choices.h"
 #include "magic/agent/agent_launch.h"
 #include "magic/core/draft_plans.h"
 #include "magic/magic_show.h"
@@ -18,6 +21,7 @@
 #include "mcp/mcp_server.h"
 #include "mcp/tools/agent_color.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/defaults.h"
 
 namespace qf {
 
@@ -34,11 +38,20 @@ QString raw(MagicAgent::Kind kind) {
 }  // namespace
 
 AgentRun::AgentRun() {
-    available = [](MagicAgent::Kind kind) { return executableFor(kind).has_value(); };
+    available = [](MagicAgent::Kind kind) {
+        const auto kinds = AgentAvailability::available();
+        return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+    };
     signIn = [](MagicAgent::Kind, const QString&, std::function<void(bool)> answer) { answer(true); };
-    modelFor = [](MagicAgent::Kind) { return QString(); };
-    effortFor = [](MagicAgent::Kind) { return QString(); };
-    modelLabel = [](MagicAgent::Kind) { return QString(); };
+    modelFor = [](MagicAgent::Kind kind) {
+        return AgentChoices::model(kind, Defaults::shared(), AgentConnect::shared().home);
+    };
+    effortFor = [](MagicAgent::Kind kind) {
+        return AgentChoices::effort(kind, Defaults::shared(), AgentConnect::shared().home);
+    };
+    modelLabel = [](MagicAgent::Kind kind) {
+        return AgentChoices::modelLabel(kind, Defaults::shared(), AgentConnect::shared().home);
+    };
     signInAgain = [](MagicAgent::Kind) {};
     signInExpired = [](const QString&) { return false; };
 }

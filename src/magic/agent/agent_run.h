@@ -45,11 +45,11 @@ public:
     static constexpr double kFinishDelaySeconds = 0.3;
 
     // The parts of the run that other pieces decide, each with a plain default.
-    // Whether the agent can be used now (default: its program is found).
+    // Whether the agent can be used now (default: connected and runnable).
     std::function<bool(MagicAgent::Kind)> available;
     // Answers whether the agent is signed in (default: yes).
     std::function<void(MagicAgent::Kind, const QString& executable, std::function<void(bool)> answer)> signIn;
-    // The chosen model id, effort and their label (default: none).
+    // The chosen model id, effort and their label (default: the stored choices).
     std::function<QString(MagicAgent::Kind)> modelFor;
     std::function<QString(MagicAgent::Kind)> effortFor;
     std::function<QString(MagicAgent::Kind)> modelLabel;
