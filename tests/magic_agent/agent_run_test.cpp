@@ -30,6 +30,10 @@ struct Fake {
     std::string errorText{};           // standard error
     int exitCode = 0;
     bool hang = false;               // waits to be stopped
+    bool signedIn = true;            // what the status command says at first
+    std::string loginOutput{};       // what the sign-in command prints
+    bool loginSignsIn = true;        // whether signing in works
+    std::string statusOutput{};      // replaces the status command's output when set
 };
 
 QString shellQuote(const std::string& text) {
@@ -68,9 +72,24 @@ protected:
                                                                        : "home/.local/bin/codex");
         const QString dir = temp.file("record");
         QDir().mkpath(dir);
+        const bool claude = kind == MagicAgent::Kind::claude;
+        QFile::remove(dir + "/signed-in");
+        if (fake.signedIn) QFile(dir + "/signed-in").open(QIODevice::WriteOnly);
+        const std::string yes = claude ? R"({"loggedIn":true})" : "Logged in using ChatGPT";
+        const std::string no = claude ? R"({"loggedIn":false})" : "Not logged in";
+        const QString status =
+            fake.statusOutput.empty()
+                ? "if [ -e \"$dir/signed-in\" ]; then echo " + shellQuote(yes) + "; else echo " + shellQuote(no) + "; fi\n"
+                : "echo " + shellQuote(fake.statusOutput) + "\n";
         QString script = "#!/bin/bash\n"
-                         "case \"$1\" in -p|--search) ;; *) exit 0;; esac\n"
                          "dir=" + shellQuote(dir.toStdString()) + "\n"
+                         "echo \"$*\" >> \"$dir/calls.txt\"\n"
+                         "if [ \"$*\" = " + QString(claude ? "'auth status --json'" : "'login status'") + " ]; then\n" +
+                         status + "exit 0\nfi\n"
+                         "if [ \"$*\" = " + QString(claude ? "'auth login --claudeai'" : "'login'") + " ]; then\n" +
+                         "printf '%s' " + shellQuote(fake.loginOutput) + "\n" +
+                         (fake.loginSignsIn ? "touch \"$dir/signed-in\"\nexit 0\n" : "exit 1\n") + "fi\n"
+                         "case \"$1\" in -p|--search) ;; *) exit 0;; esac\n"
                          "printf '%s\\n' \"$@\" > \"$dir/args.txt\"\n"
                          "cat > \"$dir/stdin.txt\"\n"
                          "url=$(grep -o 'http://127.0.0.1:[0-9]*/mcp?draft=[A-Za-z0-9-]*' \"$dir/args.txt\" | head -n1)\n"
@@ -256,6 +275,24 @@ TEST_F(AgentRunTest, StopTerminatesTheProgramWithoutNoteOrDialog) {
     EXPECT_EQ(AgentRun::shared().process(), nullptr);
 }
 
+TEST_F(AgentRunTest, StopBeforeTheProgramStartsEndsTheRunAtOnce) {
+    EditorModel& m = makeModel();
+    MCPServer::shared().setEnabled(false);
+    writeFake(MagicAgent::Kind::claude, {});
+    MagicAgent::shared().start("wait", MagicAgent::Kind::claude, m);
+    MagicAgent::shared().stop();
+    EXPECT_FALSE(MagicAgent::shared().running());
+    ASSERT_TRUE(runUntil([] { return AgentRun::shared().process() == nullptr; }));
+    for (int i = 0; i < 50; ++i) {
+        clock.advance(0.1);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(recorded("args.txt").isEmpty()) << "the agent was launched after a stop";
+    EXPECT_TRUE(presenter.alerts.empty());
+    EXPECT_FALSE(MagicAgent::shared().note().has_value());
+    EXPECT_EQ(MCPServer::shared().listeningPort(), std::nullopt);
+}
+
 TEST_F(AgentRunTest, ServerOnAnotherPortWhenTheUsualOneIsTaken) {
     // Whether this holds the port or something else already does, it is taken.
     QTcpServer squatter;
@@ -284,6 +321,104 @@ TEST_F(AgentRunTest, DraftRefusesToolsThatWriteFilesOrStartRuns) {
         EXPECT_TRUE(reply.contains("isn't available while making a Magic edit"));
     }
     EXPECT_TRUE(m.project().clips.empty());
+}
+
+TEST(AgentSignIn, StatusOutputAndExpiredWords) {
+    using Kind = MagicAgent::Kind;
+    const struct {
+        Kind kind;
+        const char* output;
+        bool signedIn;
+    } statuses[] = {
+        {Kind::claude, R"({"loggedIn":true,"authMethod":"claude.ai"})", true},
+        {Kind::claude, R"({"loggedIn":"true"})", false},
+        {Kind::claude, R"({"loggedIn":false})", false},
+        {Kind::claude, "Logged in", false},
+        {Kind::claude, R"([{"loggedIn":true}])", false},
+        {Kind::chatgpt, "Logged in using ChatGPT", true},
+        {Kind::chatgpt, "Not logged in", false},
+        {Kind::chatgpt, "", false},
+    };
+    for (const auto& c : statuses)
+        EXPECT_EQ(AgentRun::signedInFromStatus(c.kind, c.output), c.signedIn) << c.output;
+
+    for (const char* expired : {"API Error: 401 {\"error\"}", "OAuth token revoked", "Please run /login",
+                                "Invalid refresh token", "Failed to authenticate"})
+        EXPECT_TRUE(AgentRun::expiredSignIn(expired)) << expired;
+    for (const char* other : {"You've hit your usage limit. Try again later.", "", "Claude stopped (error)."})
+        EXPECT_FALSE(AgentRun::expiredSignIn(other)) << other;
+}
+
+TEST_F(AgentRunTest, SigningInBeforeARun) {
+    EditorModel& m = makeModel();
+    const QString longOutput = QString(600, 'a') + QString(1400, 'b');
+    const struct {
+        const char* name;
+        Fake fake;
+        int answer;
+        bool launched;
+        QString notSignedIn;  // the text of the not-signed-in dialog, if any
+    } cases[] = {
+        {"signed in already", {}, 0, true, ""},
+        {"signs in", {.signedIn = false}, kFirstButton, true, ""},
+        {"cancelled", {.signedIn = false}, kSecondButton, false, ""},
+        {"signing in fails with long output",
+         {.signedIn = false, .loginOutput = longOutput.toStdString(), .loginSignsIn = false}, kFirstButton, false,
+         QString(600, 'a')},
+        {"signing in prints nothing", {.signedIn = false, .loginSignsIn = false}, kFirstButton, false,
+         "Signing in didn't finish."},
+        {"loggedIn as text", {.signedIn = false, .loginSignsIn = false, .statusOutput = R"({"loggedIn":"true"})"},
+         kFirstButton, false, "Signing in didn't finish."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.alerts.clear();
+        QFile::remove(temp.file("record/args.txt"));
+        writeFake(MagicAgent::Kind::claude, c.fake);
+        if (c.answer != 0) presenter.alertAnswers.push_back(c.answer);
+        if (!c.notSignedIn.isEmpty()) presenter.alertAnswers.push_back(kFirstButton);
+        runToEnd(m, MagicAgent::Kind::claude);
+        EXPECT_EQ(!recorded("args.txt").isEmpty(), c.launched);
+        std::size_t dialogs = 0;
+        if (c.answer != 0) {
+            ASSERT_GT(presenter.alerts.size(), dialogs);
+            EXPECT_EQ(presenter.alerts[dialogs].message, "Sign in to Claude");
+            EXPECT_EQ(presenter.alerts[dialogs].buttons, (QStringList{"Sign In", "Cancel"}));
+            ++dialogs;
+        }
+        if (!c.notSignedIn.isEmpty()) {
+            ASSERT_GT(presenter.alerts.size(), dialogs);
+            EXPECT_EQ(presenter.alerts[dialogs].message, "Claude isn't signed in");
+            EXPECT_EQ(presenter.alerts[dialogs].text, c.notSignedIn);
+            ++dialogs;
+        }
+        EXPECT_EQ(presenter.alerts.size(), dialogs);
+        EXPECT_FALSE(MagicAgent::shared().running());
+    }
+}
+
+TEST_F(AgentRunTest, ExpiredSignInOffersToSignInAgainAndAsksAgain) {
+    EditorModel& m = makeModel();
+    writeFake(MagicAgent::Kind::chatgpt, {.lines = {R"({"type":"turn.failed","error":{"message":"401 Unauthorized"}})"}});
+    presenter.alertAnswers.push_back(kFirstButton);
+    runToEnd(m, MagicAgent::Kind::chatgpt, "shorter please");
+    ASSERT_EQ(presenter.alerts.size(), 1u);
+    EXPECT_EQ(presenter.alerts[0].message, "Sign in to ChatGPT again");
+    ASSERT_TRUE(runUntil([&] { return logged.contains("MAGIC AI signed in again; asking again"); }));
+    // The same request runs again, and fails the same way: this time it is cancelled.
+    presenter.alertAnswers.push_back(kSecondButton);
+    ASSERT_TRUE(runUntil([&] { return recorded("calls.txt").count("--search") == 2 && presenter.alerts.size() == 2; }));
+    EXPECT_TRUE(recorded("stdin.txt").contains("What they asked for: \"shorter please\""));
+    ASSERT_TRUE(runUntil([] { return !MagicAgent::shared().running(); }));
+
+    // Signing in again for the other agent than the last run's starts nothing.
+    writeFake(MagicAgent::Kind::claude, {});
+    presenter.alertAnswers.push_back(kFirstButton);
+    logged.clear();
+    AgentRun::shared().signInAgain(MagicAgent::Kind::claude);
+    ASSERT_TRUE(runUntil([&] { return logged.contains("MAGIC AI signed in again; asking again"); }));
+    EXPECT_FALSE(MagicAgent::shared().running()) << "no request started for Claude";
+    EXPECT_FALSE(recorded("calls.txt").contains("-p")) << recorded("calls.txt").toStdString();
 }
 
 }  // namespace

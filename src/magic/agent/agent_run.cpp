@@ -42,7 +42,9 @@ AgentRun::AgentRun() {
         const auto kinds = AgentAvailability::available();
         return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
     };
-    signIn = [](MagicAgent::Kind, const QString&, std::function<void(bool)> answer) { answer(true); };
+    signIn = [this](MagicAgent::Kind kind, const QString& executable, std::function<void(bool)> answer) {
+        signInBeforeRun(kind, executable, std::move(answer));
+    };
     modelFor = [](MagicAgent::Kind kind) {
         return AgentChoices::model(kind, Defaults::shared(), AgentConnect::shared().home);
     };
@@ -52,8 +54,8 @@ AgentRun::AgentRun() {
     modelLabel = [](MagicAgent::Kind kind) {
         return AgentChoices::modelLabel(kind, Defaults::shared(), AgentConnect::shared().home);
     };
-    signInAgain = [](MagicAgent::Kind) {};
-    signInExpired = [](const QString&) { return false; };
+    signInAgain = [this](MagicAgent::Kind kind) { signInAfterExpiry(kind); };
+    signInExpired = [](const QString& text) { return expiredSignIn(text); };
 }
 
 AgentRun& AgentRun::shared() {
@@ -356,6 +358,158 @@ void AgentRun::alert(const QString& title, const QString& text) {
     request.message = title;
     request.text = text;
     model_->presenter().runAlert(request);
+}
+
+QStringList AgentRun::statusArguments(MagicAgent::Kind kind) {
+    if (kind == MagicAgent::Kind::claude) return {"auth", "status", "--json"};
+    return {"login", "status"};
+}
+
+QStringList AgentRun::signInArguments(MagicAgent::Kind kind) {
+    if (kind == MagicAgent::Kind::claude) return {"auth", "login", "--claudeai"};
+    return {"login"};
+}
+
+bool AgentRun::signedInFromStatus(MagicAgent::Kind kind, const QString& output) {
+    if (kind == MagicAgent::Kind::claude) {
+        const QByteArray bytes = output.toUtf8();
+        const nlohmann::json status = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        if (!status.is_object()) return false;
+        const auto it = status.find("loggedIn");
+        return it != status.end() && it->is_boolean() && it->get<bool>();
+    }
+    return output.contains(QStringLiteral("logged in"), Qt::CaseInsensitive) &&
+           !output.contains(QStringLiteral("not logged in"), Qt::CaseInsensitive);
+}
+
+bool AgentRun::expiredSignIn(const QString& text) {
+    const QString lower = text.toLower();
+    for (const char* word : {"401", "oauth", "authenticat", "/login", "not logged in", "unauthorized",
+                             "token has expired", "refresh token"})
+        if (lower.contains(QLatin1String(word))) return true;
+    return false;
+}
+
+void AgentRun::runAccount(const QString& executable, const QStringList& arguments, std::function<void(QString)> done) {
+    auto* child = new QProcess(this);
+    child->setProgram(executable);
+    child->setArguments(arguments);
+    child->setEnvironment(environment());
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->setStandardInputFile(QProcess::nullDevice());
+    auto output = std::make_shared<QByteArray>();
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [this, child, done, answered](QString text) {
+        if (*answered) return;
+        *answered = true;
+        if (process_ == child) process_ = nullptr;
+        child->deleteLater();
+        done(std::move(text));
+    };
+    connect(child, &QProcess::readyRead, this, [child, output] { output->append(child->readAll()); });
+    connect(child, &QProcess::finished, this, [child, output, answer](int, QProcess::ExitStatus) {
+        output->append(child->readAll());
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        QString text = decoder(*output);
+        answer(decoder.hasError() ? QString() : text);
+    });
+    connect(child, &QProcess::errorOccurred, this, [child, answer](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) answer(child->errorString());
+    });
+    process_ = child;
+    child->start();
+}
+
+void AgentRun::checkSignedIn(MagicAgent::Kind kind, const QString& executable, std::function<void(bool)> answer) {
+    runAccount(executable, statusArguments(kind),
+               [kind, answer](const QString& output) { answer(signedInFromStatus(kind, output)); });
+}
+
+int AgentRun::askSignIn(const QString& title, const QString& text) {
+    if (model_.isNull()) return 0;
+    AlertRequest request;
+    request.message = title;
+    request.text = text;
+    request.buttons = {QCoreApplication::translate("Magic", "Sign In"), QCoreApplication::translate("Magic", "Cancel")};
+    return model_->presenter().runAlert(request);
+}
+
+namespace {
+
+QString notSignedInText(const QString& output) {
+    return output.isEmpty() ? QStringLiteral("Signing in didn't finish.") : AgentOutput::first(output, 600);
+}
+
+QString signInText(MagicAgent::Kind kind) {
+    return kind == MagicAgent::Kind::claude
+               ? QStringLiteral("Magic uses Claude through Claude Code on this computer, with your Claude plan. It "
+                                "needs signing in once, in your browser.")
+               : QStringLiteral("Magic uses ChatGPT through Codex, which comes with the ChatGPT app, with your ChatGPT "
+                                "plan. It needs signing in once, in your browser.");
+}
+
+QString signInAgainText(MagicAgent::Kind kind) {
+    return kind == MagicAgent::Kind::claude
+               ? QStringLiteral("Claude Code's sign-in on this computer has expired. Sign in again in your browser, "
+                                "and Magic will try your request again.")
+               : QStringLiteral("Codex's sign-in on this computer has expired. Sign in again in your browser, and "
+                                "Magic will try your request again.");
+}
+
+}  // namespace
+
+void AgentRun::signInBeforeRun(MagicAgent::Kind kind, const QString& executable, std::function<void(bool)> answer) {
+    QPointer<AgentRun> self(this);
+    checkSignedIn(kind, executable, [self, kind, executable, answer](bool signedIn) {
+        if (!self) return;
+        if (signedIn) return answer(true);
+        // Stopped while the status was asked: no dialog for a run that is over.
+        if (self->stopped_) return answer(false);
+        const QString name = MagicAgent::name(kind);
+        if (self->askSignIn(QStringLiteral("Sign in to ") + name, signInText(kind)) != kFirstButton)
+            return answer(false);
+        MagicAgent::shared().setStatus(QStringLiteral("Signing in to ") + name);
+        self->runAccount(executable, signInArguments(kind), [self, kind, executable, answer, name](QString output) {
+            if (!self) return;
+            if (self->stopped_) return answer(false);
+            self->checkSignedIn(kind, executable, [self, answer, output, name](bool nowSignedIn) {
+                if (!self) return;
+                if (nowSignedIn) return answer(true);
+                self->alert(name + QStringLiteral(" isn't signed in"), notSignedInText(output));
+                answer(false);
+            });
+        });
+    });
+}
+
+void AgentRun::signInAfterExpiry(MagicAgent::Kind kind) {
+    const QString name = MagicAgent::name(kind);
+    if (askSignIn(QStringLiteral("Sign in to ") + name + QStringLiteral(" again"), signInAgainText(kind)) != kFirstButton)
+        return;
+    const std::optional<QString> executable = executableFor(kind);
+    if (!executable) return;
+    const std::optional<LastRun> again = lastRun_;
+    MagicAgent::shared().setRunning(true);
+    stopped_ = false;
+    MagicAgent::shared().setStatus(QStringLiteral("Signing in to ") + name);
+    QPointer<AgentRun> self(this);
+    const QString exe = *executable;
+    runAccount(exe, signInArguments(kind), [self, kind, exe, again, name](QString output) {
+        if (!self) return;
+        MagicAgent::shared().setRunning(false);
+        MagicAgent::shared().setStatus(std::nullopt);
+        if (self->stopped_) return;
+        self->checkSignedIn(kind, exe, [self, kind, again, output, name](bool signedIn) {
+            if (!self) return;
+            if (!signedIn) {
+                self->alert(name + QStringLiteral(" isn't signed in"), notSignedInText(output));
+                return;
+            }
+            self->log(QStringLiteral("MAGIC AI signed in again; asking again"));
+            if (again && again->kind == kind && !self->model_.isNull())
+                self->start(again->request, kind, *self->model_, &again->pointers);
+        });
+    });
 }
 
 QString AgentRun::noteDetail() const { return AgentLaunch::noteDetail(runDetail_, lastSeconds_); }

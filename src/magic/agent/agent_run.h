@@ -65,6 +65,13 @@ public:
     // The environment every child program gets.
     static QStringList environment();
 
+    // The account commands of each agent, and what their output means.
+    static QStringList statusArguments(MagicAgent::Kind kind);
+    static QStringList signInArguments(MagicAgent::Kind kind);
+    static bool signedInFromStatus(MagicAgent::Kind kind, const QString& output);
+    // Words of an expired sign-in in a failure or error text, in any case.
+    static bool expiredSignIn(const QString& text);
+
     // What the readers learnt; for the sign-in checks as well.
     const AgentReading& reading() const { return reading_; }
     bool stopped() const { return stopped_; }
@@ -82,6 +89,12 @@ private:
     void finish(int code);
     void reveal(MagicAgent::Kind kind, const std::vector<MagicEdit>& edits, const QString& words);
     void done();
+    // Runs an account command with both output streams in one; `done` gets what it printed.
+    void runAccount(const QString& executable, const QStringList& arguments, std::function<void(QString)> done);
+    void checkSignedIn(MagicAgent::Kind kind, const QString& executable, std::function<void(bool)> answer);
+    void signInBeforeRun(MagicAgent::Kind kind, const QString& executable, std::function<void(bool)> answer);
+    void signInAfterExpiry(MagicAgent::Kind kind);
+    int askSignIn(const QString& title, const QString& text);
     void endOverlay();
     void alert(const QString& title, const QString& text);
     QString noteDetail() const;
