@@ -285,7 +285,10 @@ void AgentRun::finish(int code) {
             reading_.failure ? *reading_.failure : QStringLiteral("It stopped (code %1).").arg(code);
         said = said.isEmpty() ? stoppedText : said + QStringLiteral("\n\n") + stoppedText;
     }
-    if (QApplication::instance() != nullptr && QApplication::activeWindow() == nullptr) QApplication::alert(nullptr);
+    // Someone who went elsewhere while the agent worked hears that it is done.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+        QGuiApplication::applicationState() != Qt::ApplicationActive)
+        QApplication::alert(nullptr);
     reveal(kind, edits, said);
 }
 
