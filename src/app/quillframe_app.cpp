@@ -24,6 +24,7 @@
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
 #include "editor/shell.h"
+#include "magic/agent/agent_run.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "magic/show/show_player.h"
@@ -196,6 +197,8 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     // The show sits below the interface's look: it asks for the theme's colours when it paints.
     show::Palette::setSource([] { return show::Palette{Theme::panel(), Theme::text(), Theme::textDim(), Theme::textFaint()}; });
     MCPTools::installStandard();
+    // Typed Magic requests for Claude Code and Codex run here.
+    AgentRun::install();
     // The agents' server edits the model the delegate was handed last.
     delegate_->onModel = [](EditorModel* m) {
         MCPServer& server = MCPServer::shared();

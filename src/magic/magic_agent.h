@@ -16,6 +16,10 @@
 
 namespace qf {
 
+class EditorModel;
+struct Project;
+struct MagicPointers;
+
 class MagicAgent : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +39,20 @@ public:
 
     static MagicAgent& shared();
 
+    // The Magic popover's tabs: the two agents and the on-device run.
+    enum class Tab { claude, chatgpt, local };
+    static QString name(Tab tab);
+    static std::optional<Kind> kind(Tab tab);
+    // Raw values are matched exactly: "Local" is no tab.
+    static std::optional<Tab> tabFrom(const QString& raw);
+    static QString raw(Tab tab);
+    // Read from the defaults ("magicTab") when first asked, stored on every change.
+    Tab tab() const;
+    void setTab(Tab tab);
+    // The popover's typed text, kept here; the runner never reads it.
+    const QString& prompt() const { return prompt_; }
+    void setPrompt(const QString& prompt);
+
     bool running() const { return running_; }
     void setRunning(bool running);
     const std::optional<Kind>& agent() const { return agent_; }
@@ -49,8 +67,26 @@ public:
     const std::optional<QString>& ready() const { return ready_; }
     void setReady(std::optional<QString> ready);
 
+    // The prompt an outside agent reads on its standard input: its role, the
+    // request (or a default one), where the user was pointing, the state of
+    // the timeline and the working rules. Pure; reads only its arguments.
+    static QString brief(const QString& request, const Project& project, const MagicPointers* pointers);
+    // What "here", "this clip", "@selected" and the times of the request stand
+    // for in the project. Nothing when the project has no clips and the
+    // request no mention.
+    static std::optional<QString> pointing(const MagicPointers& pointers, const QString& request,
+                                           const Project& project);
+
+    // Runs an outside agent on a draft of the model's project for the typed
+    // request; `pointers` null means they are read when the run starts.
+    // Returns at once. The runner, which lives above the show it plays into,
+    // installs itself through `onStart`; without one nothing happens.
+    void start(const QString& request, Kind kind, EditorModel& model, const MagicPointers* pointers = nullptr);
+    std::function<void(const QString&, Kind, EditorModel&, const MagicPointers*)> onStart;
+
     // Stops the current run. The runner hooks its process in through
-    // `onStop`; the flags a stopped run leaves are cleared here.
+    // `onStop` (a running agent program still ends through its exit); the
+    // published flags of a stopped run are cleared here at once.
     void stop();
     std::function<void()> onStop;
 
@@ -65,6 +101,8 @@ private:
     std::optional<Note> note_;
     bool asking_ = false;
     std::optional<QString> ready_;
+    mutable std::optional<Tab> tab_;
+    QString prompt_;
 };
 
 }  // namespace qf
