@@ -10,6 +10,7 @@
 #include "diagnostics/planner_probe.h"
 #include "diagnostics/result_line.h"
 #include "magic/core/draft_plans.h"
+#include "magic/magic_agent.h"
 #include "magic/local/local_brain.h"
 #include "magic/local/local_title.h"
 
@@ -237,6 +238,10 @@ void addRequestChecks(CheckTable& table) {
                }});
     table.add({"LOCAL ZOOM", "LOCAL ZOOM", "zooms on the selection or under the playhead, and taken off again", {},
                writes(localZoom)});
+    table.add(mentionFolderEntry([](const MagicPointers& pointers, const std::string& request, const Project& project) {
+        const auto text = MagicAgent::pointing(pointers, QString::fromStdString(request), project);
+        return text ? std::optional<std::string>(text->toStdString()) : std::nullopt;
+    }));
 }
 
 }  // namespace qf::diagnostics
