@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +56,25 @@ std::optional<MediaAsset> endingWith(const Project& p, const std::string& tail) 
 
 std::size_t folderCount(const Project& p) { return p.folders ? p.folders->size() : 0; }
 
+// Imports `file` into the model and puts a 2 s clip of it on the timeline;
+// the item, or none after the tag's "FAIL no import" line (the verdict
+// joined false and the work folder removed).
+std::optional<MediaAsset> importOnTimeline(SelfTestRun& run, EditorModel& model, const QString& file,
+                                           const std::string& tag, const QString& folder) {
+    pause(200);
+    const auto imported = importWait(model, {file}, false);
+    if (imported.empty()) {
+        // Files that are there but do not import are a failure, not a silent end.
+        SelfTest::log(tag + " FAIL no import");
+        run.verdict.join(false);
+        removeWorkFolder(folder);
+        return std::nullopt;
+    }
+    const Clip clip = testClip(model.project(), imported[0], 2);
+    model.mutate([&](Project& p) { p.clips.push_back(clip); });
+    return imported[0];
+}
+
 }  // namespace
 
 void replacedFileCheck(SelfTestRun& run) {
@@ -62,17 +83,9 @@ void replacedFileCheck(SelfTestRun& run) {
     const QDir r(folder);
     QFile::copy(mediaDir.filePath("c_clip.mp4"), r.filePath("amusement-park.mp4"));
     auto model = lockedEditor();
-    pause(200);
-    const auto imported = importWait(*model, {r.filePath("amusement-park.mp4")}, false);
-    if (imported.empty()) {
-        SelfTest::log("REPLACED FILE FAIL no import");
-        run.verdict.join(false);
-        removeWorkFolder(folder);
-        return;
-    }
-    const MediaAsset a = imported[0];
-    const Clip clip = testClip(model->project(), a, 2);
-    model->mutate([&](Project& p) { p.clips.push_back(clip); });
+    const auto placed = importOnTimeline(run, *model, r.filePath("amusement-park.mp4"), "REPLACED FILE", folder);
+    if (!placed) return;
+    const MediaAsset a = *placed;
     QFile::remove(r.filePath("amusement-park.mp4"));
     QFile::copy(mediaDir.filePath("d_clip.mp4"), r.filePath("amusement-park.mov"));
     syncAndWait(*model);
@@ -111,18 +124,9 @@ void reloadRotatedCheck(SelfTestRun& run) {
     const QString file = QDir(folder).filePath("clip.mov");
     QFile::copy(plain, file);
     auto model = lockedEditor(1280, 720);
-    pause(200);
-    const auto imported = importWait(*model, {file}, false);
-    if (imported.empty()) {
-        // Fixtures that are there but do not import are a failure, not a silent end.
-        SelfTest::log("RELOAD ROTATED FAIL no import");
-        run.verdict.join(false);
-        removeWorkFolder(folder);
-        return;
-    }
-    const MediaAsset a = imported[0];
-    const Clip clip = testClip(model->project(), a, 2);
-    model->mutate([&](Project& p) { p.clips.push_back(clip); });
+    const auto placed = importOnTimeline(run, *model, file, "RELOAD ROTATED", folder);
+    if (!placed) return;
+    const MediaAsset a = *placed;
     QFile::remove(file);
     QFile::copy(tagged, file);
     awaitDone([&](std::function<void()> done) { model->library().reloadMedia({a.id}, done); }, kLibraryWaitMs);
