@@ -49,6 +49,10 @@ struct SelfTestRun {
     };
     std::optional<ClipImport> clipImport;
 
+    // The verdict of the "MENTIONS" line, which the "LOCAL IMPROVE" line after
+    // it also stands on; none until that line is written.
+    std::optional<bool> mentionsVerdict;
+
     // The first imported asset whose path ends with `name`.
     std::optional<MediaAsset> fixture(const QString& name) const;
     // A path in the out folder.
