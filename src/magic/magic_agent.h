@@ -6,7 +6,9 @@
 // cut is ready). The runner that starts the agent programs fills these in.
 // Main thread only.
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <QObject>
@@ -34,6 +36,11 @@ public:
         QString text{};
         bool changed = false;
         QString detail{};
+        // The undo step the run committed, so the note's Undo takes back
+        // exactly that step: the number of undo steps right after the commit
+        // and the newest snapshot then. Unset when the run committed nothing.
+        std::optional<std::size_t> stepDepth{};
+        std::shared_ptr<const Project> stepBefore{};
         friend bool operator==(const Note& a, const Note& b) { return a.id == b.id; }
     };
 
