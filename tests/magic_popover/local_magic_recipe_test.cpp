@@ -234,6 +234,7 @@ TEST_F(LocalMagicCutCaptionsTest, CaptionsAreAStepOfTheirOwnWhenAnotherStepCameO
     ASSERT_TRUE(spinUntil([] { return theNote().has_value(); }));
     EXPECT_TRUE(m.project().captions.has_value());
     EXPECT_EQ(m.history().undoStack().size(), afterCut + 2);
+    EXPECT_FALSE(theNote()->stepDepth) << "the run's work is no longer one step on top: no Undo";
     m.history().undo();
     EXPECT_EQ(m.project(), edited) << "only the captions were undone";
 }
