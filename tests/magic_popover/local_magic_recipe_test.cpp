@@ -7,6 +7,8 @@
 
 #include "magic/local/local_brain.h"
 #include "magic/local/local_captions.h"
+#include "model/media_folder.h"
+#include "platform/core/worker_pool.h"
 
 namespace qf::test {
 namespace {
@@ -53,8 +55,10 @@ TEST_F(LocalMagicRecipeTest, ARunStoppedWhileTheModelWorksEndsSilently) {
     clock.runDue();
     MagicShow::stopAll();
     // The answer still comes back; the stopped run shows nothing.
-    spinUntil([&] { return !presenter.alerts.empty(); }, 1);
+    backgroundWork().waitForIdle();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(presenter.alerts.empty());
+    EXPECT_FALSE(MagicState::shared().busy());
     EXPECT_FALSE(theNote());
 }
 
@@ -142,6 +146,34 @@ TEST_F(LocalMagicRecipeTest, TheRequestsOwnWordsOverruleTheModel) {
     EXPECT_EQ(recipe.speed, std::nullopt);
     EXPECT_FALSE(recipe.wholeLibrary);
     EXPECT_EQ(recipe.title, std::nullopt);
+}
+
+TEST_F(LocalMagicRecipeTest, TheFolderARequestPointsAtChoosesTheFilesToCutFrom) {
+    struct Case {
+        const char* request;
+        bool subFolder;  // the file in Trips/sub is kept too
+    } cases[] = {
+        {"use @folder:Trips without sub-folders", false},
+        {"use @folder:Trips", true},
+        {"use @folder:Trips:only", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        started.clear();
+        EditorModel& m = makeModel();
+        Project p;
+        p.folders = CowVector<MediaFolder>{MediaFolder{.path = "/m/Trips"}};
+        p.assets.push_back(MediaAsset{.path = "/m/Trips/a.mov", .name = "a.mov", .kind = MediaKind::video, .duration = 5});
+        p.assets.push_back(
+            MediaAsset{.path = "/m/Trips/sub/b.mov", .name = "b.mov", .kind = MediaKind::video, .duration = 5});
+        p.assets.push_back(MediaAsset{.path = "/m/c.mov", .name = "c.mov", .kind = MediaKind::video, .duration = 5});
+        EditorModelTestAccess::assign(m, p);
+        runWith(RecipeOut{}, QString::fromUtf8(c.request), m);
+        ASSERT_EQ(started.size(), 1u);
+        std::set<Uuid> kept{p.assets[0].id};
+        if (c.subFolder) kept.insert(p.assets[1].id);
+        EXPECT_EQ(started[0].recipe.keepOnly, kept);
+    }
 }
 
 TEST_F(LocalMagicRecipeTest, ARequestForNothingLocalCanDoGetsARefusalNote) {
