@@ -69,7 +69,8 @@ TEST_F(LocalMagicRecipeTest, CantDoPiecesCoveredByTheKeywordRulesAreDropped) {
                                           "balance", "db", "gain", "audio"};
     EXPECT_EQ(LocalMagic::withoutPieces(LocalMagic::withoutPieces("add a title, add whooshes", title), effects), "");
     EXPECT_EQ(LocalMagic::withoutPieces("Normalise audio", levels), "");
-    EXPECT_EQ(LocalMagic::withoutPieces(" fly a drone,,\tNAME the dog , paint it\u00A0", title), "fly a drone, paint it");
+    EXPECT_EQ(LocalMagic::withoutPieces(" fly a drone,,\tNAME the dog , paint it\u00A0", title),
+              "fly a drone, paint it");
     EXPECT_EQ(LocalMagic::withoutPieces("fly\n, swim", title), "fly\n, swim") << "line ends stay";
 
     // Through a run: a title and sound effects asked for leave nothing it can't do.
@@ -112,7 +113,8 @@ TEST_F(LocalMagicRecipeTest, LevelMatchingSkipsLockedAndMutedTracks) {
     const std::string request = "even out the audio levels and fly a drone";
     ASSERT_TRUE(LocalBrain::wantsLevels(request));
     const QStringList lines =
-        linesOf([&] { runWith(RecipeOut{.cannotDo = "Normalise audio, fly a drone"}, QString::fromStdString(request), m); });
+        linesOf([&] { runWith(RecipeOut{.cannotDo = "Normalise audio, fly a drone"}, QString::fromStdString(request),
+                              m); });
     ASSERT_EQ(started.size(), 1u);
     const LocalRecipe& recipe = started[0].recipe;
     EXPECT_TRUE(recipe.levelAudio);
@@ -121,10 +123,12 @@ TEST_F(LocalMagicRecipeTest, LevelMatchingSkipsLockedAndMutedTracks) {
     EXPECT_EQ(recipe.levelSilent, std::vector<std::string>{"voice.wav"});
     EXPECT_TRUE(recipe.onlyAsked);
     EXPECT_TRUE(lines.contains("MAGIC LEVELS voice.wav@5.0 level none peak none gain -2.5 -> -; "
-                               "voice.wav@0.0 level none peak none gain 0 -> -; ?@10.0 level none peak none gain 0 -> -"))
+                               "voice.wav@0.0 level none peak none gain 0 -> -; "
+                               "?@10.0 level none peak none gain 0 -> -"))
         << lines.join('\n').toStdString();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
-        return l.startsWith("MAGIC LOCAL \"even out the audio levels and fly a drone\" -> ") && l.endsWith(" | can't: fly a drone");
+        return l.startsWith("MAGIC LOCAL \"even out the audio levels and fly a drone\" -> ") &&
+               l.endsWith(" | can't: fly a drone");
     })) << lines.join('\n').toStdString();
 }
 
@@ -163,7 +167,8 @@ TEST_F(LocalMagicRecipeTest, TheFolderARequestPointsAtChoosesTheFilesToCutFrom) 
         EditorModel& m = makeModel();
         Project p;
         p.folders = CowVector<MediaFolder>{MediaFolder{.path = "/m/Trips"}};
-        p.assets.push_back(MediaAsset{.path = "/m/Trips/a.mov", .name = "a.mov", .kind = MediaKind::video, .duration = 5});
+        p.assets.push_back(
+            MediaAsset{.path = "/m/Trips/a.mov", .name = "a.mov", .kind = MediaKind::video, .duration = 5});
         p.assets.push_back(
             MediaAsset{.path = "/m/Trips/sub/b.mov", .name = "b.mov", .kind = MediaKind::video, .duration = 5});
         p.assets.push_back(MediaAsset{.path = "/m/c.mov", .name = "c.mov", .kind = MediaKind::video, .duration = 5});
@@ -178,8 +183,8 @@ TEST_F(LocalMagicRecipeTest, TheFolderARequestPointsAtChoosesTheFilesToCutFrom) 
 
 TEST_F(LocalMagicRecipeTest, ARequestForNothingLocalCanDoGetsARefusalNote) {
     const QString tail =
-        ". It can change the length, the pace, the look, the music, the frame shape (vertical, square), and which files "
-        "to use or take out, by name. For anything that needs understanding what's in your shots, use Claude or "
+        ". It can change the length, the pace, the look, the music, the frame shape (vertical, square), and which "
+        "files to use or take out, by name. For anything that needs understanding what's in your shots, use Claude or "
         "ChatGPT.";
     struct Case {
         const char* request;
