@@ -239,21 +239,45 @@ TEST_F(AgentRunTest, ServerStaysUpAfterTheRunWhenAIAppsAreOn) {
 }
 
 TEST_F(AgentRunTest, EditsOfAFailedRunArePlayedAndTheNoteSaysItStopped) {
+    const std::string said = R"({"type":"assistant","message":{"content":[{"type":"text","text":"Added a title."}]}})";
+    const struct {
+        const char* name;
+        MagicAgent::Kind kind;
+        Fake fake;
+        QString note;
+    } cases[] = {
+        {"words, then the exit", MagicAgent::Kind::claude, {.calls = {kTitleCall}, .lines = {said}, .exitCode = 3},
+         "Added a title.\n\nIt stopped (code 3)."},
+        {"nothing said", MagicAgent::Kind::claude, {.calls = {kTitleCall}, .exitCode = 2}, "It stopped (code 2)."},
+        {"the failure is the words: said once", MagicAgent::Kind::claude,
+         {.calls = {kTitleCall},
+          .lines = {R"({"type":"result","subtype":"error_max_turns","result":"Ran out of turns."})"},
+          .exitCode = 1},
+         "Ran out of turns.\n\nIt stopped (code 1)."},
+        {"words, then the reported failure", MagicAgent::Kind::chatgpt,
+         {.calls = {kTitleCall},
+          .lines = {R"({"type":"item.completed","item":{"type":"agent_message","text":"Added a title."}})",
+                    R"({"type":"turn.failed","error":{"message":"Usage limit reached."}})"}},
+         "Added a title.\n\nUsage limit reached."},
+    };
     EditorModel& m = makeModel();
-    const std::size_t steps = m.history().undoStack().size();
-    writeFake(MagicAgent::Kind::claude,
-              {.calls = {kTitleCall},
-               .lines = {R"({"type":"assistant","message":{"content":[{"type":"text","text":"Added a title."}]}})"},
-               .exitCode = 3});
-    runToEnd(m, MagicAgent::Kind::claude);
-    EXPECT_TRUE(recorded("replies.txt").contains("\"result\"")) << recorded("replies.txt").toStdString();
-    ASSERT_TRUE(runUntil([] { return MagicAgent::shared().note().has_value(); }));
-    EXPECT_EQ(m.project().clips.size(), 1u);
-    EXPECT_EQ(m.history().undoStack().size(), steps + 1) << "the agent's edits are one undo step";
-    EXPECT_TRUE(presenter.alerts.empty());
-    const auto note = *MagicAgent::shared().note();
-    EXPECT_TRUE(note.changed);
-    EXPECT_EQ(note.text, "Added a title.\n\nIt stopped (code 3).");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MagicAgent::shared().setNote(std::nullopt);
+        const std::size_t steps = m.history().undoStack().size();
+        const std::size_t clips = m.project().clips.size();
+        writeFake(c.kind, c.fake);
+        runToEnd(m, c.kind);
+        EXPECT_TRUE(recorded("replies.txt").contains("\"result\"")) << recorded("replies.txt").toStdString();
+        ASSERT_TRUE(runUntil([] { return MagicAgent::shared().note().has_value(); }));
+        EXPECT_EQ(m.project().clips.size(), clips + 1);
+        EXPECT_EQ(m.history().undoStack().size(), steps + 1) << "the agent's edits are one undo step";
+        EXPECT_TRUE(presenter.alerts.empty());
+        const auto note = *MagicAgent::shared().note();
+        EXPECT_TRUE(note.changed);
+        EXPECT_EQ(note.text, c.note);
+        EXPECT_EQ(note.stepDepth, steps + 1);
+    }
 }
 
 TEST_F(AgentRunTest, EndingsWithoutEditsTellWhatHappened) {

@@ -291,11 +291,16 @@ void AgentRun::finish(int code) {
 
     // A run that changed the draft but then failed still plays its edits; the
     // note then says it stopped, so a half-finished run never reads as success.
+    // Claude reports its last words as the failure: they are not said twice.
     QString said = words;
     if (!edits.empty() && (reading_.failure || code != 0)) {
-        const QString stoppedText =
-            reading_.failure ? *reading_.failure : QStringLiteral("It stopped (code %1).").arg(code);
-        said = said.isEmpty() ? stoppedText : said + QStringLiteral("\n\n") + stoppedText;
+        QString stoppedText;
+        if (reading_.failure && reading_.failure->trimmed() != words)
+            stoppedText = *reading_.failure;
+        else if (code != 0)
+            stoppedText = QStringLiteral("It stopped (code %1).").arg(code);
+        if (!stoppedText.isEmpty())
+            said = said.isEmpty() ? stoppedText : said + QStringLiteral("\n\n") + stoppedText;
     }
     // Someone who went elsewhere while the agent worked hears that it is done.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
