@@ -130,6 +130,13 @@ protected:
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     void go() { QFile(temp.file("record/go")).open(QIODevice::WriteOnly); }
+    // How many times the fake was started as the agent of a run (not for an account command).
+    int launches() {
+        int count = 0;
+        for (const QString& line : recorded("calls.txt").split('\n'))
+            if (line.startsWith("-p ") || line.startsWith("--search ")) ++count;
+        return count;
+    }
     QString recorded(const char* name) {
         QFile f(temp.file(QString("record/") + name));
         if (!f.open(QIODevice::ReadOnly)) return {};
@@ -562,7 +569,7 @@ TEST_F(AgentRunTest, SigningInAgainAfterTheWindowClosedStartsNothing) {
     }
     EXPECT_FALSE(MagicAgent::shared().running());
     EXPECT_EQ(MagicAgent::shared().status(), std::nullopt);
-    EXPECT_EQ(recorded("calls.txt").count("--search"), 1) << "the request was asked again without its window";
+    EXPECT_EQ(launches(), 1) << "the request was asked again without its window";
     EXPECT_EQ(presenter.alerts.size(), 1u);
 }
 
@@ -652,7 +659,7 @@ TEST_F(AgentRunTest, ExpiredSignInOffersToSignInAgainAndAsksAgain) {
     EXPECT_EQ(presenter.alerts[0].message, "Sign in to ChatGPT again");
     EXPECT_EQ(presenter.alerts[1].message, "Sign in to ChatGPT again");
     EXPECT_TRUE(logged.contains("MAGIC AI signed in again; asking again"));
-    EXPECT_EQ(recorded("calls.txt").count("--search"), 2);
+    EXPECT_EQ(launches(), 2);
     EXPECT_TRUE(recorded("stdin.txt").contains("What they asked for: \"shorter please\""));
 
     // Signing in again for the other agent than the last run's starts nothing.
@@ -662,7 +669,7 @@ TEST_F(AgentRunTest, ExpiredSignInOffersToSignInAgainAndAsksAgain) {
     AgentRun::shared().signInAgain(MagicAgent::Kind::claude);
     ASSERT_TRUE(runUntil([&] { return logged.contains("MAGIC AI signed in again; asking again"); }));
     EXPECT_FALSE(MagicAgent::shared().running()) << "no request started for Claude";
-    EXPECT_FALSE(recorded("calls.txt").contains("-p")) << recorded("calls.txt").toStdString();
+    EXPECT_EQ(launches(), 2) << recorded("calls.txt").toStdString();
 }
 
 }  // namespace
