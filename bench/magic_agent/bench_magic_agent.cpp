@@ -1,8 +1,10 @@
 // Reading an agent's output on the main thread: 50 MB of recorded Claude Code
 // stream-json lines, arriving in 64 KB reads, framed into lines and read for
 // words, failures and tool calls — against parsing the same lines with
-// nlohmann-json alone, in the same run. Prints both and the ratio.
+// nlohmann-json alone, in the same run (the best of three alternating rounds
+// each). Prints both and the ratio.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -39,34 +41,49 @@ int main() {
     const QByteArray stream = recordedStream(qsizetype{50} * 1024 * 1024);
     constexpr qsizetype kRead = 64 * 1024;
 
-    // Ours: reads as the pipe hands them over, framed, parsed and read.
-    const auto oursStart = Clock::now();
-    qf::AgentLineFramer framer;
-    qf::AgentReading reading;
-    long tools = 0;
-    for (qsizetype at = 0; at < stream.size(); at += kRead) {
-        const QByteArrayView chunk = QByteArrayView(stream).sliced(at, std::min(kRead, stream.size() - at));
-        framer.feed(chunk, [&](QByteArrayView line) {
-            if (auto event = qf::AgentOutput::parse(line))
-                if (qf::AgentOutput::readClaude(*event, reading)) ++tools;
-        });
-    }
-    const double ours = std::chrono::duration<double>(Clock::now() - oursStart).count();
-
-    // Peer: the same lines, already split, parsed by nlohmann-json alone.
+    // The peer's lines, already split.
     std::vector<std::string> split;
     for (qsizetype from = 0; from < stream.size();) {
         const qsizetype nl = stream.indexOf('\n', from);
         split.emplace_back(stream.constData() + from, static_cast<size_t>(nl - from));
         from = nl + 1;
     }
-    const auto peerStart = Clock::now();
+
+    // Ours: reads as the pipe hands them over, framed, parsed and read.
+    qf::AgentReading reading;
+    long tools = 0;
+    const auto oursRound = [&] {
+        const auto start = Clock::now();
+        qf::AgentLineFramer framer;
+        reading = {};
+        tools = 0;
+        for (qsizetype at = 0; at < stream.size(); at += kRead) {
+            const QByteArrayView chunk = QByteArrayView(stream).sliced(at, std::min(kRead, stream.size() - at));
+            framer.feed(chunk, [&](QByteArrayView line) {
+                if (auto event = qf::AgentOutput::parse(line))
+                    if (qf::AgentOutput::readClaude(*event, reading)) ++tools;
+            });
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    // Peer: the same lines parsed by nlohmann-json alone.
     long objects = 0;
-    for (const std::string& line : split) {
-        const nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
-        if (value.is_object()) ++objects;
+    const auto peerRound = [&] {
+        const auto start = Clock::now();
+        objects = 0;
+        for (const std::string& line : split) {
+            const nlohmann::json value = nlohmann::json::parse(line, nullptr, false);
+            if (value.is_object()) ++objects;
+        }
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    // Alternating rounds, the best of each, so neither side pays alone for a
+    // cold allocator or a busy moment of the machine.
+    double ours = 1e9, peer = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        ours = std::min(ours, oursRound());
+        peer = std::min(peer, peerRound());
     }
-    const double peer = std::chrono::duration<double>(Clock::now() - peerStart).count();
 
     std::printf("agent output: %ld lines, %ld tool calls, said \"%s\"\n", objects, tools,
                 reading.lastMessage.toUtf8().constData());

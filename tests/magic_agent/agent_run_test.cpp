@@ -7,18 +7,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QLineEdit>
 #include <QTcpServer>
+#include <QTest>
 #include <QThread>
 
 #include "editor/document_history.h"
-#include "editor_fixture.h"
 #include "magic/agent/agent_choices.h"
 #include "magic/agent/agent_launch.h"
 #include "magic/agent/agent_run.h"
 #include "magic/magic_show.h"
+#include "magic/magic_thinking.h"
+#include "magic/show/thinking_overlay.h"
 #include "mcp/agent_connect.h"
 #include "mcp/mcp_server.h"
 #include "mcp/tools/mcp_tools.h"
+#include "show_fixture.h"
 
 namespace qf::test {
 namespace {
@@ -30,10 +34,13 @@ struct Fake {
     std::string errorText{};           // standard error
     int exitCode = 0;
     bool hang = false;               // waits to be stopped
+    bool waits = false;              // after its calls and lines, waits for the test's go-ahead
     bool signedIn = true;            // what the status command says at first
     std::string loginOutput{};       // what the sign-in command prints
     bool loginSignsIn = true;        // whether signing in works
     std::string statusOutput{};      // replaces the status command's output when set
+    bool loginWaits = false;         // the sign-in command waits for the test's go-ahead
+    bool goneAfterStatus = false;    // the status command takes the program's own execute bit away
 };
 
 QString shellQuote(const std::string& text) {
@@ -42,7 +49,9 @@ QString shellQuote(const std::string& text) {
     return "'" + q + "'";
 }
 
-class AgentRunTest : public EditorFixture {
+// The show fixture: an offscreen editor window with a timeline canvas, for
+// the runs whose edits are played by the show; other runs use models without.
+class AgentRunTest : public ShowFixture {
 protected:
     void SetUp() override {
         MCPTools::installStandard();
@@ -53,6 +62,7 @@ protected:
         run.logLine = [this](const QString& line) { logged << line; };
         // Connecting the agents is the connection panel's business; here a found program is enough.
         run.available = [](MagicAgent::Kind kind) { return AgentAvailability::runnable(kind); };
+        run.listeningPort = [] { return MCPServer::shared().listeningPort(); };
         AgentRun::install();
         MagicAgent::shared().setNote(std::nullopt);
     }
@@ -64,6 +74,7 @@ protected:
         MCPServer::shared().setEnabled(true);
         AgentConnect::shared().home = savedHome;
         MCPServer::shared().stop();
+        ShowFixture::TearDown();
     }
 
     // Writes the fake program for `kind` into the scratch home.
@@ -74,6 +85,8 @@ protected:
         QDir().mkpath(dir);
         const bool claude = kind == MagicAgent::Kind::claude;
         QFile::remove(dir + "/signed-in");
+        QFile::remove(dir + "/go");
+        QFile::remove(dir + "/waiting.txt");
         if (fake.signedIn) QFile(dir + "/signed-in").open(QIODevice::WriteOnly);
         const std::string yes = claude ? R"({"loggedIn":true})" : "Logged in using ChatGPT";
         const std::string no = claude ? R"({"loggedIn":false})" : "Not logged in";
@@ -81,12 +94,14 @@ protected:
             fake.statusOutput.empty()
                 ? "if [ -e \"$dir/signed-in\" ]; then echo " + shellQuote(yes) + "; else echo " + shellQuote(no) + "; fi\n"
                 : "echo " + shellQuote(fake.statusOutput) + "\n";
+        const QString gone = fake.goneAfterStatus ? "chmod a-x \"$0\"\n" : "";
+        const QString loginWait = fake.loginWaits ? "while [ ! -e \"$dir/go\" ]; do sleep 0.01; done\n" : "";
         QString script = "#!/bin/bash\n"
                          "dir=" + shellQuote(dir.toStdString()) + "\n"
                          "echo \"$*\" >> \"$dir/calls.txt\"\n"
                          "if [ \"$*\" = " + QString(claude ? "'auth status --json'" : "'login status'") + " ]; then\n" +
-                         status + "exit 0\nfi\n"
-                         "if [ \"$*\" = " + QString(claude ? "'auth login --claudeai'" : "'login'") + " ]; then\n" +
+                         status + gone + "exit 0\nfi\n"
+                         "if [ \"$*\" = " + QString(claude ? "'auth login --claudeai'" : "'login'") + " ]; then\n" + loginWait +
                          "printf '%s' " + shellQuote(fake.loginOutput) + "\n" +
                          (fake.loginSignsIn ? "touch \"$dir/signed-in\"\nexit 0\n" : "exit 1\n") + "fi\n"
                          "case \"$1\" in -p|--search) ;; *) exit 0;; esac\n"
@@ -103,6 +118,7 @@ protected:
                       "echo >> \"$dir/replies.txt\"\n";
         }
         for (const std::string& line : fake.lines) script += "printf '%s\\n' " + shellQuote(line) + "\n";
+        if (fake.waits) script += "echo waiting > \"$dir/waiting.txt\"\nwhile [ ! -e \"$dir/go\" ]; do sleep 0.01; done\n";
         if (!fake.unended.empty()) script += "printf '%s' " + shellQuote(fake.unended) + "\n";
         if (!fake.errorText.empty()) script += "printf '%s' " + shellQuote(fake.errorText) + " >&2\n";
         if (fake.hang) script += "echo started > \"$dir/hanging.txt\"\nexec sleep 600\n";
@@ -113,10 +129,46 @@ protected:
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    void go() { QFile(temp.file("record/go")).open(QIODevice::WriteOnly); }
+    // How many times the fake was started as the agent of a run (not for an account command).
+    int launches() {
+        int count = 0;
+        for (const QString& line : recorded("calls.txt").split('\n'))
+            if (line.startsWith("-p ") || line.startsWith("--search ")) ++count;
+        return count;
+    }
     QString recorded(const char* name) {
         QFile f(temp.file(QString("record/") + name));
         if (!f.open(QIODevice::ReadOnly)) return {};
         return QString::fromUtf8(f.readAll());
+    }
+
+    // Whether a key typed into the window reaches a field in it: the thinking
+    // overlay's input lock holds keys back while it is up.
+    static bool typingReaches(QLineEdit& field) {
+        field.clear();
+        QTest::keyClick(&field, Qt::Key_X);
+        return field.text() == "x";
+    }
+    QLineEdit& fieldInWindow() {
+        auto* field = new QLineEdit(window.get());
+        field->setGeometry(400, 200, 200, 24);
+        field->show();
+        return *field;
+    }
+    // A library item the fake agent can place with add_clip.
+    static MediaAsset harbour() {
+        MediaAsset a = asset("/media/Harbour.mov");
+        a.name = "Harbour.mov";
+        a.hasAudio = false;
+        return a;
+    }
+    static std::string addClipCall(const MediaAsset& a) {
+        return R"({"name":"add_clip","arguments":{"asset_id":")" + a.id.toString() +
+               R"(","start":0,"duration":3}})";
+    }
+    void destroy(EditorModel& m) {
+        std::erase_if(models, [&](const std::unique_ptr<EditorModel>& held) { return held.get() == &m; });
     }
 
     // Steps the manual clock and the event loop until `ready`.
@@ -194,21 +246,45 @@ TEST_F(AgentRunTest, ServerStaysUpAfterTheRunWhenAIAppsAreOn) {
 }
 
 TEST_F(AgentRunTest, EditsOfAFailedRunArePlayedAndTheNoteSaysItStopped) {
+    const std::string said = R"({"type":"assistant","message":{"content":[{"type":"text","text":"Added a title."}]}})";
+    const struct {
+        const char* name;
+        MagicAgent::Kind kind;
+        Fake fake;
+        QString note;
+    } cases[] = {
+        {"words, then the exit", MagicAgent::Kind::claude, {.calls = {kTitleCall}, .lines = {said}, .exitCode = 3},
+         "Added a title.\n\nIt stopped (code 3)."},
+        {"nothing said", MagicAgent::Kind::claude, {.calls = {kTitleCall}, .exitCode = 2}, "It stopped (code 2)."},
+        {"the failure is the words: said once", MagicAgent::Kind::claude,
+         {.calls = {kTitleCall},
+          .lines = {R"({"type":"result","subtype":"error_max_turns","result":"Ran out of turns."})"},
+          .exitCode = 1},
+         "Ran out of turns.\n\nIt stopped (code 1)."},
+        {"words, then the reported failure", MagicAgent::Kind::chatgpt,
+         {.calls = {kTitleCall},
+          .lines = {R"({"type":"item.completed","item":{"type":"agent_message","text":"Added a title."}})",
+                    R"({"type":"turn.failed","error":{"message":"Usage limit reached."}})"}},
+         "Added a title.\n\nUsage limit reached."},
+    };
     EditorModel& m = makeModel();
-    const std::size_t steps = m.history().undoStack().size();
-    writeFake(MagicAgent::Kind::claude,
-              {.calls = {kTitleCall},
-               .lines = {R"({"type":"assistant","message":{"content":[{"type":"text","text":"Added a title."}]}})"},
-               .exitCode = 3});
-    runToEnd(m, MagicAgent::Kind::claude);
-    EXPECT_TRUE(recorded("replies.txt").contains("\"result\"")) << recorded("replies.txt").toStdString();
-    ASSERT_TRUE(runUntil([] { return MagicAgent::shared().note().has_value(); }));
-    EXPECT_EQ(m.project().clips.size(), 1u);
-    EXPECT_EQ(m.history().undoStack().size(), steps + 1) << "the agent's edits are one undo step";
-    EXPECT_TRUE(presenter.alerts.empty());
-    const auto note = *MagicAgent::shared().note();
-    EXPECT_TRUE(note.changed);
-    EXPECT_EQ(note.text, "Added a title.\n\nIt stopped (code 3).");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MagicAgent::shared().setNote(std::nullopt);
+        const std::size_t steps = m.history().undoStack().size();
+        const std::size_t clips = m.project().clips.size();
+        writeFake(c.kind, c.fake);
+        runToEnd(m, c.kind);
+        EXPECT_TRUE(recorded("replies.txt").contains("\"result\"")) << recorded("replies.txt").toStdString();
+        ASSERT_TRUE(runUntil([] { return MagicAgent::shared().note().has_value(); }));
+        EXPECT_EQ(m.project().clips.size(), clips + 1);
+        EXPECT_EQ(m.history().undoStack().size(), steps + 1) << "the agent's edits are one undo step";
+        EXPECT_TRUE(presenter.alerts.empty());
+        const auto note = *MagicAgent::shared().note();
+        EXPECT_TRUE(note.changed);
+        EXPECT_EQ(note.text, c.note);
+        EXPECT_EQ(note.stepDepth, steps + 1);
+    }
 }
 
 TEST_F(AgentRunTest, EndingsWithoutEditsTellWhatHappened) {
@@ -294,15 +370,23 @@ TEST_F(AgentRunTest, StopBeforeTheProgramStartsEndsTheRunAtOnce) {
 }
 
 TEST_F(AgentRunTest, ServerOnAnotherPortWhenTheUsualOneIsTaken) {
-    // Whether this holds the port or something else already does, it is taken.
+    // Taken here when it can be; other programs on this machine may hold it for a while or for good.
     QTcpServer squatter;
-    squatter.listen(QHostAddress::LocalHost, MCPServer::kPort);
+    runUntil([&] { return squatter.isListening() || squatter.listen(QHostAddress::LocalHost, MCPServer::kPort); }, 2);
+    std::optional<quint16> listened;
+    AgentRun::shared().listeningPort = [&] {
+        const std::optional<quint16> port = MCPServer::shared().listeningPort();
+        if (port) listened = port;
+        return port;
+    };
     EditorModel& m = makeModel();
     writeFake(MagicAgent::Kind::claude, {});
     runToEnd(m, MagicAgent::Kind::claude);
-    const QString url = recorded("url.txt").trimmed();
-    EXPECT_TRUE(url.startsWith("http://127.0.0.1:")) << url.toStdString();
-    EXPECT_FALSE(url.startsWith(QString("http://127.0.0.1:%1/").arg(MCPServer::kPort)));
+    ASSERT_TRUE(listened.has_value());
+    EXPECT_EQ(recorded("url.txt").trimmed().section('?', 0, 0), QString("http://127.0.0.1:%1/mcp").arg(*listened));
+    if (squatter.isListening()) {
+        EXPECT_NE(*listened, MCPServer::kPort);
+    }
 }
 
 TEST_F(AgentRunTest, DraftRefusesToolsThatWriteFilesOrStartRuns) {
@@ -321,6 +405,172 @@ TEST_F(AgentRunTest, DraftRefusesToolsThatWriteFilesOrStartRuns) {
         EXPECT_TRUE(reply.contains("isn't available while making a Magic edit"));
     }
     EXPECT_TRUE(m.project().clips.empty());
+}
+
+const char* kPlacedLines[] = {
+    R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"mcp__quillframe__add_clip"}]}})",
+    R"({"type":"assistant","message":{"content":[{"type":"text","text":"Placed the harbour."}]}})",
+};
+
+TEST_F(AgentRunTest, TheShowPlaysTheEditsAsOneStepAndTheOverlayLiftsItsLock) {
+    EditorModel& m = showWindow();
+    QLineEdit& field = fieldInWindow();
+    const MediaAsset a = harbour();
+    m.mutate([&](Project& p) { p.assets.push_back(a); });
+    const std::size_t steps = m.history().undoStack().size();
+    writeFake(MagicAgent::Kind::claude,
+              {.calls = {addClipCall(a)}, .lines = {kPlacedLines[0], kPlacedLines[1]}, .exitCode = 3, .waits = true});
+    MagicAgent::shared().start("put the harbour in", MagicAgent::Kind::claude, m);
+
+    // While the agent works: its words and tool are read live, the overlay is up and holds typing back.
+    ASSERT_TRUE(runUntil([&] { return MagicAgent::shared().status() == QString("Claude is cutting"); }));
+    EXPECT_TRUE(logged.contains("MAGIC AI tool add_clip")) << logged.join('\n').toStdString();
+    const QPointer<show::ThinkingOverlay> overlay = show::ThinkingOverlay::currentOverlay();
+    ASSERT_FALSE(overlay.isNull()) << "no thinking overlay over the window";
+    EXPECT_TRUE(overlay->locking());
+    EXPECT_FALSE(typingReaches(field)) << "the input lock let typing through";
+    EXPECT_TRUE(m.project().clips.empty()) << "the agent edited the project instead of its draft";
+
+    go();
+    bool played = false;
+    ASSERT_TRUE(runUntil([&] {
+        played = played || MagicShow::current() != nullptr;
+        return MagicAgent::shared().note().has_value();
+    }));
+    EXPECT_TRUE(played) << "the edits were applied at once instead of played by the show";
+    EXPECT_TRUE(presenter.alerts.empty());
+    ASSERT_EQ(m.project().clips.size(), 1u);
+    EXPECT_EQ(m.project().clips[0].assetID, a.id);
+    EXPECT_DOUBLE_EQ(m.project().clips[0].duration, 3);
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1) << "the agent's edits are one undo step";
+
+    const MagicAgent::Note note = *MagicAgent::shared().note();
+    EXPECT_TRUE(note.changed);
+    EXPECT_EQ(note.text, "Placed the harbour.\n\nIt stopped (code 3).");
+    EXPECT_TRUE(note.detail.startsWith(AgentRun::shared().modelLabel(MagicAgent::Kind::claude) + " · ")) <<
+        note.detail.toStdString();
+    ASSERT_EQ(note.stepDepth, steps + 1);
+    ASSERT_NE(note.stepBefore, nullptr);
+    EXPECT_TRUE(note.stepBefore->clips.empty()) << "the note's step starts before the run's edits";
+
+    EXPECT_EQ(MagicThinking::current(), nullptr);
+    EXPECT_TRUE(overlay.isNull() || (overlay->handedOver() && !overlay->locking()));
+    EXPECT_TRUE(typingReaches(field)) << "the window is still locked after the run";
+    m.history().undo();
+    EXPECT_TRUE(m.project().clips.empty());
+}
+
+TEST_F(AgentRunTest, EditsWhoseEditorClosedLeaveANoteAndLiftTheOverlay) {
+    // The window shows another tab's timeline, so the overlay stays on screen after the run's editor goes.
+    showWindow();
+    QLineEdit& field = fieldInWindow();
+    EditorModel& m = makeModel();
+    const MediaAsset a = harbour();
+    m.mutate([&](Project& p) { p.assets.push_back(a); });
+    writeFake(MagicAgent::Kind::claude, {.calls = {addClipCall(a)}, .lines = {kPlacedLines[1]}, .waits = true});
+    MagicAgent::shared().start("put the harbour in", MagicAgent::Kind::claude, m);
+    ASSERT_TRUE(runUntil([&] { return !recorded("waiting.txt").isEmpty(); }));
+    ASSERT_NE(show::ThinkingOverlay::currentOverlay(), nullptr);
+    EXPECT_FALSE(typingReaches(field));
+    destroy(m);
+    go();
+    ASSERT_TRUE(runUntil([] { return MagicAgent::shared().note().has_value(); }));
+    EXPECT_EQ(MagicAgent::shared().note()->text, "Placed the harbour.");
+    EXPECT_FALSE(MagicAgent::shared().note()->changed);
+    EXPECT_EQ(MagicShow::current(), nullptr);
+    EXPECT_TRUE(MagicThinking::current() == nullptr || MagicThinking::current()->ending());
+    EXPECT_TRUE(typingReaches(field)) << "the window is still locked after the run";
+}
+
+TEST_F(AgentRunTest, ProgramThatCannotStartShowsAnAlertAndLiftsTheOverlay) {
+    EditorModel& m = showWindow();
+    QLineEdit& field = fieldInWindow();
+    MCPServer::shared().setEnabled(false);
+    // Signed in, then gone: the program can no longer be run when the launch comes.
+    writeFake(MagicAgent::Kind::claude, {.goneAfterStatus = true});
+    presenter.alertAnswers.push_back(kFirstButton);
+    runToEnd(m, MagicAgent::Kind::claude);
+    ASSERT_EQ(presenter.alerts.size(), 1u);
+    EXPECT_EQ(presenter.alerts[0].message, "Couldn't start Claude");
+    EXPECT_FALSE(presenter.alerts[0].text.isEmpty());
+    EXPECT_TRUE(recorded("args.txt").isEmpty());
+    EXPECT_FALSE(MagicAgent::shared().note().has_value());
+    EXPECT_EQ(AgentRun::shared().process(), nullptr);
+    EXPECT_TRUE(MagicThinking::current() == nullptr || MagicThinking::current()->ending());
+    EXPECT_TRUE(typingReaches(field)) << "the window is still locked after the run";
+    EXPECT_EQ(MCPServer::shared().listeningPort(), std::nullopt) << "the run's server stops with AI apps off";
+}
+
+TEST_F(AgentRunTest, ThePortWaitChecksFortyTimesFiftyMilliseconds) {
+    EditorModel& m = makeModel();
+    MCPServer::shared().setEnabled(false);
+    writeFake(MagicAgent::Kind::claude, {});
+    bool portUp = false;
+    AgentRun::shared().listeningPort = [&]() -> std::optional<quint16> {
+        if (!portUp) return std::nullopt;
+        return MCPServer::shared().listeningPort();
+    };
+
+    // Never up: the run gives up after two seconds.
+    MagicAgent::shared().start("wait", MagicAgent::Kind::claude, m);
+    clock.advance(1.9);
+    EXPECT_TRUE(presenter.alerts.empty());
+    EXPECT_TRUE(MagicAgent::shared().running());
+    EXPECT_EQ(MagicAgent::shared().status(), QString("Claude is starting"));
+    presenter.alertAnswers.push_back(kFirstButton);
+    clock.advance(0.2);
+    ASSERT_EQ(presenter.alerts.size(), 1u);
+    EXPECT_EQ(presenter.alerts[0].message, "Couldn't start Magic");
+    EXPECT_EQ(presenter.alerts[0].text, "Quillframe couldn't open its connection for Claude.");
+    EXPECT_FALSE(MagicAgent::shared().running());
+    EXPECT_EQ(MCPServer::shared().listeningPort(), std::nullopt) << "the run's server stops with AI apps off";
+
+    // Stopped while waiting: over at once, and nothing follows.
+    MagicAgent::shared().start("wait", MagicAgent::Kind::claude, m);
+    clock.advance(0.5);
+    MagicAgent::shared().stop();
+    EXPECT_FALSE(MagicAgent::shared().running());
+    portUp = true;
+    clock.advance(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(presenter.alerts.size(), 1u);
+    EXPECT_TRUE(recorded("calls.txt").isEmpty()) << "the program was started after a stop";
+    portUp = false;
+
+    // Up after a second: the run goes on with the port it found.
+    MagicAgent::shared().start("wait", MagicAgent::Kind::claude, m);
+    clock.advance(1);
+    EXPECT_TRUE(recorded("calls.txt").isEmpty());
+    portUp = true;
+    ASSERT_TRUE(runUntil([] { return !MagicAgent::shared().running(); }));
+    EXPECT_EQ(presenter.alerts.size(), 1u);
+    EXPECT_TRUE(recorded("url.txt").startsWith("http://127.0.0.1:")) << recorded("url.txt").toStdString();
+    EXPECT_TRUE(MagicAgent::shared().note().has_value());
+}
+
+TEST_F(AgentRunTest, SigningInAgainAfterTheWindowClosedStartsNothing) {
+    EditorModel& m = makeModel();
+    writeFake(MagicAgent::Kind::chatgpt,
+              {.lines = {R"({"type":"turn.failed","error":{"message":"401 Unauthorized"}})"}, .loginWaits = true});
+    presenter.alertAnswers.push_back(kFirstButton);
+    MagicAgent::shared().start("shorter please", MagicAgent::Kind::chatgpt, m);
+    // The sign-in command waits; meanwhile the run shows it signs in.
+    ASSERT_TRUE(runUntil([] { return MagicAgent::shared().status() == QString("Signing in to ChatGPT"); }));
+    ASSERT_EQ(presenter.alerts.size(), 1u);
+    EXPECT_EQ(presenter.alerts[0].message, "Sign in to ChatGPT again");
+    EXPECT_TRUE(MagicAgent::shared().running());
+
+    destroy(m);
+    go();
+    ASSERT_TRUE(runUntil([&] { return logged.contains("MAGIC AI signed in again; asking again"); }));
+    for (int i = 0; i < 20; ++i) {
+        clock.advance(0.1);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(MagicAgent::shared().running());
+    EXPECT_EQ(MagicAgent::shared().status(), std::nullopt);
+    EXPECT_EQ(launches(), 1) << "the request was asked again without its window";
+    EXPECT_EQ(presenter.alerts.size(), 1u);
 }
 
 TEST(AgentSignIn, StatusOutputAndExpiredWords) {
@@ -400,16 +650,17 @@ TEST_F(AgentRunTest, SigningInBeforeARun) {
 TEST_F(AgentRunTest, ExpiredSignInOffersToSignInAgainAndAsksAgain) {
     EditorModel& m = makeModel();
     writeFake(MagicAgent::Kind::chatgpt, {.lines = {R"({"type":"turn.failed","error":{"message":"401 Unauthorized"}})"}});
-    presenter.alertAnswers.push_back(kFirstButton);
-    runToEnd(m, MagicAgent::Kind::chatgpt, "shorter please");
-    ASSERT_EQ(presenter.alerts.size(), 1u);
+    // Signed in again, the same request runs again and fails the same way: this time it is cancelled.
+    presenter.alertAnswers = {kFirstButton, kSecondButton};
+    MagicAgent::shared().start("shorter please", MagicAgent::Kind::chatgpt, m);
+    ASSERT_TRUE(runUntil([&] {
+        return presenter.alerts.size() == 2 && presenter.alertAnswers.empty() && !MagicAgent::shared().running();
+    }));
     EXPECT_EQ(presenter.alerts[0].message, "Sign in to ChatGPT again");
-    ASSERT_TRUE(runUntil([&] { return logged.contains("MAGIC AI signed in again; asking again"); }));
-    // The same request runs again, and fails the same way: this time it is cancelled.
-    presenter.alertAnswers.push_back(kSecondButton);
-    ASSERT_TRUE(runUntil([&] { return recorded("calls.txt").count("--search") == 2 && presenter.alerts.size() == 2; }));
+    EXPECT_EQ(presenter.alerts[1].message, "Sign in to ChatGPT again");
+    EXPECT_TRUE(logged.contains("MAGIC AI signed in again; asking again"));
+    EXPECT_EQ(launches(), 2);
     EXPECT_TRUE(recorded("stdin.txt").contains("What they asked for: \"shorter please\""));
-    ASSERT_TRUE(runUntil([] { return !MagicAgent::shared().running(); }));
 
     // Signing in again for the other agent than the last run's starts nothing.
     writeFake(MagicAgent::Kind::claude, {});
@@ -418,7 +669,7 @@ TEST_F(AgentRunTest, ExpiredSignInOffersToSignInAgainAndAsksAgain) {
     AgentRun::shared().signInAgain(MagicAgent::Kind::claude);
     ASSERT_TRUE(runUntil([&] { return logged.contains("MAGIC AI signed in again; asking again"); }));
     EXPECT_FALSE(MagicAgent::shared().running()) << "no request started for Claude";
-    EXPECT_FALSE(recorded("calls.txt").contains("-p")) << recorded("calls.txt").toStdString();
+    EXPECT_EQ(launches(), 2) << recorded("calls.txt").toStdString();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QStringDecoder>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/presenter.h"
 #include "editor/transport.h"
@@ -35,6 +36,15 @@ QString raw(MagicAgent::Kind kind) {
     return kind == MagicAgent::Kind::chatgpt ? QStringLiteral("chatgpt") : QStringLiteral("claude");
 }
 
+// The undo step the run has just committed, so the note's Undo takes back
+// exactly that step and nothing the user did before it.
+void rememberStep(MagicAgent::Note& note, const EditorModel& model) {
+    const std::deque<Project>& undo = model.history().undoStack();
+    if (undo.empty()) return;
+    note.stepDepth = undo.size();
+    note.stepBefore = std::make_shared<const Project>(undo.back());
+}
+
 }  // namespace
 
 AgentRun::AgentRun() {
@@ -54,6 +64,7 @@ AgentRun::AgentRun() {
     modelLabel = [](MagicAgent::Kind kind) {
         return AgentChoices::modelLabel(kind, Defaults::shared(), AgentConnect::shared().home);
     };
+    listeningPort = [] { return MCPServer::shared().listeningPort(); };
     signInAgain = [this](MagicAgent::Kind kind) { signInAfterExpiry(kind); };
     signInExpired = [](const QString& text) { return expiredSignIn(text); };
 }
@@ -130,11 +141,12 @@ void AgentRun::start(const QString& request, MagicAgent::Kind kind, EditorModel&
 void AgentRun::waitForPort(int check, int runID) {
     if (runID != runID_ || !lastRun_) return;
     const MagicAgent::Kind kind = lastRun_->kind;
-    if (!MCPServer::shared().listeningPort() && check < kPortChecks) {
+    const std::optional<quint16> port = listeningPort();
+    if (!port && check < kPortChecks) {
         timer_ = scheduler_->after(kPortCheckSeconds, [this, check, runID] { waitForPort(check + 1, runID); });
         return;
     }
-    if (!MCPServer::shared().listeningPort()) {
+    if (!port) {
         alert(QStringLiteral("Couldn't start Magic"),
               QStringLiteral("Quillframe couldn't open its connection for ") + MagicAgent::name(kind) +
                   QStringLiteral("."));
@@ -146,7 +158,7 @@ void AgentRun::waitForPort(int check, int runID) {
 
 void AgentRun::afterSignIn(bool signedIn, int runID) {
     if (runID != runID_ || !lastRun_) return;
-    const std::optional<quint16> port = MCPServer::shared().listeningPort();
+    const std::optional<quint16> port = listeningPort();
     if (!signedIn || stopped_ || !port || model_.isNull()) {
         done();
         return;
@@ -279,11 +291,16 @@ void AgentRun::finish(int code) {
 
     // A run that changed the draft but then failed still plays its edits; the
     // note then says it stopped, so a half-finished run never reads as success.
+    // Claude reports its last words as the failure: they are not said twice.
     QString said = words;
     if (!edits.empty() && (reading_.failure || code != 0)) {
-        const QString stoppedText =
-            reading_.failure ? *reading_.failure : QStringLiteral("It stopped (code %1).").arg(code);
-        said = said.isEmpty() ? stoppedText : said + QStringLiteral("\n\n") + stoppedText;
+        QString stoppedText;
+        if (reading_.failure && reading_.failure->trimmed() != words)
+            stoppedText = *reading_.failure;
+        else if (code != 0)
+            stoppedText = QStringLiteral("It stopped (code %1).").arg(code);
+        if (!stoppedText.isEmpty())
+            said = said.isEmpty() ? stoppedText : said + QStringLiteral("\n\n") + stoppedText;
     }
     // Someone who went elsewhere while the agent worked hears that it is done.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
@@ -303,8 +320,11 @@ void AgentRun::reveal(MagicAgent::Kind kind, const std::vector<MagicEdit>& edits
             MagicShow::fit(model, plan);
             MagicThinking::current()->handOver();
         }
-        const auto note = [kind, words, detail] {
-            MagicAgent::shared().setNote(MagicAgent::Note{.agent = kind, .text = words, .changed = true, .detail = detail});
+        const QPointer<EditorModel> editor = model_;
+        const auto note = [kind, words, detail, editor] {
+            MagicAgent::Note made{.agent = kind, .text = words, .changed = true, .detail = detail};
+            if (editor) rememberStep(made, *editor);
+            MagicAgent::shared().setNote(std::move(made));
         };
         QPointer<AgentRun> self(this);
         if (MagicShow::play(model, plan, [self, note] {

@@ -47,7 +47,7 @@ public:
     // The parts of the run that other pieces decide, each with a plain default.
     // Whether the agent can be used now (default: connected and runnable).
     std::function<bool(MagicAgent::Kind)> available;
-    // Answers whether the agent is signed in (default: yes).
+    // Answers whether the agent is signed in (default: its status command, offering to sign in).
     std::function<void(MagicAgent::Kind, const QString& executable, std::function<void(bool)> answer)> signIn;
     // The chosen model id, effort and their label (default: the stored choices).
     std::function<QString(MagicAgent::Kind)> modelFor;
@@ -55,9 +55,11 @@ public:
     std::function<QString(MagicAgent::Kind)> modelLabel;
     // Where the "MAGIC AI" lines go (default: standard error with "--magic-ai").
     std::function<void(const QString&)> logLine;
-    // Called when a sign-in expired during a run (default: nothing).
+    // The port the MCP server listens on now (default: the shared server's).
+    std::function<std::optional<quint16>()> listeningPort;
+    // Called when a sign-in expired during a run (default: offer to sign in again, then ask again).
     std::function<void(MagicAgent::Kind)> signInAgain;
-    // Whether a failure or error text says the sign-in expired (default: never).
+    // Whether a failure or error text says the sign-in expired (default: `expiredSignIn`).
     std::function<bool(const QString&)> signInExpired;
 
     // The agent's working folder: created before every launch.
