@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "diagnostics/improve_checks.h"
+#include "diagnostics/log.h"
 #include "diagnostics/planner_fixtures.h"
+#include "diagnostics/self_test.h"
+#include "diagnostics/waits.h"
 
 namespace qf::diagnostics {
 namespace {
@@ -256,6 +259,47 @@ TEST(ImproveChecks, TheImproverKeepsItsRulesOnTheMusicEdit) {
     recipeAndLonger(e, withSong, e.songAnalysis);
     EXPECT_TRUE(withSong.verdict) << withSong.text;
     EXPECT_TRUE(withSong.text.starts_with(" | recipe=true length=")) << withSong.text;
+}
+
+// The family in a run: its parts run before the mentions line, its line after
+// it, standing on the verdict that line leaves (a stand-in here).
+TEST(ImproveChecks, TheLineFollowsTheMentionsLineInARun) {
+    std::vector<std::string> lines;
+    setLogSinkForTesting([&](std::string_view line) { lines.emplace_back(line); });
+    const auto run = [&](std::optional<bool> mentions) {
+        CheckTable family;
+        addAutoImproveChecks(family);
+        CheckTable table;
+        // The first cut needs the run's media; it is tried elsewhere.
+        for (const CheckEntry& e : family.entries())
+            if (e.name != "AUTO PLAN") {
+                EXPECT_TRUE(table.add(e)) << e.name;
+            }
+        if (mentions)
+            table.add({"MENTIONS", "MENTIONS", "", {}, inOneTurn([ok = *mentions](SelfTestRun& r) {
+                           SelfTest::log(ok ? "MENTIONS OK" : "MENTIONS FAIL");
+                           r.mentionsVerdict = ok;
+                           r.verdict.join(ok);
+                       })});
+        lines.clear();
+        auto status = std::make_shared<int>(-1);
+        SelfTest::runChecks(std::make_shared<SelfTestRun>(), std::move(table), [status](int s) { *status = s; });
+        waitUntil([&] { return *status != -1; }, 60000);
+        return *status;
+    };
+
+    EXPECT_EQ(run(true), 0);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "MENTIONS OK");
+    EXPECT_TRUE(lines[1].starts_with("LOCAL IMPROVE OK ")) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(" | check=true lengths=true")) << lines[1];
+    EXPECT_EQ(lines[2], "SELFTEST OK");
+
+    EXPECT_EQ(run(std::nullopt), 1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with("LOCAL IMPROVE FAIL ")) << "no mentions line to stand on";
+    EXPECT_EQ(lines[1], "SELFTEST FAIL");
+    setLogSinkForTesting({});
 }
 
 }  // namespace
