@@ -9,6 +9,7 @@
 #include "diagnostics/agent_side_checks.h"
 #include "diagnostics/library_checks.h"
 #include "diagnostics/edit_rule_checks.h"
+#include "diagnostics/improve_checks.h"
 #include "diagnostics/command_checks.h"
 #include "diagnostics/log.h"
 #include "diagnostics/picture_checks.h"
@@ -260,6 +261,7 @@ CheckTable SelfTest::standardChecks() {
     diagnostics::addSoundExportChecks(table);
     diagnostics::addRequestChecks(table);
     diagnostics::addAgentSideChecks(table);
+    diagnostics::addAutoImproveChecks(table);
     return table;
 }
 

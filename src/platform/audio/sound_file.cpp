@@ -8,8 +8,8 @@ namespace qf {
 
 namespace {
 
-// The largest 16-bit stereo WAV whose sizes fit the header's 32-bit fields.
-constexpr std::int64_t kMaxWavFrames = (0xFFFFFFFFll - 36) / 4;
+// The most frames of a 16-bit WAV whose sizes fit the header's 32-bit fields.
+std::int64_t maxWavFrames(int channels) { return (0xFFFFFFFFll - 36) / (2 * channels); }
 // CAF: file header (8), 'desc' chunk header and body (12 + 32), 'data'
 // chunk header (12) and its edit count (4).
 constexpr std::int64_t kCafDataSizeAt = 8 + 12 + 32 + 4;
@@ -34,7 +34,12 @@ QString quoted(const QString& path) { return QString::fromUtf8("\u201C") + path 
 
 // ---- writing -----------------------------------------------------------------------------------
 
-SoundFileWriter::SoundFileWriter(const QString& path, Format format) : file_(path), format_(format) {
+SoundFileWriter::SoundFileWriter(const QString& path, Format format, int sampleRate, int channels)
+    : file_(path), format_(format), rate_(sampleRate), channels_(channels) {
+    if (rate_ <= 0 || channels_ <= 0 || channels_ > 8)
+        throw SoundFileError(("Couldn't create " + quoted(path) + ": " + QString::number(rate_) + " Hz, " +
+                              QString::number(channels_) + " channels is no sound format")
+                                 .toStdString());
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) fail("Couldn't create");
     open_ = true;
     writeHeader();
@@ -61,15 +66,15 @@ void SoundFileWriter::writeHeader() {
         putBE(h, 0, 2);  // flags
         putTag(h, "desc");
         putBE(h, 32, 8);
-        double rate = kSampleRate;
+        double rate = rate_;
         std::uint64_t rateBits;
         std::memcpy(&rateBits, &rate, 8);
         putBE(h, rateBits, 8);
         putTag(h, "lpcm");
         putBE(h, kCafFloat | kCafLittleEndian, 4);
-        putBE(h, 4 * kChannels, 4);  // bytes per packet
-        putBE(h, 1, 4);              // frames per packet
-        putBE(h, kChannels, 4);
+        putBE(h, 4 * static_cast<std::uint64_t>(channels_), 4);  // bytes per packet
+        putBE(h, 1, 4);                                          // frames per packet
+        putBE(h, static_cast<std::uint64_t>(channels_), 4);
         putBE(h, 32, 4);
         putTag(h, "data");
         // Size unknown (−1) until closed, so that a file cut short by a crash
@@ -78,17 +83,17 @@ void SoundFileWriter::writeHeader() {
         putBE(h, 0, 4);  // edit count
     } else {
         const auto low32 = [](std::int64_t v) { return static_cast<std::uint64_t>(v) & 0xFFFFFFFFull; };
-        const std::int64_t bytes = std::min(frames_, kMaxWavFrames) * 4;
+        const std::int64_t bytes = std::min(frames_, maxWavFrames(channels_)) * 2 * channels_;
         putTag(h, "RIFF");
         putLE(h, low32(36 + bytes), 4);
         putTag(h, "WAVE");
         putTag(h, "fmt ");
         putLE(h, 16, 4);
         putLE(h, 1, 2);  // integer PCM
-        putLE(h, kChannels, 2);
-        putLE(h, kSampleRate, 4);
-        putLE(h, kSampleRate * 4, 4);
-        putLE(h, 4, 2);
+        putLE(h, static_cast<std::uint64_t>(channels_), 2);
+        putLE(h, static_cast<std::uint64_t>(rate_), 4);
+        putLE(h, static_cast<std::uint64_t>(rate_) * 2 * static_cast<std::uint64_t>(channels_), 4);
+        putLE(h, 2 * static_cast<std::uint64_t>(channels_), 2);
         putLE(h, 16, 2);
         putTag(h, "data");
         putLE(h, low32(bytes), 4);
@@ -97,28 +102,34 @@ void SoundFileWriter::writeHeader() {
 }
 
 void SoundFileWriter::append(const float* left, const float* right, std::int64_t frames) {
+    const float* both[] = {left, right};
+    append(std::span<const float* const>(both, channels_ == 1 ? 1 : 2), frames);
+}
+
+void SoundFileWriter::append(std::span<const float* const> channels, std::int64_t frames) {
     if (frames <= 0) return;
-    if (format_ == Format::stem16 && frames_ + frames > kMaxWavFrames)
+    if (static_cast<int>(channels.size()) != channels_)
+        throw SoundFileError(("The sound has " + QString::number(channels.size()) + " channels, not " +
+                              QString::number(channels_) + " as " + quoted(file_.fileName()))
+                                 .toStdString());
+    if (format_ == Format::stem16 && frames_ + frames > maxWavFrames(channels_))
         throw SoundFileError(("The sound is too long for " + quoted(file_.fileName()) + ".").toStdString());
     const int bytesPerSample = format_ == Format::working ? 4 : 2;
-    scratch_.resize(static_cast<std::size_t>(frames) * 2 * static_cast<std::size_t>(bytesPerSample));
+    const auto width = static_cast<std::size_t>(channels_);
+    scratch_.resize(static_cast<std::size_t>(frames) * width * static_cast<std::size_t>(bytesPerSample));
     char* out = scratch_.data();
     if (format_ == Format::working) {
         float* f = reinterpret_cast<float*>(out);
-        for (std::int64_t i = 0; i < frames; ++i) {
-            f[2 * i] = left[i];
-            f[2 * i + 1] = right[i];
-        }
+        for (std::size_t c = 0; c < width; ++c)
+            for (std::int64_t i = 0; i < frames; ++i) f[static_cast<std::size_t>(i) * width + c] = channels[c][i];
     } else {
         const auto to16 = [](float x) {
             const float s = std::nearbyint(x * 32768.0f);
             return static_cast<std::int16_t>(std::clamp(s, -32768.0f, 32767.0f));
         };
         std::int16_t* s = reinterpret_cast<std::int16_t*>(out);
-        for (std::int64_t i = 0; i < frames; ++i) {
-            s[2 * i] = to16(left[i]);
-            s[2 * i + 1] = to16(right[i]);
-        }
+        for (std::size_t c = 0; c < width; ++c)
+            for (std::int64_t i = 0; i < frames; ++i) s[static_cast<std::size_t>(i) * width + c] = to16(channels[c][i]);
     }
     const qint64 bytes = static_cast<qint64>(scratch_.size());
     if (file_.write(out, bytes) != bytes) fail("Couldn't write");
@@ -130,7 +141,8 @@ void SoundFileWriter::appendSilence(std::int64_t frames) {
     static const std::vector<float> zeros(kBlock, 0.0f);
     while (frames > 0) {
         const std::int64_t n = std::min(frames, kBlock);
-        append(zeros.data(), zeros.data(), n);
+        const std::vector<const float*> silent(static_cast<std::size_t>(channels_), zeros.data());
+        append(silent, n);
         frames -= n;
     }
 }
@@ -140,7 +152,7 @@ void SoundFileWriter::close() {
     open_ = false;
     if (format_ == Format::working) {
         std::vector<char> size;
-        putBE(size, static_cast<std::uint64_t>(4 + frames_ * 8), 8);
+        putBE(size, static_cast<std::uint64_t>(4 + frames_ * 4 * channels_), 8);
         if (!file_.seek(kCafDataSizeAt) || file_.write(size.data(), 8) != 8) fail("Couldn't write");
     } else {
         if (!file_.seek(0)) fail("Couldn't write");
