@@ -11,6 +11,7 @@
 #include "diagnostics/edit_rule_checks.h"
 #include "diagnostics/command_checks.h"
 #include "diagnostics/log.h"
+#include "diagnostics/mention_checks.h"
 #include "diagnostics/picture_checks.h"
 #include "diagnostics/request_checks.h"
 #include "diagnostics/result_line.h"
@@ -260,6 +261,7 @@ CheckTable SelfTest::standardChecks() {
     diagnostics::addSoundExportChecks(table);
     diagnostics::addRequestChecks(table);
     diagnostics::addAgentSideChecks(table);
+    diagnostics::addMentionChecks(table);
     return table;
 }
 

@@ -1,0 +1,230 @@
+// @-mentions and the requests about what the user points at, and times typed
+// into a request, all on the pointed fixture: what the mention reader finds,
+// how it rewords them, what the pointed planner does with the selection, the
+// playhead, the in/out range and mentioned media or clips, and what the
+// agent's brief says about them.
+
+#include <algorithm>
+#include <cmath>
+
+#include "diagnostics/mention_checks.h"
+#include "diagnostics/planner_probe.h"
+#include "magic/core/magic_mention.h"
+#include "magic/local/local_brain.h"
+#include "magic/local/local_pointed.h"
+#include "magic/magic_agent.h"
+
+namespace qf::diagnostics {
+
+namespace {
+
+bool same(double a, double b) { return std::abs(a - b) < 1e-6; }
+
+MediaAsset video(const std::string& name) {
+    return MediaAsset{.path = "/tmp/" + name + ".mov", .name = name, .kind = MediaKind::video, .duration = 10,
+                      .width = 1920, .height = 1080, .fps = 30, .hasAudio = false};
+}
+
+Clip shot(const Uuid& track, const MediaAsset& asset, double start, double duration, double src) {
+    return Clip{.trackID = track, .kind = ClipKind::video, .assetID = asset.id, .start = start, .duration = duration,
+                .sourceStart = src};
+}
+
+// The clips of one track by start; equal starts keep their project order.
+std::vector<Clip> onTrack(const Project& p, const Uuid& track) {
+    std::vector<Clip> out;
+    for (const Clip& c : p.clips)
+        if (c.trackID == track) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+    return out;
+}
+
+bool holds(const std::vector<Clip>& clips, const Uuid& id) {
+    return std::any_of(clips.begin(), clips.end(), [&](const Clip& c) { return c.id == id; });
+}
+
+bool contains(const QString& text, const char* part) { return text.contains(QString::fromUtf8(part)); }
+
+// The pointed planner's answer played on its own base; none without a plan.
+std::optional<Project> run(const PointedFixture& f, const std::string& request, const LocalRecipe& recipe) {
+    const auto outcome = LocalPointed::plan(request, recipe, f.pointers, f.project);
+    if (!outcome || !outcome->plan) return std::nullopt;
+    return played(*outcome->plan);
+}
+
+// The media of V1 in start order after a request; empty without a plan.
+std::vector<Uuid> order(const PointedFixture& f, const std::string& request) {
+    std::vector<Uuid> out;
+    if (const auto p = run(f, request, LocalRecipe{}))
+        for (const Clip& c : onTrack(*p, f.v1))
+            if (c.assetID) out.push_back(*c.assetID);
+    return out;
+}
+
+std::vector<Clip> v1After(const PointedFixture& f, const std::string& request) {
+    const auto p = run(f, request, LocalRecipe{});
+    return p ? onTrack(*p, f.v1) : std::vector<Clip>{};
+}
+
+std::vector<MagicMention> mentionsIn(const QString& text, const CowVector<MediaAsset>& media,
+                                     const std::vector<MagicMention::ClipLabel>& clips = {}) {
+    std::vector<MagicMention> out;
+    for (const auto& found : MagicMention::find(text, media, clips, {}, {})) out.push_back(found.mention);
+    return out;
+}
+
+}  // namespace
+
+PointedFixture pointedFixture() {
+    PointedFixture f;
+    f.a = video("A");
+    f.b = video("B");
+    f.song = MediaAsset{.path = "/tmp/song.m4a", .name = "Song", .kind = MediaKind::audio, .duration = 60,
+                        .width = 0, .height = 0, .fps = 0, .hasAudio = true};
+    Project& p = f.project;
+    p.assets = CowVector<MediaAsset>{f.a, f.b, f.song};
+    while (p.videoTracks.size() < 2) p.addTrack(TrackKind::video);
+    f.v1 = p.videoTracks[0].id;
+    const Uuid v2 = p.videoTracks[1].id;
+    Clip hi{.trackID = v2, .kind = ClipKind::text, .start = 0, .duration = 2};
+    hi.text.string = "Hi";
+    p.clips = CowVector<Clip>{shot(f.v1, f.a, 0, 5, 0),
+                              shot(f.v1, f.b, 5, 5, 0),
+                              shot(f.v1, f.a, 10, 5, 0.5),
+                              shot(f.v1, f.b, 15, 2, 6),
+                              Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = f.song.id,
+                                   .start = 0, .duration = 30},
+                              hi};
+    const Uuid v3 = p.addTrack(TrackKind::video);
+    hi.id = Uuid::random();
+    hi.trackID = v3;
+    p.clips.push_back(hi);
+
+    const std::vector<Clip> first = onTrack(p, f.v1);
+    f.pointers.playhead = 7;
+    f.pointers.selected = {first.front().id};
+    f.pointers.range = MagicPointers::Range{2, 4};
+    return f;
+}
+
+void mentionAndPointedChecks(const PointedFixture& f, MentionResults& into) {
+    const auto file = [](const char* name) {
+        MediaAsset m = video(name);
+        m.path = std::string("/tmp/") + name;
+        return m;
+    };
+    const MediaAsset img = file("IMG_1607.MOV"), beach = file("Beach day.mov");
+    const CowVector<MediaAsset> media{img, beach};
+
+    // The e-mail address, "@nothing" and "@playheads" are no mentions.
+    into.find = mentionsIn("Tighten @Selected, open on @img_1607 then @in-out and @Beach day.mov. jo@ex.io "
+                           "@nothing @playheads",
+                           media) == std::vector{MagicMention::selected(), MagicMention::media(img.id),
+                                                 MagicMention::range(), MagicMention::media(beach.id)};
+    if (into.find) into.find = mentionsIn("open on @media:img_1607 now", media) == std::vector{MagicMention::media(img.id)};
+    if (into.find) {
+        const auto found = MagicMention::find("open on @media:img_1607 now", media, {}, {}, {});
+        into.find = !found.empty() && found.front().range == TextRange{8, 15};
+    }
+
+    into.plain = MagicMention::plain("cut @selected at @playhead with @IMG_1607", media, {}, {}, {}) ==
+                 "cut the selected clips at the playhead with IMG_1607.MOV";
+
+    const Uuid selected = f.pointers.selected.front();
+    const std::vector<Clip> removed = v1After(f, "@selected is no good");
+    into.remove = removed.size() == 3 && !holds(removed, selected) && same(removed.front().start, 0);
+
+    const auto ended = run(f, "end it at @playhead", LocalRecipe{});
+    into.end = same(ended ? ended->duration() : 0, 7);
+
+    const std::vector<Clip> cut = v1After(f, "remove @in-out");
+    into.range = cut.size() == 5 && same(cut.back().end(), 15);
+
+    LocalRecipe mono;
+    mono.look = "Mono";
+    if (const auto graded = run(f, "make @selected black and white", mono)) {
+        const auto isMono = [](const Clip& c) { return c.grade && c.grade->look == "Mono"; };
+        const auto target =
+            std::find_if(graded->clips.begin(), graded->clips.end(), [&](const Clip& c) { return c.id == selected; });
+        into.look = target != graded->clips.end() && isMono(*target) &&
+                    std::none_of(graded->clips.begin(), graded->clips.end(),
+                                 [&](const Clip& c) { return c.id != selected && isMono(c); });
+    }
+
+    // A request about the whole edit is the improver's, even with a selection and a range set.
+    into.whole = !LocalPointed::plan("make it shorter", LocalRecipe{}, f.pointers, f.project).has_value();
+
+    const QString brief = MagicAgent::brief("@selected is weak", f.project, &f.pointers);
+    into.brief = contains(brief, "@selected means exactly the selected clips") && contains(brief, "Playhead: 7.00s");
+
+    const Uuid a = f.a.id, b = f.b.id;
+    into.move = order(f, "put @B in front of @A") == std::vector{b, a, a, b} &&
+                order(f, "swap @A and @B") == std::vector{b, a, a, b} &&
+                order(f, "move @A to the end") == std::vector{b, a, b, a};
+
+    LocalRecipe kept;
+    LocalBrain::applyMedia(kept, {f.a, f.b}, "only", "put @B in front of @A", {a, b}, true, false);
+    into.keep = kept.keepOnly.empty() && kept.takeOut.empty();
+
+    const auto labels = MagicMention::clipLabels(f.project);
+    into.labels.clear();
+    for (const auto& l : labels) into.labels.push_back(l.name.toStdString());
+    std::vector<Clip> ofA;
+    for (const Clip& c : f.project.clips)
+        if (c.assetID == a) ofA.push_back(c);
+    std::stable_sort(ofA.begin(), ofA.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+    const Uuid secondA = ofA.at(1).id;
+    const auto labelled = [&](const char* n) {
+        return std::find(into.labels.begin(), into.labels.end(), n) != into.labels.end();
+    };
+    into.clip = into.labels.size() >= 3 &&
+                std::vector(into.labels.begin(), into.labels.begin() + 3) ==
+                    std::vector<std::string>{"Hi", "Hi\u00b7" "2", "A"} &&
+                labelled("A\u00b7" "2") && labelled("B\u00b7" "2");
+    if (into.clip) {
+        const auto found = mentionsIn(QString::fromUtf8("fix @clip:A\u00b7" "2 and @clip:Hi"), f.project.assets, labels);
+        into.clip = found.size() == 2 && found.front() == MagicMention::clip(secondA);
+    }
+    if (into.clip) {
+        const std::vector<Clip> left = v1After(f, "@clip:A\u00b7" "2 is no good");
+        into.clip = left.size() == 3 && !holds(left, secondA) && holds(left, selected);
+    }
+    if (into.clip) into.clip = order(f, "put @clip:B\u00b7" "2 in front of @clip:A") == std::vector{b, a, b, a};
+}
+
+void timeChecks(const PointedFixture& f, MentionResults& into) {
+    const double fps = 30;
+    const auto span = [&](const char* text) { return MagicTimes::span(QString::fromUtf8(text), fps); };
+    const auto seconds = [&](const char* text) {
+        std::vector<double> out;
+        for (const auto& t : MagicTimes::times(QString::fromUtf8(text), fps)) out.push_back(t.seconds);
+        return out;
+    };
+    const auto s1 = span("between 00:00:05:15 and 00:00:06:00 find a better clip");
+    into.time = s1 && same(s1->start, 5.5) && same(s1->end, 6);
+    if (into.time) {
+        const auto s2 = span("from 5s to 6.5 seconds");
+        into.time = s2 && same(s2->end, 6.5);
+    }
+    if (into.time) {
+        const auto s3 = span("cut 0:05 to 0:06");
+        into.time = s3 && same(s3->start, 5);
+    }
+    // Lengths, not stretches.
+    into.time = into.time && !span("make it 0:30 long") && !span("make it 30s, fast");
+    if (into.time) {
+        const auto hms = seconds("at 1:02:30");
+        into.time = !hms.empty() && same(hms.front(), 3750);
+    }
+    if (into.time) {
+        const auto one = seconds("make it 0:30");
+        into.time = one.size() == 1 && same(one.front(), 30);
+    }
+
+    const std::vector<Clip> cut = v1After(f, "remove between 0:02 and 0:04");
+    into.typed = cut.size() == 5 && same(cut.back().end(), 15) &&
+                 contains(MagicAgent::brief("between 0:05 and 0:06 find a better clip", f.project, &f.pointers),
+                          "is 5.00s to 6.00s on the timeline");
+}
+
+}  // namespace qf::diagnostics
