@@ -20,50 +20,16 @@ namespace {
 
 bool same(double a, double b) { return std::abs(a - b) < 1e-6; }
 
-MediaAsset video(const std::string& name) {
-    return MediaAsset{.path = "/tmp/" + name + ".mov", .name = name, .kind = MediaKind::video, .duration = 10,
-                      .width = 1920, .height = 1080, .fps = 30, .hasAudio = false};
-}
-
-Clip shot(const Uuid& track, const MediaAsset& asset, double start, double duration, double src) {
-    return Clip{.trackID = track, .kind = ClipKind::video, .assetID = asset.id, .start = start, .duration = duration,
-                .sourceStart = src};
-}
-
-// The clips of one track by start; equal starts keep their project order.
-std::vector<Clip> onTrack(const Project& p, const Uuid& track) {
-    std::vector<Clip> out;
-    for (const Clip& c : p.clips)
-        if (c.trackID == track) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
-    return out;
-}
-
 bool holds(const std::vector<Clip>& clips, const Uuid& id) {
     return std::any_of(clips.begin(), clips.end(), [&](const Clip& c) { return c.id == id; });
 }
 
 bool contains(const QString& text, const char* part) { return text.contains(QString::fromUtf8(part)); }
 
-// The pointed planner's answer played on its own base; none without a plan.
-std::optional<Project> run(const PointedFixture& f, const std::string& request, const LocalRecipe& recipe) {
-    const auto outcome = LocalPointed::plan(request, recipe, f.pointers, f.project);
-    if (!outcome || !outcome->plan) return std::nullopt;
-    return played(*outcome->plan);
-}
-
-// The media of V1 in start order after a request; empty without a plan.
-std::vector<Uuid> order(const PointedFixture& f, const std::string& request) {
-    std::vector<Uuid> out;
-    if (const auto p = run(f, request, LocalRecipe{}))
-        for (const Clip& c : onTrack(*p, f.v1))
-            if (c.assetID) out.push_back(*c.assetID);
-    return out;
-}
-
-std::vector<Clip> v1After(const PointedFixture& f, const std::string& request) {
-    const auto p = run(f, request, LocalRecipe{});
-    return p ? onTrack(*p, f.v1) : std::vector<Clip>{};
+// V1 after a request with the empty recipe; empty without a plan.
+std::vector<Clip> v1After(const PlannerFixture& f, const std::string& request) {
+    const auto p = f.run(request, LocalRecipe{});
+    return p ? f.trackClips(*p) : std::vector<Clip>{};
 }
 
 std::vector<MagicMention> mentionsIn(const QString& text, const CowVector<MediaAsset>& media,
@@ -81,33 +47,33 @@ PointedFixture pointedFixture() {
     f.b = video("B");
     f.song = MediaAsset{.path = "/tmp/song.m4a", .name = "Song", .kind = MediaKind::audio, .duration = 60,
                         .width = 0, .height = 0, .fps = 0, .hasAudio = true};
-    Project& p = f.project;
+    PlannerFixture& pf = f.planner;
+    Project& p = pf.project;
     p.assets = CowVector<MediaAsset>{f.a, f.b, f.song};
     while (p.videoTracks.size() < 2) p.addTrack(TrackKind::video);
-    f.v1 = p.videoTracks[0].id;
-    const Uuid v2 = p.videoTracks[1].id;
-    Clip hi{.trackID = v2, .kind = ClipKind::text, .start = 0, .duration = 2};
+    pf.track = p.videoTracks[0].id;
+    Clip hi{.trackID = p.videoTracks[1].id, .kind = ClipKind::text, .start = 0, .duration = 2};
     hi.text.string = "Hi";
-    p.clips = CowVector<Clip>{shot(f.v1, f.a, 0, 5, 0),
-                              shot(f.v1, f.b, 5, 5, 0),
-                              shot(f.v1, f.a, 10, 5, 0.5),
-                              shot(f.v1, f.b, 15, 2, 6),
+    p.clips = CowVector<Clip>{pf.shot(f.a, 0, 5, 0),
+                              pf.shot(f.b, 5, 5, 0),
+                              pf.shot(f.a, 10, 5, 0.5),
+                              pf.shot(f.b, 15, 2, 6),
                               Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = f.song.id,
                                    .start = 0, .duration = 30},
                               hi};
-    const Uuid v3 = p.addTrack(TrackKind::video);
+    // The second title lies on a track of its own, above the first.
     hi.id = Uuid::random();
-    hi.trackID = v3;
+    hi.trackID = p.addTrack(TrackKind::video);
     p.clips.push_back(hi);
 
-    const std::vector<Clip> first = onTrack(p, f.v1);
-    f.pointers.playhead = 7;
-    f.pointers.selected = {first.front().id};
-    f.pointers.range = MagicPointers::Range{2, 4};
+    pf.pointers.playhead = 7;
+    pf.pointers.selected = {earliest(pf.trackClips(p))->id};
+    pf.pointers.range = MagicPointers::Range{2, 4};
     return f;
 }
 
-void mentionAndPointedChecks(const PointedFixture& f, MentionResults& into) {
+void mentionAndPointedChecks(const PointedFixture& fixture, MentionResults& into) {
+    const PlannerFixture& f = fixture.planner;
     const auto file = [](const char* name) {
         MediaAsset m = video(name);
         m.path = std::string("/tmp/") + name;
@@ -134,7 +100,7 @@ void mentionAndPointedChecks(const PointedFixture& f, MentionResults& into) {
     const std::vector<Clip> removed = v1After(f, "@selected is no good");
     into.remove = removed.size() == 3 && !holds(removed, selected) && same(removed.front().start, 0);
 
-    const auto ended = run(f, "end it at @playhead", LocalRecipe{});
+    const auto ended = f.run("end it at @playhead", LocalRecipe{});
     into.end = same(ended ? ended->duration() : 0, 7);
 
     const std::vector<Clip> cut = v1After(f, "remove @in-out");
@@ -142,13 +108,11 @@ void mentionAndPointedChecks(const PointedFixture& f, MentionResults& into) {
 
     LocalRecipe mono;
     mono.look = "Mono";
-    if (const auto graded = run(f, "make @selected black and white", mono)) {
-        const auto isMono = [](const Clip& c) { return c.grade && c.grade->look == "Mono"; };
+    if (const auto graded = f.run("make @selected black and white", mono)) {
         const auto target =
             std::find_if(graded->clips.begin(), graded->clips.end(), [&](const Clip& c) { return c.id == selected; });
-        into.look = target != graded->clips.end() && isMono(*target) &&
-                    std::none_of(graded->clips.begin(), graded->clips.end(),
-                                 [&](const Clip& c) { return c.id != selected && isMono(c); });
+        into.look = target != graded->clips.end() && target->grade && target->grade->look == "Mono" &&
+                    std::none_of(graded->clips.begin(), graded->clips.end(), monoOther(selected));
     }
 
     // A request about the whole edit is the improver's, even with a selection and a range set.
@@ -157,13 +121,13 @@ void mentionAndPointedChecks(const PointedFixture& f, MentionResults& into) {
     const QString brief = MagicAgent::brief("@selected is weak", f.project, &f.pointers);
     into.brief = contains(brief, "@selected means exactly the selected clips") && contains(brief, "Playhead: 7.00s");
 
-    const Uuid a = f.a.id, b = f.b.id;
-    into.move = order(f, "put @B in front of @A") == std::vector{b, a, a, b} &&
-                order(f, "swap @A and @B") == std::vector{b, a, a, b} &&
-                order(f, "move @A to the end") == std::vector{b, a, b, a};
+    const Uuid a = fixture.a.id, b = fixture.b.id;
+    into.move = f.order("put @B in front of @A") == std::vector{b, a, a, b} &&
+                f.order("swap @A and @B") == std::vector{b, a, a, b} &&
+                f.order("move @A to the end") == std::vector{b, a, b, a};
 
     LocalRecipe kept;
-    LocalBrain::applyMedia(kept, {f.a, f.b}, "only", "put @B in front of @A", {a, b}, true, false);
+    LocalBrain::applyMedia(kept, {fixture.a, fixture.b}, "only", "put @B in front of @A", {a, b}, true, false);
     into.keep = kept.keepOnly.empty() && kept.takeOut.empty();
 
     const auto labels = MagicMention::clipLabels(f.project);
@@ -189,10 +153,11 @@ void mentionAndPointedChecks(const PointedFixture& f, MentionResults& into) {
         const std::vector<Clip> left = v1After(f, "@clip:A\u00b7" "2 is no good");
         into.clip = left.size() == 3 && !holds(left, secondA) && holds(left, selected);
     }
-    if (into.clip) into.clip = order(f, "put @clip:B\u00b7" "2 in front of @clip:A") == std::vector{b, a, b, a};
+    if (into.clip) into.clip = f.order("put @clip:B\u00b7" "2 in front of @clip:A") == std::vector{b, a, b, a};
 }
 
-void timeChecks(const PointedFixture& f, MentionResults& into) {
+void timeChecks(const PointedFixture& fixture, MentionResults& into) {
+    const PlannerFixture& f = fixture.planner;
     const double fps = 30;
     const auto span = [&](const char* text) { return MagicTimes::span(QString::fromUtf8(text), fps); };
     const auto seconds = [&](const char* text) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/planner_fixtures.h"
 #include "diagnostics/self_test_run.h"
 #include "magic/core/magic_times.h"
 #include "magic/planning/edit_decision.h"
@@ -22,10 +23,8 @@ namespace qf::diagnostics {
 // B 15–17 on V1, the song 0–30 on A1 and a "Hi" title 0–2 on V2 and on V3.
 // Where the user points: playhead 7 s, the first shot selected, in/out 2–4 s.
 struct PointedFixture {
-    Project project;
+    PlannerFixture planner;  // the project, its V1 and the pointers
     MediaAsset a, b, song;
-    Uuid v1{};
-    MagicPointers pointers;
 };
 PointedFixture pointedFixture();
 
@@ -58,10 +57,6 @@ void sceneRampAndCountChecks(const PointedFixture& fixture, MentionResults& into
 void momentAndShowingChecks(MentionResults& into);
 // All five on a fresh fixture.
 MentionResults mentionResults();
-
-// The shots of a cut as "source+duration" with two decimals, joined by ","
-// without blanks; empty for no cut.
-std::string cutText(const std::optional<EditDecision>& cut);
 
 // The verdicts and lines the results are reported by.
 bool mentionsVerdict(const MentionResults& r);

@@ -11,14 +11,6 @@
 
 namespace qf::diagnostics {
 
-std::string cutText(const std::optional<EditDecision>& cut) {
-    std::string text;
-    if (!cut) return text;
-    for (const EditDecision::Shot& s : cut->shots)
-        text += (text.empty() ? "" : ",") + formatted("%.2f+%.2f", s.source, s.duration);
-    return text;
-}
-
 bool mentionsVerdict(const MentionResults& r) {
     // `every` is left out on purpose: `count` never holds without it.
     return r.showing && r.moments && r.ramp && r.count && r.tags && r.speech && r.cut && r.time && r.typed &&
@@ -32,8 +24,8 @@ std::string showingLine(const MentionResults& r) {
 
 std::string momentsLine(const MentionResults& r) {
     return ResultLine("MOMENTS", r.moments)
-        .field("plain", cutText(r.plainCut))
-        .field("wanted", cutText(r.wantedCut))
+        .field("plain", decisionSummary(r.plainCut))
+        .field("wanted", decisionSummary(r.wantedCut))
         .str();
 }
 

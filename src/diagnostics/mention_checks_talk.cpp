@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 
 #include "diagnostics/mention_checks.h"
+#include "diagnostics/planner_fixtures.h"
 #include "diagnostics/planner_probe.h"
 #include "magic/local/local_brain.h"
 #include "magic/local/local_ramp.h"
@@ -22,10 +24,9 @@ namespace {
 bool same(double a, double b) { return std::abs(a - b) < 1e-6; }
 
 // The clips of one track by start; equal starts keep their project order.
-std::vector<Clip> onTrack(const Project& p, const Uuid& track) {
+std::vector<Clip> clipsOn(const Project& p, const Uuid& track) {
     std::vector<Clip> out;
-    for (const Clip& c : p.clips)
-        if (c.trackID == track) out.push_back(c);
+    std::copy_if(p.clips.begin(), p.clips.end(), std::back_inserter(out), onTrack(track));
     std::stable_sort(out.begin(), out.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
     return out;
 }
@@ -66,20 +67,6 @@ std::vector<Transcript::Word> spokenWords() {
 // plays its media, else its own speed.
 double speedAt(const Clip& c, double at) { return c.ramp && c.playsSource() ? c.ramp->speed(at, c.speed) : c.speed; }
 
-// Its speed just before its last source time.
-double endSpeed(const Clip& c) {
-    if (!c.ramp || !c.playsSource()) return c.speed;
-    const double a = c.sourceStart, m = c.ramp->source(a, c.duration, c.speed) - a;
-    return c.ramp->speed(a + m - 0.001, c.speed);
-}
-
-// Its speed halfway through its source span.
-double middleSpeed(const Clip& c) {
-    if (!c.ramp || !c.playsSource()) return c.speed;
-    const double a = c.sourceStart, m = c.ramp->source(a, c.duration, c.speed) - a;
-    return c.ramp->speed(a + m * 0.5, c.speed);
-}
-
 bool speech() {
     Transcript t;
     t.words = spokenWords();
@@ -97,18 +84,7 @@ bool speech() {
 
 std::vector<std::pair<MediaAsset, ClipAnalysis>> twentyClips() {
     std::vector<std::pair<MediaAsset, ClipAnalysis>> out;
-    for (int n = 0; n < 20; ++n) {
-        const std::string name = "m" + std::to_string(n);
-        MediaAsset asset{.path = "/tmp/" + name + ".mov", .name = name, .kind = MediaKind::video, .duration = 6,
-                         .width = 1920, .height = 1080, .fps = 30, .hasAudio = false};
-        ClipAnalysis analysis;
-        analysis.duration = 6;
-        analysis.created = json::Date::fromUnix(n * 100.0);
-        for (int j = 0; j < 12; ++j)
-            analysis.samples.push_back({.time = j * 0.5, .luma = (n % 3) * 0.1 + 0.4, .sharpness = j + 50.0,
-                                        .motion = (j % 4) * 0.01, .color = 0.3, .faces = 0, .aesthetic = std::nullopt, .utility = std::nullopt});
-        out.emplace_back(asset, analysis);
-    }
+    for (int n = 0; n < 20; ++n) out.push_back(numberedMedia(n));
     return out;
 }
 
@@ -149,14 +125,12 @@ void talkChecks(const PointedFixture& pointed, MentionResults& into) {
     into.speech = speech();
 
     const TalkFixture f = talkFixture(pointed);
-    const auto transcript = [&f](const Uuid& asset) -> std::optional<Transcript> {
-        if (asset == f.talk.id) return Transcript{spokenWords(), "en_US"};
-        return Transcript{};
-    };
-    const LocalPointed::Outcome s = LocalSpeech::plan(f.project, std::nullopt, transcript);
+    const TranscriptLookup said = transcriptLookup(f.talk.id, Transcript{spokenWords(), "en_US"});
+    const LocalPointed::Outcome s =
+        LocalSpeech::plan(f.project, std::nullopt, [&said](const Uuid& asset) { return std::optional(said(asset)); });
     into.cutSaid = s.said;
     const Project result = s.plan ? played(*s.plan, f.project) : f.project;
-    const std::vector<Clip> v = onTrack(result, f.tv), a = onTrack(result, f.ta);
+    const std::vector<Clip> v = clipsOn(result, f.tv), a = clipsOn(result, f.ta);
     into.cut = v.size() == 3 && same(v[0].start, 0) && same(v[0].duration, 1.32) && same(v[1].sourceStart, 4.88) &&
                same(v[2].start, 2.64) && v[2].assetID == f.follower.assetID && a.size() == 2;
     // The linked sound is cut into the same pieces at the same places.
@@ -236,18 +210,14 @@ void momentAndShowingChecks(MentionResults& into) {
     into.moments = into.plainCut && !reaches(into.plainCut) && into.wantedCut && reaches(into.wantedCut);
 
     const MediaAsset party = shortVideo("party", 6), beach = shortVideo("beach", 6);
-    std::map<Uuid, SceneTags> seen{{dog.id, tags({"child", "eating", "food"})}, {party.id, tags({"people", "cake"})}};
-    const LocalBrain::Shows lookup = [&seen](const Uuid& id) -> std::optional<SceneTags> {
-        const auto it = seen.find(id);
-        if (it == seen.end()) return std::nullopt;
-        return it->second;
-    };
-    into.shown = names(LocalBrain::showing(thingWords("show little girl eating"), {party, dog}, lookup));
+    std::map<Uuid, SceneTags> seen{{dog.id, SceneTags{{sceneTag("child"), sceneTag("eating"), sceneTag("food")}}},
+                                   {party.id, SceneTags{{sceneTag("people"), sceneTag("cake")}}}};
+    into.shown =
+        names(LocalBrain::showing(thingWords("show little girl eating"), {party, dog}, sceneTagLookup(seen)));
     // A "child" seen with little confidence must not count.
-    SceneTags beachTags = tags({"people"});
-    beachTags.tags.push_back({"child", 0.41, {1.0}});
-    seen[beach.id] = beachTags;
-    into.girl = names(LocalBrain::showing(thingWords("add the little girl"), {beach, party, dog}, lookup));
+    seen[beach.id] = SceneTags{{sceneTag("people"), {"child", 0.41, {1.0}}}};
+    into.girl =
+        names(LocalBrain::showing(thingWords("add the little girl"), {beach, party, dog}, sceneTagLookup(seen)));
     const std::vector<std::string> dogOnly{"dog"};
     into.showing = into.girl == dogOnly && into.shown == dogOnly &&
                    LocalBrain::askedPhrase("show little girl eating", {"girl", "eating"}) == "little girl eating";

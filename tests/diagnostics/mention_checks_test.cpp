@@ -86,10 +86,11 @@ TEST(MentionLines, TheVerdictNeedsEveryFlagAndBothOtherLinesButNotEveryAlone) {
 }
 
 TEST(PointedFixture, HoldsTheShotsTitlesAndPointersTheRequestsAreReadAgainst) {
-    const PointedFixture f = pointedFixture();
+    const PointedFixture fixture = pointedFixture();
+    const PlannerFixture& f = fixture.planner;
     std::vector<std::tuple<std::string, double, double, double>> v1;
-    for (const Clip& c : f.project.clips)
-        if (c.trackID == f.v1) v1.emplace_back(c.assetID == f.a.id ? "A" : "B", c.start, c.duration, c.sourceStart);
+    for (const Clip& c : f.trackClips(f.project))
+        v1.emplace_back(c.assetID == fixture.a.id ? "A" : "B", c.start, c.duration, c.sourceStart);
     const std::vector<std::tuple<std::string, double, double, double>> shots{
         {"A", 0, 5, 0}, {"B", 5, 5, 0}, {"A", 10, 5, 0.5}, {"B", 15, 2, 6}};
     EXPECT_EQ(v1, shots);
@@ -99,7 +100,7 @@ TEST(PointedFixture, HoldsTheShotsTitlesAndPointersTheRequestsAreReadAgainst) {
         if (c.kind == ClipKind::text) {
             ++titles;
             EXPECT_EQ(c.text.string, "Hi");
-            EXPECT_NE(c.trackID, f.v1);
+            EXPECT_NE(c.trackID, f.track);
         }
     EXPECT_EQ(titles, 2);
     EXPECT_EQ(f.project.duration(), 30);
@@ -107,7 +108,7 @@ TEST(PointedFixture, HoldsTheShotsTitlesAndPointersTheRequestsAreReadAgainst) {
     const auto selected = f.project.clip(f.pointers.selected[0]);
     ASSERT_TRUE(selected);
     EXPECT_EQ(selected->start, 0);
-    EXPECT_EQ(selected->assetID, f.a.id);
+    EXPECT_EQ(selected->assetID, fixture.a.id);
     EXPECT_EQ(f.pointers.playhead, 7);
     EXPECT_EQ(f.pointers.range, (MagicPointers::Range{2, 4}));
 }
