@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "diagnostics/mention_checks.h"
-#include "diagnostics/planner_probe.h"
 #include "magic/core/magic_mention.h"
 #include "magic/local/local_brain.h"
 #include "magic/local/local_pointed.h"
@@ -87,7 +86,8 @@ void mentionAndPointedChecks(const PointedFixture& fixture, MentionResults& into
                            "@nothing @playheads",
                            media) == std::vector{MagicMention::selected(), MagicMention::media(img.id),
                                                  MagicMention::range(), MagicMention::media(beach.id)};
-    if (into.find) into.find = mentionsIn("open on @media:img_1607 now", media) == std::vector{MagicMention::media(img.id)};
+    if (into.find)
+        into.find = mentionsIn("open on @media:img_1607 now", media) == std::vector{MagicMention::media(img.id)};
     if (into.find) {
         const auto found = MagicMention::find("open on @media:img_1607 now", media, {}, {}, {});
         into.find = !found.empty() && found.front().range == TextRange{8, 15};
@@ -143,17 +143,17 @@ void mentionAndPointedChecks(const PointedFixture& fixture, MentionResults& into
     };
     into.clip = into.labels.size() >= 3 &&
                 std::vector(into.labels.begin(), into.labels.begin() + 3) ==
-                    std::vector<std::string>{"Hi", "Hi\u00b7" "2", "A"} &&
-                labelled("A\u00b7" "2") && labelled("B\u00b7" "2");
+                    std::vector<std::string>{"Hi", "Hi\u00b72", "A"} &&
+                labelled("A\u00b72") && labelled("B\u00b72");
     if (into.clip) {
-        const auto found = mentionsIn(QString::fromUtf8("fix @clip:A\u00b7" "2 and @clip:Hi"), f.project.assets, labels);
+        const auto found = mentionsIn("fix @clip:A\u00b72 and @clip:Hi", f.project.assets, labels);
         into.clip = found.size() == 2 && found.front() == MagicMention::clip(secondA);
     }
     if (into.clip) {
-        const std::vector<Clip> left = v1After(f, "@clip:A\u00b7" "2 is no good");
+        const std::vector<Clip> left = v1After(f, "@clip:A\u00b72 is no good");
         into.clip = left.size() == 3 && !holds(left, secondA) && holds(left, selected);
     }
-    if (into.clip) into.clip = f.order("put @clip:B\u00b7" "2 in front of @clip:A") == std::vector{b, a, b, a};
+    if (into.clip) into.clip = f.order("put @clip:B\u00b72 in front of @clip:A") == std::vector{b, a, b, a};
 }
 
 void timeChecks(const PointedFixture& fixture, MentionResults& into) {

@@ -18,7 +18,7 @@ MentionResults allPassing() {
                        &r.clip, &r.time, &r.typed, &r.speech, &r.cut, &r.tags, &r.ramp, &r.every, &r.count,
                        &r.moments, &r.showing})
         *flag = true;
-    r.labels = {"Hi", "Hi\u00b7" "2", "A"};
+    r.labels = {"Hi", "Hi\u00b72", "A"};
     r.cutSaid = "Cut 2 pauses.";
     r.rampHere = "Slowed down at the playhead.";
     r.rampCuts = "Ramped into 1 cut.";
@@ -40,7 +40,7 @@ TEST(MentionLines, PassingResultsWriteEveryPieceInOrder) {
     EXPECT_EQ(mentionsLine(r),
               "MENTIONS OK every=true (20 clips, 10.0s) ramp=true Slowed down at the playhead. / Ramped into 1 cut. "
               "count=true tags=true speech=true cut=true Cut 2 pauses. time=true typed=true clip=true "
-              "[\"Hi\", \"Hi\u00b7" "2\", \"A\"] move=true keep=true find=true plain=true remove=true end=true "
+              "[\"Hi\", \"Hi\u00b72\", \"A\"] move=true keep=true find=true plain=true remove=true end=true "
               "range=true look=true whole=true brief=true");
 }
 
