@@ -12,6 +12,7 @@
 #include "diagnostics/improve_checks.h"
 #include "diagnostics/command_checks.h"
 #include "diagnostics/log.h"
+#include "diagnostics/mention_checks.h"
 #include "diagnostics/picture_checks.h"
 #include "diagnostics/request_checks.h"
 #include "diagnostics/result_line.h"
@@ -262,6 +263,7 @@ CheckTable SelfTest::standardChecks() {
     diagnostics::addRequestChecks(table);
     diagnostics::addAgentSideChecks(table);
     diagnostics::addAutoImproveChecks(table);
+    diagnostics::addMentionChecks(table);
     return table;
 }
 
