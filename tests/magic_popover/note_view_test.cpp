@@ -2,7 +2,9 @@
 // keys, that Undo takes back exactly the run's own step and is not offered
 // once another step came on top, and that only web and mail links open.
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -132,6 +134,18 @@ TEST_F(NoteViewTest, ReturnEscapeAndDoneCloseSpacePlaysAndPauses) {
     EXPECT_TRUE(model.transport().isPlaying());
     QTest::keyClick(&view, Qt::Key_Space);
     EXPECT_FALSE(model.transport().isPlaying());
+    // The window's shortcuts don't take the note's keys from it.
+    for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape}) {
+        QKeyEvent override(QEvent::ShortcutOverride, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &override);
+        EXPECT_TRUE(override.isAccepted()) << key;
+    }
+    // The copy keys copy what is selected of the message.
+    QTextCursor all(view.message()->document());
+    all.select(QTextCursor::Document);
+    view.message()->setTextCursor(all);
+    QTest::keySequence(&view, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Made a 6 second cut.");
     // With a modifier Space is not the playback key.
     QTest::keyClick(&view, Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_FALSE(model.transport().isPlaying());

@@ -496,8 +496,35 @@ MagicNoteView::MagicNoteView(MagicAgent::Note note, EditorModel& model, std::fun
     adjustSize();
 }
 
+bool MagicNoteView::ownKey(const QKeyEvent& event) {
+    const auto mods = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.matches(QKeySequence::Copy)) return true;
+    switch (event.key()) {
+    case Qt::Key_Space:
+        return mods == Qt::NoModifier;
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MagicNoteView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && ownKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void MagicNoteView::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->matches(QKeySequence::Copy)) {
+        message_->copy();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Space:
         if (mods == Qt::NoModifier) {

@@ -73,14 +73,18 @@ public:
     PillButton* doneButton() const { return done_; }
     QTextBrowser* message() const { return message_; }
 
-    // Space toggles playback; Return and Escape close.
+    // Space toggles playback; Return and Escape close; the copy keys copy
+    // the selected part of the message.
     void keyPressEvent(QKeyEvent* event) override;
 
 protected:
+    // The note's keys win over the window's shortcuts while it shows.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    static bool ownKey(const QKeyEvent& event);
     void undo();
     void togglePlayback();
 
