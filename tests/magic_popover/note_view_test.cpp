@@ -256,6 +256,18 @@ TEST_F(NoteViewTest, OnlyWebAndMailLinksOpen) {
     for (const char* scheme : {"https", "http", "mailto", "file", "javascript"}) QDesktopServices::unsetUrlHandler(scheme);
 }
 
+TEST_F(NoteViewTest, ATextItCannotReadIsShownAsWritten) {
+    EditorModel& model = makeModel();
+    // Far longer than any note: read plain, every mark kept.
+    QString text;
+    for (int i = 0; i < 2000; ++i) text += "[*a ";
+    text += "**done**";
+    ASSERT_FALSE(InlineMarkdown::parse(text).has_value());
+    MagicNoteView view(MagicAgent::Note{.agent = MagicAgent::Kind::claude, .text = text, .changed = false, .detail = ""},
+                       model, [] {});
+    EXPECT_EQ(view.message()->toPlainText(), text);
+}
+
 TEST_F(NoteViewTest, TheHostsFactoryMakesTheNote) {
     EditorModel& model = makeModel();
     int closes = 0;

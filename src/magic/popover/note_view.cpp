@@ -34,6 +34,7 @@ namespace {
 // Deeper nesting than this is no note anyone writes; the text is then shown
 // plain rather than recursing without bound.
 constexpr int kMaxDepth = 24;
+constexpr qsizetype kMaxLength = 8000;
 
 struct Style {
     bool emphasis = false;
@@ -290,6 +291,9 @@ private:
 }  // namespace
 
 std::optional<std::vector<Run>> parse(const QString& text) {
+    // Unclosed delimiters make every later one search to the end; past this
+    // length a note is shown as written rather than stall the main loop.
+    if (text.size() > kMaxLength) return std::nullopt;
     std::vector<Run> runs;
     Parser parser(text);
     if (!parser.run(runs)) return std::nullopt;

@@ -36,7 +36,8 @@ struct Run {
     friend bool operator==(const Run&, const Run&) = default;
 };
 // The text as runs of like formatting, neighbours of equal formatting merged;
-// none when the text can't be read (then it is shown plain).
+// none when the text can't be read, or is too long to read on the main loop
+// (then it is shown plain).
 std::optional<std::vector<Run>> parse(const QString& text);
 // Only web and mail links open; any other shows as its plain text.
 bool opensLink(const QString& target);
