@@ -97,6 +97,8 @@ MentionList::MentionList(QWidget* parent) : QWidget(parent) {
     rows->setContentsMargins(pad, pad, pad, pad);
     rows->setSpacing(1);
     scroll_->setWidget(content_);
+    // The scroll area fills what it holds; the list's own rounded surface shows instead.
+    content_->setAutoFillBackground(false);
 }
 
 void MentionList::setOptions(std::vector<MentionOption> options, int picked) {
@@ -126,6 +128,7 @@ void MentionList::rebuild() {
         auto* r = new Row(*this, i, content_);
         rows_.push_back(r);
         layout->addWidget(r);
+        r->show();  // the layout would only show it on the next turn of the loop
     }
     layout->addStretch(1);
     const double h = MentionListGeometry::height(options_.size());
