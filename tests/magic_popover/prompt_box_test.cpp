@@ -167,7 +167,7 @@ TEST_F(PromptBoxTest, WithTheListOpenTheKeysSteerItAndNeverSubmit) {
     press(Qt::Key_Tab);
     EXPECT_EQ(box->text(), "@media:");
     ASSERT_TRUE(box->listShowing());
-    EXPECT_TRUE(box->list()->row(2)->isVisible());
+    EXPECT_TRUE(box->list()->rowVisible(2));
     EXPECT_EQ(picked(), "apple.mov");
     press(Qt::Key_Down);
     press(Qt::Key_Return);
@@ -209,9 +209,7 @@ TEST_F(PromptBoxTest, ARowClickedInsertsItsMention) {
     type("cut at @pl");
     ASSERT_TRUE(box->listShowing());
     ASSERT_EQ(box->list()->options()[1].name, "marker:Plan");
-    QWidget* row = box->list()->row(1);
-    ASSERT_NE(row, nullptr);
-    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    QTest::mouseClick(box->list()->rows(), Qt::LeftButton, {}, box->list()->rowRect(1).center());
     clock.runDue();
     EXPECT_EQ(box->text(), "cut at @marker:Plan ");
     EXPECT_FALSE(box->listShowing());
@@ -307,7 +305,12 @@ TEST_F(PromptBoxTest, Screenshots) {
     clock.runDue();
     ASSERT_EQ(box->list()->options().size(), 10u);
     EXPECT_EQ(box->list()->height(), 194);  // 193.5 on whole pixels
+    EXPECT_TRUE(box->list()->rowVisible(0));
+    EXPECT_FALSE(box->list()->rowVisible(8));
     for (int i = 0; i < 9; ++i) press(Qt::Key_Down);
+    // The highlighted last row scrolled into view.
+    EXPECT_TRUE(box->list()->rowVisible(9));
+    EXPECT_FALSE(box->list()->rowVisible(0));
     shoot("prompt_box_scrolled.png");
     press(Qt::Key_Return);
     type("then @marker:Plan and 0:05");
