@@ -115,6 +115,12 @@ TEST_F(PromptBoxTest, WithTheListClosedReturnSubmitsAndShiftReturnBreaksTheLine)
     // A text set elsewhere (an idea, a submit) shows in the field.
     agent.setPrompt("");
     EXPECT_EQ(box->field()->toPlainText(), "");
+    // With the caret at its end, a text put in from outside opens its mention's list.
+    agent.setPrompt("move @pl");
+    clock.runDue();
+    EXPECT_EQ(box->field()->textCursor().position(), 8);
+    EXPECT_TRUE(box->listShowing());
+    EXPECT_EQ(box->query(), std::optional<QString>("pl"));
 }
 
 TEST_F(PromptBoxTest, UpAndDownWalkTheHistoryOnlyFromItsOwnTexts) {

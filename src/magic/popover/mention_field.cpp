@@ -146,7 +146,10 @@ MentionField::MentionField(MentionController& controller, Scheduler& scheduler, 
     });
 }
 
-MentionField::~MentionField() = default;
+MentionField::~MentionField() {
+    // The editor's own teardown still signals; none of it may reach this half-gone field.
+    disconnect(this, nullptr, this, nullptr);
+}
 
 QFont MentionField::font() { return pointFont(12.5); }
 QFont MentionField::mentionFont() { return pointFont(12.5, QFont::Bold); }
