@@ -321,6 +321,11 @@ TEST_F(PromptBoxTest, Screenshots) {
     press(Qt::Key_Return);
     type("then @marker:Plan and 0:05");
     shoot("prompt_box_bold.png");
+    const AppTheme before = Theme::current();
+    Theme::setCurrent(AppTheme::light);
+    type(" @");
+    shoot("prompt_box_light.png");
+    Theme::setCurrent(before);
 }
 
 }  // namespace

@@ -125,11 +125,8 @@ MentionField::MentionField(MentionController& controller, Scheduler& scheduler, 
     setViewportMargins(5, 0, 5, 0);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Window, Qt::transparent);
-    p.setColor(QPalette::Text, Theme::text());
-    setPalette(p);
+    applyLook();
+    connect(&ThemeStore::shared(), &ThemeStore::resolvedChanged, this, &MentionField::applyLook);
 
     highlighter_ = new Highlighter(document(), bold_);
     controller_.textView = this;
@@ -149,6 +146,14 @@ MentionField::MentionField(MentionController& controller, Scheduler& scheduler, 
 MentionField::~MentionField() {
     // The editor's own teardown still signals; none of it may reach this half-gone field.
     disconnect(this, nullptr, this, nullptr);
+}
+
+void MentionField::applyLook() {
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Window, Qt::transparent);
+    p.setColor(QPalette::Text, Theme::text());
+    setPalette(p);
 }
 
 QFont MentionField::font() { return pointFont(12.5); }
@@ -311,6 +316,12 @@ void MentionField::keyPressEvent(QKeyEvent* event) {
     default: break;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void MentionField::paintEvent(QPaintEvent* event) {
+    // The look may have changed without the store saying so (a window's own look).
+    if (palette().color(QPalette::Text) != Theme::text()) applyLook();
+    QPlainTextEdit::paintEvent(event);
 }
 
 void MentionField::inputMethodEvent(QInputMethodEvent* event) {

@@ -99,6 +99,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
@@ -108,6 +109,7 @@ private:
     void recolor();
     void post(std::function<void()> job);
     void postQuery(std::optional<QString> query);
+    void applyLook();
 
     MentionController& controller_;
     Scheduler& scheduler_;

@@ -154,6 +154,10 @@ PromptBox::PromptBox(EditorModel& model, MagicAgent& agent, QString placeholder,
     setFocusProxy(field_);
 
     connect(&agent_, &MagicAgent::changed, this, &PromptBox::agentChanged);
+    connect(&ThemeStore::shared(), &ThemeStore::resolvedChanged, this, [this] {
+        frame_->update();
+        list_->update();
+    });
     connect(&model_.history(), &DocumentHistory::projectChanged, this, [this] {
         updateSources();
         if (query_) refreshList();
