@@ -43,7 +43,7 @@ void runFrom(std::shared_ptr<std::vector<Block>> blocks, std::size_t at, Done fi
 
 // ---- the view set-ups and playback ---------------------------------------------------------
 
-void seekBlock(const ContextPtr& c, Done done) {
+void seekBlock(const ContextPtr& c, const ChainServices&, Done done) {
     const auto to = c->args.number("--seek");
     if (!to) return done();
     after(c, kSetUpWait, [c, to, done] {
@@ -52,7 +52,7 @@ void seekBlock(const ContextPtr& c, Done done) {
     });
 }
 
-void ppsBlock(const ContextPtr& c, Done done) {
+void ppsBlock(const ContextPtr& c, const ChainServices&, Done done) {
     const auto pps = c->args.number("--pps");
     if (!pps) return done();
     after(c, kSetUpWait, [c, pps, done] {
@@ -61,7 +61,7 @@ void ppsBlock(const ContextPtr& c, Done done) {
     });
 }
 
-void rowsBlock(const ContextPtr& c, Done done) {
+void rowsBlock(const ContextPtr& c, const ChainServices&, Done done) {
     const auto rows = c->args.number("--rows");
     if (!rows) return done();
     after(c, kSetUpWait, [c, rows, done] {
@@ -71,19 +71,19 @@ void rowsBlock(const ContextPtr& c, Done done) {
     });
 }
 
-void selectFirstBlock(const ContextPtr& c, Done done) {
+void selectFirstBlock(const ContextPtr& c, const ChainServices&, Done done) {
     const Project& project = c->model->project();
     if (c->args.has("--select-first") && !project.clips.empty())
         c->model->state().setSelection(project.linked({project.clips.front().id}));
     done();
 }
 
-void reverseFirstBlock(const ContextPtr& c, Done done) {
+void reverseFirstBlock(const ContextPtr& c, const ChainServices&, Done done) {
     if (c->args.has("--reverse-first")) c->model->reverseSelection();
     done();
 }
 
-void editMarkerBlock(const ContextPtr& c, Done done) {
+void editMarkerBlock(const ContextPtr& c, const ChainServices&, Done done) {
     if (!c->args.has("--edit-marker")) return done();
     const auto markers = c->model->project().markerList();
     if (markers.size() < 2) return done();
@@ -93,73 +93,73 @@ void editMarkerBlock(const ContextPtr& c, Done done) {
     });
 }
 
-void loopBlock(const ContextPtr& c, Done done) {
+void loopBlock(const ContextPtr& c, const ChainServices& s, Done done) {
     if (!c->args.has("--loop-test")) return done();
     // The measurement ends the process: the chain goes no further.
-    after(c, kLoopWait, [c] { loopTest(c); });
+    after(c, kLoopWait, [c, run = s.loop ? s.loop : loopTest] { run(c); });
 }
 
-void scrubBlock(const ContextPtr& c, Done done) {
+void scrubBlock(const ContextPtr& c, const ChainServices& s, Done done) {
     if (!c->args.has("--scrub-test")) return done();
-    after(c, kScrubWait, [c, done] { scrubTest(c, done); });
+    after(c, kScrubWait, [c, run = s.scrub ? s.scrub : scrubTest, done] { run(c, done); });
 }
 
-void stripBlock(const ContextPtr& c, Done done) {
+void stripBlock(const ContextPtr& c, const ChainServices& s, Done done) {
     if (!c->args.has("--scrub-test")) return done();
-    after(c, kStripWait, [c, done] { scrubStripReadiness(c, done); });
+    after(c, kStripWait, [c, run = s.strip ? s.strip : scrubStripReadiness, done] { run(c, done); });
 }
 
 // ---- the pages -----------------------------------------------------------------------------
 
-void showExportBlock(const ContextPtr& c, Done done) {
+void showExportBlock(const ContextPtr& c, const ChainServices&, Done done) {
     if (c->args.has("--show-export")) c->model->state().setShowExport(true);
     done();
 }
 
-void showAgentsBlock(const ContextPtr& c, Done done) {
+void showAgentsBlock(const ContextPtr& c, const ChainServices&, Done done) {
     if (c->args.has("--show-agents")) c->model->state().setShowAgents(true);
     done();
 }
 
 // ---- files: import, analysis, captions, hand-off --------------------------------------------
 
-void importBlock(const ContextPtr& c, Done done) {
+void importBlock(const ContextPtr& c, const ChainServices& s, Done done) {
     const auto path = c->args.path("--import-test");
     if (!path) return done();
-    importTest(c, *path, c->args.has("--import-offer"), done);
+    (s.import ? s.import : importTest)(c, *path, c->args.has("--import-offer"), done);
 }
 
-void scenesBlock(const ContextPtr& c, Done done) {
+void scenesBlock(const ContextPtr& c, const ChainServices& s, Done done) {
     const auto path = c->args.path("--scenes");
     if (!path) return done();
-    scenes(c, *path, done);
+    (s.scenes ? s.scenes : scenes)(c, *path, done);
 }
 
-void transcribeBlock(const ContextPtr& c, Done done) {
+void transcribeBlock(const ContextPtr& c, const ChainServices& s, Done done) {
     const auto path = c->args.path("--transcribe");
     if (!path) return done();
-    transcribe(c, *path, done);
+    (s.transcribe ? s.transcribe : transcribe)(c, *path, done);
 }
 
-void playBlock(const ContextPtr& c, Done done) {
+void playBlock(const ContextPtr& c, const ChainServices&, Done done) {
     if (c->args.has("--play")) c->model->transport().play();
     done();
 }
 
-void captionsBlock(const ContextPtr& c, Done done) {
+void captionsBlock(const ContextPtr& c, const ChainServices& s, Done done) {
     const auto path = c->args.path("--captions-test");
     if (!path) return done();
     // The picture's path is the element after the media file, when there is one.
     const QStringList& list = c->args.list();
     const qsizetype at = list.indexOf(QStringLiteral("--captions-test")) + 2;
     const QString picture = at < list.size() ? QDir::current().absoluteFilePath(list[at]) : QString();
-    captionsTest(c, *path, picture, done);
+    (s.captions ? s.captions : captionsTest)(c, *path, picture, done);
 }
 
-void handoffBlock(const ContextPtr& c, Done done) {
+void handoffBlock(const ContextPtr& c, const ChainServices& s, Done done) {
     const auto path = c->args.path("--handoff-test");
     if (!path) return done();
-    handoffTest(c, *path, done);
+    (s.handoff ? s.handoff : handoffTest)(c, *path, done);
 }
 
 // Writes one line with a single write, so lines of other threads never mix in it.
@@ -248,34 +248,34 @@ void runChain(const ContextPtr& context, ChainServices services, Done finished) 
         };
     };
     auto blocks = std::make_shared<std::vector<Block>>(std::vector<Block>{
-        guarded(seekBlock),                // 1
-        guarded(ppsBlock),                 // 2
-        guarded(rowsBlock),                // 3
-        guarded(selectFirstBlock),         // 4
-        guarded(reverseFirstBlock),        // 5
-        guarded(editMarkerBlock),          // 6
-        guarded(loopBlock),                // 7
-        guarded(scrubBlock),               // 8
-        guarded(showExportBlock),          // 9
-        guarded(showAgentsBlock),          // 10
-        guarded(importBlock),              // 11
-        withServices(switchTheme),         // 12
-        guarded(stripBlock),               // 13
-        guarded(mediaMenu),                // 14
-        withServices(toggleTime),          // 15
-        guarded(scenesBlock),              // 16
-        guarded(transcribeBlock),          // 17
-        guarded(playBlock),                // 18
-        guarded(captionsBlock),            // 19
-        guarded(handoffBlock),             // 20
-        withServices(magicRun),            // 21
-        withServices(magicAsk),            // 22
-        withServices(magicNote),           // 23
-        withServices(magicLocal),          // 24
-        withServices(magicAi),             // 25
-        guarded(curveMenu),                // 26
-        guarded(queueExports),             // 27
-        guarded(viewerFullScreen),         // 28
+        withServices(seekBlock),          // 1
+        withServices(ppsBlock),           // 2
+        withServices(rowsBlock),          // 3
+        withServices(selectFirstBlock),   // 4
+        withServices(reverseFirstBlock),  // 5
+        withServices(editMarkerBlock),    // 6
+        withServices(loopBlock),          // 7
+        withServices(scrubBlock),         // 8
+        withServices(showExportBlock),    // 9
+        withServices(showAgentsBlock),    // 10
+        withServices(importBlock),        // 11
+        withServices(switchTheme),        // 12
+        withServices(stripBlock),         // 13
+        guarded(mediaMenu),               // 14
+        withServices(toggleTime),         // 15
+        withServices(scenesBlock),        // 16
+        withServices(transcribeBlock),    // 17
+        withServices(playBlock),          // 18
+        withServices(captionsBlock),      // 19
+        withServices(handoffBlock),       // 20
+        withServices(magicRun),           // 21
+        withServices(magicAsk),           // 22
+        withServices(magicNote),          // 23
+        withServices(magicLocal),         // 24
+        withServices(magicAi),            // 25
+        guarded(curveMenu),               // 26
+        guarded(queueExports),            // 27
+        guarded(viewerFullScreen),        // 28
     });
     runFrom(std::move(blocks), 0, std::move(finished));
 }

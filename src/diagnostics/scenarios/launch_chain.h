@@ -30,6 +30,16 @@ struct ChainServices {
     MagicAgent* agent = nullptr;
     // The on-device Magic run of a request (empty: a whole new cut).
     std::function<void(const QString& request, EditorModel& model)> localMagic;
+    // The measurement, analysis and file blocks written beside the chain;
+    // empty: the real ones (tests give stand-ins to see the chain's order).
+    std::function<void(const ContextPtr&)> loop;
+    std::function<void(const ContextPtr&, Done)> scrub;
+    std::function<void(const ContextPtr&, Done)> strip;
+    std::function<void(const ContextPtr&, const QString&, bool, Done)> import;
+    std::function<void(const ContextPtr&, const QString&, Done)> scenes;
+    std::function<void(const ContextPtr&, const QString&, Done)> transcribe;
+    std::function<void(const ContextPtr&, const QString&, const QString&, Done)> captions;
+    std::function<void(const ContextPtr&, const QString&, Done)> handoff;
 
     ThemeStore& themeStore() const;
     MagicAgent& magicAgent() const;
