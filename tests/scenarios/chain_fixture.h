@@ -12,11 +12,11 @@
 #include <QStringList>
 
 #include "diagnostics/scenarios/launch_chain.h"
-#include "editor_fixture.h"
+#include "app_fixture.h"
 
 namespace qf::test {
 
-class ChainFixture : public EditorFixture {
+class ChainFixture : public AppFixture {
 protected:
     // A context on `model` for the arguments after the program's name.
     scenarios::ContextPtr contextFor(EditorModel& model, const QStringList& arguments) {
