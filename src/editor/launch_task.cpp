@@ -9,7 +9,6 @@
 #include "editor/editor_model.h"
 #include "editor/scheduler.h"
 #include "editor/shell.h"
-#include "editor/transport.h"
 
 namespace qf {
 
@@ -45,7 +44,6 @@ std::optional<QString> openPath(const QStringList& arguments) {
 }  // namespace
 
 void runLaunchTask(EditorModel& model, const LaunchInputs& inputs) {
-    model.transport().setNeedsRebuild();
     const QStringList& arguments = inputs.arguments;
     const auto project = openPath(arguments);
     // Only one model of a start takes the developer road: a tab opened later

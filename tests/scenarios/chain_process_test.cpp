@@ -50,6 +50,9 @@ protected:
         env.insert("XDG_CONFIG_HOME", temp.file("config"));
         env.insert("XDG_DATA_HOME", temp.file("data"));
         env.insert("XDG_CACHE_HOME", temp.file("cache"));
+        // The agents' programs and settings are looked for in the home folder.
+        env.insert("HOME", temp.file("home"));
+        QDir().mkpath(temp.file("home"));
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(temp.path());
         program.start(QF_APP_EXECUTABLE, arguments);
@@ -138,6 +141,37 @@ TEST_F(ChainProcessTest, TheLoopMeasurementEndsTheProcessBeforeTheScrubbing) {
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(tagged("SCRUB").isEmpty()) << lines.join('\n').toStdString();
     EXPECT_TRUE(tagged("SEEK").isEmpty());
+}
+
+TEST_F(ChainProcessTest, TheAgentRunStartsWithTheRequestAfterTheAgentWord) {
+    const QString project = makeProject();
+    ASSERT_FALSE(project.isEmpty());
+    // No agent on this computer: the runner says so, as the flag asks it to.
+    start({"--open", project, "--magic-ai", "chatgpt", "--magic-local"});
+    ASSERT_TRUE(readUntil([&] { return !tagged("MAGIC AI").isEmpty(); }, 120)) << lines.join('\n').toStdString();
+    EXPECT_EQ(tagged("MAGIC AI"), QStringList{"MAGIC AI chatgpt isn't connected"});
+    program.kill();
+    program.waitForFinished(10000);
+    lines.clear();
+
+    // A connected, signed-in Claude Code whose program only notes what it was given.
+    writeFile(temp.file("home/.claude.json"), R"({"mcpServers":{"quillframe":{"type":"http"}}})");
+    const QString fake = temp.file("home/.local/bin/claude");
+    writeFile(fake, QString("#!/bin/sh\n"
+                            "if [ \"$*\" = 'auth status --json' ]; then echo '{\"loggedIn\":true}'; exit 0; fi\n"
+                            "case \"$1\" in -p|--search) ;; *) exit 0;; esac\n"
+                            "cat > '%1'\n").arg(temp.file("stdin.txt")).toUtf8());
+    QFile(fake).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    start({"--open", project, "--magic-ai", "claude", "tighten the cut", "extra"});
+    ASSERT_TRUE(readUntil([&] { return !tagged("MAGIC AI").isEmpty(); }, 120)) << lines.join('\n').toStdString();
+    EXPECT_EQ(tagged("MAGIC AI").value(0), "MAGIC AI claude request \"tighten the cut\"");
+    // The agent's program is started and reads the request on its input.
+    QElapsedTimer waited;
+    waited.start();
+    QFile given(temp.file("stdin.txt"));
+    while (!(given.exists() && given.size() > 0) && waited.elapsed() < 60'000) program.waitForFinished(200);
+    ASSERT_TRUE(given.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(given.readAll().contains("tighten the cut"));
 }
 
 }  // namespace
