@@ -43,29 +43,30 @@ QWidget* clickWindow() {
     return nullptr;
 }
 
-// One pass of `--toggle-time`: the 1 s wait, the switch, six samples of the
-// playhead 50 ms apart, and its line; then the next pass.
+void togglePass(const ContextPtr& c, ThemeStore* themes, int pass, Done done);
+
+// Takes the playhead samples of a pass 50 ms apart, then writes its line and
+// starts the next pass.
+void sampleToggle(const ContextPtr& c, ThemeStore* themes, int pass, Done done, double before, QStringList samples) {
+    after(c, kSampleWait, [c, themes, pass, done, before, samples]() mutable {
+        samples << shortest(c->model->transport().playhead());
+        if (samples.size() < kSamples) return sampleToggle(c, themes, pass, done, before, samples);
+        c->line(QStringLiteral("TOGGLE TIME ") + QString::fromLatin1(themes->timeStyle().storedValue()) +
+                QStringLiteral(" playhead ") + shortest(before) + QStringLiteral(" -> [") +
+                samples.join(QStringLiteral(", ")) + QLatin1Char(']'));
+        togglePass(c, themes, pass + 1, done);
+    });
+}
+
+// One pass of `--toggle-time`: the 1 s wait, the switch of the time style,
+// the samples and the line.
 void togglePass(const ContextPtr& c, ThemeStore* themes, int pass, Done done) {
     if (pass >= kTogglePasses) return done();
     after(c, kToggleWait, [c, themes, pass, done] {
         const double before = c->model->transport().playhead();
         const TimeStyle now = themes->timeStyle();
         themes->setTimeStyle(now == TimeStyle::simple ? TimeStyle::timecode : TimeStyle::simple);
-        auto samples = std::make_shared<QStringList>();
-        auto sample = std::make_shared<std::function<void()>>();
-        *sample = [c, themes, pass, done, before, samples, sample] {
-            samples->append(shortest(c->model->transport().playhead()));
-            if (samples->size() < kSamples) {
-                after(c, kSampleWait, *sample);
-                return;
-            }
-            *sample = nullptr;  // lets go of the samples it holds
-            c->line(QStringLiteral("TOGGLE TIME ") + QString::fromLatin1(themes->timeStyle().storedValue()) +
-                    QStringLiteral(" playhead ") + shortest(before) + QStringLiteral(" -> [") +
-                    samples->join(QStringLiteral(", ")) + QLatin1Char(']'));
-            togglePass(c, themes, pass + 1, done);
-        };
-        after(c, kSampleWait, *sample);
+        sampleToggle(c, themes, pass, done, before, {});
     });
 }
 
