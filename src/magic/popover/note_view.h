@@ -1,0 +1,98 @@
+#pragma once
+
+// The note a Magic run leaves: who did the work, what it says, and, while the
+// run's own step is still the newest, Undo. Space plays the result; Return and
+// Escape close the note.
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "magic/magic_agent.h"
+
+class QTextBrowser;
+class QColor;
+class QTextDocument;
+
+namespace qf {
+
+class EditorModel;
+class PillButton;
+
+// Inline Markdown of an outside agent's text: emphasis, strong, code spans
+// and links. Block syntax (headings, lists, quotes) is left as written, and
+// so are line breaks and runs of spaces.
+namespace InlineMarkdown {
+struct Run {
+    QString text{};
+    bool emphasis = false;
+    bool strong = false;
+    bool code = false;
+    QString link{};  // the target, only for links that may open
+    friend bool operator==(const Run&, const Run&) = default;
+};
+// The text as runs of like formatting, neighbours of equal formatting merged;
+// none when the text can't be read (then it is shown plain).
+std::optional<std::vector<Run>> parse(const QString& text);
+// Only web and mail links open; any other shows as its plain text.
+bool opensLink(const QString& target);
+// The runs laid into `document` with the note's font, colour and link tint.
+void fill(QTextDocument& document, const std::vector<Run>& runs);
+}  // namespace InlineMarkdown
+
+namespace NoteLook {
+inline constexpr double kWidth = 340;
+inline constexpr double kInset = 14;
+inline constexpr double kSpacing = 10;
+// "Claude", "ChatGPT" or "Local".
+QString title(const MagicAgent::Note& note);
+// The note's text, or "Done." when it has none.
+QString message(const MagicAgent::Note& note);
+// The logo's symbol for a note without agent: a computer.
+inline constexpr const char* kLocalSymbol = "desktopcomputer";
+// The link tint.
+QColor linkColor();
+// Whether the run's own step is still the newest undo step.
+bool stepIsNewest(const MagicAgent::Note& note, const EditorModel& model);
+// Undo is offered when the run changed the project and its step is the newest.
+bool offersUndo(const MagicAgent::Note& note, const EditorModel& model);
+}  // namespace NoteLook
+
+class MagicNoteView : public QWidget {
+    Q_OBJECT
+public:
+    MagicNoteView(MagicAgent::Note note, EditorModel& model, std::function<void()> close, QWidget* parent = nullptr);
+
+    const MagicAgent::Note& note() const { return note_; }
+    // Undo, when offered.
+    PillButton* undoButton() const { return undo_; }
+    PillButton* doneButton() const { return done_; }
+    QTextBrowser* message() const { return message_; }
+
+    // Space toggles playback; Return and Escape close.
+    void keyPressEvent(QKeyEvent* event) override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void undo();
+    void togglePlayback();
+
+    MagicAgent::Note note_;
+    QPointer<EditorModel> model_;
+    std::function<void()> close_;
+    QTextBrowser* message_ = nullptr;
+    PillButton* undo_ = nullptr;
+    PillButton* done_ = nullptr;
+};
+
+// The factory the Magic button's host asks for.
+QWidget* makeNoteView(const MagicAgent::Note& note, EditorModel& model, std::function<void()> close);
+
+}  // namespace qf
