@@ -243,7 +243,6 @@ MagicPopover::MagicPopover(EditorModel& model, MagicAgent& ai, AgentConnect& con
     const int pad = static_cast<int>(PopoverLook::kPadding);
     column_->setContentsMargins(pad, pad, pad, pad);
     column_->setSpacing(0);
-    column_->setSizeConstraint(QLayout::SetMinAndMaxSize);
     tabs_ = new AITabs([this](MagicAgent::Tab tab) { ai_.setTab(tab); }, this);
     column_->addWidget(tabs_);
     column_->addSpacing(static_cast<int>(PopoverLook::kContentGap));
