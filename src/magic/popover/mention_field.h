@@ -97,6 +97,7 @@ public:
     const std::vector<TextRange>& boldRanges() const { return bold_; }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
 
@@ -116,6 +117,9 @@ private:
     std::vector<TextRange> bold_;
     QString lastText_;
     bool settingText_ = false;
+    bool composing_ = false;
+    bool queryPosted_ = false;
+    std::optional<QString> pendingQuery_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -41,6 +41,9 @@ public:
     // The row widget of option `i` (tests and screenshots).
     QWidget* row(std::size_t i) const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     class Row;
     void rebuild();

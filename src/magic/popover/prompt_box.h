@@ -38,6 +38,10 @@ inline constexpr double kMaxHeight = 198;
 inline constexpr double kSpacing = 6;  // between the box and the list
 // The box's height for text measured `textHeight` points high.
 double height(double textHeight);
+// The measured height of the text (the placeholder while it is empty) in a
+// box `width` points wide: its lines, plus one space so a final line break
+// counts, and the padding above and below.
+double textHeight(const QString& text, const QString& placeholder, double width);
 }  // namespace PromptBoxGeometry
 
 // The pure rules of the box, tested without a display.
@@ -120,6 +124,7 @@ private:
     void typeAtSelection(const QString& text);
     void write(const QString& line);
     void agentChanged();
+    void updateSources();
 
     EditorModel& model_;
     MagicAgent& agent_;
