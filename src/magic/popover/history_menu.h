@@ -21,6 +21,7 @@
 class QLabel;
 class QMenu;
 class QScrollArea;
+class QScrollBar;
 
 namespace qf {
 
@@ -97,6 +98,8 @@ public:
     HistoryList(const std::vector<MagicHistory::Entry>& entries, int rows, HistoryRow::Pick pick,
                 QWidget* parent = nullptr);
     QScrollArea* scroll() const { return scroll_; }
+    // The overlay scroller, only when there are more rows than show.
+    QScrollBar* scroller() const;
     const std::vector<HistoryRow*>& rows() const { return rows_; }
 
 private:
