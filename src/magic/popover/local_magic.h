@@ -5,15 +5,26 @@
 // overlay, played through the Magic show (or applied as one undo step) and
 // reported in a note. An empty request asks the show for a whole new cut.
 
+#include <cstddef>
 #include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <QString>
+#include <QStringList>
 
+#include "magic/local/local_combined.h"
 #include "magic/local/local_pointed.h"
+#include "magic/local/local_recipe.h"
+#include "magic/local/recipe_model.h"
+#include "platform/core/uuid.h"
 
 namespace qf {
 
 class EditorModel;
+struct Project;
 
 namespace LocalMagic {
 
@@ -24,6 +35,69 @@ void run(const QString& text, EditorModel& model);
 // Shows or applies a planner's answer and writes its note; `done` runs once
 // the outcome is settled. `run` is the Magic show's run id at the request.
 void perform(const LocalPointed::Outcome& outcome, EditorModel& model, int run, std::function<void()> done = {});
+
+// ---- what a run hands off to ----------------------------------------------------------------
+
+// The router's branch tests, in the order they are tried, and the two
+// services a run hands off to. The program uses `standard()`; tests replace
+// entries to watch the order and the hand-offs without the phrase rules.
+struct Routes {
+    std::function<bool(const std::string& request)> talking;
+    std::function<bool(const std::string& request)> zoom;
+    std::function<std::vector<LocalCombined::Part>(const std::string& request, const Project&)> combined;
+    std::function<bool(const std::string& request, const Project&)> captions;
+    std::function<bool(const std::string& request, const Project&)> add;
+    std::function<bool(const std::string& request, const Project&)> title;
+    std::function<bool(const std::string& request)> ramp;
+    // The whole-cut show (MagicShow::start).
+    std::function<void(EditorModel&, bool fromMouse, const LocalRecipe&, std::function<void(QString, bool)> done)>
+        start;
+    // The language model the recipe request asks. It is used from a worker
+    // and must outlive every request made with it.
+    const RecipeModel* recipeModel = nullptr;
+
+    static Routes standard();
+};
+const Routes& routes();
+// None: the standard routes again.
+void setRoutesForTesting(std::optional<Routes> routes);
+
+// ---- reading the request --------------------------------------------------------------------
+
+// The library items a request points at through its media and folder
+// mentions (a folder's direct files when the text or ":only" asks for them).
+std::set<Uuid> pointed(const QString& typed, const Project& project);
+
+// ---- results and notes ------------------------------------------------------------------------
+
+// The fixed piece of every Local note's detail line.
+inline constexpr const char* kWhere = "On this computer";
+
+// How long the overlay shows its ghosts before the show takes over, from the
+// seconds until its last ghost has landed.
+double pauseBefore(double secondsUntilDrawn);
+// "12s": whole seconds, halves away from zero.
+QString durationPiece(double seconds);
+// Sets the shared note (a "MAGIC NOTE" line first under "--magic"). The
+// detail pieces that are not empty are joined with " · ". `step` is the undo
+// step the run committed, for the note's Undo.
+struct Step {
+    std::size_t depth = 0;
+    std::shared_ptr<const Project> before;
+};
+void note(const QString& text, bool changed, const QStringList& detail, std::optional<Step> step = std::nullopt);
+// The newest undo step of the model, as a note remembers it; none without one.
+std::optional<Step> newestStep(const EditorModel& model);
+// The "MAGIC LOCAL title" lines of the model's project.
+void logTitles(EditorModel& model);
+
+// ---- the recipe branch ------------------------------------------------------------------------
+
+// The recipe as the request's own words complete it: speed, sound effects,
+// judgement, title, where it goes, whole library, shot count and every shot.
+void complete(LocalRecipe& recipe, const std::string& request);
+// `cannotDo` without the comma-separated pieces that hold any of `words`.
+std::string withoutPieces(const std::string& cannotDo, const std::vector<std::string>& words);
 
 }  // namespace LocalMagic
 }  // namespace qf

@@ -1,0 +1,251 @@
+// The recipe branch: with the program's own model (which can't run here) the
+// run ends in an alert; with a scripted model the recipe is completed from
+// the request's words, its "can't do" list cleaned, level matching prepared,
+// and the recipe goes to the whole-cut show or back to the user as a refusal.
+
+#include "local_magic_fixture.h"
+
+#include "magic/local/local_brain.h"
+#include "magic/local/local_captions.h"
+
+namespace qf::test {
+namespace {
+
+class LocalMagicRecipeTest : public LocalMagicFixture {
+protected:
+    // Runs the request with the scripted answer until the show is asked for
+    // a cut or a note is written.
+    void runWith(const RecipeOut& answer, const QString& request, EditorModel& m) {
+        model = std::make_unique<ScriptedModel>(answer);
+        LocalMagic::Routes r = quietRoutes();
+        r.recipeModel = model.get();
+        LocalMagic::setRoutesForTesting(r);
+        LocalMagic::run(request, m);
+        ASSERT_TRUE(spinUntil([&] { return !started.empty() || theNote().has_value(); }));
+        EXPECT_EQ(model->calls, 1);
+    }
+    std::unique_ptr<ScriptedModel> model;
+};
+
+TEST_F(LocalMagicRecipeTest, WithoutALanguageModelTheRunEndsInAnAlert) {
+    EditorModel& m = makeModel();
+    addClip(m);
+    const Project before = m.project();
+    presenter.alertAnswers.push_back(kFirstButton);
+    MagicThinking::setCurrent(&overlay);  // as if the run had put it up
+    LocalMagic::run("make it feel like a dream", m);
+    EXPECT_EQ(MagicState::shared().status(), QStringLiteral("Reading your request"));
+    clock.runDue();
+    ASSERT_TRUE(spinUntil([&] { return !presenter.alerts.empty(); }));
+    EXPECT_EQ(presenter.alerts[0].message, "Local couldn't read that");
+    EXPECT_EQ(presenter.alerts[0].text, "Describing what you want needs a computer with an on-device language model.");
+    EXPECT_TRUE(presenter.alerts[0].buttons.isEmpty());
+    EXPECT_FALSE(MagicState::shared().busy());
+    EXPECT_EQ(MagicState::shared().status(), std::nullopt);
+    EXPECT_TRUE(overlay.ended);
+    EXPECT_FALSE(theNote());
+    EXPECT_EQ(m.project(), before);
+}
+
+TEST_F(LocalMagicRecipeTest, ARunStoppedWhileTheModelWorksEndsSilently) {
+    EditorModel& m = makeModel();
+    LocalMagic::run("make it feel like a dream", m);
+    clock.runDue();
+    MagicShow::stopAll();
+    // The answer still comes back; the stopped run shows nothing.
+    spinUntil([&] { return !presenter.alerts.empty(); }, 1);
+    EXPECT_TRUE(presenter.alerts.empty());
+    EXPECT_FALSE(theNote());
+}
+
+TEST_F(LocalMagicRecipeTest, CantDoPiecesCoveredByTheKeywordRulesAreDropped) {
+    const std::vector<std::string> title{"title", "text", "caption", "heading", "name"};
+    const std::vector<std::string> effects{"sound", "sfx", "effect", "whoosh"};
+    const std::vector<std::string> levels{"level", "volume", "loud", "equaliz", "equalis", "normaliz", "normalis",
+                                          "balance", "db", "gain", "audio"};
+    EXPECT_EQ(LocalMagic::withoutPieces(LocalMagic::withoutPieces("add a title, add whooshes", title), effects), "");
+    EXPECT_EQ(LocalMagic::withoutPieces("Normalise audio", levels), "");
+    EXPECT_EQ(LocalMagic::withoutPieces(" fly a drone,,\tNAME the dog , paint it\u00A0", title), "fly a drone, paint it");
+    EXPECT_EQ(LocalMagic::withoutPieces("fly\n, swim", title), "fly\n, swim") << "line ends stay";
+
+    // Through a run: a title and sound effects asked for leave nothing it can't do.
+    flags({"--magic"});
+    EditorModel& m = makeModel();
+    const std::string request = "make a cut with the title \"Summer\" and add whooshes";
+    ASSERT_TRUE(LocalBrain::titleAsked(request));
+    ASSERT_TRUE(LocalBrain::wantsSoundEffects(request));
+    const QStringList lines = linesOf(
+        [&] { runWith(RecipeOut{.cannotDo = "add a title, add whooshes"}, QString::fromStdString(request), m); });
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].recipe.cannotDo, "");
+    EXPECT_EQ(started[0].recipe.title, "Summer");
+    EXPECT_TRUE(started[0].recipe.soundEffects);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_FALSE(lines[0].contains(" | can't: ")) << lines[0].toStdString();
+}
+
+TEST_F(LocalMagicRecipeTest, LevelMatchingSkipsLockedAndMutedTracks) {
+    flags({"--magic-local"});
+    EditorModel& m = makeModel();
+    const MediaAsset voice{.path = temp.str("voice.wav"), .name = "voice.wav", .kind = MediaKind::audio, .duration = 5};
+    const MediaAsset music{.path = temp.str("music.wav"), .name = "music.wav", .kind = MediaKind::audio, .duration = 5};
+    m.mutate([&](Project& p) {
+        p.assets.push_back(voice);
+        p.assets.push_back(music);
+        Track muted(TrackKind::audio), locked(TrackKind::audio);
+        muted.muted = true;
+        locked.locked = true;
+        p.audioTracks.push_back(muted);
+        p.audioTracks.push_back(locked);
+        const Uuid a1 = p.audioTracks[0].id;
+        p.clips.push_back(Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = voice.id, .start = 5, .duration = 5,
+                               .gainDB = -2.5});
+        p.clips.push_back(Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = voice.id, .start = 0, .duration = 5});
+        p.clips.push_back(Clip{.trackID = a1, .kind = ClipKind::audio, .start = 10, .duration = 2});
+        p.clips.push_back(Clip{.trackID = muted.id, .kind = ClipKind::audio, .assetID = music.id, .duration = 5});
+        p.clips.push_back(Clip{.trackID = locked.id, .kind = ClipKind::audio, .assetID = music.id, .duration = 5});
+    });
+    const std::string request = "even out the audio levels and fly a drone";
+    ASSERT_TRUE(LocalBrain::wantsLevels(request));
+    const QStringList lines =
+        linesOf([&] { runWith(RecipeOut{.cannotDo = "Normalise audio, fly a drone"}, QString::fromStdString(request), m); });
+    ASSERT_EQ(started.size(), 1u);
+    const LocalRecipe& recipe = started[0].recipe;
+    EXPECT_TRUE(recipe.levelAudio);
+    EXPECT_EQ(recipe.cannotDo, "fly a drone");
+    EXPECT_TRUE(recipe.levelGains.empty()) << "no waveforms to measure";
+    EXPECT_EQ(recipe.levelSilent, std::vector<std::string>{"voice.wav"});
+    EXPECT_TRUE(recipe.onlyAsked);
+    EXPECT_TRUE(lines.contains("MAGIC LEVELS voice.wav@5.0 level none peak none gain -2.5 -> -; "
+                               "voice.wav@0.0 level none peak none gain 0 -> -; ?@10.0 level none peak none gain 0 -> -"))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+        return l.startsWith("MAGIC LOCAL \"even out the audio levels and fly a drone\" -> ") && l.endsWith(" | can't: fly a drone");
+    })) << lines.join('\n').toStdString();
+}
+
+TEST_F(LocalMagicRecipeTest, TheRequestsOwnWordsOverruleTheModel) {
+    EditorModel& m = makeModel();
+    const std::string request = "use each shot and make it 30 seconds";
+    ASSERT_TRUE(LocalBrain::wantsEvery(request));
+    ASSERT_FALSE(LocalBrain::wantsLibrary(request));
+    runWith(RecipeOut{.seconds = 30}, QString::fromStdString(request), m);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(started[0].recipe.every);
+    EXPECT_TRUE(started[0].recipe.wholeLibrary) << "every clip means the whole library";
+
+    LocalRecipe recipe;
+    recipe.speed = 2;
+    recipe.wholeLibrary = true;
+    recipe.title = "From the model";
+    LocalMagic::complete(recipe, "a calm cut");
+    EXPECT_EQ(recipe.speed, std::nullopt);
+    EXPECT_FALSE(recipe.wholeLibrary);
+    EXPECT_EQ(recipe.title, std::nullopt);
+}
+
+TEST_F(LocalMagicRecipeTest, ARequestForNothingLocalCanDoGetsARefusalNote) {
+    const QString tail =
+        ". It can change the length, the pace, the look, the music, the frame shape (vertical, square), and which files "
+        "to use or take out, by name. For anything that needs understanding what's in your shots, use Claude or "
+        "ChatGPT.";
+    struct Case {
+        const char* request;
+        const char* cannotDo;
+        QString note;
+        const char* line;
+    } cases[] = {
+        {"do the dishes", "", "Local can't do that" + tail, "MAGIC LOCAL said: (nothing done) that"},
+        {"who is in this shot?", "",
+         "Local only edits your video, so it left it as it was. To ask a question, use Claude or ChatGPT.",
+         "MAGIC LOCAL said: (nothing done) that"},
+        {"can you fly a drone?", "fly a drone", "Local can't do fly a drone" + tail,
+         "MAGIC LOCAL said: (nothing done) fly a drone"},
+    };
+    flags({"--magic", "--magic-local"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        started.clear();
+        MagicAgent::shared().setNote(std::nullopt);
+        EditorModel& m = makeModel();
+        ASSERT_FALSE(LocalBrain::isGeneral(c.request));
+        overlay.ended = false;
+        MagicThinking::setCurrent(&overlay);
+        const QStringList lines =
+            linesOf([&] { runWith(RecipeOut{.cannotDo = c.cannotDo}, QString::fromUtf8(c.request), m); });
+        EXPECT_TRUE(started.empty());
+        ASSERT_TRUE(theNote());
+        EXPECT_EQ(theNote()->text, c.note);
+        EXPECT_FALSE(theNote()->changed);
+        EXPECT_EQ(theNote()->detail, "On this computer");
+        EXPECT_TRUE(overlay.ended);
+        EXPECT_FALSE(MagicState::shared().busy());
+        ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();  // the recipe line, then this; no note line
+        EXPECT_TRUE(lines[0].startsWith("MAGIC LOCAL \""));
+        EXPECT_EQ(lines[1], c.line);
+    }
+}
+
+class LocalMagicCutCaptionsTest : public LocalMagicRecipeTest {
+protected:
+    // "make a new cut and add captions" up to the show's answer: the show commits
+    // a cut of a talking clip as one step and reports it.
+    EditorModel& cutMade(bool changed) {
+        EditorModel& m = gatedModel();
+        const std::string request = "make a new cut and add captions";
+        EXPECT_TRUE(LocalCaptions::wantedWithCut(request));
+        runWith(RecipeOut{}, QString::fromStdString(request), m);
+        EXPECT_EQ(started.size(), 1u);
+        beforeCut = m.project();
+        if (changed) talkingClip(m);
+        afterCut = m.history().undoStack().size();
+        started.at(0).done("Made an 8-second cut.", changed);
+        return m;
+    }
+    Project beforeCut;
+    std::size_t afterCut = 0;
+};
+
+TEST_F(LocalMagicCutCaptionsTest, CaptionsJoinTheNewCutsUndoStep) {
+    if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
+    EditorModel& m = cutMade(true);
+    EXPECT_EQ(MagicState::shared().status(), QStringLiteral("Listening"));
+    EXPECT_FALSE(theNote());
+    gate->release();
+    ASSERT_TRUE(spinUntil([] { return theNote().has_value(); }));
+    EXPECT_EQ(theNote()->text, "Made an 8-second cut. Added a caption track, but no speech was heard in the cut.");
+    EXPECT_TRUE(theNote()->changed);
+    EXPECT_EQ(MagicState::shared().status(), std::nullopt);
+    EXPECT_TRUE(m.project().captions.has_value());
+    EXPECT_EQ(m.history().undoStack().size(), afterCut);
+    ASSERT_TRUE(theNote()->stepDepth);
+    EXPECT_EQ(*theNote()->stepDepth, afterCut);
+    m.history().undo();  // the library keeps its media; the timeline goes back
+    EXPECT_TRUE(m.project().clips.empty()) << "one undo takes the cut and its captions";
+    EXPECT_FALSE(m.project().captions.has_value());
+}
+
+TEST_F(LocalMagicCutCaptionsTest, CaptionsAreAStepOfTheirOwnWhenAnotherStepCameOnTop) {
+    if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
+    EditorModel& m = cutMade(true);
+    m.mutate([](Project& p) { p.inPoint = 1.0; });  // while the captions wait for transcripts
+    const Project edited = m.project();
+    gate->release();
+    ASSERT_TRUE(spinUntil([] { return theNote().has_value(); }));
+    EXPECT_TRUE(m.project().captions.has_value());
+    EXPECT_EQ(m.history().undoStack().size(), afterCut + 2);
+    m.history().undo();
+    EXPECT_EQ(m.project(), edited) << "only the captions were undone";
+}
+
+TEST_F(LocalMagicCutCaptionsTest, NoCaptionsWhenTheShowMadeNoCut) {
+    EditorModel& m = cutMade(false);
+    ASSERT_TRUE(theNote());
+    EXPECT_EQ(theNote()->text, "Made an 8-second cut.");
+    EXPECT_FALSE(theNote()->changed);
+    EXPECT_EQ(gate->asked, 0);
+    EXPECT_EQ(m.project(), beforeCut);
+}
+
+}  // namespace
+}  // namespace qf::test
