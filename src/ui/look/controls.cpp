@@ -190,10 +190,9 @@ SymbolIcon::Paths symbolGrid(const std::string& name) {
         polyline(p, {{5.8, 3.5}, {10.3, 8}, {5.8, 12.5}});
     } else if (name == "desktopcomputer") {
         // A screen on a short stand: any computer, no maker's mark.
-<<<<<<< HEAD
-        p.addRoundedRect(QRectF(1.5, 2.5, 13, 8.8), 1.4, 1.4);
-        polyline(p, {{8, 11.3}, {8, 13.6}});
-        polyline(p, {{5, 13.6}, {11, 13.6}});
+        p.addRoundedRect(QRectF(1.5, 2, 13, 9), 1.5, 1.5);
+        polyline(p, {{8, 11}, {8, 13.5}});
+        polyline(p, {{5, 14}, {11, 14}});
     } else if (name == "asterisk") {
         polyline(p, {{8, 2.3}, {8, 13.7}});
         polyline(p, {{3.06, 5.15}, {12.94, 10.85}});
@@ -215,10 +214,6 @@ SymbolIcon::Paths symbolGrid(const std::string& name) {
         for (double d : {210.0, 170.0, 130.0, 90.0, 50.0, 10.0, -30.0}) s.fill.addEllipse(at(d, 4.4), 0.65, 0.65);
         polyline(p, {{8, 8}, at(131, 4.2)});
         s.fill.addEllipse(QPointF(8, 8), 1.2, 1.2);
-=======
-        p.addRoundedRect(QRectF(1.5, 2, 13, 9), 1.5, 1.5);
-        polyline(p, {{8, 11}, {8, 13.5}});
-        polyline(p, {{5, 14}, {11, 14}});
     } else if (name == "lightbulb") {
         p.moveTo(6, 11);
         p.lineTo(6, 10);
@@ -233,7 +228,6 @@ SymbolIcon::Paths symbolGrid(const std::string& name) {
         p.arcTo(QRectF(2, 2, 12, 12), 200, -310);
         polyline(p, {{0.8, 5.4}, {2.4, 8.2}, {4.9, 6.4}});
         polyline(p, {{8, 4.8}, {8, 8}, {10.3, 9.6}});
->>>>>>> h60d
     }
     return s;
 }
@@ -283,12 +277,8 @@ const std::set<std::string>& names() {
                                          "play.fill", "pause.fill", "backward.frame.fill", "forward.frame.fill",
                                          "backward.end.fill", "forward.end.fill", "chevron.right",
                                          // The Magic popover's.
-<<<<<<< HEAD
-                                         "desktopcomputer", "asterisk", "circle.dashed",
-                                         "gauge.with.dots.needle.33percent"};
-=======
-                                         "desktopcomputer", "lightbulb", "clock.arrow.circlepath"};
->>>>>>> h60d
+                                         "desktopcomputer", "lightbulb", "clock.arrow.circlepath", "asterisk",
+                                         "circle.dashed", "gauge.with.dots.needle.33percent"};
     return n;
 }
 
