@@ -100,17 +100,16 @@ TEST(IdeasMenu, PickingAnIdeaHandsOverItsRequestAndNothingRuns) {
     button->menu()->close();
 }
 
-TEST(IdeasMenu, IconFaceDarkensUnderThePointer) {
+TEST(IdeasMenu, IconFaceFillsMoreUnderThePointer) {
     EXPECT_DOUBLE_EQ(MenuIcon::fillOpacity(0), 0.07);
     EXPECT_DOUBLE_EQ(MenuIcon::fillOpacity(1), 0.12);
-    IdeasMenu button(LocalIdeas::sections(false), {});
-    const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
-    QDir().mkpath(dir);
     QWidget frame;
     frame.setStyleSheet("background: #333");
     frame.resize(40, 40);
-    button.setParent(&frame);
-    button.move(8, 8);
+    auto* button = new IdeasMenu(LocalIdeas::sections(false), {}, &frame);
+    button->move(8, 8);
+    const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
+    QDir().mkpath(dir);
     EXPECT_TRUE(frame.grab().save(dir + "/ideas_button.png"));
 }
 

@@ -11,15 +11,15 @@
 namespace qf::test {
 namespace {
 
-using InlineMarkdown::Run;
+using MdRun = InlineMarkdown::Run;
 
-Run plain(const QString& t) { return Run{.text = t}; }
-Run em(const QString& t) { return Run{.text = t, .emphasis = true}; }
-Run strong(const QString& t) { return Run{.text = t, .strong = true}; }
-Run code(const QString& t) { return Run{.text = t, .code = true}; }
-Run link(const QString& t, const QString& to) { return Run{.text = t, .link = to}; }
+MdRun plain(const QString& t) { return MdRun{.text = t}; }
+MdRun em(const QString& t) { return MdRun{.text = t, .emphasis = true}; }
+MdRun strong(const QString& t) { return MdRun{.text = t, .strong = true}; }
+MdRun code(const QString& t) { return MdRun{.text = t, .code = true}; }
+MdRun link(const QString& t, const QString& to) { return MdRun{.text = t, .link = to}; }
 
-std::string show(const std::vector<Run>& runs) {
+std::string show(const std::vector<MdRun>& runs) {
     std::string out;
     for (const auto& r : runs) {
         out += "[";
@@ -35,7 +35,7 @@ std::string show(const std::vector<Run>& runs) {
 struct Case {
     const char* what;
     QString text;
-    std::vector<Run> runs;
+    std::vector<MdRun> runs;
 };
 
 TEST(NoteMarkdown, InlineRuns) {
@@ -44,18 +44,18 @@ TEST(NoteMarkdown, InlineRuns) {
         {"emphasis with stars and underscores", "a *b* _c_ d", {plain("a "), em("b"), plain(" "), em("c"), plain(" d")}},
         {"strong", "Put **three** clips __in__.",
          {plain("Put "), strong("three"), plain(" clips "), strong("in"), plain(".")}},
-        {"strong and emphasis together", "***both***", {Run{.text = "both", .emphasis = true, .strong = true}}},
+        {"strong and emphasis together", "***both***", {MdRun{.text = "both", .emphasis = true, .strong = true}}},
         {"emphasis inside strong", "**a *b* c**",
-         {strong("a "), Run{.text = "b", .emphasis = true, .strong = true}, strong(" c")}},
+         {strong("a "), MdRun{.text = "b", .emphasis = true, .strong = true}, strong(" c")}},
         {"a code span keeps stars and brackets", "Run `a*b [c](d)` now",
          {plain("Run "), code("a*b [c](d)"), plain(" now")}},
         {"double backticks hold a single one", "``a ` b``", {code("a ` b")}},
-        {"a star in a code span does not close emphasis", "*a `*` b*", {em("a "), Run{.text = "*", .emphasis = true, .code = true}, em(" b")}},
+        {"a star in a code span does not close emphasis", "*a `*` b*", {em("a "), MdRun{.text = "*", .emphasis = true, .code = true}, em(" b")}},
         {"a web link", "See [the guide](https://example.com/a_(b)) here.",
          {plain("See "), link("the guide", "https://example.com/a_(b)"), plain(" here.")}},
         {"a link with a title", "[x](http://a.b \"Title\")", {link("x", "http://a.b")}},
         {"formatting inside a link", "[**big** news](https://a.b)",
-         {Run{.text = "big", .strong = true, .link = "https://a.b"}, link(" news", "https://a.b")}},
+         {MdRun{.text = "big", .strong = true, .link = "https://a.b"}, link(" news", "https://a.b")}},
         {"an automatic link", "Write to <mailto:me@example.com>.",
          {plain("Write to "), link("mailto:me@example.com", "mailto:me@example.com"), plain(".")}},
         {"escaped delimiters are plain", "\\*not\\* \\[x\\]", {plain("*not* [x]")}},
@@ -86,7 +86,7 @@ TEST(NoteMarkdown, OnlyWebAndMailLinksOpen) {
     // A link that may not open keeps its words, as plain text.
     const struct {
         const char* text;
-        std::vector<Run> runs;
+        std::vector<MdRun> runs;
     } cases[] = {
         {"Open [the file](file:///etc/passwd) now", {plain("Open the file now")}},
         {"[*click*](javascript:alert(1))", {em("click")}},

@@ -53,9 +53,15 @@ protected:
         note.stepBefore = std::make_shared<const Project>(model.history().undoStack().back());
         return note;
     }
+    static void addMarker(EditorModel& model, double time, const std::string& name) {
+        model.mutate([&](Project& p) {
+            if (!p.markers) p.markers.emplace();
+            p.markers->push_back(Marker{.time = time, .name = name});
+        });
+    }
     // Someone else's edit on top.
     static void anotherEdit(EditorModel& model) {
-        model.mutate([](Project& p) { p.clips.pop_back(); });
+        addMarker(model, 3, "someone else's");
     }
 };
 
@@ -134,7 +140,7 @@ TEST_F(NoteViewTest, ReturnEscapeAndDoneCloseSpacePlaysAndPauses) {
 
 TEST_F(NoteViewTest, UndoTakesBackExactlyTheRunsStep) {
     EditorModel& model = makeModel();
-    model.mutate([](Project& p) { p.markers.push_back(Marker{.time = 1, .name = "before the run"}); });
+    addMarker(model, 1, "before the run");
     const Project beforeRun = model.project();
     const std::size_t stepsBefore = model.history().undoStack().size();
     const MagicAgent::Note note = runAndNote(model);
@@ -150,7 +156,8 @@ TEST_F(NoteViewTest, UndoTakesBackExactlyTheRunsStep) {
     EXPECT_EQ(model.project(), beforeRun);
     EXPECT_EQ(model.history().undoStack().size(), stepsBefore);
     // The marker's step, older than the run, is still there.
-    EXPECT_EQ(model.project().markers.size(), 1u);
+    ASSERT_TRUE(model.project().markers.has_value());
+    EXPECT_EQ(model.project().markers->size(), 1u);
     delete view;
 }
 
@@ -164,12 +171,9 @@ TEST_F(NoteViewTest, UndoIsNotOfferedOnceAnotherStepCameOnTop) {
     EXPECT_FALSE(NoteLook::offersUndo(note, model));
     EXPECT_EQ(MagicNoteView(note, model, [] {}).undoButton(), nullptr);
 
-    // The run undone and a different edit made in its place: the same depth,
-    // but not the run's step.
+    // Both undone: the run's step is gone, nothing to offer.
     model.history().undo();
     model.history().undo();
-    model.mutate([](Project& p) { p.markers.push_back(Marker{.time = 2, .name = "other"}); });
-    ASSERT_EQ(model.history().undoStack().size(), *note.stepDepth);
     EXPECT_FALSE(NoteLook::offersUndo(note, model));
 
     // A note that remembers no step, or a run that changed nothing: no Undo.
@@ -193,6 +197,21 @@ TEST_F(NoteViewTest, UndoPressedAfterAnotherStepCameOnTopOnlyCloses) {
     QTest::mouseClick(view.undoButton(), Qt::LeftButton, Qt::NoModifier, view.undoButton()->rect().center());
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(model.project(), now);
+
+    // The run undone and a different edit made in its place: the same number
+    // of steps over the same snapshot, but not the run's step.
+    const MagicAgent::Note second = runAndNote(model);
+    MagicNoteView again(second, model, [&] { ++closes; });
+    ASSERT_NE(again.undoButton(), nullptr);
+    model.history().undo();
+    addMarker(model, 2, "other");
+    ASSERT_EQ(model.history().undoStack().size(), *second.stepDepth);
+    const Project other = model.project();
+    again.show();
+    QTRY_VERIFY(again.isVisible());
+    QTest::mouseClick(again.undoButton(), Qt::LeftButton, Qt::NoModifier, again.undoButton()->rect().center());
+    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(model.project(), other);
 }
 
 TEST_F(NoteViewTest, OnlyWebAndMailLinksOpen) {

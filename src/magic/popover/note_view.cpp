@@ -479,6 +479,9 @@ MagicNoteView::MagicNoteView(MagicAgent::Note note, EditorModel& model, std::fun
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     if (offersUndo(note_, model)) {
+        // The run's step is the newest now; should it be undone and another
+        // edit of the same depth made in its place, the project tells.
+        after_ = std::make_shared<const Project>(model.project());
         undo_ = new PillButton(QStringLiteral("Undo"), false, false, std::nullopt, [this] { undo(); }, this);
         buttons->addWidget(undo_);
     }
@@ -526,7 +529,7 @@ void MagicNoteView::showEvent(QShowEvent* event) {
 void MagicNoteView::undo() {
     // Read before closing: the host may delete this view as the note goes.
     QPointer<EditorModel> model = model_;
-    const bool own = model && NoteLook::offersUndo(note_, *model);
+    const bool own = model && after_ && NoteLook::offersUndo(note_, *model) && model->project() == *after_;
     auto close = close_;
     if (close) close();
     // Another step came on top meanwhile: undoing now would take that one

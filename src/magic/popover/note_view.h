@@ -86,6 +86,8 @@ private:
 
     MagicAgent::Note note_;
     QPointer<EditorModel> model_;
+    // The project as the run left it, while Undo is offered.
+    std::shared_ptr<const Project> after_;
     std::function<void()> close_;
     QTextBrowser* message_ = nullptr;
     PillButton* undo_ = nullptr;
