@@ -100,6 +100,7 @@ protected:
 
     // A picture of `widget` into build/screenshots/.
     static void picture(QWidget& widget, const QString& name) {
+        processEvents();
         const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
         QDir().mkpath(dir);
         EXPECT_TRUE(widget.grab().save(dir + "/" + name + ".png")) << name.toStdString();
