@@ -55,6 +55,9 @@ protected:
         Defaults::shared().setFilePath(savedDefaults_);
     }
 
+    // The Local submit runs the real Local run again.
+    void useRealLocalRun() { MagicPopover::localRunner() = savedRunner_; }
+
     // The form as the host shows it: in a window of its own, on screen.
     MagicPopover& show(EditorModel& model) {
         host = std::make_unique<QWidget>();
