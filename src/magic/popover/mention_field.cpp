@@ -210,7 +210,12 @@ void MentionField::report() {
         controller_.at = found->at;
         reported = found->text;
     }
-    pendingQuery_ = std::move(reported);
+    postQuery(std::move(reported));
+}
+
+void MentionField::postQuery(std::optional<QString> query) {
+    // Several reports in one turn (an edit moves the caret too) reach the host once, with the last word.
+    pendingQuery_ = std::move(query);
     if (queryPosted_) return;
     queryPosted_ = true;
     std::weak_ptr<bool> alive = alive_;
@@ -293,16 +298,7 @@ void MentionField::keyPressEvent(QKeyEvent* event) {
         if (offer(MentionKey::escape)) {
             dismissed_ = controller_.at;
             controller_.at.reset();
-            pendingQuery_.reset();
-            if (!queryPosted_) {
-                queryPosted_ = true;
-                std::weak_ptr<bool> alive = alive_;
-                post([this, alive] {
-                    if (alive.expired()) return;
-                    queryPosted_ = false;
-                    if (onQuery) onQuery(pendingQuery_);
-                });
-            }
+            postQuery(std::nullopt);
             event->accept();
             return;
         }

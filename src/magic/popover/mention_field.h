@@ -107,6 +107,7 @@ private:
     void selectionMoved();
     void recolor();
     void post(std::function<void()> job);
+    void postQuery(std::optional<QString> query);
 
     MentionController& controller_;
     Scheduler& scheduler_;

@@ -23,59 +23,82 @@ bool scrolls(std::size_t options) { return options >= 8; }
 double rowTop(std::size_t i) { return kPadding + static_cast<double>(i) * kRowPitch; }
 }  // namespace MentionListGeometry
 
-// One choice: the tint dot, "@" and the name, and the faint detail at the end.
-class MentionList::Row : public QWidget {
+// Each row: the tint dot, "@" and the name, and the faint detail at the end.
+class MentionList::Rows : public QWidget {
 public:
-    Row(MentionList& list, std::size_t index, QWidget* parent) : QWidget(parent), list_(list), index_(index) {
-        setFixedHeight(static_cast<int>(MentionListGeometry::kRowHeight));
+    explicit Rows(MentionList& list) : QWidget(nullptr), list_(list) {
         setFocusPolicy(Qt::NoFocus);
-        setObjectName(option().id);
+        setAutoFillBackground(false);
     }
-    const MentionOption& option() const { return list_.options_[index_]; }
+    QRect rowRect(std::size_t i) const {
+        const int pad = static_cast<int>(MentionListGeometry::kPadding);
+        return QRect(pad, static_cast<int>(MentionListGeometry::rowTop(i)), width() - 2 * pad,
+                     static_cast<int>(MentionListGeometry::kRowHeight));
+    }
+    int contentHeight() const {
+        const std::size_t n = list_.options_.size();
+        return n == 0 ? 0 : static_cast<int>(MentionListGeometry::rowTop(n) - 1 + MentionListGeometry::kPadding);
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const MentionOption& o = option();
-        const bool picked = static_cast<int>(index_) == list_.picked_;
+        const QFont nameFont = pointFont(12, QFont::Medium);
+        const QFont detailFont = pointFont(11);
+        const QFontMetricsF nameMetrics(nameFont);
+        const QFontMetricsF detailMetrics(detailFont);
+        const double pitch = MentionListGeometry::kRowPitch;
+        const double pad = MentionListGeometry::kPadding;
+        const QRect dirty = event->rect();
+        const auto first = static_cast<std::size_t>(std::max(0.0, std::floor((dirty.top() - pad) / pitch)));
+        const auto last = static_cast<std::size_t>(std::max(0.0, std::floor((dirty.bottom() - pad) / pitch)));
+        for (std::size_t i = first; i <= last && i < list_.options_.size(); ++i) paintRow(p, i, nameFont, nameMetrics,
+                                                                                          detailFont, detailMetrics);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (!clickedInside(*this, *event)) return;
+        const double y = event->position().y() - MentionListGeometry::kPadding;
+        if (y < 0) return;
+        const auto i = static_cast<std::size_t>(y / MentionListGeometry::kRowPitch);
+        if (i >= list_.options_.size() || !rowRect(i).contains(event->position().toPoint())) return;
+        const MentionOption o = list_.options_[i];
+        if (o.enabled && list_.pick) list_.pick(o);
+    }
+
+private:
+    void paintRow(QPainter& p, std::size_t i, const QFont& nameFont, const QFontMetricsF& nameMetrics,
+                  const QFont& detailFont, const QFontMetricsF& detailMetrics) {
+        const MentionOption& o = list_.options_[i];
+        const QRectF row = rowRect(i);
+        const bool picked = static_cast<int>(i) == list_.picked_;
         if (picked && o.enabled) {
             QPainterPath back;
-            back.addRoundedRect(QRectF(rect()), 5, 5);
+            back.addRoundedRect(row, 5, 5);
             p.fillPath(back, Theme::ink(0.08));
         }
-        double x = 8;
-        const double mid = height() / 2.0;
+        double x = row.left() + 8;
+        const double mid = row.center().y();
         if (o.tint) {
             p.setPen(Qt::NoPen);
             p.setBrush(colorOf(*o.tint));
             p.drawEllipse(QRectF(x, mid - 3.5, 7, 7));
             x += 7 + 7;
         }
-        const QFont detailFont = pointFont(11);
-        const QFontMetricsF detailMetrics(detailFont);
         const double detailWidth = detailMetrics.horizontalAdvance(o.detail);
-        const double right = width() - 8;
-        const QFont nameFont = pointFont(12, QFont::Medium);
-        const QFontMetricsF nameMetrics(nameFont);
+        const double right = row.right() - 8;
         const double room = std::max(0.0, right - detailWidth - 8 - x);
         const QString name = nameMetrics.elidedText(QStringLiteral("@") + o.name, Qt::ElideMiddle, room);
         p.setFont(nameFont);
         p.setPen(!o.enabled ? Theme::textFaint() : picked ? Theme::text() : Theme::textDim());
-        p.drawText(QRectF(x, 0, room, height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+        p.drawText(QRectF(x, row.top(), room, row.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
         p.setFont(detailFont);
         p.setPen(Theme::textFaint());
-        p.drawText(QRectF(right - detailWidth, 0, detailWidth, height()), Qt::AlignRight | Qt::AlignVCenter, o.detail);
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (!clickedInside(*this, *event)) return;
-        const MentionOption o = option();
-        if (o.enabled && list_.pick) list_.pick(o);
+        p.drawText(QRectF(right - detailWidth, row.top(), detailWidth, row.height()), Qt::AlignRight | Qt::AlignVCenter,
+                   o.detail);
     }
 
-private:
     MentionList& list_;
-    std::size_t index_;
 };
 
 MentionList::MentionList(QWidget* parent) : QWidget(parent) {
@@ -90,13 +113,10 @@ MentionList::MentionList(QWidget* parent) : QWidget(parent) {
     scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
     layout->addWidget(scroll_);
-    content_ = new QWidget;
-    content_->setAutoFillBackground(false);
-    auto* rows = new QVBoxLayout(content_);
-    const int pad = static_cast<int>(MentionListGeometry::kPadding);
-    rows->setContentsMargins(pad, pad, pad, pad);
-    rows->setSpacing(1);
+    content_ = new Rows(*this);
     scroll_->setWidget(content_);
+    // The scroll area fills what it holds; the list's own rounded surface shows instead.
+    content_->setAutoFillBackground(false);
 }
 
 void MentionList::setOptions(std::vector<MentionOption> options, int picked) {
@@ -105,40 +125,43 @@ void MentionList::setOptions(std::vector<MentionOption> options, int picked) {
     picked_ = picked;
     if (!same) {
         options_ = std::move(options);
-        rebuild();
-    } else {
-        for (Row* r : rows_) r->update();
+        content_->setMinimumHeight(content_->contentHeight());
+        content_->setMaximumHeight(std::max(content_->contentHeight(), 1));
+        setFixedHeight(static_cast<int>(std::ceil(MentionListGeometry::height(options_.size()))));
+        scroll_->setVerticalScrollBarPolicy(MentionListGeometry::scrolls(options_.size()) ? Qt::ScrollBarAsNeeded
+                                                                                         : Qt::ScrollBarAlwaysOff);
     }
+    content_->update();
     if (moved || !same) scrollToPicked();
 }
 
-QWidget* MentionList::row(std::size_t i) const { return i < rows_.size() ? rows_[i] : nullptr; }
+QWidget* MentionList::rows() const { return content_; }
 
-void MentionList::rebuild() {
-    auto* layout = static_cast<QVBoxLayout*>(content_->layout());
-    for (Row* r : rows_) {
-        layout->removeWidget(r);
-        delete r;
-    }
-    rows_.clear();
-    while (layout->count() > 0) delete layout->takeAt(0);
-    for (std::size_t i = 0; i < options_.size(); ++i) {
-        auto* r = new Row(*this, i, content_);
-        rows_.push_back(r);
-        layout->addWidget(r);
-    }
-    layout->addStretch(1);
-    const double h = MentionListGeometry::height(options_.size());
-    setFixedHeight(static_cast<int>(std::ceil(h)));
-    scroll_->setVerticalScrollBarPolicy(MentionListGeometry::scrolls(options_.size()) ? Qt::ScrollBarAsNeeded
-                                                                                     : Qt::ScrollBarAlwaysOff);
-    content_->adjustSize();
+QRect MentionList::rowRect(std::size_t i) const { return content_->rowRect(i); }
+
+bool MentionList::rowVisible(std::size_t i) const {
+    if (i >= options_.size()) return false;
+    const int top = scroll_->verticalScrollBar()->value();
+    const QRect row = rowRect(i);
+    return row.top() >= top && row.bottom() < top + scroll_->viewport()->height();
 }
 
 void MentionList::scrollToPicked() {
-    if (picked_ < 0 || picked_ >= static_cast<int>(rows_.size())) return;
-    // The least movement that shows the row.
-    scroll_->ensureWidgetVisible(rows_[static_cast<std::size_t>(picked_)], 0, 0);
+    if (picked_ < 0 || picked_ >= static_cast<int>(options_.size())) return;
+    // The least movement that shows the whole row. The scroll area would size
+    // its content on the next turn of the loop; the range is needed now.
+    const int view = scroll_->viewport()->height();
+    const int content = std::max(content_->contentHeight(), view);
+    if (content_->height() != content) content_->resize(scroll_->viewport()->width(), content);
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    bar->setRange(0, std::max(0, content - view));
+    const QRect row = rowRect(static_cast<std::size_t>(picked_));
+    int value = bar->value();
+    if (row.top() - static_cast<int>(MentionListGeometry::kPadding) < value)
+        value = row.top() - static_cast<int>(MentionListGeometry::kPadding);
+    else if (row.bottom() + static_cast<int>(MentionListGeometry::kPadding) >= value + view)
+        value = row.bottom() + static_cast<int>(MentionListGeometry::kPadding) - view + 1;
+    bar->setValue(value);
 }
 
 void MentionList::paintEvent(QPaintEvent*) {

@@ -38,22 +38,24 @@ public:
     int picked() const { return picked_; }
     // Run with the option of a clicked enabled row.
     std::function<void(const MentionOption&)> pick;
-    // The row widget of option `i` (tests and screenshots).
-    QWidget* row(std::size_t i) const;
+    // The scrolled surface the rows are drawn on, and row `i`'s place on it.
+    QWidget* rows() const;
+    QRect rowRect(std::size_t i) const;
+    // Whether row `i` lies wholly inside the visible part of the list.
+    bool rowVisible(std::size_t i) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    class Row;
-    void rebuild();
+    // The rows are drawn, not made of widgets: a category may hold thousands.
+    class Rows;
     void scrollToPicked();
 
     std::vector<MentionOption> options_;
     int picked_ = 0;
     QScrollArea* scroll_ = nullptr;
-    QWidget* content_ = nullptr;
-    std::vector<Row*> rows_;
+    Rows* content_ = nullptr;
 };
 
 }  // namespace qf
