@@ -80,6 +80,12 @@ protected:
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
         processEvents();
     }
+    // The field reports what was typed on the next turn of the editor's loop.
+    void afterKeys() {
+        processEvents();
+        clock.runDue();
+        processEvents();
+    }
 
     // Steps the manual clock at 60 Hz with the event loop until `ready`; the
     // analyses run on workers in real time, so each step lets them breathe.
@@ -103,6 +109,23 @@ protected:
                 if (model.library().media().isOffline(a)) return false;
             return true;
         }, 60)) << "the media opening";
+    }
+
+    // Moves the highlight with Down to the first choice whose name starts
+    // with `name`, then takes it with Return.
+    void pickByKeys(PromptBox& box, const QString& name) {
+        const auto choices = box.choices();
+        int wanted = -1;
+        for (std::size_t i = 0; i < choices.size() && wanted < 0; ++i)
+            if (choices[i].name.startsWith(name)) wanted = static_cast<int>(i);
+        ASSERT_GE(wanted, 0) << name.toStdString() << " is offered";
+        for (int guard = 0; box.picked() != wanted && guard < 40; ++guard) {
+            QTest::keyClick(box.field(), Qt::Key_Down);
+            afterKeys();
+        }
+        ASSERT_EQ(box.picked(), wanted);
+        QTest::keyClick(box.field(), Qt::Key_Return);
+        afterKeys();
     }
 
     // Two movies with tone and a song with a beat.
@@ -161,24 +184,17 @@ TEST_F(PopoverEndToEnd, AMentionByKeyboardThenTheBestCutAsOneStepWithItsNoteAndU
 
     // "@" opens the choices; the keys pick a file.
     QTest::keyClicks(box->field(), "@");
-    processEvents();
+    afterKeys();
     ASSERT_TRUE(box->listShowing());
-    int beach = -1;
-    const auto choices = box->choices();
-    for (std::size_t i = 0; i < choices.size(); ++i)
-        if (choices[i].name.startsWith("Beach")) beach = static_cast<int>(i);
-    ASSERT_GE(beach, 0) << "the library's files are offered";
-    for (int guard = 0; box->picked() != beach && guard < 40; ++guard) {
-        QTest::keyClick(box->field(), Qt::Key_Down);
-        processEvents();
-    }
-    ASSERT_EQ(box->picked(), beach);
+    // Down to the files' category, Return into it, down to the file, Return.
+    pickByKeys(*box, "media:");
+    ASSERT_TRUE(box->listShowing()) << "a category leads on to its list";
     picture(*button().popover(), "magic_popover_window_mention");
-    QTest::keyClick(box->field(), Qt::Key_Return);
-    processEvents();
+    pickByKeys(*box, "Beach");
     EXPECT_FALSE(box->listShowing());
     const QString typed = MagicAgent::shared().prompt();
-    EXPECT_TRUE(typed.startsWith("@" + choices[static_cast<std::size_t>(beach)].name)) << typed.toStdString();
+    EXPECT_TRUE(typed.startsWith("@") && typed.contains("Beach")) << typed.toStdString();
+    EXPECT_TRUE(typed.endsWith(" ")) << "a chosen file is followed by a space";
     EXPECT_NE(button().popover(), nullptr) << "Return took the choice; it sent nothing";
 
     // Another tab and back: the text stays.
@@ -192,7 +208,7 @@ TEST_F(PopoverEndToEnd, AMentionByKeyboardThenTheBestCutAsOneStepWithItsNoteAndU
     box = form()->promptBox();
     QTest::keyClick(box->field(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box->field(), Qt::Key_Backspace);
-    processEvents();
+    afterKeys();
     ASSERT_EQ(MagicAgent::shared().prompt(), "");
     click(form()->button("Make it"));
     EXPECT_EQ(button().popover(), nullptr) << "the popover goes as the run starts";
@@ -229,7 +245,7 @@ TEST_F(PopoverEndToEnd, ATitleRequestOnTheLocalTabGoesThroughItsPlanner) {
     const std::size_t steps = model.history().undoStack().size();
     MagicPopover& f = openOnLocal();
     QTest::keyClicks(f.promptBox()->field(), "add a title at the end");
-    processEvents();
+    afterKeys();
     click(form()->button("Make it"));
     ASSERT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value(); }, 30));
     int titles = 0;
@@ -251,7 +267,7 @@ TEST_F(PopoverEndToEnd, ARequestOnlyALanguageModelCouldReadEndsInTheAlertThatSay
     presenter.alertAnswers.push_back(kFirstButton);
     MagicPopover& f = openOnLocal();
     QTest::keyClicks(f.promptBox()->field(), "make it feel like a dream");
-    processEvents();
+    afterKeys();
     click(form()->button("Make it"));
     ASSERT_TRUE(runUntil([&] { return !presenter.alerts.empty(); }, 30));
     EXPECT_EQ(presenter.alerts[0].message, "Local couldn't read that");
