@@ -222,6 +222,28 @@ TEST_F(PopoverCardsTest, TheAgentSubmitRecordsStartsAndThenEmpties) {
     EXPECT_EQ(model.project().magicHistory->size(), 1u);
 }
 
+TEST_F(PopoverCardsTest, TheChatGPTFormNamesChatGPTAndItsSubmitGoesToChatGPT) {
+    EditorModel& model = makeModel();
+    MCPServer::shared().setEnabled(true);
+    program(".local/bin/codex", "#!/bin/sh\nexit 0\n");
+    writeFile(".codex/config.toml", "[mcp_servers.quillframe]\ncommand = \"/bin/sh\"\n");
+    AgentConnect::shared().refresh();
+    ai.setTab(Tab::chatgpt);
+    std::vector<Kind> started;
+    ai.onStart = [&](const QString&, Kind kind, EditorModel&, const MagicPointers*) { started.push_back(kind); };
+    MagicPopover& f = show(model);
+    ASSERT_EQ(f.card(), Card::promptForm);
+    EXPECT_EQ(f.promptForm()->planNote()->text(), "Uses your ChatGPT plan");
+    EXPECT_TRUE(f.promptBox()->placeholder().contains("ChatGPT will make the best video"));
+    EXPECT_EQ(f.promptForm()->chips()->modelChip()->toolTip(), "Which ChatGPT model makes the edit");
+    picture(*host, "magic_popover_chatgpt_form");
+    ai.setPrompt("a vertical reel");
+    emit f.promptBox()->submitted();
+    processEvents();
+    EXPECT_EQ(started, std::vector<Kind>{Kind::chatgpt});
+    EXPECT_EQ((*model.project().magicHistory)[0].tab, "chatgpt");
+}
+
 TEST(PromptFormTexts, TheFormNamesItsAgentAndFollowsTheEdit) {
     EXPECT_EQ(PromptFormText::heading(true), "What should change?");
     EXPECT_EQ(PromptFormText::placeholder(Kind::chatgpt, true),

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "magic/popover/prompt_box.h"
+#include "magic/popover/history_menu.h"
+#include "magic/popover/ideas_menu.h"
 #include "popover_fixture.h"
 #include "ui/look/controls.h"
 
@@ -26,6 +28,11 @@ protected:
         ASSERT_NE(w, nullptr);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
         processEvents();
+    }
+    // Claude Code found and connected, with AI apps on: the Claude tab shows its form.
+    void claudeCodeForForm() {
+        MCPServer::shared().setEnabled(true);
+        claudeCode(true);
     }
     static std::optional<Tab> onTab(MagicPopover& f) {
         for (Tab t : {Tab::claude, Tab::chatgpt, Tab::local})
@@ -102,6 +109,16 @@ TEST_F(PopoverTabsTest, AnAudioOnlyTimelineAsksWhatToMakeUntilAPictureArrives) {
     EXPECT_EQ(f.promptBox()->placeholder(),
               "Describe the video you want (length, pace, look, music, vertical), or leave this empty for the best cut.");
     PromptBox* box = f.promptBox();
+    const auto sections = [&f] {
+        f.ideas()->open();
+        QStringList titles;
+        for (QAction* a : f.ideas()->menu()->actions())
+            if (a->isSeparator() && !a->text().isEmpty()) titles << a->text();
+        f.ideas()->menu()->close();
+        processEvents();
+        return titles;
+    };
+    EXPECT_FALSE(sections().contains("Improve")) << "no edit, nothing to improve";
 
     // A title clip counts as an edit; the box stays the same box.
     model.mutate([](Project& p) {
@@ -112,6 +129,8 @@ TEST_F(PopoverTabsTest, AnAudioOnlyTimelineAsksWhatToMakeUntilAPictureArrives) {
     EXPECT_EQ(f.promptBox()->placeholder(),
               "Describe what to change (length, pace, look, music, vertical), or leave this empty to improve the edit.");
     EXPECT_EQ(f.promptBox(), box);
+    ASSERT_FALSE(sections().isEmpty());
+    EXPECT_EQ(sections().first(), "Improve");
 
     EXPECT_FALSE(MagicTabs::hasEdit(Project{}));
     EXPECT_FALSE(MagicTabs::hasEdit(audioOnly()));
@@ -180,6 +199,42 @@ TEST_F(PopoverTabsTest, ReturnInTheLocalBoxIsTheLocalSubmit) {
     processEvents();
     EXPECT_EQ(runs, QStringList{"zoom in on the speaker"});
     EXPECT_EQ(closes, 1);
+}
+
+TEST_F(PopoverTabsTest, AnIdeaOrAnEarlierRequestReplacesTheTypedTextAndSendsNothing) {
+    EditorModel& model = makeModel();
+    model.addMagicPrompt("cut the pauses", EditorModel::AgentTab::chatgpt);
+    for (Tab t : {Tab::local, Tab::claude}) {
+        SCOPED_TRACE(MagicAgent::raw(t).toStdString());
+        if (t == Tab::claude) claudeCodeForForm();
+        ai.setTab(t);
+        MagicPopover& f = show(model);
+        ASSERT_NE(f.ideas(), nullptr);
+        ai.setPrompt("something typed");
+        f.ideas()->open();
+        QMenu* ideas = f.ideas()->menu();
+        ASSERT_NE(ideas, nullptr);
+        QAction* pick = nullptr;
+        for (QAction* a : ideas->actions())
+            if (!a->isSeparator() && !a->text().isEmpty() && a->isEnabled() && !pick && a->text() != "Create") pick = a;
+        ASSERT_NE(pick, nullptr);
+        pick->trigger();
+        ideas->close();
+        processEvents();
+        EXPECT_NE(ai.prompt(), "something typed");
+        EXPECT_GT(ai.prompt().size(), 40) << "the idea's whole request: " << ai.prompt().toStdString();
+
+        f.history()->open();
+        QMenu* history = f.history()->menu();
+        ASSERT_NE(history, nullptr);
+        const auto rows = history->findChildren<HistoryRow*>();
+        ASSERT_EQ(rows.size(), 1);
+        QTest::mouseClick(rows[0], Qt::LeftButton, {}, rows[0]->rect().center());
+        processEvents();
+        EXPECT_EQ(ai.prompt(), "cut the pauses");
+        EXPECT_TRUE(runs.isEmpty());
+        EXPECT_EQ(closes, 0);
+    }
 }
 
 }  // namespace

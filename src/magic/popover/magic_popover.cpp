@@ -180,7 +180,8 @@ void AITab::paintEvent(QPaintEvent*) {
     }
     p.setFont(tabFont());
     p.setPen(ink);
-    p.drawText(QRectF(icon.right() + kTabGap, 0, textWidth + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, name);
+    p.drawText(QRectF(icon.right() + kTabGap, 0, textWidth + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip,
+               name);
 }
 
 void AITab::mouseReleaseEvent(QMouseEvent* event) {

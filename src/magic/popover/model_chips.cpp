@@ -97,7 +97,7 @@ void ChipLabel::paintEvent(QPaintEvent*) {
         p.setFont(chipTitleFont());
         p.setPen(ink);
         const double w = QFontMetricsF(chipTitleFont()).horizontalAdvance(shown);
-        p.drawText(QRectF(x, 0, w + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+        p.drawText(QRectF(x, 0, w + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip, shown);
         x += w + kGap;
     }
     QColor faded = ink;
