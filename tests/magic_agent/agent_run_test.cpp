@@ -209,6 +209,10 @@ TEST_F(AgentRunTest, EditsOfAFailedRunArePlayedAndTheNoteSaysItStopped) {
     const auto note = *MagicAgent::shared().note();
     EXPECT_TRUE(note.changed);
     EXPECT_EQ(note.text, "Added a title.\n\nIt stopped (code 3).");
+    // The note remembers the run's step, for its Undo.
+    EXPECT_EQ(note.stepDepth, m.history().undoStack().size());
+    ASSERT_NE(note.stepBefore, nullptr);
+    EXPECT_EQ(*note.stepBefore, m.history().undoStack().back());
 }
 
 TEST_F(AgentRunTest, EndingsWithoutEditsTellWhatHappened) {

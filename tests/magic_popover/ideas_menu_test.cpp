@@ -61,9 +61,12 @@ TEST(IdeasMenu, SectionsGetHeadersWithSeparatorsOnlyBetweenThem) {
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
         EXPECT_FALSE(a->isCheckable()) << a->text().toStdString();
     }
-    // The symbols we draw show as the item's image.
-    EXPECT_FALSE(item(*full, "One look")->icon().isNull());
-    EXPECT_FALSE(item(*full, "Clean it up")->icon().isNull());
+    // Every idea shows its symbol as the item's image.
+    for (QAction* a : full->actions()) {
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        }
+    }
 }
 
 TEST(IdeasMenu, PickingAnIdeaHandsOverItsRequestAndNothingRuns) {
@@ -108,9 +111,13 @@ TEST(IdeasMenu, IconFaceFillsMoreUnderThePointer) {
     frame.resize(40, 40);
     auto* button = new IdeasMenu(LocalIdeas::sections(false), {}, &frame);
     button->move(8, 8);
+    auto* history = new MenuIcon("clock.arrow.circlepath", "History", {}, &frame);
+    frame.resize(72, 40);
+    history->move(40, 8);
     const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
     QDir().mkpath(dir);
-    EXPECT_TRUE(frame.grab().save(dir + "/ideas_button.png"));
+    // Four times over, to see the small drawings.
+    EXPECT_TRUE(frame.grab().toImage().scaled(288, 160).save(dir + "/menu_buttons.png"));
 }
 
 }  // namespace

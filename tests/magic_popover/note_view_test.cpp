@@ -2,7 +2,9 @@
 // keys, that Undo takes back exactly the run's own step and is not offered
 // once another step came on top, and that only web and mail links open.
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -132,6 +134,18 @@ TEST_F(NoteViewTest, ReturnEscapeAndDoneCloseSpacePlaysAndPauses) {
     EXPECT_TRUE(model.transport().isPlaying());
     QTest::keyClick(&view, Qt::Key_Space);
     EXPECT_FALSE(model.transport().isPlaying());
+    // The window's shortcuts don't take the note's keys from it.
+    for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Escape}) {
+        QKeyEvent override(QEvent::ShortcutOverride, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &override);
+        EXPECT_TRUE(override.isAccepted()) << key;
+    }
+    // The copy keys copy what is selected of the message.
+    QTextCursor all(view.message()->document());
+    all.select(QTextCursor::Document);
+    view.message()->setTextCursor(all);
+    QTest::keySequence(&view, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Made a 6 second cut.");
     // With a modifier Space is not the playback key.
     QTest::keyClick(&view, Qt::Key_Space, Qt::ShiftModifier);
     EXPECT_FALSE(model.transport().isPlaying());
@@ -240,6 +254,18 @@ TEST_F(NoteViewTest, OnlyWebAndMailLinksOpen) {
     ASSERT_EQ(opened.urls.size(), 1);
     EXPECT_EQ(opened.urls[0], QUrl("https://example.com/guide"));
     for (const char* scheme : {"https", "http", "mailto", "file", "javascript"}) QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(NoteViewTest, ATextItCannotReadIsShownAsWritten) {
+    EditorModel& model = makeModel();
+    // Far longer than any note: read plain, every mark kept.
+    QString text;
+    for (int i = 0; i < 2000; ++i) text += "[*a ";
+    text += "**done**";
+    ASSERT_FALSE(InlineMarkdown::parse(text).has_value());
+    MagicNoteView view(MagicAgent::Note{.agent = MagicAgent::Kind::claude, .text = text, .changed = false, .detail = ""},
+                       model, [] {});
+    EXPECT_EQ(view.message()->toPlainText(), text);
 }
 
 TEST_F(NoteViewTest, TheHostsFactoryMakesTheNote) {

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QStringDecoder>
 
+#include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/presenter.h"
 #include "editor/transport.h"
@@ -303,8 +304,16 @@ void AgentRun::reveal(MagicAgent::Kind kind, const std::vector<MagicEdit>& edits
             MagicShow::fit(model, plan);
             MagicThinking::current()->handOver();
         }
-        const auto note = [kind, words, detail] {
-            MagicAgent::shared().setNote(MagicAgent::Note{.agent = kind, .text = words, .changed = true, .detail = detail});
+        QPointer<EditorModel> edited = model_;
+        const auto note = [kind, words, detail, edited] {
+            MagicAgent::Note n{.agent = kind, .text = words, .changed = true, .detail = detail};
+            // The step the edits were just committed as, so the note's Undo
+            // takes back that step and no other.
+            if (edited && !edited->history().undoStack().empty()) {
+                n.stepDepth = edited->history().undoStack().size();
+                n.stepBefore = std::make_shared<const Project>(edited->history().undoStack().back());
+            }
+            MagicAgent::shared().setNote(std::move(n));
         };
         QPointer<AgentRun> self(this);
         if (MagicShow::play(model, plan, [self, note] {

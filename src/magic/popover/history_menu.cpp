@@ -233,8 +233,11 @@ HistoryList::HistoryList(const std::vector<MagicHistory::Entry>& entries, int ro
                          QWidget* parent)
     : QWidget(parent) {
     using namespace HistoryLook;
+    // The list sits on the menu's own background.
+    setAutoFillBackground(true);
+    setPalette(QApplication::palette("QMenu"));
+    setBackgroundRole(QPalette::Window);
     auto* document = new QWidget;
-    document->setAttribute(Qt::WA_TranslucentBackground);
     document->setAutoFillBackground(false);
     std::vector<double> heights;
     double y = 0;

@@ -34,6 +34,7 @@ namespace {
 // Deeper nesting than this is no note anyone writes; the text is then shown
 // plain rather than recursing without bound.
 constexpr int kMaxDepth = 24;
+constexpr qsizetype kMaxLength = 8000;
 
 struct Style {
     bool emphasis = false;
@@ -290,6 +291,9 @@ private:
 }  // namespace
 
 std::optional<std::vector<Run>> parse(const QString& text) {
+    // Unclosed delimiters make every later one search to the end; past this
+    // length a note is shown as written rather than stall the main loop.
+    if (text.size() > kMaxLength) return std::nullopt;
     std::vector<Run> runs;
     Parser parser(text);
     if (!parser.run(runs)) return std::nullopt;
@@ -496,8 +500,35 @@ MagicNoteView::MagicNoteView(MagicAgent::Note note, EditorModel& model, std::fun
     adjustSize();
 }
 
+bool MagicNoteView::ownKey(const QKeyEvent& event) {
+    const auto mods = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.matches(QKeySequence::Copy)) return true;
+    switch (event.key()) {
+    case Qt::Key_Space:
+        return mods == Qt::NoModifier;
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MagicNoteView::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && ownKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void MagicNoteView::keyPressEvent(QKeyEvent* event) {
     const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->matches(QKeySequence::Copy)) {
+        message_->copy();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Space:
         if (mods == Qt::NoModifier) {

@@ -36,7 +36,8 @@ struct Run {
     friend bool operator==(const Run&, const Run&) = default;
 };
 // The text as runs of like formatting, neighbours of equal formatting merged;
-// none when the text can't be read (then it is shown plain).
+// none when the text can't be read, or is too long to read on the main loop
+// (then it is shown plain).
 std::optional<std::vector<Run>> parse(const QString& text);
 // Only web and mail links open; any other shows as its plain text.
 bool opensLink(const QString& target);
@@ -73,14 +74,18 @@ public:
     PillButton* doneButton() const { return done_; }
     QTextBrowser* message() const { return message_; }
 
-    // Space toggles playback; Return and Escape close.
+    // Space toggles playback; Return and Escape close; the copy keys copy
+    // the selected part of the message.
     void keyPressEvent(QKeyEvent* event) override;
 
 protected:
+    // The note's keys win over the window's shortcuts while it shows.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    static bool ownKey(const QKeyEvent& event);
     void undo();
     void togglePlayback();
 

@@ -228,6 +228,44 @@ SymbolIcon::Paths symbolGrid(const std::string& name) {
         p.arcTo(QRectF(2, 2, 12, 12), 200, -310);
         polyline(p, {{0.8, 5.4}, {2.4, 8.2}, {4.9, 6.4}});
         polyline(p, {{8, 4.8}, {8, 8}, {10.3, 9.6}});
+    } else if (name == "wand.and.stars") {
+        polyline(p, {{2.5, 13.5}, {10, 6}});
+        star(s.fill, {11.6, 3.4}, 2.4);
+        star(s.fill, {13.6, 9.6}, 1.5);
+        star(s.fill, {6, 2.6}, 1.4);
+    } else if (name == "star") {
+        QPolygonF points;
+        for (int i = 0; i < 10; ++i) {
+            const double a = -M_PI / 2 + i * M_PI / 5;
+            const double r = i % 2 ? 2.9 : 6.6;
+            points << QPointF(8 + r * std::cos(a), 8.6 + r * std::sin(a));
+        }
+        points << points.front();
+        p.addPolygon(points);
+    } else if (name == "iphone") {
+        p.addRoundedRect(QRectF(4.5, 1.5, 7, 13), 1.8, 1.8);
+        polyline(p, {{7, 3.4}, {9, 3.4}});
+    } else if (name == "timer") {
+        p.addEllipse(QPointF(8, 9), 5.6, 5.6);
+        polyline(p, {{8, 1.5}, {8, 3.4}});
+        polyline(p, {{8, 9}, {10.4, 6.6}});
+    } else if (name == "metronome") {
+        p.addPolygon(QPolygonF({{5.2, 2}, {10.8, 2}, {13.5, 14}, {2.5, 14}, {5.2, 2}}));
+        polyline(p, {{8, 11.5}, {11.8, 4}});
+    } else if (name == "tortoise") {
+        p.moveTo(2.5, 11);
+        p.cubicTo(2.5, 5, 11.5, 5, 11.5, 11);
+        p.closeSubpath();
+        p.addEllipse(QPointF(13.3, 9.6), 1.4, 1.4);
+        polyline(p, {{4.3, 11}, {4.3, 13}});
+        polyline(p, {{9.7, 11}, {9.7, 13}});
+    } else if (name == "slider.horizontal.3") {
+        polyline(p, {{1.5, 4}, {14.5, 4}});
+        polyline(p, {{1.5, 8}, {14.5, 8}});
+        polyline(p, {{1.5, 12}, {14.5, 12}});
+        s.fill.addEllipse(QPointF(10, 4), 1.8, 1.8);
+        s.fill.addEllipse(QPointF(5, 8), 1.8, 1.8);
+        s.fill.addEllipse(QPointF(11.5, 12), 1.8, 1.8);
     }
     return s;
 }
@@ -277,7 +315,8 @@ const std::set<std::string>& names() {
                                          "play.fill", "pause.fill", "backward.frame.fill", "forward.frame.fill",
                                          "backward.end.fill", "forward.end.fill", "chevron.right",
                                          // The Magic popover's.
-                                         "desktopcomputer", "lightbulb", "clock.arrow.circlepath", "asterisk",
+                                         "desktopcomputer", "lightbulb", "clock.arrow.circlepath", "wand.and.stars", "star",
+                                         "iphone", "timer", "metronome", "tortoise", "slider.horizontal.3", "asterisk",
                                          "circle.dashed", "gauge.with.dots.needle.33percent"};
     return n;
 }
