@@ -186,7 +186,8 @@ protected:
     // A talking movie in the library and on the timeline (picture and its
     // linked sound), opened, made as one edit step.
     MediaAsset talkingClip(EditorModel& m, const char* name = "talk.mov") {
-        MediaAsset talk{.path = temp.str(name), .name = name, .kind = MediaKind::video, .duration = 8, .hasAudio = true};
+        MediaAsset talk{
+            .path = temp.str(name), .name = name, .kind = MediaKind::video, .duration = 8, .hasAudio = true};
         m.mutate([&](Project& p) {
             p.assets.push_back(talk);
             const Uuid link = Uuid::random();

@@ -7,6 +7,8 @@
 
 #include "magic/local/local_brain.h"
 #include "magic/local/local_captions.h"
+#include "model/media_folder.h"
+#include "platform/core/worker_pool.h"
 
 namespace qf::test {
 namespace {
@@ -53,8 +55,10 @@ TEST_F(LocalMagicRecipeTest, ARunStoppedWhileTheModelWorksEndsSilently) {
     clock.runDue();
     MagicShow::stopAll();
     // The answer still comes back; the stopped run shows nothing.
-    spinUntil([&] { return !presenter.alerts.empty(); }, 1);
+    backgroundWork().waitForIdle();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(presenter.alerts.empty());
+    EXPECT_FALSE(MagicState::shared().busy());
     EXPECT_FALSE(theNote());
 }
 
@@ -65,7 +69,8 @@ TEST_F(LocalMagicRecipeTest, CantDoPiecesCoveredByTheKeywordRulesAreDropped) {
                                           "balance", "db", "gain", "audio"};
     EXPECT_EQ(LocalMagic::withoutPieces(LocalMagic::withoutPieces("add a title, add whooshes", title), effects), "");
     EXPECT_EQ(LocalMagic::withoutPieces("Normalise audio", levels), "");
-    EXPECT_EQ(LocalMagic::withoutPieces(" fly a drone,,\tNAME the dog , paint it\u00A0", title), "fly a drone, paint it");
+    EXPECT_EQ(LocalMagic::withoutPieces(" fly a drone,,\tNAME the dog , paint it\u00A0", title),
+              "fly a drone, paint it");
     EXPECT_EQ(LocalMagic::withoutPieces("fly\n, swim", title), "fly\n, swim") << "line ends stay";
 
     // Through a run: a title and sound effects asked for leave nothing it can't do.
@@ -108,7 +113,8 @@ TEST_F(LocalMagicRecipeTest, LevelMatchingSkipsLockedAndMutedTracks) {
     const std::string request = "even out the audio levels and fly a drone";
     ASSERT_TRUE(LocalBrain::wantsLevels(request));
     const QStringList lines =
-        linesOf([&] { runWith(RecipeOut{.cannotDo = "Normalise audio, fly a drone"}, QString::fromStdString(request), m); });
+        linesOf([&] { runWith(RecipeOut{.cannotDo = "Normalise audio, fly a drone"}, QString::fromStdString(request),
+                              m); });
     ASSERT_EQ(started.size(), 1u);
     const LocalRecipe& recipe = started[0].recipe;
     EXPECT_TRUE(recipe.levelAudio);
@@ -117,10 +123,12 @@ TEST_F(LocalMagicRecipeTest, LevelMatchingSkipsLockedAndMutedTracks) {
     EXPECT_EQ(recipe.levelSilent, std::vector<std::string>{"voice.wav"});
     EXPECT_TRUE(recipe.onlyAsked);
     EXPECT_TRUE(lines.contains("MAGIC LEVELS voice.wav@5.0 level none peak none gain -2.5 -> -; "
-                               "voice.wav@0.0 level none peak none gain 0 -> -; ?@10.0 level none peak none gain 0 -> -"))
+                               "voice.wav@0.0 level none peak none gain 0 -> -; "
+                               "?@10.0 level none peak none gain 0 -> -"))
         << lines.join('\n').toStdString();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
-        return l.startsWith("MAGIC LOCAL \"even out the audio levels and fly a drone\" -> ") && l.endsWith(" | can't: fly a drone");
+        return l.startsWith("MAGIC LOCAL \"even out the audio levels and fly a drone\" -> ") &&
+               l.endsWith(" | can't: fly a drone");
     })) << lines.join('\n').toStdString();
 }
 
@@ -144,10 +152,39 @@ TEST_F(LocalMagicRecipeTest, TheRequestsOwnWordsOverruleTheModel) {
     EXPECT_EQ(recipe.title, std::nullopt);
 }
 
+TEST_F(LocalMagicRecipeTest, TheFolderARequestPointsAtChoosesTheFilesToCutFrom) {
+    struct Case {
+        const char* request;
+        bool subFolder;  // the file in Trips/sub is kept too
+    } cases[] = {
+        {"use @folder:Trips without sub-folders", false},
+        {"use @folder:Trips", true},
+        {"use @folder:Trips:only", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        started.clear();
+        EditorModel& m = makeModel();
+        Project p;
+        p.folders = CowVector<MediaFolder>{MediaFolder{.path = "/m/Trips"}};
+        p.assets.push_back(
+            MediaAsset{.path = "/m/Trips/a.mov", .name = "a.mov", .kind = MediaKind::video, .duration = 5});
+        p.assets.push_back(
+            MediaAsset{.path = "/m/Trips/sub/b.mov", .name = "b.mov", .kind = MediaKind::video, .duration = 5});
+        p.assets.push_back(MediaAsset{.path = "/m/c.mov", .name = "c.mov", .kind = MediaKind::video, .duration = 5});
+        EditorModelTestAccess::assign(m, p);
+        runWith(RecipeOut{}, QString::fromUtf8(c.request), m);
+        ASSERT_EQ(started.size(), 1u);
+        std::set<Uuid> kept{p.assets[0].id};
+        if (c.subFolder) kept.insert(p.assets[1].id);
+        EXPECT_EQ(started[0].recipe.keepOnly, kept);
+    }
+}
+
 TEST_F(LocalMagicRecipeTest, ARequestForNothingLocalCanDoGetsARefusalNote) {
     const QString tail =
-        ". It can change the length, the pace, the look, the music, the frame shape (vertical, square), and which files "
-        "to use or take out, by name. For anything that needs understanding what's in your shots, use Claude or "
+        ". It can change the length, the pace, the look, the music, the frame shape (vertical, square), and which "
+        "files to use or take out, by name. For anything that needs understanding what's in your shots, use Claude or "
         "ChatGPT.";
     struct Case {
         const char* request;
@@ -234,6 +271,7 @@ TEST_F(LocalMagicCutCaptionsTest, CaptionsAreAStepOfTheirOwnWhenAnotherStepCameO
     ASSERT_TRUE(spinUntil([] { return theNote().has_value(); }));
     EXPECT_TRUE(m.project().captions.has_value());
     EXPECT_EQ(m.history().undoStack().size(), afterCut + 2);
+    EXPECT_FALSE(theNote()->stepDepth) << "the run's work is no longer one step on top: no Undo";
     m.history().undo();
     EXPECT_EQ(m.project(), edited) << "only the captions were undone";
 }

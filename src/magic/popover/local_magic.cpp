@@ -107,7 +107,8 @@ void talking(const RunPtr& run) {
     const auto only = talkingClips(*run, project);
     std::vector<Uuid> assets;
     for (const Clip& c : project.clips)
-        if (c.kind == ClipKind::video && c.assetID && std::find(assets.begin(), assets.end(), *c.assetID) == assets.end())
+        if (c.kind == ClipKind::video && c.assetID &&
+            std::find(assets.begin(), assets.end(), *c.assetID) == assets.end())
             assets.push_back(*c.assetID);
     auto files = std::make_shared<std::vector<std::optional<std::string>>>();
     for (const Uuid& a : assets) files->push_back(model.library().media().soundURL(a));
@@ -138,7 +139,8 @@ void captions(const RunPtr& run) {
     targets = project.unlocked(targets);
     auto files = std::make_shared<std::vector<std::optional<std::string>>>();
     for (const Clip& c : project.clips)
-        if (targets.contains(c.id)) files->push_back(c.assetID ? model.library().media().soundURL(*c.assetID) : std::nullopt);
+        if (targets.contains(c.id))
+            files->push_back(c.assetID ? model.library().media().soundURL(*c.assetID) : std::nullopt);
     waitInTurn(run, files, 0, [run, plan] { planNow(run, QStringLiteral("captions"), plan); });
 }
 
@@ -160,7 +162,8 @@ void combined(const RunPtr& run, const std::vector<LocalCombined::Part>& parts) 
                             detail::release();
                             QStringList names;
                             for (auto part : parts) names << partName(part);
-                            planned(run, QStringLiteral("combined [") + names.join(QStringLiteral(", ")) + ']', outcome);
+                            planned(run, QStringLiteral("combined [") + names.join(QStringLiteral(", ")) + ']',
+                                    outcome);
                         });
 }
 

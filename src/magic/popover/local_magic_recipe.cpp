@@ -129,7 +129,9 @@ void showRecipe(const detail::RunPtr& run, const LocalRecipe& recipe) {
     const bool withCaptions = LocalCaptions::wantedWithCut(run->request);
     routes().start(model, false, recipe, [guard, started, withCaptions](QString said, bool changed) {
         if (!guard) return;
-        auto finish = [guard, started, changed](QString said) {
+        // `cut`: the step the note's Undo takes back, when the captions made
+        // no step of their own after someone else's.
+        auto finish = [guard, started, changed](QString said, std::optional<LocalCutStep> cut = std::nullopt) {
             if (!guard) return;
             if (detail::magicLocalFlag()) {
                 detail::writeLine(QStringLiteral("MAGIC LOCAL said: ") + said);
@@ -137,16 +139,18 @@ void showRecipe(const detail::RunPtr& run, const LocalRecipe& recipe) {
                 detail::writeLine(QStringLiteral("MAGIC LOCAL captions ") +
                                   QString::number(guard->captionBlocks().size()));
             }
+            const bool ownStep = changed && (!cut || cut->isNewest(*guard));
             note(said, changed, {QString::fromLatin1(kWhere), durationPiece(guard->scheduler().mediaTime() - started)},
-                 changed ? newestStep(*guard) : std::nullopt);
+                 ownStep ? newestStep(*guard) : std::nullopt);
         };
         if (!withCaptions || !changed) return finish(said);
         // The cut's own undo step, so the captions join it while it is the newest.
         const LocalCutStep cut = LocalCutStep::of(*guard);
         MagicState::shared().setStatus(QStringLiteral("Listening"));
-        LocalCaptions::addToCut(*guard, guard->transcripts(), cut, [said, finish](std::string sentence) {
+        LocalCaptions::addToCut(*guard, guard->transcripts(), cut, [said, finish, cut](std::string sentence) {
             MagicState::shared().setStatus(std::nullopt);
-            finish(said.isEmpty() ? QString::fromStdString(sentence) : said + ' ' + QString::fromStdString(sentence));
+            finish(said.isEmpty() ? QString::fromStdString(sentence) : said + ' ' + QString::fromStdString(sentence),
+                   cut);
         });
     });
 }
