@@ -380,6 +380,9 @@ void MagicButton::syncPopover() {
     pop->setAutoFillBackground(true);
     auto* box = new QVBoxLayout(pop);
     box->setContentsMargins(0, 0, 0, 0);
+    // The content sets the size (its width, padding and the height of what it
+    // shows now); the popup follows it as a card, a list or a box grows.
+    box->setSizeConstraint(QLayout::SetFixedSize);
     content->setParent(pop);
     box->addWidget(content);
     pop->adjustSize();

@@ -36,6 +36,8 @@
 #include "magic/magic_agent.h"
 #include "magic/magic_anchors.h"
 #include "magic/magic_state.h"
+#include "magic/popover/magic_popover.h"
+#include "magic/popover/note_view.h"
 #include "mcp/agent_connect.h"
 #include "media/source_preview_state.h"
 #include "platform/core/defaults.h"
@@ -89,6 +91,13 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
     toolbar_ = new QWidget(this);
     toolbar_->setObjectName("toolbar");
     auto* magic = new MagicButton(*services_.magic, *services_.agent, *services_.connections);
+    magic->makeRequestForm = [connections = services_.connections](EditorModel& model, MagicAgent& ai,
+                                                                   std::function<void()> close) {
+        return qf::makeRequestForm(model, ai, *connections, std::move(close));
+    };
+    magic->makeNoteView = [](const MagicAgent::Note& note, EditorModel& model, std::function<void()> close) {
+        return qf::makeNoteView(note, model, std::move(close));
+    };
     bar_ = new MainToolbar(workspace_, *services_.keys, magic, toolbar_);
 
     // Each panel's place, until the panel itself takes it.

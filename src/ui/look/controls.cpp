@@ -193,6 +193,27 @@ SymbolIcon::Paths symbolGrid(const std::string& name) {
         p.addRoundedRect(QRectF(1.5, 2, 13, 9), 1.5, 1.5);
         polyline(p, {{8, 11}, {8, 13.5}});
         polyline(p, {{5, 14}, {11, 14}});
+    } else if (name == "asterisk") {
+        polyline(p, {{8, 2.3}, {8, 13.7}});
+        polyline(p, {{3.06, 5.15}, {12.94, 10.85}});
+        polyline(p, {{3.06, 10.85}, {12.94, 5.15}});
+    } else if (name == "circle.dashed") {
+        // Eight dashes round a circle.
+        const QRectF ring(2, 2, 12, 12);
+        for (int i = 0; i < 8; ++i) {
+            p.arcMoveTo(ring, i * 45 + 8);
+            p.arcTo(ring, i * 45 + 8, 29);
+        }
+    } else if (name == "gauge.with.dots.needle.33percent") {
+        // A dial with its marks and the needle a third of the way round.
+        p.addEllipse(QPointF(8, 8), 6.6, 6.6);
+        const auto at = [](double degrees, double r) {
+            const double a = degrees * M_PI / 180;
+            return QPointF(8 + r * std::cos(a), 8 - r * std::sin(a));
+        };
+        for (double d : {210.0, 170.0, 130.0, 90.0, 50.0, 10.0, -30.0}) s.fill.addEllipse(at(d, 4.4), 0.65, 0.65);
+        polyline(p, {{8, 8}, at(131, 4.2)});
+        s.fill.addEllipse(QPointF(8, 8), 1.2, 1.2);
     } else if (name == "lightbulb") {
         p.moveTo(6, 11);
         p.lineTo(6, 10);
@@ -295,7 +316,8 @@ const std::set<std::string>& names() {
                                          "backward.end.fill", "forward.end.fill", "chevron.right",
                                          // The Magic popover's.
                                          "desktopcomputer", "lightbulb", "clock.arrow.circlepath", "wand.and.stars", "star",
-                                         "iphone", "timer", "metronome", "tortoise", "slider.horizontal.3"};
+                                         "iphone", "timer", "metronome", "tortoise", "slider.horizontal.3", "asterisk",
+                                         "circle.dashed", "gauge.with.dots.needle.33percent"};
     return n;
 }
 

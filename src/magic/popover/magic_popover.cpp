@@ -1,0 +1,541 @@
+#include "magic/popover/magic_popover.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QDesktopServices>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "editor/document_history.h"
+#include "editor/editor_model.h"
+#include "magic/agent/agent_choices.h"
+#include "magic/popover/history_menu.h"
+#include "magic/popover/ideas_menu.h"
+#include "magic/popover/local_magic.h"
+#include "magic/popover/popover_parts.h"
+#include "magic/popover/prompt_box.h"
+#include "magic/popover/prompt_form.h"
+#include "mcp/mcp_server.h"
+#include "model/project.h"
+#include "platform/core/defaults.h"
+#include "ui/look/theme.h"
+
+namespace qf {
+
+using PopoverLook::lookUp;
+
+namespace MagicTabs {
+
+bool hasEdit(const Project& project) {
+    return std::any_of(project.clips.begin(), project.clips.end(),
+                       [](const Clip& c) { return c.kind != ClipKind::audio; });
+}
+
+QString localHeading(bool hasEdit) { return lookUp(hasEdit ? "What should change?" : "What should it make?"); }
+
+QString localPlaceholder(bool hasEdit) {
+    return lookUp(hasEdit ? "Describe what to change (length, pace, look, music, vertical), or leave this empty to improve "
+                        "the edit."
+                      : "Describe the video you want (length, pace, look, music, vertical), or leave this empty for "
+                        "the best cut.");
+}
+
+Card card(MagicAgent::Kind kind, std::optional<MagicAgent::Kind> justConnected, const AgentFacts& facts) {
+    const bool claude = kind == MagicAgent::Kind::claude;
+    if (justConnected == kind) return Card::connected;
+    if (!facts.installed) return Card::getApp;
+    if (claude && facts.claudeWaiting) return Card::finishInClaude;
+    // Connected without its command-line program: Claude asks for Claude Code
+    // to be opened once. Codex is found exactly when ChatGPT counts as
+    // installed, so the ChatGPT tab never gets here; were it to, its run
+    // would only be logged as unavailable, so it shows its form.
+    if (facts.connected && !facts.runnable && claude) return Card::openClaudeCode;
+    if (facts.connected) return Card::promptForm;
+    return Card::connect;
+}
+
+AgentApp appFor(MagicAgent::Kind kind) {
+    if (kind == MagicAgent::Kind::chatgpt) return AgentApp::chatgpt;
+    return AgentAvailability::appInstalled(QStringLiteral("com.anthropic.claudefordesktop")) ? AgentApp::claude
+                                                                                            : AgentApp::claudeCode;
+}
+
+CardText cardText(Card card, MagicAgent::Kind kind) {
+    const bool claude = kind == MagicAgent::Kind::claude;
+    const QString name = MagicAgent::name(kind);
+    switch (card) {
+    case Card::connected:
+        return {lookUp("%1 is connected").arg(name),
+                lookUp(claude ? "Tell it what to make. You can disconnect any time in AI Agents."
+                          : "Tell it what to make. To edit from the ChatGPT app as well, quit and reopen it once."),
+                {lookUp("Continue")}};
+    case Card::getApp:
+        return {lookUp("Get the %1 app").arg(name),
+                lookUp(claude ? "Claude edits for you through the Claude app on this computer. Install it, then come back "
+                            "to connect."
+                          : "ChatGPT edits for you through Codex in the ChatGPT app on this computer. Install it, then "
+                            "come back to connect."),
+                {lookUp("Download %1").arg(name)}};
+    case Card::finishInClaude:
+        return {lookUp("Finish in the Claude app"),
+                lookUp("Claude is asking whether to add Quillframe. Click Install there and this updates by itself."),
+                {lookUp("Cancel"), lookUp("Open Claude again")}};
+    case Card::openClaudeCode:
+        return {lookUp("Open Claude Code once"),
+                lookUp("Magic uses Claude Code, which comes with the Claude app. Open the Claude app's Code tab once, then "
+                   "come back."),
+                {lookUp("Open Claude")}};
+    case Card::connect:
+        return {lookUp("Connect %1").arg(name),
+                lookUp(claude ? "Let Claude edit for you, with your Claude plan. Nothing is shared until you ask it to make "
+                            "an edit."
+                          : "Let ChatGPT edit for you, with your ChatGPT plan. It works through Codex in the ChatGPT "
+                            "app."),
+                {lookUp("Connect %1").arg(name)}};
+    case Card::promptForm:
+        break;
+    }
+    return {};
+}
+
+QUrl downloadPage(MagicAgent::Kind kind) {
+    return QUrl(kind == MagicAgent::Kind::claude ? QStringLiteral("https://claude.ai/download")
+                                                 : QStringLiteral("https://openai.com/chatgpt/download/"));
+}
+
+}  // namespace MagicTabs
+
+using namespace MagicTabs;
+
+// ---- the tab strip -----------------------------------------------------------------------------
+
+namespace {
+QFont tabFont() { return pointFont(11.5, QFont::DemiBold); }
+constexpr double kTabIcon = 15;
+constexpr double kTabGap = 6;
+constexpr double kStripPadding = 3;
+constexpr double kStripSpacing = 2;
+}  // namespace
+
+AITab::AITab(MagicAgent::Tab tab, std::function<void()> action, QWidget* parent)
+    : HoverArea(parent, HoverArea::kButtonEase), tab_(tab), action_(std::move(action)) {
+    setFixedHeight(static_cast<int>(kHeight));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setObjectName(QStringLiteral("tab.") + MagicAgent::raw(tab));
+}
+
+void AITab::setOn(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    update();
+}
+
+QSize AITab::sizeHint() const {
+    const double w = kTabIcon + kTabGap + QFontMetricsF(tabFont()).horizontalAdvance(MagicAgent::name(tab_));
+    return {static_cast<int>(std::ceil(w)) + 8, static_cast<int>(kHeight)};
+}
+
+void AITab::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    if (on_) {
+        QPainterPath shape;
+        shape.addRoundedRect(r, 6, 6);
+        p.fillPath(shape, Theme::raised());
+        QPainterPath edge;
+        const QRectF inner = r.adjusted(0.5, 0.5, -0.5, -0.5);
+        edge.addRoundedRect(inner, 5.5, 5.5);
+        p.strokePath(edge, QPen(Theme::ink(0.1), 1));
+    }
+    const QColor ink = on_ ? Theme::text() : mixColor(Theme::textDim(), Theme::text(), hoverLevel());
+    const QString name = lookUp(MagicAgent::name(tab_));
+    const double textWidth = QFontMetricsF(tabFont()).horizontalAdvance(name);
+    const double x = (r.width() - (kTabIcon + kTabGap + textWidth)) / 2;
+    const QRectF icon(x, (r.height() - kTabIcon) / 2, kTabIcon, kTabIcon);
+    if (const auto kind = MagicAgent::kind(tab_)) {
+        const double opacity = on_ ? 1.0 : 0.8;
+        p.save();
+        p.setOpacity(opacity);
+        QPainterPath square;
+        square.addRoundedRect(icon, AppLogo::cornerRadius(kTabIcon), AppLogo::cornerRadius(kTabIcon));
+        p.fillPath(square, AppLogo::fill(*kind));
+        const double side = kTabIcon / 2;
+        Glyph::paint(p, AppLogo::symbol(*kind),
+                     QRectF(icon.center().x() - side / 2, icon.center().y() - side / 2, side, side),
+                     AppLogo::symbolColor(*kind), QFont::Bold);
+        p.restore();
+    } else {
+        // A neutral computer, 12.5 points in its 15-point frame, a little raised.
+        const double side = 12.5;
+        Glyph::paint(p, QStringLiteral("desktopcomputer"),
+                     QRectF(icon.center().x() - side / 2, icon.center().y() - side / 2 - 1.5, side, side), ink,
+                     QFont::DemiBold);
+    }
+    p.setFont(tabFont());
+    p.setPen(ink);
+    p.drawText(QRectF(icon.right() + kTabGap, 0, textWidth + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip,
+               name);
+}
+
+void AITab::mouseReleaseEvent(QMouseEvent* event) {
+    if (clickedInside(*this, *event) && action_) action_();
+}
+
+AITabs::AITabs(std::function<void(MagicAgent::Tab)> select, QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    const int pad = static_cast<int>(kStripPadding);
+    row->setContentsMargins(pad, pad, pad, pad);
+    row->setSpacing(static_cast<int>(kStripSpacing));
+    for (MagicAgent::Tab t : {MagicAgent::Tab::claude, MagicAgent::Tab::chatgpt, MagicAgent::Tab::local}) {
+        auto* tab = new AITab(t, [select, t] { select(t); }, this);
+        tabs_.push_back(tab);
+        row->addWidget(tab, 1);
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AITabs::setSelection(MagicAgent::Tab tab) {
+    for (AITab* t : tabs_) t->setOn(t->tab() == tab);
+}
+
+AITab* AITabs::tab(MagicAgent::Tab tab) const {
+    for (AITab* t : tabs_)
+        if (t->tab() == tab) return t;
+    return nullptr;
+}
+
+void AITabs::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 9, 9);
+    p.fillPath(shape, Theme::bg());
+}
+
+// ---- the popover ----------------------------------------------------------------------------------
+
+std::function<void(const QString&, EditorModel&)>& MagicPopover::localRunner() {
+    static std::function<void(const QString&, EditorModel&)> runner = [](const QString& text, EditorModel& model) {
+        LocalMagic::run(text, model);
+    };
+    return runner;
+}
+
+std::function<void(const QUrl&)>& MagicPopover::urlOpener() {
+    static std::function<void(const QUrl&)> opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+MagicPopover::MagicPopover(EditorModel& model, MagicAgent& ai, AgentConnect& connections, MCPServer& server,
+                           std::function<void()> close, Defaults& defaults, QWidget* parent)
+    : QWidget(parent), model_(model), ai_(ai), connections_(connections), server_(server), close_(std::move(close)),
+      defaults_(defaults) {
+    setObjectName("magicRequestForm");
+    setFixedWidth(static_cast<int>(PopoverLook::kWidth));
+    setAutoFillBackground(false);
+    column_ = new QVBoxLayout(this);
+    const int pad = static_cast<int>(PopoverLook::kPadding);
+    column_->setContentsMargins(pad, pad, pad, pad);
+    column_->setSpacing(0);
+    tabs_ = new AITabs([this](MagicAgent::Tab tab) { ai_.setTab(tab); }, this);
+    column_->addWidget(tabs_);
+    column_->addSpacing(static_cast<int>(PopoverLook::kContentGap));
+
+    // The list the watch compares against starts as it is now: the watch
+    // does not fire for the popover's first look.
+    available_ = AgentAvailability::available();
+    seenPrompt_ = ai_.prompt();
+    connect(&ai_, &MagicAgent::changed, this, [this] {
+        // Typing changes nothing the frame shows; the box follows the text itself.
+        if (ai_.prompt() != seenPrompt_) {
+            seenPrompt_ = ai_.prompt();
+            return;
+        }
+        evaluate();
+    });
+    connect(&connections_, &AgentConnect::statesChanged, this, &MagicPopover::evaluate);
+    connect(&server_, &MCPServer::enabledChanged, this, &MagicPopover::evaluate);
+    connect(&model_.history(), &DocumentHistory::projectChanged, this, &MagicPopover::evaluate);
+    rebuild();
+}
+
+MagicPopover::~MagicPopover() = default;
+
+void MagicPopover::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    connections_.refresh();
+    if (PromptBox* box = promptBox()) box->field()->setFocus();
+}
+
+void MagicPopover::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Theme::panel());
+}
+
+bool MagicPopover::hasEdit() const { return MagicTabs::hasEdit(model_.project()); }
+
+void MagicPopover::evaluate() {
+    const auto now = AgentAvailability::available();
+    if (now != available_) {
+        available_ = now;
+        if (connecting_ && std::find(now.begin(), now.end(), *connecting_) != now.end()) {
+            justConnected_ = connecting_;
+            connecting_.reset();
+        }
+    }
+    rebuild();
+}
+
+void MagicPopover::rebuild() {
+    const MagicAgent::Tab tab = ai_.tab();
+    tabs_->setSelection(tab);
+    const bool edit = hasEdit();
+    const auto kind = MagicAgent::kind(tab);
+    std::optional<Card> card;
+    if (kind) {
+        AgentFacts facts;
+        facts.installed = AgentAvailability::installed(*kind);
+        const auto& states = connections_.states();
+        const auto waiting = states.find(AgentApp::claude);
+        facts.claudeWaiting = waiting != states.end() && waiting->second.kind == AgentConnect::State::Kind::waiting;
+        facts.connected = AgentAvailability::connected(*kind);
+        facts.runnable = AgentAvailability::runnable(*kind);
+        card = MagicTabs::card(*kind, justConnected_, facts);
+    }
+    const Shown shown = kind ? Shown::agent : Shown::local;
+    if (content_ && shown == shown_ && kind == shownKind_ && card == card_) {
+        // The same content: only what follows the project and the connection changes.
+        if (edit != shownHasEdit_) {
+            shownHasEdit_ = edit;
+            if (form_) form_->setHasEdit(edit);
+            if (localHeading_) localHeading_->setText(MagicTabs::localHeading(edit));
+            if (localBox_) localBox_->setPlaceholder(MagicTabs::localPlaceholder(edit));
+            if (localIdeas_) localIdeas_->setSections(LocalIdeas::sections(edit));
+        }
+        updateFailure();
+        return;
+    }
+    shown_ = shown;
+    shownKind_ = kind;
+    card_ = card;
+    shownHasEdit_ = edit;
+    centered_ = nullptr;
+    failure_ = nullptr;
+    form_ = nullptr;
+    localBox_ = nullptr;
+    localHeading_ = nullptr;
+    localIdeas_ = nullptr;
+    localHistory_ = nullptr;
+    if (content_) {
+        // The click that led here may still be on its way out of the old content.
+        content_->hide();
+        column_->removeWidget(content_);
+        content_->deleteLater();
+    }
+    QWidget* content = kind ? buildAgent(*kind, *card) : buildLocal();
+    content_ = content;
+    column_->addWidget(content);
+    updateFailure();
+    if (isVisible()) content->show();
+    // A fresh box takes the keys at once, so typing goes on after a tab switch.
+    if (PromptBox* box = promptBox(); box && isVisible()) box->field()->setFocus();
+    adjustSize();
+}
+
+QWidget* MagicPopover::buildLocal() {
+    auto* content = new QWidget(this);
+    content->setObjectName("localTab");
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const bool edit = shownHasEdit_;
+    const auto use = [this](const QString& text) { ai_.setPrompt(text); };
+
+    auto* head = new QHBoxLayout;
+    localHeading_ = PopoverLook::heading(MagicTabs::localHeading(edit), content);
+    head->addWidget(localHeading_);
+    head->addStretch(1);
+    // The request box, the ideas and the history stay on this system even
+    // without an on-device language model: most requests are read by the
+    // particular planners, and the rest end in an alert that says why.
+    auto* menus = new QHBoxLayout;
+    menus->setSpacing(5);
+    localIdeas_ = new IdeasMenu(LocalIdeas::sections(edit), use, content);
+    localHistory_ = new HistoryMenu(model_, use, content);
+    menus->addWidget(localIdeas_);
+    menus->addWidget(localHistory_);
+    head->addLayout(menus);
+    column->addLayout(head);
+    column->addSpacing(8);
+
+    localBox_ = new PromptBox(model_, ai_, MagicTabs::localPlaceholder(edit), content);
+    connect(localBox_, &PromptBox::submitted, this, &MagicPopover::goLocal);
+    column->addWidget(localBox_);
+    column->addSpacing(11);
+
+    auto* foot = new QHBoxLayout;
+    foot->setSpacing(5);
+    foot->addStretch(1);
+    auto* makeIt = new PillButton(QStringLiteral("Make it"), true, false, std::nullopt, [this] { goLocal(); }, content);
+    makeIt->setObjectName("makeIt");
+    foot->addWidget(makeIt);
+    column->addLayout(foot);
+    return content;
+}
+
+QWidget* MagicPopover::buildAgent(MagicAgent::Kind kind, Card card) {
+    if (card == Card::promptForm) {
+        form_ = new PromptForm(model_, ai_, kind, shownHasEdit_, [this, kind] { go(kind); }, defaults_,
+                               connections_.home, this);
+        return form_;
+    }
+    const CardText text = cardText(card, kind);
+    auto* buttons = new QWidget;
+    auto* content = new QWidget(this);
+    content->setObjectName("agentCard");
+    const auto pill = [buttons](const QString& title, bool prominent, std::function<void()> action) {
+        auto* b = new PillButton(title, prominent, false, std::nullopt, std::move(action), buttons);
+        b->setObjectName(title);
+        return b;
+    };
+    switch (card) {
+    case Card::connected: {
+        auto* row = new QHBoxLayout(buttons);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(pill(text.buttons[0], true, [this] {
+            justConnected_.reset();
+            rebuild();
+        }));
+        break;
+    }
+    case Card::getApp: {
+        auto* row = new QHBoxLayout(buttons);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(pill(text.buttons[0], true, [kind] {
+            const QUrl page = downloadPage(kind);
+            if (page.isValid()) urlOpener()(page);
+        }));
+        break;
+    }
+    case Card::finishInClaude: {
+        auto* row = new QHBoxLayout(buttons);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addWidget(pill(text.buttons[0], false, [this] {
+            connecting_.reset();
+            connections_.cancelWaiting();
+        }));
+        row->addWidget(pill(text.buttons[1], false, [this] { connections_.reopenClaude(); }));
+        break;
+    }
+    case Card::openClaudeCode: {
+        auto* row = new QHBoxLayout(buttons);
+        row->setContentsMargins(0, 0, 0, 0);
+        // The Claude desktop app cannot be located on this system, so there
+        // is nothing to open; the button stays as the card's way forward.
+        row->addWidget(pill(text.buttons[0], true, [] {}));
+        break;
+    }
+    case Card::connect: {
+        auto* col = new QVBoxLayout(buttons);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(7);
+        col->addWidget(pill(text.buttons[0], true, [this, kind] { connectAgent(kind); }), 0, Qt::AlignHCenter);
+        auto* caption = new QLabel(lookUp("No API key needed"), buttons);
+        caption->setFont(pointFont(10.5));
+        QPalette pal = caption->palette();
+        pal.setColor(QPalette::WindowText, Theme::textFaint());
+        caption->setPalette(pal);
+        col->addWidget(caption, 0, Qt::AlignHCenter);
+        break;
+    }
+    case Card::promptForm:
+        break;
+    }
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    centered_ = new CenteredCard(kind, text.title, text.text, buttons, content);
+    column->addWidget(centered_);
+    if (card == Card::connect) {
+        column->addSpacing(6);
+        failure_ = new WrappedText({}, pointFont(11), &Theme::text, Qt::AlignHCenter, 0, content);
+        failure_->setObjectName("failure");
+        failure_->setFixedColor(PopoverLook::problemColor());
+        failure_->setWrapWidth(PopoverLook::kWidth - 2 * PopoverLook::kPadding);
+        column->addWidget(failure_);
+    }
+    return content;
+}
+
+void MagicPopover::updateFailure() {
+    if (!failure_ || !shownKind_) return;
+    const auto& states = connections_.states();
+    const auto it = states.find(appFor(*shownKind_));
+    const bool failed = it != states.end() && it->second.kind == AgentConnect::State::Kind::failed;
+    failure_->setText(failed ? lookUp(QString::fromStdString(it->second.message)) : QString());
+    failure_->setVisible(failed);
+}
+
+QString MagicPopover::failureText() const { return failure_ && failure_->isVisibleTo(this) ? failure_->text() : QString(); }
+
+PromptBox* MagicPopover::promptBox() const {
+    if (form_) return form_->promptBox();
+    return localBox_;
+}
+
+IdeasMenu* MagicPopover::ideas() const { return form_ ? form_->ideas() : localIdeas_; }
+HistoryMenu* MagicPopover::history() const { return form_ ? form_->history() : localHistory_; }
+
+PillButton* MagicPopover::button(const QString& title) const {
+    if (!content_) return nullptr;
+    for (PillButton* b : content_->findChildren<PillButton*>())
+        if (b->title() == title) return b;
+    return nullptr;
+}
+
+void MagicPopover::goLocal() {
+    close_();
+    const QString request = ai_.prompt().trimmed();
+    ai_.setPrompt(QString());
+    if (!request.isEmpty()) model_.addMagicPrompt(request.toStdString(), EditorModel::AgentTab::local);
+    localRunner()(request, model_);
+}
+
+void MagicPopover::go(MagicAgent::Kind kind) {
+    close_();
+    const QString request = ai_.prompt();
+    model_.addMagicPrompt(request.toStdString(),
+                          kind == MagicAgent::Kind::claude ? EditorModel::AgentTab::claude : EditorModel::AgentTab::chatgpt);
+    ai_.start(request, kind, model_, nullptr);
+    ai_.setPrompt(QString());
+}
+
+void MagicPopover::connectAgent(MagicAgent::Kind kind) {
+    connecting_ = kind;
+    if (!server_.enabled()) server_.setEnabled(true);
+    const AgentApp app = appFor(kind);
+    const auto& states = connections_.states();
+    const auto it = states.find(app);
+    if (it != states.end() && it->second.kind == AgentConnect::State::Kind::connected) {
+        connections_.refresh();
+        justConnected_ = kind;
+        connecting_.reset();
+        rebuild();
+        return;
+    }
+    connections_.connectApp(app);
+}
+
+QWidget* makeRequestForm(EditorModel& model, MagicAgent& ai, AgentConnect& connections, std::function<void()> close) {
+    return new MagicPopover(model, ai, connections, MCPServer::shared(), std::move(close), Defaults::shared());
+}
+
+}  // namespace qf
