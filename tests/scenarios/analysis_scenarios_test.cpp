@@ -136,13 +136,14 @@ QString spokenFile(TempDir& temp) {
 }
 
 TEST_F(AnalysisScenarios, TranscribeHearsSpeechAndWaitsForIt) {
-    const QString saved = Defaults::shared().filePath();
+    // The transcriber reads its language from the process-wide settings.
+    struct SharedSettings {
+        QString saved = Defaults::shared().filePath();
+        ~SharedSettings() { Defaults::shared().setFilePath(saved); }
+    } restore;
     Defaults::shared().setFilePath(temp.file("shared-defaults.json"));
     Defaults::shared().set("speechLanguage", "en_US");
-    if (!Transcripts::available()) {
-        Defaults::shared().setFilePath(saved);
-        GTEST_SKIP() << "no speech model installed";
-    }
+    if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
     const QString talk = spokenFile(temp);
     ASSERT_FALSE(talk.isEmpty()) << "espeak-ng or ffmpeg failed";
     EditorModel& m = makeModel();
@@ -163,7 +164,6 @@ TEST_F(AnalysisScenarios, TranscribeHearsSpeechAndWaitsForIt) {
     scenarios::transcribe(context(m), MediaFixtures::shared().garbage(), [&] { done = true; });
     ASSERT_TRUE(spinUntil([&] { return done; }, 120));
     EXPECT_EQ(lines.value(0).toStdString(), "TRANSCRIBE 0.0s [-] nil");
-    Defaults::shared().setFilePath(saved);
 }
 
 using AnalysisProcess = ScenarioProcesses;
