@@ -83,6 +83,10 @@ QStringList argumentsOf(int argc, char** argv) {
 }  // namespace
 
 QStringList fileArguments(const QStringList& arguments) {
+    // Under "--open" the arguments belong to the developer chain, which opens
+    // the project and reads its own files; opening them here too would open
+    // the project twice and import its media twice.
+    if (arguments.contains(QStringLiteral("--open"))) return {};
     QStringList files;
     for (int i = 1; i < arguments.size(); ++i) {
         const QString& a = arguments[i];

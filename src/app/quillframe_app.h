@@ -49,7 +49,8 @@ private:
 };
 
 // The files among the command-line arguments: every argument after the program
-// that does not begin with "--" and names an existing file.
+// that does not begin with "--" and names an existing file; none under "--open",
+// whose chain reads its own files.
 QStringList fileArguments(const QStringList& arguments);
 
 }  // namespace qf

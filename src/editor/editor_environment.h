@@ -44,6 +44,14 @@ struct EditorEnvironment {
     // Runs once after construction, on the main loop (none: the standard
     // launch task, which restores the active tab's last session).
     std::function<void(EditorModel&)> launchTask;
+    // The developer chain a start with "--open <project>" runs once that
+    // project is open, given the model and the process arguments. Set at
+    // start-up by the program; none: the project opens and nothing more runs.
+    std::function<void(EditorModel&, const QStringList&)> scenarioChain;
+    // Taken by the first model whose launch task opens "--open <project>":
+    // one start opens that project and runs the chain once, and a tab made
+    // later starts as any other. Copies of an environment share it.
+    std::shared_ptr<bool> openRoadTaken = std::make_shared<bool>(false);
 
     // Service factories; an empty one makes the standard service.
     std::function<std::unique_ptr<MediaStore>()> makeMediaStore;

@@ -139,7 +139,12 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     });
 
     // The launch task, on the next turn of the main loop.
-    auto task = env.launchTask ? env.launchTask : std::function<void(EditorModel&)>(runLaunchTask);
+    std::function<void(EditorModel&)> task = env.launchTask;
+    if (!task) {
+        task = [inputs = LaunchInputs{arguments, env.scenarioChain, env.openRoadTaken}](EditorModel& m) {
+            runLaunchTask(m, inputs);
+        };
+    }
     scheduler_.post(0, [weak, task] {
         if (weak) task(*weak);
     });

@@ -1,13 +1,35 @@
 #pragma once
 
-// The launch task each editor model runs once after it is made: the active
-// tab reopens what it showed when the app last ran, once start-up is over.
-// Developer scenarios run from command-line flags join it here.
+// The launch task each editor model runs once after it is made. A normal
+// start waits for the end of the application's launch and then reopens what
+// the active tab showed when the app last ran (a background tab does that
+// when it is first woken). A start with "--open <project>" opens that project
+// instead and hands the model to the developer chain.
+
+#include <functional>
+#include <memory>
+
+#include <QStringList>
 
 namespace qf {
 
 class EditorModel;
 
-void runLaunchTask(EditorModel& model);
+struct LaunchInputs {
+    // The process arguments, read once when the task starts.
+    QStringList arguments;
+    // The developer chain after "--open <project>"; none: nothing runs after the open.
+    std::function<void(EditorModel&, const QStringList&)> chain;
+    // Shared by the models of one start: the first that opens "--open
+    // <project>" takes it. None: every model may.
+    std::shared_ptr<bool> openRoadTaken;
+};
+
+// How often the launch wait looks while the app is still starting, and how
+// many times at most.
+inline constexpr double kLaunchPollSleep = 0.02;
+inline constexpr int kLaunchPollLimit = 100;
+
+void runLaunchTask(EditorModel& model, const LaunchInputs& inputs);
 
 }  // namespace qf

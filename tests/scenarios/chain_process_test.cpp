@@ -1,0 +1,178 @@
+// The program itself started with "--open <project>" and scenario flags,
+// offscreen, on a project made at test time from an ffmpeg test pattern with
+// a tone: the chain's lines on standard error, the files it queues, and the
+// loop measurement that ends the process with status 0.
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "editor/saved_document.h"
+#include "support/media_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace qf::test {
+namespace {
+
+class ChainProcessTest : public ::testing::Test {
+protected:
+    // A project of one second of colour bars with a tone, as a linked picture and sound pair.
+    QString makeProject() {
+        const QString movie = MediaFixtures::shared().make(
+            "bars_tone_1s.mp4", {"-f", "lavfi", "-i", "testsrc=size=320x180:rate=30:duration=1", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:duration=1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a",
+                                 "aac", "-shortest"});
+        if (movie.isEmpty()) return {};
+        Project p;
+        const MediaAsset media{.path = movie.toStdString(), .name = "bars_tone_1s.mp4", .kind = MediaKind::video,
+                               .duration = 1, .width = 320, .height = 180, .fps = 30, .hasAudio = true};
+        p.assets.push_back(media);
+        const Uuid link = Uuid::random();
+        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = media.id,
+                               .start = 0, .duration = 1, .linkID = link});
+        p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = media.id,
+                               .start = 0, .duration = 1, .linkID = link});
+        const QString path = temp.file("Bars.room");
+        writeFile(path, SavedDocument{SavedDocument::kVersion, p}.encodePretty());
+        return path;
+    }
+
+    // Starts the program offscreen with its settings in the test's folder.
+    void start(const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", temp.file("config"));
+        env.insert("XDG_DATA_HOME", temp.file("data"));
+        env.insert("XDG_CACHE_HOME", temp.file("cache"));
+        // The agents' programs and settings are looked for in the home folder.
+        env.insert("HOME", temp.file("home"));
+        QDir().mkpath(temp.file("home"));
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(temp.path());
+        program.start(QF_APP_EXECUTABLE, arguments);
+        ASSERT_TRUE(program.waitForStarted(30000));
+    }
+    // Reads standard error until `enough` holds for its lines or the time is up.
+    bool readUntil(const std::function<bool()>& enough, int seconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < seconds * 1000LL) {
+            program.waitForReadyRead(200);
+            collect();
+            if (enough()) return true;
+            if (program.state() == QProcess::NotRunning) {
+                collect();
+                return enough();
+            }
+        }
+        return false;
+    }
+    void collect() {
+        pending += program.readAllStandardError();
+        for (qsizetype at; (at = pending.indexOf('\n')) >= 0; pending.remove(0, at + 1))
+            lines << QString::fromUtf8(pending.left(at));
+    }
+    QStringList tagged(const QString& tag) const { return lines.filter(QRegularExpression("^" + tag)); }
+    ~ChainProcessTest() override {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(10000);
+        }
+    }
+
+    // The first stream of a file as ffprobe reads it; an empty object when it cannot.
+    static QJsonObject probe(const QString& file) {
+        QProcess ffprobe;
+        ffprobe.start("ffprobe", {"-v", "error", "-show_streams", "-of", "json", file});
+        if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) return {};
+        const auto streams = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object()["streams"].toArray();
+        return streams.isEmpty() ? QJsonObject() : streams[0].toObject();
+    }
+
+    TempDir temp;
+    QProcess program;
+    QByteArray pending;
+    QStringList lines;
+};
+
+TEST_F(ChainProcessTest, TheChainWritesItsLinesAndQueuesTheTwoExports) {
+    const QString project = makeProject();
+    ASSERT_FALSE(project.isEmpty());
+    const QString out = temp.file("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    start({"--queue-exports", "out", "--magic-reopen", "--magic-ask", "--switch-theme", "purple", "--toggle-time",
+           "--seek", "0.5", "--open", project});
+    ASSERT_TRUE(readUntil([&] { return !tagged("MAGIC REOPEN").isEmpty(); }, 180)) << lines.join('\n').toStdString();
+    const QString samples = " playhead 0.5 -> [0.5, 0.5, 0.5, 0.5, 0.5, 0.5]";
+    EXPECT_EQ(tagged("TOGGLE TIME "), (QStringList{"TOGGLE TIME simple" + samples, "TOGGLE TIME timecode" + samples,
+                                                   "TOGGLE TIME simple" + samples, "TOGGLE TIME timecode" + samples}));
+    EXPECT_EQ(tagged("MAGIC REOPEN"), QStringList{"MAGIC REOPEN kept \"\""});
+
+    // The movie is written first, then the sound queued behind it.
+    const QString movie = out + "/queued_4k.mp4", sound = out + "/queued.wav";
+    QElapsedTimer waited;
+    waited.start();
+    while (probe(sound).isEmpty() && waited.elapsed() < 600'000 && program.state() == QProcess::Running)
+        program.waitForFinished(1000);
+    const QJsonObject picture = probe(movie);
+    EXPECT_EQ(picture["codec_name"].toString(), "hevc");
+    EXPECT_EQ(picture["height"].toInt(), 2160);
+    const QJsonObject tone = probe(sound);
+    EXPECT_EQ(tone["codec_type"].toString(), "audio") << "no sound file";
+    EXPECT_TRUE(tone["codec_name"].toString().startsWith("pcm_")) << tone["codec_name"].toString().toStdString();
+    EXPECT_LE(QFileInfo(movie).lastModified(), QFileInfo(sound).lastModified());
+    // The chain does not end the process.
+    EXPECT_EQ(program.state(), QProcess::Running);
+}
+
+TEST_F(ChainProcessTest, TheLoopMeasurementEndsTheProcessBeforeTheScrubbing) {
+    const QString project = makeProject();
+    ASSERT_FALSE(project.isEmpty());
+    start({"--open", project, "--scrub-test", "--loop-test"});
+    ASSERT_TRUE(program.waitForFinished(300'000)) << "still running";
+    collect();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(tagged("SCRUB").isEmpty()) << lines.join('\n').toStdString();
+    EXPECT_TRUE(tagged("SEEK").isEmpty());
+}
+
+TEST_F(ChainProcessTest, TheAgentRunStartsWithTheRequestAfterTheAgentWord) {
+    const QString project = makeProject();
+    ASSERT_FALSE(project.isEmpty());
+    // No agent on this computer: the runner says so, as the flag asks it to.
+    start({"--open", project, "--magic-ai", "chatgpt", "--magic-local"});
+    ASSERT_TRUE(readUntil([&] { return !tagged("MAGIC AI").isEmpty(); }, 120)) << lines.join('\n').toStdString();
+    EXPECT_EQ(tagged("MAGIC AI"), QStringList{"MAGIC AI chatgpt isn't connected"});
+    program.kill();
+    program.waitForFinished(10000);
+    lines.clear();
+
+    // A connected, signed-in Claude Code whose program only notes what it was given.
+    writeFile(temp.file("home/.claude.json"), R"({"mcpServers":{"quillframe":{"type":"http"}}})");
+    const QString fake = temp.file("home/.local/bin/claude");
+    writeFile(fake, QString("#!/bin/sh\n"
+                            "if [ \"$*\" = 'auth status --json' ]; then echo '{\"loggedIn\":true}'; exit 0; fi\n"
+                            "case \"$1\" in -p|--search) ;; *) exit 0;; esac\n"
+                            "cat > '%1'\n").arg(temp.file("stdin.txt")).toUtf8());
+    QFile(fake).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    start({"--open", project, "--magic-ai", "claude", "tighten the cut", "extra"});
+    ASSERT_TRUE(readUntil([&] { return !tagged("MAGIC AI").isEmpty(); }, 120)) << lines.join('\n').toStdString();
+    EXPECT_EQ(tagged("MAGIC AI").value(0), "MAGIC AI claude request \"tighten the cut\"");
+    // The agent's program is started and reads the request on its input.
+    QElapsedTimer waited;
+    waited.start();
+    QFile given(temp.file("stdin.txt"));
+    while (!(given.exists() && given.size() > 0) && waited.elapsed() < 60'000) program.waitForFinished(200);
+    ASSERT_TRUE(given.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(given.readAll().contains("tighten the cut"));
+}
+
+}  // namespace
+}  // namespace qf::test
