@@ -3,6 +3,8 @@
 // the edit through set_captions when there are three blocks, and what is
 // left out without a picture path, without speech or with fewer blocks.
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
@@ -142,7 +144,18 @@ TEST_F(CaptionsScenarioTest, ThreeBlocksAreListedDrawnAndEditedThroughTheTool) {
     EXPECT_EQ(shown.size(), QSize(1920, 1080));
     EXPECT_TRUE(isBackground(shown.pixel(5, 5)));
     EXPECT_GT(drawnPixels(shown), 200) << "no caption drawn";
-    shown.save(temp.file("../caption_scenario.png"));
+    // The sample is the second word's middle: that word is lit.
+    int lit = 0;
+    for (int y = 0; y < shown.height(); y += 2)
+        for (int x = 0; x < shown.width(); x += 2) {
+            const QRgb p = shown.pixel(x, y);
+            if (qRed(p) > 240 && std::abs(qGreen(p) - 214) < 12 && qBlue(p) < 100) ++lit;
+        }
+    EXPECT_GT(lit, 100) << "no highlighted word";
+    // Kept in the build folder's screenshots/ for a look.
+    const QString shots = QCoreApplication::applicationDirPath() + "/../../screenshots";
+    QDir().mkpath(shots);
+    shown.save(shots + "/captions_scenario.png");
 }
 
 TEST_F(CaptionsScenarioTest, WithoutThePicturePathNothingHappens) {
