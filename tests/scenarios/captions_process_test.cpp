@@ -61,7 +61,8 @@ TEST_F(CaptionsProcessTest, SpokenSentencesAreListedDrawnAndEdited) {
     ASSERT_GE(blocks, 3) << "three sentences apart: " << all().toStdString();
     const QRegularExpression blockLine(R"(^  \d+\.\d\d-\d+\.\d\d  \S.*$)");
     ASSERT_GE(lines.size(), head + blocks + 2);
-    for (int i = 1; i <= blocks; ++i) EXPECT_TRUE(blockLine.match(lines[head + i]).hasMatch()) << lines[head + i].toStdString();
+    for (int i = 1; i <= blocks; ++i)
+        EXPECT_TRUE(blockLine.match(lines[head + i]).hasMatch()) << lines[head + i].toStdString();
     EXPECT_EQ(lines[head + blocks + 1], "CAPTIONS edit via set_captions: ok");
     const QStringList after = lines.mid(head + blocks + 2, std::min(blocks - 1, 4));
     ASSERT_GE(after.size(), 2) << all().toStdString();

@@ -135,7 +135,8 @@ TEST_F(CaptionsScenarioTest, ThreeBlocksAreListedDrawnAndEditedThroughTheTool) {
     ASSERT_TRUE(blockLine.match(text[5]).hasMatch());
     EXPECT_EQ(blockLine.match(text[5]).captured(3), "Hello there");
     EXPECT_EQ(blockLine.match(text[6]).captured(3), "We made Quillframe");
-    EXPECT_EQ(blockLine.match(text[6]).captured(1), blockLine.match(text[2]).captured(1)) << "the caption keeps its time";
+    EXPECT_EQ(blockLine.match(text[6]).captured(1), blockLine.match(text[2]).captured(1))
+        << "the caption keeps its time";
     EXPECT_EQ(m.captionBlocks().size(), 2u);
 
     // The picture shows the second block's caption over the plain background.

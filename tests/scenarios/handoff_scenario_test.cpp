@@ -94,7 +94,8 @@ TEST(HandoffMeasures, TheReportLine) {
                                            "longest between viewer frames 50 ms, backward 2");
     r.playing = false;
     r.length = 1.24;
-    EXPECT_TRUE(scenarios::handoff::line(r).contains("playing=no len=1.2, ")) << scenarios::handoff::line(r).toStdString();
+    EXPECT_TRUE(scenarios::handoff::line(r).contains("playing=no len=1.2, "))
+        << scenarios::handoff::line(r).toStdString();
 }
 
 class HandoffScenarioTest : public ScenarioMediaFixture {
@@ -192,11 +193,29 @@ TEST_F(HandoffScenarioTest, VariantsNoMovesMovesOntoTracksAndAShortMute) {
         EXPECT_FALSE(p.audioTracks[0].muted) << "unmuted again";
         for (const Clip& c : p.clips) {
             const bool later = c.start > 0.5;
-            const Uuid want = c.kind == ClipKind::audio ? p.audioTracks[later ? 1 : 0].id : p.videoTracks[later ? 1 : 0].id;
+            const std::size_t track = later ? 1 : 0;
+            const Uuid want = c.kind == ClipKind::audio ? p.audioTracks[track].id : p.videoTracks[track].id;
             EXPECT_EQ(c.trackID, want) << "clip at " << c.start;
         }
         EXPECT_EQ(videoStarts(p), (std::vector<double>{0, 2})) << "moved across, not along";
     }
+}
+
+TEST_F(HandoffScenarioTest, TheProjectsOwnLaterClipsMoveWithTheSecondCopy) {
+    const QString movie = MediaFixtures::shared().h264();
+    ASSERT_FALSE(movie.isEmpty());
+    EditorModel& m = makeModel();
+    Project p;
+    p.clips.push_back(videoClip(p, 0.2, 1, 1));  // starts before half a second: stays
+    p.clips.push_back(videoClip(p, 6, 1, 1));    // later: moves along
+    const Uuid early = p.clips[0].id, late = p.clips[1].id;
+    m.history().load(p, std::nullopt, false);
+    clock.advance(1);
+    scenarios::handoffTest(context(m, {"--handoff-test", movie}), movie, [] {});
+    ASSERT_TRUE(settleUntil([&] { return m.project().clips.size() >= 6; }));
+    ASSERT_TRUE(passUntil([&] { return !handoffLine().isEmpty(); }, 10, 0.002));
+    EXPECT_EQ(m.project().clip(early)->start, 0.2);
+    EXPECT_EQ(m.project().clip(late)->start, 7.5);
 }
 
 TEST_F(HandoffScenarioTest, LongMediaReportsFourSeconds) {
@@ -212,7 +231,8 @@ TEST_F(HandoffScenarioTest, LongMediaReportsFourSeconds) {
 TEST_F(HandoffScenarioTest, TheLoopVariantLeavesTheLoopSettingAsItFoundIt) {
     const QString movie = MediaFixtures::shared().h264();
     ASSERT_FALSE(movie.isEmpty());
-    for (const std::optional<bool> saved : {std::optional<bool>{}, std::optional<bool>{false}, std::optional<bool>{true}}) {
+    using Saved = std::optional<bool>;
+    for (const Saved saved : {Saved{}, Saved{false}, Saved{true}}) {
         SCOPED_TRACE(saved ? (*saved ? "saved on" : "saved off") : "never saved");
         if (saved) {
             defaults->set("loopPlayback", *saved);
