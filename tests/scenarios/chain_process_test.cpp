@@ -13,14 +13,12 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "editor/saved_document.h"
-#include "support/media_fixtures.h"
-#include "support/temp_dir.h"
+#include "scenario_process_fixture.h"
 
 namespace qf::test {
 namespace {
 
-class ChainProcessTest : public ::testing::Test {
+class ChainProcessTest : public ScenarioProcessFixture {
 protected:
     // A project of one second of colour bars with a tone, as a linked picture and sound pair.
     QString makeProject() {
@@ -43,49 +41,6 @@ protected:
         return path;
     }
 
-    // Starts the program offscreen with its settings in the test's folder.
-    void start(const QStringList& arguments) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME", temp.file("config"));
-        env.insert("XDG_DATA_HOME", temp.file("data"));
-        env.insert("XDG_CACHE_HOME", temp.file("cache"));
-        // The agents' programs and settings are looked for in the home folder.
-        env.insert("HOME", temp.file("home"));
-        QDir().mkpath(temp.file("home"));
-        program.setProcessEnvironment(env);
-        program.setWorkingDirectory(temp.path());
-        program.start(QF_APP_EXECUTABLE, arguments);
-        ASSERT_TRUE(program.waitForStarted(30000));
-    }
-    // Reads standard error until `enough` holds for its lines or the time is up.
-    bool readUntil(const std::function<bool()>& enough, int seconds) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < seconds * 1000LL) {
-            program.waitForReadyRead(200);
-            collect();
-            if (enough()) return true;
-            if (program.state() == QProcess::NotRunning) {
-                collect();
-                return enough();
-            }
-        }
-        return false;
-    }
-    void collect() {
-        pending += program.readAllStandardError();
-        for (qsizetype at; (at = pending.indexOf('\n')) >= 0; pending.remove(0, at + 1))
-            lines << QString::fromUtf8(pending.left(at));
-    }
-    QStringList tagged(const QString& tag) const { return lines.filter(QRegularExpression("^" + tag)); }
-    ~ChainProcessTest() override {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(10000);
-        }
-    }
-
     // The first stream of a file as ffprobe reads it; an empty object when it cannot.
     static QJsonObject probe(const QString& file) {
         QProcess ffprobe;
@@ -95,10 +50,6 @@ protected:
         return streams.isEmpty() ? QJsonObject() : streams[0].toObject();
     }
 
-    TempDir temp;
-    QProcess program;
-    QByteArray pending;
-    QStringList lines;
 };
 
 TEST_F(ChainProcessTest, TheChainWritesItsLinesAndQueuesTheTwoExports) {
