@@ -91,6 +91,71 @@ private:
 // not thread-safe, and voice isolation plans at the same time.
 std::mutex& planLock() { return fftPlannerLock(); }
 
+// How often the beat period is measured from tracked beats and tracked again.
+constexpr int kRefinements = 3;
+
+// The start, on half frames below one period P, whose train of frames c, c + P,
+// c + 2P, … gathers the most onset strength; ties keep the earliest.
+double bestPhase(const std::vector<float>& E, double P) {
+    const long len = static_cast<long>(E.size());
+    double phase = 0;
+    if (P <= 0) return phase;
+    double bestSum = -1;
+    for (long h = 0; h * 0.5 < P; ++h) {
+        const double c = h * 0.5;
+        double sum = 0;
+        for (long k = 0;; ++k) {
+            const long frame = static_cast<long>(c + k * P);
+            if (frame >= len) break;
+            sum += E[frame];
+        }
+        if (sum > bestSum) {
+            bestSum = sum;
+            phase = c;
+        }
+    }
+    return phase;
+}
+
+// Beats from the phase on, one period apart, each pulled halfway towards the
+// strongest onset within 8 % of a period of where it was expected.
+std::vector<double> trackBeats(const std::vector<float>& E, double phase, double P) {
+    const long len = static_cast<long>(E.size());
+    std::vector<double> beatFrames{phase};
+    for (double e = phase + P; static_cast<long>(e) < len - 1;) {
+        const long lo = std::max(static_cast<long>(e - 0.08 * P), 0L);
+        const long hi = std::min(len - 1, static_cast<long>(e + 0.08 * P));
+        float best = 0;
+        long at = -1;
+        for (long i = lo; i <= hi; ++i)
+            if (E[i] > best) {
+                best = E[i];
+                at = i;
+            }
+        const double beat = best > 0 ? e + (at - e) * 0.5 : e;
+        beatFrames.push_back(beat);
+        e = beat + P;
+    }
+    return beatFrames;
+}
+
+// The least-squares line beat ≈ a + slope × index (at least two beats).
+struct BeatLine {
+    double a = 0, slope = 0;
+};
+BeatLine fitLine(const std::vector<double>& beatFrames) {
+    const long n = static_cast<long>(beatFrames.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (long i = 0; i < n; ++i) {
+        sx += i;
+        sy += beatFrames[i];
+        sxx += double(i) * i;
+        sxy += i * beatFrames[i];
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    return {(sy - slope * sx) / n, slope};
+}
+
 }  // namespace
 
 std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, double r) {
@@ -159,7 +224,7 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
         }
     }
 
-    const double P = f * 60.0 / bestTempo;
+    double P = f * 60.0 / bestTempo;
     auto scaleOf = [](const std::vector<float>& c) {
         float s = c.empty() ? 1.0f : *std::max_element(c.begin(), c.end());
         return s <= 0.000001f ? 0.000001f : s;
@@ -168,52 +233,30 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
     std::vector<float> E(len);
     for (long i = 0; i < len; ++i) E[i] = D[i] / sD + B[i] / sB;
 
-    double phase = 0;
-    if (P > 0) {
-        double bestSum = -1;
-        for (long h = 0; h * 0.5 < P; ++h) {
-            const double c = h * 0.5;
-            double sum = 0;
-            for (long k = 0;; ++k) {
-                const long frame = static_cast<long>(c + k * P);
-                if (frame >= len) break;
-                sum += E[frame];
-            }
-            if (sum > bestSum) {
-                bestSum = sum;
-                phase = c;
-            }
-        }
-    }
-
-    std::vector<double> beatFrames{phase};
-    for (double e = phase + P; static_cast<long>(e) < len - 1;) {
-        const long lo = std::max(static_cast<long>(e - 0.08 * P), 0L);
-        const long hi = std::min(len - 1, static_cast<long>(e + 0.08 * P));
-        float best = 0;
-        long at = -1;
-        for (long i = lo; i <= hi; ++i)
-            if (E[i] > best) {
-                best = E[i];
-                at = i;
-            }
-        const double beat = best > 0 ? e + (at - e) * 0.5 : e;
-        beatFrames.push_back(beat);
-        e = beat + P;
+    // The tempo search weighs whole and interpolated frame lags, and a crisp
+    // onset lands in one frame, so it leans to a whole number of frames per
+    // beat: at 128 bpm it finds 20 frames where the beat is 20.19. A phase
+    // walked with that period drifts a frame every five beats, so over a song
+    // it cannot tell the kicks from the off-beat hats. The tracked beats follow
+    // the onsets themselves, so their spacing measures the period to a
+    // fraction of a frame; the phase is searched and the beats tracked again
+    // with it until it would move the last beat by less than the phase
+    // search's half-frame step (given as many beats as steadying asks for
+    // to measure from). Each tracked spacing lies within 4 % of the
+    // period tracked with, so a refinement never strays far from the tempo
+    // the search found, and a beat the first pass already kept is left as is.
+    std::vector<double> beatFrames = trackBeats(E, bestPhase(E, P), P);
+    for (int pass = 0; pass < kRefinements && beatFrames.size() >= 9; ++pass) {
+        const double measured = fitLine(beatFrames).slope;
+        if (!(measured > 0) || std::abs(measured - P) * double(beatFrames.size()) < 0.5) break;
+        P = measured;
+        beatFrames = trackBeats(E, bestPhase(E, P), P);
     }
 
     // Steady a clean beat onto a straight line; smooth a wandering one.
     const long n = static_cast<long>(beatFrames.size());
     if (n >= 9) {
-        double sx = 0, sy = 0, sxx = 0, sxy = 0;
-        for (long i = 0; i < n; ++i) {
-            sx += i;
-            sy += beatFrames[i];
-            sxx += double(i) * i;
-            sxy += i * beatFrames[i];
-        }
-        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-        const double a = (sy - slope * sx) / n;
+        const auto [a, slope] = fitLine(beatFrames);
         double sq = 0;
         for (long i = 0; i < n; ++i) sq += std::pow(beatFrames[i] - (a + slope * i), 2);
         if (std::sqrt(sq / n) / f < 0.03) {

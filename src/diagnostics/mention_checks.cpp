@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "diagnostics/improve_checks.h"
 #include "diagnostics/mention_checks.h"
 #include "magic/core/magic_mention.h"
 #include "magic/local/local_brain.h"
@@ -41,32 +42,14 @@ std::vector<MagicMention> mentionsIn(const QString& text, const CowVector<MediaA
 }  // namespace
 
 PointedFixture pointedFixture() {
-    PointedFixture f;
-    f.a = video("A");
-    f.b = video("B");
-    f.song = MediaAsset{.path = "/tmp/song.m4a", .name = "Song", .kind = MediaKind::audio, .duration = 60,
-                        .width = 0, .height = 0, .fps = 0, .hasAudio = true};
+    const MusicEdit edit = musicEdit();
+    PointedFixture f{.planner = {.track = edit.v1, .project = edit.project, .pointers = {}},
+                     .a = edit.a,
+                     .b = edit.b,
+                     .song = edit.song};
     PlannerFixture& pf = f.planner;
-    Project& p = pf.project;
-    p.assets = CowVector<MediaAsset>{f.a, f.b, f.song};
-    while (p.videoTracks.size() < 2) p.addTrack(TrackKind::video);
-    pf.track = p.videoTracks[0].id;
-    Clip hi{.trackID = p.videoTracks[1].id, .kind = ClipKind::text, .start = 0, .duration = 2};
-    hi.text.string = "Hi";
-    p.clips = CowVector<Clip>{pf.shot(f.a, 0, 5, 0),
-                              pf.shot(f.b, 5, 5, 0),
-                              pf.shot(f.a, 10, 5, 0.5),
-                              pf.shot(f.b, 15, 2, 6),
-                              Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = f.song.id,
-                                   .start = 0, .duration = 30},
-                              hi};
-    // The second title lies on a track of its own, above the first.
-    hi.id = Uuid::random();
-    hi.trackID = p.addTrack(TrackKind::video);
-    p.clips.push_back(hi);
-
     pf.pointers.playhead = 7;
-    pf.pointers.selected = {earliest(pf.trackClips(p))->id};
+    pf.pointers.selected = {earliest(pf.trackClips(pf.project))->id};
     pf.pointers.range = MagicPointers::Range{2, 4};
     return f;
 }

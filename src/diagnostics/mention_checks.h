@@ -19,9 +19,10 @@
 
 namespace qf::diagnostics {
 
-// The small project the pointed requests run on: A 0–5, B 5–10, A 10–15 and
-// B 15–17 on V1, the song 0–30 on A1 and a "Hi" title 0–2 on V2 and on V3.
-// Where the user points: playhead 7 s, the first shot selected, in/out 2–4 s.
+// The small project the pointed requests run on, the improver's music edit
+// (improve_checks.h): A 0–5, B 5–10, A 10–15 and B 15–17 on V1, the song 0–30
+// on A1 and a "Hi" title 0–2 on V2 and on V3. Where the user points: playhead
+// 7 s, the first shot selected, in/out 2–4 s.
 struct PointedFixture {
     PlannerFixture planner;  // the project, its V1 and the pointers
     MediaAsset a, b, song;

@@ -15,11 +15,11 @@ namespace qf {
 namespace {
 
 // A click track: a short burst of noise from a fixed seed on every beat, the
-// first at `first` seconds; beats whose index leaves `accent` modulo 4 also
-// get a low thump, as a bar's first beat does.
-std::vector<float> clickTrack(double bpm, double seconds, double rate, double first, int accent) {
+// first at `first` seconds; beats whose index leaves `accent` modulo 4 are
+// struck harder and get a low thump, as a bar's first beat is.
+std::vector<float> clickTrack(double bpm, double seconds, double rate, double first, int accent, unsigned seed = 7) {
     std::vector<float> x(static_cast<std::size_t>(seconds * rate), 0.0f);
-    std::mt19937 rng(7);
+    std::mt19937 rng(seed);
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     const double period = 60.0 / bpm;
     for (int k = 0;; ++k) {
@@ -32,7 +32,7 @@ std::vector<float> clickTrack(double bpm, double seconds, double rate, double fi
         for (std::size_t i = 0; i < clickLength && start + i < x.size(); ++i) {
             const double age = i / rate;
             const double envelope = age < 0.005 ? age / 0.005 : std::exp(-(age - 0.005) / 0.15);
-            x[start + i] += static_cast<float>(0.5 * noise(rng) * envelope);
+            x[start + i] += static_cast<float>((k % 4 == accent ? 0.5 : 0.2) * noise(rng) * envelope);
         }
         if (k % 4 == accent) {
             const std::size_t thumpLength = static_cast<std::size_t>(0.12 * rate);
@@ -72,6 +72,64 @@ TEST(MusicAnalysis, ClickTracksGiveTempoBeatsAndBars) {
         EXPECT_NEAR(m->duration, 20, 1e-9);
         ASSERT_EQ(m->energy.size(), m->beats.size());
         EXPECT_EQ(*std::max_element(m->energy.begin(), m->energy.end()), 1.0f);
+    }
+}
+
+// A drum loop: a decaying 55 Hz kick on every beat, harder on the first of
+// each bar, and a hi-hat of noise from `seed` through the second half of each
+// beat, 40 s at the analysis rate. Its onsets are as crisp as sound gets, and
+// the hats sit exactly between the kicks.
+std::vector<float> kickAndHat(double bpm, unsigned seed) {
+    const double beat = 60.0 / bpm;
+    std::vector<float> x(40 * music::kRate);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> noise(-0.15, 0.15);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        const double t = double(i) / music::kRate;
+        const double k = std::floor(t / beat);
+        const double p = t - k * beat;
+        const double kick = std::exp(-30 * p) * std::sin(2 * M_PI * 55 * p);
+        const double hat = p > beat / 2 ? std::exp(-80 * (p - beat / 2)) * noise(rng) : 0.0;
+        x[i] = static_cast<float>((static_cast<long>(k) % 4 == 0 ? 0.9 : 0.6) * kick + hat);
+    }
+    return x;
+}
+
+// The distance from t to the nearest multiple of step.
+double offGrid(double t, double step) {
+    const double m = std::fmod(t, step);
+    return std::min(m, step - m);
+}
+
+TEST(MusicAnalysis, BeatsFollowTheKicksWhenTheBeatIsNoWholeNumberOfFrames) {
+    // At 128 bpm a beat is 20.19 analysis frames, at 100 bpm 25.84: the
+    // period must be measured to a fraction of a frame, or a beat grid walked
+    // across the song drifts from the kicks onto the hats between them.
+    const struct {
+        const char* song;
+        double bpm;
+        unsigned seed;
+    } cases[] = {{"kick and hat", 128, 1}, {"kick and hat", 128, 2}, {"kick and hat", 128, 3},
+                 {"kick and hat", 128, 13}, {"kick and hat", 128, 128}, {"kick and hat", 100, 5},
+                 {"click", 120, 3}, {"click", 120, 11}, {"click", 100, 3}, {"click", 100, 11}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.song) + " " + std::to_string(c.bpm) + " seed " + std::to_string(c.seed));
+        const bool drums = std::string(c.song) == "kick and hat";
+        const double beat = 60.0 / c.bpm;
+        const auto song = drums ? kickAndHat(c.bpm, c.seed) : clickTrack(c.bpm, 30, music::kRate, 0, 0, c.seed);
+        auto m = MediaAnalyzer::beats(song, music::kRate);
+        ASSERT_TRUE(m);
+        EXPECT_NEAR(m->bpm, c.bpm, 1.5);
+        ASSERT_GE(m->beats.size(), 9u);
+        // Every beat on a kick, not on a hat half a beat away, a steady beat
+        // apart, and the bar starting on the harder kick.
+        for (std::size_t k = 0; k < m->beats.size(); ++k) {
+            EXPECT_LT(offGrid(m->beats[k], beat), 0.04) << "beat " << k << " at " << m->beats[k];
+            if (k > 0) {
+                EXPECT_NEAR(m->beats[k] - m->beats[k - 1], beat, 0.03) << "beat " << k;
+            }
+        }
+        EXPECT_LT(offGrid(m->beats[static_cast<std::size_t>(m->barPhase)], 4 * beat), 0.04);
     }
 }
 
