@@ -6,7 +6,7 @@
 // Usage: node agent_session.mjs <sdk folder> <quillframe>
 // Exits 77 (skipped) without the SDK or ffmpeg, or when the app port stays taken.
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, statSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import net from 'node:net';
 import os from 'node:os';
@@ -42,9 +42,41 @@ function answers() {
     socket.once('error', () => resolve(false));
   });
 }
-// Other tests start the app for a moment: wait for the port to come free
-// rather than skip; only an app that keeps holding it skips the session.
-{
+// The socket listening on the app's port, from the kernel's tables; null when nothing listens.
+function listener() {
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    let text;
+    try {
+      text = readFileSync(table, 'utf8');
+    } catch {
+      continue;
+    }
+    for (const line of text.split('\n').slice(1)) {
+      const field = line.trim().split(/\s+/);
+      if (field.length > 9 && parseInt(field[1].split(':').pop(), 16) === appPort && field[3] === '0A') return field[9];
+    }
+  }
+  return null;
+}
+// Whether the process `pid` holds the socket listening on the app's port.
+function holdsPort(pid) {
+  const inode = listener();
+  if (inode === null) return false;
+  try {
+    return readdirSync(`/proc/${pid}/fd`).some((fd) => {
+      try {
+        return readlinkSync(`/proc/${pid}/fd/${fd}`) === `socket:[${inode}]`;
+      } catch {
+        return false;
+      }
+    });
+  } catch {
+    return false;
+  }
+}
+// Other tests start the app, or a server of their own, for a moment: wait for
+// the port to come free rather than skip; only a holder that stays skips the session.
+async function portFree() {
   const freeBy = Date.now() + 180000;
   while (await answers()) {
     if (Date.now() > freeBy) skip(`something keeps answering on port ${appPort}`);
@@ -80,18 +112,35 @@ function check(ok, what) {
 
 // The app's own output is kept and shown only when something fails; an app
 // left holding the test's pipes would keep ctest waiting.
-const app = spawn(quillframe, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+let app;
 let appLog = '';
-app.stderr.on('data', (chunk) => { appLog = (appLog + chunk).slice(-20000); });
 let client;
 let skipped = null;
-try {
-  const deadline = Date.now() + 120000;
-  while (!(await answers())) {
-    if (app.exitCode !== null) throw new Error(`the app ended (${app.exitCode}) before it listened`);
-    if (Date.now() > deadline) throw new Error(`the app never listened on port ${appPort}`);
-    await new Promise((r) => setTimeout(r, 200));
+// Starts the app and waits until it is the one listening on the port the
+// bridge reaches. When another test's server took the port first, the app
+// listens elsewhere: it is ended and started again once the port is free.
+async function startApp() {
+  for (let attempt = 1; ; attempt++) {
+    await portFree();
+    app = spawn(quillframe, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    app.stderr.on('data', (chunk) => { appLog = (appLog + chunk).slice(-20000); });
+    const deadline = Date.now() + 120000;
+    let othersSeen = 0;
+    while (!holdsPort(app.pid)) {
+      if (app.exitCode !== null) throw new Error(`the app ended (${app.exitCode}) before it listened`);
+      if (Date.now() > deadline) throw new Error(`the app never listened on port ${appPort}`);
+      othersSeen = listener() === null ? 0 : othersSeen + 1;
+      if (othersSeen >= 25) break;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+    if (holdsPort(app.pid)) return;
+    app.kill('SIGTERM');
+    await new Promise((r) => (app.exitCode !== null ? r() : app.once('exit', r)));
+    if (attempt === 3) throw new Skip(`other programs kept taking port ${appPort} before the app`);
   }
+}
+try {
+  await startApp();
 
   client = new Client({ name: 'agent-session', version: '1.0.0' });
   await client.connect(new StdioClientTransport({ command: quillframe, args: ['--mcp', '--from', 'agent-session'], env }));
@@ -159,8 +208,10 @@ try {
   else failures.push(error.stack ?? String(error));
 } finally {
   if (client) await client.close().catch(() => {});
-  app.kill('SIGTERM');
-  await new Promise((r) => (app.exitCode !== null ? r() : app.once('exit', r)));
+  if (app) {
+    app.kill('SIGTERM');
+    await new Promise((r) => (app.exitCode !== null ? r() : app.once('exit', r)));
+  }
   rmSync(root, { recursive: true, force: true });
 }
 
