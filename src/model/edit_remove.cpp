@@ -542,14 +542,16 @@ void Project::remove(const std::set<Uuid>& ids, bool ripple) {
         double duration;
         double end;
     };
+    // Asked three times for every clip of the timeline: hashed once.
+    const edit_support::IdSet gone(ids.begin(), ids.end());
     std::vector<Removed> removed;
     for (const Clip& c : clips)
-        if (ids.contains(c.id)) removed.push_back({c.trackID, c.start, c.duration, endOf(c)});
+        if (gone.contains(c.id)) removed.push_back({c.trackID, c.start, c.duration, endOf(c)});
     if (removed.empty()) return;
     // Latest first, so each hole closes behind the ones already closed.
     std::stable_sort(removed.begin(), removed.end(), [](const Removed& a, const Removed& b) { return a.start > b.start; });
 
-    clips.eraseIf([&](const Clip& c) { return ids.contains(c.id); });
+    clips.eraseIf([&](const Clip& c) { return gone.contains(c.id); });
     if (!ripple) return;
     const auto& list = clips;
 
