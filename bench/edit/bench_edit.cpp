@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -157,6 +158,8 @@ int main() {
         {"retime_100_sticky", 0, [](Project& p) { selection = spreadSelection(p, 50); },
          [](Project& p) { p.setSpeed(selection, 0.5, true); }},
     };
-    for (const Case& c : cases) run(c);
+    const char* only = std::getenv("QF_BENCH_ONLY");
+    for (const Case& c : cases)
+        if (!only || c.name == only) run(c);
     return 0;
 }
