@@ -751,11 +751,152 @@ bool Project::fits(const std::map<Uuid, Clip>& changed) const {
 
 // ---- sticky ripple -----------------------------------------------------------------
 
+namespace {
+
+// Sticky ripple on a timeline whose clip ids are all distinct (nearly every
+// one): the same walk as the general rule, on positions instead of ids. Each
+// clip's track, times and link partners (in id order) are looked up once, so
+// the thousands of end changes a long cascade makes cost no hashing each.
+// Nothing when an id repeats.
+std::optional<std::vector<edit_support::CarriedStart>> carriedDistinct(const Project& project,
+                                                                       const std::map<Uuid, Clip>& by) {
+    using edit_support::CarriedStart;
+    const auto& list = project.clips.get();
+    const std::size_t n = list.size();
+    const double h = touchingTolerance(project.fps);
+    const auto locked = edit_support::lockedTrackIds(project);
+
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    // One pass over the clips gathers all the walk reads of them: on a long
+    // timeline each visit to a clip is a miss in the cache.
+    edit_support::IdMap<std::size_t> first;
+    first.reserve(n);
+    std::vector<Uuid> ids(n);
+    std::vector<double> start(n);
+    std::vector<double> end(n);
+    std::vector<std::size_t> slot(n);
+    std::vector<std::size_t> linkSlot(n, kNone);
+    edit_support::IdMap<std::size_t> trackSlots;
+    edit_support::IdMap<std::size_t> links;
+    std::vector<char> slotLocked;
+    std::vector<std::size_t> linkCount;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Clip& c = list[i];
+        if (!first.emplace(c.id, i).second) return std::nullopt;
+        ids[i] = c.id;
+        start[i] = c.start;
+        end[i] = endOf(c);
+        const auto [s, madeSlot] = trackSlots.try_emplace(c.trackID, slotLocked.size());
+        if (madeSlot) slotLocked.push_back(locked.contains(c.trackID) ? 1 : 0);
+        slot[i] = s->second;
+        if (c.linkID) {
+            const auto [g, madeGroup] = links.try_emplace(*c.linkID, linkCount.size());
+            if (madeGroup) linkCount.push_back(0);
+            linkSlot[i] = g->second;
+            ++linkCount[g->second];
+        }
+    }
+    // Each link group's clips laid out flat, in id order: a set of ids would
+    // visit them so.
+    std::vector<std::size_t> groupFrom(linkCount.size() + 1, 0);
+    for (std::size_t g = 0; g < linkCount.size(); ++g) groupFrom[g + 1] = groupFrom[g] + linkCount[g];
+    std::vector<std::size_t> members(groupFrom.back());
+    {
+        std::vector<std::size_t> next(groupFrom.begin(), groupFrom.end() - 1);
+        for (std::size_t i = 0; i < n; ++i)
+            if (linkSlot[i] != kNone) members[next[linkSlot[i]]++] = i;
+    }
+    for (std::size_t g = 0; g < linkCount.size(); ++g) {
+        const auto b = members.begin() + static_cast<std::ptrdiff_t>(groupFrom[g]);
+        const auto e = members.begin() + static_cast<std::ptrdiff_t>(groupFrom[g + 1]);
+        if (e - b > 1) std::sort(b, e, [&](std::size_t x, std::size_t y) { return ids[x] < ids[y]; });
+    }
+
+    std::vector<char> isChanged(n, 0);
+    struct EndChange {
+        std::size_t slot;
+        double oldEnd;
+        double newEnd;
+    };
+    std::deque<EndChange> queue;
+    for (const auto& [id, version] : by) {
+        auto it = first.find(id);
+        if (it == first.end()) continue;
+        const std::size_t i = it->second;
+        isChanged[i] = 1;
+        queue.push_back({slot[i], end[i], endOf(version)});
+    }
+
+    // Each track's clips by start, then list order; sorted when first asked.
+    std::vector<std::vector<std::pair<double, std::size_t>>> orders(slotLocked.size());
+    for (std::size_t i = 0; i < n; ++i) orders[slot[i]].emplace_back(start[i], i);
+    std::vector<char> sorted(slotLocked.size(), 0);
+
+    std::vector<double> movedStart(n, 0);
+    std::vector<char> moved(n, 0);
+    const std::size_t maxEndChanges = kEndChangesPerClip * n;
+    std::vector<std::size_t> earliest;
+    for (std::size_t handled = 0; !queue.empty() && handled < maxEndChanges; ++handled) {
+        const EndChange change = queue.front();
+        queue.pop_front();
+        const double delta = change.newEnd - change.oldEnd;
+        if (std::abs(delta) <= kNoMove || slotLocked[change.slot]) continue;
+
+        auto& order = orders[change.slot];
+        if (!sorted[change.slot]) {
+            std::sort(order.begin(), order.end());
+            sorted[change.slot] = 1;
+        }
+        auto from = std::lower_bound(order.begin(), order.end(), change.oldEnd - h,
+                                     [](const std::pair<double, std::size_t>& e, double t) { return e.first < t; });
+        if (from == order.end()) continue;
+        const double firstStart = from->first;
+        earliest.clear();
+        bool editedDirectly = false;
+        for (auto it = from; it != order.end() && it->first <= firstStart + kNoMove; ++it) {
+            if (isChanged[it->second]) editedDirectly = true;
+            earliest.push_back(it->second);
+        }
+        if (editedDirectly) continue;
+        std::sort(earliest.begin(), earliest.end());
+
+        for (std::size_t i : earliest) {
+            const bool touching = std::abs(start[i] - change.oldEnd) <= h;
+            const bool isCarried = delta > 0 ? (touching || start[i] < change.newEnd - kNoMove) : touching;
+            if (!isCarried) continue;
+            const double shift = change.newEnd - start[i];
+            auto carry = [&](std::size_t k) {
+                if (isChanged[k]) return;
+                const double target = start[k] + shift;
+                if (moved[k] && movedStart[k] >= target - kNoMove) return;
+                moved[k] = 1;
+                movedStart[k] = target;
+                queue.push_back({slot[k], end[k], end[k] + shift});
+            };
+            if (linkSlot[i] == kNone) {
+                carry(i);
+                continue;
+            }
+            const std::size_t g = linkSlot[i];
+            for (std::size_t m = groupFrom[g]; m < groupFrom[g + 1]; ++m) carry(members[m]);
+        }
+    }
+
+    std::vector<CarriedStart> out;
+    for (std::size_t k = 0; k < n; ++k)
+        if (moved[k]) out.push_back({ids[k], k, movedStart[k]});
+    std::sort(out.begin(), out.end(), [](const CarriedStart& a, const CarriedStart& b) { return a.id < b.id; });
+    return out;
+}
+
+}  // namespace
+
 namespace edit_support {
 
 std::vector<CarriedStart> carriedStarts(const Project& project, const std::map<Uuid, Clip>& by) {
     const auto& list = project.clips.get();
     if (by.empty() || list.empty()) return {};
+    if (auto distinct = carriedDistinct(project, by)) return std::move(*distinct);
     const double h = touchingTolerance(project.fps);
     const auto locked = lockedTrackIds(project);
 
