@@ -893,10 +893,14 @@ std::optional<std::vector<edit_support::CarriedStart>> carriedDistinct(const Pro
 
 namespace edit_support {
 
-std::vector<CarriedStart> carriedStarts(const Project& project, const std::map<Uuid, Clip>& by) {
+std::vector<CarriedStart> carriedStarts(const Project& project, const std::map<Uuid, Clip>& by, bool* idsDistinct) {
+    if (idsDistinct) *idsDistinct = false;
     const auto& list = project.clips.get();
     if (by.empty() || list.empty()) return {};
-    if (auto distinct = carriedDistinct(project, by)) return std::move(*distinct);
+    if (auto distinct = carriedDistinct(project, by)) {
+        if (idsDistinct) *idsDistinct = true;
+        return std::move(*distinct);
+    }
     const double h = touchingTolerance(project.fps);
     const auto locked = lockedTrackIds(project);
 

@@ -136,14 +136,24 @@ void Project::retime(const std::set<Uuid>& ids, bool sticky, const std::function
     std::unordered_map<std::size_t, const Clip*> versionAt;
     for (const auto& [i, v] : pass.versions) versionAt.emplace(i, &v);
     std::map<Uuid, Clip> changed;
+    std::vector<std::pair<std::size_t, const Clip*>> changedAt;  // first position of each id, its version
     const auto& list = clips.get();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!selected.contains(list[i].id) || changed.contains(list[i].id)) continue;
         auto v = versionAt.find(i);
-        changed.emplace(list[i].id, v != versionAt.end() ? *v->second : list[i]);
+        auto made = changed.emplace(list[i].id, v != versionAt.end() ? *v->second : list[i]).first;
+        changedAt.emplace_back(i, &made->second);
     }
     if (changed.empty()) return;
-    const auto moved = edit_support::carriedStarts(*this, changed);
+    bool idsDistinct = false;
+    const auto moved = edit_support::carriedStarts(*this, changed, &idsDistinct);
+    if (idsDistinct) {
+        // Each id at one place only: write the clips that change where they are.
+        for (const auto& [i, version] : changedAt)
+            if (!(clips[i] == *version)) clips.at(i) = *version;
+        for (const auto& m : moved) clips.at(m.index).start = m.start;
+        return;
+    }
     edit_support::IdMap<const Clip*> changedVersion;
     for (const auto& [id, v] : changed) changedVersion.emplace(id, &v);
     edit_support::IdMap<const edit_support::CarriedStart*> movedVersion;

@@ -51,13 +51,15 @@ IdSet lockedTrackIds(const Project& project);
 
 // carried(by:) as new starts: for each clip that rides along, its id, the
 // position of the first clip with that id, and where it starts now; in id
-// order.
+// order. `idsDistinct`, when given, tells whether every clip id of the
+// project is its own, so that the position is the clip's only one.
 struct CarriedStart {
     Uuid id;
     std::size_t index;
     double start;
 };
-std::vector<CarriedStart> carriedStarts(const Project& project, const std::map<Uuid, Clip>& by);
+std::vector<CarriedStart> carriedStarts(const Project& project, const std::map<Uuid, Clip>& by,
+                                        bool* idsDistinct = nullptr);
 
 // Fades kept inside the clip: negative fades become 0, the fade-in fits the
 // clip and the fade-out what the fade-in leaves.
