@@ -409,15 +409,21 @@ private:
     bool prepare() {
         const auto& clips = project_.clips;
         const std::size_t n = clips.size();
+        // One visit to each clip: on a long timeline every visit is a miss in
+        // the cache, and the passes below read only these copies.
         edit_support::IdSet ids;
         ids.reserve(n);
-        for (const Clip& c : clips)
-            if (!ids.insert(c.id).second) return false;
+        std::vector<Uuid> track(n);
+        std::vector<std::optional<Uuid>> link(n);
         start_.resize(n);
         duration_.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
-            start_[i] = clips[i].start;
-            duration_[i] = clips[i].duration;
+            const Clip& c = clips[i];
+            if (!ids.insert(c.id).second) return false;
+            track[i] = c.trackID;
+            link[i] = c.linkID;
+            start_[i] = c.start;
+            duration_[i] = c.duration;
         }
         auto byStart = [this](std::size_t a, std::size_t b) {
             if (start_[a] != start_[b]) return start_[a] < start_[b];
@@ -426,7 +432,7 @@ private:
 
         lanes_.emplace_back();
         for (std::size_t i = 0; i < n; ++i)
-            if (clips[i].trackID == on_) lanes_[0].order.push_back(i);
+            if (track[i] == on_) lanes_[0].order.push_back(i);
         std::sort(lanes_[0].order.begin(), lanes_[0].order.end(), byStart);
         std::vector<long> position(n, -1);
         for (std::size_t k = 0; k < lanes_[0].order.size(); ++k) position[lanes_[0].order[k]] = static_cast<long>(k);
@@ -436,23 +442,24 @@ private:
         // Each clip's partner on the closed track, through its link group.
         edit_support::IdMap<long> groupPartner;
         for (std::size_t i = 0; i < n; ++i) {
-            if (!clips[i].linkID || position[i] < 0) continue;
-            if (!groupPartner.emplace(*clips[i].linkID, position[i]).second) return false;
+            if (!link[i] || position[i] < 0) continue;
+            if (!groupPartner.emplace(*link[i], position[i]).second) return false;
         }
         const auto locked = edit_support::lockedTrackIds(project_);
         edit_support::IdMap<std::size_t> laneOf;
         std::vector<long> partnerOf(n, -1);
         for (std::size_t i = 0; i < n; ++i) {
-            const Clip& c = clips[i];
-            if (!c.linkID || c.trackID == on_ || locked.contains(c.trackID)) continue;
-            auto g = groupPartner.find(*c.linkID);
+            if (!link[i] || track[i] == on_ || locked.contains(track[i])) continue;
+            auto g = groupPartner.find(*link[i]);
             if (g == groupPartner.end()) continue;
             partnerOf[i] = g->second;
-            if (laneOf.emplace(c.trackID, lanes_.size()).second) lanes_.emplace_back();
+            if (laneOf.emplace(track[i], lanes_.size()).second) lanes_.emplace_back();
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            auto l = laneOf.find(clips[i].trackID);
-            if (l != laneOf.end()) lanes_[l->second].order.push_back(i);
+        if (!laneOf.empty()) {
+            for (std::size_t i = 0; i < n; ++i) {
+                auto l = laneOf.find(track[i]);
+                if (l != laneOf.end()) lanes_[l->second].order.push_back(i);
+            }
         }
         for (std::size_t l = 1; l < lanes_.size(); ++l) {
             Lane& lane = lanes_[l];
