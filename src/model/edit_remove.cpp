@@ -549,18 +549,36 @@ void Project::remove(const std::set<Uuid>& ids, bool ripple) {
         double duration;
         double end;
     };
-    // Asked three times for every clip of the timeline: hashed once.
+    // One visit to each clip, which on a long timeline is a miss in the
+    // cache: what stays is noted with the track and start the ripple reads.
     const edit_support::IdSet gone(ids.begin(), ids.end());
     std::vector<Removed> removed;
-    for (const Clip& c : clips)
-        if (gone.contains(c.id)) removed.push_back({c.trackID, c.start, c.duration, endOf(c)});
+    std::vector<std::size_t> kept;
+    std::vector<Uuid> keptTrack;
+    std::vector<double> keptStart;
+    kept.reserve(clips.size());
+    if (ripple) {
+        keptTrack.reserve(clips.size());
+        keptStart.reserve(clips.size());
+    }
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+        const Clip& c = clips[i];
+        if (gone.contains(c.id)) {
+            removed.push_back({c.trackID, c.start, c.duration, endOf(c)});
+            continue;
+        }
+        kept.push_back(i);
+        if (ripple) {
+            keptTrack.push_back(c.trackID);
+            keptStart.push_back(c.start);
+        }
+    }
     if (removed.empty()) return;
     // Latest first, so each hole closes behind the ones already closed.
     std::stable_sort(removed.begin(), removed.end(), [](const Removed& a, const Removed& b) { return a.start > b.start; });
 
-    clips.eraseIf([&](const Clip& c) { return gone.contains(c.id); });
+    clips.reorder(kept);
     if (!ripple) return;
-    const auto& list = clips;
 
     // Each hole is closed in turn on the track's starts, held side by side so
     // the passes over a long track stay in cache; the clips that moved are
@@ -571,11 +589,11 @@ void Project::remove(const std::set<Uuid>& ids, bool ripple) {
     };
     edit_support::IdMap<TrackStarts> onTrack;
     for (const Removed& r : removed) onTrack.try_emplace(r.track);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        auto it = onTrack.find(list[i].trackID);
+    for (std::size_t i = 0; i < keptTrack.size(); ++i) {
+        auto it = onTrack.find(keptTrack[i]);
         if (it == onTrack.end()) continue;
         it->second.index.push_back(i);
-        it->second.start.push_back(list[i].start);
+        it->second.start.push_back(keptStart[i]);
     }
     // Each track's holes, latest first. Where they do not overlap, a clip
     // past a hole's edge is past the edge of every earlier hole once that hole
@@ -610,7 +628,7 @@ void Project::remove(const std::set<Uuid>& ids, bool ripple) {
     }
     for (const auto& [track, t] : onTrack)
         for (std::size_t k = 0; k < t.index.size(); ++k)
-            if (!(t.start[k] == list[t.index[k]].start)) clips.at(t.index[k]).start = t.start[k];
+            if (!(t.start[k] == keptStart[t.index[k]])) clips.at(t.index[k]).start = t.start[k];
 }
 
 void Project::rippleRemove(double from, double to, const std::set<Uuid>& tracks) {
