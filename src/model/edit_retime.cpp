@@ -39,6 +39,7 @@ double wholeFrames(double seconds, double fps) {
 struct PassResult {
     std::vector<std::pair<std::size_t, Clip>> versions;  // list index → new version, clips in ids
     std::vector<std::pair<std::size_t, double>> starts;  // list index → new start, other clips pushed
+    std::vector<std::size_t> selectedAt;                  // list indices of the clips in ids, in list order
 };
 
 PassResult retimePass(const Project& project, const edit_support::IdSet& ids, const std::function<void(Clip&)>& change) {
@@ -47,8 +48,21 @@ PassResult retimePass(const Project& project, const edit_support::IdSet& ids, co
     edit_support::IdMap<std::vector<std::size_t>> byTrack;
     for (const Track& t : project.videoTracks) byTrack.try_emplace(t.id);
     for (const Track& t : project.audioTracks) byTrack.try_emplace(t.id);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        auto it = byTrack.find(list[i].trackID);
+    // One visit to each clip, which on a long timeline is a miss in the
+    // cache; the passes per track read these copies of what they need.
+    const std::size_t n = list.size();
+    std::vector<double> startOf(n);
+    std::vector<double> durationOf(n);
+    std::vector<char> inIds(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Clip& c = list[i];
+        startOf[i] = c.start;
+        durationOf[i] = c.duration;
+        if (ids.contains(c.id)) {
+            inIds[i] = 1;
+            out.selectedAt.push_back(i);
+        }
+        auto it = byTrack.find(c.trackID);
         if (it != byTrack.end()) it->second.push_back(i);
     }
     edit_support::IdMap<const MediaAsset*> assets;
@@ -66,24 +80,22 @@ PassResult retimePass(const Project& project, const edit_support::IdSet& ids, co
         if (it == byTrack.end()) return;
         std::vector<std::size_t> order = std::move(it->second);
         byTrack.erase(it);  // a repeated track id is handled once
-        const bool anyRetimable = std::any_of(order.begin(), order.end(), [&](std::size_t i) {
-            return ids.contains(list[i].id) && list[i].playsSource();
-        });
+        const bool anyRetimable =
+            std::any_of(order.begin(), order.end(), [&](std::size_t i) { return inIds[i] && list[i].playsSource(); });
         if (!anyRetimable) return;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return list[a].start < list[b].start; });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return startOf[a] < startOf[b]; });
 
         double shift = 0;
         double previousEnd = 0;
         for (std::size_t i : order) {
-            const Clip& c = list[i];
-            if (!ids.contains(c.id)) {
-                double start = c.start;
+            if (!inIds[i]) {
+                double start = startOf[i];
                 if (start <= previousEnd) start = previousEnd;
-                previousEnd = start + c.duration;
-                if (start != c.start) out.starts.emplace_back(i, start);
+                previousEnd = start + durationOf[i];
+                if (start != startOf[i]) out.starts.emplace_back(i, start);
                 continue;
             }
+            const Clip& c = list[i];
             Clip v = c;
             if (v.playsSource()) {
                 const double oldLength = v.duration;
@@ -138,8 +150,8 @@ void Project::retime(const std::set<Uuid>& ids, bool sticky, const std::function
     std::map<Uuid, Clip> changed;
     std::vector<std::pair<std::size_t, const Clip*>> changedAt;  // first position of each id, its version
     const auto& list = clips.get();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!selected.contains(list[i].id) || changed.contains(list[i].id)) continue;
+    for (std::size_t i : pass.selectedAt) {
+        if (changed.contains(list[i].id)) continue;
         auto v = versionAt.find(i);
         auto made = changed.emplace(list[i].id, v != versionAt.end() ? *v->second : list[i]).first;
         changedAt.emplace_back(i, &made->second);
