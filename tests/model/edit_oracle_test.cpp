@@ -115,6 +115,13 @@ Project randomTimeline(Gen& g) {
                 s.linkID = link;
                 p.clips.at(p.clips.size() - 2).linkID = link;
                 ++made;
+                // Now and then a title joins the pair, so a link group holds
+                // more than two clips and its order by id counts.
+                if (g.chance(0.05) && made < total) {
+                    Clip& t = place(1, ClipKind::text, picture.duration);
+                    t.linkID = link;
+                    ++made;
+                }
             }
         } else if (roll < 8) {
             const std::size_t track = static_cast<std::size_t>(g.between(1, static_cast<int>(p.videoTracks.size()) - 1));
