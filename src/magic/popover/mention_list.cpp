@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "magic/popover/popover_parts.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 
@@ -166,13 +167,7 @@ void MentionList::scrollToPicked() {
 
 void MentionList::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath back;
-    back.addRoundedRect(QRectF(rect()), 8, 8);
-    p.fillPath(back, Theme::raised());
-    QPainterPath border;
-    border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
-    p.strokePath(border, QPen(Theme::ink(Theme::palette().strokeAlpha), 1));
+    PopoverLook::paintField(p, QRectF(rect()), Theme::raised());
 }
 
 }  // namespace qf

@@ -19,6 +19,16 @@ namespace PopoverLook {
 QColor problemColor() { return QColor(229, 115, 92); }
 QString lookUp(const char* english) { return QCoreApplication::translate("MagicPopover", english); }
 QString lookUp(const QString& english) { return lookUp(english.toUtf8().constData()); }
+void paintField(QPainter& p, const QRectF& rect, const QColor& fill) {
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath back;
+    back.addRoundedRect(rect, 8, 8);
+    p.fillPath(back, fill);
+    QPainterPath border;
+    border.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+    p.strokePath(border, QPen(Theme::ink(Theme::palette().strokeAlpha), 1));
+}
+
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setObjectName("heading");

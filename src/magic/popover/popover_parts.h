@@ -16,6 +16,9 @@
 class QLabel;
 class QVBoxLayout;
 
+class QPainter;
+class QRectF;
+
 namespace qf {
 
 // The agent apps' own icons cannot be found on this system, so an agent's
@@ -114,6 +117,9 @@ QString lookUp(const char* english);
 QString lookUp(const QString& english);
 // The 13-point semibold heading over a request box.
 QLabel* heading(const QString& text, QWidget* parent);
+// The rounded field the prompt box and the mention list sit in: 8-point
+// corners filled with `fill`, under a hairline border.
+void paintField(QPainter& p, const QRectF& rect, const QColor& fill);
 }  // namespace PopoverLook
 
 }  // namespace qf

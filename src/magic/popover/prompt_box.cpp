@@ -16,6 +16,7 @@
 #include "editor/editor_state.h"
 #include "magic/magic_agent.h"
 #include "magic/popover/mention_list.h"
+#include "magic/popover/popover_parts.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 
@@ -103,13 +104,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath back;
-        back.addRoundedRect(QRectF(rect()), 8, 8);
-        p.fillPath(back, Theme::field());
-        QPainterPath border;
-        border.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
-        p.strokePath(border, QPen(Theme::ink(Theme::palette().strokeAlpha), 1));
+        PopoverLook::paintField(p, QRectF(rect()), Theme::field());
         if (box_.text().isEmpty() && box_.field_->toPlainText().isEmpty() && !box_.field_->composing()) {
             p.setFont(PromptBox::font());
             p.setPen(Theme::textFaint());
