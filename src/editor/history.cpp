@@ -212,14 +212,15 @@ void EditorModel::didChange() {
     // Audibility and gains.
     pushAudioLevels(true);
     // The clip selection, pruned to existing clips.
-    if (!state().selection().empty()) {
-        std::unordered_set<Uuid> ids;
-        ids.reserve(project().clips.size());
-        for (const auto& c : project().clips) ids.insert(c.id);
+    // A selection is a few clips of many: each clip is looked up in it,
+    // rather than every clip's id hashed into a set of the whole cut.
+    if (const std::set<Uuid>& selected = state().selection(); !selected.empty()) {
         std::set<Uuid> kept;
-        for (const auto& id : state().selection())
-            if (ids.contains(id)) kept.insert(id);
-        if (kept != state().selection()) state().setSelection(std::move(kept));
+        for (const auto& c : project().clips) {
+            if (selected.contains(c.id)) kept.insert(c.id);
+            if (kept.size() == selected.size()) break;
+        }
+        if (kept != selected) state().setSelection(std::move(kept));
     }
     // The document now differs from its file.
     history().setIsDirty(true);

@@ -16,6 +16,19 @@
 
 namespace qf {
 
+// The clips the crossfade rule looks for, each the first match in clip order,
+// found however the caller keeps its clips indexed.
+class CrossfadeLookups {
+public:
+    virtual ~CrossfadeLookups() = default;
+    virtual const Clip* pictureLinkedTo(const Clip& sound) const = 0;
+    virtual const Clip* soundLinkedTo(const Clip& picture, const Uuid& onTrack) const = 0;
+    virtual const Clip* touchingPicture(const Clip& picture, bool before) const = 0;
+};
+
+// Exactly project.audioCrossfade(sound), with its lookups made through `find`.
+AudioCrossfade crossfadeThrough(const Project& project, const Clip& sound, const CrossfadeLookups& find);
+
 class CrossfadeIndex {
 public:
     explicit CrossfadeIndex(const Project& project);

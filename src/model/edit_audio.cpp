@@ -149,6 +149,10 @@ struct ListScan {
 
 AudioCrossfade Project::audioCrossfade(const Clip& x) const { return crossfadeOf(*this, x, ListScan{*this}); }
 
+AudioCrossfade crossfadeThrough(const Project& project, const Clip& sound, const CrossfadeLookups& find) {
+    return crossfadeOf(project, sound, find);
+}
+
 // ---- the index ---------------------------------------------------------------------
 
 CrossfadeIndex::CrossfadeIndex(const Project& project) : project_(project) {

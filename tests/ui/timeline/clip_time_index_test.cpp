@@ -66,6 +66,65 @@ TEST(ClipTimeIndex, FindsWhatAFullPassFindsInListOrder) {
     }
 }
 
+// Pictures with their linked sound, touching or a frame apart, transitions of
+// both kinds, sound now and then on a second track, slipped off its picture
+// or sped up, and a picture now and then with no sound, shuffled.
+Project randomLinkedCut(std::mt19937& rng) {
+    Project p;
+    p.fps = 25;
+    std::uniform_int_distribution<int> frames(10, 80);
+    std::uniform_int_distribution<int> roll(0, 9);
+    const Uuid v1 = p.videoTracks[0].id, a1 = p.audioTracks[0].id, a2 = p.audioTracks[1].id;
+    double at = 0;
+    for (int k = 0; k < 120; ++k) {
+        if (roll(rng) == 0) at += 1 / p.fps;
+        const Uuid link = Uuid::random();
+        Clip picture{.trackID = v1, .kind = ClipKind::video, .start = at, .duration = frames(rng) / p.fps,
+                     .linkID = link};
+        if (roll(rng) < 4)
+            picture.transitionIn =
+                Transition{roll(rng) < 2 ? TransitionKind::dipToBlack : TransitionKind::dissolve, 4 / p.fps};
+        Clip sound{.trackID = roll(rng) == 0 ? a2 : a1, .kind = ClipKind::audio, .start = picture.start,
+                   .duration = picture.duration, .linkID = link};
+        if (roll(rng) == 0) sound.start += 2 / p.fps;
+        if (roll(rng) == 0) sound.speed = 2;
+        p.clips.push_back(picture);
+        if (roll(rng) != 0) p.clips.push_back(sound);
+        at = picture.start + picture.duration;
+    }
+    std::vector<std::size_t> order(p.clips.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    p.clips.reorder(order);
+    return p;
+}
+
+TEST(ClipTimeIndex, FindsTheCrossfadesAndLinkedPicturesTheProjectFinds) {
+    std::mt19937 rng(49);
+    int ramps = 0;
+    for (int n = 0; n < 20; ++n) {
+        const Project p = randomLinkedCut(rng);
+        const ClipTimeIndex index(p);
+        for (const Clip& c : p.clips) {
+            const AudioCrossfade expected = p.audioCrossfade(c);
+            ASSERT_EQ(index.crossfade(c), expected) << "cut " << n;
+            if (expected.rampIn) ++ramps;
+            if (!c.linkID) continue;
+            const Clip* last = nullptr;
+            for (const Clip& d : p.clips)
+                if (d.linkID == c.linkID && d.kind == ClipKind::video) last = &d;
+            EXPECT_EQ(index.lastPictureLinkedTo(*c.linkID), last) << "cut " << n;
+            const auto before = p.previousTouching(c);
+            const Clip* found = index.previousTouching(c);
+            ASSERT_EQ(found != nullptr, before.has_value()) << "cut " << n;
+            if (found) {
+                EXPECT_EQ(*found, *before);
+            }
+        }
+    }
+    EXPECT_GT(ramps, 50);  // the cuts did make crossfades to compare
+}
+
 TEST(ClipTimeIndex, AnswersOnlyForTheClipListItWasMadeFrom) {
     std::mt19937 rng(48);
     Project p = randomCut(rng);
