@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "platform/core/main_thread.h"
 #include "ui/look/controls.h"
@@ -27,6 +28,7 @@
 #include "ui/timeline/clip_look.h"
 #include "ui/timeline/clip_pictures.h"
 #include "ui/timeline/clip_strips.h"
+#include "ui/timeline/dirty_region.h"
 #include "ui/timeline/pointer_rules.h"
 #include "ui/timeline/ruler_marks.h"
 #include "ui/timeline/timeline_ruler.h"
@@ -38,6 +40,10 @@ using timeline::kRulerHeight;
 
 // Clips narrower than this are drawn without rounded corners or smoothing.
 constexpr double kNarrowClip = 16;
+// How far outside its rectangle a clip's drawing reaches (the outline's half
+// width, the fade handles), and a transition mark's.
+constexpr double kClipReach = 8;
+constexpr double kMarkReach = 3;
 
 namespace {
 
@@ -251,13 +257,23 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     playheadView_->show();
 
     // Whatever the model announces may change what the pass draws; the
-    // values change after the notice, and the paint comes later still.
+    // values change after the notice, and the paint comes later still. The
+    // project, the editor state and the transport are told apart from the
+    // rest: what they change is found by comparing with what was drawn (only
+    // the clips, the selection and the ruler's readout may differ for a draw
+    // of part of the timeline); any other notice draws everything.
     connect(&model_, &EditorModel::aboutToChange, this, [this] {
-        markNeedsDisplay();
+        ++unexplainedChanges_;
+        noteModelChange();
         onMainThread(this, [this] { placeOverlays(); });
     });
+    connect(&model_.history(), &DocumentHistory::aboutToChange, this, [this] { --unexplainedChanges_; });
+    connect(&model_.state(), &EditorState::aboutToChange, this, [this] { --unexplainedChanges_; });
+    connect(&model_.transport(), &Transport::aboutToChange, this, [this] { --unexplainedChanges_; });
+    // The view's zoom, scroll and row height are compared with the drawn ones
+    // (a change draws everything); its other values draw nothing.
     connect(&model_.view(), &TimelineViewState::changed, this, [this] {
-        markNeedsDisplay();
+        noteModelChange();
         placeOverlays();
     });
     connect(&model_.transport().clock(), &Clock::frameChanged, this, [this] { placeOverlays(); });
@@ -401,8 +417,67 @@ std::optional<TimelineCanvas::Zone> TimelineCanvas::magicZone(const Uuid& id) co
 }
 
 void TimelineCanvas::markNeedsDisplay() {
+    fullRedraw_ = true;
     cacheValid_ = false;
     update();
+}
+
+void TimelineCanvas::noteModelChange() {
+    cacheValid_ = false;
+    if (settleQueued_) return;
+    settleQueued_ = true;
+    onMainThread(this, [this] {
+        settleQueued_ = false;
+        settleChanges();
+    });
+}
+
+void TimelineCanvas::settleChanges() {
+    if (cacheValid_) return;
+    if (const auto region = pendingRegion()) {
+        if (!region->isEmpty()) update(*region);
+    } else {
+        fullRedraw_ = true;
+        update();
+    }
+}
+
+TimelineCanvas::DrawnView TimelineCanvas::drawnView() const {
+    const TimelineViewState& v = model_.view();
+    DrawnView d{size(), devicePixelRatioF(), v.pps(), v.scrollX(), v.scrollY(), v.rowHeight(),
+                model_.state().thumbnails(), std::nullopt, Zone::body};
+    if (hover) {
+        d.hoverID = hover->id;
+        d.hoverZone = hover->zone;
+    }
+    return d;
+}
+
+bool TimelineCanvas::gestureIdle() const {
+    return drag.kind == Drag::Kind::none && overrides.empty() && ghosts.empty() && !fileGhostLabel && !snapLine &&
+           !scrubReadout && !cutHover && !marquee && !bubble && trimBlockers.empty() && !dropInfo;
+}
+
+std::optional<QRegion> TimelineCanvas::pendingRegion() {
+    if (fullRedraw_ || unexplainedChanges_ != 0 || !drawnView_ || !drawnIndex_ || !(*drawnView_ == drawnView()) ||
+        !gestureIdle())
+        return std::nullopt;
+    const Project& project = model_.project();
+    if (!timeIndex_ || !timeIndex_->isFor(project)) timeIndex_ = std::make_shared<const timeline::ClipTimeIndex>(project);
+    const auto rects = timeline::changedRegion({drawnProject_, *drawnIndex_, drawnSelection_},
+                                               {project, *timeIndex_, model_.state().selection()}, layout_, geometry(),
+                                               size());
+    if (!rects) return std::nullopt;
+    QRegion region;
+    for (const QRect& r : *rects) region += r;
+    // The ruler's readout follows the transport and the editor state.
+    region += QRect(0, 0, width(), static_cast<int>(std::ceil(kRulerHeight)));
+    return region;
+}
+
+bool TimelineCanvas::inDrawRegion(const QRectF& r, double margin) const {
+    if (!drawRegion_) return true;
+    return drawRegion_->intersects(r.adjusted(-margin, -margin, margin, margin).toAlignedRect());
 }
 
 void TimelineCanvas::redrawClips(const std::set<Uuid>& ids) {
@@ -421,7 +496,9 @@ void TimelineCanvas::redrawClips(const std::set<Uuid>& ids) {
         // The pass runs as a whole, but only the clips' pixels change.
         QPainter cp(&cache_);
         cp.setClipRegion(region);
+        drawRegion_ = region;
         draw(cp);
+        drawRegion_.reset();
     }
     update(region);
 }
@@ -455,12 +532,33 @@ void TimelineCanvas::paintEvent(QPaintEvent* event) {
     const qreal dpr = devicePixelRatioF();
     const QSize want(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
     if (want.isEmpty()) return;
-    if (!cacheValid_ || cache_.size() != want) {
-        if (cache_.size() != want) cache_ = QImage(want, QImage::Format_ARGB32_Premultiplied);
+    if (cache_.size() != want) {
+        cache_ = QImage(want, QImage::Format_ARGB32_Premultiplied);
         cache_.setDevicePixelRatio(dpr);
-        QPainter cp(&cache_);
-        draw(cp);
+        fullRedraw_ = true;
+        cacheValid_ = false;
+    }
+    if (!cacheValid_) {
+        const std::optional<QRegion> region = pendingRegion();
+        {
+            QPainter cp(&cache_);
+            if (region) cp.setClipRegion(*region);
+            drawRegion_ = region;
+            draw(cp);
+            drawRegion_.reset();
+        }
+        lastDrawnRegion_ = region.value_or(QRegion());
         cacheValid_ = true;
+        fullRedraw_ = false;
+        unexplainedChanges_ = 0;
+        drawnProject_ = model_.project();
+        drawnIndex_ = timeIndex_;
+        drawnSelection_ = model_.state().selection();
+        drawnView_ = drawnView();
+        // A paint asked for less than what changed (an overlay's strip): the
+        // rest is repainted next.
+        const QRegion rest = (region ? *region : QRegion(QWidget::rect())) - event->region();
+        if (!rest.isEmpty()) update(rest);
     }
     // Only the region asked for is copied: moving an overlay exposes a strip.
     QPainter p(this);
@@ -646,6 +744,8 @@ void TimelineCanvas::draw(QPainter& p) {
         if (sliver(c, x0, x1)) continue;
         flush(c.trackID);
         if (covered(c, x0, x1)) continue;
+        if (drawRegion_)
+            if (const auto r = rect(c); r && !inDrawRegion(*r, kClipReach)) continue;
         drawClip(p, c, lockedTracks.contains(c.trackID) ? 0.45 : 1, lockedTracks, assetsByID, ghostIDs);
     }
     while (!runs.empty()) flush(runs.begin()->first);
@@ -684,28 +784,21 @@ void TimelineCanvas::draw(QPainter& p) {
             if (drag.kind == Drag::Kind::transitionEdge) hot = drag.into == c.id;
             else hot = hover && hover->id == c.id && hover->zone == Zone::transitionEdge;
             const bool strong = hot || model_.state().selection().contains(c.id);
-            if (overdrawn(c.trackID, mark, strong)) continue;
+            if (overdrawn(c.trackID, mark, strong) || !inDrawRegion(mark, kMarkReach)) continue;
             drawHatchedMark(p, mark, 0.35, 0.35, white(strong ? 1 : 0.75), hot ? 2 : 1.5);
         }
         for (const std::size_t i : near) {
             const Clip& a = clips[i];
             if (a.kind != ClipKind::audio || hidden.contains(a.id) || !a.linkID) continue;
-            const Clip* picture = index.lastPictureLinkedTo(*a.linkID);
-            if (!picture || !picture->transitionIn) continue;
-            const Clip& v = *picture;
-            if (!index.crossfade(a).rampIn) continue;
+            const auto sound = timeline::soundMark(index, a, model_.state().selection());
+            if (!sound) continue;
             const auto band = layout_.band(a.trackID);
             if (!band) continue;
-            const QRectF ar(x(a.start), vy(band->first), std::max(a.duration * pps, 1.0), band->second);
-            const Clip* prev = index.previousTouching(v);
-            if (!prev) continue;
-            const auto span = project.transitionSpan(*prev, v);
-            if (!span) continue;
-            const double x0 = x(span->start);
-            const QRectF mark(x0, ar.top() + 3, std::max(x(span->end) - x0, 4.0), ar.height() - 6);
+            const double x0 = x(sound->start);
+            const QRectF mark(x0, vy(band->first) + 3, std::max(x(sound->end) - x0, 4.0), band->second - 6);
             if (!(mark.right() > 0 && mark.left() < W)) continue;
-            if (overdrawn(a.trackID, mark, model_.state().selection().contains(v.id))) continue;
-            drawHatchedMark(p, mark, 0.2, 0.18, white(model_.state().selection().contains(v.id) ? 0.6 : 0.35), 1);
+            if (overdrawn(a.trackID, mark, sound->strong) || !inDrawRegion(mark, kMarkReach)) continue;
+            drawHatchedMark(p, mark, 0.2, 0.18, white(sound->strong ? 0.6 : 0.35), 1);
         }
     }
 

@@ -5,11 +5,14 @@
 // in/out range and the ruler) and answers what lies under a point. y grows
 // downward; the top 26 points are the ruler, which never scrolls vertically.
 //
-// Painting: the whole timeline is drawn by one pass (`draw`) into a cached
-// picture whenever something it shows changed; a paint event then copies the
-// region asked for from that picture. The playhead and the skim line are
-// small child widgets moved over the canvas, so following the playhead only
-// copies the strips they leave and enter, and draws nothing anew.
+// Painting: the timeline is drawn by one pass (`draw`) into a cached picture
+// whenever something it shows changed; a paint event then copies the region
+// asked for from that picture. After an edit of the clips or the selection
+// alone, the pass draws only the rectangles the edit changed (dirty_region.h)
+// and the ruler, and only those are repainted; any other change draws the
+// whole timeline. The playhead and the skim line are small child widgets
+// moved over the canvas, so following the playhead only copies the strips
+// they leave and enter, and draws nothing anew.
 //
 // The pictures inside clips come from `pictures()` (clip_pictures.h); the
 // ruler and the readouts from timeline_ruler.h.
@@ -25,12 +28,14 @@
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include "editor/timeline_layout.h"
 #include "magic/magic_canvas.h"
 #include "magic/magic_marks.h"
 #include "model/clip.h"
+#include "model/project.h"
 #include "platform/core/uuid.h"
 #include "ui/timeline/timeline_geometry.h"
 #include "ui/timeline/clip_time_index.h"
@@ -265,6 +270,8 @@ public:
     void placeOverlays();
     // How many times the draw pass ran (for tests of what repaints).
     int drawCount() const { return drawCount_; }
+    // What the last pass run for a paint drew: empty when it drew everything.
+    const QRegion& lastDrawnRegion() const { return lastDrawnRegion_; }
     // Whether clips under a pixel wide are painted as one run per row (the
     // default) or one by one, as tests compare the two.
     void setSliverRuns(bool on) { sliverRuns_ = on; }
@@ -357,6 +364,45 @@ private:
     bool sliverRuns_ = true;
     // The clips by time, made again when an edit gives the project a new clip list.
     std::shared_ptr<const timeline::ClipTimeIndex> timeIndex_;
+
+    // ---- drawing only what changed -------------------------------------------------
+    // What a pass draws besides the project and the clip selection; the cached
+    // picture can only be brought up to date in part while this is unchanged.
+    struct DrawnView {
+        QSize size;
+        qreal dpr = 1;
+        double pps = 0, scrollX = 0, scrollY = 0, rowHeight = 0;
+        bool thumbnails = false;
+        std::optional<Uuid> hoverID;
+        Zone hoverZone = Zone::body;
+        friend bool operator==(const DrawnView&, const DrawnView&) = default;
+    };
+    DrawnView drawnView() const;
+    // No gesture, drop or readout of one is shown.
+    bool gestureIdle() const;
+    // Something the model announced is about to change.
+    void noteModelChange();
+    // Asks for the paint a change needs: of what it changed, or of everything.
+    void settleChanges();
+    // The region a pass must draw to bring the cached picture up to date with
+    // the model; none when the whole timeline must be drawn.
+    std::optional<QRegion> pendingRegion();
+    // Whether a rectangle, widened by `margin`, reaches into what the running pass draws.
+    bool inDrawRegion(const QRectF& r, double margin) const;
+    // The whole timeline is to be drawn at the next paint.
+    bool fullRedraw_ = true;
+    // Changes announced by the model that the parts it forwards do not account
+    // for (media, transcripts, the library): any draws the whole timeline.
+    int unexplainedChanges_ = 0;
+    bool settleQueued_ = false;
+    // What the cached picture shows.
+    Project drawnProject_;
+    std::shared_ptr<const timeline::ClipTimeIndex> drawnIndex_;
+    std::set<Uuid> drawnSelection_;
+    std::optional<DrawnView> drawnView_;
+    // While a pass runs for part of the timeline: that part.
+    std::optional<QRegion> drawRegion_;
+    QRegion lastDrawnRegion_;
 
     // ---- context menus, drops and the marker panel --------------------------------------
     // (timeline_menus.cpp, timeline_drops.cpp, marker_panel.cpp)

@@ -1,0 +1,120 @@
+#include "ui/timeline/dirty_region.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "model/transition_plan.h"
+
+namespace qf::timeline {
+
+std::optional<SoundMark> soundMark(const ClipTimeIndex& index, const Clip& a, const std::set<Uuid>& selection) {
+    if (a.kind != ClipKind::audio || !a.linkID) return std::nullopt;
+    const Clip* picture = index.lastPictureLinkedTo(*a.linkID);
+    if (!picture || !picture->transitionIn) return std::nullopt;
+    if (!index.crossfade(a).rampIn) return std::nullopt;
+    const Clip* prev = index.previousTouching(*picture);
+    if (!prev) return std::nullopt;
+    const auto span = index.project().transitionSpan(*prev, *picture);
+    if (!span) return std::nullopt;
+    return SoundMark{span->start, span->end, selection.contains(picture->id)};
+}
+
+namespace {
+
+// How far sideways a clip's drawing reaches past its rectangle: the outline's
+// half width and the fade handles' radius, rounded up. Up and down it stays
+// inside its row's band.
+constexpr int kClipReach = 8;
+
+// Everything of the project but its clips reads the same.
+bool sameButClips(const Project& before, const Project& after) {
+    if (before.clips.sharesStorageWith(after.clips)) return before == after;
+    Project other = before;
+    other.clips = after.clips;
+    return other == after;
+}
+
+}  // namespace
+
+std::optional<std::vector<QRect>> changedRegion(const DrawnCut& before, const DrawnCut& after,
+                                                const TimelineLayout& layout, const ViewGeometry& view, QSize size) {
+    if (!sameButClips(before.project, after.project)) return std::nullopt;
+    // Caption blocks follow the captioned clips anywhere in the cut, and the
+    // empty timeline's hint spans the row.
+    if (after.project.captions || before.project.clips.empty() || after.project.clips.empty()) return std::nullopt;
+
+    const double pps = std::max(view.pps, 1e-9);
+    const double W = size.width();
+    const double slack = 8 / pps;
+    // A transition mark lies over the cut, reaching back into the clip before.
+    const double reach = std::max(before.index.longestTransition(), after.index.longestTransition()) + slack;
+    const double from = view.time(0) - reach;
+    const double to = view.time(W) + reach;
+    const std::vector<std::size_t> was = before.index.within(from, to);
+    const std::vector<std::size_t> now = after.index.within(from, to);
+    if (was.size() > kMostForRegion || now.size() > kMostForRegion) return std::nullopt;
+
+    std::unordered_map<Uuid, const Clip*> wasById;
+    wasById.reserve(was.size());
+    for (std::size_t i : was) {
+        const Clip& c = before.project.clips[i];
+        if (c.duration * pps < kNarrowestForRegion) return std::nullopt;
+        wasById.try_emplace(c.id, &c);
+    }
+    std::unordered_map<Uuid, const Clip*> nowById;
+    nowById.reserve(now.size());
+    for (std::size_t i : now) {
+        const Clip& c = after.project.clips[i];
+        if (c.duration * pps < kNarrowestForRegion) return std::nullopt;
+        nowById.try_emplace(c.id, &c);
+    }
+
+    const QRect bounds(0, static_cast<int>(kRulerHeight), size.width(),
+                       std::max(size.height() - static_cast<int>(kRulerHeight), 0));
+    std::vector<QRect> out;
+    auto add = [&](QRectF r, double dx, double dy) {
+        const QRect aligned = r.adjusted(-dx, -dy, dx, dy).toAlignedRect() & bounds;
+        if (!aligned.isEmpty()) out.push_back(aligned);
+    };
+    // A changed clip's own rectangle, widened by the transition marks that
+    // reach over it from its neighbours or from it over them.
+    const double markReach = reach * pps + kClipReach;
+    auto addClip = [&](const Clip& c) {
+        if (const auto r = clipRect(c, layout, view)) add(*r, markReach, 0);
+    };
+    auto differs = [&](const Clip& a, const Clip& b) {
+        return (&a != &b && !(a == b)) || before.selection.contains(a.id) != after.selection.contains(b.id);
+    };
+    for (const auto& [id, c] : wasById) {
+        const auto it = nowById.find(id);
+        if (it == nowById.end() || differs(*c, *it->second)) {
+            addClip(*c);
+            if (it != nowById.end()) addClip(*it->second);
+        }
+    }
+    for (const auto& [id, c] : nowById)
+        if (!wasById.contains(id)) addClip(*c);
+
+    // A sound's crossfade mark follows its linked picture and that picture's
+    // neighbours, which may have changed while the sound did not.
+    auto addMark = [&](const Clip& sound, const SoundMark& m) {
+        const auto band = layout.band(sound.trackID);
+        if (!band) return;
+        const double x0 = view.x(m.start);
+        add(QRectF(x0, view.viewY(band->first), std::max(view.x(m.end) - x0, 4.0), band->second), kClipReach, 0);
+    };
+    for (const auto& [id, c] : nowById) {
+        if (c->kind != ClipKind::audio || !c->linkID) continue;
+        const auto it = wasById.find(id);
+        if (it == wasById.end()) continue;  // drawn whole above
+        const auto markWas = soundMark(before.index, *it->second, before.selection);
+        const auto markNow = soundMark(after.index, *c, after.selection);
+        if (markWas == markNow) continue;
+        if (markWas) addMark(*it->second, *markWas);
+        if (markNow) addMark(*c, *markNow);
+    }
+    return out;
+}
+
+}  // namespace qf::timeline
