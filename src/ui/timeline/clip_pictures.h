@@ -8,7 +8,9 @@
 // waveforms come from the tab's media store, which makes them in the
 // background: one that is not ready yet is left out of this draw. Graded
 // pictures are made on a worker too; `onGraded` names the clips whose
-// pictures have arrived, so the canvas repaints just those.
+// pictures have arrived, so the canvas repaints just those. The clips drawn
+// without some of their pictures or their waveform are kept in `waiting()`,
+// so when the media store has made more, only those are drawn again.
 
 #include <functional>
 #include <memory>
@@ -54,12 +56,21 @@ public:
 
     timeline::GradedStills& gradedStills() const { return *graded_; }
 
+    // The clips last drawn without all of their material.
+    const std::set<Uuid>& waiting() const { return waiting_; }
+    // A clip is being drawn (again): it waits only if it still misses something.
+    void drawing(const Uuid& clip) { waiting_.erase(clip); }
+    void noteWaiting(const Uuid& clip) { waiting_.insert(clip); }
+    // Everything is being drawn anew.
+    void forgetWaiting() { waiting_.clear(); }
+
     // A frame's pixels as an image (sharing them where the format allows).
     static QImage imageOf(const av::FramePtr& picture);
 
 private:
     EditorModel& model_;
     std::unique_ptr<timeline::GradedStills> graded_;
+    std::set<Uuid> waiting_;
 };
 
 }  // namespace qf

@@ -288,7 +288,7 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     // New thumbnails or waveforms from the media store.
     QPointer<TimelineCanvas> self(this);
     model_.library().media().setOnVisualUpdate([self] {
-        if (self) self->markNeedsDisplay();
+        if (self) self->picturesArrived();
     });
     // A change of look or time style draws the newest canvas anew.
     ThemeStore::setRedrawHook([] {
@@ -453,6 +453,31 @@ TimelineCanvas::DrawnView TimelineCanvas::drawnView() const {
     return d;
 }
 
+std::vector<TimelineCanvas::MediaLook> TimelineCanvas::mediaLook() const {
+    const MediaStore& media = model_.library().media();
+    const auto& runtimes = media.runtimes();
+    std::vector<MediaLook> out;
+    out.reserve(model_.project().assets.size());
+    for (const MediaAsset& a : model_.project().assets) {
+        MediaLook look{a.id, media.isOffline(a), media.isOpening(a.id), 0, nullptr};
+        if (const auto it = runtimes.find(a.id); it != runtimes.end()) look.identity = it->second.identity;
+        // A waveform made again lands in the same place with new peaks.
+        if (const Waveform* w = media.waveformOf(a.id)) look.waveform = w->peaks.data();
+        out.push_back(look);
+    }
+    return out;
+}
+
+void TimelineCanvas::picturesArrived() {
+    if (fullRedraw_ || !drawnView_ || mediaLook() != drawnMedia_) {
+        markNeedsDisplay();
+        return;
+    }
+    // Copied: drawing the clips again notes those still waiting.
+    const std::set<Uuid> waiting = pictures_->waiting();
+    redrawClips(waiting);
+}
+
 bool TimelineCanvas::gestureIdle() const {
     return drag.kind == Drag::Kind::none && overrides.empty() && ghosts.empty() && !fileGhostLabel && !snapLine &&
            !scrubReadout && !cutHover && !marquee && !bubble && trimBlockers.empty() && !dropInfo;
@@ -460,7 +485,7 @@ bool TimelineCanvas::gestureIdle() const {
 
 std::optional<QRegion> TimelineCanvas::pendingRegion() {
     if (fullRedraw_ || unexplainedChanges_ != 0 || !drawnView_ || !drawnIndex_ || !(*drawnView_ == drawnView()) ||
-        !gestureIdle())
+        !gestureIdle() || mediaLook() != drawnMedia_)
         return std::nullopt;
     const Project& project = model_.project();
     if (!timeIndex_ || !timeIndex_->isFor(project)) timeIndex_ = std::make_shared<const timeline::ClipTimeIndex>(project);
@@ -468,7 +493,7 @@ std::optional<QRegion> TimelineCanvas::pendingRegion() {
                                                {project, *timeIndex_, model_.state().selection()}, layout_, geometry(),
                                                size());
     if (!rects) return std::nullopt;
-    QRegion region;
+    QRegion region = extraDirty_;
     for (const QRect& r : *rects) region += r;
     // The ruler's readout follows the transport and the editor state.
     region += QRect(0, 0, width(), static_cast<int>(std::ceil(kRulerHeight)));
@@ -481,7 +506,7 @@ bool TimelineCanvas::inDrawRegion(const QRectF& r, double margin) const {
 }
 
 void TimelineCanvas::redrawClips(const std::set<Uuid>& ids) {
-    if (!cacheValid_) return;  // the next paint draws everything
+    if (!cacheValid_ && fullRedraw_) return;  // the next paint draws everything
     QRegion region;
     auto add = [&](const Clip& c) {
         if (!ids.contains(c.id)) return;
@@ -492,6 +517,12 @@ void TimelineCanvas::redrawClips(const std::set<Uuid>& ids) {
     for (const Clip& c : ghosts) add(c);
     region &= QRegion(QWidget::rect());
     if (region.isEmpty()) return;
+    if (!cacheValid_) {
+        // A draw of what an edit changed is due: these clips join it.
+        extraDirty_ += region;
+        update(region);
+        return;
+    }
     {
         // The pass runs as a whole, but only the clips' pixels change.
         QPainter cp(&cache_);
@@ -540,6 +571,7 @@ void TimelineCanvas::paintEvent(QPaintEvent* event) {
     }
     if (!cacheValid_) {
         const std::optional<QRegion> region = pendingRegion();
+        if (!region) pictures_->forgetWaiting();
         {
             QPainter cp(&cache_);
             if (region) cp.setClipRegion(*region);
@@ -548,6 +580,7 @@ void TimelineCanvas::paintEvent(QPaintEvent* event) {
             drawRegion_.reset();
         }
         lastDrawnRegion_ = region.value_or(QRegion());
+        extraDirty_ = QRegion();
         cacheValid_ = true;
         fullRedraw_ = false;
         unexplainedChanges_ = 0;
@@ -555,6 +588,7 @@ void TimelineCanvas::paintEvent(QPaintEvent* event) {
         drawnIndex_ = timeIndex_;
         drawnSelection_ = model_.state().selection();
         drawnView_ = drawnView();
+        drawnMedia_ = mediaLook();
         // A paint asked for less than what changed (an overlay's strip): the
         // rest is repainted next.
         const QRegion rest = (region ? *region : QRegion(QWidget::rect())) - event->region();
@@ -968,6 +1002,7 @@ void TimelineCanvas::drawClip(QPainter& p, const Clip& clip, double alpha, const
     const double W = width();
     const double H = height();
     if (!(r0.right() > -4 && r0.left() < W + 4 && r0.bottom() > kRulerHeight && r0.top() < H)) return;
+    pictures_->drawing(clip.id);
 
     const QRectF r = timeline::clipBody(r0);
     const double cr = timeline::clipCornerRadius(r);
@@ -1022,19 +1057,21 @@ void TimelineCanvas::drawClip(QPainter& p, const Clip& clip, double alpha, const
             if (thumbnails && asset) pictures_->drawFilmstrip(p, clip, *asset, r, visible);
             break;
         case ClipKind::image:
-            if (thumbnails)
-                if (av::FramePtr still = media.still(clip.assetID)) {
-                    const QImage img = pictures_->graded(still, clip);
-                    const double iw = img.width();
-                    const double ih = img.height();
-                    const double tw = std::max(r.height() * iw / std::max(ih, 1.0), 20.0);
-                    p.setOpacity(alpha * 0.85);
-                    for (double tx = r.left() + tw * std::floor(std::max(visible.left() - r.left(), 0.0) / tw);
-                         tx < visible.right(); tx += tw) {
-                        if (iw > 0 && ih > 0) timeline::drawAspectFilled(p, img, QRectF(tx, r.top(), tw, r.height()));
-                    }
-                    p.setOpacity(alpha);
+            if (!thumbnails) break;
+            if (av::FramePtr still = media.still(clip.assetID)) {
+                const QImage img = pictures_->graded(still, clip);
+                const double iw = img.width();
+                const double ih = img.height();
+                const double tw = std::max(r.height() * iw / std::max(ih, 1.0), 20.0);
+                p.setOpacity(alpha * 0.85);
+                for (double tx = r.left() + tw * std::floor(std::max(visible.left() - r.left(), 0.0) / tw);
+                     tx < visible.right(); tx += tw) {
+                    if (iw > 0 && ih > 0) timeline::drawAspectFilled(p, img, QRectF(tx, r.top(), tw, r.height()));
                 }
+                p.setOpacity(alpha);
+            } else {
+                pictures_->noteWaiting(clip.id);
+            }
             break;
         case ClipKind::solid: {
             const QColor fill = QColor::fromRgbF(static_cast<float>(clip.color.r), static_cast<float>(clip.color.g),

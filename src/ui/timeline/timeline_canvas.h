@@ -389,6 +389,20 @@ private:
     std::optional<QRegion> pendingRegion();
     // Whether a rectangle, widened by `margin`, reaches into what the running pass draws.
     bool inDrawRegion(const QRectF& r, double margin) const;
+    // New pictures or waveforms from the media store: the clips that waited
+    // for them are drawn again, or everything when the media itself changed.
+    void picturesArrived();
+    // What the media store holds of each asset that changes how its clips look.
+    struct MediaLook {
+        Uuid asset;
+        bool offline = false;
+        bool opening = false;
+        std::uint64_t identity = 0;
+        const void* waveform = nullptr;
+        friend bool operator==(const MediaLook&, const MediaLook&) = default;
+    };
+    std::vector<MediaLook> mediaLook() const;
+    std::vector<MediaLook> drawnMedia_;
     // The whole timeline is to be drawn at the next paint.
     bool fullRedraw_ = true;
     // Changes announced by the model that the parts it forwards do not account
@@ -400,6 +414,8 @@ private:
     std::shared_ptr<const timeline::ClipTimeIndex> drawnIndex_;
     std::set<Uuid> drawnSelection_;
     std::optional<DrawnView> drawnView_;
+    // Clips whose pictures arrived while a draw of part of the timeline was due.
+    QRegion extraDirty_;
     // While a pass runs for part of the timeline: that part.
     std::optional<QRegion> drawRegion_;
     QRegion lastDrawnRegion_;
