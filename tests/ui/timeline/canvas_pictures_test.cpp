@@ -1,7 +1,8 @@
 // The timeline canvas with real media: film strips, a still's tiles and a
 // waveform inside the clips, the ruler with markers and a range over them,
 // and the time readout. Written to the build folder's screenshots/ for a
-// look; a graded picture arriving redraws only its clip.
+// look; a graded picture arriving redraws only its clip, and pictures made
+// after the first draw end up drawn as a whole draw would draw them.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -183,6 +184,33 @@ TEST_F(CanvasPictures, AGradedPictureRedrawsOnlyItsClip) {
     ASSERT_EQ(canvas->drawCount(), before2 + 1);
     waitFor([&] { return canvas->pictures().gradedStills().pending() == 0; }, "the graded still");
     waitFor([&] { return canvas->drawCount() > before2 + 1; }, "the clip's redraw");
+}
+
+// The first draw finds no thumbnails or waveform made yet; as the media store
+// makes them, only the clips that waited are drawn again, and the timeline
+// ends as a draw of everything shows it.
+TEST_F(CanvasPictures, PicturesMadeAfterTheFirstDrawEndAsAWholeDrawShowsThem) {
+    canvas = std::make_unique<TimelineCanvas>(*m);
+    canvas->resize(1100, 330);
+    canvas->show();
+    canvas->grab();
+    EXPECT_TRUE(canvas->pictures().waiting().contains(video.id)) << "the film strip was still being made";
+    const int draws = canvas->drawCount();
+    waitFor(
+        [&] {
+            canvas->grab();
+            return canvas->pictures().waiting().empty() && canvas->pictures().gradedStills().pending() == 0;
+        },
+        "every picture drawn");
+    for (int i = 0; i < 4; ++i) {
+        clock.runDue();
+        QCoreApplication::processEvents();
+    }
+    const QImage arrived = canvas->grab().toImage();
+    EXPECT_GT(canvas->drawCount(), draws) << "the clips that waited were drawn again";
+    canvas->markNeedsDisplay();
+    const QImage whole = canvas->grab().toImage();
+    EXPECT_EQ(arrived, whole);
 }
 
 }  // namespace
