@@ -13,6 +13,9 @@
 //   BENCH interactive_edit_split …  the same time in its three parts
 //   BENCH interactive_full_view_repaint p50=<ms> p99=<ms>  the whole cut in view
 //
+// With QF_BENCH_DETAIL set, each edit's three parts are written to stderr
+// with its kind, to find which edit makes a high percentile.
+//
 // The sound and pictures come from one short file made with ffmpeg, as a cut
 // of many takes from few files would. No other program shows our edit, so
 // there is no peer figure.
@@ -169,6 +172,8 @@ bool run(const QString& folder) {
     // Where the main thread's time goes: the edit through the model, the
     // wait that holds the rebuild (and whatever else the loop runs), the repaint.
     std::vector<double> inModel, inRebuild, inRepaint;
+    const bool detail = qEnvironmentVariableIsSet("QF_BENCH_DETAIL");
+    const char* kind = "";
     auto measure = [&](const std::function<void()>& edit) {
         const int before = rebuilds;
         const double c0 = threadCpuMs();
@@ -191,22 +196,28 @@ bool run(const QString& folder) {
         inRepaint.push_back(c3 - c2);
         cpu.push_back(c3 - c0);
         wall.push_back(w.nsecsElapsed() / 1e6);
+        if (detail)
+            std::fprintf(stderr, "EDIT %-6s model=%.2fms rebuild and loop=%.2fms repaint=%.2fms\n", kind, c1 - c0,
+                         c2 - c1, c3 - c2);
     };
     const Uuid v1 = model.project().videoTracks[0].id;
     for (int round = 0; round < kEdits / 8; ++round) {
         // Split at the playhead, somewhere in the middle of the cut.
         model.transport().setPlayhead(std::floor(model.project().duration() / 3) + 0.5 + round * 2);
+        kind = "split";
         measure([&] { model.splitAtPlayhead(); });
         // Ripple delete of one picture (and its sound).
         const auto& clips = model.project().clips.get();
         const Clip& victim = clips[static_cast<std::size_t>((round * 97) % kPictures) * 2];
         model.state().setSelection({victim.id});
+        kind = "ripple";
         measure([&] { model.deleteSelected(true); });
         // A move by drag: five live steps and the drop.
         const Uuid moved = model.project().clips[static_cast<std::size_t>((round * 131) % kPictures) * 2].id;
         double start = 0;
         for (const Clip& c : model.project().clips)
             if (c.id == moved) start = c.start;
+        kind = "drag";
         for (int step = 1; step <= 5; ++step)
             measure([&] {
                 model.history().live(false, [&](Project& p) {
@@ -214,6 +225,7 @@ bool run(const QString& folder) {
                         if (p.clips[i].id == moved && p.clips[i].trackID == v1) p.clips.at(i).start = start + step * 0.01;
                 });
             });
+        kind = "drop";
         measure([&] { model.history().commitLive(); });
     }
     std::printf("BENCH interactive_edit_main_thread p50=%.2fms p99=%.2fms max=%.2fms (wall p50=%.2fms p99=%.2fms, %zu edits)\n",
