@@ -34,27 +34,29 @@ double edgeZoneWidth(double rectWidth) {
     return w >= 2 ? std::min(w, 7.0) : 2;
 }
 
-std::vector<TransitionMark> transitionMarks(const Project& project, const TimelineLayout& layout,
-                                            const ViewGeometry& view) {
+namespace {
+
+// The marks of the transitions into `candidates` (places in the clip list, in
+// list order), with the touching neighbour, the linked sounds and their
+// crossfades found through `find`.
+template <class Find>
+std::vector<TransitionMark> marksOf(const Project& project, const std::vector<std::size_t>& candidates,
+                                    const TimelineLayout& layout, const ViewGeometry& view, const Find& find) {
     std::vector<TransitionMark> marks;
-    const auto& clips = project.clips.get();
-    if (std::none_of(clips.begin(), clips.end(), [](const Clip& c) { return c.transitionIn.has_value(); })) return marks;
     const std::set<Uuid> locked = lockedTrackIDs(project);
-    // The touching neighbours and the crossfades through one index, not a
-    // scan of the clips for each transition and each of its sounds.
-    const CrossfadeIndex index(project);
-    for (const Clip& q : clips) {
+    for (const std::size_t i : candidates) {
+        const Clip& q = project.clips[i];
         if (!q.transitionIn || q.kind == ClipKind::audio || locked.contains(q.trackID)) continue;
-        const Clip* r = index.touchingPicture(q, true);
+        const auto r = find.previous(q);  // a pointer or an optional clip
         if (!r) continue;
         const auto span = project.transitionSpan(*r, q);
         if (!span) continue;
         std::vector<QRectF> rows;
         if (auto own = clipRect(q, layout, view)) rows.push_back(*own);
         if (q.linkID) {
-            for (const Clip* sound : index.soundsLinkedTo(*q.linkID)) {
+            for (const Clip* sound : find.sounds(*q.linkID)) {
                 const Clip& s = *sound;
-                if (!index.of(s).rampIn) continue;
+                if (!find.crossfade(s).rampIn) continue;
                 const auto band = layout.band(s.trackID);
                 if (!band) continue;
                 rows.emplace_back(0, view.viewY(band->first), 0, band->second);
@@ -69,9 +71,63 @@ std::vector<TransitionMark> transitionMarks(const Project& project, const Timeli
     return marks;
 }
 
+// Lookups through one index of the whole cut: for many marks.
+struct IndexedFind {
+    const CrossfadeIndex& index;
+    const Clip* previous(const Clip& q) const { return index.touchingPicture(q, true); }
+    std::vector<const Clip*> sounds(const Uuid& link) const { return index.soundsLinkedTo(link); }
+    AudioCrossfade crossfade(const Clip& sound) const { return index.of(sound); }
+};
+
+// The project's own scans: for a few marks, cheaper than indexing the cut.
+struct ScanningFind {
+    const Project& project;
+    std::optional<Clip> previous(const Clip& q) const { return project.previousTouching(q); }
+    std::vector<const Clip*> sounds(const Uuid& link) const {
+        std::vector<const Clip*> out;
+        for (const Clip& c : project.clips)
+            if (c.kind == ClipKind::audio && c.linkID == link) out.push_back(&c);
+        return out;
+    }
+    AudioCrossfade crossfade(const Clip& sound) const { return project.audioCrossfade(sound); }
+};
+
+}  // namespace
+
+std::vector<TransitionMark> transitionMarks(const Project& project, const TimelineLayout& layout,
+                                            const ViewGeometry& view) {
+    std::vector<std::size_t> all;
+    for (std::size_t i = 0; i < project.clips.size(); ++i)
+        if (project.clips[i].transitionIn) all.push_back(i);
+    if (all.empty()) return {};
+    // The touching neighbours and the crossfades through one index, not a
+    // scan of the clips for each transition and each of its sounds.
+    const CrossfadeIndex index(project);
+    return marksOf(project, all, layout, view, IndexedFind{index});
+}
+
 std::optional<Hit> transitionEdgeHit(const QPointF& point, const Project& project, const TimelineLayout& layout,
                                      const ViewGeometry& view) {
-    for (const TransitionMark& mark : transitionMarks(project, layout, view)) {
+    // Only a transition whose cut lies within its own length (and the mark's
+    // least width and reach) of the point can have an edge there. The pointer
+    // is over a few at most, so the project's own scans answer for them
+    // without indexing a long cut on every move.
+    const double at = view.time(point.x());
+    const double slack = 4 * (4.0 + kTransitionEdgeReach) / view.pps;
+    std::vector<std::size_t> near;
+    for (std::size_t i = 0; i < project.clips.size(); ++i) {
+        const Clip& q = project.clips[i];
+        if (q.transitionIn && std::abs(q.start - at) <= q.transitionIn->duration + slack) near.push_back(i);
+    }
+    if (near.empty()) return std::nullopt;
+    std::vector<TransitionMark> marks;
+    if (near.size() <= 8) {
+        marks = marksOf(project, near, layout, view, ScanningFind{project});
+    } else {
+        const CrossfadeIndex index(project);
+        marks = marksOf(project, near, layout, view, IndexedFind{index});
+    }
+    for (const TransitionMark& mark : marks) {
         if (point.y() < mark.rect.top() || point.y() > mark.rect.bottom()) continue;
         const double cutX = view.x(mark.cut);
         for (double edge : {mark.rect.left(), mark.rect.right()}) {

@@ -154,6 +154,58 @@ TEST(TimelineHits, TransitionEdgesComeFirstUnlessTooNearTheCut) {
     EXPECT_EQ(d.at(far, 90)->zone, Zone::transitionEdge);
 }
 
+// The edge under a point as every mark of the cut gives it: what the hit test
+// must still answer when it looks only at the transitions near the point.
+std::optional<Hit> edgeAmongAllMarks(const QPointF& point, const Scene& s) {
+    for (const TransitionMark& mark : transitionMarks(s.p, s.layout(), s.view)) {
+        if (point.y() < mark.rect.top() || point.y() > mark.rect.bottom()) continue;
+        const double cutX = s.view.x(mark.cut);
+        for (double edge : {mark.rect.left(), mark.rect.right()}) {
+            if (std::abs(edge - cutX) <= kTransitionCutClearance) continue;
+            if (std::abs(point.x() - edge) <= kTransitionEdgeReach) return Hit{mark.into, Zone::transitionEdge, mark.rect};
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(TimelineHits, TransitionEdgesNearThePointMatchEveryMarkOfTheCut) {
+    // Linked pictures and sounds cut every second, each cut given a dissolve
+    // or a dip of varying length (some longer than the clips allow), with a
+    // few sounds left unlinked; pointers swept across both rows at zooms
+    // where one mark is wide and where many crowd under a few points.
+    Scene s;
+    std::vector<Clip> clips;
+    for (int i = 0; i < 60; ++i) {
+        const Uuid link = Uuid::random();
+        Clip v{.trackID = s.v1, .kind = ClipKind::solid, .start = i * 1.0, .duration = 1, .linkID = link};
+        if (i > 0 && i % 3 != 2) {
+            const double length = 0.1 + 0.37 * (i % 5);
+            v.transitionIn = Transition{i % 4 == 0 ? TransitionKind::dipToBlack : TransitionKind::dissolve, length};
+        }
+        Clip a{.trackID = s.a1, .kind = ClipKind::audio, .start = i * 1.0, .duration = 1,
+               .linkID = i % 7 == 3 ? std::nullopt : std::optional<Uuid>(link)};
+        clips.push_back(v);
+        clips.push_back(a);
+    }
+    s.p.clips = clips;
+    int edges = 0;
+    for (const double pps : {240.0, 80.0, 9.0, 1.5}) {
+        s.view = ViewGeometry{pps, pps * 3, 0};
+        for (double x = 0; x < 1200; x += 0.75)
+            for (const double y : {60.0, 130.0}) {
+                const QPointF point(x, y);
+                const auto want = edgeAmongAllMarks(point, s);
+                const auto got = transitionEdgeHit(point, s.p, s.layout(), s.view);
+                ASSERT_EQ(got.has_value(), want.has_value()) << pps << " " << x << "," << y;
+                if (!want) continue;
+                ++edges;
+                EXPECT_EQ(got->clip.id, want->clip.id) << pps << " " << x << "," << y;
+                EXPECT_EQ(got->rect, want->rect) << pps << " " << x << "," << y;
+            }
+    }
+    EXPECT_GT(edges, 100);  // the sweep met edges on both rows, not only empty space
+}
+
 TEST(TimelineHits, MarkersLatestFirstAndRangeEdgesInFirst) {
     Scene s;
     Marker early{.time = 1, .name = "A long marker name"};
