@@ -44,7 +44,10 @@ bool hasTransitions(const Project& project) {
     return std::any_of(project.clips.begin(), project.clips.end(), [](const Clip& c) { return c.transitionIn.has_value(); });
 }
 
-std::size_t audioFingerprint(const Project& project, const std::vector<Clip>& audioClips, MediaReads& media) {
+namespace {
+
+template <class Clips>
+std::size_t audioFingerprintOf(const Project& project, const Clips& audioClips, MediaReads& media) {
     Hasher h;
     const bool ducking = std::any_of(project.audioTracks.begin(), project.audioTracks.end(),
                                      [](const Track& t) { return t.duckUnder.has_value(); });
@@ -74,8 +77,9 @@ std::size_t audioFingerprint(const Project& project, const std::vector<Clip>& au
     return h.value();
 }
 
-std::size_t trackAudioSignature(const Track& track, const std::vector<Clip>& trackClips, const Project& project,
-                                MediaReads& media, bool transitions, const CrossfadeIndex* crossfades) {
+template <class Clips>
+std::size_t trackAudioSignatureOf(const Track& track, const Clips& trackClips, const Project& project,
+                                  MediaReads& media, bool transitions, const CrossfadeIndex* crossfades) {
     Hasher h;
     h.add(track.id).add(track.duckUnder).add(track.duckDB);
     if (track.duckUnder) {
@@ -97,6 +101,24 @@ std::size_t trackAudioSignature(const Track& track, const std::vector<Clip>& tra
             h.add(crossfades ? crossfades->of(c) : project.audioCrossfade(c)).add(*c.linkID);
     }
     return h.value();
+}
+
+}  // namespace
+
+std::size_t audioFingerprint(const Project& project, const ClipRefs& audioClips, MediaReads& media) {
+    return audioFingerprintOf(project, audioClips, media);
+}
+std::size_t audioFingerprint(const Project& project, const std::vector<Clip>& audioClips, MediaReads& media) {
+    return audioFingerprintOf(project, audioClips, media);
+}
+
+std::size_t trackAudioSignature(const Track& track, const ClipRefs& trackClips, const Project& project,
+                                MediaReads& media, bool transitions, const CrossfadeIndex* crossfades) {
+    return trackAudioSignatureOf(track, trackClips, project, media, transitions, crossfades);
+}
+std::size_t trackAudioSignature(const Track& track, const std::vector<Clip>& trackClips, const Project& project,
+                                MediaReads& media, bool transitions, const CrossfadeIndex* crossfades) {
+    return trackAudioSignatureOf(track, trackClips, project, media, transitions, crossfades);
 }
 
 std::size_t videoFingerprint(const Project& project, const CompositionInputs& inputs, double total) {

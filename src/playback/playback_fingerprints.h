@@ -6,6 +6,7 @@
 // compared within one run only and never stored.
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "model/clip.h"
@@ -20,10 +21,16 @@ class CrossfadeIndex;
 
 namespace PlaybackFingerprints {
 
+// Clips of the project looked at where they lie, not copied.
+using ClipRefs = std::vector<std::reference_wrapper<const Clip>>;
+
+std::size_t audioFingerprint(const Project& project, const ClipRefs& audioClips, MediaReads& media);
 std::size_t audioFingerprint(const Project& project, const std::vector<Clip>& audioClips, MediaReads& media);
 
 // `crossfades`, made from the same project, spares a scan of the clip list
 // per linked sound.
+std::size_t trackAudioSignature(const Track& track, const ClipRefs& trackClips, const Project& project,
+                                MediaReads& media, bool hasTransitions, const CrossfadeIndex* crossfades = nullptr);
 std::size_t trackAudioSignature(const Track& track, const std::vector<Clip>& trackClips, const Project& project,
                                 MediaReads& media, bool hasTransitions, const CrossfadeIndex* crossfades = nullptr);
 

@@ -16,15 +16,15 @@ namespace {
 // Gains at or below this level are silence.
 constexpr double kSilentDB = -59.5;
 
-void prepareSound(const Project& project, const CompositionInputs& inputs, const std::vector<Clip>& soundClips,
-                  PreparedRebuild& out) {
+void prepareSound(const Project& project, const CompositionInputs& inputs,
+                  const PlaybackFingerprints::ClipRefs& soundClips, PreparedRebuild& out) {
     MediaReads& media = inputs.reads();
     // The sound's build and the lanes' signatures read one set of crossfades.
     const bool transitions = PlaybackFingerprints::hasTransitions(project);
     CompositionInputs soundInputs = inputs;
     if (transitions) soundInputs.crossfades = std::make_shared<const CrossfadeIndex>(project);
     auto built = CompositionBuilder::build(project, soundInputs, QSizeF(16, 16), false, true, std::nullopt, true, false);
-    std::map<Uuid, std::vector<Clip>> byTrack;
+    std::map<Uuid, PlaybackFingerprints::ClipRefs> byTrack;
     for (const Clip& c : soundClips) byTrack[c.trackID].push_back(c);
     for (const Track& t : project.audioTracks) {
         AudioStream::LaneConfig lane;
@@ -64,7 +64,8 @@ PreparedRebuild prepareRebuild(const Project& project, const CompositionInputs& 
         out.gains[t.id] = t.gainDB > kSilentDB ? static_cast<float>(std::pow(10.0, t.gainDB / 20)) : 0.0f;
     }
 
-    std::vector<Clip> soundClips;
+    PlaybackFingerprints::ClipRefs soundClips;
+    soundClips.reserve(project.clips.size());
     for (const Clip& c : project.clips)
         if (c.kind == ClipKind::audio) soundClips.push_back(c);
     out.audioKey = PlaybackFingerprints::audioFingerprint(project, soundClips, inputs.reads());
