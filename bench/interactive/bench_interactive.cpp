@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "editor/document_history.h"
 #include "editor/editor_environment.h"
@@ -165,8 +166,8 @@ bool run(const QString& folder) {
     waitFor([] { return false; }, 300);
 
     // Edits: each waits for the rebuild it asks for (the transport spaces
-    // rebuilds 30 ms apart), then the timeline repaints; the main thread's
-    // own time over that stretch is the edit's cost.
+    // rebuilds 30 ms apart) to be applied, then the timeline repaints; the
+    // main thread's own time over that stretch is the edit's cost.
     std::vector<double> cpu;
     std::vector<double> wall;
     // Where the main thread's time goes: the edit through the model, the
@@ -181,12 +182,18 @@ bool run(const QString& folder) {
         w.start();
         edit();
         const double c1 = threadCpuMs();
-        // Sleeps between events, so the waiting costs the thread nothing; an
-        // edit that asks for no rebuild is done once 100 ms pass quietly.
+        // Sleeps between events, so the waiting costs the thread nothing (the
+        // overload with a time limit would spin instead, and charge the wait
+        // to the edit); a timer wakes the loop at least every 5 ms. An edit
+        // that asks for no rebuild is done once 100 ms pass quietly; a
+        // rebuild prepared on a worker counts once it is applied.
         QElapsedTimer quiet;
         quiet.start();
-        while (rebuilds == before && quiet.elapsed() < 100)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QTimer wake;
+        wake.start(5);
+        while ((rebuilds == before && quiet.elapsed() < 100) || model.transport().rebuildInFlight())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        wake.stop();
         const double c2 = threadCpuMs();
         canvas.repaint();
         QCoreApplication::processEvents();

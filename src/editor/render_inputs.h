@@ -10,6 +10,7 @@
 namespace qf {
 
 class EditorModel;
+struct Project;
 class MediaStore;
 class SubjectMatteStore;
 class Transcripts;
@@ -21,5 +22,10 @@ CompositionInputs renderInputs(MediaStore& media, Transcripts& transcripts, std:
 // A tab's own: its media, its transcripts and the matte store of its command
 // services, the same store its subject searches fill.
 CompositionInputs renderInputs(EditorModel& model);
+
+// The same for a build of `project` on a worker: the media read from a
+// snapshot of the tab's media store, the transcripts of the project's
+// captions looked up now.
+CompositionInputs detachedRenderInputs(EditorModel& model, const Project& project);
 
 }  // namespace qf

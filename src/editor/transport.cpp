@@ -116,7 +116,7 @@ void Transport::setNeedsRebuild() {
     const double delay = std::max(lastRebuild_ + kRebuildSpacing - scheduler_.mediaTime(), 0.0);
     QPointer<Transport> weak(this);
     scheduler_.post(delay, [weak] {
-        if (weak) weak->rebuildNow(true);
+        if (weak) weak->rebuildNow(true, true);
     });
 }
 
@@ -137,8 +137,13 @@ void Transport::wake() {
     setNeedsRebuild();
 }
 
-void Transport::rebuildNow(bool refreshPlayer) {
-    if (!rebuildPending_) return;
+bool Transport::rebuildInFlight() const { return rebuildPending_ || engine_->rebuildInFlight(); }
+
+void Transport::rebuildNow(bool refreshPlayer, bool offMain) {
+    if (!rebuildPending_) {
+        if (!offMain && engine_->rebuildInFlight()) engine_->finishRebuild();
+        return;
+    }
     rebuildPending_ = false;
     if (model_.isBackground()) {
         rebuildOnWake_ = true;
@@ -146,9 +151,24 @@ void Transport::rebuildNow(bool refreshPlayer) {
     }
     lastRebuild_ = scheduler_.mediaTime();
     emit rebuilding();
-    engine_->rebuild(model_.project(), renderInputs(model_), playhead_, refreshPlayer);
+    const Project& project = model_.project();
+    if (offMain && project.clips.size() >= rebuildOffMainFrom_) {
+        QPointer<Transport> weak(this);
+        engine_->rebuildLater(
+            project, detachedRenderInputs(model_, project), [weak] { return weak ? weak->playhead_ : 0.0; },
+            refreshPlayer, [weak] {
+                if (weak) weak->afterRebuild();
+            });
+    } else {
+        engine_->rebuild(project, renderInputs(model_), playhead_, refreshPlayer);
+        afterRebuild();
+    }
     if (model_.state().audioScrub() && !isPlaying_) scrubber_->prepare(model_.project(), model_.library().media());
+}
+
+void Transport::afterRebuild() {
     if (isPlaying_ && !engine_->hasCurrentItem()) setIsPlaying(false);
+    emit rebuilt();
 }
 
 void Transport::play() {

@@ -14,6 +14,7 @@
 // moved (the playhead, the skimmer, the project). At rest it sleeps; the
 // viewer only paints.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,6 +80,14 @@ public:
     bool rebuildPending() const { return rebuildPending_; }
     bool rebuildOnWake() const { return rebuildOnWake_; }
     double lastRebuild() const { return lastRebuild_; }
+    // Projects of at least this many clips are prepared for playback on a
+    // worker after an edit, so the edit shows at once; smaller ones are
+    // rebuilt on the spot, in time for the next frame. Callers that need the
+    // result at once (play, previews) finish a rebuild in flight first.
+    static constexpr std::size_t kRebuildOffMainFrom = 600;
+    void setRebuildOffMainFrom(std::size_t clips) { rebuildOffMainFrom_ = clips; }
+    // Whether an edit's rebuild is asked for or prepared and not yet applied.
+    bool rebuildInFlight() const;
     // A sleeping tab lets its pictures and sound go and rebuilds when woken.
     void sleep();
     void wake();
@@ -124,11 +133,17 @@ signals:
     void loopChanged();
     // Before every rebuild of the playable edit.
     void rebuilding();
+    // After a rebuild was applied to the engine (later than `rebuilding`
+    // for one prepared on a worker).
+    void rebuilt();
     // The full-screen viewer switch asks for the viewer-only layout on or off.
     void viewerOnlyRequested(bool on);
 
 private:
-    void rebuildNow(bool refreshPlayer);
+    // A rebuild asked for is made now (`offMain`: prepared on a worker when
+    // the project is large); else one in flight is finished now, unless `offMain`.
+    void rebuildNow(bool refreshPlayer, bool offMain = false);
+    void afterRebuild();
     void settleSoon();
     void playbackEnded();
     // Starts the tick when it sleeps, and keeps it for one more tick at least.
@@ -155,6 +170,7 @@ private:
     std::optional<std::pair<double, double>> lastScrubSound_;  // (time, media-clock time)
     bool rebuildPending_ = false;
     double lastRebuild_ = 0;
+    std::size_t rebuildOffMainFrom_ = kRebuildOffMainFrom;
     bool rebuildOnWake_ = false;
     bool rebuildSuspended_ = false;
     double lastTick_ = 0;

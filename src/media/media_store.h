@@ -24,6 +24,7 @@
 #include <QImage>
 #include <QObject>
 
+#include "media/media_reads.h"
 #include "media/voice_stems.h"
 #include "media/waveform.h"
 #include "model/media_asset.h"
@@ -38,6 +39,7 @@
 
 namespace qf {
 
+class MediaSnapshot;
 class WorkQueue;
 
 struct Clip;
@@ -130,7 +132,7 @@ struct CancelFlag {
 };
 using CancelToken = std::shared_ptr<CancelFlag>;
 
-class MediaStore : public QObject {
+class MediaStore : public QObject, public MediaReads {
     Q_OBJECT
 public:
     // The caches of graded, titled and effected pictures shared by everything that renders this store's media.
@@ -156,7 +158,7 @@ public:
 
     // ---- records -------------------------------------------------------------------------
     // The opened files, by asset id.
-    const std::map<Uuid, MediaRuntime>& runtimes() const { return runtimes_; }
+    const std::map<Uuid, MediaRuntime>& runtimes() const override { return runtimes_; }
     // Puts an opened file in place as it is, without anything an adoption
     // starts (stamp, pictures, warm-ups): for callers that opened it themselves.
     void setRuntime(const Uuid& assetID, MediaRuntime runtime) { runtimes_[assetID] = std::move(runtime); }
@@ -181,9 +183,9 @@ public:
     // Drops the asset's runtime and caches.
     void forget(const Uuid& assetID);
     // The file of the asset's opened media when it is open with sound.
-    virtual std::optional<std::string> soundURL(const Uuid& assetID) const;
+    std::optional<std::string> soundURL(const Uuid& assetID) const override;
     // The decoded still of an image asset.
-    av::FramePtr still(const std::optional<Uuid>& assetID) const;
+    av::FramePtr still(const std::optional<Uuid>& assetID) const override;
     const std::map<Uuid, QImage>& posters() const { return posters_; }
     std::optional<std::string> tagURL(const Uuid& assetID) const;
     std::optional<FileStamp> stamp(const Uuid& assetID) const;
@@ -228,7 +230,7 @@ public:
     // ---- waveforms ------------------------------------------------------------------------------
     void makeWaveform(const Uuid& assetID, const MediaRuntime& runtime);
     // The waveform to draw or measure for a clip (back to front for a reversed clip).
-    const Waveform* waveform(const Clip& clip);
+    const Waveform* waveform(const Clip& clip) override;
     const Waveform* waveformOf(const Uuid& assetID) const;
     bool waveformRunning(const Uuid& assetID) const { return waveformJobs_.contains(assetID); }
 
@@ -259,8 +261,8 @@ public:
     // stems); nothing when the asset is not open, has no sound or has it.
     virtual void prepareReversedAudio(const Uuid& assetID);
     void prepareEnhancedAudio(const Uuid& assetID);
-    std::optional<OpenedSound> reversedAudio(const Uuid& assetID);
-    std::optional<std::vector<OpenedSound>> enhancedAudio(const Uuid& assetID);
+    std::optional<OpenedSound> reversedAudio(const Uuid& assetID) override;
+    std::optional<std::vector<OpenedSound>> enhancedAudio(const Uuid& assetID) override;
     bool needsReversedAudio(const Project& project) const;
     bool needsEnhancedAudio(const Project& project) const;
     // Calls `done` on the main thread once every job the project needs has ended.
@@ -279,6 +281,11 @@ public:
     using Enhancer = VoiceStems::Maker;
     const Enhancer& enhancer() const { return enhancer_; }
     void setEnhancer(Enhancer enhancer) { enhancer_ = std::move(enhancer); }
+
+    // ---- a still copy for workers -------------------------------------------------------------
+    // What a build of `project` reads of this store now, to be read on any
+    // thread while the store goes on changing (media_snapshot.h).
+    std::shared_ptr<MediaSnapshot> snapshot(const Project& project);
 
     // ---- caches of the playback engine -------------------------------------------------------
     ScrubCache& scrubCache() { return *scrubCache_; }
@@ -375,6 +382,7 @@ protected:
     std::map<std::uint64_t, std::shared_ptr<FrameGrabber>> posterGrabbers_;
 
 private:
+    friend class MediaSnapshot;
     std::map<Uuid, MediaRuntime> runtimes_;
     double posterRetryBase_ = 0.5;
     // Without one installed voice isolation is unavailable.

@@ -9,7 +9,7 @@
 
 namespace qf {
 
-double laneRate(const Project& project, const MediaStore& media, const Uuid& trackID) {
+double laneRate(const Project& project, const MediaReads& media, const Uuid& trackID) {
     constexpr double kDefault = 48000, kLowest = 8000, kHighest = 192000;
     std::vector<std::pair<double, double>> sums;  // rate, seconds; in the order met
     for (const Clip& clip : project.clips.get()) {

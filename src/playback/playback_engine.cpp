@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
+#include "media/media_snapshot.h"
 #include "media/media_store.h"
 #include "model/project.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/serial_queue.h"
+#include "platform/core/worker_pool.h"
 #include "playback/audio_keep_alive.h"
-#include "playback/lane_rate.h"
 #include "playback/playback_engine_internal.h"
 #include "render/composition/composition_builder.h"
 #include "render/composition/composition_inputs.h"
@@ -25,9 +29,15 @@ Q_LOGGING_CATEGORY(lcPlayback, "playback")
 
 namespace {
 
-// Gains at or below this level are silence.
-constexpr double kSilentDB = -59.5;
 constexpr double kPrimeAfterRebuild = 0.05;
+
+// Drops a hold on something a long cut makes big (an item with its whole
+// composition, layers and decoders; a video composition; a prepared
+// rebuild) on a worker: freeing it can take the main thread longer than a frame.
+template <class T>
+void letGo(std::shared_ptr<T> held) {
+    if (held) backgroundWork().async([held = std::move(held)]() mutable { held.reset(); });
+}
 
 // A player item's pictures through the timeline's frame pipeline: the item's
 // composition read by its own decoders, frames decoded ahead while earlier
@@ -87,12 +97,17 @@ PlaybackEngine::PlaybackEngine(std::unique_ptr<AudioStream> audio, AudioKeepAliv
     : audio_(std::move(audio)),
       keepAlive_(keepAlive),
       scrubQueue_(std::make_unique<SerialQueue>("quillframe.scrub")),
-      renderContext_(std::make_shared<RenderContext>()) {
+      renderContext_(std::make_shared<RenderContext>()),
+      rebuildQueue_(std::make_unique<WorkQueue>("quillframe.rebuild", 1)) {
     player_ = makePlayer();
     spare_ = makePlayer();
 }
 
 PlaybackEngine::~PlaybackEngine() {
+    // A preparation that has not started never does; one that runs ends
+    // before the engine goes, and its result is dropped with the engine.
+    dropRebuilds();
+    rebuildQueue_.reset();
     // Scrub compositions and players' workers finish before what they use goes.
     scrubQueue_->drain();
     retiring_.reset();
@@ -150,30 +165,157 @@ bool PlaybackEngine::frameReady(double ahead) const {
 
 // ---- rebuild ---------------------------------------------------------------------------------------
 
+// One rebuildLater call: what the worker reads, and what the apply needs on
+// the main thread.
+struct PlaybackEngine::RebuildRequest {
+    Project project;
+    CompositionInputs inputs;
+    std::function<double()> at;
+    bool refresh = false;
+    std::function<void()> applied;
+};
+
+// One preparation on the worker queue, shared with its job. The job skips a
+// preparation dropped before it starts; finishRebuild waits for one that runs.
+struct PlaybackEngine::Preparation {
+    enum class State { queued, running, done, dropped };
+    std::shared_ptr<const RebuildRequest> request;
+    RebuildBasis basis;
+    std::uint64_t generation = 0;
+    std::mutex lock;
+    std::condition_variable ended;
+    State state = State::queued;
+    std::optional<PreparedRebuild> result;
+};
+
+RebuildBasis PlaybackEngine::basis() const { return {audioKey_, videoKey_, player_->currentItem() != nullptr}; }
+
 void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& inputs, double at, bool refreshPaused) {
-    MediaStore& media = inputs.media;
+    dropRebuilds();
+    apply(prepareRebuild(project, inputs, basis()), at, refreshPaused);
+}
+
+void PlaybackEngine::rebuildLater(const Project& project, CompositionInputs inputs, std::function<double()> at,
+                                  bool refresh, std::function<void()> applied) {
+    if (!inputs.snapshot) {
+        // Without a snapshot the build reads the store, which only this thread may.
+        rebuild(project, inputs, at ? at() : currentTime(), refresh);
+        if (applied) applied();
+        return;
+    }
+    auto request = std::make_shared<const RebuildRequest>(
+        RebuildRequest{project, std::move(inputs), std::move(at), refresh, std::move(applied)});
+    if (preparing_) {
+        // The one running is overtaken; this one follows it.
+        ++rebuildGeneration_;
+        letGo(std::exchange(waitingRequest_, std::move(request)));
+        std::lock_guard guard(preparing_->lock);
+        if (preparing_->state == Preparation::State::queued) preparing_->state = Preparation::State::dropped;
+        return;
+    }
+    startPreparation(std::move(request));
+}
+
+void PlaybackEngine::startPreparation(std::shared_ptr<const RebuildRequest> request) {
+    auto preparation = std::make_shared<Preparation>();
+    preparation->request = std::move(request);
+    preparation->basis = basis();
+    preparation->generation = ++rebuildGeneration_;
+    preparing_ = preparation;
+    runThenOnMain(
+        *rebuildQueue_, this,
+        [preparation] {
+            {
+                std::lock_guard guard(preparation->lock);
+                if (preparation->state == Preparation::State::dropped) return;
+                preparation->state = Preparation::State::running;
+            }
+            auto result = prepareRebuild(preparation->request->project, preparation->request->inputs,
+                                         preparation->basis);
+            {
+                std::lock_guard guard(preparation->lock);
+                preparation->result = std::move(result);
+                preparation->state = Preparation::State::done;
+            }
+            preparation->ended.notify_all();
+        },
+        [this, preparation]() mutable { prepared(std::move(preparation)); });
+}
+
+void PlaybackEngine::prepared(std::shared_ptr<Preparation> preparation) {
+    // Finished on this thread already (finishRebuild).
+    if (preparation != preparing_) return letGo(std::move(preparation));
+    preparing_.reset();
+    if (preparation->generation == rebuildGeneration_ && preparation->result)
+        applyRequested(*preparation->request, *preparation->result);
+    letGo(std::move(preparation));
+    if (auto next = std::exchange(waitingRequest_, nullptr)) startPreparation(std::move(next));
+}
+
+void PlaybackEngine::applyRequested(const RebuildRequest& request, const PreparedRebuild& prepared) {
+    const double at = request.at ? request.at() : currentTime();
+    // Prepared on a basis the engine has left (it let its sound go, say):
+    // made again here from the same inputs, which read the snapshot.
+    if (!apply(prepared, at, request.refresh))
+        apply(prepareRebuild(request.project, request.inputs, basis()), at, request.refresh);
+    request.inputs.snapshot->passOnRequests();
+    if (request.applied) request.applied();
+}
+
+bool PlaybackEngine::rebuildInFlight() const {
+    return waitingRequest_ || (preparing_ && preparing_->generation == rebuildGeneration_);
+}
+
+void PlaybackEngine::finishRebuild() {
+    if (!rebuildInFlight()) return;
+    std::shared_ptr<const RebuildRequest> request = std::exchange(waitingRequest_, nullptr);
+    std::optional<PreparedRebuild> result;
+    std::shared_ptr<Preparation> preparation = std::exchange(preparing_, nullptr);
+    if (preparation) {
+        std::unique_lock guard(preparation->lock);
+        if (preparation->state == Preparation::State::queued) preparation->state = Preparation::State::dropped;
+        if (!request) {
+            // The newest request is the one being prepared: its result is
+            // nearer than a build from scratch.
+            request = preparation->request;
+            preparation->ended.wait(guard, [&] {
+                return preparation->state == Preparation::State::done || preparation->state == Preparation::State::dropped;
+            });
+            if (preparation->state == Preparation::State::done) result = std::move(preparation->result);
+        }
+    }
+    ++rebuildGeneration_;
+    if (!result) result = prepareRebuild(request->project, request->inputs, basis());
+    applyRequested(*request, *result);
+    letGo(std::move(preparation));
+    letGo(std::move(request));
+}
+
+void PlaybackEngine::dropRebuilds() {
+    ++rebuildGeneration_;
+    letGo(std::exchange(waitingRequest_, nullptr));
+    if (!preparing_) return;
+    std::lock_guard guard(preparing_->lock);
+    if (preparing_->state == Preparation::State::queued) preparing_->state = Preparation::State::dropped;
+}
+
+bool PlaybackEngine::apply(const PreparedRebuild& prepared, double at, bool refreshPaused) {
+    const double total = prepared.total;
+    // A half the engine needs that the preparation did not make, as the
+    // engine played something else when it started: nothing is applied.
+    const bool soundNeeded = total > 0 && audioKey_ != prepared.audioKey;
+    const bool pictureNeeded = total > 0 && !(videoKey_ == prepared.videoKey && player_->currentItem());
+    if ((soundNeeded && !prepared.soundBuilt) || (pictureNeeded && !prepared.pictureBuilt)) return false;
+
     // The frame rate and range the clock and the players work in.
-    fps_ = project.fps;
-    hdr_ = project.hdr.value_or(false);
-    const double total = project.duration();
+    fps_ = prepared.fps;
+    hdr_ = prepared.hdr;
 
     // Audibility and gains reach the sound on every rebuild.
-    std::map<Uuid, bool> audible;
-    std::map<Uuid, float> gains;
-    const bool anySolo = std::any_of(project.audioTracks.begin(), project.audioTracks.end(),
-                                     [](const Track& t) { return t.solo; });
-    for (const Track& t : project.audioTracks) {
-        audible[t.id] = !t.muted && (!anySolo || t.solo);
-        gains[t.id] = t.gainDB > kSilentDB ? static_cast<float>(std::pow(10.0, t.gainDB / 20)) : 0.0f;
-    }
-    audio_->setAudible(audible);
-    audio_->setTrackGains(gains);
+    audio_->setAudible(prepared.audible);
+    audio_->setTrackGains(prepared.gains);
 
     // The sound.
-    std::vector<Clip> soundClips;
-    for (const Clip& c : project.clips)
-        if (c.kind == ClipKind::audio) soundClips.push_back(c);
-    const std::size_t key = PlaybackFingerprints::audioFingerprint(project, soundClips, media);
     if (!(total > 0)) {
         if (audioKey_) {
             audioKey_.reset();
@@ -182,41 +324,16 @@ void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& in
             audio_->stop();
             audio_->load(nullptr, nullptr, 0, {});
         }
-    } else if (audioKey_ == key) {
+    } else if (!soundNeeded) {
         if (std::fabs(audioDuration_ - total) > 1e-6) {
             audioDuration_ = total;
             audio_->setDuration(total);
         }
     } else {
-        audioKey_ = key;
+        audioKey_ = prepared.audioKey;
         audioDuration_ = total;
-        // The sound's build and the lanes' signatures read one set of crossfades.
-        const bool transitions = PlaybackFingerprints::hasTransitions(project);
-        CompositionInputs soundInputs = inputs;
-        if (transitions) soundInputs.crossfades = std::make_shared<const CrossfadeIndex>(project);
-        auto built =
-            CompositionBuilder::build(project, soundInputs, QSizeF(16, 16), false, true, std::nullopt, true, false);
-        std::map<Uuid, std::vector<Clip>> byTrack;
-        for (const Clip& c : soundClips) byTrack[c.trackID].push_back(c);
-        std::map<Uuid, AudioStream::LaneConfig> lanes;
-        for (const Track& t : project.audioTracks) {
-            AudioStream::LaneConfig lane;
-            if (built) {
-                auto it = built->audioTracks.find(t.id);
-                if (it != built->audioTracks.end()) lane.tracks = it->second;
-            }
-            lane.rate = laneRate(project, media, t.id);
-            const auto& clips = byTrack[t.id];
-            lane.needsSpectral = std::any_of(clips.begin(), clips.end(), [](const Clip& c) {
-                return std::fabs(c.speed - 1) > 1e-6 || (c.ramp && c.freeze != true);
-            });
-            lane.signature = PlaybackFingerprints::trackAudioSignature(t, clips, project, media, transitions,
-                                                                       soundInputs.crossfades.get());
-            lanes[t.id] = std::move(lane);
-        }
-        hasAudio_ = built && built->hasAudio;
-        audio_->load(hasAudio_ ? built->composition : nullptr, built ? built->audioMix : nullptr, total,
-                     std::move(lanes));
+        hasAudio_ = prepared.hasAudio;
+        audio_->load(hasAudio_ ? prepared.soundComposition : nullptr, prepared.soundMix, total, prepared.lanes);
         if (keepAlive_) {
             if (hasAudio_) {
                 keepAlive_->touch();
@@ -245,48 +362,51 @@ void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& in
         hasAudio_ = false;
         if (keepAlive_) keepAlive_->stop();
         clearPicture();
-        return;
+        return true;
     }
 
     // An unchanged picture stays.
-    const std::size_t vkey = PlaybackFingerprints::videoFingerprint(project, inputs, total);
-    if (videoKey_ == vkey && player_->currentItem()) {
+    if (!pictureNeeded) {
         duration_ = total;
-        return;
+        return true;
     }
 
     // A new picture: the composition built for the preview size.
-    auto built = CompositionBuilder::build(project, inputs, CompositionBuilder::previewSize(project), true, false,
-                                           std::nullopt, true, false);
+    const auto& built = prepared.picture;
     if (!built || !built->videoComposition) {
         dropHandOff();
         stopSound();
         clearPicture();
-        return;
+        return true;
     }
-    videoKey_ = vkey;
+    videoKey_ = prepared.videoKey;
     duration_ = built->duration;
-    instruction_ = built->scrubInstruction;
+    letGo(std::exchange(instruction_, built->scrubInstruction));
     renderSize_ = QSize(static_cast<int>(std::lround(built->videoComposition->renderSize.width)),
                         static_cast<int>(std::lround(built->videoComposition->renderSize.height)));
 
     // A hand-off in progress with the same layout takes the new pictures.
     if (handingOff_) {
         if (spareSignature_ == built->signature && spare_->currentItem()) {
+            std::shared_ptr<const av::VideoComposition> before = spare_->currentItem()->videoComposition();
             spare_->currentItem()->setVideoComposition(built->videoComposition);
-            return;
+            letGo(std::move(before));
+            return true;
         }
         dropHandOff();
     }
 
     // The same layout: only the video composition changes.
     if (signature_ == built->signature && player_->currentItem()) {
+        // The pictures before go on a worker once the items let them go.
+        std::shared_ptr<const av::VideoComposition> before = player_->currentItem()->videoComposition();
         player_->currentItem()->setVideoComposition(built->videoComposition);
         if (spareSignature_ == signature_ && spare_->currentItem())
             spare_->currentItem()->setVideoComposition(built->videoComposition);
+        letGo(std::move(before));
         const bool paused = player_->rate() == 0 && afterSeek_ != AfterSeek::startPlayback && !awaitingAudioStart_;
         if (paused && refreshPaused && !scrubActive_) refresh(at);
-        return;
+        return true;
     }
 
     // A new item, handed to the spare while playing, else installed.
@@ -294,8 +414,9 @@ void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& in
     auto output = makeOutput();
     item->addOutput(output);
     if (loopSpan_) item->setForwardPlaybackEndTime(av::quantized(loopSpan_->second));
-    if (isPlaying() && handOff(item, output, built->signature)) return;
+    if (isPlaying() && handOff(item, output, built->signature)) return true;
     install(std::move(item), std::move(output), built->signature, at);
+    return true;
 }
 
 void PlaybackEngine::clearPicture() {
@@ -315,7 +436,9 @@ void PlaybackEngine::clearPicture() {
 void PlaybackEngine::stopRetiring() {
     if (!retiring_) return;
     retiring_->player->pause();
+    std::shared_ptr<av::PlayerItem> old = retiring_->player->currentItem();
     retiring_->player->replaceCurrentItem(nullptr);
+    letGo(std::move(old));
     retiring_.reset();
 }
 
@@ -328,7 +451,9 @@ void PlaybackEngine::install(std::shared_ptr<av::PlayerItem> item, std::shared_p
     scheduledStart_.reset();
     stopRetiring();
     dropSpare();
+    std::shared_ptr<av::PlayerItem> old = player_->currentItem();
     player_->replaceCurrentItem(std::move(item));
+    letGo(std::move(old));
     videoOutput_ = std::move(output);
     signature_ = signature;
     isSeeking_ = false;
@@ -343,6 +468,7 @@ void PlaybackEngine::install(std::shared_ptr<av::PlayerItem> item, std::shared_p
 }
 
 void PlaybackEngine::unload() {
+    dropRebuilds();
     if (handingOff_) {
         handingOff_ = false;
         swapAt_.reset();

@@ -11,7 +11,8 @@
 //
 // Everything here runs on the main thread; asynchronous answers (seeks,
 // prerolls, the sound's start) come back to it, and a play token or a
-// generation number makes late answers harmless.
+// generation number makes late answers harmless. A rebuild may be prepared
+// on a worker (rebuildLater): only its apply runs here.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "platform/av/player.h"
 #include "playback/audio_stream.h"
 #include "playback/playback_fingerprints.h"
+#include "playback/rebuild_preparation.h"
 #include "platform/core/uuid.h"
 
 namespace qf {
@@ -36,6 +38,7 @@ struct Project;
 struct CompositionInputs;
 class ScrubCache;
 class SerialQueue;
+class WorkQueue;
 class RenderContext;
 class AudioKeepAlive;
 struct TimelineInstruction;
@@ -68,7 +71,22 @@ public:
     // pushes track audibility and gains to the sound. Never fails; an empty
     // project leaves the player without an item. Whether the picture changed
     // is judged on everything the inputs hand to the build.
+    // A rebuild prepared off the main thread meanwhile is overtaken.
     virtual void rebuild(const Project& project, const CompositionInputs& inputs, double at, bool refresh);
+    // The same, prepared on a worker from inputs that read a media snapshot
+    // (inputs without one are built here at once) and applied on the main
+    // thread at the time `at` gives then; `applied` runs after it. At most
+    // one preparation runs: a request made meanwhile waits for it and
+    // overtakes it (its result is dropped), and the newest request waiting
+    // wins. unload() and a rebuild() drop what is in flight.
+    virtual void rebuildLater(const Project& project, CompositionInputs inputs, std::function<double()> at, bool refresh,
+                              std::function<void()> applied);
+    // Whether a rebuild asked of rebuildLater is still to be applied.
+    bool rebuildInFlight() const;
+    // Applies the newest rebuild still to be applied now, for callers that
+    // need it at once (play): waits for its preparation when that runs,
+    // prepares it here when it has not started.
+    void finishRebuild();
     // Starts picture and sound together from `from`, or from where the player stands.
     virtual void play(std::optional<double> from);
     virtual void pause();
@@ -177,6 +195,17 @@ private:
         double time = 0;
     };
 
+    struct RebuildRequest;
+    struct Preparation;
+    RebuildBasis basis() const;
+    // Puts a prepared rebuild in place. False, changing nothing, when it was
+    // prepared on a basis the engine no longer has and lacks a half it needs.
+    bool apply(const PreparedRebuild& prepared, double at, bool refreshPaused);
+    void startPreparation(std::shared_ptr<const RebuildRequest> request);
+    void prepared(std::shared_ptr<Preparation> preparation);
+    void applyRequested(const RebuildRequest& request, const PreparedRebuild& prepared);
+    void dropRebuilds();
+
     std::unique_ptr<av::Player> makePlayer();
     std::shared_ptr<av::PlayerItemVideoOutput> makeOutput() const;
     double playableClamp(double t) const;
@@ -282,6 +311,13 @@ private:
 
     std::shared_ptr<RenderContext> renderContext_;
     std::uint64_t heals_ = 0;
+
+    // Rebuilds prepared on a worker: the one running (or queued) and the
+    // newest request waiting for it.
+    std::unique_ptr<WorkQueue> rebuildQueue_;
+    std::shared_ptr<Preparation> preparing_;
+    std::shared_ptr<const RebuildRequest> waitingRequest_;
+    std::uint64_t rebuildGeneration_ = 0;
 };
 
 }  // namespace qf

@@ -20,7 +20,7 @@ namespace qf::PlaybackFingerprints {
 
 namespace {
 
-const MediaRuntime* runtimeOf(const MediaStore& media, const std::optional<Uuid>& asset) {
+const MediaRuntime* runtimeOf(const MediaReads& media, const std::optional<Uuid>& asset) {
     if (!asset) return nullptr;
     auto it = media.runtimes().find(*asset);
     return it == media.runtimes().end() ? nullptr : &it->second;
@@ -28,7 +28,7 @@ const MediaRuntime* runtimeOf(const MediaStore& media, const std::optional<Uuid>
 
 std::string transitionName(TransitionKind kind) { return std::string(json::enumName(kind)); }
 
-long long peakCount(MediaStore& media, const Clip& clip) {
+long long peakCount(MediaReads& media, const Clip& clip) {
     const Waveform* w = media.waveform(clip);
     return w ? static_cast<long long>(w->peaks.size()) : 0;
 }
@@ -44,7 +44,10 @@ bool hasTransitions(const Project& project) {
     return std::any_of(project.clips.begin(), project.clips.end(), [](const Clip& c) { return c.transitionIn.has_value(); });
 }
 
-std::size_t audioFingerprint(const Project& project, const std::vector<Clip>& audioClips, MediaStore& media) {
+namespace {
+
+template <class Clips>
+std::size_t audioFingerprintOf(const Project& project, const Clips& audioClips, MediaReads& media) {
     Hasher h;
     const bool ducking = std::any_of(project.audioTracks.begin(), project.audioTracks.end(),
                                      [](const Track& t) { return t.duckUnder.has_value(); });
@@ -74,8 +77,9 @@ std::size_t audioFingerprint(const Project& project, const std::vector<Clip>& au
     return h.value();
 }
 
-std::size_t trackAudioSignature(const Track& track, const std::vector<Clip>& trackClips, const Project& project,
-                                MediaStore& media, bool transitions, const CrossfadeIndex* crossfades) {
+template <class Clips>
+std::size_t trackAudioSignatureOf(const Track& track, const Clips& trackClips, const Project& project,
+                                  MediaReads& media, bool transitions, const CrossfadeIndex* crossfades) {
     Hasher h;
     h.add(track.id).add(track.duckUnder).add(track.duckDB);
     if (track.duckUnder) {
@@ -99,8 +103,26 @@ std::size_t trackAudioSignature(const Track& track, const std::vector<Clip>& tra
     return h.value();
 }
 
+}  // namespace
+
+std::size_t audioFingerprint(const Project& project, const ClipRefs& audioClips, MediaReads& media) {
+    return audioFingerprintOf(project, audioClips, media);
+}
+std::size_t audioFingerprint(const Project& project, const std::vector<Clip>& audioClips, MediaReads& media) {
+    return audioFingerprintOf(project, audioClips, media);
+}
+
+std::size_t trackAudioSignature(const Track& track, const ClipRefs& trackClips, const Project& project,
+                                MediaReads& media, bool transitions, const CrossfadeIndex* crossfades) {
+    return trackAudioSignatureOf(track, trackClips, project, media, transitions, crossfades);
+}
+std::size_t trackAudioSignature(const Track& track, const std::vector<Clip>& trackClips, const Project& project,
+                                MediaReads& media, bool transitions, const CrossfadeIndex* crossfades) {
+    return trackAudioSignatureOf(track, trackClips, project, media, transitions, crossfades);
+}
+
 std::size_t videoFingerprint(const Project& project, const CompositionInputs& inputs, double total) {
-    MediaStore& media = inputs.media;
+    MediaReads& media = inputs.reads();
     Hasher h;
     const QSizeF size = CompositionBuilder::previewSize(project);
     h.add(static_cast<long long>(std::llround(size.width()))).add(static_cast<long long>(std::llround(size.height())));

@@ -6,6 +6,7 @@
 // compared within one run only and never stored.
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "model/clip.h"
@@ -14,18 +15,24 @@
 
 namespace qf {
 
-class MediaStore;
+class MediaReads;
 struct CompositionInputs;
 class CrossfadeIndex;
 
 namespace PlaybackFingerprints {
 
-std::size_t audioFingerprint(const Project& project, const std::vector<Clip>& audioClips, MediaStore& media);
+// Clips of the project looked at where they lie, not copied.
+using ClipRefs = std::vector<std::reference_wrapper<const Clip>>;
+
+std::size_t audioFingerprint(const Project& project, const ClipRefs& audioClips, MediaReads& media);
+std::size_t audioFingerprint(const Project& project, const std::vector<Clip>& audioClips, MediaReads& media);
 
 // `crossfades`, made from the same project, spares a scan of the clip list
 // per linked sound.
+std::size_t trackAudioSignature(const Track& track, const ClipRefs& trackClips, const Project& project,
+                                MediaReads& media, bool hasTransitions, const CrossfadeIndex* crossfades = nullptr);
 std::size_t trackAudioSignature(const Track& track, const std::vector<Clip>& trackClips, const Project& project,
-                                MediaStore& media, bool hasTransitions, const CrossfadeIndex* crossfades = nullptr);
+                                MediaReads& media, bool hasTransitions, const CrossfadeIndex* crossfades = nullptr);
 
 // Besides the project and the media, the picture depends on the inputs'
 // transcripts (for captions) and the revision of their mattes (for subject

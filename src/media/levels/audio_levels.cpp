@@ -17,7 +17,7 @@ struct Covered {
     std::size_t lo = 0, hi = 0;
 };
 
-std::optional<Covered> covered(const Clip& clip, MediaStore& media) {
+std::optional<Covered> covered(const Clip& clip, MediaReads& media) {
     const Waveform* w = media.waveform(clip);
     if (!w || w->peaks.empty()) return std::nullopt;
     const double pps = w->peaksPerSecond;
@@ -56,7 +56,7 @@ std::optional<double> AudioLevels::peakDB(const Clip& clip, MediaStore& media) {
     return 20 * std::log10(static_cast<double>(peak));
 }
 
-std::vector<AudioLevels::Span> AudioLevels::activity(const Uuid& track, const Project& project, MediaStore& media) {
+std::vector<AudioLevels::Span> AudioLevels::activity(const Uuid& track, const Project& project, MediaReads& media) {
     std::vector<Span> spans;
     for (const Clip& clip : project.clips) {
         if (clip.trackID != track || clip.kind != ClipKind::audio) continue;

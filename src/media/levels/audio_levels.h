@@ -12,6 +12,7 @@ namespace qf {
 
 struct Clip;
 struct Project;
+class MediaReads;
 class MediaStore;
 
 struct AudioLevels {
@@ -32,7 +33,7 @@ struct AudioLevels {
 
     // Where the audio clips of a track have sound, from their waveforms,
     // sorted and merged; used to duck the tracks set to duck under it.
-    static std::vector<Span> activity(const Uuid& track, const Project& project, MediaStore& media);
+    static std::vector<Span> activity(const Uuid& track, const Project& project, MediaReads& media);
     // The gain (low…1) at a time under ducking by these spans.
     static double duckGain(double at, const std::vector<Span>& spans, double low);
 

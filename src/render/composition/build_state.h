@@ -18,13 +18,13 @@
 
 namespace qf {
 
-class MediaStore;
+class MediaReads;
 
 namespace CompositionBuilder {
 
 struct BuildState {
     const Project& project;
-    MediaStore& media;
+    MediaReads& media;
     bool keepAllTracks = false;
     bool anyTransition = false;                  // some clip has a transition in
     // Each track's clips in start order, as they lie in the project.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "media/media_snapshot.h"
 #include "media/media_store.h"
 #include "model/transition_plan.h"
 #include "platform/image/operations.h"
@@ -98,7 +99,7 @@ bool fills(QSizeF canvas, const MediaAsset& asset, const Clip& clip) {
     return std::fabs((w / h) / (canvas.width() / canvas.height()) - 1) < kSameShape;
 }
 
-void hash(const Clip& clip, const MediaStore& media, Hasher& into) {
+void hash(const Clip& clip, const MediaReads& media, Hasher& into) {
     into.add(clip.assetID.has_value());
     if (clip.assetID) {
         into.add(*clip.assetID);
@@ -111,7 +112,7 @@ void hash(const Clip& clip, const MediaStore& media, Hasher& into) {
 std::optional<BuiltTimeline> build(const Project& project, const CompositionInputs& inputs, QSizeF renderSize,
                                    bool includeVideo, bool includeAudio, std::optional<QPointF> reframe,
                                    bool keepAllTracks, bool upscale) {
-    MediaStore& media = inputs.media;
+    MediaReads& media = inputs.reads();
     RenderContext& context = inputs.context;
     const Framing frame = framing(project, renderSize, reframe);
     const QSizeF canvas = frame.canvas;
@@ -337,5 +338,10 @@ std::optional<BuiltTimeline> build(const Project& project, const CompositionInpu
 }
 
 }  // namespace CompositionBuilder
+
+MediaReads& CompositionInputs::reads() const {
+    if (snapshot) return *snapshot;
+    return media;
+}
 
 }  // namespace qf

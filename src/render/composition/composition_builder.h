@@ -29,7 +29,7 @@
 
 namespace qf {
 
-class MediaStore;
+class MediaReads;
 struct CompositionInputs;
 
 // What one build made. Nothing in it changes afterwards, so it may be handed
@@ -65,7 +65,8 @@ Framing framing(const Project& project, QSizeF renderSize, std::optional<QPointF
 // interest (0…1 from the left and from the top) used when the output's
 // shape differs from the project's. None exactly when the project's
 // duration is not above zero. Never throws: media that is missing skips its
-// clip. Call it where the media store lives (the main thread).
+// clip. Call it where the media store lives (the main thread), or anywhere
+// with inputs that read a snapshot of it.
 std::optional<BuiltTimeline> build(const Project& project, const CompositionInputs& inputs, QSizeF renderSize,
                                    bool includeVideo, bool includeAudio, std::optional<QPointF> reframe,
                                    bool keepAllTracks, bool upscale);
@@ -83,7 +84,7 @@ av::RationalTime frameDuration(double fps);
 bool fills(QSizeF canvas, const MediaAsset& asset, const Clip& clip);
 
 // Feeds one placed clip into a signature.
-void hash(const Clip& clip, const MediaStore& media, Hasher& into);
+void hash(const Clip& clip, const MediaReads& media, Hasher& into);
 
 // Places a clip's media from a source track (its usable `range`) on a
 // composition track whose media so far ends at `cursor`: speed changes are

@@ -17,6 +17,8 @@
 
 namespace qf {
 
+class MediaReads;
+class MediaSnapshot;
 class MediaStore;
 class RenderContext;
 
@@ -32,6 +34,12 @@ struct CompositionInputs {
     // The crossfades of the project being built, when its builder already
     // has them; none: a build that needs them makes its own.
     std::shared_ptr<const CrossfadeIndex> crossfades = nullptr;
+    // A still copy of the media to read instead of the store (a build on a
+    // worker, which must not touch the store); none: the store itself.
+    std::shared_ptr<MediaSnapshot> snapshot = nullptr;
+
+    // What a build reads the media through.
+    MediaReads& reads() const;
 };
 
 }  // namespace qf

@@ -148,7 +148,7 @@ void ramp(av::AudioMixInputParameters& params, Ticks from, Ticks duration, float
 
 void buildSound(BuildState& state) {
     const Project& project = state.project;
-    MediaStore& media = state.media;
+    MediaReads& media = state.media;
     for (const Track& track : project.audioTracks) {
         if (!state.keepAllTracks && !project.isAudible(track)) continue;
         state.signature.add(track.id);
