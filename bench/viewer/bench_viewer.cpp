@@ -4,8 +4,9 @@
 // editor model and playback engine (sound on the null output, its clock in
 // real time), the surface's own refresh timer pulling frames and the
 // transport's own tick moving the playhead. Reports the frames painted per second beside the refresh rate,
-// the frames of the edit that never reached the screen, the refreshes per
-// second, and the time one paint of a 1080p frame takes. No other program
+// the frames of the edit that never reached the screen (listed on stderr),
+// the refreshes per second, the refreshes that ran more than a refresh late
+// (each passes over a frame), and the time one paint of a 1080p frame takes. No other program
 // shows our edit, so there is no peer figure.
 
 #include <algorithm>
