@@ -4,8 +4,9 @@
 // editor model and playback engine (sound on the null output, its clock in
 // real time), the surface's own refresh timer pulling frames and the
 // transport's own tick moving the playhead. Reports the frames painted per second beside the refresh rate,
-// the frames of the edit that never reached the screen, the refreshes per
-// second, and the time one paint of a 1080p frame takes. No other program
+// the frames of the edit that never reached the screen (listed on stderr),
+// the refreshes per second, the refreshes that ran more than a refresh late
+// (each passes over a frame), and the time one paint of a 1080p frame takes. No other program
 // shows our edit, so there is no peer figure.
 
 #include <algorithm>
@@ -97,11 +98,15 @@ bool run(const QString& folder, double kFps) {
 
     std::set<long> frames;
     std::uint64_t painted = 0;
+    // The paused first frame stays on screen into playback until the second
+    // is due: it was painted before playback started.
+    if (surface.shown()) frames.insert(std::lround(surface.shown()->pts * kFps));
     surface.onPainted = [&](const av::VideoFrame& f) {
         ++painted;
         frames.insert(std::lround(f.pts * kFps));
     };
     const std::uint64_t refreshes0 = surface.refreshes();
+    const std::uint64_t missed0 = surface.missedRefreshes();
     QElapsedTimer wall;
     wall.start();
     model.transport().play();
@@ -111,6 +116,11 @@ bool run(const QString& folder, double kFps) {
     const double refreshes = static_cast<double>(surface.refreshes() - refreshes0);
     const long expected = std::lround(2 * kClip * kFps);
     const long reached = static_cast<long>(std::count_if(frames.begin(), frames.end(), [&](long k) { return k >= 0 && k < expected; }));
+    // Which frames never reached the screen, for whoever looks into a figure.
+    std::string missing;
+    for (long k = 0; k < expected; ++k)
+        if (!frames.count(k)) missing += " " + std::to_string(k);
+    if (!missing.empty()) std::fprintf(stderr, "missing frames:%s\n", missing.c_str());
 
     // One paint of the frame on screen, repeated.
     constexpr int kPaints = 120;
@@ -126,6 +136,9 @@ bool run(const QString& folder, double kFps) {
     print(name + "_dropped_paints", static_cast<double>(expected - reached), "frames");
     // Frames the engine passed without composing them in time: the part of
     // the dropped paints that never reached the surface.
+    // Refreshes that ran more than a refresh late (the main loop was held up):
+    // the frame due at the one passed over is skipped.
+    print(name + "_late_refreshes", static_cast<double>(surface.missedRefreshes() - missed0), "refreshes");
     print(name + "_engine_skipped", static_cast<double>(model.transport().engine().skippedFrames()), "frames");
     print(name + "_paint", paintMs, "ms");
     return true;

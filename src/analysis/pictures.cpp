@@ -5,12 +5,15 @@
 
 #include <QImageReader>
 
+#include "media/frame_image.h"
+
 namespace qf::analysis {
 
 QImage pictureOf(const av::FramePtr& frame) {
-    if (!frame) return {};
-    av::FramePtr bgra = av::toBGRA8(frame);
-    return QImage(bgra->row(0), bgra->width(), bgra->height(), static_cast<qsizetype>(bgra->stride()), QImage::Format_RGB32).copy();
+    // In memory of its own, its alpha byte left as it is and read as RGB32.
+    QImage image = frameImage(frame, FrameAlpha::straight).copy();
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
 }
 
 QImage thumbnail(const QString& path, int maxSide) {

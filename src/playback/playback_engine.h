@@ -107,8 +107,11 @@ public:
     virtual void unload();
 
     // The buffer to show now; none: keep what is on screen. Called once per
-    // display refresh while the player has an item.
-    av::FramePtr pullFrame();
+    // display refresh while the player has an item, with the host time the
+    // refresh stands for (its deadline, not the moment its timer fired; held
+    // within a tenth of a second of the host clock).
+    av::FramePtr pullFrame(double displayHost);
+    av::FramePtr pullFrame() { return pullFrame(hostNow()); }
     // The buffer pullFrame() last handed out (none before the first); a
     // different buffer means a new picture. Readers never change it.
     const av::FramePtr& lastFrame() const { return lastFrame_; }
@@ -233,8 +236,8 @@ private:
     double loopEndOr(double fallback) const;
 
     // frames
-    av::FramePtr take(av::PlayerItemVideoOutput& output, bool display);
-    void drainRetiring();
+    av::FramePtr take(av::PlayerItemVideoOutput& output, bool display, double host);
+    void drainRetiring(double host);
     bool retiringExpired() const;
     void healIfStuck();
     void drawScrubFrame();

@@ -30,11 +30,13 @@ constexpr double kHealEvery = 0.5;
 constexpr double kStallAfter = 0.25;
 constexpr double kPlayingStall = 0.25;
 constexpr double kPausedStallFrames = 1.5;
+// How far from the host clock a refresh's own time may stand.
+constexpr double kDisplayReach = 0.1;
 
 }  // namespace
 
-av::FramePtr PlaybackEngine::take(av::PlayerItemVideoOutput& output, bool display) {
-    const double itemTime = output.itemTime(hostNow());
+av::FramePtr PlaybackEngine::take(av::PlayerItemVideoOutput& output, bool display, double host) {
+    const double itemTime = output.itemTime(host);
     if (!output.hasNewPixelBuffer(itemTime)) return nullptr;
     double shown = 0;
     av::FramePtr buffer = output.copyPixelBuffer(itemTime, &shown);
@@ -65,18 +67,20 @@ bool PlaybackEngine::retiringExpired() const { return !retiring_ || hostNow() > 
 
 // Keeps the retiring player's output drained while something else is shown,
 // or stops it once it has had its time.
-void PlaybackEngine::drainRetiring() {
+void PlaybackEngine::drainRetiring(double host) {
     if (!retiring_) return;
     if (retiringExpired()) {
         stopRetiring();
     } else if (retiring_->output) {
-        take(*retiring_->output, false);
+        take(*retiring_->output, false, host);
     }
 }
 
-av::FramePtr PlaybackEngine::pullFrame() {
+av::FramePtr PlaybackEngine::pullFrame(double displayHost) {
+    const double now = hostNow();
+    const double host = std::isfinite(displayHost) ? std::clamp(displayHost, now - kDisplayReach, now + kDisplayReach) : now;
     // A spare player due to take over does so before anything is shown.
-    if (swapAt_ && hostNow() >= *swapAt_) swapToSpare();
+    if (swapAt_ && host >= *swapAt_) swapToSpare();
     auto fromReady = [this](bool setShown) {
         ScrubResult r = std::move(*scrubReady_);
         scrubReady_.reset();
@@ -90,10 +94,10 @@ av::FramePtr PlaybackEngine::pullFrame() {
     };
     // A still shows over everything; the player's frames are only drained.
     if (stillShowing) {
-        if (videoOutput_ && take(*videoOutput_, false)) {
+        if (videoOutput_ && take(*videoOutput_, false, host)) {
             tookFromPlayer();
         } else {
-            drainRetiring();
+            drainRetiring(host);
         }
         if (scrubReady_) return fromReady(false);
         return nullptr;
@@ -102,18 +106,18 @@ av::FramePtr PlaybackEngine::pullFrame() {
     if (scrubActive_) {
         if (scrubReady_) return fromReady(true);
         if (releaseScrubOnSeek_ && !isSeeking_ && videoOutput_) {
-            if (auto b = take(*videoOutput_, true)) {
+            if (auto b = take(*videoOutput_, true, host)) {
                 tookFromPlayer();
                 scrubActive_ = false;
                 releaseScrubOnSeek_ = false;
                 return b;
             }
         }
-        if (videoOutput_ && take(*videoOutput_, false)) {
+        if (videoOutput_ && take(*videoOutput_, false, host)) {
             tookFromPlayer();
             return nullptr;
         }
-        drainRetiring();
+        drainRetiring(host);
         return nullptr;
     }
     // Otherwise the player: a scrub frame that is still waiting comes first, then the player's own frame, else
@@ -122,7 +126,7 @@ av::FramePtr PlaybackEngine::pullFrame() {
     if (restorePlayerFrame) {
         restorePlayerFrame = false;
         if ((isPlaying() || isStarting()) && videoOutput_) {
-            if (auto b = take(*videoOutput_, true)) {
+            if (auto b = take(*videoOutput_, true, host)) {
                 tookFromPlayer();
                 return b;
             }
@@ -133,7 +137,7 @@ av::FramePtr PlaybackEngine::pullFrame() {
         }
     }
     if (!videoOutput_) return nullptr;
-    if (auto b = take(*videoOutput_, true)) {
+    if (auto b = take(*videoOutput_, true, host)) {
         tookFromPlayer();
         return b;
     }
@@ -143,7 +147,7 @@ av::FramePtr PlaybackEngine::pullFrame() {
             stopRetiring();
             return nullptr;
         }
-        if (retiring_->output) return take(*retiring_->output, true);
+        if (retiring_->output) return take(*retiring_->output, true, host);
     }
     return nullptr;
 }

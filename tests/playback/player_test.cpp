@@ -133,6 +133,30 @@ TEST_F(PlayerTest, AStartAtAHostTimeRunsTheItemClockFromThereAndPausesAtTheForwa
     EXPECT_EQ(item->skippedFrames(), 0u);
 }
 
+// A display refresh that runs a little late asks for the frame due at its
+// own deadline, a moment behind the clock: that frame is still there, and
+// only frames further back are let go.
+TEST_F(PlayerTest, PlayingKeepsTheFramesJustPassedForALateRefresh) {
+    std::optional<bool> prerolled;
+    player->preroll(1, [&](bool f) { prerolled = f; });
+    ASSERT_TRUE(waitFor([&] { return prerolled.has_value(); }));
+    player->setRate(1, 0.0, 100);
+    ASSERT_TRUE(waitFor([&] { return item->hasFrameFor(0.2); }));
+    const int made = compositor->calls.load();
+    host = 100.2;  // frame 6 (0.200 … 0.233) on screen
+    // The queue tops itself up from the new time, letting old frames go.
+    ASSERT_TRUE(waitFor([&] { return compositor->calls.load() > made && item->hasFrameFor(0.4); }));
+    auto indexAt = [&](double t) {
+        auto f = output->copyPixelBuffer(t, nullptr);
+        return f ? f->row(0)[0] : -1;
+    };
+    EXPECT_EQ(indexAt(0.16), 4);  // 40 ms back: frame 4 (0.133 … 0.167)
+    EXPECT_EQ(indexAt(0.19), 5);
+    EXPECT_EQ(indexAt(0.21), 6);
+    EXPECT_EQ(indexAt(0.05), -1);  // long gone
+    EXPECT_EQ(item->skippedFrames(), 0u);
+}
+
 TEST_F(PlayerTest, ANewItemEndsThePendingSeekAndANewVideoCompositionRecomposesAhead) {
     std::optional<bool> landed;
     player->seek(0.3, 0, 0, [&](bool f) { landed = f; });

@@ -22,6 +22,10 @@ constexpr double kSlack = 1e-6;
 // How often a playing player looks at its clock for the end of the item and
 // tops up its queue.
 constexpr int kPollMs = 4;
+// A frame stays queued this long after its time on screen ended while
+// playing forwards: a display refresh that ran a little late asks for the
+// frame due at its own deadline, which the clock may already have passed.
+constexpr double kKeepShown = 0.05;
 
 }  // namespace
 
@@ -458,7 +462,12 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
             }
             const double now = item->timeAtHostLocked(clock_());
             const double fd = item->frameSeconds();
-            while (item->frames_.size() >= 2 && item->frames_[1].pts <= now + kSlack) item->frames_.pop_front();
+            const double keepFrom = item->rate_ > 0 ? now - kKeepShown : now;
+            while (item->frames_.size() >= 2 && item->frames_[1].pts <= keepFrom + kSlack) item->frames_.pop_front();
+            // Frames already passed by the clock are kept, not counted as made ahead.
+            std::size_t passed = 0;
+            while (passed + 1 < item->frames_.size() && item->frames_[passed + 1].pts <= now + kSlack) ++passed;
+            const std::size_t current = item->frames_.size() - passed;
             if (item->rate_ != 0 && item->next_ + kSlack < item->gridFloor(now)) {
                 // Behind the clock: go on with the frame that will be due once
                 // it is made, so what is made is still worth showing.
@@ -468,14 +477,14 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
             }
             const bool ahead = item->rate_ != 0 || item->prerolled_;
             const double end = item->endTime();
-            const std::size_t queued = item->frames_.size() + static_cast<std::size_t>(item->inFlightNow_);
+            const std::size_t queued = current + static_cast<std::size_t>(item->inFlightNow_);
             const bool wanted = item->next_ < end - kSlack &&
                                 (queued == 0 || (ahead && queued < kMaxQueued &&
                                                  item->next_ - fd < now + kAheadSeconds + item->composeSeconds_));
             const bool more = wanted && item->inFlight_ < std::max(1, item->compositor_->framesAhead());
             const bool settled = !wanted && item->inFlightNow_ == 0;
             if (item->preroll_ && item->preroll_->generation == item->generation_ &&
-                (item->frames_.size() >= static_cast<std::size_t>(kPrerollFrames) || settled)) {
+                (current >= static_cast<std::size_t>(kPrerollFrames) || settled)) {
                 prerollDone = std::move(item->preroll_);
                 item->preroll_.reset();
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QImage>
 #include <QPaintEvent>
@@ -35,6 +36,7 @@ void PreviewSurface::setModel(EditorModel* model) {
     model_ = model;
     current_.reset();
     shown_.reset();
+    host_.reset();  // another engine, another sound clock
     if (model_ && isVisible()) {
         model_->transport().setTickInterval(refreshInterval());
         if (const av::FramePtr& last = model_->transport().engine().lastFrame()) {
@@ -73,38 +75,68 @@ void PreviewSurface::startLink() {
     }
     // The transport ticks at the rate of the display its picture is on.
     if (model_) model_->transport().setTickInterval(refreshInterval());
-    nextDue_ = clock_.nsecsElapsed();
+    cadence_.setInterval(refreshInterval());
+    cadence_.start(now());
     scheduleNext();
 }
 
 void PreviewSurface::stopLink() { link_.stop(); }
 
-// Aims every refresh at its own deadline on a steady clock, so whole
-// milliseconds of timer resolution never add up to a slower rate; a surface
-// that fell more than a refresh behind starts counting again from now.
-void PreviewSurface::scheduleNext() {
-    const qint64 period = static_cast<qint64>(std::llround(refreshInterval() * 1e9));
-    const qint64 now = clock_.nsecsElapsed();
-    nextDue_ += period;
-    if (nextDue_ < now - period) nextDue_ = now;
-    const qint64 waitNs = std::max<qint64>(nextDue_ - now, 0);
-    link_.start(static_cast<int>(waitNs / 1000000));
+void PreviewSurface::setClock(std::function<double()> clock) {
+    testClock_ = std::move(clock);
+    host_.reset();
+    cadence_.start(now());
 }
+
+double PreviewSurface::now() const { return testClock_ ? testClock_() : clock_.nsecsElapsed() / 1e9; }
+
+// The timer waits for the next deadline the cadence planned; whole
+// milliseconds of timer resolution only move when a refresh runs, never
+// which frame it shows.
+void PreviewSurface::scheduleNext() {
+    const double wait = std::max(cadence_.deadline() - now(), 0.0);
+    link_.start(static_cast<int>(std::lround(wait * 1000)));
+}
+
+namespace {
+
+// The playing picture's frame clock at a host time; none while it stands.
+std::optional<FrameMotion> motionAt(const PlaybackEngine& engine, double host) {
+    const av::Player& player = engine.player();
+    const auto& item = player.currentItem();
+    const double rate = player.rate();
+    if (!item || rate == 0 || !item->hasTimebase()) return std::nullopt;
+    const auto video = item->videoComposition();
+    const double frame = video ? video->frameDuration.seconds() : 0;
+    const double t = item->timeAtHost(host);
+    if (!(frame > 0) || !std::isfinite(t)) return std::nullopt;
+    return FrameMotion{t / frame, rate / frame};
+}
+
+}  // namespace
 
 void PreviewSurface::step() {
     ++refreshes_;
+    const double at = now();
+    cadence_.setInterval(refreshInterval());
+    const double deadline = cadence_.begin(at);
+    std::optional<FrameMotion> motion;
     if (model_) {
         PlaybackEngine& engine = model_->transport().engine();
+        host_.sample(at, engine.hostNow());
+        const double host = host_.hostAt(deadline);
         if (engine.hasCurrentItem()) {
-            if (av::FramePtr frame = engine.pullFrame()) {
+            if (av::FramePtr frame = engine.pullFrame(host)) {
                 current_ = std::move(frame);
                 showFrame(current_);
             }
+            motion = motionAt(engine, host);
         } else if (current_) {
             current_.reset();
             showFrame(nullptr);
         }
     }
+    cadence_.next(motion);
 }
 
 void PreviewSurface::showFrame(const av::FramePtr& frame) {

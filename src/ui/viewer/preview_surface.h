@@ -1,11 +1,14 @@
 #pragma once
 
 // The viewer's picture: on every refresh of the screen it is on, it takes the
-// newest frame from the editor model's playback engine and paints it straight
-// from the frame's own memory (no copy, no conversion for the usual 8-bit
-// frames). Its timer runs only while the surface is shown. It only paints:
-// the transport's own tick moves the playhead, wraps the loop and updates the
-// clock and the meters; the surface tells it the screen's refresh interval.
+// frame due at that refresh from the editor model's playback engine and
+// paints it straight from the frame's own memory (no copy, no conversion for
+// the usual 8-bit frames). Its timer runs only while the surface is shown and
+// keeps its phase against the playing picture's frame clock
+// (refresh_cadence.h), so a 60 fps edit on a 60 Hz screen shows every frame
+// once. It only paints: the transport's own tick moves the playhead, wraps
+// the loop and updates the clock and the meters; the surface tells it the
+// screen's refresh interval.
 //
 // A frame whose aspect differs from the surface's by 2 % or more (between a
 // change of the sequence size and the first frame made at the new size) is
@@ -21,6 +24,7 @@
 #include <QWidget>
 
 #include "platform/av/video_frame.h"
+#include "ui/viewer/refresh_cadence.h"
 
 namespace qf {
 
@@ -47,12 +51,20 @@ public:
     // The refresh interval in seconds: the screen's, or 1/60 s.
     double refreshInterval() const;
 
-    // One refresh, as the timer runs it: pull the newest frame and show it.
+    // One refresh, as the timer runs it: pull the frame due at the refresh's
+    // deadline, show it, and plan the next deadline.
     void step();
+    // The steady clock the refreshes are planned on, in seconds (tests drive
+    // the surface by a clock of their own; none: the real one).
+    void setClock(std::function<double()> clock);
+    // Whether the refreshes are re-phased against the playing picture.
+    const RefreshCadence& cadence() const { return cadence_; }
 
-    // Counters for tests and benchmarks: refreshes run, distinct frames
-    // painted, and each painted frame as it reaches the screen.
+    // Counters for tests and benchmarks: refreshes run, refreshes missed
+    // because the one before ran too late, distinct frames painted, and each
+    // painted frame as it reaches the screen.
     std::uint64_t refreshes() const { return refreshes_; }
+    std::uint64_t missedRefreshes() const { return cadence_.missed(); }
     std::uint64_t paintedFrames() const { return painted_; }
     std::function<void(const av::VideoFrame&)> onPainted;
 
@@ -67,11 +79,14 @@ private:
     void stopLink();
     void scheduleNext();
     void showFrame(const av::FramePtr& frame);
+    double now() const;
 
     QPointer<EditorModel> model_;
     QTimer link_;
     QElapsedTimer clock_;
-    qint64 nextDue_ = 0;  // ns on clock_
+    std::function<double()> testClock_;
+    RefreshCadence cadence_;
+    HostClockFollower host_;
     av::FramePtr current_;
     av::FramePtr shown_;
     av::FramePtr lastPainted_;  // held so a reused address never passes for the same frame

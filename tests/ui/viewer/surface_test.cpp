@@ -218,6 +218,87 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
     EXPECT_TRUE(again.surface().shown());
 }
 
+// The surface on a clock of the test's own: the sound output's host clock
+// (which the picture plays on) moves with it in whole 10 ms blocks, as the
+// null output's does, and every refresh runs off its deadline by a little,
+// as timers do. Only composing is waited for, in real time.
+class SurfaceManualClock : public SurfacePlayback {
+protected:
+    void SetUp() override {
+        EditorEnvironment env = environment(&fakeTranscripts);
+        env.scheduler = nullptr;
+        env.launchTask = [](EditorModel&) {};
+        env.makeEngine = [this] {
+            auto o = std::make_unique<audio::NullAudioOutput>(48000, audio::NullAudioOutput::Mode::driven);
+            output = o.get();
+            return std::make_unique<PlaybackEngine>(std::make_unique<AudioStream>(std::move(o), nullptr), nullptr);
+        };
+        models.push_back(std::make_unique<EditorModel>("", false, env));
+        m = models.back().get();
+    }
+    // Moves the steady clock to `t`, and the host clock by the blocks passed.
+    void advanceTo(double t) {
+        steady = std::max(steady, t);
+        while (blocks < static_cast<long>(std::floor((steady - kOrigin) / 0.01))) {
+            m->transport().engine().audio().pumpNow();
+            output->advance(480);
+            ++blocks;
+        }
+    }
+
+    static constexpr double kOrigin = 10;
+    audio::NullAudioOutput* output = nullptr;
+    double steady = kOrigin;
+    long blocks = 0;
+};
+
+TEST_F(SurfaceManualClock, APlaying60FpsEditShowsEveryFrameOnceWhateverTheTimerJitter) {
+    // 1 s at 60 fps whose frame n has the luma 16 + 3n.
+    const QString movie = MediaFixtures::shared().make(
+        "viewer-60fps.mp4", {"-f", "lavfi", "-i", "nullsrc=s=64x36:r=60:d=1,format=yuv420p,geq=lum='16+3*N':cb=128:cr=128",
+                             "-c:v", "libx264", "-qp", "0", "-g", "30", "-pix_fmt", "yuv420p"});
+    const auto assets = import({movie});
+    ASSERT_EQ(assets.size(), 1u);
+    m->mutate([&](Project& p) {
+        p.width = 64;
+        p.height = 36;
+        p.fps = 60;
+        p.clips = std::vector<Clip>{Clip{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::video,
+                                         .assetID = assets[0].id, .start = 0, .duration = 1}};
+    });
+    PlaybackEngine& engine = m->transport().engine();
+    PreviewSurface surface(m);  // never shown: only the test's refreshes run
+    surface.resize(64, 36);
+    surface.setClock([this] { return steady; });
+    const double jitter[] = {0.0, 0.003, -0.0009, 0.007, 0.0012, -0.0004, 0.0105, 0.002, 0.0049};
+    int refresh = 0;
+    // One refresh off its deadline, once the frame it stands for is composed.
+    auto refreshOnce = [&] {
+        advanceTo(surface.cadence().deadline() + jitter[refresh++ % std::size(jitter)]);
+        EXPECT_TRUE(waitFor([&] { return !engine.hasCurrentItem() || engine.frameReady(0.05) || engine.rate() == 0; }));
+        surface.step();
+    };
+    ASSERT_TRUE(waitFor([&] {
+        refreshOnce();
+        return surface.shown() != nullptr && !engine.isSeeking();
+    })) << "no first frame";
+
+    m->transport().play();
+    ASSERT_TRUE(m->transport().isPlaying());
+    std::vector<int> shown;  // the frame each refresh showed, from the first new one on
+    while (shown.size() < 50) {
+        refreshOnce();
+        ASSERT_TRUE(surface.shown());
+        const int frame = static_cast<int>(std::lround(surface.shown()->pts * 60));
+        if (!shown.empty() || frame > 0) shown.push_back(frame);
+        ASSERT_LT(refresh, 400) << "playback never moved on";
+    }
+    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], shown[i - 1] + 1) << "refresh " << i;
+    EXPECT_EQ(MediaFixtures::frameOfGrey(av::componentAt(*surface.shown(), 32, 18, 1) * 255.0), shown.back());
+    EXPECT_EQ(surface.missedRefreshes(), 0u);
+    EXPECT_EQ(engine.skippedFrames(), 0u);
+}
+
 // The surface's own rules with a recording engine (no frames): it refreshes
 // while shown and its link stops when hidden; it only paints, never ticks the
 // transport, and hands the transport its refresh interval.
