@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/project.h"
+#include "platform/core/allocator.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ void run(const Case& c) {
 }  // namespace
 
 int main() {
+    qf::tuneAllocator();  // as the program does, so the figures are the program's
     // Selections are made in the untimed set-up and handed to the timed work.
     static std::set<Uuid> selection;
     static double playhead = 0;

@@ -22,6 +22,7 @@
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/scheduler.h"
+#include "platform/core/allocator.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
 #include "platform/core/worker_pool.h"
@@ -94,6 +95,7 @@ double microsecondsPer(std::chrono::steady_clock::duration d, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qf::tuneAllocator();  // as the program does, so the figures are the program's
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     Bench bench(folder.path());

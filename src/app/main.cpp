@@ -7,9 +7,11 @@
 #include "app/launch_flags.h"
 #include "app/quillframe_app.h"
 #include "app/render_frame_command.h"
+#include "platform/core/allocator.h"
 #include "platform/core/version.h"
 
 int main(int argc, char** argv) {
+    qf::tuneAllocator();
     // The usage, an unknown flag and a missing display end the process
     // before anything starts or reads the settings.
     QStringList arguments;

@@ -1,7 +1,9 @@
 #pragma once
 
 // One clip on a track: what it shows or plays, where it sits on the timeline,
-// and every per-clip effect. Absent optional effects were never added.
+// and every per-clip effect. Absent optional effects were never added. The
+// large effect records sit in copy-on-write boxes, so copying a clip (which
+// every edit that moves it does) copies a pointer for each of them.
 
 #include <array>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "model/motion_records.h"
 #include "model/title_records.h"
 #include "model/track.h"
+#include "platform/core/cow_optional.h"
 #include "platform/core/uuid.h"
 
 namespace qf {
@@ -48,21 +51,21 @@ struct Clip {
     std::optional<Uuid> linkID{};    // clips sharing a value move and trim together
     RGBA color{0.16, 0.16, 0.2, 1};  // fill of a solid
     TextStyle text{};                // title of a text clip
-    std::optional<ColorGrade> grade{};
+    CowOptional<ColorGrade> grade{};
     std::optional<std::string> inputColor{};  // camera Log profile name
     std::optional<double> inputExposure{};
-    std::optional<ClipTransform> transform{};
+    CowOptional<ClipTransform> transform{};
     std::optional<Transition> transitionIn{};
     std::optional<bool> freeze{};
     std::optional<ReverseSource> reversedFrom{};
     std::optional<bool> reversed{};
-    std::optional<SpeedRamp> ramp{};
+    CowOptional<SpeedRamp> ramp{};
     std::optional<bool> captioned{};
-    std::optional<ClipMask> mask{};
-    std::optional<ChromaKey> greenScreen{};
-    std::optional<TextShadow> dropShadow{};
-    std::optional<HueSaturation> hueSaturation{};
-    std::optional<LevelsAdjust> levels{};
+    CowOptional<ClipMask> mask{};
+    CowOptional<ChromaKey> greenScreen{};
+    CowOptional<TextShadow> dropShadow{};
+    CowOptional<HueSaturation> hueSaturation{};
+    CowOptional<LevelsAdjust> levels{};
     std::optional<VoiceIsolation> voiceIsolation{};
 
     void encode(json::ObjectWriter& w) const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 #include "platform/core/uuid.h"
 
@@ -47,4 +48,39 @@ TEST(Uuid, RoundTripsAndHashesLikeEquality) {
     EXPECT_EQ(std::hash<Uuid>{}(a), std::hash<Uuid>{}(b));
     EXPECT_TRUE(Uuid().isNil());
     EXPECT_FALSE(a.isNil());
+}
+
+// Ids sort as their bytes (and text) do: sets and maps keyed by id are
+// written to project files in that order.
+TEST(Uuid, OrderIsByteOrder) {
+    auto id = [](std::initializer_list<std::pair<int, std::uint8_t>> set) {
+        Uuid::Bytes b{};
+        for (auto [at, v] : set) b[static_cast<std::size_t>(at)] = v;
+        return Uuid(b);
+    };
+    const std::vector<Uuid> ascending = {
+        id({}),
+        id({{15, 0x01}}),
+        id({{15, 0xFF}}),
+        id({{8, 0x01}}),
+        id({{8, 0x01}, {15, 0x01}}),
+        id({{8, 0x80}}),
+        id({{7, 0x01}}),
+        id({{7, 0x01}, {8, 0xFF}}),
+        id({{7, 0x7F}}),
+        id({{7, 0x80}}),
+        id({{1, 0x01}}),
+        id({{0, 0x01}}),
+        id({{0, 0x7F}, {15, 0xFF}}),
+        id({{0, 0x80}}),
+        id({{0, 0xFF}, {15, 0xFF}}),
+    };
+    for (std::size_t i = 0; i < ascending.size(); ++i) {
+        for (std::size_t j = 0; j < ascending.size(); ++j) {
+            const auto expected = i <=> j;
+            EXPECT_EQ(ascending[i] <=> ascending[j], expected) << i << " " << j;
+            EXPECT_EQ(ascending[i] == ascending[j], i == j) << i << " " << j;
+            EXPECT_EQ(ascending[i] < ascending[j], ascending[i].toString() < ascending[j].toString()) << i << " " << j;
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/cow_optional.h"
 #include "platform/core/uuid.h"
 
 namespace qf {
@@ -31,6 +32,12 @@ public:
     }
     template <class T>
     Hasher& add(const std::optional<T>& v) {
+        mix(v ? 1u : 0u);
+        if (v) add(*v);
+        return *this;
+    }
+    template <class T>
+    Hasher& add(const CowOptional<T>& v) {  // as the optional it stands for
         mix(v ? 1u : 0u);
         if (v) add(*v);
         return *this;

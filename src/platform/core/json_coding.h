@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/cow_optional.h"
 #include "platform/core/cow_vector.h"
 #include "platform/core/uuid.h"
 
@@ -287,6 +288,11 @@ public:
     }
     template <class T>
     ObjectWriter& putOptional(const char* key, const std::optional<T>& value) {
+        if (value) object_[key] = encodeValue(*value);
+        return *this;
+    }
+    template <class T>
+    ObjectWriter& putOptional(const char* key, const CowOptional<T>& value) {
         if (value) object_[key] = encodeValue(*value);
         return *this;
     }

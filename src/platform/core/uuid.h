@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <functional>
@@ -27,10 +28,27 @@ public:
     const Bytes& bytes() const { return bytes_; }
     bool isNil() const;
 
-    friend auto operator<=>(const Uuid&, const Uuid&) = default;
-    friend bool operator==(const Uuid&, const Uuid&) = default;
+    // Byte by byte, as the text sorts; compared as two 64-bit words, since
+    // the edit rules compare ids in their inner loops.
+    friend constexpr std::strong_ordering operator<=>(const Uuid& a, const Uuid& b) {
+        const Words x = a.words(), y = b.words();
+        if (x[0] != y[0]) return bigEndian(x[0]) <=> bigEndian(y[0]);
+        return bigEndian(x[1]) <=> bigEndian(y[1]);
+    }
+    friend constexpr bool operator==(const Uuid& a, const Uuid& b) {
+        const Words x = a.words(), y = b.words();
+        return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+    }
 
 private:
+    using Words = std::array<std::uint64_t, 2>;
+    constexpr Words words() const { return std::bit_cast<Words>(bytes_); }
+    // A word loaded from memory, read with its first byte most significant.
+    static constexpr std::uint64_t bigEndian(std::uint64_t w) {
+        if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(w);
+        return w;
+    }
+
     Bytes bytes_{};
 };
 
