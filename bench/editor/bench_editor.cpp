@@ -132,8 +132,19 @@ int main(int argc, char** argv) {
             const auto index = static_cast<std::size_t>((i * 37) % kClips);
             m->mutate([index](Project& p) { p.clips.at(index).sourceStart += 0.5; });
             bench.clock.runDue();
+            // The playback rebuild of a long cut is prepared on a worker and
+            // handed back through the main loop: deliver it as the app does,
+            // so what the engine holds is counted with the history.
+            QCoreApplication::sendPostedEvents();
         }
         mutateMicros = microsecondsPer(std::chrono::steady_clock::now() - start, kSteps);
+        // The last rebuild applied, and what it replaced freed (on a worker).
+        for (int settle = 0; settle < 2; ++settle) {
+            WorkerPool::shared().waitForIdle();
+            QCoreApplication::sendPostedEvents();
+            bench.clock.runDue();
+        }
+        WorkerPool::shared().waitForIdle();
         clipHistory = residentMiB() - base;
         if (m->history().undoStack().size() != DocumentHistory::kUndoLimit)
             std::fprintf(stderr, "history not capped\n");
