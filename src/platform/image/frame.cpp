@@ -78,6 +78,7 @@ Frame Frame::make(int width, int height, PixelFormat format) {
     f.stride_ = (static_cast<std::size_t>(width) * bytesPerPixel(format) + 63) / 64 * 64;
     f.storage_ = bufferPool().acquire(f.stride_ * static_cast<std::size_t>(height));
     f.data_ = static_cast<std::uint8_t*>(f.storage_.get());
+    f.whole_ = true;
     return f;
 }
 
@@ -91,6 +92,7 @@ Frame Frame::view(int x, int y, int width, int height) const {
     Frame f = *this;
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > width_ || y + height > height_) return Frame();
     f.data_ = data_ + stride_ * static_cast<std::size_t>(y) + static_cast<std::size_t>(x) * bytesPerPixel(format_);
+    f.whole_ = whole_ && x == 0 && y == 0 && width == width_ && height == height_;
     f.width_ = width;
     f.height_ = height;
     return f;

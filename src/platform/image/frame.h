@@ -63,6 +63,10 @@ public:
     void fill(std::uint8_t byte);
     // True when no other Frame shares this storage.
     bool unique() const { return storage_.use_count() == 1; }
+    // True when the pixels are a whole buffer the pool made for this frame
+    // (not a view into part of one, nor outside memory) and no other Frame
+    // shares it: the frame can be handed on as it is instead of copied.
+    bool ownsWholeBuffer() const { return whole_ && unique(); }
 
     // Wraps outside memory without copying; `keepAlive` owns it.
     static Frame wrap(std::uint8_t* data, int width, int height, std::size_t stride, PixelFormat format,
@@ -75,6 +79,7 @@ private:
     int height_ = 0;
     std::size_t stride_ = 0;
     PixelFormat format_ = PixelFormat::bgra8;
+    bool whole_ = false;  // made by make(), or a view of all of such a frame
 };
 
 // Half floats (IEEE 754 binary16), rounding to nearest even. halfFloats()

@@ -261,8 +261,8 @@ QSize TimelineCompositor::decodeSize(const TimelineInstruction& instruction, con
 image::Frame TimelineCompositor::render(const TimelineInstruction& instruction, double time, QSize output,
                                         const FrameProvider& picture, RenderContext& context, image::PixelFormat format) {
     const double at = time + kFrameTimeBias;
-    const image::Picture composed = compose(instruction, at, output, picture, context);
-    return TimelineCompositor::output(composed, instruction.hdr, format);
+    image::Picture composed = compose(instruction, at, output, picture, context);
+    return TimelineCompositor::output(std::move(composed), instruction.hdr, format);
 }
 
 image::Picture TimelineCompositor::compose(const TimelineInstruction& instruction, double at, QSize output,
@@ -311,11 +311,13 @@ image::Picture TimelineCompositor::compose(const TimelineInstruction& instructio
     return frame;
 }
 
-image::Frame TimelineCompositor::output(const image::Picture& composed, bool hdr, image::PixelFormat format) {
-    image::Picture p = hdr ? HdrWorking::toHlg(composed) : composed;
+image::Frame TimelineCompositor::output(image::Picture composed, bool hdr, image::PixelFormat format) {
+    image::Picture p = hdr ? HdrWorking::toHlg(composed) : std::move(composed);
     if (p.format() != format) p = image::converted(p, format);
     // The output frame is the caller's own, never a decoded frame's pixels.
-    makeWritable(p);
+    // A picture drawn into a buffer of its own is handed on as it is: a copy
+    // would leave a second frame-sized buffer idle in the pool for each one.
+    if (!p.frame.ownsWholeBuffer()) p.frame = p.frame.clone();
     return p.frame;
 }
 

@@ -148,7 +148,7 @@ public:
 
     // A working picture as output pixels: HDR pictures HLG-encoded, then in
     // the given format.
-    static image::Frame output(const image::Picture& composed, bool hdr, image::PixelFormat format);
+    static image::Frame output(image::Picture composed, bool hdr, image::PixelFormat format);
 
 private:
     struct State;

@@ -59,6 +59,32 @@ TEST(Frame, PoolReusesBuffersAndViewsShareStorage) {
     EXPECT_TRUE(again.view(630, 0, 20, 1).empty());  // outside
 }
 
+TEST(Frame, OnlyAWholeUnsharedBufferOfThePoolIsOwned) {
+    Frame made = Frame::make(64, 8, PixelFormat::bgra8);
+    EXPECT_TRUE(made.ownsWholeBuffer());
+    {
+        const Frame copy = made;  // the same pixels, held twice
+        EXPECT_FALSE(made.ownsWholeBuffer());
+        EXPECT_FALSE(copy.ownsWholeBuffer());
+    }
+    EXPECT_TRUE(made.ownsWholeBuffer());
+
+    Frame part = made.view(0, 0, 32, 8);
+    Frame all = made.view(0, 0, 64, 8);
+    made = Frame();
+    all = Frame();
+    EXPECT_FALSE(part.ownsWholeBuffer());  // its rows run on past its width
+    Frame whole = Frame::make(64, 8, PixelFormat::bgra8).view(0, 0, 64, 8);
+    EXPECT_TRUE(whole.ownsWholeBuffer());
+
+    // Outside memory is never the frame's own, even when nothing else holds it.
+    std::vector<std::uint8_t> bytes(64 * 8 * 4);
+    EXPECT_FALSE(Frame::wrap(bytes.data(), 64, 8, 256, PixelFormat::bgra8, nullptr).ownsWholeBuffer());
+    auto held = std::make_shared<std::vector<std::uint8_t>>(bytes);
+    EXPECT_FALSE(Frame::wrap(held->data(), 64, 8, 256, PixelFormat::bgra8, held).ownsWholeBuffer());
+    EXPECT_FALSE(Frame().ownsWholeBuffer());
+}
+
 TEST(Geometry, CropTranslateAndTransform) {
     Picture p = filled({0, 0, 4, 4}, 0, 0, 0);
     // Mark canvas pixel (1, 3): top row, second column.

@@ -39,6 +39,31 @@ TEST(FrameComposition, NothingInForceIsBlack) {
     EXPECT_EQ(pixel(c.at(*i, 1), 2, 2), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
+TEST(FrameComposition, TheOutputFrameIsTheCallersOwnWithoutASpareCopy) {
+    // A picture drawn into its own buffer is handed on: rendering leaves no
+    // frame-sized buffer idle in the pool (a size no other case uses).
+    RenderContext context;
+    const auto black = test::instructionOf({}, {200, 3});
+    const TimelineCompositor::FrameProvider none = [](int, const RenderLayer&) -> av::FramePtr { return nullptr; };
+    const std::size_t idle = image::pooledBytes();
+    const image::Frame out = TimelineCompositor::render(*black, 1, {200, 3}, none, context, image::PixelFormat::bgra8);
+    EXPECT_EQ(pixel(out, 199, 2), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(image::pooledBytes(), idle);
+
+    image::Frame drawn = image::Frame::make(8, 4, image::PixelFormat::bgra8);
+    const std::uint8_t* pixels = drawn.row(0);
+    EXPECT_EQ(TimelineCompositor::output({std::move(drawn)}, false, image::PixelFormat::bgra8).row(0), pixels);
+
+    // Pixels another holder shares (a decoded frame) or outside memory are copied.
+    const av::FramePtr decoded = test::flatFrame(8, 4, 255, 0, 0);
+    const image::Frame fromDecoded = TimelineCompositor::output({decoded->picture()}, false, image::PixelFormat::bgra8);
+    EXPECT_NE(fromDecoded.row(0), decoded->row(0));
+    EXPECT_EQ(pixel(fromDecoded, 3, 2), pixel(decoded->picture(), 3, 2));
+    std::vector<std::uint8_t> bytes(8 * 4 * 4, 255);
+    const image::Frame wrapped = image::Frame::wrap(bytes.data(), 8, 4, 32, image::PixelFormat::bgra8, nullptr);
+    EXPECT_NE(TimelineCompositor::output({wrapped}, false, image::PixelFormat::bgra8).row(0), bytes.data());
+}
+
 TEST(FrameComposition, OnlyTheLayersFromTheTopmostCoveringOneAreAskedFor) {
     Composer c;
     c.frames = {{1, test::flatFrame(8, 4, 255, 0, 0)}, {2, test::flatFrame(8, 4, 0, 0, 255)}};
