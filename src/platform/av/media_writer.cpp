@@ -13,7 +13,6 @@ extern "C" {
 #include <vector>
 
 #include "platform/av/av_internal.h"
-#include "platform/av/scaler_threads.h"
 #include "platform/core/worker_pool.h"
 
 namespace qf::av {
@@ -271,53 +270,26 @@ bool MediaWriter::appendVideo(const image::Frame& frame, std::string* error) {
     const AVPixelFormat input = wideInput ? AV_PIX_FMT_RGBA64LE : AV_PIX_FMT_BGRA;
     if (!m.scaler || m.scalerInput != input) {
         sws_freeContext(m.scaler);
-        m.scaler = sws_alloc_context();
+        m.scaler = sws_getContext(v.width, v.height, input, v.width, v.height, encoderFormat(v),
+                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
         if (!m.scaler) return failWith(error, "cannot convert the pictures");
-        av_opt_set_int(m.scaler, "srcw", v.width, 0);
-        av_opt_set_int(m.scaler, "srch", v.height, 0);
-        av_opt_set_int(m.scaler, "src_format", input, 0);
-        av_opt_set_int(m.scaler, "dstw", v.width, 0);
-        av_opt_set_int(m.scaler, "dsth", v.height, 0);
-        av_opt_set_int(m.scaler, "dst_format", encoderFormat(v), 0);
-        av_opt_set_int(m.scaler, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, 0);
-        // The conversion runs on the thread that feeds the encoder, the one
-        // serial stage of an export: its slices go to every allowed core
-        // (the same pictures as one thread makes).
-        av_opt_set_int(m.scaler, "threads", scalerThreads(), 0);
-        if (sws_init_context(m.scaler, nullptr, nullptr) < 0) {
-            sws_freeContext(m.scaler);
-            m.scaler = nullptr;
-            return failWith(error, "cannot convert the pictures");
-        }
         m.scalerInput = input;
         const int* matrix = sws_getCoefficients(v.hdr ? SWS_CS_BT2020 : SWS_CS_ITU709);
         // Full-range RGB in, video-range YCbCr out.
         sws_setColorspaceDetails(m.scaler, matrix, 1, matrix, 0, 0, 1 << 16, 1 << 16);
     }
     if (av_frame_make_writable(s.frame.get()) < 0) return failWith(error, "out of memory");
-    std::uint8_t* source = nullptr;
-    int stride = 0;
+    const std::uint8_t* source[4] = {};
+    int strides[4] = {};
     if (wideInput) {
         widen(frame, m.wide);
-        source = reinterpret_cast<std::uint8_t*>(m.wide.data());
-        stride = v.width * 8;
+        source[0] = reinterpret_cast<const std::uint8_t*>(m.wide.data());
+        strides[0] = v.width * 8;
     } else {
-        source = const_cast<std::uint8_t*>(frame.row(0));
-        stride = static_cast<int>(frame.stride());
+        source[0] = frame.row(0);
+        strides[0] = static_cast<int>(frame.stride());
     }
-    // The picture lent to the scaler as a frame: it reads it and lets go
-    // before returning, so the buffer frees nothing.
-    FramePtrAV in(av_frame_alloc());
-    if (!in) return failWith(error, "out of memory");
-    in->format = input;
-    in->width = v.width;
-    in->height = v.height;
-    in->data[0] = source;
-    in->linesize[0] = stride;
-    in->buf[0] = av_buffer_create(source, static_cast<std::size_t>(stride) * static_cast<std::size_t>(v.height),
-                                  [](void*, std::uint8_t*) {}, nullptr, 0);
-    if (!in->buf[0]) return failWith(error, "out of memory");
-    if (sws_scale_frame(m.scaler, s.frame.get(), in.get()) < 0) return failWith(error, "cannot convert the pictures");
+    sws_scale(m.scaler, source, strides, 0, v.height, s.frame->data, s.frame->linesize);
     s.frame->pts = s.nextPts++;
     return m.send(s, s.frame.get(), error);
 }
