@@ -12,6 +12,7 @@
 #include "platform/audio/audio_output.h"
 #include "platform/core/worker_pool.h"
 #include "playback/audio_stream.h"
+#include "support/wait_for.h"
 
 namespace qf::test {
 namespace {
@@ -49,16 +50,6 @@ protected:
         m.mutate([](Project& p) {
             p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::solid, .start = p.duration(), .duration = 2});
         });
-    }
-    template <class F>
-    static bool waitFor(F done, double seconds = 30) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 };
 

@@ -12,6 +12,7 @@
 #include "playback/playback_engine.h"
 #include "render/composition/composition_fixture.h"
 #include "support/media_fixtures.h"
+#include "support/wait_for.h"
 
 namespace qf {
 namespace {
@@ -93,16 +94,7 @@ protected:
         WorkerPool::shared().waitForIdle();
     }
 
-    template <class F>
-    bool waitFor(F done, double seconds = 30) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    static bool waitFor(auto done, double seconds = 30) { return test::waitFor(done, seconds); }
     // Moves the shared clock on by 10 ms, pumping the sound as its timer would.
     void step() {
         engine->audio().pumpNow();

@@ -18,6 +18,7 @@
 #include "playback/playback_fingerprints.h"
 #include "render/composition/composition_fixture.h"
 #include "support/media_fixtures.h"
+#include "support/wait_for.h"
 
 namespace qf {
 namespace {
@@ -25,16 +26,7 @@ namespace {
 using audio::NullAudioOutput;
 using test::MediaFixtures;
 
-template <class F>
-bool waitFor(F done, double seconds = 30) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using test::waitFor;
 
 std::unique_ptr<PlaybackEngine> makeEngine() {
     return std::make_unique<PlaybackEngine>(
