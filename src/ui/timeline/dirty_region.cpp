@@ -22,11 +22,6 @@ std::optional<SoundMark> soundMark(const ClipTimeIndex& index, const Clip& a, co
 
 namespace {
 
-// How far sideways a clip's drawing reaches past its rectangle: the outline's
-// half width and the fade handles' radius, rounded up. Up and down it stays
-// inside its row's band.
-constexpr int kClipReach = 8;
-
 // Everything of the project but its clips reads the same.
 bool sameButClips(const Project& before, const Project& after) {
     if (before.clips.sharesStorageWith(after.clips)) return before == after;
@@ -55,20 +50,23 @@ std::optional<std::vector<QRect>> changedRegion(const DrawnCut& before, const Dr
     const std::vector<std::size_t> now = after.index.within(from, to);
     if (was.size() > kMostForRegion || now.size() > kMostForRegion) return std::nullopt;
 
-    std::unordered_map<Uuid, const Clip*> wasById;
-    wasById.reserve(was.size());
-    for (std::size_t i : was) {
-        const Clip& c = before.project.clips[i];
-        if (c.duration * pps < kNarrowestForRegion) return std::nullopt;
-        wasById.try_emplace(c.id, &c);
-    }
-    std::unordered_map<Uuid, const Clip*> nowById;
-    nowById.reserve(now.size());
-    for (std::size_t i : now) {
-        const Clip& c = after.project.clips[i];
-        if (c.duration * pps < kNarrowestForRegion) return std::nullopt;
-        nowById.try_emplace(c.id, &c);
-    }
+    // Each side's clips near the view by id; none when one is drawn in a run of slivers.
+    using ById = std::unordered_map<Uuid, const Clip*>;
+    auto byId = [&](const Project& project, const std::vector<std::size_t>& places) -> std::optional<ById> {
+        ById out;
+        out.reserve(places.size());
+        for (std::size_t i : places) {
+            const Clip& c = project.clips[i];
+            if (c.duration * pps < kNarrowestForRegion) return std::nullopt;
+            out.try_emplace(c.id, &c);
+        }
+        return out;
+    };
+    const auto wasFound = byId(before.project, was);
+    const auto nowFound = byId(after.project, now);
+    if (!wasFound || !nowFound) return std::nullopt;
+    const ById& wasById = *wasFound;
+    const ById& nowById = *nowFound;
 
     const QRect bounds(0, static_cast<int>(kRulerHeight), size.width(),
                        std::max(size.height() - static_cast<int>(kRulerHeight), 0));

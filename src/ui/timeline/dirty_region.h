@@ -44,6 +44,11 @@ struct DrawnCut {
 // they add nothing, which ties a clip's pixels to its neighbours': with one
 // in view the whole view is drawn anew.
 inline constexpr double kNarrowestForRegion = 4;
+// How far sideways a clip's drawing reaches past its rectangle (the
+// outline's half width, the fade handles' radius), and a transition mark's.
+// Up and down a clip stays inside its row's band.
+inline constexpr double kClipReach = 8;
+inline constexpr double kMarkReach = 3;
 // More clips than this near the view and drawing them all costs no more than
 // finding which changed.
 inline constexpr std::size_t kMostForRegion = 2000;

@@ -36,14 +36,12 @@
 
 namespace qf {
 
+using timeline::kClipReach;
+using timeline::kMarkReach;
 using timeline::kRulerHeight;
 
 // Clips narrower than this are drawn without rounded corners or smoothing.
 constexpr double kNarrowClip = 16;
-// How far outside its rectangle a clip's drawing reaches (the outline's half
-// width, the fade handles), and a transition mark's.
-constexpr double kClipReach = 8;
-constexpr double kMarkReach = 3;
 
 namespace {
 
