@@ -27,7 +27,9 @@ using qf::ClipKind;
 using qf::Project;
 using qf::Uuid;
 
-constexpr int kRuns = 5;
+// Runs per figure; QF_BENCH_RUNS raises it where a shared machine makes the
+// best of five uneven.
+const int kRuns = std::getenv("QF_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("QF_BENCH_RUNS"))) : 5;
 
 // Picture clips on V1 with their linked sound on A1, titles on V2 and music
 // on A2, 2 s each at 30 fps. Every `gapEvery`-th picture clip (0: none)

@@ -8,30 +8,14 @@
 #include <cstring>
 #include <map>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "model/id_table.h"
 #include "model/project.h"
 
 namespace qf::edit_support {
 
 inline double endOf(const Clip& c) { return c.start + c.duration; }
-
-// Ids are random, so half of their bits already make a good hash; the edit
-// rules hash every clip id of a long timeline and need it cheap.
-struct UuidHash {
-    std::size_t operator()(const Uuid& id) const noexcept {
-        std::uint64_t a = 0;
-        std::uint64_t b = 0;
-        std::memcpy(&a, id.bytes().data(), sizeof a);
-        std::memcpy(&b, id.bytes().data() + sizeof a, sizeof b);
-        return static_cast<std::size_t>(a ^ (b * 0x9E3779B97F4A7C15ull));
-    }
-};
-using IdSet = std::unordered_set<Uuid, UuidHash>;
-template <class V>
-using IdMap = std::unordered_map<Uuid, V, UuidHash>;
 
 // Position of the first clip with each id: lookups by id take the first match
 // in stored order, so later duplicates are never reached.
