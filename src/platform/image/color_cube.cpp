@@ -82,11 +82,21 @@ void cubeRowsBGRA8(const Frame& src, Frame& dst, const ColorCube& cube, int y0, 
         const std::uint8_t* s = src.row(y);
         std::uint32_t* d = dst.rowAs<std::uint32_t>(y);
         const int w = src.width();
+        // Runs of one colour (flat backgrounds, titles, graphics) look up once:
+        // the last opaque pixel's answer is kept for the next.
+        std::uint32_t lastIn = 0;  // never an opaque pixel
+        std::uint32_t lastOut = 0;
         for (int x = 0; x < w; ++x, s += 4) {
             const std::uint8_t a = s[3];
             if (a == 255) {
-                __m128 c = lookup(table, n, byByte[s[2]], byByte[s[1]], byByte[s[0]]);
-                d[x] = packBGRA(_mm_mul_ps(c, k255));
+                std::uint32_t in;
+                std::memcpy(&in, s, sizeof in);
+                if (in != lastIn) {
+                    __m128 c = lookup(table, n, byByte[s[2]], byByte[s[1]], byByte[s[0]]);
+                    lastIn = in;
+                    lastOut = packBGRA(_mm_mul_ps(c, k255));
+                }
+                d[x] = lastOut;
             } else if (a == 0) {
                 d[x] = 0;
             } else {

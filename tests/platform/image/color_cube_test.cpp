@@ -102,3 +102,23 @@ TEST(ColorCube, HalfFloatFramesGradeLikeFloatFrames) {
     const float want[12] = {0.75f, 0.5f, 0.25f, 1, (1 - 0.2f) * 0.5f, (1 - 0.4f) * 0.5f, (1 - 0.6f) * 0.5f, 0.5f, 0, 0, 0, 0};
     for (int i = 0; i < 12; ++i) EXPECT_NEAR(halfToFloat(out.rowAs<std::uint16_t>(0)[i]), want[i], 2e-3) << i;
 }
+
+TEST(ColorCube, RunsOfOneColourGradeLikeSinglePixels) {
+    // Repeats, returns to an earlier colour, and runs broken by clear and
+    // half-covered pixels: each pixel is graded as if it stood alone.
+    ColorCube warm = tableOf(5, [](float r, float g, float b) {
+        return std::array<float, 4>{std::sqrt(r), g * g, 0.5f * b + 0.25f, 1};
+    });
+    const std::array<std::uint8_t, 4> a{10, 200, 90, 255}, b{11, 200, 90, 255}, clear{0, 0, 0, 0},
+        half{5, 100, 45, 128}, black{0, 0, 0, 255};
+    Frame f = bgra(12, 1, {a, a, b, b, a, clear, a, half, a, a, black, black});
+    Frame out;
+    applyCube(f, out, warm);
+    for (int x = 0; x < 12; ++x) {
+        Frame one = Frame::make(1, 1, PixelFormat::bgra8);
+        std::memcpy(one.row(0), f.row(0) + 4 * x, 4);
+        Frame alone;
+        applyCube(one, alone, warm);
+        EXPECT_EQ(0, std::memcmp(out.row(0) + 4 * x, alone.row(0), 4)) << "pixel " << x;
+    }
+}
