@@ -245,6 +245,11 @@ int main(int argc, char** argv) {
     if (!qf::makeSources(edit, folder.path()) || !qf::buildEdit(edit, folder.path())) return 1;
     const QString ours = folder.filePath("ours.mp4"), ffmpeg = folder.filePath("ffmpeg.mp4"), melt = folder.filePath("melt.mp4");
     const double oursMs = qf::exportOurs(edit, ours);
+    // QF_BENCH_ONLY=ours times our export alone, for profiling it.
+    if (qgetenv("QF_BENCH_ONLY") == "ours") {
+        std::printf("BENCH export_60s_1080p_h264_ours ours=%.2fs\n", oursMs / 1000);
+        return oursMs > 0 ? 0 : 1;
+    }
     const QString alone = folder.filePath("alone.mp4");
     const double aloneMs = oursMs > 0 ? qf::encodeAlone(ours, folder.path(), alone) : -1;
     const double ffmpegMs = qf::exportFfmpeg(edit, ffmpeg);
