@@ -99,27 +99,47 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
 
     // The pipeline is kept full, so decoding and composing of the next
     // frames go on while this one is encoded; the encoder is the only stage
-    // that waits on anything, and only for the frame it needs next.
+    // that waits on anything, and only for the frame it needs next. Each
+    // frame is converted to the encoder's format where it was composed,
+    // beside the others, so this thread has only the encoding to do.
+    struct Converted {
+        bool rendered = false;
+        av::EncoderPicture picture;
+        std::string error;
+    };
+    struct Ready {
+        std::optional<ComposedFrame> frame;
+        std::shared_ptr<Converted> converted;
+    };
     std::mutex lock;
     std::condition_variable arrived;
-    std::deque<std::optional<ComposedFrame>> ready;
+    std::deque<Ready> ready;
     const long long capacity = pipeline->capacity();
     long long issued = 0;
     auto timeOf = [&](long long n) {
         return static_cast<double>(n * step.value) / static_cast<double>(step.timescale);
     };
     auto ask = [&](long long n) {
-        return pipeline->request(timeOf(n), [&](std::optional<ComposedFrame> frame) {
+        auto converted = std::make_shared<Converted>();
+        auto convert = [w = writer.get(), converted](const ComposedFrame& composed) {
+            if (composed.frame.empty()) return;
+            converted->rendered = true;
+            converted->picture = w->convert(composed.frame, &converted->error);
+        };
+        auto done = [&, converted](std::optional<ComposedFrame> frame) {
+            // The encoder takes the converted picture; the composed one can go.
+            if (frame) frame->frame = {};
             std::lock_guard hold(lock);
-            ready.push_back(std::move(frame));
+            ready.push_back({std::move(frame), converted});
             arrived.notify_all();
-        });
+        };
+        return pipeline->request(timeOf(n), std::move(done), nullptr, std::move(convert));
     };
 
     double last = -1;
     for (long long next = 0; next < frames && !shouldStop(); ++next) {
         while (issued < frames && issued - next < capacity && ask(issued)) ++issued;
-        std::optional<ComposedFrame> frame;
+        Ready frame;
         {
             std::unique_lock hold(lock);
             arrived.wait(hold, [&] { return !ready.empty(); });
@@ -127,16 +147,16 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
             ready.pop_front();
         }
         if (shouldStop()) break;
-        if (!frame || frame->frame.empty()) {
+        if (!frame.frame || !frame.converted->rendered) {
             fail({"Quillframe", ExportError::kReadFailed, "A frame of the timeline couldn't be rendered."});
             break;
         }
-        std::string why;
-        if (!writer->appendVideo(frame->frame, &why)) {
+        std::string why = frame.converted->error;
+        if (!frame.converted->picture.frame || !writer->appendConverted(frame.converted->picture, &why)) {
             fail(writeFailure(why));
             break;
         }
-        frame.reset();
+        frame = {};
         if (reportsProgress) report(timeOf(next), last);
     }
     // Every frame asked for is answered exactly once, also when cancelled:

@@ -68,19 +68,44 @@ struct MediaWriter::Impl {
     std::optional<VideoEncoding> videoEncoding;
     std::optional<AudioEncoding> audioEncoding;
 
-    SwsContext* scaler = nullptr;
-    AVPixelFormat scalerInput = AV_PIX_FMT_NONE;
-    std::vector<std::uint16_t> wide;
+    // Converters not in use, each with the input format it was made for;
+    // conversions running at once take one each.
+    std::mutex scalerLock;
+    std::vector<std::pair<AVPixelFormat, SwsContext*>> idleScalers;
     std::vector<float> pendingSound;  // interleaved, waiting for a whole encoder frame
 
     ~Impl() {
-        sws_freeContext(scaler);
+        for (auto& [input, scaler] : idleScalers) sws_freeContext(scaler);
         video.reset();
         audio.reset();
         if (format) {
             if (format->pb) avio_closep(&format->pb);
             avformat_free_context(format);
         }
+    }
+
+    SwsContext* takeScaler(AVPixelFormat input) {
+        {
+            std::lock_guard hold(scalerLock);
+            for (auto it = idleScalers.begin(); it != idleScalers.end(); ++it) {
+                if (it->first != input) continue;
+                SwsContext* scaler = it->second;
+                idleScalers.erase(it);
+                return scaler;
+            }
+        }
+        const VideoEncoding& v = *videoEncoding;
+        SwsContext* scaler = sws_getContext(v.width, v.height, input, v.width, v.height, encoderFormat(v),
+                                            SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
+        if (!scaler) return nullptr;
+        const int* matrix = sws_getCoefficients(v.hdr ? SWS_CS_BT2020 : SWS_CS_ITU709);
+        // Full-range RGB in, video-range YCbCr out.
+        sws_setColorspaceDetails(scaler, matrix, 1, matrix, 0, 0, 1 << 16, 1 << 16);
+        return scaler;
+    }
+    void giveBack(AVPixelFormat input, SwsContext* scaler) {
+        std::lock_guard hold(scalerLock);
+        idleScalers.emplace_back(input, scaler);
     }
 
     // Takes every packet the encoder has ready and hands it to the muxer.
@@ -150,12 +175,12 @@ struct MediaWriter::Impl {
         s.frame->width = c->width;
         s.frame->height = c->height;
         // Every picture carries the tags too: some encoders (ProRes) write
-        // them from the frame, not from the stream.
+        // them from the frame, not from the stream. This frame is the pattern
+        // each converted picture copies.
         s.frame->color_range = c->color_range;
         s.frame->color_primaries = c->color_primaries;
         s.frame->color_trc = c->color_trc;
         s.frame->colorspace = c->colorspace;
-        if (av_frame_get_buffer(s.frame.get(), 0) < 0) return failWith(error, "out of memory");
         video = std::move(s);
         videoEncoding = v;
         return true;
@@ -260,38 +285,61 @@ std::unique_ptr<MediaWriter> MediaWriter::open(const std::string& path, Containe
 }
 
 bool MediaWriter::appendVideo(const image::Frame& frame, std::string* error) {
+    const EncoderPicture picture = convert(frame, error);
+    return picture.frame && appendConverted(picture, error);
+}
+
+EncoderPicture MediaWriter::convert(const image::Frame& frame, std::string* error) const {
     Impl& m = *impl_;
-    if (!m.video) return failWith(error, "no picture stream");
-    Impl::Stream& s = *m.video;
+    auto none = [error](const char* why) {
+        failWith(error, why);
+        return EncoderPicture{};
+    };
+    if (!m.video) return none("no picture stream");
     const VideoEncoding& v = *m.videoEncoding;
-    if (frame.width() != v.width || frame.height() != v.height) return failWith(error, "a frame of the wrong size");
+    if (frame.width() != v.width || frame.height() != v.height) return none("a frame of the wrong size");
     const bool wideInput = frame.format() == image::PixelFormat::rgbaF32;
-    if (!wideInput && frame.format() != image::PixelFormat::bgra8) return failWith(error, "a frame of an unknown format");
+    if (!wideInput && frame.format() != image::PixelFormat::bgra8)
+        return none("a frame of an unknown format");
     const AVPixelFormat input = wideInput ? AV_PIX_FMT_RGBA64LE : AV_PIX_FMT_BGRA;
-    if (!m.scaler || m.scalerInput != input) {
-        sws_freeContext(m.scaler);
-        m.scaler = sws_getContext(v.width, v.height, input, v.width, v.height, encoderFormat(v),
-                                  SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
-        if (!m.scaler) return failWith(error, "cannot convert the pictures");
-        m.scalerInput = input;
-        const int* matrix = sws_getCoefficients(v.hdr ? SWS_CS_BT2020 : SWS_CS_ITU709);
-        // Full-range RGB in, video-range YCbCr out.
-        sws_setColorspaceDetails(m.scaler, matrix, 1, matrix, 0, 0, 1 << 16, 1 << 16);
-    }
-    if (av_frame_make_writable(s.frame.get()) < 0) return failWith(error, "out of memory");
+
+    std::shared_ptr<AVFrame> out(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    const AVFrame& pattern = *m.video->frame;
+    if (!out) return none("out of memory");
+    out->format = pattern.format;
+    out->width = pattern.width;
+    out->height = pattern.height;
+    out->color_range = pattern.color_range;
+    out->color_primaries = pattern.color_primaries;
+    out->color_trc = pattern.color_trc;
+    out->colorspace = pattern.colorspace;
+    if (av_frame_get_buffer(out.get(), 0) < 0) return none("out of memory");
+
+    SwsContext* scaler = m.takeScaler(input);
+    if (!scaler) return none("cannot convert the pictures");
     const std::uint8_t* source[4] = {};
     int strides[4] = {};
+    std::vector<std::uint16_t> wide;
     if (wideInput) {
-        widen(frame, m.wide);
-        source[0] = reinterpret_cast<const std::uint8_t*>(m.wide.data());
+        widen(frame, wide);
+        source[0] = reinterpret_cast<const std::uint8_t*>(wide.data());
         strides[0] = v.width * 8;
     } else {
         source[0] = frame.row(0);
         strides[0] = static_cast<int>(frame.stride());
     }
-    sws_scale(m.scaler, source, strides, 0, v.height, s.frame->data, s.frame->linesize);
-    s.frame->pts = s.nextPts++;
-    return m.send(s, s.frame.get(), error);
+    sws_scale(scaler, source, strides, 0, v.height, out->data, out->linesize);
+    m.giveBack(input, scaler);
+    return EncoderPicture{std::move(out)};
+}
+
+bool MediaWriter::appendConverted(const EncoderPicture& picture, std::string* error) {
+    Impl& m = *impl_;
+    if (!m.video) return failWith(error, "no picture stream");
+    if (!picture.frame) return failWith(error, "no picture");
+    Impl::Stream& s = *m.video;
+    picture.frame->pts = s.nextPts++;
+    return m.send(s, picture.frame.get(), error);
 }
 
 bool MediaWriter::appendAudio(const float* samples, int frames, std::string* error) {

@@ -16,6 +16,8 @@
 #include "platform/av/media_time.h"
 #include "platform/image/frame.h"
 
+struct AVFrame;
+
 namespace qf::av {
 
 struct VideoEncoding {
@@ -43,6 +45,11 @@ struct AudioEncoding {
 
 enum class Container { mp4, mov, wav };
 
+// A picture already in the picture encoder's format (see MediaWriter::convert).
+struct EncoderPicture {
+    std::shared_ptr<AVFrame> frame;  // null: none
+};
+
 class MediaWriter {
 public:
     // Creates the file at `path` (replacing what is there) and writes its
@@ -59,6 +66,14 @@ public:
 
     // The next picture (bgra8 or rgbaF32 of the encoding's size).
     bool appendVideo(const image::Frame& frame, std::string* error);
+    // appendVideo in two steps. The conversion to the encoder's format may
+    // run on any thread, several at once and beside the appending, so that
+    // it happens where pictures are made, in parallel, and the thread that
+    // feeds the encoder only encodes. None (and `error` says why) when the
+    // frame is not one appendVideo takes.
+    EncoderPicture convert(const image::Frame& frame, std::string* error) const;
+    // The next picture, made by `convert` of this writer.
+    bool appendConverted(const EncoderPicture& picture, std::string* error);
     // The next interleaved stereo float frames.
     bool appendAudio(const float* samples, int frames, std::string* error);
     // Drains the encoders and completes the file. False when anything could

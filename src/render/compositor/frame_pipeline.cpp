@@ -95,8 +95,10 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
             return index >= 0 && static_cast<std::size_t>(index) < d.frames.size() ? d.frames[static_cast<std::size_t>(index)]
                                                                                    : nullptr;
         };
-        return ComposedFrame{TimelineCompositor::render(*d.instruction, job.time, d.size, provider, *context, format),
-                             TimelineCompositor::tag(hdr)};
+        ComposedFrame composed{TimelineCompositor::render(*d.instruction, job.time, d.size, provider, *context, format),
+                               TimelineCompositor::tag(hdr)};
+        if (job.finish) job.finish(composed);
+        return composed;
     };
     auto answer = [](Job&& job, std::optional<ComposedFrame>&& frame) {
         if (job.done) job.done(std::move(frame));
@@ -107,8 +109,8 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
 
 FramePipeline::~FramePipeline() = default;
 
-bool FramePipeline::request(double time, Done done, std::shared_ptr<const av::VideoComposition> video) {
-    return pipeline_->submit(Job{time, video ? std::move(video) : video_, std::move(done)});
+bool FramePipeline::request(double time, Done done, std::shared_ptr<const av::VideoComposition> video, Finish finish) {
+    return pipeline_->submit(Job{time, video ? std::move(video) : video_, std::move(done), std::move(finish)});
 }
 
 void FramePipeline::cancel() { pipeline_->cancel(); }

@@ -32,6 +32,10 @@ class FramePipeline {
 public:
     // The answer to one frame: the frame, or none when it failed or was cancelled.
     using Done = std::function<void(std::optional<ComposedFrame>)>;
+    // Work on a composed frame that may run beside the composing of others
+    // (the export's conversion to the encoder's format), done on the worker
+    // that composed it before the frame waits for its turn to be answered.
+    using Finish = std::function<void(const ComposedFrame&)>;
 
     // How many frames are in flight at once and how many of them are composed at once.
     struct Shape {
@@ -59,8 +63,10 @@ public:
     // Asks for the frame at a composition time under a video composition of
     // the same composition (none: the one the pipeline was made with);
     // false, and `done` is dropped, when `capacity()` frames are in flight.
-    // `done` runs on a worker, after the answers of every earlier request.
-    bool request(double time, Done done, std::shared_ptr<const av::VideoComposition> video = nullptr);
+    // `done` runs on a worker, after the answers of every earlier request;
+    // `finish`, when given, runs on the frame once composed, before `done`.
+    bool request(double time, Done done, std::shared_ptr<const av::VideoComposition> video = nullptr,
+                 Finish finish = nullptr);
     // Every frame asked for so far is answered as cancelled (none), unless
     // already answered.
     void cancel();
@@ -78,6 +84,7 @@ private:
         double time = 0;
         std::shared_ptr<const av::VideoComposition> video;
         Done done;
+        Finish finish;
     };
     struct Decoded {
         std::shared_ptr<const TimelineInstruction> instruction;
