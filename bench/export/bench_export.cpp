@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,6 +22,7 @@
 
 #include "edit_sources.h"
 #include "export/exporter.h"
+#include "platform/core/allocator.h"
 #include "ffmpeg_peer.h"
 #include "render/composition/composition_inputs.h"
 #include "render/grade_baking.h"
@@ -87,6 +90,15 @@ bool buildEdit(Edit& e, const QString& folder) {
     return cube && bench::writeCube(*cube, e.cube);
 }
 
+// Processor seconds (user and system) spent so far by this process, or by
+// the child processes waited for.
+double cpuSeconds(int who) {
+    rusage use{};
+    getrusage(who, &use);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
 // Our export, as the queue runs it; milliseconds, or a negative number.
 double exportOurs(Edit& e, const QString& out) {
     Exporter exporter;
@@ -94,10 +106,12 @@ double exportOurs(Edit& e, const QString& out) {
     QObject::connect(&exporter, &Exporter::stateChanged, &loop, [&] {
         if (exporter.state().kind != Exporter::State::Kind::running) loop.quit();
     });
+    const double cpu = cpuSeconds(RUSAGE_SELF);
     const auto start = bench::Clock::now();
     exporter.start(e.project, {e.store, e.store.renderContext(), {}, nullptr}, ExportSettings{}, out.toStdString());
     if (exporter.state().kind == Exporter::State::Kind::running) loop.exec();
     const double ms = bench::msSince(start);
+    std::fprintf(stderr, "BENCH NOTE ours used %.1f processor seconds\n", cpuSeconds(RUSAGE_SELF) - cpu);
     if (exporter.state().kind != Exporter::State::Kind::done) {
         std::fprintf(stderr, "BENCH FAIL our export: %s\n", exporter.state().message.c_str());
         return -1;
@@ -146,6 +160,7 @@ double encodeAlone(const QString& ours, const QString& folder, const QString& ou
         std::fprintf(stderr, "BENCH FAIL could not take the rendered frames\n");
         return -1;
     }
+    const double cpu = cpuSeconds(RUSAGE_CHILDREN);
     const auto start = bench::Clock::now();
     const bool ok = bench::runFfmpeg({"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", QString("%1x%2").arg(kWidth).arg(kHeight),
                                       "-r", QString::number(kFps), "-i", raw, "-i", sound, "-map", "0:v", "-map", "1:a",
@@ -154,6 +169,7 @@ double encodeAlone(const QString& ours, const QString& folder, const QString& ou
                                       "-colorspace", "bt709", "-c:a", "aac", "-b:a", "256k", "-ar", "48000", "-movflags",
                                       "+faststart", out});
     const double ms = bench::msSince(start);
+    std::fprintf(stderr, "BENCH NOTE the encoder alone used %.1f processor seconds\n", cpuSeconds(RUSAGE_CHILDREN) - cpu);
     QFile::remove(raw);
     QFile::remove(sound);
     if (!ok) {
@@ -238,6 +254,7 @@ void report(const char* name, double ours, double peer) {
 }  // namespace qf
 
 int main(int argc, char** argv) {
+    qf::tuneAllocator();  // as the program does, so the figures are the program's
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir folder;

@@ -297,7 +297,11 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
     }
     if (s.picture) {
         if (!s.context) s.context = std::make_shared<RenderContext>();
-        s.pipeline = std::make_unique<FramePipeline>(s.built.composition, s.built.videoComposition, s.context);
+        // Frames are composed side by side, each on one thread: the encoder
+        // needs the other cores more than a frame needs to be ready sooner.
+        auto shape = FramePipeline::shapeOf(s.built.composition.get(), s.built.videoComposition.get());
+        shape.spreadRows = false;
+        s.pipeline = std::make_unique<FramePipeline>(s.built.composition, s.built.videoComposition, s.context, shape);
     }
 }
 

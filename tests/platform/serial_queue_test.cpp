@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -134,4 +135,33 @@ TEST(WorkerPool, ParallelLoopsFinishOnABusyPoolAndThePoolsEndRunsWhatIsQueued) {
         closed.unlock();
     }
     EXPECT_EQ(after.load(), 10);
+}
+
+TEST(WorkerPool, InlineLoopsKeepALoopOnItsThreadUntilTheyEndAndNest) {
+    qf::WorkerPool pool(4);
+    auto threadsOf = [&pool] {
+        std::mutex m;
+        std::set<std::thread::id> ids;
+        std::vector<int> hits(4000, 0);
+        pool.parallelFor(4000, 1, [&](int b, int e) {
+            for (int i = b; i < e; ++i) ++hits[static_cast<std::size_t>(i)];
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            std::lock_guard hold(m);
+            ids.insert(std::this_thread::get_id());
+        });
+        for (int h : hits) EXPECT_EQ(h, 1);
+        return ids;
+    };
+    {
+        qf::InlineLoops outer;
+        {
+            qf::InlineLoops inner;
+            EXPECT_EQ(threadsOf(), std::set<std::thread::id>{std::this_thread::get_id()});
+        }
+        // The inner one ending leaves the outer one's rule in place.
+        EXPECT_EQ(threadsOf(), std::set<std::thread::id>{std::this_thread::get_id()});
+    }
+    if (pool.computeThreads() > 1) {
+        EXPECT_GT(threadsOf().size(), 1u);
+    }
 }

@@ -8,6 +8,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -34,6 +35,9 @@ void nameThread(const std::string& name) {
 int hardwareThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 32u)); }
 
 }  // namespace
+
+InlineLoops::InlineLoops() : was_(std::exchange(insideChunk, true)) {}
+InlineLoops::~InlineLoops() { insideChunk = was_; }
 
 struct WorkerPool::State {
     const int maximum;

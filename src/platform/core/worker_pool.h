@@ -45,6 +45,20 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// While one lives, parallelFor on this thread runs its loop inline: for work
+// that already runs beside copies of itself (frames made side by side), where
+// spreading each over every core only crowds out the threads it feeds.
+class InlineLoops {
+public:
+    InlineLoops();
+    ~InlineLoops();
+    InlineLoops(const InlineLoops&) = delete;
+    InlineLoops& operator=(const InlineLoops&) = delete;
+
+private:
+    bool was_;
+};
+
 // Jobs that start in the order they were added, at most `width` at a time, on
 // the shared pool. Width 1 is a serial queue. Jobs hold what they use: a
 // queue may be released while jobs wait.

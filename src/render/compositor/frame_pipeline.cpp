@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "platform/core/worker_pool.h"
 #include "render/compositor/timeline_renderer.h"
 
 namespace qf {
@@ -51,6 +52,10 @@ std::size_t FramePipeline::frameBytes(const av::Composition* composition, const 
     return bytes;
 }
 
+FramePipeline::Shape FramePipeline::shapeOf(const av::Composition* composition, const av::VideoComposition* video) {
+    return shapeFor(frameBytes(composition, video), machineCores());
+}
+
 QSize FramePipeline::sizeOf(const av::VideoComposition* video) {
     if (!video) return {};
     return QSize(static_cast<int>(std::lround(video->renderSize.width)),
@@ -62,7 +67,7 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
                              std::optional<Shape> shape)
     : video_(std::move(video)), context_(context ? std::move(context) : std::make_shared<RenderContext>()) {
     const bool hdr = video_ && video_->compositor == av::CompositorKind::hdrTimeline;
-    const Shape s = shape ? *shape : shapeFor(frameBytes(composition.get(), video_.get()), machineCores());
+    const Shape s = shape ? *shape : shapeOf(composition.get(), video_.get());
     sources_ = std::make_shared<SourceFrames>(composition, hdr ? SourceColor::hlgReadSettings() : av::VideoReadOverrides{});
 
     // Decoding: the source frames of exactly the layers the frame draws,
@@ -86,7 +91,7 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
         }
         return d;
     };
-    auto compose = [context = context_](const Job& job, Decoded&& d) -> std::optional<ComposedFrame> {
+    auto compose = [context = context_, spreadRows = s.spreadRows](const Job& job, Decoded&& d) -> std::optional<ComposedFrame> {
         if (!d.instruction || d.size.isEmpty()) return std::nullopt;
         const bool hdr = d.instruction->hdr;
         const auto kind = TimelineCompositor::kindOf(job.video ? job.video->compositor : av::CompositorKind::timeline);
@@ -95,6 +100,8 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
             return index >= 0 && static_cast<std::size_t>(index) < d.frames.size() ? d.frames[static_cast<std::size_t>(index)]
                                                                                    : nullptr;
         };
+        std::optional<InlineLoops> oneThread;
+        if (!spreadRows) oneThread.emplace();
         ComposedFrame composed{TimelineCompositor::render(*d.instruction, job.time, d.size, provider, *context, format),
                                TimelineCompositor::tag(hdr)};
         if (job.finish) job.finish(composed);

@@ -41,6 +41,11 @@ public:
     struct Shape {
         int capacity = 2;
         int width = 1;
+        // Whether each frame's rows are spread over the cores: a frame is
+        // ready sooner (playback). Off, each frame is composed on one thread
+        // beside the others, and the cores stay with whoever takes the
+        // frames (the export's encoder).
+        bool spreadRows = true;
     };
     // Memory the frames in flight may hold together.
     static constexpr std::size_t kBudgetBytes = std::size_t{768} << 20;
@@ -51,6 +56,8 @@ public:
     // The bytes one frame of a timeline holds in flight: its output frame and
     // one decoded frame of each video track at the track's largest size.
     static std::size_t frameBytes(const av::Composition* composition, const av::VideoComposition* video);
+    // The shape for a timeline on this machine: what the pipeline takes when given none.
+    static Shape shapeOf(const av::Composition* composition, const av::VideoComposition* video);
 
     // `shape` none: chosen from the machine's cores and the timeline's frame size.
     FramePipeline(std::shared_ptr<const av::Composition> composition, std::shared_ptr<const av::VideoComposition> video,
