@@ -108,7 +108,7 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
         std::string error;
     };
     struct Ready {
-        std::optional<ComposedFrame> frame;
+        bool answered = false;  // false: the frame failed or was cancelled
         std::shared_ptr<Converted> converted;
     };
     std::mutex lock;
@@ -126,11 +126,10 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
             converted->rendered = true;
             converted->picture = w->convert(composed.frame, &converted->error);
         };
+        // The encoder takes the converted picture; the composed one goes here.
         auto done = [&, converted](std::optional<ComposedFrame> frame) {
-            // The encoder takes the converted picture; the composed one can go.
-            if (frame) frame->frame = {};
             std::lock_guard hold(lock);
-            ready.push_back({std::move(frame), converted});
+            ready.push_back({frame.has_value(), converted});
             arrived.notify_all();
         };
         return pipeline->request(timeOf(n), std::move(done), nullptr, std::move(convert));
@@ -147,7 +146,7 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
             ready.pop_front();
         }
         if (shouldStop()) break;
-        if (!frame.frame || !frame.converted->rendered) {
+        if (!frame.answered || !frame.converted->rendered) {
             fail({"Quillframe", ExportError::kReadFailed, "A frame of the timeline couldn't be rendered."});
             break;
         }

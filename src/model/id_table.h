@@ -19,13 +19,21 @@
 
 namespace qf::edit_support {
 
-// Ids are random, so half of their bits already make a good hash.
+// Every byte of the id reaches the low bits a table slot is taken from:
+// ids the program makes are random, but a project written elsewhere may
+// number its ids, and ids alike in their low bytes must not share a slot.
 inline std::size_t idHash(const Uuid& id) noexcept {
     std::uint64_t a = 0;
     std::uint64_t b = 0;
     std::memcpy(&a, id.bytes().data(), sizeof a);
     std::memcpy(&b, id.bytes().data() + sizeof a, sizeof b);
-    return static_cast<std::size_t>(a ^ (b * 0x9E3779B97F4A7C15ull));
+    std::uint64_t h = a ^ (b * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h);
 }
 
 namespace detail {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <set>
@@ -9,14 +11,14 @@
 namespace qf::edit_support {
 namespace {
 
-// Ids whose hashes share their low bits, so they crowd the same few slots
-// and every search runs through long clusters, across the array's end too.
-Uuid crowded(int n, unsigned char home) {
-    std::array<std::uint8_t, 16> bytes{};
-    bytes[0] = home;
-    bytes[6] = static_cast<std::uint8_t>(n);
-    bytes[7] = static_cast<std::uint8_t>(n >> 8);
-    return Uuid(bytes);
+// An id whose hash's low ten bits are 1008 + `home`: ids of one home share
+// a slot in every table up to 1,024 slots, so searches run through long
+// clusters, across the array's end too. Found by trying random ids.
+Uuid crowded(unsigned char home) {
+    for (;;) {
+        const Uuid id = Uuid::random();
+        if ((idHash(id) & 1023) == 1008u + home) return id;
+    }
 }
 
 // The tables against the standard ones over a long random run of
@@ -27,7 +29,7 @@ TEST(IdTable, AgreesWithTheStandardContainersThroughInsertsAndErases) {
         std::mt19937 random(7);
         std::vector<Uuid> pool;
         for (int i = 0; i < 300; ++i)
-            pool.push_back(crowd ? crowded(i, static_cast<unsigned char>(i % 3 == 0 ? 15 : 14)) : Uuid::random());
+            pool.push_back(crowd ? crowded(static_cast<unsigned char>(i % 3 == 0 ? 15 : 14)) : Uuid::random());
         IdMap<int> map;
         IdSet set;
         std::map<Uuid, int> mapTruth;
@@ -68,6 +70,21 @@ TEST(IdTable, AgreesWithTheStandardContainersThroughInsertsAndErases) {
         EXPECT_EQ(walked, mapTruth);
         std::set<Uuid> walkedSet(set.begin(), set.end());
         EXPECT_EQ(walkedSet, setTruth);
+    }
+}
+
+// Ids numbered in any one byte, as a project written elsewhere may number
+// them, spread over a table's slots like random ones.
+TEST(IdTable, NumberedIdsSpreadOverTheSlots) {
+    for (std::size_t at = 0; at < 16; ++at) {
+        std::set<std::size_t> homes;
+        for (int n = 0; n < 256; ++n) {
+            std::array<std::uint8_t, 16> bytes{};
+            bytes[at] = static_cast<std::uint8_t>(n);
+            homes.insert(idHash(Uuid(bytes)) & 1023);
+        }
+        // 256 random ids in 1,024 slots take about 226.
+        EXPECT_GE(homes.size(), 200u) << "numbered in byte " << at;
     }
 }
 
