@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -55,6 +57,13 @@ constexpr int kPictures = 3000;
 constexpr int kTitles = 2000;
 constexpr int kMusic = 2000;
 constexpr int kEdits = 120;
+
+// Page faults the main thread has taken so far (first touches of memory).
+long threadFaults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
 
 double threadCpuMs() {
     timespec t{};
@@ -178,6 +187,7 @@ bool run(const QString& folder) {
     const char* kind = "";
     auto measure = [&](const std::function<void()>& edit) {
         const int before = rebuilds;
+        const long f0 = threadFaults();
         const double c0 = threadCpuMs();
         QElapsedTimer w;
         w.start();
@@ -205,8 +215,8 @@ bool run(const QString& folder) {
         cpu.push_back(c3 - c0);
         wall.push_back(w.nsecsElapsed() / 1e6);
         if (detail)
-            std::fprintf(stderr, "EDIT %-6s model=%.2fms rebuild and loop=%.2fms repaint=%.2fms\n", kind, c1 - c0,
-                         c2 - c1, c3 - c2);
+            std::fprintf(stderr, "EDIT %-6s model=%.2fms rebuild and loop=%.2fms repaint=%.2fms page faults=%ld\n",
+                         kind, c1 - c0, c2 - c1, c3 - c2, threadFaults() - f0);
     };
     const Uuid v1 = model.project().videoTracks[0].id;
     for (int round = 0; round < kEdits / 8; ++round) {

@@ -6,6 +6,7 @@
 #include "editor/published.h"
 #include "editor/shell.h"
 #include "editor/write_guard.h"
+#include "platform/core/allocator.h"
 #include "platform/core/serial_queue.h"
 
 namespace qf {
@@ -52,6 +53,9 @@ void DocumentHistory::assignProject(Project project) {
     ++generation_;
     if (!unwrittenSince_) unwrittenSince_ = scheduler_.now().sinceReferenceDate;
     emit projectChanged();
+    // The change and what follows it (undo steps, the playback rebuild) may
+    // have used up the heap's free top; have it ready for the next edit.
+    refillHeapReserve();
 }
 
 void DocumentHistory::setIsDirty(bool dirty) {

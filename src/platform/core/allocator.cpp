@@ -1,7 +1,18 @@
 #include "platform/core/allocator.h"
 
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace qf {
@@ -19,6 +30,83 @@ constexpr int kMmapThreshold = 32 * 1024 * 1024;
 // back: the clips an edit of a long timeline copies and frees again stay in
 // the process instead of costing fresh pages on every step.
 constexpr int kTrimThreshold = 2 * kMmapThreshold;
+// The free memory kept ready for the next edit: several times what a ripple
+// of a 10,000-clip timeline copies, and below the size that gets a mapping
+// of its own.
+constexpr std::size_t kReserve = 16 * 1024 * 1024;
+
+std::atomic<bool> tuned{false};
+
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+
+// One thread that maps in the pages of the latest reserve asked for. Asks
+// that come while it works replace each other: only the newest range counts.
+class ReserveMapper {
+public:
+    ~ReserveMapper() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void ask(std::uintptr_t begin, std::uintptr_t end) {
+        {
+            std::lock_guard lock(mutex_);
+            if (unsupported_) return;
+            pending_ = Range{begin, end};
+            if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        }
+        wake_.notify_one();
+    }
+
+private:
+    struct Range {
+        std::uintptr_t begin;
+        std::uintptr_t end;
+    };
+
+    void run() {
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || pending_; });
+            if (stopping_) return;
+            const Range r = *pending_;
+            pending_.reset();
+            lock.unlock();
+            // Whole pages inside the reserve only. The range may have been
+            // handed back or reused since it was asked for; mapping in a page
+            // changes nothing in it, and a page no longer mapped only ends
+            // the call early.
+            const std::uintptr_t begin = (r.begin + page - 1) & ~(page - 1);
+            const std::uintptr_t end = r.end & ~(page - 1);
+            bool refused = false;
+            if (end > begin)
+                refused = madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) != 0 &&
+                          errno == EINVAL;
+            lock.lock();
+            // A kernel without the call says so at once: stop asking.
+            if (refused) unsupported_ = true;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Range> pending_;
+    bool stopping_ = false;
+    bool unsupported_ = false;
+    std::thread thread_;
+};
+
+ReserveMapper& reserveMapper() {
+    static ReserveMapper mapper;
+    return mapper;
+}
+
+#endif
 
 }  // namespace
 
@@ -26,6 +114,23 @@ void tuneAllocator() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    tuned = true;
+#endif
+}
+
+void refillHeapReserve() {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    // Without the fixed settings a block this size would get a mapping of its
+    // own, and freeing it would move glibc's limits.
+    if (!tuned) return;
+    // Taking the reserve grows the heap if its top holds less; giving it back
+    // joins it to the top again. Either way the range it lay in is now free
+    // memory at the top of the heap, where the next edit's blocks come from.
+    void* block = std::malloc(kReserve);
+    if (!block) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    std::free(block);
+    reserveMapper().ask(begin, begin + kReserve);
 #endif
 }
 

@@ -11,4 +11,13 @@ namespace qf {
 // Does nothing where the allocator has no such settings.
 void tuneAllocator();
 
+// Makes sure the calling thread's heap holds a reserve of free memory at its
+// top, and has a thread of its own map that reserve's pages in. Memory the
+// heap has just grown by is not yet backed: the first write to each of its
+// pages faults, and an edit that copies a few thousand clips onto it spends
+// most of its time in those faults. Called between edits, so the next one
+// lands on pages already in place. Returns at once; does nothing before
+// tuneAllocator() or where the allocator or the system can't do it.
+void refillHeapReserve();
+
 }  // namespace qf
