@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <ranges>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -259,6 +260,7 @@ public:
 
         const double distance = pullDistance(trial, by, fps_);
         if (!(distance > kNoMove)) return 0;
+        project.clips.detach(pulled_);
         for (std::size_t i : pulled_) {
             start_[i] = start_[i] - distance;
             project.clips.at(i).start = start_[i];
@@ -382,14 +384,17 @@ public:
             if (!(distance > kNoMove)) break;
             moved_ += distance;
         }
+        std::vector<std::pair<std::size_t, double>> moving;
         for (const Lane& lane : lanes_) {
             for (std::size_t k = 0; k < lane.order.size(); ++k) {
                 const double shift = k < lane.boundary ? lane.frozen[k] : moved_;
                 if (shift == 0) continue;
                 const std::size_t i = lane.order[k];
-                project_.clips.at(i).start = start_[i] - shift;
+                moving.emplace_back(i, start_[i] - shift);
             }
         }
+        project_.clips.detach(moving | std::views::keys);
+        for (const auto& [i, start] : moving) project_.clips.at(i).start = start;
         return true;
     }
 
@@ -626,9 +631,12 @@ void Project::remove(const std::set<Uuid>& ids, bool ripple) {
             if (k < list.size()) s = std::max(s - after[k], 0.0);
         }
     }
+    std::vector<std::pair<std::size_t, double>> moving;
     for (const auto& [track, t] : onTrack)
         for (std::size_t k = 0; k < t.index.size(); ++k)
-            if (!(t.start[k] == keptStart[t.index[k]])) clips.at(t.index[k]).start = t.start[k];
+            if (!(t.start[k] == keptStart[t.index[k]])) moving.emplace_back(t.index[k], t.start[k]);
+    clips.detach(moving | std::views::keys);
+    for (const auto& [i, start] : moving) clips.at(i).start = start;
 }
 
 void Project::rippleRemove(double from, double to, const std::set<Uuid>& tracks) {
@@ -650,12 +658,8 @@ void Project::rippleRemove(double from, double to, const std::set<Uuid>& tracks)
     const double h = touchingTolerance(fps);
     auto inside = [&](const Clip& c) { return onCut(c) && c.start >= from - h && endOf(c) <= to + h; };
     clips.eraseIf(inside);
-    const auto& list = clips;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (!onCut(list[i]) || !(list[i].start >= to - h)) continue;
-        Clip& c = clips.at(i);
-        c.start = std::max(c.start - (to - from), 0.0);
-    }
+    clips.mutateWhere([&](const Clip& c) { return onCut(c) && c.start >= to - h; },
+                      [&](Clip& c) { c.start = std::max(c.start - (to - from), 0.0); });
 }
 
 // ---- pulling left and closing gaps -------------------------------------------------

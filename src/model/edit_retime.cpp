@@ -3,6 +3,7 @@
 // stretch now needs in whole frames, and the clips after it make room.
 
 #include <algorithm>
+#include <ranges>
 #include <unordered_map>
 
 #include "model/edit_constants.h"
@@ -139,6 +140,7 @@ void Project::retime(const std::set<Uuid>& ids, bool sticky, const std::function
         // a speed it already had) stays shared with the undo history.
         for (auto& [i, v] : pass.versions)
             if (!(clips[i] == v)) clips.at(i) = std::move(v);
+        clips.detach(pass.starts | std::views::keys);
         for (const auto& [i, start] : pass.starts) clips.at(i).start = start;
         return;
     }
@@ -163,6 +165,7 @@ void Project::retime(const std::set<Uuid>& ids, bool sticky, const std::function
         // Each id at one place only: write the clips that change where they are.
         for (const auto& [i, version] : changedAt)
             if (!(clips[i] == *version)) clips.at(i) = *version;
+        clips.detach(moved | std::views::transform(&edit_support::CarriedStart::index));
         for (const auto& m : moved) clips.at(m.index).start = m.start;
         return;
     }

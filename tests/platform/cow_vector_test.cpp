@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/cow_vector.h"
@@ -104,4 +108,63 @@ TEST(CowVector, LongListsFollowAPlainVector) {
     EXPECT_EQ(rebuilt, list);
     rebuilt.at(100) += 1;
     EXPECT_NE(rebuilt, list);
+}
+
+namespace {
+
+// Counts the live copies of itself, so a test sees every element freed.
+struct Counted {
+    static inline std::atomic<int> alive{0};
+    std::string text;
+    explicit Counted(std::string t) : text(std::move(t)) { ++alive; }
+    Counted(const Counted& o) : text(o.text) { ++alive; }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { --alive; }
+    friend bool operator==(const Counted& a, const Counted& b) { return a.text == b.text; }
+};
+
+}  // namespace
+
+// Many elements written in one step are copied together: each copy is the
+// list's own (a second write doesn't copy again), the elements it didn't pick
+// or already owned stay where they are, the other copies keep their values,
+// and every element is freed, in any order and on any thread.
+TEST(CowVector, DetachCopiesManyElementsTogether) {
+    ASSERT_EQ(Counted::alive, 0);
+    {
+        qf::CowVector<Counted> list;
+        for (int i = 0; i < 300; ++i) list.push_back(Counted(std::to_string(i)));
+        const qf::CowVector<Counted> before = list;
+        list.at(5).text = "own";  // already private: detaching keeps it
+        const Counted* own = &list[5];
+
+        std::vector<std::size_t> picked;
+        for (std::size_t i = 0; i < 300; i += 2) picked.push_back(i);
+        list.detach(picked);
+        EXPECT_EQ(&list[5], own);
+        for (std::size_t i = 0; i < 300; ++i) {
+            const bool isPicked = i % 2 == 0;
+            EXPECT_EQ(list.sharesElement(i, before, i), !isPicked && i != 5) << i;
+        }
+        // Side by side, in the order picked.
+        const auto address = [&](std::size_t i) { return reinterpret_cast<std::uintptr_t>(&list[i]); };
+        EXPECT_GT(address(2), address(0));
+        EXPECT_EQ(address(4) - address(2), address(2) - address(0));
+        const Counted* at10 = &list[10];
+        list.at(10).text = "ten";
+        EXPECT_EQ(&list[10], at10);  // written in place, not copied again
+        EXPECT_EQ(before[10].text, "10");
+        EXPECT_EQ(list[12].text, "12");
+        EXPECT_EQ(Counted::alive, 300 + 1 + 150);
+
+        // A snapshot that outlives the list, freed on another thread.
+        auto snapshot = std::make_unique<qf::CowVector<Counted>>(list);
+        list.mutateEach([](Counted& c) { c.text += "!"; });
+        EXPECT_EQ(list[10].text, "ten!");
+        EXPECT_EQ((*snapshot)[10].text, "ten");
+        std::thread([s = std::move(snapshot)]() mutable { s.reset(); }).join();
+        EXPECT_EQ(list[299].text, "299!");
+        EXPECT_EQ(before[299].text, "299");
+    }
+    EXPECT_EQ(Counted::alive, 0);
 }

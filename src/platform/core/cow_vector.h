@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
+#include <new>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -17,6 +19,84 @@ namespace qf {
 // changes one clip of ten thousand costs one clip, one run of 64 pointers and
 // the list of runs (157 pointers), not a new list of ten thousand. Two copies
 // compare equal without looking inside the runs and elements they share.
+//
+// Elements a step writes by the thousand are copied side by side into one
+// block (`detach`): one allocation instead of one per element, and the copies
+// read in order stay in cache. Each element still counts its own owners.
+namespace cow_detail {
+
+// Memory for elements copied together: one allocation, handed out in order,
+// returned to the system when the last element in it is freed. Elements may
+// be freed on any thread.
+class Batch {
+public:
+    explicit Batch(std::size_t count) : count_(count) {}
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    // Room for one element of `bytes`, or null once the block is full. The
+    // first request sizes the block: every element of a batch is alike.
+    void* take(std::size_t bytes, std::size_t align) {
+        const std::size_t stride = (bytes + align - 1) / align * align;
+        if (!storage_) {
+            storage_ = static_cast<char*>(::operator new(stride * count_, std::align_val_t(align)));
+            stride_ = stride;
+            align_ = align;
+        }
+        if (stride != stride_ || used_ == count_) return nullptr;
+        live_.fetch_add(1, std::memory_order_relaxed);
+        return storage_ + stride_ * used_++;
+    }
+    bool holds(const void* p) const {
+        const char* c = static_cast<const char*>(p);
+        return storage_ && c >= storage_ && c < storage_ + stride_ * count_;
+    }
+    // One element, or the filler's hold, gone; the last frees the batch.
+    void release() {
+        if (live_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+
+private:
+    ~Batch() {
+        if (storage_) ::operator delete(storage_, std::align_val_t(align_));
+    }
+
+    std::size_t count_;
+    std::size_t used_ = 0;
+    std::size_t stride_ = 0;
+    std::size_t align_ = 0;
+    char* storage_ = nullptr;
+    std::atomic<std::size_t> live_{1};  // the filler holds it until done
+};
+
+// Hands out a batch's room to std::allocate_shared; past the batch's end it
+// falls back to the heap.
+template <class U>
+struct BatchAllocator {
+    using value_type = U;
+    Batch* batch;
+    explicit BatchAllocator(Batch* b) : batch(b) {}
+    template <class V>
+    BatchAllocator(const BatchAllocator<V>& other) : batch(other.batch) {}
+    U* allocate(std::size_t n) {
+        if (n == 1)
+            if (void* p = batch->take(sizeof(U), alignof(U))) return static_cast<U*>(p);
+        return std::allocator<U>().allocate(n);
+    }
+    void deallocate(U* p, std::size_t n) {
+        if (batch->holds(p))
+            batch->release();
+        else
+            std::allocator<U>().deallocate(p, n);
+    }
+    template <class V>
+    friend bool operator==(const BatchAllocator& a, const BatchAllocator<V>& b) {
+        return a.batch == b.batch;
+    }
+};
+
+}  // namespace cow_detail
+
 template <class T>
 class CowVector {
     using Slot = std::shared_ptr<T>;
@@ -126,6 +206,25 @@ public:
         if (s.use_count() > 1) s = std::make_shared<T>(*s);
         return *s;
     }
+    // Makes the elements at these places private to this copy, as at() would,
+    // copying the shared ones side by side into one block. Call before writing
+    // many elements in one step.
+    template <class Places>
+    void detach(const Places& places) {
+        std::vector<Slot*> shared;
+        for (std::size_t i : places) {
+            Slot& s = ownRun(i >> kRunBits)[i & kRunMask];
+            if (s.use_count() > 1) shared.push_back(&s);
+        }
+        // Two or three copies are cheaper one by one than through a block.
+        if (shared.size() < 4) {
+            for (Slot* s : shared) *s = std::make_shared<T>(**s);
+            return;
+        }
+        auto* batch = new cow_detail::Batch(shared.size());
+        for (Slot* s : shared) *s = std::allocate_shared<T>(cow_detail::BatchAllocator<T>(batch), **s);
+        batch->release();
+    }
     void push_back(const T& v) { append(std::make_shared<T>(v)); }
     void push_back(T&& v) { append(std::make_shared<T>(std::move(v))); }
     void insert(std::size_t at, T v) {
@@ -153,13 +252,16 @@ public:
     // Calls fn(T&) on the elements the predicate picks, detaching only those.
     template <class Pred, class Fn>
     void mutateWhere(Pred pred, Fn fn) {
+        std::vector<std::size_t> picked;
         for (std::size_t i = 0; i < size(); ++i)
-            if (pred(static_cast<const T&>((*this)[i]))) fn(at(i));
+            if (pred(static_cast<const T&>((*this)[i]))) picked.push_back(i);
+        detach(picked);
+        for (std::size_t i : picked) fn(at(i));
     }
     // Calls fn(T&) on every element (detaches them all: for small lists).
     template <class Fn>
     void mutateEach(Fn fn) {
-        for (std::size_t i = 0; i < size(); ++i) fn(at(i));
+        mutateWhere([](const T&) { return true; }, fn);
     }
     // Keeps the elements at these indices, in this order (others are dropped).
     void reorder(const std::vector<std::size_t>& indices) {

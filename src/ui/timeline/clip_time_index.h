@@ -10,10 +10,10 @@
 // draw after an edit pays for one pass over the clips and the few marks it
 // shows, not for every crossfade of the cut.
 
-#include <unordered_map>
 #include <vector>
 
 #include "model/crossfade_index.h"
+#include "model/id_table.h"
 #include "model/project.h"
 
 namespace qf::timeline {
@@ -73,7 +73,7 @@ private:
     std::vector<Lane> lanes_;
     double longestTransition_ = 0;
     bool anyTransition_ = false;
-    std::unordered_map<Uuid, LinkChain> links_;
+    edit_support::IdMap<LinkChain> links_;
     std::vector<std::size_t> nextLinked_;  // by list place: the next clip with its link, or kNone
 };
 
