@@ -36,6 +36,7 @@ constexpr int kSteps = 1000;
 
 // Resident memory now, in MiB, after returning freed heap to the system.
 double residentMiB() {
+    settleHeapReserve();
     malloc_trim(0);
     std::ifstream status("/proc/self/status");
     std::string line;

@@ -260,7 +260,6 @@ public:
 
         const double distance = pullDistance(trial, by, fps_);
         if (!(distance > kNoMove)) return 0;
-        project.clips.detach(pulled_);
         for (std::size_t i : pulled_) {
             start_[i] = start_[i] - distance;
             project.clips.at(i).start = start_[i];
@@ -384,17 +383,14 @@ public:
             if (!(distance > kNoMove)) break;
             moved_ += distance;
         }
-        std::vector<std::pair<std::size_t, double>> moving;
         for (const Lane& lane : lanes_) {
             for (std::size_t k = 0; k < lane.order.size(); ++k) {
                 const double shift = k < lane.boundary ? lane.frozen[k] : moved_;
                 if (shift == 0) continue;
                 const std::size_t i = lane.order[k];
-                moving.emplace_back(i, start_[i] - shift);
+                project_.clips.at(i).start = start_[i] - shift;
             }
         }
-        project_.clips.detach(moving | std::views::keys);
-        for (const auto& [i, start] : moving) project_.clips.at(i).start = start;
         return true;
     }
 

@@ -165,7 +165,6 @@ void Project::retime(const std::set<Uuid>& ids, bool sticky, const std::function
         // Each id at one place only: write the clips that change where they are.
         for (const auto& [i, version] : changedAt)
             if (!(clips[i] == *version)) clips.at(i) = *version;
-        clips.detach(moved | std::views::transform(&edit_support::CarriedStart::index));
         for (const auto& m : moved) clips.at(m.index).start = m.start;
         return;
     }

@@ -52,6 +52,11 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
+    void settle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !pending_ && !busy_; });
+    }
+
     void ask(std::uintptr_t begin, std::uintptr_t end) {
         {
             std::lock_guard lock(mutex_);
@@ -76,6 +81,7 @@ private:
             if (stopping_) return;
             const Range r = *pending_;
             pending_.reset();
+            busy_ = true;
             lock.unlock();
             // Whole pages inside the reserve only. The range may have been
             // handed back or reused since it was asked for; mapping in a page
@@ -90,12 +96,16 @@ private:
             lock.lock();
             // A kernel without the call says so at once: stop asking.
             if (refused) unsupported_ = true;
+            busy_ = false;
+            if (!pending_) idle_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::optional<Range> pending_;
+    bool busy_ = false;
     bool stopping_ = false;
     bool unsupported_ = false;
     std::thread thread_;
@@ -131,6 +141,12 @@ void refillHeapReserve() {
     const auto begin = reinterpret_cast<std::uintptr_t>(block);
     std::free(block);
     reserveMapper().ask(begin, begin + kReserve);
+#endif
+}
+
+void settleHeapReserve() {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    if (tuned) reserveMapper().settle();
 #endif
 }
 

@@ -20,4 +20,8 @@ void tuneAllocator();
 // tuneAllocator() or where the allocator or the system can't do it.
 void refillHeapReserve();
 
+// Waits until the reserve asked for last is mapped in: for measuring the
+// process's memory, which the mapping would otherwise change under way.
+void settleHeapReserve();
+
 }  // namespace qf
