@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <QStringList>
@@ -31,6 +32,16 @@ int main(int argc, char** argv) {
     if (qf::wantsRenderFrame(argc, argv)) return qf::runRenderFrame(argc, argv);
     // Exports a project file without a window.
     if (qf::wantsExport(argc, argv)) return qf::runExport(argc, argv);
-    qf::QuillframeApp app;
-    return app.run(argc, argv);
+    int status = 0;
+    {
+        qf::QuillframeApp app;
+        status = app.run(argc, argv);
+    }
+    // The windows, the tabs and their writing are done and the application
+    // object is gone. Workers of the shared pool may still be in an analysis
+    // or a decode that nothing waits for any more; the libraries' own
+    // teardown at exit (OpenCV's thread-local storage among them) would pull
+    // their state from under them. End here instead, with the output flushed.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
