@@ -1,5 +1,7 @@
 #include "platform/av/audio_mix_reader.h"
 
+#include "platform/av/volume_curve.h"
+
 extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
@@ -13,6 +15,7 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace qf::av {
 
@@ -188,6 +191,7 @@ struct AudioMixReader::Impl {
     struct Track {
         const CompositionTrack* track = nullptr;
         const AudioMixInputParameters* params = nullptr;
+        std::optional<VolumeCurve> volume;  // of params
         std::unique_ptr<SegmentStream> stream;
         std::int64_t streamEnd = 0;  // timeline sample where the stream's segment ends
     };
@@ -205,17 +209,14 @@ struct AudioMixReader::Impl {
         const std::int64_t until = from + frames;
         while (at < until) {
             // The segment holding this sample (or the next one after it).
-            const CompositionSegment* seg = nullptr;
-            std::int64_t segStart = 0, segEnd = 0;
-            for (const CompositionSegment& s : t.track->segments()) {
-                const std::int64_t a = sampleAt(s.target.start), b = sampleAt(s.target.end());
-                if (b <= at) continue;
-                seg = &s;
-                segStart = a;
-                segEnd = b;
-                break;
-            }
-            if (!seg) return;
+            // Segments lie back to back in time order.
+            const auto& segments = t.track->segments();
+            const auto found = std::partition_point(segments.begin(), segments.end(), [&](const CompositionSegment& s) {
+                return sampleAt(s.target.end()) <= at;
+            });
+            if (found == segments.end()) return;
+            const CompositionSegment* seg = &*found;
+            const std::int64_t segStart = sampleAt(seg->target.start), segEnd = sampleAt(seg->target.end());
             if (segStart > at) {
                 at = segStart;
                 continue;
@@ -236,7 +237,7 @@ struct AudioMixReader::Impl {
             const int n = static_cast<int>(stop - at);
             gains.resize(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i)
-                gains[static_cast<std::size_t>(i)] = t.params ? t.params->volume(static_cast<double>(at + i) / kRate) : 1.0f;
+                gains[static_cast<std::size_t>(i)] = t.volume ? t.volume->at(static_cast<double>(at + i) / kRate) : 1.0f;
             t.stream->mixInto(out + (at - from) * kCh, n, gains.data());
             at = stop;
         }
@@ -255,7 +256,11 @@ std::shared_ptr<AudioMixReader> AudioMixReader::open(std::shared_ptr<const Compo
     impl->mix = mix;
     for (const CompositionTrack* t : composition->tracks(MediaType::audio)) {
         if (!tracks.empty() && std::find(tracks.begin(), tracks.end(), t->trackID()) == tracks.end()) continue;
-        impl->tracks.push_back({t, mix ? mix->parameters(t->trackID()) : nullptr, nullptr, 0});
+        Impl::Track track;
+        track.track = t;
+        track.params = mix ? mix->parameters(t->trackID()) : nullptr;
+        if (track.params) track.volume.emplace(*track.params);
+        impl->tracks.push_back(std::move(track));
     }
     if (impl->tracks.empty()) {
         if (error) *error = "the composition has no sound";
