@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -90,9 +91,23 @@ private:
             const std::uintptr_t begin = (r.begin + page - 1) & ~(page - 1);
             const std::uintptr_t end = r.end & ~(page - 1);
             bool refused = false;
-            if (end > begin)
-                refused = madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) != 0 &&
-                          errno == EINVAL;
+            if (end > begin) {
+                // While the pages are read below, no free may hand the heap's
+                // top back to the system: the threshold is raised first, and
+                // a range still mapped after that stays mapped.
+                mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+                const bool mapped = madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0;
+                refused = !mapped && errno == EINVAL;
+                // On some virtual machines a page the kernel has mapped in
+                // still traps into the host at the program's first touch of
+                // it, several microseconds a page; a read from this side
+                // takes that trap here instead of in the edit. A read changes
+                // nothing the heap's owner may be writing at the same time.
+                if (mapped)
+                    for (std::uintptr_t p = begin; p < end; p += page)
+                        (void)__atomic_load_n(reinterpret_cast<const volatile char*>(p), __ATOMIC_RELAXED);
+                mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+            }
             lock.lock();
             // A kernel without the call says so at once: stop asking.
             if (refused) unsupported_ = true;

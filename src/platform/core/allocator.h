@@ -15,8 +15,10 @@ void tuneAllocator();
 // top, and has a thread of its own map that reserve's pages in. Memory the
 // heap has just grown by is not yet backed: the first write to each of its
 // pages faults, and an edit that copies a few thousand clips onto it spends
-// most of its time in those faults. Called between edits, so the next one
-// lands on pages already in place. Returns at once; does nothing before
+// most of its time in those faults. The thread also reads each page once,
+// since on some virtual machines a page the kernel has mapped in still traps
+// into the host at the program's first touch. Called between edits, so the
+// next one lands on pages already in place. Returns at once; does nothing before
 // tuneAllocator() or where the allocator or the system can't do it.
 void refillHeapReserve();
 
