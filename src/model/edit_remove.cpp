@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "model/clip_read_ahead.h"
 #include "model/edit_constants.h"
 #include "model/edit_support.h"
 #include "model/project.h"
@@ -419,6 +420,7 @@ private:
         start_.resize(n);
         duration_.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
+            if (i + kClipReadAhead < n) readAhead(clips[i + kClipReadAhead]);
             const Clip& c = clips[i];
             if (!ids.insert(c.id).second) return false;
             track[i] = c.trackID;
@@ -563,6 +565,7 @@ void Project::remove(const std::set<Uuid>& ids, bool ripple) {
         keptStart.reserve(clips.size());
     }
     for (std::size_t i = 0; i < clips.size(); ++i) {
+        if (i + kClipReadAhead < clips.size()) readAhead(clips[i + kClipReadAhead]);
         const Clip& c = clips[i];
         if (gone.contains(c.id)) {
             removed.push_back({c.trackID, c.start, c.duration, endOf(c)});

@@ -6,6 +6,7 @@
 #include <ranges>
 #include <unordered_map>
 
+#include "model/clip_read_ahead.h"
 #include "model/edit_constants.h"
 #include "model/edit_support.h"
 #include "model/project.h"
@@ -165,7 +166,16 @@ void Project::retime(const std::set<Uuid>& ids, bool sticky, const std::function
         // Each id at one place only: write the clips that change where they are.
         for (const auto& [i, version] : changedAt)
             if (!(clips[i] == *version)) clips.at(i) = *version;
-        for (const auto& m : moved) clips.at(m.index).start = m.start;
+        // In list order, not id order: the copies then walk the list once
+        // instead of jumping about a long timeline.
+        std::vector<std::pair<std::size_t, double>> starts;
+        starts.reserve(moved.size());
+        for (const auto& m : moved) starts.emplace_back(m.index, m.start);
+        std::sort(starts.begin(), starts.end());
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+            if (k + kClipReadAhead < starts.size()) readAhead(clips[starts[k + kClipReadAhead].first]);
+            clips.at(starts[k].first).start = starts[k].second;
+        }
         return;
     }
     edit_support::IdMap<const Clip*> changedVersion;

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/clip_read_ahead.h"
 #include "model/edit_constants.h"
 
 namespace qf::timeline {
-
-namespace {
-constexpr std::size_t kReadAhead = 4;
-}  // namespace
 
 ClipTimeIndex::ClipTimeIndex(const Project& project) : project_(project) {
     const auto& clips = project_.clips;
@@ -25,12 +22,7 @@ ClipTimeIndex::ClipTimeIndex(const Project& project) : project_(project) {
     nextLinked_.assign(n, kNone);
     std::size_t lastLane = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        // Clips lie apart on the heap, out of the processor's own guess:
-        // ask for the one a few places on while this one is read.
-        if (i + kReadAhead < n) {
-            const auto* ahead = reinterpret_cast<const char*>(&clips[i + kReadAhead]);
-            for (std::size_t line = 0; line < sizeof(Clip); line += 64) __builtin_prefetch(ahead + line);
-        }
+        if (i + kClipReadAhead < n) readAhead(clips[i + kClipReadAhead]);
         const Clip& c = clips[i];
         // A cut has a handful of tracks and runs of clips on one: a look at
         // the last lane, then a short scan, beats hashing every clip's track.
