@@ -30,6 +30,8 @@ using qf::Uuid;
 // Runs per figure; QF_BENCH_RUNS raises it where a shared machine makes the
 // best of five uneven.
 const int kRuns = std::getenv("QF_BENCH_RUNS") ? std::max(1, std::atoi(std::getenv("QF_BENCH_RUNS"))) : 5;
+// Rounds of those runs, the sizes in turn; each figure is the best of all.
+constexpr int kRounds = 3;
 
 // Picture clips on V1 with their linked sound on A1, titles on V2 and music
 // on A2, 2 s each at 30 fps. Every `gapEvery`-th picture clip (0: none)
@@ -100,9 +102,13 @@ struct Case {
 };
 
 void run(const Case& c) {
-    double micros[2] = {0, 0};
+    double micros[2] = {1e300, 1e300};
     const int sizes[2] = {1000, 10000};
-    for (int k = 0; k < 2; ++k) micros[k] = bestMicros(makeTimeline(sizes[k], c.gapEvery), c.prepare, c.work);
+    const Project timelines[2] = {makeTimeline(sizes[0], c.gapEvery), makeTimeline(sizes[1], c.gapEvery)};
+    // The two sizes take turns, so a stretch where the shared machine runs
+    // slow can't fall on one size only and tilt the ratio.
+    for (int round = 0; round < kRounds; ++round)
+        for (int k = 0; k < 2; ++k) micros[k] = std::min(micros[k], bestMicros(timelines[k], c.prepare, c.work));
     std::fprintf(stderr, "BENCH edit_%s_10000 %.0fus\n", c.name.c_str(), micros[1]);
     std::fprintf(stderr, "BENCH edit_%s_1000 %.0fus\n", c.name.c_str(), micros[0]);
     std::fprintf(stderr, "BENCH edit_%s_growth ratio=%.1f\n", c.name.c_str(), micros[1] / std::max(micros[0], 1e-3));
