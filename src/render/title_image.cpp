@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <QPainter>
 
 #include "platform/core/bounded_cache.h"
 #include "platform/core/hashing.h"
+#include "platform/core/worker_pool.h"
 #include "platform/image/operations.h"
 #include "render/text_drawing.h"
 
@@ -107,6 +109,23 @@ std::optional<image::Picture> image(RenderContext& context, const TextStyle& sty
                                               whole(renderSize.height() * (1 - style.y) - H / 2));
     context.cache<Cache>().insert(key, placed);
     return placed;
+}
+
+void drawAhead(RenderContext& context, const std::vector<const TextStyle*>& styles, QSizeF renderSize) {
+    if (styles.size() < 2 || !text::available()) return;
+    const int w = int(renderSize.width()), h = int(renderSize.height());
+    std::unordered_set<Key, RecordHash> seen;
+    std::vector<const TextStyle*> missing;
+    for (const TextStyle* style : styles) {
+        if (style->string.empty()) continue;
+        Key key{*style, w, h};
+        if (context.cache<Cache>().find(key) || !seen.insert(std::move(key)).second) continue;
+        missing.push_back(style);
+    }
+    if (missing.size() < 2) return;
+    WorkerPool::shared().parallelFor(static_cast<int>(missing.size()), 1, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) image(context, *missing[static_cast<std::size_t>(i)], renderSize);
+    });
 }
 
 std::size_t cachedCount(RenderContext& context) { return context.cache<Cache>().size(); }

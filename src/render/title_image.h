@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 #include <QSizeF>
 
@@ -25,6 +26,11 @@ constexpr std::size_t kCacheBytes = std::size_t{1} << 30;
 // style's (x, y) measured from the top left; nothing for an empty text, a
 // bitmap side outside 1…16383, or when no text can be drawn.
 std::optional<image::Picture> image(RenderContext& context, const TextStyle& style, QSizeF renderSize);
+
+// Draws into the cache, side by side on the worker pool, the titles among
+// `styles` not drawn yet, each look once: a cut with thousands of different
+// titles would otherwise draw them one after another in its first build.
+void drawAhead(RenderContext& context, const std::vector<const TextStyle*>& styles, QSizeF renderSize);
 
 std::size_t cachedCount(RenderContext& context);
 std::size_t cachedBytes(RenderContext& context);

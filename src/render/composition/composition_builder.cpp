@@ -159,6 +159,23 @@ std::optional<BuiltTimeline> build(const Project& project, const CompositionInpu
     const int limit = static_cast<int>(std::lround(std::max(canvas.width(), canvas.height())));
 
     if (includeVideo) {
+        // Room for a layer per picture clip, and the titles not drawn yet
+        // drawn side by side before the one-by-one pass below meets them.
+        std::size_t pictures = 0;
+        std::vector<const TextStyle*> titles;
+        for (const Track& track : project.videoTracks) {
+            if (track.hidden && !keepAllTracks) continue;
+            auto it = state.byTrack.find(track.id);
+            if (it == state.byTrack.end()) continue;
+            for (const Clip& clip : it->second) {
+                if (clip.kind == ClipKind::audio) continue;
+                ++pictures;
+                if (clip.kind == ClipKind::text) titles.push_back(&clip.text);
+            }
+        }
+        layers.reserve(pictures);
+        TextRenderer::drawAhead(context, titles, canvas);
+
         for (const Track& track : project.videoTracks) {
             if (track.hidden && !keepAllTracks) continue;
             sig.add(track.id);

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,43 @@ TEST_F(Titles, ManyDifferentTitlesStayDrawn) {
         ASSERT_TRUE(again);
         EXPECT_EQ(again->frame.row(0), first[static_cast<std::size_t>(i)].frame.row(0)) << i;
     }
+}
+
+// Titles drawn ahead side by side on the worker pool are the pictures drawn
+// one by one: every look once, at the same place, with the same pixels.
+TEST_F(Titles, DrawnAheadSideBySideAsOneByOne) {
+    std::vector<TextStyle> looks;
+    for (int i = 0; i < 60; ++i) {
+        TextStyle s;
+        s.string = i % 15 == 0 ? "" : "Scene " + std::to_string(i % 40);  // repeats and empties
+        s.size = 30 + i % 3 * 10;
+        s.y = 0.2 + 0.01 * (i % 5);
+        if (i % 4 == 1) s.outline = TextOutline{.on = true, .width = 3};
+        if (i % 6 == 2) s.shadow = TextShadow{.on = true, .opacity = 0.8, .blur = 6, .distance = 4};
+        looks.push_back(s);
+    }
+    std::vector<const TextStyle*> styles;
+    for (const TextStyle& s : looks) styles.push_back(&s);
+    TextRenderer::drawAhead(context, styles, {640, 360});
+    const std::size_t drawnAhead = TextRenderer::cachedCount(context);
+
+    RenderContext alone;
+    for (const TextStyle& s : looks) {
+        const auto ahead = TextRenderer::image(context, s, {640, 360});
+        const auto one = TextRenderer::image(alone, s, {640, 360});
+        ASSERT_EQ(bool(ahead), bool(one)) << s.string;
+        if (!one) continue;
+        ASSERT_EQ(ahead->x, one->x);
+        ASSERT_EQ(ahead->y, one->y);
+        ASSERT_EQ(ahead->frame.width(), one->frame.width());
+        ASSERT_EQ(ahead->frame.height(), one->frame.height());
+        for (int y = 0; y < one->frame.height(); ++y)
+            ASSERT_EQ(std::memcmp(ahead->frame.row(y), one->frame.row(y), std::size_t(one->frame.width()) * 4), 0)
+                << s.string << " row " << y;
+    }
+    // Nothing was left for the pass after it to draw.
+    EXPECT_EQ(TextRenderer::cachedCount(context), drawnAhead);
+    EXPECT_EQ(TextRenderer::cachedCount(alone), drawnAhead);
 }
 
 TEST_F(Titles, OutlineWidensEachMargin) {
