@@ -162,9 +162,25 @@ bool run(const QString& folder) {
     open.start();
     const int drawsBefore = canvas.drawCount();
     model.history().load(cut, std::nullopt, false);
-    const bool opened = waitFor([&] { return rebuilds > 0 && canvas.drawCount() > drawsBefore && surface.shown(); },
-                                120000);
+    const double loadedAt = open.nsecsElapsed() / 1e6;
+    // When each part of the opening was first seen done, for the detail lines.
+    double rebuiltAt = -1, drawnAt = -1, shownAt = -1;
+    auto note = [&](bool done, double& at) {
+        if (done && at < 0) at = open.nsecsElapsed() / 1e6;
+        return done;
+    };
+    const bool opened = waitFor(
+        [&] {
+            const bool rebuilt = note(rebuilds > 0, rebuiltAt);
+            const bool drawn = note(canvas.drawCount() > drawsBefore, drawnAt);
+            const bool shown = note(surface.shown() != nullptr, shownAt);
+            return rebuilt && drawn && shown;
+        },
+        120000);
     const double openMs = open.nsecsElapsed() / 1e6;
+    if (qEnvironmentVariableIsSet("QF_BENCH_DETAIL"))
+        std::fprintf(stderr, "OPEN loaded=%.0fms rebuilt=%.0fms drawn=%.0fms shown=%.0fms\n", loadedAt, rebuiltAt,
+                     drawnAt, shownAt);
     if (!opened) {
         std::fprintf(stderr, "BENCH FAIL the cut did not open (rebuilds %d, draws %d)\n", rebuilds,
                      canvas.drawCount() - drawsBefore);
