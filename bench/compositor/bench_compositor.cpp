@@ -10,8 +10,6 @@
 #include <mutex>
 #include <thread>
 
-#include <sys/resource.h>
-
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -24,17 +22,6 @@
 #include "render/compositor/frame_pipeline.h"
 #include "render/grade_baking.h"
 #include "render/looks.h"
-
-namespace {
-
-// First touches of memory by this process so far.
-long processFaults() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_minflt + u.ru_majflt;
-}
-
-}  // namespace
 
 namespace qf {
 namespace {
@@ -75,7 +62,7 @@ bool run(const Sizes& s, const QString& folder) {
     std::mutex lock;
     std::condition_variable done;
     int answered = 0, failed = 0;
-    const long faultsBefore = processFaults();
+    const long faultsBefore = bench::pageFaults(RUSAGE_SELF);
     const auto start = bench::Clock::now();
     for (int i = 0; i < s.frames;) {
         const bool taken = pipeline.request(i / kFps, [&](std::optional<ComposedFrame> f) {
@@ -100,8 +87,8 @@ bool run(const Sizes& s, const QString& folder) {
     }
     const double ours = bench::msSince(start) / s.frames;
     if (qEnvironmentVariableIsSet("QF_BENCH_DETAIL"))
-        std::fprintf(stderr, "DETAIL %dp: %ld page faults in our %d frames\n", s.height, processFaults() - faultsBefore,
-                     s.frames);
+        std::fprintf(stderr, "DETAIL %dp: %ld page faults in our %d frames\n", s.height,
+                     bench::pageFaults(RUSAGE_SELF) - faultsBefore, s.frames);
     if (failed) std::fprintf(stderr, "BENCH FAIL %d frames not rendered\n", failed);
 
     // The peer: the same edit as one ffmpeg filter graph.

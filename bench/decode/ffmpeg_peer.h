@@ -1,11 +1,13 @@
 #pragma once
 
-// What the benchmarks share: a clock, the best of several rounds, the ffmpeg
-// program as the peer, and the BENCH line.
+// What the benchmarks share: a clock, the best of several rounds, page
+// faults, the ffmpeg program as the peer, and the BENCH line.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 #include <QProcess>
 #include <QStringList>
@@ -16,6 +18,14 @@ using Clock = std::chrono::steady_clock;
 
 inline double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 inline double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// First touches of memory so far by the process (RUSAGE_SELF) or the
+// calling thread (RUSAGE_THREAD).
+inline long pageFaults(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
 
 // The smallest of `rounds` results of `run`.
 template <class F>

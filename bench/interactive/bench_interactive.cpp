@@ -28,8 +28,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -57,13 +55,6 @@ constexpr int kPictures = 3000;
 constexpr int kTitles = 2000;
 constexpr int kMusic = 2000;
 constexpr int kEdits = 120;
-
-// Page faults the main thread has taken so far (first touches of memory).
-long threadFaults() {
-    rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
-    return u.ru_minflt + u.ru_majflt;
-}
 
 double threadCpuMs() {
     timespec t{};
@@ -203,7 +194,7 @@ bool run(const QString& folder) {
     const char* kind = "";
     auto measure = [&](const std::function<void()>& edit) {
         const int before = rebuilds;
-        const long f0 = threadFaults();
+        const long f0 = bench::pageFaults(RUSAGE_THREAD);
         const double c0 = threadCpuMs();
         QElapsedTimer w;
         w.start();
@@ -232,7 +223,7 @@ bool run(const QString& folder) {
         wall.push_back(w.nsecsElapsed() / 1e6);
         if (detail)
             std::fprintf(stderr, "EDIT %-6s model=%.2fms rebuild and loop=%.2fms repaint=%.2fms page faults=%ld\n",
-                         kind, c1 - c0, c2 - c1, c3 - c2, threadFaults() - f0);
+                         kind, c1 - c0, c2 - c1, c3 - c2, bench::pageFaults(RUSAGE_THREAD) - f0);
     };
     const Uuid v1 = model.project().videoTracks[0].id;
     for (int round = 0; round < kEdits / 8; ++round) {

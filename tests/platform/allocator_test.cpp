@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -43,13 +41,10 @@ TEST(HeapReserve, TheNextEditsBlocksLandOnPagesAlreadyInPlace) {
     qf::tuneAllocator();
     std::vector<void*> kept;
     const long cold = faultsWritingABlock(kept);
-    long warm = cold;
-    // The mapping runs on a thread of its own: give it time.
-    for (int attempt = 0; attempt < 20 && warm > 64; ++attempt) {
-        qf::refillHeapReserve();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + attempt * 10));
-        warm = faultsWritingABlock(kept);
-    }
+    // The mapping runs on a thread of its own: wait for it.
+    qf::refillHeapReserve();
+    qf::settleHeapReserve();
+    const long warm = faultsWritingABlock(kept);
     for (void* block : kept) std::free(block);
     if (cold < 512) GTEST_SKIP() << "this heap had room already (" << cold << " faults); nothing to compare";
     EXPECT_LE(warm, 64) << "faults on a block of 1,024 pages, against " << cold << " before";
