@@ -73,8 +73,15 @@ struct MediaWriter::Impl {
     std::mutex scalerLock;
     std::vector<std::pair<AVPixelFormat, SwsContext*>> idleScalers;
     std::vector<float> pendingSound;  // interleaved, waiting for a whole encoder frame
+    // Memory of converted pictures, used again once the encoder has taken
+    // them: pictures waiting for the encoder come and go all through an
+    // export, and fresh memory for each costs a page fault per page.
+    AVBufferPool* pictures = nullptr;
+    static constexpr int kPictureAlign = 64;
 
     ~Impl() {
+        // Buffers still held elsewhere keep the pool until they come back.
+        if (pictures) av_buffer_pool_uninit(&pictures);
         for (auto& [input, scaler] : idleScalers) sws_freeContext(scaler);
         video.reset();
         audio.reset();
@@ -181,6 +188,10 @@ struct MediaWriter::Impl {
         s.frame->color_primaries = c->color_primaries;
         s.frame->color_trc = c->color_trc;
         s.frame->colorspace = c->colorspace;
+        const int bytes = av_image_get_buffer_size(c->pix_fmt, c->width, c->height, kPictureAlign);
+        if (bytes <= 0) return failWith(error, "cannot make the pictures");
+        pictures = av_buffer_pool_init(static_cast<std::size_t>(bytes), av_buffer_allocz);
+        if (!pictures) return failWith(error, "out of memory");
         video = std::move(s);
         videoEncoding = v;
         return true;
@@ -313,7 +324,11 @@ EncoderPicture MediaWriter::convert(const image::Frame& frame, std::string* erro
     out->color_primaries = pattern.color_primaries;
     out->color_trc = pattern.color_trc;
     out->colorspace = pattern.colorspace;
-    if (av_frame_get_buffer(out.get(), 0) < 0) return none("out of memory");
+    out->buf[0] = av_buffer_pool_get(m.pictures);
+    if (!out->buf[0]) return none("out of memory");
+    if (av_image_fill_arrays(out->data, out->linesize, out->buf[0]->data, encoderFormat(v), v.width, v.height,
+                             Impl::kPictureAlign) < 0)
+        return none("cannot convert the pictures");
 
     SwsContext* scaler = m.takeScaler(input);
     if (!scaler) return none("cannot convert the pictures");
@@ -331,6 +346,14 @@ EncoderPicture MediaWriter::convert(const image::Frame& frame, std::string* erro
     sws_scale(scaler, source, strides, 0, v.height, out->data, out->linesize);
     m.giveBack(input, scaler);
     return EncoderPicture{std::move(out)};
+}
+
+std::size_t MediaWriter::pictureBytes() const {
+    const Impl& m = *impl_;
+    if (!m.video) return 0;
+    const VideoEncoding& v = *m.videoEncoding;
+    const int bytes = av_image_get_buffer_size(encoderFormat(v), v.width, v.height, Impl::kPictureAlign);
+    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
 }
 
 bool MediaWriter::appendConverted(const EncoderPicture& picture, std::string* error) {

@@ -72,6 +72,8 @@ public:
     // feeds the encoder only encodes. None (and `error` says why) when the
     // frame is not one appendVideo takes.
     EncoderPicture convert(const image::Frame& frame, std::string* error) const;
+    // The bytes one converted picture holds; 0 without a picture stream.
+    std::size_t pictureBytes() const;
     // The next picture, made by `convert` of this writer.
     bool appendConverted(const EncoderPicture& picture, std::string* error);
     // The next interleaved stereo float frames.

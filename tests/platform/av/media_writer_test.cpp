@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <random>
 #include <thread>
@@ -53,7 +55,13 @@ QByteArray decodedPictures(const std::string& path) {
 
 // Pictures converted on several threads at once, out of order, then
 // appended in order, make the same movie as pictures appended one by one.
+//
+// The encoder reads some of its own memory before writing it, so its output
+// follows what fresh memory happens to hold: how many pictures are alive at
+// once changes that. Fresh memory is filled with one pattern here, so that
+// the two movies differ only if the pictures or their order do.
 TEST(MediaWriter, PicturesConvertedOnOtherThreadsEncodeAsAppendedOnes) {
+    mallopt(M_PERTURB, 0xa5);
     test::TempDir dir;
     const std::string oneByOne = dir.str("one.mp4"), converted = dir.str("converted.mp4");
     {
