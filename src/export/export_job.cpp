@@ -20,6 +20,13 @@ namespace qf {
 
 namespace {
 
+// Converted pictures may wait for the encoder up to this much memory (and
+// this many frames): rendering runs ahead where it is quick, so that the
+// encoder keeps going where it is slow (two sources decoding at a dissolve,
+// a reader opening at a cut).
+constexpr std::size_t kRenderedAheadBytes = std::size_t{160} << 20;
+constexpr long long kMostRenderedAhead = 48;
+
 constexpr const char* kRenderingSetUp = "Couldn't set up video rendering.";
 constexpr const char* kEncoderRefused = "This resolution isn't supported by the encoder.";
 constexpr const char* kNothingToExport = "Nothing to export.";
@@ -114,7 +121,11 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
     std::mutex lock;
     std::condition_variable arrived;
     std::deque<Ready> ready;
-    const long long capacity = pipeline->capacity();
+    // Frames asked for and not yet taken by the encoder: those in the
+    // pipeline (which bounds itself) and those converted and waiting.
+    const std::size_t pictureBytes = std::max<std::size_t>(writer->pictureBytes(), 1);
+    const long long ahead = pipeline->capacity() +
+                            std::min(kMostRenderedAhead, static_cast<long long>(kRenderedAheadBytes / pictureBytes));
     long long issued = 0;
     auto timeOf = [&](long long n) {
         return static_cast<double>(n * step.value) / static_cast<double>(step.timescale);
@@ -137,7 +148,7 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
 
     double last = -1;
     for (long long next = 0; next < frames && !shouldStop(); ++next) {
-        while (issued < frames && issued - next < capacity && ask(issued)) ++issued;
+        while (issued < frames && issued - next < ahead && ask(issued)) ++issued;
         Ready frame;
         {
             std::unique_lock hold(lock);
