@@ -8,7 +8,9 @@
 // encoder alone: the ffmpeg program encoding our already-rendered frames from
 // a raw file with the same settings, so the ratio is what rendering adds.
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -107,11 +109,13 @@ double exportOurs(Edit& e, const QString& out) {
         if (exporter.state().kind != Exporter::State::Kind::running) loop.quit();
     });
     const double cpu = cpuSeconds(RUSAGE_SELF);
+    const long faults = bench::pageFaults(RUSAGE_SELF);
     const auto start = bench::Clock::now();
     exporter.start(e.project, {e.store, e.store.renderContext(), {}, nullptr}, ExportSettings{}, out.toStdString());
     if (exporter.state().kind == Exporter::State::Kind::running) loop.exec();
     const double ms = bench::msSince(start);
-    std::fprintf(stderr, "BENCH NOTE ours used %.1f processor seconds\n", cpuSeconds(RUSAGE_SELF) - cpu);
+    std::fprintf(stderr, "BENCH NOTE ours used %.1f processor seconds and took %ld page faults\n", cpuSeconds(RUSAGE_SELF) - cpu,
+                 bench::pageFaults(RUSAGE_SELF) - faults);
     if (exporter.state().kind != Exporter::State::Kind::done) {
         std::fprintf(stderr, "BENCH FAIL our export: %s\n", exporter.state().message.c_str());
         return -1;
@@ -149,18 +153,30 @@ double exportFfmpeg(const Edit& e, const QString& out) {
     return bench::msSince(start);
 }
 
+// The frames and the sound our export rendered, as the encoder alone reads
+// them: raw pictures and a WAV file.
+struct Rendered {
+    QString raw, sound;
+};
+
+// Takes them from our own file (not timed).
+std::optional<Rendered> takeRendered(const QString& ours, const QString& folder) {
+    Rendered r{folder + "/rendered.yuv", folder + "/rendered.wav"};
+    if (!bench::runFfmpeg({"-i", ours, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "yuv420p", r.raw}) ||
+        !bench::runFfmpeg({"-i", ours, "-map", "0:a", "-c:a", "pcm_f32le", r.sound})) {
+        std::fprintf(stderr, "BENCH FAIL could not take the rendered frames\n");
+        return std::nullopt;
+    }
+    return r;
+}
+
 // The encoder alone: the ffmpeg program encoding the frames our export
 // rendered, read raw from a file, with the same libx264 and AAC settings.
-// The raw frames and the sound are taken from our own file first (not
-// timed); what is timed is reading them and encoding.
-double encodeAlone(const QString& ours, const QString& folder, const QString& out) {
-    const QString raw = folder + "/rendered.yuv", sound = folder + "/rendered.wav";
-    if (!bench::runFfmpeg({"-i", ours, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "yuv420p", raw}) ||
-        !bench::runFfmpeg({"-i", ours, "-map", "0:a", "-c:a", "pcm_f32le", sound})) {
-        std::fprintf(stderr, "BENCH FAIL could not take the rendered frames\n");
-        return -1;
-    }
+// What is timed is reading them and encoding.
+double encodeAlone(const Rendered& rendered, const QString& out) {
+    const QString &raw = rendered.raw, &sound = rendered.sound;
     const double cpu = cpuSeconds(RUSAGE_CHILDREN);
+    const long faults = bench::pageFaults(RUSAGE_CHILDREN);
     const auto start = bench::Clock::now();
     const bool ok = bench::runFfmpeg({"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", QString("%1x%2").arg(kWidth).arg(kHeight),
                                       "-r", QString::number(kFps), "-i", raw, "-i", sound, "-map", "0:v", "-map", "1:a",
@@ -169,9 +185,8 @@ double encodeAlone(const QString& ours, const QString& folder, const QString& ou
                                       "-colorspace", "bt709", "-c:a", "aac", "-b:a", "256k", "-ar", "48000", "-movflags",
                                       "+faststart", out});
     const double ms = bench::msSince(start);
-    std::fprintf(stderr, "BENCH NOTE the encoder alone used %.1f processor seconds\n", cpuSeconds(RUSAGE_CHILDREN) - cpu);
-    QFile::remove(raw);
-    QFile::remove(sound);
+    std::fprintf(stderr, "BENCH NOTE the encoder alone used %.1f processor seconds and took %ld page faults\n",
+                 cpuSeconds(RUSAGE_CHILDREN) - cpu, bench::pageFaults(RUSAGE_CHILDREN) - faults);
     if (!ok) {
         std::fprintf(stderr, "BENCH FAIL the encoder alone\n");
         return -1;
@@ -261,14 +276,34 @@ int main(int argc, char** argv) {
     qf::Edit edit;
     if (!qf::makeSources(edit, folder.path()) || !qf::buildEdit(edit, folder.path())) return 1;
     const QString ours = folder.filePath("ours.mp4"), ffmpeg = folder.filePath("ffmpeg.mp4"), melt = folder.filePath("melt.mp4");
-    const double oursMs = qf::exportOurs(edit, ours);
+    double oursMs = qf::exportOurs(edit, ours);
     // QF_BENCH_ONLY=ours times our export alone, for profiling it.
     if (qgetenv("QF_BENCH_ONLY") == "ours") {
         std::printf("BENCH export_60s_1080p_h264_ours ours=%.2fs\n", oursMs / 1000);
         return oursMs > 0 ? 0 : 1;
     }
+    // Our export and the encoder alone take turns, twice over, and each
+    // side's better time counts: on a shared machine a slow stretch then
+    // falls on one run of a side rather than tilting the ratio.
     const QString alone = folder.filePath("alone.mp4");
-    const double aloneMs = oursMs > 0 ? qf::encodeAlone(ours, folder.path(), alone) : -1;
+    double aloneMs = -1;
+    if (const auto rendered = oursMs > 0 ? qf::takeRendered(ours, folder.path()) : std::nullopt) {
+        aloneMs = qf::encodeAlone(*rendered, alone);
+        const QString again = folder.filePath("again.mp4");
+        const double oursAgain = qf::exportOurs(edit, again);
+        const double aloneAgain = aloneMs > 0 ? qf::encodeAlone(*rendered, alone) : -1;
+        // A side failing either time fails.
+        oursMs = oursAgain > 0 ? std::min(oursMs, oursAgain) : -1;
+        aloneMs = aloneAgain > 0 ? std::min(aloneMs, aloneAgain) : -1;
+        QFile::remove(again);
+        QFile::remove(rendered->raw);
+        QFile::remove(rendered->sound);
+    }
+    // QF_BENCH_ONLY=alone leaves out the other two peers.
+    if (qgetenv("QF_BENCH_ONLY") == "alone") {
+        if (aloneMs > 0) qf::report("export_60s_1080p_h264_vs_encoder_alone", oursMs, aloneMs);
+        return oursMs > 0 && aloneMs > 0 ? 0 : 1;
+    }
     const double ffmpegMs = qf::exportFfmpeg(edit, ffmpeg);
     const double meltMs = qf::exportMelt(edit, folder.path(), melt);
     for (const auto& [name, path] : {std::pair{"ours", ours}, std::pair{"ffmpeg", ffmpeg}, std::pair{"melt", melt}})
