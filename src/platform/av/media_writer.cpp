@@ -77,6 +77,7 @@ struct MediaWriter::Impl {
     // them: pictures waiting for the encoder come and go all through an
     // export, and fresh memory for each costs a page fault per page.
     AVBufferPool* pictures = nullptr;
+    std::size_t pictureBytes = 0;
     static constexpr int kPictureAlign = 64;
 
     ~Impl() {
@@ -190,7 +191,8 @@ struct MediaWriter::Impl {
         s.frame->colorspace = c->colorspace;
         const int bytes = av_image_get_buffer_size(c->pix_fmt, c->width, c->height, kPictureAlign);
         if (bytes <= 0) return failWith(error, "cannot make the pictures");
-        pictures = av_buffer_pool_init(static_cast<std::size_t>(bytes), av_buffer_allocz);
+        pictureBytes = static_cast<std::size_t>(bytes);
+        pictures = av_buffer_pool_init(pictureBytes, av_buffer_allocz);
         if (!pictures) return failWith(error, "out of memory");
         video = std::move(s);
         videoEncoding = v;
@@ -348,13 +350,7 @@ EncoderPicture MediaWriter::convert(const image::Frame& frame, std::string* erro
     return EncoderPicture{std::move(out)};
 }
 
-std::size_t MediaWriter::pictureBytes() const {
-    const Impl& m = *impl_;
-    if (!m.video) return 0;
-    const VideoEncoding& v = *m.videoEncoding;
-    const int bytes = av_image_get_buffer_size(encoderFormat(v), v.width, v.height, Impl::kPictureAlign);
-    return bytes > 0 ? static_cast<std::size_t>(bytes) : 0;
-}
+std::size_t MediaWriter::pictureBytes() const { return impl_->video ? impl_->pictureBytes : 0; }
 
 bool MediaWriter::appendConverted(const EncoderPicture& picture, std::string* error) {
     Impl& m = *impl_;
