@@ -300,17 +300,15 @@ int main(int argc, char** argv) {
         QFile::remove(rendered->sound);
     }
     // QF_BENCH_ONLY=alone leaves out the other two peers.
-    if (qgetenv("QF_BENCH_ONLY") == "alone") {
-        if (aloneMs > 0) qf::report("export_60s_1080p_h264_vs_encoder_alone", oursMs, aloneMs);
-        return oursMs > 0 && aloneMs > 0 ? 0 : 1;
-    }
-    const double ffmpegMs = qf::exportFfmpeg(edit, ffmpeg);
-    const double meltMs = qf::exportMelt(edit, folder.path(), melt);
-    for (const auto& [name, path] : {std::pair{"ours", ours}, std::pair{"ffmpeg", ffmpeg}, std::pair{"melt", melt}})
-        std::fprintf(stderr, "BENCH NOTE %s wrote %.2f s of picture\n", name, qf::videoSeconds(path));
+    const bool allPeers = qgetenv("QF_BENCH_ONLY") != "alone";
+    const double ffmpegMs = allPeers ? qf::exportFfmpeg(edit, ffmpeg) : 0;
+    const double meltMs = allPeers ? qf::exportMelt(edit, folder.path(), melt) : 0;
+    if (allPeers)
+        for (const auto& [name, path] : {std::pair{"ours", ours}, std::pair{"ffmpeg", ffmpeg}, std::pair{"melt", melt}})
+            std::fprintf(stderr, "BENCH NOTE %s wrote %.2f s of picture\n", name, qf::videoSeconds(path));
     if (oursMs < 0) return 1;
     if (aloneMs > 0) qf::report("export_60s_1080p_h264_vs_encoder_alone", oursMs, aloneMs);
     if (meltMs > 0) qf::report("export_60s_1080p_h264_vs_melt", oursMs, meltMs);
     if (ffmpegMs > 0) qf::report("export_60s_1080p_h264_vs_ffmpeg", oursMs, ffmpegMs);
-    return meltMs > 0 && ffmpegMs > 0 && aloneMs > 0 ? 0 : 1;
+    return aloneMs > 0 && (!allPeers || (meltMs > 0 && ffmpegMs > 0)) ? 0 : 1;
 }
