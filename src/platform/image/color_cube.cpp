@@ -71,7 +71,43 @@ inline std::uint32_t packBGRA(__m128 rgba255) {
     return static_cast<std::uint32_t>(_mm_cvtsi128_si32(i));
 }
 
-void cubeRowsBGRA8(const Frame& src, Frame& dst, const ColorCube& cube, int y0, int y1) {
+__attribute__((target("avx"))) inline __m256 halves(const float* lo, const float* hi) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo)), _mm_loadu_ps(hi), 1);
+}
+__attribute__((target("avx"))) inline __m256 halfWeights(float lo, float hi) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_set1_ps(lo)), _mm_set1_ps(hi), 1);
+}
+
+// Two lookups side by side, one colour in each half of the wide registers:
+// each half goes through exactly the operations of lookup(), in the same
+// order, so each colour comes out as lookup() gives it.
+__attribute__((target("avx"))) inline void lookupPair(const float* cube, int n, const Axis* first, const Axis* second,
+                                                     __m128& out0, __m128& out1) {
+    const std::size_t sg = static_cast<std::size_t>(n) * 4;
+    const std::size_t sb = sg * static_cast<std::size_t>(n);
+    const float* p = cube + 4 * static_cast<std::size_t>(first[0].lo) + sg * first[1].lo + sb * first[2].lo;
+    const float* q = cube + 4 * static_cast<std::size_t>(second[0].lo) + sg * second[1].lo + sb * second[2].lo;
+    const __m256 tr = halfWeights(first[0].t, second[0].t), tg = halfWeights(first[1].t, second[1].t),
+                 tb = halfWeights(first[2].t, second[2].t);
+    __m256 c000 = halves(p, q), c100 = halves(p + 4, q + 4);
+    __m256 c010 = halves(p + sg, q + sg), c110 = halves(p + sg + 4, q + sg + 4);
+    __m256 c001 = halves(p + sb, q + sb), c101 = halves(p + sb + 4, q + sb + 4);
+    __m256 c011 = halves(p + sb + sg, q + sb + sg), c111 = halves(p + sb + sg + 4, q + sb + sg + 4);
+    __m256 c00 = _mm256_add_ps(c000, _mm256_mul_ps(tr, _mm256_sub_ps(c100, c000)));
+    __m256 c10 = _mm256_add_ps(c010, _mm256_mul_ps(tr, _mm256_sub_ps(c110, c010)));
+    __m256 c01 = _mm256_add_ps(c001, _mm256_mul_ps(tr, _mm256_sub_ps(c101, c001)));
+    __m256 c11 = _mm256_add_ps(c011, _mm256_mul_ps(tr, _mm256_sub_ps(c111, c011)));
+    __m256 c0 = _mm256_add_ps(c00, _mm256_mul_ps(tg, _mm256_sub_ps(c10, c00)));
+    __m256 c1 = _mm256_add_ps(c01, _mm256_mul_ps(tg, _mm256_sub_ps(c11, c01)));
+    const __m256 c = _mm256_add_ps(c0, _mm256_mul_ps(tb, _mm256_sub_ps(c1, c0)));
+    out0 = _mm256_castps256_ps128(c);
+    out1 = _mm256_extractf128_ps(c, 1);
+}
+
+// One row stretch of 8-bit BGRA through the table. With `pairs`, two
+// neighbouring opaque pixels that both need a lookup take it together.
+template <bool pairs>
+inline void cubeRowsBGRA8With(const Frame& src, Frame& dst, const ColorCube& cube, int y0, int y1) {
     const int n = cube.size;
     const float* table = cube.data();
     // Opaque pixels take their cell and weight from a per-byte table.
@@ -92,6 +128,21 @@ void cubeRowsBGRA8(const Frame& src, Frame& dst, const ColorCube& cube, int y0, 
                 std::uint32_t in;
                 std::memcpy(&in, s, sizeof in);
                 if (in != lastIn) {
+                    std::uint32_t next = 0;
+                    if (x + 1 < w) std::memcpy(&next, s + 4, sizeof next);
+                    // The next pixel opaque and of another colour: it misses too.
+                    if (pairs && x + 1 < w && s[7] == 255 && next != in) {
+                        const Axis first[3] = {byByte[s[2]], byByte[s[1]], byByte[s[0]]};
+                        const Axis second[3] = {byByte[s[6]], byByte[s[5]], byByte[s[4]]};
+                        __m128 c0, c1;
+                        lookupPair(table, n, first, second, c0, c1);
+                        d[x] = packBGRA(_mm_mul_ps(c0, k255));
+                        lastIn = next;
+                        lastOut = packBGRA(_mm_mul_ps(c1, k255));
+                        d[++x] = lastOut;
+                        s += 4;
+                        continue;
+                    }
                     __m128 c = lookup(table, n, byByte[s[2]], byByte[s[1]], byByte[s[0]]);
                     lastIn = in;
                     lastOut = packBGRA(_mm_mul_ps(c, k255));
@@ -106,6 +157,18 @@ void cubeRowsBGRA8(const Frame& src, Frame& dst, const ColorCube& cube, int y0, 
             }
         }
     }
+}
+
+__attribute__((target("avx"))) void cubeRowsBGRA8Avx(const Frame& src, Frame& dst, const ColorCube& cube, int y0, int y1) {
+    cubeRowsBGRA8With<true>(src, dst, cube, y0, y1);
+}
+
+void cubeRowsBGRA8(const Frame& src, Frame& dst, const ColorCube& cube, int y0, int y1) {
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        cubeRowsBGRA8Avx(src, dst, cube, y0, y1);
+    else
+        cubeRowsBGRA8With<false>(src, dst, cube, y0, y1);
 }
 
 void cubeRowsF32(const Frame& src, Frame& dst, const ColorCube& cube, int y0, int y1) {

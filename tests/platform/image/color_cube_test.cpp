@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -120,5 +121,39 @@ TEST(ColorCube, RunsOfOneColourGradeLikeSinglePixels) {
         Frame alone;
         applyCube(one, alone, warm);
         EXPECT_EQ(0, std::memcmp(out.row(0) + 4 * x, alone.row(0), 4)) << "pixel " << x;
+    }
+}
+
+TEST(ColorCube, NeighboursGradedTogetherGradeLikeSinglePixels) {
+    // Rows where most neighbours differ, as in gradients and noise: pairs of
+    // misses, odd ends of rows, and pairs broken by repeats and by clear or
+    // half-covered pixels. Each pixel comes out exactly as alone.
+    ColorCube look = tableOf(17, [](float r, float g, float b) {
+        return std::array<float, 4>{std::sqrt(g), r * b, 1 - 0.5f * r, 1};
+    });
+    for (int width : {1, 2, 3, 7, 64, 301}) {
+        Frame f = Frame::make(width, 3, PixelFormat::bgra8);
+        std::uint32_t seed = 12345u + static_cast<std::uint32_t>(width);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                std::uint8_t* p = f.row(y) + 4 * x;
+                for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(seed >> (8 * c + 8));
+                const int kind = static_cast<int>(seed % 11);
+                p[3] = kind == 0 ? 0 : kind == 1 ? static_cast<std::uint8_t>(1 + seed % 254) : 255;
+                if (kind == 1) p[0] = std::min(p[0], p[3]), p[1] = std::min(p[1], p[3]), p[2] = std::min(p[2], p[3]);
+                if (kind == 2 && x > 0) std::memcpy(p, p - 4, 4);  // a repeat
+                if (kind == 3 && x > 1) std::memcpy(p, p - 8, 4);  // back to the colour before last
+            }
+        Frame out;
+        applyCube(f, out, look);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) {
+                Frame one = Frame::make(1, 1, PixelFormat::bgra8);
+                std::memcpy(one.row(0), f.row(y) + 4 * x, 4);
+                Frame alone;
+                applyCube(one, alone, look);
+                ASSERT_EQ(0, std::memcmp(out.row(y) + 4 * x, alone.row(0), 4)) << "width " << width << " at " << x << "," << y;
+            }
     }
 }
