@@ -17,6 +17,7 @@
 #include "ffmpeg_peer.h"
 #include "two_clip_edit.h"
 #include "media/media_store.h"
+#include "platform/core/allocator.h"
 #include "render/composition/composition_builder.h"
 #include "render/composition/composition_inputs.h"
 #include "render/compositor/frame_pipeline.h"
@@ -119,6 +120,7 @@ bool run(const Sizes& s, const QString& folder) {
 }  // namespace qf
 
 int main(int argc, char** argv) {
+    qf::tuneAllocator();  // as the program does, so the figures are the program's
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir folder;

@@ -25,6 +25,7 @@
 #include "ffmpeg_peer.h"
 #include "two_clip_edit.h"
 #include "media/media_store.h"
+#include "platform/core/allocator.h"
 #include "platform/audio/audio_output.h"
 #include "playback/audio_stream.h"
 #include "playback/playback_engine.h"
@@ -177,6 +178,7 @@ bool run(const Sizes& s, const QString& folder) {
 }  // namespace qf
 
 int main(int argc, char** argv) {
+    qf::tuneAllocator();  // as the program does, so the figures are the program's
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir folder;

@@ -25,6 +25,7 @@
 #include "editor/library_upkeep.h"
 #include "editor/transport.h"
 #include "ffmpeg_peer.h"
+#include "platform/core/allocator.h"
 #include "platform/audio/audio_output.h"
 #include "playback/audio_stream.h"
 #include "playback/playback_engine.h"
@@ -148,6 +149,7 @@ bool run(const QString& folder, double kFps) {
 }  // namespace qf
 
 int main(int argc, char** argv) {
+    qf::tuneAllocator();  // as the program does, so the figures are the program's
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir folder;
     // Nothing the benchmark does reaches the settings or files of the person running it.
