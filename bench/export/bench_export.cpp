@@ -38,6 +38,8 @@ constexpr double kFps = 30;
 constexpr double kLength = 60;
 constexpr double kCut = 30;
 constexpr int kMeltThreads = 4;
+// Turns our export and the encoder alone take.
+constexpr int kRounds = 3;
 
 struct Edit {
     MediaStore store;
@@ -282,19 +284,22 @@ int main(int argc, char** argv) {
         std::printf("BENCH export_60s_1080p_h264_ours ours=%.2fs\n", oursMs / 1000);
         return oursMs > 0 ? 0 : 1;
     }
-    // Our export and the encoder alone take turns, twice over, and each
-    // side's better time counts: on a shared machine a slow stretch then
-    // falls on one run of a side rather than tilting the ratio.
+    // Our export and the encoder alone take turns, three times over, and
+    // each side's best time counts: on a shared machine a slow stretch then
+    // falls on one run of a side rather than tilting the ratio. Our first
+    // run is also the process's first, which maps in all its memory.
     const QString alone = folder.filePath("alone.mp4");
     double aloneMs = -1;
     if (const auto rendered = oursMs > 0 ? qf::takeRendered(ours, folder.path()) : std::nullopt) {
         aloneMs = qf::encodeAlone(*rendered, alone);
         const QString again = folder.filePath("again.mp4");
-        const double oursAgain = qf::exportOurs(edit, again);
-        const double aloneAgain = aloneMs > 0 ? qf::encodeAlone(*rendered, alone) : -1;
-        // A side failing either time fails.
-        oursMs = oursAgain > 0 ? std::min(oursMs, oursAgain) : -1;
-        aloneMs = aloneAgain > 0 ? std::min(aloneMs, aloneAgain) : -1;
+        for (int round = 1; round < qf::kRounds && oursMs > 0 && aloneMs > 0; ++round) {
+            const double oursAgain = qf::exportOurs(edit, again);
+            const double aloneAgain = qf::encodeAlone(*rendered, alone);
+            // A side failing any time fails.
+            oursMs = oursAgain > 0 ? std::min(oursMs, oursAgain) : -1;
+            aloneMs = aloneAgain > 0 ? std::min(aloneMs, aloneAgain) : -1;
+        }
         QFile::remove(again);
         QFile::remove(rendered->raw);
         QFile::remove(rendered->sound);
