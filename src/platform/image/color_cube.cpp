@@ -43,23 +43,29 @@ inline Axis axis(float x, int n) {
     return {lo, f - static_cast<float>(lo)};
 }
 
+// The first of the eight entries around a colour; the others lie one step
+// further along red (4 floats), green (sg) and blue (sb).
+inline const float* cellOf(const float* cube, int n, Axis r, Axis g, Axis b, std::size_t& sg, std::size_t& sb) {
+    sg = static_cast<std::size_t>(n) * 4;
+    sb = sg * static_cast<std::size_t>(n);
+    return cube + 4 * static_cast<std::size_t>(r.lo) + sg * g.lo + sb * b.lo;
+}
+
+// One step of the blend, a + t·(b − a), the same at either width.
+inline __m128 lerp(__m128 a, __m128 b, __m128 t) { return _mm_add_ps(a, _mm_mul_ps(t, _mm_sub_ps(b, a))); }
+__attribute__((target("avx"))) inline __m256 lerp(__m256 a, __m256 b, __m256 t) {
+    return _mm256_add_ps(a, _mm256_mul_ps(t, _mm256_sub_ps(b, a)));
+}
+
 // The table lookup of one colour: premultiplied RGBA of the blended entries.
 inline __m128 lookup(const float* cube, int n, Axis r, Axis g, Axis b) {
-    const std::size_t sg = static_cast<std::size_t>(n) * 4;
-    const std::size_t sb = sg * static_cast<std::size_t>(n);
-    const float* p = cube + 4 * static_cast<std::size_t>(r.lo) + sg * g.lo + sb * b.lo;
-    __m128 tr = _mm_set1_ps(r.t), tg = _mm_set1_ps(g.t), tb = _mm_set1_ps(b.t);
-    __m128 c000 = _mm_loadu_ps(p), c100 = _mm_loadu_ps(p + 4);
-    __m128 c010 = _mm_loadu_ps(p + sg), c110 = _mm_loadu_ps(p + sg + 4);
-    __m128 c001 = _mm_loadu_ps(p + sb), c101 = _mm_loadu_ps(p + sb + 4);
-    __m128 c011 = _mm_loadu_ps(p + sb + sg), c111 = _mm_loadu_ps(p + sb + sg + 4);
-    __m128 c00 = _mm_add_ps(c000, _mm_mul_ps(tr, _mm_sub_ps(c100, c000)));
-    __m128 c10 = _mm_add_ps(c010, _mm_mul_ps(tr, _mm_sub_ps(c110, c010)));
-    __m128 c01 = _mm_add_ps(c001, _mm_mul_ps(tr, _mm_sub_ps(c101, c001)));
-    __m128 c11 = _mm_add_ps(c011, _mm_mul_ps(tr, _mm_sub_ps(c111, c011)));
-    __m128 c0 = _mm_add_ps(c00, _mm_mul_ps(tg, _mm_sub_ps(c10, c00)));
-    __m128 c1 = _mm_add_ps(c01, _mm_mul_ps(tg, _mm_sub_ps(c11, c01)));
-    return _mm_add_ps(c0, _mm_mul_ps(tb, _mm_sub_ps(c1, c0)));
+    std::size_t sg = 0, sb = 0;
+    const float* p = cellOf(cube, n, r, g, b, sg, sb);
+    const __m128 tr = _mm_set1_ps(r.t), tg = _mm_set1_ps(g.t), tb = _mm_set1_ps(b.t);
+    auto at = [p](std::size_t offset) { return _mm_loadu_ps(p + offset); };
+    const __m128 c0 = lerp(lerp(at(0), at(4), tr), lerp(at(sg), at(sg + 4), tr), tg);
+    const __m128 c1 = lerp(lerp(at(sb), at(sb + 4), tr), lerp(at(sb + sg), at(sb + sg + 4), tr), tg);
+    return lerp(c0, c1, tb);
 }
 
 // RGBA floats scaled to 0…255 → one B, G, R, A word, rounded and saturated.
@@ -83,23 +89,17 @@ __attribute__((target("avx"))) inline __m256 halfWeights(float lo, float hi) {
 // order, so each colour comes out as lookup() gives it.
 __attribute__((target("avx"))) inline void lookupPair(const float* cube, int n, const Axis* first, const Axis* second,
                                                      __m128& out0, __m128& out1) {
-    const std::size_t sg = static_cast<std::size_t>(n) * 4;
-    const std::size_t sb = sg * static_cast<std::size_t>(n);
-    const float* p = cube + 4 * static_cast<std::size_t>(first[0].lo) + sg * first[1].lo + sb * first[2].lo;
-    const float* q = cube + 4 * static_cast<std::size_t>(second[0].lo) + sg * second[1].lo + sb * second[2].lo;
+    std::size_t sg = 0, sb = 0;
+    const float* p = cellOf(cube, n, first[0], first[1], first[2], sg, sb);
+    const float* q = cellOf(cube, n, second[0], second[1], second[2], sg, sb);
     const __m256 tr = halfWeights(first[0].t, second[0].t), tg = halfWeights(first[1].t, second[1].t),
                  tb = halfWeights(first[2].t, second[2].t);
-    __m256 c000 = halves(p, q), c100 = halves(p + 4, q + 4);
-    __m256 c010 = halves(p + sg, q + sg), c110 = halves(p + sg + 4, q + sg + 4);
-    __m256 c001 = halves(p + sb, q + sb), c101 = halves(p + sb + 4, q + sb + 4);
-    __m256 c011 = halves(p + sb + sg, q + sb + sg), c111 = halves(p + sb + sg + 4, q + sb + sg + 4);
-    __m256 c00 = _mm256_add_ps(c000, _mm256_mul_ps(tr, _mm256_sub_ps(c100, c000)));
-    __m256 c10 = _mm256_add_ps(c010, _mm256_mul_ps(tr, _mm256_sub_ps(c110, c010)));
-    __m256 c01 = _mm256_add_ps(c001, _mm256_mul_ps(tr, _mm256_sub_ps(c101, c001)));
-    __m256 c11 = _mm256_add_ps(c011, _mm256_mul_ps(tr, _mm256_sub_ps(c111, c011)));
-    __m256 c0 = _mm256_add_ps(c00, _mm256_mul_ps(tg, _mm256_sub_ps(c10, c00)));
-    __m256 c1 = _mm256_add_ps(c01, _mm256_mul_ps(tg, _mm256_sub_ps(c11, c01)));
-    const __m256 c = _mm256_add_ps(c0, _mm256_mul_ps(tb, _mm256_sub_ps(c1, c0)));
+    const std::size_t bg = sb + sg;  // one step along blue and green
+    const __m256 c0 = lerp(lerp(halves(p, q), halves(p + 4, q + 4), tr),
+                           lerp(halves(p + sg, q + sg), halves(p + sg + 4, q + sg + 4), tr), tg);
+    const __m256 c1 = lerp(lerp(halves(p + sb, q + sb), halves(p + sb + 4, q + sb + 4), tr),
+                           lerp(halves(p + bg, q + bg), halves(p + bg + 4, q + bg + 4), tr), tg);
+    const __m256 c = lerp(c0, c1, tb);
     out0 = _mm256_castps256_ps128(c);
     out1 = _mm256_extractf128_ps(c, 1);
 }
