@@ -128,10 +128,12 @@ inline void cubeRowsBGRA8With(const Frame& src, Frame& dst, const ColorCube& cub
                 std::uint32_t in;
                 std::memcpy(&in, s, sizeof in);
                 if (in != lastIn) {
-                    std::uint32_t next = 0;
-                    if (x + 1 < w) std::memcpy(&next, s + 4, sizeof next);
                     // The next pixel opaque and of another colour: it misses too.
-                    if (pairs && x + 1 < w && s[7] == 255 && next != in) {
+                    std::uint32_t next = 0;  // none: an opaque pixel's word is never 0
+                    if constexpr (pairs) {
+                        if (x + 1 < w && s[7] == 255) std::memcpy(&next, s + 4, sizeof next);
+                    }
+                    if (next != 0 && next != in) {
                         const Axis first[3] = {byByte[s[2]], byByte[s[1]], byByte[s[0]]};
                         const Axis second[3] = {byByte[s[6]], byByte[s[5]], byByte[s[4]]};
                         __m128 c0, c1;
