@@ -1,12 +1,14 @@
 // Picture-layer speed: a 32-point grade cube on a 1080p frame against the
-// ffmpeg program's lut3d filter on the same frame size, and one whole graded,
-// masked and shadowed layer.
+// ffmpeg program's lut3d filter on the same frame size, one whole graded,
+// masked and shadowed layer, and the export's conversion of a 1080p frame to
+// 4:2:0 against swscale doing the same.
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "platform/av/yuv_conversion.h"
 #include "platform/image/color_cube.h"
 #include "platform/image/operations.h"
 #include "render/clip_effects.h"
@@ -135,5 +138,29 @@ int main(int argc, char** argv) {
         return std::chrono::duration<double>(Clock::now() - t0).count() / layers;
     });
     std::printf("BENCH grade_mask_shadow_1080p %.3fms\n", perLayer * 1e3);
+
+    // The export's conversion to 4:2:0, against swscale's with the same
+    // arithmetic (which also makes its scaler each time, as little as that
+    // weighs beside a 1080p picture).
+    if (av::bgraToYuv420Takes(kW, kH)) {
+        std::vector<std::uint8_t> planes[3] = {std::vector<std::uint8_t>(kW * kH),
+                                               std::vector<std::uint8_t>(kW * kH / 4),
+                                               std::vector<std::uint8_t>(kW * kH / 4)};
+        std::uint8_t* data[3] = {planes[0].data(), planes[1].data(), planes[2].data()};
+        const int strides[3] = {kW, kW / 2, kW / 2};
+        const auto* bgra = frame.frame.row(0);
+        const auto stride = static_cast<std::ptrdiff_t>(frame.frame.stride());
+        auto timed = [&](auto convert) {
+            return best(3, [&] {
+                auto t0 = Clock::now();
+                for (int i = 0; i < kFrames; ++i) convert(bgra, stride, kW, kH, data, strides);
+                return std::chrono::duration<double>(Clock::now() - t0).count() / kFrames;
+            });
+        };
+        const double fast = timed(av::convertBgraToYuv420);
+        const double swscale = timed(av::convertBgraToYuv420Swscale);
+        std::printf("BENCH yuv420_from_bgra_1080p ours=%.3fms peer=%.3fms ratio=%.3f\n", fast * 1e3, swscale * 1e3,
+                    fast / swscale);
+    }
     return 0;
 }

@@ -13,6 +13,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/av/av_internal.h"
+#include "platform/av/yuv_conversion.h"
 #include "platform/core/worker_pool.h"
 
 namespace qf::av {
@@ -332,6 +333,11 @@ EncoderPicture MediaWriter::convert(const image::Frame& frame, std::string* erro
                              Impl::kPictureAlign) < 0)
         return none("cannot convert the pictures");
 
+    if (!wideInput && encoderFormat(v) == AV_PIX_FMT_YUV420P && bgraToYuv420Takes(v.width, v.height)) {
+        convertBgraToYuv420(frame.row(0), static_cast<std::ptrdiff_t>(frame.stride()), v.width, v.height, out->data,
+                            out->linesize);
+        return EncoderPicture{std::move(out)};
+    }
     SwsContext* scaler = m.takeScaler(input);
     if (!scaler) return none("cannot convert the pictures");
     const std::uint8_t* source[4] = {};
