@@ -58,21 +58,44 @@ function listener() {
   }
   return null;
 }
+// The socket inodes the process `pid` holds.
+function socketsOf(pid) {
+  try {
+    return new Set(readdirSync(`/proc/${pid}/fd`).map((fd) => {
+      try {
+        return /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${pid}/fd/${fd}`))?.[1];
+      } catch {
+        return undefined;
+      }
+    }).filter(Boolean));
+  } catch {
+    return new Set();
+  }
+}
 // Whether the process `pid` holds the socket listening on the app's port.
 function holdsPort(pid) {
   const inode = listener();
-  if (inode === null) return false;
-  try {
-    return readdirSync(`/proc/${pid}/fd`).some((fd) => {
-      try {
-        return readlinkSync(`/proc/${pid}/fd/${fd}`) === `socket:[${inode}]`;
-      } catch {
-        return false;
-      }
-    });
-  } catch {
-    return false;
+  return inode !== null && socketsOf(pid).has(inode);
+}
+// Whether the process `pid` listens on some other port: the app does when
+// another test's server held its port as it started, and that server may
+// be gone by the time this looks.
+function listensElsewhere(pid) {
+  const held = socketsOf(pid);
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    let text;
+    try {
+      text = readFileSync(table, 'utf8');
+    } catch {
+      continue;
+    }
+    for (const line of text.split('\n').slice(1)) {
+      const field = line.trim().split(/\s+/);
+      if (field.length > 9 && field[3] === '0A' && held.has(field[9]) &&
+          parseInt(field[1].split(':').pop(), 16) !== appPort) return true;
+    }
   }
+  return false;
 }
 // Other tests start the app, or a server of their own, for a moment: wait for
 // the port to come free rather than skip; only a holder that stays skips the session.
@@ -130,7 +153,7 @@ async function startApp() {
       if (app.exitCode !== null) throw new Error(`the app ended (${app.exitCode}) before it listened`);
       if (Date.now() > deadline) throw new Error(`the app never listened on port ${appPort}`);
       othersSeen = listener() === null ? 0 : othersSeen + 1;
-      if (othersSeen >= 25) break;
+      if (othersSeen >= 25 || listensElsewhere(app.pid)) break;
       await new Promise((r) => setTimeout(r, 200));
     }
     if (holdsPort(app.pid)) return;
