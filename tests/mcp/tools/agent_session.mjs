@@ -42,8 +42,9 @@ function answers() {
     socket.once('error', () => resolve(false));
   });
 }
-// The socket listening on the app's port, from the kernel's tables; null when nothing listens.
-function listener() {
+// Every listening socket in the kernel's tables, as its port and inode.
+function listening() {
+  const found = [];
   for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
     let text;
     try {
@@ -53,10 +54,14 @@ function listener() {
     }
     for (const line of text.split('\n').slice(1)) {
       const field = line.trim().split(/\s+/);
-      if (field.length > 9 && parseInt(field[1].split(':').pop(), 16) === appPort && field[3] === '0A') return field[9];
+      if (field.length > 9 && field[3] === '0A') found.push({ port: parseInt(field[1].split(':').pop(), 16), inode: field[9] });
     }
   }
-  return null;
+  return found;
+}
+// The socket listening on the app's port; null when nothing listens.
+function listener() {
+  return listening().find((socket) => socket.port === appPort)?.inode ?? null;
 }
 // The socket inodes the process `pid` holds.
 function socketsOf(pid) {
@@ -82,20 +87,7 @@ function holdsPort(pid) {
 // be gone by the time this looks.
 function listensElsewhere(pid) {
   const held = socketsOf(pid);
-  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
-    let text;
-    try {
-      text = readFileSync(table, 'utf8');
-    } catch {
-      continue;
-    }
-    for (const line of text.split('\n').slice(1)) {
-      const field = line.trim().split(/\s+/);
-      if (field.length > 9 && field[3] === '0A' && held.has(field[9]) &&
-          parseInt(field[1].split(':').pop(), 16) !== appPort) return true;
-    }
-  }
-  return false;
+  return listening().some((socket) => socket.port !== appPort && held.has(socket.inode));
 }
 // Other tests start the app, or a server of their own, for a moment: wait for
 // the port to come free rather than skip; only a holder that stays skips the session.
