@@ -333,6 +333,7 @@ EncoderPicture MediaWriter::convert(const image::Frame& frame, std::string* erro
                              Impl::kPictureAlign) < 0)
         return none("cannot convert the pictures");
 
+    // 8-bit 4:2:0, the usual export, has a faster road to the same bytes.
     if (!wideInput && encoderFormat(v) == AV_PIX_FMT_YUV420P && bgraToYuv420Takes(v.width, v.height)) {
         convertBgraToYuv420(frame.row(0), static_cast<std::ptrdiff_t>(frame.stride()), v.width, v.height, out->data,
                             out->linesize);

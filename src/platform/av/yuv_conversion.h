@@ -20,8 +20,8 @@ bool bgraToYuv420Takes(int width, int height);
 void convertBgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t stride, int width, int height,
                          std::uint8_t* const planes[3], const int strides[3]);
 
-// The same conversion through swscale, at any even size: the writer's road
-// for the pictures the fast one doesn't take, and what it is held to.
+// The same conversion through swscale, at any even size, with a scaler made
+// for the call: what the fast one is held to and timed against.
 void convertBgraToYuv420Swscale(const std::uint8_t* bgra, std::ptrdiff_t stride, int width, int height,
                                 std::uint8_t* const planes[3], const int strides[3]);
 
