@@ -104,6 +104,23 @@ __attribute__((target("avx"))) inline void lookupPair(const float* cube, int n, 
     out1 = _mm256_extractf128_ps(c, 1);
 }
 
+// How many of the next `left` pixels are the word `word`, four at a time.
+inline int sameWords(const std::uint8_t* s, int left, std::uint32_t word) {
+    const __m128i want = _mm_set1_epi32(static_cast<int>(word));
+    int k = 0;
+    for (; k + 4 <= left; k += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * k));
+        const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, want)));
+        if (same != 0xF) return k + __builtin_ctz(~same);
+    }
+    for (; k < left; ++k) {
+        std::uint32_t in;
+        std::memcpy(&in, s + 4 * k, sizeof in);
+        if (in != word) break;
+    }
+    return k;
+}
+
 // One row stretch of 8-bit BGRA through the table. With `pairs`, two
 // neighbouring opaque pixels that both need a lookup take it together.
 template <bool pairs>
@@ -123,6 +140,14 @@ inline void cubeRowsBGRA8With(const Frame& src, Frame& dst, const ColorCube& cub
         std::uint32_t lastIn = 0;  // never an opaque pixel
         std::uint32_t lastOut = 0;
         for (int x = 0; x < w; ++x, s += 4) {
+            // The rest of a run takes the answer it already has, several pixels at a time.
+            if (lastIn != 0) {
+                const int same = sameWords(s, w - x, lastIn);
+                std::fill_n(d + x, same, lastOut);
+                x += same;
+                s += 4 * same;
+                if (x == w) break;
+            }
             const std::uint8_t a = s[3];
             if (a == 255) {
                 std::uint32_t in;

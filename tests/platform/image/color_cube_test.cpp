@@ -122,6 +122,31 @@ TEST(ColorCube, RunsOfOneColourGradeLikeSinglePixels) {
         applyCube(one, alone, warm);
         EXPECT_EQ(0, std::memcmp(out.row(0) + 4 * x, alone.row(0), 4)) << "pixel " << x;
     }
+
+    // Long runs, taken several pixels at a time: runs of every length from 1
+    // to 11, starting anywhere in a row, ending at the row's end or on
+    // another colour, a clear or a half-covered pixel.
+    const std::array<std::uint8_t, 4> palette[] = {a, b, clear, a, half, black, b};
+    for (int width : {1, 3, 4, 5, 8, 9, 13, 40}) {
+        Frame rows = Frame::make(width, 11, PixelFormat::bgra8);
+        for (int y = 0; y < 11; ++y) {
+            int colour = y % 7, left = 1 + y;
+            for (int x = 0; x < width; ++x) {
+                std::memcpy(rows.row(y) + 4 * x, palette[colour].data(), 4);
+                if (--left == 0) colour = (colour + 1) % 7, left = 1 + (y + x) % 11;
+            }
+        }
+        Frame graded;
+        applyCube(rows, graded, warm);
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < width; ++x) {
+                Frame one = Frame::make(1, 1, PixelFormat::bgra8);
+                std::memcpy(one.row(0), rows.row(y) + 4 * x, 4);
+                Frame alone;
+                applyCube(one, alone, warm);
+                ASSERT_EQ(0, std::memcmp(graded.row(y) + 4 * x, alone.row(0), 4)) << "width " << width << " at " << x << "," << y;
+            }
+    }
 }
 
 TEST(ColorCube, NeighboursGradedTogetherGradeLikeSinglePixels) {
