@@ -104,19 +104,27 @@ __attribute__((target("avx"))) inline void lookupPair(const float* cube, int n, 
     out1 = _mm256_extractf128_ps(c, 1);
 }
 
-// How many of the next `left` pixels are the word `word`, four at a time.
-inline int sameWords(const std::uint8_t* s, int left, std::uint32_t word) {
+// Writes `answer` for each of the next pixels (at most `left`) that are the
+// word `word`, four at a time, and says how many there were.
+inline int fillRun(const std::uint8_t* s, std::uint32_t* d, int left, std::uint32_t word, std::uint32_t answer) {
     const __m128i want = _mm_set1_epi32(static_cast<int>(word));
+    const __m128i out = _mm_set1_epi32(static_cast<int>(answer));
     int k = 0;
     for (; k + 4 <= left; k += 4) {
         const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * k));
         const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, want)));
-        if (same != 0xF) return k + __builtin_ctz(~same);
+        if (same != 0xF) {
+            const int n = __builtin_ctz(~same);
+            for (int i = 0; i < n; ++i) d[k + i] = answer;
+            return k + n;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k), out);
     }
     for (; k < left; ++k) {
         std::uint32_t in;
         std::memcpy(&in, s + 4 * k, sizeof in);
         if (in != word) break;
+        d[k] = answer;
     }
     return k;
 }
@@ -142,8 +150,7 @@ inline void cubeRowsBGRA8With(const Frame& src, Frame& dst, const ColorCube& cub
         for (int x = 0; x < w; ++x, s += 4) {
             // The rest of a run takes the answer it already has, several pixels at a time.
             if (lastIn != 0) {
-                const int same = sameWords(s, w - x, lastIn);
-                std::fill_n(d + x, same, lastOut);
+                const int same = fillRun(s, d + x, w - x, lastIn, lastOut);
                 x += same;
                 s += 4 * same;
                 if (x == w) break;
