@@ -148,39 +148,37 @@ inline void cubeRowsBGRA8With(const Frame& src, Frame& dst, const ColorCube& cub
         std::uint32_t lastIn = 0;  // never an opaque pixel
         std::uint32_t lastOut = 0;
         for (int x = 0; x < w; ++x, s += 4) {
-            // The rest of a run takes the answer it already has, several pixels at a time.
-            if (lastIn != 0) {
-                const int same = fillRun(s, d + x, w - x, lastIn, lastOut);
-                x += same;
-                s += 4 * same;
-                if (x == w) break;
-            }
             const std::uint8_t a = s[3];
             if (a == 255) {
                 std::uint32_t in;
                 std::memcpy(&in, s, sizeof in);
-                if (in != lastIn) {
-                    // The next pixel opaque and of another colour: it misses too.
-                    std::uint32_t next = 0;  // none: an opaque pixel's word is never 0
-                    if constexpr (pairs) {
-                        if (x + 1 < w && s[7] == 255) std::memcpy(&next, s + 4, sizeof next);
-                    }
-                    if (next != 0 && next != in) {
-                        const Axis first[3] = {byByte[s[2]], byByte[s[1]], byByte[s[0]]};
-                        const Axis second[3] = {byByte[s[6]], byByte[s[5]], byByte[s[4]]};
-                        __m128 c0, c1;
-                        lookupPair(table, n, first, second, c0, c1);
-                        d[x] = packBGRA(_mm_mul_ps(c0, k255));
-                        lastIn = next;
-                        lastOut = packBGRA(_mm_mul_ps(c1, k255));
-                        d[++x] = lastOut;
-                        s += 4;
-                        continue;
-                    }
-                    __m128 c = lookup(table, n, byByte[s[2]], byByte[s[1]], byByte[s[0]]);
-                    lastIn = in;
-                    lastOut = packBGRA(_mm_mul_ps(c, k255));
+                if (in == lastIn) {
+                    // The rest of the run takes the same answer, several pixels at a time.
+                    const int same = fillRun(s, d + x, w - x, lastIn, lastOut);
+                    x += same - 1;
+                    s += 4 * (same - 1);
+                    continue;
                 }
+                // The next pixel opaque and of another colour: it misses too.
+                std::uint32_t next = 0;  // none: an opaque pixel's word is never 0
+                if constexpr (pairs) {
+                    if (x + 1 < w && s[7] == 255) std::memcpy(&next, s + 4, sizeof next);
+                }
+                if (next != 0 && next != in) {
+                    const Axis first[3] = {byByte[s[2]], byByte[s[1]], byByte[s[0]]};
+                    const Axis second[3] = {byByte[s[6]], byByte[s[5]], byByte[s[4]]};
+                    __m128 c0, c1;
+                    lookupPair(table, n, first, second, c0, c1);
+                    d[x] = packBGRA(_mm_mul_ps(c0, k255));
+                    lastIn = next;
+                    lastOut = packBGRA(_mm_mul_ps(c1, k255));
+                    d[++x] = lastOut;
+                    s += 4;
+                    continue;
+                }
+                __m128 c = lookup(table, n, byByte[s[2]], byByte[s[1]], byByte[s[0]]);
+                lastIn = in;
+                lastOut = packBGRA(_mm_mul_ps(c, k255));
                 d[x] = lastOut;
             } else if (a == 0) {
                 d[x] = 0;
