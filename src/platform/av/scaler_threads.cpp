@@ -18,14 +18,4 @@ int allowedCpuCount() {
 
 int scalerThreads() { return allowedCpuCount() > 1 ? 0 : 1; }
 
-int decoderThreads(int width, int height, int cpus) {
-    if (width <= 0 || height <= 0) return 0;
-    if (cpus <= 1) return 1;
-    constexpr long long kPixelsPerThread = 1'000'000;
-    constexpr int kMostThreads = 16;
-    const long long pixels = static_cast<long long>(width) * height;
-    const long long wanted = (pixels + kPixelsPerThread - 1) / kPixelsPerThread + 1;
-    return static_cast<int>(std::min<long long>({wanted, cpus + 1LL, kMostThreads}));
-}
-
 }  // namespace qf::av

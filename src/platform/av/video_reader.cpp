@@ -389,10 +389,7 @@ std::shared_ptr<VideoReader> VideoReader::open(const std::shared_ptr<const Media
     if (!impl->input) return nullptr;
     impl->stream = prepareStream(*impl->input, *file, trackIndex, error);
     if (!impl->stream) return nullptr;
-    impl->decoder = openDecoder(impl->stream->codecpar, impl->stream->time_base,
-                                decoderThreads(impl->stream->codecpar->width, impl->stream->codecpar->height,
-                                               allowedCpuCount()),
-                                error);
+    impl->decoder = openDecoder(impl->stream->codecpar, impl->stream->time_base, 0, error);
     if (!impl->decoder) return nullptr;
     impl->streamStart = info->timeRange.start;
     if (range.start > info->timeRange.start) impl->seekFor(range.start);

@@ -97,24 +97,3 @@ TEST(ScalerThreads, AScalerMadeUnderOneCpuHasOneThread) {
         EXPECT_EQ(lanczos->threads(), std::min(cpusInMask(), 16));
     }
 }
-
-TEST(ScalerThreads, DecodersTakeThreadsByPictureSizeUpToFfmpegsOwnChoice) {
-    struct Case {
-        int width, height, cpus, threads;
-    };
-    const Case cases[] = {
-        {1920, 1080, 8, 4},   // two million pixels begun, and one
-        {1280, 720, 8, 2},    // under a million
-        {1000, 1000, 8, 2},   // exactly one million
-        {1001, 1000, 8, 3},   // just over
-        {3840, 2160, 8, 9},   // as many as the CPUs and one
-        {3840, 2160, 32, 10},
-        {7680, 4320, 64, 16},  // FFmpeg's own ceiling
-        {1920, 1080, 2, 3},
-        {1920, 1080, 1, 1},  // a single CPU decodes on one thread
-        {0, 1080, 8, 0},     // size unknown: FFmpeg chooses
-        {1920, -1, 8, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(decoderThreads(c.width, c.height, c.cpus), c.threads) << c.width << "x" << c.height << " on " << c.cpus;
-}
