@@ -1,14 +1,57 @@
 #include "platform/image/frame.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include <sys/mman.h>
+
 namespace qf::image {
 namespace {
+
+// Pictures from this size up (a 1080p picture is 8 MiB) get a mapping of
+// their own, aligned to and advised for the kernel's 2 MiB pages where it
+// offers them: one fault then maps 2 MiB instead of 4 KiB, a fault costs
+// many microseconds on virtual machines, and a picture streamed through
+// once per step of a frame takes far fewer TLB misses.
+constexpr std::size_t kLargeFrom = std::size_t(4) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+std::size_t mappedLength(std::size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+void* mapLarge(std::size_t bytes) {
+    const std::size_t length = mappedLength(bytes);
+    // One huge page more than needed, so an aligned start lies inside.
+    void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::size_t head = aligned - start;
+    if (head > 0) ::munmap(raw, head);
+    if (kHugePage - head > 0) ::munmap(reinterpret_cast<void*>(aligned + length), kHugePage - head);
+    void* p = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    // Only advice: without huge pages the mapping works as any other.
+    ::madvise(p, length, MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+void* allocateBuffer(std::size_t bytes) {
+    if (bytes >= kLargeFrom) return mapLarge(bytes);
+    return std::aligned_alloc(64, (bytes + 63) / 64 * 64);
+}
+
+void freeBuffer(void* p, std::size_t bytes) {
+    if (bytes >= kLargeFrom)
+        ::munmap(p, mappedLength(bytes));
+    else
+        std::free(p);
+}
 
 // Idle buffers by size. A released buffer goes back to its size's list unless
 // the pool already holds too much, so steady playback reuses a handful of
@@ -30,7 +73,7 @@ public:
             }
         }
         if (!p) {
-            p = std::aligned_alloc(64, (bytes + 63) / 64 * 64);
+            p = allocateBuffer(bytes);
             if (!p) throw std::bad_alloc();
         }
         return std::shared_ptr<void>(p, [this, bytes](void* q) { release(q, bytes); });
@@ -52,7 +95,7 @@ private:
                 return;
             }
         }
-        std::free(p);
+        freeBuffer(p, bytes);
     }
 
     std::mutex mutex_;
