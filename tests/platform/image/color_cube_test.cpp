@@ -31,6 +31,21 @@ Frame bgra(int w, int h, std::initializer_list<std::array<std::uint8_t, 4>> px) 
     return f;
 }
 
+// Whether each pixel of `graded` is what grading that pixel alone gives.
+::testing::AssertionResult gradedAsAlone(const Frame& in, const Frame& graded, const ColorCube& cube) {
+    for (int y = 0; y < in.height(); ++y)
+        for (int x = 0; x < in.width(); ++x) {
+            Frame one = Frame::make(1, 1, PixelFormat::bgra8);
+            std::memcpy(one.row(0), in.row(y) + 4 * x, 4);
+            Frame alone;
+            applyCube(one, alone, cube);
+            if (std::memcmp(graded.row(y) + 4 * x, alone.row(0), 4) != 0)
+                return ::testing::AssertionFailure()
+                       << "pixel " << x << "," << y << " of a " << in.width() << "x" << in.height() << " picture";
+        }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(ColorCube, IdentityKeepsEveryByteAtEachSize) {
@@ -115,13 +130,7 @@ TEST(ColorCube, RunsOfOneColourGradeLikeSinglePixels) {
     Frame f = bgra(12, 1, {a, a, b, b, a, clear, a, half, a, a, black, black});
     Frame out;
     applyCube(f, out, warm);
-    for (int x = 0; x < 12; ++x) {
-        Frame one = Frame::make(1, 1, PixelFormat::bgra8);
-        std::memcpy(one.row(0), f.row(0) + 4 * x, 4);
-        Frame alone;
-        applyCube(one, alone, warm);
-        EXPECT_EQ(0, std::memcmp(out.row(0) + 4 * x, alone.row(0), 4)) << "pixel " << x;
-    }
+    EXPECT_TRUE(gradedAsAlone(f, out, warm));
 
     // Long runs, taken several pixels at a time: runs of every length from 1
     // to 11, starting anywhere in a row, ending at the row's end or on
@@ -138,14 +147,7 @@ TEST(ColorCube, RunsOfOneColourGradeLikeSinglePixels) {
         }
         Frame graded;
         applyCube(rows, graded, warm);
-        for (int y = 0; y < 11; ++y)
-            for (int x = 0; x < width; ++x) {
-                Frame one = Frame::make(1, 1, PixelFormat::bgra8);
-                std::memcpy(one.row(0), rows.row(y) + 4 * x, 4);
-                Frame alone;
-                applyCube(one, alone, warm);
-                ASSERT_EQ(0, std::memcmp(graded.row(y) + 4 * x, alone.row(0), 4)) << "width " << width << " at " << x << "," << y;
-            }
+        EXPECT_TRUE(gradedAsAlone(rows, graded, warm));
     }
 }
 
@@ -172,13 +174,6 @@ TEST(ColorCube, NeighboursGradedTogetherGradeLikeSinglePixels) {
             }
         Frame out;
         applyCube(f, out, look);
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < width; ++x) {
-                Frame one = Frame::make(1, 1, PixelFormat::bgra8);
-                std::memcpy(one.row(0), f.row(y) + 4 * x, 4);
-                Frame alone;
-                applyCube(one, alone, look);
-                ASSERT_EQ(0, std::memcmp(out.row(y) + 4 * x, alone.row(0), 4)) << "width " << width << " at " << x << "," << y;
-            }
+        EXPECT_TRUE(gradedAsAlone(f, out, look));
     }
 }
