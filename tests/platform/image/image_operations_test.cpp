@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -57,6 +58,37 @@ TEST(Frame, PoolReusesBuffersAndViewsShareStorage) {
     EXPECT_EQ(v.row(0), again.row(20) + 40);
     EXPECT_TRUE(Frame().empty());
     EXPECT_TRUE(again.view(630, 0, 20, 1).empty());  // outside
+}
+
+TEST(Frame, LargePicturesAreWritableToTheirLastByteAndReused) {
+    // Large pictures get mappings of their own, in 2 MiB steps: exactly
+    // 4 MiB, just over it, a 1080p picture and an odd-sized wide one. More of
+    // one size are made than the pool keeps, so some are handed back.
+    struct Size {
+        int width, height;
+        PixelFormat format;
+    };
+    for (const Size s : {Size{1024, 1024, PixelFormat::bgra8}, Size{1025, 1024, PixelFormat::bgra8},
+                         Size{1920, 1080, PixelFormat::bgra8}, Size{1921, 1081, PixelFormat::rgba16f}}) {
+        std::vector<Frame> held;
+        std::vector<const std::uint8_t*> starts;
+        for (int i = 0; i < 14; ++i) {
+            Frame f = Frame::make(s.width, s.height, s.format);
+            ASSERT_FALSE(f.empty());
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(f.row(0)) % 64, 0u);
+            f.fill(static_cast<std::uint8_t>(i + 1));
+            starts.push_back(f.row(0));
+            held.push_back(std::move(f));
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(s.width) * bytesPerPixel(s.format);
+        for (int i = 0; i < 14; ++i) {
+            EXPECT_EQ(held[i].row(0)[0], i + 1) << s.width;
+            EXPECT_EQ(held[i].row(s.height - 1)[rowBytes - 1], i + 1) << s.width;
+        }
+        held.clear();
+        const Frame again = Frame::make(s.width, s.height, s.format);
+        EXPECT_NE(std::find(starts.begin(), starts.end(), again.row(0)), starts.end()) << s.width;
+    }
 }
 
 TEST(Frame, OnlyAWholeUnsharedBufferOfThePoolIsOwned) {
