@@ -25,7 +25,8 @@ namespace {
 // start instead of after whatever the session happens to free first.
 // Blocks from 32 MiB up (a 4K picture in half or full floats) get their own
 // mapping and go back to the system when freed; smaller ones come from the
-// heap, where the frame pool and the edit rules reuse them.
+// heap, where the edit rules and the frame pool's small pictures reuse them
+// (the pool maps its large pictures itself).
 constexpr int kMmapThreshold = 32 * 1024 * 1024;
 // Up to twice that may lie free at the top of the heap before it is handed
 // back: the clips an edit of a long timeline copies and frees again stay in

@@ -13,7 +13,7 @@
 namespace qf::image {
 namespace {
 
-// Pictures from this size up (a 1080p picture is 8 MiB) get a mapping of
+// Pictures from this size up (a 1080p picture is nearly 8 MiB) get a mapping of
 // their own, aligned to and advised for the kernel's 2 MiB pages where it
 // offers them: one fault then maps 2 MiB instead of 4 KiB, a fault costs
 // many microseconds on virtual machines, and a picture streamed through
@@ -32,7 +32,7 @@ void* mapLarge(std::size_t bytes) {
     const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
     const std::size_t head = aligned - start;
     if (head > 0) ::munmap(raw, head);
-    if (kHugePage - head > 0) ::munmap(reinterpret_cast<void*>(aligned + length), kHugePage - head);
+    ::munmap(reinterpret_cast<void*>(aligned + length), kHugePage - head);
     void* p = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
     // Only advice: without huge pages the mapping works as any other.
