@@ -231,7 +231,10 @@ void ExportJob::State::finishUp() {
         std::string why;
         if (!writer->finish(&why)) outcome = writeFailure(why);
     }
-    writer.reset();
+    // A finished file is complete and closed: the encoders' threads and
+    // buffers (tens of milliseconds to let go) go after the answer.
+    std::unique_ptr<av::MediaWriter> closed = std::move(writer);
+    if (outcome) closed.reset();
     pipeline.reset();
     if (picture && context) context->cache<Upscaler>().purge();
     if (!outcome && cancelled) outcome = ExportError::cancelled();
@@ -244,6 +247,7 @@ void ExportJob::State::finishUp() {
     if (outcome) removeQuietly(partial);
     if (auto done = std::exchange(completion, nullptr)) done(outcome);
     progress = nullptr;
+    closed.reset();
 }
 
 ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize size, double fps, std::string url,
