@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include "platform/core/allocator.h"
 
@@ -51,25 +48,4 @@ TEST(HeapReserve, TheNextEditsBlocksLandOnPagesAlreadyInPlace) {
     for (void* block : kept) std::free(block);
     if (cold < 512) GTEST_SKIP() << "this heap had room already (" << cold << " faults); nothing to compare";
     EXPECT_LE(warm, 64) << "faults on a block of 1,024 pages, against " << cold << " before";
-}
-
-// A worker thread's blocks come from the heap the main thread grows, below
-// the program break, not from an arena of the worker's own mapped elsewhere:
-// what one thread lets go is there for the next.
-TEST(HeapArenas, AWorkersBlocksComeFromTheOneHeap) {
-    qf::tuneAllocator();
-    constexpr std::size_t kBytes = 1024 * 1024;  // well under the size that gets a mapping of its own
-    for (int worker = 0; worker < 4; ++worker) {
-        std::uintptr_t end = 0, brk = 0;
-        std::thread t([&] {
-            void* block = std::malloc(kBytes);
-            escaped = block;
-            std::memset(escaped, 1, kBytes);
-            end = reinterpret_cast<std::uintptr_t>(block) + kBytes;
-            brk = reinterpret_cast<std::uintptr_t>(sbrk(0));
-            std::free(block);
-        });
-        t.join();
-        EXPECT_LE(end, brk) << "worker " << worker << "'s block lies past the heap, in a mapping of its own";
-    }
 }

@@ -36,15 +36,6 @@ constexpr int kTrimThreshold = 2 * kMmapThreshold;
 // of a 10,000-clip timeline copies, and below the size that gets a mapping
 // of its own.
 constexpr std::size_t kReserve = 16 * 1024 * 1024;
-// Every thread allocates from the one heap. By default glibc gives threads
-// that allocate at the same time arenas of their own, up to eight per core:
-// each decoder thread, encoder thread and worker grows its arena on fresh
-// pages, and what one thread frees only that arena's threads take again.
-// Measured on an 8-core machine, one heap made a 1080p export about 10 %
-// faster and halved the time a seek's new decoder takes to its first
-// picture, with composing and playback as fast as before; small blocks still
-// come from each thread's own cache, without a lock.
-constexpr int kArenas = 1;
 
 std::atomic<bool> tuned{false};
 
@@ -147,7 +138,6 @@ ReserveMapper& reserveMapper() {
 
 void tuneAllocator() {
 #if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, kArenas);
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
     tuned = true;

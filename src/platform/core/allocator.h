@@ -8,9 +8,6 @@ namespace qf {
 // limit only after the first large block is freed; an edit that copies a few
 // thousand clips then pays for fresh pages on every step, the more the longer
 // the timeline. Fixed limits make that cost the same from the first edit on.
-// Every thread takes its blocks from that one heap, so memory one thread
-// frees is what the next one gets, rather than fresh pages in an arena of
-// its own.
 // Does nothing where the allocator has no such settings.
 void tuneAllocator();
 
