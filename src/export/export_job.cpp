@@ -1,5 +1,6 @@
 #include "export/export_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -10,6 +11,7 @@
 #include "export/limited_sound.h"
 #include "platform/av/audio_mix_reader.h"
 #include "platform/av/media_writer.h"
+#include "platform/av/scaler_threads.h"
 #include "platform/core/serial_queue.h"
 #include "platform/core/uuid.h"
 #include "platform/core/worker_pool.h"
@@ -41,6 +43,8 @@ void removeQuietly(const std::string& path) {
 }
 
 }  // namespace
+
+int exportDecoderThreads(int cpus) { return std::max(2, cpus * 3 / 8); }
 
 std::string partialPathFor(const std::string& target) {
     const std::filesystem::path path(target);
@@ -315,6 +319,9 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
         // needs the other cores more than a frame needs to be ready sooner.
         auto shape = FramePipeline::shapeOf(s.built.composition.get(), s.built.videoComposition.get());
         shape.spreadRows = false;
+        // So are the sources decoded on a few threads each: even a 4K source
+        // decodes far faster on three than any encoder here takes frames.
+        shape.decoderThreads = exportDecoderThreads(av::allowedCpuCount());
         s.pipeline = std::make_unique<FramePipeline>(s.built.composition, s.built.videoComposition, s.context, shape);
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/av/video_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <optional>
@@ -19,6 +20,7 @@ namespace qf::av {
 VideoOutputSettings laidOver(VideoOutputSettings base, const VideoReadOverrides& over) {
     if (over.pixelFormat) base.pixelFormat = *over.pixelFormat;
     if (over.colorProperties) base.colorProperties = over.colorProperties;
+    if (over.decoderThreads) base.decoderThreads = *over.decoderThreads;
     return base;
 }
 
@@ -389,7 +391,7 @@ std::shared_ptr<VideoReader> VideoReader::open(const std::shared_ptr<const Media
     if (!impl->input) return nullptr;
     impl->stream = prepareStream(*impl->input, *file, trackIndex, error);
     if (!impl->stream) return nullptr;
-    impl->decoder = openDecoder(impl->stream->codecpar, impl->stream->time_base, 0, error);
+    impl->decoder = openDecoder(impl->stream->codecpar, impl->stream->time_base, std::max(settings.decoderThreads, 0), error);
     if (!impl->decoder) return nullptr;
     impl->streamStart = info->timeRange.start;
     if (range.start > info->timeRange.start) impl->seekFor(range.start);
@@ -428,5 +430,6 @@ FramePtr VideoReader::next() {
 int VideoReader::outputWidth() const { return impl_->settings.width > 0 ? impl_->settings.width : track_.width; }
 int VideoReader::outputHeight() const { return impl_->settings.height > 0 ? impl_->settings.height : track_.height; }
 int VideoReader::scalerThreads() const { return impl_->swsThreads; }
+int VideoReader::decoderThreads() const { return impl_->decoder->thread_count; }
 
 }  // namespace qf::av

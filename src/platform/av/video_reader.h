@@ -25,13 +25,16 @@ struct VideoOutputSettings {
     // re-encoded to HLG; any other request only selects the Y'CbCr matrix,
     // values otherwise pass as they are.
     std::optional<ColorTags> colorProperties;
+    // Threads the decoder runs on; 0 lets FFmpeg take one for each CPU.
+    int decoderThreads = 0;
 };
 
-// Settings a caller lays over its own (a source colour's read settings):
-// each present entry wins.
+// Settings a caller lays over its own (a source colour's read settings, a
+// reader's share of the cores): each present entry wins.
 struct VideoReadOverrides {
     std::optional<PixelFormat> pixelFormat;
     std::optional<ColorTags> colorProperties;
+    std::optional<int> decoderThreads = std::nullopt;
     friend bool operator==(const VideoReadOverrides&, const VideoReadOverrides&) = default;
 };
 
@@ -46,7 +49,8 @@ VideoOutputSettings laidOver(VideoOutputSettings base, const VideoReadOverrides&
 // when the range starts before any); frames starting at or after the range's
 // end are not delivered. A seek that lands after the start is repeated
 // further back until the first decoded frame is at or before it. Decoding
-// uses frame and slice threads on every core.
+// uses frame and slice threads, on every core unless the settings ask for
+// fewer.
 class VideoReader : public Cancellable {
 public:
     // nullptr when the file cannot be read, the track is not a video track
@@ -66,6 +70,8 @@ public:
     // The "threads" its scaler was last made with (0: FFmpeg's own count);
     // -1 before the first frame was converted.
     int scalerThreads() const;
+    // The threads the decoder runs on, as FFmpeg counted them.
+    int decoderThreads() const;
     const TrackInfo& track() const { return track_; }
 
 private:

@@ -68,7 +68,9 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
     : video_(std::move(video)), context_(context ? std::move(context) : std::make_shared<RenderContext>()) {
     const bool hdr = video_ && video_->compositor == av::CompositorKind::hdrTimeline;
     const Shape s = shape ? *shape : shapeOf(composition.get(), video_.get());
-    sources_ = std::make_shared<SourceFrames>(composition, hdr ? SourceColor::hlgReadSettings() : av::VideoReadOverrides{});
+    av::VideoReadOverrides reading = hdr ? SourceColor::hlgReadSettings() : av::VideoReadOverrides{};
+    if (s.decoderThreads > 0) reading.decoderThreads = s.decoderThreads;
+    sources_ = std::make_shared<SourceFrames>(composition, reading);
 
     // Decoding: the source frames of exactly the layers the frame draws,
     // asked in the order composing would ask for them, so the readers see

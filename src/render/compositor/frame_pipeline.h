@@ -46,6 +46,11 @@ public:
         // beside the others, and the cores stay with whoever takes the
         // frames (the export's encoder).
         bool spreadRows = true;
+        // Threads each source's decoder runs on; 0, one for each CPU (a 4K
+        // source played in real time needs them all). Frames wanted no
+        // faster than an encoder takes them decode well on a few, which
+        // warm up sooner and leave the cores to the encoder.
+        int decoderThreads = 0;
     };
     // Memory the frames in flight may hold together.
     static constexpr std::size_t kBudgetBytes = std::size_t{768} << 20;

@@ -45,17 +45,25 @@ TEST(VideoReader, DeliversTheRangeFromTheFrameOnScreenAtItsStart) {
         {1.99, 3.0, 59, 1},      // the last frame
         {0.0, 1.0 / 30, 0, 1},   // exactly one frame
     };
-    for (const auto& c : cases) {
-        auto reader = VideoReader::open(file, track, TimeRange::from(c.start, c.end), {});
-        ASSERT_TRUE(reader);
-        auto frames = readAll(reader);
-        EXPECT_EQ(reader->status(), ReaderStatus::completed);
-        ASSERT_EQ(static_cast<int>(frames.size()), c.count) << c.start;
-        for (int i = 0; i < c.count; ++i) {
-            EXPECT_EQ(frameIndex(*frames[i]), c.first + i) << c.start;
-            EXPECT_NEAR(frames[i]->pts, (c.first + i) / 30.0, 1e-4);
-            EXPECT_EQ(frames[i]->format(), PixelFormat::bgra8);
-            EXPECT_EQ(frames[i]->width(), 64);
+    // On FFmpeg's own count of decoder threads, and on the few an export asks for.
+    for (const int threads : {0, 1, 2}) {
+        VideoOutputSettings settings;
+        settings.decoderThreads = threads;
+        for (const auto& c : cases) {
+            auto reader = VideoReader::open(file, track, TimeRange::from(c.start, c.end), settings);
+            ASSERT_TRUE(reader);
+            if (threads > 0) {
+                EXPECT_EQ(reader->decoderThreads(), threads);
+            }
+            auto frames = readAll(reader);
+            EXPECT_EQ(reader->status(), ReaderStatus::completed);
+            ASSERT_EQ(static_cast<int>(frames.size()), c.count) << c.start << " on " << threads << " threads";
+            for (int i = 0; i < c.count; ++i) {
+                EXPECT_EQ(frameIndex(*frames[i]), c.first + i) << c.start << " on " << threads << " threads";
+                EXPECT_NEAR(frames[i]->pts, (c.first + i) / 30.0, 1e-4);
+                EXPECT_EQ(frames[i]->format(), PixelFormat::bgra8);
+                EXPECT_EQ(frames[i]->width(), 64);
+            }
         }
     }
 }

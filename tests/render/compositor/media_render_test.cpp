@@ -102,12 +102,16 @@ bool samePixels(const image::Frame& a, const image::Frame& b) {
 }
 
 TEST(RenderedMedia, ThePipelineMakesEveryFrameOfACutAndADissolveAsSingleRequestsDoInTheOrderAsked) {
+    // As playback shapes it, and as an export does: each frame on one
+    // thread, the sources on two decoder threads.
+    const FramePipeline::Shape shapes[] = {{4, 2}, {.capacity = 4, .width = 2, .spreadRows = false, .decoderThreads = 2}};
+    for (const auto& shape : shapes)
     for (const auto& transition : {std::optional<Transition>{}, std::optional<Transition>{Transition{TransitionKind::dissolve, 1.0}}}) {
         RedThenBlue edit(transition);
         auto renderer = edit.renderer();
         ASSERT_TRUE(renderer);
         const auto& built = renderer->built();
-        FramePipeline pipeline(built.composition, built.videoComposition, nullptr, FramePipeline::Shape{4, 2});
+        FramePipeline pipeline(built.composition, built.videoComposition, nullptr, shape);
         constexpr int kFrames = 120;
         std::mutex lock;
         std::condition_variable changed;
