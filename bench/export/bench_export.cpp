@@ -38,8 +38,9 @@ constexpr double kFps = 30;
 constexpr double kLength = 60;
 constexpr double kCut = 30;
 constexpr int kMeltThreads = 4;
-// Turns our export and the encoder alone take.
-constexpr int kRounds = 3;
+// Turns our export and the encoder alone take: slow stretches of a shared
+// machine last minutes, so that each side has its best time at least once.
+constexpr int kRounds = 5;
 
 struct Edit {
     MediaStore store;
@@ -284,7 +285,7 @@ int main(int argc, char** argv) {
         std::printf("BENCH export_60s_1080p_h264_ours ours=%.2fs\n", oursMs / 1000);
         return oursMs > 0 ? 0 : 1;
     }
-    // Our export and the encoder alone take turns, three times over, and
+    // Our export and the encoder alone take turns, kRounds times over, and
     // each side's best time counts: on a shared machine a slow stretch then
     // falls on one run of a side rather than tilting the ratio. Our first
     // run is also the process's first, which maps in all its memory.
@@ -292,10 +293,13 @@ int main(int argc, char** argv) {
     double aloneMs = -1;
     if (const auto rendered = oursMs > 0 ? qf::takeRendered(ours, folder.path()) : std::nullopt) {
         aloneMs = qf::encodeAlone(*rendered, alone);
+        std::fprintf(stderr, "BENCH NOTE round 1: ours %.2f s, the encoder alone %.2f s\n", oursMs / 1000, aloneMs / 1000);
         const QString again = folder.filePath("again.mp4");
         for (int round = 1; round < qf::kRounds && oursMs > 0 && aloneMs > 0; ++round) {
             const double oursAgain = qf::exportOurs(edit, again);
             const double aloneAgain = qf::encodeAlone(*rendered, alone);
+            std::fprintf(stderr, "BENCH NOTE round %d: ours %.2f s, the encoder alone %.2f s\n", round + 1, oursAgain / 1000,
+                         aloneAgain / 1000);
             // A side failing any time fails.
             oursMs = oursAgain > 0 ? std::min(oursMs, oursAgain) : -1;
             aloneMs = aloneAgain > 0 ? std::min(aloneMs, aloneAgain) : -1;
