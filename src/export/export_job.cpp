@@ -320,7 +320,7 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
         auto shape = FramePipeline::shapeOf(s.built.composition.get(), s.built.videoComposition.get());
         shape.spreadRows = false;
         // So are the sources decoded on a few threads each: even a 4K source
-        // decodes far faster on three than any encoder here takes frames.
+        // decodes far faster on two or three than any encoder here takes frames.
         shape.decoderThreads = exportDecoderThreads(av::allowedCpuCount());
         s.pipeline = std::make_unique<FramePipeline>(s.built.composition, s.built.videoComposition, s.context, shape);
     }
