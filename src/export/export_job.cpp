@@ -42,9 +42,11 @@ void removeQuietly(const std::string& path) {
     std::filesystem::remove(path, ignored);
 }
 
-}  // namespace
-
+// Threads each source's decoder gets in an export on `cpus` CPUs: a few, so
+// that the encoder keeps most of the cores; never fewer than two.
 int exportDecoderThreads(int cpus) { return std::max(2, cpus * 3 / 8); }
+
+}  // namespace
 
 std::string partialPathFor(const std::string& target) {
     const std::filesystem::path path(target);

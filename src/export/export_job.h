@@ -72,10 +72,6 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Threads each source's decoder gets in an export on `cpus` CPUs: a few, so
-// that the encoder keeps most of the cores; never fewer than two.
-int exportDecoderThreads(int cpus);
-
 // The temporary name a file is written under before it replaces `target`:
 // hidden, in the same folder (so the final move is a rename), unique.
 std::string partialPathFor(const std::string& target);
