@@ -89,10 +89,13 @@ void loudPlain(SelfTestRun& run) {
 }
 
 void loudBurst(SelfTestRun& run, Format format) {
-    const auto burst = burstProject(run.base);
-    if (!burst) return;  // no sound file: the plain export stands alone
-    if (format == Format::wav) burstBefore(run, *burst);
     const std::string name = format == Format::wav ? "loud_burst.wav" : "loud_burst.mp4";
+    const auto burst = burstProject(run.base);
+    if (!burst) {  // the plain export stands alone
+        SelfTest::log(skipLine("LOUDNESS " + name, "a sound file in the media folder for the burst"));
+        return;
+    }
+    if (format == Format::wav) burstBefore(run, *burst);
     run.verdict.join(SelfTest::loudnessCheck(run, name, *burst, format, true));
 }
 

@@ -324,5 +324,30 @@ TEST(ExportChecksTest, FreezeAndReverseSayWhatTheyNeedInsteadOfStayingSilent) {
                          "SELFTEST OK"}));
 }
 
+TEST(ExportChecksTest, VoiceIsolationAndTheBurstSayWhatTheyNeedInsteadOfEndingSilently) {
+    std::vector<std::string> lines;
+    setLogSinkForTesting([&](std::string_view line) { lines.emplace_back(line); });
+    CheckTable picked;
+    for (const CheckEntry& e : SelfTest::standardChecks().entries())
+        if (e.name == "VOICE ISOLATION" || e.name == "LOUDNESS loud_burst.wav" || e.name == "LOUDNESS loud_burst.mp4") {
+            ASSERT_TRUE(picked.add(e));
+        }
+    ASSERT_EQ(picked.entries().size(), 3u);
+    // A video with sound but no sound file and no speech recording.
+    auto run = std::make_shared<SelfTestRun>();
+    run->base.assets = CowVector<MediaAsset>{asset(MediaKind::video, 10, true)};
+    run->fixtures = {run->base.assets[0]};
+    int status = -1;
+    SelfTest::runChecks(run, picked, [&](int s) { status = s; });
+    waitUntil([&] { return status != -1; }, 10000);
+    setLogSinkForTesting({});
+    EXPECT_EQ(status, 0) << "a skip leaves the verdict alone";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "VOICE ISOLATION SKIP needs f_speech.wav (speech over a noise floor) in the media folder",
+                         "LOUDNESS loud_burst.wav SKIP needs a sound file in the media folder for the burst",
+                         "LOUDNESS loud_burst.mp4 SKIP needs a sound file in the media folder for the burst",
+                         "SELFTEST OK"}));
+}
+
 }  // namespace
 }  // namespace qf::diagnostics
