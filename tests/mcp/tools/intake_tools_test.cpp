@@ -143,7 +143,7 @@ TEST_F(IntakeToolsTest, DownloadKeepsTheFileBesideTheProjectAddsItToTheLibraryAn
     const QString saved = dir.file("films/Downloaded Music/Beach  Theme.wav");
     ASSERT_TRUE(answer.contains("added")) << answer.dump();
     EXPECT_EQ(answer["added"]["saved_to"], saved.toStdString());
-    EXPECT_EQ(answer["added"]["name"], "Beach  Theme.wav");
+    EXPECT_EQ(answer["added"]["name"], "Beach  Theme");
     EXPECT_EQ(answer["added"]["kind"], "audio");
     EXPECT_NEAR(answer["added"]["duration"].get<double>(), 2.0, 0.05);
     EXPECT_EQ(answer["note"], "In the library now; add it with add_clip.");
