@@ -120,10 +120,10 @@ TEST(MeasuresTest, FramesAreReadAtTheirExactTimeAndPixelsFromTheBottom) {
 }
 
 TEST(MeasuresTest, AComposedPixelIsReadFromTheCompositorsPictureAsBytes) {
-    Clip solid;
-    solid.kind = ClipKind::solid;
-    solid.duration = 2;
-    Clip movie = solid;
+    Clip still;
+    still.kind = ClipKind::image;
+    still.duration = 2;
+    Clip movie = still;
     movie.kind = ClipKind::video;
     const auto layer = [](const Clip& c, RenderLayer::Source source) {
         return RenderLayer(c, std::move(source), std::nullopt, SourceColor::standard(), TransitionPlan{}, std::nullopt,
@@ -138,7 +138,7 @@ TEST(MeasuresTest, AComposedPixelIsReadFromTheCompositorsPictureAsBytes) {
                                    {}, false, false);
     };
     RenderContext context;
-    const auto halves = instruction({layer(solid, RenderLayer::ImageSource{image::over(half(0, 1, 32), half(1, 0, 0))})});
+    const auto halves = instruction({layer(still, RenderLayer::ImageSource{image::over(half(0, 1, 32), half(1, 0, 0))})});
     EXPECT_EQ(composedPixel(halves, 1, QSize(64, 36), context), (std::array<int, 4>{255, 0, 0, 255}));
     EXPECT_EQ(composedPixel(halves, 1, QSize(64, 36), context, 40, 18), (std::array<int, 4>{0, 0, 255, 255}));
     // A layer fed by a composition track gets no frame here and draws
