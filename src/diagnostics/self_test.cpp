@@ -148,7 +148,7 @@ std::optional<std::string> SelfTest::folderProblem(const QString& mediaDir, cons
         const std::string cause = !blocking.isDir()
                                       ? "it cannot be made: " + blocking.absoluteFilePath().toStdString() + " is a file"
                                       : "it cannot be made in " + blocking.absoluteFilePath().toStdString() +
-                                            " (no permission)";
+                                            " (not writable)";
         return line("out folder", outDir, cause);
     }
     // Permissions alone do not tell (a read-only mount, the superuser): try.
