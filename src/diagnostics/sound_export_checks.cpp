@@ -5,11 +5,13 @@
 #include "diagnostics/sound_export_checks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "diagnostics/hdr_clips.h"
 #include "diagnostics/log.h"
 #include "diagnostics/measures.h"
+#include "diagnostics/machine_speed.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
 #include "diagnostics/self_test_run.h"
@@ -103,8 +105,9 @@ void audioScrub(SelfTestRun& run) {
     AudioScrubber scrubber;
     scrubber.prepare(run.base, *run.media);
     ScrubReading reading;
-    reading.afterMs = scrubWait([&] { return scrubber.ready(); },
-                                [] { waitUntil([] { return false; }, 50, 50); });
+    // Five seconds on an idle machine, longer on a busy one.
+    reading.afterMs = scrubWait([&] { return scrubber.ready(); }, [] { waitUntil([] { return false; }, 50, 50); },
+                                static_cast<int>(std::lround(100 * runSpeed().scale())));
     reading.peak = scrubber.peak(1.5, 0.05);
     reading.end = scrubber.peak(run.base.duration() + 1, 0.05);
     reading.ready = scrubber.ready();

@@ -81,6 +81,10 @@ TEST(SoundChecksTest, ScrubWaitCountsWholeFiftyMillisecondPauses) {
         EXPECT_EQ(waited, c.waited) << "ready after " << c.readyAfter;
         EXPECT_EQ(pauses, c.pauses) << "ready after " << c.readyAfter;
     }
+    // On a machine three times slower than the reference the wait is three times as long.
+    int pauses = 0;
+    EXPECT_EQ(scrubWait([] { return false; }, [&] { ++pauses; }, 300), 15000);
+    EXPECT_EQ(pauses, 300);
 }
 
 TEST(SoundChecksTest, ScrubNeedsSoundInsideAndSilencePastTheEnd) {
