@@ -2,6 +2,8 @@
 // speech-language setting as the recogniser resolves it. Both borrow a
 // setting of the user's and put it back on every way out.
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLocale>
 
@@ -80,17 +82,23 @@ std::string languageOf(const std::string& locale) {
     return QLocale(QString::fromStdString(locale)).bcp47Name().section('-', 0, 0).toStdString();
 }
 
+std::string joined(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& t : texts) out += (out.empty() ? "" : ", ") + t;
+    return out;
+}
+
 void speechLanguage(SelfTestRun& run) {
     const std::vector<std::string> installed = Transcripts::supportedLanguages();
     if (installed.empty()) {
         SelfTest::log(skipLine("SPEECH LANGUAGE", "a speech model"));
         return;
     }
-    // A supported language other than the system's when a model speaks one;
-    // with only the US English model, that one.
-    std::string supported = "en_US";
-    for (const std::string& locale : installed)
-        if (languageOf(locale) == "es") supported = "es_ES";
+    // Spanish is the supported language the check asks for; without a
+    // Spanish model there is nothing to resolve it to, and asking for another
+    // language would only prove that one.
+    const bool spanishInstalled = std::any_of(installed.begin(), installed.end(),
+                                              [](const std::string& locale) { return languageOf(locale) == "es"; });
 
     Defaults& defaults = Defaults::shared();
     SettingAside aside(defaults, "speechLanguage");
@@ -99,22 +107,28 @@ void speechLanguage(SelfTestRun& run) {
         return Transcripts::resolve();
     };
     const Transcripts::Resolved vietnamese = resolveFor("vi_VN");
-    const Transcripts::Resolved chosen = resolveFor(supported);
+    const std::optional<Transcripts::Resolved> chosen =
+        spanishInstalled ? std::optional<Transcripts::Resolved>(resolveFor("es_ES")) : std::nullopt;
     const Transcripts::Resolved automatic = resolveFor("");
 
     std::string name = vietnamese.name;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool unsupported = !vietnamese.locale && name.find("vietnam") != std::string::npos;
-    const bool spanish = chosen.locale && languageOf(*chosen.locale) == languageOf(supported);
+    const bool spanish = chosen && chosen->locale && languageOf(*chosen->locale) == "es";
     const bool automaticOK = automatic.locale.has_value();
     const auto shown = [](const std::optional<std::string>& locale) { return "(" + locale.value_or("-") + ")"; };
 
+    // The parts it could judge passed, and the Spanish part could not run.
+    if (!spanishInstalled && unsupported && automaticOK) {
+        SelfTest::log(skipLine("SPEECH LANGUAGE", "a Spanish speech model (installed: " + joined(installed) + ")"));
+        return;
+    }
     const bool ok = unsupported && spanish && automaticOK;
     SelfTest::log(ResultLine("SPEECH LANGUAGE", ok)
                       .field("unsupported", unsupported)
                       .text(" (" + vietnamese.name + ")")
                       .field("spanish", spanish)
-                      .text(" " + shown(chosen.locale))
+                      .text(" " + shown(chosen ? chosen->locale : std::nullopt))
                       .field("automatic", automaticOK)
                       .text(" " + shown(automatic.locale))
                       .str());

@@ -12,6 +12,7 @@
 #include "diagnostics/improve_checks.h"
 #include "diagnostics/command_checks.h"
 #include "diagnostics/log.h"
+#include "diagnostics/machine_speed.h"
 #include "diagnostics/mention_checks.h"
 #include "diagnostics/picture_checks.h"
 #include "diagnostics/request_checks.h"
@@ -50,7 +51,10 @@ bool SelfTest::exportProject(const Project& project, MediaStore& media, const Ex
     Exporter exporter;
     exporter.start(project, renderInputs(media, Transcripts::shared(), SubjectMattes::shared()), settings,
                    path.toStdString());
-    const double limit = 10 * std::max(0.0, project.duration()) + 120;
+    // Stretched on a machine that is busy with other work, so a slow export
+    // is told apart from a stuck one.
+    const double idleLimit = 10 * std::max(0.0, project.duration()) + 120;
+    const double limit = diagnostics::scaledLimit(idleLimit);
     const bool ended = diagnostics::waitUntil([&] { return exporter.state().kind != Kind::running; },
                                               static_cast<int>(limit * 1000), 50);
     if (!ended) {
@@ -59,7 +63,9 @@ bool SelfTest::exportProject(const Project& project, MediaStore& media, const Ex
         exporter.setMeasuringCancelled(true);
         if (ExportJob* job = exporter.job()) job->cancel();
         diagnostics::waitUntil([&] { return exporter.state().kind != Kind::running; }, 30000, 50);
-        log("EXPORT FAIL " + name + ": " + stateText(int(Kind::failed), "timed out"));
+        log("EXPORT FAIL " + name + ": " +
+            stateText(int(Kind::failed), diagnostics::formatted("timed out after %.0f s: %.0f s, ", limit, idleLimit) +
+                                             diagnostics::runSpeed().text()));
         return false;
     }
     const Exporter::State& state = exporter.state();

@@ -13,6 +13,7 @@
 #include "app/launch_modes.h"
 #include "diagnostics/dispatch.h"
 #include "diagnostics/format_check.h"
+#include "diagnostics/log.h"
 #include "diagnostics/self_test.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
@@ -70,6 +71,7 @@ bool startSelfTestMode(const QStringList& arguments) {
     auto mode = developerMode(arguments);
     if (!mode) return false;
     usePrivateSettings();
+    sendMessagesToLog();
     // On the main loop once it runs, beside the window.
     QTimer::singleShot(0, QCoreApplication::instance(), [mode = *mode] { runMode(mode); });
     return true;
@@ -79,6 +81,7 @@ bool startFormatCheckMode(const QStringList& arguments) {
     auto run = formatCheckMode(arguments);
     if (!run) return false;
     usePrivateSettings();
+    sendMessagesToLog();
     QTimer::singleShot(0, QCoreApplication::instance(), [run = *run] {
         FormatCheck::run(run.outDir, run.files);
         endProcess(0);

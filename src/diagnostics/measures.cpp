@@ -11,6 +11,8 @@
 #include "platform/av/frame_generator.h"
 #include "platform/av/media_file.h"
 #include "platform/image/operations.h"
+#include "render/compositor/timeline_compositor.h"
+#include "render/render_layer.h"
 
 namespace qf::diagnostics {
 
@@ -131,6 +133,25 @@ int soft(const std::vector<std::uint8_t>& frame) {
     return count;
 }
 
+double rise(const std::vector<std::uint8_t>& frame) {
+    if (frame.size() < std::size_t(1280) * 720 * 4) return 0;
+    const auto red = [&](int x) { return static_cast<double>(frame[(std::size_t(360) * 1280 + x) * 4]); };
+    double left = 0, right = 0;
+    for (int x = 560; x < 590; ++x) left += red(x) / 30;
+    for (int x = 690; x < 720; ++x) right += red(x) / 30;
+    if (right - left < 8) return 0;
+    // The first upward crossing of a level, between pixels.
+    const auto crossing = [&](double level) -> std::optional<double> {
+        for (int x = 560; x < 719; ++x) {
+            const double a = red(x), b = red(x + 1);
+            if (a < level && b >= level) return x + (level - a) / (b - a);
+        }
+        return std::nullopt;
+    };
+    const auto low = crossing(left + 0.1 * (right - left)), high = crossing(left + 0.9 * (right - left));
+    return low && high && *high > *low ? *high - *low : 0;
+}
+
 int sum(const std::uint8_t* bytes, int bytesPerRow, int bytesPerPixel, int x, int y) {
     const std::uint8_t* p = bytes + static_cast<std::ptrdiff_t>(y) * bytesPerRow + x * bytesPerPixel;
     return p[0] + p[1] + p[2];
@@ -213,6 +234,14 @@ std::vector<std::uint8_t> rgbaBitmap(const image::Picture& picture, const image:
 std::array<double, 4> pixel(const image::Picture& picture, int x, int y) {
     const auto bytes = rgbaBitmap(picture, {x, y, 1, 1});
     return {bytes[0] / 255.0, bytes[1] / 255.0, bytes[2] / 255.0, bytes[3] / 255.0};
+}
+
+std::array<int, 4> composedPixel(const TimelineInstruction& instruction, double seconds, QSize output,
+                                 RenderContext& context, int x, int y) {
+    const image::Picture frame = TimelineCompositor::compose(
+        instruction, seconds, output, [](int, const RenderLayer&) { return av::FramePtr{}; }, context);
+    const auto bytes = rgbaBitmap(frame, {x, y, 1, 1});
+    return {bytes[0], bytes[1], bytes[2], bytes[3]};
 }
 
 MediaAsset fixtureAsset(const std::string& name) {

@@ -12,12 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include <QSize>
 #include <QString>
 
 #include "model/media_asset.h"
 #include "model/clip.h"
 #include "platform/image/frame.h"
 #include "platform/image/picture.h"
+
+namespace qf {
+class RenderContext;
+struct TimelineInstruction;
+}  // namespace qf
 
 namespace qf::diagnostics {
 
@@ -54,6 +60,13 @@ double sampledDiff(const std::vector<std::uint8_t>& a, const std::vector<std::ui
 double fullDiff(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
 // Pixels with red 71…184 on row 360, x 560…719, of a 1280 × 720 RGBA frame.
 int soft(const std::vector<std::uint8_t>& frame);
+// How many pixels the edge on row 360 of a 1280 × 720 RGBA frame takes to
+// rise in red from a tenth to nine tenths of the way between the level left
+// of it (x 560…589) and the level right of it (x 690…719), each crossing
+// found between two pixels; 0 when there is no such rise. Finer than `soft`,
+// which counts whole pixels and so gives a 4× bilinear and a 4× Lanczos
+// enlargement the same 2.
+double rise(const std::vector<std::uint8_t>& frame);
 // Red + green + blue of a pixel of a bitmap.
 int sum(const std::uint8_t* bytes, int bytesPerRow, int bytesPerPixel, int x, int y);
 // Dark opaque pixels (alpha above 60, r + g + b at most 119) of every second
@@ -79,6 +92,13 @@ std::optional<std::array<double, 4>> pixelFromBottom(const image::Frame& picture
 // as premultiplied red, green, blue, alpha in 0…1 at 8-bit precision;
 // transparent outside the picture's extent.
 std::array<double, 4> pixel(const image::Picture& picture, int x, int y);
+// One pixel of a composed picture: the compositor draws the instruction at
+// `seconds` into `output` with no source frames (layers that read decoded
+// frames draw nothing; image, solid-colour and title layers draw), and the
+// pixel at (x, y), counted from the bottom left, comes back as its four
+// bytes red, green, blue, alpha, premultiplied, unscaled.
+std::array<int, 4> composedPixel(const TimelineInstruction& instruction, double seconds, QSize output,
+                                 RenderContext& context, int x = 2, int y = 18);
 // The part `area` of the canvas as 8-bit RGBA rows, top row first, zero where
 // the picture does not reach: what a bitmap render of the picture gives.
 std::vector<std::uint8_t> rgbaBitmap(const image::Picture& picture, const image::IntRect& area);

@@ -39,9 +39,18 @@ std::string latin1Cube();
 constexpr std::array<std::array<int, 2>, 4> kUpscaleSamples{{{640, 40}, {640, 680}, {300, 360}, {980, 360}}};
 // Whether two 1280 × 720 RGBA bitmaps agree within 13 at every sample point.
 bool sameWayUpAndColours(const std::vector<std::uint8_t>& upscaled, const std::vector<std::uint8_t>& plain);
-// "UPSCALE OK|FAIL sameWayUpAndColours=… edge=N px (plain M) 1080p→4K=T ms a frame"; OK when the
-// colours agree and the edge is no wider than the plain one's.
-std::string upscaleLine(bool sameWay, int edge, int plain, double milliseconds);
+// What the upscaler's edge and the plain enlargement's measure: the count of
+// mid-level pixels and the rise in pixels (`soft`, `rise`).
+struct EdgeWidth {
+    int pixels = 0;
+    double rise = 0;
+};
+// "UPSCALE OK|FAIL sameWayUpAndColours=… edge=N px (plain M) rise=R px (plain P)
+// 1080p→4K=T ms a frame"; OK when the colours agree, the edge is no wider
+// than the plain one's, and it rises at least a tenth of a pixel sooner: a
+// Lanczos enlargement that is no sharper than bilinear fails.
+bool upscalePasses(bool sameWay, EdgeWidth edge, EdgeWidth plain);
+std::string upscaleLine(bool sameWay, EdgeWidth edge, EdgeWidth plain, double milliseconds);
 
 // ---- picture-in-picture ------------------------------------------------------------------
 // The model and the imported "a_clip.mp4" the picture-in-picture check draws

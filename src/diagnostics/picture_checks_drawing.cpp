@@ -63,7 +63,8 @@ void upscale(SelfTestRun& run) {
         const auto upscaledBitmap = rgbaBitmap(*upscaled, frame);
         const auto plainBitmap = rgbaBitmap(plain, frame);
         const bool sameWay = sameWayUpAndColours(upscaledBitmap, plainBitmap);
-        const int edge = soft(upscaledBitmap), plainEdge = soft(plainBitmap);
+        const EdgeWidth edge{soft(upscaledBitmap), rise(upscaledBitmap)};
+        const EdgeWidth plainEdge{soft(plainBitmap), rise(plainBitmap)};
 
         // One untimed enlargement first, so the scaler for this pair of sizes exists.
         const image::Picture timing = rect(0.5, 0.4, 0.3, {0, 0, 1920, 1080});
@@ -73,7 +74,7 @@ void upscale(SelfTestRun& run) {
         for (int i = 0; i < 20; ++i) upscaler.upscale(timing, QSizeF(3840, 2160), 98);
         const double milliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6 / 20;
         message = upscaleLine(sameWay, edge, plainEdge, milliseconds);
-        ok = sameWay && edge <= plainEdge;
+        ok = upscalePasses(sameWay, edge, plainEdge);
     } else {
         message = std::string("UPSCALE FAIL ") + message;
     }
@@ -140,15 +141,7 @@ std::pair<std::array<int, 4>, std::array<int, 4>> drawnSamples(const Uuid& track
     const TimelineInstruction instruction(av::TickRange::seconds(0, 4), {layer}, {}, QSizeF(64, 36), QPointF(0, 0),
                                           {}, false, false);
     RenderContext context;
-    const auto sample = [&](double at) {
-        const image::Picture frame = TimelineCompositor::compose(
-            instruction, at, QSize(64, 36), [](int, const RenderLayer&) { return av::FramePtr{}; }, context);
-        const auto px = pixel(frame, 2, 18);
-        std::array<int, 4> bytes{};
-        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<int>(std::lround(px[i] * 255));
-        return bytes;
-    };
-    return {sample(0), sample(3)};
+    return {composedPixel(instruction, 0, QSize(64, 36), context), composedPixel(instruction, 3, QSize(64, 36), context)};
 }
 
 void zoom(SelfTestRun& run) {
@@ -391,11 +384,14 @@ bool sameWayUpAndColours(const std::vector<std::uint8_t>& upscaled, const std::v
     return true;
 }
 
-std::string upscaleLine(bool sameWay, int edge, int plain, double milliseconds) {
-    const bool ok = sameWay && edge <= plain;
-    return std::string("UPSCALE ") + (ok ? "OK" : "FAIL") +
-           formatted(" sameWayUpAndColours=%s edge=%d px (plain %d) 1080p→4K=%.1f ms a frame", word(sameWay), edge,
-                     plain, milliseconds);
+bool upscalePasses(bool sameWay, EdgeWidth edge, EdgeWidth plain) {
+    return sameWay && edge.pixels <= plain.pixels && edge.rise > 0 && edge.rise + 0.1 <= plain.rise;
+}
+
+std::string upscaleLine(bool sameWay, EdgeWidth edge, EdgeWidth plain, double milliseconds) {
+    return std::string("UPSCALE ") + (upscalePasses(sameWay, edge, plain) ? "OK" : "FAIL") +
+           formatted(" sameWayUpAndColours=%s edge=%d px (plain %d) rise=%.2f px (plain %.2f) 1080p→4K=%.1f ms a frame",
+                     word(sameWay), edge.pixels, plain.pixels, edge.rise, plain.rise, milliseconds);
 }
 
 void addDrawingChecks(CheckTable& table) {

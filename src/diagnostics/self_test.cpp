@@ -4,11 +4,14 @@
 #include <memory>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include "analysis/audio_enhancer.h"
 #include "diagnostics/log.h"
+#include "diagnostics/machine_speed.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/waits.h"
 #include "editor/saved_document.h"
@@ -115,10 +118,51 @@ void runFrom(std::shared_ptr<SelfTestRun> run, std::shared_ptr<const CheckTable>
     });
 }
 
+// The nearest folder or file that exists on the way up from a path.
+QFileInfo nearestExisting(const QString& path) {
+    QFileInfo at(path);
+    while (!at.exists()) {
+        const QString up = at.absolutePath();
+        if (up == at.absoluteFilePath()) break;
+        at = QFileInfo(up);
+    }
+    return at;
+}
+
 }  // namespace
+
+std::optional<std::string> SelfTest::folderProblem(const QString& mediaDir, const QString& outDir) {
+    const auto line = [](const char* which, const QString& folder, const std::string& cause) {
+        return std::string("SELFTEST FAIL ") + which + " " + folder.toStdString() + ": " + cause;
+    };
+    const QFileInfo media(mediaDir);
+    if (!media.exists()) return line("media folder", mediaDir, "it does not exist");
+    if (!media.isDir()) return line("media folder", mediaDir, "it is a file, not a folder");
+    if (!media.isReadable() || !media.isExecutable() || !QDir(mediaDir).isReadable())
+        return line("media folder", mediaDir, "it cannot be read (no permission)");
+
+    const QFileInfo out(outDir);
+    if (out.exists() && !out.isDir()) return line("out folder", outDir, "it is a file, not a folder");
+    if (!out.exists() && !QDir().mkpath(outDir)) {
+        const QFileInfo blocking = nearestExisting(outDir);
+        const std::string cause = !blocking.isDir()
+                                      ? "it cannot be made: " + blocking.absoluteFilePath().toStdString() + " is a file"
+                                      : "it cannot be made in " + blocking.absoluteFilePath().toStdString() +
+                                            " (not writable)";
+        return line("out folder", outDir, cause);
+    }
+    // Permissions alone do not tell (a read-only mount, the superuser): try.
+    QTemporaryFile probe(QDir(outDir).filePath(".selftest-XXXXXX"));
+    if (!probe.open() || probe.write("x", 1) != 1 || !probe.flush())
+        return line("out folder", outDir, "it cannot be written (" + probe.errorString().toStdString() + ")");
+    return std::nullopt;
+}
 
 bool SelfTest::setUp(SelfTestRun& run) {
     log(std::string("base track: ") + (diagnostics::loadBaseVideo() ? "true" : "false"));
+    // The checks' wall-clock limits stretch by how busy the machine is now.
+    diagnostics::setRunSpeed(diagnostics::measureMachineSpeed());
+    log("machine speed: " + diagnostics::runSpeed().text());
     run.media = std::make_unique<MediaStore>();
     run.media->setEnhancer(&AudioEnhancer::render);  // clips with voice isolation play their stems
 
@@ -168,6 +212,11 @@ bool SelfTest::setUp(SelfTestRun& run) {
 
 void SelfTest::run(const QString& mediaDir, const QString& outDir, CheckTable checks,
                    std::function<void(int status)> finished) {
+    if (const auto problem = folderProblem(mediaDir, outDir)) {
+        log(*problem);
+        finished(1);
+        return;
+    }
     auto state = std::make_shared<SelfTestRun>();
     state->mediaDir = mediaDir;
     state->outDir = outDir;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,12 @@ void run(const QString& mediaDir, const QString& outDir, diagnostics::CheckTable
 // The checks of a table after a set-up, then the closing line.
 void runChecks(std::shared_ptr<diagnostics::SelfTestRun> run, diagnostics::CheckTable checks,
                std::function<void(int status)> finished);
+
+// Why the run cannot start with these folders, as its one "SELFTEST FAIL"
+// line naming the folder and the cause; none when the media folder is a
+// readable folder and the out folder is (or could be made as) a folder a
+// file can be written into. A missing out folder is made here.
+std::optional<std::string> folderProblem(const QString& mediaDir, const QString& outDir);
 
 // The set-up alone; false (after "SELFTEST FAIL no video asset") when the
 // media hold no video with sound.

@@ -5,11 +5,13 @@
 #include "diagnostics/sound_export_checks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "diagnostics/hdr_clips.h"
 #include "diagnostics/log.h"
 #include "diagnostics/measures.h"
+#include "diagnostics/machine_speed.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
 #include "diagnostics/self_test_run.h"
@@ -89,10 +91,13 @@ void loudPlain(SelfTestRun& run) {
 }
 
 void loudBurst(SelfTestRun& run, Format format) {
-    const auto burst = burstProject(run.base);
-    if (!burst) return;  // no sound file: the plain export stands alone
-    if (format == Format::wav) burstBefore(run, *burst);
     const std::string name = format == Format::wav ? "loud_burst.wav" : "loud_burst.mp4";
+    const auto burst = burstProject(run.base);
+    if (!burst) {  // the plain export stands alone
+        SelfTest::log(skipLine("LOUDNESS " + name, "a sound file in the media folder for the burst"));
+        return;
+    }
+    if (format == Format::wav) burstBefore(run, *burst);
     run.verdict.join(SelfTest::loudnessCheck(run, name, *burst, format, true));
 }
 
@@ -100,8 +105,9 @@ void audioScrub(SelfTestRun& run) {
     AudioScrubber scrubber;
     scrubber.prepare(run.base, *run.media);
     ScrubReading reading;
-    reading.afterMs = scrubWait([&] { return scrubber.ready(); },
-                                [] { waitUntil([] { return false; }, 50, 50); });
+    // Five seconds on an idle machine, longer on a busy one.
+    reading.afterMs = scrubWait([&] { return scrubber.ready(); }, [] { waitUntil([] { return false; }, 50, 50); },
+                                static_cast<int>(std::lround(100 * runSpeed().scale())));
     reading.peak = scrubber.peak(1.5, 0.05);
     reading.end = scrubber.peak(run.base.duration() + 1, 0.05);
     reading.ready = scrubber.ready();

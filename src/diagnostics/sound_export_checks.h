@@ -41,9 +41,10 @@ std::string burstLine(const LoudnessMeter::Result& before);
 
 // ---- scrub sound and meters ----------------------------------------------------------------
 
-// Waits for `ready` in pauses of 50 ms, at most 100 of them; the waited
-// milliseconds (0 when ready at once, 5000 when it never was).
-int scrubWait(const std::function<bool()>& ready, const std::function<void()>& pauseFiftyMs);
+// Waits for `ready` in pauses of 50 ms, at most `pauses` of them (100 on an
+// idle machine); the waited milliseconds (0 when ready at once, 5000 when it
+// never was in 100).
+int scrubWait(const std::function<bool()>& ready, const std::function<void()>& pauseFiftyMs, int pauses = 100);
 struct ScrubReading {
     bool ready = false;
     int afterMs = 0;

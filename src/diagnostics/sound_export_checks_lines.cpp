@@ -62,14 +62,14 @@ std::string burstLine(const LoudnessMeter::Result& before) {
                      before.lufs, before.truePeakDB, before.truePeakDB - 14 - before.lufs);
 }
 
-int scrubWait(const std::function<bool()>& ready, const std::function<void()>& pauseFiftyMs) {
+int scrubWait(const std::function<bool()>& ready, const std::function<void()>& pauseFiftyMs, int pauses) {
     if (ready()) return 0;
-    int pauses = 0;
+    int waited = 0;
     do {
         pauseFiftyMs();
-        ++pauses;
-    } while (!ready() && pauses < 100);
-    return pauses * 50;
+        ++waited;
+    } while (!ready() && waited < pauses);
+    return waited * 50;
 }
 
 bool scrubPasses(const ScrubReading& r) { return r.ready && r.peak > 0.01f && r.end == 0.0f; }

@@ -8,6 +8,7 @@
 #include "analysis/audio_enhancer.h"
 #include "diagnostics/log.h"
 #include "diagnostics/measures.h"
+#include "diagnostics/machine_speed.h"
 #include "diagnostics/result_line.h"
 #include "diagnostics/self_test.h"
 #include "diagnostics/waits.h"
@@ -24,7 +25,7 @@ namespace {
 // shows as missing stems.
 void enhanceAndWait(MediaStore& media, const MediaAsset& asset) {
     media.prepareEnhancedAudio(asset.id);
-    const int limitMs = static_cast<int>((20 * asset.duration + 300) * 1000);
+    const int limitMs = static_cast<int>(diagnostics::scaledLimit(20 * asset.duration + 300) * 1000);
     diagnostics::waitUntil([&] { return !media.enhanceRunning(asset.id); }, limitMs, 50);
 }
 
@@ -114,7 +115,10 @@ bool threeClips(SelfTestRun& run, const MediaAsset& long_, bool all) {
 
 void voiceIsolation(SelfTestRun& run) {
     const auto speech = run.fixture("f_speech.wav");
-    if (!speech) return;
+    if (!speech) {
+        SelfTest::log(diagnostics::skipLine("VOICE ISOLATION", "f_speech.wav (speech over a noise floor) in the media folder"));
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     enhanceAndWait(*run.media, *speech);
@@ -148,6 +152,8 @@ void voiceIsolation(SelfTestRun& run) {
     SelfTest::log("VOICE ISOLATION long file lag at start/middle/end: " + driftText);
     if (long_)
         for (bool all : {true, false}) carried = threeClips(run, *long_, all) && carried;
+    else
+        SelfTest::log(diagnostics::skipLine("VOICE ISOLATION THREE", "g_speech_long.wav (over 60 s of speech) in the media folder"));
 
     Clip clip = soundClip(*speech, 0, speech->duration, 0);
     SelfTest::exportProject(soundProject(run, *speech, {clip}), *run.media, wav(), run.out("enhance_off.wav"));

@@ -14,6 +14,7 @@
 #include "diagnostics/waits.h"
 #include "editor/editor_model.h"
 #include "platform/core/defaults.h"
+#include "speech/transcripts.h"
 #include "support/media_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -110,6 +111,21 @@ TEST_F(BorrowedSettings, TheShortcutCheckPassesOverTheUsersOwnTableAndLeavesIt) 
     EXPECT_EQ(Defaults::shared().stringValue("shortcuts"), own);
     Defaults::shared().reload();  // what is on disk, too
     EXPECT_EQ(Defaults::shared().stringValue("shortcuts"), own);
+}
+
+TEST_F(BorrowedSettings, WithoutASpanishModelTheLanguageCheckSaysSoInsteadOfProvingEnglish) {
+    const auto installed = Transcripts::supportedLanguages();
+    if (installed.empty()) GTEST_SKIP() << "no speech model is installed";
+    ASSERT_TRUE(std::none_of(installed.begin(), installed.end(), [](const std::string& l) { return l.rfind("es", 0) == 0; }))
+        << "this machine has a Spanish model; the check then reads it";
+    Defaults::shared().set("speechLanguage", "de_DE");
+    runCheck("SPEECH LANGUAGE");
+    ASSERT_EQ(lines.size(), 2u);
+    std::string names;
+    for (const auto& l : installed) names += (names.empty() ? "" : ", ") + l;
+    EXPECT_EQ(lines.front(), "SPEECH LANGUAGE SKIP needs a Spanish speech model (installed: " + names + ")");
+    EXPECT_EQ(lines.back(), "SELFTEST OK") << "a skip leaves the verdict alone";
+    EXPECT_EQ(Defaults::shared().stringValue("speechLanguage"), "de_DE");
 }
 
 class PropertiesCheck : public BorrowedSettings {};

@@ -1,11 +1,20 @@
 // Which developer mode an argument list starts, and that one process runs
 // at most one of them.
 
+#include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
 #include <gtest/gtest.h>
 
 #include "app/launch_modes.h"
 #include "diagnostics/dispatch.h"
+#include "diagnostics/log.h"
+#include "support/temp_dir.h"
 
 namespace qf::diagnostics {
 namespace {
@@ -97,6 +106,45 @@ TEST(DispatchTest, OneDeveloperModePerProcess) {
         EXPECT_EQ(developer, !expected.isEmpty());
     }
     hooks = saved;
+}
+
+Q_LOGGING_CATEGORY(lcRenderHere, "render")
+
+// What a piece of code writes on standard error while it runs.
+std::string standardErrorOf(const std::function<void()>& work, const QString& file) {
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const int into = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(into, STDERR_FILENO);
+    ::close(into);
+    work();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("unreadable");
+}
+
+TEST(DeveloperModeOutput, LogMessagesGoToTheLogAndOnlyTheModesLinesToStandardError) {
+    test::TempDir temp;
+    const QString log = temp.file("state/Quillframe/developer-modes.log");
+    const std::string err = standardErrorOf(
+        [&] {
+            sendMessagesToLog(log);
+            qCInfo(lcRenderHere) << "skipped a layer";
+            qWarning("speech: no model");
+            SelfTest::log("UPSCALE OK edge=2");
+            stopSendingMessagesToLog();
+        },
+        temp.file("stderr"));
+    EXPECT_EQ(err, "UPSCALE OK edge=2\n");
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString kept = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(kept.contains("render: skipped a layer\n")) << kept.toStdString();
+    EXPECT_TRUE(kept.contains("speech: no model\n")) << kept.toStdString();
+    EXPECT_FALSE(kept.contains("UPSCALE")) << kept.toStdString();
+    EXPECT_TRUE(developerLogPath().endsWith("/Quillframe/developer-modes.log"));
 }
 
 }  // namespace

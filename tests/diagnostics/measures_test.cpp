@@ -6,7 +6,11 @@
 
 #include "diagnostics/format_check.h"
 #include "diagnostics/hdr_clips.h"
+#include "diagnostics/machine_speed.h"
 #include "diagnostics/measures.h"
+#include "platform/image/operations.h"
+#include "render/render_layer.h"
+#include "source/render_context.h"
 #include "support/media_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -113,6 +117,57 @@ TEST(MeasuresTest, FramesAreReadAtTheirExactTimeAndPixelsFromTheBottom) {
     picture.row(1)[3] = 255;
     EXPECT_EQ(pixelFromBottom(picture, 0, 0), (std::array<double, 4>{1, 0, 0, 1}));
     EXPECT_FALSE(pixelFromBottom(picture, 4, 0));
+}
+
+TEST(MeasuresTest, AComposedPixelIsReadFromTheCompositorsPictureAsBytes) {
+    Clip still;
+    still.kind = ClipKind::image;
+    still.duration = 2;
+    Clip movie = still;
+    movie.kind = ClipKind::video;
+    const auto layer = [](const Clip& c, RenderLayer::Source source) {
+        return RenderLayer(c, std::move(source), std::nullopt, SourceColor::standard(), TransitionPlan{}, std::nullopt,
+                           false);
+    };
+    // Red over the left half, blue over the right half of a 64 × 36 canvas.
+    const auto half = [](float r, float b, int x) {
+        return image::solid({x, 0, 32, 36}, {r, 0, b, 1}, image::PixelFormat::bgra8);
+    };
+    const auto instruction = [](std::vector<RenderLayer> layers) {
+        return TimelineInstruction(av::TickRange::seconds(0, 2), std::move(layers), {}, QSizeF(64, 36), QPointF(0, 0),
+                                   {}, false, false);
+    };
+    RenderContext context;
+    const auto halves = instruction({layer(still, RenderLayer::ImageSource{image::over(half(0, 1, 32), half(1, 0, 0))})});
+    EXPECT_EQ(composedPixel(halves, 1, QSize(64, 36), context), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(composedPixel(halves, 1, QSize(64, 36), context, 40, 18), (std::array<int, 4>{0, 0, 255, 255}));
+    // A layer fed by a composition track gets no frame here and draws
+    // nothing: the black under every picture shows.
+    const auto track = instruction({layer(movie, RenderLayer::TrackSource{})});
+    EXPECT_EQ(composedPixel(track, 1, QSize(64, 36), context), (std::array<int, 4>{0, 0, 0, 255}));
+}
+
+TEST(MachineSpeedTest, LimitsStretchByHowMuchLongerTheWorkTookAndNeverShrink) {
+    const struct {
+        double measured, reference, scale;
+        const char* text;
+    } cases[] = {
+        {66, 22, 3, "work 66.0 ms (reference 22.0 ms): time limits × 3.00"},
+        {11, 22, 1, "work 11.0 ms (reference 22.0 ms): time limits × 1.00"},  // a faster machine keeps the limits
+        {0, 22, 1, "work 0.0 ms (reference 22.0 ms): time limits × 1.00"},    // nothing measured
+    };
+    for (const auto& c : cases) {
+        const MachineSpeed speed{c.measured, c.reference};
+        EXPECT_DOUBLE_EQ(speed.scale(), c.scale) << c.text;
+        EXPECT_EQ(speed.text(), c.text);
+    }
+    const MachineSpeed before = runSpeed();
+    setRunSpeed({66, 22});
+    EXPECT_DOUBLE_EQ(scaledLimit(165), 495);
+    setRunSpeed(before);
+    const MachineSpeed now = measureMachineSpeed();
+    EXPECT_GT(now.measuredMs, 0);
+    EXPECT_EQ(now.referenceMs, 22);
 }
 
 TEST(MeasuresTest, FixturesAndSpans) {

@@ -3,6 +3,8 @@
 // shape figures, the pixel reads of placed pictures, and the inset check's
 // SKIP and FAIL lines when its fixture is missing or gives no media.
 
+#include <cmath>
+
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -85,11 +87,45 @@ TEST(PictureChecks, TheEnlargementMustAgreeAtEverySamplePointWithin13) {
     for (const auto& c : cases) EXPECT_EQ(sameWayUpAndColours(c.upscaled, plain), c.same) << c.what;
 }
 
-TEST(PictureChecks, AnUpscaleLineFailsOnAWiderEdgeOrWrongColours) {
-    EXPECT_EQ(upscaleLine(true, 3, 3, 57.46),
-              "UPSCALE OK sameWayUpAndColours=true edge=3 px (plain 3) 1080p→4K=57.5 ms a frame");
-    EXPECT_EQ(upscaleLine(true, 4, 3, 1), "UPSCALE FAIL sameWayUpAndColours=true edge=4 px (plain 3) 1080p→4K=1.0 ms a frame");
-    EXPECT_EQ(upscaleLine(false, 1, 3, 1).rfind("UPSCALE FAIL sameWayUpAndColours=false", 0), 0u);
+TEST(PictureChecks, AnUpscaleLineFailsOnAWiderEdgeOrWrongColoursOrAnEdgeNoSharperThanBilinear) {
+    EXPECT_EQ(upscaleLine(true, {2, 2.92}, {2, 3.4}, 57.46),
+              "UPSCALE OK sameWayUpAndColours=true edge=2 px (plain 2) rise=2.92 px (plain 3.40) 1080p→4K=57.5 ms a frame");
+    EXPECT_EQ(upscaleLine(true, {4, 2.9}, {3, 3.4}, 1),
+              "UPSCALE FAIL sameWayUpAndColours=true edge=4 px (plain 3) rise=2.90 px (plain 3.40) 1080p→4K=1.0 ms a frame");
+    EXPECT_EQ(upscaleLine(false, {1, 2.9}, {3, 3.4}, 1).rfind("UPSCALE FAIL sameWayUpAndColours=false", 0), 0u);
+    const struct {
+        const char* what;
+        EdgeWidth edge;
+        bool ok;
+    } cases[] = {
+        {"as sharp as bilinear: the same pixel count and the same rise", {2, 3.4}, false},
+        {"sharper by less than a tenth of a pixel", {2, 3.35}, false},
+        {"sharper by a tenth", {2, 3.3}, true},
+        {"no edge found", {2, 0}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(upscalePasses(true, c.edge, {2, 3.4}), c.ok) << c.what;
+}
+
+TEST(PictureChecks, TheRiseTellsLanczosFromBilinearWhereTheMidLevelCountCannot) {
+    // Row 360 around an edge between 51 and 204 at x 639.5, sampled as a 4×
+    // enlargement of a hard edge would be: bilinear ramps over four pixels,
+    // Lanczos (three lobes) rises sooner and rings a little on either side.
+    const auto row = [](std::vector<double> across) {
+        std::vector<std::uint8_t> frame(std::size_t(1280) * 720 * 4, 0);
+        for (int x = 560; x < 720; ++x) {
+            const int i = x - 636;
+            const double v = i < 0 ? across.front() : i >= int(across.size()) ? across.back() : across[std::size_t(i)];
+            frame[(std::size_t(360) * 1280 + x) * 4] = static_cast<std::uint8_t>(std::lround(51 + 153 * v));
+        }
+        return frame;
+    };
+    const auto bilinear = row({0, 0, 0.125, 0.375, 0.625, 0.875, 1});
+    const auto lanczos = row({0, -0.065, 0.092, 0.35, 0.65, 0.908, 1.065, 1});
+    EXPECT_EQ(soft(bilinear), 2);
+    EXPECT_EQ(soft(lanczos), 2);
+    EXPECT_NEAR(rise(bilinear), 3.39, 0.02);
+    EXPECT_NEAR(rise(lanczos), 2.94, 0.03);
+    EXPECT_EQ(rise(std::vector<std::uint8_t>(std::size_t(1280) * 720 * 4, 90)), 0) << "no edge";
 }
 
 TEST(PictureChecks, TheInsetReadingsNeedTheBackgroundAroundAndTheShadowBelow) {

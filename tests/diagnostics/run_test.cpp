@@ -180,5 +180,47 @@ TEST_F(RunTest, WithoutAVideoWithSoundTheRunEndsBeforeWritingAnything) {
     EXPECT_TRUE(QDir(temp.file("out")).isEmpty());
 }
 
+TEST_F(RunTest, FoldersItCannotUseEndTheRunAtOnceWithOneLineNamingThem) {
+    test::TempDir temp;
+    QDir().mkpath(temp.file("media"));
+    QDir().mkpath(temp.file("out"));
+    test::writeFile(temp.file("a file"), "not a folder");
+    const QString media = temp.file("media"), out = temp.file("out"), file = temp.file("a file");
+    const struct {
+        QString media, out;
+        std::string line;
+    } cases[] = {
+        {temp.file("no such media"), out,
+         "SELFTEST FAIL media folder " + temp.str("no such media") + ": it does not exist"},
+        {file, out, "SELFTEST FAIL media folder " + temp.str("a file") + ": it is a file, not a folder"},
+        {media, file, "SELFTEST FAIL out folder " + temp.str("a file") + ": it is a file, not a folder"},
+        {media, temp.file("a file/out"),
+         "SELFTEST FAIL out folder " + temp.str("a file/out") + ": it cannot be made: " + temp.str("a file") +
+             " is a file"},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        auto status = std::make_shared<int>(-1);
+        SelfTest::run(c.media, c.out, SelfTest::standardChecks(), [status](int s) { *status = s; });
+        // Before any import, base video or export: the run has ended when the call returns.
+        EXPECT_EQ(*status, 1) << c.line;
+        EXPECT_EQ(lines, std::vector<std::string>{c.line});
+    }
+    EXPECT_TRUE(QDir(media).isEmpty()) << "nothing is written anywhere";
+}
+
+TEST_F(RunTest, AMissingOutFolderIsMadeBeforeTheSetUp) {
+    test::TempDir temp;
+    QDir().mkpath(temp.file("media"));
+    ASSERT_TRUE(QFile::copy(test::MediaFixtures::shared().silentMovie(), temp.file("media/a.mp4")));
+    auto status = std::make_shared<int>(-1);
+    SelfTest::run(temp.file("media"), temp.file("new/out"), SelfTest::standardChecks(),
+                  [status](int s) { *status = s; });
+    waitUntil([&] { return *status != -1; }, 60000);
+    EXPECT_EQ(lines.back(), "SELFTEST FAIL no video asset");
+    EXPECT_TRUE(QFileInfo(temp.file("new/out")).isDir());
+    EXPECT_TRUE(QDir(temp.file("new/out")).isEmpty()) << "the write test leaves nothing behind";
+}
+
 }  // namespace
 }  // namespace qf::diagnostics

@@ -81,6 +81,10 @@ TEST(SoundChecksTest, ScrubWaitCountsWholeFiftyMillisecondPauses) {
         EXPECT_EQ(waited, c.waited) << "ready after " << c.readyAfter;
         EXPECT_EQ(pauses, c.pauses) << "ready after " << c.readyAfter;
     }
+    // On a machine three times slower than the reference the wait is three times as long.
+    int pauses = 0;
+    EXPECT_EQ(scrubWait([] { return false; }, [&] { ++pauses; }, 300), 15000);
+    EXPECT_EQ(pauses, 300);
 }
 
 TEST(SoundChecksTest, ScrubNeedsSoundInsideAndSilencePastTheEnd) {
@@ -321,6 +325,31 @@ TEST(ExportChecksTest, FreezeAndReverseSayWhatTheyNeedInsteadOfStayingSilent) {
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "FREEZE SKIP needs a video of at least 6 s",
                          "REVERSE SKIP needs a video with sound of at least 6 s, a video track and an audio track",
+                         "SELFTEST OK"}));
+}
+
+TEST(ExportChecksTest, VoiceIsolationAndTheBurstSayWhatTheyNeedInsteadOfEndingSilently) {
+    std::vector<std::string> lines;
+    setLogSinkForTesting([&](std::string_view line) { lines.emplace_back(line); });
+    CheckTable picked;
+    for (const CheckEntry& e : SelfTest::standardChecks().entries())
+        if (e.name == "VOICE ISOLATION" || e.name == "LOUDNESS loud_burst.wav" || e.name == "LOUDNESS loud_burst.mp4") {
+            ASSERT_TRUE(picked.add(e));
+        }
+    ASSERT_EQ(picked.entries().size(), 3u);
+    // A video with sound but no sound file and no speech recording.
+    auto run = std::make_shared<SelfTestRun>();
+    run->base.assets = CowVector<MediaAsset>{asset(MediaKind::video, 10, true)};
+    run->fixtures = {run->base.assets[0]};
+    int status = -1;
+    SelfTest::runChecks(run, picked, [&](int s) { status = s; });
+    waitUntil([&] { return status != -1; }, 10000);
+    setLogSinkForTesting({});
+    EXPECT_EQ(status, 0) << "a skip leaves the verdict alone";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "VOICE ISOLATION SKIP needs f_speech.wav (speech over a noise floor) in the media folder",
+                         "LOUDNESS loud_burst.wav SKIP needs a sound file in the media folder for the burst",
+                         "LOUDNESS loud_burst.mp4 SKIP needs a sound file in the media folder for the burst",
                          "SELFTEST OK"}));
 }
 

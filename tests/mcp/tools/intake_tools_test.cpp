@@ -3,8 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSslConfiguration>
 
 #include "analysis/media_notes.h"
+#include "editor/document_history.h"
+#include "support/loopback_https.h"
 #include "support/media_fixtures.h"
 #include "tools_fixture.h"
 
@@ -106,6 +110,56 @@ TEST_F(IntakeToolsTest, DownloadChecksItsLinkAndPassesOnTheDownloadsOwnFailure) 
     };
     for (const auto& c : cases) EXPECT_EQ(failure("download_media", c.arguments), c.message) << c.arguments.dump();
     EXPECT_TRUE(model().project().assets.empty());
+}
+
+// Requests that bring no TLS settings of their own (the tool's) trust the
+// test server's certificate for the life of the guard.
+class TrustedByDefault {
+public:
+    explicit TrustedByDefault(const QSslConfiguration& trusting) : old_(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedByDefault() { QSslConfiguration::setDefaultConfiguration(old_); }
+
+private:
+    QSslConfiguration old_;
+};
+
+TEST_F(IntakeToolsTest, DownloadKeepsTheFileBesideTheProjectAddsItToTheLibraryAndSaysWhere) {
+    HttpsServer https{dir};
+    ASSERT_TRUE(https.ok) << "openssl could not make a test certificate";
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-ac", "2", dir.file("song.wav")}));
+    QFile songFile(dir.file("song.wav"));
+    ASSERT_TRUE(songFile.open(QIODevice::ReadOnly));
+    const QByteArray song = songFile.readAll();
+    https.routes["/music/track.wav"] = {200, "audio/wav", song};
+    // The project is saved in films/: downloads go to the folder beside it.
+    model().history().load(Project(), dir.file("films/cut.room"), false);
+    TrustedByDefault trust(https.trusting());
+
+    const Json answer = reply("download_media", {{"url", https.url("/music/track.wav").toString().toStdString()},
+                                                 {"name", "Beach: Theme"},
+                                                 {"licence", "CC0"}});
+    const QString saved = dir.file("films/Downloaded Music/Beach  Theme.wav");
+    ASSERT_TRUE(answer.contains("added")) << answer.dump();
+    EXPECT_EQ(answer["added"]["saved_to"], saved.toStdString());
+    EXPECT_EQ(answer["added"]["name"], "Beach  Theme");
+    EXPECT_EQ(answer["added"]["kind"], "audio");
+    EXPECT_NEAR(answer["added"]["duration"].get<double>(), 2.0, 0.05);
+    EXPECT_EQ(answer["note"], "In the library now; add it with add_clip.");
+    // The very bytes the server sent, kept with their record.
+    QFile kept(saved);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.size(), song.size());
+    EXPECT_EQ(kept.readAll(), song);
+    QFile sources(dir.file("films/Downloaded Music/Sources.txt"));
+    ASSERT_TRUE(sources.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(sources.readAll().contains("  Licence: CC0"));
+    // In the library, under the id the answer gave.
+    const auto& assets = model().project().assets;
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].id.toString(), answer["added"]["id"]);
+    EXPECT_EQ(assets[0].path, saved.toStdString());
 }
 
 TEST_F(IntakeToolsTest, NoteMediaKeepsOneNotePerFileWithItsAuthor) {

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "platform/image/operations.h"
@@ -56,6 +59,30 @@ TEST(Upscaler, EachResultIsTheCallersOwn) {
     EXPECT_EQ(first->frame.row(4)[4 * 4], 255);
     EXPECT_EQ(second->frame.row(4)[4 * 4], 0);
     EXPECT_TRUE(first->frame.unique());
+}
+
+// The steepest step between neighbouring pixels of row `y`, in the red byte.
+int steepest(const image::Picture& p, int y) {
+    const std::uint8_t* row = p.frame.row(y);
+    int most = 0;
+    for (int x = 1; x < p.frame.width(); ++x) most = std::max(most, row[4 * x + 2] - row[4 * (x - 1) + 2]);
+    return most;
+}
+
+TEST(Upscaler, AHardEdgeComesOutSharperThanBilinearWhereverItLies) {
+    // A dark and a light half; the edge in the middle, and again one pixel
+    // from the picture's left side, where the filter's lobes reach past it.
+    for (const int at : {160, 1}) {
+        image::Picture p = image::solid({0, 0, 320, 180}, {0.2f, 0.2f, 0.2f, 1}, image::PixelFormat::bgra8);
+        p = image::over(image::solid({at, 0, 320 - at, 180}, {0.8f, 0.8f, 0.8f, 1}, image::PixelFormat::bgra8), p);
+        Upscaler up;
+        const auto lanczos = up.upscale(p, QSizeF(1280, 720), 0);
+        ASSERT_TRUE(lanczos);
+        const image::Picture bilinear = image::resizedTo(p, {0, 0, 1280, 720});
+        // Bilinear climbs 153 levels in four even steps of about 38; three
+        // Lanczos lobes take the middle of the climb in steps of about 47.
+        EXPECT_GE(steepest(*lanczos, 360), steepest(bilinear, 360) + 6) << "edge at " << at;
+    }
 }
 
 }  // namespace
