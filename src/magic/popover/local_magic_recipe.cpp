@@ -61,6 +61,7 @@ QString trimmedPiece(const QString& piece) {
 struct Answer {
     std::optional<LocalRecipe> recipe;
     std::string failure;
+    Spoken spoken{};  // what the cached transcripts say
 };
 
 std::optional<Track> trackOf(const Project& p, const Uuid& id) {
@@ -237,15 +238,20 @@ void recipeBranch(const RunPtr& run) {
     for (const MediaAsset& a : run->assets)
         if (const auto url = model.library().media().tagURL(a.id)) tagFiles.emplace(a.id, QString::fromStdString(*url));
     const RecipeModel* recipeModel = routes().recipeModel ? routes().recipeModel : &RecipeModel::onDevice();
+    // The words said: the transcripts in memory now, the cached ones read on the worker.
+    std::map<Uuid, std::string> unread;
+    Spoken spoken = spokenNow(model, &unread);
     auto work = [request = run->request, assets = run->assets, pointed = run->pointed, hasEdit = run->hasEdit,
-                 folder = run->hasFolder, tagFiles = std::move(tagFiles), recipeModel]() -> Answer {
+                 folder = run->hasFolder, tagFiles = std::move(tagFiles), recipeModel,
+                 unread = std::move(unread)]() -> Answer {
         const LocalBrain::Shows shows = [&tagFiles](const Uuid& id) -> std::optional<SceneTags> {
             const auto file = tagFiles.find(id);
             if (file == tagFiles.end()) return std::nullopt;
             return analysis::readRecord<SceneTags>(SceneTagStore::cacheFile(file->second));
         };
         try {
-            return {LocalBrain::recipe(request, assets, pointed, hasEdit, folder, shows, *recipeModel), {}};
+            return {LocalBrain::recipe(request, assets, pointed, hasEdit, folder, shows, *recipeModel), {},
+                    spokenCached(unread)};
         } catch (const LocalBrain::Failure& failure) {
             return {std::nullopt, failure.message};
         } catch (const std::exception& error) {
@@ -253,8 +259,12 @@ void recipeBranch(const RunPtr& run) {
         }
     };
     // No guard: a run whose editor has gone still gives up its claim on Magic.
-    runThenOnMain(backgroundWork(), nullptr, std::move(work), [run](Answer answer) {
-        if (answer.recipe) return answered(run, std::move(*answer.recipe));
+    runThenOnMain(backgroundWork(), nullptr, std::move(work), [run, spoken = std::move(spoken)](Answer answer) mutable {
+        if (answer.recipe) {
+            answer.recipe->spoken = std::move(spoken);
+            answer.recipe->spoken.merge(answer.spoken);
+            return answered(run, std::move(*answer.recipe));
+        }
         failed(run, answer.failure);
     });
 }
