@@ -16,6 +16,7 @@
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
+#include "magic/local/local_add.h"
 #include "magic/local/local_brain.h"
 #include "magic/local/local_captions.h"
 #include "magic/local/local_title.h"
@@ -112,6 +113,26 @@ void prepareLevels(LocalRecipe& recipe, EditorModel& model) {
     detail::writeLine(QStringLiteral("MAGIC LEVELS ") + entries.join(QStringLiteral("; ")));
 }
 
+// A request that a particular planner takes but for what the project lacks,
+// and that asks nothing else: that planner's own reason, in its own words.
+std::optional<std::string> declined(const std::string& request, const Project& project) {
+    const auto holds = [&project](auto kind) {
+        return std::any_of(project.clips.begin(), project.clips.end(), kind);
+    };
+    const bool sound = holds([](const Clip& c) { return c.kind == ClipKind::audio; });
+    const bool picture =
+        holds([](const Clip& c) { return c.kind == ClipKind::video || c.kind == ClipKind::image; });
+    if (LocalCaptions::wantedWithCut(request) && !sound)
+        return "There's no one talking to caption. Pick a clip with sound and ask again.";
+    if (!picture) {
+        // The add planner reads the request the same way on any edit.
+        Project edited;
+        edited.clips.push_back(Clip{.trackID = edited.videoTracks[0].id, .kind = ClipKind::video, .duration = 1});
+        if (LocalAdd::asks(request, edited)) return "There's no edit on the timeline to add to.";
+    }
+    return std::nullopt;
+}
+
 void failed(const detail::RunPtr& run, const std::string& message) {
     if (run->stale()) return;
     detail::release();
@@ -188,6 +209,13 @@ void answered(const detail::RunPtr& run, LocalRecipe recipe) {
     if (!recipe.isEmpty() || LocalBrain::isGeneral(request)) return showRecipe(run, recipe);
 
     detail::endOverlay();
+    if (const auto why = declined(request, model.project())) {
+        MagicAgent::shared().setNote(MagicAgent::Note{
+            .text = QString::fromStdString(*why), .changed = false, .detail = QString::fromLatin1(kWhere)});
+        if (detail::magicLocalFlag())
+            detail::writeLine(QStringLiteral("MAGIC LOCAL said: (nothing done) ") + QString::fromStdString(*why));
+        return;
+    }
     const QString what =
         recipe.cannotDo.empty() ? QStringLiteral("that") : QString::fromStdString(recipe.cannotDo);
     const bool question = request.find('?') != std::string::npos && recipe.cannotDo.empty();
