@@ -5,6 +5,7 @@
 // edit that is one undo step and leaves a note; a talking recording under
 // the edit is cut only between its words.
 
+#include <cmath>
 #include <iostream>
 
 #include <QDir>
@@ -137,16 +138,19 @@ protected:
         return byName;
     }
 
-    // The clip of a file at `start` on a track, with its linked sound on A1
-    // when it has sound and is a movie.
-    static void place(Project& p, const MediaAsset& a, double start, const Uuid& track) {
+    // The clip of `part` of a file from `source` at `start` on a track, with
+    // its linked sound on A1 when it has sound and is a movie; the clip's length.
+    static double place(Project& p, const MediaAsset& a, double start, const Uuid& track, double part = 1,
+                        double source = 0) {
         const bool movie = a.kind == MediaKind::video;
         const std::optional<Uuid> link = movie && a.hasAudio ? std::optional(Uuid::random()) : std::nullopt;
+        const double length = std::round(a.duration * part * 30) / 30;
         p.clips.push_back(Clip{.trackID = track, .kind = movie ? ClipKind::video : ClipKind::audio, .assetID = a.id,
-                               .start = start, .duration = a.duration, .linkID = link});
+                               .start = start, .duration = length, .sourceStart = source, .linkID = link});
         if (link)
             p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = a.id,
-                                   .start = start, .duration = a.duration, .linkID = link});
+                                   .start = start, .duration = length, .sourceStart = source, .linkID = link});
+        return length;
     }
 
     // Waits for the whole transcript of a file's sound.
@@ -246,14 +250,13 @@ TEST_F(LocalIdeasEndToEnd, EveryIdeaMakesOneUndoStepOnAnEditAndOnSoundAlone) {
     const std::optional<Transcript> speech = heard(model, media.at("f_speech.wav"));
     ASSERT_TRUE(speech && speech->words.size() > 5) << "the speech file is heard";
 
-    // The edit: four movies on V1 with their sound, the talking recording and
-    // the tone after it under them.
+    // The edit: the middles of four movies on V1 with their sound, so there
+    // is more of each to take; the talking recording and the tone after it
+    // under them.
     model.mutate([&](Project& p) {
         double at = 0;
-        for (const char* name : {"a_main.mp4", "c_clip.mp4", "d_clip.mp4", "e_clip.mp4"}) {
-            place(p, media.at(name), at, p.videoTracks[0].id);
-            at += media.at(name).duration;
-        }
+        for (const char* name : {"a_main.mp4", "c_clip.mp4", "d_clip.mp4", "e_clip.mp4"})
+            at += place(p, media.at(name), at, p.videoTracks[0].id, 0.6, 0.2 * media.at(name).duration);
         place(p, media.at("f_speech.wav"), 0, p.audioTracks[1].id);
         place(p, media.at("b_tone.wav"), media.at("f_speech.wav").duration, p.audioTracks[1].id);
     });

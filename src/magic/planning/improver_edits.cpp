@@ -74,7 +74,8 @@ double retimedSource(const ImproverContext& ctx, const Clip& shot, double length
 
 void ImproverRun::keepWordsWhole() {
     const auto& spoken = recipe().spoken;
-    if (spoken.empty()) return;
+    // Shots whose timing is kept keep the cuts they have.
+    if (spoken.empty() || timingKept) return;
     const double half = 0.5 / fps();
     bool moved = false;
     for (std::size_t i = 0; i < kept.size(); ++i) {
