@@ -160,7 +160,8 @@ protected:
         model.transcripts().make(*url, true);
         std::optional<Transcript> out;
         bool answered = false;
-        model.transcripts().ready(*url, 240, &model, [&](std::optional<Transcript> t) {
+        // The limit is on the fixture clock, which runs ahead of real time.
+        model.transcripts().ready(*url, 36000, &model, [&](std::optional<Transcript> t) {
             out = std::move(t);
             answered = true;
         });

@@ -414,7 +414,7 @@ QWidget* MagicPopover::buildLocal() {
         auto* mark = new QHBoxLayout;
         mark->setContentsMargins(2, 0, 0, 0);
         mark->setSpacing(4);
-        auto* icon = new Glyph(QStringLiteral("desktopcomputer"), 11, content);
+        auto* icon = new Glyph(QStringLiteral("desktopcomputer"), 10, content);
         QPalette dim = icon->palette();
         dim.setColor(QPalette::WindowText, Theme::textDim());
         icon->setPalette(dim);
