@@ -95,8 +95,20 @@ void ImproverRun::keepWordsWhole() {
         }
         const auto stretch = betweenWords(head, head + length * speed, lo, hi, words->second, 1.0 / fps());
         if (stretch) {
-            head = stretch->first;
-            length = (stretch->second - stretch->first) / speed;
+            // On the frame grid the edit snaps to, on a side outside the words.
+            const auto inside = [&words](double t) {
+                return std::any_of(words->second.begin(), words->second.end(),
+                                   [t](const auto& w) { return w.first + 1e-6 < t && t < w.second - 1e-6; });
+            };
+            const auto onGrid = [&](double t, double origin) {
+                const double frames = (t - origin) / speed * fps();
+                const double down = origin + std::floor(frames + 1e-6) / fps() * speed;
+                const double up = origin + std::ceil(frames - 1e-6) / fps() * speed;
+                if (!inside(down) && (inside(up) || t - down <= up - t)) return down;
+                return inside(up) ? down : up;
+            };
+            head = lengthened ? stretch->first : onGrid(stretch->first, shot.sourceStart);
+            length = (onGrid(stretch->second, head) - head) / speed;
         } else if (!lengthened) {
             // No stretch between words: the shot stays as it was cut.
             head = shot.sourceStart;
