@@ -47,18 +47,15 @@ LocalRecipe askScripted(const RecipeOut& answer, const std::string& request, con
 
 const std::string unavailableSentence = "Describing what you want needs a computer with an on-device language model.";
 
-TEST(RecipeRequestTest, ProgramModelIsUnavailableAndFailsBeforeAsking) {
-    EXPECT_EQ(LocalBrain::unavailableReason(), unavailableSentence);
+TEST(RecipeRequestTest, AnUnavailableModelFailsBeforeAsking) {
+    ScriptedModel model(RecipeOut{});
+    model.reason = RecipeModel::Reason::other;
     try {
-        LocalBrain::recipe("make it 30 seconds", {item("a.mov")}, {}, false, false, noTags);
+        LocalBrain::recipe("make it 30s", {}, {}, false, false, noTags, model);
         FAIL() << "no failure";
     } catch (const LocalBrain::Failure& failure) {
         EXPECT_EQ(failure.message, unavailableSentence);
     }
-
-    ScriptedModel model(RecipeOut{});
-    model.reason = RecipeModel::Reason::other;
-    EXPECT_THROW(LocalBrain::recipe("make it 30s", {}, {}, false, false, noTags, model), LocalBrain::Failure);
     EXPECT_EQ(model.calls, 0);
 }
 

@@ -1,23 +1,24 @@
 #include "magic/local/recipe_model.h"
 
-#include <stdexcept>
+#include "magic/local/request_reader.h"
 
 namespace qf {
 
 namespace {
 
-class NoRecipeModel final : public RecipeModel {
+// Reads the request on this computer with the request reader; always there.
+class ReaderRecipeModel final : public RecipeModel {
 public:
-    std::optional<Reason> unavailability() const override { return Reason::other; }
-    RecipeOut fill(const std::string&, const std::string&) const override {
-        throw std::runtime_error("There is no on-device language model.");
+    std::optional<Reason> unavailability() const override { return std::nullopt; }
+    RecipeOut fill(const std::string& instructions, const std::string& request) const override {
+        return RequestReader::read(request, RequestReader::mediaNames(instructions));
     }
 };
 
 }  // namespace
 
 const RecipeModel& RecipeModel::onDevice() {
-    static const NoRecipeModel model;
+    static const ReaderRecipeModel model;
     return model;
 }
 

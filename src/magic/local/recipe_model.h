@@ -1,10 +1,11 @@
 #pragma once
 
-// What the recipe request asks of a language model, and the one way it
-// reaches one. This platform has no on-device language model and the program
-// downloads none, so its only model always reports itself unavailable; the
-// recipe request then fails before asking, and the tests drive everything
-// after the answer through a scripted model of their own.
+// What the recipe request asks of a model that reads a request into
+// settings, and the program's own one. This platform has no on-device
+// language model and the program downloads none; the program's model is the
+// request reader (request_reader.h), which reads the request's own words on
+// this computer and is always available. Tests can put a scripted model in
+// its place.
 
 #include <optional>
 #include <string>
@@ -40,8 +41,7 @@ public:
     // call. Throws std::exception (its what() says why) when it can't.
     virtual RecipeOut fill(const std::string& instructions, const std::string& request) const = 0;
 
-    // The program's model: none on this platform, unavailable for "any other
-    // reason".
+    // The program's model: the request reader, always available.
     static const RecipeModel& onDevice();
 };
 

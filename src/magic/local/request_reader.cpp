@@ -1,0 +1,923 @@
+// The request reader. A request is cut into clauses at sentence ends, commas
+// and joining words; each clause is cut into lower-case words, and phrase
+// tables are matched word by word. A phrase is kept unless a masking phrase
+// of its setting covers it ("slow motion" is a speed, not a pace) or a
+// negation stands a few words before it ("not too fast"). The strongest
+// phrase of each setting wins, the later one on a tie, because people name
+// what they want last ("from warm to black and white"). A clause that asks
+// for an edit and that nothing here reads becomes a piece of cannotDo, in
+// the request's own words.
+
+#include "magic/local/request_reader.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace qf::RequestReader {
+
+using namespace std::string_view_literals;
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+enum class Field { pace, look, music, frame, count };
+
+enum class Kind {
+    setting,  // a value of a field
+    mask,     // hides the words it covers from one field's phrases
+    general,  // asks for a general improvement, which the planners read
+    handled,  // read by the request's other rules (clips, levels, captions)
+    action,   // asks for an edit; unread, it is something Local can't do
+    only,     // with named files: use just those
+    remove,   // with named files: take them out
+    music,    // a word for music, read with the verb before it
+};
+
+struct Phrase {
+    Words words;
+    bool prefix = false;  // the last word may go on ("relax" reads "relaxed")
+    Kind kind = Kind::setting;
+    Field field = Field::count;
+    std::string value;
+    int strength = 2;
+};
+
+struct Match {
+    const Phrase* phrase;
+    std::size_t begin, end;
+};
+
+Words split(std::string_view text) {
+    Words out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ') ++i;
+        if (i > start) out.emplace_back(text.substr(start, i - start));
+    }
+    return out;
+}
+
+// The phrase tables. "word*" lets the last word go on; every phrase of a
+// list carries the list's kind, field, value and strength.
+class Tables {
+public:
+    Tables() {
+        const std::initializer_list<std::string_view> lookNouns{
+            "look",   "looks",  "colour",  "colours", "color",   "colors", "tone",    "tones",  "toned",
+            "tint",   "vibe",   "vibes",   "feel",    "feeling", "grade",  "grading", "filter", "style",
+            "mood",   "hue",    "hues",    "palette", "light",   "lighting", "glow",  "cast",   "lut",
+            "aesthetic"};
+        const auto withNouns = [&](std::initializer_list<std::string_view> heads) {
+            std::vector<std::string> out;
+            for (auto h : heads)
+                for (auto n : lookNouns) out.push_back(std::string(h) + ' ' + std::string(n));
+            return out;
+        };
+
+        // Pace.
+        setting(Field::pace, "fast", 2,
+                {"fast", "faster", "fast paced", "quick", "quicker", "snappy", "snappier", "punchy", "punchier",
+                 "punch", "energ*", "high energy", "upbeat", "dynamic", "rapid", "brisk", "lively", "zippy", "pacy",
+                 "hype", "hyped", "action packed", "exciting", "speedy", "tighten*", "tighter", "pick up the pace",
+                 "up the pace", "more pace", "faster pace", "quicker cuts", "quick cuts", "fast cuts", "rapid cuts",
+                 "frenetic", "frantic"});
+        setting(Field::pace, "calm", 2,
+                {"calm*", "slow", "slower", "slow paced", "slowly", "relax*", "chill", "chilled", "chill out",
+                 "gentle", "gentler", "gently", "peaceful", "serene", "laid back", "mellow", "leisurely", "unhurried",
+                 "soothing", "meditative", "tranquil", "take its time", "take your time", "longer shots",
+                 "slow down the pace", "slower pace", "less hectic", "less rushed", "less frantic", "breathe",
+                 "contemplative", "quiet pace"});
+        mask(Field::pace,
+             {"slow motion", "slow mo", "slowmo", "slo mo", "slow down the clip*", "slow down the video*",
+              "slow down the footage", "slow down the speed", "slow down the playback", "fast forward", "quickly",
+              "quick question", "as fast as", "as quick as", "as slow as", "as soon as", "slow zoom*", "slowly zoom*",
+              "quick zoom*", "fast zoom*", "zoom slowly", "zoom quickly", "zoom in slowly", "zoom out slowly",
+              "slow pan*", "slowly pan*", "quick pan*", "slow fade*", "quick fade*", "fast fade*", "slowly fade*",
+              "fade slowly", "fade out slowly", "fade in slowly", "dynamic range", "slow part*", "slow bit*",
+              "slow section*", "slow moment*", "slow shot*", "slow clip*", "slow scene*", "fast part*",
+              "fast shot*", "fast clip*", "fast motion", "quick title", "quick look", "long shot*", "tighten the audio",
+              "chill out music", "relaxing music", "calm music", "calm song", "slow song", "fast song",
+              "upbeat music", "upbeat song", "energetic music", "energetic song", "chill music", "chill song",
+              "gentle music", "peaceful music", "mellow music", "mellow song", "relaxed music", "calm voice",
+              "quick one", "quick edit", "quick favour", "quick favor", "quick thing", "quick fix"});
+        // A whole quick cut is a pace, but "a quick edit" is only a small one.
+        setting(Field::pace, "fast", 2, {"quick cut", "fast cut", "quick highlight*", "quick recap", "quick reel"});
+
+        // Looks: the names themselves first, then the words people use.
+        setting(Field::look, "Warm film", 3, {"warm film"});
+        setting(Field::look, "Golden hour", 3, {"golden hour", "magic hour"});
+        setting(Field::look, "Film print", 3, {"film print"});
+        setting(Field::look, "Teal and orange", 3, {"teal&orange", "orange&teal", "teal orange", "orange teal"});
+        setting(Field::look, "Pastel", 3, {"pastel*"});
+        setting(Field::look, "Bleach bypass", 3, {"bleach bypass", "bleach*"});
+        setting(Field::look, "Mono", 3,
+                {"mono", "monochrom*", "black&white", "b&w", "bw", "b/w", "black white", "grayscale", "greyscale",
+                 "gray scale", "grey scale", "noir", "colourless", "colorless", "no colour at all",
+                 "no color at all"});
+        setting(Field::look, "Cool night", 3, {"cool night", "day for night", "blue hour"});
+        setting(Field::look, "Faded", 3, {"faded", "washed out", "fade the colours", "fade the colors"});
+
+        setting(Field::look, "Warm film", 2,
+                {"warm", "warmer", "warmth", "warmly", "warm it up", "warm up the colo*", "cozy", "cosy", "cozier",
+                 "cosier", "toasty", "amber"});
+        setting(Field::look, "Golden hour", 2, {"golden", "gold tone*", "glowy", "like a sunset", "like sunset",
+                                                 "like a sunrise", "like sunrise", "sunny look", "sun kissed"});
+        setting(Field::look, "Golden hour", 2, withNouns({"sunset", "sunrise", "dusk", "golden", "gold"}));
+        setting(Field::look, "Cool night", 2,
+                {"cooler", "coolest", "colder", "cold", "icy", "icier", "chilly", "frosty", "bluer", "bluish",
+                 "blueish", "more blue", "moonlight", "moonlit", "nighttime", "night time", "like night",
+                 "like nighttime", "cool it down", "cool down the colo*", "night", "midnight"});
+        setting(Field::look, "Cool night", 2, withNouns({"cool", "blue", "night", "cold", "icy"}));
+        // "Make it cool" is as often praise as a colour; it wins only alone.
+        setting(Field::look, "Cool night", 1, {"cool"});
+        setting(Field::look, "Faded", 2,
+                {"vintage", "retro", "nostalgic", "old school", "old fashioned", "polaroid", "throwback",
+                 "washed", "matte", "faded look", "sun bleached"});
+        setting(Field::look, "Teal and orange", 2,
+                {"cinematic", "blockbuster", "hollywood", "movie look", "like a movie", "like a film", "teal",
+                 "epic look", "action movie", "cinema look", "orange and teal"});
+        setting(Field::look, "Pastel", 2,
+                {"soft", "softer", "dreamy", "dreamier", "light&airy", "airy", "candy colo*", "soft colo*",
+                 "pale colo*"});
+        setting(Field::look, "Bleach bypass", 2,
+                {"gritty", "grittier", "grit", "desaturat*", "less saturat*", "muted colo*", "moody", "moodier",
+                 "harsh", "edgy", "edgier", "war movie", "bleak"});
+        setting(Field::look, "Film print", 2,
+                {"filmic", "film like", "like film", "on film", "old film", "shot on film", "film grain", "grain",
+                 "grainy", "film stock", "film emulation", "celluloid", "analog*", "35 mm", "16 mm", "8 mm",
+                 "super 8", "kodak", "film look", "film feel", "film style", "film vibe", "film tone*",
+                 "film colo*", "looks like film"});
+        setting(Field::look, "none", 3,
+                {"ungraded", "original colo*", "natural colo*", "natural look", "normal colo*", "plain colo*",
+                 "no colour grading", "no color grading", "no colour grade", "no color grade", "no grading",
+                 "no grade", "no look", "no looks", "no filter*", "no lut*", "no effects on the colo*",
+                 "back to normal colo*", "the look off", "the looks off", "the grade off", "the filter off",
+                 "the filters off", "looks off", "look off", "filter off", "grade off", "take off the look*",
+                 "take off the filter*", "take off the grade"});
+        {
+            std::vector<std::string> none;
+            for (std::string_view verb :
+                 {"remove", "remove the", "remove any", "remove all", "remove all the", "clear", "clear the",
+                  "reset", "reset the", "strip", "strip the", "strip off the", "get rid of", "get rid of the",
+                  "get rid of any", "turn off", "turn off the", "undo", "undo the", "lose", "lose the", "drop",
+                  "drop the", "without", "without a", "without any", "without the", "delete", "delete the",
+                  "kill", "kill the", "take away", "take away the", "take out the"})
+                for (std::string_view what :
+                     {"look", "looks", "grade", "grading", "colour grade", "color grade", "colour grading",
+                      "color grading", "filter", "filters", "lut", "luts", "colour effect", "color effect", "tint"})
+                    none.push_back(std::string(verb) + ' ' + std::string(what));
+            setting(Field::look, "none", 3, none);
+        }
+        mask(Field::look,
+             {"fade in", "fade out", "fades in", "fades out", "fade to", "fade from", "fade between", "fade it",
+              "fade the music", "fade the audio", "fade the sound", "cross fade", "crossfade", "film of", "filmed",
+              "filming",
+              "film it", "last night", "at night", "the night", "a night", "one night", "that night", "this night",
+              "tonight", "night out", "good night", "every night", "night before", "night shot*", "night clip*",
+              "night footage", "night video*", "night scene*", "night photo*", "night sky", "golden retriever*",
+              "gold medal", "soft music", "softer music", "soft song", "soft voice", "softer voice", "soft audio",
+              "softer audio", "soft sound", "softer sound", "soft spoken", "soft fade", "soft cut*", "soft focus",
+              "mono audio", "mono sound", "mono track", "mono mix", "to mono", "in mono audio", "cold open",
+              "cool video", "cool edit", "cool cut", "cool transition*", "cool effect*", "cool music", "cool song",
+              "pretty cool", "so cool", "really cool", "looks cool", "look cool", "warm welcome",
+              "grain of salt", "soft transition*", "the sunset", "a sunset", "of the sunset", "sunset clip*",
+              "sunset shot*", "sunset footage", "sunset video*", "sunset scene*", "sunset photo*", "grainy audio",
+              "blue sky", "blue car", "blue shirt", "blue sea", "blue water", "analog audio", "action movie music",
+              "punch in", "punch out"});
+
+        // Music: a word for it, and the verb before it says what to do
+        // (see musicAsked).
+        phrases(Kind::music, {"music", "song", "songs", "soundtrack*", "tune", "tunes", "backing track",
+                              "music track"});
+        setting(Field::music, "off", 2,
+                {"music off", "song off", "soundtrack off", "turn the music off", "turn the song off",
+                 "take the music out", "take the song out", "music out", "silent film", "music free",
+                 "music muted", "the music muted"});
+        setting(Field::music, "add", 2,
+                {"music under it", "song under it", "music underneath", "music behind it", "set to music",
+                 "to music", "background music", "backing track", "soundtrack it", "score it", "some tunes",
+                 "a tune", "with music"});
+        mask(Field::music, {"to the music", "with the music", "the music's", "music video", "beat of the music",
+                            "music cues", "with the song", "over the music", "on the music"});
+
+        // Frame.
+        setting(Field::frame, "vertical", 3,
+                {"vertical*", "portrait", "portrait mode", "9:16", "4:5", "upright"});
+        setting(Field::frame, "vertical", 2,
+                {"tiktok", "tik tok", "tiktoks", "reel", "reels", "instagram reel*", "ig reel*", "insta reel*",
+                 "facebook reel*", "a reel for", "youtube short*", "shorts", "instagram stor*", "ig stor*",
+                 "insta stor*", "snapchat", "snap story", "for my story", "for the story", "for stories",
+                 "my story", "for phone*", "for my phone", "for a phone", "for the phone", "phone screen*",
+                 "phone format", "on phones", "mobile", "for mobile", "whatsapp status"});
+        setting(Field::frame, "horizontal", 3,
+                {"horizontal*", "landscape", "landscape mode", "widescreen", "wide screen", "16:9", "wider"});
+        setting(Field::frame, "horizontal", 1, {"youtube", "for tv", "for the tv", "television", "for a tv"});
+        setting(Field::frame, "square", 3, {"square", "1:1"});
+        setting(Field::frame, "square", 2,
+                {"instagram post*", "instagram feed", "ig post*", "insta post*", "instagram grid",
+                 "facebook post*", "for the feed"});
+        setting(Field::frame, "square", 1, {"instagram", "insta", "ig"});
+        mask(Field::frame,
+             {"landscape shot*", "landscape clip*", "landscape footage", "landscape photo*", "landscape video*",
+              "landscape view*", "landscape scene*", "the landscape", "a landscape", "of landscape*",
+              "landscapes", "portrait shot*", "portrait clip*", "portrait photo*", "portrait of", "the portrait",
+              "a portrait", "portraits", "highlight reel", "blooper reel", "sizzle reel", "demo reel", "show reel",
+              "showreel", "gag reel", "square one", "wide shot*", "wide angle", "wider shot*", "wide lens",
+              "tall building*", "tall tree*", "vertical pan", "vertical flip", "flip vertical*",
+              "square dance", "the shorts", "in shorts", "the story", "a story", "tell a story", "story of",
+              "love story", "mobile phone footage"});
+        // A short for YouTube is vertical, whatever "youtube" says alone.
+        setting(Field::frame, "vertical", 3, {"youtube shorts"});
+
+        general({"improve*", "better", "tidy", "clean*", "polish*", "fix*", "best", "nicer", "good", "great",
+                 "awesome", "amazing", "professional", "shorter", "trim*", "cut it down", "cut down", "recut",
+                 "re cut", "re edit", "edit it", "magic", "beat", "beats", "rhythm", "repeat*", "duplicate*", "weak",
+                 "boring", "dull", "worst", "highlight*", "moment*", "recap", "montage", "from scratch",
+                 "start over", "new video", "new cut", "new edit", "first cut", "rough cut", "tighten*", "pop",
+                 "engaging", "interesting", "flow"});
+        handled({"library", "folder*", "every", "all",
+                 "level*", "volume", "loud*", "louder", "quieter", "normali*", "equali*", "balance", "even out",
+                 "caption*", "subtitle*", "pause*", "silence*", "ums", "um", "uh", "filler word*", "reorder*",
+                 "order", "shuffle", "selected", "selection", "playhead", "in point", "out point", "marker*"});
+        action({"add", "put", "insert", "include", "remove", "delete", "erase", "get rid", "take out", "cut out",
+                "blur*", "stabili*", "steady", "steadier", "shaky", "crop*", "rotate*", "flip*", "mirror*",
+                "sharpen*", "sharper", "denois*", "noise", "background", "replace*", "swap*", "transition*",
+                "effect*", "sticker*", "emoji*", "logo*", "watermark*", "narrat*", "voiceover*", "voice over",
+                "green screen", "chroma", "split screen", "picture in picture", "animat*", "intro", "outro",
+                "credit*", "story", "translat*", "dub*", "overlay*", "lens flare*", "glitch*", "title*", "text",
+                "zoom*", "pan", "panning", "ken burns", "freeze*", "reverse*", "loop*", "boomerang", "speed*",
+                "slow motion", "slow mo", "slowmo", "timelapse", "time lapse", "echo", "reverb", "bass",
+                "brighter", "brighten*", "darker", "darken*", "brightness", "exposure", "contrast", "saturat*",
+                "vibran*", "shadow*", "face*", "skin", "beauty", "thumbnail*", "upload*", "export*", "render*",
+                "save", "send", "share", "publish", "sfx", "sound effect*", "whoosh*", "explosion*", "fire",
+                "sparkle*", "confetti", "music video", "lyrics", "karaoke", "colour correct*", "color correct*",
+                "white balance", "sound", "voice", "audio"});
+
+        phrases(Kind::only, {"only", "just", "exclusively", "solely", "nothing but", "nothing else", "alone",
+                             "use", "using", "with", "keep", "from"});
+        phrases(Kind::remove, {"remove", "take out", "drop", "without", "delete", "leave out", "exclude", "skip",
+                               "get rid of", "lose", "cut out", "no", "not", "don't use", "dont use", "except",
+                               "minus", "ditch", "toss", "take away", "leave off", "besides"});
+    }
+
+    // Every phrase of the tables that starts at word i.
+    template <class Each>
+    void at(const Words& words, std::size_t i, Each&& each) const {
+        if (words[i].empty()) return;
+        if (const auto found = byFirst_.find(words[i]); found != byFirst_.end())
+            for (const Phrase* p : found->second)
+                if (const auto end = fits(*p, words, i)) each(*p, *end);
+        for (const Phrase* p : prefixFirst_)
+            if (const auto end = fits(*p, words, i)) each(*p, *end);
+    }
+
+private:
+    std::vector<std::unique_ptr<Phrase>> all_;
+    std::unordered_map<std::string, std::vector<const Phrase*>> byFirst_;
+    std::vector<const Phrase*> prefixFirst_;
+
+    static std::optional<std::size_t> fits(const Phrase& p, const Words& words, std::size_t i) {
+        if (i + p.words.size() > words.size()) return std::nullopt;
+        for (std::size_t k = 0; k < p.words.size(); ++k) {
+            const std::string& w = words[i + k];
+            const bool last = k + 1 == p.words.size();
+            if (last && p.prefix ? !w.starts_with(p.words[k]) : w != p.words[k]) return std::nullopt;
+        }
+        return i + p.words.size();
+    }
+
+    void phrase(std::string text, Kind kind, Field field, std::string_view value, int strength) {
+        auto p = std::make_unique<Phrase>();
+        if (!text.empty() && text.back() == '*') {
+            p->prefix = true;
+            text.pop_back();
+        }
+        p->words = split(text);
+        p->kind = kind;
+        p->field = field;
+        p->value = std::string(value);
+        p->strength = strength;
+        if (p->prefix && p->words.size() == 1)
+            prefixFirst_.push_back(p.get());
+        else
+            byFirst_[p->words.front()].push_back(p.get());
+        all_.push_back(std::move(p));
+    }
+    template <class List>
+    void setting(Field field, std::string_view value, int strength, const List& list) {
+        for (const auto& t : list) phrase(std::string(t), Kind::setting, field, value, strength);
+    }
+    void setting(Field field, std::string_view value, int strength, std::initializer_list<std::string_view> list) {
+        for (auto t : list) phrase(std::string(t), Kind::setting, field, value, strength);
+    }
+    void mask(Field field, std::initializer_list<std::string_view> list) {
+        for (auto t : list) phrase(std::string(t), Kind::mask, field, {}, 0);
+    }
+    void phrases(Kind kind, std::initializer_list<std::string_view> list) {
+        for (auto t : list) phrase(std::string(t), kind, Field::count, {}, 0);
+    }
+    void general(std::initializer_list<std::string_view> list) { phrases(Kind::general, list); }
+    void handled(std::initializer_list<std::string_view> list) { phrases(Kind::handled, list); }
+    void action(std::initializer_list<std::string_view> list) { phrases(Kind::action, list); }
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+// Words that turn the words after them around.
+bool negation(std::string_view w) {
+    static constexpr std::array cues{"not"sv,     "no"sv,     "never"sv,   "without"sv,  "don't"sv,  "dont"sv,
+                                     "doesn't"sv, "doesnt"sv, "isn't"sv,   "isnt"sv,     "aren't"sv, "arent"sv,
+                                     "won't"sv,   "wont"sv,   "shouldn't"sv, "shouldnt"sv, "can't"sv, "cant"sv,
+                                     "cannot"sv,  "nothing"sv, "avoid"sv,  "instead"sv,  "rather"sv, "less"sv,
+                                     "nor"sv,     "neither"sv, "except"sv, "minus"sv,    "stop"sv,   "hate"sv};
+    return std::find(cues.begin(), cues.end(), w) != cues.end();
+}
+
+// Whether a negation stands within the few words before `begin`. "Not only"
+// and bounds ("no more than", "less than") are no negation.
+bool negated(const Words& words, std::size_t begin, std::size_t reach = 5) {
+    const std::size_t from = begin > reach ? begin - reach : 0;
+    for (std::size_t i = from; i < begin; ++i) {
+        if (!negation(words[i])) continue;
+        const std::string_view next = i + 1 < words.size() ? std::string_view(words[i + 1]) : std::string_view();
+        if (next == "only" || next == "more" || next == "longer" || next == "than" || next == "over" ||
+            next == "above" || next == "exceeding" || next == "bigger" || next == "greater")
+            continue;
+        return true;
+    }
+    return false;
+}
+
+bool oneOf(std::string_view w, std::initializer_list<std::string_view> list) {
+    return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+struct MusicAsk {
+    std::string value;  // "add", "off", or empty for an ask that is negated
+};
+
+// What the verb before a word for music asks: "add", "put some chill",
+// "with an upbeat" add it; "no", "mute the", "get rid of all the" take it
+// off; "turn the music off" too. "Don't add music" asks nothing, but "I
+// don't want music" takes it off.
+std::optional<MusicAsk> musicAsked(const Words& w, std::size_t begin, std::size_t end) {
+    auto word = [&w](std::size_t k) -> std::string_view { return k < w.size() ? std::string_view(w[k]) : ""; };
+    if (oneOf(word(end), {"off", "out", "muted", "removed", "gone"}) ||
+        (oneOf(word(end + 1), {"off", "out"}) && !oneOf(word(end), {"of", "from", "for"})))
+        return negated(w, begin) ? MusicAsk{} : MusicAsk{"off"};
+    const std::size_t from = begin >= 4 ? begin - 4 : 0;
+    for (std::size_t k = begin; k-- > from;) {
+        const std::string_view v = w[k];
+        const bool off =
+            oneOf(v, {"no", "without", "remove", "mute", "drop", "kill", "lose", "delete", "silence", "strip",
+                      "ditch", "stop", "removing", "muting", "dropping", "minus"}) ||
+            (oneOf(v, {"off", "out", "rid", "away"}) && k >= 1 &&
+             oneOf(w[k - 1], {"turn", "switch", "take", "get", "cut", "leave"})) ||
+            (v == "of" && k >= 2 && w[k - 1] == "rid");
+        if (off) {
+            if (negated(w, k)) return MusicAsk{};
+            return MusicAsk{"off"};
+        }
+        const bool add = oneOf(v, {"add", "adding", "put", "include", "insert", "use", "using", "lay", "stick",
+                                   "throw", "bring", "play", "give", "set", "pick", "choose", "find", "need",
+                                   "needs", "want", "with", "replace", "change", "swap", "switch", "different",
+                                   "another", "new", "some", "score"});
+        if (oneOf(v, {"like", "love"}) && negated(w, k)) return MusicAsk{"off"};
+        if (add) {
+            if (negated(w, k))
+                return oneOf(v, {"want", "need", "needs", "like", "love"}) ? MusicAsk{"off"} : MusicAsk{};
+            return MusicAsk{"add"};
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- Lengths
+
+constexpr std::array<std::string_view, 20> kOnes{"zero",    "one",     "two",       "three",    "four",
+                                                  "five",    "six",     "seven",     "eight",    "nine",
+                                                  "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                                  "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+constexpr std::array<std::string_view, 8> kTens{"twenty", "thirty",  "forty",  "fifty",
+                                                "sixty",  "seventy", "eighty", "ninety"};
+
+std::optional<double> decimal(std::string_view w) {
+    if (w.empty() || !(w[0] >= '0' && w[0] <= '9')) return std::nullopt;
+    double value = 0, scale = 0;
+    for (char c : w) {
+        if (c >= '0' && c <= '9') {
+            if (scale > 0) {
+                value += (c - '0') * scale;
+                scale /= 10;
+            } else {
+                value = value * 10 + (c - '0');
+            }
+        } else if (c == '.' && scale == 0) {
+            scale = 0.1;
+        } else {
+            return std::nullopt;
+        }
+        if (value > 1e7) return std::nullopt;
+    }
+    return value;
+}
+
+struct Number {
+    double value;
+    std::size_t end;
+};
+
+// A number at word i: digits, words ("twenty five", "a", "half a", "a
+// couple of"), and "and a half" after it (written "plus a half" here).
+std::optional<Number> numberAt(const Words& w, std::size_t i) {
+    auto word = [&w](std::size_t k) -> std::string_view { return k < w.size() ? std::string_view(w[k]) : ""; };
+    std::optional<Number> n;
+    if (const auto d = decimal(word(i))) {
+        n = Number{*d, i + 1};
+    } else if (word(i) == "half" && (word(i + 1) == "a" || word(i + 1) == "an")) {
+        return Number{0.5, i + 2};
+    } else if ((word(i) == "a" || word(i) == "an") && word(i + 1) == "half") {
+        return Number{0.5, i + 2};
+    } else if ((word(i) == "a" && word(i + 1) == "quarter" && word(i + 2) == "of" && word(i + 3) == "an") ||
+               (word(i) == "quarter" && word(i + 1) == "of" && word(i + 2) == "an")) {
+        return Number{0.25, word(i) == "a" ? i + 4 : i + 3};
+    } else if (word(i) == "a" && word(i + 1) == "couple") {
+        n = Number{2, word(i + 2) == "of" ? i + 3 : i + 2};
+    } else if (word(i) == "couple" && word(i + 1) == "of") {
+        n = Number{2, i + 2};
+    } else if (word(i) == "a" || word(i) == "an") {
+        n = Number{1, i + 1};
+    } else {
+        const auto ten = std::find(kTens.begin(), kTens.end(), word(i));
+        const auto one = std::find(kOnes.begin(), kOnes.end(), word(i));
+        if (ten != kTens.end()) {
+            n = Number{20.0 + 10.0 * static_cast<double>(ten - kTens.begin()), i + 1};
+            const auto more = std::find(kOnes.begin() + 1, kOnes.begin() + 10, word(i + 1));
+            if (more != kOnes.begin() + 10) n = Number{n->value + static_cast<double>(more - kOnes.begin()), i + 2};
+        } else if (one != kOnes.end()) {
+            n = Number{static_cast<double>(one - kOnes.begin()), i + 1};
+        } else if (word(i) == "hundred") {
+            n = Number{100, i + 1};
+        }
+    }
+    if (n && word(n->end) == "plus" && (word(n->end + 1) == "a" || word(n->end + 1) == "an") &&
+        word(n->end + 2) == "half")
+        n = Number{n->value + 0.5, n->end + 3};
+    return n;
+}
+
+// Seconds in one unit word; none for a word that is no unit.
+std::optional<double> unitAt(std::string_view w) {
+    static constexpr std::array seconds{"s"sv, "sec"sv, "secs"sv, "second"sv, "seconds"sv};
+    static constexpr std::array minutes{"m"sv, "min"sv, "mins"sv, "minute"sv, "minutes"sv};
+    static constexpr std::array hours{"h"sv, "hr"sv, "hrs"sv, "hour"sv, "hours"sv};
+    if (std::find(seconds.begin(), seconds.end(), w) != seconds.end()) return 1.0;
+    if (std::find(minutes.begin(), minutes.end(), w) != minutes.end()) return 60.0;
+    if (std::find(hours.begin(), hours.end(), w) != hours.end()) return 3600.0;
+    return std::nullopt;
+}
+
+// "1:30" as 90 and "1:02:00" as 3720; ratios and single-digit seconds are
+// no clock time.
+std::optional<double> clockTime(std::string_view w) {
+    if (w.find(':') == std::string_view::npos) return std::nullopt;
+    static const QRegularExpression clock(QStringLiteral("^(\\d{1,3}):([0-5]\\d)(?::([0-5]\\d))?$"));
+    const auto m = clock.match(QString::fromUtf8(w.data(), static_cast<qsizetype>(w.size())));
+    if (!m.hasMatch() || w == "9:16") return std::nullopt;
+    const double a = m.captured(1).toDouble(), b = m.captured(2).toDouble();
+    if (m.captured(3).isEmpty()) return a * 60 + b;
+    return a * 3600 + b * 60 + m.captured(3).toDouble();
+}
+
+// What a length next to these words is: a place in the video, a part of it
+// or a shot's length, not the length of the whole.
+bool notTheWhole(const Words& w, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin >= 2 ? begin - 2 : 0; k < begin; ++k) {
+        const std::string_view x = w[k];
+        if (x == "at" && k + 1 < w.size() && (w[k + 1] == "least" || w[k + 1] == "most")) continue;
+        if (oneOf(x, {"at", "first", "last", "after", "before", "every", "each", "by", "from", "until", "till",
+                      "til", "since", "starting", "start", "skip", "per", "shot", "shots", "clip", "clips",
+                      "pause", "pauses", "silence", "silences", "gap", "gaps", "transition", "transitions", "fade",
+                      "fades", "title", "titles", "caption", "captions", "zoom", "freeze", "around"}) &&
+            !(x == "around" && k + 1 == begin))
+            return true;
+    }
+    const std::string_view next = end < w.size() ? std::string_view(w[end]) : "";
+    return oneOf(next, {"in", "into", "mark", "off", "earlier", "later", "ago", "each", "per", "apart", "from",
+                        "pause", "pauses", "gap", "gaps", "fade", "fades", "transition", "transitions", "zoom",
+                        "freeze", "title", "titles", "caption", "captions", "crossfade", "dissolve", "delay",
+                        "intro", "outro", "shots", "clips", "break", "breaks"});
+}
+
+struct Length {
+    double seconds;
+    bool decade = false;  // "the 90s", a look rather than a length
+};
+
+// Every length the clause gives, in order.
+std::vector<Length> lengths(const Words& w) {
+    std::vector<Length> out;
+    std::size_t i = 0;
+    while (i < w.size()) {
+        if (const auto clock = clockTime(w[i])) {
+            if (!notTheWhole(w, i, i + 1) && !negated(w, i, 3)) out.push_back({*clock});
+            ++i;
+            continue;
+        }
+        const auto n = numberAt(w, i);
+        if (!n) {
+            ++i;
+            continue;
+        }
+        const auto unit = n->end < w.size() ? unitAt(w[n->end]) : std::nullopt;
+        const bool digits = decimal(w[i]).has_value();
+        if (!unit) {
+            // "length of 45", "45 long": seconds, when written in digits.
+            const bool lengthBefore =
+                (i >= 1 && oneOf(w[i - 1], {"length", "duration"})) ||
+                (i >= 2 && w[i - 1] == "of" && oneOf(w[i - 2], {"length", "duration"}));
+            const bool longAfter = n->end < w.size() && oneOf(w[n->end], {"long", "total"});
+            if (digits && (lengthBefore || longAfter) && !negated(w, i, 3)) out.push_back({n->value});
+            i = n->end;
+            continue;
+        }
+        std::size_t end = n->end + 1;
+        double total = n->value * *unit;
+        // "1 minute 30", "1 min 30 sec", "2 minutes plus a half", "1m30s".
+        if (*unit > 1) {
+            auto k = end;
+            if (k < w.size() && w[k] == "plus") ++k;
+            if (k + 1 < w.size() && (w[k] == "a" || w[k] == "an") && w[k + 1] == "half") {
+                total += 0.5 * *unit;
+                end = k + 2;
+            } else if (const auto more = numberAt(w, k); more && decimal(w[k])) {
+                const auto smaller = more->end < w.size() ? unitAt(w[more->end]) : std::nullopt;
+                if (!smaller || *smaller < *unit) {
+                    total += more->value * (smaller ? *smaller : *unit / 60);
+                    end = smaller ? more->end + 1 : more->end;
+                }
+            }
+        }
+        // The 90s: a decade, not ninety seconds.
+        const bool decade = w[n->end] == "s" && digits && n->value >= 10 && std::fmod(n->value, 10) == 0 &&
+                            ((i >= 1 && oneOf(w[i - 1], {"the", "of", "like", "from"})) ||
+                             (end < w.size() && oneOf(w[end], {"look", "style", "vibe", "vibes", "feel", "aesthetic",
+                                                               "film", "tv", "vhs", "music", "song", "songs",
+                                                               "era", "kid", "retro", "vintage", "throwback"})));
+        if (decade)
+            out.push_back({0, true});
+        else if (!notTheWhole(w, i, end) && !negated(w, i, 3))
+            out.push_back({total});
+        i = end;
+    }
+    return out;
+}
+
+// ---- Clauses
+
+// One piece of the request between sentence ends, commas and joining words:
+// its own text, and its words lower-cased.
+struct Clause {
+    QString text;
+    Words words;
+};
+
+// The request's words, lower-case, as the tables spell them: hyphens and
+// other marks are gaps, digits part from letters ("30s", "2m30s"), and
+// "b&w", "b/w", "1:30" and "1.5" stay whole.
+Words wordsOf(const QString& lower) {
+    const std::string s = lower.toStdString();
+    Words out;
+    std::string current;
+    auto flush = [&] {
+        while (!current.empty() && current.back() == '\'') current.pop_back();
+        std::size_t lead = 0;
+        while (lead < current.size() && current[lead] == '\'') ++lead;
+        if (lead < current.size()) out.push_back(current.substr(lead));
+        current.clear();
+    };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto isWordChar = [&](char c) {
+        return (c >= 'a' && c <= 'z') || isDigit(c) || static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const char prev = i ? s[i - 1] : ' ';
+        const char next = i + 1 < s.size() ? s[i + 1] : ' ';
+        if (isWordChar(c)) {
+            if (!current.empty()) {
+                const char last = current.back();
+                const bool digitNow = isDigit(c), digitBefore = isDigit(last);
+                if ((digitNow && !digitBefore && last != '.' && last != ':' && isWordChar(last)) ||
+                    (!digitNow && digitBefore && static_cast<unsigned char>(c) < 0x80))
+                    flush();
+            }
+            current += c;
+        } else if ((c == '.' || c == ':') && isDigit(prev) && isDigit(next) && !current.empty()) {
+            current += c;
+        } else if ((c == '&' || c == '/') && isWordChar(prev) && isWordChar(next) && !current.empty() &&
+                   !isDigit(prev)) {
+            current += c;
+        } else if (c == '\'' && !current.empty() && isWordChar(next)) {
+            current += c;
+        } else {
+            flush();
+        }
+    }
+    flush();
+    return out;
+}
+
+// A short word standing for the n-th library file, made of letters only so
+// that no rule reads it as a number.
+QString placeholder(std::size_t n) {
+    QString tag = QStringLiteral("qfmedia");
+    do {
+        tag += QChar(u'a' + static_cast<char16_t>(n % 26));
+        n /= 26;
+    } while (n);
+    return tag;
+}
+
+// The library's names (and the names without extension that can't be an
+// ordinary word: "Dog Park", "IMG_0042", not "song"), lower-case, found by
+// their first word. Kept for the last library read, as one library is read
+// request after request.
+struct NameIndex {
+    std::vector<std::string> names;
+    std::vector<std::pair<QString, std::size_t>> forms;  // longest first
+    std::unordered_map<QString, std::vector<std::size_t>> byFirstWord;  // into forms
+};
+
+QString firstWord(const QString& text, qsizetype from = 0) {
+    qsizetype end = from;
+    while (end < text.size() && text[end].isLetterOrNumber()) ++end;
+    return text.mid(from, end - from);
+}
+
+std::shared_ptr<const NameIndex> nameIndex(const std::vector<std::string>& names) {
+    static std::mutex lock;
+    static std::shared_ptr<const NameIndex> last;
+    std::lock_guard guard(lock);
+    if (last && last->names == names) return last;
+    auto index = std::make_shared<NameIndex>();
+    index->names = names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const QString name = QString::fromStdString(names[i]).trimmed().toLower();
+        if (name.isEmpty() || !name[0].isLetterOrNumber()) continue;
+        index->forms.emplace_back(name, i);
+        const auto dot = name.lastIndexOf(u'.');
+        const QString bare = name.left(dot);
+        if (dot >= 3 && std::any_of(bare.begin(), bare.end(), [](QChar c) { return !c.isLetter(); }))
+            index->forms.emplace_back(bare, i);
+    }
+    std::stable_sort(index->forms.begin(), index->forms.end(),
+                     [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (std::size_t f = 0; f < index->forms.size(); ++f)
+        index->byFirstWord[firstWord(index->forms[f].first)].push_back(f);
+    last = std::move(index);
+    return last;
+}
+
+// Every whole-word occurrence of a library name in place of a placeholder,
+// the longest name first where several start at one word.
+QString withPlaceholders(const QString& text, const std::vector<std::string>& names) {
+    if (names.empty()) return text;
+    const auto index = nameIndex(names);
+    const QString lower = text.toLower();
+    if (lower.size() != text.size()) return text;  // a case change that moved letters: read without names
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at < lower.size(); ++at) {
+        if (!lower[at].isLetterOrNumber() || (at > 0 && lower[at - 1].isLetterOrNumber())) continue;
+        const auto found = index->byFirstWord.find(firstWord(lower, at));
+        if (found == index->byFirstWord.end()) continue;
+        for (const std::size_t f : found->second) {
+            const auto& [form, owner] = index->forms[f];
+            const qsizetype end = at + form.size();
+            if (end > lower.size() || QStringView(lower).mid(at, form.size()) != form) continue;
+            if (end < lower.size() && lower[end].isLetterOrNumber()) continue;
+            out += QStringView(text).mid(copied, at - copied);
+            out += u' ' + placeholder(owner) + u' ';
+            copied = end;
+            at = end - 1;
+            break;
+        }
+    }
+    if (copied == 0) return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
+std::vector<Clause> clauses(const std::string& request, const std::vector<std::string>& names) {
+    QString text = QString::fromStdString(request);
+    text.replace(QChar(0x2019), u'\'').replace(QChar(0x2018), u'\'');
+    text.replace(QChar(0x201C), u'"').replace(QChar(0x201D), u'"');
+    text.replace(QChar(0x2013), QStringLiteral(" - ")).replace(QChar(0x2014), QStringLiteral(" - "));
+    text = withPlaceholders(std::move(text), names);
+
+    // Joins that are no break between two asks.
+    static const QRegularExpression pairs(
+        QStringLiteral("\\b(black|teal|orange|light|rock)\\s*(?:and|&|n)\\s*(white|orange|teal|airy|roll)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(pairs, QStringLiteral("\\1&\\2"));
+    static const QRegularExpression halves(
+        QStringLiteral("\\b(\\d+(?:\\.\\d+)?|one|two|three|four|five|six|seven|eight|nine|ten|minutes?|mins?|"
+                       "hours?|seconds?|secs?)\\s+and\\s+(?=an? half\\b|\\d)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(halves, QStringLiteral("\\1 plus "));
+    static const QRegularExpression thousands(QStringLiteral("(\\d),(\\d{3})\\b"));
+    text.replace(thousands, QStringLiteral("\\1\\2"));
+
+    static const QRegularExpression breaks(
+        QStringLiteral("[!?;:\\n\\r\"()\\[\\]]+(?!\\d)|\\.(?!\\d)|,|\\s(?:and then|but also|as well as|and|but|then|"
+                       "also|plus(?=\\s+(?:add|make|put|use|give|turn|remove|take))|&|-|or else)(?=\\s)"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<Clause> out;
+    for (const QString& piece : text.split(breaks, Qt::SkipEmptyParts)) {
+        Clause c;
+        c.text = piece.simplified();
+        if (c.text.isEmpty()) continue;
+        c.words = wordsOf(c.text.toLower());
+        if (!c.words.empty()) out.push_back(std::move(c));
+    }
+    return out;
+}
+
+// The clause in the request's words for cannotDo: without the politeness
+// before the ask and after it, the library's names put back.
+std::string askedPart(QString text, const std::vector<std::string>& names) {
+    static const QRegularExpression lead(
+        QStringLiteral("^(?:(?:please|pls|can|could|would|will|you|i|i'd|we|we'd|want|wanna|to|like|love|let's|lets|"
+                       "also|and|then|just|maybe|kindly|now|ok|okay|hey|hi|so|me|us|it|if|possible|need|needs|"
+                       "should|must|try|the|a|an)\\b\\s*)+"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tail(QStringLiteral("\\s*\\b(?:please|for me|thanks|thank you|if you can|"
+                                                        "if possible)\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    text.remove(lead);
+    text.remove(tail);
+    for (std::size_t i = names.size(); i-- > 0;)
+        text.replace(placeholder(i), QString::fromStdString(names[i]));
+    text = text.simplified();
+    constexpr qsizetype kLongest = 80;
+    if (text.size() > kLongest) {
+        const auto cut = text.lastIndexOf(u' ', kLongest);
+        text = text.left(cut > 20 ? cut : kLongest);
+    }
+    return text.toStdString();
+}
+
+struct Choice {
+    std::string value;
+    int strength = -1;
+    std::size_t order = 0;
+};
+
+}  // namespace
+
+RecipeOut read(const std::string& request, const std::vector<std::string>& mediaNames) {
+    const Tables& t = tables();
+    std::array<Choice, static_cast<std::size_t>(Field::count)> chosen;
+    RecipeOut out;
+    std::optional<double> length;
+    std::vector<std::string> cannot;
+    std::size_t order = 0;
+
+    for (const Clause& clause : clauses(request, mediaNames)) {
+        const Words& w = clause.words;
+        std::vector<Match> matches;
+        for (std::size_t i = 0; i < w.size(); ++i)
+            t.at(w, i, [&](const Phrase& p, std::size_t end) { matches.push_back({&p, i, end}); });
+
+        // Words each field must not read.
+        std::vector<std::array<bool, static_cast<std::size_t>(Field::count)>> masked(w.size());
+        for (const Match& m : matches)
+            if (m.phrase->kind == Kind::mask)
+                for (std::size_t k = m.begin; k < m.end; ++k) masked[k][static_cast<std::size_t>(m.phrase->field)] = true;
+
+        bool read = false, general = false, handled = false, asks = false, only = false, remove = false;
+        for (const Match& m : matches) {
+            const Phrase& p = *m.phrase;
+            switch (p.kind) {
+            case Kind::setting: {
+                const auto f = static_cast<std::size_t>(p.field);
+                bool hidden = false;
+                for (std::size_t k = m.begin; k < m.end; ++k) hidden = hidden || masked[k][f];
+                if (hidden) break;
+                read = true;
+                // "No music" carries its own negation: only words before it count.
+                if (negated(w, m.begin)) break;
+                std::string value = p.value;
+                // "It's too slow" asks for the other pace.
+                if (p.field == Field::pace && m.begin >= 1 &&
+                    (w[m.begin - 1] == "too" || (m.begin >= 2 && w[m.begin - 2] == "too" &&
+                                                 oneOf(w[m.begin - 1], {"way", "much", "so", "bit", "little"}))))
+                    value = value == "fast" ? "calm" : "fast";
+                Choice& c = chosen[f];
+                const std::size_t here = order + m.begin;
+                if (p.strength > c.strength || (p.strength == c.strength && here >= c.order))
+                    c = Choice{std::move(value), p.strength, here};
+                break;
+            }
+            case Kind::general: general = true; break;
+            case Kind::handled: handled = true; break;
+            case Kind::action: asks = true; break;
+            case Kind::only: only = true; break;
+            case Kind::remove: remove = true; break;
+            case Kind::music: {
+                const auto f = static_cast<std::size_t>(Field::music);
+                bool hidden = false;
+                for (std::size_t k = m.begin; k < m.end; ++k) hidden = hidden || masked[k][f];
+                if (hidden) break;
+                const auto asked = musicAsked(w, m.begin, m.end);
+                if (!asked) break;
+                read = true;
+                if (asked->value.empty()) break;
+                Choice& c = chosen[f];
+                const std::size_t here = order + m.begin;
+                if (2 > c.strength || (2 == c.strength && here >= c.order)) c = Choice{asked->value, 2, here};
+                break;
+            }
+            case Kind::mask: break;
+            }
+        }
+
+        const bool names = std::any_of(w.begin(), w.end(), [](const std::string& x) { return x.starts_with("qfmedia"); });
+        if (names && out.mediaAction == "unchanged") {
+            if (remove)
+                out.mediaAction = "remove";
+            else if (only)
+                out.mediaAction = "only";
+        }
+
+        const auto found = lengths(w);
+        for (const Length& l : found) {
+            if (!l.decade) {
+                length = l.seconds;
+                continue;
+            }
+            Choice& c = chosen[static_cast<std::size_t>(Field::look)];
+            if (c.strength < 1) c = Choice{"Faded", 1, order};
+        }
+
+        const bool saysNo = std::any_of(w.begin(), w.end(), [](const std::string& x) { return negation(x); });
+        if (asks && !read && !general && !handled && !names && found.empty() && !saysNo) {
+            const std::string part = askedPart(clause.text, mediaNames);
+            if (!part.empty() && std::find(cannot.begin(), cannot.end(), part) == cannot.end()) cannot.push_back(part);
+        }
+        order += w.size() + 1;
+    }
+
+    if (length) out.seconds = static_cast<int>(std::clamp(std::lround(*length), 0L, 900L));
+    auto pick = [&chosen](Field f, std::string& into) {
+        const Choice& c = chosen[static_cast<std::size_t>(f)];
+        if (c.strength >= 0) into = c.value;
+    };
+    pick(Field::pace, out.pace);
+    pick(Field::look, out.look);
+    pick(Field::music, out.music);
+    pick(Field::frame, out.frame);
+    for (std::size_t i = 0; i < cannot.size(); ++i) out.cannotDo += (i ? ", " : "") + cannot[i];
+    return out;
+}
+
+std::vector<std::string> mediaNames(const std::string& instructions) {
+    static constexpr std::string_view head = "Their media files are: ";
+    static constexpr std::string_view tail = ". If they name files to use only those";
+    const auto from = instructions.find(head);
+    const auto to = instructions.rfind(tail);
+    if (from == std::string::npos || to == std::string::npos || to < from + head.size()) return {};
+    const std::string list = instructions.substr(from + head.size(), to - from - head.size());
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const auto comma = list.find(", ", start);
+        const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!name.empty()) out.push_back(name);
+        if (comma == std::string::npos) break;
+        start = comma + 2;
+    }
+    return out;
+}
+
+int seconds(const std::string& request) { return read(request).seconds; }
+
+}  // namespace qf::RequestReader

@@ -1,0 +1,273 @@
+// The request reader on everyday requests: lengths in the forms people type,
+// looks, pace, music and frame in ordinary words, negations, named files,
+// what Local can't do, nonsense and very long text; then what the recipe
+// request makes of the reader's answers once the request's own words have
+// checked them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "magic/local/local_brain.h"
+#include "magic/local/request_reader.h"
+
+namespace qf {
+namespace {
+
+struct Case {
+    std::string request;
+    RecipeOut want;
+};
+
+// Compared as text, so that a failure shows which setting is off.
+std::string describe(const RecipeOut& r) {
+    return "seconds " + std::to_string(r.seconds) + ", pace " + r.pace + ", look " + r.look + ", music " + r.music +
+           ", frame " + r.frame + ", cannotDo \"" + r.cannotDo + "\", media " + r.mediaAction;
+}
+
+const std::vector<std::string> kLibrary{"beach.mov", "Dog Park.mp4", "song.mp3", "IMG_0042.JPG"};
+
+void expectAll(const std::vector<Case>& cases) {
+    for (const auto& c : cases)
+        EXPECT_EQ(describe(RequestReader::read(c.request, kLibrary)), describe(c.want)) << "request: " << c.request;
+}
+
+TEST(RequestReaderTest, LengthsInTheFormsPeopleType) {
+    expectAll({
+        {"make it 30 seconds", {.seconds = 30}},
+        {"30s please", {.seconds = 30}},
+        {"a 30-second cut", {.seconds = 30}},
+        {"1:30", {.seconds = 90}},
+        {"90 sec", {.seconds = 90}},
+        {"make it a minute", {.seconds = 60}},
+        {"half a minute", {.seconds = 30}},
+        {"two minutes long", {.seconds = 120}},
+        {"a minute and a half", {.seconds = 90}},
+        {"one and a half minutes", {.seconds = 90}},
+        {"1 min 30", {.seconds = 90}},
+        {"2m30s", {.seconds = 150}},
+        {"1 minute and 30 seconds", {.seconds = 90}},
+        {"twenty-five seconds", {.seconds = 25}},
+        {"1.5 minutes", {.seconds = 90}},
+        {"length of 45", {.seconds = 45}},
+        {"keep it under a minute", {.seconds = 60}},
+        {"no longer than 45 seconds", {.seconds = 45}},
+        {"at least 20 seconds", {.seconds = 20}},
+        {"cut it down from 3 minutes to 40 seconds", {.seconds = 40}},
+        // Beyond the guide: clamped.
+        {"make it an hour", {.seconds = 900}},
+        {"20 minutes", {.seconds = 900}},
+        {"0.2 seconds", {.seconds = 0}},
+    });
+}
+
+TEST(RequestReaderTest, TimesThatAreNoLengthOfTheWhole) {
+    expectAll({
+        {"zoom in at 10 seconds", {.cannotDo = "zoom in at 10 seconds"}},
+        {"the first 5 seconds are boring", {}},
+        {"add a 2 second fade", {.cannotDo = "add a 2 second fade"}},
+        {"every clip 3 seconds each", {}},
+        {"what's 5+5?", {}},
+        {"9:16", {.frame = "vertical"}},
+        {"make it look like the 90s", {.look = "Faded"}},
+        {"not 60 seconds", {}},
+    });
+}
+
+TEST(RequestReaderTest, LooksInOrdinaryWords) {
+    expectAll({
+        {"make it warmer", {.look = "Warm film"}},
+        {"warm", {.look = "Warm film"}},
+        {"give it that golden sunset look", {.look = "Golden hour"}},
+        {"golden hour please", {.look = "Golden hour"}},
+        {"black and white", {.look = "Mono"}},
+        {"make it B&W", {.look = "Mono"}},
+        {"monochrome", {.look = "Mono"}},
+        {"cooler", {.look = "Cool night"}},
+        {"make it colder", {.look = "Cool night"}},
+        {"make it look like night", {.look = "Cool night"}},
+        {"vintage", {.look = "Faded"}},
+        {"washed out colours", {.look = "Faded"}},
+        {"cinematic", {.look = "Teal and orange"}},
+        {"blockbuster look", {.look = "Teal and orange"}},
+        {"soft pastel colours", {.look = "Pastel"}},
+        {"gritty", {.look = "Bleach bypass"}},
+        {"desaturated", {.look = "Bleach bypass"}},
+        {"give it a film look", {.look = "Film print"}},
+        {"analog feel", {.look = "Film print"}},
+        {"Give every shot the Film print look.", {.look = "Film print"}},
+        {"teal and orange", {.look = "Teal and orange"}},
+        {"no look", {.look = "none"}},
+        {"remove the grade", {.look = "none"}},
+        {"take the looks off", {.look = "none"}},
+        {"back to the original colours", {.look = "none"}},
+        // The look named last is the one asked for.
+        {"change it from warm to black and white", {.look = "Mono"}},
+        // Fades, films and nights that are no look.
+        {"fade out at the end", {}},
+        {"a film of my trip", {}},
+        {"clips from last night", {}},
+        {"the sunset clips", {}},
+    });
+}
+
+TEST(RequestReaderTest, PaceMusicAndFrame) {
+    expectAll({
+        {"tighten it", {.pace = "fast"}},
+        {"Make it shorter and faster.", {.pace = "fast"}},
+        {"snappy", {.pace = "fast"}},
+        {"punchy and quick", {.pace = "fast"}},
+        {"slow it down, relaxed", {.pace = "calm"}},
+        {"calm and gentle", {.pace = "calm"}},
+        {"it feels too slow", {.pace = "fast"}},
+        {"slow motion", {.cannotDo = "slow motion"}},
+        {"add music", {.music = "add"}},
+        {"put a song under it", {.music = "add"}},
+        {"with some background music", {.music = "add"}},
+        {"no music", {.music = "off"}},
+        {"mute the song", {.music = "off"}},
+        {"without music", {.music = "off"}},
+        {"I don't want any music", {.music = "off"}},
+        {"Cut it to the beat of the music.", {}},
+        {"for my phone", {.frame = "vertical"}},
+        {"TikTok", {.frame = "vertical"}},
+        {"instagram reel", {.frame = "vertical"}},
+        {"youtube shorts", {.frame = "vertical"}},
+        {"portrait", {.frame = "vertical"}},
+        {"for YouTube", {.frame = "horizontal"}},
+        {"landscape", {.frame = "horizontal"}},
+        {"widescreen 16:9", {.frame = "horizontal"}},
+        {"instagram post", {.frame = "square"}},
+        {"square", {.frame = "square"}},
+        {"make a highlight reel", {}},
+        {"use the landscape shots", {}},
+    });
+}
+
+TEST(RequestReaderTest, NegationsLeaveWhatTheyNegate) {
+    expectAll({
+        {"not too fast", {}},
+        {"don't change the colours", {}},
+        {"don't add music", {}},
+        {"don't make it black and white", {}},
+        {"not vertical", {}},
+        {"make it fast, not slow", {.pace = "fast"}},
+        {"warm but not too warm", {.look = "Warm film"}},
+        {"cool instead of warm", {.look = "Cool night"}},
+        {"keep the music", {}},
+        {"don't remove the music", {}},
+    });
+}
+
+TEST(RequestReaderTest, CombinedRequests) {
+    expectAll({
+        {"Make a 20 second vertical video, fast.", {.seconds = 20, .pace = "fast", .frame = "vertical"}},
+        {"Make a fast 30 second highlight cut to the beat.", {.seconds = 30, .pace = "fast"}},
+        {"Make a calm 60 second cut.", {.seconds = 60, .pace = "calm"}},
+        {"30 second black and white tiktok with music",
+         {.seconds = 30, .look = "Mono", .music = "add", .frame = "vertical"}},
+        {"make it a minute, warmer, no music and square",
+         {.seconds = 60, .look = "Warm film", .music = "off", .frame = "square"}},
+        {"relaxed golden hour edit for youtube, 2 minutes",
+         {.seconds = 120, .pace = "calm", .look = "Golden hour", .frame = "horizontal"}},
+        {"add sound effects and make it 20 seconds", {.seconds = 20, .cannotDo = "add sound effects"}},
+        {"remove the background noise from the dog", {.cannotDo = "remove the background noise from the dog"}},
+        {"make it cinematic and add a lens flare", {.look = "Teal and orange", .cannotDo = "add a lens flare"}},
+        {"Could you please stabilize the shaky shots?", {.cannotDo = "stabilize the shaky shots"}},
+        {"please blur the faces", {.cannotDo = "blur the faces"}},
+    });
+}
+
+TEST(RequestReaderTest, NamedFilesTakeAMediaAction) {
+    expectAll({
+        {"use only beach.mov", {.mediaAction = "only"}},
+        {"just the dog park clip", {.mediaAction = "only"}},
+        {"take out IMG_0042.JPG", {.mediaAction = "remove"}},
+        {"remove beach.mov and make it warmer", {.look = "Warm film", .mediaAction = "remove"}},
+        {"make beach.mov black and white", {.look = "Mono"}},
+        // A name is one word whatever its marks: no clause ends inside it.
+        {"use only beach.mov. Make it fast", {.pace = "fast", .mediaAction = "only"}},
+    });
+}
+
+TEST(RequestReaderTest, NonsenseEmptyAndForeignTextAskForNothing) {
+    std::string longText;
+    while (longText.size() < 2000) longText += "lorem ipsum dolor sit amet, consectetur adipiscing elit ";
+    std::string longAsk = longText + " and make it 30 seconds, warm";
+    expectAll({
+        {"", {}},
+        {"   ", {}},
+        {"asdf qwerty zxcv", {}},
+        {"!!!???...", {}},
+        {"hazlo más cálido", {}},
+        {"mach es schneller bitte", {}},
+        {"音楽を追加", {}},
+        {"🎬🎬🎬", {}},
+        {longText, {}},
+        {longAsk, {.seconds = 30, .look = "Warm film"}},
+        {std::string(3000, 'a'), {}},
+        {"make it feel like a dream", {}},
+    });
+}
+
+TEST(RequestReaderTest, ReadsTheLibraryNamesFromTheInstructions) {
+    const std::vector<MediaAsset> media{{.name = "beach.mov"}, {.name = "Dog, Park.mp4"}, {.name = "song.mp3"}};
+    EXPECT_EQ(RequestReader::mediaNames(LocalBrain::instructions(media)),
+              (std::vector<std::string>{"beach.mov", "Dog", "Park.mp4", "song.mp3"}));
+    EXPECT_TRUE(RequestReader::mediaNames(LocalBrain::instructions({})).empty());
+    EXPECT_TRUE(RequestReader::mediaNames("anything else").empty());
+}
+
+// Through the whole recipe request: the reader's answer as the request's
+// own words check it, with the media rules after it.
+TEST(RequestReaderTest, TheProgramModelAnswersAndItsAnswerIsChecked) {
+    EXPECT_EQ(LocalBrain::unavailableReason(), std::nullopt);
+    const std::vector<MediaAsset> media{{.id = Uuid::random(), .name = "beach.mov", .kind = MediaKind::video},
+                                        {.id = Uuid::random(), .name = "dog.mov", .kind = MediaKind::video}};
+    const LocalBrain::Shows noTags = [](const Uuid&) -> std::optional<SceneTags> { return std::nullopt; };
+    auto recipe = [&](const std::string& request, bool hasEdit = true) {
+        return LocalBrain::recipe(request, media, {}, hasEdit, false, noTags);
+    };
+
+    LocalRecipe want;
+    want.seconds = 30;
+    want.pace = LocalRecipe::Pace::fast;
+    want.look = "Mono";
+    want.music = LocalRecipe::Music::add;
+    want.frame = LocalRecipe::Frame::vertical;
+    EXPECT_EQ(recipe("a fast 30 second black and white tiktok with music"), want);
+
+    want = {};
+    want.seconds = 20;
+    want.cannotDo = "add sound effects";
+    EXPECT_EQ(recipe("add sound effects and make it 20 seconds"), want);
+
+    // Read, then dropped: these words are not among those the check accepts.
+    EXPECT_EQ(recipe("tighten it"), LocalRecipe{});
+    EXPECT_EQ(recipe("gritty"), LocalRecipe{});
+
+    want = {};
+    want.look = "Warm film";
+    want.music = LocalRecipe::Music::off;
+    want.frame = LocalRecipe::Frame::square;
+    EXPECT_EQ(recipe("warmer, no music, square"), want);
+
+    want = {};
+    want.look = "none";
+    want.keepOnly = {media[0].id};
+    want.mediaNames = {"beach.mov"};
+    EXPECT_EQ(recipe("use only beach.mov and remove the grade", false), want);
+
+    want = {};
+    want.takeOut = {media[1].id};
+    want.mediaNames = {"dog.mov"};
+    want.pace = LocalRecipe::Pace::calm;
+    EXPECT_EQ(recipe("take out dog.mov, make it calm"), want);
+
+    EXPECT_EQ(recipe("asdf qwerty"), LocalRecipe{});
+    EXPECT_EQ(recipe(""), LocalRecipe{});
+}
+
+}  // namespace
+}  // namespace qf
