@@ -1,5 +1,5 @@
-// The recipe branch: with the program's own model (which can't run here) the
-// run ends in an alert; with a scripted model the recipe is completed from
+// The recipe branch: with a reader that can't be used the run ends in an
+// alert; with a scripted model the recipe is completed from
 // the request's words, its "can't do" list cleaned, level matching prepared,
 // and the recipe goes to the whole-cut show or back to the user as a refusal.
 
@@ -29,7 +29,18 @@ protected:
     std::unique_ptr<ScriptedModel> model;
 };
 
-TEST_F(LocalMagicRecipeTest, WithoutALanguageModelTheRunEndsInAnAlert) {
+// A reader that can't be used, for any other reason.
+class UnusableReader final : public RecipeModel {
+public:
+    std::optional<Reason> unavailability() const override { return Reason::other; }
+    RecipeOut fill(const std::string&, const std::string&) const override { return {}; }
+};
+
+TEST_F(LocalMagicRecipeTest, WithAReaderThatCantBeUsedTheRunEndsInAnAlert) {
+    static const UnusableReader reader;
+    LocalMagic::Routes r = LocalMagic::Routes::standard();
+    r.recipeModel = &reader;
+    LocalMagic::setRoutesForTesting(r);
     EditorModel& m = makeModel();
     addClip(m);
     const Project before = m.project();
