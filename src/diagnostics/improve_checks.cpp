@@ -225,6 +225,35 @@ bool lengthsHold() {
     return true;
 }
 
+// Typed requests read on this computer and the edits they make: the request
+// and lengths checks' requests, and the four-second recipe said in words.
+void readRequests(const MusicEdit& edit, ImproveNote& note) {
+    const std::vector<MediaAsset> media(edit.project.assets.begin(), edit.project.assets.end());
+    const auto read = [&media](const char* request) -> std::optional<LocalRecipe> {
+        try {
+            return LocalBrain::recipe(request, media, {}, true, false, [](const Uuid&) { return std::nullopt; });
+        } catch (const LocalBrain::Failure&) {
+            return std::nullopt;
+        }
+    };
+    const auto effects = read("add sound effects and make it 20 seconds");
+    const bool check = effects && effects->seconds == 20.0 && effects->pace == LocalRecipe::Pace::unchanged &&
+                       !effects->look && effects->music == LocalRecipe::Music::unchanged &&
+                       effects->frame == LocalRecipe::Frame::unchanged &&
+                       effects->cannotDo.find("sound effects") != std::string::npos;
+    const auto seconds = [&read](const char* request) {
+        const auto r = read(request);
+        return r ? r->seconds : std::optional<double>(-1);
+    };
+    const bool lengths = seconds("what's 5+5?") == std::nullopt && seconds("make it 30s") == 30.0 &&
+                         seconds("1:30 long cut") == 90.0;
+    bool four = false;
+    if (const auto r = read("make it 4 seconds, fast, black and white, vertical, no music"))
+        if (const auto done = improve(edit.project, edit, std::nullopt, *r)) four = fourSecondsHolds(done->edited, edit);
+    note.text += std::string(" | typed: effects=") + yes(check) + " lengths=" + yes(lengths) + " recipe=" + yes(four);
+    note.verdict = note.verdict && check && lengths && four;
+}
+
 // ---- the groups --------------------------------------------------------------------------------
 
 void plainImprovement(const MusicEdit& edit, ImproveNote& note) {
@@ -317,6 +346,7 @@ ImproveNote improveNote() {
     // The four-second cut asks for no music, and is planned without the song.
     recipeAndLonger(edit, note, std::nullopt);
     keepOnlyAndEffects(edit, note);
+    readRequests(edit, note);
     requestCheckAndLengths(note);
     return note;
 }

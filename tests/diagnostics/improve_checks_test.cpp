@@ -247,7 +247,8 @@ TEST(ImproveChecks, TheImproverKeepsItsRulesOnTheMusicEdit) {
     EXPECT_TRUE(note.verdict) << note.text;
     std::size_t at = 0;
     for (const char* piece : {" | gapless=true", " | recipe=true", " | longer=true", " | only=true read=true",
-                              " | sfx=true placed=", " | check=true lengths=true"}) {
+                              " | sfx=true placed=", " | typed: effects=true lengths=true recipe=true",
+                              " | check=true lengths=true"}) {
         const auto found = note.text.find(piece, at);
         ASSERT_NE(found, std::string::npos) << piece << " in " << note.text;
         at = found;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "magic/planning/auto_planner.h"
@@ -165,6 +167,40 @@ TEST(AutoPlannerDecide, ShotLengthsFollowThePaceOrTheBeat) {
     d = decide(photos(8), beat, fast);
     ASSERT_TRUE(d);
     expectLengths(*d, std::vector<double>(8, 1.0));
+}
+
+TEST(AutoPlannerDecide, TalkingShotsStartAndEndBetweenWordsAndTheSongFollows) {
+    // Words of 0.55 s with pauses of 0.15 s through every file.
+    std::vector<std::pair<double, double>> words;
+    for (double t = 0.05; t + 0.55 <= 10; t += 0.7) words.emplace_back(t, t + 0.55);
+    const auto inside = [&words](double t) {
+        return std::any_of(words.begin(), words.end(),
+                           [t](const auto& w) { return w.first + 1e-6 < t && t < w.second - 1e-6; });
+    };
+    const Clips talk = videos(4, 10, true);
+    const auto beat = song(steadySong(60, 120, 120));
+    for (const Song& music : {Song{}, beat}) {
+        SCOPED_TRACE(music ? "under a song" : "without a song");
+        LocalRecipe heard;
+        for (const auto& [asset, analysis] : talk) heard.spoken[asset.id] = words;
+        const auto deaf = decide(talk, music, LocalRecipe::plain);
+        ASSERT_TRUE(deaf);
+        EXPECT_TRUE(std::any_of(deaf->shots.begin(), deaf->shots.end(), [&](const EditDecision::Shot& s) {
+            return inside(s.source) || inside(s.source + s.duration);
+        })) << "without the words some cut falls inside one";
+        const auto d = decide(talk, music, heard);
+        ASSERT_TRUE(d);
+        for (const EditDecision::Shot& s : d->shots) {
+            EXPECT_FALSE(inside(s.source)) << s.source;
+            EXPECT_FALSE(inside(s.source + s.duration)) << s.source + s.duration;
+            EXPECT_LE(s.source + s.duration, 10 + 1e-9);
+        }
+        if (music) {
+            ASSERT_TRUE(d->music && deaf->music);
+            EXPECT_NEAR(d->music->duration - deaf->music->duration, d->length() - deaf->length(), 1e-9)
+                << "the song runs as much longer or shorter as the cut";
+        }
+    }
 }
 
 TEST(AutoPlannerDecide, NothingWithoutUsableClipsOrRoomUnderTheSong) {

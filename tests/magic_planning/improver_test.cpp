@@ -528,5 +528,130 @@ TEST(Improver, SoundEffectsByJudgementGoOnStrongMoments) {
     EXPECT_TRUE(o->plan.tasks.empty());
 }
 
+
+// ---- cuts between words --------------------------------------------------------------------
+
+namespace words_test {
+
+// Words of 0.55 s with pauses of 0.15 s, from 0.05 s to the end of the file.
+std::vector<std::pair<double, double>> steadyTalk(double duration) {
+    std::vector<std::pair<double, double>> out;
+    for (double t = 0.05; t + 0.55 <= duration; t += 0.7) out.emplace_back(t, t + 0.55);
+    return out;
+}
+
+// The word a source time falls inside, beyond half a frame of its edges.
+std::optional<std::pair<double, double>> wordAt(double source, const std::vector<std::pair<double, double>>& words) {
+    const double half = 0.5 / 30;
+    for (const auto& w : words)
+        if (w.first + half < source && source < w.second - half) return w;
+    return std::nullopt;
+}
+
+}  // namespace words_test
+
+TEST(Improver, ShotsAndATalkingBedAreCutInThePausesBetweenWords) {
+    using words_test::steadyTalk;
+    using words_test::wordAt;
+    struct Case {
+        const char* name;
+        std::optional<double> seconds;
+        LocalRecipe::Pace pace;
+        bool bed;  // a talking recording under the shots, as the music bed
+    };
+    const std::vector<Case> cases{
+        {"a shorter target trims heads and tails", 9.0, LocalRecipe::Pace::unchanged, false},
+        {"a fast pace trims every shot", std::nullopt, LocalRecipe::Pace::fast, true},
+        {"a longer target takes more of each file", 26.0, LocalRecipe::Pace::unchanged, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit e;
+        LocalRecipe r;
+        r.seconds = c.seconds;
+        r.pace = c.pace;
+        for (int i = 0; i < 3; ++i) {
+            const MediaAsset m = e.media("talk" + std::to_string(i) + ".mov", MediaKind::video, 10, true);
+            const Uuid link = Uuid::random();
+            Clip& s = e.shot(m, i * 5.0, 5, 0.6 + i * 0.7);
+            s.linkID = link;
+            e.clip(Clip{.trackID = e.a1, .kind = ClipKind::audio, .assetID = m.id, .start = i * 5.0, .duration = 5,
+                        .sourceStart = 0.6 + i * 0.7, .linkID = link});
+            r.spoken[m.id] = steadyTalk(10);
+        }
+        std::optional<Uuid> bed;
+        if (c.bed) {
+            const MediaAsset voice = e.media("voice.wav", MediaKind::audio, 30, true);
+            bed = e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = voice.id, .duration = 15}).id;
+            r.spoken[voice.id] = steadyTalk(30);
+        }
+
+        // Without the words the planner cuts inside them: the fixture shows the fault.
+        LocalRecipe deaf = r;
+        deaf.spoken.clear();
+        const auto heard = e.plan(deaf);
+        ASSERT_TRUE(heard);
+        bool insideWithoutWords = false;
+        for (const Clip& k : applied(*heard).clips)
+            if (k.trackID == e.v1)
+                insideWithoutWords = insideWithoutWords || wordAt(k.sourceStart, steadyTalk(10)) ||
+                                     wordAt(k.sourceStart + k.duration, steadyTalk(10));
+        EXPECT_TRUE(insideWithoutWords) << "the case cuts somewhere when words are unknown";
+
+        const auto o = e.plan(r);
+        ASSERT_TRUE(o);
+        const Project done = applied(*o);
+        double at = -1;
+        int shots = 0;
+        for (const Clip& k : done.clips) {
+            if (k.trackID != e.v1 && k.trackID != e.a1) continue;
+            const double from = k.sourceStart, to = k.sourceStart + k.duration * k.speed;
+            EXPECT_FALSE(wordAt(from, steadyTalk(10))) << "a head cuts a word at " << from;
+            EXPECT_FALSE(wordAt(to, steadyTalk(10))) << "a tail cuts a word at " << to;
+            if (k.trackID != e.v1) continue;
+            ++shots;
+            if (at >= 0) {
+                EXPECT_NEAR(k.start, at, 1e-6) << "the shots still follow one another";
+            }
+            at = k.end();
+        }
+        EXPECT_GT(shots, 0);
+        if (c.seconds) {
+            EXPECT_NEAR(at, *c.seconds, 1.0) << "each shot's length moves by less than half a word";
+        }
+        if (bed) {
+            const auto cut = done.clip(*bed);
+            ASSERT_TRUE(cut);
+            EXPECT_LT(cut->end(), 15) << "the bed is cut to the edit";
+            EXPECT_FALSE(wordAt(cut->sourceStart + cut->duration, steadyTalk(30)))
+                << "the bed ends at " << cut->end() << ", inside a word";
+            EXPECT_LE(cut->end(), at + 1e-6);
+        }
+    }
+}
+
+TEST(ImproverMeasures, AStretchMovesOutOfWordsWithinItsBounds) {
+    const std::vector<std::pair<double, double>> words{{1, 2}, {2.5, 3.5}, {4, 5}};
+    struct Case {
+        const char* name;
+        double head, end, lo, hi;
+        std::optional<std::pair<double, double>> is;
+    };
+    const std::vector<Case> cases{
+        {"in pauses already", 2.2, 3.8, 0, 10, std::pair{2.2, 3.8}},
+        {"halfway, a head keeps its word and a tail finishes it", 1.5, 4.5, 0, 10, std::pair{1.0, 5.0}},
+        {"otherwise the nearer edge", 1.8, 4.2, 0, 10, std::pair{2.0, 4.0}},
+        {"a head before the bounds drops the word", 1.3, 3.8, 1.2, 10, std::pair{2.0, 3.8}},
+        {"a tail past the bounds ends before the word", 2.2, 4.7, 0, 4.8, std::pair{2.2, 4.0}},
+        {"on a word's edge is between words", 2.5, 4.0, 0, 10, std::pair{2.5, 4.0}},
+        {"inside one word, nothing is left", 1.2, 1.8, 1.1, 1.9, std::nullopt},
+        {"no words, no change", 7, 8, 0, 10, std::pair{7.0, 8.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(betweenWords(c.head, c.end, c.lo, c.hi, words, 0.1), c.is);
+    }
+}
+
 }  // namespace
 }  // namespace qf

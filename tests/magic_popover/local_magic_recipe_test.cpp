@@ -1,5 +1,5 @@
-// The recipe branch: with the program's own model (which can't run here) the
-// run ends in an alert; with a scripted model the recipe is completed from
+// The recipe branch: with a reader that can't be used the run ends in an
+// alert; with a scripted model the recipe is completed from
 // the request's words, its "can't do" list cleaned, level matching prepared,
 // and the recipe goes to the whole-cut show or back to the user as a refusal.
 
@@ -29,7 +29,18 @@ protected:
     std::unique_ptr<ScriptedModel> model;
 };
 
-TEST_F(LocalMagicRecipeTest, WithoutALanguageModelTheRunEndsInAnAlert) {
+// A reader that can't be used, for any other reason.
+class UnusableReader final : public RecipeModel {
+public:
+    std::optional<Reason> unavailability() const override { return Reason::other; }
+    RecipeOut fill(const std::string&, const std::string&) const override { return {}; }
+};
+
+TEST_F(LocalMagicRecipeTest, WithAReaderThatCantBeUsedTheRunEndsInAnAlert) {
+    static const UnusableReader reader;
+    LocalMagic::Routes r = LocalMagic::Routes::standard();
+    r.recipeModel = &reader;
+    LocalMagic::setRoutesForTesting(r);
     EditorModel& m = makeModel();
     addClip(m);
     const Project before = m.project();
@@ -186,11 +197,13 @@ TEST_F(LocalMagicRecipeTest, ARequestForNothingLocalCanDoGetsARefusalNote) {
         ". It can change the length, the pace, the look, the music, the frame shape (vertical, square), and which "
         "files to use or take out, by name. For anything that needs understanding what's in your shots, use Claude or "
         "ChatGPT.";
+    // `picture`: the timeline holds a silent movie clip, else nothing.
     struct Case {
         const char* request;
         const char* cannotDo;
         QString note;
         const char* line;
+        bool picture = false;
     } cases[] = {
         {"do the dishes", "", "Local can't do that" + tail, "MAGIC LOCAL said: (nothing done) that"},
         {"who is in this shot?", "",
@@ -198,6 +211,15 @@ TEST_F(LocalMagicRecipeTest, ARequestForNothingLocalCanDoGetsARefusalNote) {
          "MAGIC LOCAL said: (nothing done) that"},
         {"can you fly a drone?", "fly a drone", "Local can't do fly a drone" + tail,
          "MAGIC LOCAL said: (nothing done) fly a drone"},
+        // Requests a particular planner would take but for the timeline: its own reason.
+        {"add captions", "add captions",
+         "There's no one talking to caption. Pick a clip with sound and ask again.",
+         "MAGIC LOCAL said: (nothing done) There's no one talking to caption. Pick a clip with sound and ask again.",
+         true},
+        {"put subtitles on it", "", "There's no one talking to caption. Pick a clip with sound and ask again.",
+         "MAGIC LOCAL said: (nothing done) There's no one talking to caption. Pick a clip with sound and ask again."},
+        {"add one more clip to the end", "", "There's no edit on the timeline to add to.",
+         "MAGIC LOCAL said: (nothing done) There's no edit on the timeline to add to."},
     };
     flags({"--magic", "--magic-local"});
     for (const Case& c : cases) {
@@ -205,6 +227,7 @@ TEST_F(LocalMagicRecipeTest, ARequestForNothingLocalCanDoGetsARefusalNote) {
         started.clear();
         MagicAgent::shared().setNote(std::nullopt);
         EditorModel& m = makeModel();
+        if (c.picture) addClip(m);
         ASSERT_FALSE(LocalBrain::isGeneral(c.request));
         overlay.ended = false;
         MagicThinking::setCurrent(&overlay);

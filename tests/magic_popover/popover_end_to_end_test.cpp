@@ -2,7 +2,8 @@
 // made at test time, the Magic button clicked, a mention picked by keyboard,
 // tabs switched, "Make it" on the Local tab making the best cut as one undo
 // step, the note with Undo, and requests typed on the Local tab going
-// through the particular planners or ending in the alert that says why.
+// through the particular planners or ending in a note that says what Local
+// can't do.
 
 #include <QElapsedTimer>
 #include <QTextBrowser>
@@ -258,23 +259,22 @@ TEST_F(PopoverEndToEnd, ATitleRequestOnTheLocalTabGoesThroughItsPlanner) {
     EXPECT_TRUE(MagicAgent::shared().note()->changed);
 }
 
-TEST_F(PopoverEndToEnd, ARequestOnlyALanguageModelCouldReadEndsInTheAlertThatSaysWhy) {
+TEST_F(PopoverEndToEnd, ARequestLocalCantDoEndsInANoteThatSaysSoAndMakesNoEdit) {
     Workspace& ws = makeWorkspace();
     showWindow(ws);
     EditorModel& model = ws.active();
     importAndOpen(model, library());
     const Project before = model.project();
-    presenter.alertAnswers.push_back(kFirstButton);
     MagicPopover& f = openOnLocal();
-    QTest::keyClicks(f.promptBox()->field(), "make it feel like a dream");
+    QTest::keyClicks(f.promptBox()->field(), "fly a drone over the beach");
     afterKeys();
     click(form()->button("Make it"));
-    ASSERT_TRUE(runUntil([&] { return !presenter.alerts.empty(); }, 30));
-    EXPECT_EQ(presenter.alerts[0].message, "Local couldn't read that");
-    EXPECT_EQ(presenter.alerts[0].text, "Describing what you want needs a computer with an on-device language model.");
-    runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value(); }, 30));
+    EXPECT_TRUE(presenter.alerts.empty()) << "a note, not an alert";
+    EXPECT_FALSE(MagicAgent::shared().note()->changed);
+    EXPECT_TRUE(MagicAgent::shared().note()->text.startsWith("Local can't do "))
+        << MagicAgent::shared().note()->text.toStdString();
     EXPECT_FALSE(MagicState::shared().busy());
-    EXPECT_EQ(MagicAgent::shared().note(), std::nullopt) << "an alert, not a note";
     EXPECT_EQ(model.project().clips, before.clips);
 }
 

@@ -9,6 +9,8 @@
 #include "magic/popover/prompt_box.h"
 #include "magic/popover/history_menu.h"
 #include "magic/popover/ideas_menu.h"
+#include "magic/popover/local_magic.h"
+#include "magic/popover/popover_parts.h"
 #include "popover_fixture.h"
 #include "ui/look/controls.h"
 
@@ -138,6 +140,70 @@ TEST_F(PopoverTabsTest, AnAudioOnlyTimelineAsksWhatToMakeUntilAPictureArrives) {
         Project p = audioOnly();
         p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = kind, .start = 0, .duration = 1});
         EXPECT_TRUE(MagicTabs::hasEdit(p));
+    }
+}
+
+// A request reader that can't be used, for the reason given.
+class UnusableReader final : public RecipeModel {
+public:
+    explicit UnusableReader(Reason reason) : reason_(reason) {}
+    std::optional<Reason> unavailability() const override { return reason_; }
+    RecipeOut fill(const std::string&, const std::string&) const override { return {}; }
+
+private:
+    Reason reason_;
+};
+
+TEST_F(PopoverTabsTest, WithAReaderTheLocalTabHasItsBoxMenusAndFooterAndWithoutOneItSaysWhy) {
+    EditorModel& model = makeModel();
+    ai.setTab(Tab::local);
+    {
+        MagicPopover& f = show(model);
+        ASSERT_TRUE(MagicTabs::localUnavailable() == std::nullopt) << "the program's own reader is always there";
+        EXPECT_NE(f.promptBox(), nullptr);
+        EXPECT_NE(f.ideas(), nullptr);
+        EXPECT_NE(f.history(), nullptr);
+        EXPECT_EQ(f.localReason(), nullptr);
+        ASSERT_NE(f.localReader(), nullptr);
+        ASSERT_NE(f.localWhere(), nullptr);
+        EXPECT_EQ(f.localReader()->text(), "Local");
+        EXPECT_EQ(f.localWhere()->text(), "On this computer");
+        EXPECT_LT(f.localReader()->mapTo(&f, QPoint(0, 0)).y(), f.localWhere()->mapTo(&f, QPoint(0, 0)).y());
+        EXPECT_LT(f.localReader()->mapTo(&f, QPoint(0, 0)).x(), f.button("Make it")->mapTo(&f, QPoint(0, 0)).x())
+            << "the footer's lines are on the leading side, \"Make it\" trails";
+        picture(*host, "magic_popover_local_footer");
+    }
+
+    struct Case {
+        RecipeModel::Reason reason;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{RecipeModel::Reason::systemTooOld,
+               "Describing what you want needs a newer system with an on-device language model."},
+          Case{RecipeModel::Reason::other,
+               "Describing what you want needs a computer with an on-device language model."}}) {
+        SCOPED_TRACE(c.text);
+        static std::optional<UnusableReader> reader;
+        reader.emplace(c.reason);
+        LocalMagic::Routes routes = LocalMagic::Routes::standard();
+        routes.recipeModel = &*reader;
+        LocalMagic::setRoutesForTesting(routes);
+        runs.clear();
+        MagicPopover& f = show(model);
+        EXPECT_EQ(f.promptBox(), nullptr) << "the reason stands in for the box";
+        EXPECT_EQ(f.ideas(), nullptr);
+        EXPECT_EQ(f.history(), nullptr);
+        EXPECT_EQ(f.localReader(), nullptr);
+        EXPECT_EQ(f.localWhere(), nullptr);
+        ASSERT_NE(f.localReason(), nullptr);
+        EXPECT_EQ(f.localReason()->text(), c.text);
+        EXPECT_GT(f.localReason()->height(), 12);
+        if (c.reason == RecipeModel::Reason::other) picture(*host, "magic_popover_local_unavailable");
+        ai.setPrompt("typed on another tab");
+        click(f.button("Make it"));
+        EXPECT_EQ(runs, QStringList{"typed on another tab"}) << "\"Make it\" still runs the text held";
+        LocalMagic::setRoutesForTesting(std::nullopt);
     }
 }
 

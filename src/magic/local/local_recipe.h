@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/uuid.h"
@@ -47,6 +48,10 @@ struct LocalRecipe {
     bool levelAudio = false;
     std::map<Uuid, double> levelGains;
     std::vector<std::string> levelSilent;
+    // The words said in each library item's sound, as (start, end) seconds
+    // into the file in time order: the planners cut only in the pauses
+    // between them. Filled from the transcripts known when the request is run.
+    std::map<Uuid, std::vector<std::pair<double, double>>> spoken;
 
     friend bool operator==(const LocalRecipe&, const LocalRecipe&) = default;
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "magic/planning/auto_planner.h"
+#include "magic/planning/improver_context.h"
 #include "magic/planning/window_scan.h"
 
 namespace qf {
@@ -106,10 +107,30 @@ public:
                 s.source = std::max(0.0, std::min(s.source, s.asset.duration - s.duration - 0.02));
             decision.shots.push_back(s);
         }
+        keepWordsWhole(decision);
         return decision;
     }
 
 private:
+    // Talking shots start and end in the pauses between their words; a song
+    // under the cut follows its new length.
+    void keepWordsWhole(EditDecision& decision) const {
+        if (recipe_.spoken.empty()) return;
+        constexpr double kShortestTalk = 0.5;
+        const double before = decision.length();
+        for (EditDecision::Shot& s : decision.shots) {
+            if (s.asset.kind != MediaKind::video) continue;
+            const auto words = recipe_.spoken.find(s.asset.id);
+            if (words == recipe_.spoken.end() || words->second.empty()) continue;
+            if (const auto stretch = betweenWords(s.source, s.source + s.duration, 0, s.asset.duration, words->second,
+                                                  kShortestTalk)) {
+                s.source = stretch->first;
+                s.duration = stretch->second - stretch->first;
+            }
+        }
+        if (decision.music) decision.music->duration = std::max(0.0, decision.music->duration + decision.length() - before);
+    }
+
     struct Taken {
         EditDecision::Shot shot;
         std::size_t source = 0;  // index into sources_

@@ -123,4 +123,22 @@ std::string ImproverContext::levelPart(const std::vector<MagicEdit>& edits) cons
     return "set " + std::to_string(n) + " audio clip" + plural(n) + " to the same level" + note;
 }
 
+std::optional<std::pair<double, double>> betweenWords(double head, double end, double lo, double hi,
+                                                      const std::vector<std::pair<double, double>>& words,
+                                                      double shortest) {
+    constexpr double kSlack = 0.001;
+    auto within = [&words](double t) -> const std::pair<double, double>* {
+        for (const auto& w : words)
+            if (w.first + kSlack < t && t < w.second - kSlack) return &w;
+        return nullptr;
+    };
+    // The nearer edge of the word, where the bounds allow it.
+    if (const auto* w = within(head))
+        head = w->first >= lo - kSlack && head - w->first <= w->second - head ? w->first : w->second;
+    if (const auto* w = within(end))
+        end = w->second <= hi + kSlack && w->second - end <= end - w->first ? w->second : w->first;
+    if (end - head < shortest) return std::nullopt;
+    return std::make_pair(head, end);
+}
+
 }  // namespace qf

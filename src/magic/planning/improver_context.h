@@ -4,7 +4,9 @@
 // fixed for one improver run. Internal to the planning library.
 
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/clip_analysis.h"
@@ -51,6 +53,14 @@ struct ImproverContext {
     // The summary part reporting the gain edits among these edits.
     std::string levelPart(const std::vector<MagicEdit>& edits) const;
 };
+
+// The source stretch [head, end] with each end moved out of a spoken word to
+// the word's nearer edge (a tie keeps the word), or to its other edge where
+// the nearer one is outside [lo, hi]. None when less than `shortest` is left.
+// `words` are (start, end) source seconds in time order.
+std::optional<std::pair<double, double>> betweenWords(double head, double end, double lo, double hi,
+                                                      const std::vector<std::pair<double, double>>& words,
+                                                      double shortest);
 
 // "s" unless the count is one.
 inline std::string plural(long n) { return n == 1 ? "" : "s"; }

@@ -72,6 +72,64 @@ double retimedSource(const ImproverContext& ctx, const Clip& shot, double length
 
 }  // namespace
 
+void ImproverRun::keepWordsWhole() {
+    const auto& spoken = recipe().spoken;
+    // Shots whose timing is kept keep the cuts they have.
+    if (spoken.empty() || timingKept) return;
+    const double half = 0.5 / fps();
+    bool moved = false;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const Clip& shot = kept[i];
+        if (shot.kind != ClipKind::video || !shot.assetID || shot.isRamped()) continue;
+        const auto words = spoken.find(*shot.assetID);
+        if (words == spoken.end() || words->second.empty()) continue;
+        const double speed = std::max(0.01, shot.speed);
+        double length = cutLengths[i];
+        double head = shot.sourceStart, lo = shot.sourceStart, hi = shot.sourceStart + shot.duration * speed;
+        if (lengthened) {
+            head = retimedSource(ctx, shot, length);
+            lo = 0;
+            hi = ctx.fileLength(shot) * speed;
+        } else if (shot.kind == ClipKind::video && length < shot.duration - half) {
+            head = ctx.best(shot, length).sourceStart;
+        }
+        const auto stretch = betweenWords(head, head + length * speed, lo, hi, words->second, 1.0 / fps());
+        if (stretch) {
+            // On the frame grid the edit snaps to, on a side outside the words.
+            const auto inside = [&words](double t) {
+                return std::any_of(words->second.begin(), words->second.end(),
+                                   [t](const auto& w) { return w.first + 1e-6 < t && t < w.second - 1e-6; });
+            };
+            const auto onGrid = [&](double t, double origin) {
+                const double frames = (t - origin) / speed * fps();
+                const double down = origin + std::floor(frames + 1e-6) / fps() * speed;
+                const double up = origin + std::ceil(frames - 1e-6) / fps() * speed;
+                if (!inside(down) && (inside(up) || t - down <= up - t)) return down;
+                return inside(up) ? down : up;
+            };
+            head = lengthened ? stretch->first : onGrid(stretch->first, shot.sourceStart);
+            length = (onGrid(stretch->second, head) - head) / speed;
+        } else if (!lengthened) {
+            // No stretch between words: the shot stays as it was cut.
+            head = shot.sourceStart;
+            length = shot.duration;
+        } else {
+            continue;
+        }
+        sourceHeads[shot.id] = head;
+        const double rounded = roundToFrame(length, fps());
+        if (std::abs(rounded - cutLengths[i]) > 1e-9) {
+            cutLengths[i] = rounded;
+            moved = true;
+        }
+    }
+    if (!moved) return;
+    // The shots follow one another again at their new lengths.
+    cuts = {editStart};
+    for (double length : cutLengths) cuts.push_back(cuts.back() + length);
+    newEnd = cuts.back();
+}
+
 void ImproverRun::editFrame() {
     const auto frame = recipe().frame;
     if (frame == LocalRecipe::Frame::unchanged) return;
@@ -95,7 +153,8 @@ void ImproverRun::editRetiming() {
         for (const Clip& c : kept) edits.push_back(MagicEdit::remove(idsOf(c), false));
         for (std::size_t i = 0; i < kept.size(); ++i) {
             const Clip& shot = kept[i];
-            const double s0 = retimedSource(ctx, shot, cutLengths[i]);
+            const auto moved = sourceHeads.find(shot.id);
+            const double s0 = moved != sourceHeads.end() ? moved->second : retimedSource(ctx, shot, cutLengths[i]);
             // Only what was taken away comes back: a partner on a locked
             // track stays where it is and is not placed a second time.
             const std::vector<Uuid> ids = idsOf(shot);
@@ -115,9 +174,10 @@ void ImproverRun::editRetiming() {
         const std::vector<Uuid> ids = idsOf(shot);
         const double length = cutLengths[i];
         double head = shot.start;
-        if (shot.kind == ClipKind::video && length < shot.duration - half) {
-            const auto b = ctx.best(shot, length);
-            head = roundToFrame(shot.start + (b.sourceStart - shot.sourceStart) / std::max(0.01, shot.speed), fps());
+        const auto moved = sourceHeads.find(shot.id);
+        if (moved != sourceHeads.end() || (shot.kind == ClipKind::video && length < shot.duration - half)) {
+            const double source = moved != sourceHeads.end() ? moved->second : ctx.best(shot, length).sourceStart;
+            head = roundToFrame(shot.start + (source - shot.sourceStart) / std::max(0.01, shot.speed), fps());
             if (std::abs(head - shot.start) > half) edits.push_back(MagicEdit::trimHead(ids, shot.start, head));
         }
         const double end = roundToFrame(head + length, fps());
@@ -208,7 +268,17 @@ void ImproverRun::editMusic() {
         duckShots();
     } else if (cutMusic && musicKept && !p.isLocked(cutMusic->trackID)) {
         const Clip& bed = *cutMusic;
-        if (bed.end() > newEnd + 0.001) edits.push_back(MagicEdit::trimTail({bed.id}, bed.end(), newEnd));
+        double bedEnd = newEnd;
+        // A bed that talks ends in the pause before a word it would cut.
+        if (const auto words = bed.assetID ? recipe().spoken.find(*bed.assetID) : recipe().spoken.end();
+            words != recipe().spoken.end() && bed.end() > newEnd + 0.001 && !bed.isRamped()) {
+            const double speed = std::max(0.01, bed.speed);
+            const double source = bed.sourceStart + (newEnd - bed.start) * speed;
+            if (const auto stretch =
+                    betweenWords(bed.sourceStart, source, bed.sourceStart, source, words->second, 1.0 / fps()))
+                bedEnd = std::floor((bed.start + (stretch->second - bed.sourceStart) / speed) * fps()) / fps();
+        }
+        if (bed.end() > bedEnd + 0.001) edits.push_back(MagicEdit::trimTail({bed.id}, bed.end(), bedEnd));
         if (bed.fadeOut < 1.5)
             edits.push_back(
                 MagicEdit::fadeOut(bed.id, std::min(2.0, std::max(0.5, (std::min(bed.end(), newEnd) - bed.start) * 0.15))));

@@ -4,6 +4,7 @@
 // shots and their timing, turning the choices into edits, sound effects, the
 // final level pass and the result. Internal to the planning library.
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -30,6 +31,7 @@ struct ImproverRun {
     long namedCount = 0, repeatCount = 0, weakCount = 0;
     bool lengthened = false;
     std::vector<double> cutLengths, cuts;
+    std::map<Uuid, double> sourceHeads;  // kept shots whose source start was moved out of a word
     double editStart = 0, newEnd = 0, oldEnd = 0;
     std::optional<Clip> musicBed, addedSong, cutMusic;
     bool timingKept = false, musicKept = true, beatLayout = false, musicBedRemoved = false;
@@ -48,6 +50,7 @@ struct ImproverRun {
     void planLengths();
     void chooseMusic();
     void layCuts();
+    void keepWordsWhole();
     // Edits.
     void editFrame();
     void editRemovals();

@@ -144,6 +144,7 @@ std::optional<LocalImprover::Outcome> LocalImprover::plan(const Project& project
     run.planLengths();
     run.chooseMusic();
     run.layCuts();
+    run.keepWordsWhole();
 
     run.editFrame();
     run.editRemovals();

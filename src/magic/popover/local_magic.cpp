@@ -25,6 +25,7 @@
 #include "magic/popover/local_magic_run.h"
 #include "media/media_store.h"
 #include "model/caption_targets.h"
+#include "platform/core/cache_reading.h"
 #include "speech/transcripts.h"
 
 namespace qf::LocalMagic {
@@ -192,11 +193,14 @@ void route(const RunPtr& run) {
     detail::recipeBranch(run);
 }
 
-// The empty request: a whole new cut (or a better edit) from the library.
+// The empty request: a whole new cut (or a better edit) from the library,
+// cut between the words said where they are known.
 void wholeCut(EditorModel& model) {
     QPointer<EditorModel> guard(&model);
     const double started = model.scheduler().mediaTime();
-    routes().start(model, false, LocalRecipe::plain, [guard, started](QString said, bool changed) {
+    LocalRecipe recipe = LocalRecipe::plain;
+    recipe.spoken = spokenNow(model);
+    routes().start(model, false, recipe, [guard, started](QString said, bool changed) {
         if (!guard) return;
         if (detail::magicLocalFlag()) logTitles(*guard);
         note(said, changed, {QString::fromLatin1(kWhere), durationPiece(guard->scheduler().mediaTime() - started)},
@@ -228,6 +232,47 @@ const Routes& routes() {
 }
 
 void setRoutesForTesting(std::optional<Routes> routes) { routesOverride() = std::move(routes); }
+
+std::vector<std::pair<double, double>> wordTimes(const Transcript& transcript) {
+    std::vector<std::pair<double, double>> out;
+    out.reserve(transcript.words.size());
+    for (const Transcript::Word& w : transcript.words)
+        if (w.end > w.start) out.emplace_back(w.start, w.end);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Spoken spokenNow(EditorModel& model, std::map<Uuid, std::string>* unread) {
+    Spoken out;
+    Transcripts& store = model.transcripts();
+    for (const MediaAsset& a : model.project().assets) {
+        const auto url = model.library().media().soundURL(a.id);
+        if (!url) continue;
+        // Ready means whole and in memory, so asking for it reads nothing.
+        if (store.state(*url) != Transcripts::State::ready) {
+            if (unread) unread->emplace(a.id, *url);
+            continue;
+        }
+        if (const auto t = store.transcript(*url); t && !t->words.empty()) out.emplace(a.id, wordTimes(*t));
+    }
+    return out;
+}
+
+Spoken spokenCached(const std::map<Uuid, std::string>& soundFiles) {
+    // Ten hours of speech is a few megabytes; a file far larger is not one of ours.
+    constexpr std::size_t kLargest = 64ull * 1024 * 1024;
+    Spoken out;
+    for (const auto& [id, file] : soundFiles) {
+        const auto bytes = readCacheFile(Transcripts::cacheFile(file), kLargest);
+        if (!bytes) continue;
+        try {
+            const Transcript t = Transcript::decoded(bytes->toStdString());
+            if (!t.words.empty()) out.emplace(id, wordTimes(t));
+        } catch (const json::CodingError&) {
+        }
+    }
+    return out;
+}
 
 std::set<Uuid> pointed(const QString& typed, const Project& project) {
     const auto folders = MagicMention::folderLabels(project);

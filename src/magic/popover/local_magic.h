@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -19,6 +21,7 @@
 #include "magic/local/local_pointed.h"
 #include "magic/local/local_recipe.h"
 #include "magic/local/recipe_model.h"
+#include "model/transcript.h"
 #include "platform/core/uuid.h"
 
 namespace qf {
@@ -67,6 +70,20 @@ void setRoutesForTesting(std::optional<Routes> routes);
 // The library items a request points at through its media and folder
 // mentions (a folder's direct files when the text or ":only" asks for them).
 std::set<Uuid> pointed(const QString& typed, const Project& project);
+
+// ---- what was said ----------------------------------------------------------------------------
+
+// Words as LocalRecipe::spoken keeps them: (start, end) seconds into the file.
+using Spoken = std::map<Uuid, std::vector<std::pair<double, double>>>;
+// The words of a transcript.
+std::vector<std::pair<double, double>> wordTimes(const Transcript& transcript);
+// The words said in the library items' sounds whose transcripts the store
+// holds in memory; never reads the disk. `unread` gets the sound files of
+// the items whose transcripts are not in memory, by item, when given.
+Spoken spokenNow(EditorModel& model, std::map<Uuid, std::string>* unread = nullptr);
+// The words of the transcript cache files of these sound files (a worker's
+// read: it reads the disk); files without a readable cache give nothing.
+Spoken spokenCached(const std::map<Uuid, std::string>& soundFiles);
 
 // ---- results and notes ------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
+#include "magic/local/local_add.h"
 #include "magic/local/local_brain.h"
 #include "magic/local/local_captions.h"
 #include "magic/local/local_title.h"
@@ -61,6 +62,7 @@ QString trimmedPiece(const QString& piece) {
 struct Answer {
     std::optional<LocalRecipe> recipe;
     std::string failure;
+    Spoken spoken{};  // what the cached transcripts say
 };
 
 std::optional<Track> trackOf(const Project& p, const Uuid& id) {
@@ -109,6 +111,26 @@ void prepareLevels(LocalRecipe& recipe, EditorModel& model) {
                        oneDecimal(gain == recipe.levelGains.end() ? std::nullopt : std::optional(gain->second), "-");
     }
     detail::writeLine(QStringLiteral("MAGIC LEVELS ") + entries.join(QStringLiteral("; ")));
+}
+
+// A request that a particular planner takes but for what the project lacks,
+// and that asks nothing else: that planner's own reason, in its own words.
+std::optional<std::string> declined(const std::string& request, const Project& project) {
+    const auto holds = [&project](auto kind) {
+        return std::any_of(project.clips.begin(), project.clips.end(), kind);
+    };
+    const bool sound = holds([](const Clip& c) { return c.kind == ClipKind::audio; });
+    const bool picture =
+        holds([](const Clip& c) { return c.kind == ClipKind::video || c.kind == ClipKind::image; });
+    if (LocalCaptions::wantedWithCut(request) && !sound)
+        return "There's no one talking to caption. Pick a clip with sound and ask again.";
+    if (!picture) {
+        // The add planner reads the request the same way on any edit.
+        Project edited;
+        edited.clips.push_back(Clip{.trackID = edited.videoTracks[0].id, .kind = ClipKind::video, .duration = 1});
+        if (LocalAdd::asks(request, edited)) return "There's no edit on the timeline to add to.";
+    }
+    return std::nullopt;
 }
 
 void failed(const detail::RunPtr& run, const std::string& message) {
@@ -187,6 +209,13 @@ void answered(const detail::RunPtr& run, LocalRecipe recipe) {
     if (!recipe.isEmpty() || LocalBrain::isGeneral(request)) return showRecipe(run, recipe);
 
     detail::endOverlay();
+    if (const auto why = declined(request, model.project())) {
+        MagicAgent::shared().setNote(MagicAgent::Note{
+            .text = QString::fromStdString(*why), .changed = false, .detail = QString::fromLatin1(kWhere)});
+        if (detail::magicLocalFlag())
+            detail::writeLine(QStringLiteral("MAGIC LOCAL said: (nothing done) ") + QString::fromStdString(*why));
+        return;
+    }
     const QString what =
         recipe.cannotDo.empty() ? QStringLiteral("that") : QString::fromStdString(recipe.cannotDo);
     const bool question = request.find('?') != std::string::npos && recipe.cannotDo.empty();
@@ -237,15 +266,20 @@ void recipeBranch(const RunPtr& run) {
     for (const MediaAsset& a : run->assets)
         if (const auto url = model.library().media().tagURL(a.id)) tagFiles.emplace(a.id, QString::fromStdString(*url));
     const RecipeModel* recipeModel = routes().recipeModel ? routes().recipeModel : &RecipeModel::onDevice();
+    // The words said: the transcripts in memory now, the cached ones read on the worker.
+    std::map<Uuid, std::string> unread;
+    Spoken spoken = spokenNow(model, &unread);
     auto work = [request = run->request, assets = run->assets, pointed = run->pointed, hasEdit = run->hasEdit,
-                 folder = run->hasFolder, tagFiles = std::move(tagFiles), recipeModel]() -> Answer {
+                 folder = run->hasFolder, tagFiles = std::move(tagFiles), recipeModel,
+                 unread = std::move(unread)]() -> Answer {
         const LocalBrain::Shows shows = [&tagFiles](const Uuid& id) -> std::optional<SceneTags> {
             const auto file = tagFiles.find(id);
             if (file == tagFiles.end()) return std::nullopt;
             return analysis::readRecord<SceneTags>(SceneTagStore::cacheFile(file->second));
         };
         try {
-            return {LocalBrain::recipe(request, assets, pointed, hasEdit, folder, shows, *recipeModel), {}};
+            return {LocalBrain::recipe(request, assets, pointed, hasEdit, folder, shows, *recipeModel), {},
+                    spokenCached(unread)};
         } catch (const LocalBrain::Failure& failure) {
             return {std::nullopt, failure.message};
         } catch (const std::exception& error) {
@@ -253,8 +287,12 @@ void recipeBranch(const RunPtr& run) {
         }
     };
     // No guard: a run whose editor has gone still gives up its claim on Magic.
-    runThenOnMain(backgroundWork(), nullptr, std::move(work), [run](Answer answer) {
-        if (answer.recipe) return answered(run, std::move(*answer.recipe));
+    runThenOnMain(backgroundWork(), nullptr, std::move(work), [run, spoken = std::move(spoken)](Answer answer) mutable {
+        if (answer.recipe) {
+            answer.recipe->spoken = std::move(spoken);
+            answer.recipe->spoken.merge(answer.spoken);
+            return answered(run, std::move(*answer.recipe));
+        }
         failed(run, answer.failure);
     });
 }

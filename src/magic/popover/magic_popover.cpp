@@ -17,6 +17,7 @@
 #include "magic/agent/agent_choices.h"
 #include "magic/popover/history_menu.h"
 #include "magic/popover/ideas_menu.h"
+#include "magic/local/local_brain.h"
 #include "magic/popover/local_magic.h"
 #include "magic/popover/popover_parts.h"
 #include "magic/popover/prompt_box.h"
@@ -45,6 +46,17 @@ QString localPlaceholder(bool hasEdit) {
                       : "Describe the video you want (length, pace, look, music, vertical), or leave this empty for "
                         "the best cut.");
 }
+
+std::optional<QString> localUnavailable() {
+    const RecipeModel* reader = LocalMagic::routes().recipeModel;
+    const auto reason = LocalBrain::unavailableReason(reader ? *reader : RecipeModel::onDevice());
+    if (!reason) return std::nullopt;
+    return lookUp(QString::fromStdString(*reason));
+}
+
+QString localReader() { return lookUp("Local"); }
+
+QString localWhere() { return lookUp(LocalMagic::kWhere); }
 
 Card card(MagicAgent::Kind kind, std::optional<MagicAgent::Kind> justConnected, const AgentFacts& facts) {
     const bool claude = kind == MagicAgent::Kind::claude;
@@ -333,6 +345,9 @@ void MagicPopover::rebuild() {
     localHeading_ = nullptr;
     localIdeas_ = nullptr;
     localHistory_ = nullptr;
+    localReason_ = nullptr;
+    localReader_ = nullptr;
+    localWhere_ = nullptr;
     if (content_) {
         // The click that led here may still be on its way out of the old content.
         content_->hide();
@@ -358,30 +373,63 @@ QWidget* MagicPopover::buildLocal() {
     const bool edit = shownHasEdit_;
     const auto use = [this](const QString& text) { ai_.setPrompt(text); };
 
+    const auto unavailable = MagicTabs::localUnavailable();
+
     auto* head = new QHBoxLayout;
     localHeading_ = PopoverLook::heading(MagicTabs::localHeading(edit), content);
     head->addWidget(localHeading_);
     head->addStretch(1);
-    // The request box, the ideas and the history stay on this system even
-    // without an on-device language model: most requests are read by the
-    // particular planners, and the rest end in an alert that says why.
-    auto* menus = new QHBoxLayout;
-    menus->setSpacing(5);
-    localIdeas_ = new IdeasMenu(LocalIdeas::sections(edit), use, content);
-    localHistory_ = new HistoryMenu(model_, use, content);
-    menus->addWidget(localIdeas_);
-    menus->addWidget(localHistory_);
-    head->addLayout(menus);
+    if (!unavailable) {
+        auto* menus = new QHBoxLayout;
+        menus->setSpacing(5);
+        localIdeas_ = new IdeasMenu(LocalIdeas::sections(edit), use, content);
+        localHistory_ = new HistoryMenu(model_, use, content);
+        menus->addWidget(localIdeas_);
+        menus->addWidget(localHistory_);
+        head->addLayout(menus);
+    }
     column->addLayout(head);
     column->addSpacing(8);
 
-    localBox_ = new PromptBox(model_, ai_, MagicTabs::localPlaceholder(edit), content);
-    connect(localBox_, &PromptBox::submitted, this, &MagicPopover::goLocal);
-    column->addWidget(localBox_);
+    if (unavailable) {
+        // Without a reader the reason stands in for the box; "Make it" still
+        // runs whatever request is held.
+        localReason_ = new WrappedText(*unavailable, pointFont(11), &Theme::textFaint, Qt::AlignLeft, 0, content);
+        localReason_->setObjectName("unavailable");
+        localReason_->setWrapWidth(PopoverLook::kWidth - 2 * PopoverLook::kPadding);
+        column->addWidget(localReason_);
+    } else {
+        localBox_ = new PromptBox(model_, ai_, MagicTabs::localPlaceholder(edit), content);
+        connect(localBox_, &PromptBox::submitted, this, &MagicPopover::goLocal);
+        column->addWidget(localBox_);
+    }
     column->addSpacing(11);
 
     auto* foot = new QHBoxLayout;
     foot->setSpacing(5);
+    if (!unavailable) {
+        // Who reads the request, and where.
+        auto* notes = new QVBoxLayout;
+        notes->setSpacing(5);
+        auto* mark = new QHBoxLayout;
+        mark->setContentsMargins(2, 0, 0, 0);
+        mark->setSpacing(4);
+        auto* icon = new Glyph(QStringLiteral("desktopcomputer"), 10, content);
+        QPalette dim = icon->palette();
+        dim.setColor(QPalette::WindowText, Theme::textDim());
+        icon->setPalette(dim);
+        mark->addWidget(icon, 0, Qt::AlignVCenter);
+        localReader_ = new QLabel(MagicTabs::localReader(), content);
+        localReader_->setObjectName("localReader");
+        localReader_->setFont(pointFont(11, QFont::Medium));
+        localReader_->setPalette(dim);
+        mark->addWidget(localReader_, 0, Qt::AlignVCenter);
+        mark->addStretch(1);
+        notes->addLayout(mark);
+        localWhere_ = new PlanNote(MagicTabs::localWhere(), content);
+        notes->addWidget(localWhere_, 0, Qt::AlignLeft);
+        foot->addLayout(notes);
+    }
     foot->addStretch(1);
     auto* makeIt = new PillButton(QStringLiteral("Make it"), true, false, std::nullopt, [this] { goLocal(); }, content);
     makeIt->setObjectName("makeIt");

@@ -31,6 +31,7 @@ class EditorModel;
 class HistoryMenu;
 class IdeasMenu;
 class MCPServer;
+class PlanNote;
 class PromptBox;
 class PromptForm;
 class WrappedText;
@@ -43,6 +44,12 @@ namespace MagicTabs {
 bool hasEdit(const Project& project);
 QString localHeading(bool hasEdit);
 QString localPlaceholder(bool hasEdit);
+// Why the Local tab can't read a request: the request reader's reason, or
+// none while it can.
+std::optional<QString> localUnavailable();
+// The footer's two lines under the Local box: who reads the request and where.
+QString localReader();
+QString localWhere();
 
 // What an agent's tab shows.
 enum class Card { connected, getApp, finishInClaude, openClaudeCode, promptForm, connect };
@@ -134,6 +141,11 @@ public:
     QLabel* localHeading() const { return localHeading_; }
     IdeasMenu* ideas() const;
     HistoryMenu* history() const;
+    // The Local tab's reason in place of its box, while there is one.
+    WrappedText* localReason() const { return localReason_; }
+    // The Local footer's reader and where it reads; none while unavailable.
+    QLabel* localReader() const { return localReader_; }
+    PlanNote* localWhere() const { return localWhere_; }
 
     std::optional<MagicAgent::Kind> justConnected() const { return justConnected_; }
     std::optional<MagicAgent::Kind> connecting() const { return connecting_; }
@@ -189,6 +201,9 @@ private:
     QLabel* localHeading_ = nullptr;
     IdeasMenu* localIdeas_ = nullptr;
     HistoryMenu* localHistory_ = nullptr;
+    WrappedText* localReason_ = nullptr;
+    QLabel* localReader_ = nullptr;
+    PlanNote* localWhere_ = nullptr;
 };
 
 // The host's factory: the request form for the shared agent connector and
