@@ -59,6 +59,18 @@ void reveal(const std::vector<MagicEdit>& edits, EditorModel& model) {
         view.setView(to->pps, to->scrollX, std::nullopt, std::nullopt);
 }
 
+void inTurn(const CallPtr& call, std::function<Json()> body) {
+    EditorModel* model = call->model.data();
+    if (call->draft || !model) {
+        call->run(body);
+        return;
+    }
+    MagicShow::whenFree(*model, [call, body = std::move(body)](EditorModel* m) {
+        if (!m) return call->fail("The project was closed before the change could be made.");
+        call->run(body);
+    });
+}
+
 void perform(std::vector<MagicEdit> edits, const CallPtr& call, std::function<void()> then) {
     if (call->draft) {
         call->draft->apply(edits);
