@@ -82,15 +82,20 @@ void perform(std::vector<MagicEdit> edits, const CallPtr& call, std::function<vo
         then();
         return;
     }
-    reveal(edits, *model);
-    const QString who = QString::fromStdString(call->who());
-    MagicShow::Performer performer;
-    performer.name = who;
-    performer.color = color(call->who());
-    performer.start = AgentPresence::shared().take(who);
-    // The call stays alive with the answer it is waiting to give.
-    performer.done = [call, then = std::move(then)](std::optional<QPointF>) { then(); };
-    MagicShow::perform(*model, std::move(edits), std::move(performer));
+    // The timeline moves to the edits and the cursor leaves its parking
+    // place when their turn comes, not while another agent's show plays.
+    MagicShow::whenFree(*model, [call, edits = std::move(edits), then = std::move(then)](EditorModel* m) mutable {
+        if (!m) return then();
+        reveal(edits, *m);
+        const QString who = QString::fromStdString(call->who());
+        MagicShow::Performer performer;
+        performer.name = who;
+        performer.color = color(call->who());
+        performer.start = AgentPresence::shared().take(who);
+        // The call stays alive with the answer it is waiting to give.
+        performer.done = [call, then = std::move(then)](std::optional<QPointF>) { then(); };
+        MagicShow::perform(*m, std::move(edits), std::move(performer));
+    });
 }
 
 }  // namespace qf::MCPTools
