@@ -36,7 +36,10 @@ struct ImportRun {
     std::vector<MediaFolder> newFolders;
     std::optional<std::string> opened;
     std::vector<MediaAsset> results;
-    std::vector<std::string> failures;
+    std::vector<std::string> failures;  // file names
+    // Set for an import that reports its failures to its caller alone.
+    std::function<void(LibraryUpkeep::ImportReport)> report;
+    std::vector<std::string> failedPaths;
 };
 
 namespace {
@@ -99,21 +102,27 @@ void LibraryUpkeep::showImportPanel() {
 
 void LibraryUpkeep::importFiles(const QStringList& paths, bool offerMatch,
                                 std::function<void(std::vector<MediaAsset>)> then) {
-    if (paths.isEmpty()) return;
-    setImportCount(importCount_ + 1);
-    QPointer<LibraryUpkeep> weak(this);
-    scheduler_.post(0, [weak, paths, offerMatch, then] {
-        if (weak) weak->runImport(paths, offerMatch, then);
-    });
-}
-
-void LibraryUpkeep::runImport(const QStringList& paths, bool offerMatch,
-                              std::function<void(std::vector<MediaAsset>)> then) {
     auto run = std::make_shared<ImportRun>();
     run->urls = paths;
     run->offerMatch = offerMatch;
     run->then = std::move(then);
-    listNextFolder(run);
+    runImport(std::move(run));
+}
+
+void LibraryUpkeep::importReporting(const QStringList& paths, std::function<void(ImportReport)> then) {
+    auto run = std::make_shared<ImportRun>();
+    run->urls = paths;
+    run->report = std::move(then);
+    runImport(std::move(run));
+}
+
+void LibraryUpkeep::runImport(std::shared_ptr<ImportRun> run) {
+    if (run->urls.isEmpty()) return;
+    setImportCount(importCount_ + 1);
+    QPointer<LibraryUpkeep> weak(this);
+    scheduler_.post(0, [weak, run] {
+        if (weak) weak->listNextFolder(run);
+    });
 }
 
 void LibraryUpkeep::listNextFolder(std::shared_ptr<ImportRun> run) {
@@ -174,6 +183,7 @@ void LibraryUpkeep::importNext(std::shared_ptr<ImportRun> run) {
             if (!asset) {
                 m.unreadable_.insert(path);
                 run->failures.push_back(lastPathComponent(path));
+                run->failedPaths.push_back(path);
             } else {
                 asset->bookmark = MediaStore::makeBookmark(path);
                 Project p = m.project();
@@ -197,12 +207,19 @@ void LibraryUpkeep::endImport(std::shared_ptr<ImportRun> run) {
     Project p = project();
     p.pruneFolders(importingFolders_);
     writeProject(std::move(p));
+    std::vector<std::string> emptyFolders;
     for (const MediaFolder& f : run->newFolders) {
         const bool kept = project().folders && std::any_of(project().folders->begin(), project().folders->end(),
                                                            [&f](const MediaFolder& m) { return m.id == f.id; });
-        if (!kept)
-            setImportError(QString::fromStdString("There's no media in \u201C" + lastPathComponent(f.path) + "\u201D."));
+        if (!kept) emptyFolders.push_back(f.path);
     }
+    if (run->report) {
+        // Whoever asked hears of the failures; the person gets no alert for them.
+        run->report(ImportReport{run->results, run->failedPaths, emptyFolders});
+        return;
+    }
+    for (const std::string& folder : emptyFolders)
+        setImportError(QString::fromStdString("There's no media in \u201C" + lastPathComponent(folder) + "\u201D."));
     if (!run->failures.empty()) setImportError(importFailureMessage(run->failures, FFmpeg::binary().has_value()));
     if (run->offerMatch) showImported(run->results, run->newFolders, run->opened);
     if (run->then) run->then(run->results);

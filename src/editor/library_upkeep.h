@@ -85,6 +85,16 @@ public:
     void showImportPanel();
     void importFiles(const QStringList& paths, bool offerMatch,
                      std::function<void(std::vector<MediaAsset>)> then = nullptr);
+    // What an import for someone other than the person (an agent) brings
+    // back: the items, and what could not be brought in.
+    struct ImportReport {
+        std::vector<MediaAsset> assets;
+        std::vector<std::string> failed;        // files that didn't import, full paths
+        std::vector<std::string> emptyFolders;  // folders that held no media
+    };
+    // Imports as `importFiles` does without the offer to match the sequence,
+    // but raises no alert: its failures go to `then`, which tells whoever asked.
+    void importReporting(const QStringList& paths, std::function<void(ImportReport)> then);
     // Library bookkeeping: replaces the project outside the undo history.
     void writeProject(Project project);
 
@@ -149,7 +159,7 @@ private:
 
     const Project& project() const;
 
-    void runImport(const QStringList& paths, bool offerMatch, std::function<void(std::vector<MediaAsset>)> then);
+    void runImport(std::shared_ptr<struct ImportRun> run);
     void importNext(std::shared_ptr<struct ImportRun> run);
     void listNextFolder(std::shared_ptr<struct ImportRun> run);
     void endImport(std::shared_ptr<struct ImportRun> run);

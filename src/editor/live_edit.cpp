@@ -5,6 +5,7 @@
 
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
+#include "editor/library_bookkeeping.h"
 #include "editor/transport.h"
 #include "playback/playback_engine.h"
 
@@ -67,6 +68,8 @@ void DocumentHistory::discardLive() {
     if (!liveSnapshot_) return;
     Project snapshot = std::move(*liveSnapshot_);
     liveSnapshot_.reset();
+    // What came into the library meanwhile stays.
+    keepLibraryOf(project_, snapshot);
     assignProject(std::move(snapshot));
     lastEdit_ = scheduler_.now();
     model_.transport().setNeedsRebuild();

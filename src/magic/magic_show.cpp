@@ -1,9 +1,14 @@
 #include "magic/magic_show.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <deque>
+
+#include <QPointer>
 
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
+#include "editor/scheduler.h"
 #include "editor/timeline_layout.h"
 #include "editor/timeline_view_state.h"
 #include "magic/magic_agent.h"
@@ -22,7 +27,70 @@ int& runCounter() {
     static int id = 0;
     return id;
 }
+
+// Turns waiting for the show or run in progress, first asked first served.
+struct Turn {
+    QPointer<EditorModel> model;
+    std::function<void(EditorModel*)> run;
+    std::uint64_t number = 0;
+};
+std::deque<Turn>& turns() {
+    static std::deque<Turn> queue;
+    return queue;
+}
+std::uint64_t& turnsAsked() {
+    static std::uint64_t asked = 0;
+    return asked;
+}
+// True while a turn runs: what it asks for meanwhile is its own.
+bool& serving() {
+    static bool inTurn = false;
+    return inTurn;
+}
+
+bool waiting(std::uint64_t number) {
+    const auto& queue = turns();
+    return std::any_of(queue.begin(), queue.end(), [number](const Turn& t) { return t.number == number; });
+}
+
+// Looks every 50 ms on the turn's own clock until its turn has come.
+void watch(QPointer<EditorModel> model, std::uint64_t number) {
+    if (!model) return;
+    model->scheduler().post(0.05, [model, number] {
+        MagicShow::serveTurns();
+        if (waiting(number)) watch(model, number);
+    });
+}
+
 }  // namespace
+
+bool MagicShow::free() { return !current() && !MagicState::shared().busy(); }
+
+void MagicShow::whenFree(EditorModel& model, std::function<void(EditorModel*)> turn) {
+    if (serving() && free()) {
+        turn(&model);
+        return;
+    }
+    const std::uint64_t number = ++turnsAsked();
+    turns().push_back(Turn{&model, std::move(turn), number});
+    serveTurns();
+    if (waiting(number)) watch(&model, number);
+}
+
+void MagicShow::serveTurns() {
+    if (serving()) return;
+    while (!turns().empty()) {
+        // A turn whose model went is answered at once, whatever plays.
+        if (turns().front().model && !free()) return;
+        Turn next = std::move(turns().front());
+        turns().pop_front();
+        struct Serving {
+            Serving() { serving() = true; }
+            ~Serving() { serving() = false; }
+        } during;
+        next.run(next.model.data());
+    }
+}
 
 MagicShow::~MagicShow() {
     if (currentSlot() == this) currentSlot() = nullptr;

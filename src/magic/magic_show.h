@@ -62,10 +62,26 @@ public:
     // changed and `done` is never called. `done` runs 0.35 s after the show
     // finished, never after a stop.
     static bool play(EditorModel& model, const MagicPlan& plan, std::function<void()> done);
-    // Shows an outside app's live edits with its cursor once no Magic show or
-    // run is in progress (checking every 50 ms); applies them at once when no
-    // timeline is on screen. The performer's `done` is called exactly once.
+    // Shows an outside app's live edits with its cursor once it is their turn
+    // (`whenFree`); applies them at once when no timeline is on screen. The
+    // performer's `done` is called exactly once (with no point when the
+    // model went before their turn came).
     static void perform(EditorModel& model, std::vector<MagicEdit> edits, Performer performer);
+
+    // Runs `turn` once no Magic show plays and no Magic run is in progress,
+    // after every turn asked for before it: at once when nothing plays and
+    // nobody waits, else from a queue checked every 50 ms and whenever a show
+    // ends. A show rebuilds the project from its start on every frame and
+    // commits that, so whatever an outside app changes in the project or its
+    // history goes through here and is never made under a show and lost.
+    // A turn that starts a show holds the turns behind it back until that
+    // show ends; one that asks for another turn while it runs gets it at once.
+    // `turn` is given the model, or null when the model went while it waited.
+    static void whenFree(EditorModel& model, std::function<void(EditorModel*)> turn);
+    // True when no show plays and no Magic run is in progress.
+    static bool free();
+    // Serves the turns that can go now (a show that ends calls it).
+    static void serveTurns();
     // The whole plan as one undoable step, in task order.
     static void applyAtOnce(EditorModel& model, const MagicPlan& plan);
     // Zooms and scrolls the timeline so the plan's result fits (never less

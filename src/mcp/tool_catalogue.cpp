@@ -150,8 +150,9 @@ Json catalogue() {
                         {"clip_id"}));
     list.push_back(tool("set_speed", "Set speed",
                         "Speeds a clip (and its linked sound) up or slows it down, keeping the same part of the file: 4 "
-                        "plays four times as fast and a quarter as long (a timelapse), 0.5 is slow motion. Clips after "
-                        "it on the track move to stay butted up.",
+                        "plays four times as fast and a quarter as long (a timelapse), 0.5 is slow motion. A clip made "
+                        "longer pushes the clips after it on the track along; one made shorter leaves a gap before "
+                        "them (close it with move_clip).",
                         {{"clip_id", property("string", kClipID)},
                          {"speed", property("number", "0.05...100; 1 is normal.")}},
                         {"clip_id", "speed"}));
@@ -160,8 +161,9 @@ Json catalogue() {
         "A speed ramp on a clip (and its linked sound): it plays at `around` speed, eases into `speed` for the part of "
         "the file from `from` to `to`, then eases back. For a slow-motion moment (speed 0.25, around 1), "
         "fast-normal-fast B-roll (speed 1, around 4), or ramping into a cut (`to` left out, `speed` 4: it eases up "
-        "toward the clip's end). Times are seconds in the file, like source_start. The clip's length changes; clips "
-        "after it on the track move to stay butted up. remove: true takes a clip's ramp away.",
+        "toward the clip's end). Times are seconds in the file, like source_start. The clip's length changes: a longer "
+        "clip pushes the clips after it on the track along, a shorter one leaves a gap before them. remove: true "
+        "takes a clip's ramp away.",
         {{"clip_id", property("string", kClipID)},
          {"speed", property("number", "The speed from `from` to `to`, 0.05...100 (1 is normal).")},
          {"from", property("number", "Seconds in the file where it reaches `speed` (default: the clip's start, so no "

@@ -106,6 +106,10 @@ TEST(MagicEditApply, TypeShowsCharactersAndCursorBar) {
     EXPECT_EQ(p.clip(title.id)->text.string, "\U0001F1EB\U0001F1F7e\u0301");
     EXPECT_EQ(wide.label(0.34), "\U0001F1EB\U0001F1F7|");
     EXPECT_NEAR(MagicEdit::type(title.id, "0123456789").performTime(), 0.57, 1e-12);
+    // A carriage return and its line feed are one character as well.
+    const MagicEdit lines = MagicEdit::type(title.id, "a\r\nb");
+    lines.apply(p, 0.67);
+    EXPECT_EQ(p.clip(title.id)->text.string, "a\r\n");
 }
 
 TEST(MagicEditApply, GainFadesAndGrades) {

@@ -167,9 +167,15 @@ void MagicEdit::apply(Project& project, double p) const {
                            c->text.string = e.text;
                            return;
                        }
-                       const std::size_t count = characterCount(e.text);
+                       // Text of single-byte characters (no carriage return, which
+                       // pairs with a line feed) counts a character a byte: a long
+                       // text is not segmented whole on every frame of the show.
+                       const bool plain = std::all_of(e.text.begin(), e.text.end(), [](char ch) {
+                           return static_cast<unsigned char>(ch) < 0x80 && ch != '\r';
+                       });
+                       const std::size_t count = plain ? e.text.size() : characterCount(e.text);
                        const auto n = static_cast<std::size_t>(std::floor(clampTo(p, 0, 1) * double(count)));
-                       c->text.string = firstCharacters(e.text, n);
+                       c->text.string = plain ? e.text.substr(0, n) : firstCharacters(e.text, n);
                    },
                    [&](const Gain& e) {
                        if (Clip* c = findClip(project, e.clip)) {

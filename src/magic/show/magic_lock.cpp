@@ -21,6 +21,23 @@ QWidget* windowOf(QObject* receiver) {
     return nullptr;
 }
 
+// A window that holds `window` back while it is up: an alert over it, or one
+// over the whole application.
+bool modalOver(const QWidget* shown, const QWidget* window) {
+    if (!shown || shown == window) return false;
+    switch (shown->windowModality()) {
+    case Qt::ApplicationModal: return true;
+    case Qt::WindowModal: return shown->parentWidget() && shown->parentWidget()->window() == window;
+    case Qt::NonModal: return false;
+    }
+    return false;
+}
+
+bool escape(const QEvent* event) {
+    return (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+           static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
 QPointF inWindow(QObject* receiver, const QMouseEvent& e, QWidget* window) {
     if (auto* w = qobject_cast<QWidget*>(receiver); w && w != window) return w->mapTo(window, e.position());
     return e.position();
@@ -71,7 +88,11 @@ bool modifierAlone(const QEvent* event) {
 }  // namespace
 
 Verdict judge(QObject* receiver, QEvent* event, QWidget* window, bool allowSpace) {
-    if (!window || !judged(event) || windowOf(receiver) != window) return Verdict::pass;
+    if (!window || !judged(event)) return Verdict::pass;
+    if (QWidget* shown = windowOf(receiver); shown != window) {
+        // Escape still stops Magic from an alert held over the window.
+        return escape(event) && modalOver(shown, window) ? Verdict::stop : Verdict::pass;
+    }
     const std::optional<QRect> button = MagicAnchors::rect(QStringLiteral("magicButton"));
     switch (event->type()) {
     case QEvent::MouseButtonPress:

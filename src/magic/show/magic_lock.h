@@ -22,7 +22,8 @@ enum class Verdict { pass, stop, blocked };
 QString name(Verdict verdict);
 
 // The verdict on `event` sent to `receiver` (a widget or a window) while
-// Magic works on `window`. Input to any other window passes. In the window:
+// Magic works on `window`. Input to any other window passes, except Escape
+// sent to a window held modal over it (an alert), which stops. In the window:
 // a left press on the Magic button stops; one in the top 50 points left of
 // the button passes (window buttons, tabs); Escape stops; Ctrl+Q, Ctrl+H and
 // Ctrl+M pass, Space too when `allowSpace`; every other press, key, wheel or

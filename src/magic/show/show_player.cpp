@@ -12,6 +12,7 @@
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
+#include "editor/library_bookkeeping.h"
 #include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "editor/transport.h"
@@ -110,6 +111,12 @@ std::string joinedSteps(const MagicPlan& given, const MagicPlan& shown) {
         line += "]";
     }
     return line;
+}
+
+// What waits behind a show goes on the next turn of the main loop, once the
+// show has let go of everything.
+void nextTurns(Scheduler& scheduler) {
+    scheduler.post(0, [] { MagicShow::serveTurns(); });
 }
 
 bool hostShown(QWidget* window) {
@@ -212,12 +219,19 @@ void ShowPlayer::step() {
         abort();
         return;
     }
+    if (!cut_ && now() < workEnd_ &&
+        model_.scheduler().mediaTime() - t0_ >= (performer_ ? kLongestPerformance : kLongestShow)) {
+        cut_ = true;
+        jumpToWorkEnd();
+    }
     const double t = now();
     if (QRectF(window_->rect()) != overlayFrame_) {
         overlayFrame_ = window_->rect();
         if (overlay_) overlay_->setGeometry(window_->rect());
     }
     Project frame = frameProject(t);
+    // The library as it stands now: an import that ended meanwhile stays in.
+    keepLibraryOf(model_.project(), frame);
     model_.history().live(false, [&frame](Project& p) { p = std::move(frame); });
     canvas_.setMagicMarks(marks(t));
     if (!performer_) {
@@ -271,6 +285,7 @@ void ShowPlayer::finish() {
         qCWarning(lcMagic) << "the show could not time task" << task << "; it is applied at the end";
     Project result = plan_.base;
     for (const MagicTask& task : plan_.tasks) task.edit.apply(result, 1);
+    keepLibraryOf(model_.project(), result);
     model_.history().live(false, [&result](Project& p) { p = std::move(result); });
     model_.history().commitLive();
     model_.library().sourcePreview().clear();
@@ -287,6 +302,7 @@ void ShowPlayer::finish() {
                                              model_.scheduler());
         }
         if (performer_->done) std::exchange(performer_->done, {})(end);
+        nextTurns(model_.scheduler());
         letGo(this);
         return;
     }
@@ -306,6 +322,7 @@ void ShowPlayer::finish() {
         model_.history().undo();
         std::fprintf(stderr, "MAGIC UNDO built %d clips, after undo %d\n", built, int(model_.project().clips.size()));
     }
+    nextTurns(model_.scheduler());
     letGo(this);
 }
 
@@ -330,10 +347,24 @@ void ShowPlayer::abort() {
     if (Flags::magic() && modelGuard_)
         std::fprintf(stderr, "MAGIC STOPPED clips back to %d, can undo %s\n", int(model_.project().clips.size()),
                      model_.history().canUndo() ? "true" : "false");
+    if (modelGuard_) nextTurns(model_.scheduler());
     letGo(this);
 }
 
 // ---- input while the show plays ------------------------------------------------------------------
+
+void ShowPlayer::jumpToWorkEnd() {
+    const double t = now();
+    if (t >= workEnd_) return;
+    skip_ += workEnd_ - t;
+    for (Agent& a : agents_) {
+        if (a.home > workEnd_) {
+            a.home = workEnd_ + 0.02;
+            a.gone = a.home + 0.42;
+        }
+    }
+    showEnd_ = workEnd_ + 0.52;
+}
 
 bool ShowPlayer::eventFilter(QObject* watched, QEvent* event) {
     if (done_ || !MagicLock::judged(event)) return false;
@@ -350,17 +381,7 @@ bool ShowPlayer::eventFilter(QObject* watched, QEvent* event) {
             event->accept();  // the key comes next, as a key press
             return true;
         }
-        const double t = now();
-        if (t < workEnd_) {
-            skip_ += workEnd_ - t;
-            for (Agent& a : agents_) {
-                if (a.home > workEnd_) {
-                    a.home = workEnd_ + 0.02;
-                    a.gone = a.home + 0.42;
-                }
-            }
-            showEnd_ = workEnd_ + 0.52;
-        }
+        jumpToWorkEnd();
         return true;
     }
     switch (MagicLock::judge(watched, event, window_, false)) {
@@ -446,15 +467,14 @@ void performNow(EditorModel& model, std::vector<MagicEdit> edits, MagicShow::Per
 }  // namespace
 
 void MagicShow::perform(EditorModel& model, std::vector<MagicEdit> edits, Performer performer) {
-    if (current() || MagicState::shared().busy()) {
-        // Waits its turn behind the show or run in progress.
-        QPointer<EditorModel> guard(&model);
-        model.scheduler().post(0.05, [guard, edits = std::move(edits), performer = std::move(performer)]() mutable {
-            if (guard) perform(*guard, std::move(edits), std::move(performer));
-        });
-        return;
-    }
-    performNow(model, std::move(edits), std::move(performer));
+    whenFree(model, [edits = std::move(edits), performer = std::move(performer)](EditorModel* m) mutable {
+        if (!m) {
+            // The tab went while the edits waited: the caller still hears back once.
+            if (performer.done) std::exchange(performer.done, {})(std::nullopt);
+            return;
+        }
+        performNow(*m, std::move(edits), std::move(performer));
+    });
 }
 
 }  // namespace qf

@@ -133,6 +133,12 @@ public:
 
     // How long a slowed show lasts at least, in seconds of real time.
     static constexpr double kSlowedLength = 7;
+    // The longest a show's work plays, in seconds of real time: what is not
+    // done by then lands at once and the cursors go, as after a click, so
+    // whatever waits behind a show (a very long title, a long plan) waits a
+    // few seconds at most.
+    static constexpr double kLongestPerformance = 2.5;  // an outside app's edits
+    static constexpr double kLongestShow = 12;          // a plan of a Magic run
     static inline const QStringList kMenuItems{"Dissolve", "Dip to Black", "Wipe"};
 
     ShowPlayer(EditorModel& model, const MagicPlan& plan, MagicCanvas& canvas, std::optional<QPointF> click,
@@ -210,6 +216,8 @@ protected:
 
 private:
     void schedule();
+    // Jumps the clock to the end of the work; the cursors leave at once.
+    void jumpToWorkEnd();
     void buildOverlay();
     void startShow();
     void finish();
@@ -251,6 +259,7 @@ private:
 
     double t0_ = 0, skip_ = 0;
     bool done_ = false;
+    bool cut_ = false;  // the work ran past its longest and was cut short
     bool started_ = false;
     double lastFlash_ = 0.7;
     int flashIndex_ = -1;

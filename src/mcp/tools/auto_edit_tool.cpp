@@ -39,8 +39,9 @@ void later(const CallPtr& call, int ms, std::function<void()> then) {
 void autoEdit(const CallPtr& call) {
     call->run([&]() -> Json {
         call->notInMagic();
-        afterMagic(call, 50, [call] {
-            if (EditorModel* model = call->model.data()) MagicShow::start(*model, false, LocalRecipe::plain, nullptr);
+        // In turn with the edits asked for before it, like every change.
+        MagicShow::whenFree(*call->model, [call](EditorModel* model) {
+            if (model) MagicShow::start(*model, false, LocalRecipe::plain, nullptr);
             later(call, 100, [call] {
                 afterMagic(call, 100, [call] {
                     call->run([&] {

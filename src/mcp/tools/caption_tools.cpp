@@ -84,7 +84,7 @@ void finishCaptions(const CallPtr& call, const CaptionRequest& request) {
             std::all_of(edit->begin(), edit->end(), [](const Json& e) { return e.is_object(); })) {
             std::optional<std::vector<CaptionBlock>> blocks;
             for (const Json& e : *edit) {
-                const auto at = number(e, "at");
+                const auto at = secondsValue(e, "at");
                 const auto text = stringValue(e, "text");
                 if (!at || !text) throw MCPToolError{"Each edit needs at (timeline seconds) and text."};
                 if (!blocks) {

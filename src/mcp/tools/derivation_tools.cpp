@@ -30,11 +30,11 @@ void freezeFrame(const CallPtr& call) {
         const Clip clip = clipArg(call->arguments, project);
         if (clip.kind != ClipKind::video || clip.isFreeze())
             throw MCPToolError{"Freeze frames are made from a video clip."};
-        const double at = project.snapFrame(number(call->arguments, "at").value_or(clip.start + clip.duration * 0.5));
+        const double at = project.snapFrame(secondsValue(call->arguments, "at").value_or(clip.start + clip.duration * 0.5));
         if (!(clip.start < at && at < clip.end()))
             throw MCPToolError{"at has to be inside the clip (" + threeText(clip.start) + "\u2026" +
                                threeText(clip.end()) + ")."};
-        const double hold = std::max(1 / project.fps, number(call->arguments, "seconds").value_or(kDefaultHold));
+        const double hold = std::max(1 / project.fps, secondsValue(call->arguments, "seconds").value_or(kDefaultHold));
         double time = clip.sourceTime(at);
         if (clip.playsBackwards()) {
             if (const auto asset = project.asset(clip.assetID))
@@ -117,7 +117,7 @@ void duplicateClip(const CallPtr& call) {
                        return a.end() < b.end();
                    })->end();
         }
-        const double newStart = project.snapFrame(std::max(0.0, number(call->arguments, "start").value_or(last)));
+        const double newStart = project.snapFrame(std::max(0.0, secondsValue(call->arguments, "start").value_or(last)));
         std::map<Uuid, Uuid> links;
         std::vector<Clip> copies;
         std::vector<Uuid> ids;

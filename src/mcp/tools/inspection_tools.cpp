@@ -134,7 +134,7 @@ void analyzeMedia(const CallPtr& call) {
                 });
             return nullptr;
         }
-        const double length = number(call->arguments, "moment_length").value_or(kDefaultMomentLength);
+        const double length = secondsValue(call->arguments, "moment_length").value_or(kDefaultMomentLength);
         const MediaKind kind = asset.kind;
         offMain<std::optional<ClipAnalysis>>(
             call, [path, kind] { return MediaAnalyzer::clip(path, kind); },
@@ -179,7 +179,7 @@ void getFrame(const CallPtr& call) {
     call->run([&]() -> Json {
         const Project project = call->now();
         if (project.clips.empty()) throw MCPToolError{"The timeline is empty."};
-        const double time = number(call->arguments, "time").value_or(call->playhead());
+        const double time = secondsValue(call->arguments, "time").value_or(call->playhead());
         call->model->snapshot(project, time, [call, time](std::optional<StillPicture> picture) {
             const auto bytes = picture ? png(picture->image) : std::nullopt;
             if (!bytes) return call->fail("Couldn't render a frame at " + roundTrip(time) + "s.");

@@ -10,6 +10,7 @@
 #include "editor/document_history.h"
 #include "editor/library_upkeep.h"
 #include "magic/mcp_draft.h"
+#include "media/ffmpeg.h"
 #include "mcp/music_download.h"
 #include "mcp/tools/intake_tools.h"
 
@@ -17,9 +18,32 @@ namespace qf::MCPTools {
 namespace {
 
 // Imports `paths` as the editor's own import does (no offer to match the
-// sequence) and hands the assets that came back to `then`.
-void importThen(const CallPtr& call, const QStringList& paths, std::function<void(std::vector<MediaAsset>)> then) {
-    call->model->library().importFiles(paths, false, std::move(then));
+// sequence) and hands what came back to `then`. What fails is the agent's to
+// hear of: the person gets no alert for it.
+void importThen(const CallPtr& call, const QStringList& paths,
+                std::function<void(LibraryUpkeep::ImportReport)> then) {
+    call->model->library().importReporting(paths, std::move(then));
+}
+
+// Why a file didn't come into the library, as far as the disk tells.
+std::string whyNot(const std::string& path) {
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists()) return "The file is gone.";
+    if (!info.isReadable()) return "Quillframe isn't allowed to read it.";
+    if (info.size() == 0) return "The file is empty.";
+    if (!FFmpeg::binary())
+        return "It isn't a movie, sound or picture this computer can decode; with ffmpeg installed Quillframe "
+               "converts more formats.";
+    return "Neither Quillframe nor ffmpeg could read it as a movie, sound or picture.";
+}
+
+// The files and folders an import left out, each with the reason.
+Json failuresJSON(const LibraryUpkeep::ImportReport& report) {
+    Json out = Json::array();
+    for (const std::string& path : report.failed) out.push_back({{"path", path}, {"reason", whyNot(path)}});
+    for (const std::string& folder : report.emptyFolders)
+        out.push_back({{"path", folder}, {"reason", "The folder holds no movies, sounds or pictures."}});
+    return out;
 }
 
 QString trimmedSpacesAndTabs(const QString& text) {
@@ -62,10 +86,13 @@ void importMedia(const CallPtr& call) {
         // The editor's import starts nothing for no paths and would never report.
         if (paths.isEmpty()) return json({{"imported", Json::array()}, {"failed", 0}});
         const auto entries = static_cast<long long>(paths.size());
-        importThen(call, paths, [call, entries](std::vector<MediaAsset> assets) {
+        importThen(call, paths, [call, entries](LibraryUpkeep::ImportReport report) {
             Json imported = Json::array();
-            for (const MediaAsset& a : assets) imported.push_back(assetJSON(a));
-            call->answer(json({{"imported", imported}, {"failed", entries - static_cast<long long>(assets.size())}}));
+            for (const MediaAsset& a : report.assets) imported.push_back(assetJSON(a));
+            Json reply = {{"imported", imported},
+                          {"failed", entries - static_cast<long long>(report.assets.size())}};
+            if (Json failures = failuresJSON(report); !failures.empty()) reply["failures"] = std::move(failures);
+            call->answer(json(reply));
         });
         return nullptr;
     });
@@ -88,9 +115,9 @@ void downloadMedia(const CallPtr& call) {
             if (const auto* failure = std::get_if<MediaDownload::Failure>(&result)) return call->fail(failure->message);
             if (!call->model) return call->fail("Downloaded it, but couldn't add it to the library.");
             const QString saved = std::get<QString>(result);
-            importThen(call, {saved}, [call, saved](std::vector<MediaAsset> assets) {
-                if (assets.empty()) return call->fail("Downloaded it, but couldn't add it to the library.");
-                const MediaAsset& asset = assets.front();
+            importThen(call, {saved}, [call, saved](LibraryUpkeep::ImportReport report) {
+                if (report.assets.empty()) return call->fail("Downloaded it, but couldn't add it to the library.");
+                const MediaAsset& asset = report.assets.front();
                 if (call->draft) call->draft->addAsset(asset);
                 Json added = assetJSON(asset);
                 added["saved_to"] = saved.toStdString();

@@ -91,8 +91,8 @@ std::optional<AxisMove> parseAxisMove(const Json& arguments, const std::string& 
         from = focusOffset(*focus, scale);
     else if (const auto given = number(arguments, prefix + "_from"))
         from = std::clamp(*given, -kOffsetLimit, kOffsetLimit);
-    const auto seconds = number(arguments, prefix + "_seconds");
-    const auto start = number(arguments, prefix + "_start");
+    const auto seconds = secondsValue(arguments, prefix + "_seconds");
+    const auto start = secondsValue(arguments, prefix + "_start");
     const auto smooth = boolValue(arguments, prefix + "_smooth");
 
     if (const auto name = stringValue(arguments, prefix + "_move")) {
@@ -401,7 +401,7 @@ void setGrade(const CallPtr& call) {
             throw MCPToolError{"neutral_point is [x, y], each 0...1."};
         if (call->draft)
             throw MCPToolError{"neutral_point isn't available while making a Magic edit; set kelvin and tint."};
-        const double t = number(a, "neutral_time").value_or(call->playhead());
+        const double t = secondsValue(a, "neutral_time").value_or(call->playhead());
         const auto first = request.ids.empty() ? std::nullopt : Uuid::parse(request.ids.front());
         const auto clip = first ? request.snapshot.clip(*first) : std::nullopt;
         if (!clip || !(clip->start <= t && t < clip->end()))
@@ -450,9 +450,9 @@ void setTransform(const CallPtr& call) {
                 if (!mode) throw MCPToolError{"zoom is in, in_out, out or off."};
                 if (!scale && t.scale <= 1.01) t.scale = kDefaultZoomScale;
                 ZoomMove z = ZoomMove::starter(*mode, length);
-                const auto seconds = number(a, "zoom_seconds");
+                const auto seconds = secondsValue(a, "zoom_seconds");
                 const double m = seconds ? moveLength(*seconds, *mode, length) : rampOf(*mode, length);
-                setTimes(z, timesOf(*mode, m, number(a, "zoom_start"), length));
+                setTimes(z, timesOf(*mode, m, secondsValue(a, "zoom_start"), length));
                 z.smooth = boolValue(a, "zoom_smooth").value_or(true);
                 if (const auto from = number(a, "zoom_from")) z.from = zoomFrom(*from);
                 z.fit(length);

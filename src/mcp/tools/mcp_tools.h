@@ -114,6 +114,15 @@ std::optional<double> numberValue(const Json* value);
 std::optional<double> number(const Json& arguments, const std::string& key);
 // A required number: raises "<key> is needed, in seconds." without one.
 double numArg(const Json& arguments, const std::string& key);
+// The furthest time in seconds an agent may name, backwards or forwards: 24
+// hours. Frame arithmetic, the playhead and the viewer stay exact well past
+// it; a time like 1e300 would leave them disagreeing.
+inline constexpr double kFurthestTime = 86'400;
+// A time or length in seconds: `number`, refused past the furthest time
+// either way with "<key> is out of range: times go up to 24 hours (86400 s).".
+std::optional<double> secondsValue(const Json& arguments, const std::string& key);
+// A required one: `numArg`, refused the same way past the furthest time.
+double secondsArg(const Json& arguments, const std::string& key);
 // A JSON boolean; none for anything else.
 std::optional<bool> boolValue(const Json& arguments, const std::string& key);
 // A JSON string; none for anything else.

@@ -59,6 +59,18 @@ void reveal(const std::vector<MagicEdit>& edits, EditorModel& model) {
         view.setView(to->pps, to->scrollX, std::nullopt, std::nullopt);
 }
 
+void inTurn(const CallPtr& call, std::function<Json()> body) {
+    EditorModel* model = call->model.data();
+    if (call->draft || !model) {
+        call->run(body);
+        return;
+    }
+    MagicShow::whenFree(*model, [call, body = std::move(body)](EditorModel* m) {
+        if (!m) return call->fail("The project was closed before the change could be made.");
+        call->run(body);
+    });
+}
+
 void perform(std::vector<MagicEdit> edits, const CallPtr& call, std::function<void()> then) {
     if (call->draft) {
         call->draft->apply(edits);
@@ -70,15 +82,20 @@ void perform(std::vector<MagicEdit> edits, const CallPtr& call, std::function<vo
         then();
         return;
     }
-    reveal(edits, *model);
-    const QString who = QString::fromStdString(call->who());
-    MagicShow::Performer performer;
-    performer.name = who;
-    performer.color = color(call->who());
-    performer.start = AgentPresence::shared().take(who);
-    // The call stays alive with the answer it is waiting to give.
-    performer.done = [call, then = std::move(then)](std::optional<QPointF>) { then(); };
-    MagicShow::perform(*model, std::move(edits), std::move(performer));
+    // The timeline moves to the edits and the cursor leaves its parking
+    // place when their turn comes, not while another agent's show plays.
+    MagicShow::whenFree(*model, [call, edits = std::move(edits), then = std::move(then)](EditorModel* m) mutable {
+        if (!m) return then();
+        reveal(edits, *m);
+        const QString who = QString::fromStdString(call->who());
+        MagicShow::Performer performer;
+        performer.name = who;
+        performer.color = color(call->who());
+        performer.start = AgentPresence::shared().take(who);
+        // The call stays alive with the answer it is waiting to give.
+        performer.done = [call, then = std::move(then)](std::optional<QPointF>) { then(); };
+        MagicShow::perform(*m, std::move(edits), std::move(performer));
+    });
 }
 
 }  // namespace qf::MCPTools

@@ -20,6 +20,15 @@ namespace qf::MCPTools {
 // before.
 void perform(std::vector<MagicEdit> edits, const CallPtr& call, std::function<void()> then);
 
+// Runs `body` (as `Call::run` does: its items are the answer, a raised
+// message the failure) when it is the call's turn to change the editor
+// directly (a new track, the sequence, undo and redo, saving, exporting):
+// once no show plays and no Magic run is in progress, after the edits asked
+// for before it (`MagicShow::whenFree`), so the change is neither made under
+// a show nor lost when the show commits. During a Magic run at once: the
+// draft is the call's own.
+void inTurn(const CallPtr& call, std::function<Json()> body);
+
 // The zoom and scroll that bring the span of `edits` into a view of
 // `viewWidth` points at `pps` points per second scrolled to `scrollX`: none
 // when the span is already in view or the edits name no time (a new track).

@@ -69,8 +69,8 @@ void addClip(const CallPtr& call) {
         const std::string name = stringValue(call->arguments, "track").value_or(sound ? "A1" : "V1");
         const Uuid track = trackArg(name, now, sound ? TrackKind::audio : TrackKind::video);
 
-        const double start = std::max(0.0, number(call->arguments, "start").value_or(trackEnd(now, track)));
-        const double sourceStart = std::max(0.0, number(call->arguments, "source_start").value_or(0));
+        const double start = std::max(0.0, secondsValue(call->arguments, "start").value_or(trackEnd(now, track)));
+        const double sourceStart = std::max(0.0, secondsValue(call->arguments, "source_start").value_or(0));
         double limit = kPhotoLimit, fallback = kPhotoLength;
         if (!photo) {
             if (!(sourceStart < asset.duration - kEndSlack)) {
@@ -80,7 +80,7 @@ void addClip(const CallPtr& call) {
             limit = fallback = asset.duration - sourceStart;
         }
         const double length =
-            std::max(std::min(number(call->arguments, "duration").value_or(fallback), limit), 1 / now.fps);
+            std::max(std::min(secondsValue(call->arguments, "duration").value_or(fallback), limit), 1 / now.fps);
 
         // A video's sound goes on the first free audio track, else on the
         // first one the lock allows; with none, on a new track made with the
@@ -133,14 +133,17 @@ void addTrack(const CallPtr& call) {
         const Json* kind = call->arguments.contains("kind") ? &call->arguments["kind"] : nullptr;
         const bool audio = kind && kind->is_string() && kind->get<std::string>() == "audio";
         const TrackKind wanted = audio ? TrackKind::audio : TrackKind::video;
-        if (call->draft) {
-            call->draft->apply({addTrackEdit(wanted, Uuid::random())});
-        } else {
-            call->model->addTrack(wanted);
-        }
-        const Project after = call->now();
-        const std::size_t count = audio ? after.audioTracks.size() : after.videoTracks.size();
-        return text(std::string("Added ") + (audio ? "A" : "V") + std::to_string(count) + ".");
+        inTurn(call, [call, audio, wanted]() -> Json {
+            if (call->draft) {
+                call->draft->apply({addTrackEdit(wanted, Uuid::random())});
+            } else {
+                call->model->addTrack(wanted);
+            }
+            const Project after = call->now();
+            const std::size_t count = audio ? after.audioTracks.size() : after.videoTracks.size();
+            return text(std::string("Added ") + (audio ? "A" : "V") + std::to_string(count) + ".");
+        });
+        return nullptr;
     });
 }
 

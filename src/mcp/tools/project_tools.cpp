@@ -18,6 +18,7 @@
 #include "editor/render_inputs.h"
 #include "export/export_queue.h"
 #include "export/export_settings.h"
+#include "mcp/tools/perform.h"
 #include "mcp/tools/project_tools.h"
 
 namespace qf::MCPTools {
@@ -170,6 +171,58 @@ void waitFor(const CallPtr& call, std::string file, Json reply, std::optional<do
     });
 }
 
+Json saveNow(const CallPtr& call) {
+    DocumentHistory& document = call->model->history();
+    if (!document.fileURL())
+        throw MCPToolError{"This project has never been saved; ask the person to save it (File > Save)."};
+    // The write reports its own failure to the person as well; the agent
+    // hears of it instead of a "Saved." that isn't true.
+    if (!document.save())
+        throw MCPToolError{"Couldn't save to " + QFileInfo(*document.fileURL()).fileName().toStdString() + "."};
+    return text("Saved.");
+}
+
+Json exportNow(const CallPtr& call) {
+    EditorModel& model = *call->model;
+    model.history().commitLive();
+    const Project project = model.project();
+    if (project.clips.empty()) throw MCPToolError{"The timeline is empty."};
+    const ExportSettings settings = settingsFor(call->arguments, project);
+
+    const QString folder = exportFolder(project, model.history().fileURL());
+    const QFileInfo folderInfo(folder);
+    if (folder.isEmpty() || !folderInfo.isDir() || !folderInfo.isWritable())
+        throw MCPToolError{"Can't write to the folder " + folder.toStdString() + "."};
+    const QDir dir(folderInfo.absoluteFilePath());
+    const QString title = model.history().title();
+    const QString base = baseName(stringValue(call->arguments, "name"), project, title);
+    const QString extension = QString::fromStdString(settings.fileExtension());
+    const auto& items = model.exports().items();
+    const auto taken = [&](const QString& path) {
+        return QFileInfo::exists(path) || std::any_of(items.begin(), items.end(), [&](const ExportQueue::Item& i) {
+                   return i.url == path.toStdString();
+               });
+    };
+    QString file = dir.filePath(base + "." + extension);
+    for (int n = 2; taken(file); ++n) file = dir.filePath(base + " " + QString::number(n) + "." + extension);
+    // Whatever the name held, the file lands in the chosen folder.
+    if (QFileInfo(file).absoluteDir() != dir) throw MCPToolError{"Can't export to " + file.toStdString() + "."};
+
+    model.exports().add(project, renderInputs(model), settings, file.toStdString());
+
+    std::string size = "audio";
+    if (settings.format != ExportSettings::Format::wav) {
+        const QSize frame = settings.renderSize(settings.output(project));
+        size = std::to_string(frame.width()) + "\u00D7" + std::to_string(frame.height());
+    }
+    Json reply = {{"file", file.toStdString()}, {"size", size}, {"status", "started"}};
+    if (!boolValue(call->arguments, "wait").value_or(false)) return json(reply);
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    waitFor(call, file.toStdString(), std::move(reply), settings.loudness, std::move(since));
+    return nullptr;
+}
+
 }  // namespace
 
 Json loudnessJSON(const LoudnessMeter::Result& reached, std::optional<double> target) {
@@ -186,58 +239,19 @@ Json loudnessJSON(const LoudnessMeter::Result& reached, std::optional<double> ta
 void saveProject(const CallPtr& call) {
     call->run([&]() -> Json {
         call->notInMagic();
-        DocumentHistory& document = call->model->history();
-        if (!document.fileURL())
-            throw MCPToolError{"This project has never been saved; ask the person to save it (File > Save)."};
-        // The write reports its own failure to the person as well; the agent
-        // hears of it instead of a "Saved." that isn't true.
-        if (!document.save())
-            throw MCPToolError{"Couldn't save to " + QFileInfo(*document.fileURL()).fileName().toStdString() + "."};
-        return text("Saved.");
+        // The file gets whole steps: a show playing now commits first.
+        inTurn(call, [call] { return saveNow(call); });
+        return nullptr;
     });
 }
+
 
 void exportCut(const CallPtr& call) {
     call->run([&]() -> Json {
         if (call->draft)
             throw MCPToolError{"export isn't available while making a Magic edit; the person can export it when it's done."};
-        EditorModel& model = *call->model;
-        model.history().commitLive();
-        const Project project = model.project();
-        if (project.clips.empty()) throw MCPToolError{"The timeline is empty."};
-        const ExportSettings settings = settingsFor(call->arguments, project);
-
-        const QString folder = exportFolder(project, model.history().fileURL());
-        const QFileInfo folderInfo(folder);
-        if (folder.isEmpty() || !folderInfo.isDir() || !folderInfo.isWritable())
-            throw MCPToolError{"Can't write to the folder " + folder.toStdString() + "."};
-        const QDir dir(folderInfo.absoluteFilePath());
-        const QString title = model.history().title();
-        const QString base = baseName(stringValue(call->arguments, "name"), project, title);
-        const QString extension = QString::fromStdString(settings.fileExtension());
-        const auto& items = model.exports().items();
-        const auto taken = [&](const QString& path) {
-            return QFileInfo::exists(path) || std::any_of(items.begin(), items.end(), [&](const ExportQueue::Item& i) {
-                       return i.url == path.toStdString();
-                   });
-        };
-        QString file = dir.filePath(base + "." + extension);
-        for (int n = 2; taken(file); ++n) file = dir.filePath(base + " " + QString::number(n) + "." + extension);
-        // Whatever the name held, the file lands in the chosen folder.
-        if (QFileInfo(file).absoluteDir() != dir) throw MCPToolError{"Can't export to " + file.toStdString() + "."};
-
-        model.exports().add(project, renderInputs(model), settings, file.toStdString());
-
-        std::string size = "audio";
-        if (settings.format != ExportSettings::Format::wav) {
-            const QSize frame = settings.renderSize(settings.output(project));
-            size = std::to_string(frame.width()) + "\u00D7" + std::to_string(frame.height());
-        }
-        Json reply = {{"file", file.toStdString()}, {"size", size}, {"status", "started"}};
-        if (!boolValue(call->arguments, "wait").value_or(false)) return json(reply);
-        auto since = std::make_shared<QElapsedTimer>();
-        since->start();
-        waitFor(call, file.toStdString(), std::move(reply), settings.loudness, std::move(since));
+        // The export takes the cut as it stands once a show playing now has committed.
+        inTurn(call, [call] { return exportNow(call); });
         return nullptr;
     });
 }

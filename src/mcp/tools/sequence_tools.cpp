@@ -88,7 +88,7 @@ void playback(const CallPtr& call) {
     call->run([&]() -> Json {
         const std::string action = stringValue(call->arguments, "action").value_or("");
         if (call->draft) {
-            if (action == "seek") call->draft->playhead = std::max(numArg(call->arguments, "time"), 0.0);
+            if (action == "seek") call->draft->playhead = std::max(secondsArg(call->arguments, "time"), 0.0);
             return text("Playhead at " + fixed3(call->draft->playhead) +
                         "s. Playback is off while making a Magic edit; use get_frame to see the cut.");
         }
@@ -98,7 +98,7 @@ void playback(const CallPtr& call) {
         } else if (action == "pause") {
             transport.pause();
         } else if (action == "seek") {
-            transport.seek(std::max(numArg(call->arguments, "time"), 0.0));
+            transport.seek(std::max(secondsArg(call->arguments, "time"), 0.0));
         } else {
             throw MCPToolError{"action is play, pause or seek."};
         }
@@ -112,16 +112,22 @@ void history(const CallPtr& call) {
         const std::string action = stringValue(call->arguments, "action").value_or("");
         if (action != "undo" && action != "redo") throw MCPToolError{"action is undo or redo."};
         const bool undo = action == "undo";
-        if (MCPDraft* draft = call->draft) {
-            if (undo ? !draft->canUndo() : !draft->canRedo())
+        // The step undone is the newest when the call's turn comes: a show
+        // playing now commits first.
+        inTurn(call, [call, undo]() -> Json {
+            if (MCPDraft* draft = call->draft) {
+                if (undo ? !draft->canUndo() : !draft->canRedo())
+                    throw MCPToolError{undo ? "Nothing to undo." : "Nothing to redo."};
+                undo ? draft->undo() : draft->redo();
+                return text(clipCount(draft->project()));
+            }
+            DocumentHistory& steps = call->model->history();
+            if (undo ? !steps.canUndo() : !steps.canRedo())
                 throw MCPToolError{undo ? "Nothing to undo." : "Nothing to redo."};
-            undo ? draft->undo() : draft->redo();
-            return text(clipCount(draft->project()));
-        }
-        DocumentHistory& steps = call->model->history();
-        if (undo ? !steps.canUndo() : !steps.canRedo()) throw MCPToolError{undo ? "Nothing to undo." : "Nothing to redo."};
-        undo ? steps.undo() : steps.redo();
-        return text(clipCount(steps.project()));
+            undo ? steps.undo() : steps.redo();
+            return text(clipCount(steps.project()));
+        });
+        return nullptr;
     });
 }
 
@@ -136,28 +142,31 @@ void setSequence(const CallPtr& call) {
         const std::optional<double> fps = given ? std::optional<double>(rateFor(*given)) : std::nullopt;
         const auto hdr = boolValue(call->arguments, "hdr");
 
-        if (call->draft) {
-            call->draft->apply({MagicEdit::change(std::nullopt, "Sequence", [=](Project& p) {
+        inTurn(call, [call, width, height, sized, fps, hdr]() -> Json {
+            if (call->draft) {
+                call->draft->apply({MagicEdit::change(std::nullopt, "Sequence", [=](Project& p) {
+                    if (sized) {
+                        p.width = *width;
+                        p.height = *height;
+                    }
+                    if (fps) p.fps = *fps;
+                    if (hdr) p.hdr = *hdr ? std::optional<bool>(true) : std::nullopt;
+                    p.settingsLocked = true;
+                })});
+            } else {
+                EditorModel& model = *call->model;
                 if (sized) {
-                    p.width = *width;
-                    p.height = *height;
+                    if (auto refused = model.setSequence(*width, *height)) throw MCPToolError{refused->toStdString()};
                 }
-                if (fps) p.fps = *fps;
-                if (hdr) p.hdr = *hdr ? std::optional<bool>(true) : std::nullopt;
-                p.settingsLocked = true;
-            })});
-        } else {
-            EditorModel& model = *call->model;
-            if (sized) {
-                if (auto refused = model.setSequence(*width, *height)) throw MCPToolError{refused->toStdString()};
+                if (fps) {
+                    if (auto refused = model.setFPS(*fps)) throw MCPToolError{refused->toStdString()};
+                }
+                if (hdr) model.setHDR(*hdr);
             }
-            if (fps) {
-                if (auto refused = model.setFPS(*fps)) throw MCPToolError{refused->toStdString()};
-            }
-            if (hdr) model.setHDR(*hdr);
-        }
-        const Project p = call->now();
-        return json({{"width", p.width}, {"height", p.height}, {"fps", p.fps}, {"hdr", p.hdr.value_or(false)}});
+            const Project p = call->now();
+            return json({{"width", p.width}, {"height", p.height}, {"fps", p.fps}, {"hdr", p.hdr.value_or(false)}});
+        });
+        return nullptr;
     });
 }
 
@@ -170,7 +179,7 @@ void setMarker(const CallPtr& call) {
             if (!tint) throw MCPToolError{"color is white, yellow, green, blue, purple, red."};
         }
         const Project before = call->now();
-        std::optional<double> time = number(call->arguments, "time");
+        std::optional<double> time = secondsValue(call->arguments, "time");
         if (time) time = snapped(*time, before.fps);
         const auto name = stringValue(call->arguments, "name");
 
@@ -262,8 +271,8 @@ void setInOut(const CallPtr& call) {
             return nullptr;
         }
         const double fps = call->now().fps;
-        std::optional<double> in = number(call->arguments, "in");
-        std::optional<double> out = number(call->arguments, "out");
+        std::optional<double> in = secondsValue(call->arguments, "in");
+        std::optional<double> out = secondsValue(call->arguments, "out");
         if (in) in = snapped(*in, fps);
         if (out) out = snapped(*out, fps);
         if (!in && !out) throw MCPToolError{"Give in and/or out, or clear: true."};

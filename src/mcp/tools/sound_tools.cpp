@@ -32,9 +32,9 @@ void setAudio(const CallPtr& call) {
         std::vector<MagicEdit> edits;
         if (const auto gain = number(call->arguments, "gain_db"))
             edits.push_back(MagicEdit::gain(clip.id, clip.gainDB, std::clamp(*gain, kLowestGain, kHighestGain)));
-        if (const auto in = number(call->arguments, "fade_in"))
+        if (const auto in = secondsValue(call->arguments, "fade_in"))
             edits.push_back(MagicEdit::fadeIn(clip.id, std::clamp(*in, 0.0, clip.duration)));
-        if (const auto out = number(call->arguments, "fade_out"))
+        if (const auto out = secondsValue(call->arguments, "fade_out"))
             edits.push_back(MagicEdit::fadeOut(clip.id, std::clamp(*out, 0.0, clip.duration)));
         if (edits.empty()) throw MCPToolError{"Give gain_db, fade_in or fade_out."};
         performThenList(std::move(edits), call, {clip.id});
@@ -61,7 +61,7 @@ void setTransition(const CallPtr& call) {
             throw MCPToolError{"Nothing ends where this clip starts on its track, so there's nothing to transition "
                                "from."};
         const double duration =
-            std::max(number(call->arguments, "duration").value_or(kDefaultTransition), kShortestTransition);
+            std::max(secondsValue(call->arguments, "duration").value_or(kDefaultTransition), kShortestTransition);
         performThenList({MagicEdit::transition(clip.id, Transition{*kind, duration})}, call, {clip.id});
         return nullptr;
     });

@@ -47,7 +47,7 @@ void splitClip(const CallPtr& call) {
     call->run([&]() -> Json {
         const Project now = call->now();
         const Clip clip = clipArg(call->arguments, now);
-        const double at = now.snapFrame(numArg(call->arguments, "at"));
+        const double at = now.snapFrame(secondsArg(call->arguments, "at"));
         const double half = 0.5 / now.fps;
         if (!(clip.start + half < at && at < clip.end() - half)) {
             throw MCPToolError{threeText(at) + "s isn't inside the clip (" + threeText(clip.start) + "\u2013" +
@@ -71,7 +71,7 @@ void moveClip(const CallPtr& call) {
     call->run([&]() -> Json {
         const Project now = call->now();
         const Clip clip = clipArg(call->arguments, now);
-        const double start = std::max(0.0, numArg(call->arguments, "start"));
+        const double start = std::max(0.0, secondsArg(call->arguments, "start"));
         std::map<Uuid, Uuid> tracks;
         if (const auto name = stringValue(call->arguments, "track"))
             tracks[clip.id] = trackArg(*name, now, trackKind(clip.kind));
@@ -88,13 +88,13 @@ void trimClip(const CallPtr& call) {
         const std::vector<Uuid> ids = editedSet(now, clip);
 
         double newStart = clip.start;
-        if (const auto start = number(call->arguments, "start")) {
+        if (const auto start = secondsValue(call->arguments, "start")) {
             // The start edge can't reach before the beginning of the file.
             const double lowest = clip.playsSource() ? clip.start - clip.timelineSpan(0, clip.sourceStart) : 0;
             newStart = now.snapFrame(std::max({0.0, lowest, *start}));
         }
         double newEnd = clip.end();
-        if (const auto end = number(call->arguments, "end")) {
+        if (const auto end = secondsValue(call->arguments, "end")) {
             double highest = std::numeric_limits<double>::infinity();
             if (clip.playsSource()) {
                 if (const auto limit = now.sourceLimit(clip))
@@ -149,10 +149,10 @@ void setSpeedRamp(const CallPtr& call) {
         const double s0 = clip.sourceStart;
         const double len = std::max(0.000001, clip.sourceLength());
         const double s1 = s0 + len;
-        const double ease = std::max(kShortestEase, number(args, "ease").value_or(kDefaultEase));
+        const double ease = std::max(kShortestEase, secondsValue(args, "ease").value_or(kDefaultEase));
         const auto around = number(args, "around");
-        const auto from = number(args, "from");
-        const auto to = number(args, "to");
+        const auto from = secondsValue(args, "from");
+        const auto to = secondsValue(args, "to");
         if (!from && !to)
             throw MCPToolError{"Give from and/or to (seconds in the file); for one speed throughout, use set_speed."};
 

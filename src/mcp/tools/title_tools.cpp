@@ -72,11 +72,10 @@ void addTitle(const CallPtr& call) {
         const std::string words =
             QString::fromStdString(stringValue(call->arguments, "text").value_or("")).trimmed().toStdString();
         if (words.empty()) throw MCPToolError{"The title needs some text."};
-        const double start = std::max(0.0, number(call->arguments, "start").value_or(0));
-        const double length = std::max(kShortestTitle, number(call->arguments, "duration").value_or(kDefaultLength));
+        const double start = std::max(0.0, secondsValue(call->arguments, "start").value_or(0));
+        const double length = std::max(kShortestTitle, secondsValue(call->arguments, "duration").value_or(kDefaultLength));
 
         const Project now = call->now();
-        std::vector<MagicEdit> edits;
         std::optional<Uuid> track;
         if (const auto name = stringValue(call->arguments, "track")) {
             track = trackArg(*name, now, TrackKind::video);
@@ -85,30 +84,37 @@ void addTitle(const CallPtr& call) {
             for (std::size_t i = 1; i < now.videoTracks.size() && !track; ++i)
                 if (!taken(now, now.videoTracks[i].id, start, start + length)) track = now.videoTracks[i].id;
         }
-        if (!track) {
-            if (call->draft) {
-                track = Uuid::random();
-                edits.push_back(addTrackEdit(TrackKind::video, *track));
-            } else {
-                call->model->addTrack(TrackKind::video);
-                track = call->model->project().videoTracks.back().id;
-            }
-        }
-
-        Clip title = plainClip(ClipKind::text, *track, now.snapFrame(start), now.snapFrame(length), kTitleBackdrop);
-        title.text.string.clear();  // the words are typed in by the show
-        const Uuid id = title.id;
-        edits.push_back(MagicEdit::place({title}, std::nullopt));
-        edits.push_back(MagicEdit::type(id, words));
-        perform(std::move(edits), call, [call, id, on = *track, start = title.start, end = title.end()] {
-            call->run([&]() -> Json {
-                return json({{"added",
-                              {{"id", id.toString()},
-                               {"track", trackName(on, call->now())},
-                               {"start", three(start)},
-                               {"end", three(end)}}}});
+        const auto place = [call, words, at = now.snapFrame(start), span = now.snapFrame(length)](
+                               std::vector<MagicEdit> edits, const Uuid& on) {
+            Clip title = plainClip(ClipKind::text, on, at, span, kTitleBackdrop);
+            title.text.string.clear();  // the words are typed in by the show
+            const Uuid id = title.id;
+            edits.push_back(MagicEdit::place({title}, std::nullopt));
+            edits.push_back(MagicEdit::type(id, words));
+            perform(std::move(edits), call, [call, id, on, from = title.start, to = title.end()] {
+                call->run([&]() -> Json {
+                    return json({{"added",
+                                  {{"id", id.toString()},
+                                   {"track", trackName(on, call->now())},
+                                   {"start", three(from)},
+                                   {"end", three(to)}}}});
+                });
             });
-        });
+        };
+        if (track) {
+            place({}, *track);
+        } else if (call->draft) {
+            const Uuid made = Uuid::random();
+            place({addTrackEdit(TrackKind::video, made)}, made);
+        } else {
+            // The new track is its own step, made in the call's turn; the
+            // title's show follows in that same turn, so nothing comes between.
+            inTurn(call, [call, place]() -> Json {
+                call->model->addTrack(TrackKind::video);
+                place({}, call->model->project().videoTracks.back().id);
+                return nullptr;
+            });
+        }
         return nullptr;
     });
 }
@@ -199,9 +205,9 @@ void addSolid(const CallPtr& call) {
     call->run([&]() -> Json {
         const Project now = call->now();
         const RGBA color = colorArg(argument(call->arguments, "color")).value_or(kBlack);
-        const double start = now.snapFrame(std::max(0.0, number(call->arguments, "start").value_or(0)));
+        const double start = now.snapFrame(std::max(0.0, secondsValue(call->arguments, "start").value_or(0)));
         const double length =
-            now.snapFrame(std::max(1 / now.fps, number(call->arguments, "duration").value_or(kDefaultLength)));
+            now.snapFrame(std::max(1 / now.fps, secondsValue(call->arguments, "duration").value_or(kDefaultLength)));
 
         std::vector<MagicEdit> edits;
         std::optional<Uuid> track;

@@ -54,6 +54,22 @@ std::optional<double> number(const Json& arguments, const std::string& key) {
     return numberValue(find(arguments, key));
 }
 
+namespace {
+double heldToFurthest(double value, const std::string& key) {
+    if (!(std::abs(value) <= kFurthestTime))
+        throw MCPToolError{key + " is out of range: times go up to 24 hours (86400 s)."};
+    return value;
+}
+}  // namespace
+
+std::optional<double> secondsValue(const Json& arguments, const std::string& key) {
+    const auto value = number(arguments, key);
+    if (!value) return std::nullopt;
+    return heldToFurthest(*value, key);
+}
+
+double secondsArg(const Json& arguments, const std::string& key) { return heldToFurthest(numArg(arguments, key), key); }
+
 double numArg(const Json& arguments, const std::string& key) {
     const auto value = number(arguments, key);
     if (!value) throw MCPToolError{key + " is needed, in seconds."};

@@ -18,6 +18,18 @@ QRectF clipBody(const QRectF& band) {
 
 double clipCornerRadius(const QRectF& body) { return std::min(body.width() * 0.5, 7.0); }
 
+namespace {
+// A label never shows more than a line: a title of a megabyte is not copied
+// and laid out whole on every paint. Cut on a character's first byte.
+std::string labelPart(const std::string& words) {
+    constexpr std::size_t kLongestLabel = 240;
+    if (words.size() <= kLongestLabel) return words;
+    std::size_t cut = kLongestLabel;
+    while (cut > 0 && (static_cast<unsigned char>(words[cut]) & 0xC0) == 0x80) --cut;
+    return words.substr(0, cut) + "\u2026";
+}
+}  // namespace
+
 std::string clipLabel(const Clip& clip, const MediaAsset* asset, bool isGhost, const std::optional<std::string>& ghostLabel) {
     std::string text;
     if (!clip.assetID && usesSource(clip.kind) && isGhost) {
@@ -26,7 +38,7 @@ std::string clipLabel(const Clip& clip, const MediaAsset* asset, bool isGhost, c
         switch (clip.kind) {
             case ClipKind::solid: text = "Solid"; break;
             case ClipKind::text:
-                text = clip.text.string;
+                text = labelPart(clip.text.string);
                 std::replace(text.begin(), text.end(), '\n', ' ');
                 std::replace(text.begin(), text.end(), '\r', ' ');
                 if (text.empty()) text = "Text";

@@ -1,6 +1,8 @@
 // import_media, download_media and note_media through the dispatcher, with
 // real media made by ffmpeg and real files in a temp folder.
 
+#include <map>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 
 #include "analysis/media_notes.h"
 #include "editor/document_history.h"
+#include "editor/library_upkeep.h"
 #include "support/loopback_https.h"
 #include "support/media_fixtures.h"
 #include "tools_fixture.h"
@@ -58,6 +61,34 @@ TEST_F(IntakeToolsTest, ImportBringsInFilesAndFoldersAndCountsWhatFailed) {
     ASSERT_EQ(mixed["imported"].size(), 1u);
     EXPECT_EQ(mixed["imported"][0]["path"], good);
     EXPECT_EQ(mixed["failed"], 1);
+    EXPECT_FALSE(folder.contains("failures")) << "nothing to explain when everything came in";
+}
+
+// What an agent's import can't bring in is the agent's to hear of, file by
+// file with the reason; the person gets no alert for it.
+TEST_F(IntakeToolsTest, AFailedImportTellsTheAgentWhichFilesAndWhyAndRaisesNoAlert) {
+    auto& fx = MediaFixtures::shared();
+    const std::string good = media(fx.h264(), "good.mp4");
+    const std::string garbage = media(fx.garbage(), "broken.mp4");
+    const std::string empty = dir.str("empty.mov");
+    writeFile(QString::fromStdString(empty), QByteArray());
+    QDir().mkpath(dir.file("Notes"));
+    writeFile(dir.file("Notes/readme.txt"), "no media here");
+    int alerts = 0;
+    QObject::connect(&model().library(), &LibraryUpkeep::importErrorChanged, [&] { ++alerts; });
+
+    const Json r = reply("import_media", {{"paths", {good, garbage, empty, dir.str("Notes")}}});
+    ASSERT_EQ(r["imported"].size(), 1u) << r.dump();
+    EXPECT_EQ(r["failed"], 3);
+    ASSERT_TRUE(r.contains("failures")) << r.dump();
+    std::map<std::string, std::string> why;
+    for (const Json& f : r["failures"]) why[f["path"].get<std::string>()] = f["reason"].get<std::string>();
+    ASSERT_EQ(why.size(), 3u) << r.dump();
+    EXPECT_EQ(why[empty], "The file is empty.");
+    EXPECT_NE(why[garbage].find("movie, sound or picture"), std::string::npos) << why[garbage];
+    EXPECT_EQ(why[dir.str("Notes")], "The folder holds no movies, sounds or pictures.");
+    EXPECT_EQ(alerts, 0);
+    EXPECT_FALSE(model().library().importError().has_value()) << "no alert waits for the person";
 }
 
 TEST_F(IntakeToolsTest, ImportRefusesEverythingWhenAPathIsNoFileOrFolder) {

@@ -254,7 +254,14 @@ TEST(ClipLook, LabelsAndTheirNotes) {
     frozen.freeze = true;
     Clip reversed{.kind = ClipKind::video};
     reversed.reversed = true;
+    // A megabyte title shows a line's worth, cut before a character, not inside one.
+    Clip huge{.kind = ClipKind::text};
+    huge.text.string = "a" + std::string(1 << 20, 'w');
+    Clip accented{.kind = ClipKind::text};
+    for (int i = 0; i < 200; ++i) accented.text.string += "\u00E9";  // two bytes each
     const Case cases[] = {
+        {huge, nullptr, false, {}, "a" + std::string(239, 'w') + "\u2026"},
+        {accented, nullptr, false, {}, accented.text.string.substr(0, 240) + "\u2026"},
         {Clip{.kind = ClipKind::video, .assetID = asset.id}, &asset, false, {}, "Harbour"},
         {Clip{.kind = ClipKind::video, .assetID = Uuid::random()}, nullptr, false, {}, "Missing"},
         {Clip{.kind = ClipKind::video}, nullptr, true, std::string("clip.mov"), "clip.mov"},

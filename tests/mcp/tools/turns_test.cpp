@@ -1,0 +1,145 @@
+// Tools that change the editor directly wait their turn like the shows of the
+// editing tools: asked for while Magic works, none of them answers or changes
+// anything until Magic is done; then each lands in the order it was asked,
+// as its own undo step, and its answer describes the project as it stands.
+// Times past any sensible bound are refused before anything moves.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include "editor/document_history.h"
+#include "editor/transport.h"
+#include "magic/magic_show.h"
+#include "magic/magic_state.h"
+#include "tools_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class TurnsTest : public ToolsTest {
+protected:
+    ~TurnsTest() override { MagicState::shared().setBusy(false); }
+
+    // Starts a call; its outcome lands in `outcomes` under its index.
+    void start(const std::string& name, const Json& arguments) {
+        const std::size_t index = asked.size();
+        asked.push_back(name);
+        tools->call(name, arguments, &model(), nullptr, nullptr, [this, index](MCPToolOutcome o) {
+            outcomes[index] = std::move(o);
+            order.push_back(index);
+        });
+    }
+    void waitFor(std::size_t answers, int ms) {
+        QDeadlineTimer deadline(ms);
+        while (outcomes.size() < answers && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    std::string textOf(std::size_t index) {
+        const MCPToolOutcome& o = outcomes.at(index);
+        if (o.failure) return "failed: " + *o.failure;
+        return o.content.at(0).at("text").get<std::string>();
+    }
+
+    std::vector<std::string> asked;
+    std::map<std::size_t, MCPToolOutcome> outcomes;
+    std::vector<std::size_t> order;
+};
+
+TEST_F(TurnsTest, DirectChangesWaitWhileMagicWorksThenLandInTheOrderAsked) {
+    Project p;  // V1 and V2, with V2 taken by a solid over 0…5 s
+    Clip solid;
+    solid.kind = ClipKind::solid;
+    solid.trackID = p.videoTracks[1].id;
+    solid.duration = 5;
+    p.clips.push_back(solid);
+    setProject(p);
+    const Project before = model().project();
+
+    MagicState::shared().setBusy(true);
+    start("add_track", {{"kind", "video"}});                         // 0: V3
+    start("set_sequence", {{"fps", 25}});                             // 1
+    start("add_title", {{"text", "Hello"}, {"start", 1}});            // 2: every track above V1 taken → V4
+    start("add_track", {{"kind", "audio"}});                          // 3: A3
+    start("history", {{"action", "undo"}});                           // 4: takes A3 back
+    start("set_sequence", {{"width", 10}, {"height", 10}});          // 5: refused at once
+    waitFor(1, 5'000);
+    ASSERT_EQ(outcomes.size(), 1u) << "only the refusal answers while Magic works";
+    EXPECT_EQ(textOf(5), "failed: Width and height are 16\u20268192.");
+    QDeadlineTimer quiet(300);
+    while (!quiet.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(model().project(), before) << "nothing changed under Magic's work";
+
+    MagicState::shared().setBusy(false);
+    waitFor(asked.size(), 10'000);
+    ASSERT_EQ(outcomes.size(), asked.size());
+    EXPECT_EQ(order, (std::vector<std::size_t>{5, 0, 1, 2, 3, 4})) << "answered in the order asked";
+    EXPECT_EQ(textOf(0), "Added V3.");
+    EXPECT_EQ(Json::parse(textOf(1))["fps"], 25);
+    const Json title = Json::parse(textOf(2));
+    EXPECT_EQ(title["added"]["track"], "V4") << title.dump();
+    EXPECT_EQ(textOf(3), "Added A3.");
+    EXPECT_EQ(textOf(4), "Done. 2 clips on the timeline.");
+
+    // Every answer holds in the project, and undo takes the steps back newest first.
+    const Project after = model().project();
+    EXPECT_EQ(after.videoTracks.size(), 4u);
+    EXPECT_EQ(after.audioTracks.size(), 2u);
+    EXPECT_EQ(after.fps, 25);
+    const auto placed = after.clip(*Uuid::parse(title["added"]["id"].get<std::string>()));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->trackID, after.videoTracks[3].id);
+    EXPECT_EQ(placed->text.string, "Hello");
+    DocumentHistory& steps = model().history();
+    steps.undo();
+    EXPECT_FALSE(model().project().clip(placed->id)) << "the title was the newest step";
+    EXPECT_EQ(model().project().videoTracks.size(), 4u);
+    steps.undo();
+    EXPECT_EQ(model().project().videoTracks.size(), 3u) << "then its track, a step of its own";
+    steps.undo();
+    EXPECT_EQ(model().project().fps, 30);
+    steps.undo();
+    EXPECT_EQ(model().project(), before);
+}
+
+TEST_F(TurnsTest, TimesPastADayAreRefusedAndNothingMoves) {
+    Project p;
+    Clip solid;
+    solid.kind = ClipKind::solid;
+    solid.trackID = p.videoTracks[0].id;
+    solid.duration = 4;
+    p.clips.push_back(solid);
+    setProject(p);
+    model().transport().seek(1);
+    const Project before = model().project();
+    const std::string id = solid.id.toString();
+    struct Case {
+        const char* tool;
+        Json arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"playback", {{"action", "seek"}, {"time", 1e300}}, "time is out of range: times go up to 24 hours (86400 s)."},
+        {"playback", {{"action", "seek"}, {"time", 86'401}}, "time is out of range: times go up to 24 hours (86400 s)."},
+        {"add_solid", {{"start", 1e300}}, "start is out of range: times go up to 24 hours (86400 s)."},
+        {"add_solid", {{"duration", 1e18}}, "duration is out of range: times go up to 24 hours (86400 s)."},
+        {"add_title", {{"text", "Far"}, {"start", -1e300}}, "start is out of range: times go up to 24 hours (86400 s)."},
+        {"move_clip", {{"clip_id", id}, {"start", 1e300}}, "start is out of range: times go up to 24 hours (86400 s)."},
+        {"trim_clip", {{"clip_id", id}, {"end", 1e300}}, "end is out of range: times go up to 24 hours (86400 s)."},
+        {"split_clip", {{"clip_id", id}, {"at", 1e300}}, "at is out of range: times go up to 24 hours (86400 s)."},
+        {"set_marker", {{"time", 1e300}}, "time is out of range: times go up to 24 hours (86400 s)."},
+        {"set_in_out", {{"out", 1e300}}, "out is out of range: times go up to 24 hours (86400 s)."},
+        {"get_frame", {{"time", 1e300}}, "time is out of range: times go up to 24 hours (86400 s)."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(failure(c.tool, c.arguments), c.message) << c.tool << " " << c.arguments.dump();
+        EXPECT_EQ(model().project(), before) << c.tool;
+        EXPECT_EQ(model().transport().playhead(), 1) << c.tool;
+    }
+    // A day itself is still a time.
+    EXPECT_EQ(call("playback", {{"action", "seek"}, {"time", 86'400}}).content,
+              MCPTools::text("Playhead at 86400.000s, paused."));
+}
+
+}  // namespace
+}  // namespace qf::test
