@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/magic_button.h"
+#include "app/page_bar.h"
 #include "app/main_window.h"
 #include "app/shortcuts.h"
 #include "app/toolbar.h"
@@ -23,6 +24,7 @@
 #include "magic/popover/mention_field.h"
 #include "magic/popover/note_view.h"
 #include "magic/popover/prompt_box.h"
+#include "magic/show/thinking_overlay.h"
 #include "media/media_store.h"
 #include "popover_fixture.h"
 #include "support/media_fixtures.h"
@@ -289,6 +291,29 @@ TEST_F(PopoverEndToEnd, ThePopoverAndItsNoteStayInsideTheWindow) {
         processEvents();
         EXPECT_EQ(button().popover(), nullptr);
     }
+}
+
+TEST_F(PopoverEndToEnd, PressEscToCancelKeepsOffThePageTabs) {
+    Workspace& ws = makeWorkspace();
+    EditorModel& model = ws.active();
+    EditorModelTestAccess::assign(model, projectWithClips(2));
+    MainWindow& w = showWindow(ws);
+    defaults->set("magicShowWork", true);
+    QPointer<show::ThinkingOverlay> o =
+        dynamic_cast<show::ThinkingOverlay*>(MagicThinking::begin(model, "Local", QColor(Qt::white)));
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(runUntil([&] { return o->now() > 1.1; }, 30));
+    auto* bar = w.findChild<PageBar*>();
+    ASSERT_NE(bar, nullptr);
+    const QRectF hint = o->hintFrame();
+    const QRectF tabs(bar->mapTo(&w, QPoint(0, 0)), bar->size());
+    EXPECT_FALSE(hint.intersects(tabs)) << hint.bottom() << " reaches the tabs at " << tabs.top();
+    EXPECT_NEAR(hint.center().x(), w.width() / 2.0, 1) << "still centred";
+    const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(w.grab().save(dir + "/thinking_hint_above_page_tabs.png"));
+    o->cancel();
+    processEvents();
 }
 
 TEST_F(PopoverEndToEnd, ATitleRequestOnTheLocalTabGoesThroughItsPlanner) {
