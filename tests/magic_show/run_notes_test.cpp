@@ -187,6 +187,8 @@ TEST(LocalRunNotes, ImprovementNotesShortfallsAndTheirSentence) {
     EXPECT_EQ(withNotes("Done.", {}), "Done.");
     thirty.seconds = 21;
     EXPECT_TRUE(shortfalls(twenty, thirty, 2).empty()) << "within a second of the request";
+    EXPECT_EQ(shortfalls(decisionOf({{a, 1.2}}), thirty, 1),
+              std::vector<std::string>{"your Media only had enough good footage for about 1 second"});
 
     LocalRecipe every;
     every.every = true;
