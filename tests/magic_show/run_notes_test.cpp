@@ -225,6 +225,10 @@ TEST(LocalRunNotes, DeveloperLines) {
     every.every = true;
     EXPECT_EQ(shotCountLine(d, 3, every), "MAGIC PLAN 2 shots from 1 of 3 clips, 4.0s, every=true\n");
     EXPECT_EQ(improveLine(std::nullopt, LocalRecipe::plain), "MAGIC IMPROVE nothing to change (0 edits) recipe: \n");
+    // One of a kind is counted in the singular.
+    const EditDecision one = decisionOf({{beach, 2.5}});
+    EXPECT_EQ(shotCountLine(one, 1, every), "MAGIC PLAN 1 shot from 1 of 1 clip, 2.5s, every=true\n");
+    EXPECT_TRUE(planLines(one, std::nullopt, 1).startsWith("MAGIC PLAN 1.00s analysis, 1 shot, 2.50s long"));
 }
 
 }  // namespace

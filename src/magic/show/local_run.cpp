@@ -259,14 +259,16 @@ QString withNotes(const QString& message, const std::vector<std::string>& notes)
 }
 
 QString planLines(const EditDecision& decision, const std::optional<MusicAnalysis>& music, double seconds) {
-    QString first = QString::asprintf("MAGIC PLAN %.2fs analysis, %d shots, %.2fs long, title \"", seconds,
-                                      int(decision.shots.size()), decision.length()) +
+    QString first = QString::asprintf("MAGIC PLAN %.2fs analysis, ", seconds) +
+                    countedText(static_cast<long long>(decision.shots.size()), "shot", "shots") +
+                    QString::asprintf(", %.2fs long, title \"", decision.length()) +
                     QString::fromStdString(decision.title) + "\"";
     if (!decision.title.empty()) first += decision.titleAtEnd ? " at the end" : " at the start";
     QStringList lines{first};
     if (music && decision.music)
-        lines << QString::asprintf("MAGIC MUSIC %.1f bpm, %d beats, bar phase %d, starts %.2fs", music->bpm,
-                                   int(music->beats.size()), music->barPhase, decision.music->source);
+        lines << QString::asprintf("MAGIC MUSIC %.1f bpm, ", music->bpm) +
+                     countedText(static_cast<long long>(music->beats.size()), "beat", "beats") +
+                     QString::asprintf(", bar phase %d, starts %.2fs", music->barPhase, decision.music->source);
     for (const EditDecision::Shot& s : decision.shots)
         lines << "MAGIC SHOT " + QString::fromStdString(s.asset.name) +
                      QString::asprintf(" %.2f+%.2f score %.2f exp %+.1f", s.source, s.duration, s.score, s.exposure) +
