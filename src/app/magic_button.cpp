@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -91,6 +92,26 @@ bool enabled(bool working, bool hasMedia, bool showPlaying) { return working || 
 double opacity(bool working, bool hasMedia) { return hasMedia || working ? 1.0 : 0.4; }
 
 QString idleIcon(const MagicAgent& ai) { return ai.ready() ? QStringLiteral("sparkles") : QStringLiteral("wand.and.sparkles"); }
+
+QPoint popoverOrigin(const QRect& button, const QSize& popover, const QRect& bounds) {
+    // QRect's right and bottom are the last pixel inside; the arithmetic
+    // takes the edges just past them.
+    const int left = bounds.left() + kPopoverMargin;
+    const int right = bounds.left() + bounds.width() - kPopoverMargin;
+    const int top = bounds.top() + kPopoverMargin;
+    const int bottom = bounds.top() + bounds.height() - kPopoverMargin;
+    int x = button.left() + button.width() / 2 - popover.width() / 2;
+    // The left edge wins when the window is narrower than the popover.
+    x = std::max(std::min(x, right - popover.width()), left);
+    int y = button.top() + button.height() + kPopoverGap;
+    if (y + popover.height() > bottom) y = std::max(bottom - popover.height(), top);
+    return {x, y};
+}
+
+QRect popoverBounds(const QRect& window, const QRect& screen, const QRect& button) {
+    const QRect shown = window.intersected(screen);
+    return shown.contains(button.center()) ? shown : window;
+}
 
 }  // namespace MagicButtonLook
 
@@ -386,11 +407,20 @@ void MagicButton::syncPopover() {
     content->setParent(pop);
     box->addWidget(content);
     pop->adjustSize();
-    const QPoint below = capsule_->mapToGlobal(QPoint(capsule_->width() / 2, capsule_->height()));
-    pop->move(below.x() - pop->width() / 2, below.y() + 6);
     pop->installEventFilter(this);
     popover_ = pop;
+    placePopover();
     pop->show();
+}
+
+void MagicButton::placePopover() {
+    if (!popover_) return;
+    QWidget* frame = window();
+    const QRect button(capsule_->mapToGlobal(QPoint(0, 0)), capsule_->size());
+    const QRect inside(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    const QScreen* screen = frame->screen();
+    const QRect bounds = popoverBounds(inside, screen ? screen->availableGeometry() : inside, button);
+    popover_->move(popoverOrigin(button, popover_->size(), bounds));
 }
 
 void MagicButton::closePopover() {
@@ -404,6 +434,8 @@ void MagicButton::closePopover() {
 }
 
 bool MagicButton::eventFilter(QObject* watched, QEvent* event) {
+    // A card, a list or a note that grows keeps the popover inside the window.
+    if (watched == popover_ && event->type() == QEvent::Resize) placePopover();
     if (watched == popover_ && event->type() == QEvent::Hide) {
         closePopover();
         popoverDismissed();

@@ -47,6 +47,17 @@ bool enabled(bool working, bool hasMedia, bool showPlaying);
 double opacity(bool working, bool hasMedia);
 // The idle face's icon.
 QString idleIcon(const MagicAgent& ai);
+
+inline constexpr int kPopoverGap = 6;     // between the button and the popover
+inline constexpr int kPopoverMargin = 8;  // kept free at the window's edges
+// Where the popover's top left corner goes, all in screen coordinates: centred
+// under the button, then moved sideways so it stays inside `bounds` (the
+// window, within the screen); one taller than the room below the button rises
+// as far as it must, never above the top of `bounds`.
+QPoint popoverOrigin(const QRect& button, const QSize& popover, const QRect& bounds);
+// Where the popover may go: the part of the window's inside on its screen
+// when the button shows there, else the whole inside; screen coordinates.
+QRect popoverBounds(const QRect& window, const QRect& screen, const QRect& button);
 }  // namespace MagicButtonLook
 
 // The status line beside the button: a new text fades in as the old one fades
@@ -112,6 +123,7 @@ private:
     enum class Shown { none, form, note };
     void clicked();
     void syncPopover();
+    void placePopover();
     void closePopover();
     void popoverDismissed();
 

@@ -94,7 +94,7 @@ QString note(AgentApp app, const AgentConnect::State& state, bool claudeDisconne
             return claudeDisconnected && extensionInstalled
                        ? "Disconnected. To remove Quillframe from Claude too, use Claude's Settings > Extensions."
                        : "Adds Quillframe to the Claude app as an extension.";
-        if (app == AgentApp::chatgpt) return "Adds Quillframe to Codex in the ChatGPT app.";
+        if (app == AgentApp::chatgpt) return "Adds Quillframe to Codex.";
         return "Adds Quillframe to Claude Code for all your projects.";
     case Kind::waiting:
         return app == AgentApp::claude ? "Click Install in the Claude app to finish." : QString();
@@ -226,7 +226,14 @@ AppRow::AppRow(AgentApp app, AgentConnect::State state, AgentLink& link, MCPServ
     for (const QString& title : MagicPage::buttons(app, state)) {
         std::function<void()> action;
         if (title.startsWith("Get ")) {
-            action = [app] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(downloadPage(app)))); };
+            QPointer<QLabel> note = note_;
+            action = [app, note] {
+                const QUrl page(QString::fromLatin1(downloadPage(app)));
+                if (QDesktopServices::openUrl(page) || !note) return;
+                // No browser took it: the address stays on the row, to be copied.
+                note->setText(settingsText("No web browser opened the page. Its address: %1").arg(page.toString()));
+                note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            };
         } else if (title == "Connect") {
             action = [to, srv, app] {
                 if (!srv->enabled()) srv->setEnabled(true);

@@ -140,6 +140,8 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
     deckBox->addWidget(new Hairline(false, true, colorDeck_));
     deckBox->addWidget(new inspector::ColorDeck(colorDeck_), 1);
     pageBar_ = new PageBar(this);
+    // The thinking overlay keeps its "Press esc to cancel" off the page tabs.
+    new MagicAnchor(QStringLiteral("pageBar"), pageBar_);
     PanelLayout& sizes = PanelLayout::shared();
     columnSplitter_ = new Splitter(true, [this, &sizes](double x) {
         sizes.setLibraryWidth(WindowLayout::libraryWidthFromSplitter(x, editorFrame()));

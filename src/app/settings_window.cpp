@@ -1,6 +1,7 @@
 #include "app/settings_window.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -120,6 +121,15 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
 SettingsWindow::~SettingsWindow() {
     // The pages go before the link they were handed.
     delete page_.data();
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+    // A key a control keeps (a recorded shortcut, a list's own Escape) never gets here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::paintEvent(QPaintEvent*) {

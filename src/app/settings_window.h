@@ -100,6 +100,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    // Escape closes the window, as it does any window of settings.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Builds the tab strip and the page anew (at start and after a change of look).

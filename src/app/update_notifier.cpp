@@ -61,6 +61,8 @@ UpdateNotifier& UpdateNotifier::shared() {
 bool UpdateNotifier::start(const QStringList& arguments) {
     for (int i = 1; i < arguments.size(); ++i)
         if (arguments[i].startsWith("--")) return false;
+    // With no server to ask there is nothing to check now or later.
+    if (!checks()) return false;
     launch_ = services_.scheduler->after(kLaunchDelay, [this] { check(false); });
     daily_ = services_.scheduler->every(kInterval, [this] { check(false); });
     return true;
@@ -146,9 +148,23 @@ int UpdateNotifier::alert(const QString& message, const QString& text, const QSt
     return (presenter ? *presenter : headless).runAlert({message, text, buttons, {}});
 }
 
+bool UpdateNotifier::checks() const { return endpoint(services_.config.serverBase).has_value(); }
+
 void UpdateNotifier::check(bool manual, std::function<void()> done) {
     if (showing_) {
         if (done) done();
+        return;
+    }
+    if (!checks()) {
+        // Said as it is: no server was asked, so nothing failed to reach one.
+        onMainThread(this, [this, manual, done = std::move(done)] {
+            if (manual)
+                alert(t("This build doesn’t check for updates"),
+                      t("It was built without an update server, so Quillframe never asks for a newer version. New "
+                        "versions come the way this one came."),
+                      {t("OK")});
+            if (done) done();
+        });
         return;
     }
     fetch([this, manual, done = std::move(done)](std::optional<Release> release) {
@@ -173,7 +189,6 @@ void UpdateNotifier::check(bool manual, std::function<void()> done) {
 void UpdateNotifier::fetch(std::function<void(std::optional<Release>)> done) {
     const std::optional<QUrl> url = endpoint(services_.config.serverBase);
     if (!url) {
-        // No update server in this build: no request, no answer.
         onMainThread(this, [done = std::move(done)] { done(std::nullopt); });
         return;
     }

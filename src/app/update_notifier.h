@@ -65,9 +65,14 @@ public:
     static UpdateNotifier& shared();
 
     // Sets up the check 8 s from now and the daily one, unless an argument
-    // after the program begins with "--". True when it did.
+    // after the program begins with "--" or the build has no update server.
+    // True when it did.
     bool start(const QStringList& arguments);
-    // One check; `done` runs when it has finished (alerts included).
+    // Whether this build has an update server to ask (an https address).
+    bool checks() const;
+    // One check; `done` runs when it has finished (alerts included). Without
+    // an update server a manual check says that this build doesn't check, and
+    // an automatic one does nothing.
     void check(bool manual, std::function<void()> done = {});
     bool showing() const { return showing_; }
     bool scheduled() const { return launch_ != nullptr || daily_ != nullptr; }

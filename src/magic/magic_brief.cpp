@@ -2,6 +2,7 @@
 // user pointed at. Kept apart from the run so the words can be checked alone.
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include <QStringList>
@@ -11,6 +12,7 @@
 #include "magic/magic_agent.h"
 #include "model/media_tree.h"
 #include "model/project.h"
+#include "platform/core/counted.h"
 
 namespace qf {
 
@@ -355,11 +357,14 @@ QString MagicAgent::brief(const QString& request, const Project& project, const 
         if (auto text = pointing(*pointers, asked, project); text && !text->isEmpty()) paragraphs << *text;
     }
     if (pictureClips > 0)
-        paragraphs << QString::asprintf(
-            "The timeline already has an edit (%d clips, about %.0f seconds). Work on that edit: change it to do what "
-            "they asked, and keep what already works. Don't delete it and start again unless they asked for something "
-            "new.",
-            pictureClips, project.duration());
+        paragraphs << QStringLiteral("The timeline already has an edit (") +
+                          countedText(pictureClips, QStringLiteral("clip"), QStringLiteral("clips")) +
+                          QStringLiteral(", about ") +
+                          countedText(static_cast<long long>(std::nearbyint(project.duration())), QStringLiteral("second"),
+                                      QStringLiteral("seconds")) +
+                          QStringLiteral(
+                              "). Work on that edit: change it to do what they asked, and keep what already works. "
+                              "Don't delete it and start again unless they asked for something new.");
     else
         paragraphs << QStringLiteral("The timeline is empty: build the video from the library.");
     paragraphs << QString::fromUtf8(kRules);

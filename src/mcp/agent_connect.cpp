@@ -187,19 +187,25 @@ void AgentConnect::followMove() {
 
 // --- Codex -------------------------------------------------------------------
 
-// The first executable among the home-relative places, then the system folders.
-std::optional<QString> AgentConnect::findProgram(const QString& name, const QStringList& inHome) const {
+// The home-relative places, then the system folders.
+QStringList AgentConnect::programPlaces(const QString& name, const QStringList& inHome) const {
     QStringList candidates;
     for (const QString& relative : inHome) candidates << QDir(home).filePath(relative);
     for (const QString& folder : systemBinFolders) candidates << QDir(folder).filePath(name);
-    for (const QString& c : candidates)
+    return candidates;
+}
+
+std::optional<QString> AgentConnect::firstProgram(const QStringList& places) {
+    for (const QString& c : places)
         if (isExecutableFile(c)) return c;
     return std::nullopt;
 }
 
-std::optional<QString> AgentConnect::codexCLI() const {
-    return findProgram(QStringLiteral("codex"), {QStringLiteral(".local/bin/codex")});
+QStringList AgentConnect::codexPlaces() const {
+    return programPlaces(QStringLiteral("codex"), {QStringLiteral(".local/bin/codex")});
 }
+
+std::optional<QString> AgentConnect::codexCLI() const { return firstProgram(codexPlaces()); }
 
 bool AgentConnect::codexConnected() const {
     const auto text = readText(QDir(home).filePath(QStringLiteral(".codex/config.toml")));
@@ -254,10 +260,12 @@ void AgentConnect::disconnectCodex() const {
 
 // --- Claude Code -------------------------------------------------------------
 
-std::optional<QString> AgentConnect::claudeCLI() const {
-    return findProgram(QStringLiteral("claude"),
-                       {QStringLiteral(".local/bin/claude"), QStringLiteral(".claude/local/claude")});
+QStringList AgentConnect::claudePlaces() const {
+    return programPlaces(QStringLiteral("claude"),
+                         {QStringLiteral(".local/bin/claude"), QStringLiteral(".claude/local/claude")});
 }
+
+std::optional<QString> AgentConnect::claudeCLI() const { return firstProgram(claudePlaces()); }
 
 bool AgentConnect::claudeCodeConnected() const {
     return listsOurServer(QDir(home).filePath(QStringLiteral(".claude.json")));

@@ -64,6 +64,8 @@ public:
     static void setExecutablePathForTesting(const QString& path);
 
     // --- Codex --------------------------------------------------------------
+    // Where the program "codex" is looked for, first to last.
+    QStringList codexPlaces() const;
     std::optional<QString> codexCLI() const;
     bool codexConnected() const;
     void connectCodex() const;
@@ -71,6 +73,8 @@ public:
     static QString removingQuillframe(const QString& config);
 
     // --- Claude Code --------------------------------------------------------
+    // Where the program "claude" is looked for, first to last.
+    QStringList claudePlaces() const;
     std::optional<QString> claudeCLI() const;
     bool claudeCodeConnected() const;
     // Runs Claude Code with these arguments; `done` gets nothing on success,
@@ -105,7 +109,8 @@ private:
     bool claudeAppFound() const;
     // The Claude app's installed extensions whose manifest names ours.
     QStringList ourClaudeExtensions() const;
-    std::optional<QString> findProgram(const QString& name, const QStringList& inHome) const;
+    QStringList programPlaces(const QString& name, const QStringList& inHome) const;
+    static std::optional<QString> firstProgram(const QStringList& places);
 
     std::map<AgentApp, State> states_;
     QTimer* watch_ = nullptr;

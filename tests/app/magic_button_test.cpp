@@ -36,6 +36,47 @@ protected:
     MagicAgent ai;
 };
 
+TEST(MagicPopoverPlace, ItHangsUnderTheButtonAndStaysInsideTheWindow) {
+    using MagicButtonLook::popoverOrigin;
+    const QRect window(100, 50, 1280, 800);  // its inside, on the screen
+    const QSize form(380, 300);
+    struct Case {
+        const char* name;
+        QRect button;
+        QSize popover;
+        QPoint origin;
+    };
+    const std::vector<Case> cases{
+        // 100 + 600 + 40 - 190 = 550; 50 + 10 + 26 + 6 = 92.
+        {"room on both sides: centred under the button", {700, 60, 80, 26}, form, {550, 92}},
+        // Centred it would end at 1290 + 190 = 1480, past the edge at 1380: it
+        // ends 8 short of the edge instead.
+        {"near the right edge", {1250, 60, 80, 26}, form, {1380 - 8 - 380, 92}},
+        {"near the left edge", {110, 60, 80, 26}, form, {108, 92}},
+        {"wider than the window: the left edge wins", {700, 60, 80, 26}, {1400, 300}, {108, 92}},
+        // 92 + 760 would end past 842 (850 - 8): it rises to end there.
+        {"taller than the room below", {700, 60, 80, 26}, {380, 760}, {550, 842 - 760}},
+        {"taller than the window: the top wins", {700, 60, 80, 26}, {380, 900}, {550, 58}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = popoverOrigin(c.button, c.popover, window);
+        EXPECT_EQ(at, c.origin);
+        if (c.popover.width() <= window.width() - 16 && c.popover.height() <= window.height() - 16) {
+            EXPECT_TRUE(window.contains(QRect(at, c.popover)));
+        }
+    }
+
+    // A maximised window is its screen; one dragged partly off the screen
+    // keeps the popover on the screen while the button shows there.
+    using MagicButtonLook::popoverBounds;
+    const QRect screen(0, 0, 1920, 1080);
+    EXPECT_EQ(popoverBounds(screen, screen, {1800, 10, 80, 26}), screen);
+    const QRect hanging(1000, 100, 1280, 800);
+    EXPECT_EQ(popoverBounds(hanging, screen, {1800, 110, 80, 26}), QRect(1000, 100, 920, 800));
+    EXPECT_EQ(popoverBounds(hanging, screen, {2100, 110, 80, 26}), hanging) << "the button is off the screen";
+}
+
 TEST_F(MagicButtonTest, TheStatusLineNamesWhatTheRunDoes) {
     struct Case {
         const char* name;

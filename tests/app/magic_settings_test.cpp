@@ -3,6 +3,7 @@
 // the apps working now, and the prompt that Copy Prompt hands over.
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -116,7 +117,7 @@ TEST_F(MagicPageTest, ClaudeCodeIsListedOnceARefreshFindsIt) {
     ASSERT_EQ(rowOf(AgentApp::claude)->buttons().size(), 1);
     EXPECT_EQ(rowOf(AgentApp::claude)->buttons()[0]->title(), "Get Claude");
     // ChatGPT has no state yet: it shows as ready.
-    EXPECT_EQ(rowOf(AgentApp::chatgpt)->noteText(), "Adds Quillframe to Codex in the ChatGPT app.");
+    EXPECT_EQ(rowOf(AgentApp::chatgpt)->noteText(), "Adds Quillframe to Codex.");
     EXPECT_NE(rowOf(AgentApp::chatgpt)->button("Connect"), nullptr);
 
     // Back from another application: the rows are looked at again.
@@ -165,6 +166,23 @@ TEST_F(MagicPageTest, EachStateHasItsNoteAndButtons) {
     QTest::mouseClick(rowOf(AgentApp::claude)->button("Cancel"), Qt::LeftButton);
     EXPECT_EQ(link.calls, (std::vector<std::pair<std::string, AgentApp>>{{"reopen", AgentApp::claude},
                                                                           {"cancel", AgentApp::claude}}));
+}
+
+TEST_F(MagicPageTest, AGetButtonThatNoBrowserTakesLeavesTheAddressToCopy) {
+    link.now = {{AgentApp::chatgpt, {Kind::missing, {}}}, {AgentApp::claude, {Kind::missing, {}}}};
+    page();
+    // A handler that cannot take the address stands for a desktop without a browser.
+    QObject nobody;
+    QDesktopServices::setUrlHandler("https", &nobody, "noSuchSlot");
+    QTest::mouseClick(rowOf(AgentApp::chatgpt)->button("Get ChatGPT"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("https");
+    AppRow* row = rowOf(AgentApp::chatgpt);
+    EXPECT_EQ(row->noteText(), "No web browser opened the page. Its address: https://chatgpt.com/download");
+    bool selectable = false;
+    for (QLabel* l : row->findChildren<QLabel*>())
+        if (l->text() == row->noteText()) selectable = l->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
+    EXPECT_TRUE(selectable);
+    EXPECT_EQ(rowOf(AgentApp::claude)->noteText(), "Not on this computer.") << "only the row asked";
 }
 
 TEST_F(MagicPageTest, ConnectTurnsAIAppsOnAndTryAgainDoesNot) {

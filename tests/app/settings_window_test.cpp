@@ -116,6 +116,38 @@ TEST_F(SettingsWindowTest, TheWindowIsFixedInSizeAndTheTabButtonsStoreTheirKey) 
     EXPECT_NE(qobject_cast<GeneralSettings*>(w.page()), nullptr);
 }
 
+TEST_F(SettingsWindowTest, EscapeClosesTheWindowUnlessAShortcutIsBeingRecorded) {
+    defaults->set("settingsTab", "shortcuts");
+    SettingsWindow& w = openSettings();
+    auto* page = qobject_cast<ShortcutSettings*>(w.page());
+    ASSERT_NE(page, nullptr);
+    // While a shortcut is recorded the recorder takes Escape; the window stays.
+    page->recorder().start(ShortcutAction::save);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    processEvents();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(keys.recording().has_value());
+
+    // From the search field, from the window itself, and on another page.
+    page->searchField()->setFocus();
+    QTest::keyClick(page->searchField(), Qt::Key_Escape);
+    processEvents();
+    EXPECT_FALSE(w.isVisible());
+    w.show();
+    processEvents();
+    QTest::mouseClick(w.tabButton(SettingsTab::general), Qt::LeftButton);
+    processEvents();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    processEvents();
+    EXPECT_FALSE(w.isVisible());
+    // Escape with a modifier is some other key.
+    w.show();
+    processEvents();
+    QTest::keyClick(&w, Qt::Key_Escape, Qt::ShiftModifier);
+    processEvents();
+    EXPECT_TRUE(w.isVisible());
+}
+
 TEST_F(SettingsWindowTest, TheAgentsRequestOpensTheTabNamedOnTheCommandLine) {
     Workspace& ws = makeWorkspace({"quillframe", "--settings-tab", "general"});
     EditorWindowParts parts(*this);

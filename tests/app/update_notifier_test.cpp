@@ -274,13 +274,25 @@ TEST_F(UpdateCheckTest, ACheckWhileTheOfferIsUpDoesNothing) {
     EXPECT_EQ(alerts.alerts.size(), 1u);
 }
 
-TEST_F(UpdateCheckTest, AnHttpAddressOrNoneMakesNoRequest) {
+TEST_F(UpdateCheckTest, WithoutAnUpdateServerTheBuildSaysItDoesNotCheck) {
     for (const QString& base : {https.base("http"), QString("")}) {
-        notifier(base);
+        SCOPED_TRACE(base.toStdString());
+        UpdateNotifier& n = notifier(base);
+        EXPECT_FALSE(n.checks());
+        // Nothing is scheduled, and an automatic check stays silent.
+        const std::size_t before = clock.pending();
+        EXPECT_FALSE(n.start({"quillframe"}));
+        EXPECT_FALSE(n.scheduled());
+        EXPECT_EQ(clock.pending(), before);
         check(false);
         EXPECT_TRUE(alerts.alerts.empty());
+        // Asked, it says why, not that a server could not be reached.
         check(true);
-        EXPECT_EQ(titles(), QStringList{"Couldn't check for updates"});
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts[0].message, "This build doesn’t check for updates");
+        EXPECT_EQ(alerts.alerts[0].text, "It was built without an update server, so Quillframe never asks for a newer "
+                                         "version. New versions come the way this one came.");
+        EXPECT_EQ(alerts.alerts[0].buttons, QStringList{"OK"});
         EXPECT_EQ(made->requests(), 0);
         alerts.alerts.clear();
     }
@@ -308,7 +320,7 @@ TEST_F(UpdateCheckTest, TheMenuItemRunsTheManualCheck) {
     EXPECT_EQ(item->text(), "Check for Updates…");
     item->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.alerts.empty(); }, 30'000));
-    EXPECT_EQ(titles(), QStringList{"Couldn't check for updates"});
+    EXPECT_EQ(titles(), QStringList{"This build doesn’t check for updates"});
 }
 
 }  // namespace

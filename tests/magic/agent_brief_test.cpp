@@ -31,6 +31,8 @@ TEST(AgentBrief, DefaultRequestsAndTimelineFollowThePictureClips) {
     pictures.video(pictures.v1, 0, 4);
     pictures.video(pictures.v1, 4, 6.4);
     pictures.audio(pictures.a1, 0, 3);
+    Timeline oneShot;
+    oneShot.video(oneShot.v1, 0, 1.2);
 
     const struct {
         const char* name;
@@ -43,6 +45,10 @@ TEST(AgentBrief, DefaultRequestsAndTimelineFollowThePictureClips) {
         {"audio only counts as empty", audioOnly.p, "", library, empty},
         {"picture clips", pictures.p, "",
          better, "The timeline already has an edit (2 clips, about 10 seconds). Work on that edit: change it to do "
+                 "what they asked, and keep what already works. Don't delete it and start again unless they asked "
+                 "for something new."},
+        {"one short clip is counted in the singular", oneShot.p, "",
+         better, "The timeline already has an edit (1 clip, about 1 second). Work on that edit: change it to do "
                  "what they asked, and keep what already works. Don't delete it and start again unless they asked "
                  "for something new."},
         {"typed request trimmed and unescaped", none.p, "  make it \"pop\"\n", "What they asked for: \"make it \"pop\"\"",

@@ -62,16 +62,41 @@ TEST(PopoverCardOrder, TheFirstStepThatHoldsWins) {
     EXPECT_EQ(MagicTabs::appFor(Kind::chatgpt), AgentApp::chatgpt);
 }
 
-TEST(PopoverCardOrder, CardsNameTheAgentAndThisComputer) {
+TEST(PopoverCardOrder, CardsNameTheProgramEachAgentRunsHere) {
+    // There are no desktop apps here: each tab names its command-line program.
     const auto get = MagicTabs::cardText(Card::getApp, Kind::chatgpt);
-    EXPECT_EQ(get.title, "Get the ChatGPT app");
-    EXPECT_EQ(get.text, "ChatGPT edits for you through Codex in the ChatGPT app on this computer. Install it, then come "
-                        "back to connect.");
+    EXPECT_EQ(get.title, "Get Codex");
+    EXPECT_EQ(get.text, "ChatGPT edits for you through Codex, its command-line program codex. Install it with npm, then "
+                        "come back to connect.");
     EXPECT_EQ(get.buttons, std::vector<QString>{"Download ChatGPT"});
-    EXPECT_TRUE(MagicTabs::cardText(Card::getApp, Kind::claude).text.contains("Claude app on this computer."));
+    const auto getClaude = MagicTabs::cardText(Card::getApp, Kind::claude);
+    EXPECT_EQ(getClaude.title, "Get Claude Code");
+    EXPECT_EQ(getClaude.text, "Claude edits for you through Claude Code, its command-line program claude. Install it "
+                              "with npm, then come back to connect.");
     EXPECT_EQ(MagicTabs::cardText(Card::connected, Kind::claude).title, "Claude is connected");
     EXPECT_EQ(MagicTabs::cardText(Card::connected, Kind::chatgpt).text,
-              "Tell it what to make. To edit from the ChatGPT app as well, quit and reopen it once.");
+              "Tell it what to make. To edit from Codex as well, start a new Codex session.");
+    EXPECT_EQ(MagicTabs::cardText(Card::connect, Kind::chatgpt).text,
+              "Let ChatGPT edit for you, with your ChatGPT plan. It works through Codex, its command-line program codex.");
+    for (Card c : {Card::connected, Card::getApp, Card::openClaudeCode, Card::connect})
+        for (Kind k : {Kind::claude, Kind::chatgpt}) {
+            const auto t = MagicTabs::cardText(c, k);
+            EXPECT_FALSE((t.title + t.text).contains(" app")) << t.title.toStdString() << ": " << t.text.toStdString();
+        }
+    EXPECT_EQ(MagicTabs::program(Kind::claude), "claude");
+    EXPECT_EQ(MagicTabs::program(Kind::chatgpt), "codex");
+    EXPECT_EQ(MagicTabs::installCommand(Kind::claude), "npm install -g @anthropic-ai/claude-code");
+    EXPECT_EQ(MagicTabs::installCommand(Kind::chatgpt), "npm install -g @openai/codex");
+    // The places looked in, as folders; the home folder shows as "~".
+    EXPECT_EQ(MagicTabs::lookedIn(Kind::claude,
+                                  {"/home/ann/.local/bin/claude", "/home/ann/.claude/local/claude",
+                                   "/usr/local/bin/claude", "/usr/bin/claude"},
+                                  "/home/ann"),
+              "Quillframe looks for claude in ~/.local/bin, ~/.claude/local, /usr/local/bin and /usr/bin.");
+    EXPECT_EQ(MagicTabs::lookedIn(Kind::chatgpt, {"/home/ann/.local/bin/codex"}, "/home/ann/"),
+              "Quillframe looks for codex in ~/.local/bin.");
+    EXPECT_EQ(MagicTabs::lookedIn(Kind::chatgpt, {"/home/annie/bin/codex"}, "/home/ann"),
+              "Quillframe looks for codex in /home/annie/bin.") << "only the home folder itself is shortened";
     EXPECT_EQ(MagicTabs::cardText(Card::connect, Kind::chatgpt).buttons, std::vector<QString>{"Connect ChatGPT"});
     EXPECT_EQ(MagicTabs::cardText(Card::finishInClaude, Kind::claude).buttons,
               (std::vector<QString>{"Cancel", "Open Claude again"}));
@@ -82,21 +107,49 @@ TEST(PopoverCardOrder, CardsNameTheAgentAndThisComputer) {
     }
 }
 
-TEST_F(PopoverCardsTest, WithoutAnyAgentBothTabsOfferTheDownload) {
+TEST_F(PopoverCardsTest, WithoutAnyAgentBothTabsOfferTheProgramAndItsPage) {
     EditorModel& model = makeModel();
     MagicPopover& f = show(model);
     EXPECT_EQ(f.card(), Card::getApp);
     ASSERT_NE(f.centeredCard(), nullptr);
-    EXPECT_EQ(f.centeredCard()->title(), "Get the Claude app");
+    EXPECT_EQ(f.centeredCard()->title(), "Get Claude Code");
+    // The command to copy and the places the program is looked for.
+    ASSERT_NE(f.installLine(), nullptr);
+    EXPECT_TRUE(f.installLine()->isVisible());
+    EXPECT_TRUE(f.installLine()->isReadOnly());
+    EXPECT_EQ(f.installLine()->text(), "npm install -g @anthropic-ai/claude-code");
+    EXPECT_EQ(f.lookedInText(), "Quillframe looks for claude in ~/.local/bin and ~/.claude/local.");
+    EXPECT_EQ(f.addressLine(), nullptr);
+    click(f.installLine());
+    EXPECT_EQ(f.installLine()->selectedText(), "npm install -g @anthropic-ai/claude-code") << "a click takes it all";
     picture(*host, "magic_popover_claude_get_app");
     click(f.button("Download Claude"));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], MagicTabs::downloadPage(Kind::claude));
+    EXPECT_EQ(f.addressLine(), nullptr) << "the browser opened it";
+
+    // No browser opens it: the address shows, to be copied.
+    browserOpens = false;
+    const int before = host->height();
+    click(f.button("Download Claude"));
+    ASSERT_EQ(opened.size(), 2);
+    ASSERT_NE(f.addressLine(), nullptr);
+    EXPECT_EQ(f.addressLine()->text(), MagicTabs::downloadPage(Kind::claude).toString());
+    EXPECT_TRUE(f.addressLine()->isReadOnly());
+    processEvents();
+    EXPECT_GT(host->height(), before) << "the popover grows to show it";
+    picture(*host, "magic_popover_claude_no_browser");
 
     click(f.tabs()->tab(Tab::chatgpt));
     EXPECT_EQ(f.card(), Card::getApp);
-    EXPECT_EQ(f.centeredCard()->title(), "Get the ChatGPT app");
+    EXPECT_EQ(f.centeredCard()->title(), "Get Codex");
+    EXPECT_EQ(f.installLine()->text(), "npm install -g @openai/codex");
+    EXPECT_EQ(f.lookedInText(), "Quillframe looks for codex in ~/.local/bin.");
+    EXPECT_EQ(f.addressLine(), nullptr) << "a new card starts without it";
     EXPECT_NE(f.button("Download ChatGPT"), nullptr);
+    click(f.button("Download ChatGPT"));
+    ASSERT_NE(f.addressLine(), nullptr);
+    EXPECT_EQ(f.addressLine()->text(), MagicTabs::downloadPage(Kind::chatgpt).toString());
     // The card's logo and the strip's icons are the drawn squares.
     const auto logos = f.centeredCard()->findChildren<AppLogo*>();
     ASSERT_EQ(logos.size(), 1);

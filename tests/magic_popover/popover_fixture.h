@@ -40,7 +40,10 @@ protected:
             runs << text;
             events << "run";
         };
-        MagicPopover::urlOpener() = [this](const QUrl& url) { opened << url; };
+        MagicPopover::urlOpener() = [this](const QUrl& url) {
+            opened << url;
+            return browserOpens;
+        };
     }
     ~PopoverFixture() override {
         host.reset();
@@ -115,13 +118,14 @@ protected:
     QStringList runs;
     QStringList events;
     QList<QUrl> opened;
+    bool browserOpens = true;  // what the stand-in browser answers
 
 private:
     QString savedDefaults_;
     QString savedHome_;
     QStringList savedBins_;
     std::function<void(const QString&, EditorModel&)> savedRunner_;
-    std::function<void(const QUrl&)> savedOpener_;
+    std::function<bool(const QUrl&)> savedOpener_;
 };
 
 }  // namespace qf::test

@@ -187,6 +187,8 @@ TEST(LocalRunNotes, ImprovementNotesShortfallsAndTheirSentence) {
     EXPECT_EQ(withNotes("Done.", {}), "Done.");
     thirty.seconds = 21;
     EXPECT_TRUE(shortfalls(twenty, thirty, 2).empty()) << "within a second of the request";
+    EXPECT_EQ(shortfalls(decisionOf({{a, 1.2}}), thirty, 1),
+              std::vector<std::string>{"your Media only had enough good footage for about 1 second"});
 
     LocalRecipe every;
     every.every = true;
@@ -223,6 +225,10 @@ TEST(LocalRunNotes, DeveloperLines) {
     every.every = true;
     EXPECT_EQ(shotCountLine(d, 3, every), "MAGIC PLAN 2 shots from 1 of 3 clips, 4.0s, every=true\n");
     EXPECT_EQ(improveLine(std::nullopt, LocalRecipe::plain), "MAGIC IMPROVE nothing to change (0 edits) recipe: \n");
+    // One of a kind is counted in the singular.
+    const EditDecision one = decisionOf({{beach, 2.5}});
+    EXPECT_EQ(shotCountLine(one, 1, every), "MAGIC PLAN 1 shot from 1 of 1 clip, 2.5s, every=true\n");
+    EXPECT_TRUE(planLines(one, std::nullopt, 1).startsWith("MAGIC PLAN 1.00s analysis, 1 shot, 2.50s long"));
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ TEST(ThinkingMath, TheHintFadesInLateAndPulsesAtOnceOnAHeldBackInput) {
     const QSizeF root(1280, 800);
     const Hint h = hint(root, 0.3, -10, 1);
     EXPECT_EQ(h.frame, QRectF(570, 763, 140, 22)) << "centred, its centre 26 points above the bottom";
+    // With the page tabs along the bottom it keeps off them: 26 points above their top.
+    const QRectF tabs(0, 754, 1280, 46);
+    EXPECT_EQ(hint(root, 0.3, -10, 1, tabs).frame, QRectF(570, 754 - 37, 140, 22));
+    EXPECT_FALSE(hint(root, 0.3, -10, 1, tabs).frame.intersects(tabs));
+    EXPECT_EQ(hint(root, 0.3, -10, 1, QRectF()).frame, h.frame) << "no tabs shown";
     EXPECT_DOUBLE_EQ(h.opacity, 0);
     EXPECT_DOUBLE_EQ(hint(root, 0.8, -10, 1).opacity, 0.5);
     EXPECT_DOUBLE_EQ(hint(root, 1.2, -10, 1).opacity, 1);

@@ -22,6 +22,7 @@
 #include "mcp/mcp_server.h"
 #include "mcp/tools/agent_color.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/counted.h"
 #include "platform/core/defaults.h"
 
 namespace qf {
@@ -260,9 +261,10 @@ void AgentRun::finish(int code) {
         return;
     }
     const QString errorText = errorTail_.text();
-    log(QString::asprintf("MAGIC AI finished code %d in %.0fs, %d tool calls, %d edits; said: ", code, lastSeconds_,
-                          calls, static_cast<int>(edits.size())) +
-        reading_.lastMessage);
+    log(QString::asprintf("MAGIC AI finished code %d in %.0fs, ", code, lastSeconds_) +
+        countedText(calls, QStringLiteral("tool call"), QStringLiteral("tool calls")) + QStringLiteral(", ") +
+        countedText(static_cast<long long>(edits.size()), QStringLiteral("edit"), QStringLiteral("edits")) +
+        QStringLiteral("; said: ") + reading_.lastMessage);
     const QString name = MagicAgent::name(kind);
     const QString tail400 = AgentOutput::last(errorText, 400);
     const QString words = reading_.lastMessage.trimmed();
@@ -314,7 +316,8 @@ void AgentRun::reveal(MagicAgent::Kind kind, const std::vector<MagicEdit>& edits
     if (!model_.isNull() && !edits.empty()) {
         EditorModel& model = *model_;
         const MagicPlan plan = MCPDraftPlanning::resultPlan(model.project(), edits);
-        log(QStringLiteral("MAGIC AI playing %1 edits").arg(plan.tasks.size()));
+        log(QStringLiteral("MAGIC AI playing ") +
+            countedText(static_cast<long long>(plan.tasks.size()), QStringLiteral("edit"), QStringLiteral("edits")));
         const QString detail = noteDetail();
         if (MagicThinking::current() != nullptr) {
             MagicShow::fit(model, plan);

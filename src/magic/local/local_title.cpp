@@ -5,6 +5,7 @@
 #include "magic/local/local_brain.h"
 #include "magic/local/local_support.h"
 #include "magic/local/request_text.h"
+#include "platform/core/counted.h"
 
 namespace qf {
 
@@ -96,7 +97,7 @@ Outcome LocalTitle::plan(const std::string& request, double playhead, const Proj
     std::string place;
     switch (where.kind) {
         case Spot::Kind::start: place = "at the start"; break;
-        case Spot::Kind::end: place = "over the last " + std::to_string(rounded(length)) + " seconds"; break;
+        case Spot::Kind::end: place = "over the last " + counted(rounded(length), "second", "seconds"); break;
         case Spot::Kind::playhead: place = "at the playhead"; break;
         case Spot::Kind::at: place = "at " + MagicMention::clock(start).toStdString(); break;
     }

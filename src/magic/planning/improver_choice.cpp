@@ -7,6 +7,7 @@
 
 #include "magic/planning/improver_run.h"
 #include "model/edit_constants.h"
+#include "platform/core/counted.h"
 
 namespace qf {
 
@@ -131,8 +132,8 @@ void ImproverRun::planLengths() {
             }
             lengthened = true;
             if (remaining > 0.5)
-                notes.push_back("it can't be " + std::to_string(long(t)) +
-                                " seconds long: all the footage in your shots only adds up to about " +
+                notes.push_back("it can't be " + counted(long(t), "second", "seconds") +
+                                " long: all the footage in your shots only adds up to about " +
                                 std::to_string(long(std::round(t - remaining))));
         }
     }

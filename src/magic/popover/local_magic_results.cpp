@@ -17,6 +17,7 @@
 #include "magic/popover/local_magic.h"
 #include "magic/popover/local_magic_run.h"
 #include "magic/show/show_player.h"
+#include "platform/core/counted.h"
 
 namespace qf::LocalMagic {
 
@@ -99,7 +100,7 @@ void logOutcome(const QString& label, const LocalPointed::Outcome& outcome) {
     if (!magicLocalFlag()) return;
     const auto n = outcome.plan ? outcome.plan->tasks.size() : 0;
     writeLine(QStringLiteral("MAGIC LOCAL ") + label + ": " + QString::fromStdString(outcome.said) + " (" +
-              QString::number(n) + " edits)");
+              countedText(static_cast<long long>(n), "edit", "edits") + ")");
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,33 +84,35 @@ CardText cardText(Card card, MagicAgent::Kind kind) {
     const bool claude = kind == MagicAgent::Kind::claude;
     const QString name = MagicAgent::name(kind);
     switch (card) {
+    // On this system an agent is its command-line program: Claude Code for
+    // Claude, Codex for ChatGPT. The cards name that program, not a desktop app.
     case Card::connected:
         return {lookUp("%1 is connected").arg(name),
                 lookUp(claude ? "Tell it what to make. You can disconnect any time in AI Agents."
-                          : "Tell it what to make. To edit from the ChatGPT app as well, quit and reopen it once."),
+                          : "Tell it what to make. To edit from Codex as well, start a new Codex session."),
                 {lookUp("Continue")}};
     case Card::getApp:
-        return {lookUp("Get the %1 app").arg(name),
-                lookUp(claude ? "Claude edits for you through the Claude app on this computer. Install it, then come back "
-                            "to connect."
-                          : "ChatGPT edits for you through Codex in the ChatGPT app on this computer. Install it, then "
-                            "come back to connect."),
+        return {lookUp(claude ? "Get Claude Code" : "Get Codex"),
+                lookUp(claude ? "Claude edits for you through Claude Code, its command-line program claude. Install it "
+                            "with npm, then come back to connect."
+                          : "ChatGPT edits for you through Codex, its command-line program codex. Install it with npm, "
+                            "then come back to connect."),
                 {lookUp("Download %1").arg(name)}};
     case Card::finishInClaude:
         return {lookUp("Finish in the Claude app"),
                 lookUp("Claude is asking whether to add Quillframe. Click Install there and this updates by itself."),
                 {lookUp("Cancel"), lookUp("Open Claude again")}};
     case Card::openClaudeCode:
-        return {lookUp("Open Claude Code once"),
-                lookUp("Magic uses Claude Code, which comes with the Claude app. Open the Claude app's Code tab once, then "
-                   "come back."),
-                {lookUp("Open Claude")}};
+        return {lookUp("Claude Code isn't found"),
+                lookUp("Claude is connected, but Magic runs Claude Code's program claude, and it can't be found. "
+                       "Install it with npm, then come back."),
+                {lookUp("Download %1").arg(name)}};
     case Card::connect:
         return {lookUp("Connect %1").arg(name),
                 lookUp(claude ? "Let Claude edit for you, with your Claude plan. Nothing is shared until you ask it to make "
                             "an edit."
-                          : "Let ChatGPT edit for you, with your ChatGPT plan. It works through Codex in the ChatGPT "
-                            "app."),
+                          : "Let ChatGPT edit for you, with your ChatGPT plan. It works through Codex, its command-line "
+                            "program codex."),
                 {lookUp("Connect %1").arg(name)}};
     case Card::promptForm:
         break;
@@ -117,8 +121,33 @@ CardText cardText(Card card, MagicAgent::Kind kind) {
 }
 
 QUrl downloadPage(MagicAgent::Kind kind) {
-    return QUrl(kind == MagicAgent::Kind::claude ? QStringLiteral("https://claude.ai/download")
-                                                 : QStringLiteral("https://openai.com/chatgpt/download/"));
+    return QUrl(kind == MagicAgent::Kind::claude ? QStringLiteral("https://docs.anthropic.com/en/docs/claude-code/setup")
+                                                 : QStringLiteral("https://github.com/openai/codex"));
+}
+
+QString program(MagicAgent::Kind kind) {
+    return kind == MagicAgent::Kind::claude ? QStringLiteral("claude") : QStringLiteral("codex");
+}
+
+QString installCommand(MagicAgent::Kind kind) {
+    return kind == MagicAgent::Kind::claude ? QStringLiteral("npm install -g @anthropic-ai/claude-code")
+                                            : QStringLiteral("npm install -g @openai/codex");
+}
+
+QString lookedIn(MagicAgent::Kind kind, const QStringList& places, const QString& home) {
+    QStringList folders;
+    const QString inHome = QDir(home).absolutePath() + QLatin1Char('/');
+    for (const QString& place : places) {
+        QString folder = QFileInfo(place).path();
+        if ((folder + QLatin1Char('/')).startsWith(inHome)) folder = QStringLiteral("~/") + folder.mid(inHome.size());
+        if (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+        if (!folders.contains(folder)) folders << folder;
+    }
+    if (folders.isEmpty()) return {};
+    QString list = folders.last();
+    if (folders.size() > 1) list = QStringList(folders.mid(0, folders.size() - 1)).join(QStringLiteral(", ")) +
+                                   lookUp(" and ") + list;
+    return lookUp("Quillframe looks for %1 in %2.").arg(program(kind), list);
 }
 
 }  // namespace MagicTabs
@@ -240,8 +269,8 @@ std::function<void(const QString&, EditorModel&)>& MagicPopover::localRunner() {
     return runner;
 }
 
-std::function<void(const QUrl&)>& MagicPopover::urlOpener() {
-    static std::function<void(const QUrl&)> opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+std::function<bool(const QUrl&)>& MagicPopover::urlOpener() {
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return opener;
 }
 
@@ -463,13 +492,39 @@ QWidget* MagicPopover::buildAgent(MagicAgent::Kind kind, Card card) {
         }));
         break;
     }
-    case Card::getApp: {
-        auto* row = new QHBoxLayout(buttons);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(pill(text.buttons[0], true, [kind] {
-            const QUrl page = downloadPage(kind);
-            if (page.isValid()) urlOpener()(page);
-        }));
+    case Card::getApp:
+    case Card::openClaudeCode: {
+        // The command that installs the program, where it is looked for, and
+        // the maker's page; the page's address shows when no browser opens it.
+        auto* col = new QVBoxLayout(buttons);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(6);
+        // Lines longer than the card scroll in their field; all of it is still copied.
+        const double wrap = PopoverLook::kWidth - 2 * PopoverLook::kPadding - 20;
+        auto* command = new CopyableLine(installCommand(kind), buttons);
+        command->setObjectName("installCommand");
+        command->setMaximumWidth(static_cast<int>(wrap));
+        col->addWidget(command, 0, Qt::AlignHCenter);
+        const QStringList places =
+            kind == MagicAgent::Kind::claude ? connections_.claudePlaces() : connections_.codexPlaces();
+        auto* where = new WrappedText(lookedIn(kind, places, connections_.home), pointFont(10.5), &Theme::textFaint,
+                                      Qt::AlignHCenter, 1, buttons);
+        where->setObjectName("lookedIn");
+        where->setWrapWidth(wrap);
+        col->addWidget(where);
+        col->addSpacing(6);
+        col->addWidget(pill(text.buttons[0], true, [this, kind] { openPage(kind); }), 0, Qt::AlignHCenter);
+        auto* unopened = new WrappedText(lookUp("No web browser opened the page. Its address:"), pointFont(10.5),
+                                         &Theme::textDim, Qt::AlignHCenter, 1, buttons);
+        unopened->setObjectName("unopened");
+        unopened->setWrapWidth(wrap);
+        unopened->hide();
+        col->addWidget(unopened);
+        auto* address = new CopyableLine(downloadPage(kind).toString(), buttons);
+        address->setObjectName("pageAddress");
+        address->setMaximumWidth(static_cast<int>(wrap));
+        address->hide();
+        col->addWidget(address, 0, Qt::AlignHCenter);
         break;
     }
     case Card::finishInClaude: {
@@ -481,14 +536,6 @@ QWidget* MagicPopover::buildAgent(MagicAgent::Kind kind, Card card) {
             connections_.cancelWaiting();
         }));
         row->addWidget(pill(text.buttons[1], false, [this] { connections_.reopenClaude(); }));
-        break;
-    }
-    case Card::openClaudeCode: {
-        auto* row = new QHBoxLayout(buttons);
-        row->setContentsMargins(0, 0, 0, 0);
-        // The Claude desktop app cannot be located on this system, so there
-        // is nothing to open; the button stays as the card's way forward.
-        row->addWidget(pill(text.buttons[0], true, [] {}));
         break;
     }
     case Card::connect: {
@@ -530,6 +577,28 @@ void MagicPopover::updateFailure() {
     const bool failed = it != states.end() && it->second.kind == AgentConnect::State::Kind::failed;
     failure_->setText(failed ? lookUp(QString::fromStdString(it->second.message)) : QString());
     failure_->setVisible(failed);
+}
+
+void MagicPopover::openPage(MagicAgent::Kind kind) {
+    if (urlOpener()(downloadPage(kind)) || !content_) return;
+    // Nothing opened it: the address is there to copy instead.
+    for (const char* name : {"unopened", "pageAddress"})
+        if (QWidget* w = content_->findChild<QWidget*>(QLatin1String(name))) w->show();
+    adjustSize();
+}
+
+CopyableLine* MagicPopover::installLine() const {
+    return content_ ? content_->findChild<CopyableLine*>(QStringLiteral("installCommand")) : nullptr;
+}
+
+CopyableLine* MagicPopover::addressLine() const {
+    CopyableLine* line = content_ ? content_->findChild<CopyableLine*>(QStringLiteral("pageAddress")) : nullptr;
+    return line && line->isVisibleTo(this) ? line : nullptr;
+}
+
+QString MagicPopover::lookedInText() const {
+    const auto* where = content_ ? content_->findChild<WrappedText*>(QStringLiteral("lookedIn")) : nullptr;
+    return where ? where->text() : QString();
 }
 
 QString MagicPopover::failureText() const { return failure_ && failure_->isVisibleTo(this) ? failure_->text() : QString(); }

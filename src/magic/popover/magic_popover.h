@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace qf {
 
 class CenteredCard;
+class CopyableLine;
 class Defaults;
 class EditorModel;
 class HistoryMenu;
@@ -76,8 +77,15 @@ struct CardText {
 };
 // The fixed texts of a card (none for the prompt form).
 CardText cardText(Card card, MagicAgent::Kind kind);
-// The maker's download page.
+// The maker's page on installing the agent's command-line program.
 QUrl downloadPage(MagicAgent::Kind kind);
+// The command-line program a tab looks for: "claude" or "codex".
+QString program(MagicAgent::Kind kind);
+// How it is installed here: its npm package, installed for the user.
+QString installCommand(MagicAgent::Kind kind);
+// "Quillframe looks for claude in ~/.local/bin, /usr/local/bin and /usr/bin."
+// from the places looked in, first to last; the home folder shows as "~".
+QString lookedIn(MagicAgent::Kind kind, const QStringList& places, const QString& home);
 
 }  // namespace MagicTabs
 
@@ -157,8 +165,17 @@ public:
 
     // What the Local submit calls: the Local run by default.
     static std::function<void(const QString& text, EditorModel& model)>& localRunner();
-    // How a web page is opened: the desktop's browser by default.
-    static std::function<void(const QUrl&)>& urlOpener();
+    // How a web page is opened: the desktop's browser by default. False when
+    // nothing opened it.
+    static std::function<bool(const QUrl&)>& urlOpener();
+    // Opens the maker's page of the agent's program; when no browser opens
+    // it, the card shows the address to copy.
+    void openPage(MagicAgent::Kind kind);
+    // On the cards that get the program: the command that installs it, the
+    // places it is looked for, and the page's address once no browser opened it.
+    CopyableLine* installLine() const;
+    QString lookedInText() const;
+    CopyableLine* addressLine() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -153,6 +155,45 @@ void WrappedText::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(fixed_ ? *fixed_ : color_());
     layOut(text_, font_, width(), leading_, align_, [&p](const QTextLayout& layout) { layout.draw(&p, QPointF(0, 0)); });
+}
+
+// ---- CopyableLine -----------------------------------------------------------------------------
+
+CopyableLine::CopyableLine(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+    setReadOnly(true);
+    setFrame(false);
+    setAlignment(Qt::AlignCenter);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(10.5);
+    setFont(mono);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, Theme::text());
+    pal.setColor(QPalette::Highlight, Theme::accent());
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    setPalette(pal);
+    setTextMargins(8, 3, 8, 3);
+    setCursorPosition(0);
+}
+
+QSize CopyableLine::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + 24,
+            static_cast<int>(std::ceil(metrics.height())) + 12};
+}
+
+void CopyableLine::paintEvent(QPaintEvent* event) {
+    {
+        QPainter p(this);
+        PopoverLook::paintField(p, QRectF(rect()), Theme::field());
+    }
+    QLineEdit::paintEvent(event);
+}
+
+void CopyableLine::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    // A click takes the whole line; a drag keeps the part it chose.
+    if (!hasSelectedText()) selectAll();
 }
 
 // ---- PlanNote ---------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineEdit>
 #include <QString>
 #include <QWidget>
 
@@ -77,6 +78,19 @@ private:
     Qt::Alignment align_;
     double leading_;
     std::optional<double> wrapWidth_;
+};
+
+// One line to copy, a command or a web address: read-only and selectable, in
+// the rounded field of the request box; a click selects all of it.
+class CopyableLine : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CopyableLine(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 // The faint footnote under a prompt, set 4 points in.

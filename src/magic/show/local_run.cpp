@@ -25,6 +25,7 @@
 #include "magic/show/magic_lock.h"
 #include "magic/show/show_player.h"
 #include "media/media_store.h"
+#include "platform/core/counted.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
 
@@ -235,8 +236,8 @@ std::vector<std::string> shortfalls(const EditDecision& decision, const LocalRec
     std::vector<std::string> notes;
     const double length = decision.length();
     if (recipe.seconds && length < *recipe.seconds - 1)
-        notes.push_back("your Media only had enough good footage for about " + std::to_string(std::lround(length)) +
-                        " seconds");
+        notes.push_back("your Media only had enough good footage for about " +
+                        counted(std::lround(length), "second", "seconds"));
     if (recipe.every) {
         std::set<Uuid> distinct;
         for (const EditDecision::Shot& s : decision.shots) distinct.insert(s.asset.id);
@@ -244,7 +245,8 @@ std::vector<std::string> shortfalls(const EditDecision& decision, const LocalRec
             notes.push_back(std::to_string(analysedClips - int(distinct.size())) +
                             " of your clips were too short to use");
         if (recipe.seconds && length > *recipe.seconds + 0.5)
-            notes.push_back(QString::asprintf("fitting every clip in made it %.0f seconds", length).toStdString());
+            notes.push_back("fitting every clip in made it " +
+                            counted(static_cast<long long>(std::nearbyint(length)), "second", "seconds"));
     }
     return notes;
 }
@@ -257,14 +259,16 @@ QString withNotes(const QString& message, const std::vector<std::string>& notes)
 }
 
 QString planLines(const EditDecision& decision, const std::optional<MusicAnalysis>& music, double seconds) {
-    QString first = QString::asprintf("MAGIC PLAN %.2fs analysis, %d shots, %.2fs long, title \"", seconds,
-                                      int(decision.shots.size()), decision.length()) +
+    QString first = QString::asprintf("MAGIC PLAN %.2fs analysis, ", seconds) +
+                    countedText(static_cast<long long>(decision.shots.size()), "shot", "shots") +
+                    QString::asprintf(", %.2fs long, title \"", decision.length()) +
                     QString::fromStdString(decision.title) + "\"";
     if (!decision.title.empty()) first += decision.titleAtEnd ? " at the end" : " at the start";
     QStringList lines{first};
     if (music && decision.music)
-        lines << QString::asprintf("MAGIC MUSIC %.1f bpm, %d beats, bar phase %d, starts %.2fs", music->bpm,
-                                   int(music->beats.size()), music->barPhase, decision.music->source);
+        lines << QString::asprintf("MAGIC MUSIC %.1f bpm, ", music->bpm) +
+                     countedText(static_cast<long long>(music->beats.size()), "beat", "beats") +
+                     QString::asprintf(", bar phase %d, starts %.2fs", music->barPhase, decision.music->source);
     for (const EditDecision::Shot& s : decision.shots)
         lines << "MAGIC SHOT " + QString::fromStdString(s.asset.name) +
                      QString::asprintf(" %.2f+%.2f score %.2f exp %+.1f", s.source, s.duration, s.score, s.exposure) +
@@ -274,15 +278,17 @@ QString planLines(const EditDecision& decision, const std::optional<MusicAnalysi
 
 QString improveLine(const std::optional<LocalImprover::Outcome>& outcome, const LocalRecipe& recipe) {
     return "MAGIC IMPROVE " + (outcome ? QString::fromStdString(outcome->summary) : QStringLiteral("nothing to change")) +
-           " (" + QString::number(outcome ? outcome->plan.tasks.size() : 0) + " edits) recipe: " +
+           " (" + countedText(outcome ? static_cast<long long>(outcome->plan.tasks.size()) : 0, "edit", "edits") +
+           ") recipe: " +
            QString::fromStdString(recipe.summary()) + '\n';
 }
 
 QString shotCountLine(const EditDecision& decision, int analysedClips, const LocalRecipe& recipe) {
     std::set<Uuid> distinct;
     for (const EditDecision::Shot& s : decision.shots) distinct.insert(s.asset.id);
-    return "MAGIC PLAN " + QString::number(decision.shots.size()) + " shots from " + QString::number(distinct.size()) +
-           " of " + QString::number(analysedClips) + " clips, " + QString::asprintf("%.1f", decision.length()) +
+    return "MAGIC PLAN " + countedText(static_cast<long long>(decision.shots.size()), "shot", "shots") + " from " +
+           QString::number(distinct.size()) + " of " + countedText(analysedClips, "clip", "clips") + ", " +
+           QString::asprintf("%.1f", decision.length()) +
            "s, every=" + (recipe.every ? "true" : "false") + '\n';
 }
 

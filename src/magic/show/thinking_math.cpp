@@ -43,9 +43,10 @@ QPainterPath brackets(const QRectF& r, double length) {
     return p;
 }
 
-Hint hint(QSizeF root, double t, double nudged, double f) {
+Hint hint(QSizeF root, double t, double nudged, double f, const std::optional<QRectF>& pageTabs) {
     Hint h;
-    h.frame = QRectF(root.width() * 0.5 - 70, root.height() - 26 - 11, 140, 22);
+    const double floor = pageTabs && !pageTabs->isEmpty() ? std::min(pageTabs->top(), root.height()) : root.height();
+    h.frame = QRectF(root.width() * 0.5 - 70, floor - 26 - 11, 140, 22);
     const double n = (t - nudged) / 0.45;
     const double s = std::max(1 - n, 0.0);
     h.scale = 1 + 0.08 * s * std::sin(std::min(n, 1.0) * std::numbers::pi);

@@ -35,15 +35,16 @@ QPainterPath dimPath(QSizeF root, const std::optional<QRectF>& button);
 QPainterPath brackets(const QRectF& r, double length);
 
 // The "Press esc to cancel" pill: 140 × 22, centred 26 points above the
-// bottom; fading in between 0.6 and 1.0 s, pulsing and brightening for
-// 0.45 s after each held-back input.
+// bottom, or above the top of the page tabs when they run along it, so it
+// never covers them; fading in between 0.6 and 1.0 s, pulsing and
+// brightening for 0.45 s after each held-back input.
 struct Hint {
     QRectF frame;
     double scale = 1;
     double opacity = 0;
     double textAlpha = 0.75;
 };
-Hint hint(QSizeF root, double t, double nudged, double f);
+Hint hint(QSizeF root, double t, double nudged, double f, const std::optional<QRectF>& pageTabs = std::nullopt);
 
 // The dot field's visibility one frame on: towards 1 while thinking (rate
 // 1.2 a second), towards 0 otherwise (rate 3).

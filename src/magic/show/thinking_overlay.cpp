@@ -215,6 +215,7 @@ void ThinkingOverlay::step() {
     root_ = rootSize();
     button_ = buttonRect();
     viewer_ = viewerRect();
+    pageTabs_ = anchor(QStringLiteral("pageBar"));
     updateScans(t, f);
     fieldAlpha_ = thinking::easedField(fieldAlpha_, stage_ == Stage::thinking, dt);
     if (fieldAlpha_ > 0.01) renderField();
@@ -253,11 +254,13 @@ void ThinkingOverlay::markDirty() {
     for (const Scan& s : scans_) add(s.rect, 3);
     for (const Ghost& g : ghosts_)
         if (g.placed) add(g.frame, 2);
-    add(thinking::hint(root_, t_, nudged_, f_).frame, 4);
+    add(hintFrame(), 4);
     // Layout moved under the ghosts: their old places need painting too.
     dirty_ = region + lastRegion_;
     lastRegion_ = region;
 }
+
+QRectF ThinkingOverlay::hintFrame() const { return thinking::hint(root_, t_, nudged_, f_, pageTabs_).frame; }
 
 QSizeF ThinkingOverlay::rootSize() const { return host_ ? QSizeF(host_->size()) : QSizeF(); }
 
@@ -582,7 +585,7 @@ void ThinkingOverlay::paint(QPainter& p) const {
     strokeBrackets(p, thinking::brackets(viewer_, 6));
     smooth(true);
 
-    const auto h = thinking::hint(root_, t, nudged_, f);
+    const auto h = thinking::hint(root_, t, nudged_, f, pageTabs_);
     if (h.opacity > 0) {
         p.save();
         p.setOpacity(h.opacity);

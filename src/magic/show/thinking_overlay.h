@@ -97,6 +97,8 @@ public:
     bool removed() const { return removed_; }
     bool locking() const { return lock_ != nullptr; }
     double nudged() const { return nudged_; }
+    // Where the "Press esc to cancel" pill was drawn last, in the window.
+    QRectF hintFrame() const;
     QWidget* view() const { return view_; }
     // The whole overlay as the widget paints it.
     void paint(QPainter& p) const;
@@ -154,6 +156,7 @@ private:
     QSizeF root_;
     std::optional<QRectF> button_;
     QRectF viewer_;
+    std::optional<QRectF> pageTabs_;
     QRegion dirty_, lastRegion_;
     double lastDim_ = -1;
     QImage field_;  // the dot field at the window's pixel scale

@@ -11,6 +11,7 @@
 #include "magic/mcp_draft.h"
 #include "mcp/tools/perform.h"
 #include "mcp/tools/sequence_tools.h"
+#include "platform/core/counted.h"
 
 namespace qf::MCPTools {
 namespace {
@@ -73,7 +74,7 @@ std::string upper(std::string text) {
 }
 
 std::string clipCount(const Project& p) {
-    return "Done. " + std::to_string(p.clips.size()) + " clips on the timeline.";
+    return "Done. " + counted(static_cast<long long>(p.clips.size()), "clip", "clips") + " on the timeline.";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "editor/import.h"
 #include "model/time_text.h"
+#include "platform/core/counted.h"
 
 namespace qf::exportsheet {
 
@@ -33,6 +34,9 @@ constexpr double kAACBitrate = 256'000;
 }  // namespace
 
 QString tr(const char* english) { return QCoreApplication::translate("ExportSheet", english); }
+namespace {
+QString clipCount(std::size_t n) { return tr(forCount(static_cast<long long>(n), "%1 clip", "%1 clips")).arg(n); }
+}  // namespace
 
 // ---- page --------------------------------------------------------------------------------
 
@@ -222,7 +226,7 @@ std::vector<Stat> stats(const ExportSettings& settings, const Project& project) 
             const Project out = settings.output(project);
             return {{"chevron.left.forwardslash.chevron.right", QStringLiteral("FCPXML 1.10")},
                     {"", sizeOf(out.width, out.height) + kDot + fpsLabel(out.fps)},
-                    {"doc", tr("%1 clips").arg(out.clips.size())}};
+                    {"doc", clipCount(out.clips.size())}};
         }
     }
     return {};
@@ -234,10 +238,11 @@ XmlSummary xmlSummary(const Project& p) {
     const std::size_t markers = p.markers ? p.markers->size() : 0;
     XmlSummary s;
     s.length = rangeLength(p.duration());
-    s.videoLine = tr("%1 video tracks \u00b7 %2 clips").arg(p.videoTracks.size()).arg(visual);
-    s.audioLine = tr("%1 audio tracks \u00b7 %2 clips").arg(p.audioTracks.size()).arg(sound);
+    const auto tracks = [](std::size_t n, const char* one, const char* many) { return tr(forCount(n, one, many)).arg(n); };
+    s.videoLine = tracks(p.videoTracks.size(), "%1 video track", "%1 video tracks") + kDot + clipCount(visual);
+    s.audioLine = tracks(p.audioTracks.size(), "%1 audio track", "%1 audio tracks") + kDot + clipCount(sound);
     s.effectsLine = tr("Cuts, transforms, speed, dissolves, audio levels");
-    if (markers > 0) s.effectsLine += tr(", %1 markers").arg(markers);
+    if (markers > 0) s.effectsLine += tr(forCount(markers, ", %1 marker", ", %1 markers")).arg(markers);
     return s;
 }
 

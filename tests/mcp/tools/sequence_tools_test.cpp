@@ -77,7 +77,7 @@ TEST_F(SequenceToolsTest, PlaybackInADraftOnlyMovesTheDraftsPlayhead) {
 TEST_F(SequenceToolsTest, HistoryStepsTheWindowsUndoStackIncludingTheUsersOwnChanges) {
     useProject();
     model().mutate([](Project& p) { p.clips.push_back(solidAt(10, 2, p.videoTracks[0].id)); });  // by hand
-    EXPECT_EQ(says("history", {{"action", "undo"}}), "Done. 1 clips on the timeline.");
+    EXPECT_EQ(says("history", {{"action", "undo"}}), "Done. 1 clip on the timeline.");
     EXPECT_EQ(says("history", {{"action", "redo"}}), "Done. 2 clips on the timeline.");
     EXPECT_EQ(failure("history", {{"action", "redo"}}), "Nothing to redo.");
     EXPECT_EQ(failure("history", {{"action", "again"}}), "action is undo or redo.");
@@ -92,7 +92,7 @@ TEST_F(SequenceToolsTest, HistoryInADraftStepsThroughTheRunsOwnCalls) {
     reply("set_marker", {{"time", 1}}, draft.get());
     reply("set_marker", {{"time", 2}}, draft.get());
     const auto markerCount = [&] { return draft->project().markers ? draft->project().markers->size() : 0u; };
-    EXPECT_EQ(says("history", {{"action", "undo"}}, draft.get()), "Done. 1 clips on the timeline.");
+    EXPECT_EQ(says("history", {{"action", "undo"}}, draft.get()), "Done. 1 clip on the timeline.");
     EXPECT_EQ(markerCount(), 1u);
     says("history", {{"action", "undo"}}, draft.get());
     EXPECT_EQ(markerCount(), 0u);

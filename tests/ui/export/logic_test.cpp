@@ -228,16 +228,24 @@ TEST(ExportSheetLogic, StatsAndTheFcpxmlBox) {
     facts = stats(ExportSettings{.format = Format::fcpxml}, p);
     ASSERT_EQ(facts.size(), 3u);
     EXPECT_EQ(facts[1].text, u("1920 \u00d7 1080 \u00b7 30 fps"));
-    EXPECT_EQ(facts[2].text, "1 clips") << "no singular";
+    EXPECT_EQ(facts[2].text, "1 clip");
 
     XmlSummary box = xmlSummary(p);
     EXPECT_EQ(box.length, "1:00");
-    EXPECT_EQ(box.videoLine, u("2 video tracks \u00b7 1 clips"));
+    EXPECT_EQ(box.videoLine, u("2 video tracks \u00b7 1 clip"));
     EXPECT_EQ(box.audioLine, u("2 audio tracks \u00b7 0 clips"));
     EXPECT_EQ(box.effectsLine, "Cuts, transforms, speed, dissolves, audio levels");
     Project marked = p;
     marked.markers = CowVector<Marker>{Marker{.time = 1}, Marker{.time = 2}};
     EXPECT_EQ(xmlSummary(marked).effectsLine, "Cuts, transforms, speed, dissolves, audio levels, 2 markers");
+    // One of each reads in the singular, none and many in the plural.
+    Project single = marked;
+    single.videoTracks = CowVector<Track>{p.videoTracks[0]};
+    single.audioTracks = CowVector<Track>{p.audioTracks[0]};
+    single.markers = CowVector<Marker>{Marker{.time = 1}};
+    EXPECT_EQ(xmlSummary(single).videoLine, u("1 video track \u00b7 1 clip"));
+    EXPECT_EQ(xmlSummary(single).audioLine, u("1 audio track \u00b7 0 clips"));
+    EXPECT_EQ(xmlSummary(single).effectsLine, "Cuts, transforms, speed, dissolves, audio levels, 1 marker");
 }
 
 TEST(ExportSheetLogic, CropAndTheUpscaleBadge) {
