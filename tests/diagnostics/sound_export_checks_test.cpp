@@ -332,7 +332,8 @@ TEST(ExportChecksTest, VoiceIsolationAndTheBurstSayWhatTheyNeedInsteadOfEndingSi
     std::vector<std::string> lines;
     setLogSinkForTesting([&](std::string_view line) { lines.emplace_back(line); });
     CheckTable picked;
-    for (const CheckEntry& e : SelfTest::standardChecks().entries())
+    const CheckTable standard = SelfTest::standardChecks();
+    for (const CheckEntry& e : standard.entries())
         if (e.name == "VOICE ISOLATION" || e.name == "LOUDNESS loud_burst.wav" || e.name == "LOUDNESS loud_burst.mp4") {
             ASSERT_TRUE(picked.add(e));
         }

@@ -28,6 +28,7 @@
 #include "magic/magic_state.h"
 #include "magic/popover/ideas_menu.h"
 #include "magic/popover/local_magic.h"
+#include "magic/popover/prompt_box.h"
 #include "magic/popover/note_view.h"
 #include "media/media_store.h"
 #include "popover_fixture.h"
@@ -280,7 +281,7 @@ TEST_F(LocalIdeasEndToEnd, EveryIdeaMakesOneUndoStepOnAnEditAndOnSoundAlone) {
 
     // No edit: only the sound on the timeline.
     model.mutate([&](Project& p) {
-        p.clips = {};
+        p.clips = std::vector<Clip>{};
         place(p, media.at("f_speech.wav"), 0, p.audioTracks[0].id);
         place(p, media.at("b_tone.wav"), 0, p.audioTracks[1].id);
     });
