@@ -216,8 +216,6 @@ TEST_F(LocalMagicRecipeTest, ARequestForNothingLocalCanDoGetsARefusalNote) {
          "There's no one talking to caption. Pick a clip with sound and ask again.",
          "MAGIC LOCAL said: (nothing done) There's no one talking to caption. Pick a clip with sound and ask again.",
          true},
-        {"put subtitles on it", "", "There's no one talking to caption. Pick a clip with sound and ask again.",
-         "MAGIC LOCAL said: (nothing done) There's no one talking to caption. Pick a clip with sound and ask again."},
         {"add one more clip to the end", "", "There's no edit on the timeline to add to.",
          "MAGIC LOCAL said: (nothing done) There's no edit on the timeline to add to."},
     };

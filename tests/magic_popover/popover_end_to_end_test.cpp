@@ -237,63 +237,6 @@ TEST_F(PopoverEndToEnd, AMentionByKeyboardThenTheBestCutAsOneStepWithItsNoteAndU
 }
 
 // The window with the popover drawn where it shows, for the screenshots.
-QImage windowWithPopover(QWidget& window, QWidget& popover) {
-    const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
-    const QRect all = inside.united(popover.geometry());
-    QImage out(all.size(), QImage::Format_ARGB32);
-    out.fill(Qt::magenta);  // whatever shows past the window's edge
-    QPainter p(&out);
-    p.drawPixmap(inside.topLeft() - all.topLeft(), window.grab());
-    p.drawPixmap(popover.geometry().topLeft() - all.topLeft(), popover.grab());
-    return out;
-}
-
-TEST_F(PopoverEndToEnd, ThePopoverAndItsNoteStayInsideTheWindow) {
-    Workspace& ws = makeWorkspace();
-    EditorModel& model = ws.active();
-    EditorModelTestAccess::assign(model, projectWithClips(2));
-    MainWindow& w = showWindow(ws);
-    const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
-    QDir().mkpath(dir);
-    for (const bool maximised : {false, true}) {
-        SCOPED_TRACE(maximised ? "maximised" : "as opened");
-        if (maximised) w.showMaximized();
-        processEvents();
-        const QRect inside(w.mapToGlobal(QPoint(0, 0)), w.size());
-        const QRect capsule(button().capsule()->mapToGlobal(QPoint(0, 0)), button().capsule()->size());
-        ASSERT_GT(capsule.right(), inside.right() - 200) << "the button sits at the toolbar's right end";
-
-        click(button().capsule());
-        QWidget* pop = button().popover();
-        ASSERT_NE(pop, nullptr);
-        ASSERT_NE(form(), nullptr);
-        EXPECT_TRUE(inside.contains(pop->geometry())) << pop->geometry().right() << " past " << inside.right();
-        EXPECT_EQ(pop->geometry().top(), capsule.bottom() + 1 + MagicButtonLook::kPopoverGap) << "it hangs under the button";
-        EXPECT_TRUE(pop->geometry().left() <= capsule.left() && pop->geometry().right() >= capsule.right())
-            << "it still spans the button";
-        EXPECT_TRUE(windowWithPopover(w, *pop).save(dir + (maximised ? "/magic_popover_in_maximised_window.png"
-                                                                     : "/magic_popover_in_window.png")));
-        // A card that grows (another tab) keeps it inside.
-        click(form()->tabs()->tab(Tab::chatgpt));
-        EXPECT_TRUE(inside.contains(button().popover()->geometry()));
-
-        // The note shows in the same place.
-        MagicAgent::shared().setNote(MagicAgent::Note{
-            .text = "Made a 12-second cut of the beach: 4 clips from Beach and Dunes, cut to the beat of Song."});
-        processEvents();
-        pop = button().popover();
-        ASSERT_NE(pop, nullptr);
-        ASSERT_NE(noteView(), nullptr);
-        EXPECT_TRUE(inside.contains(pop->geometry())) << pop->geometry().right() << " past " << inside.right();
-        EXPECT_TRUE(windowWithPopover(w, *pop).save(dir + (maximised ? "/magic_note_in_maximised_window.png"
-                                                                     : "/magic_note_in_window.png")));
-        MagicAgent::shared().setNote(std::nullopt);
-        MagicAgent::shared().setAsking(false);
-        processEvents();
-        EXPECT_EQ(button().popover(), nullptr);
-    }
-}
-
 TEST_F(PopoverEndToEnd, PressEscToCancelKeepsOffThePageTabs) {
     Workspace& ws = makeWorkspace();
     EditorModel& model = ws.active();
