@@ -1,17 +1,11 @@
-// Reading a typed Local request on this computer.
-// - The request reader alone: everyday requests of every form, from a word
-//   to 2,000 characters, against a 1,000-file library, each read many times
-//   (goal: p99 under 1 ms).
-// - A whole Local request on a 1,000-clip project, from Return to the first
-//   frame of the Magic show: requests read by the reader (the recipe road)
-//   beside requests a handler answers at once (a title, a zoom), each run
-//   several times and undone between runs.
+// Reading a typed Local request on this computer: the request reader alone,
+// on everyday requests of every form, from a word to 2,000 characters,
+// against a 1,000-file library, each read many times (goal: p99 under 1 ms).
 //
-//   BENCH request_reader p50=<ms> p99=<ms> worst=<ms> goal=1.00ms ratio=<p99 / goal>
-//   BENCH local_request road=<recipe|handler> "<request>" best=<ms> median=<ms>
+//   BENCH request_reader p50=<ms> p99=<ms> best=<ms> worst=<ms> goal=1.00ms ratio=<p99 / goal>
 //
-// Each run prints the machine's load average and processor count beside its
-// figures: on a busy machine the medians say more than the best times.
+// The run prints the machine's load average and processor count beside its
+// figures, and the thread's own processor time beside the wall time.
 
 #include <algorithm>
 #include <chrono>
@@ -22,20 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 
-#include "editor/document_history.h"
-#include "editor/editor_model.h"
 #include "magic/local/request_reader.h"
-#include "magic/magic_show.h"
-#include "magic/magic_state.h"
-#include "magic/popover/local_magic.h"
-#include "platform/core/app_paths.h"
-#include "platform/core/defaults.h"
-#include "platform/core/worker_pool.h"
 
 namespace {
 
@@ -117,102 +99,9 @@ void readerFigure() {
     if (settings == 0) std::printf("bench_request_reader: the reader read nothing\n");
 }
 
-bool ffmpeg(const QStringList& arguments) {
-    QProcess p;
-    p.start("ffmpeg", QStringList{"-v", "error", "-y"} + arguments);
-    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// 1,000 clips cut from four short real files: picture on V1 with its sound
-// on A1, two seconds each.
-Project thousandClips(const QString& folder) {
-    Project p;
-    for (int i = 0; i < 4; ++i) {
-        const QString file = folder + QStringLiteral("/shot%1.mp4").arg(i);
-        ffmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=320x180:rate=30:duration=8"), "-f", "lavfi", "-i",
-                QStringLiteral("sine=frequency=%1:duration=8").arg(300 + 100 * i), "-c:v", "libx264", "-preset",
-                "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", file});
-        p.assets.push_back(MediaAsset{.path = file.toStdString(), .name = QStringLiteral("shot%1.mp4").arg(i).toStdString(),
-                                      .kind = MediaKind::video, .duration = 8, .width = 320, .height = 180, .fps = 30,
-                                      .hasAudio = true});
-    }
-    for (int i = 0; i < 500; ++i) {
-        const MediaAsset& a = p.assets[static_cast<std::size_t>(i % 4)];
-        const Uuid link = Uuid::random();
-        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = a.id,
-                               .start = i * 2.0, .duration = 2, .sourceStart = (i % 3) * 2.0, .linkID = link});
-        p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = a.id,
-                               .start = i * 2.0, .duration = 2, .sourceStart = (i % 3) * 2.0, .linkID = link});
-    }
-    return p;
-}
-
-// From the request to the show's first frame; none when no show came.
-std::optional<double> untilShown(EditorModel& model, const QString& request, double limit) {
-    QElapsedTimer timer;
-    timer.start();
-    LocalMagic::run(request, model);
-    while (!MagicShow::current() && timer.elapsed() < limit * 1000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        if (!MagicState::shared().busy() && !MagicShow::current()) break;
-    }
-    if (!MagicShow::current()) return std::nullopt;
-    return timer.nsecsElapsed() / 1e6;
-}
-
-void settle(EditorModel& model, std::size_t steps) {
-    MagicShow::stopAll();
-    QElapsedTimer timer;
-    timer.start();
-    while ((MagicState::shared().busy() || MagicShow::current()) && timer.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    while (model.history().undoStack().size() > steps) model.history().undo();
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
     readerFigure();
-    if (argc > 1 && std::string(argv[1]) == "--reader") return 0;
-
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir folder;
-    setAppDataDirForTesting(folder.filePath("data"));
-    setAppConfigDirForTesting(folder.filePath("config"));
-    Defaults defaults(folder.filePath("config/defaults.json"));
-    EditorEnvironment env;
-    env.defaults = &defaults;
-    env.arguments = {"bench_request_reader", "--selftest"};  // nothing remembered
-    EditorModel model("bench", false, env);
-    model.history().load(thousandClips(folder.path()), std::nullopt, false);
-    QCoreApplication::processEvents();
-    const std::size_t steps = model.history().undoStack().size();
-
-    struct Ask {
-        const char* road;
-        QString request;
-    };
-    const std::vector<Ask> asks{
-        {"recipe", QStringLiteral("make it warmer")},
-        {"recipe", QStringLiteral("make it black and white, no music")},
-        {"handler", QStringLiteral("add a title \"Summer\"")},
-        {"handler", QStringLiteral("zoom in on the first clip")},
-    };
-    for (const Ask& ask : asks) {
-        std::vector<double> ms;
-        for (int round = 0; round < 5; ++round) {
-            const auto t = untilShown(model, ask.request, 60);
-            if (t) ms.push_back(*t);
-            settle(model, steps);
-        }
-        if (ms.empty()) {
-            std::printf("BENCH local_request road=%s \"%s\" no show came\n", ask.road, qPrintable(ask.request));
-            continue;
-        }
-        std::printf("BENCH local_request road=%s \"%s\" best=%.1fms median=%.1fms (%zu of 5 runs, 1,000 clips; %s)\n",
-                    ask.road, qPrintable(ask.request), at(ms, 0), at(ms, 0.5), ms.size(), load().c_str());
-    }
-    backgroundWork().waitForIdle();
     return 0;
 }
