@@ -164,7 +164,7 @@ CopyableLine::CopyableLine(const QString& text, QWidget* parent) : QLineEdit(tex
     setFrame(false);
     setAlignment(Qt::AlignCenter);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(10.5);
+    mono.setPointSizeF(9);
     setFont(mono);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::transparent);
