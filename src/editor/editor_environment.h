@@ -52,6 +52,10 @@ struct EditorEnvironment {
     // one start opens that project and runs the chain once, and a tab made
     // later starts as any other. Copies of an environment share it.
     std::shared_ptr<bool> openRoadTaken = std::make_shared<bool>(false);
+    // The standard launch task's wait for the built-in base video: prepares
+    // it and calls `done` on the main thread with whether it loaded. None:
+    // the process's one load, on a worker.
+    std::function<void(std::function<void(bool loaded)> done)> loadBaseVideo;
 
     // Service factories; an empty one makes the standard service.
     std::function<std::unique_ptr<MediaStore>()> makeMediaStore;

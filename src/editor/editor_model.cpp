@@ -141,7 +141,7 @@ EditorModel::EditorModel(QString slot, bool background, const EditorEnvironment&
     // The launch task, on the next turn of the main loop.
     std::function<void(EditorModel&)> task = env.launchTask;
     if (!task) {
-        task = [inputs = LaunchInputs{arguments, env.scenarioChain, env.openRoadTaken}](EditorModel& m) {
+        task = [inputs = LaunchInputs{arguments, env.scenarioChain, env.openRoadTaken, env.loadBaseVideo}](EditorModel& m) {
             runLaunchTask(m, inputs);
         };
     }

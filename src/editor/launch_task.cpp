@@ -3,16 +3,50 @@
 #include <optional>
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/scheduler.h"
 #include "editor/shell.h"
+#include "editor/transport.h"
+#include "platform/core/main_thread.h"
+#include "platform/core/worker_pool.h"
+#include "render/base_video.h"
+
+Q_LOGGING_CATEGORY(lcLaunch, "launch")
 
 namespace qf {
 
 namespace {
+
+// The process's one load of the base video, waited for on a worker.
+void loadBaseVideoOnWorker(QObject* guard, std::function<void(bool)> done) {
+    runThenOnMain(
+        backgroundWork(), guard,
+        [] {
+            BaseVideo::load(WorkerPool::shared());
+            std::lock_guard hold(BaseVideo::lock());
+            return BaseVideo::loaded().has_value() && BaseVideo::loaded()->asset != nullptr;
+        },
+        std::move(done));
+}
+
+// One step of the task that waits for something with a time limit: `go`
+// runs once, with whether the thing came in time, and whatever comes second
+// (the thing or the limit) finds it done.
+struct Wait {
+    bool done = false;
+    Scheduler::TimerHandle limit;
+    QMetaObject::Connection connection;
+
+    void finish() {
+        done = true;
+        limit.reset();
+        QObject::disconnect(connection);
+    }
+};
 
 void restoreIfDue(EditorModel& model) {
     // A background tab keeps its flag: it restores when it is first woken.
@@ -41,9 +75,8 @@ std::optional<QString> openPath(const QStringList& arguments) {
     return QDir::current().absoluteFilePath(arguments[at + 1]);
 }
 
-}  // namespace
-
-void runLaunchTask(EditorModel& model, const LaunchInputs& inputs) {
+// After the base video and its rebuild: the developer road or the restore.
+void takeRoad(EditorModel& model, const LaunchInputs& inputs) {
     const QStringList& arguments = inputs.arguments;
     const auto project = openPath(arguments);
     // Only one model of a start takes the developer road: a tab opened later
@@ -59,6 +92,64 @@ void runLaunchTask(EditorModel& model, const LaunchInputs& inputs) {
     }
     if (arguments.contains(QStringLiteral("--selftest"))) return;
     waitForLaunch(model, 0);
+}
+
+// Asks for the rebuild that lays the base video under the project and goes
+// on when it is applied. A background tab rebuilds when it is woken, so
+// nothing is in flight for it and the road is taken at once.
+void rebuildThenTakeRoad(EditorModel& model, const LaunchInputs& inputs) {
+    Transport& transport = model.transport();
+    transport.setNeedsRebuild();
+    if (!transport.rebuildInFlight()) {
+        takeRoad(model, inputs);
+        return;
+    }
+    auto wait = std::make_shared<Wait>();
+    QPointer<EditorModel> weak(&model);
+    auto go = [weak, inputs, wait](bool inTime) {
+        if (wait->done) return;
+        wait->finish();
+        if (!weak) return;
+        if (!inTime)
+            qCWarning(lcLaunch).nospace() << "The first rebuild wasn't done after " << kFirstRebuildWait
+                                          << " s; the launch goes on without waiting for it.";
+        takeRoad(*weak, inputs);
+    };
+    wait->connection = QObject::connect(&transport, &Transport::rebuilt, &model, [go] { go(true); });
+    wait->limit = model.scheduler().after(kFirstRebuildWait, [go] { go(false); });
+}
+
+}  // namespace
+
+void runLaunchTask(EditorModel& model, const LaunchInputs& inputs) {
+    auto wait = std::make_shared<Wait>();
+    QPointer<EditorModel> weak(&model);
+    auto loaded = [weak, inputs, wait](bool ok) {
+        if (!weak) return;
+        if (wait->done) {
+            // In after the limit: the next rebuild lays it under the project.
+            if (ok) weak->transport().setNeedsRebuild();
+            return;
+        }
+        wait->finish();
+        if (!ok)
+            qCWarning(lcLaunch) << "The base video couldn't be prepared in"
+                                << QString::fromStdString(BaseVideo::filePath())
+                                << "; pictures are composed without it.";
+        rebuildThenTakeRoad(*weak, inputs);
+    };
+    wait->limit = model.scheduler().after(kBaseVideoWait, [weak, inputs, wait] {
+        if (wait->done) return;
+        wait->finish();
+        if (!weak) return;
+        qCWarning(lcLaunch).nospace() << "The base video wasn't ready after " << kBaseVideoWait
+                                      << " s; the launch goes on without it.";
+        rebuildThenTakeRoad(*weak, inputs);
+    });
+    if (inputs.loadBaseVideo)
+        inputs.loadBaseVideo(loaded);
+    else
+        loadBaseVideoOnWorker(&model, loaded);
 }
 
 }  // namespace qf

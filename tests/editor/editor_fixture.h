@@ -217,6 +217,8 @@ protected:
         env.defaults = defaults.get();
         env.transcripts = withTranscripts;
         env.arguments = {"test"};
+        // The base video is ready at once; the launch task goes straight on.
+        env.loadBaseVideo = [](std::function<void(bool)> done) { done(true); };
         RecordingEngine** slotEngine = &lastEngine;
         env.makeEngine = [slotEngine] {
             auto e = std::make_unique<RecordingEngine>();

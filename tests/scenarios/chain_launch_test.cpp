@@ -9,6 +9,7 @@
 #include "app/quillframe_app.h"
 #include "app_fixture.h"
 #include "editor/editor_environment.h"
+#include "editor/launch_task.h"
 #include "editor/saved_document.h"
 
 namespace qf::test {
@@ -75,6 +76,47 @@ TEST_F(ChainLaunchTest, TheActiveTabRestoresOnceTheLaunchIsOverAndAtTheLatestAft
         EXPECT_FALSE(m.history().needsRestore());
         EXPECT_EQ(m.history().fileURL(), saved);
         EXPECT_TRUE(chained.empty());
+        models.clear();
+    }
+}
+
+// The task first waits for the base video, then for the rebuild that lays it
+// under the project, and only then restores; a load that never answers holds
+// the restore back for the time limit and no longer, and when it answers late
+// the project is rebuilt with it.
+TEST_F(ChainLaunchTest, TheRestoreWaitsForTheBaseVideoAndItsRebuildWithinTheirTimeLimit) {
+    const QString saved = projectFile("Saved.room", 3);
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "the load answers after 1 s" : "the load answers only after the limit");
+        defaults->set("lastSession", saved.toStdString());
+        shell.launching = false;
+        std::function<void(bool)> held;
+        EditorEnvironment env = chainEnvironment({"quillframe"});
+        env.loadBaseVideo = [&held](std::function<void(bool)> done) { held = std::move(done); };
+        models.push_back(std::make_unique<EditorModel>("", false, env));
+        EditorModel& m = *models.back();
+        RecordingEngine& engine = *lastEngine;
+        clock.runDue();
+        ASSERT_TRUE(held);
+        clock.advance(1);
+        EXPECT_TRUE(m.project().clips.empty()) << "restored before the base video was ready";
+        EXPECT_EQ(engine.rebuilds, 0);
+        if (answers) {
+            held(true);
+            clock.runDue();
+            EXPECT_GE(engine.rebuilds, 1);
+            EXPECT_EQ(m.project().clips.size(), 3u);
+        } else {
+            clock.advance(kBaseVideoWait - 1 - 0.01);
+            EXPECT_TRUE(m.project().clips.empty());
+            clock.advance(0.02);
+            clock.runDue();
+            EXPECT_EQ(m.project().clips.size(), 3u) << "the limit did not let the launch go on";
+            const int before = engine.rebuilds;
+            held(true);  // late: the next rebuild uses it
+            clock.advance(0.1);
+            EXPECT_GT(engine.rebuilds, before);
+        }
         models.clear();
     }
 }
