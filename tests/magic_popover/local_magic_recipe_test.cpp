@@ -205,7 +205,10 @@ TEST_F(LocalMagicRecipeTest, ARequestForNothingLocalCanDoGetsARefusalNote) {
         const char* line;
         bool picture = false;
     } cases[] = {
-        {"do the dishes", "", "Local can't do that" + tail, "MAGIC LOCAL said: (nothing done) that"},
+        // Nothing found at all: said plainly, not as something Local can't do.
+        {"do the dishes", "", "Local found nothing to do in that request" + tail,
+         "MAGIC LOCAL said: (nothing done) that"},
+        {"blorp", "", "Local found nothing to do in that request" + tail, "MAGIC LOCAL said: (nothing done) that"},
         {"who is in this shot?", "",
          "Local only edits your video, so it left it as it was. To ask a question, use Claude or ChatGPT.",
          "MAGIC LOCAL said: (nothing done) that"},

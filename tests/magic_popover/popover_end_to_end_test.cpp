@@ -3,7 +3,7 @@
 // tabs switched, "Make it" on the Local tab making the best cut as one undo
 // step, the note with Undo, and requests typed on the Local tab going
 // through the particular planners or ending in a note that says what Local
-// can't do.
+// can't do, or that it found nothing to do.
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -293,16 +293,59 @@ TEST_F(PopoverEndToEnd, ARequestLocalCantDoEndsInANoteThatSaysSoAndMakesNoEdit) 
     importAndOpen(model, library());
     const Project before = model.project();
     MagicPopover& f = openOnLocal();
-    QTest::keyClicks(f.promptBox()->field(), "fly a drone over the beach");
+    QTest::keyClicks(f.promptBox()->field(), "remove the background noise from the dog");
     afterKeys();
     click(form()->button("Make it"));
     ASSERT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value(); }, 30));
     EXPECT_TRUE(presenter.alerts.empty()) << "a note, not an alert";
     EXPECT_FALSE(MagicAgent::shared().note()->changed);
-    EXPECT_TRUE(MagicAgent::shared().note()->text.startsWith("Local can't do "))
+    EXPECT_TRUE(MagicAgent::shared().note()->text.startsWith("Local can't do remove the background noise"))
         << MagicAgent::shared().note()->text.toStdString();
     EXPECT_FALSE(MagicState::shared().busy());
     EXPECT_EQ(model.project().clips, before.clips);
+}
+
+// Words the reader finds nothing in: nonsense, punctuation alone, other
+// languages, signs. Each run ends in a note that says so plainly, with what
+// Local can change; no edit, no undo step, no alert.
+TEST_F(PopoverEndToEnd, ARequestWithNothingToDoSaysSoPlainlyAndMakesNoEdit) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, library());
+    model.mutate([](Project& p) {
+        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = p.assets[0].id,
+                               .start = 0, .duration = 6});
+    });
+    const Project before = model.project();
+    const std::size_t steps = model.history().undoStack().size();
+    const QString said =
+        "Local found nothing to do in that request. It can change the length, the pace, the look, the music, the "
+        "frame shape (vertical, square), and which files to use or take out, by name. For anything that needs "
+        "understanding what's in your shots, use Claude or ChatGPT.";
+    for (const QString& request : {QStringLiteral("asdf qwerty zxcv"), QStringLiteral("blorp the snargle, wibbly"),
+                                  QStringLiteral("..."), QStringLiteral("  -- ! --  "),
+                                  QStringLiteral("hazlo más cálido"), QStringLiteral("mach es schneller bitte"),
+                                  QStringLiteral("音楽を追加"), QStringLiteral("\U0001F3AC\U0001F3AC")}) {
+        SCOPED_TRACE(request.toStdString());
+        MagicAgent::shared().setNote(std::nullopt);
+        MagicPopover& f = openOnLocal();
+        ASSERT_NE(f.promptBox(), nullptr);
+        f.promptBox()->setText(request);
+        afterKeys();
+        ASSERT_EQ(MagicAgent::shared().prompt(), request);
+        QTest::keyClick(f.promptBox()->field(), Qt::Key_Return);
+        ASSERT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value(); }, 30));
+        EXPECT_TRUE(presenter.alerts.empty()) << presenter.alerts.back().text.toStdString();
+        EXPECT_EQ(MagicAgent::shared().note()->text, said);
+        EXPECT_FALSE(MagicAgent::shared().note()->changed);
+        EXPECT_FALSE(MagicState::shared().busy());
+        EXPECT_EQ(model.project().clips, before.clips);
+        EXPECT_EQ(model.project().assets, before.assets);
+        EXPECT_EQ(model.history().undoStack().size(), steps);
+    }
+    ASSERT_NE(button().popover(), nullptr);
+    picture(*button().popover(), "local_found_nothing_note");
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ const std::vector<std::string> kSoundEffectWords{"sound", "sfx", "effect", "whoo
 const std::vector<std::string> kSpeedWords{"speed", "fast", "slow", "%"};
 
 const char* const kCannotDoHead = "Local can't do ";
+// A request in which the reader found nothing at all: no setting, nothing it
+// can't do. Said plainly, with the same list of what Local can change.
+const char* const kNothingFound = "Local found nothing to do in that request";
 const char* const kCannotDoTail =
     ". It can change the length, the pace, the look, the music, the frame shape (vertical, square), and which files "
     "to use or take out, by name. For anything that needs understanding what's in your shots, use Claude or ChatGPT.";
@@ -219,8 +222,9 @@ void answered(const detail::RunPtr& run, LocalRecipe recipe) {
     const QString what =
         recipe.cannotDo.empty() ? QStringLiteral("that") : QString::fromStdString(recipe.cannotDo);
     const bool question = request.find('?') != std::string::npos && recipe.cannotDo.empty();
-    const QString text = question ? QString::fromLatin1(kQuestion)
-                                  : QString::fromLatin1(kCannotDoHead) + what + QString::fromLatin1(kCannotDoTail);
+    const QString text = question                ? QString::fromLatin1(kQuestion)
+                         : recipe.cannotDo.empty() ? QString::fromLatin1(kNothingFound) + QString::fromLatin1(kCannotDoTail)
+                                                   : QString::fromLatin1(kCannotDoHead) + what + QString::fromLatin1(kCannotDoTail);
     MagicAgent::shared().setNote(
         MagicAgent::Note{.text = text, .changed = false, .detail = QString::fromLatin1(kWhere)});
     if (detail::magicLocalFlag()) detail::writeLine(QStringLiteral("MAGIC LOCAL said: (nothing done) ") + what);
