@@ -141,12 +141,14 @@ std::string soundText(const MediaStore& media, const Uuid& id) {
            std::to_string(track->sampleRate) + "Hz";
 }
 
-// A frame grabbed from a movie file with no tolerance, waited for.
+// A frame grabbed from a movie file with no tolerance, its values rounded to
+// the nearest, waited for.
 av::FramePtr grab(const std::shared_ptr<const av::MediaFile>& file, double at) {
     if (!file) return nullptr;
     av::FrameGenerator::Settings settings;
     settings.toleranceBefore = 0.0;
     settings.toleranceAfter = 0.0;
+    settings.exactRounding = true;
     av::FrameGenerator generator(file, settings);
     double actual = 0;
     std::string error;

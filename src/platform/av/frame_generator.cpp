@@ -112,6 +112,7 @@ FramePtr FrameGenerator::Impl::generate(double time, double* actualTime, std::st
         out.width = outW;
         out.height = outH;
         out.colorProperties = s.settings.colorProperties;
+        out.exactRounding = s.settings.exactRounding;
         s.onScreen.reset();
         s.lookahead.reset();
         s.reader = VideoReader::open(s.file, track->index, TimeRange::toEnd(t), out, error);

@@ -32,6 +32,9 @@ public:
         bool appliesPreferredTrackTransform = true;
         // Laid over bgra8 output (e.g. an HDR source read as Rec. 709).
         std::optional<ColorTags> colorProperties;
+        // Each value rounded to the nearest also at the natural size (slower):
+        // for frames that are measured.
+        bool exactRounding = false;
     };
     // Image or none, the time of the frame (the requested time when none),
     // and an error text (empty when none).

@@ -303,9 +303,11 @@ struct VideoReader::Impl {
             av_opt_set_int(sws.get(), "dsth", outH, 0);
             av_opt_set_int(sws.get(), "dst_format", dstFormat, 0);
             // Scaling goes through the generic path, where accurate rounding keeps
-            // greys where they were; unscaled conversion keeps its fast path.
+            // greys where they were; unscaled conversion keeps its fast path
+            // unless the frames are to be measured.
             const bool scaling = outW != src->width || outH != src->height;
-            av_opt_set_int(sws.get(), "sws_flags", SWS_BILINEAR | (scaling ? SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : 0), 0);
+            const bool accurate = scaling || settings.exactRounding;
+            av_opt_set_int(sws.get(), "sws_flags", SWS_BILINEAR | (accurate ? SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : 0), 0);
             // Slice threads on every allowed core, except on a single one, where
             // FFmpeg 5.1's scaler leaks frames of contexts made with "auto".
             swsThreads = av::scalerThreads();

@@ -27,6 +27,10 @@ struct VideoOutputSettings {
     std::optional<ColorTags> colorProperties;
     // Threads the decoder runs on; 0 lets FFmpeg take one for each CPU.
     int decoderThreads = 0;
+    // Every value of a same-size conversion rounded to the nearest, as a
+    // scaled one is (about twice the conversion's time): for frames that are
+    // measured. Off, the fast converter may land a value one below.
+    bool exactRounding = false;
 };
 
 // Settings a caller lays over its own (a source colour's read settings, a

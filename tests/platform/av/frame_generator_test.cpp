@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <future>
 #include <vector>
+
+#include <QFile>
 
 #include "platform/av/frame_generator.h"
 #include "support/media_fixtures.h"
@@ -91,4 +94,49 @@ TEST(FrameGenerator, CancelAnswersWaitingRequestsWithoutAPicture) {
     std::promise<bool> later;
     gen.generateAsync(1.0, [&later](FramePtr f, double, const std::string&) { later.set_value(f != nullptr); });
     EXPECT_TRUE(later.get_future().get());
+}
+
+// A measured frame at its natural size has each value rounded to the nearest:
+// the six reference bars of the format check, coded losslessly as 8-bit
+// 4:2:0, read back as the scaler's accurate conversion gives them (the fast
+// converter lands the grey one below, 117 for 118).
+TEST(FrameGenerator, ExactRoundingReadsTheBarsAsTheAccurateConversionDoes) {
+    const QString bars = MediaFixtures::shared().make(
+        "bars_yuv420.mp4",
+        {"-f", "lavfi", "-i", "color=c=0x767676:s=32x16", "-f", "lavfi", "-i", "color=c=0xebebeb:s=32x16",
+         "-f", "lavfi", "-i", "color=c=0xc82828:s=32x16", "-f", "lavfi", "-i", "color=c=0x28aa3c:s=32x16",
+         "-f", "lavfi", "-i", "color=c=0x283cc8:s=32x16", "-f", "lavfi", "-i", "color=c=0xe0ac69:s=32x16",
+         "-filter_complex",
+         "hstack=inputs=6,scale=out_color_matrix=bt709:out_range=tv:flags=accurate_rnd+full_chroma_int,format=yuv420p",
+         "-t", "0.2", "-r", "10", "-c:v", "libx264", "-qp", "0", "-color_primaries", "bt709", "-color_trc", "bt709",
+         "-colorspace", "bt709", "-color_range", "tv"});
+    ASSERT_FALSE(bars.isEmpty());
+    const QString reference = MediaFixtures::shared().folder() + "/bars_yuv420.rgb";
+    ASSERT_TRUE(qf::test::runFfmpeg({"-y", "-i", bars, "-frames:v", "1", "-vf",
+                                     "scale=in_color_matrix=bt709:in_range=tv:flags=bilinear+accurate_rnd+full_chroma_int,"
+                                     "format=rgb24",
+                                     "-f", "rawvideo", reference}));
+    QFile rgb(reference);
+    ASSERT_TRUE(rgb.open(QIODevice::ReadOnly));
+    const QByteArray want = rgb.readAll();
+    ASSERT_EQ(want.size(), 192 * 16 * 3);
+
+    auto file = MediaFile::open(bars.toStdString());
+    ASSERT_TRUE(file);
+    FrameGenerator::Settings settings;
+    settings.toleranceBefore = 0.0;
+    settings.toleranceAfter = 0.0;
+    settings.exactRounding = true;
+    FrameGenerator gen(file, settings);
+    FramePtr f = gen.generate(0, nullptr, nullptr);
+    ASSERT_TRUE(f);
+    ASSERT_EQ(f->width(), 192);
+    for (int bar = 0; bar < 6; ++bar) {
+        const int x = 32 * bar + 16, y = 8;
+        for (int c = 0; c < 3; ++c) {
+            const int got = static_cast<int>(std::lround(componentAt(*f, x, y, c) * 255.0));
+            EXPECT_EQ(got, static_cast<unsigned char>(want[(y * 192 + x) * 3 + c])) << "bar " << bar << " channel " << c;
+        }
+    }
+    EXPECT_EQ(std::lround(componentAt(*f, 16, 8, 0) * 255.0), 118) << "the grey bar";
 }
