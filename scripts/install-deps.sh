@@ -29,6 +29,8 @@ PACKAGES=(
   zip unzip openssl
   # Subject mattes are stored deflated.
   zlib1g-dev
+  # The loaded runs of the benches keep the other cores busy with it.
+  stress-ng
 )
 
 # Node.js and npm run the official MCP SDK client in the tests; a machine that
