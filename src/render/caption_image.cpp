@@ -45,7 +45,7 @@ std::optional<image::Picture> draw(const std::vector<std::string>& words, std::o
         fill.push_back({QString::fromStdString(words[i]), colour, 0});
         outline.push_back({QString::fromStdString(words[i]), text::colour(style.outlineColor), 0});
     }
-    const text::Laid laidFill = text::layOut(fill, font, W * 0.86);
+    const text::Laid laidFill = text::layOut(fill, font, W * 0.86, kMaxBitmapSide);
     const double tw = std::ceil(laidFill.width), th = std::ceil(laidFill.height);
     const double m = std::ceil(fs * 0.3);
     const double pw = tw + 2 * m, ph = th + 2 * m;

@@ -84,7 +84,7 @@ namespace {
 constexpr int kDotsPerMeter72 = 2835;  // 72 dpi: one point is one pixel
 }
 
-Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth) {
+Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth, double largest) {
     QString all;
     QList<QTextLayout::FormatRange> formats;
     std::vector<std::pair<int, int>> ranges;
@@ -120,12 +120,14 @@ Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth)
         y += line.height();
         widest = std::max(widest, line.naturalTextWidth());
         lines.push_back(line);
+        if (y > largest) break;
     }
     layout.endLayout();
 
     Laid laid;
     laid.width = widest;
     laid.height = y;
+    if (widest > largest || y > largest) return laid;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         QPainterPath path;
         for (const auto& line : lines) {

@@ -3,6 +3,7 @@
 // Text drawing shared by title and caption pictures: font choice, layout of
 // centred, wrapped text into glyph outlines, and the bitmap they are drawn in.
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,13 +40,16 @@ struct Span {
 // Text laid out centred in lines no wider than `wrapWidth` (line feeds break
 // lines): the glyph outlines of each span with its colour, placed with the
 // text block's top left at (0, 0), and the block's size (the widest line, and
-// every line's height with its leading).
+// every line's height with its leading). A block wider or taller than
+// `largest` is never drawn: its lines stop once it is taller, and it comes
+// without outlines, so a megabyte of text costs no more than a bitmap's worth.
 struct Laid {
     std::vector<std::pair<QPainterPath, QColor>> runs;
     double width = 0;
     double height = 0;
 };
-Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth);
+Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth,
+            double largest = std::numeric_limits<double>::infinity());
 
 // A transparent premultiplied BGRA bitmap, and the picture over its pixels.
 QImage newBitmap(int width, int height);

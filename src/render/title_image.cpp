@@ -57,7 +57,8 @@ std::optional<image::Picture> draw(const TextStyle& asked, double width, double 
     const double f = height * style.size / 1080;
     const QFont font = text::fontFor(QString::fromStdString(style.fontName), style.bold, f);
     const text::Laid laid =
-        text::layOut({{QString::fromStdString(style.string), text::colour(style.color), 0}}, font, 0.94 * width);
+        text::layOut({{QString::fromStdString(style.string), text::colour(style.color), 0}}, font, 0.94 * width,
+                     kMaxBitmapSide);
     const double w = std::ceil(laid.width), h = std::ceil(laid.height);
     const double o = style.outline && style.outline->on && style.outline->width > 0 ? s * style.outline->width : 0;
     const bool shadowed = style.shadow && style.shadow->on;
