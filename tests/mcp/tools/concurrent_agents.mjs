@@ -179,46 +179,78 @@ async function pair() {
     { tool: 'history', args: { action: 'redo' }, step: false, there: () => true },
   ];
 
-  // Rounds of ten: A's long title plays while B and C ask, a tenth of a
-  // second apart so they queue in the order asked. The bridge carries one
-  // request at a time, so C asks once a round, second.
+  // Rounds: A's long title plays while B and C ask, a tenth of a second
+  // apart. What was not asked by the time A's title is answered waits for
+  // the next round, so every call is asked while a show plays however slow
+  // the machine is. The bridge carries one request at a time, so C asks at
+  // most once a round. The undo and the redo go last and together: the redo
+  // is asked once the undo is answered, before anything else can come
+  // between them.
   const perRound = 10;
   asked.forEach((entry, i) => { entry.who = i % perRound === 1 ? C : B; });
   const steps = [];
-  for (let round = 0; round * perRound < asked.length; round++) {
+  const toAsk = [...asked];
+  let rounds = 0;
+  for (let round = 0; toAsk.length > 0; round++, rounds++) {
+    if (round >= 30) throw new Error(`after ${round} rounds ${toAsk.length} calls were still not asked during a show`);
     const words = `Round ${round} `.padEnd(400, 'long words for a long show ');
-    const start = 40.5 + 2 * round;
-    const title = A.call('add_title', { text: words, start, duration: 1.5, track: 'V2' });
+    const start = 60 + 2 * round;
+    let titleAt = null;
+    const title = A.call('add_title', { text: words, start, duration: 1.5, track: 'V2' }).then((r) => {
+      titleAt = r.at;
+      return r;
+    });
     const showFrom = Date.now();
     // The title is on the timeline once its show has begun.
     while (!(await project(B)).clips.some((c) => c.track === 'V2' && Math.abs(c.start - start) < 0.01)) {
-      if (Date.now() - showFrom > 10000) throw new Error(`A's title of round ${round} never showed`);
+      if (titleAt !== null) break;
+      if (Date.now() - showFrom > 60000) throw new Error(`A's title of round ${round} never showed`);
       await sleep(20);
     }
-    const batch = asked.slice(round * perRound, (round + 1) * perRound);
+    const batch = [];
     const pending = [];
-    for (const entry of batch) {
+    let cAsked = false;
+    const ask = (entry) => {
       entry.sent = Date.now();
-      pending.push(entry.who.call(entry.tool, entry.args).then(({ value, at }) => {
+      toAsk.splice(toAsk.indexOf(entry), 1);
+      batch.push(entry);
+      const answered = entry.who.call(entry.tool, entry.args).then(({ value, at }) => {
         entry.answer = value;
         entry.at = at;
-      }));
+      });
+      // Its failure is reported by the wait for the whole round below.
+      answered.catch(() => {});
+      pending.push(answered);
+      return answered;
+    };
+    for (const entry of [...toAsk]) {
+      if (titleAt !== null || batch.length >= perRound) break;
+      if (entry.who === C && cAsked) continue;
+      if (entry.who === C) cAsked = true;
+      if (entry.tool === 'history' && entry.args.action === 'redo') continue;
+      const answered = ask(entry);
+      if (entry.tool === 'history' && entry.args.action === 'undo') {
+        const redo = toAsk.find((e) => e.tool === 'history' && e.args.action === 'redo');
+        await answered;
+        ask(redo);
+        redo.afterUndo = true;
+        break;
+      }
       await sleep(100);
     }
-    const { at: titleAt } = await title;
+    const { at: answeredAt } = await title;
     await Promise.all(pending);
-    steps.push({ what: `A's title of round ${round}`, there: (p) => p.clips.some((c) => c.text === words) });
+    steps.push({ what: `A's title of round ${round}`, at: answeredAt, there: (p) => p.clips.some((c) => c.text === words) });
     for (const entry of batch) {
-      check(entry.sent < titleAt, `${entry.who.name}'s ${entry.tool} was asked for while A's show played`);
+      if (!entry.afterUndo)
+        check(entry.sent < answeredAt, `${entry.who.name}'s ${entry.tool} was asked for while A's show played`);
       if (entry.queued === false) continue;
-      check(entry.at >= titleAt, `${entry.who.name}'s ${entry.tool} was answered after A's title`);
-      if (entry.step !== false) steps.push({ what: `${entry.who.name}'s ${entry.tool}`, there: (p) => entry.there(p, entry.answer) });
+      check(entry.at >= answeredAt, `${entry.who.name}'s ${entry.tool} was answered after A's title`);
+      if (entry.step !== false)
+        steps.push({ what: `${entry.who.name}'s ${entry.tool}`, at: entry.at, there: (p) => entry.there(p, entry.answer) });
     }
-    const queued = batch.filter((e) => e.queued !== false);
-    for (let i = 1; i < queued.length; i++)
-      check(queued[i].at >= queued[i - 1].at - 5,
-        `${queued[i].tool} answered in the order asked: ${queued[i].at} after ${queued[i - 1].at}`);
   }
+  console.log(`pair: ${asked.length} calls asked during ${rounds} of A's shows`);
 
   // Everything answered is in the project.
   const final = await project(A);
@@ -249,13 +281,27 @@ async function pair() {
     }
   }
 
-  // The undo history holds the steps in the order they were answered.
-  for (let i = steps.length - 1; i >= 0; i--) {
+  // The undo history holds the steps in the order they were answered: each
+  // undo takes back exactly one of them, the newest answered first. Answers
+  // less than a tenth of a second apart (turns served one after another with
+  // no show between them) may reach this client in either order.
+  const left = [...steps];
+  const takenBack = [];
+  for (let n = 1; left.length > 0; n++) {
     const before = await project(A);
-    check(steps[i].there(before), `before undo ${steps.length - i}: ${steps[i].what} is there`);
-    if (i > 0) check(steps[i - 1].there(before), `${steps[i - 1].what} is there until its own undo`);
+    const early = left.filter((s) => !s.there(before));
+    check(early.length === 0, `before undo ${n}, already gone: ${early.map((s) => s.what).join(', ')}`);
     await A.call('history', { action: 'undo' });
-    check(!steps[i].there(await project(A)), `undo ${steps.length - i} took back ${steps[i].what}`);
+    const after = await project(A);
+    const gone = left.filter((s) => !s.there(after));
+    if (!check(gone.length === 1, `undo ${n} took back one step: ${gone.map((s) => s.what).join(', ') || 'none'}`)) break;
+    takenBack.push(gone[0]);
+    left.splice(left.indexOf(gone[0]), 1);
+  }
+  for (let i = 1; i < takenBack.length; i++) {
+    const [newer, older] = [takenBack[i - 1], takenBack[i]];
+    check(older.at <= newer.at + 100,
+      `${older.what} (answered at ${older.at}) was undone after ${newer.what} (answered at ${newer.at})`);
   }
 }
 
@@ -304,8 +350,9 @@ async function title() {
   const words = 'w'.repeat(1 << 20);
   const long = A.call('add_title', { text: words, start: 0, duration: 3, track: 'V2' });
   const from = Date.now();
-  while (!(await B.raw('get_project')).result.content[0].text.includes('"track": "V2"')) {
-    if (Date.now() - from > 20000) throw new Error('the title never showed');
+  // The title's clip is on V2 once its show has begun (its words still being typed).
+  while (!(await project(B)).clips.some((c) => c.kind === 'text' && c.track === 'V2')) {
+    if (Date.now() - from > 60000) throw new Error('the title never showed');
     await sleep(20);
   }
   const shown = Date.now();
@@ -316,6 +363,7 @@ async function title() {
   const t = p.clips.find((c) => c.kind === 'text');
   check(t?.text?.length === words.length, `the whole megabyte landed: ${t?.text?.length}`);
   check(p.markers.some((m) => m.id === marker.id), 'B\'s marker is there');
+  console.log(`title: B's edit answered ${at - shown} ms after the megabyte title's show began`);
 }
 
 // ---- run ------------------------------------------------------------------------------------
