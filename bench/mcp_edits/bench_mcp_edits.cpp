@@ -1,26 +1,44 @@
 // How long an agent waits for an edit's answer when it edits alone and when
-// eight agents edit at once, against the real program (offscreen, so every
-// edit is played by its show and edits take turns). Each client, on its own
-// connection per request as agents send them, adds markers for eight seconds
-// a turn; three turns a side. Prints each turn's median, p99 and best answer
-// time, then per side the median and the best of the turns' p99, and the
-// machine's load average before and after:
-//   BENCH mcp_edit_answer_p99 clients=1 median=<ms> best=<ms>
-//   BENCH mcp_edit_answer_p99 clients=8 median=<ms> best=<ms>
+// eight agents edit one project at once, against the real program (offscreen,
+// so every edit is played by its show and edits take turns). Each client, on
+// a connection of its own per request as agents send them, adds a solid and a
+// marker in turn: one client for 15 s, then eight clients for 30 s. Every
+// request waits at most 60 s for its answer, so a run is bounded.
+//
+// After each side the project is read back: every solid and marker that was
+// answered must be there (a solid where it was asked for), ids are unique and
+// every clip lies inside the timeline. Prints per side the number of edits,
+// the best, median and p99 answer time, and what the check found; then the
+// two p99s side by side, with the load average (getloadavg) before and after
+// each side and the number of cores:
+//   BENCH mcp_edit_answer clients=1 edits=<n> best=<ms> median=<ms> p99=<ms>
+//   BENCH mcp_edit_answer clients=8 edits=<n> best=<ms> median=<ms> p99=<ms>
+//   BENCH mcp_edit_answer_p99 one=<ms> eight=<ms> cores=<n>
+// Exits 1 when an edit failed or the check found anything wrong.
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -29,20 +47,35 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr quint16 kPort = 47920;
-constexpr double kTurnSeconds = 8;
-constexpr int kTurns = 3;
+// Each client's solids start in a span of its own, three seconds apart.
+constexpr double kClientSpan = 600;
+constexpr int kMostEditsPerClient = 190;
 
-// One POST of a JSON-RPC body; true on an answer that is no error.
-bool post(const std::string& body) {
+// The tool's answer as JSON (its text parsed), or nothing when the request
+// failed or the tool answered with an error.
+std::optional<QJsonValue> callTool(const std::string& tool, const std::string& arguments) {
+    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + tool +
+                             R"(","arguments":)" + arguments + "}}";
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, kPort);
-    if (!socket.waitForConnected(5000)) return false;
+    if (!socket.waitForConnected(5000)) return std::nullopt;
     socket.write(QByteArray::fromStdString("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                                            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
     QByteArray reply;
     while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(60'000)) reply += socket.readAll();
     reply += socket.readAll();
-    return reply.startsWith("HTTP/1.1 200 OK") && reply.contains("\"isError\":false");
+    if (!reply.startsWith("HTTP/1.1 200 OK")) return std::nullopt;
+    const qsizetype split = reply.indexOf("\r\n\r\n");
+    if (split < 0) return std::nullopt;
+    const QJsonObject result = QJsonDocument::fromJson(reply.mid(split + 4)).object().value("result").toObject();
+    if (result.value("isError").toBool(true)) return std::nullopt;
+    const QJsonArray content = result.value("content").toArray();
+    if (content.isEmpty()) return std::nullopt;
+    const QByteArray text = content.last().toObject().value("text").toString().toUtf8();
+    const QJsonDocument answer = QJsonDocument::fromJson(text);
+    if (answer.isObject()) return answer.object();
+    if (answer.isArray()) return answer.array();
+    return std::nullopt;
 }
 
 bool listening() {
@@ -51,85 +84,201 @@ bool listening() {
     return socket.waitForConnected(200);
 }
 
+// True when the process `pid` holds the socket listening on the port (and
+// not some other program, a test's app for one, that took it first).
+bool holdsPort(qint64 pid) {
+    QSet<QString> inodes;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(table);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> field = line.simplified().split(' ');
+            if (field.size() <= 9 || field[3] != "0A") continue;
+            if (field[1].split(':').last().toUInt(nullptr, 16) == kPort) inodes.insert(QString::fromLatin1(field[9]));
+        }
+    }
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[128] = {};
+        const ssize_t n = readlink(QFile::encodeName(fds + '/' + fd).constData(), target, sizeof target - 1);
+        const QString name = QString::fromLatin1(target, n > 0 ? n : 0);
+        if (name.startsWith(QLatin1String("socket:[")) && inodes.contains(name.mid(8).chopped(1))) return true;
+    }
+    return false;
+}
+
 std::string loadAverage() {
-    QFile file("/proc/loadavg");
-    if (!file.open(QIODevice::ReadOnly)) return "unknown";
-    return file.readAll().split(' ').mid(0, 3).join(' ').toStdString();
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
 }
 
 double at(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+    const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size())));
+    return v[std::min(v.size() - 1, rank == 0 ? 0 : rank - 1)];
 }
 
-// One turn of `clients` agents adding markers; each answer's time in ms.
-std::vector<double> turn(int clients, int turnIndex, std::atomic<int>& errors) {
+struct Answered {
+    std::string id;
+    bool solid = false;
+    double start = 0;  // where a solid was asked for
+};
+
+struct Side {
+    std::vector<double> ms;
+    std::vector<Answered> answered;
+    int errors = 0;
+};
+
+// `clients` agents editing for `seconds`; solids start from `first` on.
+Side edit(int clients, double seconds, double first) {
     std::mutex mutex;
-    std::vector<double> all;
+    Side side;
     std::vector<std::thread> threads;
-    const auto until = Clock::now() + std::chrono::duration<double>(kTurnSeconds);
+    const auto until = Clock::now() + std::chrono::duration<double>(seconds);
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            std::vector<double> mine;
-            for (int n = 0; Clock::now() < until; ++n) {
-                const double time = turnIndex * 3000 + c * 300 + n * 0.5;
-                const std::string body =
-                    R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"set_marker","arguments":{"time":)" +
-                    std::to_string(time) + R"(,"name":"bench )" + std::to_string(c) + "-" + std::to_string(n) + R"("}}})";
+            Side mine;
+            for (int n = 0; Clock::now() < until && n < kMostEditsPerClient; ++n) {
+                const double time = first + c * kClientSpan + (n / 2) * 3;
+                const bool solid = n % 2 == 0;
+                const std::string args =
+                    solid ? R"({"color":"#336699","duration":2,"track":"V1","start":)" + std::to_string(time) + "}"
+                          : R"({"name":"bench )" + std::to_string(c) + "-" + std::to_string(n) +
+                                R"(","time":)" + std::to_string(time) + "}";
                 const auto start = Clock::now();
-                if (!post(body)) ++errors;
-                mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                const auto answer = callTool(solid ? "add_solid" : "set_marker", args);
+                mine.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                const QJsonObject made = !answer                ? QJsonObject()
+                                         : answer->isArray()    ? answer->toArray().first().toObject()
+                                                                : answer->toObject();
+                const std::string id = made.value("id").toString().toStdString();
+                if (id.empty()) {
+                    ++mine.errors;
+                    continue;
+                }
+                mine.answered.push_back({id, solid, time});
             }
             std::lock_guard lock(mutex);
-            all.insert(all.end(), mine.begin(), mine.end());
+            side.ms.insert(side.ms.end(), mine.ms.begin(), mine.ms.end());
+            side.answered.insert(side.answered.end(), mine.answered.begin(), mine.answered.end());
+            side.errors += mine.errors;
         });
     }
     for (auto& t : threads) t.join();
-    return all;
+    return side;
+}
+
+// Reads the project back and prints what is wrong with it; the number of faults.
+int checkProject(int clients, const Side& side) {
+    const auto project = callTool("get_project", "{}");
+    if (!project || !project->isObject()) {
+        std::printf("BENCH mcp_edit_check clients=%d the project could not be read\n", clients);
+        return 1;
+    }
+    const QJsonObject p = project->toObject();
+    const double duration = p.value("sequence").toObject().value("duration").toDouble();
+    std::set<std::string> clipIDs, markerIDs;
+    int duplicates = 0, outside = 0, missing = 0, misplaced = 0;
+    std::vector<std::pair<std::string, double>> clipStarts;
+    for (const QJsonValue& value : p.value("clips").toArray()) {
+        const QJsonObject c = value.toObject();
+        const std::string id = c.value("id").toString().toStdString();
+        if (!clipIDs.insert(id).second) ++duplicates;
+        const double start = c.value("start").toDouble(), end = c.value("end").toDouble();
+        if (start < 0 || end > duration + 0.001 || end < start) ++outside;
+        clipStarts.emplace_back(id, start);
+    }
+    for (const QJsonValue& value : p.value("markers").toArray())
+        if (!markerIDs.insert(value.toObject().value("id").toString().toStdString()).second) ++duplicates;
+    for (const Answered& a : side.answered) {
+        if (!a.solid) {
+            if (!markerIDs.count(a.id)) ++missing;
+            continue;
+        }
+        const auto found = std::find_if(clipStarts.begin(), clipStarts.end(),
+                                         [&a](const auto& clip) { return clip.first == a.id; });
+        if (found == clipStarts.end()) ++missing;
+        else if (std::abs(found->second - a.start) > 0.05) ++misplaced;
+    }
+    std::printf("BENCH mcp_edit_check clients=%d answered=%zu missing=%d misplaced=%d duplicate_ids=%d "
+                "outside_timeline=%d clips=%zu markers=%zu\n",
+                clients, side.answered.size(), missing, misplaced, duplicates, outside, clipIDs.size(),
+                markerIDs.size());
+    return missing + misplaced + duplicates + outside;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Another program (a test's app) may hold the port for a while.
+    for (int i = 0; i < 1800 && listening(); ++i) QThread::msleep(100);
     if (listening()) {
-        std::fprintf(stderr, "bench_mcp_edits: something already answers on port %d\n", kPort);
+        std::fprintf(stderr, "bench_mcp_edits: something kept answering on port %d\n", kPort);
         return 1;
     }
     QTemporaryDir dir;
-    QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("HOME", dir.filePath("home"));
-    for (const char* key : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-        env.insert(key, dir.filePath(QString(key).toLower()));
+    for (const char* key : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = dir.filePath(QString(key).toLower());
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(key, folder);
+    }
+    QDir().mkpath(dir.filePath("home"));
+    QProcess program;
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QF_APP_EXECUTABLE, {});
-    for (int i = 0; i < 600 && !listening(); ++i) QThread::msleep(100);
-    if (!listening()) {
+    program.waitForStarted(30'000);
+    for (int i = 0; i < 600 && !holdsPort(program.processId()) && program.state() == QProcess::Running; ++i)
+        QThread::msleep(100);
+    const auto stop = [&program] {
+        program.terminate();
+        if (!program.waitForFinished(10'000)) program.kill();
+    };
+    if (!holdsPort(program.processId())) {
         std::fprintf(stderr, "bench_mcp_edits: the program never listened on port %d\n", kPort);
+        stop();
+        return 1;
+    }
+    // Small frames: the bench times the turns, not the pictures.
+    if (!callTool("set_sequence", R"({"width":320,"height":180})")) {
+        std::fprintf(stderr, "bench_mcp_edits: the program did not take the sequence settings\n");
+        stop();
         return 1;
     }
 
-    std::printf("BENCH mcp_edit_load_before %s\n", loadAverage().c_str());
-    std::atomic<int> errors{0};
-    for (int clients : {1, 8}) {
-        std::vector<double> p99s;
-        for (int t = 0; t < kTurns; ++t) {
-            const std::vector<double> ms = turn(clients, clients * 10 + t, errors);
-            p99s.push_back(at(ms, 0.99));
-            std::printf("BENCH mcp_edit_answer clients=%d turn=%d edits=%zu median=%.1fms p99=%.1fms best=%.1fms\n",
-                        clients, t + 1, ms.size(), at(ms, 0.5), at(ms, 0.99), at(ms, 0));
-            std::fflush(stdout);
-        }
-        std::printf("BENCH mcp_edit_answer_p99 clients=%d median=%.1fms best=%.1fms\n", clients, at(p99s, 0.5),
-                    *std::min_element(p99s.begin(), p99s.end()));
+    const unsigned cores = std::thread::hardware_concurrency();
+    int faults = 0;
+    double p99[2] = {0, 0};
+    const struct {
+        int clients;
+        double seconds;
+        double first;
+    } sides[] = {{1, 15, 0}, {8, 30, 1000}};
+    for (std::size_t s = 0; s < 2; ++s) {
+        const auto& [clients, seconds, first] = sides[s];
+        std::printf("BENCH mcp_edit_load_before clients=%d load=%s cores=%u\n", clients, loadAverage().c_str(), cores);
+        std::fflush(stdout);
+        const Side side = edit(clients, seconds, first);
+        p99[s] = at(side.ms, 0.99);
+        std::printf("BENCH mcp_edit_answer clients=%d seconds=%.0f edits=%zu failed=%d best=%.1fms median=%.1fms "
+                    "p99=%.1fms\n",
+                    clients, seconds, side.ms.size(), side.errors, at(side.ms, 0), at(side.ms, 0.5), p99[s]);
+        std::printf("BENCH mcp_edit_load_after clients=%d load=%s\n", clients, loadAverage().c_str());
+        std::fflush(stdout);
+        faults += side.errors + checkProject(clients, side);
     }
-    std::printf("BENCH mcp_edit_load_after %s\n", loadAverage().c_str());
-    std::printf("BENCH mcp_edit_errors %d\n", errors.load());
-    program.terminate();
-    if (!program.waitForFinished(10'000)) program.kill();
-    return errors.load() == 0 ? 0 : 1;
+    std::printf("BENCH mcp_edit_answer_p99 one=%.1fms eight=%.1fms cores=%u\n", p99[0], p99[1], cores);
+    std::printf("BENCH mcp_edit_faults %d\n", faults);
+    stop();
+    return faults == 0 ? 0 : 1;
 }
