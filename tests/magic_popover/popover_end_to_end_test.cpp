@@ -348,5 +348,49 @@ TEST_F(PopoverEndToEnd, ARequestWithNothingToDoSaysSoPlainlyAndMakesNoEdit) {
     picture(*button().popover(), "local_found_nothing_note");
 }
 
+// A library with nothing to cut pictures from, a song on the timeline:
+// every request that goes to the whole-cut show ends, with a note and the
+// thinking overlay gone, and no edit is made.
+TEST_F(PopoverEndToEnd, WithOnlySoundInTheLibraryACutRequestEndsInANote) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, {library().last()});
+    ASSERT_EQ(model.project().assets.size(), 1u);
+    // The song on the timeline, so Magic can be asked.
+    model.mutate([](Project& p) {
+        p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = p.assets[0].id,
+                               .start = 0, .duration = 10});
+    });
+    const Project before = model.project();
+    // `said`: the note's text, where the request leaves only one thing to say.
+    struct Case {
+        const char* request;
+        const char* said;
+    } cases[] = {
+        {"make it better", "Magic couldn't find anything to make a cut from."},
+        {"tidy it up", "Magic couldn't find anything to make a cut from."},
+        {"Make a calm 60 second cut.", nullptr},
+        {"make it warmer", nullptr},
+    };
+    for (const auto& [request, expected] : cases) {
+        SCOPED_TRACE(request);
+        MagicAgent::shared().setNote(std::nullopt);
+        MagicPopover& f = openOnLocal();
+        ASSERT_NE(f.promptBox(), nullptr);
+        QTest::keyClicks(f.promptBox()->field(), request);
+        afterKeys();
+        QTest::keyClick(f.promptBox()->field(), Qt::Key_Return);
+        ASSERT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value(); }, 30)) << "the run ends";
+        if (expected) {
+            EXPECT_EQ(MagicAgent::shared().note()->text, expected);
+        }
+        EXPECT_FALSE(MagicAgent::shared().note()->changed);
+        EXPECT_TRUE(runUntil([] { return !MagicThinking::current(); }, 10)) << "the overlay goes";
+        EXPECT_FALSE(MagicState::shared().busy());
+        EXPECT_EQ(model.project().clips, before.clips);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -497,8 +497,11 @@ void MagicShow::start(EditorModel& model, bool fromMouse, const LocalRecipe& rec
     run->choice = choose(model.project(), recipe, [&media](const MediaAsset& a) { return media.isOffline(a); });
 
     if (run->choice.candidates.empty()) {
+        // The run ends here: the overlay a request put up goes, and whoever
+        // asked hears why, so a request never waits on a show that won't come.
+        if (MagicThinking* overlay = MagicThinking::current(); overlay && !overlay->ending()) overlay->end({});
         const auto why = nothingToKeep(recipe, run->choice.improve);
-        if (run->done && why) run->done(*why, false);
+        if (run->done) run->done(why.value_or(QStringLiteral("Magic couldn't find anything to make a cut from.")), false);
         else QApplication::beep();
         return;
     }
