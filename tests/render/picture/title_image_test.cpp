@@ -146,6 +146,29 @@ TEST_F(Titles, UnknownFontFallsBackAndHugeBitmapsAreRefused) {
     EXPECT_FALSE(TextRenderer::image(context, s, {1920, 1080}));
 }
 
+TEST_F(Titles, TextTooLargeForAnyPictureIsMeasuredWithoutItsOutlines) {
+    const QFont font = text::fontFor("", false, 40);
+    const QColor white(Qt::white);
+    // Wrapped lines stop one line past the bound instead of running to the
+    // end of the text, and no outlines are made for a block never drawn.
+    const text::Laid tall = text::layOut({{QString("long words ").repeated(20000), white, 0}}, font, 300, 2000);
+    EXPECT_TRUE(tall.runs.empty());
+    EXPECT_GT(tall.height, 2000);
+    EXPECT_LT(tall.height, 2200);
+    // One unbroken word wider than the bound.
+    const text::Laid wide = text::layOut({{QString(50000, QLatin1Char('w')), white, 0}}, font, 300, 2000);
+    EXPECT_TRUE(wide.runs.empty());
+    EXPECT_GT(wide.width, 2000);
+    // Within the bound the outlines are all there.
+    const text::Laid fits = text::layOut({{"Fits", white, 0}}, font, 300, 2000);
+    EXPECT_EQ(fits.runs.size(), 1u);
+    EXPECT_LE(fits.width, 300);
+    // A title of such text draws nothing, like any title too large for a bitmap.
+    TextStyle s;
+    s.string = std::string(50000, 'w');
+    EXPECT_FALSE(TextRenderer::image(context, s, {320, 180}));
+}
+
 TEST_F(Titles, FullFaceNamesServeAsFonts) {
     struct Case {
         const char* name;
