@@ -294,5 +294,29 @@ TEST_F(ShowDrawing, CardsSlideInFillTheirSlidersAndFlyIntoTheirClip) {
     EXPECT_EQ(card.record.name, "Missing") << "a clip without an asset";
 }
 
+TEST_F(ShowDrawing, TheTypingTagHoldsAShortTextWholeAndTheEndOfALongOne) {
+    EditorModel& m = showWindow();
+    const Project before = base(m, 3);
+    const std::string longText = std::string(100000, 'a') + " and the last words";
+    show::ShowPlayer& p = start(m, planOf(before, {MagicEdit::type(before.clips[0].id, "Hello"),
+                                                   MagicEdit::type(before.clips[2].id, longText)}));
+    struct Case {
+        int task;
+        QString midway, done;
+    };
+    const QString ellipsis(QChar(0x2026));
+    for (const Case& c : {Case{0, "He|", "Hello"},
+                          Case{1, ellipsis + QString(120, QLatin1Char('a')) + "|",
+                               ellipsis + QString::fromStdString(longText.substr(longText.size() - 120))}}) {
+        int slot = 0;
+        while (p.showSlots()[std::size_t(slot)].task != c.task) ++slot;
+        const auto& s = p.showSlots()[std::size_t(slot)];
+        p.drawAgents(s.start + 0.5 * (s.end - s.start));
+        EXPECT_EQ(agentOf(p, slot).tag.text, c.midway) << c.task;
+        p.drawAgents(s.end + 0.05);
+        EXPECT_EQ(agentOf(p, slot).tag.text, c.done) << c.task;
+    }
+}
+
 }  // namespace
 }  // namespace qf::test
