@@ -31,7 +31,7 @@
 #include "magic/popover/prompt_box.h"
 #include "magic/popover/note_view.h"
 #include "media/media_store.h"
-#include "popover_fixture.h"
+#include "window_popover_fixture.h"
 #include "ui/look/theme.h"
 
 namespace qf::test {
@@ -59,57 +59,14 @@ QString selfTestMedia() {
     return folder;
 }
 
-class LocalIdeasEndToEnd : public PopoverFixture {
+class LocalIdeasEndToEnd : public WindowPopoverFixture {
 protected:
-    LocalIdeasEndToEnd() : looks(*defaults), keys(*defaults) {
-        looks.resolve();
-        useRealLocalRun();
+    LocalIdeasEndToEnd() {
         LocalMagic::setRoutesForTesting(std::nullopt);
         Defaults::shared().set("speechLanguage", "en_US");
         transcripts.languageChanged();
-        MagicAgent::shared().setPrompt({});
-        MagicAgent::shared().setNote(std::nullopt);
-        MagicAgent::shared().setAsking(false);
-        // The plan lands as one step at once rather than being played.
-        defaults->set("magicShowWork", false);
-    }
-    ~LocalIdeasEndToEnd() override {
-        MagicShow::stopAll();
-        MagicAgent& shared = MagicAgent::shared();
-        shared.setAsking(false);
-        shared.setNote(std::nullopt);
-        shared.setPrompt({});
-        window.reset();
-        processEvents();
-        Theme::setCurrent(AppTheme::dark);
     }
 
-    MainWindow& showWindow(Workspace& ws) {
-        WindowServices s;
-        s.keys = &keys;
-        s.themes = &looks;
-        s.defaults = defaults.get();
-        s.openSettings = [] {};
-        window = std::make_unique<MainWindow>(ws, std::move(s));
-        window->resize(1280, 800);
-        window->show();
-        processEvents();
-        return *window;
-    }
-    MagicButton& button() { return *window->root().toolbar().magicButton(); }
-    MagicPopover* form() {
-        QWidget* pop = button().popover();
-        return pop ? pop->findChild<MagicPopover*>() : nullptr;
-    }
-    MagicNoteView* noteView() {
-        QWidget* pop = button().popover();
-        return pop ? pop->findChild<MagicNoteView*>() : nullptr;
-    }
-    static void click(QWidget* w) {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        processEvents();
-    }
     // Steps the manual clock at 60 Hz with the event loop until `ready`; the
     // analyses run on workers in real time, so each step lets them breathe.
     bool runUntil(const std::function<bool()>& ready, double realSeconds) {
@@ -244,9 +201,6 @@ protected:
         }
     }
 
-    ThemeStore looks;
-    ShortcutStore keys;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(LocalIdeasEndToEnd, EveryIdeaMakesOneUndoStepOnAnEditAndOnSoundAlone) {

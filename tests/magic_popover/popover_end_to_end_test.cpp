@@ -27,7 +27,7 @@
 #include "magic/popover/prompt_box.h"
 #include "magic/show/thinking_overlay.h"
 #include "media/media_store.h"
-#include "popover_fixture.h"
+#include "window_popover_fixture.h"
 #include "support/media_fixtures.h"
 #include "ui/look/theme.h"
 
@@ -36,54 +36,8 @@ namespace {
 
 using Tab = MagicAgent::Tab;
 
-class PopoverEndToEnd : public PopoverFixture {
+class PopoverEndToEnd : public WindowPopoverFixture {
 protected:
-    PopoverEndToEnd() : looks(*defaults), keys(*defaults) {
-        looks.resolve();
-        useRealLocalRun();
-        MagicAgent::shared().setPrompt({});
-        MagicAgent::shared().setNote(std::nullopt);
-        MagicAgent::shared().setAsking(false);
-        // The plan lands as one step at once rather than being played.
-        defaults->set("magicShowWork", false);
-    }
-    ~PopoverEndToEnd() override {
-        MagicShow::stopAll();
-        MagicAgent& shared = MagicAgent::shared();
-        shared.setAsking(false);
-        shared.setNote(std::nullopt);
-        shared.setPrompt({});
-        window.reset();
-        processEvents();
-        Theme::setCurrent(AppTheme::dark);
-    }
-
-    MainWindow& showWindow(Workspace& ws) {
-        WindowServices s;
-        s.keys = &keys;
-        s.themes = &looks;
-        s.defaults = defaults.get();
-        s.openSettings = [] {};
-        window = std::make_unique<MainWindow>(ws, std::move(s));
-        window->resize(1280, 800);
-        window->show();
-        processEvents();
-        return *window;
-    }
-    MagicButton& button() { return *window->root().toolbar().magicButton(); }
-    MagicPopover* form() {
-        QWidget* pop = button().popover();
-        return pop ? pop->findChild<MagicPopover*>() : nullptr;
-    }
-    MagicNoteView* noteView() {
-        QWidget* pop = button().popover();
-        return pop ? pop->findChild<MagicNoteView*>() : nullptr;
-    }
-    static void click(QWidget* w) {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-        processEvents();
-    }
     // The field reports what was typed on the next turn of the editor's loop.
     void afterKeys() {
         processEvents();
@@ -160,9 +114,6 @@ protected:
         return *form();
     }
 
-    ThemeStore looks;
-    ShortcutStore keys;
-    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(PopoverEndToEnd, AMentionByKeyboardThenTheBestCutAsOneStepWithItsNoteAndUndo) {
