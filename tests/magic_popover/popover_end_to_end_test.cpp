@@ -321,8 +321,8 @@ TEST_F(PopoverEndToEnd, WithOnlySoundInTheLibraryACutRequestEndsInANote) {
     } cases[] = {
         {"make it better", "Magic couldn't find anything to make a cut from."},
         {"tidy it up", "Magic couldn't find anything to make a cut from."},
-        {"Make a calm 60 second cut.", nullptr},
-        {"make it warmer", nullptr},
+        {"Make a calm 60 second cut.", "Magic couldn't find anything to make a cut from."},
+        {"make it warmer", "Magic couldn't find anything to make a cut from."},
     };
     for (const auto& [request, expected] : cases) {
         SCOPED_TRACE(request);

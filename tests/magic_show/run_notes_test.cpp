@@ -115,7 +115,7 @@ TEST(LocalRunChoice, NothingToKeepNamesWhatWasAsked) {
     EXPECT_EQ(nothingToKeep(r, true), "A, B aren't in your edit, so there was nothing to keep.");
     LocalRecipe asked;
     asked.onlyAsked = true;
-    EXPECT_EQ(nothingToKeep(asked, false), " aren't in your Media, so there was nothing to keep.");
+    EXPECT_FALSE(nothingToKeep(asked, false)) << "a request that named no file gets no sentence without a name";
 }
 
 EditDecision decisionOf(const std::vector<std::pair<MediaAsset, double>>& shots, bool music = false) {

@@ -86,6 +86,9 @@ std::optional<QString> nothingToKeep(const LocalRecipe& recipe, bool improve) {
     if (recipe.keepOnly.empty() && recipe.takeOut.empty() && !recipe.onlyAsked) return std::nullopt;
     QStringList names;
     for (const std::string& n : recipe.mediaNames) names << QString::fromStdString(n);
+    // A request that named no file has no names to give back; the caller
+    // says there was nothing to make a cut from.
+    if (names.isEmpty()) return std::nullopt;
     return names.join(QStringLiteral(", ")) + (names.size() == 1 ? " isn't" : " aren't") + " in your " +
            (improve ? "edit" : "Media") + ", so there was nothing to keep.";
 }
