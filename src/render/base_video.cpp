@@ -46,26 +46,29 @@ std::optional<Loaded> loadOnce() {
 }
 
 std::shared_future<std::optional<Loaded>>& loading(WorkerPool& pool) {
-    // Started once, on the first ask, on the pool of that ask.
-    static std::shared_future<std::optional<Loaded>> task = [&pool] {
+    // Started once, on the first ask, on the pool of that ask. Never
+    // destroyed, like the pool: a worker may still wait on it when the
+    // process ends.
+    static auto* task = [&pool] {
         auto promise = std::make_shared<std::promise<std::optional<Loaded>>>();
-        auto future = promise->get_future().share();
+        auto* future = new std::shared_future<std::optional<Loaded>>(promise->get_future().share());
         pool.post([promise] { promise->set_value(loadOnce()); });
         return future;
     }();
-    return task;
+    return *task;
 }
 
 }  // namespace
 
+// Neither is destroyed when the process ends, for the same reason.
 std::mutex& lock() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 std::optional<Loaded>& loaded() {
-    static std::optional<Loaded> value;
-    return value;
+    static auto* value = new std::optional<Loaded>;
+    return *value;
 }
 
 void load(WorkerPool& pool) {
