@@ -106,6 +106,17 @@ TEST(MagicEditApply, TypeShowsCharactersAndCursorBar) {
     EXPECT_EQ(p.clip(title.id)->text.string, "\U0001F1EB\U0001F1F7e\u0301");
     EXPECT_EQ(wide.label(0.34), "\U0001F1EB\U0001F1F7|");
     EXPECT_NEAR(MagicEdit::type(title.id, "0123456789").performTime(), 0.57, 1e-12);
+    // A long text's label holds only its last 120 bytes after an ellipsis,
+    // starting on a whole character, while the title gets every character.
+    std::string accents;
+    for (int i = 0; i < 200; ++i) accents += "\u00e9";  // two bytes each
+    const MagicEdit longText = MagicEdit::type(title.id, accents);
+    EXPECT_EQ(longText.label(1), "\u2026" + accents.substr(accents.size() - 120));
+    EXPECT_EQ(longText.label(0.5), "\u2026" + accents.substr(200 - 120, 120) + "|");
+    const std::string odd = accents + "!";  // 401 bytes: 120 back lands inside an é
+    EXPECT_EQ(MagicEdit::type(title.id, odd).label(1), "\u2026" + odd.substr(280));
+    longText.apply(p, 1);
+    EXPECT_EQ(p.clip(title.id)->text.string, accents);
     // A carriage return and its line feed are one character as well.
     const MagicEdit lines = MagicEdit::type(title.id, "a\r\nb");
     lines.apply(p, 0.67);

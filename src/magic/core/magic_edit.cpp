@@ -66,6 +66,24 @@ std::string transitionName(TransitionKind kind) {
     return "Dissolve";
 }
 
+// Where the text typed so far ends, in bytes, at progress p. Text of
+// single-byte characters (no carriage return, which pairs with a line feed)
+// counts a character a byte: a long text is not segmented whole on every
+// frame of the show.
+std::size_t typedEnd(const std::string& text, double p) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char ch) {
+        return static_cast<unsigned char>(ch) < 0x80 && ch != '\r';
+    });
+    const std::size_t count = plain ? text.size() : characterCount(text);
+    const auto n = static_cast<std::size_t>(std::floor(clampTo(p, 0, 1) * double(count)));
+    if (n >= count) return text.size();
+    return plain ? n : firstCharacters(text, n).size();
+}
+
+// A typing label holds at most this many bytes of the text, the last ones
+// typed, after an ellipsis: the tag of a megabyte title stays a tag.
+constexpr std::size_t kLongestTypedLabel = 120;
+
 template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
@@ -167,15 +185,7 @@ void MagicEdit::apply(Project& project, double p) const {
                            c->text.string = e.text;
                            return;
                        }
-                       // Text of single-byte characters (no carriage return, which
-                       // pairs with a line feed) counts a character a byte: a long
-                       // text is not segmented whole on every frame of the show.
-                       const bool plain = std::all_of(e.text.begin(), e.text.end(), [](char ch) {
-                           return static_cast<unsigned char>(ch) < 0x80 && ch != '\r';
-                       });
-                       const std::size_t count = plain ? e.text.size() : characterCount(e.text);
-                       const auto n = static_cast<std::size_t>(std::floor(clampTo(p, 0, 1) * double(count)));
-                       c->text.string = plain ? e.text.substr(0, n) : firstCharacters(e.text, n);
+                       c->text.string = e.text.substr(0, typedEnd(e.text, p));
                    },
                    [&](const Gain& e) {
                        if (Clip* c = findClip(project, e.clip)) {
@@ -237,10 +247,14 @@ std::string MagicEdit::label(double p) const {
                           [](const Remove&) -> std::string { return "Delete"; },
                           [](const Change& e) -> std::string { return e.label; },
                           [&](const Type& e) -> std::string {
-                              const std::size_t count = characterCount(e.text);
-                              const auto n = static_cast<std::size_t>(std::floor(clampTo(p, 0, 1) * double(count)));
-                              if (n >= count) return e.text;
-                              return firstCharacters(e.text, n) + "|";
+                              const std::size_t end = typedEnd(e.text, p);
+                              std::size_t from = end > kLongestTypedLabel ? end - kLongestTypedLabel : 0;
+                              // Start on a character's first byte.
+                              while (from > 0 && (static_cast<unsigned char>(e.text[from]) & 0xC0) == 0x80) --from;
+                              std::string shown = from > 0 ? "\u2026" : "";
+                              shown.append(e.text, from, end - from);
+                              if (end < e.text.size()) shown += "|";
+                              return shown;
                           },
                           [](const Gain& e) -> std::string {
                               char buf[64];

@@ -144,7 +144,9 @@ public:
     // outside are clamped). Pure on the value handed in; never fails: ids
     // without a clip are skipped.
     void apply(Project& project, double p) const;
-    // The show's card text; only `type` depends on p.
+    // The show's card text; only `type` depends on p: the text typed so far,
+    // with "|" while typing, and of a long text only its last 120 bytes
+    // after "…".
     std::string label(double p) const;
     // The clips the edit touches, in the edit's own order.
     std::vector<Uuid> clipIDs() const;

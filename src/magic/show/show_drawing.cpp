@@ -60,31 +60,6 @@ const char* keyLabel(MagicGradeKey key) {
     return "";
 }
 
-// The text of a cursor's tag for an edit at p: the edit's own label, except
-// for typing a long text, where the tag holds the last characters typed so
-// far after an ellipsis. A tag never grows wider than a window, and a frame
-// of a megabyte title costs no more than one of a short title (the title
-// itself still gets every character). The place in a long text is counted in
-// bytes, which for plain text is the title's own count.
-QString tagText(const MagicEdit& edit, double p) {
-    constexpr std::size_t kLongestTag = 120;  // bytes
-    const auto* type = edit.as<MagicEdit::Type>();
-    if (!type || type->text.size() <= kLongestTag) return QString::fromStdString(edit.label(p));
-    const std::string& text = type->text;
-    const auto leadByte = [&text](std::size_t i) {
-        while (i > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
-        return i;
-    };
-    const bool whole = p >= 1;
-    const std::size_t end =
-        whole ? text.size() : leadByte(static_cast<std::size_t>(std::floor(std::max(p, 0.0) * double(text.size()))));
-    const std::size_t from = leadByte(end > kLongestTag ? end - kLongestTag : 0);
-    QString shown = QString::fromUtf8(text.data() + from, static_cast<qsizetype>(end - from));
-    if (from > 0) shown.prepend(QChar(0x2026));
-    if (!whole) shown += QLatin1Char('|');
-    return shown;
-}
-
 }  // namespace
 
 // ---- the cursor image -----------------------------------------------------------------------
@@ -223,7 +198,7 @@ void ShowPlayer::drawAgents(double T) {
         const bool waitsAtHover = departure + 0.3 < slot.travelStart;
         if (slot.end <= t) {
             P = points(a, true).second;
-            if (t - slot.end < 0.12) label = tagText(slot.edit, 1);
+            if (t - slot.end < 0.12) label = QString::fromStdString(slot.edit.label(1));
         } else if (t < departure) {
             P = p0;
         } else if (t < slot.start - 0.14 && waitsAtHover) {
@@ -235,7 +210,7 @@ void ShowPlayer::drawAgents(double T) {
                 const double w = 6 * t + 3 * agent.angle;
                 P = QPointF(H.x() + 3 * std::sin(w), H.y() + 3 * std::cos(0.8 * w));
             }
-            label = tagText(slot.edit, 1);
+            label = QString::fromStdString(slot.edit.label(1));
         } else if (t < slot.start) {
             const QPointF G = points(a, false).first;
             QPointF F, C;
@@ -251,14 +226,14 @@ void ShowPlayer::drawAgents(double T) {
             }
             const double u = t < legStart ? 0 : inOutCubic((t - legStart) / std::max(slot.start - legStart, 0.01));
             P = bezier(F, C, G, u);
-            label = tagText(slot.edit, 1);
+            label = QString::fromStdString(slot.edit.label(1));
         } else {
             const auto [G, R] = points(a, true);
             const double p = (t - slot.start) / (slot.end - slot.start);
             const bool transition = slot.edit.kind() == MagicEdit::Kind::transition;
             l = transition ? inOutCubic(std::clamp((p - 0.3) / 0.45, 0.0, 1.0)) : inOutCubic(p);
             P = G + l * (R - G);
-            label = tagText(slot.edit, p);
+            label = QString::fromStdString(slot.edit.label(p));
             k = 0.88;
             if (transition) {
                 menuOpacity = std::min(p / 0.15, 1.0);
