@@ -44,11 +44,7 @@ bool loadBaseVideo() {
     auto loaded = std::make_shared<std::optional<bool>>();
     runThenOnMain(
         backgroundWork(), nullptr,
-        [] {
-            BaseVideo::load(WorkerPool::shared());
-            std::lock_guard hold(BaseVideo::lock());
-            return BaseVideo::loaded().has_value() && BaseVideo::loaded()->asset != nullptr;
-        },
+        [] { return BaseVideo::load(WorkerPool::shared()); },
         [loaded](bool ok) { *loaded = ok; });
     waitUntil([&] { return loaded->has_value(); }, 120000);
     return loaded->value_or(false);

@@ -21,18 +21,6 @@ namespace qf {
 
 namespace {
 
-// The process's one load of the base video, waited for on a worker.
-void loadBaseVideoOnWorker(QObject* guard, std::function<void(bool)> done) {
-    runThenOnMain(
-        backgroundWork(), guard,
-        [] {
-            BaseVideo::load(WorkerPool::shared());
-            std::lock_guard hold(BaseVideo::lock());
-            return BaseVideo::loaded().has_value() && BaseVideo::loaded()->asset != nullptr;
-        },
-        std::move(done));
-}
-
 // One step of the task that waits for something with a time limit: `go`
 // runs once, with whether the thing came in time, and whatever comes second
 // (the thing or the limit) finds it done.
@@ -124,32 +112,30 @@ void rebuildThenTakeRoad(EditorModel& model, const LaunchInputs& inputs) {
 void runLaunchTask(EditorModel& model, const LaunchInputs& inputs) {
     auto wait = std::make_shared<Wait>();
     QPointer<EditorModel> weak(&model);
-    auto loaded = [weak, inputs, wait](bool ok) {
+    // With whether the base video loaded; none: the time limit came first.
+    auto go = [weak, inputs, wait](std::optional<bool> loaded) {
         if (!weak) return;
         if (wait->done) {
             // In after the limit: the next rebuild lays it under the project.
-            if (ok) weak->transport().setNeedsRebuild();
+            if (loaded.value_or(false)) weak->transport().setNeedsRebuild();
             return;
         }
         wait->finish();
-        if (!ok)
+        if (!loaded)
+            qCWarning(lcLaunch).nospace() << "The base video wasn't ready after " << kBaseVideoWait
+                                          << " s; the launch goes on without it.";
+        else if (!*loaded)
             qCWarning(lcLaunch) << "The base video couldn't be prepared in"
                                 << QString::fromStdString(BaseVideo::filePath())
                                 << "; pictures are composed without it.";
         rebuildThenTakeRoad(*weak, inputs);
     };
-    wait->limit = model.scheduler().after(kBaseVideoWait, [weak, inputs, wait] {
-        if (wait->done) return;
-        wait->finish();
-        if (!weak) return;
-        qCWarning(lcLaunch).nospace() << "The base video wasn't ready after " << kBaseVideoWait
-                                      << " s; the launch goes on without it.";
-        rebuildThenTakeRoad(*weak, inputs);
-    });
+    wait->limit = model.scheduler().after(kBaseVideoWait, [go] { go(std::nullopt); });
+    auto done = [go](bool loaded) { go(loaded); };
     if (inputs.loadBaseVideo)
-        inputs.loadBaseVideo(loaded);
+        inputs.loadBaseVideo(done);
     else
-        loadBaseVideoOnWorker(&model, loaded);
+        runThenOnMain(backgroundWork(), &model, [] { return BaseVideo::load(WorkerPool::shared()); }, done);
 }
 
 }  // namespace qf

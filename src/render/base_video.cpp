@@ -71,10 +71,11 @@ std::optional<Loaded>& loaded() {
     return *value;
 }
 
-void load(WorkerPool& pool) {
+bool load(WorkerPool& pool) {
     std::optional<Loaded> result = loading(pool).get();
     std::lock_guard guard(lock());
     loaded() = result;
+    return result && result->asset;
 }
 
 std::string filePath() { return (appDataSubdir("Base") + "/Base.mp4").toStdString(); }

@@ -31,8 +31,8 @@ std::optional<Loaded>& loaded();
 
 // Waits for the one loading of the process (started on first use, on that
 // caller's pool, and never repeated) and stores its result into `loaded`
-// under the lock.
-void load(WorkerPool& pool);
+// under the lock. True when a base video is loaded.
+bool load(WorkerPool& pool);
 
 // Where the base video is kept on disk: "Base/Base.mp4" in the app data folder.
 std::string filePath();

@@ -16,7 +16,7 @@ TEST(BaseVideo, LoadsOnceWithOneVideoTrack) {
         std::lock_guard guard(BaseVideo::lock());
         EXPECT_FALSE(BaseVideo::loaded());
     }
-    BaseVideo::load(WorkerPool::shared());
+    EXPECT_TRUE(BaseVideo::load(WorkerPool::shared()));
     std::shared_ptr<const av::MediaFile> first;
     {
         std::lock_guard guard(BaseVideo::lock());
@@ -26,7 +26,7 @@ TEST(BaseVideo, LoadsOnceWithOneVideoTrack) {
         EXPECT_NEAR(BaseVideo::loaded()->range.duration, 2, 0.05);
     }
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(BaseVideo::filePath())));
-    BaseVideo::load(WorkerPool::shared());
+    EXPECT_TRUE(BaseVideo::load(WorkerPool::shared()));
     {
         std::lock_guard guard(BaseVideo::lock());
         EXPECT_EQ(BaseVideo::loaded()->asset, first);  // the one loading is reused
