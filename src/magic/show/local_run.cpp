@@ -35,6 +35,9 @@ namespace show::run {
 // ---- choosing -------------------------------------------------------------------------------
 
 namespace {
+
+// Said when a run ends with nothing to make a cut from and nothing more particular to say.
+const char* const kNothingToCut = "Magic couldn't find anything to make a cut from.";
 // The longest, the earliest on equal lengths.
 std::optional<MediaAsset> longest(const std::vector<MediaAsset>& songs) {
     std::optional<MediaAsset> best;
@@ -418,7 +421,7 @@ void planned(const RunPtr& run, Analysed analysed) {
         if (MagicThinking* overlay = MagicThinking::current(); overlay && !overlay->ending()) overlay->end({});
         if (run->done && !run->plan) {
             const QString message =
-                run->message.isEmpty() ? QStringLiteral("Magic couldn't find anything to make a cut from.") : run->message;
+                run->message.isEmpty() ? QString::fromLatin1(kNothingToCut) : run->message;
             std::exchange(run->done, {})(message, false);
         } else {
             QApplication::beep();
@@ -504,7 +507,7 @@ void MagicShow::start(EditorModel& model, bool fromMouse, const LocalRecipe& rec
         // asked hears why, so a request never waits on a show that won't come.
         if (MagicThinking* overlay = MagicThinking::current(); overlay && !overlay->ending()) overlay->end({});
         const auto why = nothingToKeep(recipe, run->choice.improve);
-        if (run->done) run->done(why.value_or(QStringLiteral("Magic couldn't find anything to make a cut from.")), false);
+        if (run->done) run->done(why.value_or(QString::fromLatin1(kNothingToCut)), false);
         else QApplication::beep();
         return;
     }
