@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "editor/document_history.h"
@@ -42,6 +43,28 @@ private:
 };
 
 long long msNow() { return static_cast<long long>(QDateTime::currentMSecsSinceEpoch()); }
+
+// Runs `then` once the launch task has taken its road (the base video is in
+// and the last session, if any, is back); it waits on a worker, so it can
+// take a while on a busy machine.
+template <typename Then>
+void whenLaunched(qf::EditorModel& model, Then then) {
+    auto* poll = new QTimer(&model);
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, waited, &model, then] {
+        if (model.history().needsRestore()) {
+            if (waited->elapsed() < 25000) return;
+            std::fprintf(stderr, "the launch task didn't end in 25 s\n");
+            QCoreApplication::exit(1);
+        } else {
+            then();
+        }
+        poll->stop();
+        delete waited;
+    });
+    poll->start(10);
+}
 
 int usage() {
     std::fprintf(stderr, "usage: qf_crash_child edit untitled|titled|titled-off <ms> [<project file>] | restore\n");
@@ -73,8 +96,7 @@ int main(int argc, char** argv) {
     qf::EditorModel model(QString(), false, env);
 
     if (restore) {
-        // The launch task restores on the first turn of the loop.
-        QTimer::singleShot(300, [&model] {
+        whenLaunched(model, [&model] {
             std::printf("CLIPS %zu\n", model.project().clips.size());
             std::fflush(stdout);
             QCoreApplication::exit(0);
@@ -95,8 +117,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     // After the launch task, which would otherwise restore over a titled
-    // project just saved.
-    QTimer::singleShot(0, [&] {
+    // project just saved, as a person starts once the window is up.
+    whenLaunched(model, [&] {
         if (titled) model.history().saveAs();
         if (titled && model.history().fileURL() != QString::fromUtf8(argv[4])) {
             std::fprintf(stderr, "the project file could not be saved\n");
