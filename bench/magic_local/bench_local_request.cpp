@@ -22,7 +22,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -33,6 +32,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "under_load.h"
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
@@ -58,12 +58,7 @@ constexpr int kRuns = 7;
 constexpr double kLimitSeconds = 30;
 
 std::string load() {
-    double avg[3] = {0, 0, 0};
-    const int n = getloadavg(avg, 3);
-    char text[160];
-    std::snprintf(text, sizeof text, "load %.2f %.2f %.2f on %u processors", n > 0 ? avg[0] : -1.0,
-                  n > 1 ? avg[1] : -1.0, n > 2 ? avg[2] : -1.0, std::thread::hardware_concurrency());
-    return text;
+    return "load " + bench::loadAverages() + " on " + std::to_string(bench::processors()) + " processors";
 }
 
 double at(std::vector<double> v, double q) {

@@ -11,12 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 
+#include "under_load.h"
 #include "magic/local/request_reader.h"
 
 namespace {
@@ -25,11 +24,7 @@ using namespace qf;
 using Clock = std::chrono::steady_clock;
 
 std::string load() {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    file >> one >> five >> fifteen;
-    return "load " + one + " " + five + " " + fifteen + " on " + std::to_string(std::thread::hardware_concurrency()) +
-           " processors";
+    return "load " + qf::bench::loadAverages() + " on " + std::to_string(qf::bench::processors()) + " processors";
 }
 
 double threadCpuMs() {

@@ -9,7 +9,7 @@
 // answered must be there (a solid where it was asked for), ids are unique and
 // every clip lies inside the timeline. Prints per side the number of edits,
 // the best, median and p99 answer time, and what the check found; then the
-// two p99s side by side, with the load average (getloadavg) before and after
+// two p99s side by side, with the load average (/proc/loadavg) before and after
 // each side and the number of cores:
 //   BENCH mcp_edit_answer clients=1 edits=<n> best=<ms> median=<ms> p99=<ms>
 //   BENCH mcp_edit_answer clients=8 edits=<n> best=<ms> median=<ms> p99=<ms>
@@ -42,6 +42,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include "under_load.h"
 
 namespace {
 
@@ -107,13 +109,7 @@ bool holdsPort(qint64 pid) {
     return false;
 }
 
-std::string loadAverage() {
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) != 3) return "unknown";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-    return text;
-}
+std::string loadAverage() { return qf::bench::loadAverages(); }
 
 double at(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -256,7 +252,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = static_cast<unsigned>(qf::bench::processors());
     int faults = 0;
     double p99[2] = {0, 0};
     const struct {
