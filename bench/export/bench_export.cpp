@@ -7,28 +7,57 @@
 // program with one filter graph (xfade, lut3d, drawtext). A third peer is the
 // encoder alone: the ffmpeg program encoding our already-rendered frames from
 // a raw file with the same settings, so the ratio is what rendering adds.
+//
+// Each figure is taken quiet and beside `stress-ng --cpu 4` (under_load.h),
+// and the whole run ends within 290 s (QF_BENCH_SECONDS sets another
+// length). In each phase our export and the encoder alone take turns, up to
+// three rounds, as many as the time holds (the quiet phase leaves the loaded
+// one room for as many rounds as it takes itself; on 8 cores that is one or
+// two each), and the bench prints, always for both phases:
+//   BENCH export_60s_1080p_h264_vs_encoder_alone [phase] ours median=…s best=…s
+//         peer median=…s best=…s ratio=… (best …) | machine busy …
+// Then the ffmpeg program and melt, once each, when the phase has the time
+// for one more export:
+//   BENCH export_60s_1080p_h264_vs_ffmpeg [phase] ours median=… peer median=… ratio=…
+//   BENCH export_60s_1080p_h264_vs_melt [phase] …
+// A side that is not installed, fails, has no time left in its phase or is
+// stopped by its time limit (every child process, and our own export, gets
+// the time left in its phase) prints instead
+//   BENCH export_60s_1080p_h264_vs_<peer> [phase] not measured: <why>
+// and the bench goes on with what it has. Notes on stderr give each turn's
+// time and processor seconds, and the run's own length at the end.
+// QF_BENCH_ONLY=ours times one export of ours alone (for profiling);
+// QF_BENCH_ONLY=alone leaves out the ffmpeg and melt peers.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "edit_sources.h"
 #include "export/exporter.h"
-#include "platform/core/allocator.h"
 #include "ffmpeg_peer.h"
+#include "platform/core/allocator.h"
 #include "render/composition/composition_inputs.h"
 #include "render/grade_baking.h"
 #include "render/looks.h"
+#include "under_load.h"
 
 namespace qf {
 namespace {
@@ -38,9 +67,89 @@ constexpr double kFps = 30;
 constexpr double kLength = 60;
 constexpr double kCut = 30;
 constexpr int kMeltThreads = 4;
-// Turns our export and the encoder alone take: slow stretches of a shared
-// machine last minutes, so that each side has its best time at least once.
-constexpr int kRounds = 5;
+// Rounds of our export and the encoder alone in each phase, when its time holds them.
+constexpr int kMostRounds = 3;
+// The whole run, start to end, in seconds: within five minutes.
+constexpr double kRunSeconds = 290;
+// Kept at the end of the run for the closing notes and removing the files.
+constexpr double kClosingSeconds = 5;
+// How much longer a turn takes beside the CPU hog than quiet (both sides
+// want every core; about 1.3 on 8 cores): what the quiet phase leaves for
+// the loaded one.
+constexpr double kLoadedSlowdown = 1.4;
+
+using bench::Clock;
+
+// A time by which something has to be over.
+struct Deadline {
+    Clock::time_point end;
+    double left() const { return std::chrono::duration<double>(end - Clock::now()).count(); }
+};
+
+// One timed turn of a side: its seconds, or why there are none.
+struct Timed {
+    double seconds = -1;
+    std::string why;
+    bool measured() const { return seconds > 0; }
+    static Timed notMeasured(std::string why) { return {-1, std::move(why)}; }
+};
+
+std::string secondsText(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f s", s);
+    return text;
+}
+
+// A child process that is stopped once it has run for `limit` seconds;
+// `what` names it in the reason when it is not measured. Several may run
+// at once.
+class Child {
+public:
+    Child(const QString& program, const QStringList& args, double limit, std::string what)
+        : limit_(limit), what_(std::move(what)) {
+        if (limit_ < 1) return;
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(program, args);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    Timed wait() {
+        if (limit_ < 1) return Timed::notMeasured("no time left for " + what_);
+        if (!process_.waitForStarted(10000)) return Timed::notMeasured(what_ + " could not be started");
+        const double left = limit_ - bench::secondsSince(start_);
+        if (!process_.waitForFinished(static_cast<int>(std::max(left, 0.0) * 1000)) &&
+            process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+            return Timed::notMeasured(what_ + " did not finish within its limit of " + secondsText(limit_));
+        }
+        const double seconds = bench::secondsSince(start_);
+        if (process_.exitStatus() != QProcess::NormalExit || process_.exitCode() != 0) {
+            const QByteArray said = process_.readAll().trimmed();
+            return Timed::notMeasured(what_ + " failed" + (said.isEmpty() ? "" : ": " + said.right(300).toStdString()));
+        }
+        return {seconds, {}};
+    }
+
+private:
+    QProcess process_;
+    Clock::time_point start_ = Clock::now();
+    double limit_;
+    std::string what_;
+};
+
+Timed runFor(const QString& program, const QStringList& args, double limit, const std::string& what) {
+    return Child(program, args, limit, what).wait();
+}
+
+QStringList quietFfmpeg(const QStringList& args) {
+    return QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + args;
+}
+
+Timed runFfmpegFor(const QStringList& args, double limit, const std::string& what) {
+    return runFor("ffmpeg", quietFfmpeg(args), limit, what);
+}
 
 struct Edit {
     MediaStore store;
@@ -49,20 +158,29 @@ struct Edit {
     QString a, b, cube;
 };
 
-bool makeSources(Edit& e, const QString& folder) {
+// Both sources are made at once (not timed).
+bool makeSources(Edit& e, const QString& folder, const Deadline& run) {
     e.a = folder + "/a.mp4";
     e.b = folder + "/b.mp4";
     const double sourceLength = kCut + 2;
+    std::vector<std::unique_ptr<Child>> making;
     for (const auto& [path, source, hz] : {std::tuple{e.a, QString("testsrc2"), 440}, std::tuple{e.b, QString("testsrc"), 660}}) {
         const QString picture = QString("%1=size=%2x%3:rate=30:duration=%4").arg(source).arg(kWidth).arg(kHeight).arg(sourceLength);
         const QString sound = QString("sine=frequency=%1:sample_rate=48000:duration=%2").arg(hz).arg(sourceLength);
-        if (!bench::runFfmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-ac", "2", "-c:v", "libx264",
-                               "-preset", "veryfast", "-g", "30", "-pix_fmt", "yuv420p", "-c:a", "aac", path})) {
-            std::fprintf(stderr, "BENCH FAIL could not make %s\n", qPrintable(path));
-            return false;
-        }
+        making.push_back(std::make_unique<Child>(
+            "ffmpeg",
+            quietFfmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", sound, "-ac", "2", "-c:v", "libx264", "-preset",
+                         "veryfast", "-g", "30", "-pix_fmt", "yuv420p", "-c:a", "aac", path}),
+            run.left(), "making " + path.toStdString()));
     }
-    return true;
+    bool made = true;
+    for (auto& child : making) {
+        const Timed t = child->wait();
+        if (t.measured()) continue;
+        std::fprintf(stderr, "BENCH FAIL %s\n", t.why.c_str());
+        made = false;
+    }
+    return made;
 }
 
 bool buildEdit(Edit& e, const QString& folder) {
@@ -104,33 +222,42 @@ double cpuSeconds(int who) {
     return seconds(use.ru_utime) + seconds(use.ru_stime);
 }
 
-// Our export, as the queue runs it; milliseconds, or a negative number.
-double exportOurs(Edit& e, const QString& out) {
+// Our export, as the queue runs it, cancelled when it runs past `limit` seconds.
+Timed exportOurs(Edit& e, const QString& out, double limit) {
+    if (limit < 1) return Timed::notMeasured("no time left for our export");
     Exporter exporter;
     QEventLoop loop;
     QObject::connect(&exporter, &Exporter::stateChanged, &loop, [&] {
         if (exporter.state().kind != Exporter::State::Kind::running) loop.quit();
     });
+    bool stopped = false;
+    QTimer limiter;
+    limiter.setSingleShot(true);
+    QObject::connect(&limiter, &QTimer::timeout, &loop, [&] {
+        stopped = true;
+        if (ExportJob* job = exporter.job()) job->cancel();
+    });
     const double cpu = cpuSeconds(RUSAGE_SELF);
     const long faults = bench::pageFaults(RUSAGE_SELF);
-    const auto start = bench::Clock::now();
+    const auto start = Clock::now();
     exporter.start(e.project, {e.store, e.store.renderContext(), {}, nullptr}, ExportSettings{}, out.toStdString());
+    limiter.start(static_cast<int>(limit * 1000));
     if (exporter.state().kind == Exporter::State::Kind::running) loop.exec();
-    const double ms = bench::msSince(start);
+    const double seconds = bench::secondsSince(start);
     std::fprintf(stderr, "BENCH NOTE ours used %.1f processor seconds and took %ld page faults\n", cpuSeconds(RUSAGE_SELF) - cpu,
                  bench::pageFaults(RUSAGE_SELF) - faults);
-    if (exporter.state().kind != Exporter::State::Kind::done) {
-        std::fprintf(stderr, "BENCH FAIL our export: %s\n", exporter.state().message.c_str());
-        return -1;
-    }
-    return ms;
+    if (stopped && exporter.state().kind != Exporter::State::Kind::done)
+        return Timed::notMeasured("our export did not finish within its limit of " + secondsText(limit));
+    if (exporter.state().kind != Exporter::State::Kind::done)
+        return Timed::notMeasured("our export failed: " + exporter.state().message);
+    return {seconds, {}};
 }
 
 // The encoder settings every side uses.
 const long long kBitRate = 12441600;
 const int kKeyInterval = 60;
 
-double exportFfmpeg(const Edit& e, const QString& out) {
+Timed exportFfmpeg(const Edit& e, const QString& out, double limit) {
     const double half = 0.5;  // the dissolve is centred on the cut
     const QString graph =
         QString("[0:v]trim=0:%1,setpts=PTS-STARTPTS[a];[1:v]trim=start=%2:duration=%3,setpts=PTS-STARTPTS[b];"
@@ -145,15 +272,11 @@ double exportFfmpeg(const Edit& e, const QString& out) {
             .arg(e.cube)
             .arg(kCut)
             .arg(kLength - kCut);
-    const auto start = bench::Clock::now();
-    if (!bench::runFfmpeg({"-i", e.a, "-i", e.b, "-filter_complex", graph, "-map", "[v]", "-map", "[s]", "-c:v", "libx264",
-                           "-profile:v", "high", "-b:v", QString::number(kBitRate), "-g", QString::number(kKeyInterval),
-                           "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-c:a", "aac",
-                           "-b:a", "256k", "-ar", "48000", "-movflags", "+faststart", out})) {
-        std::fprintf(stderr, "BENCH FAIL the ffmpeg peer\n");
-        return -1;
-    }
-    return bench::msSince(start);
+    return runFfmpegFor({"-i", e.a, "-i", e.b, "-filter_complex", graph, "-map", "[v]", "-map", "[s]", "-c:v", "libx264",
+                         "-profile:v", "high", "-b:v", QString::number(kBitRate), "-g", QString::number(kKeyInterval),
+                         "-color_primaries", "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-c:a", "aac",
+                         "-b:a", "256k", "-ar", "48000", "-movflags", "+faststart", out},
+                        limit, "the ffmpeg program");
 }
 
 // The frames and the sound our export rendered, as the encoder alone reads
@@ -163,11 +286,15 @@ struct Rendered {
 };
 
 // Takes them from our own file (not timed).
-std::optional<Rendered> takeRendered(const QString& ours, const QString& folder) {
+std::optional<Rendered> takeRendered(const QString& ours, const QString& folder, double limit, std::string* why) {
     Rendered r{folder + "/rendered.yuv", folder + "/rendered.wav"};
-    if (!bench::runFfmpeg({"-i", ours, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "yuv420p", r.raw}) ||
-        !bench::runFfmpeg({"-i", ours, "-map", "0:a", "-c:a", "pcm_f32le", r.sound})) {
-        std::fprintf(stderr, "BENCH FAIL could not take the rendered frames\n");
+    Timed took = runFfmpegFor({"-i", ours, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "yuv420p", r.raw}, limit,
+                              "taking our rendered frames");
+    if (took.measured())
+        took = runFfmpegFor({"-i", ours, "-map", "0:a", "-c:a", "pcm_f32le", r.sound}, limit - took.seconds,
+                            "taking our rendered sound");
+    if (!took.measured()) {
+        *why = took.why;
         return std::nullopt;
     }
     return r;
@@ -176,32 +303,24 @@ std::optional<Rendered> takeRendered(const QString& ours, const QString& folder)
 // The encoder alone: the ffmpeg program encoding the frames our export
 // rendered, read raw from a file, with the same libx264 and AAC settings.
 // What is timed is reading them and encoding.
-double encodeAlone(const Rendered& rendered, const QString& out) {
-    const QString &raw = rendered.raw, &sound = rendered.sound;
+Timed encodeAlone(const Rendered& rendered, const QString& out, double limit) {
     const double cpu = cpuSeconds(RUSAGE_CHILDREN);
     const long faults = bench::pageFaults(RUSAGE_CHILDREN);
-    const auto start = bench::Clock::now();
-    const bool ok = bench::runFfmpeg({"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", QString("%1x%2").arg(kWidth).arg(kHeight),
-                                      "-r", QString::number(kFps), "-i", raw, "-i", sound, "-map", "0:v", "-map", "1:a",
-                                      "-c:v", "libx264", "-profile:v", "high", "-b:v", QString::number(kBitRate), "-g",
-                                      QString::number(kKeyInterval), "-color_primaries", "bt709", "-color_trc", "bt709",
-                                      "-colorspace", "bt709", "-c:a", "aac", "-b:a", "256k", "-ar", "48000", "-movflags",
-                                      "+faststart", out});
-    const double ms = bench::msSince(start);
-    std::fprintf(stderr, "BENCH NOTE the encoder alone used %.1f processor seconds and took %ld page faults\n",
-                 cpuSeconds(RUSAGE_CHILDREN) - cpu, bench::pageFaults(RUSAGE_CHILDREN) - faults);
-    if (!ok) {
-        std::fprintf(stderr, "BENCH FAIL the encoder alone\n");
-        return -1;
-    }
-    return ms;
+    const Timed t = runFfmpegFor({"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", QString("%1x%2").arg(kWidth).arg(kHeight),
+                                  "-r", QString::number(kFps), "-i", rendered.raw, "-i", rendered.sound, "-map", "0:v", "-map",
+                                  "1:a", "-c:v", "libx264", "-profile:v", "high", "-b:v", QString::number(kBitRate), "-g",
+                                  QString::number(kKeyInterval), "-color_primaries", "bt709", "-color_trc", "bt709",
+                                  "-colorspace", "bt709", "-c:a", "aac", "-b:a", "256k", "-ar", "48000", "-movflags",
+                                  "+faststart", out},
+                                 limit, "the encoder alone");
+    if (t.measured())
+        std::fprintf(stderr, "BENCH NOTE the encoder alone used %.1f processor seconds and took %ld page faults\n",
+                     cpuSeconds(RUSAGE_CHILDREN) - cpu, bench::pageFaults(RUSAGE_CHILDREN) - faults);
+    return t;
 }
 
-double exportMelt(const Edit& e, const QString& folder, const QString& out) {
-    if (QStandardPaths::findExecutable("melt").isEmpty()) {
-        std::fprintf(stderr, "BENCH FAIL melt is not installed\n");
-        return -1;
-    }
+Timed exportMelt(const Edit& e, const QString& folder, const QString& out, double limit) {
+    if (QStandardPaths::findExecutable("melt").isEmpty()) return Timed::notMeasured("melt is not installed");
     const int frames = static_cast<int>(kLength * kFps);
     const int cut = static_cast<int>(kCut * kFps);
     const int half = static_cast<int>(kFps / 2);
@@ -238,86 +357,201 @@ double exportMelt(const Edit& e, const QString& folder, const QString& out) {
                             .arg(e.cube);
     const QString mltPath = folder + "/edit.mlt";
     QFile f(mltPath);
-    if (!f.open(QIODevice::WriteOnly) || f.write(xml.toUtf8()) < 0) return -1;
+    if (!f.open(QIODevice::WriteOnly) || f.write(xml.toUtf8()) < 0) return Timed::notMeasured("the MLT file could not be written");
     f.close();
-    QProcess melt;
-    melt.setProcessChannelMode(QProcess::MergedChannels);
-    const auto start = bench::Clock::now();
     // The named 1080p30 profile: the XML's own profile does not reach the consumer.
-    melt.start("melt", {"-quiet", "-profile", "atsc_1080p_30", mltPath, "-consumer", "avformat:" + out, "vcodec=libx264", "vprofile=high",
-                        "vb=" + QString::number(kBitRate), "g=" + QString::number(kKeyInterval), "acodec=aac", "ab=256k",
-                        "ar=48000", "channels=2", "movflags=+faststart", "color_primaries=bt709", "color_trc=bt709",
-                        "colorspace=709", "real_time=-" + QString::number(kMeltThreads), "terminate_on_pause=1"});
-    if (!melt.waitForFinished(1800000) || melt.exitCode() != 0) {
-        std::fprintf(stderr, "BENCH FAIL melt: %s\n", melt.readAll().constData());
-        return -1;
-    }
-    return bench::msSince(start);
+    return runFor("melt",
+                  {"-quiet", "-profile", "atsc_1080p_30", mltPath, "-consumer", "avformat:" + out, "vcodec=libx264",
+                   "vprofile=high", "vb=" + QString::number(kBitRate), "g=" + QString::number(kKeyInterval), "acodec=aac",
+                   "ab=256k", "ar=48000", "channels=2", "movflags=+faststart", "color_primaries=bt709", "color_trc=bt709",
+                   "colorspace=709", "real_time=-" + QString::number(kMeltThreads), "terminate_on_pause=1"},
+                  limit, "melt");
 }
 
 // The length of a written file's picture in seconds, to check each side made the whole edit.
 double videoSeconds(const QString& path) {
     QProcess p;
     p.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=duration", "-of", "csv=p=0", path});
-    p.waitForFinished(60000);
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return 0;
+    }
     return p.readAllStandardOutput().trimmed().toDouble();
 }
 
-void report(const char* name, double ours, double peer) {
-    std::printf("BENCH %s ours=%.2fs peer=%.2fs ratio=%.2f\n", name, ours / 1000, peer / 1000, ours / peer);
+void notMeasured(const char* key, const bench::Phase& phase, const std::string& why) {
+    std::printf("BENCH %s [%s] not measured: %s\n", key, phase.name().c_str(), why.c_str());
     std::fflush(stdout);
+}
+
+// Whether the run has a loaded phase after the quiet one (as Phases reads QF_BENCH_PHASES).
+bool loadedPhaseFollows(const bench::Phase& phase) {
+    if (phase.loaded()) return false;
+    const char* env = std::getenv("QF_BENCH_PHASES");
+    const std::string list = env && *env ? env : "quiet,loaded";
+    const bool named = list.find("quiet") != std::string::npos || list.find("loaded") != std::string::npos;
+    return !named || list.find("loaded") != std::string::npos;
 }
 
 }  // namespace
 }  // namespace qf
 
 int main(int argc, char** argv) {
-    qf::tuneAllocator();  // as the program does, so the figures are the program's
+    using namespace qf;
+    const auto began = Clock::now();
+    tuneAllocator();  // as the program does, so the figures are the program's
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const double runSeconds = qEnvironmentVariableIsSet("QF_BENCH_SECONDS") ? qEnvironmentVariable("QF_BENCH_SECONDS").toDouble()
+                                                                            : kRunSeconds;
+    const Deadline run{began + std::chrono::milliseconds(static_cast<long long>((runSeconds - kClosingSeconds) * 1000))};
     QTemporaryDir folder;
-    qf::Edit edit;
-    if (!qf::makeSources(edit, folder.path()) || !qf::buildEdit(edit, folder.path())) return 1;
-    const QString ours = folder.filePath("ours.mp4"), ffmpeg = folder.filePath("ffmpeg.mp4"), melt = folder.filePath("melt.mp4");
-    double oursMs = qf::exportOurs(edit, ours);
-    // QF_BENCH_ONLY=ours times our export alone, for profiling it.
+    Edit edit;
+    if (!makeSources(edit, folder.path(), run) || !buildEdit(edit, folder.path())) return 1;
+    std::fprintf(stderr, "BENCH NOTE making the sources took %.0f s\n", bench::secondsSince(began));
+    const QString ours = folder.filePath("ours.mp4"), again = folder.filePath("again.mp4"),
+                  alone = folder.filePath("alone.mp4"), ffmpeg = folder.filePath("ffmpeg.mp4"), melt = folder.filePath("melt.mp4");
+
     if (qgetenv("QF_BENCH_ONLY") == "ours") {
-        std::printf("BENCH export_60s_1080p_h264_ours ours=%.2fs\n", oursMs / 1000);
-        return oursMs > 0 ? 0 : 1;
+        const Timed once = exportOurs(edit, ours, run.left());
+        if (!once.measured()) std::printf("BENCH export_60s_1080p_h264_ours not measured: %s\n", once.why.c_str());
+        else std::printf("BENCH export_60s_1080p_h264_ours ours=%.2fs\n", once.seconds);
+        return once.measured() ? 0 : 1;
     }
-    // Our export and the encoder alone take turns, kRounds times over, and
-    // each side's best time counts: on a shared machine a slow stretch then
-    // falls on one run of a side rather than tilting the ratio. Our first
-    // run is also the process's first, which maps in all its memory.
-    const QString alone = folder.filePath("alone.mp4");
-    double aloneMs = -1;
-    if (const auto rendered = oursMs > 0 ? qf::takeRendered(ours, folder.path()) : std::nullopt) {
-        aloneMs = qf::encodeAlone(*rendered, alone);
-        std::fprintf(stderr, "BENCH NOTE round 1: ours %.2f s, the encoder alone %.2f s\n", oursMs / 1000, aloneMs / 1000);
-        const QString again = folder.filePath("again.mp4");
-        for (int round = 1; round < qf::kRounds && oursMs > 0 && aloneMs > 0; ++round) {
-            const double oursAgain = qf::exportOurs(edit, again);
-            const double aloneAgain = qf::encodeAlone(*rendered, alone);
-            std::fprintf(stderr, "BENCH NOTE round %d: ours %.2f s, the encoder alone %.2f s\n", round + 1, oursAgain / 1000,
-                         aloneAgain / 1000);
-            // A side failing any time fails.
-            oursMs = oursAgain > 0 ? std::min(oursMs, oursAgain) : -1;
-            aloneMs = aloneAgain > 0 ? std::min(aloneMs, aloneAgain) : -1;
+    const bool allPeers = qgetenv("QF_BENCH_ONLY") != "alone";
+
+    std::optional<Rendered> rendered;
+    std::string renderedWhy = "our export made no file to take its frames from";
+    bool checkedOurs = false;
+    bool everyRatio = true;
+    // The longest turn of either side seen in each phase, and what each
+    // other peer took (or the limit it ran past) quiet: what tells whether
+    // one more fits.
+    double longestQuiet = 0, longestLoaded = 0;
+    std::map<std::string, double> peerQuiet;
+
+    bench::Phases phases;
+    phases.each([&](const bench::Phase& p) {
+        const bool loadedFollows = loadedPhaseFollows(p);
+        const double slowdown = p.loaded() ? kLoadedSlowdown : 1;
+        // A turn of either side in this phase, as far as the run has seen: 0 for none yet.
+        auto turnHere = [&] {
+            if (p.loaded()) return longestLoaded > 0 ? longestLoaded : longestQuiet * kLoadedSlowdown;
+            return longestQuiet > 0 ? longestQuiet : longestLoaded / kLoadedSlowdown;
+        };
+        std::vector<double> oursRounds, aloneRounds;
+        // What this phase may still use: the quiet phase leaves the loaded one
+        // room for as many rounds as it has itself (figures are judged loaded),
+        // `rounds` of them.
+        auto phaseLeft = [&](std::size_t rounds) {
+            if (!loadedFollows) return run.left();
+            return run.left() - static_cast<double>(rounds) * 2 * turnHere() * kLoadedSlowdown;
+        };
+        auto took = [&](const Timed& t) {
+            if (!t.measured()) return;
+            double& longest = p.loaded() ? longestLoaded : longestQuiet;
+            longest = std::max(longest, t.seconds);
+        };
+
+        std::string oursWhy, aloneWhy;
+        for (int round = 0; round < kMostRounds; ++round) {
+            const auto rounds = static_cast<std::size_t>(round) + 1;
+            // Another round only when both its turns fit in what is left.
+            if (round > 0 && 2 * turnHere() > phaseLeft(rounds)) {
+                std::fprintf(stderr, "BENCH NOTE [%s] %d rounds: another (about %.0f s) does not fit in the %.0f s left to the "
+                             "phase\n", p.name().c_str(), round, 2 * turnHere(), std::max(0.0, phaseLeft(rounds)));
+                break;
+            }
+            // Our turn leaves room for the encoder alone's after it; before
+            // any turn is known, the first may take nearly a third of the run
+            // (or half of it, with no phase after this one).
+            const double share = turnHere() > 0 ? phaseLeft(rounds) - turnHere() : run.left() * (loadedFollows ? 0.3 : 0.5);
+            const Timed o = exportOurs(edit, round == 0 && !checkedOurs ? ours : again, share);
+            took(o);
+            if (!o.measured()) {
+                oursWhy = o.why;
+                break;
+            }
+            oursRounds.push_back(o.seconds);
+            if (!rendered && !checkedOurs) {
+                checkedOurs = true;
+                std::fprintf(stderr, "BENCH NOTE ours wrote %.2f s of picture\n", videoSeconds(ours));
+                const auto taking = Clock::now();
+                rendered = takeRendered(ours, folder.path(), run.left(), &renderedWhy);
+                std::fprintf(stderr, "BENCH NOTE taking our rendered frames for the encoder alone took %.0f s\n",
+                             bench::secondsSince(taking));
+            }
+            if (!rendered) {
+                aloneWhy = renderedWhy;
+                break;
+            }
+            const Timed a = encodeAlone(*rendered, alone, phaseLeft(rounds));
+            took(a);
+            std::fprintf(stderr, "BENCH NOTE [%s] round %d: ours %.2f s, the encoder alone %.2f s\n", p.name().c_str(), round + 1,
+                         o.seconds, a.seconds);
+            if (!a.measured()) {
+                aloneWhy = a.why;
+                break;
+            }
+            aloneRounds.push_back(a.seconds);
         }
-        QFile::remove(again);
+        const char* kAlone = "export_60s_1080p_h264_vs_encoder_alone";
+        if (!oursRounds.empty() && !aloneRounds.empty()) {
+            p.ratio(kAlone, oursRounds, aloneRounds, "s");
+        } else {
+            everyRatio = false;
+            notMeasured(kAlone, p, oursRounds.empty() ? oursWhy : aloneWhy);
+            if (!oursRounds.empty()) p.figure("export_60s_1080p_h264_ours", oursRounds, "s");
+        }
+        if (!allPeers) return;
+
+        // The other peers, once each, when the phase holds one more of their exports.
+        struct Peer {
+            const char* key;
+            QString out;
+            std::function<Timed(double)> run;
+            const char* missing = nullptr;  // why it cannot run at all
+        };
+        const Peer peers[] = {
+            {"export_60s_1080p_h264_vs_ffmpeg", ffmpeg, [&](double limit) { return exportFfmpeg(edit, ffmpeg, limit); }},
+            {"export_60s_1080p_h264_vs_melt", melt, [&](double limit) { return exportMelt(edit, folder.path(), melt, limit); },
+             QStandardPaths::findExecutable("melt").isEmpty() ? "melt is not installed" : nullptr},
+        };
+        for (const Peer& peer : peers) {
+            if (peer.missing) {
+                notMeasured(peer.key, p, peer.missing);
+                continue;
+            }
+            if (oursRounds.empty()) {
+                notMeasured(peer.key, p, "our export has no time in this phase to compare with");
+                continue;
+            }
+            // Until it has run, a peer is taken to need half as long again as ours.
+            const auto known = peerQuiet.find(peer.key);
+            const double needs = known != peerQuiet.end() ? known->second * slowdown : 1.5 * turnHere();
+            const double left = phaseLeft(oursRounds.size());
+            if (needs > left) {
+                notMeasured(peer.key, p, "no time left in the phase for one more export (it needs about " + secondsText(needs) +
+                                             ", " + secondsText(std::max(0.0, left)) + " are left)");
+                continue;
+            }
+            const Timed t = peer.run(left);
+            const double quietTerms = (t.measured() ? t.seconds : left) / slowdown;
+            peerQuiet[peer.key] = std::max(peerQuiet[peer.key], quietTerms);
+            if (!t.measured()) {
+                notMeasured(peer.key, p, t.why);
+                continue;
+            }
+            std::fprintf(stderr, "BENCH NOTE %s wrote %.2f s of picture\n", peer.key, videoSeconds(peer.out));
+            p.ratio(peer.key, oursRounds, {t.seconds}, "s");
+        }
+    });
+    QFile::remove(again);
+    if (rendered) {
         QFile::remove(rendered->raw);
         QFile::remove(rendered->sound);
     }
-    // QF_BENCH_ONLY=alone leaves out the other two peers.
-    const bool allPeers = qgetenv("QF_BENCH_ONLY") != "alone";
-    const double ffmpegMs = allPeers ? qf::exportFfmpeg(edit, ffmpeg) : 0;
-    const double meltMs = allPeers ? qf::exportMelt(edit, folder.path(), melt) : 0;
-    if (allPeers)
-        for (const auto& [name, path] : {std::pair{"ours", ours}, std::pair{"ffmpeg", ffmpeg}, std::pair{"melt", melt}})
-            std::fprintf(stderr, "BENCH NOTE %s wrote %.2f s of picture\n", name, qf::videoSeconds(path));
-    if (oursMs < 0) return 1;
-    if (aloneMs > 0) qf::report("export_60s_1080p_h264_vs_encoder_alone", oursMs, aloneMs);
-    if (meltMs > 0) qf::report("export_60s_1080p_h264_vs_melt", oursMs, meltMs);
-    if (ffmpegMs > 0) qf::report("export_60s_1080p_h264_vs_ffmpeg", oursMs, ffmpegMs);
-    return aloneMs > 0 && (!allPeers || (meltMs > 0 && ffmpegMs > 0)) ? 0 : 1;
+    std::fprintf(stderr, "BENCH NOTE the run took %.0f s of its %.0f s\n", bench::secondsSince(began), runSeconds);
+    return everyRatio ? 0 : 1;
 }
