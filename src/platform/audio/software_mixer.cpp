@@ -20,6 +20,9 @@ void Renderer::enqueue(SampleBuffer buffer, bool more) {
     const std::int64_t first = toFrames(buffer.time, buffer.rate);
     std::deque<Queued> played;  // freed after the lock is released: the output thread may be trying it
     std::lock_guard g(owner_->lock_);
+    // Sound arriving inside the stretch already mixed ahead changes it.
+    const auto startOut = static_cast<std::int64_t>(std::floor(static_cast<double>(first) * owner_->outputRate() / buffer.rate));
+    if (startOut < owner_->aheadEnd_.load(std::memory_order_acquire)) owner_->dropMixAhead();
     dropPlayed(played);
     queue_.push_back({std::move(buffer), first});
     fed_ = more;
@@ -30,6 +33,7 @@ void Renderer::flush() {
     std::deque<Queued> dropped;
     {
         std::lock_guard g(owner_->lock_);
+        owner_->dropMixAhead();
         dropped.swap(queue_);
         fed_ = false;
         dry_ = false;
@@ -49,7 +53,9 @@ bool Renderer::isReadyForMoreMediaData() const {
     return queue_.back().buffer.end() - now < kReadyLimit;
 }
 
-void Renderer::setVolume(float volume) { volume_.store(volume); }
+void Renderer::setVolume(float volume) {
+    if (volume_.exchange(volume) != volume) owner_->dropMixAhead();
+}
 
 void Renderer::dropPlayed(std::deque<Queued>& into) {
     const int outRate = owner_->outputRate();
@@ -65,7 +71,8 @@ void Renderer::dropPlayed(std::deque<Queued>& into) {
 
 // ---- synchronizer -------------------------------------------------------------------------------
 
-Synchronizer::Synchronizer(std::unique_ptr<AudioOutput> output) : output_(std::move(output)) {
+Synchronizer::Synchronizer(std::unique_ptr<AudioOutput> output)
+    : output_(std::move(output)), ahead_(static_cast<std::size_t>(kMixAheadFrames) * 2, 0.0f) {
     output_->setRender([this](float* out, int frames, std::int64_t hostFrame, bool mayWait) {
         render(out, frames, hostFrame, mayWait);
     });
@@ -91,6 +98,7 @@ void Synchronizer::removeRenderer(const std::shared_ptr<Renderer>& renderer) {
     if (it == renderers_.end()) return;
     keep = *it;
     renderers_.erase(it);
+    dropMixAhead();
 }
 
 std::size_t Synchronizer::rendererCount() const {
@@ -102,6 +110,7 @@ void Synchronizer::setRate(double rate, double time) { setRate(rate, time, hostN
 
 void Synchronizer::setRate(double rate, double time, double host) {
     std::lock_guard g(lock_);
+    dropMixAhead();
     rate_ = rate;
     anchorRender_ = toFrames(time, outputRate());
     anchorHost_ = toFrames(host, outputRate());
@@ -128,25 +137,60 @@ void Synchronizer::render(float* out, int frames, std::int64_t hostFrame, bool m
     if (mayWait) {
         g.lock();
     } else if (!g.try_lock()) {
-        missed_.fetch_add(1, std::memory_order_relaxed);
-        return;  // the output is already silent
+        if (playAhead(out, frames, hostFrame)) {
+            fromAhead_.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            missed_.fetch_add(1, std::memory_order_relaxed);  // the output is already silent
+        }
+        return;
     }
-    if (rate_ == 0) return;
     const std::int64_t r0 = renderFrameAt(hostFrame);
     const std::int64_t r1 = r0 + frames;
-    for (const auto& lane : renderers_) {
-        mixLane(*lane, out, frames, r0);
-        lane->playedTo_ = r1;
-        if (lane->fed_ && !lane->dry_ && r1 > r0 && !lane->queue_.empty()) {
-            const auto& last = lane->queue_.back();
-            const auto endOut = static_cast<std::int64_t>(
-                std::floor(static_cast<double>(last.first + last.buffer.frames()) * outputRate() / last.buffer.rate));
-            if (endOut < r1 && endOut >= r0) {
-                lane->dry_ = true;
-                underruns_.fetch_add(1, std::memory_order_relaxed);
+    // Sound played from the mix ahead was not looked at for lanes running dry.
+    const std::int64_t checkFrom = playedAheadFrom_ >= 0 ? std::min(r0, playedAheadFrom_) : r0;
+    playedAheadFrom_ = -1;
+    if (rate_ != 0) {
+        for (const auto& lane : renderers_) {
+            mixLane(*lane, out, frames, r0);
+            lane->playedTo_ = r1;
+            if (lane->fed_ && !lane->dry_ && r1 > r0 && !lane->queue_.empty()) {
+                const auto& last = lane->queue_.back();
+                const auto endOut = static_cast<std::int64_t>(
+                    std::floor(static_cast<double>(last.first + last.buffer.frames()) * outputRate() / last.buffer.rate));
+                if (endOut < r1 && endOut >= checkFrom) {
+                    lane->dry_ = true;
+                    underruns_.fetch_add(1, std::memory_order_relaxed);
+                }
             }
         }
     }
+    // Only a pull that must not wait can find the lock busy later. The mix
+    // ahead is made again once half of it has played or what is heard changed.
+    const std::int64_t next = hostFrame + frames;
+    if (!mayWait && (aheadFrames_ <= 0 || aheadEpoch_.load(std::memory_order_acquire) != aheadMadeAt_ ||
+                     next < aheadHost_ || next + kMixAheadFrames / 2 > aheadHost_ + aheadFrames_))
+        mixAhead(next);
+}
+
+void Synchronizer::mixAhead(std::int64_t hostFrame) {
+    std::fill(ahead_.begin(), ahead_.end(), 0.0f);
+    aheadMadeAt_ = aheadEpoch_.load(std::memory_order_acquire);
+    aheadHost_ = hostFrame;
+    aheadFrames_ = kMixAheadFrames;
+    aheadRender_ = renderFrameAt(hostFrame);
+    aheadRunning_ = rate_ != 0;
+    aheadEnd_.store(aheadRunning_ ? aheadRender_ + kMixAheadFrames : INT64_MIN, std::memory_order_release);
+    if (!aheadRunning_) return;
+    for (const auto& lane : renderers_) mixLane(*lane, ahead_.data(), kMixAheadFrames, aheadRender_);
+}
+
+bool Synchronizer::playAhead(float* out, int frames, std::int64_t hostFrame) {
+    if (aheadFrames_ <= 0 || aheadEpoch_.load(std::memory_order_acquire) != aheadMadeAt_) return false;
+    const std::int64_t from = hostFrame - aheadHost_;
+    if (from < 0 || from + frames > aheadFrames_) return false;
+    std::copy_n(ahead_.begin() + static_cast<std::ptrdiff_t>(from * 2), static_cast<std::size_t>(frames) * 2, out);
+    if (aheadRunning_ && playedAheadFrom_ < 0) playedAheadFrom_ = aheadRender_ + from;
+    return true;
 }
 
 void Synchronizer::mixLane(Renderer& lane, float* out, int frames, std::int64_t r0) {

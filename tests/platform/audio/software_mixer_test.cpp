@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "platform/audio/audio_output.h"
@@ -105,6 +106,97 @@ TEST(SoftwareMixer, RendererIsFullWithASecondQueuedAhead) {
     d.sync->setRate(1, 0);
     d.output->advance(4800);
     EXPECT_TRUE(a->isReadyForMoreMediaData());
+}
+
+// An output that pulls only when told, as a device thread does: never waiting
+// for the mixer lock.
+class PulledOutput : public AudioOutput {
+public:
+    PulledOutput() : AudioOutput(kRate) {}
+    void setRender(Render render) override { render_ = std::move(render); }
+    bool start() override { return running_ = true; }
+    void stop() override { running_ = false; }
+    bool isRunning() const override { return running_; }
+    bool isNull() const override { return true; }
+    double latency() const override { return 0; }
+    std::vector<float> pull(int frames) {
+        std::vector<float> out(static_cast<std::size_t>(frames) * 2, 0.0f);
+        if (render_) render_(out.data(), frames, hostFrames(), false);
+        hostFrames_.fetch_add(frames);
+        return out;
+    }
+
+private:
+    Render render_;
+    bool running_ = false;
+};
+
+// A pull that finds the lock held plays the sound mixed ahead by the pulls
+// before it, sample for sample; once what is heard changes (flush, volume,
+// rate, sound queued inside the stretch mixed ahead) a busy lock leaves the
+// block silent and counts it missed. A lane that
+// ran dry while its sound came from the mix ahead is still counted.
+TEST(SoftwareMixer, PullWithTheLockBusyPlaysTheSoundMixedAhead) {
+    auto o = std::make_unique<PulledOutput>();
+    auto* output = o.get();
+    Synchronizer sync(std::move(o));
+    auto a = sync.addRenderer();
+    a->enqueue(ramp(0, 4800, 1));
+    sync.setRate(1, 0, 0);
+    auto first = output->pull(480);
+    ASSERT_EQ(first[0], 1.0f);
+    {
+        auto held = sync.holdLockForTesting();
+        for (int block = 1; block <= 3; ++block) {
+            const auto out = output->pull(480);
+            for (int f = 0; f < 480; ++f)
+                ASSERT_EQ(out[2 * f], 1.0f + static_cast<float>(block * 480 + f)) << block << " " << f;
+        }
+        // Beyond what was mixed ahead: silence, counted.
+        const auto beyond = output->pull(Synchronizer::kMixAheadFrames);
+        EXPECT_EQ(beyond[0], 0.0f);
+    }
+    EXPECT_EQ(sync.blocksFromMixAhead(), 3);
+    EXPECT_EQ(sync.missedBlocks(), 1);
+
+    // Anything that changes what is heard drops the mix ahead.
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"volume", [&] { a->setVolume(0.5f); }},
+        {"flush", [&] { a->flush(); }},
+        {"rate", [&] { sync.setRate(0, 0.5); }},
+        {"sound queued inside it", [&] { a->enqueue(ramp(0.02, 480, 1)); }},
+    };
+    for (const Case& c : cases) {
+        a->flush();
+        a->setVolume(1);
+        sync.setRate(1, 0, output->hostTime());
+        a->enqueue(ramp(0, 960, 1));
+        output->pull(480);
+        c.change();
+        const auto missed = sync.missedBlocks();
+        auto held = sync.holdLockForTesting();
+        const auto out = output->pull(480);
+        EXPECT_EQ(out[0], 0.0f) << c.name;
+        EXPECT_EQ(sync.missedBlocks(), missed + 1) << c.name;
+    }
+
+    // A lane whose sound ends inside blocks played from the mix ahead.
+    auto b = sync.addRenderer();
+    a->flush();
+    sync.setRate(1, 0, output->hostTime());
+    b->enqueue(ramp(0, 700, 1));
+    output->pull(480);
+    const auto dry = sync.underruns();
+    {
+        auto held = sync.holdLockForTesting();
+        output->pull(480);  // the sound ends at frame 700, in here
+    }
+    output->pull(480);
+    EXPECT_EQ(sync.underruns(), dry + 1);
 }
 
 // Blocks resampled one after another match the whole resampled at once, and a
