@@ -527,9 +527,10 @@ int main(int argc, char** argv) {
                 notMeasured(peer.key, p, "our export has no time in this phase to compare with");
                 continue;
             }
-            // Until it has run, a peer is taken to need half as long again as ours.
+            // Until it has run, a peer is taken to need two and a half times
+            // as long as ours (the ffmpeg program's filter graph takes about that).
             const auto known = peerQuiet.find(peer.key);
-            const double needs = known != peerQuiet.end() ? known->second * slowdown : 1.5 * turnHere();
+            const double needs = known != peerQuiet.end() ? known->second * slowdown : 2.5 * turnHere();
             const double left = phaseLeft(oursRounds.size());
             if (needs > left) {
                 notMeasured(peer.key, p, "no time left in the phase for one more export (it needs about " + secondsText(needs) +
