@@ -3,8 +3,19 @@
 // for its bold runs and reports the query under the caret; the box then
 // builds the choice list for that query and shows it. Each keystroke of a
 // request typed character by character is timed from the key event to the
-// list in place. Prints p50, p99 and the worst keystroke against the goal
-// of half a 60 Hz frame.
+// list in place. One round types the request six times; its figure is the
+// p99 of its keystrokes.
+//
+// Every figure is taken twice, on the machine as it is and beside a CPU hog
+// (`stress-ng --cpu 4` on four of the processors), through the shared
+// harness: the median, best and worst over the rounds of each round's p99
+// (and p50 and worst keystroke), against the goal of half a 60 Hz frame, and
+// what the machine was doing.
+//
+//   prompt box: <clips> clips, <labels> clip labels, <runs> bold runs at the end, <rows> rows shown in all; labels made once in <ms>
+//   BENCH magic_prompt_keystroke_5000_clips_p99 [quiet|loaded] median=<ms> best=<ms> worst=<ms> rounds=<n> goal=<=8.00ms met|NOT MET | machine busy …
+//   BENCH magic_prompt_keystroke_5000_clips_p50 [quiet|loaded] …
+//   BENCH magic_prompt_keystroke_5000_clips_max [quiet|loaded] …
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +31,7 @@
 #include "magic/popover/mention_choices.h"
 #include "magic/popover/mention_field.h"
 #include "magic/popover/mention_list.h"
+#include "under_load.h"
 
 namespace {
 
@@ -110,27 +122,54 @@ int main(int argc, char** argv) {
     const QString request = QStringLiteral(
         "cut the best moments of @Beach 8.mov and @clip:Plan 17.mov from 0:05 to 0:12, then a slow zoom at "
         "@marker:Sunset cue 3 and @pl");
-    std::vector<double> ms;
-    for (int round = 0; round < 6; ++round) {
-        field.setPlainText(QString());
-        clock.runDue();
-        for (const QChar c : request) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            const auto start = Clock::now();
-            QCoreApplication::sendEvent(&field, &press);
+    // One round: the request typed six times over, each keystroke timed.
+    auto typeRound = [&] {
+        std::vector<double> ms;
+        for (int pass = 0; pass < 6; ++pass) {
+            field.setPlainText(QString());
             clock.runDue();
-            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            for (const QChar c : request) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                const auto start = Clock::now();
+                QCoreApplication::sendEvent(&field, &press);
+                clock.runDue();
+                ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            }
         }
-    }
-    if (field.toPlainText() != request) {
+        return ms;
+    };
+
+    constexpr int kRounds = 7;
+    bool differs = false;
+    bool described = false;
+    qf::bench::Phases phases;
+    phases.each([&](const qf::bench::Phase& phase) {
+        std::vector<double> p99, p50, worst;
+        for (int round = 0; round < kRounds && !differs; ++round) {
+            shown = 0;
+            const std::vector<double> ms = typeRound();
+            if (field.toPlainText() != request) {
+                differs = true;
+                break;
+            }
+            p99.push_back(percentile(ms, 0.99));
+            p50.push_back(percentile(ms, 0.5));
+            worst.push_back(percentile(ms, 1.0));
+        }
+        if (differs) return;
+        if (!described) {
+            described = true;
+            std::printf("prompt box: %zu clips, %zu clip labels, %zu bold runs at the end, %zu rows shown in all; "
+                        "labels made once in %.2fms\n",
+                        project.clips.size(), labels->clips.size(), field.boldRanges().size(), shown, labelsMs);
+        }
+        phase.figure("magic_prompt_keystroke_5000_clips_p99", p99, "ms", 8.0);
+        phase.figure("magic_prompt_keystroke_5000_clips_p50", p50, "ms");
+        phase.figure("magic_prompt_keystroke_5000_clips_max", worst, "ms");
+    });
+    if (differs) {
         std::fprintf(stderr, "typed text differs: %s\n", field.toPlainText().toUtf8().constData());
         return 1;
     }
-
-    std::printf("prompt box: %zu clips, %zu clip labels, %zu bold runs at the end, %zu rows shown in all; "
-                "labels made once in %.2fms\n",
-                project.clips.size(), labels->clips.size(), field.boldRanges().size(), shown, labelsMs);
-    std::printf("BENCH magic_prompt_keystroke_5000_clips p50=%.3fms p99=%.3fms max=%.3fms goal=8\n",
-                percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));
     return 0;
 }

@@ -2,18 +2,28 @@
 // 200-task plan in a 1920 × 1080 editor window (the project rebuilt from the
 // plan's base with every started edit, handed over as the live edit, the
 // timeline marks, and the overlay painted with up to 64 cursors and four
-// colour cards), frame by frame through the whole show at 60 Hz.
+// colour cards), frame by frame through the whole show at 60 Hz. One round
+// is one whole show from the same project; its figure is the p99 of its
+// frames.
 //
-//   BENCH magic_show_step p50=<ms> p99=<ms> goal=8.00ms ratio=<p99 / goal>
+// Every figure is taken twice, on the machine as it is and beside a CPU hog
+// (`stress-ng --cpu 4` on four of the processors), through the shared
+// harness: the median, best and worst over the rounds of each round's p99,
+// against the goal of half a 60 Hz frame, and what the machine was doing.
 //
-// The goal is half a 60 Hz frame; the thread's own processor time is printed
-// beside the wall time, as a busy machine says more of its neighbours than
-// of the code.
+//   BENCH magic_show_step_p99 [quiet|loaded] median=<ms> best=<ms> worst=<ms> rounds=<n> goal=<=8.00ms met|NOT MET | machine busy …
+//   BENCH magic_show_step_p50 [quiet|loaded] median=<ms> best=<ms> worst=<ms> rounds=<n> | machine busy …
+//   BENCH magic_show_step_cpu_p99 [quiet|loaded] … (the thread's own processor time per frame)
+//   magic show [quiet|loaded]: <frames> frames a round, up to <n> cursors and <n> cards at once
+//
+// The thread's own processor time is printed beside the wall time, as a
+// busy machine says more of its neighbours than of the code.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 #include <QApplication>
@@ -28,6 +38,7 @@
 #include "editor/timeline_view_state.h"
 #include "magic/magic_show.h"
 #include "magic/show/show_player.h"
+#include "under_load.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
 #include "ui/timeline/timeline_canvas.h"
@@ -123,38 +134,85 @@ int main(int argc, char** argv) {
     window.show();
     QCoreApplication::processEvents();
 
-    if (!MagicShow::play(model, bigPlan(model.project()), {})) {
+    const Project cut = bigCut();
+    struct Round {
+        double p50 = 0, p99 = 0, cpu99 = 0;
+        std::size_t frames = 0;
+        int cursors = 0, cards = 0;
+    };
+    auto at = [](const std::vector<double>& v, double q) { return v[std::min(v.size() - 1, std::size_t(q * v.size()))]; };
+    // One whole show from the same cut.
+    auto playOnce = [&]() -> std::optional<Round> {
+        model.history().load(cut, std::nullopt, false);
+        clock.runDue();
+        QCoreApplication::processEvents();
+        if (!MagicShow::play(model, bigPlan(model.project()), {})) return std::nullopt;
+        auto* show = dynamic_cast<show::ShowPlayer*>(MagicShow::current());
+        QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> wall, cpu;
+        Round r;
+        while (MagicShow::current() == show && show) {
+            const double c0 = threadCpuMs();
+            const auto start = std::chrono::steady_clock::now();
+            clock.advance(1.0 / 60);  // one frame: step() on the display timer
+            if (MagicShow::current() == show) {
+                QPainter p(&target);
+                show->paint(p);
+            }
+            wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            cpu.push_back(threadCpuMs() - c0);
+            if (MagicShow::current() == show) {
+                int cursors = 0, cards = 0;
+                for (const auto& a : show->agents()) cursors += a.cursor.hidden ? 0 : 1;
+                for (const auto& [id, card] : show->cards()) cards += card.record.opacity > 0 ? 1 : 0;
+                r.cursors = std::max(r.cursors, cursors);
+                r.cards = std::max(r.cards, cards);
+            }
+        }
+        // The finished show lets go on the next turns.
+        clock.advance(1.0);
+        QCoreApplication::processEvents();
+        if (wall.empty()) return std::nullopt;
+        std::sort(wall.begin(), wall.end());
+        std::sort(cpu.begin(), cpu.end());
+        r.p50 = at(wall, 0.5);
+        r.p99 = at(wall, 0.99);
+        r.cpu99 = at(cpu, 0.99);
+        r.frames = wall.size();
+        return r;
+    };
+
+    constexpr int kRounds = 7;
+    bool refused = false;
+    qf::bench::Phases phases;
+    phases.each([&](const qf::bench::Phase& phase) {
+        std::vector<double> p99, p50, cpu99;
+        std::size_t frames = 0;
+        int cursors = 0, cards = 0;
+        for (int round = 0; round < kRounds && !refused; ++round) {
+            const auto r = playOnce();
+            if (!r) {
+                refused = true;
+                break;
+            }
+            p99.push_back(r->p99);
+            p50.push_back(r->p50);
+            cpu99.push_back(r->cpu99);
+            frames = r->frames;
+            cursors = std::max(cursors, r->cursors);
+            cards = std::max(cards, r->cards);
+        }
+        if (refused) return;
+        phase.figure("magic_show_step_p99", p99, "ms", 8.0);
+        phase.figure("magic_show_step_p50", p50, "ms");
+        phase.figure("magic_show_step_cpu_p99", cpu99, "ms");
+        std::printf("magic show [%s]: %zu frames a round, up to %d cursors and %d cards at once\n",
+                    phase.name().c_str(), frames, cursors, cards);
+        std::fflush(stdout);
+    });
+    if (refused) {
         std::fprintf(stderr, "bench_magic_show: the show was refused\n");
         return 1;
     }
-    auto* show = dynamic_cast<show::ShowPlayer*>(MagicShow::current());
-    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> wall, cpu;
-    int mostCursors = 0, mostCards = 0;
-    while (MagicShow::current() == show && show) {
-        const double c0 = threadCpuMs();
-        const auto start = std::chrono::steady_clock::now();
-        clock.advance(1.0 / 60);  // one frame: step() on the display timer
-        if (MagicShow::current() == show) {
-            QPainter p(&target);
-            show->paint(p);
-        }
-        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        cpu.push_back(threadCpuMs() - c0);
-        if (MagicShow::current() == show) {
-            int cursors = 0, cards = 0;
-            for (const auto& a : show->agents()) cursors += a.cursor.hidden ? 0 : 1;
-            for (const auto& [id, card] : show->cards()) cards += card.record.opacity > 0 ? 1 : 0;
-            mostCursors = std::max(mostCursors, cursors);
-            mostCards = std::max(mostCards, cards);
-        }
-    }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    auto at = [](const std::vector<double>& v, double q) { return v[std::min(v.size() - 1, std::size_t(q * v.size()))]; };
-    const double p99 = at(wall, 0.99);
-    std::printf("BENCH magic_show_step p50=%.2fms p99=%.2fms goal=8.00ms ratio=%.2f (thread cpu p50=%.2fms p99=%.2fms, "
-                "%zu frames, up to %d cursors and %d cards at once)\n",
-                at(wall, 0.5), p99, p99 / 8.0, at(cpu, 0.5), at(cpu, 0.99), wall.size(), mostCursors, mostCards);
     return 0;
 }

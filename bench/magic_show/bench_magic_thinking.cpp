@@ -3,11 +3,18 @@
 // into its cached picture; scans and ghosts laid out) and the overlay
 // painted over a 1280 × 800 window (dim with its hole, viewer brackets, the
 // field, five scans, twenty ghosts and the hint), frame by frame at 60 Hz,
-// clipped to what the frame changed as the widget's paint is.
+// clipped to what the frame changed as the widget's paint is. One round is
+// 600 frames; its figure is the p99 of its frames.
 //
-//   BENCH magic_thinking_frame p50=<ms> p99=<ms> goal=4.00ms ratio=<p99 / goal>
+// Every figure is taken twice, on the machine as it is and beside a CPU hog
+// (`stress-ng --cpu 4` on four of the processors), through the shared
+// harness: the median, best and worst over the rounds of each round's p99,
+// against the goal of a quarter of a 60 Hz frame, and what the machine was
+// doing.
 //
-// The goal is a quarter of a 60 Hz frame.
+//   BENCH magic_thinking_frame_p99 [quiet|loaded] median=<ms> best=<ms> worst=<ms> rounds=<n> goal=<=4.00ms met|NOT MET | machine busy …
+//   BENCH magic_thinking_frame_p50 [quiet|loaded] … (and _cpu_p99, _step_p50, _paint_p50)
+//   magic thinking [quiet|loaded]: <frames> frames a round at scale 2, <dots> dots, <n> ghosts, <n> scans, field <alpha>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +35,7 @@
 #include "magic/magic_anchors.h"
 #include "magic/show/thinking_math.h"
 #include "magic/show/thinking_overlay.h"
+#include "under_load.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
 #include "ui/timeline/timeline_canvas.h"
@@ -114,44 +122,76 @@ int main(int argc, char** argv) {
 
     QImage target(QSize(kWidth, kHeight) * scale, QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(scale);
-    std::vector<double> wall, cpu, stepping, painting;
-    std::size_t dots = 0, mostScans = 0;
+    auto at = [](const std::vector<double>& v, double q) { return v[std::min(v.size() - 1, std::size_t(q * v.size()))]; };
+    struct Round {
+        double p50 = 0, p99 = 0, cpu99 = 0, step50 = 0, paint50 = 0;
+        std::size_t frames = 0, scans = 0;
+    };
     int next = 0;
-    for (int frame = 0; frame < 600; ++frame) {
-        // Five scans sweeping (outside the timing: the agent's tool calls add them).
-        while (overlay->scans().size() < 5)
-            overlay->focus(model.project().assets[std::size_t(next++ % 8)].id);
-        const double c0 = threadCpuMs();
-        const auto start = std::chrono::steady_clock::now();
-        clock.advance(1.0 / 60);  // step() on the frame timer
-        const auto stepped = std::chrono::steady_clock::now();
-        {
-            // As the widget paints: only what the frame changed.
-            QPainter painter(&target);
-            painter.setClipRegion(overlay->dirty());
-            overlay->paint(painter);
+    auto roundOf = [&] {
+        std::vector<double> wall, cpu, stepping, painting;
+        Round r;
+        for (int frame = 0; frame < 600; ++frame) {
+            // Five scans sweeping (outside the timing: the agent's tool calls add them).
+            while (overlay->scans().size() < 5)
+                overlay->focus(model.project().assets[std::size_t(next++ % 8)].id);
+            const double c0 = threadCpuMs();
+            const auto start = std::chrono::steady_clock::now();
+            clock.advance(1.0 / 60);  // step() on the frame timer
+            const auto stepped = std::chrono::steady_clock::now();
+            {
+                // As the widget paints: only what the frame changed.
+                QPainter painter(&target);
+                painter.setClipRegion(overlay->dirty());
+                overlay->paint(painter);
+            }
+            const auto painted = std::chrono::steady_clock::now();
+            stepping.push_back(std::chrono::duration<double, std::milli>(stepped - start).count());
+            painting.push_back(std::chrono::duration<double, std::milli>(painted - stepped).count());
+            wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            cpu.push_back(threadCpuMs() - c0);
+            r.scans = std::max(r.scans, overlay->scans().size());
         }
-        const auto painted = std::chrono::steady_clock::now();
-        stepping.push_back(std::chrono::duration<double, std::milli>(stepped - start).count());
-        painting.push_back(std::chrono::duration<double, std::milli>(painted - stepped).count());
-        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        cpu.push_back(threadCpuMs() - c0);
-        mostScans = std::max(mostScans, overlay->scans().size());
-    }
+        std::sort(wall.begin(), wall.end());
+        std::sort(cpu.begin(), cpu.end());
+        std::sort(stepping.begin(), stepping.end());
+        std::sort(painting.begin(), painting.end());
+        r.p50 = at(wall, 0.5);
+        r.p99 = at(wall, 0.99);
+        r.cpu99 = at(cpu, 0.99);
+        r.step50 = at(stepping, 0.5);
+        r.paint50 = at(painting, 0.5);
+        r.frames = wall.size();
+        return r;
+    };
+    std::size_t dots = 0;
     const double s = show::thinking::dotSpacing(560, 360);
     for (double y = s / 2; y < 360; y += s)
         for (double x = s / 2; x < 560; x += s) ++dots;
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    std::sort(stepping.begin(), stepping.end());
-    std::sort(painting.begin(), painting.end());
-    auto at = [](const std::vector<double>& v, double q) { return v[std::min(v.size() - 1, std::size_t(q * v.size()))]; };
-    const double p99 = at(wall, 0.99);
-    std::printf("BENCH magic_thinking_frame p50=%.2fms p99=%.2fms goal=4.00ms ratio=%.2f (thread cpu p50=%.2fms "
-                "p99=%.2fms; step p50=%.2fms, paint p50=%.2fms; %zu frames at scale %.0f, %zu dots, %zu ghosts, %zu scans, "
-                "field %.2f)\n",
-                at(wall, 0.5), p99, p99 / 4.0, at(cpu, 0.5), at(cpu, 0.99), at(stepping, 0.5), at(painting, 0.5),
-                wall.size(), scale, dots,
-                overlay->ghosts().size(), mostScans, overlay->fieldAlpha());
+
+    constexpr int kRounds = 9;
+    qf::bench::Phases phases;
+    phases.each([&](const qf::bench::Phase& phase) {
+        std::vector<double> p99, p50, cpu99, step50, paint50;
+        std::size_t frames = 0, scans = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const Round r = roundOf();
+            p99.push_back(r.p99);
+            p50.push_back(r.p50);
+            cpu99.push_back(r.cpu99);
+            step50.push_back(r.step50);
+            paint50.push_back(r.paint50);
+            frames = r.frames;
+            scans = std::max(scans, r.scans);
+        }
+        phase.figure("magic_thinking_frame_p99", p99, "ms", 4.0);
+        phase.figure("magic_thinking_frame_p50", p50, "ms");
+        phase.figure("magic_thinking_frame_cpu_p99", cpu99, "ms");
+        phase.figure("magic_thinking_step_p50", step50, "ms");
+        phase.figure("magic_thinking_paint_p50", paint50, "ms");
+        std::printf("magic thinking [%s]: %zu frames a round at scale %.0f, %zu dots, %zu ghosts, %zu scans, field %.2f\n",
+                    phase.name().c_str(), frames, scale, dots, overlay->ghosts().size(), scans, overlay->fieldAlpha());
+        std::fflush(stdout);
+    });
     return 0;
 }
