@@ -41,6 +41,46 @@ TEST(Mentions, WordsNeedAFreeAtSign) {
     }
 }
 
+// A finder made once serves text after text, as a request typed key by key
+// is: names are looked up by their first character without case, also one
+// outside ASCII or outside the basic plane, and still longest first.
+TEST(Mentions, AFinderMadeOnceFindsWhatEachTextHolds) {
+    Timeline t;
+    const MediaAsset emile = asset("\u00C9mile.mov"), emileDay = asset("\u00C9mile day.mov"),
+                     party = asset("\U0001F389 party.mov"), kiln = asset("Kiln.mov");
+    for (const MediaAsset& a : {emile, emileDay, party, kiln}) t.p.assets.push_back(a);
+    const Marker summer{.time = 2, .name = "\u00E9t\u00E9"};
+    t.p.markers = CowVector<Marker>{summer};
+    const MagicMention::Finder finder(t.p.assets, MagicMention::clipLabels(t.p), MagicMention::markerLabels(t.p),
+                                      MagicMention::folderLabels(t.p));
+    const MagicMention::Finder none({}, {}, {}, {});
+    struct Case {
+        const char* text;
+        std::vector<MagicMention> want;
+    } cases[] = {
+        {"open @\u00E9mile day", {MagicMention::media(emileDay.id)}},
+        {"open @\u00C9MILE and @\u00E9mile.mov", {MagicMention::media(emile.id), MagicMention::media(emile.id)}},
+        {"@\U0001F389 party now", {MagicMention::media(party.id)}},
+        {"@kiln, @media:KILN.MOV", {MagicMention::media(kiln.id), MagicMention::media(kiln.id)}},
+        {"@marker:\u00C9T\u00C9 then @\u00E9t\u00E9", {MagicMention::marker(summer.id), MagicMention::marker(summer.id)}},
+        {"@", {}},
+        {"@media:", {}},
+        {"@zebra @playhead", {MagicMention::playhead()}},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& c : cases) {
+            const QString text = QString::fromUtf8(c.text);
+            const auto got = finder.find(text);
+            ASSERT_EQ(got.size(), c.want.size()) << c.text;
+            for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].mention, c.want[i]) << c.text;
+            const auto once = findIn(text, t.p);
+            ASSERT_EQ(once.size(), got.size()) << c.text;
+            for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(once[i].range, got[i].range) << c.text;
+        }
+    }
+    EXPECT_EQ(none.find("@playhead").size(), 1u) << "the words need no names";
+}
+
 TEST(Mentions, LongestNameWinsAndPrefixesChooseTheList) {
     Timeline t;
     const MediaAsset beach = asset("Beach.mov"), beachDay = asset("Beach day.mov"), twin = asset("Beach.mov");

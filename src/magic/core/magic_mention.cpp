@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -96,9 +97,31 @@ std::vector<MagicMention::Found> MagicMention::find(const QString& text, const C
                                                     const std::vector<ClipLabel>& clips,
                                                     const std::vector<MarkerLabel>& markers,
                                                     const std::vector<FolderLabel>& folders) {
-    std::vector<Found> out;
-    if (!text.contains(u'@')) return out;
+    if (!text.contains(u'@')) return {};
+    return Finder(media, clips, markers, folders).find(text);
+}
 
+namespace {
+
+// The key a name is filed under: its first unit folded to lower case, or
+// none when it starts outside the basic plane.
+std::optional<char16_t> firstKey(QChar c) {
+    if (c.isSurrogate()) return std::nullopt;
+    return c.toCaseFolded().unicode();
+}
+
+}  // namespace
+
+MagicMention::Finder::List::List(std::vector<Candidate> sorted) : names(std::move(sorted)) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].first.isEmpty()) continue;
+        if (const auto key = firstKey(names[i].first[0])) byFirst[*key].push_back(i);
+        else others.push_back(i);
+    }
+}
+
+MagicMention::Finder::Finder(const CowVector<MediaAsset>& media, const std::vector<ClipLabel>& clips,
+                             const std::vector<MarkerLabel>& markers, const std::vector<FolderLabel>& folders) {
     Candidates general;
     for (const Word& w : words()) general.emplace_back(QString::fromLatin1(w.word), w.mention);
     for (const MediaAsset& a : media) {
@@ -124,15 +147,26 @@ std::vector<MagicMention::Found> MagicMention::find(const QString& text, const C
     for (const FolderLabel& f : folders)
         if (f.hasSubfolders()) folderList.emplace_back(f.name + QStringLiteral(":only"), MagicMention::folder(f.path, true));
     longestFirst(folderList);
+    general_ = List(std::move(general));
+    media_ = List(std::move(mediaList));
+    markers_ = List(std::move(markerList));
+    clips_ = List(std::move(clipList));
+    folders_ = List(std::move(folderList));
+}
+
+std::vector<MagicMention::Found> MagicMention::Finder::find(const QString& text) const {
+    std::vector<Found> out;
+    if (!text.contains(u'@')) return out;
 
     struct Prefix {
         QLatin1String text;
-        const Candidates* list;
+        const List* list;
     };
-    const std::array<Prefix, 4> prefixes{{{QLatin1String("marker:"), &markerList},
-                                          {QLatin1String("media:"), &mediaList},
-                                          {QLatin1String("clip:"), &clipList},
-                                          {QLatin1String("folder:"), &folderList}}};
+    const std::array<Prefix, 4> prefixes{{{QLatin1String("marker:"), &markers_},
+                                          {QLatin1String("media:"), &media_},
+                                          {QLatin1String("clip:"), &clips_},
+                                          {QLatin1String("folder:"), &folders_}}};
+    static const std::vector<std::size_t> none;
 
     const QStringView view(text);
     qsizetype position = 0;
@@ -143,7 +177,7 @@ std::vector<MagicMention::Found> MagicMention::find(const QString& text, const C
         // An "@" inside a word (an e-mail address) starts nothing.
         if (at > 0 && !text[at - 1].isSurrogate() && isWordUnit(text[at - 1])) continue;
 
-        const Candidates* list = &general;
+        const List* list = &general_;
         qsizetype nameStart = at + 1;
         for (const Prefix& p : prefixes)
             if (view.mid(at + 1).startsWith(p.text, Qt::CaseInsensitive)) {
@@ -151,7 +185,17 @@ std::vector<MagicMention::Found> MagicMention::find(const QString& text, const C
                 nameStart = at + 1 + p.text.size();
                 break;
             }
-        for (const Candidate& c : *list) {
+        if (nameStart >= text.size()) continue;
+        // Only the names that can start here, still longest first: those
+        // filed under this character and those starting outside the plane.
+        const std::optional<char16_t> key = firstKey(text[nameStart]);
+        const auto filed = key ? list->byFirst.find(*key) : list->byFirst.end();
+        const std::vector<std::size_t>& first = filed == list->byFirst.end() ? none : filed->second;
+        const std::vector<std::size_t>& second = list->others;
+        std::size_t i = 0, j = 0;
+        while (i < first.size() || j < second.size()) {
+            const bool fromFirst = j >= second.size() || (i < first.size() && first[i] < second[j]);
+            const Candidate& c = list->names[fromFirst ? first[i++] : second[j++]];
             const qsizetype n = c.first.size();
             if (n == 0 || text.size() - nameStart < n) continue;
             if (view.mid(nameStart, n).compare(c.first, Qt::CaseInsensitive) != 0) continue;

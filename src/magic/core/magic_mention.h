@@ -9,6 +9,8 @@
 // be replaced from the last to the first without disturbing earlier ones.
 
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -77,6 +79,7 @@ struct MagicMention {
         std::vector<Uuid> filesFor(const QString& text, bool only) const;
     };
     struct Found;
+    class Finder;
 
     // Every mention of the text, left to right, never overlapping.
     static std::vector<Found> find(const QString& text, const CowVector<MediaAsset>& media,
@@ -104,6 +107,32 @@ struct MagicMention::Word {
 struct MagicMention::Found {
     TextRange range;  // from the "@" to the end of the name
     MagicMention mention;
+};
+
+// The names a text's mentions are looked up in, made ready once for many
+// texts (a request typed key by key): each list sorted longest first and
+// grouped by its first character without case, so a mention is compared only
+// with the names that can start it. Finds exactly what MagicMention::find
+// finds with the same labels.
+class MagicMention::Finder {
+public:
+    Finder(const CowVector<MediaAsset>& media, const std::vector<ClipLabel>& clips,
+           const std::vector<MarkerLabel>& markers, const std::vector<FolderLabel>& folders);
+    std::vector<Found> find(const QString& text) const;
+
+    using Candidate = std::pair<QString, MagicMention>;
+    // One list of names, longest first, with the places of the names by
+    // their first character folded to lower case.
+    struct List {
+        std::vector<Candidate> names;
+        std::unordered_map<char16_t, std::vector<std::size_t>> byFirst;
+        std::vector<std::size_t> others;  // names starting outside the basic plane
+        List() = default;
+        explicit List(std::vector<Candidate> sorted);
+    };
+
+private:
+    List general_, media_, markers_, clips_, folders_;
 };
 
 }  // namespace qf

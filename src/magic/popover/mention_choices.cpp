@@ -51,15 +51,19 @@ QString kindName(ClipKind kind) {
 }
 
 // Things whose name begins with `rest`, then (for a rest without spaces)
-// those that hold it further in; each once, in the list's own order.
+// those that hold it further in; each once, in the list's own order. `keys`,
+// when it has one for each thing, holds the names already in lower case.
 template <typename Range, typename Name>
-auto matching(const QString& rest, const Range& things, Name name) {
+auto matching(const QString& rest, const Range& things, Name name, const std::vector<QString>* keys = nullptr) {
     using T = std::remove_cvref_t<decltype(*std::begin(things))>;
     std::vector<const T*> out;
     std::vector<const T*> inside;
     const bool contains = !rest.isEmpty() && !rest.contains(u' ');
+    const bool keyed = keys && keys->size() == static_cast<std::size_t>(std::size(things));
+    std::size_t i = 0;
     for (const T& thing : things) {
-        const QString lower = name(thing).toLower();
+        const QString lower = keyed ? (*keys)[i] : name(thing).toLower();
+        ++i;
         if (lower.startsWith(rest))
             out.push_back(&thing);
         else if (contains && lower.contains(rest))
@@ -119,7 +123,7 @@ std::vector<MentionOption> clips(const QString& rest, const MentionLabels& label
             if (label.kind == kind->second) out.push_back(clipOption(label));
         return out;
     }
-    for (const auto* label : matching(rest, labels.clips, [](const auto& l) { return l.name; }))
+    for (const auto* label : matching(rest, labels.clips, [](const auto& l) { return l.name; }, &labels.clipKeys))
         out.push_back(clipOption(*label));
     return out;
 }
@@ -175,8 +179,11 @@ std::vector<MentionOption> plainList(const QString& q, const MentionInputs& in) 
         if (o.name.startsWith(q)) out.push_back(std::move(o));
     if (q.isEmpty()) return out;
     // Markers by the start of their name only; clips and folders have their own lists.
-    for (const auto& m : in.labels.markers)
-        if (m.name.toLower().startsWith(q)) out.push_back(markerOption(m));
+    const bool keyed = in.labels.markerKeys.size() == in.labels.markers.size();
+    for (std::size_t i = 0; i < in.labels.markers.size(); ++i) {
+        const auto& m = in.labels.markers[i];
+        if ((keyed ? in.labels.markerKeys[i] : m.name.toLower()).startsWith(q)) out.push_back(markerOption(m));
+    }
     for (MentionOption& o : files(q, project)) out.push_back(std::move(o));
     return out;
 }
@@ -210,8 +217,15 @@ struct LabelSources {
 }  // namespace
 
 MentionLabels MentionLabels::of(const Project& project) {
-    return {MagicMention::clipLabels(project), MagicMention::markerLabels(project),
-            MagicMention::folderLabels(project)};
+    MentionLabels labels;
+    labels.clips = MagicMention::clipLabels(project);
+    labels.markers = MagicMention::markerLabels(project);
+    labels.folders = MagicMention::folderLabels(project);
+    labels.clipKeys.reserve(labels.clips.size());
+    for (const auto& c : labels.clips) labels.clipKeys.push_back(c.name.toLower());
+    labels.markerKeys.reserve(labels.markers.size());
+    for (const auto& m : labels.markers) labels.markerKeys.push_back(m.name.toLower());
+    return labels;
 }
 
 std::shared_ptr<const MentionLabels> MentionLabels::cached(const Project& project) {
@@ -243,7 +257,8 @@ std::vector<MentionOption> MentionOption::list(const QString& query, const Menti
         case 0: return clips(rest, in.labels);
         case 1: {
             std::vector<MentionOption> out;
-            for (const auto* m : matching(rest, in.labels.markers, [](const auto& l) { return l.name; }))
+            for (const auto* m :
+                 matching(rest, in.labels.markers, [](const auto& l) { return l.name; }, &in.labels.markerKeys))
                 out.push_back(markerOption(*m));
             return out;
         }

@@ -27,6 +27,11 @@ struct MentionLabels {
     std::vector<MagicMention::ClipLabel> clips;
     std::vector<MagicMention::MarkerLabel> markers;
     std::vector<MagicMention::FolderLabel> folders;
+    // The clips' and markers' names in lower case, in the same order, made
+    // with the labels so a typed query is matched without lowering every
+    // name again; empty for labels put together by hand.
+    std::vector<QString> clipKeys;
+    std::vector<QString> markerKeys;
 
     static MentionLabels of(const Project& project);
     // The labels of `project`, made again only when what they are made of

@@ -45,9 +45,13 @@ std::optional<MentionQuery> find(const QString& text, qsizetype caret) {
 }
 
 std::vector<TextRange> boldRanges(const QString& text, const CowVector<MediaAsset>& media, const MentionLabels& labels) {
+    return boldRanges(text, MagicMention::Finder(media, labels.clips, labels.markers, labels.folders));
+}
+
+std::vector<TextRange> boldRanges(const QString& text, const MagicMention::Finder& finder) {
     std::vector<TextRange> out;
     const auto inside = [&](const TextRange& r) { return r.location >= 0 && r.length > 0 && r.end() <= text.size(); };
-    for (const MagicMention::Found& f : MagicMention::find(text, media, labels.clips, labels.markers, labels.folders))
+    for (const MagicMention::Found& f : finder.find(text))
         if (inside(f.range)) out.push_back(f.range);
     for (const TextRange& r : MagicTimes::recognised(text))
         if (inside(r)) out.push_back(r);
@@ -160,8 +164,16 @@ QFont MentionField::font() { return pointFont(12.5); }
 QFont MentionField::mentionFont() { return pointFont(12.5, QFont::Bold); }
 
 void MentionField::setSources(const CowVector<MediaAsset>& media, std::shared_ptr<const MentionLabels> labels) {
+    // The labels are shared while the project's names stay the same: the
+    // names made ready for them still hold.
+    const bool same = finder_ && media.sharesStorageWith(media_) && labels == labels_;
     media_ = media;
     labels_ = std::move(labels);
+    if (!same) {
+        static const MentionLabels kNone;
+        const MentionLabels& l = labels_ ? *labels_ : kNone;
+        finder_ = std::make_unique<const MagicMention::Finder>(media_, l.clips, l.markers, l.folders);
+    }
     recolor();
 }
 
@@ -237,8 +249,10 @@ void MentionField::postQuery(std::optional<QString> query) {
 void MentionField::recolor() {
     if (composing()) return;
     const QString text = toPlainText();
-    bold_ = labels_ ? MentionScan::boldRanges(text, media_, *labels_)
-                    : MentionScan::boldRanges(text, media_, MentionLabels{});
+    if (!finder_) finder_ = std::make_unique<const MagicMention::Finder>(media_, std::vector<MagicMention::ClipLabel>{},
+                                                                         std::vector<MagicMention::MarkerLabel>{},
+                                                                         std::vector<MagicMention::FolderLabel>{});
+    bold_ = MentionScan::boldRanges(text, *finder_);
     highlighter_->rehighlight();
 }
 

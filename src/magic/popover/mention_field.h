@@ -45,6 +45,8 @@ std::optional<MentionQuery> find(const QString& text, qsizetype caret);
 // The bold stretches of a text: every mention found with these labels and
 // every time recognised, clipped to the text.
 std::vector<TextRange> boldRanges(const QString& text, const CowVector<MediaAsset>& media, const MentionLabels& labels);
+// The same with the names made ready once (what the field keeps between keys).
+std::vector<TextRange> boldRanges(const QString& text, const MagicMention::Finder& finder);
 // What an insertion puts in place of the query: "@", the name, and a space
 // unless one follows already or none is wanted.
 QString insertion(const QString& name, bool space, QChar atCaret);
@@ -116,6 +118,9 @@ private:
     Highlighter* highlighter_ = nullptr;
     CowVector<MediaAsset> media_;
     std::shared_ptr<const MentionLabels> labels_;
+    // The names of media_ and labels_ made ready for the bold display; made
+    // again only when the sources change.
+    std::unique_ptr<const MagicMention::Finder> finder_;
     std::optional<qsizetype> dismissed_;
     std::vector<TextRange> bold_;
     QString lastText_;
