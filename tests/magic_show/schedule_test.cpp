@@ -3,6 +3,7 @@
 // others, the grab points, and the same timetable for the same plan. And the
 // order edits land in, which is the plan's, whatever the timetable's.
 
+#include <algorithm>
 #include <cmath>
 
 #include "show_fixture.h"
@@ -203,6 +204,41 @@ TEST_F(ShowSchedule, EditsLandInThePlansOrderWhateverTheTimetable) {
     EXPECT_EQ(p.frameProject(p.workEnd()), atOnce) << "every frame applies in task order";
     runShow();
     EXPECT_EQ(m.project(), atOnce);
+}
+
+// Frames build on the project of the tasks that stood the same the frame
+// before: whatever order the frames are asked for in (on through the show,
+// back, at random), each is the one its time defines, colour landing out of
+// turn included; the last is the plan applied at once.
+TEST_F(ShowSchedule, AFrameIsTheSameWhicheverFramesCameBeforeIt) {
+    EditorModel& m = showWindow();
+    const Project before = base(m, 12);
+    std::vector<MagicEdit> edits;
+    for (int i = 0; i < 40; ++i) {
+        const Clip& c = before.clips[std::size_t(i % 12)];
+        switch (i % 5) {
+        case 0: edits.push_back(MagicEdit::gain(c.id, c.gainDB, c.gainDB - 2 - i % 3)); break;
+        case 1: edits.push_back(MagicEdit::fadeIn(c.id, 0.3)); break;
+        case 2: edits.push_back(MagicEdit::trimTail({c.id}, c.start + c.duration, c.start + c.duration - 0.2)); break;
+        case 3: edits.push_back(MagicEdit::look(before.clips[std::size_t(i % 3)].id, "Warm film")); break;
+        default: edits.push_back(MagicEdit::grade(before.clips[std::size_t(i % 3)].id, MagicGradeKey::contrast, i)); break;
+        }
+    }
+    MagicPlan plan = planOf(before, std::move(edits));
+    for (std::size_t i = 0; i < plan.tasks.size(); ++i) plan.tasks[i].delay = double(i % 7) * 0.15;
+    show::ShowPlayer& p = start(m, plan);
+    ASSERT_FALSE(p.cards().empty()) << "colour lands when its card goes, out of the task order";
+    std::vector<double> times;
+    for (double t = 0; t <= p.showEnd() + 0.1; t += 1.0 / 60) times.push_back(t);
+    std::vector<Project> onwards;
+    for (double t : times) onwards.push_back(p.frameProject(t));
+    std::vector<std::size_t> order(times.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = (i * 7919) % order.size();  // a fixed shuffle
+    std::reverse(order.begin(), order.begin() + std::ptrdiff_t(order.size() / 2));
+    for (std::size_t i : order)
+        ASSERT_EQ(p.frameProject(times[i]), onwards[i]) << "frame at " << times[i] << " s";
+    EXPECT_EQ(onwards.back(), applied(plan)) << "the last frame is the plan applied at once";
+    EXPECT_NE(onwards[onwards.size() / 3], onwards.back()) << "the frames change on the way";
 }
 
 // A task waiting on one that never comes is left out of the timetable but

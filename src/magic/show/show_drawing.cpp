@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -58,6 +60,36 @@ const char* keyLabel(MagicGradeKey key) {
     case MagicGradeKey::saturation: return "Saturation";
     }
     return "";
+}
+
+// Qt's raster engine hands a shape of 96 spans or more to its thread pool
+// and waits for it; on a busy machine waking the pool costs more than the
+// shape. An antialiased shape has a few spans a pixel row (its outline
+// more), so a shape taller than a band is drawn band by band, each clipped
+// to a few rows of the device and small enough to stay on this thread. The
+// pixels are the same; only the work is cut up.
+constexpr double kBandRows = 12;
+
+template <class Draw>
+void inBands(QPainter& p, const QRectF& bounds, Draw draw) {
+    const QTransform& t = p.transform();
+    const QRectF device = t.mapRect(bounds).adjusted(-2, -2, 2, 2);
+    if (device.height() <= kBandRows + 4 || t.isRotating() || !t.isInvertible()) {
+        draw();
+        return;
+    }
+    const QTransform back = t.inverted();
+    for (double y = std::floor(device.top()); y < device.bottom(); y += kBandRows) {
+        p.save();
+        p.setClipRect(back.mapRect(QRectF(device.left(), y, device.width(), kBandRows)), Qt::IntersectClip);
+        draw();
+        p.restore();
+    }
+}
+
+void roundedInBands(QPainter& p, const QRectF& r, double rx, double ry) {
+    const double pen = p.pen().style() == Qt::NoPen ? 0 : p.pen().widthF();
+    inBands(p, r.adjusted(-pen, -pen, pen, pen), [&] { p.drawRoundedRect(r, rx, ry); });
 }
 
 }  // namespace
@@ -459,12 +491,17 @@ void ShowPlayer::flashViewer(double T) {
     if (!(T < workEnd_ && T - lastFlash_ > 0.3)) return;
     const Project& project = model_.project();
     std::vector<const Clip*> video;
+    // The tracks' names as text, made once per track rather than per comparison.
+    std::unordered_map<Uuid, std::string> trackText;
     for (const Clip& c : project.clips)
-        if (c.kind == ClipKind::video) video.push_back(&c);
+        if (c.kind == ClipKind::video) {
+            video.push_back(&c);
+            if (!trackText.contains(c.trackID)) trackText.emplace(c.trackID, c.trackID.toString());
+        }
     if (video.empty()) return;
-    std::stable_sort(video.begin(), video.end(), [](const Clip* a, const Clip* b) {
+    std::stable_sort(video.begin(), video.end(), [&trackText](const Clip* a, const Clip* b) {
         if (a->start != b->start) return a->start < b->start;
-        return a->trackID.toString() < b->trackID.toString();
+        return trackText.at(a->trackID) < trackText.at(b->trackID);
     });
     flashIndex_ = (flashIndex_ + 1) % int(video.size());
     const Clip& c = *video[std::size_t(flashIndex_)];
@@ -490,7 +527,7 @@ void ShowPlayer::paint(QPainter& p) const {
     if (backdrop_.opacity > 0) {
         p.save();
         p.setOpacity(backdrop_.opacity);
-        p.fillRect(backdrop_.frame, palette.panel);
+        inBands(p, backdrop_.frame, [&] { p.fillRect(backdrop_.frame, palette.panel); });
         p.setPen(palette.text);
         p.setFont(systemFont(13, QFont::DemiBold));
         p.drawText(QRectF(backdrop_.frame.left() + 16, backdrop_.frame.top() + 15, 120, 17),
@@ -513,7 +550,7 @@ void ShowPlayer::paint(QPainter& p) const {
         p.translate(-W / 2, -cardSize_.height() / 2);
         p.setPen(QPen(QColor(255, 255, 255, int(0.09 * 255)), 1));
         p.setBrush(QColor(24, 24, 24));
-        p.drawRoundedRect(QRectF(0, 0, W, cardSize_.height()), 8, 8);
+        roundedInBands(p, QRectF(0, 0, W, cardSize_.height()), 8, 8);
         p.setPen(palette.textFaint);
         p.setFont(systemFont(9, QFont::Bold));
         p.drawText(QRectF(10, 8, 44, 12), Qt::AlignLeft | Qt::AlignVCenter, "GRADE");
@@ -526,7 +563,7 @@ void ShowPlayer::paint(QPainter& p) const {
         p.drawText(QRectF(10, 27, 56, 13), Qt::AlignLeft | Qt::AlignVCenter, "Look");
         p.setPen(QPen(QColor(255, 255, 255, int(r.chipBorder * 255)), 1));
         p.setBrush(QColor(35, 35, 35));
-        p.drawRoundedRect(QRectF(78, 24, W - 88, 18), 5, 5);
+        roundedInBands(p, QRectF(78, 24, W - 88, 18), 5, 5);
         p.setPen(r.chipLit ? palette.text : palette.textDim);
         p.drawText(QRectF(86, 26.5, W - 104, 13), Qt::AlignLeft | Qt::AlignVCenter, r.chipText);
         for (MagicGradeKey key : kMagicGradeKeys) {
@@ -568,7 +605,7 @@ void ShowPlayer::paint(QPainter& p) const {
         p.setClipping(false);
         p.setPen(QPen(a.color, 1.5));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(a.ghost.frame, 4, 4);
+        roundedInBands(p, a.ghost.frame, 4, 4);
         p.restore();
     }
 
@@ -580,12 +617,12 @@ void ShowPlayer::paint(QPainter& p) const {
         p.scale(a.menu.scale, a.menu.scale);
         p.setPen(QPen(QColor(255, 255, 255, int(0.14 * 255)), 1));
         p.setBrush(QColor(38, 38, 38));
-        p.drawRoundedRect(QRectF(0, 0, 116, 70), 7, 7);
+        roundedInBands(p, QRectF(0, 0, 116, 70), 7, 7);
         QColor hl = a.color;
         hl.setAlphaF(float(0.85 * a.menu.highlight));
         p.setPen(Qt::NoPen);
         p.setBrush(hl);
-        p.drawRoundedRect(QRectF(4, 4, 108, 20), 4, 4);
+        roundedInBands(p, QRectF(4, 4, 108, 20), 4, 4);
         p.setPen(palette.text);
         p.setFont(systemFont(11, QFont::Medium));
         for (int i = 0; i < kMenuItems.size(); ++i)
@@ -600,7 +637,7 @@ void ShowPlayer::paint(QPainter& p) const {
             const QRectF r(a.tag.position.x() - a.tag.width / 2, a.tag.position.y() - 8, a.tag.width, 16);
             p.setPen(Qt::NoPen);
             p.setBrush(blendedToBlack(a.color, 0.18));
-            p.drawRoundedRect(r, 4, 4);
+            roundedInBands(p, r, 4, 4);
             p.setPen(Qt::white);
             p.setFont(tagFont());
             p.drawText(r.adjusted(0, 1.5, 0, 0), Qt::AlignCenter, a.tag.text);

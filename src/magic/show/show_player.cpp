@@ -189,26 +189,67 @@ double ShowPlayer::now() const {
 
 // ---- one frame ----------------------------------------------------------------------------
 
+namespace {
+// Where a task stands at a frame, as far as the project is concerned.
+constexpr signed char kUntouched = 0;   // not started, or colour not landed yet
+constexpr signed char kLanded = 1;      // finished, or colour landed: it stays so
+constexpr signed char kUnderway = -1;   // part-way: changes from frame to frame
+// Every so many tasks the project built so far is kept, so that a task
+// that lands out of turn (a card's colour) rebuilds from close by.
+constexpr std::size_t kKeptEvery = 16;
+}  // namespace
+
 Project ShowPlayer::frameProject(double t) const {
     // Every edit in the plan's task order, the order the finished project is
-    // defined by, whatever order the timetable started them in.
-    Project p = plan_.base;
-    for (std::size_t task = 0; task < plan_.tasks.size(); ++task) {
+    // defined by, whatever order the timetable started them in. A task's
+    // part of the frame is fixed once it has landed (time only moves on), so
+    // the project after a run of tasks that stood the same last frame is
+    // kept and built on instead of being built again from the base.
+    const std::size_t n = plan_.tasks.size();
+    std::vector<signed char> state(n, kUntouched);
+    std::vector<double> progress(n, 0);
+    for (std::size_t task = 0; task < n; ++task) {
         const int s = taskSlot_[task];
         if (s < 0) continue;
-        const Slot& slot = slots_[s];
+        const Slot& slot = slots_[std::size_t(s)];
         const MagicEdit::Kind kind = slot.edit.kind();
         if (kind == MagicEdit::Kind::look || kind == MagicEdit::Kind::grade) {
             // Colour lands whole, 0.1 s before its card goes (at once for a
             // card that never got all its edits).
             const auto ids = slot.edit.clipIDs();
             const auto card = ids.empty() ? cards_.end() : cards_.find(ids.front());
-            if (card == cards_.end() || t >= card->second.vanish - 0.1) slot.edit.apply(p, 1);
+            if (card == cards_.end() || t >= card->second.vanish - 0.1) {
+                state[task] = kLanded;
+                progress[task] = 1;
+            }
         } else if (t >= slot.start) {
             const double span = slot.end - slot.start;
-            slot.edit.apply(p, span > 0 ? (t - slot.start) / span : 1);
+            progress[task] = span > 0 ? (t - slot.start) / span : 1;
+            state[task] = progress[task] >= 1 ? kLanded : kUnderway;
         }
     }
+
+    // The tasks that stand as they stood when the kept projects were made.
+    std::size_t same = 0;
+    if (built_.state.size() == n)
+        while (same < n && state[same] != kUnderway && state[same] == built_.state[same]) ++same;
+    std::erase_if(built_.kept, [same](const auto& kept) { return kept.first > same; });
+    std::size_t from = 0;
+    Project p = plan_.base;
+    if (!built_.kept.empty()) {
+        from = built_.kept.back().first;
+        p = built_.kept.back().second;
+    }
+    std::size_t settled = 0;  // tasks up to here neither change nor wait on one that does
+    while (settled < n && state[settled] != kUnderway) ++settled;
+    for (std::size_t task = from; task < n; ++task) {
+        if (task > from && task <= settled && (task % kKeptEvery == 0 || task == settled))
+            built_.kept.emplace_back(task, p);
+        if (state[task] == kUntouched) continue;
+        slots_[std::size_t(taskSlot_[task])].edit.apply(p, progress[task]);
+    }
+    if (n > from && settled == n) built_.kept.emplace_back(n, p);
+    built_.state = std::move(state);
     return p;
 }
 

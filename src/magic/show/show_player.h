@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QColor>
@@ -269,6 +270,14 @@ private:
     QPointer<QWidget> overlay_;
     Scheduler::TimerHandle link_, unseen_;
     std::map<QRgb, QImage> cursorImages_;
+    // What frameProject built on: each task's standing at the last frame,
+    // and the project after the first so many tasks, for those that still
+    // stand the same.
+    struct Built {
+        std::vector<signed char> state;
+        std::vector<std::pair<std::size_t, Project>> kept;
+    };
+    mutable Built built_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
