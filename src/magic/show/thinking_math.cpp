@@ -1,6 +1,7 @@
 #include "magic/show/thinking_math.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -261,8 +262,10 @@ void drawDotField(QImage& image, double time, const QColor& tint, DotSprites& sp
     // column's u (sin(a ± b) = sin a cos b ± cos a sin b), so a frame takes
     // a few sines per row and per column instead of four per dot; the power
     // and the level come from one table.
-    static const std::vector<int> levelOf = [] {
-        std::vector<int> table(4097);
+    // A plain array: a field painted on a worker may still be reading it
+    // while the process ends.
+    static const std::array<int, 4097> levelOf = [] {
+        std::array<int, 4097> table{};
         for (std::size_t i = 0; i < table.size(); ++i) {
             const double e = std::min(1.2 * std::pow(double(i) / 4096, 2.6), 1.0) * 0.65;
             table[i] = std::clamp(int(std::lround(e / 0.65 * (DotSprites::kLevels - 1))), 0, DotSprites::kLevels - 1);

@@ -131,6 +131,9 @@ ThinkingOverlay* ThinkingOverlay::leavingOverlay() { return dynamic_cast<Thinkin
 void ThinkingOverlay::cancel() {
     if (removed_) return;
     removed_ = true;
+    // The field's worker ends with the overlay's work, not with the object,
+    // which goes on a later turn of the loop (or never, when the loop ends first).
+    field_.reset();
     if (lock_) {
         lock_->disarm();
         lock_.release()->deleteLater();
@@ -205,6 +208,7 @@ void ThinkingOverlay::step() {
     if (view_ && view_->geometry() != host_->rect()) view_->setGeometry(host_->rect());
     const double m = scheduler_.mediaTime();
     const double dt = thinking::clampedStep(m - last_);
+    ahead_ = dt;
     last_ = m;
     const double t = m - t0_;
     if (!fadeFrom_ && stage_ == Stage::analyzing && m - lastEvent_ > 2.5 && focusQueue_.empty())
@@ -269,12 +273,8 @@ void ThinkingOverlay::renderField() {
     const double scale = host_ ? host_->devicePixelRatioF() : 1.0;
     const QSize pixels = (size * scale).toSize();
     if (pixels.isEmpty()) return;
-    if (field_.size() != pixels) {
-        field_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        field_.setDevicePixelRatio(scale);
-    }
-    if (!(size.width() > 10 && size.height() > 10)) field_.fill(Qt::transparent);
-    thinking::drawDotField(field_, t_, color_, sprites_);
+    if (!field_) field_ = std::make_unique<thinking::FieldPainter>();
+    field_->advance({pixels, scale, color_.rgba(), t_}, ahead_);
 }
 
 // ---- scans --------------------------------------------------------------------------------------
@@ -517,9 +517,9 @@ void ThinkingOverlay::paint(QPainter& p) const {
     p.restore();
     smooth(false);
 
-    if (!field_.isNull() && f * fieldAlpha_ > 0) {
+    if (field_ && !field_->shown().isNull() && f * fieldAlpha_ > 0) {
         p.setOpacity(f * fieldAlpha_);
-        drawInBands(p, viewer_, field_);
+        drawInBands(p, viewer_, field_->shown());
     }
 
     const QColor fill = QColor::fromRgbF(1, 1, 1, 0.06f), line = QColor::fromRgbF(1, 1, 1, 0.65f);

@@ -29,6 +29,7 @@
 #include "editor/scheduler.h"
 #include "magic/core/magic_plan.h"
 #include "magic/magic_thinking.h"
+#include "magic/show/field_painter.h"
 #include "magic/show/magic_lock.h"
 #include "magic/show/thinking_math.h"
 
@@ -159,8 +160,10 @@ private:
     std::optional<QRectF> pageTabs_;
     QRegion dirty_, lastRegion_;
     double lastDim_ = -1;
-    QImage field_;  // the dot field at the window's pixel scale
-    thinking::DotSprites sprites_;
+    double ahead_ = 1.0 / 60;  // the last frame's interval: when the next is due
+    // The dot field at the window's pixel scale, painted by a worker ahead
+    // of the frame that shows it; made when the field first shows.
+    std::unique_ptr<thinking::FieldPainter> field_;
 };
 
 }  // namespace show

@@ -1,0 +1,79 @@
+#include "magic/show/field_painter.h"
+
+#include <cmath>
+
+namespace qf::show::thinking {
+
+bool fieldServes(const FieldRequest& painted, const FieldRequest& wanted, double slack) {
+    return painted.pixels == wanted.pixels && painted.scale == wanted.scale && painted.tint == wanted.tint &&
+           std::abs(painted.time - wanted.time) <= slack;
+}
+
+void paintField(QImage& image, const FieldRequest& request, DotSprites& sprites) {
+    if (request.pixels.isEmpty()) return;
+    if (image.size() != request.pixels || image.devicePixelRatio() != request.scale) {
+        image = QImage(request.pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(request.scale);
+    }
+    const double w = request.pixels.width() / request.scale, h = request.pixels.height() / request.scale;
+    if (!(w > 10 && h > 10)) {
+        image.fill(Qt::transparent);
+        return;
+    }
+    drawDotField(image, request.time, QColor::fromRgba(request.tint), sprites);
+}
+
+FieldPainter::FieldPainter() : worker_([this] { run(); }) {}
+
+FieldPainter::~FieldPainter() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void FieldPainter::advance(const FieldRequest& request, double ahead) {
+    std::unique_lock lock(mutex_);
+    // The worker's newest field, when it may stand in for this frame's.
+    if (ready_ && fieldServes(painted_[std::size_t(*ready_)], request, kSlack)) {
+        shown_ = *ready_;
+        ready_.reset();
+    }
+    const auto shown = std::size_t(shown_);
+    const bool close = !images_[shown].isNull() && fieldServes(painted_[shown], request, kSlack);
+    FieldRequest next = request;
+    next.time += ahead;
+    wanted_ = next;
+    lock.unlock();
+    wake_.notify_one();
+    if (close) return;
+    // Nothing near enough: this frame paints its own. The worker never
+    // touches the picture shown.
+    paintField(images_[shown], request, hereSprites_);
+    ++paintedHere_;
+    lock.lock();
+    painted_[shown] = request;
+}
+
+void FieldPainter::run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stop_ || wanted_.has_value(); });
+        if (stop_) return;
+        const FieldRequest request = *wanted_;
+        wanted_.reset();
+        int free = 0;
+        while (free == shown_ || (ready_ && free == *ready_)) ++free;
+        busy_ = free;
+        lock.unlock();
+        paintField(images_[std::size_t(free)], request, workerSprites_);
+        lock.lock();
+        painted_[std::size_t(free)] = request;
+        busy_.reset();
+        ready_ = free;
+    }
+}
+
+}  // namespace qf::show::thinking

@@ -1,0 +1,77 @@
+#pragma once
+
+// The thinking overlay's dot field, painted off the main thread. Each frame
+// takes the newest field a worker finished and asks the worker for the next
+// one, a frame interval on, which it paints while the main thread does the
+// rest of its frames; the main thread paints a field itself only when none
+// close enough in time is ready (the first frame, a new size or tint, a
+// worker far behind).
+
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+
+#include "magic/show/thinking_math.h"
+
+namespace qf::show::thinking {
+
+// What a field is painted for.
+struct FieldRequest {
+    QSize pixels;
+    double scale = 1;
+    QRgb tint = 0;
+    double time = 0;
+};
+
+// Whether a field painted for `painted` may stand in for one asked at
+// `wanted`: the same pixels, scale and tint, and a time at most `slack`
+// seconds away.
+bool fieldServes(const FieldRequest& painted, const FieldRequest& wanted, double slack);
+
+// Paints the field of a request into a picture of its size (made anew when
+// the size or scale differs): transparent when the viewer is 10 points or
+// less across, else the dark backdrop and its dots.
+void paintField(QImage& image, const FieldRequest& request, DotSprites& sprites);
+
+class FieldPainter {
+public:
+    // How far a finished field's time may be from the frame's and still be shown.
+    static constexpr double kSlack = 0.1;
+
+    FieldPainter();
+    ~FieldPainter();
+    FieldPainter(const FieldPainter&) = delete;
+    FieldPainter& operator=(const FieldPainter&) = delete;
+
+    // Makes the field for `request` the one shown and asks the worker for
+    // the one `ahead` seconds later. Main thread.
+    void advance(const FieldRequest& request, double ahead);
+    // The field shown now (null before the first advance). Main thread.
+    const QImage& shown() const { return images_[std::size_t(shown_)]; }
+    // How many fields the main thread painted itself (tests).
+    int paintedHere() const { return paintedHere_; }
+
+private:
+    void run();
+
+    std::array<QImage, 3> images_;
+    std::array<FieldRequest, 3> painted_{};
+    int shown_ = 0;             // main thread's, never written by the worker
+    std::optional<int> ready_;  // finished by the worker, not yet shown
+    std::optional<int> busy_;   // being painted by the worker
+    std::optional<FieldRequest> wanted_;
+    bool stop_ = false;
+    int paintedHere_ = 0;
+    DotSprites hereSprites_, workerSprites_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread worker_;
+};
+
+}  // namespace qf::show::thinking
