@@ -375,7 +375,7 @@ void AudioStream::prime(double at) {
             lane.readEnd = Cut{t, t};
             lane.feed = makeFeed(lane, t, 0, kStartLead);
         }
-        pump(t + latency_ + kAhead);
+        pump(t + latency_ + kPrimeAhead);
         std::lock_guard g(syncLock_);
         if (sync_.generation == generation && sync_.primeGeneration == primeGeneration) {
             primed_ = PrimedState{t, composition_.get(), duration_};
@@ -431,7 +431,7 @@ void AudioStream::start(double at, double host, std::function<void(double)> onHo
                 lane.readEnd = Cut{t, t};
                 lane.feed = makeFeed(lane, t, 0, kStartLead);
             }
-            pump(t + latency_ + kAhead);
+            pump(t + latency_ + kPrimeAhead);
             std::lock_guard g(syncLock_);
             if (sync_.generation != generation) return;  // a newer start or a stop took over
         }
@@ -529,7 +529,7 @@ void AudioStream::setLoop(std::optional<Loop> loop) {
                 }
             }
         }
-        if (loop && primed_ && primed_->time + latency_ + kAhead >= loop->second) clearPrime();
+        if (loop && primed_ && primed_->time + latency_ + kPrimeAhead >= loop->second) clearPrime();
     });
 }
 

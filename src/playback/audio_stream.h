@@ -3,7 +3,9 @@
 // All the sound of the edit while the viewer plays: one lane per timeline
 // track with sound, each a renderer on one shared render clock, fed from a
 // reader of that track's part of the built mix. A pump every 10 ms keeps each
-// renderer 0.2 s (plus the output latency) ahead of what is heard. Lanes are
+// renderer half a second (plus the output latency) ahead of what is heard, so
+// that a pump held up on a busy machine finds sound still queued; a prime or a
+// start reads only 0.2 s before the sound can begin. Lanes are
 // primed while paused, started together for one host time, looped without a
 // gap, and switched to a new mix while playing at a common cut point.
 //
@@ -51,7 +53,8 @@ public:
     };
     using Loop = std::pair<double, double>;
 
-    static constexpr double kAhead = 0.2;        // pumped ahead of now + latency
+    static constexpr double kAhead = 0.5;        // pumped ahead of now + latency while playing
+    static constexpr double kPrimeAhead = 0.2;   // read by a prime or a start before the sound begins
     static constexpr double kLead = 0.25;        // read-ahead of a joining feed; overrun of every reader
     static constexpr double kStartLead = 0.05;   // read-ahead of a feed made by a prime or a start
     static constexpr int kSpareRenderers = 6;

@@ -181,6 +181,25 @@ TEST_F(AudioStreamTest, StretchesKeepOnlyTheNewestEight) {
     }
 }
 
+// A start reads only the first moments before its sound can begin; playing,
+// the pump keeps half a second queued so that a pump held up on a busy
+// machine still finds sound ahead.
+TEST_F(AudioStreamTest, AStartReadsOnlyThePrimeReachAndPlayingKeepsHalfASecondQueued) {
+    auto c = compose({{toneFile(440), 0, 2.0, 0}});
+    stream->load(c, nullptr, 2.0, lanes({{l1, 1}}));
+    startAt(0, 0.1);
+    auto lane = stream->lanesNow().at(l1);
+    ASSERT_TRUE(lane.queuedEnd);
+    const double block = static_cast<double>(av::AudioMixReader::kBlockFrames) / av::AudioMixReader::kSampleRate;
+    EXPECT_LE(*lane.queuedEnd, AudioStream::kPrimeAhead + block + 1e-9);
+    run(0.3);
+    stream->pumpNow();
+    lane = stream->lanesNow().at(l1);
+    ASSERT_TRUE(lane.queuedEnd);
+    EXPECT_GE(*lane.queuedEnd, stream->synchronizer().currentTime() + AudioStream::kAhead - 1e-9);
+    EXPECT_EQ(stream->synchronizer().underruns(), 0);
+}
+
 TEST_F(AudioStreamTest, AMixLoadedWhilePlayingSwitchesAtTheLanesQueuedEnd) {
     auto before = compose({{toneFile(440), 0, 2.0, 0}});
     auto after = compose({{toneFile(1000), 0, 2.0, 0}});
