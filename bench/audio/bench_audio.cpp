@@ -1,16 +1,33 @@
 // The sound path of playback: 8 lanes (one per track, each a 48 kHz stereo
-// tone) read, pumped and mixed for 60 s of sound. Two runs: one driven as
-// fast as it goes (CPU per second of sound, the pure cost), and one in real
-// time on the null output's own clock with the stream's own 10 ms timer
-// (CPU per second of sound and underruns, which should be none). There is
-// no peer program for this path, so each figure is printed with its goal.
+// tone) read, pumped and mixed. Two runs: one driven as fast as it goes
+// (CPU per second of sound, the pure cost, and the speed over real time, each
+// round 10 s of sound), and one in real time on the null output's own clock
+// with the stream's own 10 ms timer, each round 60 s of sound (CPU per second
+// of sound; underruns and blocks the output left silent, which should be
+// none; and blocks the output played from the sound mixed ahead because the
+// mixer was busy, no goal). Every figure is taken quiet and then beside a CPU
+// hog through the shared harness, each with its median, best and worst over
+// the rounds and how busy the machine was. There is no peer program for this
+// path, so each figure is printed with its goal.
 //
-//     bench_audio [seconds of sound, default 60]
+//     bench_audio [seconds of sound per real-time round, default 60] [rounds, default 3]
+//
+//     BENCH audio_8_lanes_cpu_driven [quiet|loaded] median=… best=… worst=… goal=<=50.00ms
+//     BENCH audio_8_lanes_speed_driven [...] median=…x …
+//     BENCH audio_8_lanes_cpu_realtime [...] median=…ms … goal=<=50.00ms
+//     BENCH audio_8_lanes_underruns_realtime [...] … goal=<=0.00
+//     BENCH audio_8_lanes_missed_blocks_realtime [...] … goal=<=0.00
+//     BENCH audio_8_lanes_blocks_from_mix_ahead_realtime [...] …
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <map>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -19,11 +36,13 @@
 #include "platform/audio/audio_output.h"
 #include "platform/av/composition.h"
 #include "playback/audio_stream.h"
+#include "under_load.h"
 
 namespace {
 
 constexpr int kLanes = 8;
 constexpr double kCpuGoalMs = 50;  // per second of sound: 5 % of one core
+constexpr double kDrivenSeconds = 10;  // of sound, per driven round
 
 double cpuSeconds() {
     timespec t{};
@@ -64,13 +83,13 @@ std::optional<Setup> makeSetup(const QTemporaryDir& dir, double seconds) {
     return s;
 }
 
-void report(const char* name, double value, const char* unit, double goal, const char* goalText) {
-    std::printf("BENCH %s ours=%.2f%s goal=%s%.0f%s\n", name, value, unit, goalText, goal, unit);
-    std::fflush(stdout);
-}
+struct Driven {
+    double cpuMs = 0;  // per second of sound
+    double speed = 0;  // seconds of sound per second
+};
 
 // As fast as it goes: the test harness's stepping, pump then 10 ms of mixing.
-void driven(const Setup& s, double seconds) {
+Driven driven(const Setup& s, double seconds) {
     auto o = std::make_unique<qf::audio::NullAudioOutput>(48000, qf::audio::NullAudioOutput::Mode::driven);
     auto* output = o.get();
     qf::AudioStream stream(std::move(o), nullptr);
@@ -85,15 +104,19 @@ void driven(const Setup& s, double seconds) {
     }
     const double cpu = cpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    report("audio_8_lanes_cpu_driven", cpu * 1000 / seconds, "ms", kCpuGoalMs, "<");
-    std::printf("BENCH audio_8_lanes_speed_driven %.1fx\n", seconds / wall);
     stream.stop();
     stream.waitUntilIdle();
+    return {cpu * 1000 / seconds, seconds / wall};
 }
+
+struct RealTime {
+    double cpuMs = 0;  // per second of sound
+    double underruns = 0, missed = 0, fromAhead = 0;
+};
 
 // In real time: the null output pulls 10 ms blocks on the steady clock and
 // never waits for the mixer; the stream's timer pumps every 10 ms.
-void realTime(const Setup& s, double seconds) {
+RealTime realTime(const Setup& s, double seconds) {
     auto o = std::make_unique<qf::audio::NullAudioOutput>(48000, qf::audio::NullAudioOutput::Mode::realTime, 0.01);
     qf::AudioStream stream(std::move(o), nullptr);
     stream.load(s.composition, nullptr, s.duration, s.lanes);
@@ -105,13 +128,14 @@ void realTime(const Setup& s, double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double played = stream.hostNow() - startHost;
     const double cpu = cpuSeconds() - cpu0;
-    const auto underruns = stream.synchronizer().underruns();
-    const auto missed = stream.synchronizer().missedBlocks();
+    RealTime r;
+    r.underruns = static_cast<double>(stream.synchronizer().underruns());
+    r.missed = static_cast<double>(stream.synchronizer().missedBlocks());
+    r.fromAhead = static_cast<double>(stream.synchronizer().blocksFromMixAhead());
     stream.stop();
     stream.waitUntilIdle();
-    report("audio_8_lanes_cpu_realtime", cpu * 1000 / played, "ms", kCpuGoalMs, "<");
-    report("audio_8_lanes_underruns_realtime", static_cast<double>(underruns), "", 0, "");
-    report("audio_8_lanes_missed_blocks_realtime", static_cast<double>(missed), "", 0, "");
+    r.cpuMs = cpu * 1000 / played;
+    return r;
 }
 
 }  // namespace
@@ -119,13 +143,36 @@ void realTime(const Setup& s, double seconds) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60.0;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QTemporaryDir dir;
-    const auto setup = makeSetup(dir, seconds);
+    const auto setup = makeSetup(dir, std::max(seconds, kDrivenSeconds));
     if (!setup) {
         std::fprintf(stderr, "bench_audio: ffmpeg could not make the tones\n");
         return 1;
     }
-    driven(*setup, seconds);
-    realTime(*setup, seconds);
+    qf::bench::Phases phases;
+    phases.each([&](const qf::bench::Phase& p) {
+        std::vector<double> cpu, speed;
+        for (int i = 0; i < std::max(rounds, 5); ++i) {
+            const Driven d = driven(*setup, kDrivenSeconds);
+            cpu.push_back(d.cpuMs);
+            speed.push_back(d.speed);
+        }
+        p.figure("audio_8_lanes_cpu_driven", cpu, "ms", kCpuGoalMs);
+        p.figure("audio_8_lanes_speed_driven", speed, "x", std::nullopt, false);
+
+        std::vector<double> rtCpu, underruns, missed, fromAhead;
+        for (int i = 0; i < rounds; ++i) {
+            const RealTime r = realTime(*setup, seconds);
+            rtCpu.push_back(r.cpuMs);
+            underruns.push_back(r.underruns);
+            missed.push_back(r.missed);
+            fromAhead.push_back(r.fromAhead);
+        }
+        p.figure("audio_8_lanes_cpu_realtime", rtCpu, "ms", kCpuGoalMs);
+        p.figure("audio_8_lanes_underruns_realtime", underruns, "", 0);
+        p.figure("audio_8_lanes_missed_blocks_realtime", missed, "", 0);
+        p.figure("audio_8_lanes_blocks_from_mix_ahead_realtime", fromAhead, "");
+    });
     return 0;
 }
