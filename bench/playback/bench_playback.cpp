@@ -1,18 +1,26 @@
 // Plays 20 s of a two-track edit through the playback engine in real time,
 // as the viewer does: two graded H.264 clips with a one-second dissolve on
 // V1 and a tone on A1, the sound through the null output (its clock runs in
-// real time), frames pulled on a 60 Hz display tick. Reports the frames
-// that never reached the screen, the seek-to-first-frame latency of paused
-// seeks (median and worst of 20), the CPU used while playing (percent of
-// one core) and the start-of-play latency (from play on a settled paused
-// picture to the first new picture on screen, median and worst of 10). Once with 1080p30 sources, once with 3840×2160 sources shown at
-// the 1920 preview size. No other program plays an edit of ours, so there is
-// no peer figure.
+// real time), frames pulled on a 60 Hz display tick. Once with 1080p30
+// sources, once with 3840×2160 sources shown at the 1920 preview size.
+//
+// Every figure is taken twice in one run, on the machine as it is and beside
+// a CPU hog (see under_load.h), each with its median, best and worst:
+//   playback_<size>_dropped_frames     frames of the 20 s never on screen, per play (3 plays; goal 0)
+//   playback_<size>_cpu                CPU while playing, percent of one core, per play
+//   playback_<size>_seek_first_frame   paused seeks, click to the new time's first frame on screen (20 seeks)
+//   playback_<size>_start_first_new_frame  play on a settled paused picture to the next picture on screen (10 starts)
+//   playback_2160p_sources_1920_preview_cpu_per_played_second   CPU seconds per second played, ours
+//       beside the ffmpeg program reading the same 4K sources in real time (-re) and decoding and
+//       scaling them to 1920×1080 (its CPU from the reaped child's rusage), goal ratio ≤ 1.0.
+// The frames that never reached the screen in each play are listed on stderr.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <sys/resource.h>
@@ -24,6 +32,7 @@
 
 #include "ffmpeg_peer.h"
 #include "two_clip_edit.h"
+#include "under_load.h"
 #include "media/media_store.h"
 #include "platform/core/allocator.h"
 #include "platform/audio/audio_output.h"
@@ -36,17 +45,30 @@ namespace {
 
 constexpr double kFps = 30;
 constexpr double kLength = 20;
+constexpr int kPlays = 3;
 constexpr int kSeeks = 20;
 constexpr int kStarts = 10;
+// Seconds of each source the peer plays per round (the edit's two halves).
+constexpr double kPeerSeconds = 4;
+constexpr int kPeerRounds = 3;
 
 struct Sizes {
     const char* name;
     int width, height;
+    bool peer;  // whether ffmpeg decodes and scales the same sources beside it
 };
 
-double cpuSeconds() {
+// The made sources and the edit of them, opened once for every phase.
+struct Edit {
+    Sizes sizes;
+    QString first, second;
+    std::unique_ptr<MediaStore> store;
+    Project project;
+};
+
+double rusageSeconds(int who) {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
@@ -57,40 +79,69 @@ void spin(int ms) {
     while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
 }
 
-void print(const std::string& name, double value, const char* unit) {
-    std::printf("BENCH %s ours=%.1f%s peer=n/a\n", name.c_str(), value, unit);
-    std::fflush(stdout);
-}
-
-bool run(const Sizes& s, const QString& folder) {
+std::optional<Edit> makeEdit(const Sizes& s, const QString& folder) {
     const auto sources = bench::makeSources(folder, s.width, s.height, kLength / 2 + 2);
     const QString tone = folder + "/tone.wav";
     if (!sources || !bench::runFfmpeg({"-f", "lavfi", "-i",
                                        QString("sine=frequency=440:sample_rate=48000:duration=%1").arg(kLength), "-ac",
                                        "2", "-c:a", "pcm_s16le", tone}))
-        return false;
-
-    MediaStore store;
-    Project project;
-    project.width = s.width;
-    project.height = s.height;
-    project.fps = kFps;
-    const auto first = bench::openSource(store, project, sources->first, MediaKind::video);
-    const auto second = bench::openSource(store, project, sources->second, MediaKind::video);
-    const auto sound = bench::openSource(store, project, tone, MediaKind::audio);
-    if (!first || !second || !sound) return false;
-    std::vector<Clip> clips = bench::gradedDissolve(project, *first, *second, kLength / 2, kLength, bench::firstLook());
-    clips.push_back(Clip{.trackID = project.audioTracks.get()[0].id, .kind = ClipKind::audio, .assetID = sound->id,
+        return std::nullopt;
+    Edit e{s, sources->first, sources->second, std::make_unique<MediaStore>(), Project{}};
+    e.project.width = s.width;
+    e.project.height = s.height;
+    e.project.fps = kFps;
+    const auto first = bench::openSource(*e.store, e.project, sources->first, MediaKind::video);
+    const auto second = bench::openSource(*e.store, e.project, sources->second, MediaKind::video);
+    const auto sound = bench::openSource(*e.store, e.project, tone, MediaKind::audio);
+    if (!first || !second || !sound) return std::nullopt;
+    std::vector<Clip> clips = bench::gradedDissolve(e.project, *first, *second, kLength / 2, kLength, bench::firstLook());
+    clips.push_back(Clip{.trackID = e.project.audioTracks.get()[0].id, .kind = ClipKind::audio, .assetID = sound->id,
                          .start = 0, .duration = kLength});
-    project.clips = clips;
+    e.project.clips = clips;
+    return e;
+}
 
-    PlaybackEngine engine(std::make_unique<AudioStream>(audio::makeDefaultOutput(48000, true), nullptr), nullptr);
-    engine.rebuild(project, {store, store.renderContext(), {}, nullptr}, 0, true);
-    if (!engine.hasCurrentItem()) return false;
-    spin(500);
+// The ffmpeg program reading both sources in real time, decoding and scaling
+// every frame to 1920×1080: its CPU seconds per second played.
+double peerCpuPerPlayedSecond(const Edit& e) {
+    const double cpu0 = rusageSeconds(RUSAGE_CHILDREN);
+    double played = 0;
+    for (const auto& [path, from] : {std::pair{e.first, 0.0}, std::pair{e.second, 1.0}}) {
+        if (!bench::runFfmpeg({"-re", "-ss", QString::number(from), "-t", QString::number(kPeerSeconds), "-i", path,
+                               "-an", "-vf", "scale=1920:1080", "-pix_fmt", "bgra", "-f", "null", "-"}))
+            return 0;
+        played += kPeerSeconds;
+    }
+    return (rusageSeconds(RUSAGE_CHILDREN) - cpu0) / played;
+}
 
-    // Playback: a display tick every 1/60 s pulls the newest frame.
+// Seeks paused to `target` and waits until its frame is on screen; the frame.
+av::FramePtr settleAt(PlaybackEngine& engine, double target) {
+    engine.seek(target, false);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (auto f = engine.pullFrame(); f && std::fabs(f->pts - target) < 0.5 / kFps) return f;
+    }
+    return nullptr;
+}
+
+struct Play {
+    double dropped = 0;
+    double cpuPercent = 0;
+    double cpuPerPlayedSecond = 0;
+};
+
+// One play of the whole edit from its start: a display tick every 1/60 s
+// pulls the newest frame.
+Play playOnce(PlaybackEngine& engine, const std::string& name) {
+    const av::FramePtr paused = settleAt(engine, 0);
+    spin(300);
     std::vector<int> shown;
+    // The paused first frame stays on screen into playback until the second
+    // is due: it reached the screen before play.
+    if (paused) shown.push_back(static_cast<int>(std::lround(paused->pts * kFps)));
     QTimer display;
     display.setTimerType(Qt::PreciseTimer);
     display.setInterval(1000 / 60);
@@ -100,18 +151,49 @@ bool run(const Sizes& s, const QString& folder) {
     });
     bool ended = false;
     engine.setOnEnded([&] { ended = true; });
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = rusageSeconds(RUSAGE_SELF);
     QElapsedTimer wall;
     wall.start();
     display.start();
     engine.play(0.0);
     while (!ended && wall.elapsed() < (kLength + 10) * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
     display.stop();
-    const double cpu = (cpuSeconds() - cpu0) / (wall.elapsed() / 1000.0) * 100;
+    engine.setOnEnded(nullptr);
+    const double cpu = rusageSeconds(RUSAGE_SELF) - cpu0;
     std::sort(shown.begin(), shown.end());
     shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     const int expected = static_cast<int>(std::lround(kLength * kFps));
-    const int dropped = expected - static_cast<int>(std::count_if(shown.begin(), shown.end(), [&](int k) { return k >= 0 && k < expected; }));
+    std::string missing;
+    int reached = 0;
+    for (int k = 0; k < expected; ++k) {
+        if (std::binary_search(shown.begin(), shown.end(), k)) {
+            ++reached;
+        } else {
+            missing += " " + std::to_string(k);
+        }
+    }
+    if (!missing.empty()) std::fprintf(stderr, "BENCH NOTE %s missing frames:%s\n", name.c_str(), missing.c_str());
+    Play p;
+    p.dropped = expected - reached;
+    p.cpuPercent = cpu / (wall.elapsed() / 1000.0) * 100;
+    p.cpuPerPlayedSecond = cpu / kLength;
+    return p;
+}
+
+bool measure(Edit& e, const bench::Phase& phase) {
+    const std::string name = std::string("playback_") + e.sizes.name;
+    PlaybackEngine engine(std::make_unique<AudioStream>(audio::makeDefaultOutput(48000, true), nullptr), nullptr);
+    engine.rebuild(e.project, {*e.store, e.store->renderContext(), {}, nullptr}, 0, true);
+    if (!engine.hasCurrentItem()) return false;
+    spin(500);
+
+    std::vector<double> dropped, cpu, cpuPerSecond;
+    for (int i = 0; i < kPlays; ++i) {
+        const Play p = playOnce(engine, name + " [" + phase.name() + "]");
+        dropped.push_back(p.dropped);
+        cpu.push_back(p.cpuPercent);
+        cpuPerSecond.push_back(p.cpuPerPlayedSecond);
+    }
 
     // Seeks while paused: from a click to the first frame of the new time on screen.
     std::mt19937 random(7);
@@ -130,22 +212,13 @@ bool run(const Sizes& s, const QString& folder) {
         latencies.push_back(got ? t.nsecsElapsed() / 1e6 : 10000);
         spin(50);
     }
-    std::sort(latencies.begin(), latencies.end());
-    const double median = (latencies[kSeeks / 2 - 1] + latencies[kSeeks / 2]) / 2;
 
     // Starts from a paused, settled picture: from play to the first new
     // picture on screen (the frame after the paused one).
     std::vector<double> starts;
     for (int i = 0; i < kStarts; ++i) {
         const double target = std::round(anywhere(random) * kFps) / kFps;
-        engine.seek(target, false);
-        QElapsedTimer settle;
-        settle.start();
-        bool landed = false;
-        while (!landed && settle.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (auto f = engine.pullFrame()) landed = std::fabs(f->pts - target) < 0.5 / kFps;
-        }
+        settleAt(engine, target);
         spin(400);
         QElapsedTimer t;
         t.start();
@@ -160,17 +233,16 @@ bool run(const Sizes& s, const QString& folder) {
         engine.pause();
         spin(100);
     }
-    for (double ms : starts) std::fprintf(stderr, "BENCH NOTE %s start %.1f ms\n", s.name, ms);
-    std::sort(starts.begin(), starts.end());
-    const double startMedian = (starts[kStarts / 2 - 1] + starts[kStarts / 2]) / 2;
 
-    const std::string name = std::string("playback_") + s.name;
-    print(name + "_dropped_frames", dropped, "frames");
-    print(name + "_seek_first_frame_median", median, "ms");
-    print(name + "_seek_first_frame_worst", latencies.back(), "ms");
-    print(name + "_cpu", cpu, "%");
-    print(name + "_start_first_new_frame_median", startMedian, "ms");
-    print(name + "_start_first_new_frame_worst", starts.back(), "ms");
+    phase.figure(name + "_dropped_frames", dropped, "frames", 0);
+    phase.figure(name + "_cpu", cpu, "%");
+    phase.figure(name + "_seek_first_frame", latencies, "ms");
+    phase.figure(name + "_start_first_new_frame", starts, "ms");
+    if (e.sizes.peer) {
+        std::vector<double> peer;
+        for (int i = 0; i < kPeerRounds; ++i) peer.push_back(peerCpuPerPlayedSecond(e));
+        phase.ratio(name + "_cpu_per_played_second", cpuPerSecond, peer, "s", 1.0);
+    }
     return true;
 }
 
@@ -182,8 +254,20 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir folder;
+    std::vector<qf::Edit> edits;
+    for (const qf::Sizes& s : {qf::Sizes{"1080p", 1920, 1080, false},
+                               qf::Sizes{"2160p_sources_1920_preview", 3840, 2160, true}}) {
+        auto e = qf::makeEdit(s, folder.path());
+        if (!e) {
+            std::fprintf(stderr, "BENCH FAIL could not make the %s edit\n", s.name);
+            return 1;
+        }
+        edits.push_back(std::move(*e));
+    }
     bool ok = true;
-    for (const qf::Sizes& s : {qf::Sizes{"1080p", 1920, 1080}, qf::Sizes{"2160p_sources_1920_preview", 3840, 2160}})
-        ok = qf::run(s, folder.path()) && ok;
+    qf::bench::Phases phases;
+    phases.each([&](const qf::bench::Phase& p) {
+        for (qf::Edit& e : edits) ok = qf::measure(e, p) && ok;
+    });
     return ok ? 0 : 1;
 }

@@ -3,15 +3,22 @@
 // at 30 fps) played through a real
 // editor model and playback engine (sound on the null output, its clock in
 // real time), the surface's own refresh timer pulling frames and the
-// transport's own tick moving the playhead. Reports the frames painted per second beside the refresh rate,
-// the frames of the edit that never reached the screen (listed on stderr),
-// the refreshes per second, the refreshes that ran more than a refresh late
-// (each passes over a frame), and the time one paint of a 1080p frame takes. No other program
-// shows our edit, so there is no peer figure.
+// transport's own tick moving the playhead. Every figure is taken twice in
+// one run, on the machine as it is and beside a CPU hog (see under_load.h),
+// over several plays, each with its median, best and worst:
+//   viewer_1080p<fps>_dropped_paints            frames of the edit that never reached the screen (goal 0;
+//                                               the missing ones listed on stderr)
+//   viewer_1080p<fps>_frames_painted_per_second  and viewer_1080p<fps>_refresh_rate beside it
+//   viewer_1080p<fps>_refreshes_per_second
+//   viewer_1080p<fps>_late_refreshes            refreshes that ran more than a refresh late (each passes over a frame)
+//   viewer_1080p<fps>_engine_skipped            frames the engine passed without composing them
+//   viewer_1080p<fps>_paint                     one paint of a 1080p frame
+// No other program shows our edit, so there is no peer figure.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +32,7 @@
 #include "editor/library_upkeep.h"
 #include "editor/transport.h"
 #include "ffmpeg_peer.h"
+#include "under_load.h"
 #include "platform/core/allocator.h"
 #include "platform/audio/audio_output.h"
 #include "playback/audio_stream.h"
@@ -37,10 +45,13 @@ namespace {
 constexpr double kClip = 5;
 constexpr int kWidth = 1920, kHeight = 1080;
 
-void print(const std::string& name, double value, const char* unit) {
-    std::printf("BENCH %s %.2f%s\n", name.c_str(), value, unit);
-    std::fflush(stdout);
-}
+constexpr int kPlays = 3;
+
+// What one play measured.
+struct Play {
+    double refreshRate = 0, paintedPerSecond = 0, refreshesPerSecond = 0, dropped = 0, late = 0, skipped = 0,
+           paintMs = 0;
+};
 
 bool waitFor(const std::function<bool()>& ready, int ms) {
     QElapsedTimer t;
@@ -49,7 +60,8 @@ bool waitFor(const std::function<bool()>& ready, int ms) {
     return ready();
 }
 
-bool run(const QString& folder, double kFps) {
+// Makes the two sources of the edit at this rate; none when ffmpeg fails.
+std::optional<QStringList> makeSources(const QString& folder, double kFps) {
     QStringList paths;
     for (const char* source : {"testsrc2", "testsrc"}) {
         const QString path = folder + "/" + source + QString::number(kFps) + ".mp4";
@@ -57,11 +69,14 @@ bool run(const QString& folder, double kFps) {
         if (!bench::runFfmpeg({"-f", "lavfi", "-i", input, "-c:v", "libx264", "-preset", "veryfast", "-g", "60",
                                "-pix_fmt", "yuv420p", path})) {
             std::fprintf(stderr, "BENCH FAIL could not make %s\n", qPrintable(path));
-            return false;
+            return std::nullopt;
         }
         paths << path;
     }
+    return paths;
+}
 
+std::optional<Play> playOnce(const QStringList& paths, double kFps) {
     EditorEnvironment env;
     env.launchTask = [](EditorModel&) {};
     env.makeEngine = [] {
@@ -77,7 +92,7 @@ bool run(const QString& folder, double kFps) {
     });
     if (!waitFor([&] { return imported; }, 120000) || assets.size() != 2) {
         std::fprintf(stderr, "BENCH FAIL import\n");
-        return false;
+        return std::nullopt;
     }
     model.mutate([&](Project& p) {
         p.width = kWidth;
@@ -94,7 +109,7 @@ bool run(const QString& folder, double kFps) {
     surface.show();
     if (!waitFor([&] { return surface.shown() != nullptr; }, 60000)) {
         std::fprintf(stderr, "BENCH FAIL no first frame\n");
-        return false;
+        return std::nullopt;
     }
 
     std::set<long> frames;
@@ -121,7 +136,7 @@ bool run(const QString& folder, double kFps) {
     std::string missing;
     for (long k = 0; k < expected; ++k)
         if (!frames.count(k)) missing += " " + std::to_string(k);
-    if (!missing.empty()) std::fprintf(stderr, "missing frames:%s\n", missing.c_str());
+    if (!missing.empty()) std::fprintf(stderr, "BENCH NOTE 1080p%d missing frames:%s\n", static_cast<int>(kFps), missing.c_str());
 
     // One paint of the frame on screen, repeated.
     constexpr int kPaints = 120;
@@ -130,19 +145,36 @@ bool run(const QString& folder, double kFps) {
     for (int i = 0; i < kPaints; ++i) surface.repaint();
     const double paintMs = paint.nsecsElapsed() / 1e6 / kPaints;
 
-    const std::string name = "viewer_1080p" + std::to_string(static_cast<int>(kFps));
-    print(name + "_refresh_rate", 1 / surface.refreshInterval(), "Hz");
-    print(name + "_frames_painted_per_second", painted / seconds, "fps");
-    print(name + "_refreshes_per_second", refreshes / seconds, "Hz");
-    print(name + "_dropped_paints", static_cast<double>(expected - reached), "frames");
-    // Frames the engine passed without composing them in time: the part of
-    // the dropped paints that never reached the surface.
-    // Refreshes that ran more than a refresh late (the main loop was held up):
-    // the frame due at the one passed over is skipped.
-    print(name + "_late_refreshes", static_cast<double>(surface.missedRefreshes() - missed0), "refreshes");
-    print(name + "_engine_skipped", static_cast<double>(model.transport().engine().skippedFrames()), "frames");
-    print(name + "_paint", paintMs, "ms");
-    return true;
+    Play p;
+    p.refreshRate = 1 / surface.refreshInterval();
+    p.paintedPerSecond = painted / seconds;
+    p.refreshesPerSecond = refreshes / seconds;
+    p.dropped = static_cast<double>(expected - reached);
+    p.late = static_cast<double>(surface.missedRefreshes() - missed0);
+    p.skipped = static_cast<double>(model.transport().engine().skippedFrames());
+    p.paintMs = paintMs;
+    return p;
+}
+
+bool measure(const QStringList& paths, double fps, const bench::Phase& phase) {
+    std::vector<Play> plays;
+    for (int i = 0; i < kPlays; ++i)
+        if (auto p = playOnce(paths, fps)) plays.push_back(*p);
+    if (plays.empty()) return false;
+    const auto of = [&](double Play::*field) {
+        std::vector<double> v;
+        for (const Play& p : plays) v.push_back(p.*field);
+        return v;
+    };
+    const std::string name = "viewer_1080p" + std::to_string(static_cast<int>(fps));
+    phase.figure(name + "_dropped_paints", of(&Play::dropped), "frames", 0);
+    phase.figure(name + "_frames_painted_per_second", of(&Play::paintedPerSecond), "fps", std::nullopt, false);
+    phase.figure(name + "_refresh_rate", of(&Play::refreshRate), "Hz", std::nullopt, false);
+    phase.figure(name + "_refreshes_per_second", of(&Play::refreshesPerSecond), "Hz", std::nullopt, false);
+    phase.figure(name + "_late_refreshes", of(&Play::late), "refreshes");
+    phase.figure(name + "_engine_skipped", of(&Play::skipped), "frames");
+    phase.figure(name + "_paint", of(&Play::paintMs), "ms");
+    return static_cast<int>(plays.size()) == kPlays;
 }
 
 }  // namespace
@@ -156,7 +188,14 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (folder.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (folder.path() + "/data").toUtf8());
     QApplication app(argc, argv);
-    const bool ok60 = qf::run(folder.path(), 60);
-    const bool ok30 = qf::run(folder.path(), 30);
-    return ok60 && ok30 ? 0 : 1;
+    const auto sources60 = qf::makeSources(folder.path(), 60);
+    const auto sources30 = qf::makeSources(folder.path(), 30);
+    if (!sources60 || !sources30) return 1;
+    bool ok = true;
+    qf::bench::Phases phases;
+    phases.each([&](const qf::bench::Phase& p) {
+        ok = qf::measure(*sources60, 60, p) && ok;
+        ok = qf::measure(*sources30, 30, p) && ok;
+    });
+    return ok ? 0 : 1;
 }
