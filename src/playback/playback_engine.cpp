@@ -47,7 +47,7 @@ class RendererCompositor final : public av::ItemCompositor {
 public:
     RendererCompositor(std::shared_ptr<const av::Composition> composition,
                        std::shared_ptr<const av::VideoComposition> video, std::shared_ptr<RenderContext> context)
-        : pipeline_(composition, video, context), renderer_(timeline(std::move(composition), std::move(video)), std::move(context)) {}
+        : pipeline_(composition, video, context, previewShape(composition.get(), video.get())), renderer_(timeline(std::move(composition), std::move(video)), std::move(context)) {}
 
     av::FramePtr compose(const std::shared_ptr<const av::VideoComposition>& video, double time) override {
         return frameOf(renderer_.frame(time, video), time);
@@ -64,6 +64,12 @@ public:
     void cancelRequests() override { pipeline_.cancel(); }
 
 private:
+    // The pipeline's own shape for the timeline, for a picture on screen.
+    static FramePipeline::Shape previewShape(const av::Composition* composition, const av::VideoComposition* video) {
+        FramePipeline::Shape shape = FramePipeline::shapeOf(composition, video);
+        shape.preview = true;
+        return shape;
+    }
     static av::FramePtr frameOf(std::optional<ComposedFrame> composed, double time) {
         if (!composed) return nullptr;
         auto frame = std::make_shared<av::VideoFrame>(std::move(composed->frame));

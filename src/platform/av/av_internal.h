@@ -12,6 +12,7 @@ extern "C" {
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -59,8 +60,10 @@ using FramePtrAV = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
 // Opens a decoder for a stream. `threads` 0 lets the codec pick (frame and
-// slice threads on every core); 1 decodes on the calling thread.
-CodecContextPtr openDecoder(const AVCodecParameters* params, AVRational timeBase, int threads, std::string* error);
+// slice threads on every core); 1 decodes on the calling thread. `configure`,
+// when given, sets the context up further just before it opens.
+CodecContextPtr openDecoder(const AVCodecParameters* params, AVRational timeBase, int threads, std::string* error,
+                            const std::function<void(AVCodecContext*)>& configure = {});
 
 // Prepares an input to read one stream: every other stream is discarded, and
 // the codec parameters of the probe are used when the container lists the

@@ -107,7 +107,8 @@ MediaFile::Private::~Private() {
     for (auto* p : params) avcodec_parameters_free(&p);
 }
 
-CodecContextPtr openDecoder(const AVCodecParameters* params, AVRational timeBase, int threads, std::string* error) {
+CodecContextPtr openDecoder(const AVCodecParameters* params, AVRational timeBase, int threads, std::string* error,
+                            const std::function<void(AVCodecContext*)>& configure) {
     const AVCodec* codec = avcodec_find_decoder(params->codec_id);
     if (!codec) {
         if (error) *error = "no decoder";
@@ -119,6 +120,7 @@ CodecContextPtr openDecoder(const AVCodecParameters* params, AVRational timeBase
     ctx->pkt_timebase = timeBase;
     ctx->thread_count = threads;
     ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (configure) configure(ctx.get());
     int rc = avcodec_open2(ctx.get(), codec, nullptr);
     if (rc < 0) {
         if (error) *error = "cannot open the decoder: " + errorText(rc);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -21,7 +22,25 @@ VideoOutputSettings laidOver(VideoOutputSettings base, const VideoReadOverrides&
     if (over.pixelFormat) base.pixelFormat = *over.pixelFormat;
     if (over.colorProperties) base.colorProperties = over.colorProperties;
     if (over.decoderThreads) base.decoderThreads = *over.decoderThreads;
+    if (over.preview) base.preview = *over.preview;
     return base;
+}
+
+DecodeLowering decodeLowering(int codedWidth, int codedHeight, int outWidth, int outHeight, int maxLowres) {
+    DecodeLowering lowering;
+    if (codedWidth <= 0 || codedHeight <= 0 || outWidth <= 0 || outHeight <= 0) return lowering;
+    if (outWidth >= codedWidth || outHeight >= codedHeight) return lowering;
+    // FFmpeg's reduced sizes round up: a 1/2^n picture is ceil(size / 2^n).
+    const auto reduced = [](int size, int n) { return (size + (1 << n) - 1) >> n; };
+    for (int n = std::clamp(maxLowres, 0, 3); n > 0; --n) {
+        if (reduced(codedWidth, n) >= outWidth && reduced(codedHeight, n) >= outHeight) {
+            lowering.lowres = n;
+            break;
+        }
+    }
+    lowering.skipLoopFilter = 2 * outWidth <= codedWidth && 2 * outHeight <= codedHeight;
+    lowering.fastScaler = lowering.skipLoopFilter;
+    return lowering;
 }
 
 namespace {
@@ -122,6 +141,7 @@ struct VideoReader::Impl {
         bool operator==(const Key&) const = default;
     } key;
     std::vector<std::uint16_t> wide;  // 16-bit RGBA intermediate
+    DecodeLowering lowering;
     FramePtrAV scratch{av_frame_alloc()};
 
     // Positions the demuxer so that decoding yields the frame on screen at
@@ -237,9 +257,9 @@ struct VideoReader::Impl {
         return StreamTime{pts, stream->time_base.num, stream->time_base.den};
     }
 
-    // Fills `ready` with at least one frame unless the range is done.
-    void fill() {
-        while (ready.empty() && !reachedEnd) {
+    // Fills `ready` with at least `want` frames unless the range is done.
+    void fill(std::size_t want = 1) {
+        while (ready.size() < want && !reachedEnd) {
             FramePtrAV f = decodeOne();
             if (!f) {
                 // Nothing decoded since the seek: the container landed too
@@ -306,7 +326,7 @@ struct VideoReader::Impl {
             // greys where they were; unscaled conversion keeps its fast path
             // unless the frames are to be measured.
             const bool scaling = outW != src->width || outH != src->height;
-            const bool accurate = scaling || settings.exactRounding;
+            const bool accurate = (scaling && !lowering.fastScaler) || settings.exactRounding;
             av_opt_set_int(sws.get(), "sws_flags", SWS_BILINEAR | (accurate ? SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : 0), 0);
             // Slice threads on every allowed core, except on a single one, where
             // FFmpeg 5.1's scaler leaks frames of contexts made with "auto".
@@ -393,7 +413,19 @@ std::shared_ptr<VideoReader> VideoReader::open(const std::shared_ptr<const Media
     if (!impl->input) return nullptr;
     impl->stream = prepareStream(*impl->input, *file, trackIndex, error);
     if (!impl->stream) return nullptr;
-    impl->decoder = openDecoder(impl->stream->codecpar, impl->stream->time_base, std::max(settings.decoderThreads, 0), error);
+    if (settings.preview) {
+        const AVCodecParameters* params = impl->stream->codecpar;
+        const AVCodec* codec = avcodec_find_decoder(params->codec_id);
+        const int outW = settings.width > 0 ? settings.width : params->width;
+        const int outH = settings.height > 0 ? settings.height : params->height;
+        impl->lowering = decodeLowering(params->width, params->height, outW, outH, codec ? codec->max_lowres : 0);
+    }
+    const DecodeLowering lowering = impl->lowering;
+    impl->decoder = openDecoder(impl->stream->codecpar, impl->stream->time_base, std::max(settings.decoderThreads, 0), error,
+                                [lowering](AVCodecContext* ctx) {
+                                    ctx->lowres = lowering.lowres;
+                                    if (lowering.skipLoopFilter) ctx->skip_loop_filter = AVDISCARD_ALL;
+                                });
     if (!impl->decoder) return nullptr;
     impl->streamStart = info->timeRange.start;
     if (range.start > info->timeRange.start) impl->seekFor(range.start);
@@ -409,10 +441,24 @@ void VideoReader::cancel() {
     status_.compare_exchange_strong(expected, ReaderStatus::cancelled);
 }
 
-FramePtr VideoReader::next() {
+FramePtr VideoReader::next() { return next(-std::numeric_limits<double>::infinity()); }
+
+FramePtr VideoReader::next(double passUntil) {
     if (status_.load() != ReaderStatus::reading) return nullptr;
     for (;;) {
         impl_->fill();
+        // A frame that the next one replaces by `passUntil` is never seen:
+        // it is dropped before its conversion.
+        while (std::isfinite(passUntil) && !impl_->ready.empty()) {
+            if (impl_->input->cancelled->load()) break;
+            const StreamTime& t = impl_->ready.front().second;
+            if (compareTime(t, seconds(t.ticks, impl_->stream->time_base), passUntil) > 0) break;
+            impl_->fill(2);
+            if (impl_->ready.size() < 2) break;
+            const StreamTime& following = impl_->ready[1].second;
+            if (compareTime(following, seconds(following.ticks, impl_->stream->time_base), passUntil) > 0) break;
+            impl_->ready.pop_front();
+        }
         if (impl_->input->cancelled->load()) {
             status_.store(ReaderStatus::cancelled);
             return nullptr;
@@ -433,5 +479,6 @@ int VideoReader::outputWidth() const { return impl_->settings.width > 0 ? impl_-
 int VideoReader::outputHeight() const { return impl_->settings.height > 0 ? impl_->settings.height : track_.height; }
 int VideoReader::scalerThreads() const { return impl_->swsThreads; }
 int VideoReader::decoderThreads() const { return impl_->decoder->thread_count; }
+DecodeLowering VideoReader::lowering() const { return impl_->lowering; }
 
 }  // namespace qf::av

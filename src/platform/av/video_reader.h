@@ -31,7 +31,33 @@ struct VideoOutputSettings {
     // scaled one is (about twice the conversion's time): for frames that are
     // measured. Off, the fast converter may land a value one below.
     bool exactRounding = false;
+    // Frames for a picture on screen drawn much smaller than the source (a
+    // preview): when the output is at most half the source's size each way,
+    // the decoder works at a reduced size where it can and leaves out its
+    // loop filter, and the scaler takes its fast path: the shrinking hides
+    // what they leave out. Never for frames that are
+    // kept (an export) or measured.
+    bool preview = false;
 };
+
+// What a preview read lowers in the decoder (see VideoOutputSettings::preview).
+struct DecodeLowering {
+    // FFmpeg's "lowres": the picture decoded at 1/2^lowres of its size.
+    int lowres = 0;
+    // The deblocking filter left out.
+    bool skipLoopFilter = false;
+    // The scaler's plain bilinear path: neither exactly rounded nor with
+    // chroma interpolated at the full output width (a third of a 4K read's
+    // time), for a picture that is shrunk at least by half.
+    bool fastScaler = false;
+    friend bool operator==(const DecodeLowering&, const DecodeLowering&) = default;
+};
+// For a coded size read out at an output size, with a decoder that decodes
+// at most at 1/2^maxLowres of the size: the largest reduction whose picture
+// still covers the output each way, and the loop filter left out and the
+// fast scaler taken when the output is at most half the coded size each way. Nothing for an output of
+// the coded size (0: none given) or larger.
+DecodeLowering decodeLowering(int codedWidth, int codedHeight, int outWidth, int outHeight, int maxLowres);
 
 // Settings a caller lays over its own (a source colour's read settings, a
 // reader's share of the cores): each present entry wins.
@@ -39,6 +65,7 @@ struct VideoReadOverrides {
     std::optional<PixelFormat> pixelFormat;
     std::optional<ColorTags> colorProperties;
     std::optional<int> decoderThreads = std::nullopt;
+    std::optional<bool> preview = std::nullopt;
     friend bool operator==(const VideoReadOverrides&, const VideoReadOverrides&) = default;
 };
 
@@ -66,6 +93,10 @@ public:
     // The next frame, or nullptr at the end of the range, on an error or once
     // cancelled (see status()). Blocking; one caller at a time.
     FramePtr next();
+    // The same, passing over (never converting) every frame that a later
+    // frame starting at or before `passUntil` (track time) replaces: the
+    // frame delivered is the one on screen at `passUntil` or a later one.
+    FramePtr next(double passUntil);
     ReaderStatus status() const { return status_.load(); }
     void cancel() override;
 
@@ -76,6 +107,8 @@ public:
     int scalerThreads() const;
     // The threads the decoder runs on, as FFmpeg counted them.
     int decoderThreads() const;
+    // What the decoder lowers for a preview read (nothing otherwise).
+    DecodeLowering lowering() const;
     const TrackInfo& track() const { return track_; }
 
 private:

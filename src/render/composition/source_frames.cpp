@@ -83,7 +83,9 @@ av::FramePtr SourceFrames::premultiplied(const av::FramePtr& frame) {
 av::FramePtr SourceFrames::read(Stream& s, double sourceTime) {
     while (!s.ended && s.next && av::startsAtOrBefore(*s.next, sourceTime)) {
         s.current = s.next;
-        s.next = s.reader->next();
+        // Frames the request jumps over (playback fell behind) are decoded,
+        // as later ones need them, but never converted.
+        s.next = s.reader->next(sourceTime);
         if (!s.next) s.ended = true;
     }
     return s.current;

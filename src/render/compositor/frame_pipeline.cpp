@@ -70,6 +70,7 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
     const Shape s = shape ? *shape : shapeOf(composition.get(), video_.get());
     av::VideoReadOverrides reading = hdr ? SourceColor::hlgReadSettings() : av::VideoReadOverrides{};
     if (s.decoderThreads > 0) reading.decoderThreads = s.decoderThreads;
+    if (s.preview) reading.preview = true;
     sources_ = std::make_shared<SourceFrames>(composition, reading);
 
     // Decoding: the source frames of exactly the layers the frame draws,

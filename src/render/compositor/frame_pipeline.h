@@ -51,6 +51,9 @@ public:
         // faster than an encoder takes them decode well on a few, which
         // warm up sooner and leave the cores to the encoder.
         int decoderThreads = 0;
+        // Frames for the viewer: a source decoded at least twice as large as
+        // it is drawn is decoded with less work (see VideoOutputSettings::preview).
+        bool preview = false;
     };
     // Memory the frames in flight may hold together.
     static constexpr std::size_t kBudgetBytes = std::size_t{768} << 20;

@@ -68,6 +68,88 @@ TEST(VideoReader, DeliversTheRangeFromTheFrameOnScreenAtItsStart) {
     }
 }
 
+TEST(VideoReader, PassesOverFramesReplacedByTheTimeAskedFor) {
+    auto file = open(MediaFixtures::shared().h264());
+    ASSERT_TRUE(file);
+    auto reader = VideoReader::open(file, file->firstTrack(MediaType::video)->index, TimeRange::toEnd(0), {});
+    ASSERT_TRUE(reader);
+    // (time passed to next, frame delivered): a jump delivers the frame on
+    // screen at the time; a time before the next frame passes nothing; the
+    // last frame is delivered even when the time lies past the end.
+    const struct {
+        double passUntil;
+        int frame;
+    } steps[] = {{0.0, 0}, {0.51, 15}, {0.0, 16}, {1.0, 30}, {1.0, 31}, {1.3, 39}, {5.0, 59}};
+    for (const auto& step : steps) {
+        FramePtr f = reader->next(step.passUntil);
+        ASSERT_TRUE(f) << step.passUntil;
+        EXPECT_EQ(frameIndex(*f), step.frame) << step.passUntil;
+        EXPECT_NEAR(f->pts, step.frame / 30.0, 1e-4);
+    }
+    EXPECT_EQ(reader->next(5.0), nullptr);
+    EXPECT_EQ(reader->status(), ReaderStatus::completed);
+}
+
+TEST(DecodeLowering, ReducesOnlyWhatTheOutputSizeHides) {
+    const struct {
+        int codedW, codedH, outW, outH, maxLowres;
+        DecodeLowering expected;
+    } cases[] = {
+        {3840, 2160, 1920, 1080, 0, {0, true, true}},   // H.264: no reduced decode, the loop filter goes
+        {3840, 2160, 1920, 1080, 3, {1, true, true}},   // half the size still covers the output
+        {3840, 2160, 960, 540, 3, {2, true, true}},
+        {3840, 2160, 960, 540, 1, {1, true, true}},     // no further than the decoder goes
+        {3840, 2160, 1921, 1080, 3, {0, false}},  // a half would be too narrow
+        {1921, 1081, 961, 541, 3, {1, false}},    // reduced sizes round up
+        {1920, 1080, 1280, 720, 3, {0, false}},
+        {1920, 1080, 1920, 1080, 3, {0, false}},  // the coded size
+        {1920, 1080, 3840, 2160, 3, {0, false}},  // larger
+        {1920, 1080, 0, 0, 3, {0, false}},        // none given
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeLowering(c.codedW, c.codedH, c.outW, c.outH, c.maxLowres), c.expected)
+            << c.codedW << "x" << c.codedH << " to " << c.outW << "x" << c.outH << " lowres " << c.maxLowres;
+}
+
+TEST(VideoReader, PreviewReadsDecodeWithLessWorkAtTheSizeAskedFor) {
+    const QString mjpeg = MediaFixtures::shared().make(
+        "grey.avi", {"-f", "lavfi", "-i", "color=c=0x808080:size=64x36:rate=30:duration=1", "-c:v", "mjpeg", "-q:v", "2"});
+    // (file, preview, expected lowering): H.264 leaves out its loop filter
+    // and scales fast; MJPEG decodes at half size as well; a read that is no preview
+    // lowers nothing.
+    const struct {
+        QString path;
+        bool preview;
+        DecodeLowering lowering;
+    } cases[] = {
+        {MediaFixtures::shared().h264(), true, {0, true, true}},
+        {mjpeg, true, {1, true, true}},
+        {mjpeg, false, {0, false}},
+    };
+    for (const auto& c : cases) {
+        auto file = open(c.path);
+        ASSERT_TRUE(file);
+        VideoOutputSettings s;
+        s.width = 32;
+        s.height = 18;
+        s.preview = c.preview;
+        auto reader = VideoReader::open(file, file->firstTrack(MediaType::video)->index, TimeRange::from(0.5, 0.6), s);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->lowering(), c.lowering) << c.path.toStdString();
+        FramePtr f = reader->next();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->width(), 32);
+        EXPECT_EQ(f->height(), 18);
+        EXPECT_NEAR(f->pts, 0.5, 1e-4);
+        // The fast scaler may land a grey a code or two off, no further.
+        if (c.path == mjpeg) {
+            EXPECT_NEAR(componentAt(*f, 16, 9, 1), 128 / 255.0, 4 / 255.0);
+        } else {
+            EXPECT_NEAR(componentAt(*f, 16, 9, 1) * 255.0, (MediaFixtures::lumaOfFrame(15) - 16) * 255.0 / 219.0, 3);
+        }
+    }
+}
+
 TEST(VideoReader, ScalesAndDeliversHalfFloats) {
     auto file = open(MediaFixtures::shared().h264());
     ASSERT_TRUE(file);
