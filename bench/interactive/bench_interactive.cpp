@@ -4,17 +4,30 @@
 // playback engine, a timeline canvas and the viewer's picture surface on
 // offscreen windows.
 //
-//   BENCH interactive_open <ms>  the project loaded to a drawn timeline and the first picture
-//   BENCH interactive_edit_main_thread p50=<ms> p99=<ms> max=<ms>
-//       the main thread's own time per edit (split at the playhead, ripple
-//       delete of one clip, a move by drag in five live steps and its
-//       commit), through the model, the playback rebuild and the repaint of
-//       the timeline; wall time beside it
-//   BENCH interactive_edit_split …  the same time in its three parts
-//   BENCH interactive_full_view_repaint p50=<ms> p99=<ms>  the whole cut in view
+// Every figure is taken twice, quiet and beside `stress-ng --cpu 4` pinned to
+// four of the cores (bench/common/under_load.h), over several rounds; each
+// round opens the cut in a new editor (its titles' texts new to the process)
+// and edits it. Each line gives the median, best and worst round:
 //
-// With QF_BENCH_DETAIL set, each edit's three parts are written to stderr
-// with its kind, to find which edit makes a high percentile.
+//   BENCH interactive_open [phase] …  the project loaded to a drawn timeline
+//       and the first picture (goal 2 s)
+//   BENCH interactive_edit_main_thread [phase] …  a round's p99 of the main
+//       thread's own time per edit (split at the playhead, ripple delete of
+//       one clip, a move by drag in five live steps and its commit), through
+//       the model, the playback rebuild and the repaint of the timeline
+//       (goal 16 ms)
+//   BENCH interactive_edit_main_thread_p50 [phase] …  a round's median of it
+//   BENCH interactive_edit_wall_p99 [phase] …  the same edits' wall time
+//   BENCH interactive_edit_model_p99, _rebuild_p99, _repaint_p99 [phase] …
+//       the main thread's time per edit in its three parts: the edit through
+//       the model, the wait that holds the rebuild (and whatever else the
+//       loop runs), the repaint
+//   BENCH interactive_full_view_repaint [phase] …  a round's median repaint
+//       with the whole cut in view
+//
+// With QF_BENCH_DETAIL set, each opening's parts and each edit's three parts
+// are written to stderr with its kind, to find which edit makes a high
+// percentile.
 //
 // The sound and pictures come from one short file made with ffmpeg, as a cut
 // of many takes from few files would. No other program shows our edit, so
@@ -25,6 +38,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +61,7 @@
 #include "playback/playback_engine.h"
 #include "ui/timeline/timeline_canvas.h"
 #include "ui/viewer/preview_surface.h"
+#include "under_load.h"
 
 namespace qf {
 namespace {
@@ -55,6 +70,7 @@ constexpr int kPictures = 3000;
 constexpr int kTitles = 2000;
 constexpr int kMusic = 2000;
 constexpr int kEdits = 120;
+constexpr int kRounds = 4;
 
 double threadCpuMs() {
     timespec t{};
@@ -62,10 +78,15 @@ double threadCpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// Runs the loop until `ready` or `ms` pass. Sleeps between events, as the
+// program's own loop does, so the wait leaves the processors to the workers
+// it waits for; a timer wakes it at least every 2 ms to look.
 bool waitFor(const std::function<bool()>& ready, int ms) {
     QElapsedTimer t;
     t.start();
-    while (!ready() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    QTimer wake;
+    wake.start(2);
+    while (!ready() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return ready();
 }
 
@@ -76,7 +97,7 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(k, v.size() - 1)];
 }
 
-Project longCut(const MediaAsset& media) {
+Project longCut(const MediaAsset& media, int round) {
     Project p;
     p.assets = std::vector<MediaAsset>{media};
     const Uuid v1 = p.videoTracks[0].id, v2 = p.videoTracks[1].id;
@@ -98,7 +119,7 @@ Project longCut(const MediaAsset& media) {
     const double span = kPictures * take;
     for (int i = 0; i < kTitles; ++i) {
         Clip title{.trackID = v2, .kind = ClipKind::text, .start = i * span / kTitles, .duration = 1.5};
-        title.text.string = "Scene " + std::to_string(i + 1);
+        title.text.string = "Take " + std::to_string(round) + ", scene " + std::to_string(i + 1);
         title.text.size = 60;
         title.text.y = 0.2;
         clips.push_back(title);
@@ -110,15 +131,17 @@ Project longCut(const MediaAsset& media) {
     return p;
 }
 
-bool run(const QString& folder) {
-    const QString path = folder + "/take.mp4";
-    if (!bench::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=12", "-f", "lavfi", "-i",
-                           "sine=frequency=440:duration=12", "-c:v", "libx264", "-preset", "veryfast", "-g", "30",
-                           "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path})) {
-        std::fprintf(stderr, "BENCH FAIL could not make %s\n", qPrintable(path));
-        return false;
-    }
+// One round's figures.
+struct Round {
+    double openMs = 0;
+    double editP50 = 0, editP99 = 0, wallP99 = 0;
+    double modelP99 = 0, rebuildP99 = 0, repaintP99 = 0;
+    double fullViewRepaint = 0;
+};
 
+// Opens the cut in a new editor and edits it; nullopt when it failed.
+std::optional<Round> oneRound(const QString& path, int roundNumber) {
+    Round out;
     EditorEnvironment env;
     env.launchTask = [](EditorModel&) {};
     env.makeEngine = [] {
@@ -134,9 +157,9 @@ bool run(const QString& folder) {
     });
     if (!waitFor([&] { return imported; }, 120000) || assets.size() != 1) {
         std::fprintf(stderr, "BENCH FAIL import\n");
-        return false;
+        return std::nullopt;
     }
-    const Project cut = longCut(assets[0]);
+    const Project cut = longCut(assets[0], roundNumber);
 
     TimelineCanvas canvas(model);
     canvas.resize(1920, 420);
@@ -175,10 +198,9 @@ bool run(const QString& folder) {
     if (!opened) {
         std::fprintf(stderr, "BENCH FAIL the cut did not open (rebuilds %d, draws %d)\n", rebuilds,
                      canvas.drawCount() - drawsBefore);
-        return false;
+        return std::nullopt;
     }
-    std::printf("BENCH interactive_open %.0fms\n", openMs);
-    std::fflush(stdout);
+    out.openMs = openMs;
     model.view().setView(80.0, 0.0, std::nullopt, std::nullopt);
     waitFor([] { return false; }, 300);
 
@@ -253,13 +275,12 @@ bool run(const QString& folder) {
         kind = "drop";
         measure([&] { model.history().commitLive(); });
     }
-    std::printf("BENCH interactive_edit_main_thread p50=%.2fms p99=%.2fms max=%.2fms (wall p50=%.2fms p99=%.2fms, %zu edits)\n",
-                percentile(cpu, 0.5), percentile(cpu, 0.99), percentile(cpu, 1), percentile(wall, 0.5),
-                percentile(wall, 0.99), cpu.size());
-    std::printf("BENCH interactive_edit_split model p50=%.2fms p99=%.2fms, rebuild and loop p50=%.2fms p99=%.2fms, "
-                "repaint p50=%.2fms p99=%.2fms\n",
-                percentile(inModel, 0.5), percentile(inModel, 0.99), percentile(inRebuild, 0.5),
-                percentile(inRebuild, 0.99), percentile(inRepaint, 0.5), percentile(inRepaint, 0.99));
+    out.editP50 = percentile(cpu, 0.5);
+    out.editP99 = percentile(cpu, 0.99);
+    out.wallP99 = percentile(wall, 0.99);
+    out.modelP99 = percentile(inModel, 0.99);
+    out.rebuildP99 = percentile(inRebuild, 0.99);
+    out.repaintP99 = percentile(inRepaint, 0.99);
 
     // The whole cut in view.
     model.view().zoomToFit();
@@ -272,10 +293,47 @@ bool run(const QString& folder) {
         canvas.repaint();
         paints.push_back(threadCpuMs() - c0);
     }
-    std::printf("BENCH interactive_full_view_repaint p50=%.2fms p99=%.2fms\n", percentile(paints, 0.5),
-                percentile(paints, 0.99));
-    std::fflush(stdout);
-    return true;
+    out.fullViewRepaint = percentile(paints, 0.5);
+    return out;
+}
+
+bool run(const QString& folder) {
+    const QString path = folder + "/take.mp4";
+    if (!bench::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=12", "-f", "lavfi", "-i",
+                           "sine=frequency=440:duration=12", "-c:v", "libx264", "-preset", "veryfast", "-g", "30",
+                           "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path})) {
+        std::fprintf(stderr, "BENCH FAIL could not make %s\n", qPrintable(path));
+        return false;
+    }
+    bool ok = true;
+    int roundNumber = 0;
+    bench::Phases phases;
+    phases.each([&](const bench::Phase& phase) {
+        std::vector<Round> rounds;
+        for (int i = 0; i < kRounds && ok; ++i) {
+            auto r = oneRound(path, ++roundNumber);
+            if (!r) {
+                ok = false;
+                break;
+            }
+            rounds.push_back(*r);
+        }
+        if (rounds.empty()) return;
+        auto all = [&](double Round::*field) {
+            std::vector<double> v;
+            for (const Round& r : rounds) v.push_back(r.*field);
+            return v;
+        };
+        phase.figure("interactive_open", all(&Round::openMs), "ms", 2000.0);
+        phase.figure("interactive_edit_main_thread", all(&Round::editP99), "ms", 16.0);
+        phase.figure("interactive_edit_main_thread_p50", all(&Round::editP50), "ms");
+        phase.figure("interactive_edit_wall_p99", all(&Round::wallP99), "ms");
+        phase.figure("interactive_edit_model_p99", all(&Round::modelP99), "ms");
+        phase.figure("interactive_edit_rebuild_p99", all(&Round::rebuildP99), "ms");
+        phase.figure("interactive_edit_repaint_p99", all(&Round::repaintP99), "ms");
+        phase.figure("interactive_full_view_repaint", all(&Round::fullViewRepaint), "ms");
+    });
+    return ok;
 }
 
 }  // namespace
