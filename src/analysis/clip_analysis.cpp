@@ -27,6 +27,10 @@ constexpr double kPhotoDuration = 5.0;
 constexpr int kFrameSize = 320;
 constexpr double kStallTimeout = 10.0;
 constexpr double kFaceArea = 0.004;
+// Files are analysed several at a time (a Magic run takes three): each file's
+// decoder keeps to one thread, so the files run side by side on their own
+// cores instead of every decoder spreading over all of them.
+constexpr int kDecoderThreads = 1;
 
 // Mean and population standard deviation (both NaN for an empty list).
 std::pair<double, double> stats(const std::vector<double>& v) {
@@ -207,7 +211,7 @@ std::optional<ClipAnalysis> MediaAnalyzer::video(const QString& path) {
 
     const std::vector<double> times = sampleTimes(duration);
     const double step = std::max(duration / 60.0, 0.25);
-    const auto frames = VideoFrameSampler::read(path, times, kFrameSize, kFrameSize, kStallTimeout);
+    const auto frames = VideoFrameSampler::read(path, times, kFrameSize, kFrameSize, kStallTimeout, kDecoderThreads);
     if (frames.empty()) return std::nullopt;
 
     auto measured = BlockingWork::run<std::vector<ClipAnalysis::Sample>>([&frames, step] {

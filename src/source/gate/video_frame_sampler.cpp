@@ -30,7 +30,7 @@ std::vector<std::vector<double>> VideoFrameSampler::runs(std::vector<double> tim
 }
 
 std::vector<VideoFrameSampler::Sample> VideoFrameSampler::read(const QString& path, std::vector<double> times, int maxWidth,
-                                                               int maxHeight, double stallTimeout) {
+                                                               int maxHeight, double stallTimeout, int decoderThreads) {
     std::vector<Sample> result;
     const auto groups = runs(std::move(times));
     if (groups.empty()) return result;
@@ -60,6 +60,7 @@ std::vector<VideoFrameSampler::Sample> VideoFrameSampler::read(const QString& pa
     settings = av::laidOver(settings, color.readSettings());
     settings.width = quarter ? outH : outW;
     settings.height = quarter ? outW : outH;
+    if (decoderThreads > 0) settings.decoderThreads = decoderThreads;
 
     auto picture = [&](const av::FramePtr& f) -> av::FramePtr {
         if (!f || f->width() <= 0 || f->height() <= 0) return nullptr;

@@ -24,24 +24,28 @@ TEST(VideoFrameSampler, SplitsTimesIntoRuns) {
     EXPECT_TRUE(VideoFrameSampler::runs({-3.0, NAN}).empty());
 }
 
+// On every core or on one decoder thread (a caller reading several files at
+// a time), the same frames.
 TEST(VideoFrameSampler, ServesEachTimeWithTheFrameAtIt) {
-    auto samples =
-        VideoFrameSampler::read(MediaFixtures::shared().h264(), {1.01, 0.5, 1.0, 9.0, -1.0, NAN, 1.5, 0.99}, 32, 32, 10);
-    ASSERT_EQ(samples.size(), 6u);
-    const double times[] = {0.5, 0.99, 1.0, 1.01, 1.5, 9.0};
-    // The frame on screen: 0.99 is still frame 29 (frame 30 starts at 1.0);
-    // past the end, the last frame.
-    const int frames[] = {15, 29, 30, 30, 45, 59};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_DOUBLE_EQ(samples[i].time, times[i]);
-        ASSERT_TRUE(samples[i].image);
-        EXPECT_EQ(indexOf(samples[i].image), frames[i]) << times[i];
-        EXPECT_EQ(samples[i].image->width(), 32);
-        EXPECT_EQ(samples[i].image->height(), 18);
-        EXPECT_EQ(samples[i].image->format(), av::PixelFormat::bgra8);
-        EXPECT_EQ(samples[i].image->color, av::ColorTags::rec709());
+    for (const int threads : {0, 1}) {
+        auto samples = VideoFrameSampler::read(MediaFixtures::shared().h264(), {1.01, 0.5, 1.0, 9.0, -1.0, NAN, 1.5, 0.99},
+                                               32, 32, 10, threads);
+        ASSERT_EQ(samples.size(), 6u) << threads;
+        const double times[] = {0.5, 0.99, 1.0, 1.01, 1.5, 9.0};
+        // The frame on screen: 0.99 is still frame 29 (frame 30 starts at 1.0);
+        // past the end, the last frame.
+        const int frames[] = {15, 29, 30, 30, 45, 59};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_DOUBLE_EQ(samples[i].time, times[i]) << threads;
+            ASSERT_TRUE(samples[i].image) << threads;
+            EXPECT_EQ(indexOf(samples[i].image), frames[i]) << times[i] << " threads " << threads;
+            EXPECT_EQ(samples[i].image->width(), 32);
+            EXPECT_EQ(samples[i].image->height(), 18);
+            EXPECT_EQ(samples[i].image->format(), av::PixelFormat::bgra8);
+            EXPECT_EQ(samples[i].image->color, av::ColorTags::rec709());
+        }
+        EXPECT_EQ(samples[2].image, samples[3].image) << threads;  // one frame serves both
     }
-    EXPECT_EQ(samples[2].image, samples[3].image);  // one frame serves both
 }
 
 TEST(VideoFrameSampler, UprightAndNeverEnlarged) {
