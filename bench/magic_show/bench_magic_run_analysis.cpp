@@ -1,11 +1,20 @@
 // The analysis stage of the local Magic run: six 20 s 1080p clips and a song
 // analysed by the media analyser three at a time, then one at a time, in the
-// same run (the analyser's cache emptied before each).
+// same run (the analyser's cache emptied before each), over several rounds,
+// quiet and then beside a CPU hog through the shared harness. The ratio is
+// the median time three at a time over the median time one at a time.
 //
-//   BENCH magic_run_analysis three=<s> one=<s> ratio=<three / one> goal=0.45
+//     bench_magic_run_analysis [rounds, default 3]
+//
+//   BENCH magic_run_analysis [quiet|loaded] ours median=<three>s best=… peer median=<one>s best=…
+//         ratio=<three / one> (best …) goal<=0.45 met|NOT MET | machine busy …
+//   BENCH magic_run_analysis_files [quiet|loaded] three=<n> one=<n> of 7 files analysed (every round)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +26,7 @@
 #include "magic/show/local_run.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/worker_pool.h"
+#include "under_load.h"
 
 namespace {
 
@@ -37,7 +47,8 @@ double analyse(const std::vector<MediaAsset>& clips, const MediaAsset& song, int
         finished = true;
         *analysed = int(a.clips.size()) + (a.music ? 1 : 0);
     }, queue, show::run::Analyzer::media());
-    while (!finished) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Sleeps until the results are posted, as the program's main loop does.
+    while (!finished) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -73,11 +84,22 @@ int main(int argc, char** argv) {
     }
     const MediaAsset song{.path = songPath.toStdString(), .name = "Song", .kind = MediaKind::audio, .duration = 30};
 
-    int three = 0, one = 0;
-    const double atThree = analyse(clips, song, 3, &three);
-    const double atOne = analyse(clips, song, 1, &one);
-    std::printf("BENCH magic_run_analysis three=%.2fs one=%.2fs ratio=%.2f goal=0.45 (%d and %d of 7 files "
-                "analysed)\n",
-                atThree, atOne, atThree / atOne, three, one);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    qf::bench::Phases phases;
+    phases.each([&](const qf::bench::Phase& p) {
+        std::vector<double> atThree, atOne;
+        int fewestThree = 7, fewestOne = 7;
+        for (int i = 0; i < rounds; ++i) {
+            int three = 0, one = 0;
+            atThree.push_back(analyse(clips, song, 3, &three));
+            atOne.push_back(analyse(clips, song, 1, &one));
+            fewestThree = std::min(fewestThree, three);
+            fewestOne = std::min(fewestOne, one);
+        }
+        p.ratio("magic_run_analysis", atThree, atOne, "s", 0.45);
+        std::printf("BENCH magic_run_analysis_files [%s] three=%d one=%d of 7 files analysed (every round)\n",
+                    p.name().c_str(), fewestThree, fewestOne);
+        std::fflush(stdout);
+    });
     return 0;
 }
