@@ -17,6 +17,7 @@ namespace {
 
 using av::Player;
 using av::PlayerItem;
+using av::kMaxStride;
 
 // Frames whose first byte is the 30 fps frame index of their time, so a
 // picture tells which time it was composed for.
@@ -76,6 +77,25 @@ protected:
         return f ? f->row(0)[0] : -1;
     }
 };
+
+TEST(PaceStride, SpreadsTheFramesLeftOutOnlyWhenMakingThemFallsBehindForGood) {
+    constexpr double kFrame = 1.0 / 30, kAhead = 0.25;
+    const struct {
+        double made, queuedAhead, stride;
+    } cases[] = {
+        {kFrame, 0, 1},              // keeping up
+        {1.05 * kFrame, 0, 1},       // within measuring noise
+        {1.5 * kFrame, 0, 1.5},      // two of every three frames
+        {2 * kFrame, 0.05, 2},       // every other frame, the queue nearly empty
+        {2 * kFrame, 0.1, 1},        // the queue still absorbs slow frames
+        {10 * kFrame, 0, kMaxStride},  // never further apart than this
+        {0, 0, 1},                   // nothing measured yet
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(av::paceStride(c.made, kFrame, c.queuedAhead, kAhead), c.stride) << c.made / kFrame << " frames, "
+                                                                                        << c.queuedAhead << " s queued";
+    EXPECT_EQ(av::paceStride(2 * kFrame, 0, 0, kAhead), 1);  // no frame time
+}
 
 TEST_F(PlayerTest, ASeekShowsTheFrameOnScreenAtItsTargetAndALaterSeekEndsAnEarlierOne) {
     std::optional<bool> first, second;

@@ -34,6 +34,12 @@ double steadyHostSeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+double paceStride(double secondsPerFrameMade, double frameSeconds, double queuedAhead, double aheadWanted) {
+    // A tenth over the frame time is measuring noise, not a compositor falling behind.
+    if (!(frameSeconds > 0) || !(secondsPerFrameMade > 1.1 * frameSeconds) || queuedAhead >= aheadWanted / 3) return 1;
+    return std::min(secondsPerFrameMade / frameSeconds, kMaxStride);
+}
+
 // ---- output ----------------------------------------------------------------------------------------
 
 double PlayerItemVideoOutput::itemTime(double hostTime) const {
@@ -95,6 +101,8 @@ void PlayerItem::setVideoComposition(std::shared_ptr<const VideoComposition> vid
 void PlayerItem::dropInFlight() {
     ++generation_;
     inFlightNow_ = 0;
+    lastAnswer_ = -1;
+    strideCarry_ = 0;
     if (inFlight_ > 0 && compositor_) compositor_->cancelRequests();
 }
 
@@ -453,6 +461,7 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
         std::shared_ptr<const VideoComposition> video;
         double t = 0;
         std::uint64_t generation = 0;
+        double step = 1;  // frame steps to the next time asked for
         std::optional<PlayerItem::Completion> seekDone, prerollDone;
         {
             std::lock_guard g(item->lock_);
@@ -498,7 +507,15 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
                 video = item->video_;
                 t = item->next_;
                 generation = item->generation_;
-                item->next_ = t + fd;
+                // Falling behind for good: the frames left out are spread evenly.
+                if (item->rate_ > 0) {
+                    const double queuedAhead = item->frames_.empty() ? 0 : item->frames_.back().pts + fd - now;
+                    const double stride = paceStride(item->madeEvery_, fd, queuedAhead, kAheadSeconds);
+                    step = std::max(1.0, std::floor(item->strideCarry_ + stride + kSlack));
+                    item->strideCarry_ = std::max(0.0, item->strideCarry_ + stride - step);
+                    item->skipped_ += static_cast<std::uint64_t>(step - 1);
+                }
+                item->next_ = t + fd * step;
                 ++item->inFlight_;
                 ++item->inFlightNow_;
             }
@@ -523,7 +540,10 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
             --item->inFlight_;
             if (item->generation_ == generation) {
                 --item->inFlightNow_;
-                if (std::fabs(item->next_ - (t + item->frameSeconds())) < kSlack) item->next_ = t;
+                if (std::fabs(item->next_ - (t + item->frameSeconds() * step)) < kSlack) {
+                    item->next_ = t;
+                    item->skipped_ -= static_cast<std::uint64_t>(step - 1);
+                }
             }
             item->filling_ = false;
             return;
@@ -537,6 +557,15 @@ void Player::answered(PlayerItem& item, double time, std::uint64_t generation, F
     // A player that let the item go may be gone: nothing of it is touched then.
     if (item.player_ != this) return;
     item.composeSeconds_ = item.composeSeconds_ * 0.8 + took * 0.2;
+    if (item.generation_ == generation) {
+        const double at = steadyHostSeconds();
+        if (item.rate_ > 0 && item.lastAnswer_ >= 0 && item.busyAfterAnswer_) {
+            const double gap = at - item.lastAnswer_;
+            item.madeEvery_ = item.madeEvery_ > 0 ? item.madeEvery_ * 0.8 + gap * 0.2 : gap;
+        }
+        item.lastAnswer_ = at;
+        item.busyAfterAnswer_ = item.inFlightNow_ > 0;
+    }
     if (item.generation_ == generation) {
         if (frame) item.frames_.push_back({time, std::move(frame), ++item.serial_});
         if (item.seek_ && item.seek_->generation == generation) {

@@ -66,6 +66,18 @@ public:
 class Player;
 class PlayerItem;
 
+// While playing forwards, how many frame steps apart the frames asked for
+// lie: 1 while frames are made as fast as they are shown, or while the queue
+// still holds at least a third of `aheadWanted` seconds ahead of the clock
+// (it absorbs a slow frame). Once a frame takes longer to make than it is
+// shown for (`secondsPerFrameMade`, measured while the compositor was busy
+// throughout) and the queue has run low, frames are asked for that many
+// steps apart, at most kMaxStride, so that the frames left out are spread
+// evenly (every other one, one of three…) instead of the clock running away
+// from the queue and the picture standing still until it catches up.
+inline constexpr double kMaxStride = 4;
+double paceStride(double secondsPerFrameMade, double frameSeconds, double queuedAhead, double aheadWanted);
+
 // Takes pictures of the item it is attached to. The pixel format is the one
 // the owner asks for; frames arrive as the item's compositor makes them.
 class PlayerItemVideoOutput {
@@ -185,6 +197,15 @@ private:
     bool filling_ = false;
     std::uint64_t skipped_ = 0;
     double composeSeconds_ = 0;  // how long a frame takes to make, smoothed
+    // The time between answers while more frames were being made throughout
+    // (how often the compositor finishes a frame), smoothed; the steady time
+    // of the last answer (negative: none since the last jump) and whether
+    // frames were still in flight after it; the part of a frame step the
+    // pacing carries to the next ask.
+    double madeEvery_ = 0;
+    double lastAnswer_ = -1;
+    bool busyAfterAnswer_ = false;
+    double strideCarry_ = 0;
     std::optional<Completion> seek_;
     std::optional<Completion> preroll_;
 };
