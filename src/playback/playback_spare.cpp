@@ -21,7 +21,10 @@ constexpr double kHandOffRoom = 0.6;
 constexpr double kEndGuard = 0.1;
 constexpr double kCoarseTolerance = 0.5;
 constexpr double kLeastHostMargin = 0.01;
-constexpr int kExactAttempts = 3;
+// A hand-off whose preparation took longer than its lead tries again
+// further ahead while the current player plays on, rather than putting the
+// new item in place cold (its picture would stand still until it decoded).
+constexpr int kExactAttempts = 6;
 constexpr double kLargestPrep = 0.8;
 constexpr double kRetiringDrain = 0.4;
 constexpr double kLoopSpareStart = 0.25;
@@ -104,7 +107,10 @@ void PlaybackEngine::handOffStep(std::uint64_t generation, double end, double le
                 e.settleHandoff();
                 return;
             }
-            e.handoffPrep_ = std::min(e.hostNow() - t0, kLargestPrep);
+            // The first attempt starts the new item's decoders cold; the next
+            // hand-off leads by what that took, not by a warm retry's time.
+            const double took = std::min(e.hostNow() - t0, kLargestPrep);
+            e.handoffPrep_ = attempt == 0 ? took : std::max(e.handoffPrep_, took);
             std::optional<double> host;
             if (const auto& current = e.player_->currentItem(); current && current->hasTimebase()) {
                 host = current->hostTimeOf(av::quantized(target));
