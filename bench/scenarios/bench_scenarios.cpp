@@ -1,18 +1,22 @@
 // The playback figures of the program's own developer runs on a 1080p30
-// project of test bars with a tone, each against its goal:
-//   BENCH scenarios_loop_frame ours=<typical frame ms> peer=<frame interval ms> ratio=<ours/peer>   (goal ≤ 1.05)
-//   BENCH scenarios_handoff_gap ours=<longest gap ms> peer=<two frame intervals ms> ratio=<ours/peer> (goal < 1)
-//   BENCH scenarios_exact_seek ours=<median ms> peer=<ffmpeg median ms> ratio=<ours/peer>           (goal ≤ 1.0)
+// project of test bars with a tone, each against its goal, taken twice in
+// one run (on the machine as it is and beside a CPU hog, see under_load.h)
+// over several runs of the program, with their median, best and worst:
+//   scenarios_loop_frame      the typical frame while looping, per run (goal ≤ 1.05 frame intervals)
+//   scenarios_handoff_gap     the longest gap between viewer frames while the edit is moved under
+//                             the playhead, per run (goal ≤ two frame intervals)
+//   scenarios_exact_seek      the median of 24 exact seeks per run, beside the ffmpeg program
+//                             decoding the frame at each of the same 24 times from the same file
+//                             (its start-up included, as a user of it would wait for it), goal ratio ≤ 1.0
 // The loop measurement's typical frame is the median gap between new viewer
 // frames while looping; the hand-off's is the longest gap between viewer
 // frames while the edit is moved under the playhead; the exact seek median is
-// the 13th of 24 exact seeks. The peer of the seeks is the ffmpeg program
-// decoding the frame at each of the same 24 times from the same file, in the
-// same run (its start-up included, as a user of it would wait for it).
+// the 13th of 24 exact seeks.
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -23,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include "diagnostics/scenarios/playback_measures.h"
+#include "under_load.h"
 #include "editor/saved_document.h"
 #include "model/project.h"
 
@@ -77,12 +82,11 @@ std::optional<QRegularExpressionMatch> scenario(const QTemporaryDir& dir, const 
     return found;
 }
 
-void print(const char* name, double ours, double peer) {
-    std::printf("BENCH %s ours=%.1fms peer=%.1fms ratio=%.2f\n", name, ours, peer, peer > 0 ? ours / peer : 0.0);
-    std::fflush(stdout);
-}
+constexpr int kLoopRuns = 3;
+constexpr int kHandoffRuns = 5;
+constexpr int kSeekRuns = 3;
 
-int bench() {
+int measureAll() {
     QTemporaryDir dir;
     const QString movie = dir.filePath("bars_1080p30.mp4");
     QString err;
@@ -115,40 +119,70 @@ int bench() {
     }
     const double interval = 1000 / kFps;
 
-    // The loop measurement: the median gap between new frames against the frame interval.
-    if (auto m = scenario(dir, "loop", {"--open", project, "--loop-test"}, R"(^LOOP typical frame (\d+) ms$)", 120)) {
-        print("scenarios_loop_frame", m->captured(1).toDouble(), interval);
-    } else {
-        std::printf("BENCH scenarios_loop_frame: no typical frame measured\n");
-    }
+    // Every run of the program starts from its own copy of the project, in
+    // its own settings folders, so no run sees what an earlier one left.
+    int runs = 0;
+    const auto fresh = [&](const QString& kind) {
+        const QString name = QString("%1-%2").arg(kind).arg(++runs);
+        const QString copy = dir.filePath(name + ".room");
+        QFile::copy(project, copy);
+        return std::pair{name, copy};
+    };
 
-    // The hand-off: the longest gap between viewer frames against two frame intervals.
-    if (auto m = scenario(dir, "handoff", {"--open", project, "--handoff-test", movie},
-                          R"(^HANDOFF .*longest between viewer frames (\d+) ms)", 60)) {
-        print("scenarios_handoff_gap", m->captured(1).toDouble(), 2 * interval);
-    } else {
-        std::printf("BENCH scenarios_handoff_gap: no HANDOFF line (this build has no hand-off scenario)\n");
-    }
+    bench::Phases phases;
+    phases.each([&](const bench::Phase& phase) {
+        // The loop measurement: the median gap between new frames against the frame interval.
+        std::vector<double> loop;
+        for (int i = 0; i < kLoopRuns; ++i) {
+            const auto [name, copy] = fresh("loop");
+            if (auto m = scenario(dir, name, {"--open", copy, "--loop-test"}, R"(^LOOP typical frame (\d+) ms$)", 120))
+                loop.push_back(m->captured(1).toDouble());
+        }
+        if (loop.empty()) {
+            std::printf("BENCH scenarios_loop_frame: no typical frame measured\n");
+        } else {
+            phase.figure("scenarios_loop_frame", loop, "ms", 1.05 * interval);
+        }
 
-    // Exact seeks: ours against ffmpeg decoding the frame at each of the same 24 times.
-    const auto ours = scenario(dir, "seek", {"--open", project, "--scrub-test", "exact"},
-                               R"(^SEEK exact: median (\d+) ms)", 180);
-    std::vector<double> peer;
-    for (int k = 0; k < 24; ++k) {
-        const double at = scenarios::seekTarget(k, kLength);
-        QElapsedTimer t;
-        t.start();
-        if (!run("ffmpeg", {"-v", "error", "-ss", QString::number(at, 'f', 6), "-i", movie, "-frames:v", "1", "-an",
-                            "-f", "null", "-"},
-                 60))
-            continue;
-        peer.push_back(t.nsecsElapsed() / 1e6);
-    }
-    if (ours && peer.size() == 24) {
-        print("scenarios_exact_seek", ours->captured(1).toDouble(), scenarios::summarize(peer).median);
-    } else {
-        std::printf("BENCH scenarios_exact_seek: %s\n", ours ? "ffmpeg failed to decode" : "no SEEK line");
-    }
+        // The hand-off: the longest gap between viewer frames against two frame intervals.
+        std::vector<double> gaps;
+        for (int i = 0; i < kHandoffRuns; ++i) {
+            const auto [name, copy] = fresh("handoff");
+            if (auto m = scenario(dir, name, {"--open", copy, "--handoff-test", movie},
+                                  R"(^HANDOFF .*longest between viewer frames (\d+) ms)", 60))
+                gaps.push_back(m->captured(1).toDouble());
+        }
+        if (gaps.empty()) {
+            std::printf("BENCH scenarios_handoff_gap: no HANDOFF line (this build has no hand-off scenario)\n");
+        } else {
+            phase.figure("scenarios_handoff_gap", gaps, "ms", 2 * interval);
+        }
+
+        // Exact seeks: ours against ffmpeg decoding the frame at each of the same 24 times.
+        std::vector<double> ours;
+        for (int i = 0; i < kSeekRuns; ++i) {
+            const auto [name, copy] = fresh("seek");
+            if (auto m = scenario(dir, name, {"--open", copy, "--scrub-test", "exact"}, R"(^SEEK exact: median (\d+) ms)", 180))
+                ours.push_back(m->captured(1).toDouble());
+        }
+        std::vector<double> peer;
+        for (int k = 0; k < 24; ++k) {
+            const double at = scenarios::seekTarget(k, kLength);
+            QElapsedTimer t;
+            t.start();
+            if (!run("ffmpeg", {"-v", "error", "-ss", QString::number(at, 'f', 6), "-i", movie, "-frames:v", "1", "-an",
+                                "-f", "null", "-"},
+                     60))
+                continue;
+            peer.push_back(t.nsecsElapsed() / 1e6);
+        }
+        if (!ours.empty() && peer.size() == 24) {
+            // The peer's rounds: the median of its 24 seeks, as ours is.
+            phase.ratio("scenarios_exact_seek", ours, {scenarios::summarize(peer).median}, "ms", 1.0);
+        } else {
+            std::printf("BENCH scenarios_exact_seek: %s\n", ours.empty() ? "no SEEK line" : "ffmpeg failed to decode");
+        }
+    });
     return 0;
 }
 
@@ -157,5 +191,5 @@ int bench() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    return qf::bench();
+    return qf::measureAll();
 }
