@@ -5,9 +5,9 @@
 // offscreen windows.
 //
 // Every figure is taken twice, quiet and beside `stress-ng --cpu 4` pinned to
-// four of the cores (bench/common/under_load.h), over several rounds; each
-// round opens the cut in a new editor (its titles' texts new to the process)
-// and edits it. Each line gives the median, best and worst round:
+// four of the cores (bench/common/under_load.h), over four rounds; each
+// round runs in a process of its own (the bench started again with --round),
+// so that every opening is cold, and opens the cut and edits it. Each line gives the median, best and worst round:
 //
 //   BENCH interactive_open [phase] …  the project loaded to a drawn timeline
 //       and the first picture (goal 2 s)
@@ -36,14 +36,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -297,6 +300,42 @@ std::optional<Round> oneRound(const QString& path, int roundNumber) {
     return out;
 }
 
+// The fields of a round, in the order a round's process writes them.
+constexpr double Round::* kFields[] = {&Round::openMs,     &Round::editP50,    &Round::editP99,
+                                       &Round::wallP99,    &Round::modelP99,   &Round::rebuildP99,
+                                       &Round::repaintP99, &Round::fullViewRepaint};
+
+// A round in a process of its own, so that every opening starts cold, as the
+// program's first one does: nothing drawn, laid out or opened before.
+std::optional<Round> roundInProcess(const QString& media, int roundNumber) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"--round", media, QString::number(roundNumber)});
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "BENCH FAIL round %d\n", roundNumber);
+        return std::nullopt;
+    }
+    const QStringList words = QString::fromUtf8(child.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+    const int at = static_cast<int>(words.indexOf("ROUND"));
+    if (at < 0 || words.size() < at + 1 + static_cast<int>(std::size(kFields))) {
+        std::fprintf(stderr, "BENCH FAIL round %d wrote no figures\n", roundNumber);
+        return std::nullopt;
+    }
+    Round r;
+    for (std::size_t i = 0; i < std::size(kFields); ++i) r.*kFields[i] = words[at + 1 + static_cast<int>(i)].toDouble();
+    return r;
+}
+
+int runRound(const QString& media, int roundNumber) {
+    const auto r = oneRound(media, roundNumber);
+    if (!r) return 1;
+    std::printf("ROUND");
+    for (double Round::*field : kFields) std::printf(" %.4f", (*r).*field);
+    std::printf("\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 bool run(const QString& folder) {
     const QString path = folder + "/take.mp4";
     if (!bench::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=12", "-f", "lavfi", "-i",
@@ -311,7 +350,7 @@ bool run(const QString& folder) {
     phases.each([&](const bench::Phase& phase) {
         std::vector<Round> rounds;
         for (int i = 0; i < kRounds && ok; ++i) {
-            auto r = oneRound(path, ++roundNumber);
+            auto r = roundInProcess(path, ++roundNumber);
             if (!r) {
                 ok = false;
                 break;
@@ -347,5 +386,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", (folder.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (folder.path() + "/data").toUtf8());
     QApplication app(argc, argv);
+    // One round, in its own process: --round <media> <number>.
+    if (argc == 4 && std::string(argv[1]) == "--round")
+        return qf::runRound(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     return qf::run(folder.path()) ? 0 : 1;
 }
