@@ -7,7 +7,8 @@
 // Every figure is taken twice, quiet and beside `stress-ng --cpu 4` pinned to
 // four of the cores (bench/common/under_load.h), over four rounds; each
 // round runs in a process of its own (the bench started again with --round),
-// so that every opening is cold, and opens the cut and edits it. Each line gives the median, best and worst round:
+// so that every opening is cold, and opens the cut and edits it. Each line
+// gives the median, best and worst round:
 //
 //   BENCH interactive_open [phase] …  the project loaded to a drawn timeline
 //       and the first picture (goal 2 s)
