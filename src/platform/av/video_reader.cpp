@@ -329,8 +329,9 @@ struct VideoReader::Impl {
             const bool accurate = (scaling && !lowering.fastScaler) || settings.exactRounding;
             av_opt_set_int(sws.get(), "sws_flags", SWS_BILINEAR | (accurate ? SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : 0), 0);
             // Slice threads on every allowed core, except on a single one, where
-            // FFmpeg 5.1's scaler leaks frames of contexts made with "auto".
-            swsThreads = av::scalerThreads();
+            // FFmpeg 5.1's scaler leaks frames of contexts made with "auto";
+            // or as many as the settings give.
+            swsThreads = settings.scalerThreads > 0 ? settings.scalerThreads : av::scalerThreads();
             av_opt_set_int(sws.get(), "threads", swsThreads, 0);
             if (sws_init_context(sws.get(), nullptr, nullptr) < 0) {
                 sws.reset();

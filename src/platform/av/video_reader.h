@@ -27,6 +27,10 @@ struct VideoOutputSettings {
     std::optional<ColorTags> colorProperties;
     // Threads the decoder runs on; 0 lets FFmpeg take one for each CPU.
     int decoderThreads = 0;
+    // Slice threads of the scaler; 0 takes FFmpeg's own count (one for each
+    // allowed CPU, exactly one on a single CPU). A caller reading several
+    // files at a time gives each fewer, as it does its decoders.
+    int scalerThreads = 0;
     // Every value of a same-size conversion rounded to the nearest, as a
     // scaled one is (about twice the conversion's time): for frames that are
     // measured. Off, the fast converter may land a value one below.

@@ -44,12 +44,13 @@ int cpusInMask() {
     return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
-std::shared_ptr<VideoReader> scaledReader() {
+std::shared_ptr<VideoReader> scaledReader(int threads = 0) {
     auto file = MediaFile::open(MediaFixtures::shared().h264().toStdString());
     if (!file) return nullptr;
     VideoOutputSettings s;
     s.width = 32;
     s.height = 18;
+    s.scalerThreads = threads;
     return VideoReader::open(file, file->firstTrack(MediaType::video)->index, TimeRange::from(0.0, 0.5), s);
 }
 
@@ -95,5 +96,15 @@ TEST(ScalerThreads, AScalerMadeUnderOneCpuHasOneThread) {
         auto lanczos = LanczosScaler::make(8, 4, 16, 8);
         ASSERT_TRUE(lanczos);
         EXPECT_EQ(lanczos->threads(), std::min(cpusInMask(), 16));
+    }
+}
+
+// A reader given its scaler's threads (one of several files read side by
+// side) makes its scaler with exactly that many, on any number of CPUs.
+TEST(ScalerThreads, AReaderGivenItsScalerThreadsKeepsToThem) {
+    for (const int threads : {1, 2}) {
+        auto reader = scaledReader(threads);
+        ASSERT_TRUE(reader && reader->next());
+        EXPECT_EQ(reader->scalerThreads(), threads);
     }
 }
