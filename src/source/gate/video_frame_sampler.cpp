@@ -60,7 +60,10 @@ std::vector<VideoFrameSampler::Sample> VideoFrameSampler::read(const QString& pa
     settings = av::laidOver(settings, color.readSettings());
     settings.width = quarter ? outH : outW;
     settings.height = quarter ? outW : outH;
-    if (decoderThreads > 0) settings.decoderThreads = decoderThreads;
+    if (decoderThreads > 0) {
+        settings.decoderThreads = decoderThreads;
+        settings.scalerThreads = decoderThreads;
+    }
 
     auto picture = [&](const av::FramePtr& f) -> av::FramePtr {
         if (!f || f->width() <= 0 || f->height() <= 0) return nullptr;
@@ -86,7 +89,9 @@ std::vector<VideoFrameSampler::Sample> VideoFrameSampler::read(const QString& pa
         // Each target gets the frame on screen at it: the latest that starts
         // at or before it, known once the next frame starts after it. A time
         // before the first frame gets the first; times after the last frame
-        // get the last one, on screen until the stream ends.
+        // get the last one, on screen until the stream ends. Frames that a
+        // later one replaces before the next target are decoded but never
+        // converted.
         std::size_t k = 0;
         av::FramePtr onScreen, image;
         auto serve = [&](const av::FramePtr& f, std::size_t upTo) {
@@ -98,7 +103,7 @@ std::vector<VideoFrameSampler::Sample> VideoFrameSampler::read(const QString& pa
         };
         av::FramePtr previous;
         while (k < run.size()) {
-            av::FramePtr f = reader->next();
+            av::FramePtr f = reader->next(run[k]);
             if (!f) break;
             guard.noteProgress();
             if (!std::isfinite(f->pts)) continue;

@@ -23,8 +23,9 @@ struct VideoFrameSampler {
 
     // Blocking: opens, reads and returns pairs in ascending time order; a time
     // that could not be served has no pair. Run it off the main thread.
-    // `decoderThreads` 0 decodes on every core; a caller reading several
-    // files at a time gives each fewer.
+    // `decoderThreads` 0 decodes and scales on every core; a caller reading
+    // several files at a time gives each fewer (the decoder's and the
+    // scaler's threads each).
     static std::vector<Sample> read(const QString& path, std::vector<double> times, int maxWidth, int maxHeight,
                                     double stallTimeout, int decoderThreads = 0);
     // Runs read() as one operation of the reading queue and hands the result

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "gate_test_app.h"
+#include "platform/av/media_file.h"
+#include "platform/av/media_time.h"
+#include "platform/av/video_reader.h"
 #include "source/gate/video_frame_sampler.h"
 #include "support/media_fixtures.h"
 
@@ -45,6 +49,44 @@ TEST(VideoFrameSampler, ServesEachTimeWithTheFrameAtIt) {
             EXPECT_EQ(samples[i].image->color, av::ColorTags::rec709());
         }
         EXPECT_EQ(samples[2].image, samples[3].image) << threads;  // one frame serves both
+    }
+}
+
+// The sampler converts only the frames it keeps; what it keeps is, value for
+// value, the frame a reader converting every frame has on screen at each
+// time, on every core or on one decoder and scaler thread.
+TEST(VideoFrameSampler, KeptFramesEqualThoseOfAReaderConvertingEveryFrame) {
+    const QString path = MediaFixtures::shared().h264();
+    auto file = av::MediaFile::open(path.toStdString());
+    ASSERT_TRUE(file);
+    const av::TrackInfo* track = file->firstTrack(av::MediaType::video);
+    ASSERT_TRUE(track);
+    av::VideoOutputSettings settings;
+    settings.width = 32;
+    settings.height = 18;
+    auto reader = av::VideoReader::open(file, track->index, track->timeRange, settings);
+    ASSERT_TRUE(reader);
+    std::vector<av::FramePtr> every;
+    while (av::FramePtr f = reader->next()) every.push_back(f);
+    ASSERT_GE(every.size(), 50u);
+
+    const std::vector<double> times = {0.0, 0.02, 0.2, 0.21, 0.5, 0.51, 1.2, 1.9, 5.0};
+    for (const int threads : {0, 1}) {
+        auto samples = VideoFrameSampler::read(path, times, 32, 32, 10, threads);
+        ASSERT_EQ(samples.size(), times.size()) << threads;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            av::FramePtr expected = every.front();
+            for (const auto& f : every)
+                if (av::startsAtOrBefore(*f, times[i])) expected = f;
+            const av::FramePtr& got = samples[i].image;
+            ASSERT_TRUE(got);
+            ASSERT_EQ(got->width(), expected->width());
+            ASSERT_EQ(got->height(), expected->height());
+            ASSERT_EQ(got->format(), expected->format());
+            for (int y = 0; y < got->height(); ++y)
+                ASSERT_EQ(std::memcmp(got->row(y), expected->row(y), static_cast<std::size_t>(got->width()) * 4), 0)
+                    << "time " << times[i] << " row " << y << " threads " << threads;
+        }
     }
 }
 
