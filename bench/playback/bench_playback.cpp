@@ -156,7 +156,10 @@ Play playOnce(PlaybackEngine& engine, const std::string& name) {
     wall.start();
     display.start();
     engine.play(0.0);
-    while (!ended && wall.elapsed() < (kLength + 10) * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    // The loop sleeps between events as the program's event loop does; the
+    // display tick wakes it 60 times a second.
+    while (!ended && wall.elapsed() < (kLength + 10) * 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     display.stop();
     engine.setOnEnded(nullptr);
     const double cpu = rusageSeconds(RUSAGE_SELF) - cpu0;
