@@ -3,9 +3,11 @@
 // enough is ready, else one the worker painted for a time close by).
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include "magic/show/field_painter.h"
@@ -27,6 +29,7 @@ TEST(FieldPainter, AFinishedFieldServesAFrameOfItsSizeScaleAndTintCloseInTime) {
         {"another size", {QSize(201, 120), 2, 0xff3366cc, 5.0}, false},
         {"another scale", {QSize(200, 120), 1, 0xff3366cc, 5.0}, false},
         {"another tint", {QSize(200, 120), 2, 0xff3366cd, 5.0}, false},
+        {"over the dim", {QSize(200, 120), 2, 0xff3366cc, 5.0, 115}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(fieldServes(c.painted, asked, FieldPainter::kSlack), c.serves) << c.what;
 }
@@ -36,6 +39,30 @@ QImage fieldAt(const FieldRequest& r) {
     DotSprites sprites;
     paintField(image, r, sprites);
     return image;
+}
+
+TEST(FieldPainter, AFieldWithAShadeIsTheFieldOverBlackOfThatAlpha) {
+    for (const FieldRequest plain : {FieldRequest{QSize(240, 160), 2, 0xff80c0ff, 1.5},
+                                     FieldRequest{QSize(16, 16), 2, 0xff80c0ff, 1.5}}) {
+        FieldRequest shaded = plain;
+        shaded.shade = 115;
+        QImage expected = fieldAt(plain);
+        {
+            QPainter p(&expected);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            p.fillRect(expected.rect(), QColor(0, 0, 0, 115));
+        }
+        const QImage got = fieldAt(shaded);
+        ASSERT_EQ(got.size(), expected.size());
+        int worst = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x) {
+                const QRgb a = got.pixel(x, y), b = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 1) << plain.pixels.width();
+    }
 }
 
 TEST(FieldPainter, AFrameShowsItsOwnFieldOrOneTheWorkerPaintedCloseBy) {

@@ -25,6 +25,39 @@ TEST(ThinkingMath, TheDimHasARoundedHoleRoundTheButtonOnly) {
     EXPECT_TRUE(dimPath({1280, 800}, std::nullopt).contains(QPointF(1045, 24)));
 }
 
+TEST(ThinkingMath, TheDimGoesUnderTheFieldOnlyWhereTheFieldHidesItExactly) {
+    // The dim's alpha is what the painter lays down for it.
+    for (const double dim : {1.0, 0.5, 0.2}) {
+        QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setOpacity(dim);
+        p.fillRect(QRectF(0, 0, 4, 4), QColor::fromRgbF(0, 0, 0, 0.45f));
+        p.end();
+        EXPECT_EQ(dimShadeAlpha(dim), qAlpha(image.pixel(1, 1))) << dim;
+    }
+    const QRectF viewer(360, 60, 560, 360);
+    const std::optional<QRectF> farButton = QRectF(1100, 10, 90, 28);
+    struct Case {
+        const char* what;
+        QRectF viewer;
+        double scale, opacity;
+        std::optional<QRectF> button;
+        bool under;
+    } cases[] = {
+        {"an opaque field on whole points", viewer, 2, 1, farButton, true},
+        {"no button", viewer, 1, 1, std::nullopt, true},
+        {"a field the painter draws opaque", viewer, 2, 0.999, farButton, true},
+        {"a field fading in", viewer, 2, 0.99, farButton, false},
+        {"a viewer on half points", viewer.translated(0.5, 0), 2, 1, farButton, false},
+        {"a viewer off the pixels at 1.5", QRectF(361, 60, 560, 360), 1.5, 1, farButton, false},
+        {"the button's hole next to the viewer", viewer, 2, 1, QRectF(922, 100, 90, 28), false},
+        {"no viewer", QRectF(), 2, 1, farButton, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dimUnderField(c.viewer, c.scale, c.opacity, 1, c.button), c.under ? dimShadeAlpha(1) : 0) << c.what;
+}
+
 TEST(ThinkingMath, BracketsAreFourOpenCornersOutsideTheRectangle) {
     const QPainterPath p = brackets(QRectF(100, 50, 600, 12), 6);
     // Arms are a third of the short side here: 4 points.

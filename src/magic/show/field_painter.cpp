@@ -1,11 +1,13 @@
 #include "magic/show/field_painter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qf::show::thinking {
 
 bool fieldServes(const FieldRequest& painted, const FieldRequest& wanted, double slack) {
     return painted.pixels == wanted.pixels && painted.scale == wanted.scale && painted.tint == wanted.tint &&
+           painted.shade == wanted.shade &&
            std::abs(painted.time - wanted.time) <= slack;
 }
 
@@ -16,11 +18,20 @@ void paintField(QImage& image, const FieldRequest& request, DotSprites& sprites)
         image.setDevicePixelRatio(request.scale);
     }
     const double w = request.pixels.width() / request.scale, h = request.pixels.height() / request.scale;
-    if (!(w > 10 && h > 10)) {
-        image.fill(Qt::transparent);
-        return;
+    if (!(w > 10 && h > 10)) image.fill(Qt::transparent);
+    else drawDotField(image, request.time, QColor::fromRgba(request.tint), sprites);
+    if (request.shade <= 0) return;
+    // The field over black: only the alpha grows (premultiplied colour
+    // stays), by the shade's share of what the field leaves through.
+    const uint shade = uint(std::min(request.shade, 255));
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            const uint a = qAlpha(p);
+            line[x] = (p & 0x00ffffffu) | ((a + (shade * (255 - a) + 127) / 255) << 24);
+        }
     }
-    drawDotField(image, request.time, QColor::fromRgba(request.tint), sprites);
 }
 
 FieldPainter::FieldPainter() : worker_([this] { run(); }) {}

@@ -27,16 +27,19 @@ struct FieldRequest {
     double scale = 1;
     QRgb tint = 0;
     double time = 0;
+    // The alpha of the black beneath the field (the window's dim), 0 for none.
+    int shade = 0;
 };
 
 // Whether a field painted for `painted` may stand in for one asked at
-// `wanted`: the same pixels, scale and tint, and a time at most `slack`
-// seconds away.
+// `wanted`: the same pixels, scale, tint and shade, and a time at most
+// `slack` seconds away.
 bool fieldServes(const FieldRequest& painted, const FieldRequest& wanted, double slack);
 
 // Paints the field of a request into a picture of its size (made anew when
 // the size or scale differs): transparent when the viewer is 10 points or
-// less across, else the dark backdrop and its dots.
+// less across, else the dark backdrop and its dots; then, with a shade, over
+// black of that alpha.
 void paintField(QImage& image, const FieldRequest& request, DotSprites& sprites);
 
 class FieldPainter {
@@ -54,6 +57,8 @@ public:
     void advance(const FieldRequest& request, double ahead);
     // The field shown now (null before the first advance). Main thread.
     const QImage& shown() const { return images_[std::size_t(shown_)]; }
+    // What the field shown now was painted for. Main thread.
+    const FieldRequest& shownRequest() const { return painted_[std::size_t(shown_)]; }
     // How many fields the main thread painted itself (tests).
     int paintedHere() const { return paintedHere_; }
 

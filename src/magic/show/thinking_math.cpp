@@ -17,6 +17,26 @@ double fade(double t, std::optional<double> fadeFrom) {
 
 double dimOpacity(double t, double f) { return std::min(t / 0.35, 1.0) * f; }
 
+int dimShadeAlpha(double dim) {
+    // The painter scales the colour's 16-bit alpha by its opacity in 256ths.
+    QRgba64 c = QColor::fromRgbF(0, 0, 0, 0.45f).rgba64();
+    const auto opacity = quint32(std::clamp(int(std::lround(dim * 256)), 0, 256));
+    c.setAlpha(quint16((quint32(c.alpha()) * opacity) >> 8));
+    return qAlpha(c.toArgb32());
+}
+
+int dimUnderField(const QRectF& viewer, double scale, double fieldOpacity, double dim,
+                  const std::optional<QRectF>& button) {
+    if (std::lround(fieldOpacity * 256) < 256 || viewer.isEmpty()) return 0;
+    // Whole points and whole pixels: the dim's pieces leave the viewer out exactly.
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    const auto onGrid = [&](double v) { return whole(v) && whole(v * scale); };
+    if (!onGrid(viewer.left()) || !onGrid(viewer.top()) || !onGrid(viewer.width()) || !onGrid(viewer.height()))
+        return 0;
+    if (button && button->adjusted(-4, -4, 4, 4).intersects(viewer)) return 0;
+    return dimShadeAlpha(dim);
+}
+
 QPainterPath dimPath(QSizeF root, const std::optional<QRectF>& button) {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);

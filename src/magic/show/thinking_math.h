@@ -30,6 +30,16 @@ double dimOpacity(double t, double f);
 // The whole window with a rounded hole 3 points round the Magic button
 // (even-odd fill); the plain window without the button.
 QPainterPath dimPath(QSizeF root, const std::optional<QRectF>& button);
+// The alpha of the dim's black (0.45) at opacity `dim`, as the painter lays it
+// on an 8-bit picture.
+int dimShadeAlpha(double dim);
+// The alpha of the dim the dot field's picture may carry beneath it, so the
+// window is dimmed under the viewer with the field in one pass; 0 when the
+// dim must be painted under the field as usual: the field drawn less than
+// fully opaque (`fieldOpacity`, as the painter rounds it), a viewer off the
+// grid of whole points and pixels at `scale`, or the Magic button's hole (`button`) near the viewer.
+int dimUnderField(const QRectF& viewer, double scale, double fieldOpacity, double dim,
+                  const std::optional<QRectF>& button);
 // Four open corners 1.5 points outside the rectangle, arms of
 // min(width / 3, height / 3, length).
 QPainterPath brackets(const QRectF& r, double length);

@@ -274,7 +274,11 @@ void ThinkingOverlay::renderField() {
     const QSize pixels = (size * scale).toSize();
     if (pixels.isEmpty()) return;
     if (!field_) field_ = std::make_unique<thinking::FieldPainter>();
-    field_->advance({pixels, scale, color_.rgba(), t_}, ahead_);
+    // Once the dim holds still under an opaque field, the worker lays the
+    // field over it, and the frame leaves the dim out under the viewer.
+    const double dim = thinking::dimOpacity(t_, f_);
+    const int shade = dim == lastDim_ ? thinking::dimUnderField(viewer_, scale, f_ * fieldAlpha_, dim, button_) : 0;
+    field_->advance({pixels, scale, color_.rgba(), t_, shade}, ahead_);
 }
 
 // ---- scans --------------------------------------------------------------------------------------
@@ -485,9 +489,16 @@ void ThinkingOverlay::paint(QPainter& p) const {
     p.setOpacity(dim);
     const QColor shade = QColor::fromRgbF(0, 0, 0, 0.45f);
     const QRectF all(QPointF(0, 0), root_);
+    const QImage* field =
+        field_ && !field_->shown().isNull() && f * fieldAlpha_ > 0 ? &field_->shown() : nullptr;
+    // A field painted over the dim already: the dim leaves the viewer out.
+    const int baked = field ? field_->shownRequest().shade : 0;
+    const bool dimInField = baked > 0 && field->size() == (viewer_.size() * scale).toSize() &&
+                            baked == thinking::dimUnderField(viewer_, scale, f * fieldAlpha_, dim, button_);
     // The dim is filled only where the paint may reach, piece by piece with
     // clipping off: Qt's clipped fills over a region of many rectangles are slow.
-    const QRegion reach = p.hasClipping() ? p.clipRegion() : QRegion(all.toAlignedRect());
+    QRegion reach = p.hasClipping() ? p.clipRegion() : QRegion(all.toAlignedRect());
+    if (dimInField) reach -= viewer_.toRect();
     const auto dimmed = [&](const QRectF& piece) {
         for (const QRect& r : reach) {
             const QRectF part = piece.intersected(QRectF(r));
@@ -517,9 +528,9 @@ void ThinkingOverlay::paint(QPainter& p) const {
     p.restore();
     smooth(false);
 
-    if (field_ && !field_->shown().isNull() && f * fieldAlpha_ > 0) {
+    if (field) {
         p.setOpacity(f * fieldAlpha_);
-        drawInBands(p, viewer_, field_->shown());
+        drawInBands(p, viewer_, *field);
     }
 
     const QColor fill = QColor::fromRgbF(1, 1, 1, 0.06f), line = QColor::fromRgbF(1, 1, 1, 0.65f);
