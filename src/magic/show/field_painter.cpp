@@ -34,15 +34,11 @@ void paintField(QImage& image, const FieldRequest& request, DotSprites& sprites)
     }
 }
 
-FieldPainter::FieldPainter() : worker_([this] { run(); }) {}
+FieldPainter::FieldPainter() = default;
 
 FieldPainter::~FieldPainter() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    worker_.join();
+    std::lock_guard lock(mutex_);
+    stop_ = true;
 }
 
 void FieldPainter::advance(const FieldRequest& request, double ahead) {
@@ -57,8 +53,10 @@ void FieldPainter::advance(const FieldRequest& request, double ahead) {
     FieldRequest next = request;
     next.time += ahead;
     wanted_ = next;
+    const bool post = !posted_;
+    posted_ = true;
     lock.unlock();
-    wake_.notify_one();
+    if (post) queue_.async([this] { paintWanted(); });
     if (close) return;
     // Nothing near enough: this frame paints its own. The worker never
     // touches the picture shown.
@@ -68,11 +66,9 @@ void FieldPainter::advance(const FieldRequest& request, double ahead) {
     painted_[shown] = request;
 }
 
-void FieldPainter::run() {
+void FieldPainter::paintWanted() {
     std::unique_lock lock(mutex_);
-    while (true) {
-        wake_.wait(lock, [this] { return stop_ || wanted_.has_value(); });
-        if (stop_) return;
+    while (!stop_ && wanted_) {
         const FieldRequest request = *wanted_;
         wanted_.reset();
         int free = 0;
@@ -85,6 +81,7 @@ void FieldPainter::run() {
         busy_.reset();
         ready_ = free;
     }
+    posted_ = false;
 }
 
 }  // namespace qf::show::thinking

@@ -8,16 +8,15 @@
 // worker far behind).
 
 #include <array>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include <QColor>
 #include <QImage>
 #include <QSize>
 
 #include "magic/show/thinking_math.h"
+#include "platform/core/worker_pool.h"
 
 namespace qf::show::thinking {
 
@@ -63,7 +62,8 @@ public:
     int paintedHere() const { return paintedHere_; }
 
 private:
-    void run();
+    // Paints what is wanted until nothing is; a job of `queue_`.
+    void paintWanted();
 
     std::array<QImage, 3> images_;
     std::array<FieldRequest, 3> painted_{};
@@ -72,11 +72,12 @@ private:
     std::optional<int> busy_;   // being painted by the worker
     std::optional<FieldRequest> wanted_;
     bool stop_ = false;
+    bool posted_ = false;  // a paint job is queued or running
     int paintedHere_ = 0;
     DotSprites hereSprites_, workerSprites_;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::thread worker_;
+    // Last: it goes first, waiting for a job that still paints into the pictures above.
+    WorkQueue queue_{"quillframe.thinking-field", 1};
 };
 
 }  // namespace qf::show::thinking
