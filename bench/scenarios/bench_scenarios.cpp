@@ -128,16 +128,23 @@ int measureAll() {
         QFile::copy(project, copy);
         return std::pair{name, copy};
     };
+    // `count` runs of the program on fresh copies, the figure each printed.
+    const auto collect = [&](const QString& kind, int count, const QStringList& test, const QString& until,
+                             int seconds) {
+        std::vector<double> figures;
+        for (int i = 0; i < count; ++i) {
+            const auto [name, copy] = fresh(kind);
+            if (auto m = scenario(dir, name, QStringList{"--open", copy} + test, until, seconds))
+                figures.push_back(m->captured(1).toDouble());
+        }
+        return figures;
+    };
 
     bench::Phases phases;
     phases.each([&](const bench::Phase& phase) {
         // The loop measurement: the median gap between new frames against the frame interval.
-        std::vector<double> loop;
-        for (int i = 0; i < kLoopRuns; ++i) {
-            const auto [name, copy] = fresh("loop");
-            if (auto m = scenario(dir, name, {"--open", copy, "--loop-test"}, R"(^LOOP typical frame (\d+) ms$)", 120))
-                loop.push_back(m->captured(1).toDouble());
-        }
+        const std::vector<double> loop =
+            collect("loop", kLoopRuns, {"--loop-test"}, R"(^LOOP typical frame (\d+) ms$)", 120);
         if (loop.empty()) {
             std::printf("BENCH scenarios_loop_frame: no typical frame measured\n");
         } else {
@@ -145,13 +152,8 @@ int measureAll() {
         }
 
         // The hand-off: the longest gap between viewer frames against two frame intervals.
-        std::vector<double> gaps;
-        for (int i = 0; i < kHandoffRuns; ++i) {
-            const auto [name, copy] = fresh("handoff");
-            if (auto m = scenario(dir, name, {"--open", copy, "--handoff-test", movie},
-                                  R"(^HANDOFF .*longest between viewer frames (\d+) ms)", 60))
-                gaps.push_back(m->captured(1).toDouble());
-        }
+        const std::vector<double> gaps = collect("handoff", kHandoffRuns, {"--handoff-test", movie},
+                                                 R"(^HANDOFF .*longest between viewer frames (\d+) ms)", 60);
         if (gaps.empty()) {
             std::printf("BENCH scenarios_handoff_gap: no HANDOFF line (this build has no hand-off scenario)\n");
         } else {
@@ -159,12 +161,8 @@ int measureAll() {
         }
 
         // Exact seeks: ours against ffmpeg decoding the frame at each of the same 24 times.
-        std::vector<double> ours;
-        for (int i = 0; i < kSeekRuns; ++i) {
-            const auto [name, copy] = fresh("seek");
-            if (auto m = scenario(dir, name, {"--open", copy, "--scrub-test", "exact"}, R"(^SEEK exact: median (\d+) ms)", 180))
-                ours.push_back(m->captured(1).toDouble());
-        }
+        const std::vector<double> ours =
+            collect("seek", kSeekRuns, {"--scrub-test", "exact"}, R"(^SEEK exact: median (\d+) ms)", 180);
         std::vector<double> peer;
         for (int k = 0; k < 24; ++k) {
             const double at = scenarios::seekTarget(k, kLength);
