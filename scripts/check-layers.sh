@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the house plan: every folder under src/ with sources is one library
 # named after it (src/ui/look is qf_ui_look) and every library is such a
-# folder, no library depends on itself
-# through others, and no file includes a header of a library its own library
-# does not depend on (directly or through the libraries it links).
+# folder, no library depends on itself through others, the top-level folders
+# use one another in one direction only (no two folders use each other, no
+# chain of folders leads back), and no file includes a header of a library its
+# own library does not depend on (directly or through the libraries it links).
 #
 # The library graph is CMake's own (`cmake --graphviz`), read from a
 # configure-only run in a temporary folder, so what is checked is what builds.
@@ -72,6 +73,44 @@ folders = {"qf_" + os.path.relpath(here, src).replace(os.sep, "_") for here, _, 
 for n in sorted(ours - folders):
     failures.append(f"{n}: a library that is not a folder (expected src/{n[3:].replace('_', '/')})")
 
+# Folders: a top-level folder under src/ (editor/, ui/, magic/) stands on one
+# floor, so its libraries may use another top-level folder's libraries, or be
+# used by them, but not both; and no chain of folders leads back to the first.
+# Otherwise one folder holds libraries from both sides of another, and the
+# tree no longer reads from top to bottom.
+top_of = {}
+for here, _, _ in os.walk(src):
+    if here != src:
+        rel = os.path.relpath(here, src)
+        top_of["qf_" + rel.replace(os.sep, "_")] = rel.split(os.sep)[0]
+uses = {}
+for n in sorted(ours):
+    for d in sorted(deps[n]):
+        a, b = top_of.get(n), top_of.get(d)
+        if a and b and a != b:
+            uses.setdefault((a, b), (n, d))
+for (a, b), (n, d) in sorted(uses.items()):
+    if a < b and (b, a) in uses:
+        m, e = uses[(b, a)]
+        failures.append(f"folders {a}/ and {b}/ use each other: {n} -> {d}, {m} -> {e}")
+above = {}
+for a, b in uses:
+    above.setdefault(a, set()).add(b)
+folder_state = {}
+def walk_folders(f, path):
+    folder_state[f] = "open"
+    for g in sorted(above.get(f, ())):
+        if folder_state.get(g) == "open":
+            loop = path[path.index(g):] + [g]
+            if len(loop) > 3:  # two folders using each other are named above
+                failures.append("folder cycle: " + " -> ".join(x + "/" for x in loop))
+        elif g not in folder_state:
+            walk_folders(g, path + [g])
+    folder_state[f] = "done"
+for f in sorted(above):
+    if f not in folder_state:
+        walk_folders(f, [f])
+
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 for here, dirs, files in os.walk(src):
     dirs.sort()
@@ -101,5 +140,6 @@ for line in failures:
     print("check-layers:", line)
 if failures:
     sys.exit(1)
-print(f"check-layers: {len(ours)} libraries, no cycle, every include within its library's dependencies")
+print(f"check-layers: {len(ours)} libraries, no cycle, {len(set(top_of.values()))} folders used in one direction, "
+      "every include within its library's dependencies")
 PY

@@ -52,8 +52,9 @@ FLOORS = [
     ("render", ["render"]),
     ("playback, export", ["playback", "export"]),
     ("editor", ["editor"]),
-    ("mcp, magic", ["mcp", "magic"]),
-    ("ui", ["ui"]),
+    ("magic", ["magic"]),
+    ("mcp, ui", ["mcp", "ui"]),
+    ("prompt", ["prompt"]),
     ("app", ["app"]),
     ("diagnostics", ["diagnostics"]),
 ]

@@ -17,7 +17,7 @@
 
 #include "app/settings_rows.h"
 #include "mcp/mcp_server.h"
-#include "mcp/tools/agent_color.h"
+#include "magic/agent_color.h"
 #include "platform/core/defaults.h"
 
 #ifndef QF_INSTALL_BINDIR

@@ -24,7 +24,7 @@
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
 #include "editor/shell.h"
-#include "magic/agent/agent_run.h"
+#include "prompt/agent/agent_run.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "magic/show/show_player.h"

@@ -6,7 +6,6 @@
 // commands. A committed change of the project is published by the history,
 // then the model brings the rest of the tab in line (`didChange`).
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -211,8 +210,7 @@ private:
 
     // What follows a committed change of the project.
     void didChange();
-    void pushAudioLevels(bool audibility);
-    void findMissingSubjects();
+    void pushAudioLevels(bool audibility); void findMissingSubjects();
 
     // Command helpers.
     std::set<Uuid> playheadTargets() const;

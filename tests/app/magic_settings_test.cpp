@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/settings_rows.h"
-#include "mcp/tools/agent_color.h"
+#include "magic/agent_color.h"
 #include "settings_fixture.h"
 
 namespace qf::test {

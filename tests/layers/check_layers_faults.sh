@@ -81,6 +81,12 @@ expect_refused cycle \
   "cycle: " \
   'printf "target_link_libraries(qf_model PUBLIC qf_editor)\n" >>src/editor/CMakeLists.txt'
 
+# A library of a high folder made low enough for the editor to use it: no
+# library loop, but app/ and editor/ now use each other.
+expect_refused folders-both-ways \
+  "folders app/ and editor/ use each other: qf_app -> qf_editor, qf_editor -> qf_app_extra" \
+  'mkdir -p src/app/extra && printf "int extra() { return 1; }\n" >src/app/extra/extra.cpp && printf "qf_add_library(qf_app_extra DEPS qf_model)\n" >src/app/extra/CMakeLists.txt && sed -i "s#^  src/model\$#  src/model src/app/extra#" CMakeLists.txt && printf "target_link_libraries(qf_editor PUBLIC qf_app_extra)\n" >>src/editor/CMakeLists.txt'
+
 # A tree that does not configure is refused, not read as an empty graph.
 expect_refused unknown-dependency \
   "check-layers: the project does not configure" \

@@ -6,7 +6,7 @@
 #include "magic/magic_show.h"
 #include "magic/mcp_draft.h"
 #include "magic/show/agent_presence.h"
-#include "mcp/tools/agent_color.h"
+#include "magic/agent_color.h"
 
 namespace qf::MCPTools {
 
