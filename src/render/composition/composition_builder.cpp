@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <set>
 
 #include "media/media_snapshot.h"
 #include "media/media_store.h"
@@ -12,6 +15,7 @@
 #include "render/composition/build_state.h"
 #include "render/composition/source_frames.h"
 #include "render/grade_baking.h"
+#include "render/looks.h"
 #include "render/title_image.h"
 #include "render/composition/caption_layout.h"
 #include "render/composition/composition_inputs.h"
@@ -49,6 +53,41 @@ struct Slot {
     Ticks cursor = 0;
 };
 
+long long address(const void* p) { return static_cast<long long>(reinterpret_cast<std::uintptr_t>(p)); }
+
+// What a video track's layers and composition tracks are made from besides
+// what `common` sums up: the track, each of its clips as it is, and each
+// clip's library item and opened media. None when the track reads something
+// that may change without a trace here: a look read from a file.
+std::optional<std::size_t> trackKey(const Track& track, const std::vector<std::reference_wrapper<const Clip>>& clips,
+                                    const Project& project, const MediaReads& media, std::size_t common,
+                                    std::map<Uuid, std::size_t>& assetKeys) {
+    Hasher h;
+    h.add(static_cast<long long>(common)).add(track.id).add(track.hidden).add(static_cast<long long>(clips.size()));
+    for (const Clip& clip : clips) {
+        if (clip.grade && clip.grade->look && !BuiltInLook::named(*clip.grade->look)) return std::nullopt;
+        h.add(clip);
+        if (!clip.assetID) continue;
+        auto [at, added] = assetKeys.try_emplace(*clip.assetID, 0);
+        if (added) {
+            Hasher a;
+            a.add(project.asset(clip.assetID));
+            auto rt = media.runtimes().find(*clip.assetID);
+            a.add(rt != media.runtimes().end());
+            if (rt != media.runtimes().end()) {
+                const MediaRuntime& r = rt->second;
+                a.add(static_cast<long long>(r.identity)).add(address(r.file.get())).add(r.hasVideoTrack);
+                a.add(r.videoTrack).add(r.videoRange.start).add(r.videoRange.duration).add(r.orientation);
+                a.add(r.sourceColor.kind()).add(r.sourceColor.isHDR());
+            }
+            a.add(address(media.still(clip.assetID).get()));
+            at->second = a.value();
+        }
+        h.add(static_cast<long long>(at->second));
+    }
+    return h.value();
+}
+
 }  // namespace
 
 int turned(int orientation, const Clip& clip) {
@@ -63,6 +102,20 @@ int turned(int orientation, const Clip& clip) {
 }
 
 namespace CompositionBuilder {
+
+BuildReuse::BuildReuse() = default;
+BuildReuse::~BuildReuse() = default;
+
+BuildReuse::Counts BuildReuse::last() const {
+    std::lock_guard guard(lock_);
+    return counts_;
+}
+
+void BuildReuse::clear() {
+    std::lock_guard guard(lock_);
+    kept_.reset();
+    counts_ = {};
+}
 
 Framing framing(const Project& project, QSizeF renderSize, std::optional<QPointF> reframe) {
     Framing f{renderSize, QPointF(0, 0)};
@@ -111,7 +164,7 @@ void hash(const Clip& clip, const MediaReads& media, Hasher& into) {
 
 std::optional<BuiltTimeline> build(const Project& project, const CompositionInputs& inputs, QSizeF renderSize,
                                    bool includeVideo, bool includeAudio, std::optional<QPointF> reframe,
-                                   bool keepAllTracks, bool upscale) {
+                                   bool keepAllTracks, bool upscale, BuildReuse* reuse) {
     MediaReads& media = inputs.reads();
     RenderContext& context = inputs.context;
     const Framing frame = framing(project, renderSize, reframe);
@@ -158,32 +211,35 @@ std::optional<BuiltTimeline> build(const Project& project, const CompositionInpu
     const double halfFrame = 0.5 / project.fps;
     const int limit = static_cast<int>(std::lround(std::max(canvas.width(), canvas.height())));
 
-    if (includeVideo) {
-        // Room for a layer per picture clip, and the titles not drawn yet
-        // drawn side by side before the one-by-one pass below meets them.
-        std::size_t pictures = 0;
-        std::vector<const TextStyle*> titles;
-        for (const Track& track : project.videoTracks) {
-            if (track.hidden && !keepAllTracks) continue;
-            auto it = state.byTrack.find(track.id);
-            if (it == state.byTrack.end()) continue;
-            for (const Clip& clip : it->second) {
-                if (clip.kind == ClipKind::audio) continue;
-                ++pictures;
-                if (clip.kind == ClipKind::text) titles.push_back(&clip.text);
-            }
+    // The tracks of the owner's last build that this one may take over, and
+    // this build's, kept for its next.
+    std::unique_lock<std::mutex> reuseLock;
+    KeptTracks* before = nullptr;
+    std::unique_ptr<KeptTracks> kept;
+    BuildReuse::Counts counts;
+    if (reuse && includeVideo) {
+        reuseLock = std::unique_lock<std::mutex>(ReuseAccess::lock(*reuse), std::try_to_lock);
+        if (reuseLock.owns_lock()) {
+            before = ReuseAccess::kept(*reuse).get();
+            kept = std::make_unique<KeptTracks>();
         }
-        layers.reserve(pictures);
-        TextRenderer::drawAhead(context, titles, canvas);
+    }
 
-        for (const Track& track : project.videoTracks) {
-            if (track.hidden && !keepAllTracks) continue;
-            sig.add(track.id);
-            const std::size_t layerCount = layers.size(), requiredCount = required.size();
-            Slot pair[2];
+    if (includeVideo) {
+        using Clips = std::vector<std::reference_wrapper<const Clip>>;
+        const Clips none;
+        auto clipsOf = [&](const Track& track) -> const Clips& {
             auto it = state.byTrack.find(track.id);
-            const std::vector<std::reference_wrapper<const Clip>> none;
-            const auto& clips = it == state.byTrack.end() ? none : it->second;
+            return it == state.byTrack.end() ? none : it->second;
+        };
+
+        // Builds one track's composition tracks and layers.
+        auto buildTrack = [&](const Track& track, const Clips& clips) {
+            TrackPiece piece;
+            piece.tracksBefore = state.composition.tracks().size();
+            Hasher trackSig;
+            trackSig.add(track.id);
+            Slot pair[2];
             for (std::size_t number = 0; number < clips.size(); ++number) {
                 const Clip& clip = clips[number];
                 if (clip.kind == ClipKind::audio) continue;
@@ -238,21 +294,21 @@ std::optional<BuiltTimeline> build(const Project& project, const CompositionInpu
                             Slot& slot = pair[number % 2];
                             if (!slot.track) {
                                 slot.track = state.composition.addTrack(av::MediaType::video).trackID();
-                                required.push_back(*slot.track);
+                                piece.required.push_back(*slot.track);
                             }
                             av::CompositionTrack* into = state.composition.track(*slot.track);
                             if (!insert(placed, runtime.file, runtime.videoTrack, runtime.videoRange, *into, slot.cursor)) break;
-                            hash(placed, media, sig);
+                            hash(placed, media, trackSig);
                             source = RenderLayer::TrackSource{*slot.track, orientation};
                         } else if (route == Route::decoded) {
                             auto frames = runtime.reverseFrames();
                             if (!frames) break;
-                            hash(placed, media, sig);
+                            hash(placed, media, trackSig);
                             source = RenderLayer::DecodedSource{frames, orientation, limit, SourceClock(placed)};
                         } else {
                             auto frames = hdr && detected.isHDR() ? runtime.hdrFrames() : runtime.reverseFrames();
                             if (!frames || !asset) break;
-                            hash(placed, media, sig);
+                            hash(placed, media, trackSig);
                             source = RenderLayer::ReversedSource{frames, orientation, limit, SourceClock(placed), asset->duration};
                         }
 
@@ -267,7 +323,7 @@ std::optional<BuiltTimeline> build(const Project& project, const CompositionInpu
                             scrub = ScrubSource{*clip.assetID, SourceClock(placed), reversedLength};
                         }
                         const bool fill = asset ? fills(canvas, *asset, clip) : false;
-                        layers.emplace_back(clip, std::move(*source), GradeBaker::cube(context, clip.grade), color, plan, scrub, fill, &context);
+                        piece.layers.emplace_back(clip, std::move(*source), GradeBaker::cube(context, clip.grade), color, plan, scrub, fill, &context);
                         break;
                     }
                     case ClipKind::image: {
@@ -287,18 +343,18 @@ std::optional<BuiltTimeline> build(const Project& project, const CompositionInpu
                         const bool fill = opaque && e.h > 0 && canvas.height() > 0 &&
                                           std::fabs((static_cast<double>(e.w) / e.h) / (canvas.width() / canvas.height()) - 1) <
                                               kSameShape;
-                        layers.emplace_back(clip, RenderLayer::ImageSource{std::move(picture)}, GradeBaker::cube(context, clip.grade),
+                        piece.layers.emplace_back(clip, RenderLayer::ImageSource{std::move(picture)}, GradeBaker::cube(context, clip.grade),
                                             SourceColor::standard(), plan, std::nullopt, fill, &context);
                         break;
                     }
                     case ClipKind::solid:
-                        layers.emplace_back(clip, RenderLayer::ColorSource{clip.color}, std::nullopt, SourceColor::standard(),
+                        piece.layers.emplace_back(clip, RenderLayer::ColorSource{clip.color}, std::nullopt, SourceColor::standard(),
                                             plan, std::nullopt, clip.color.a >= kOpaque);
                         break;
                     case ClipKind::text: {
                         auto title = TextRenderer::image(context, clip.text, canvas);
                         if (!title) break;
-                        layers.emplace_back(clip, RenderLayer::ImageSource{std::move(*title)}, std::nullopt,
+                        piece.layers.emplace_back(clip, RenderLayer::ImageSource{std::move(*title)}, std::nullopt,
                                             SourceColor::standard(), plan, std::nullopt, false);
                         break;
                     }
@@ -309,10 +365,91 @@ std::optional<BuiltTimeline> build(const Project& project, const CompositionInpu
             if (track.hidden) {
                 // Its media stay in the composition, so neither the
                 // composition nor the signature depends on visibility.
-                layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(layerCount), layers.end());
-                required.resize(requiredCount);
+                piece.layers.clear();
+                piece.required.clear();
+            }
+            for (std::size_t id = piece.tracksBefore + 1; id <= state.composition.tracks().size(); ++id)
+                piece.made.push_back(*state.composition.track(static_cast<av::TrackID>(id)));
+            trackSig.add(static_cast<long long>(piece.made.size()));
+            piece.signature = trackSig.value();
+            return piece;
+        };
+
+        // What every track's pieces are made from alike; each track's key
+        // adds its own clips and media, and finds the piece of the last
+        // build it may take over.
+        std::size_t common = 0;
+        if (kept) {
+            Hasher h;
+            h.add(canvas.width()).add(canvas.height()).add(project.fps).add(hdr).add(keepAllTracks);
+            h.add(state.anyTransition).add(address(&context));
+            common = h.value();
+        }
+        std::map<Uuid, std::size_t> assetKeys;
+        struct Plan {
+            std::optional<std::size_t> key;
+            TrackPiece* before = nullptr;
+        };
+        std::vector<Plan> plans(project.videoTracks.size());
+
+        // Room for a layer per picture clip, and the titles not drawn yet
+        // drawn side by side before the one-by-one pass below meets them
+        // (those of tracks taken over are not drawn at all).
+        std::size_t pictures = 0;
+        std::vector<const TextStyle*> titles;
+        std::size_t index = 0;
+        std::set<Uuid> seen;
+        for (const Track& track : project.videoTracks) {
+            Plan& plan = plans[index++];
+            if (track.hidden && !keepAllTracks) continue;
+            const Clips& clips = clipsOf(track);
+            if (kept && seen.insert(track.id).second) {
+                plan.key = trackKey(track, clips, project, media, common, assetKeys);
+                if (plan.key && before) {
+                    auto it = before->tracks.find(track.id);
+                    if (it != before->tracks.end() && it->second.key == *plan.key) plan.before = &it->second;
+                }
+            }
+            for (const Clip& clip : clips) {
+                if (clip.kind == ClipKind::audio) continue;
+                ++pictures;
+                if (clip.kind == ClipKind::text && !plan.before) titles.push_back(&clip.text);
             }
         }
+        layers.reserve(pictures);
+        TextRenderer::drawAhead(context, titles, canvas);
+
+        index = 0;
+        for (const Track& track : project.videoTracks) {
+            const Plan& plan = plans[index++];
+            if (track.hidden && !keepAllTracks) continue;
+            TrackPiece piece;
+            // Taken over only where its composition tracks get the ids its
+            // layers ask for.
+            if (plan.before &&
+                (plan.before->made.empty() || plan.before->tracksBefore == state.composition.tracks().size())) {
+                piece = std::move(*plan.before);
+                for (const av::CompositionTrack& made : piece.made) state.composition.addTrack(made.mediaType()) = made;
+                ++counts.reused;
+            } else {
+                piece = buildTrack(track, clipsOf(track));
+                ++counts.built;
+            }
+            sig.add(static_cast<long long>(piece.signature));
+            if (kept && plan.key) {
+                layers.insert(layers.end(), piece.layers.begin(), piece.layers.end());
+                required.insert(required.end(), piece.required.begin(), piece.required.end());
+                piece.key = *plan.key;
+                kept->tracks.insert_or_assign(track.id, std::move(piece));
+            } else {
+                std::move(piece.layers.begin(), piece.layers.end(), std::back_inserter(layers));
+                required.insert(required.end(), piece.required.begin(), piece.required.end());
+            }
+        }
+    }
+    if (kept) {
+        ReuseAccess::kept(*reuse) = std::move(kept);
+        ReuseAccess::counts(*reuse) = counts;
     }
 
     // Subject masks cut by the mattes of the inputs, read as frames are drawn.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,40 @@ struct BuiltTimeline {
 
 namespace CompositionBuilder {
 
+struct KeptTracks;
+
+// The video tracks of one owner's last build (a player rebuilding after
+// each edit keeps one), so that its next build takes over, instead of
+// building again, every track whose clips, their media and the canvas are
+// the same, and draws no title of it. A track whose sameness cannot be told
+// (a look read from a file that may have changed on disk) is always built
+// again. Only the last build's tracks are kept. Safe to share between
+// threads: a build that finds it in use by another builds every track itself
+// and leaves it as it is.
+class BuildReuse {
+public:
+    BuildReuse();
+    ~BuildReuse();
+    BuildReuse(const BuildReuse&) = delete;
+    BuildReuse& operator=(const BuildReuse&) = delete;
+
+    // The video tracks the last build that used this built and took over.
+    struct Counts {
+        std::size_t built = 0;
+        std::size_t reused = 0;
+    };
+    Counts last() const;
+
+    // Forgets every kept track.
+    void clear();
+
+private:
+    friend struct ReuseAccess;
+    mutable std::mutex lock_;
+    std::unique_ptr<KeptTracks> kept_;
+    Counts counts_;
+};
+
 // The canvas a build draws on and the output window's lower-left corner in
 // it (y up): the project frame scaled to cover a differently shaped output
 // when a reframing point is given.
@@ -66,10 +101,12 @@ Framing framing(const Project& project, QSizeF renderSize, std::optional<QPointF
 // shape differs from the project's. None exactly when the project's
 // duration is not above zero. Never throws: media that is missing skips its
 // clip. Call it where the media store lives (the main thread), or anywhere
-// with inputs that read a snapshot of it.
+// with inputs that read a snapshot of it. With `reuse`, the video tracks
+// that did not change since its last build are taken from it, and it keeps
+// this build's; the result is the same as without.
 std::optional<BuiltTimeline> build(const Project& project, const CompositionInputs& inputs, QSizeF renderSize,
                                    bool includeVideo, bool includeAudio, std::optional<QPointF> reframe,
-                                   bool keepAllTracks, bool upscale);
+                                   bool keepAllTracks, bool upscale, BuildReuse* reuse = nullptr);
 
 // The size the viewer and snapshots render a project in: the long side at
 // most 1920 pixels, both sides even.
