@@ -187,6 +187,7 @@ struct PlaybackEngine::Preparation {
     enum class State { queued, running, done, dropped };
     std::shared_ptr<const RebuildRequest> request;
     RebuildBasis basis;
+    std::shared_ptr<CompositionBuilder::BuildReuse> reuse;
     std::uint64_t generation = 0;
     std::mutex lock;
     std::condition_variable ended;
@@ -198,7 +199,7 @@ RebuildBasis PlaybackEngine::basis() const { return {audioKey_, videoKey_, playe
 
 void PlaybackEngine::rebuild(const Project& project, const CompositionInputs& inputs, double at, bool refreshPaused) {
     dropRebuilds();
-    apply(prepareRebuild(project, inputs, basis()), at, refreshPaused);
+    apply(prepareRebuild(project, inputs, basis(), buildReuse_.get()), at, refreshPaused);
 }
 
 void PlaybackEngine::rebuildLater(const Project& project, CompositionInputs inputs, std::function<double()> at,
@@ -226,6 +227,7 @@ void PlaybackEngine::startPreparation(std::shared_ptr<const RebuildRequest> requ
     auto preparation = std::make_shared<Preparation>();
     preparation->request = std::move(request);
     preparation->basis = basis();
+    preparation->reuse = buildReuse_;
     preparation->generation = ++rebuildGeneration_;
     preparing_ = preparation;
     runThenOnMain(
@@ -237,7 +239,7 @@ void PlaybackEngine::startPreparation(std::shared_ptr<const RebuildRequest> requ
                 preparation->state = Preparation::State::running;
             }
             auto result = prepareRebuild(preparation->request->project, preparation->request->inputs,
-                                         preparation->basis);
+                                         preparation->basis, preparation->reuse.get());
             {
                 std::lock_guard guard(preparation->lock);
                 preparation->result = std::move(result);
@@ -263,7 +265,7 @@ void PlaybackEngine::applyRequested(const RebuildRequest& request, const Prepare
     // Prepared on a basis the engine has left (it let its sound go, say):
     // made again here from the same inputs, which read the snapshot.
     if (!apply(prepared, at, request.refresh))
-        apply(prepareRebuild(request.project, request.inputs, basis()), at, request.refresh);
+        apply(prepareRebuild(request.project, request.inputs, basis(), buildReuse_.get()), at, request.refresh);
     request.inputs.snapshot->passOnRequests();
     if (request.applied) request.applied();
 }
@@ -291,7 +293,7 @@ void PlaybackEngine::finishRebuild() {
         }
     }
     ++rebuildGeneration_;
-    if (!result) result = prepareRebuild(request->project, request->inputs, basis());
+    if (!result) result = prepareRebuild(request->project, request->inputs, basis(), buildReuse_.get());
     applyRequested(*request, *result);
     letGo(std::move(preparation));
     letGo(std::move(request));

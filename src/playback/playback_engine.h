@@ -321,6 +321,9 @@ private:
     std::shared_ptr<Preparation> preparing_;
     std::shared_ptr<const RebuildRequest> waitingRequest_;
     std::uint64_t rebuildGeneration_ = 0;
+    // The video tracks of the last picture build, taken over by the next
+    // where they did not change.
+    std::shared_ptr<CompositionBuilder::BuildReuse> buildReuse_ = std::make_shared<CompositionBuilder::BuildReuse>();
 };
 
 }  // namespace qf

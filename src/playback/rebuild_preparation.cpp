@@ -51,7 +51,8 @@ void prepareSound(const Project& project, const CompositionInputs& inputs,
 
 }  // namespace
 
-PreparedRebuild prepareRebuild(const Project& project, const CompositionInputs& inputs, const RebuildBasis& basis) {
+PreparedRebuild prepareRebuild(const Project& project, const CompositionInputs& inputs, const RebuildBasis& basis,
+                               CompositionBuilder::BuildReuse* reuse) {
     PreparedRebuild out;
     out.fps = project.fps;
     out.hdr = project.hdr.value_or(false);
@@ -76,7 +77,7 @@ PreparedRebuild prepareRebuild(const Project& project, const CompositionInputs& 
     if (basis.videoKey == out.videoKey && basis.hasItem) return out;
     out.pictureBuilt = true;
     out.picture = CompositionBuilder::build(project, inputs, CompositionBuilder::previewSize(project), true, false,
-                                            std::nullopt, true, false);
+                                            std::nullopt, true, false, reuse);
     return out;
 }
 

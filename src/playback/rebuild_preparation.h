@@ -54,6 +54,9 @@ struct PreparedRebuild {
     std::optional<BuiltTimeline> picture;
 };
 
-PreparedRebuild prepareRebuild(const Project& project, const CompositionInputs& inputs, const RebuildBasis& basis);
+// `reuse`, the video tracks of the owner's last picture build: those that did
+// not change are taken over instead of built again.
+PreparedRebuild prepareRebuild(const Project& project, const CompositionInputs& inputs, const RebuildBasis& basis,
+                               CompositionBuilder::BuildReuse* reuse = nullptr);
 
 }  // namespace qf
