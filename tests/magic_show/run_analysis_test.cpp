@@ -1,11 +1,14 @@
-// The local run's analysis: the song first, progress after each file, at
-// most three files at once, results in the given order whatever order they
-// finish in, and failures left out. The analyser is a stand-in that records
-// what ran; the queue is the real worker queue.
+// The local run's analysis: the song first, then the costliest files (by
+// their size on disk), progress after each file, at most three files at
+// once, results in the given order whatever order they finish in, and
+// failures left out. The analyser is a stand-in that records what ran; the
+// queue is the real worker queue.
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <mutex>
@@ -116,6 +119,72 @@ TEST(RunAnalysis, AtMostThreeAtOnceInTheGivenOrderWithFailuresLeftOut) {
     EXPECT_EQ(o.progress.back(), std::make_pair(6, 6));
     EXPECT_EQ(names(*o.result), (std::vector<std::string>{"a.mov", "c.mov", "d.mov", "e.jpg"}));
     EXPECT_FALSE(o.result->music) << "a song whose analysis failed gives no music";
+}
+
+TEST(RunAnalysis, CostliestFirstTiesInTheGivenOrder) {
+    const struct {
+        const char* what;
+        std::vector<double> costs;
+        std::vector<std::size_t> order;
+    } cases[] = {
+        {"none", {}, {}},
+        {"one", {5}, {0}},
+        {"largest last in the given order", {1, 2, 3}, {2, 1, 0}},
+        {"already costliest first", {9, 4, 1}, {0, 1, 2}},
+        {"all equal keep the given order", {0, 0, 0, 0}, {0, 1, 2, 3}},
+        {"ties among others", {2, 7, 2, 7, 0, 2}, {1, 3, 0, 2, 5, 4}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(analysisOrder(c.costs), c.order) << c.what;
+}
+
+TEST(RunAnalysis, CostIsTheBytesTheAnalysisDecodes) {
+    const struct {
+        const char* what;
+        MediaAsset asset;
+        std::optional<std::int64_t> bytes;
+        double cost;
+    } cases[] = {
+        {"a short video, its whole file", asset("a.mov", MediaKind::video, 20), 8'000'000, 8e6},
+        {"three minutes, still read whole", asset("b.mov", MediaKind::video, 180), 90'000'000, 9e7},
+        {"an hour, read around its samples", asset("c.mov", MediaKind::video, 3600), 2'000'000'000, 1e8},
+        {"a video of unknown length, its whole file", asset("d.mov", MediaKind::video, 0), 500, 500},
+        {"a still, its whole file", asset("e.jpg", MediaKind::image, 0), 3'000'000, 3e6},
+        {"a file that could not be read", asset("f.mov", MediaKind::video, 20), std::nullopt, 0},
+        {"an empty file", asset("g.mov", MediaKind::video, 20), 0, 0},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(analysisCost(c.asset, c.bytes), c.cost) << c.what;
+}
+
+TEST(RunAnalysis, LargestFilesStartFirstAndResultsKeepTheGivenOrder) {
+    QTemporaryDir folder;
+    // Files of the sizes given; a negative size makes no file.
+    const auto file = [&](const char* name, MediaKind kind, int bytes) {
+        MediaAsset a = asset(name, kind, kind == MediaKind::image ? 0 : 20);
+        a.path = folder.filePath(name).toStdString();
+        if (bytes >= 0) {
+            QFile f(folder.filePath(name));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(bytes, 'x'));
+        }
+        return a;
+    };
+    const std::vector<MediaAsset> assets{
+        file("small.mov", MediaKind::video, 1000),      file("gone.mov", MediaKind::video, -1),
+        file("still.jpg", MediaKind::image, 40'000),    file("middle.mov", MediaKind::video, 40'000),
+        file("largest.mov", MediaKind::video, 300'000), file("bad-large.mov", MediaKind::video, 200'000),
+    };
+    // A small song still starts first.
+    const MediaAsset song = file("song.wav", MediaKind::audio, 10);
+    Recorder r;
+    WorkQueue one("one-at-a-time", 1);
+    const Outcome o = analyseAll(assets, song, one, r.analyzer());
+    EXPECT_EQ(r.started, (std::vector<std::string>{"song.wav", "largest.mov", "bad-large.mov", "still.jpg",
+                                                   "middle.mov", "small.mov", "gone.mov"}));
+    EXPECT_EQ(o.progress.back(), std::make_pair(7, 7));
+    ASSERT_TRUE(o.result->music);
+    // The analyser's results come back in the library's order, not the order they ran in.
+    EXPECT_EQ(names(*o.result), (std::vector<std::string>{"small.mov", "gone.mov", "still.jpg", "middle.mov",
+                                                          "largest.mov"}));
 }
 
 }  // namespace

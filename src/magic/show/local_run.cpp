@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -103,7 +104,28 @@ Analyzer Analyzer::media() {
             [](const QString& path) { return MediaAnalyzer::music(path); }};
 }
 
+double analysisCost(const MediaAsset& asset, std::optional<std::int64_t> bytes) {
+    if (!bytes || *bytes <= 0) return 0;
+    // Up to three minutes a video's sixty samples are at most 3 s apart and
+    // its frames are read in one go from the start; a longer one is read
+    // around each sample, about as much as three minutes' worth in all.
+    constexpr double kReadWholeUpTo = 180;
+    const double size = double(*bytes);
+    if (asset.kind != MediaKind::video || !(asset.duration > kReadWholeUpTo)) return size;
+    return size * kReadWholeUpTo / asset.duration;
+}
+
+std::vector<std::size_t> analysisOrder(const std::vector<double>& costs) {
+    std::vector<std::size_t> order(costs.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return costs[x] > costs[y]; });
+    return order;
+}
+
 namespace {
+
+// Files analysed at once, each decoding on a thread of its own.
+constexpr int kAtOnce = 3;
 
 struct Job {
     MediaAsset asset;
@@ -117,7 +139,8 @@ struct JobResult {
 struct Analysis {
     std::vector<MediaAsset> assets;
     std::optional<MediaAsset> song;
-    std::deque<Job> queue;
+    std::deque<Job> queue;  // the song, then the assets once their order is known
+    int running = 0;
     std::map<Uuid, ClipAnalysis> clips;
     std::optional<MusicAnalysis> music;
     int finished = 0, total = 0;
@@ -135,7 +158,10 @@ void finish(Analysis& a) {
     if (auto then = std::exchange(a.then, {})) then(std::move(out));
 }
 
+void fill(const std::shared_ptr<Analysis>& a);
+
 void startNext(const std::shared_ptr<Analysis>& a) {
+    ++a->running;
     Job job = std::move(a->queue.front());
     a->queue.pop_front();
     const QString path = QString::fromStdString(job.asset.url());
@@ -148,10 +174,36 @@ void startNext(const std::shared_ptr<Analysis>& a) {
     runThenOnMain(*a->work, nullptr, std::move(work), [a](JobResult r) {
         if (r.clip) a->clips[r.id] = std::move(*r.clip);
         if (r.music) a->music = std::move(r.music);
+        --a->running;
         ++a->finished;
         if (a->progress) a->progress(a->finished, a->total);
-        if (!a->queue.empty()) startNext(a);
-        else if (a->finished == a->total) finish(*a);
+        fill(a);
+        if (a->finished == a->total) finish(*a);
+    });
+}
+
+void fill(const std::shared_ptr<Analysis>& a) {
+    while (a->running < kAtOnce && !a->queue.empty()) startNext(a);
+}
+
+// Reads the assets' sizes on the queue, then queues them costliest first.
+void order(const std::shared_ptr<Analysis>& a) {
+    std::vector<std::string> files;
+    for (const MediaAsset& asset : a->assets) files.push_back(asset.url());
+    auto sizes = [files = std::move(files)] {
+        std::vector<std::optional<std::int64_t>> out;
+        for (const std::string& file : files) {
+            std::error_code error;
+            const auto size = std::filesystem::file_size(file, error);
+            out.push_back(error ? std::nullopt : std::optional<std::int64_t>(std::int64_t(size)));
+        }
+        return out;
+    };
+    runThenOnMain(*a->work, nullptr, std::move(sizes), [a](std::vector<std::optional<std::int64_t>> bytes) {
+        std::vector<double> costs;
+        for (std::size_t i = 0; i < a->assets.size(); ++i) costs.push_back(analysisCost(a->assets[i], bytes[i]));
+        for (const std::size_t i : analysisOrder(costs)) a->queue.push_back({a->assets[i], false});
+        fill(a);
     });
 }
 
@@ -173,15 +225,15 @@ void analyze(const std::vector<MediaAsset>& assets, const std::optional<MediaAss
     a->then = std::move(then);
     a->work = &queue;
     a->analyzer = analyzer;
-    // The song first: the planners need its beats whatever else comes back.
-    if (song) a->queue.push_back({*song, true});
-    for (const MediaAsset& asset : assets) a->queue.push_back({asset, false});
     if (a->progress) a->progress(0, a->total);
     if (a->total == 0) {
         finish(*a);
         return;
     }
-    for (int i = 0; i < 3 && !a->queue.empty(); ++i) startNext(a);
+    // The song first: the planners need its beats whatever else comes back.
+    if (song) a->queue.push_back({*song, true});
+    fill(a);
+    if (!assets.empty()) order(a);
 }
 
 WorkQueue& analysisQueue() {

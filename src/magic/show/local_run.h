@@ -8,6 +8,8 @@
 // work is off. The choices, the analysis and the texts it writes are here as
 // functions of their own, tested without a window.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,13 +57,27 @@ struct Analysed {
     std::vector<std::pair<MediaAsset, ClipAnalysis>> clips;  // in the given order, failures left out
     std::optional<std::pair<MediaAsset, MusicAnalysis>> music;
 };
-// Analyses the song first, then the assets, at most three at a time on the
-// queue (fewer when the queue is narrower), reporting (finished, total) on
-// the main thread after each, then `then` with the results in the given
-// order. Call on the main thread; never watches for a stop.
+// Analyses the song first, then the assets, the costliest first (their
+// sizes are read on the queue, beside the song), at most three at a time on
+// the queue (fewer when the queue is narrower), reporting (finished, total)
+// on the main thread after each, then `then` with the results in the given
+// order, whatever order they were measured in. Call on the main thread;
+// never watches for a stop.
 void analyze(const std::vector<MediaAsset>& assets, const std::optional<MediaAsset>& song,
              std::function<void(int, int)> progress, std::function<void(Analysed)> then, WorkQueue& queue,
              const Analyzer& analyzer);
+// What analysing the asset costs, as the bytes its analysis decodes, from
+// what is known before opening it: `bytes`, its size on disk (none when it
+// could not be read: such a file fails at once, it costs nothing), and its
+// kind and duration. A video is read whole up to a few minutes long; beyond
+// that only the stretches around its samples are decoded, so a longer one
+// counts the bytes of that many seconds at its mean rate. A still is one
+// picture: its whole file.
+double analysisCost(const MediaAsset& asset, std::optional<std::int64_t> bytes);
+// The order to start analyses in, as indexes into `costs`: the costliest
+// first, so the longest ones never start last and run alone at the end;
+// equal costs in the given order.
+std::vector<std::size_t> analysisOrder(const std::vector<double>& costs);
 // The run's queue: three files at a time.
 WorkQueue& analysisQueue();
 // What `MagicShow::start` analyses with (tests; none: the media analyser).
