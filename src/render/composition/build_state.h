@@ -13,6 +13,7 @@
 #include "model/project.h"
 #include "platform/av/audio_mix.h"
 #include "platform/av/composition.h"
+#include "platform/av/video_frame.h"
 #include "platform/core/hashing.h"
 #include "platform/core/uuid.h"
 #include "render/composition/composition_builder.h"
@@ -51,6 +52,9 @@ struct TrackPiece {
     std::vector<RenderLayer> layers;
     std::vector<av::TrackID> required;
     std::size_t signature = 0;
+    // The stills its pictures were made from, held so that no other still
+    // takes one's place in memory (the key knows a still by its address).
+    std::vector<av::FramePtr> stills;
 };
 
 struct KeptTracks {

@@ -329,6 +329,7 @@ std::optional<BuiltTimeline> build(const Project& project, const CompositionInpu
                     case ClipKind::image: {
                         const av::FramePtr still = media.still(clip.assetID);
                         if (!still || still->format() != av::PixelFormat::bgra8 || still->width() <= 0 || still->height() <= 0) break;
+                        piece.stills.push_back(still);
                         bool opaque = true;
                         image::Picture picture = pictureOf(still, &opaque);
                         const int orientation = turned(1, clip);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <variant>
@@ -152,6 +153,7 @@ protected:
     MediaAsset movie, picture;
     Uuid v1, v2, v3, a1;
     Project base;
+    av::FramePtr baseStill;
 
     void SetUp() override {
         movie = media.open(test::longMovie());
@@ -164,6 +166,7 @@ protected:
                 p[0] = static_cast<std::uint8_t>(8 * x), p[1] = static_cast<std::uint8_t>(12 * y), p[2] = 90, p[3] = 255;
             }
         media.store.stills_[picture.id] = still;
+        baseStill = still;
 
         Project& p = media.project;
         p.videoTracks.push_back(Track(TrackKind::video));
@@ -286,6 +289,13 @@ TEST_F(BuildReuseTest, ABuildTakingTracksOverEqualsABuildFromScratchAfterEachEdi
          },
          2},
         {"the sound's gain only", [&] { p.clips.at(clipIndex(a1, 0)).gainDB = -6; }, 0},
+        {"the still decoded again",
+         [&] {
+             auto again = av::VideoFrame::allocate(32, 18, av::PixelFormat::bgra8);
+             for (int y = 0; y < 18; ++y) std::memset(again->row(y), 200, 32 * 4);
+             media.store.stills_[picture.id] = again;
+         },
+         1},
         {"the movie reopened", [&] { media.changeRuntime(movie.id, [](MediaRuntime& r) { r.identity += 100; }); }, 2},
         {"the frame rate", [&] { p.fps = 25; }, 3},
         // The first transition of the cut changes how every track is cut.
@@ -296,6 +306,7 @@ TEST_F(BuildReuseTest, ABuildTakingTracksOverEqualsABuildFromScratchAfterEachEdi
         SCOPED_TRACE(c.edit);
         media.project = base;
         media.store.setRuntime(movie.id, opened);
+        media.store.stills_[picture.id] = baseStill;
         CompositionBuilder::BuildReuse reuse;
         ASSERT_TRUE(build(&reuse));
         EXPECT_EQ(reuse.last().built, 3u);
