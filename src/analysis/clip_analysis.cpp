@@ -27,10 +27,6 @@ constexpr double kPhotoDuration = 5.0;
 constexpr int kFrameSize = 320;
 constexpr double kStallTimeout = 10.0;
 constexpr double kFaceArea = 0.004;
-// Files are analysed several at a time (a Magic run takes three): each file's
-// decoder keeps to one thread, so the files run side by side on their own
-// cores instead of every decoder spreading over all of them.
-constexpr int kDecoderThreads = 1;
 
 // Mean and population standard deviation (both NaN for an empty list).
 std::pair<double, double> stats(const std::vector<double>& v) {
@@ -197,7 +193,7 @@ std::optional<ClipAnalysis> MediaAnalyzer::photo(const QString& path) {
     return ClipAnalysis{kPhotoDuration, fileCreationDate(path), {*s}};
 }
 
-std::optional<ClipAnalysis> MediaAnalyzer::video(const QString& path) {
+std::optional<ClipAnalysis> MediaAnalyzer::video(const QString& path, int decoderThreads) {
     auto file = av::MediaFile::open(path.toStdString());
     if (!file) return std::nullopt;
     double duration = file->duration();
@@ -211,7 +207,8 @@ std::optional<ClipAnalysis> MediaAnalyzer::video(const QString& path) {
 
     const std::vector<double> times = sampleTimes(duration);
     const double step = std::max(duration / 60.0, 0.25);
-    const auto frames = VideoFrameSampler::read(path, times, kFrameSize, kFrameSize, kStallTimeout, kDecoderThreads);
+    const auto frames = VideoFrameSampler::read(path, times, kFrameSize, kFrameSize, kStallTimeout,
+                                               std::max(1, decoderThreads));
     if (frames.empty()) return std::nullopt;
 
     auto measured = BlockingWork::run<std::vector<ClipAnalysis::Sample>>([&frames, step] {
@@ -240,10 +237,10 @@ std::optional<ClipAnalysis> MediaAnalyzer::video(const QString& path) {
     return ClipAnalysis{duration, created, std::move(samples)};
 }
 
-std::optional<ClipAnalysis> MediaAnalyzer::clip(const QString& path, MediaKind kind) {
+std::optional<ClipAnalysis> MediaAnalyzer::clip(const QString& path, MediaKind kind, int decoderThreads) {
     const QString cache = cacheURL(path, "clip");
     if (auto cached = analysis::readRecord<ClipAnalysis>(cache)) return cached;
-    auto result = kind == MediaKind::image ? photo(path) : video(path);
+    auto result = kind == MediaKind::image ? photo(path) : video(path, decoderThreads);
     if (result) analysis::writeRecord(cache, *result);
     return result;
 }

@@ -66,8 +66,10 @@ struct MediaAnalyzer {
 
     // The cached analysis, or a fresh measurement written to the cache;
     // none when the file cannot be measured (nothing is cached then).
-    // Kind image is measured as a still; video and audio as a video.
-    static std::optional<ClipAnalysis> clip(const QString& path, MediaKind kind);
+    // Kind image is measured as a still; video and audio as a video, its
+    // decoder and scaler on `decoderThreads` threads each (one suits files
+    // analysed several at a time).
+    static std::optional<ClipAnalysis> clip(const QString& path, MediaKind kind, int decoderThreads = 1);
     // "<name>-<hash>-<kind>-v2.json" in folder(); the hash covers the path,
     // size and modification date (not the file number).
     static QString cacheURL(const QString& path, const QString& kind);
@@ -85,7 +87,7 @@ struct MediaAnalyzer {
 
 private:
     static std::optional<ClipAnalysis> photo(const QString& path);
-    static std::optional<ClipAnalysis> video(const QString& path);
+    static std::optional<ClipAnalysis> video(const QString& path, int decoderThreads);
     static std::pair<std::optional<double>, std::optional<bool>> aesthetics(const QImage& image);
 };
 

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         RunFixture::SetUp();
         show::run::setAnalyzerForTesting(show::run::Analyzer{
-            [](const QString&, MediaKind kind) -> std::optional<ClipAnalysis> {
+            [](const QString&, MediaKind kind, int) -> std::optional<ClipAnalysis> {
                 if (kind == MediaKind::image) return planning_test::photoAnalysis();
                 return planning_test::evenClip(6, 0.25);
             },

@@ -17,7 +17,7 @@ protected:
     // and songs as a steady 120 bpm; counts the calls.
     void useStandIn() {
         show::run::setAnalyzerForTesting(show::run::Analyzer{
-            [this](const QString& path, MediaKind kind) -> std::optional<ClipAnalysis> {
+            [this](const QString& path, MediaKind kind, int) -> std::optional<ClipAnalysis> {
                 ++calls;
                 while (hold.load()) QThread::msleep(2);
                 if (kind == MediaKind::image) return planning_test::photoAnalysis();

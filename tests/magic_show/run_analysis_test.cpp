@@ -1,8 +1,9 @@
 // The local run's analysis: the song first, then the costliest files (by
-// their size on disk), progress after each file, at most three files at
-// once, results in the given order whatever order they finish in, and
-// failures left out. The analyser is a stand-in that records what ran; the
-// queue is the real worker queue.
+// their size on disk; one costing more than an even share decodes on two
+// threads), progress after each file, at most three files at once, results
+// in the given order whatever order they finish in, and failures left out.
+// The analyser is a stand-in that records what ran; the queue is the real
+// worker queue.
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <map>
 #include <mutex>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@ using planning_test::asset;
 struct Recorder {
     std::mutex lock;
     std::vector<std::string> started;
+    std::map<std::string, int> threads;  // each clip's decoding threads
     std::atomic<int> running{0}, most{0};
     int holdMs = 0;
 
@@ -48,7 +51,11 @@ struct Recorder {
             --running;
             return !QFileInfo(path).fileName().startsWith("bad");
         };
-        return {[enter](const QString& path, MediaKind) -> std::optional<ClipAnalysis> {
+        return {[this, enter](const QString& path, MediaKind, int decoding) -> std::optional<ClipAnalysis> {
+                    {
+                        std::lock_guard<std::mutex> g(lock);
+                        threads[QFileInfo(path).fileName().toStdString()] = decoding;
+                    }
                     if (!enter(path)) return std::nullopt;
                     return planning_test::evenClip(4);
                 },
@@ -137,6 +144,26 @@ TEST(RunAnalysis, CostliestFirstTiesInTheGivenOrder) {
     for (const auto& c : cases) EXPECT_EQ(analysisOrder(c.costs), c.order) << c.what;
 }
 
+TEST(RunAnalysis, OnlyAFileCostlierThanAnEvenShareDecodesOnTwoThreads) {
+    const struct {
+        const char* what;
+        std::vector<double> costs;
+        int lanes;
+        std::vector<int> threads;
+    } cases[] = {
+        {"none", {}, 3, {}},
+        {"one file on three lanes", {5}, 3, {2}},
+        {"one lane never", {9, 1, 1}, 1, {1, 1, 1}},
+        {"even shares", {3, 3, 3}, 3, {1, 1, 1}},
+        {"one dominant", {1, 5, 1, 1, 2}, 3, {1, 2, 1, 1, 1}},
+        {"just an even share is not more", {2, 1, 1, 1, 1}, 3, {1, 1, 1, 1, 1}},
+        {"two above their share", {10, 10, 1}, 3, {2, 2, 1}},
+        {"two lanes", {6, 3, 2}, 2, {2, 1, 1}},
+        {"nothing known", {0, 0}, 3, {1, 1}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(analysisThreads(c.costs, c.lanes), c.threads) << c.what;
+}
+
 TEST(RunAnalysis, CostIsTheBytesTheAnalysisDecodes) {
     const struct {
         const char* what;
@@ -183,8 +210,19 @@ TEST(RunAnalysis, LargestFilesStartFirstAndResultsKeepTheGivenOrder) {
     EXPECT_EQ(o.progress.back(), std::make_pair(7, 7));
     ASSERT_TRUE(o.result->music);
     // The analyser's results come back in the library's order, not the order they ran in.
-    EXPECT_EQ(names(*o.result), (std::vector<std::string>{"small.mov", "gone.mov", "still.jpg", "middle.mov",
-                                                          "largest.mov"}));
+    const std::vector<std::string> libraryOrder{"small.mov", "gone.mov", "still.jpg", "middle.mov", "largest.mov"};
+    EXPECT_EQ(names(*o.result), libraryOrder);
+    for (const auto& [name, threads] : r.threads) EXPECT_EQ(threads, 1) << name << " one at a time";
+
+    // Three at a time, the two files costing more than a third of the bytes
+    // decode on two threads each.
+    Recorder wide;
+    wide.holdMs = 20;
+    WorkQueue three("three-at-a-time", 3);
+    const Outcome w = analyseAll(assets, song, three, wide.analyzer());
+    EXPECT_EQ(wide.threads, (std::map<std::string, int>{{"small.mov", 1}, {"gone.mov", 1}, {"still.jpg", 1},
+                                                        {"middle.mov", 1}, {"largest.mov", 2}, {"bad-large.mov", 2}}));
+    EXPECT_EQ(names(*w.result), libraryOrder);
 }
 
 }  // namespace

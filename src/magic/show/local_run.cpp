@@ -100,7 +100,7 @@ std::optional<QString> nothingToKeep(const LocalRecipe& recipe, bool improve) {
 // ---- the analysis ---------------------------------------------------------------------------
 
 Analyzer Analyzer::media() {
-    return {[](const QString& path, MediaKind kind) { return MediaAnalyzer::clip(path, kind); },
+    return {[](const QString& path, MediaKind kind, int threads) { return MediaAnalyzer::clip(path, kind, threads); },
             [](const QString& path) { return MediaAnalyzer::music(path); }};
 }
 
@@ -122,14 +122,26 @@ std::vector<std::size_t> analysisOrder(const std::vector<double>& costs) {
     return order;
 }
 
+std::vector<int> analysisThreads(const std::vector<double>& costs, int lanes) {
+    double total = 0;
+    for (const double c : costs) total += c;
+    std::vector<int> threads(costs.size(), 1);
+    if (lanes < 2) return threads;
+    for (std::size_t i = 0; i < costs.size(); ++i)
+        if (costs[i] > total / lanes) threads[i] = 2;
+    return threads;
+}
+
 namespace {
 
-// Files analysed at once, each decoding on a thread of its own.
+// Files analysed at once, each decoding on a thread of its own (two for one
+// costing more than its share: see analysisThreads).
 constexpr int kAtOnce = 3;
 
 struct Job {
     MediaAsset asset;
     bool song = false;
+    int threads = 1;
 };
 struct JobResult {
     Uuid id;
@@ -168,7 +180,7 @@ void startNext(const std::shared_ptr<Analysis>& a) {
     auto work = [analyzer = a->analyzer, path, job]() {
         JobResult r{job.asset.id, std::nullopt, std::nullopt};
         if (job.song) r.music = analyzer.music(path);
-        else r.clip = analyzer.clip(path, job.asset.kind);
+        else r.clip = analyzer.clip(path, job.asset.kind, job.threads);
         return r;
     };
     runThenOnMain(*a->work, nullptr, std::move(work), [a](JobResult r) {
@@ -202,7 +214,8 @@ void order(const std::shared_ptr<Analysis>& a) {
     runThenOnMain(*a->work, nullptr, std::move(sizes), [a](std::vector<std::optional<std::int64_t>> bytes) {
         std::vector<double> costs;
         for (std::size_t i = 0; i < a->assets.size(); ++i) costs.push_back(analysisCost(a->assets[i], bytes[i]));
-        for (const std::size_t i : analysisOrder(costs)) a->queue.push_back({a->assets[i], false});
+        const std::vector<int> threads = analysisThreads(costs, std::min(kAtOnce, a->work->width()));
+        for (const std::size_t i : analysisOrder(costs)) a->queue.push_back({a->assets[i], false, threads[i]});
         fill(a);
     });
 }

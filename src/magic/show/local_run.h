@@ -48,8 +48,9 @@ std::optional<QString> nothingToKeep(const LocalRecipe& recipe, bool improve);
 // ---- the analysis ----
 
 // The media analyser's two measurements; they block, so they run on workers.
+// A clip is decoded on `threads` threads.
 struct Analyzer {
-    std::function<std::optional<ClipAnalysis>(const QString& path, MediaKind kind)> clip;
+    std::function<std::optional<ClipAnalysis>(const QString& path, MediaKind kind, int threads)> clip;
     std::function<std::optional<MusicAnalysis>(const QString& path)> music;
     static Analyzer media();
 };
@@ -78,6 +79,10 @@ double analysisCost(const MediaAsset& asset, std::optional<std::int64_t> bytes);
 // first, so the longest ones never start last and run alone at the end;
 // equal costs in the given order.
 std::vector<std::size_t> analysisOrder(const std::vector<double>& costs);
+// The threads each analysis decodes on, `lanes` files at a time: one, or two
+// for a file costing more than an even share of all the lanes' work, which
+// would otherwise still be decoding alone after the others had finished.
+std::vector<int> analysisThreads(const std::vector<double>& costs, int lanes);
 // The run's queue: three files at a time.
 WorkQueue& analysisQueue();
 // What `MagicShow::start` analyses with (tests; none: the media analyser).
