@@ -32,19 +32,25 @@ ours, deps = read_graph(dot)
 
 failures = []
 
-# Cycles: a depth-first walk that meets a library still on its own path.
-state = {}
-def walk(n, path):
-    state[n] = "open"
-    for d in sorted(deps[n]):
-        if state.get(d) == "open":
-            failures.append("cycle: " + " -> ".join(path[path.index(d):] + [d]))
-        elif d not in state:
-            walk(d, path + [d])
-    state[n] = "done"
-for n in sorted(ours):
-    if n not in state:
-        walk(n, [n])
+# Loops of a graph ({node: nodes it uses}): a depth-first walk that meets a
+# node still on its own path; each loop ends where it began.
+def loops(graph):
+    found, state = [], {}
+    def walk(n, path):
+        state[n] = "open"
+        for d in sorted(graph.get(n, ())):
+            if state.get(d) == "open":
+                found.append(path[path.index(d):] + [d])
+            elif d not in state:
+                walk(d, path + [d])
+        state[n] = "done"
+    for n in sorted(graph):
+        if n not in state:
+            walk(n, [n])
+    return found
+
+for loop in loops(deps):
+    failures.append("cycle: " + " -> ".join(loop))
 
 closure = {}
 def reach(n):
@@ -96,20 +102,9 @@ for (a, b), (n, d) in sorted(uses.items()):
 above = {}
 for a, b in uses:
     above.setdefault(a, set()).add(b)
-folder_state = {}
-def walk_folders(f, path):
-    folder_state[f] = "open"
-    for g in sorted(above.get(f, ())):
-        if folder_state.get(g) == "open":
-            loop = path[path.index(g):] + [g]
-            if len(loop) > 3:  # two folders using each other are named above
-                failures.append("folder cycle: " + " -> ".join(x + "/" for x in loop))
-        elif g not in folder_state:
-            walk_folders(g, path + [g])
-    folder_state[f] = "done"
-for f in sorted(above):
-    if f not in folder_state:
-        walk_folders(f, [f])
+for loop in loops(above):
+    if len(loop) > 3:  # two folders using each other are named above
+        failures.append("folder cycle: " + " -> ".join(x + "/" for x in loop))
 
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 for here, dirs, files in os.walk(src):
