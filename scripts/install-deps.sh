@@ -24,6 +24,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   espeak-ng sox
+  # The stand-in agent of the agent-run tests posts its MCP calls with curl.
+  curl
   # xmllint checks in the tests that written FCPXML is well-formed XML.
   libxml2-utils
   zip unzip openssl
