@@ -97,7 +97,8 @@ void Transcripts::languageChanged() {
 QString Transcripts::folder() { return appDataSubdir(QStringLiteral("Transcripts")); }
 
 QString Transcripts::cacheFile(const std::string& path) {
-    return folder() + "/" + ReverseAudio::cacheName(QString::fromStdString(path)) + ".json";
+    // ".2": heard with the check that only speech becomes words.
+    return folder() + "/" + ReverseAudio::cacheName(QString::fromStdString(path)) + ".2.json";
 }
 
 std::optional<Transcript> Transcripts::load(const std::string& path) {

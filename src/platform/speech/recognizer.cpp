@@ -1,8 +1,11 @@
 #include "platform/speech/recognizer.h"
 
+#include "platform/speech/voice_activity.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
@@ -111,15 +114,38 @@ struct Recognizer::Impl {
         if (decoder) ps_free(decoder);
     }
 
+    // The words of the utterance just decoded that were spoken: what the
+    // recogniser made of surf, a tone or music is left out.
     void collect() {
         const double offset = static_cast<double>(utteranceStart) / kSampleRate;
+        logmath_t* logmath = ps_get_logmath(decoder);
+        std::vector<HeardWord> heard;
+        std::vector<HeardEvidence> evidence;
         for (ps_seg_t* seg = ps_seg_iter(decoder); seg; seg = ps_seg_next(seg)) {
             const char* raw = ps_seg_word(seg);
             if (!raw || isFiller(raw)) continue;
             int first = 0, last = 0;
             ps_seg_frames(seg, &first, &last);
-            words.push_back({offset + first / kFramesPerSecond, offset + (last + 1) / kFramesPerSecond, withoutVariant(raw)});
+            std::int32_t acoustic = 0, language = 0, backoff = 0;
+            const std::int32_t posterior = ps_seg_prob(seg, &acoustic, &language, &backoff);
+            const double start = first / kFramesPerSecond, end = (last + 1) / kFramesPerSecond;
+            evidence.push_back({start, end, std::clamp(logmath_exp(logmath, posterior), 0.0, 1.0), phonesOf(raw)});
+            heard.push_back({offset + start, offset + end, withoutVariant(raw)});
         }
+        const auto spoken = spokenWords(voiceFrames(utterance.data(), utterance.size()), evidence);
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            if (spoken[i]) words.push_back(std::move(heard[i]));
+    }
+
+    // The sounds of the word's pronunciation in the dictionary; 1 when it has none.
+    int phonesOf(const char* word) const {
+        char* phones = ps_lookup_word(decoder, word);
+        if (!phones) return 1;
+        int n = 1;
+        for (const char* c = phones; *c; ++c)
+            if (*c == ' ') ++n;
+        std::free(phones);
+        return n;
     }
 
     // Decodes the open utterance as a whole: the decoder then normalises it

@@ -1,0 +1,122 @@
+#include "platform/speech/voice_activity.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qf::speech {
+
+namespace {
+
+// Measured at half the recogniser's rate: pitch lives far below 4 kHz.
+constexpr int kRate = 8000;
+constexpr std::size_t kHop = kRate / 100;     // 10 ms
+constexpr std::size_t kWindow = 3 * kHop;     // 30 ms
+constexpr std::size_t kShortestLag = kRate / 400;
+constexpr std::size_t kLongestLag = kRate / 80;
+constexpr double kPreEmphasis = 0.95;
+
+// A passage is speech when at least this share of it is voiced…
+constexpr double kVoicedShare = 0.15;
+// …with several words at this share, or one word the recogniser is this sure of…
+constexpr double kVoicedShareOfSeveral = 0.2;
+constexpr double kSureEnough = 0.4;
+// …or at this share whatever the recogniser made of it.
+constexpr double kClearlyVoiced = 0.5;
+// …and its level moves by at least this much (dB, standard deviation).
+constexpr double kSyllableSwing = 3;
+// Voiced frames lie within this many dB of the loud end of the sound.
+constexpr double kVoicedRange = 35;
+// Quieter frames count as this far below the loud end, so digital silence
+// does not swamp the level's swing.
+constexpr double kLevelFloor = 50;
+// No one holds a sound this long (seconds per sound of the word).
+constexpr double kLongestSound = 0.35;
+
+}  // namespace
+
+std::vector<VoiceFrame> voiceFrames(const std::int16_t* samples, std::size_t count) {
+    // Pre-emphasis takes the rumble out (brown noise repeats at every lag
+    // otherwise); pairs of samples are averaged down to 8 kHz.
+    std::vector<double> x(count / 2);
+    double previous = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        double sum = 0;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const double v = samples[2 * i + k] / 32768.0;
+            sum += v - kPreEmphasis * previous;
+            previous = v;
+        }
+        x[i] = sum / 2;
+    }
+    std::vector<VoiceFrame> out;
+    out.reserve(x.size() / kHop + 1);
+    for (std::size_t s = 0; s < x.size(); s += kHop) {
+        VoiceFrame f;
+        const std::size_t n = std::min(kWindow, x.size() - s);
+        double energy = 0;
+        for (std::size_t i = 0; i < n; ++i) energy += x[s + i] * x[s + i];
+        f.level = float(10 * std::log10(energy / double(std::max<std::size_t>(n, 1)) + 1e-12));
+        if (n > kShortestLag * 2) {
+            for (std::size_t lag = kShortestLag; lag <= kLongestLag && lag < n / 2 + kShortestLag; ++lag) {
+                if (lag >= n) break;
+                double xy = 0, xx = 0, yy = 0;
+                for (std::size_t i = 0; i + lag < n; ++i) {
+                    xy += x[s + i] * x[s + i + lag];
+                    xx += x[s + i] * x[s + i];
+                    yy += x[s + i + lag] * x[s + i + lag];
+                }
+                const double r = xy / std::sqrt(xx * yy + 1e-20);
+                f.periodicity = std::max(f.periodicity, float(r));
+            }
+        }
+        out.push_back(f);
+    }
+    return out;
+}
+
+std::vector<bool> spokenWords(const std::vector<VoiceFrame>& frames, const std::vector<HeardEvidence>& words) {
+    std::vector<bool> out(words.size(), false);
+    if (frames.empty()) return out;
+    std::vector<float> levels;
+    for (const auto& f : frames) levels.push_back(f.level);
+    std::sort(levels.begin(), levels.end());
+    const double loud = levels[std::min(levels.size() - 1, levels.size() * 95 / 100)];
+
+    auto frameAt = [&](double t) {
+        return std::size_t(std::clamp(std::floor(t * 100), 0.0, double(frames.size())));
+    };
+    std::size_t i = 0;
+    while (i < words.size()) {
+        // The passage: words i … j − 1.
+        std::size_t j = i + 1;
+        double end = words[i].end;
+        while (j < words.size() && words[j].start - end < kPassageGap) end = std::max(end, words[j++].end);
+        double sure = 0;
+        int held = 0;
+        for (std::size_t k = i; k < j; ++k) {
+            sure = std::max(sure, words[k].confidence);
+            if (words[k].end - words[k].start <= kLongestSound * std::max(1, words[k].phones)) ++held;
+        }
+        const std::size_t a = frameAt(words[i].start), b = std::max(a + 1, frameAt(end));
+        int voiced = 0, n = 0;
+        double sum = 0, squares = 0;
+        for (std::size_t k = a; k < b && k < frames.size(); ++k, ++n) {
+            const double level = std::max(double(frames[k].level), loud - kLevelFloor);
+            sum += level;
+            squares += level * level;
+            if (frames[k].periodicity >= kVoicedPeriodicity && frames[k].level >= loud - kVoicedRange) ++voiced;
+        }
+        const double share = n ? double(voiced) / n : 0;
+        const double mean = n ? sum / n : 0;
+        const double swing = n ? std::sqrt(std::max(0.0, squares / n - mean * mean)) : 0;
+        const bool speech = share >= kVoicedShare && swing >= kSyllableSwing &&
+                            (sure >= kSureEnough || (held >= 2 && share >= kVoicedShareOfSeveral) || share >= kClearlyVoiced);
+        if (speech)
+            for (std::size_t k = i; k < j; ++k)
+                out[k] = words[k].end - words[k].start <= kLongestSound * std::max(1, words[k].phones);
+        i = j;
+    }
+    return out;
+}
+
+}  // namespace qf::speech

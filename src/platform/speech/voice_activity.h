@@ -1,0 +1,47 @@
+#pragma once
+
+// Telling speech from other sound. The recogniser finds words in anything:
+// surf, wind, a tone or a song come out as a few confident-looking words. A
+// voice is voiced (its vowels repeat at the speaker's pitch) and its level
+// rises and falls with the syllables; surf and noise are not voiced, a tone
+// never changes, and music rarely gives the recogniser a run of words it is
+// sure of. These measures judge each stretch of heard words on all three.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace qf::speech {
+
+// One 10 ms step of mono sound at the recogniser's rate, measured over the
+// 30 ms from its start.
+struct VoiceFrame {
+    float level = -120;      // dBFS of the pre-emphasised sound
+    float periodicity = 0;   // 0…1: how strongly it repeats at a pitch of 80–400 Hz
+};
+
+// The frames of `count` samples at 16 kHz, one every 10 ms.
+std::vector<VoiceFrame> voiceFrames(const std::int16_t* samples, std::size_t count);
+
+// A word as the recogniser heard it, in seconds from the first frame.
+struct HeardEvidence {
+    double start = 0;
+    double end = 0;
+    double confidence = 0;  // the recogniser's posterior probability, 0…1
+    int phones = 1;         // sounds in its pronunciation
+};
+
+// Which of the words (in time order) were spoken. Words closer than the
+// speech gap form one passage, judged as a whole: it is speech when enough
+// of it is voiced, its level moves like syllables, and the recogniser is
+// sure of one of its words, heard several, or the passage is clearly voiced
+// throughout. A word drawn out far longer
+// than anyone says its sounds is never speech.
+std::vector<bool> spokenWords(const std::vector<VoiceFrame>& frames, const std::vector<HeardEvidence>& words);
+
+// Frames with a pitch this clear are voiced.
+inline constexpr double kVoicedPeriodicity = 0.45;
+// Words closer than this form one passage.
+inline constexpr double kPassageGap = 0.45;
+
+}  // namespace qf::speech

@@ -1,0 +1,113 @@
+// Only speech becomes words: recordings made at test time (a voice with
+// pauses, the same voice over surf, surf alone, a steady tone and a tune
+// over a kick drum) are heard by the on-device recogniser, which must give
+// the voice's words and nothing for the rest.
+
+#include <QProcess>
+
+#include "speech/speech_reader.h"
+#include "speech/transcripts.h"
+#include "speech_fixture.h"
+#include "support/media_fixtures.h"
+#include "support/word_order.h"
+
+namespace qf::test {
+namespace {
+
+const char* const kSaid = "thanks for coming in today. we started the company in a small garage. now we ship to forty countries.";
+
+class HeardSpeechTest : public SpeechFixture {
+protected:
+    void SetUp() override {
+        SpeechFixture::SetUp();
+        if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
+    }
+    // The sentences said one after another with 1.2 s of silence between them.
+    QString voice() {
+        const QString out = temp.file("voice.wav");
+        QStringList inputs, filter;
+        int n = 0;
+        for (const QString& sentence : QString(kSaid).split(". ", Qt::SkipEmptyParts)) {
+            const QString part = temp.file(QString("s%1.wav").arg(n));
+            QProcess espeak;
+            espeak.start("espeak-ng", {"-s", "150", "-w", part, sentence});
+            EXPECT_TRUE(espeak.waitForFinished(30000) && espeak.exitCode() == 0) << "espeak-ng failed";
+            inputs << "-i" << part;
+            filter << QString("[%1]aresample=16000,apad=pad_dur=1.2[p%1]").arg(n);
+            ++n;
+        }
+        QString joined;
+        for (int i = 0; i < n; ++i) joined += QString("[p%1]").arg(i);
+        filter << joined + QString("concat=n=%1:v=0:a=1").arg(n);
+        make(inputs + QStringList{"-filter_complex", filter.join(';'), "-ac", "1"}, out);
+        return out;
+    }
+    // Surf: pink noise swelling and falling like waves.
+    QString surf(double loud) {
+        const QString out = temp.file(QString("surf%1.wav").arg(loud));
+        make({"-f", "lavfi", "-i", QString("anoisesrc=d=6:c=pink:a=%1:r=16000").arg(loud), "-af",
+              "volume='0.15+0.85*pow(sin(PI*t/3),4)':eval=frame,highpass=f=150,lowpass=f=5000"},
+             out);
+        return out;
+    }
+    QString make(const QStringList& arguments, const QString& out) {
+        QString log;
+        EXPECT_TRUE(runFfmpeg(arguments + QStringList{"-ar", "16000", "-ac", "1", out}, &log)) << log.toStdString();
+        return out;
+    }
+    std::vector<std::string> heard(const QString& path) {
+        std::string error;
+        const auto result = SpeechReader::read(path.toStdString(), "en_US", &error);
+        EXPECT_TRUE(result) << error;
+        std::vector<std::string> words;
+        if (result)
+            for (const auto& w : result->transcript.words) words.push_back(w.text);
+        return words;
+    }
+};
+
+TEST_F(HeardSpeechTest, WordsComeOnlyFromAVoice) {
+    const QString talk = voice();
+    const QString tone = make({"-f", "lavfi", "-i", "sine=f=440:d=6"}, temp.file("tone.wav"));
+    // A tune of sawtooth notes, four a second, over a kick on every beat.
+    QString notes;
+    const int pitches[] = {220, 247, 262, 294, 330, 294, 262, 247, 220, 196, 220, 262};
+    for (int i = 0; i < 12; ++i)
+        notes += QString("%1%2*between(t,%3,%4)").arg(i ? "+" : "").arg(pitches[i]).arg(i * 0.5).arg(i * 0.5 + 0.5);
+    const QString tune =
+        make({"-f", "lavfi", "-i",
+              QString("aevalsrc='0.25*(2*mod(t*(%1),1)-1)+0.6*sin(2*PI*60*t)*exp(-12*mod(t,0.5))':d=6:s=16000").arg(notes)},
+             temp.file("tune.wav"));
+    const QString loudSurf = surf(0.6);
+    const QString voiceOverSurf =
+        make({"-i", talk, "-i", surf(0.15), "-filter_complex", "[0][1]amix=inputs=2:normalize=0:duration=first"},
+             temp.file("voice_surf.wav"));
+
+    const auto said = Transcript::tokens(kSaid);
+    struct Case {
+        const char* name;
+        QString path;
+        bool speech;
+    } cases[] = {
+        {"a voice with pauses", talk, true},
+        {"the voice over quiet surf", voiceOverSurf, true},
+        {"surf", loudSurf, false},
+        {"a tone", tone, false},
+        {"a tune over a kick drum", tune, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto words = heard(c.path);
+        std::string text;
+        for (const auto& w : words) text += w + " ";
+        // The recogniser hears a synthetic voice roughly: a fair share of
+        // its words, in order.
+        if (c.speech)
+            EXPECT_GT(inOrder(said, words) * 4, said.size()) << "heard: " << text;
+        else
+            EXPECT_TRUE(words.empty()) << "heard: " << text;
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
