@@ -561,7 +561,7 @@ TEST(Improver, ShotsAndATalkingBedAreCutInThePausesBetweenWords) {
     };
     const std::vector<Case> cases{
         {"a shorter target trims heads and tails", 9.0, LocalRecipe::Pace::unchanged, false},
-        {"a fast pace trims every shot", std::nullopt, LocalRecipe::Pace::fast, true},
+        {"a fast pace keeps what is said whole", std::nullopt, LocalRecipe::Pace::fast, true},
         {"a longer target takes more of each file", 26.0, LocalRecipe::Pace::unchanged, false},
     };
     for (const Case& c : cases) {
@@ -618,10 +618,16 @@ TEST(Improver, ShotsAndATalkingBedAreCutInThePausesBetweenWords) {
         EXPECT_GT(shots, 0);
         if (c.seconds) {
             EXPECT_NEAR(at, *c.seconds, 1.0) << "each shot's length moves by less than half a word";
+        } else {
+            EXPECT_NEAR(at, 15, 1e-6) << "without a length, talking that fills its shots is not cut";
         }
         if (bed) {
             const auto cut = done.clip(*bed);
             ASSERT_TRUE(cut);
+            if (!c.seconds) {
+                EXPECT_EQ(cut->end(), 15) << "the edit keeps its length, and the bed with it";
+                continue;
+            }
             EXPECT_LT(cut->end(), 15) << "the bed is cut to the edit";
             EXPECT_FALSE(wordAt(cut->sourceStart + cut->duration, steadyTalk(30)))
                 << "the bed ends at " << cut->end() << ", inside a word";

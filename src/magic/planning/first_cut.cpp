@@ -7,6 +7,7 @@
 
 #include "magic/planning/auto_planner.h"
 #include "magic/planning/improver_context.h"
+#include "magic/planning/talk_keeping.h"
 #include "magic/planning/window_scan.h"
 
 namespace qf {
@@ -112,8 +113,10 @@ public:
     }
 
 private:
-    // Talking shots start and end in the pauses between their words; a song
-    // under the cut follows its new length.
+    // Talking shots start and end in the pauses between sentences, grown to
+    // take in the passages they cut into when that costs no more than their
+    // own length again, else in the pauses between words; a song under the
+    // cut follows its new length.
     void keepWordsWhole(EditDecision& decision) const {
         if (recipe_.spoken.empty()) return;
         constexpr double kShortestTalk = 0.5;
@@ -122,8 +125,16 @@ private:
             if (s.asset.kind != MediaKind::video) continue;
             const auto words = recipe_.spoken.find(s.asset.id);
             if (words == recipe_.spoken.end() || words->second.empty()) continue;
-            if (const auto stretch = betweenWords(s.source, s.source + s.duration, 0, s.asset.duration, words->second,
-                                                  kShortestTalk)) {
+            double head = s.source, end = s.source + s.duration;
+            for (const auto& [from, to] : passagesOf(words->second)) {
+                if (from - kTalkLead < head && head < to) head = std::max(0.0, from - kTalkLead);
+                if (from < end && end < to + kTalkTail) end = std::min(s.asset.duration, to + kTalkTail);
+            }
+            if (end - head <= 2 * s.duration + 1e-9) {
+                s.source = head;
+                s.duration = end - head;
+            } else if (const auto stretch = betweenWords(s.source, s.source + s.duration, 0, s.asset.duration,
+                                                         words->second, kShortestTalk)) {
                 s.source = stretch->first;
                 s.duration = stretch->second - stretch->first;
             }
@@ -286,7 +297,10 @@ private:
                     window = bestWindow(i, length + kWindowPad, spacing);
                     if (!window) continue;
                 }
-                if (!recipe_.every) {
+                // Someone talking is never passed over for the look of the picture.
+                const auto said = recipe_.spoken.find(source.asset.id);
+                const bool talking = said != recipe_.spoken.end() && !said->second.empty();
+                if (!recipe_.every && !talking) {
                     // Within rounding of the threshold counts as reaching it:
                     // a stretch of frames that all score p12 rates p12.
                     const double floor = (total_ < 18 || pass == 0) ? p12_ : p30_;

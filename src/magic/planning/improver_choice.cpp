@@ -81,7 +81,7 @@ void ImproverRun::chooseWeak() {
     const double threshold = AutoPlanner::percentile(scores, 0.15) - 0.05;
     std::vector<std::size_t> weak;
     for (std::size_t i = 0; i < kept.size(); ++i)
-        if (scores[i] < threshold) weak.push_back(i);
+        if (scores[i] < threshold && !talks(kept[i])) weak.push_back(i);
     std::stable_sort(weak.begin(), weak.end(), [&](std::size_t a, std::size_t b) { return scores[a] < scores[b]; });
     const std::size_t n = std::min({weak.size(), kept.size() / 4, kept.size() - 4});
     std::set<Uuid> out;
@@ -101,11 +101,13 @@ void ImproverRun::planLengths() {
         };
         double p = pacedSum();
         while (t < 0.6 * p && kept.size() >= 3) {
-            std::size_t weakest = 0;
-            for (std::size_t i = 1; i < kept.size(); ++i)
-                if (ctx.shotScore(kept[i]) < ctx.shotScore(kept[weakest])) weakest = i;
-            removed.push_back(kept[weakest]);
-            kept.erase(kept.begin() + long(weakest));
+            // A talking shot is never the one to go.
+            std::optional<std::size_t> weakest;
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                if (!talks(kept[i]) && (!weakest || ctx.shotScore(kept[i]) < ctx.shotScore(kept[*weakest]))) weakest = i;
+            if (!weakest) break;
+            removed.push_back(kept[*weakest]);
+            kept.erase(kept.begin() + long(*weakest));
             p = pacedSum();
         }
         double d = 0;

@@ -80,6 +80,16 @@ void ImproverRun::keepWordsWhole() {
     bool moved = false;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const Clip& shot = kept[i];
+        if (const auto cut = talk.find(shot.id); cut != talk.end()) {
+            // A talking shot keeps the stretch chosen for it, whatever the beat.
+            sourceHeads[shot.id] = cut->second.head;
+            const double rounded = roundToFrame((cut->second.end - cut->second.head) / std::max(0.01, shot.speed), fps());
+            if (std::abs(rounded - cutLengths[i]) > 1e-9) {
+                cutLengths[i] = rounded;
+                moved = true;
+            }
+            continue;
+        }
         if (shot.kind != ClipKind::video || !shot.assetID || shot.isRamped()) continue;
         const auto words = spoken.find(*shot.assetID);
         if (words == spoken.end() || words->second.empty()) continue;

@@ -12,6 +12,7 @@
 
 #include "magic/planning/improver_context.h"
 #include "magic/planning/local_improver.h"
+#include "magic/planning/talk_keeping.h"
 
 namespace qf {
 
@@ -42,6 +43,10 @@ struct ImproverRun {
     bool noMomentMark = false;
     std::optional<std::string> targetLook;
     std::vector<MagicEdit> levelEditsAdded;
+    // Talking shots and what each keeps (source seconds); the talking parts
+    // of the summary.
+    std::map<Uuid, TalkCut> talk;
+    std::vector<std::string> talkParts;
 
     // Shot choice and timing.
     void chooseNamed();
@@ -51,6 +56,11 @@ struct ImproverRun {
     void chooseMusic();
     void layCuts();
     void keepWordsWhole();
+    // Talking shots keep what is said whole: they are never taken out as
+    // weak or surplus, every sentence stays unless a length asks for less,
+    // and a request without a length keeps at least half the edit.
+    bool talks(const Clip& shot) const;
+    void keepTalk();
     // Edits.
     void editFrame();
     void editRemovals();

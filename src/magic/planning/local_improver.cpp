@@ -143,6 +143,7 @@ std::optional<LocalImprover::Outcome> LocalImprover::plan(const Project& project
     std::stable_sort(run.kept.begin(), run.kept.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
     run.planLengths();
     run.chooseMusic();
+    run.keepTalk();
     run.layCuts();
     run.keepWordsWhole();
 
@@ -206,6 +207,7 @@ std::optional<LocalImprover::Outcome> ImproverRun::result() const {
     if (retimedCount >= 1)
         parts.push_back(std::to_string(retimedCount) + " shot" + plural(retimedCount) + " " +
                         (lengthened ? "lengthened" : "trimmed"));
+    parts.insert(parts.end(), talkParts.begin(), talkParts.end());
     if (addedSong) parts.push_back("music added");
     else if (r.music == LocalRecipe::Music::off && musicBedRemoved) parts.push_back("music out");
     if (beatLayout && musicKept) parts.push_back("cut to the beat");

@@ -1,0 +1,107 @@
+// The improver's care for talking shots: what each keeps of what is said,
+// and the lengths of the other shots around them.
+
+#include <algorithm>
+#include <cmath>
+
+#include "magic/planning/improver_run.h"
+#include "platform/core/counted.h"
+
+namespace qf {
+
+namespace {
+
+constexpr double kShortestPlanned = 0.8;
+// A request without a length keeps at least this share of the edit.
+constexpr double kKeptShare = 0.5;
+// A length missed by more than this is worth a note.
+constexpr double kLengthSlack = 1;
+
+std::string seconds(double s) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1fs", s);
+    return buffer;
+}
+
+}  // namespace
+
+bool ImproverRun::talks(const Clip& shot) const {
+    if (shot.kind != ClipKind::video || !shot.assetID || shot.isRamped()) return false;
+    const auto words = recipe().spoken.find(*shot.assetID);
+    if (words == recipe().spoken.end()) return false;
+    const auto range = ctx.sourceRange(shot);
+    return std::any_of(words->second.begin(), words->second.end(),
+                       [&](const auto& w) { return w.second > range.lower && w.first < range.upper; });
+}
+
+void ImproverRun::keepTalk() {
+    if (timingKept) return;
+    const LocalRecipe& r = recipe();
+    const bool calm = r.pace == LocalRecipe::Pace::calm && !r.seconds;
+    // Slowing down never shortens a shot.
+    if (calm)
+        for (const Clip& c : kept) ctx.lengths[c.id] = std::max(ctx.wanted(c), c.duration);
+
+    double talkTotal = 0;
+    std::vector<const Clip*> others;
+    for (const Clip& c : kept) {
+        if (!talks(c)) {
+            others.push_back(&c);
+            continue;
+        }
+        const double speed = std::max(0.01, c.speed);
+        const auto range = ctx.sourceRange(c);
+        const double to = lengthened ? std::max(range.upper, ctx.fileLength(c) * speed) : range.upper;
+        const auto cut = talkCut(range.lower, range.upper, range.lower, to, r.spoken.at(*c.assetID),
+                                 ctx.wanted(c) * speed, !r.seconds);
+        if (!cut) continue;
+        talk[c.id] = *cut;
+        const double length = (cut->end - cut->head) / speed;
+        ctx.lengths[c.id] = length;
+        talkTotal += length;
+        if (!cut->whole) {
+            const auto asset = project().asset(c.assetID);
+            talkParts.push_back("kept " + seconds(length) + " of the talking in " + (asset ? asset->name : "a shot") +
+                                ", ending between sentences");
+        }
+    }
+
+    auto total = [&] {
+        double sum = 0;
+        for (const Clip& c : kept) sum += ctx.wanted(c);
+        return sum;
+    };
+    if (!r.seconds) {
+        // The other shots give back what they must for half the edit to stay.
+        const double half = kKeptShare * (oldEnd - editStart);
+        const double sum = total();
+        if (sum < half) {
+            double room = 0;
+            for (const Clip* c : others) room += std::max(0.0, c->duration - ctx.wanted(*c));
+            if (room > 0) {
+                const double f = std::min(1.0, (half - sum) / room);
+                for (const Clip* c : others)
+                    ctx.lengths[c->id] = ctx.wanted(*c) + f * std::max(0.0, c->duration - ctx.wanted(*c));
+            }
+        }
+        return;
+    }
+    if (talk.empty()) return;
+    const double t = *r.seconds;
+    double othersSum = 0;
+    for (const Clip* c : others) othersSum += ctx.wanted(*c);
+    if (othersSum > 0 && !lengthened) {
+        // The other shots share what the talking leaves of the length.
+        const double scale = std::max(0.0, t - talkTotal) / othersSum;
+        for (const Clip* c : others)
+            ctx.lengths[c->id] =
+                std::clamp(ctx.wanted(*c) * scale, kShortestPlanned, std::max(ctx.wanted(*c), c->duration));
+    }
+    const double sum = total();
+    if (sum > t + kLengthSlack)
+        notes.push_back("it can't be " + counted(long(t), "second", "seconds") +
+                        " long without cutting into what's said, so it's about " + std::to_string(long(std::round(sum))) +
+                        " seconds");
+}
+
+}  // namespace qf
