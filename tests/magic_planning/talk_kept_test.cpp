@@ -15,6 +15,7 @@
 
 #include "magic/local/local_brain.h"
 #include "magic/local/local_title.h"
+#include "magic/planning/auto_planner.h"
 #include "magic/planning/local_improver.h"
 #include "planning_fixtures.h"
 #include "speech/speech_reader.h"
@@ -59,10 +60,12 @@ protected:
     void SetUp() override {
         if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
         if (QStandardPaths::findExecutable("espeak-ng").isEmpty()) GTEST_SKIP() << "espeak-ng is not installed";
-        const auto voice = makeVoice(temp);
+        // Made and heard once for all the tests.
+        static TempDir folder;
+        static const auto voice = makeVoice(folder);
         ASSERT_TRUE(voice) << "the recording";
-        std::string error;
-        const auto heard = SpeechReader::read(voice->first, "en_US", &error);
+        static std::string error;
+        static const auto heard = SpeechReader::read(voice->first, "en_US", &error);
         ASSERT_TRUE(heard) << error;
         for (const auto& w : heard->transcript.words) words.emplace_back(w.start, w.end);
         ASSERT_GE(words.size(), 8u) << "the voice is heard";
@@ -122,7 +125,6 @@ protected:
                            [t](const auto& w) { return w.first + 0.02 < t && t < w.second - 0.02; });
     }
 
-    TempDir temp;
     std::vector<std::pair<double, double>> words;
     MediaAsset talk, beach, city, photo;
     Project project;
@@ -188,6 +190,33 @@ TEST_F(TalkKeptTest, TrimsAndPacesCutOnlyBetweenSentences) {
         if (c.notShorter) {
             EXPECT_GE(end, before - 1.0 / 30) << "slower is never shorter";
         }
+    }
+}
+
+// A first cut from the library takes the talking too, however dull its
+// picture, and starts and ends it in pauses between sentences.
+TEST_F(TalkKeptTest, AFirstCutTakesWholeSentences) {
+    std::vector<std::pair<MediaAsset, ClipAnalysis>> clips;
+    for (const MediaAsset& a : {talk, beach, city, photo}) clips.emplace_back(a, analyses.at(a.id));
+    for (const char* request : {"", "30 s reel", "make it 20 seconds"}) {
+        SCOPED_TRACE(std::string("\"") + request + "\"");
+        const auto decision = AutoPlanner::decide(Project{}, clips, std::nullopt, {}, read(request));
+        ASSERT_TRUE(decision);
+        int talking = 0;
+        for (const auto& shot : decision->shots) {
+            if (shot.asset.id != talk.id) continue;
+            ++talking;
+            EXPECT_FALSE(insideWord(shot.source)) << "starts inside a word at " << shot.source;
+            EXPECT_FALSE(insideWord(shot.source + shot.duration)) << "ends inside a word at " << shot.source + shot.duration;
+            // No cut between words less than a pause apart.
+            for (std::size_t i = 1; i < words.size(); ++i)
+                if (words[i].first - words[i - 1].second < 0.45) {
+                    const double gapMid = (words[i].first + words[i - 1].second) / 2;
+                    EXPECT_FALSE(std::abs(shot.source - gapMid) < 0.2 && shot.source > words.front().first)
+                        << "starts mid-sentence at " << shot.source;
+                }
+        }
+        EXPECT_GT(talking, 0) << "the talking is in the cut";
     }
 }
 

@@ -113,10 +113,10 @@ public:
     }
 
 private:
-    // Talking shots start and end in the pauses between sentences, grown to
-    // take in the passages they cut into when that costs no more than their
-    // own length again, else in the pauses between words; a song under the
-    // cut follows its new length.
+    // Talking shots start and end in the pauses between sentences, taking in
+    // or leaving out the passages they cut into, at most twice as long as
+    // planned; else in the pauses between words. A song under the cut follows
+    // its new length.
     void keepWordsWhole(EditDecision& decision) const {
         if (recipe_.spoken.empty()) return;
         constexpr double kShortestTalk = 0.5;
@@ -125,18 +125,14 @@ private:
             if (s.asset.kind != MediaKind::video) continue;
             const auto words = recipe_.spoken.find(s.asset.id);
             if (words == recipe_.spoken.end() || words->second.empty()) continue;
-            double head = s.source, end = s.source + s.duration;
-            for (const auto& [from, to] : passagesOf(words->second)) {
-                if (from - kTalkLead < head && head < to) head = std::max(0.0, from - kTalkLead);
-                if (from < end && end < to + kTalkTail) end = std::min(s.asset.duration, to + kTalkTail);
-            }
-            if (end - head <= 2 * s.duration + 1e-9) {
-                s.source = head;
-                s.duration = end - head;
-            } else if (const auto stretch = betweenWords(s.source, s.source + s.duration, 0, s.asset.duration,
-                                                         words->second, kShortestTalk)) {
+            if (const auto stretch = sentenceStretch(s.source, s.source + s.duration, 0, s.asset.duration,
+                                                     words->second, kShortestTalk, 2 * s.duration)) {
                 s.source = stretch->first;
                 s.duration = stretch->second - stretch->first;
+            } else if (const auto between = betweenWords(s.source, s.source + s.duration, 0, s.asset.duration,
+                                                         words->second, kShortestTalk)) {
+                s.source = between->first;
+                s.duration = between->second - between->first;
             }
         }
         if (decision.music) decision.music->duration = std::max(0.0, decision.music->duration + decision.length() - before);

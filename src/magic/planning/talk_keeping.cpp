@@ -74,4 +74,47 @@ std::optional<TalkCut> talkCut(double lo, double hi, double from, double to, con
     return TalkCut{talkHead, end, end >= talkEnd - 1e-9};
 }
 
+std::optional<std::pair<double, double>> sentenceStretch(double head, double end, double from, double to,
+                                                         const SpokenWords& words, double shortest, double longest) {
+    const auto passages = passagesOf(words);
+    // Where each end may go: out or in to the edges of the passage it cuts
+    // into; or, from a pause, where it is or in to the nearest passage edge.
+    std::vector<double> heads{head}, ends{end};
+    bool headInside = false, endInside = false;
+    for (std::size_t i = 0; i < passages.size(); ++i) {
+        const auto& [a, b] = passages[i];
+        if (a - kTalkLead < head && head < b) {
+            headInside = true;
+            heads = {std::max(from, a - kTalkLead)};
+            if (i + 1 < passages.size()) heads.push_back(passages[i + 1].first - kTalkLead);
+        }
+        if (a < end && end < b + kTalkTail) {
+            endInside = true;
+            ends = {std::min(to, b + kTalkTail)};
+            if (i > 0) ends.push_back(passages[i - 1].second + kTalkTail);
+        }
+    }
+    if (!headInside)
+        for (const auto& p : passages)
+            if (p.first - kTalkLead > head) {
+                heads.push_back(p.first - kTalkLead);
+                break;
+            }
+    if (!endInside)
+        for (auto p = passages.rbegin(); p != passages.rend(); ++p)
+            if (p->second + kTalkTail < end) {
+                ends.push_back(p->second + kTalkTail);
+                break;
+            }
+    std::optional<std::pair<double, double>> best;
+    for (double h : heads)
+        for (double e : ends) {
+            const double length = e - h;
+            if (length < shortest || length > longest) continue;
+            if (!best || std::abs(length - (end - head)) < std::abs(best->second - best->first - (end - head)) - 1e-9)
+                best = std::make_pair(h, e);
+        }
+    return best;
+}
+
 }  // namespace qf

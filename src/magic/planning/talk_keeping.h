@@ -41,4 +41,11 @@ struct TalkCut {
 std::optional<TalkCut> talkCut(double lo, double hi, double from, double to, const SpokenWords& words, double wanted,
                                bool whole);
 
+// The stretch nearest [head, end] in length, between `shortest` and
+// `longest`, whose ends lie in pauses between sentences: each end moves out
+// to take in the passage it cuts into, or in to leave it out, within [from,
+// to]. None when no such stretch exists. `words` in time order.
+std::optional<std::pair<double, double>> sentenceStretch(double head, double end, double from, double to,
+                                                         const SpokenWords& words, double shortest, double longest);
+
 }  // namespace qf
