@@ -190,3 +190,101 @@ TEST(MediaSoundEffectsTest, ShortAudioOnlyWithOpenBounds) {
 
 }  // namespace
 }  // namespace qf
+
+namespace qf {
+namespace {
+
+// The prepared library answers exactly as the scene-keyword rule does when
+// every word is compared with every item: plural and singular, stems,
+// aliases, several words in one tag, people hits, and items without tags.
+TEST(LibraryIndexTest, LooksUpWhatTheKeywordRuleMatches) {
+    const std::vector<std::string> vocabulary{"dog",     "dogs",     "beach",   "beaches", "surfing",  "surfer",
+                                              "car",     "person",   "woman",   "running", "runner",  "water",
+                                              "ocean",   "sky",      "clouds",  "food",    "dinner",  "glass",
+                                              "bus",     "boxes",    "building", "house",  "kid",     "sunset"};
+    const std::vector<std::string> tagNames{"dog",      "beach",   "surfing", "automobile", "people",  "adult",
+                                            "water body", "sky",   "food",    "glass",      "bus",     "box",
+                                            "structure", "child",  "sunset",  "run",        "runner dog"};
+    std::vector<MediaAsset> media;
+    std::map<Uuid, SceneTags> table;
+    for (int i = 0; i < 60; ++i) {
+        MediaAsset a = item("clip " + std::to_string(i) + ".mov", i % 7 == 3 ? MediaKind::image : MediaKind::video);
+        a.id = Uuid::random();
+        if (i % 5 != 4) {
+            SceneTags tags;
+            for (int k = 0; k < 3; ++k) {
+                const auto& name = tagNames[(i * 7 + k * 5) % tagNames.size()];
+                tags.tags.push_back(tag(name, 0.1 * ((i + k) % 10), {double(i % 4), double(k + 1)}));
+            }
+            table.emplace(a.id, tags);
+        }
+        media.push_back(a);
+    }
+    const auto shows = showsFrom(table);
+    const LibraryIndex index(media, shows);
+    for (std::size_t w = 0; w < vocabulary.size(); ++w) {
+        const std::vector<std::string> words{vocabulary[w], vocabulary[(w * 3 + 1) % vocabulary.size()]};
+        // The rule itself, item by item.
+        std::vector<double> scores;
+        for (const auto& a : media) {
+            double score = 0;
+            if (const auto t = shows(a.id))
+                for (const auto& word : words) {
+                    const auto hits = t->matching(word);
+                    if (hits.empty()) continue;
+                    double best = 0;
+                    for (const auto& h : hits)
+                        if (h.name != "people" && h.name != "adult") best = std::max(best, h.confidence);
+                    score += 1 + 0.5 * best;
+                }
+            scores.push_back(score);
+        }
+        const double top = *std::max_element(scores.begin(), scores.end());
+        std::vector<std::size_t> want;
+        for (std::size_t i = 0; top > 0 && i < media.size(); ++i)
+            if (scores[i] == top) want.push_back(i);
+        EXPECT_EQ(index.showing(words), want) << words[0] << " " << words[1];
+
+        for (std::size_t i = 0; i < media.size(); ++i) {
+            const auto t = shows(media[i].id);
+            std::vector<std::size_t> tagsWanted;
+            if (t)
+                for (std::size_t k = 0; k < t->tags.size(); ++k)
+                    for (const auto& h : t->matching(words[0]))
+                        if (h == t->tags[k]) {
+                            tagsWanted.push_back(k);
+                            break;
+                        }
+            EXPECT_EQ(index.matching(i, words[0]), tagsWanted) << words[0] << " in item " << i;
+        }
+        std::vector<std::size_t> all(media.size());
+        for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+        EXPECT_EQ(index.moments(words, all), LocalBrain::moments(words, media, shows));
+    }
+}
+
+TEST(LibraryIndexTest, NamesFoundAsTheWholeWordRuleFindsThem) {
+    std::vector<MediaAsset> media;
+    for (const char* name : {"Beach.mov", "Beach, day 2.mov", "IMG_2041.MOV", "Clip 3.mov", "a+b (1).mov", "(old) cut.mp4",
+                             "_intro.mov", "Straße.mov", "ab.mov"})
+        media.push_back(item(name));
+    const LibraryIndex index(media, nullptr);
+    struct Case {
+        std::string request;
+        std::vector<std::size_t> named;
+    };
+    const std::vector<Case> cases{
+        {"only the beach clips", {0}},
+        {"use beach, day 2 and clip 3", {0, 1, 3}},
+        {"drop 2041 and (old) cut", {2, 5}},
+        {"the _intro please", {6}},
+        {"STRASSE", {}},
+        {"straße only", {7}},
+        {"ab", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(index.named(c.request), c.named) << c.request;
+}
+
+}  // namespace
+}  // namespace qf

@@ -110,6 +110,9 @@ TEST(RecipeRequestTest, CheckedLength) {
     const std::vector<Case> cases{
         {"what's 5+5?", false}, {"make it 30s", true},   {"1:30 long cut", true},
         {"length of 45", true}, {"make it long", false}, {"2 minutes please", true},
+        {"a 30-second cut", true}, {"half a minute", true}, {"two minutes", true},
+        {"a couple of minutes", true}, {"make it 16:10", false}, {"go 4:3", false},
+        {"as warm as it gets", false}, {"ones and tens", false},
     };
     for (const auto& c : cases) {
         LocalRecipe r;
@@ -135,6 +138,41 @@ TEST(RecipeRequestTest, CheckedMusic) {
         r.music = c.music;
         EXPECT_EQ(LocalBrain::checked(r, c.request).music, c.result) << c.request;
     }
+}
+
+// What a model makes up, no word of the request grounds: the check drops
+// it however the reader has come to read more words.
+TEST(RecipeRequestTest, CheckedStillDropsWhatNoWordGrounds) {
+    LocalRecipe invented;
+    invented.seconds = 900;
+    invented.pace = LocalRecipe::Pace::calm;
+    invented.look.emplace("Pastel");
+    invented.music = LocalRecipe::Music::off;
+    invented.frame = LocalRecipe::Frame::vertical;
+    invented.cannotDo = "add fireworks";
+    // A frame ratio is no length; it grounds the frame it asks for.
+    EXPECT_FALSE(LocalBrain::checked(invented, "make it 16:10").seconds);
+    EXPECT_EQ(LocalBrain::checked(invented, "make it 16:10").frame, LocalRecipe::Frame::vertical);
+    for (const std::string request : {"add a title", "hazlo más cálido",
+                                      "the beach at night", "turn the music off", "I'd rather have it warmer"}) {
+        const LocalRecipe out = LocalBrain::checked(invented, request);
+        EXPECT_FALSE(out.seconds) << request;
+        EXPECT_EQ(out.pace, LocalRecipe::Pace::unchanged) << request;
+        EXPECT_EQ(out.frame, LocalRecipe::Frame::unchanged) << request;
+        EXPECT_EQ(out.cannotDo, "") << request;
+    }
+    // Looks and music are kept where a word of theirs stands, and only there.
+    EXPECT_FALSE(LocalBrain::checked(invented, "make it 16:10").look);
+    EXPECT_TRUE(LocalBrain::checked(invented, "the beach at night").look);
+    EXPECT_TRUE(LocalBrain::checked(invented, "I'd rather have it warmer").look);
+    EXPECT_EQ(LocalBrain::checked(invented, "add a title").music, LocalRecipe::Music::unchanged);
+    EXPECT_EQ(LocalBrain::checked(invented, "turn the music off").music, LocalRecipe::Music::off);
+    EXPECT_EQ(LocalBrain::checked(invented, "take the song out").music, LocalRecipe::Music::off);
+    // A piece said whole in the request is grounded, short words and all.
+    LocalRecipe sfx;
+    sfx.cannotDo = "add sfx";
+    EXPECT_EQ(LocalBrain::checked(sfx, "please add sfx").cannotDo, "add sfx");
+    EXPECT_EQ(LocalBrain::checked(sfx, "please add a title").cannotDo, "");
 }
 
 TEST(RecipeRequestTest, CheckedCannotDoPieces) {

@@ -28,9 +28,36 @@ std::string describe(const RecipeOut& r) {
 
 const std::vector<std::string> kLibrary{"beach.mov", "Dog Park.mp4", "song.mp3", "IMG_0042.JPG"};
 
+// The settings as the recipe request turns a model's answer into a recipe.
+LocalRecipe asRecipe(const RecipeOut& answer) {
+    LocalRecipe r;
+    if (answer.seconds >= 1) r.seconds = answer.seconds;
+    r.pace = LocalRecipe::paceFromRaw(answer.pace).value_or(LocalRecipe::Pace::unchanged);
+    r.music = LocalRecipe::musicFromRaw(answer.music).value_or(LocalRecipe::Music::unchanged);
+    r.frame = LocalRecipe::frameFromRaw(answer.frame).value_or(LocalRecipe::Frame::unchanged);
+    if (answer.look != "unchanged") r.look = answer.look;
+    r.cannotDo = answer.cannotDo;
+    return r;
+}
+
+std::string describe(const LocalRecipe& r) {
+    return "seconds " + (r.seconds ? std::to_string(static_cast<int>(*r.seconds)) : std::string("none")) +
+           ", pace " + std::string(LocalRecipe::rawValue(r.pace)) + ", look " + r.look.value_or("none") +
+           ", music " + std::string(LocalRecipe::rawValue(r.music)) + ", frame " +
+           std::string(LocalRecipe::rawValue(r.frame)) + ", cannotDo \"" + r.cannotDo + "\"";
+}
+
+// Each row is read, and what was read must come through the check of the
+// request's own words whole: every setting the reader takes from the words
+// is grounded in them.
 void expectAll(const std::vector<Case>& cases) {
-    for (const auto& c : cases)
-        EXPECT_EQ(describe(RequestReader::read(c.request, kLibrary)), describe(c.want)) << "request: " << c.request;
+    for (const auto& c : cases) {
+        const RecipeOut read = RequestReader::read(c.request, kLibrary);
+        EXPECT_EQ(describe(read), describe(c.want)) << "request: " << c.request;
+        const LocalRecipe recipe = asRecipe(read);
+        EXPECT_EQ(describe(LocalBrain::checked(recipe, c.request)), describe(recipe))
+            << "checked dropped a setting read from: " << c.request;
+    }
 }
 
 TEST(RequestReaderTest, LengthsInTheFormsPeopleType) {
@@ -55,6 +82,12 @@ TEST(RequestReaderTest, LengthsInTheFormsPeopleType) {
         {"no longer than 45 seconds", {.seconds = 45}},
         {"at least 20 seconds", {.seconds = 20}},
         {"cut it down from 3 minutes to 40 seconds", {.seconds = 40}},
+        {"a minute", {.seconds = 60}},
+        {"two minutes", {.seconds = 120}},
+        {"cut it to a minute", {.seconds = 60}},
+        {"make it a 45-second video", {.seconds = 45}},
+        {"a couple of minutes", {.seconds = 120}},
+        {"cut it to 1:05", {.seconds = 65}},
         // Beyond the guide: clamped.
         {"make it an hour", {.seconds = 900}},
         {"20 minutes", {.seconds = 900}},
@@ -70,6 +103,15 @@ TEST(RequestReaderTest, TimesThatAreNoLengthOfTheWhole) {
         {"every clip 3 seconds each", {}},
         {"what's 5+5?", {}},
         {"9:16", {.frame = "vertical"}},
+        // Frame ratios are shapes, never lengths.
+        {"make it 16:10", {.frame = "horizontal"}},
+        {"16:9", {.frame = "horizontal"}},
+        {"4:3 please", {.frame = "horizontal"}},
+        {"21:9 like a movie", {.look = "Teal and orange", .frame = "horizontal"}},
+        {"4:5 for instagram", {.frame = "vertical"}},
+        {"crop it to 1:1", {.frame = "square"}},
+        {"2.39:1", {.frame = "horizontal"}},
+        {"not 9:16", {}},
         {"make it look like the 90s", {.look = "Faded"}},
         {"not 60 seconds", {}},
     });
@@ -86,6 +128,7 @@ TEST(RequestReaderTest, LooksInOrdinaryWords) {
         {"monochrome", {.look = "Mono"}},
         {"cooler", {.look = "Cool night"}},
         {"make it colder", {.look = "Cool night"}},
+        {"moodier", {.look = "Bleach bypass"}},
         {"make it look like night", {.look = "Cool night"}},
         {"vintage", {.look = "Faded"}},
         {"washed out colours", {.look = "Faded"}},
@@ -115,6 +158,9 @@ TEST(RequestReaderTest, LooksInOrdinaryWords) {
 TEST(RequestReaderTest, PaceMusicAndFrame) {
     expectAll({
         {"tighten it", {.pace = "fast"}},
+        {"snappier", {.pace = "fast"}},
+        {"make it more exciting", {.pace = "fast"}},
+        {"take the song out", {.music = "off"}},
         {"Make it shorter and faster.", {.pace = "fast"}},
         {"snappy", {.pace = "fast"}},
         {"punchy and quick", {.pace = "fast"}},
@@ -157,6 +203,33 @@ TEST(RequestReaderTest, NegationsLeaveWhatTheyNegate) {
         {"cool instead of warm", {.look = "Cool night"}},
         {"keep the music", {}},
         {"don't remove the music", {}},
+        {"I'd rather it wasn't black and white", {}},
+    });
+}
+
+// The one wanted wins over the one named to leave: "from X to Y", "instead
+// of", "rather than", "not X but Y", "replace X with Y"; "rather" alone
+// negates nothing.
+TEST(RequestReaderTest, TheWantedOneWins) {
+    expectAll({
+        {"change it from black and white to warm", {.look = "Warm film"}},
+        {"go from black and white to colour, warm", {.look = "Warm film"}},
+        {"make it warm, rather than cold", {.look = "Warm film"}},
+        {"warm rather than cold", {.look = "Warm film"}},
+        {"I'd rather have it warmer", {.look = "Warm film"}},
+        {"I would rather it was black and white", {.look = "Mono"}},
+        {"use black and white instead of warm", {.look = "Mono"}},
+        {"instead of black and white, make it warm", {.look = "Warm film"}},
+        {"not black and white but warm", {.look = "Warm film"}},
+        {"replace the black and white look with a warm one", {.look = "Warm film"}},
+        {"swap the vertical frame for landscape", {.frame = "horizontal"}},
+        {"switch it from vertical to square", {.frame = "square"}},
+        {"change the pace from fast to calm", {.pace = "calm"}},
+        {"I prefer calm over fast", {.pace = "calm"}},
+        {"make it fast instead", {.pace = "fast"}},
+        // A "from" with nothing wanted after it keeps its words.
+        {"clips from the night", {}},
+        {"warm, from the beach to the park", {.look = "Warm film"}},
     });
 }
 
@@ -176,6 +249,11 @@ TEST(RequestReaderTest, CombinedRequests) {
         {"make it cinematic and add a lens flare", {.look = "Teal and orange", .cannotDo = "add a lens flare"}},
         {"Could you please stabilize the shaky shots?", {.cannotDo = "stabilize the shaky shots"}},
         {"please blur the faces", {.cannotDo = "blur the faces"}},
+        // An ask after what was read, in the same breath.
+        {"make it 11 seconds with a green screen", {.seconds = 11, .cannotDo = "green screen"}},
+        {"30 second tiktok with text on screen", {.seconds = 30, .frame = "vertical", .cannotDo = "text on screen"}},
+        {"make it warmer with a logo in the corner", {.look = "Warm film", .cannotDo = "logo in the corner"}},
+        {"20 seconds with the sound", {.seconds = 20}},
     });
 }
 
@@ -211,6 +289,34 @@ TEST(RequestReaderTest, NonsenseEmptyAndForeignTextAskForNothing) {
     });
 }
 
+// A library name holding ", " is one name: its words alone name no file.
+TEST(RequestReaderTest, NamesWithCommasStayWhole) {
+    const std::vector<std::string> names{"Beach, day 2.mov", "city.mov"};
+    EXPECT_EQ(describe(RequestReader::read("use only Beach, day 2.mov", names)),
+              describe(RecipeOut{.mediaAction = "only"}));
+    EXPECT_EQ(describe(RequestReader::read("only the beach shots, warm", names)),
+              describe(RecipeOut{.look = "Warm film"}));
+    // "Day 2" alone is no file: something Local can't take out.
+    EXPECT_EQ(describe(RequestReader::read("take out day 2", names)), describe(RecipeOut{.cannotDo = "take out day 2"}));
+
+    const std::vector<MediaAsset> media{{.id = Uuid::random(), .name = "Beach, day 2.mov", .kind = MediaKind::video},
+                                        {.id = Uuid::random(), .name = "city.mov", .kind = MediaKind::video}};
+    const LocalBrain::Shows noTags = [](const Uuid&) -> std::optional<SceneTags> { return std::nullopt; };
+    const LocalRecipe beach = LocalBrain::recipe("make the beach warmer", media, {}, false, false, noTags);
+    EXPECT_TRUE(beach.keepOnly.empty() && beach.takeOut.empty());
+    EXPECT_EQ(beach.look, "Warm film");
+    const LocalRecipe named = LocalBrain::recipe("use only Beach, day 2.mov", media, {}, false, false, noTags);
+    EXPECT_EQ(named.keepOnly, std::set<Uuid>{media[0].id});
+    EXPECT_EQ(named.mediaNames, std::vector<std::string>{"Beach, day 2.mov"});
+}
+
+TEST(RequestReaderTest, GeneralAsksAreTold) {
+    for (const char* request : {"make it pop", "polish it", "make it better", "tighten it up", "clean it up"})
+        EXPECT_TRUE(RequestReader::asksImprovement(request)) << request;
+    for (const char* request : {"make it warmer", "don't improve anything", "add a title", "hazlo más cálido", ""})
+        EXPECT_FALSE(RequestReader::asksImprovement(request)) << request;
+}
+
 TEST(RequestReaderTest, ReadsTheLibraryNamesFromTheInstructions) {
     const std::vector<MediaAsset> media{{.name = "beach.mov"}, {.name = "Dog, Park.mp4"}, {.name = "song.mp3"}};
     EXPECT_EQ(RequestReader::mediaNames(LocalBrain::instructions(media)),
@@ -243,9 +349,19 @@ TEST(RequestReaderTest, TheProgramModelAnswersAndItsAnswerIsChecked) {
     want.cannotDo = "add sound effects";
     EXPECT_EQ(recipe("add sound effects and make it 20 seconds"), want);
 
-    // Read, then dropped: these words are not among those the check accepts.
-    EXPECT_EQ(recipe("tighten it"), LocalRecipe{});
-    EXPECT_EQ(recipe("gritty"), LocalRecipe{});
+    // Read from words the check's own lists lack, and kept.
+    want = {};
+    want.pace = LocalRecipe::Pace::fast;
+    EXPECT_EQ(recipe("tighten it"), want);
+    want = {};
+    want.look = "Bleach bypass";
+    EXPECT_EQ(recipe("gritty"), want);
+    want = {};
+    want.seconds = 60;
+    EXPECT_EQ(recipe("cut it to a minute"), want);
+    want = {};
+    want.frame = LocalRecipe::Frame::horizontal;
+    EXPECT_EQ(recipe("make it 16:10"), want);
 
     want = {};
     want.look = "Warm film";

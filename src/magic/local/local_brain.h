@@ -5,6 +5,7 @@
 // model checked against the request's own words. Every function is pure
 // except applyMedia, which fills the recipe it is given.
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
@@ -12,6 +13,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <QString>
 
 #include "analysis/scene_tags.h"
 #include "magic/local/local_recipe.h"
@@ -22,6 +25,54 @@
 namespace qf {
 
 struct Project;
+
+// The library as the media rules read it, prepared once per library change:
+// each name's words and camera numbers and each scene keyword's words, stems
+// and search aliases in lookup tables, so a request's words are looked up
+// rather than compared with every item. Immutable once built; safe to share
+// between threads.
+class LibraryIndex {
+public:
+    using Shows = std::function<std::optional<SceneTags>(const Uuid&)>;
+
+    LibraryIndex() = default;
+    LibraryIndex(std::vector<MediaAsset> media, const Shows& shows);
+
+    const std::vector<MediaAsset>& media() const { return media_; }
+    // The item's scene keywords as they were when the index was built.
+    const std::optional<SceneTags>& tags(std::size_t item) const { return tags_[item]; }
+    std::optional<std::size_t> find(const Uuid& id) const;
+
+    // Library order throughout.
+    std::vector<std::size_t> named(const std::string& request) const;
+    std::vector<std::size_t> showing(const std::vector<std::string>& words) const;
+    std::map<Uuid, std::vector<double>> moments(const std::vector<std::string>& words,
+                                                const std::vector<std::size_t>& items) const;
+    // The tags of one item that a word matches (by SceneTags::matching's rule),
+    // as indices into its tags, in stored order.
+    std::vector<std::size_t> matching(std::size_t item, const std::string& word) const;
+
+private:
+    struct Hit {
+        std::uint32_t item, tag;
+        friend bool operator<(const Hit& a, const Hit& b) { return a.item != b.item ? a.item < b.item : a.tag < b.tag; }
+        friend bool operator==(const Hit&, const Hit&) = default;
+    };
+    std::vector<Hit> hits(const std::string& word) const;
+
+    std::vector<MediaAsset> media_;
+    std::vector<std::optional<SceneTags>> tags_;
+    std::map<Uuid, std::size_t> byId_;
+    // Names: by the first word of the name without its extension; names not
+    // starting with a letter or digit are compared one by one.
+    std::map<QString, std::vector<std::size_t>> byFirstWord_;
+    std::vector<std::size_t> oddNames_;
+    std::vector<QString> bases_;
+    std::map<QString, std::vector<std::size_t>> byNumber_;
+    // Scene keywords: by each candidate word, its singular, and its stem.
+    std::map<std::string, std::vector<Hit>> byWord_;
+    std::map<std::string, std::vector<Hit>> byStem_;
+};
 
 struct LocalBrain {
     // The recipe request's error; `message` is the sentence shown to the user.
@@ -64,6 +115,9 @@ struct LocalBrain {
     static LocalRecipe recipe(const std::string& request, const std::vector<MediaAsset>& media,
                               const std::set<Uuid>& pointed, bool hasEdit, bool folder, const Shows& shows,
                               const RecipeModel& model = RecipeModel::onDevice());
+    // The same over a library prepared beforehand.
+    static LocalRecipe recipe(const std::string& request, const LibraryIndex& library, const std::set<Uuid>& pointed,
+                              bool hasEdit, bool folder, const RecipeModel& model = RecipeModel::onDevice());
     // The recipe with every model setting the request's words don't support
     // reset, and cannotDo cleaned.
     static LocalRecipe checked(const LocalRecipe& recipe, const std::string& request);

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string_view>
 
 #include "magic/local/local_brain.h"
 #include "magic/local/request_text.h"
+#include "model/media_tree.h"
 #include "model/project.h"
 
 namespace qf {
@@ -35,13 +37,24 @@ bool isPeople(const std::string& name) {
     return std::find(peopleKeywords.begin(), peopleKeywords.end(), name) != peopleKeywords.end();
 }
 
-// All tags of one item that match any of the words, in stored order, once.
-std::vector<SceneTags::Tag> matchingAny(const SceneTags& tags, const std::vector<std::string>& words) {
-    std::vector<SceneTags::Tag> out;
-    for (const auto& word : words)
-        for (auto& tag : tags.matching(word))
-            if (std::find(out.begin(), out.end(), tag) == out.end()) out.push_back(std::move(tag));
-    return out;
+// The search rules of SceneTags::matching, taken apart so that a tag's words
+// can be looked up: "dogs" → "dog"; "glass" and "bus" stay as they are.
+std::string singular(const std::string& w) {
+    const bool plural = w.size() >= 1 && w.back() == 's' && !(w.size() >= 2 && w[w.size() - 2] == 's');
+    if (characterCount(w) >= 4 && plural) return w.substr(0, w.size() - 1);
+    return w;
+}
+
+std::optional<std::string> searchWord(const std::string& word) {
+    std::string q = singular(QString::fromStdString(word).toLower().toStdString());
+    if (characterCount(q) < 2) return std::nullopt;
+    return q;
+}
+
+QString firstRun(const QString& text, qsizetype from = 0) {
+    qsizetype end = from;
+    while (end < text.size() && text[end].isLetterOrNumber()) ++end;
+    return text.mid(from, end - from);
 }
 
 bool plainName(const MediaAsset& item) {
@@ -53,53 +66,170 @@ bool plainName(const MediaAsset& item) {
 
 }  // namespace
 
-std::vector<MediaAsset> LocalBrain::named(const std::string& request, const std::vector<MediaAsset>& media) {
-    const QString lower = QString::fromStdString(request).toLower();
-    const auto words = runs(lower, isNameWordChar);
-    std::vector<MediaAsset> out;
-    for (const auto& item : media) {
+LibraryIndex::LibraryIndex(std::vector<MediaAsset> media, const Shows& shows) : media_(std::move(media)) {
+    tags_.reserve(media_.size());
+    bases_.reserve(media_.size());
+    for (std::size_t i = 0; i < media_.size(); ++i) {
+        const MediaAsset& item = media_[i];
+        byId_.emplace(item.id, i);
         const QString base = baseName(QString::fromStdString(item.name).toLower());
-        bool found = false;
+        bases_.push_back(base);
         if (base.size() >= 3) {
-            const auto re = pattern(QStringLiteral("(?<![\\p{L}\\p{N}])") + QRegularExpression::escape(base) +
-                                    QStringLiteral("(?![\\p{L}\\p{N}])"));
-            found = re.match(lower).hasMatch();
+            if (base[0].isLetterOrNumber())
+                byFirstWord_[firstRun(base)].push_back(i);
+            else
+                oddNames_.push_back(i);
         }
-        // A camera name is found by its number alone ("drop 2041").
         for (const auto& digits : runs(base, [](QChar c) { return c.isDigit(); })) {
-            if (found) break;
-            found = digits.size() >= 3 && std::find(words.begin(), words.end(), digits) != words.end();
+            auto& owners = byNumber_[digits];
+            if (digits.size() >= 3 && (owners.empty() || owners.back() != i)) owners.push_back(i);
         }
-        if (found) out.push_back(item);
+        tags_.push_back(shows ? shows(item.id) : std::nullopt);
+        if (!tags_.back()) continue;
+        const auto& list = tags_.back()->tags;
+        for (std::size_t t = 0; t < list.size(); ++t) {
+            const Hit hit{static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(t)};
+            auto addCandidate = [&](const std::string& w) {
+                if (w.empty()) return;
+                byWord_[w].push_back(hit);
+                if (const std::string one = singular(w); one != w) byWord_[one].push_back(hit);
+                if (characterCount(w) >= 5) byStem_[SceneTags::stem(w)].push_back(hit);
+            };
+            const std::string& name = list[t].name;
+            std::size_t from = 0;
+            while (from <= name.size()) {
+                std::size_t to = name.find(' ', from);
+                if (to == std::string::npos) to = name.size();
+                addCandidate(name.substr(from, to - from));
+                from = to + 1;
+            }
+            if (const auto alias = SceneTags::aliases().find(name); alias != SceneTags::aliases().end())
+                for (const auto& w : alias->second) addCandidate(w);
+        }
+    }
+}
+
+std::optional<std::size_t> LibraryIndex::find(const Uuid& id) const {
+    const auto it = byId_.find(id);
+    if (it == byId_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<LibraryIndex::Hit> LibraryIndex::hits(const std::string& word) const {
+    std::vector<Hit> out;
+    const auto q = searchWord(word);
+    if (!q) return out;
+    if (const auto it = byWord_.find(*q); it != byWord_.end()) out = it->second;
+    if (characterCount(*q) >= 5)
+        if (const auto it = byStem_.find(SceneTags::stem(*q)); it != byStem_.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::vector<std::size_t> LibraryIndex::matching(std::size_t item, const std::string& word) const {
+    std::vector<std::size_t> out;
+    for (const Hit& h : hits(word))
+        if (h.item == item) out.push_back(h.tag);
+    return out;
+}
+
+std::vector<std::size_t> LibraryIndex::named(const std::string& request) const {
+    const QString lower = QString::fromStdString(request).toLower();
+    std::set<std::size_t> found;
+    auto endsWell = [&lower](qsizetype end) { return end >= lower.size() || !lower[end].isLetterOrNumber(); };
+    for (qsizetype at = 0; at < lower.size(); ++at) {
+        if (!lower[at].isLetterOrNumber() || (at > 0 && lower[at - 1].isLetterOrNumber())) continue;
+        const auto owners = byFirstWord_.find(firstRun(lower, at));
+        if (owners == byFirstWord_.end()) continue;
+        for (const std::size_t i : owners->second) {
+            const QString& base = bases_[i];
+            if (QStringView(lower).mid(at, base.size()) == base && endsWell(at + base.size())) found.insert(i);
+        }
+    }
+    for (const std::size_t i : oddNames_) {
+        const QString& base = bases_[i];
+        for (qsizetype at = lower.indexOf(base); at >= 0; at = lower.indexOf(base, at + 1))
+            if ((at == 0 || !lower[at - 1].isLetterOrNumber()) && endsWell(at + base.size())) {
+                found.insert(i);
+                break;
+            }
+    }
+    // A camera name is found by its number alone ("drop 2041").
+    for (const auto& word : runs(lower, isNameWordChar))
+        if (const auto owners = byNumber_.find(word); owners != byNumber_.end())
+            found.insert(owners->second.begin(), owners->second.end());
+    return {found.begin(), found.end()};
+}
+
+std::vector<std::size_t> LibraryIndex::showing(const std::vector<std::string>& words) const {
+    std::map<std::size_t, double> scores;
+    for (const auto& word : words) {
+        const auto found = hits(word);
+        for (std::size_t k = 0; k < found.size();) {
+            const std::uint32_t item = found[k].item;
+            // People show up nearly everywhere, so a people hit counts but
+            // its confidence adds nothing.
+            double best = 0;
+            for (; k < found.size() && found[k].item == item; ++k) {
+                const auto& tag = tags_[item]->tags[found[k].tag];
+                if (!isPeople(tag.name)) best = std::max(best, tag.confidence);
+            }
+            scores[item] += 1 + 0.5 * best;
+        }
+    }
+    double best = 0;
+    for (const auto& [item, score] : scores) best = std::max(best, score);
+    std::vector<std::size_t> out;
+    if (best <= 0) return out;
+    for (const auto& [item, score] : scores)
+        if (score == best) out.push_back(item);
+    return out;
+}
+
+std::map<Uuid, std::vector<double>> LibraryIndex::moments(const std::vector<std::string>& words,
+                                                          const std::vector<std::size_t>& items) const {
+    std::map<std::size_t, std::set<std::size_t>> matched;
+    for (const auto& word : words)
+        for (const Hit& h : hits(word)) matched[h.item].insert(h.tag);
+    std::map<Uuid, std::vector<double>> out;
+    for (const std::size_t item : items) {
+        if (media_[item].kind != MediaKind::video || !tags_[item]) continue;
+        const auto it = matched.find(item);
+        if (it == matched.end()) continue;
+        std::vector<double> times;
+        for (const std::size_t t : it->second) {
+            const auto& seen = tags_[item]->tags[t].times;
+            times.insert(times.end(), seen.begin(), seen.end());
+        }
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        if (!times.empty()) out[media_[item].id] = std::move(times);
     }
     return out;
 }
 
+namespace {
+
+std::vector<MediaAsset> itemsOf(const LibraryIndex& index, const std::vector<std::size_t>& items) {
+    std::vector<MediaAsset> out;
+    out.reserve(items.size());
+    for (const std::size_t i : items) out.push_back(index.media()[i]);
+    return out;
+}
+
+}  // namespace
+
+std::vector<MediaAsset> LocalBrain::named(const std::string& request, const std::vector<MediaAsset>& media) {
+    const LibraryIndex index(media, nullptr);
+    return itemsOf(index, index.named(request));
+}
+
 std::vector<MediaAsset> LocalBrain::showing(const std::vector<std::string>& words,
                                             const std::vector<MediaAsset>& media, const Shows& shows) {
-    std::vector<double> scores;
-    for (const auto& item : media) {
-        double score = 0;
-        if (const auto tags = shows(item.id)) {
-            for (const auto& word : words) {
-                const auto hits = tags->matching(word);
-                if (hits.empty()) continue;
-                // People show up nearly everywhere, so a people hit counts but
-                // its confidence adds nothing.
-                double best = 0;
-                for (const auto& hit : hits)
-                    if (!isPeople(hit.name)) best = std::max(best, hit.confidence);
-                score += 1 + 0.5 * best;
-            }
-        }
-        scores.push_back(score);
-    }
-    const double best = scores.empty() ? 0 : *std::max_element(scores.begin(), scores.end());
-    std::vector<MediaAsset> out;
-    if (best <= 0) return out;
-    for (std::size_t i = 0; i < media.size(); ++i)
-        if (scores[i] == best) out.push_back(media[i]);
-    return out;
+    const LibraryIndex index(media, shows);
+    return itemsOf(index, index.showing(words));
 }
 
 std::string LocalBrain::askedPhrase(const std::string& request, const std::vector<std::string>& matched) {
@@ -121,18 +251,10 @@ std::string LocalBrain::askedPhrase(const std::string& request, const std::vecto
 
 std::map<Uuid, std::vector<double>> LocalBrain::moments(const std::vector<std::string>& words,
                                                         const std::vector<MediaAsset>& media, const Shows& shows) {
-    std::map<Uuid, std::vector<double>> out;
-    for (const auto& item : media) {
-        if (item.kind != MediaKind::video) continue;
-        const auto tags = shows(item.id);
-        if (!tags) continue;
-        std::vector<double> times;
-        for (const auto& tag : matchingAny(*tags, words)) times.insert(times.end(), tag.times.begin(), tag.times.end());
-        std::sort(times.begin(), times.end());
-        times.erase(std::unique(times.begin(), times.end()), times.end());
-        if (!times.empty()) out[item.id] = std::move(times);
-    }
-    return out;
+    const LibraryIndex index(media, shows);
+    std::vector<std::size_t> all(media.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    return index.moments(words, all);
 }
 
 void LocalBrain::applyMedia(LocalRecipe& recipe, const std::vector<MediaAsset>& named, const std::string& action,

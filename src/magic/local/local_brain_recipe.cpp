@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "magic/local/local_brain.h"
+#include "magic/local/request_reader.h"
 #include "magic/local/request_text.h"
 #include "model/transcript.h"
 
@@ -97,23 +98,37 @@ std::optional<std::string> LocalBrain::unavailableReason(const RecipeModel& mode
 LocalRecipe LocalBrain::checked(const LocalRecipe& recipe, const std::string& request) {
     const std::string lower = lowered(request);
     LocalRecipe out = recipe;
+    // The reader takes every setting from words of the request, so what it
+    // reads there is grounded; the word lists still stand for whatever words
+    // it doesn't read ("not too fast" names the pace a model may still set).
+    const RecipeOut read = RequestReader::read(request);
 
-    static const auto duration = pattern(
-        QStringLiteral("\\d+(\\.\\d+)?\\s*(s|sec|secs|second|seconds|m|min|mins|minute|minutes)\\b|\\d+:\\d\\d"));
+    // A length in figures or words, with or without a hyphen ("30-second",
+    // "two minutes"), or a clock time; a frame ratio ("16:10") is no length.
+    static const auto duration = pattern(QStringLiteral(
+        "\\d+(\\.\\d+)?[\\s-]*(s|sec|secs|second|seconds|m|min|mins|minute|minutes)\\b|"
+        "\\b(a|an|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|fifteen|twenty|thirty|forty|fifty|"
+        "sixty|ninety|half|couple)[\\s-]+(of\\s+)?(sec|secs|second|seconds|min|mins|minute|minutes)\\b|"
+        "(?<![\\d.:])(?<clock>\\d+:\\d\\d)(?![\\d:])"));
+    bool saysDuration = false;
+    for (auto it = duration.globalMatch(QString::fromStdString(lower)); it.hasNext() && !saysDuration;) {
+        const auto m = it.next();
+        const QString clock = m.captured(QStringLiteral("clock"));
+        saysDuration = clock.isEmpty() || !RequestReader::isFrameRatio(clock.toStdString());
+    }
     const bool hasDigit = std::any_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (out.seconds && !duration.match(QString::fromStdString(lower)).hasMatch() &&
-        !(containsAny(lower, lengthWords) && hasDigit))
+    if (out.seconds && read.seconds < 1 && !saysDuration && !(containsAny(lower, lengthWords) && hasDigit))
         out.seconds.reset();
-    if (out.pace != LocalRecipe::Pace::unchanged && !containsAny(lower, paceWords))
+    if (out.pace != LocalRecipe::Pace::unchanged && read.pace == "unchanged" && !containsAny(lower, paceWords))
         out.pace = LocalRecipe::Pace::unchanged;
-    if (out.look && !containsAny(lower, lookWords)) out.look.reset();
+    if (out.look && read.look == "unchanged" && !containsAny(lower, lookWords)) out.look.reset();
     if (out.music != LocalRecipe::Music::unchanged) {
-        if (!containsAny(lower, musicWords))
+        if (read.music == "unchanged" && !containsAny(lower, musicWords))
             out.music = LocalRecipe::Music::unchanged;
-        else if (out.music == LocalRecipe::Music::off && !containsAny(lower, musicOffWords))
+        else if (out.music == LocalRecipe::Music::off && read.music != "off" && !containsAny(lower, musicOffWords))
             out.music = LocalRecipe::Music::unchanged;
     }
-    if (out.frame != LocalRecipe::Frame::unchanged && !containsAny(lower, frameWords))
+    if (out.frame != LocalRecipe::Frame::unchanged && read.frame == "unchanged" && !containsAny(lower, frameWords))
         out.frame = LocalRecipe::Frame::unchanged;
 
     // Words of settings that were kept: a piece of cannotDo using them is
@@ -135,7 +150,9 @@ LocalRecipe LocalBrain::checked(const LocalRecipe& recipe, const std::string& re
         for (const auto& rawPiece : part.split(QStringLiteral(" and "))) {
             const QString piece = trimmedAll(rawPiece);
             if (piece.isEmpty()) continue;
-            if (grounded(piece, requestWords) && !covered(piece.toLower().toStdString())) kept << piece;
+            const std::string pieceLower = piece.toLower().toStdString();
+            const bool said = pieceLower.size() >= 3 && contains(lower, pieceLower);
+            if ((said || grounded(piece, requestWords)) && !covered(pieceLower)) kept << piece;
         }
     }
     out.cannotDo = kept.join(QStringLiteral(", ")).toStdString();
@@ -145,25 +162,34 @@ LocalRecipe LocalBrain::checked(const LocalRecipe& recipe, const std::string& re
 LocalRecipe LocalBrain::recipe(const std::string& request, const std::vector<MediaAsset>& media,
                                const std::set<Uuid>& pointed, bool hasEdit, bool folder, const Shows& shows,
                                const RecipeModel& model) {
+    return recipe(request, LibraryIndex(media, shows), pointed, hasEdit, folder, model);
+}
+
+LocalRecipe LocalBrain::recipe(const std::string& request, const LibraryIndex& library, const std::set<Uuid>& pointed,
+                               bool hasEdit, bool folder, const RecipeModel& model) {
+    const std::vector<MediaAsset>& media = library.media();
     std::vector<std::string> words;
     for (auto& token : Transcript::tokens(request))
         if (QString::fromStdString(token).size() >= 3 && !notThings().contains(token)) words.push_back(std::move(token));
 
-    std::vector<MediaAsset> namedItems;
-    for (const auto& item : media)
-        if (pointed.contains(item.id) || !named(request, {item}).empty()) namedItems.push_back(item);
-    auto isNamed = [&namedItems](const MediaAsset& item) {
-        return std::any_of(namedItems.begin(), namedItems.end(), [&](const MediaAsset& n) { return n.id == item.id; });
-    };
-    std::vector<MediaAsset> usable = namedItems;
-    for (const auto& item : showing(words, media, shows))
-        if (!pointed.contains(item.id) && !isNamed(item)) usable.push_back(item);
+    std::set<std::size_t> namedAt;
+    for (const std::size_t i : library.named(request)) namedAt.insert(i);
+    for (const Uuid& id : pointed)
+        if (const auto i = library.find(id)) namedAt.insert(*i);
+    std::vector<MediaAsset> usable;
+    for (const std::size_t i : namedAt) usable.push_back(media[i]);
+    const std::vector<std::size_t> shown = library.showing(words);
+    for (const std::size_t i : shown)
+        if (!namedAt.contains(i)) usable.push_back(media[i]);
 
     if (unavailableReason(model)) throw Failure(*unavailableReason(model));
 
+    std::vector<std::string> names;
+    names.reserve(media.size());
+    for (const auto& item : media) names.push_back(item.name);
     RecipeOut answer;
     try {
-        answer = model.fill(instructions(media), request);
+        answer = model.fillNamed(instructions(media), request, names);
     } catch (const std::exception& error) {
         throw Failure(std::string(modelName) + " couldn't read that: " + error.what());
     }
@@ -179,17 +205,14 @@ LocalRecipe LocalBrain::recipe(const std::string& request, const std::vector<Med
     result = checked(result, request);
     applyMedia(result, usable, answer.mediaAction, request, pointed, hasEdit, folder);
 
-    const auto shown = showing(words, media, shows);
-    for (const auto& item : shown) result.shown.push_back(item.id);
-    if (!shown.empty()) {
-        if (const auto tags = shows(shown.front().id)) {
-            std::vector<std::string> matched;
-            for (const auto& word : words)
-                if (!tags->matching(word).empty()) matched.push_back(word);
-            result.asked = askedPhrase(request, matched);
-        }
+    for (const std::size_t i : shown) result.shown.push_back(media[i].id);
+    if (!shown.empty() && library.tags(shown.front())) {
+        std::vector<std::string> matched;
+        for (const auto& word : words)
+            if (!library.matching(shown.front(), word).empty()) matched.push_back(word);
+        result.asked = askedPhrase(request, matched);
     }
-    result.moments = moments(words, shown, shows);
+    result.moments = library.moments(words, shown);
     return result;
 }
 

@@ -13,6 +13,10 @@ public:
     RecipeOut fill(const std::string& instructions, const std::string& request) const override {
         return RequestReader::read(request, RequestReader::mediaNames(instructions));
     }
+    RecipeOut fillNamed(const std::string&, const std::string& request,
+                        const std::vector<std::string>& names) const override {
+        return RequestReader::read(request, names);
+    }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qf {
 
@@ -40,6 +41,13 @@ public:
     // Answers one request under the given instructions; a fresh session each
     // call. Throws std::exception (its what() says why) when it can't.
     virtual RecipeOut fill(const std::string& instructions, const std::string& request) const = 0;
+    // The same with the library's names as a list, for a model that reads
+    // them whole (a name may itself hold ", "); others read the instructions.
+    virtual RecipeOut fillNamed(const std::string& instructions, const std::string& request,
+                                const std::vector<std::string>& names) const {
+        (void)names;
+        return fill(instructions, request);
+    }
 
     // The program's model: the request reader, always available.
     static const RecipeModel& onDevice();

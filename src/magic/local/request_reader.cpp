@@ -216,7 +216,7 @@ public:
 
         // Frame.
         setting(Field::frame, "vertical", 3,
-                {"vertical*", "portrait", "portrait mode", "9:16", "4:5", "upright"});
+                {"vertical*", "portrait", "portrait mode", "qfratiotall", "upright"});
         setting(Field::frame, "vertical", 2,
                 {"tiktok", "tik tok", "tiktoks", "reel", "reels", "instagram reel*", "ig reel*", "insta reel*",
                  "facebook reel*", "a reel for", "youtube short*", "shorts", "instagram stor*", "ig stor*",
@@ -224,9 +224,9 @@ public:
                  "my story", "for phone*", "for my phone", "for a phone", "for the phone", "phone screen*",
                  "phone format", "on phones", "mobile", "for mobile", "whatsapp status"});
         setting(Field::frame, "horizontal", 3,
-                {"horizontal*", "landscape", "landscape mode", "widescreen", "wide screen", "16:9", "wider"});
+                {"horizontal*", "landscape", "landscape mode", "widescreen", "wide screen", "qfratiowide", "wider"});
         setting(Field::frame, "horizontal", 1, {"youtube", "for tv", "for the tv", "television", "for a tv"});
-        setting(Field::frame, "square", 3, {"square", "1:1"});
+        setting(Field::frame, "square", 3, {"square", "qfratiosquare"});
         setting(Field::frame, "square", 2,
                 {"instagram post*", "instagram feed", "ig post*", "insta post*", "instagram grid",
                  "facebook post*", "for the feed"});
@@ -345,8 +345,10 @@ bool negation(std::string_view w) {
     static constexpr std::array cues{"not"sv,     "no"sv,     "never"sv,   "without"sv,  "don't"sv,  "dont"sv,
                                      "doesn't"sv, "doesnt"sv, "isn't"sv,   "isnt"sv,     "aren't"sv, "arent"sv,
                                      "won't"sv,   "wont"sv,   "shouldn't"sv, "shouldnt"sv, "can't"sv, "cant"sv,
-                                     "cannot"sv,  "nothing"sv, "avoid"sv,  "instead"sv,  "rather"sv, "less"sv,
-                                     "nor"sv,     "neither"sv, "except"sv, "minus"sv,    "stop"sv,   "hate"sv};
+                                     "cannot"sv,  "nothing"sv, "avoid"sv,  "less"sv,     "nor"sv,    "neither"sv,
+                                     "except"sv,  "minus"sv,  "stop"sv,    "hate"sv,     "wasn't"sv, "wasnt"sv,
+                                     "weren't"sv, "werent"sv, "didn't"sv,  "didnt"sv,    "wouldn't"sv, "wouldnt"sv,
+                                     "hasn't"sv,  "hasnt"sv,  "haven't"sv, "havent"sv,   "dislike"sv};
     return std::find(cues.begin(), cues.end(), w) != cues.end();
 }
 
@@ -590,6 +592,93 @@ std::vector<Length> lengths(const Words& w) {
     return out;
 }
 
+// ---- What the request moves away from
+
+// The words of a clause that name what the user does not want, where the
+// clause also says what they want instead: "from X to Y", "X rather than Y",
+// "Y instead of X", "replace X with Y", "prefer Y over X". A "from" or a
+// changing verb needs a "to" after it with words after that ("clips from
+// last night" keeps its words); "with" and "for" need a setting of the same
+// kind after them.
+std::vector<bool> unwantedWords(const Words& w, const std::vector<Match>& matches) {
+    std::vector<bool> out(w.size(), false);
+    auto settingAfter = [&](std::size_t from, Field field) {
+        return std::any_of(matches.begin(), matches.end(), [&](const Match& m) {
+            return m.begin >= from && m.phrase->kind == Kind::setting && m.phrase->field == field;
+        });
+    };
+    auto markTail = [&](std::size_t from) {
+        for (std::size_t k = from; k < w.size(); ++k) out[k] = true;
+    };
+    for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+        if ((w[i] == "instead" && w[i + 1] == "of") || (w[i] == "rather" && w[i + 1] == "than") ||
+            (w[i] == "other" && w[i + 1] == "than")) {
+            markTail(i + 2);
+            break;
+        }
+    }
+    // "Prefer warm over cold", "I'd like warm more than cold".
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (!oneOf(w[i], {"prefer", "prefers", "preferably", "preferring"})) continue;
+        for (std::size_t k = i + 2; k < w.size(); ++k)
+            if (oneOf(w[k], {"over", "to", "than"})) {
+                markTail(k + 1);
+                break;
+            }
+        break;
+    }
+    // "From X to Y", "change X to Y", "replace X with Y", "swap X for Y".
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        const bool from = oneOf(w[i], {"from"});
+        const bool swap = oneOf(w[i], {"replace", "replacing", "swap", "swapping", "switch", "switching", "change",
+                                       "changing", "turn", "turning", "convert", "converting", "go", "going"});
+        if (!from && !swap) continue;
+        std::size_t turn = w.size();
+        bool to = false;
+        for (std::size_t k = i + 1; k < w.size(); ++k) {
+            to = oneOf(w[k], {"to", "into", "towards", "toward"});
+            if (to || (swap && oneOf(w[k], {"with", "for"}))) {
+                turn = k;
+                break;
+            }
+            if (!from && w[k] == "from") break;  // "change it from X to Y": the "from" speaks
+        }
+        if (turn + 1 >= w.size()) continue;
+        for (const Match& m : matches) {
+            if (m.phrase->kind != Kind::setting || m.begin <= i || m.end > turn) continue;
+            // "To" names where it goes; "with" and "for" only with a setting after them.
+            if (!to && !settingAfter(turn + 1, m.phrase->field)) continue;
+            for (std::size_t k = m.begin; k < m.end; ++k) out[k] = true;
+        }
+    }
+    return out;
+}
+
+// The words of an ask that follows everything read in its clause, from the
+// first asking phrase (with its article) to the clause's end; none when an
+// asking phrase stands among the read words ("add music", "background
+// music") or is only a word for the sound itself.
+std::optional<std::string> askAfterRead(const Words& w, const std::vector<Match>& matches,
+                                        const std::vector<bool>& unwanted) {
+    std::size_t readEnd = 0;
+    for (const Match& m : matches)
+        if (m.phrase->kind == Kind::setting || m.phrase->kind == Kind::music) readEnd = std::max(readEnd, m.end);
+    for (std::size_t k = 0; k < w.size(); ++k)
+        if (decimal(w[k]) || unitAt(w[k]) || clockTime(w[k])) readEnd = std::max(readEnd, k + 1);
+    std::optional<std::size_t> at;
+    for (const Match& m : matches) {
+        if (m.phrase->kind != Kind::action || unwanted[m.begin]) continue;
+        if (m.end - m.begin == 1 && oneOf(w[m.begin], {"sound", "voice", "audio", "background", "noise"})) continue;
+        at = at ? std::min(*at, m.begin) : m.begin;
+    }
+    if (!at || *at < readEnd) return std::nullopt;
+    std::size_t begin = *at;
+    if (begin > 0 && oneOf(w[begin - 1], {"a", "an", "the", "some", "my", "any"})) --begin;
+    std::string out;
+    for (std::size_t k = begin; k < w.size(); ++k) out += (k > begin ? " " : "") + w[k];
+    return out;
+}
+
 // ---- Clauses
 
 // One piece of the request between sentence ends, commas and joining words:
@@ -726,6 +815,28 @@ QString withPlaceholders(const QString& text, const std::vector<std::string>& na
     return out;
 }
 
+// A frame ratio as people type it ("16:9", "4:5", "16:10", "2.39:1") in
+// place of the frame shape it stands for; none for a clock time ("1:30").
+// A single digit after the colon is never a clock; the two-digit ratios in
+// use are listed.
+std::optional<std::string> ratioShape(const std::string& word) {
+    const auto colon = word.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= word.size() ||
+        word.find(':', colon + 1) != std::string::npos)
+        return std::nullopt;
+    const std::string left = word.substr(0, colon), right = word.substr(colon + 1);
+    const auto a = decimal(left), b = decimal(right);
+    if (!a || !b || *a <= 0 || *b <= 0) return std::nullopt;
+    const bool fraction = left.find('.') != std::string::npos || right.find('.') != std::string::npos;
+    static constexpr std::array twoDigit{"16:10"sv, "10:16"sv, "9:16"sv, "9:18"sv, "9:19"sv, "9:20"sv, "9:21"sv,
+                                         "18:9"sv,  "19:9"sv,  "21:9"sv, "32:9"sv, "9:32"sv};
+    const bool known = std::find(twoDigit.begin(), twoDigit.end(), word) != twoDigit.end();
+    if (!fraction && !known && right.size() != 1) return std::nullopt;
+    if (*a > *b) return std::string("qfratiowide");
+    if (*a < *b) return std::string("qfratiotall");
+    return std::string("qfratiosquare");
+}
+
 std::vector<Clause> clauses(const std::string& request, const std::vector<std::string>& names) {
     QString text = QString::fromStdString(request);
     text.replace(QChar(0x2019), u'\'').replace(QChar(0x2018), u'\'');
@@ -756,6 +867,8 @@ std::vector<Clause> clauses(const std::string& request, const std::vector<std::s
         c.text = piece.simplified();
         if (c.text.isEmpty()) continue;
         c.words = wordsOf(c.text.toLower());
+        for (auto& word : c.words)
+            if (auto shape = ratioShape(word)) word = std::move(*shape);
         if (!c.words.empty()) out.push_back(std::move(c));
     }
     return out;
@@ -793,7 +906,9 @@ struct Choice {
 
 }  // namespace
 
-RecipeOut read(const std::string& request, const std::vector<std::string>& mediaNames) {
+namespace {
+
+RecipeOut reading(const std::string& request, const std::vector<std::string>& mediaNames, bool& improve) {
     const Tables& t = tables();
     std::array<Choice, static_cast<std::size_t>(Field::count)> chosen;
     RecipeOut out;
@@ -813,9 +928,11 @@ RecipeOut read(const std::string& request, const std::vector<std::string>& media
             if (m.phrase->kind == Kind::mask)
                 for (std::size_t k = m.begin; k < m.end; ++k) masked[k][static_cast<std::size_t>(m.phrase->field)] = true;
 
+        const std::vector<bool> unwanted = unwantedWords(w, matches);
         bool read = false, general = false, handled = false, asks = false, only = false, remove = false;
         for (const Match& m : matches) {
             const Phrase& p = *m.phrase;
+            if (p.kind == Kind::action && unwanted[m.begin]) continue;
             switch (p.kind) {
             case Kind::setting: {
                 const auto f = static_cast<std::size_t>(p.field);
@@ -824,7 +941,7 @@ RecipeOut read(const std::string& request, const std::vector<std::string>& media
                 if (hidden) break;
                 read = true;
                 // "No music" carries its own negation: only words before it count.
-                if (negated(w, m.begin)) break;
+                if (negated(w, m.begin) || unwanted[m.begin]) break;
                 std::string value = p.value;
                 // "It's too slow" asks for the other pace.
                 if (p.field == Field::pace && m.begin >= 1 &&
@@ -837,7 +954,10 @@ RecipeOut read(const std::string& request, const std::vector<std::string>& media
                     c = Choice{std::move(value), p.strength, here};
                 break;
             }
-            case Kind::general: general = true; break;
+            case Kind::general:
+                general = true;
+                improve = improve || (!negated(w, m.begin) && !unwanted[m.begin]);
+                break;
             case Kind::handled: handled = true; break;
             case Kind::action: asks = true; break;
             case Kind::only: only = true; break;
@@ -882,6 +1002,14 @@ RecipeOut read(const std::string& request, const std::vector<std::string>& media
         if (asks && !read && !general && !handled && !names && found.empty() && !saysNo) {
             const std::string part = askedPart(clause.text, mediaNames);
             if (!part.empty() && std::find(cannot.begin(), cannot.end(), part) == cannot.end()) cannot.push_back(part);
+        } else if (asks && (read || !found.empty()) && !general && !handled && !names && !saysNo) {
+            // An ask after what was read, in the same clause: "make it 11
+            // seconds with a green screen" leaves out "a green screen".
+            if (const auto after = askAfterRead(w, matches, unwanted)) {
+                const std::string part = askedPart(QString::fromStdString(*after), mediaNames);
+                if (!part.empty() && std::find(cannot.begin(), cannot.end(), part) == cannot.end())
+                    cannot.push_back(part);
+            }
         }
         order += w.size() + 1;
     }
@@ -897,6 +1025,19 @@ RecipeOut read(const std::string& request, const std::vector<std::string>& media
     pick(Field::frame, out.frame);
     for (std::size_t i = 0; i < cannot.size(); ++i) out.cannotDo += (i ? ", " : "") + cannot[i];
     return out;
+}
+
+}  // namespace
+
+RecipeOut read(const std::string& request, const std::vector<std::string>& mediaNames) {
+    bool improve = false;
+    return reading(request, mediaNames, improve);
+}
+
+bool asksImprovement(const std::string& request) {
+    bool improve = false;
+    reading(request, {}, improve);
+    return improve;
 }
 
 std::vector<std::string> mediaNames(const std::string& instructions) {
@@ -919,5 +1060,7 @@ std::vector<std::string> mediaNames(const std::string& instructions) {
 }
 
 int seconds(const std::string& request) { return read(request).seconds; }
+
+bool isFrameRatio(const std::string& word) { return ratioShape(word).has_value(); }
 
 }  // namespace qf::RequestReader

@@ -16,7 +16,16 @@ namespace qf::RequestReader {
 // The request read as settings within the recipe's guides.
 RecipeOut read(const std::string& request, const std::vector<std::string>& mediaNames = {});
 
-// The library's file names as the recipe instructions list them.
+// Whether the request asks for the edit to be better in general ("make it
+// pop", "polish it"), in words not negated.
+bool asksImprovement(const std::string& request);
+
+// Whether a word like "16:10" or "4:5" is a frame ratio rather than a clock
+// time ("1:30").
+bool isFrameRatio(const std::string& word);
+
+// The library's file names as the recipe instructions list them. A name that
+// itself holds ", " can't be told apart here: pass the names to read().
 std::vector<std::string> mediaNames(const std::string& instructions);
 
 // The length a request asks for, in whole seconds clamped to 0…900; 0 when
