@@ -88,6 +88,7 @@ TEST(RequestReaderTest, LengthsInTheFormsPeopleType) {
         {"make it a 45-second video", {.seconds = 45}},
         {"a couple of minutes", {.seconds = 120}},
         {"cut it to 1:05", {.seconds = 65}},
+        {"quarter of a minute", {.seconds = 15}},
         // Beyond the guide: clamped.
         {"make it an hour", {.seconds = 900}},
         {"20 minutes", {.seconds = 900}},
@@ -129,6 +130,9 @@ TEST(RequestReaderTest, LooksInOrdinaryWords) {
         {"cooler", {.look = "Cool night"}},
         {"make it colder", {.look = "Cool night"}},
         {"moodier", {.look = "Bleach bypass"}},
+        {"make it look like an old movie", {.look = "Film print"}},
+        {"make it look like summer", {.look = "Warm film"}},
+        {"more colourful", {.cannotDo = "more colourful"}},
         {"make it look like night", {.look = "Cool night"}},
         {"vintage", {.look = "Faded"}},
         {"washed out colours", {.look = "Faded"}},
@@ -145,6 +149,11 @@ TEST(RequestReaderTest, LooksInOrdinaryWords) {
         {"remove the grade", {.look = "none"}},
         {"take the looks off", {.look = "none"}},
         {"back to the original colours", {.look = "none"}},
+        {"undo the black and white", {.look = "none"}},
+        {"no more black and white", {.look = "none"}},
+        {"turn the black and white back to colour", {.look = "none"}},
+        {"get rid of the vintage look, make it warm", {.look = "Warm film"}},
+        {"don't undo the black and white", {}},
         // The look named last is the one asked for.
         {"change it from warm to black and white", {.look = "Mono"}},
         // Fades, films and nights that are no look.
@@ -173,6 +182,7 @@ TEST(RequestReaderTest, PaceMusicAndFrame) {
         {"with some background music", {.music = "add"}},
         {"no music", {.music = "off"}},
         {"mute the song", {.music = "off"}},
+        {"cut the music", {.music = "off"}},
         {"without music", {.music = "off"}},
         {"I don't want any music", {.music = "off"}},
         {"Cut it to the beat of the music.", {}},
@@ -227,6 +237,8 @@ TEST(RequestReaderTest, TheWantedOneWins) {
         {"change the pace from fast to calm", {.pace = "calm"}},
         {"I prefer calm over fast", {.pace = "calm"}},
         {"make it fast instead", {.pace = "fast"}},
+        {"instead of fast make it calm", {.pace = "calm"}},
+        {"rather than vertical, do square", {.frame = "square"}},
         // A "from" with nothing wanted after it keeps its words.
         {"clips from the night", {}},
         {"warm, from the beach to the park", {.look = "Warm film"}},
@@ -250,6 +262,8 @@ TEST(RequestReaderTest, CombinedRequests) {
         {"Could you please stabilize the shaky shots?", {.cannotDo = "stabilize the shaky shots"}},
         {"please blur the faces", {.cannotDo = "blur the faces"}},
         // An ask after what was read, in the same breath.
+        // A kept length doesn't cover an ask whose words merely hold "s ".
+        {"30s, warm, and a lens flare", {.seconds = 30, .look = "Warm film", .cannotDo = "lens flare"}},
         {"make it 11 seconds with a green screen", {.seconds = 11, .cannotDo = "green screen"}},
         {"30 second tiktok with text on screen", {.seconds = 30, .frame = "vertical", .cannotDo = "text on screen"}},
         {"make it warmer with a logo in the corner", {.look = "Warm film", .cannotDo = "logo in the corner"}},

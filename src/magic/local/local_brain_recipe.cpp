@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 #include "magic/local/local_brain.h"
@@ -132,13 +133,22 @@ LocalRecipe LocalBrain::checked(const LocalRecipe& recipe, const std::string& re
         out.frame = LocalRecipe::Frame::unchanged;
 
     // Words of settings that were kept: a piece of cannotDo using them is
-    // already done by those settings.
-    auto covered = [&out](const std::string& piece) {
-        return (out.music != LocalRecipe::Music::unchanged && containsAny(piece, musicWords)) ||
-               (out.look && containsAny(piece, lookWords)) ||
-               (out.frame != LocalRecipe::Frame::unchanged && containsAny(piece, frameWords)) ||
-               (out.pace != LocalRecipe::Pace::unchanged && containsAny(piece, paceWords)) ||
-               (out.seconds && containsAny(piece, durationWords));
+    // already done by those settings. A word counts where a word starts, so
+    // "lens flare" holds no "s " of "30s " and "school" no "cool".
+    auto usesAny = [](const std::string& piece, const auto& words) {
+        for (std::string_view word : words)
+            for (auto at = piece.find(word); at != std::string::npos; at = piece.find(word, at + 1)) {
+                const unsigned char before = at ? static_cast<unsigned char>(piece[at - 1]) : ' ';
+                if (!std::isalpha(before) && before < 0x80) return true;
+            }
+        return false;
+    };
+    auto covered = [&out, &usesAny](const std::string& piece) {
+        return (out.music != LocalRecipe::Music::unchanged && usesAny(piece, musicWords)) ||
+               (out.look && usesAny(piece, lookWords)) ||
+               (out.frame != LocalRecipe::Frame::unchanged && usesAny(piece, frameWords)) ||
+               (out.pace != LocalRecipe::Pace::unchanged && usesAny(piece, paceWords)) ||
+               (out.seconds && usesAny(piece, durationWords));
     };
 
     std::set<QString> requestWords;

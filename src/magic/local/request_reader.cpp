@@ -133,13 +133,15 @@ public:
 
         setting(Field::look, "Warm film", 2,
                 {"warm", "warmer", "warmth", "warmly", "warm it up", "warm up the colo*", "cozy", "cosy", "cozier",
-                 "cosier", "toasty", "amber"});
+                 "cosier", "toasty", "amber", "summery", "summer vibe*", "summer look", "summer feel*", "like summer",
+                 "summer colo*", "sunnier"});
         setting(Field::look, "Golden hour", 2, {"golden", "gold tone*", "glowy", "like a sunset", "like sunset",
                                                  "like a sunrise", "like sunrise", "sunny look", "sun kissed"});
         setting(Field::look, "Golden hour", 2, withNouns({"sunset", "sunrise", "dusk", "golden", "gold"}));
         setting(Field::look, "Cool night", 2,
                 {"cooler", "coolest", "colder", "cold", "icy", "icier", "chilly", "frosty", "bluer", "bluish",
-                 "blueish", "more blue", "moonlight", "moonlit", "nighttime", "night time", "like night",
+                 "blueish", "more blue", "moonlight", "moonlit", "wintry", "wintery", "winter look", "winter vibe*",
+                 "like winter", "nighttime", "night time", "like night",
                  "like nighttime", "cool it down", "cool down the colo*", "night", "midnight"});
         setting(Field::look, "Cool night", 2, withNouns({"cool", "blue", "night", "cold", "icy"}));
         // "Make it cool" is as often praise as a colour; it wins only alone.
@@ -160,14 +162,15 @@ public:
                 {"filmic", "film like", "like film", "on film", "old film", "shot on film", "film grain", "grain",
                  "grainy", "film stock", "film emulation", "celluloid", "analog*", "35 mm", "16 mm", "8 mm",
                  "super 8", "kodak", "film look", "film feel", "film style", "film vibe", "film tone*",
-                 "film colo*", "looks like film"});
+                 "film colo*", "looks like film", "old movie*", "old school film", "old footage", "home movie*"});
         setting(Field::look, "none", 3,
                 {"ungraded", "original colo*", "natural colo*", "natural look", "normal colo*", "plain colo*",
                  "no colour grading", "no color grading", "no colour grade", "no color grade", "no grading",
                  "no grade", "no look", "no looks", "no filter*", "no lut*", "no effects on the colo*",
                  "back to normal colo*", "the look off", "the looks off", "the grade off", "the filter off",
                  "the filters off", "looks off", "look off", "filter off", "grade off", "take off the look*",
-                 "take off the filter*", "take off the grade"});
+                 "take off the filter*", "take off the grade", "back to colo*", "colour again", "color again",
+                 "full colo*", "in colour again", "in color again"});
         {
             std::vector<std::string> none;
             for (std::string_view verb :
@@ -265,7 +268,8 @@ public:
                 "vibran*", "shadow*", "face*", "skin", "beauty", "thumbnail*", "upload*", "export*", "render*",
                 "save", "send", "share", "publish", "sfx", "sound effect*", "whoosh*", "explosion*", "fire",
                 "sparkle*", "confetti", "music video", "lyrics", "karaoke", "colour correct*", "color correct*",
-                "white balance", "sound", "voice", "audio"});
+                "white balance", "sound", "voice", "audio", "colourful", "colorful", "more colour", "more color",
+                "more colours", "more colors", "pop of colo*", "hdr"});
 
         phrases(Kind::only, {"only", "just", "exclusively", "solely", "nothing but", "nothing else", "alone",
                              "use", "using", "with", "keep", "from"});
@@ -371,6 +375,24 @@ bool oneOf(std::string_view w, std::initializer_list<std::string_view> list) {
     return std::find(list.begin(), list.end(), w) != list.end();
 }
 
+// Whether the words just before a look ask to take it off: "undo the",
+// "get rid of the", "no more", "take off the", "lose that".
+bool lookTakenOff(const Words& w, std::size_t begin) {
+    const std::size_t from = begin >= 4 ? begin - 4 : 0;
+    for (std::size_t k = from; k < begin; ++k) {
+        const std::string_view v = w[k];
+        const bool off = oneOf(v, {"undo", "remove", "removing", "lose", "drop", "ditch", "kill", "strip", "stop",
+                                   "reverse", "revert", "unmake"}) ||
+                         (v == "rid" && k >= 1 && w[k - 1] == "get") ||
+                         (v == "more" && k >= 1 && w[k - 1] == "no") ||
+                         (oneOf(v, {"off", "away", "out"}) && k >= 1 && oneOf(w[k - 1], {"take", "turn"}));
+        // "Don't undo the look" keeps it; the "no" of "no more" is the ask itself.
+        const std::size_t lead = v == "more" ? 1 : 0;
+        if (off) return !(k >= lead + 1 && negation(w[k - lead - 1]));
+    }
+    return false;
+}
+
 struct MusicAsk {
     std::string value;  // "add", "off", or empty for an ask that is negated
 };
@@ -389,7 +411,7 @@ std::optional<MusicAsk> musicAsked(const Words& w, std::size_t begin, std::size_
         const std::string_view v = w[k];
         const bool off =
             oneOf(v, {"no", "without", "remove", "mute", "drop", "kill", "lose", "delete", "silence", "strip",
-                      "ditch", "stop", "removing", "muting", "dropping", "minus"}) ||
+                      "ditch", "stop", "removing", "muting", "dropping", "minus", "cut", "cutting"}) ||
             (oneOf(v, {"off", "out", "rid", "away"}) && k >= 1 &&
              oneOf(w[k - 1], {"turn", "switch", "take", "get", "cut", "leave"})) ||
             (v == "of" && k >= 2 && w[k - 1] == "rid");
@@ -457,8 +479,9 @@ std::optional<Number> numberAt(const Words& w, std::size_t i) {
         return Number{0.5, i + 2};
     } else if ((word(i) == "a" || word(i) == "an") && word(i + 1) == "half") {
         return Number{0.5, i + 2};
-    } else if ((word(i) == "a" && word(i + 1) == "quarter" && word(i + 2) == "of" && word(i + 3) == "an") ||
-               (word(i) == "quarter" && word(i + 1) == "of" && word(i + 2) == "an")) {
+    } else if ((word(i) == "a" && word(i + 1) == "quarter" && word(i + 2) == "of" &&
+                (word(i + 3) == "an" || word(i + 3) == "a")) ||
+               (word(i) == "quarter" && word(i + 1) == "of" && (word(i + 2) == "an" || word(i + 2) == "a"))) {
         return Number{0.25, word(i) == "a" ? i + 4 : i + 3};
     } else if (word(i) == "a" && word(i + 1) == "couple") {
         n = Number{2, word(i + 2) == "of" ? i + 3 : i + 2};
@@ -607,8 +630,15 @@ std::vector<bool> unwantedWords(const Words& w, const std::vector<Match>& matche
             return m.begin >= from && m.phrase->kind == Kind::setting && m.phrase->field == field;
         });
     };
+    // What is left runs to the clause's end, or to where the wanted one is
+    // asked for ("instead of fast make it calm").
     auto markTail = [&](std::size_t from) {
-        for (std::size_t k = from; k < w.size(); ++k) out[k] = true;
+        for (std::size_t k = from; k < w.size(); ++k) {
+            if (k > from && oneOf(w[k], {"make", "go", "use", "do", "give", "turn", "have", "let's", "please",
+                                         "just", "i", "we", "want", "keep", "put", "add", "get"}))
+                break;
+            out[k] = true;
+        }
     };
     for (std::size_t i = 0; i + 1 < w.size(); ++i) {
         if ((w[i] == "instead" && w[i + 1] == "of") || (w[i] == "rather" && w[i + 1] == "than") ||
@@ -940,9 +970,17 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
                 for (std::size_t k = m.begin; k < m.end; ++k) hidden = hidden || masked[k][f];
                 if (hidden) break;
                 read = true;
-                // "No music" carries its own negation: only words before it count.
-                if (negated(w, m.begin) || unwanted[m.begin]) break;
                 std::string value = p.value;
+                int strength = p.strength;
+                // "Undo the black and white", "no more sepia": the look taken
+                // off, unless another look is asked for.
+                if (p.field == Field::look && value != "none" && lookTakenOff(w, m.begin)) {
+                    value = "none";
+                    strength = 1;
+                } else if (negated(w, m.begin) || unwanted[m.begin]) {
+                    // "No music" carries its own negation: only words before it count.
+                    break;
+                }
                 // "It's too slow" asks for the other pace.
                 if (p.field == Field::pace && m.begin >= 1 &&
                     (w[m.begin - 1] == "too" || (m.begin >= 2 && w[m.begin - 2] == "too" &&
@@ -950,8 +988,8 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
                     value = value == "fast" ? "calm" : "fast";
                 Choice& c = chosen[f];
                 const std::size_t here = order + m.begin;
-                if (p.strength > c.strength || (p.strength == c.strength && here >= c.order))
-                    c = Choice{std::move(value), p.strength, here};
+                if (strength > c.strength || (strength == c.strength && here >= c.order))
+                    c = Choice{std::move(value), strength, here};
                 break;
             }
             case Kind::general:
