@@ -24,6 +24,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   espeak-ng sox
+  aubio-tools  # the music bench's peer beat tracker
   # The stand-in agent of the agent-run tests posts its MCP calls with curl.
   curl
   # xmllint checks in the tests that written FCPXML is well-formed XML.

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         return secondsSince(t);
     });
     const double musicOurs = best(3, [&] {
-        QFile::remove(qf::MediaAnalyzer::cacheURL(song, "beat"));
+        QFile::remove(qf::music::cacheURL(song));
         auto t = Clock::now();
         auto m = qf::MediaAnalyzer::music(song);
         const double s = secondsSince(t);

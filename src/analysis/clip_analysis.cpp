@@ -80,7 +80,7 @@ ClipAnalysis ClipAnalysis::decode(const json::ObjectReader& r) {
 
 QString MediaAnalyzer::folder() { return appDataSubdir("Analysis"); }
 
-QString MediaAnalyzer::cacheURL(const QString& path, const QString& kind) {
+QString MediaAnalyzer::cacheURL(const QString& path, const QString& kind, int version) {
     // The per-file cache name's stem (already kept short enough for a file
     // name), with a hash that leaves the file number out: these caches
     // survive a copy that keeps path, size and date.
@@ -89,7 +89,7 @@ QString MediaAnalyzer::cacheURL(const QString& path, const QString& kind) {
     QByteArray key = ReverseAudio::cacheKey(path);
     key.truncate(key.lastIndexOf('|'));
     const QString hash = ReverseAudio::base36(ReverseAudio::fnv1a64(key));
-    return folder() + "/" + stem + "-" + hash + "-" + kind + "-v2.json";
+    return folder() + "/" + stem + "-" + hash + "-" + kind + "-v" + QString::number(version) + ".json";
 }
 
 std::optional<json::Date> fileCreationDate(const QString& path) {

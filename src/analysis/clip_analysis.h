@@ -70,9 +70,9 @@ struct MediaAnalyzer {
     // decoder and scaler on `decoderThreads` threads each (one suits files
     // analysed several at a time).
     static std::optional<ClipAnalysis> clip(const QString& path, MediaKind kind, int decoderThreads = 1);
-    // "<name>-<hash>-<kind>-v2.json" in folder(); the hash covers the path,
-    // size and modification date (not the file number).
-    static QString cacheURL(const QString& path, const QString& kind);
+    // "<name>-<hash>-<kind>-v<version>.json" in folder(); the hash covers
+    // the path, size and modification date (not the file number).
+    static QString cacheURL(const QString& path, const QString& kind, int version = 2);
     // "Analysis" in the app data folder, created on every use.
     static QString folder();
     // The times a video of this duration is sampled at.

@@ -1,6 +1,7 @@
 #include "analysis/music_analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -94,6 +95,21 @@ std::mutex& planLock() { return fftPlannerLock(); }
 // How often the beat period is measured from tracked beats and tracked again.
 constexpr int kRefinements = 3;
 
+// The loud part of a song (the 95th percentile of frame levels) is brought
+// to this level before the spectra are compressed, so that the same song
+// louder or quieter gives the same curves.
+constexpr double kReferenceLevel = 0.1;
+constexpr double kLoudQuantile = 0.95;
+// Spectral magnitudes more than 50 dB below an average bin of the loud part
+// count as silence: noise that far down (dither, hiss) is inaudible next to
+// the music and must not move a beat. 64 × level is an average bin's
+// magnitude for a frame of that level, with the transform's scaling.
+constexpr double kFloorBelowDb = 50;
+// An onset a beat can lock onto stands above this share of the song's
+// strong onsets (the 90th percentile of the combined curve's peaks); a beat
+// that found none has not locked and does not measure the period.
+constexpr double kLockShare = 0.1;
+
 // The start, on half frames below one period P, whose train of frames c, c + P,
 // c + 2P, … gathers the most onset strength; ties keep the earliest.
 double bestPhase(const std::vector<float>& E, double P) {
@@ -117,12 +133,20 @@ double bestPhase(const std::vector<float>& E, double P) {
     return phase;
 }
 
+struct Track {
+    std::vector<double> frames;  // beat positions in frames
+    std::vector<bool> locked;    // whether the beat found an onset to lock onto
+    long lockedCount() const { return static_cast<long>(std::count(locked.begin(), locked.end(), true)); }
+};
+
 // Beats from the phase on, one period apart, each pulled halfway towards the
-// strongest onset within 8 % of a period of where it was expected.
-std::vector<double> trackBeats(const std::vector<float>& E, double phase, double P) {
+// strongest onset within 8 % of a period of where it was expected. A beat
+// whose onset reaches `lockAt` has locked onto it; the others (in a quiet
+// intro, after the last sound) only followed the period.
+Track trackBeats(const std::vector<float>& E, double phase, double P, float lockAt) {
     const long len = static_cast<long>(E.size());
-    std::vector<double> beatFrames{phase};
-    for (double e = phase + P; static_cast<long>(e) < len - 1;) {
+    Track t;
+    auto strongest = [&](double e) {
         const long lo = std::max(static_cast<long>(e - 0.08 * P), 0L);
         const long hi = std::min(len - 1, static_cast<long>(e + 0.08 * P));
         float best = 0;
@@ -132,31 +156,77 @@ std::vector<double> trackBeats(const std::vector<float>& E, double phase, double
                 best = E[i];
                 at = i;
             }
+        return std::pair{best, at};
+    };
+    t.frames.push_back(phase);
+    t.locked.push_back(strongest(phase).first >= lockAt);
+    for (double e = phase + P; static_cast<long>(e) < len - 1;) {
+        const auto [best, at] = strongest(e);
         const double beat = best > 0 ? e + (at - e) * 0.5 : e;
-        beatFrames.push_back(beat);
+        t.frames.push_back(beat);
+        t.locked.push_back(best > 0 && best >= lockAt);
         e = beat + P;
     }
-    return beatFrames;
+    return t;
 }
 
-// The least-squares line beat ≈ a + slope × index (at least two beats).
+// The least-squares line beat ≈ a + slope × index through the beats that
+// locked onto an onset (all of them when `onlyLocked` is false).
 struct BeatLine {
-    double a = 0, slope = 0;
+    double a = 0, slope = 0, rms = 0;  // rms of the fitted beats about the line, in frames
 };
-BeatLine fitLine(const std::vector<double>& beatFrames) {
-    const long n = static_cast<long>(beatFrames.size());
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (long i = 0; i < n; ++i) {
-        sx += i;
-        sy += beatFrames[i];
-        sxx += double(i) * i;
-        sxy += i * beatFrames[i];
+BeatLine fitLine(const Track& t, bool onlyLocked = true) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i < t.frames.size(); ++i) {
+        if (onlyLocked && !t.locked[i]) continue;
+        const double x = double(i), y = t.frames[i];
+        n += 1;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
     }
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-    return {(sy - slope * sx) / n, slope};
+    BeatLine line;
+    const double det = n * sxx - sx * sx;
+    if (n < 2 || det <= 0) return line;
+    line.slope = (n * sxy - sx * sy) / det;
+    line.a = (sy - line.slope * sx) / n;
+    double sq = 0;
+    for (std::size_t i = 0; i < t.frames.size(); ++i)
+        if (!onlyLocked || t.locked[i]) sq += std::pow(t.frames[i] - (line.a + line.slope * double(i)), 2);
+    line.rms = std::sqrt(sq / n);
+    return line;
+}
+
+float largest(const std::vector<float>& c) {
+    const float s = c.empty() ? 1.0f : *std::max_element(c.begin(), c.end());
+    return s <= 0.000001f ? 0.000001f : s;
+}
+
+// The q-quantile of the values (0 for none).
+float quantileOf(std::vector<float> v, double q) {
+    if (v.empty()) return 0;
+    const auto k = static_cast<std::size_t>(q * double(v.size() - 1));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
+}
+
+// Pitch class (0 = C) of each bin from about 130 Hz to 2 kHz, −1 elsewhere:
+// the range where chords sound, above the bass.
+std::vector<int> pitchClasses(double rate) {
+    std::vector<int> pc(music::kFrame / 2, -1);
+    for (int k = 1; k < music::kFrame / 2; ++k) {
+        const double hz = k * rate / music::kFrame;
+        if (hz < 130 || hz > 2000) continue;
+        const double midi = 69 + 12 * std::log2(hz / 440.0);
+        pc[k] = static_cast<int>(std::lround(midi)) % 12;
+    }
+    return pc;
 }
 
 }  // namespace
+
+QString music::cacheURL(const QString& path) { return MediaAnalyzer::cacheURL(path, "beat", kCacheVersion); }
 
 std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, double r) {
     const long N = static_cast<long>(x.size());
@@ -170,7 +240,23 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
     for (int n = 0; n < music::kFrame; ++n)
         window[n] = static_cast<float>(0.8165 * (1.0 - std::cos(2.0 * M_PI * n / music::kFrame)));
 
-    std::vector<float> level(F), full(F), bass(F);
+    // Frame levels first: they set the gain the spectra are read at.
+    std::vector<float> level(F);
+    for (long i = 0; i < F; ++i) {
+        const float* frame = x.data() + i * music::kHop;
+        double sq = 0;
+        for (int n = 0; n < music::kFrame; ++n) {
+            const double v = double(frame[n]) * window[n];
+            sq += v * v;
+        }
+        level[i] = static_cast<float>(std::sqrt(sq / music::kFrame));
+    }
+    const float loud = quantileOf(level, kLoudQuantile);
+    const float gain = loud > 0 ? static_cast<float>(kReferenceLevel / loud) : 1.0f;
+    const float floor = static_cast<float>(64 * kReferenceLevel * std::pow(10.0, -kFloorBelowDb / 20));
+
+    const std::vector<int> pc = pitchClasses(r);
+    std::vector<float> full(F), bass(F), chroma(static_cast<std::size_t>(F) * 12, 0.0f);
     {
         std::unique_ptr<Spectrum> spectrum;
         {
@@ -181,22 +267,19 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
         float* in = spectrum->input();
         for (long i = 0; i < F; ++i) {
             const float* frame = x.data() + i * music::kHop;
-            double sq = 0;
-            for (int n = 0; n < music::kFrame; ++n) {
-                in[n] = frame[n] * window[n];
-                sq += double(in[n]) * in[n];
-            }
-            level[i] = static_cast<float>(std::sqrt(sq / music::kFrame));
+            for (int n = 0; n < music::kFrame; ++n) in[n] = frame[n] * window[n];
             spectrum->magnitudes(mag);
             float sumFull = 0, sumBass = 0;
+            float* c = chroma.data() + i * 12;
             for (int k = 1; k < music::kFrame / 2; ++k) {
-                const float v = std::log(1.0f + 100.0f * mag[k]);
+                const float v = std::log(1.0f + 100.0f * std::max(gain * mag[k], floor));
                 const float d = i == 0 ? 0.0f : v - prev[k];
                 prev[k] = v;
                 if (d > 0) {
                     sumFull += d;
                     if (k < L) sumBass += d;
                 }
+                if (pc[k] >= 0 && gain * mag[k] > floor) c[pc[k]] += gain * mag[k];
             }
             full[i] = sumFull;
             bass[i] = sumBass;
@@ -207,63 +290,89 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
     const long len = static_cast<long>(D.size());
 
     // Tempo: autocorrelation at the candidate's lag, leaning towards 120.
-    double bestTempo = 70.0, bestScore = -1;
-    for (int tenths = 700; tenths <= 1800; tenths += 2) {
-        const double t = tenths / 10.0;
-        const double lag = f * 60.0 / t;
+    // The mean product of the curve with itself `lag` frames on, linearly
+    // interpolated between whole frames.
+    auto autocorrelation = [&](double lag) {
         const long j = static_cast<long>(lag);
         const float q = static_cast<float>(lag - j);
         const long m = F - j - 1;
         float A = 0;
         for (long i = 0; i < m; ++i) A += D[i] * (D[i + j] * (1 - q) + D[i + j + 1] * q);
+        return m > 0 ? A / double(m) : 0.0;
+    };
+    // A beat period is also a pulse at half and twice its length (the
+    // off-beats between, the beats in pairs); a period one and a half beats
+    // long, which lines beats up with off-beats, is not. Half of each of
+    // those two counts with the lag itself.
+    double bestTempo = 70.0, bestScore = -1;
+    for (int tenths = 700; tenths <= 1800; tenths += 2) {
+        const double t = tenths / 10.0;
+        const double lag = f * 60.0 / t;
         const double w = std::exp(-0.5 * std::pow(std::log2(t / 120.0), 2) / 0.81);
-        const double score = w * A / double(std::max(m, 1L));
+        const double score =
+            w * (autocorrelation(lag) + 0.5 * autocorrelation(lag / 2) + 0.5 * autocorrelation(2 * lag));
         if (score > bestScore) {
             bestScore = score;
             bestTempo = t;
         }
     }
 
+    // The search's period leans to whole frames (see below); the same pulse
+    // measured over 2, 4, 8 and 16 beats, where a frame is a small share of
+    // the span, gives the period to a fraction of a frame.
     double P = f * 60.0 / bestTempo;
-    auto scaleOf = [](const std::vector<float>& c) {
-        float s = c.empty() ? 1.0f : *std::max_element(c.begin(), c.end());
-        return s <= 0.000001f ? 0.000001f : s;
-    };
-    const float sD = scaleOf(D), sB = scaleOf(B);
+    for (int span = 2; span <= 16 && span * P < 0.5 * double(F); span *= 2) {
+        double bestLag = span * P, bestA = autocorrelation(span * P);
+        for (double lag = span * P - 1.0; lag <= span * P + 1.0 + 1e-9; lag += 0.05)
+            if (const double A = autocorrelation(lag); A > bestA) {
+                bestA = A;
+                bestLag = lag;
+            }
+        P = bestLag / span;
+    }
+    const float sD = largest(D), sB = largest(B);
+    // The beat follows the whole band; the bass counts for a quarter, so a
+    // bass line between the beats cannot pull the beat off a steady pulse.
     std::vector<float> E(len);
-    for (long i = 0; i < len; ++i) E[i] = D[i] / sD + B[i] / sB;
+    for (long i = 0; i < len; ++i) E[i] = D[i] / sD + 0.25f * B[i] / sB;
+    std::vector<float> peaks;
+    for (long i = 1; i + 1 < len; ++i)
+        if (E[i] > 0 && E[i] >= E[i - 1] && E[i] > E[i + 1]) peaks.push_back(E[i]);
+    const float lockAt = static_cast<float>(kLockShare) * quantileOf(peaks, 0.9);
 
     // The tempo search weighs whole and interpolated frame lags, and a crisp
     // onset lands in one frame, so it leans to a whole number of frames per
     // beat: at 128 bpm it finds 20 frames where the beat is 20.19. A phase
     // walked with that period drifts a frame every five beats, so over a song
-    // it cannot tell the kicks from the off-beat hats. The tracked beats follow
-    // the onsets themselves, so their spacing measures the period to a
-    // fraction of a frame; the phase is searched and the beats tracked again
-    // with it until it would move the last beat by less than the phase
-    // search's half-frame step (given as many beats as steadying asks for
-    // to measure from). Each tracked spacing lies within 4 % of the
+    // it cannot tell the kicks from the off-beat hats. The beats that locked
+    // onto onsets follow the onsets themselves, so their spacing measures the
+    // period to a fraction of a frame (beats in a quiet intro or after the
+    // last sound, with nothing to lock onto, only echo the period tracked
+    // with and are left out); the phase is searched and the beats tracked
+    // again with it until it would move the last beat by less than the phase
+    // search's half-frame step. Each tracked spacing lies within 4 % of the
     // period tracked with, so a refinement never strays far from the tempo
-    // the search found, and a beat the first pass already kept is left as is.
-    std::vector<double> beatFrames = trackBeats(E, bestPhase(E, P), P);
-    for (int pass = 0; pass < kRefinements && beatFrames.size() >= 9; ++pass) {
-        const double measured = fitLine(beatFrames).slope;
-        if (!(measured > 0) || std::abs(measured - P) * double(beatFrames.size()) < 0.5) break;
+    // the search found.
+    Track track = trackBeats(E, bestPhase(E, P), P, lockAt);
+    for (int pass = 0; pass < kRefinements && track.lockedCount() >= 9; ++pass) {
+        const double measured = fitLine(track).slope;
+        if (!(measured > 0) || std::abs(measured - P) * double(track.frames.size()) < 0.5) break;
         P = measured;
-        beatFrames = trackBeats(E, bestPhase(E, P), P);
+        track = trackBeats(E, bestPhase(E, P), P, lockAt);
     }
 
-    // Steady a clean beat onto a straight line; smooth a wandering one.
+    // Steady a clean beat onto a straight line through the locked beats
+    // (the others follow it); smooth a wandering one.
+    std::vector<double> beatFrames = track.frames;
     const long n = static_cast<long>(beatFrames.size());
     if (n >= 9) {
-        const auto [a, slope] = fitLine(beatFrames);
-        double sq = 0;
-        for (long i = 0; i < n; ++i) sq += std::pow(beatFrames[i] - (a + slope * i), 2);
-        if (std::sqrt(sq / n) / f < 0.03) {
-            std::vector<double> line;
+        const bool fewLocked = track.lockedCount() < 9;
+        const BeatLine line = fitLine(track, !fewLocked);
+        if (line.rms / f < 0.03) {
+            std::vector<double> straight;
             for (long i = 0; i < n; ++i)
-                if (const double v = a + slope * i; v >= 0) line.push_back(v);
-            beatFrames = std::move(line);
+                if (const double v = line.a + line.slope * double(i); v >= 0) straight.push_back(v);
+            beatFrames = std::move(straight);
         } else {
             std::vector<double> smooth(n);
             for (long k = 0; k < n; ++k) {
@@ -278,13 +387,69 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
 
     MusicAnalysis out;
     const long count = static_cast<long>(beatFrames.size());
+
+    // How much the chords change at each beat: one minus the cosine between
+    // the pitch-class profile of the beat and that of the beat before, each
+    // over its own span; 0 for the same chord, towards 1 for a new one. It
+    // keeps that absolute scale, so noise and drums, whose profiles barely
+    // change, add next to nothing.
+    std::vector<float> change(static_cast<std::size_t>(count), 0.0f);
+    {
+        std::vector<std::array<double, 12>> profile(static_cast<std::size_t>(count));
+        for (long k = 0; k < count; ++k) {
+            const long s = std::clamp(static_cast<long>(std::lround(beatFrames[k])), 0L, F);
+            const long e = std::clamp(static_cast<long>(std::lround(k + 1 < count ? beatFrames[k + 1] : beatFrames[k] + P)), s, F);
+            auto& p = profile[static_cast<std::size_t>(k)];
+            p.fill(0);
+            for (long i = s; i < e; ++i)
+                for (int c = 0; c < 12; ++c) p[c] += chroma[static_cast<std::size_t>(i) * 12 + c];
+            double norm = 0;
+            for (double v : p) norm += v * v;
+            norm = std::sqrt(norm);
+            if (norm > 0)
+                for (double& v : p) v /= norm;
+        }
+        for (long k = 1; k < count; ++k) {
+            double dot = 0, a = 0, b = 0;
+            for (int c = 0; c < 12; ++c) {
+                dot += profile[k][c] * profile[k - 1][c];
+                a += profile[k][c];
+                b += profile[k - 1][c];
+            }
+            // No change into or out of silence.
+            if (a > 0 && b > 0) change[static_cast<std::size_t>(k)] = static_cast<float>(std::max(1.0 - dot, 0.0));
+        }
+    }
+
+    // Bar phase: bars start where the bass comes in and the chords change,
+    // with the whole band a quarter as weighty. Each onset curve is taken
+    // over its largest value, so the full band, many times larger than the
+    // bass, does not drown it.
+    // An onset between two frames is split between them, so each curve is
+    // read over the beat's frame and its two neighbours.
+    auto around = [&](const std::vector<float>& c, double beat) {
+        const long g = std::clamp(static_cast<long>(std::round(beat)), 0L, len - 1);
+        return double(c[std::max(g - 1, 0L)]) + c[g] + c[std::min(g + 1, len - 1)];
+    };
+    // How much louder the sound gets at the beat: the loudest of its frame
+    // and the two after, less the quietest of the three before. Onset
+    // curves, compressed, hardly tell a harder hit from a soft one; the
+    // level does, and the first beat of a bar is often struck harder.
+    std::vector<float> rise(static_cast<std::size_t>(count), 0.0f);
+    for (long k = 0; k < count; ++k) {
+        const long g = std::clamp(static_cast<long>(std::round(beatFrames[k])), 0L, F - 1);
+        float after = 0, before = level[g];
+        for (long i = g; i <= std::min(g + 2, F - 1); ++i) after = std::max(after, level[i]);
+        for (long i = std::max(g - 3, 0L); i < g; ++i) before = std::min(before, level[i]);
+        rise[static_cast<std::size_t>(k)] = std::max(after - before, 0.0f);
+    }
+    const float sR = largest(rise);
     double bestBar = -1;
     for (int j = 0; j < 4 && count > 0; ++j) {
         double sum = 0;
-        for (long k = j; k < count; k += 4) {
-            const long g = std::clamp(static_cast<long>(std::round(beatFrames[k])), 0L, len - 1);
-            sum += B[g] + 0.25 * D[g];
-        }
+        for (long k = j; k < count; k += 4)
+            sum += around(B, beatFrames[k]) / sB + 0.25 * around(D, beatFrames[k]) / sD +
+                   change[static_cast<std::size_t>(k)] + rise[static_cast<std::size_t>(k)] / sR;
         if (sum > bestBar) {
             bestBar = sum;
             out.barPhase = j;
@@ -345,7 +510,7 @@ std::optional<std::vector<float>> MediaAnalyzer::readMono(const QString& path, i
 }
 
 std::optional<MusicAnalysis> MediaAnalyzer::music(const QString& path) {
-    const QString cache = cacheURL(path, "beat");
+    const QString cache = music::cacheURL(path);
     if (auto cached = analysis::readRecord<MusicAnalysis>(cache)) return cached;
     auto samples = readMono(path, music::kRate);
     if (!samples) return std::nullopt;

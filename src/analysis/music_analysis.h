@@ -3,7 +3,7 @@
 // The beat of a song: tempo, beat times, which beat starts a bar, and the
 // loudness between beats, so planners can cut pictures on the beat. The
 // operations live on MediaAnalyzer (clip_analysis.h); results are cached
-// beside the clip analyses under the kind "beat".
+// beside the clip analyses under the kind "beat" (music::cacheURL).
 
 #include <vector>
 
@@ -29,6 +29,10 @@ constexpr int kRate = 22050;
 constexpr int kFrame = 1024;
 constexpr int kHop = 512;
 constexpr double kStallSeconds = 15.0;
+// The version in the cache file's name; a new one has every song analysed again.
+constexpr int kCacheVersion = 3;
+// The cache file of a song's analysis, beside the clip analyses.
+QString cacheURL(const QString& path);
 // The onset curve less its local mean over ±max(⌊f/4⌋, 1) frames, never negative.
 std::vector<float> detrend(const std::vector<float>& curve, double frameRate);
 }  // namespace music

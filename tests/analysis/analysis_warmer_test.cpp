@@ -4,6 +4,7 @@
 
 #include "analysis/analysis_warmer.h"
 #include "analysis/clip_analysis.h"
+#include "analysis/music_analysis.h"
 #include "analysis_environment.h"
 #include "source/gate/playback_gate.h"
 #include "support/media_fixtures.h"
@@ -36,7 +37,7 @@ TEST_F(WarmerFixture, EachPathOncePerRun) {
     warmer.warm(silent, MediaKind::video, true);
     ASSERT_TRUE(test::processEventsUntil([&] { return idle() && done.size() == 2; }));
     EXPECT_FALSE(QFile::exists(MediaAnalyzer::cacheURL(silent, "clip")));
-    EXPECT_FALSE(QFile::exists(MediaAnalyzer::cacheURL(silent, "beat")));
+    EXPECT_FALSE(QFile::exists(music::cacheURL(silent)));
     warmer.warm(silent, MediaKind::video, true);
     EXPECT_TRUE(idle());
 }

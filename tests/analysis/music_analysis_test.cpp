@@ -8,6 +8,7 @@
 
 #include "analysis/music_analysis.h"
 #include "analysis_environment.h"
+#include "song_synth.h"
 #include "source/reverse_audio.h"
 #include "support/temp_dir.h"
 
@@ -75,10 +76,10 @@ TEST(MusicAnalysis, ClickTracksGiveTempoBeatsAndBars) {
     }
 }
 
-// A drum loop: a decaying 55 Hz kick on every beat, harder on the first of
-// each bar, and a hi-hat of noise from `seed` through the second half of each
-// beat, 40 s at the analysis rate. Its onsets are as crisp as sound gets, and
-// the hats sit exactly between the kicks.
+// A drum loop: a decaying 55 Hz kick with its beater's 2 ms click on every
+// beat, harder on the first of each bar, and a hi-hat of noise from `seed`
+// through the second half of each beat, 40 s at the analysis rate. Its onsets
+// are as crisp as sound gets, and the hats sit exactly between the kicks.
 std::vector<float> kickAndHat(double bpm, unsigned seed) {
     const double beat = 60.0 / bpm;
     std::vector<float> x(40 * music::kRate);
@@ -88,7 +89,7 @@ std::vector<float> kickAndHat(double bpm, unsigned seed) {
         const double t = double(i) / music::kRate;
         const double k = std::floor(t / beat);
         const double p = t - k * beat;
-        const double kick = std::exp(-30 * p) * std::sin(2 * M_PI * 55 * p);
+        const double kick = std::exp(-30 * p) * std::sin(2 * M_PI * 55 * p) + (p < 0.002 ? noise(rng) * 3 : 0.0);
         const double hat = p > beat / 2 ? std::exp(-80 * (p - beat / 2)) * noise(rng) : 0.0;
         x[i] = static_cast<float>((static_cast<long>(k) % 4 == 0 ? 0.9 : 0.6) * kick + hat);
     }
@@ -133,6 +134,94 @@ TEST(MusicAnalysis, BeatsFollowTheKicksWhenTheBeatIsNoWholeNumberOfFrames) {
     }
 }
 
+// The bar starts the analysis gives: every fourth beat from barPhase.
+std::vector<double> barStarts(const MusicAnalysis& m) {
+    std::vector<double> out;
+    for (std::size_t k = static_cast<std::size_t>(m.barPhase); k < m.beats.size(); k += 4) out.push_back(m.beats[k]);
+    return out;
+}
+
+// Played songs, each with every beat and bar start known: the beats land on
+// the played beats (not between them, not drifting through a quiet intro),
+// the tempo is the played one, and the bars start where the played bars do.
+TEST(MusicAnalysis, PlayedSongsGiveTheirBeatsAndBarStarts) {
+    using songs::Style;
+    struct Case {
+        const char* name;
+        Style style;
+        double bpm;
+        int pickup, softIntroBars;
+    };
+    const Case cases[] = {
+        // Kick on 1 and 3, snare on 2 and 4: the loudest hits are the snares.
+        {"pop, kick on 1 and 3", Style::pop, 120, 0, 0},
+        {"pop with a pickup beat", Style::pop, 100, 1, 0},
+        // Kick on every beat, bass and open hat on every off-beat.
+        {"four on the floor, off-beat bass", Style::edm, 126, 0, 0},
+        // Four bars of a quiet pad and piano before the band comes in.
+        {"soft intro", Style::pop, 110, 2, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        songs::Song song;
+        song.style = c.style;
+        song.bpm = c.bpm;
+        song.pickup = c.pickup;
+        song.softIntroBars = c.softIntroBars;
+        song.bars = 10 + c.softIntroBars;
+        const auto played = songs::render(song, music::kRate);
+        const auto m = MediaAnalyzer::beats(played.samples, music::kRate);
+        ASSERT_TRUE(m);
+        EXPECT_NEAR(m->bpm, c.bpm, 0.02 * c.bpm);
+        // Every played beat found within 50 ms, intro included; beyond the
+        // music (lead-in and ring-out) beats may go on.
+        const double first = played.beats.front(), last = played.beats.back();
+        std::vector<double> inSong;
+        for (double b : m->beats)
+            if (b > first - 0.1 && b < last + 0.1) inSong.push_back(b);
+        EXPECT_GE(songs::fMeasure(inSong, played.beats, 0.05), 0.98);
+        // Bars start on the played bar starts.
+        std::vector<double> bars;
+        for (double b : barStarts(*m))
+            if (b > first - 0.1 && b < last + 0.1) bars.push_back(b);
+        EXPECT_GE(songs::fMeasure(bars, played.downbeats, 0.05), 0.98) << "barPhase " << m->barPhase;
+    }
+}
+
+// The same song quieter, or with other inaudible noise, gives the same beats
+// (within a frame) and the same bar starts.
+TEST(MusicAnalysis, LevelAndInaudibleNoiseChangeNothing) {
+    songs::Song song;
+    song.style = songs::Style::pop;
+    song.bpm = 104;
+    song.bars = 12;
+    song.softIntroBars = 2;
+    const auto reference = MediaAnalyzer::beats(songs::render(song, music::kRate).samples, music::kRate);
+    ASSERT_TRUE(reference);
+    struct Variant {
+        const char* name;
+        double gainDb;
+        bool dither;
+        unsigned seed;
+    };
+    const Variant variants[] = {{"20 dB quieter", -26, false, 0}, {"12 dB louder", 6, false, 0},
+                                {"dithered", -6, true, 1},       {"dithered, other seed", -6, true, 2},
+                                {"quieter and dithered", -26, true, 3}};
+    const double frame = double(music::kHop) / music::kRate;
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        songs::Song copy = song;
+        copy.gainDb = v.gainDb;
+        copy.dither = v.dither;
+        copy.ditherSeed = v.seed;
+        const auto m = MediaAnalyzer::beats(songs::render(copy, music::kRate).samples, music::kRate);
+        ASSERT_TRUE(m);
+        ASSERT_EQ(m->beats.size(), reference->beats.size());
+        for (std::size_t k = 0; k < m->beats.size(); ++k) EXPECT_NEAR(m->beats[k], reference->beats[k], frame) << "beat " << k;
+        EXPECT_EQ(m->barPhase, reference->barPhase);
+    }
+}
+
 TEST(MusicAnalysis, SilenceAndShortSound) {
     auto m = MediaAnalyzer::beats(std::vector<float>(7 * music::kRate, 0.0f), music::kRate);
     ASSERT_TRUE(m);
@@ -171,7 +260,13 @@ void writeWav(const QString& path, const std::vector<float>& mono) {
 TEST(MusicAnalysis, SongFilesAreReadMixedDownAndCached) {
     test::TempDir dir;
     writeWav(dir.file("song.wav"), clickTrack(93, 20, music::kRate, 0.3, 2));
-    const QString cache = MediaAnalyzer::cacheURL(dir.file("song.wav"), "beat");
+    const QString cache = music::cacheURL(dir.file("song.wav"));
+    EXPECT_TRUE(cache.endsWith("-beat-v3.json"));
+    // An analysis made by an earlier version is not taken: the song is analysed again.
+    MusicAnalysis earlier;
+    earlier.bpm = 66;
+    test::writeFile(MediaAnalyzer::cacheURL(dir.file("song.wav"), "beat", 2),
+                    QByteArray::fromStdString(json::toJson(earlier).dump()));
     auto m = MediaAnalyzer::music(dir.file("song.wav"));
     ASSERT_TRUE(m);
     EXPECT_NEAR(m->duration, 20, 0.01);
@@ -194,7 +289,7 @@ TEST(MusicAnalysis, SongFilesAreReadMixedDownAndCached) {
     // Six seconds or less: nothing, and nothing cached.
     writeWav(dir.file("short.wav"), clickTrack(120, 5.9, music::kRate, 0.1, 1));
     EXPECT_FALSE(MediaAnalyzer::music(dir.file("short.wav")));
-    EXPECT_FALSE(QFile::exists(MediaAnalyzer::cacheURL(dir.file("short.wav"), "beat")));
+    EXPECT_FALSE(QFile::exists(music::cacheURL(dir.file("short.wav"))));
     test::writeFile(dir.file("noise.mp3"), "no sound here");
     EXPECT_FALSE(MediaAnalyzer::music(dir.file("noise.mp3")));
 }
