@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -28,6 +30,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// Processor time this thread has used, in seconds: the analysis's own cost
+// on one core, whatever else the machine is doing.
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 constexpr double kFileRate = 44100;
 
@@ -207,7 +217,7 @@ int main(int argc, char** argv) {
     }
     qf::bench::Phases phases;
     phases.each([&](const qf::bench::Phase& p) {
-        std::vector<double> ours, peer, analysis;
+        std::vector<double> ours, peer, analysis, analysisCpu;
         for (int round = 0; round < 3; ++round) {
             auto t = Clock::now();
             for (const Entry& e : set) {
@@ -216,14 +226,17 @@ int main(int argc, char** argv) {
             }
             ours.push_back(secondsSince(t) / minutes);
             t = Clock::now();
+            const double cpu = threadSeconds();
             for (const auto& m : mono) (void)qf::MediaAnalyzer::beats(m, qf::music::kRate);
             analysis.push_back(secondsSince(t) / minutes);
+            analysisCpu.push_back((threadSeconds() - cpu) / minutes);
             t = Clock::now();
             for (const Entry& e : set) (void)aubioBeats(e.path);
             peer.push_back(secondsSince(t) / minutes);
         }
         p.ratio("music_file_seconds_per_minute_vs_aubio", ours, peer, "s");
         p.figure("music_analysis_seconds_per_minute", analysis, "s", 0.2);
+        p.figure("music_analysis_cpu_seconds_per_minute", analysisCpu, "s", 0.2);
     });
     return 0;
 }

@@ -110,29 +110,6 @@ constexpr double kFloorBelowDb = 50;
 // that found none has not locked and does not measure the period.
 constexpr double kLockShare = 0.1;
 
-// The start, on half frames below one period P, whose train of frames c, c + P,
-// c + 2P, … gathers the most onset strength; ties keep the earliest.
-double bestPhase(const std::vector<float>& E, double P) {
-    const long len = static_cast<long>(E.size());
-    double phase = 0;
-    if (P <= 0) return phase;
-    double bestSum = -1;
-    for (long h = 0; h * 0.5 < P; ++h) {
-        const double c = h * 0.5;
-        double sum = 0;
-        for (long k = 0;; ++k) {
-            const long frame = static_cast<long>(c + k * P);
-            if (frame >= len) break;
-            sum += E[frame];
-        }
-        if (sum > bestSum) {
-            bestSum = sum;
-            phase = c;
-        }
-    }
-    return phase;
-}
-
 struct Track {
     std::vector<double> frames;  // beat positions in frames
     std::vector<bool> locked;    // whether the beat found an onset to lock onto
@@ -168,6 +145,28 @@ Track trackBeats(const std::vector<float>& E, double phase, double P, float lock
         e = beat + P;
     }
     return t;
+}
+
+// Of the tracks started from every half frame below one period, the one
+// whose beats found the most onset strength: a track follows the onsets it
+// meets, so where the tempo drifts or jumps it still tells the beats from
+// the off-beats, which a rigid train of one period cannot.
+Track strongestTrack(const std::vector<float>& E, double P, float lockAt) {
+    Track best;
+    double bestSum = -1;
+    for (long h = 0; h * 0.5 < P || h == 0; ++h) {
+        Track t = trackBeats(E, h * 0.5, P, lockAt);
+        double sum = 0;
+        for (double b : t.frames) {
+            const long g = std::clamp(static_cast<long>(std::round(b)), 0L, static_cast<long>(E.size()) - 1);
+            sum += E[g];
+        }
+        if (sum > bestSum) {
+            bestSum = sum;
+            best = std::move(t);
+        }
+    }
+    return best;
 }
 
 // The least-squares line beat ≈ a + slope × index through the beats that
@@ -340,25 +339,21 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
         if (E[i] > 0 && E[i] >= E[i - 1] && E[i] > E[i + 1]) peaks.push_back(E[i]);
     const float lockAt = static_cast<float>(kLockShare) * quantileOf(peaks, 0.9);
 
-    // The tempo search weighs whole and interpolated frame lags, and a crisp
-    // onset lands in one frame, so it leans to a whole number of frames per
-    // beat: at 128 bpm it finds 20 frames where the beat is 20.19. A phase
-    // walked with that period drifts a frame every five beats, so over a song
-    // it cannot tell the kicks from the off-beat hats. The beats that locked
-    // onto onsets follow the onsets themselves, so their spacing measures the
-    // period to a fraction of a frame (beats in a quiet intro or after the
-    // last sound, with nothing to lock onto, only echo the period tracked
-    // with and are left out); the phase is searched and the beats tracked
-    // again with it until it would move the last beat by less than the phase
-    // search's half-frame step. Each tracked spacing lies within 4 % of the
+    // The period measured over many beats is still a little off where the
+    // tempo drifts. The beats that locked onto onsets follow the onsets
+    // themselves, so their spacing measures the period to a fraction of a
+    // frame (beats in a quiet intro or after the last sound, with nothing to
+    // lock onto, only echo the period tracked with and are left out); the
+    // beats are tracked again with it until it would move the last beat by
+    // less than half a frame. Each tracked spacing lies within 4 % of the
     // period tracked with, so a refinement never strays far from the tempo
     // the search found.
-    Track track = trackBeats(E, bestPhase(E, P), P, lockAt);
+    Track track = strongestTrack(E, P, lockAt);
     for (int pass = 0; pass < kRefinements && track.lockedCount() >= 9; ++pass) {
         const double measured = fitLine(track).slope;
         if (!(measured > 0) || std::abs(measured - P) * double(track.frames.size()) < 0.5) break;
         P = measured;
-        track = trackBeats(E, bestPhase(E, P), P, lockAt);
+        track = strongestTrack(E, P, lockAt);
     }
 
     // Steady a clean beat onto a straight line through the locked beats
