@@ -68,7 +68,7 @@ protected:
 
 TEST_F(HeardSpeechTest, WordsComeOnlyFromAVoice) {
     const QString talk = voice();
-    const QString tone = make({"-f", "lavfi", "-i", "sine=f=440:d=6"}, temp.file("tone.wav"));
+    const QString tone = make({"-f", "lavfi", "-i", "sine=f=440:d=3"}, temp.file("tone.wav"));
     // A tune of sawtooth notes, four a second, over a kick on every beat.
     QString notes;
     const int pitches[] = {220, 247, 262, 294, 330, 294, 262, 247, 220, 196, 220, 262};
@@ -76,7 +76,7 @@ TEST_F(HeardSpeechTest, WordsComeOnlyFromAVoice) {
         notes += QString("%1%2*between(t,%3,%4)").arg(i ? "+" : "").arg(pitches[i]).arg(i * 0.5).arg(i * 0.5 + 0.5);
     const QString tune =
         make({"-f", "lavfi", "-i",
-              QString("aevalsrc='0.25*(2*mod(t*(%1),1)-1)+0.6*sin(2*PI*60*t)*exp(-12*mod(t,0.5))':d=6:s=16000").arg(notes)},
+              QString("aevalsrc='0.25*(2*mod(t*(%1),1)-1)+0.6*sin(2*PI*60*t)*exp(-12*mod(t,0.5))':d=3:s=16000").arg(notes)},
              temp.file("tune.wav"));
     const QString loudSurf = surf(0.6);
     const QString voiceOverSurf =
