@@ -175,5 +175,107 @@ TEST_F(SpokenRequestsTest, CombinedCaptionsAndPauseCutsFollowTheSpeech) {
     EXPECT_NEAR(sound, kept, 1e-6);
 }
 
+// Beside the talking clip: a beach shot whose sound is surf, a steady tone
+// and a tune over a kick drum on audio tracks of their own. Captions and pause
+// cuts act on the talking alone; each request is one undo step.
+TEST_F(SpokenRequestsTest, OnlyTheTalkingIsCaptionedOrCut) {
+    QString log;
+    const QString beachFile = temp.file("beach.mp4");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x90:rate=30:duration=6", "-f", "lavfi", "-i",
+                           "anoisesrc=d=6:c=pink:a=0.6", "-filter_complex",
+                           "[1:a]volume='0.15+0.85*pow(sin(PI*t/3),4)':eval=frame,highpass=f=150,lowpass=f=5000[a]",
+                           "-map", "0:v", "-map", "[a]", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                           "-shortest", beachFile},
+                          &log))
+        << log.toStdString();
+    const QString toneFile = temp.file("tone.wav");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=f=440:d=5", toneFile}, &log)) << log.toStdString();
+    const QString beatFile = temp.file("beat.wav");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i",
+                           "aevalsrc='0.25*(2*mod(t*(220+110*floor(mod(t*2,4))),1)-1)+0.6*sin(2*PI*60*t)*exp(-12*mod(t,0.5))':"
+                           "d=5:s=44100",
+                           beatFile},
+                          &log))
+        << log.toStdString();
+    const MediaAsset beach{.path = beachFile.toStdString(), .name = "beach.mp4", .kind = MediaKind::video,
+                           .duration = 6, .hasAudio = true};
+    const MediaAsset tone{.path = toneFile.toStdString(), .name = "tone.wav", .kind = MediaKind::audio, .duration = 5,
+                          .hasAudio = true};
+    const MediaAsset beat{.path = beatFile.toStdString(), .name = "beat.wav", .kind = MediaKind::audio, .duration = 5,
+                          .hasAudio = true};
+
+    EditorModel& m = model();
+    m.mutate([&](Project& p) {
+        p.assets = std::vector<MediaAsset>{talk, lake, beach, tone, beat};
+        const Uuid link = Uuid::random();
+        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = beach.id,
+                               .start = length, .duration = 6, .linkID = link});
+        p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = beach.id,
+                               .start = length, .duration = 6, .linkID = link});
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = tone.id,
+                               .start = 0, .duration = 5});
+        Track third(TrackKind::audio);
+        p.audioTracks.push_back(third);
+        p.clips.push_back(Clip{.trackID = third.id, .kind = ClipKind::audio, .assetID = beat.id, .start = 5,
+                               .duration = 5});
+    });
+    for (const MediaAsset& a : {beach, tone, beat}) open(m, a);
+    // Everything is heard before the requests, as it is once the files have
+    // been open a while.
+    std::map<Uuid, Transcript> heard;
+    for (const MediaAsset& a : {talk, beach, tone, beat}) {
+        bool answered = false;
+        transcripts.ready(a.path, 300, &m, [&](std::optional<Transcript> t) {
+            answered = true;
+            if (t) heard[a.id] = *t;
+        });
+        ASSERT_TRUE(spinUntil([&] { return answered; }, 300)) << a.name;
+        ASSERT_TRUE(heard.contains(a.id)) << a.name << " was not heard";
+    }
+    ASSERT_FALSE(heard[talk.id].words.empty());
+    for (const MediaAsset& a : {beach, tone, beat}) EXPECT_EQ(heard[a.id].text(), "") << a.name << " has no words";
+
+    const Project before = m.project();
+    auto byAsset = [&](const Uuid& id) -> std::optional<Transcript> {
+        const auto it = heard.find(id);
+        return it == heard.end() ? std::nullopt : std::optional(it->second);
+    };
+    auto perform = [&](const LocalPointed::Outcome& o) {
+        const auto steps = m.history().undoStack().size();
+        m.mutate([&](Project& p) {
+            for (const auto& t : o.plan->tasks) t.edit.apply(p, 1);
+        });
+        EXPECT_EQ(m.history().undoStack().size(), steps + 1);
+    };
+    auto undo = [&] {
+        m.history().undo();
+        EXPECT_EQ(m.project(), before) << "one undo takes the request back";
+    };
+
+    // Captions: every block lies over the talking clip.
+    const auto captions =
+        LocalCaptions::plan("add captions", {}, before, [&](const MediaAsset& a) { return byAsset(a.id); });
+    ASSERT_TRUE(captions.plan) << captions.said;
+    EXPECT_EQ(captions.said.rfind("Captioned what's said: ", 0), 0u) << captions.said;
+    perform(captions);
+    const auto blocks = CaptionLayout::blocks(m.project(), [&](const MediaAsset& a) { return byAsset(a.id); });
+    ASSERT_FALSE(blocks.empty());
+    for (const auto& b : blocks) EXPECT_LE(b.end, length + 1e-6) << "a caption over the surf, tone or tune: " << b.text();
+    undo();
+
+    // Pauses: only the talking clip is cut; the beach shot moves up whole.
+    const auto cut = LocalSpeech::plan(before, std::nullopt, byAsset);
+    ASSERT_TRUE(cut.plan) << cut.said;
+    EXPECT_NE(cut.said.find("from 1 shot with talking"), std::string::npos) << cut.said;
+    perform(cut);
+    const auto shore = std::find_if(m.project().clips.begin(), m.project().clips.end(), [&](const Clip& c) {
+        return c.assetID == beach.id && c.kind == ClipKind::video;
+    });
+    ASSERT_NE(shore, m.project().clips.end());
+    EXPECT_NEAR(shore->duration, 6, 1e-6) << "the surf is not cut as pauses";
+    EXPECT_NEAR(shore->sourceStart, 0, 1e-6);
+    undo();
+}
+
 }  // namespace
 }  // namespace qf::test
