@@ -67,9 +67,10 @@ std::optional<std::string> ExportQueue::Item::loudnessNote() const {
 ExportQueue::ExportQueue(Later later, std::function<double()> clock)
     : later_(std::move(later)), clock_(clock ? std::move(clock) : steadySeconds) {
     if (!later_) later_ = [this](double seconds, std::function<void()> work) { return qtLater(this, seconds, std::move(work)); };
-    startedAt_ = clock_();
+    timeLeft_.start(clock_());
     connect(&exporter_, &Exporter::progressChanged, this, [this] {
         progress_ = exporter_.progress();
+        if (current()) timeLeft_.sample(clock_(), progress_);
         publish();
     });
     // The exporter's state is read a turn later, so a change undone within
@@ -122,7 +123,7 @@ void ExportQueue::startNext() {
             if (item.status.kind != Status::Kind::waiting) continue;
             item.status.kind = Status::Kind::running;
             progress_ = 0;
-            startedAt_ = clock_();
+            timeLeft_.start(clock_());
             exporter_.reset();
             publish();
             exporter_.start(item.project, *inputs_, item.settings, item.url);
@@ -210,14 +211,9 @@ bool ExportQueue::isBusy() const {
     return false;
 }
 
-std::optional<double> ExportQueue::estimate(double elapsed, double progress) {
-    if (progress <= kEstimateFrom) return std::nullopt;
-    return elapsed / progress * (1 - progress);
-}
-
 std::optional<double> ExportQueue::timeLeft() const {
     if (!current()) return std::nullopt;
-    return estimate(clock_() - startedAt_, progress_);
+    return timeLeft_.reading(clock_());
 }
 
 ExportProgress ExportQueue::exportProgress() const {

@@ -57,8 +57,6 @@ public:
     using Later = std::function<std::function<void()>(double seconds, std::function<void()> work)>;
 
     static constexpr double kClearDelay = 12;
-    // The time left is estimated once this much is done.
-    static constexpr double kEstimateFrom = 0.03;
 
     explicit ExportQueue(Later later = {}, std::function<double()> clock = {});
     ~ExportQueue() override;
@@ -77,10 +75,8 @@ public:
     const Item* current() const;
     int waiting() const;
     bool isBusy() const;
+    // Seconds left of the running export, once its speed is known (TimeLeftEstimate).
     std::optional<double> timeLeft() const;
-    // Seconds left of a run `elapsed` seconds in at `progress`; none until
-    // more than kEstimateFrom is done.
-    static std::optional<double> estimate(double elapsed, double progress);
 
     bool holdOpen() const { return holdOpen_; }
     void setHoldOpen(bool hold) override;
@@ -98,7 +94,7 @@ private:
 
     std::vector<Item> items_;
     double progress_ = 0;
-    double startedAt_ = 0;
+    TimeLeftEstimate timeLeft_;
     Exporter exporter_;
     QPointer<MediaStore> media_;  // the inputs' media, while it lives
     std::optional<CompositionInputs> inputs_;

@@ -2,6 +2,9 @@
 
 #include <QFile>
 
+#include <functional>
+#include <vector>
+
 #include "export/export_queue.h"
 #include "export_fixture.h"
 #include "support/temp_dir.h"
@@ -186,12 +189,72 @@ TEST_F(ExportQueueTest, ClearFinishedKeepsWaitingAndRunningItems) {
     ASSERT_TRUE(idle(queue));
 }
 
-TEST(ExportQueueEstimate, TimeLeftFromElapsedAndProgress) {
-    EXPECT_FALSE(ExportQueue::estimate(30, 0));
-    EXPECT_FALSE(ExportQueue::estimate(30, 0.03));
-    ASSERT_TRUE(ExportQueue::estimate(30, 0.5));
-    EXPECT_DOUBLE_EQ(*ExportQueue::estimate(30, 0.5), 30);
-    EXPECT_DOUBLE_EQ(*ExportQueue::estimate(10, 0.8), 2.5);
+// Runs an export's progress through the estimate, one sample per 0.5 % as
+// the job reports it, and gives the reading and the truth at each sample.
+struct Reading {
+    double at, shown, truth;
+};
+std::vector<Reading> simulate(const std::function<double(double)>& progressAt, double total) {
+    TimeLeftEstimate estimate;
+    estimate.start(0);
+    std::vector<Reading> out;
+    double reported = 0;
+    for (double t = 0; t < total; t += 0.05) {
+        const double p = progressAt(t);
+        if (p - reported < 0.005) continue;
+        reported = p;
+        estimate.sample(t, p);
+        if (auto left = estimate.reading(t)) out.push_back({t, *left, total - t});
+    }
+    return out;
+}
+
+TEST(ExportTimeLeft, NoFirstGuessAndASettledReadingWithinAFewSeconds) {
+    struct Case {
+        const char* name;
+        double total;
+        std::function<double(double)> progress;
+        double settledBy;  // seconds after which every reading is within 15 % of the truth
+    };
+    // 166 s in all, the encoder taking its first 70 frames of 1890 at once in
+    // the first second and a half: the start that once read 1:23.
+    const double absorbed = 70.0 / 1890;
+    const auto swallowing = [absorbed](double t) {
+        return t < 1.5 ? absorbed * t / 1.5 : absorbed + (1 - absorbed) * (t - 1.5) / (166 - 1.5);
+    };
+    // Half the speed from 40 % on.
+    const auto slowing = [](double t) { return t < 40 ? t / 100 : 0.4 + (t - 40) / 200; };
+    const std::vector<Case> cases = {
+        {"steady", 120, [](double t) { return t / 120; }, 6},
+        {"a start the encoder swallows", 166, swallowing, 7},
+        {"slowing down halfway", 160, slowing, 62},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Reading> readings = simulate(c.progress, c.total);
+        ASSERT_FALSE(readings.empty()) << c.name;
+        // Nothing shown before the warm-up and a measure of its own.
+        EXPECT_GE(readings.front().at, TimeLeftEstimate::kWarmUp + TimeLeftEstimate::kFirstAfter - 0.05) << c.name;
+        EXPECT_LE(readings.front().at, 8) << c.name << ": the first reading comes within a few seconds";
+        for (const Reading& r : readings) {
+            if (r.at < c.settledBy || r.truth < 5) continue;
+            EXPECT_NEAR(r.shown / r.truth, 1, 0.15) << c.name << " at " << r.at << " s: " << r.shown << " for " << r.truth;
+        }
+    }
+    // The start that once read 1:23: the first reading is near the 159 s then left.
+    const std::vector<Reading> start = simulate(swallowing, 166);
+    EXPECT_NEAR(start.front().shown / start.front().truth, 1, 0.1) << start.front().shown;
+}
+
+TEST(ExportTimeLeft, CountsDownBetweenSamplesAndStartsAfreshForTheNextExport) {
+    TimeLeftEstimate estimate;
+    estimate.start(100);
+    for (double t = 100; t <= 110; t += 1) estimate.sample(t, (t - 100) / 50);
+    ASSERT_TRUE(estimate.reading(110));
+    EXPECT_NEAR(*estimate.reading(110), 40, 0.5);
+    EXPECT_NEAR(*estimate.reading(113), 37, 0.5) << "no news: the reading counts down";
+    EXPECT_DOUBLE_EQ(*estimate.reading(200), 0) << "never below zero";
+    estimate.start(300);
+    EXPECT_FALSE(estimate.reading(300));
     ExportQueue queue;
     EXPECT_FALSE(queue.timeLeft()) << "nothing running";
 }
