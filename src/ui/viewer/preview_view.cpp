@@ -20,6 +20,7 @@
 #include "ui/look/theme.h"
 #include "editor/timeline_view_state.h"
 #include "magic/magic_anchors.h"
+#include "magic/magic_state.h"
 #include "media/source_preview_state.h"
 #include "ui/viewer/mask_handles.h"
 #include "ui/viewer/pickers.h"
@@ -130,6 +131,8 @@ PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
     root->addWidget(transportHost_, 0);
 
     installViewerParts(*this);
+    // While Magic works the viewer is its stage: no invitation to drop media over it.
+    connect(&MagicState::shared(), &MagicState::stageChanged, this, [this] { refreshLayers(); });
     placePicture();
 }
 
@@ -246,7 +249,8 @@ void PreviewView::layoutLayers() {
 void PreviewView::refreshLayers() {
     EditorModel* m = model_;
     const bool previewing = m && m->library().sourcePreview().current().has_value();
-    if (prompt_) prompt_->setVisible(m && m->project().clips.empty() && !previewing);
+    const bool magicWorking = MagicState::shared().stage().has_value();
+    if (prompt_) prompt_->setVisible(m && m->project().clips.empty() && !previewing && !magicWorking);
     if (sourceFrame_) sourceFrame_->setVisible(previewing);
 
     std::optional<Clip> handled;

@@ -13,6 +13,7 @@
 
 #include "commands_fixture.h"
 #include "editor/document_history.h"
+#include "magic/magic_state.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/transport.h"
@@ -228,6 +229,19 @@ TEST_F(ViewerTest, PromptAndHoverFrameLayersFollowTheProjectAndThePreview) {
     settle();
     EXPECT_FALSE(prompt->isVisible());  // the prompt gives way to the hover frame
     EXPECT_TRUE(hover->isVisible());
+    model().library().sourcePreview().clear();
+    settle();
+    ASSERT_TRUE(prompt->isVisible());
+    // While Magic works (a new cut made on the empty timeline) the viewer is
+    // its stage: the invitation to drop media keeps off the picture.
+    for (const char* stage : {"Looking", "Thinking", "Editing"}) {
+        MagicState::shared().setStage(QString(stage));
+        settle();
+        EXPECT_FALSE(prompt->isVisible()) << stage;
+    }
+    MagicState::shared().setStage(std::nullopt);
+    settle();
+    EXPECT_TRUE(prompt->isVisible());
 }
 
 TEST_F(ViewerTest, DraggingAHandleResizesAboutTheCentreAsOneUndoStep) {
