@@ -282,6 +282,37 @@ TEST_F(TrackHeadersTest, HeadersLineUpWithTheirRowsAndFollowTheScroll) {
     check();
 }
 
+// Captions added and undone leave the column as it was: no caption header
+// and no empty band where the caption lane stood, the "+ Video" strip and
+// every header back in their places.
+TEST_F(TrackHeadersTest, UndoingCaptionsLeavesNoBandAboveTheVideoStrip) {
+    struct Case {
+        const char* name;
+        double viewHeight;  // the canvas shorter than the rows, or taller (the rows centred)
+    };
+    for (const Case& c : {Case{"short canvas", 200}, Case{"tall canvas", 900}}) {
+        m->view().setViewHeight(c.viewHeight);
+        m->view().setView(std::nullopt, std::nullopt, 0, 62);
+        settle();
+        ASSERT_NE(column->videoStrip(), nullptr) << c.name;
+        const QPoint strip = column->videoStrip()->pos();
+        const QPoint v1 = header(video(0))->pos();
+        const double scroll = m->view().scrollY();
+        addCaptions();
+        settle();
+        ASSERT_NE(column->captionHeader(), nullptr) << c.name;
+        m->history().undo();
+        settle();
+        EXPECT_FALSE(m->project().captions.has_value()) << c.name;
+        EXPECT_EQ(column->captionHeader(), nullptr) << c.name;
+        EXPECT_DOUBLE_EQ(m->view().scrollY(), scroll) << c.name;
+        ASSERT_NE(column->videoStrip(), nullptr) << c.name;
+        EXPECT_EQ(column->videoStrip()->pos(), strip) << c.name;
+        EXPECT_EQ(header(video(0))->pos(), v1) << c.name;
+    }
+    shoot("track_headers_captions_undone.png");
+}
+
 TEST_F(TrackHeadersTest, EverySwitchIsOneUndoStep) {
     struct Case {
         const char* name;

@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "editor/transport.h"
+#include "media/frame_image.h"
 #include "media/media_store.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/worker_pool.h"
@@ -216,6 +218,51 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
     again.show();
     EXPECT_EQ(again.surface().shown(), m->transport().engine().lastFrame());
     EXPECT_TRUE(again.surface().shown());
+}
+
+// A title's words typed in the inspector reach the picture while they are
+// typed: each key is a live edit of the title (as the text box makes it),
+// and the viewer shows the words so far within a moment, long before the
+// burst settles into its one undo step.
+TEST_F(SurfacePlayback, ATitlesWordsShowInThePictureAsTheyAreTyped) {
+    const QString a = MediaFixtures::shared().make(
+        "viewer-pattern.mp4", {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v", "libx264",
+                               "-pix_fmt", "yuv420p"});
+    const auto assets = import({a});
+    ASSERT_EQ(assets.size(), 1u);
+    twoClips(assets[0], assets[0], 640, 360);
+    m->mutate([&](Project& p) {
+        Clip title{.trackID = p.videoTracks.get()[1].id, .kind = ClipKind::text, .start = 0, .duration = 2};
+        title.text.string = "";
+        title.text.size = 90;
+        p.clips.push_back(title);
+    });
+    const std::size_t at = m->project().clips.size() - 1;
+    const Uuid titleID = m->project().clips.get()[at].id;
+    m->state().setSelection({titleID});
+    m->transport().seek(0.5);
+    PreviewView& v = show(800, 470);
+    ASSERT_TRUE(waitFor([&] { return v.surface().shown() != nullptr; })) << "no frame on the surface";
+    const std::size_t steps = m->history().undoStack().size();
+
+    const QString words = "Hello";
+    QImage before = frameImage(v.surface().shown());
+    for (qsizetype n = 1; n <= words.size(); ++n) {
+        const std::string typed = words.left(n).toStdString();
+        m->history().live(true, [&](Project& p) { p.clips.at(at).text.string = typed; });
+        // The picture changes within half a second, while the typing goes on.
+        ASSERT_TRUE(waitFor([&] { return v.surface().shown() && frameImage(v.surface().shown()) != before; }, 500))
+            << "the picture still shows \"" << words.left(n - 1).toStdString() << "\" after typing \"" << typed << "\"";
+        before = frameImage(v.surface().shown());
+        if (n == 3) {
+            EXPECT_TRUE(v.grab().save(shotPath("viewer_title_while_typing.png")));
+        }
+        EXPECT_EQ(m->history().undoStack().size(), steps) << "no step while the burst goes on";
+    }
+    // The burst settles into one undo step that takes every word back.
+    ASSERT_TRUE(waitFor([&] { return m->history().undoStack().size() == steps + 1; }, 3000));
+    m->history().undo();
+    EXPECT_EQ(m->project().clips.get()[at].text.string, "");
 }
 
 // The surface on a clock of the test's own: the sound output's host clock
