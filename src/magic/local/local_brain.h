@@ -59,6 +59,8 @@ private:
         friend bool operator==(const Hit&, const Hit&) = default;
     };
     std::vector<Hit> hits(const std::string& word) const;
+    std::vector<const std::vector<Hit>*> hitsOfEach(const std::vector<std::string>& words,
+                                                    std::map<std::string, std::vector<Hit>>& store) const;
 
     std::vector<MediaAsset> media_;
     std::vector<std::optional<SceneTags>> tags_;

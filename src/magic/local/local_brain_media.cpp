@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <set>
 #include <string_view>
 
@@ -107,6 +108,11 @@ LibraryIndex::LibraryIndex(std::vector<MediaAsset> media, const Shows& shows) : 
                 for (const auto& w : alias->second) addCandidate(w);
         }
     }
+    for (auto* table : {&byWord_, &byStem_})
+        for (auto& [key, list] : *table) {
+            std::sort(list.begin(), list.end());
+            list.erase(std::unique(list.begin(), list.end()), list.end());
+        }
 }
 
 std::optional<std::size_t> LibraryIndex::find(const Uuid& id) const {
@@ -119,12 +125,28 @@ std::vector<LibraryIndex::Hit> LibraryIndex::hits(const std::string& word) const
     std::vector<Hit> out;
     const auto q = searchWord(word);
     if (!q) return out;
-    if (const auto it = byWord_.find(*q); it != byWord_.end()) out = it->second;
+    static const std::vector<Hit> none;
+    const auto exact = byWord_.find(*q);
+    const std::vector<Hit>& a = exact == byWord_.end() ? none : exact->second;
+    const std::vector<Hit>* b = &none;
     if (characterCount(*q) >= 5)
-        if (const auto it = byStem_.find(SceneTags::stem(*q)); it != byStem_.end())
-            out.insert(out.end(), it->second.begin(), it->second.end());
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+        if (const auto it = byStem_.find(SceneTags::stem(*q)); it != byStem_.end()) b = &it->second;
+    // Both lists are sorted and without repeats.
+    out.reserve(a.size() + b->size());
+    std::set_union(a.begin(), a.end(), b->begin(), b->end(), std::back_inserter(out));
+    return out;
+}
+
+// The hits of each distinct word, looked up once however often it is said.
+std::vector<const std::vector<LibraryIndex::Hit>*> LibraryIndex::hitsOfEach(
+    const std::vector<std::string>& words, std::map<std::string, std::vector<Hit>>& store) const {
+    std::vector<const std::vector<Hit>*> out;
+    out.reserve(words.size());
+    for (const auto& word : words) {
+        auto it = store.find(word);
+        if (it == store.end()) it = store.emplace(word, hits(word)).first;
+        out.push_back(&it->second);
+    }
     return out;
 }
 
@@ -164,9 +186,10 @@ std::vector<std::size_t> LibraryIndex::named(const std::string& request) const {
 }
 
 std::vector<std::size_t> LibraryIndex::showing(const std::vector<std::string>& words) const {
-    std::map<std::size_t, double> scores;
-    for (const auto& word : words) {
-        const auto found = hits(word);
+    std::vector<double> scores(media_.size(), 0.0);
+    std::map<std::string, std::vector<Hit>> store;
+    for (const auto* each : hitsOfEach(words, store)) {
+        const auto& found = *each;
         for (std::size_t k = 0; k < found.size();) {
             const std::uint32_t item = found[k].item;
             // People show up nearly everywhere, so a people hit counts but
@@ -180,18 +203,19 @@ std::vector<std::size_t> LibraryIndex::showing(const std::vector<std::string>& w
         }
     }
     double best = 0;
-    for (const auto& [item, score] : scores) best = std::max(best, score);
+    for (const double score : scores) best = std::max(best, score);
     std::vector<std::size_t> out;
     if (best <= 0) return out;
-    for (const auto& [item, score] : scores)
-        if (score == best) out.push_back(item);
+    for (std::size_t item = 0; item < scores.size(); ++item)
+        if (scores[item] == best) out.push_back(item);
     return out;
 }
 
 std::map<Uuid, std::vector<double>> LibraryIndex::moments(const std::vector<std::string>& words,
                                                           const std::vector<std::size_t>& items) const {
     std::map<std::size_t, std::set<std::size_t>> matched;
-    for (const auto& word : words)
+    const std::set<std::string> distinct(words.begin(), words.end());
+    for (const auto& word : distinct)
         for (const Hit& h : hits(word)) matched[h.item].insert(h.tag);
     std::map<Uuid, std::vector<double>> out;
     for (const std::size_t item : items) {
@@ -234,10 +258,10 @@ std::vector<MediaAsset> LocalBrain::showing(const std::vector<std::string>& word
 
 std::string LocalBrain::askedPhrase(const std::string& request, const std::vector<std::string>& matched) {
     const auto tokens = runs(QString::fromStdString(request).toLower(), isPhraseWordChar);
+    const std::set<std::string> wanted(matched.begin(), matched.end());
     std::vector<std::size_t> positions;
     for (std::size_t i = 0; i < tokens.size(); ++i)
-        if (std::find(matched.begin(), matched.end(), tokens[i].toStdString()) != matched.end())
-            positions.push_back(i);
+        if (wanted.contains(tokens[i].toStdString())) positions.push_back(i);
     if (positions.empty()) return "";
     std::size_t first = positions.front();
     const std::size_t last = positions.back();

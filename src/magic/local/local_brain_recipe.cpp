@@ -218,8 +218,12 @@ LocalRecipe LocalBrain::recipe(const std::string& request, const LibraryIndex& l
     for (const std::size_t i : shown) result.shown.push_back(media[i].id);
     if (!shown.empty() && library.tags(shown.front())) {
         std::vector<std::string> matched;
-        for (const auto& word : words)
-            if (!library.matching(shown.front(), word).empty()) matched.push_back(word);
+        std::map<std::string, bool> seen;
+        for (const auto& word : words) {
+            auto it = seen.find(word);
+            if (it == seen.end()) it = seen.emplace(word, !library.matching(shown.front(), word).empty()).first;
+            if (it->second) matched.push_back(word);
+        }
         result.asked = askedPhrase(request, matched);
     }
     result.moments = library.moments(words, shown);

@@ -267,7 +267,7 @@ public:
                 "brighter", "brighten*", "darker", "darken*", "brightness", "exposure", "contrast", "saturat*",
                 "vibran*", "shadow*", "face*", "skin", "beauty", "thumbnail*", "upload*", "export*", "render*",
                 "save", "send", "share", "publish", "sfx", "sound effect*", "whoosh*", "explosion*", "fire",
-                "sparkle*", "confetti", "music video", "lyrics", "karaoke", "colour correct*", "color correct*",
+                "sparkle*", "confetti", "firework*", "music video", "lyrics", "karaoke", "colour correct*", "color correct*",
                 "white balance", "sound", "voice", "audio", "colourful", "colorful", "more colour", "more color",
                 "more colours", "more colors", "pop of colo*", "hdr"});
 
@@ -910,7 +910,7 @@ std::string askedPart(QString text, const std::vector<std::string>& names) {
     static const QRegularExpression lead(
         QStringLiteral("^(?:(?:please|pls|can|could|would|will|you|i|i'd|we|we'd|want|wanna|to|like|love|let's|lets|"
                        "also|and|then|just|maybe|kindly|now|ok|okay|hey|hi|so|me|us|it|if|possible|need|needs|"
-                       "should|must|try|the|a|an)\\b\\s*)+"),
+                       "should|must|try|the|a|an|with)\\b\\s*)+"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tail(QStringLiteral("\\s*\\b(?:please|for me|thanks|thank you|if you can|"
                                                         "if possible)\\s*$"),

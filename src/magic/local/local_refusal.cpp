@@ -1,0 +1,194 @@
+#include "magic/local/local_refusal.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <set>
+
+namespace qf::LocalMagic {
+
+namespace {
+
+const char* const kCanDo =
+    "It can change the length, the pace, the look, the music, the frame shape (vertical, square), and which files "
+    "to use or take out, by name. For anything that needs understanding what's in your shots, use Claude or ChatGPT.";
+
+// Verbs an ask starts with; such an ask reads on after "Local can't".
+const std::set<QString>& verbs() {
+    static const std::set<QString> list{
+        "add",     "put",      "insert",    "include",  "remove",   "delete",    "erase",     "get",
+        "take",    "cut",      "blur",      "stabilize", "stabilise", "steady",  "crop",      "rotate",
+        "flip",    "mirror",   "sharpen",   "denoise",  "replace",  "swap",      "make",      "give",
+        "turn",    "change",   "apply",     "use",      "animate",  "translate", "dub",       "overlay",
+        "zoom",    "pan",      "freeze",    "reverse",  "loop",     "speed",     "slow",      "brighten",
+        "darken",  "fix",      "clean",     "export",   "render",   "save",      "send",      "share",
+        "publish", "upload",   "tell",      "show",     "move",     "split",     "merge",     "fade",
+        "mute",    "boost",    "lower",     "raise",    "increase", "decrease",  "reduce",    "enhance",
+        "adjust",  "set",      "do",        "create",   "generate", "write",     "find",      "sync",
+        "align",   "center",   "centre",    "track",    "drop",     "place",     "edit",      "trim",
+        "shorten", "lengthen", "extend",    "tilt",     "straighten", "correct", "balance",   "grade",
+        "color",   "colour",   "highlight", "label",    "tag",      "caption",   "narrate",   "record",
+        "play",    "pause",    "stop",      "start",    "end",      "open",      "close",     "import",
+        "convert", "resize",   "scale",     "shake",    "spin",     "bounce",    "paint",     "draw",
+        "sing",    "compose",  "mix",       "remix",    "duplicate", "repeat",   "reorder",   "sort",
+        "keep",    "let",      "bring",     "have",     "upscale",  "retouch",   "smooth",    "soften"};
+    return list;
+}
+
+// Function words of other languages that English requests don't use.
+const std::set<QString>& foreignWords() {
+    static const std::set<QString> list{
+        // Spanish, Portuguese
+        "el", "los", "las", "del", "que", "y", "con", "sin", "por", "favor", "una", "hazlo", "haz", "hacer", "muy",
+        "para", "pon", "ponle", "quita", "agrega", "añade", "mas", "más", "música", "musica", "video", "vídeo",
+        "rápido", "rapido", "lento", "cálido", "calido", "frío", "frio", "corto", "largo", "segundos", "minuto",
+        "com", "sem", "mais", "faça", "deixe", "coloca", "adicione", "não", "nao", "um", "uma", "esto", "este",
+        "esta", "mi", "mis", "lo", "al", "es", "son",
+        // French
+        "le", "la", "les", "et", "avec", "sans", "fais", "faire", "rends", "rendre", "mets", "musique", "des", "du",
+        "une", "est", "plus", "vidéo", "rapide", "lente", "chaud", "froid", "secondes", "ajoute", "enlève", "moi",
+        "ce", "cette", "mon", "ma", "mes", "s'il", "te", "plaît", "plait",
+        // German, Dutch
+        "und", "mit", "ohne", "bitte", "mach", "machen", "das", "die", "der", "den", "ein", "eine", "ist", "es",
+        "schneller", "langsamer", "wärmer", "kälter", "musik", "sekunden", "füge", "hinzu", "mein", "meine",
+        "het", "een", "maak", "met", "zonder", "graag", "muziek", "sneller", "langzamer", "warmer", "seconden",
+        // Italian
+        "il", "con", "senza", "più", "fai", "rendi", "metti", "aggiungi", "musica", "caldo", "freddo", "veloce",
+        "secondi", "di", "per"};
+    return list;
+}
+
+// English words a request to edit a video is likely to hold.
+const std::set<QString>& englishWords() {
+    static const std::set<QString> list{
+        "the",   "a",     "an",    "it",    "to",     "and",    "make",   "add",    "use",    "my",    "me",
+        "please", "with", "of",    "in",    "on",     "for",    "this",   "that",   "more",   "less",  "some",
+        "can",   "you",   "be",    "is",    "are",    "cut",    "clip",   "clips",  "music",  "song",  "want",
+        "i",     "put",   "give",  "take",  "out",    "only",   "just",   "all",    "every",  "shot",  "shots",
+        "look",  "like",  "feel",  "so",    "very",   "too",    "but",    "or",     "not",    "no",    "do",
+        "don't", "remove", "change", "edit", "faster", "slower", "warmer", "cooler", "could", "would", "should",
+        "video", "movie", "film",  "into",  "from",   "at",     "by",     "up",     "down",   "off",   "new",
+        "long",  "short", "second", "seconds", "minute", "minutes", "turn", "get", "have", "let's", "need",
+        "how",   "what",  "why",   "where", "when",   "which",  "there",  "here",   "them",   "they",  "we",
+        "our",   "your",  "its",   "was",   "were",   "will",   "than",   "then",   "also",   "about", "bit",
+        "little", "lot",  "much",  "many",  "one",    "two",    "three",  "thanks", "hey",    "hi",    "okay"};
+    return list;
+}
+
+QStringList letterWords(const QString& lower) {
+    QStringList out;
+    QString current;
+    for (const QChar c : lower) {
+        if (c.isLetter() || (c == u'\'' && !current.isEmpty())) {
+            current += c;
+        } else if (!current.isEmpty()) {
+            out << current;
+            current.clear();
+        }
+    }
+    if (!current.isEmpty()) out << current;
+    return out;
+}
+
+// The request as it is named back: one line, without the blanks around it,
+// shortened at a word near 80 characters.
+QString quotedRequest(const std::string& request) {
+    QString text = QString::fromStdString(request).simplified();
+    constexpr qsizetype kLongest = 80;
+    if (text.size() > kLongest) {
+        const auto cut = text.lastIndexOf(u' ', kLongest);
+        text = text.left(cut > 20 ? cut : kLongest) + QStringLiteral("\u2026");
+    }
+    return QStringLiteral("\u201C") + text + QStringLiteral("\u201D");
+}
+
+// Words that are as often a thing as a doing ("slow motion", "speed ramp"):
+// a verb only with a word after it that a verb takes.
+const std::set<QString>& eitherWay() {
+    static const std::set<QString> list{"slow",  "speed", "zoom",  "fade",      "pan",    "loop",  "freeze",
+                                        "track", "color", "colour", "grade",    "caption", "label", "tag",
+                                        "record", "play", "pause", "stop",      "start",  "end",   "mix",
+                                        "balance", "highlight", "show", "set",  "split",  "sort",  "cut",
+                                        "loop",  "spin",  "bounce", "shake",    "drop",   "place", "trim",
+                                        "repeat", "duplicate", "paint", "draw", "tilt",   "center", "centre"};
+    return list;
+}
+
+bool verbFollows(const QString& next) {
+    static const std::set<QString> list{"up",   "down", "in",    "out",  "it",   "the",  "this", "that",
+                                        "my",   "a",    "an",    "all",  "every", "each", "some", "to",
+                                        "everything", "them", "on", "off", "between", "from", "these", "those",
+                                        "our",  "your", "its",   "away", "back", "over", "me", "us"};
+    return list.contains(next);
+}
+
+// Words that point at what is meant; one of them after the first word shows
+// the first word to be a verb ("fly a drone", "brighten it").
+bool pointing(const QString& word) {
+    static const std::set<QString> list{"a",    "an",   "the",  "it",    "this", "that", "these", "those",
+                                        "my",   "your", "our",  "some",  "all",  "every", "each", "them",
+                                        "me",   "us",   "everything", "everyone", "his", "her", "their"};
+    return list.contains(word);
+}
+
+QString oneAsk(QString piece) {
+    piece = piece.simplified();
+    const QStringList words = piece.toLower().split(u' ', Qt::SkipEmptyParts);
+    const QString first = words.value(0);
+    const bool listed = verbs().contains(first) && (!eitherWay().contains(first) || verbFollows(words.value(1)));
+    const bool verb = listed || (!pointing(first) && !first.front().isDigit() && pointing(words.value(1)));
+    if (verb) {
+        // Mid-sentence now: "Blur the faces" reads on as "blur the faces",
+        // but "IMG_0042" keeps its letters.
+        if (piece.size() < 2 || !piece[1].isUpper()) piece[0] = piece[0].toLower();
+        return piece;
+    }
+    return QStringLiteral("do \u201C") + piece + QStringLiteral("\u201D");
+}
+
+}  // namespace
+
+bool readsAsEnglish(const std::string& request) {
+    const QString lower = QString::fromStdString(request).toLower();
+    int letters = 0, otherScript = 0;
+    for (const QChar c : lower) {
+        if (!c.isLetter()) continue;
+        ++letters;
+        if (c.script() != QChar::Script_Latin) ++otherScript;
+    }
+    if (letters == 0) return true;
+    if (otherScript * 2 > letters) return false;
+    int english = 0, foreign = 0;
+    for (const QString& word : letterWords(lower)) {
+        if (englishWords().contains(word)) {
+            ++english;
+            continue;
+        }
+        const bool accented = std::any_of(word.begin(), word.end(), [](QChar c) { return c.unicode() > 0x7f; });
+        if (foreignWords().contains(word) || accented) ++foreign;
+    }
+    return !(foreign > english);
+}
+
+QString undoneAsks(const std::string& cannotDo) {
+    QStringList asks;
+    for (const QString& piece : QString::fromStdString(cannotDo).split(u',', Qt::SkipEmptyParts))
+        if (!piece.trimmed().isEmpty()) asks << oneAsk(piece);
+    if (asks.size() <= 1) return asks.join(QString());
+    const QString last = asks.takeLast();
+    return asks.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+QString refusalNote(const std::string& request, const std::string& cannotDo) {
+    const QString canDo = QString::fromLatin1(kCanDo);
+    if (!readsAsEnglish(request))
+        return QStringLiteral("Local reads requests in English, so it left your video as it was. Try asking in "
+                              "English, for example \u201Cmake it 30 seconds and warmer\u201D. ") +
+               canDo;
+    const QString asks = undoneAsks(cannotDo);
+    if (!asks.isEmpty()) return QStringLiteral("Local can't ") + asks + QStringLiteral(", so it left your video as it was. ") + canDo;
+    return QStringLiteral("Local didn't find a change it can make in ") + quotedRequest(request) +
+           QStringLiteral(", so it left your video as it was. ") + canDo;
+}
+
+}  // namespace qf::LocalMagic

@@ -1,0 +1,25 @@
+#pragma once
+
+// What Local says when it leaves a request as it was: each asked part it
+// can't do named back in the request's own words, a request in another
+// language told that Local reads English, and never a bare "nothing to do"
+// for a request that asked something. Pure functions of the request and the
+// recipe's cannotDo.
+
+#include <QString>
+
+#include <string>
+
+namespace qf::LocalMagic {
+
+// Whether the request reads as English; requests without letters do too.
+bool readsAsEnglish(const std::string& request);
+
+// "add sound effects, slow motion" → "add sound effects or do “slow motion”":
+// pieces that start with a verb stand as they are, others are quoted.
+QString undoneAsks(const std::string& cannotDo);
+
+// The whole note for a request Local leaves as it was.
+QString refusalNote(const std::string& request, const std::string& cannotDo);
+
+}  // namespace qf::LocalMagic

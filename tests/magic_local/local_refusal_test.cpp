@@ -1,0 +1,113 @@
+// What Local says when it leaves a request as it was, from the request as
+// typed through the reader and the recipe check to the note's text: each
+// undone ask named back in the user's words, another language told that
+// Local reads English, and a request that asked something never answered
+// with a bare "nothing to do".
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "magic/local/local_brain.h"
+#include "magic/local/local_refusal.h"
+
+namespace qf {
+namespace {
+
+const char* const kCanDo =
+    " It can change the length, the pace, the look, the music, the frame shape (vertical, square), and which files "
+    "to use or take out, by name. For anything that needs understanding what's in your shots, use Claude or ChatGPT.";
+
+// The note as the router would write it for this request.
+std::string noteFor(const std::string& request) {
+    const LocalBrain::Shows none = [](const Uuid&) -> std::optional<SceneTags> { return std::nullopt; };
+    const LocalRecipe recipe = LocalBrain::recipe(request, {}, {}, true, false, none);
+    return LocalMagic::refusalNote(request, recipe.cannotDo).toStdString();
+}
+
+TEST(LocalRefusalTest, EachUndoneAskIsNamedBackInTheUsersWords) {
+    struct Case {
+        std::string request;
+        std::string note;  // before the list of what Local can change
+    };
+    const std::vector<Case> cases{
+        {"make it brighter", "Local can't make it brighter, so it left your video as it was."},
+        {"Please blur the faces", "Local can't blur the faces, so it left your video as it was."},
+        {"stabilize the shaky shots and blur the faces",
+         "Local can't stabilize the shaky shots or blur the faces, so it left your video as it was."},
+        {"add a lens flare, sharpen it and remove the logo",
+         "Local can't add a lens flare, sharpen it or remove the logo, so it left your video as it was."},
+        {"slow motion", "Local can't do \u201Cslow motion\u201D, so it left your video as it was."},
+        {"green screen", "Local can't do \u201Cgreen screen\u201D, so it left your video as it was."},
+        // Nothing read and nothing it can't do: the request itself is named.
+        {"make it feel like a dream",
+         "Local didn't find a change it can make in \u201Cmake it feel like a dream\u201D, so it left your video as "
+         "it was."},
+        {"asdf qwerty", "Local didn't find a change it can make in \u201Casdf qwerty\u201D, so it left your video as it was."},
+        {"🎬🎬🎬", "Local didn't find a change it can make in \u201C🎬🎬🎬\u201D, so it left your video as it was."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(noteFor(c.request), c.note + kCanDo) << c.request;
+}
+
+TEST(LocalRefusalTest, AnotherLanguageIsToldThatLocalReadsEnglish) {
+    const std::string english =
+        std::string("Local reads requests in English, so it left your video as it was. Try asking in English, for "
+                    "example \u201Cmake it 30 seconds and warmer\u201D.") +
+        kCanDo;
+    for (const std::string request :
+         {"hazlo más cálido", "mach es schneller bitte", "音楽を追加", "rends la vidéo plus chaude",
+          "rendilo più veloce", "maak het sneller graag", "сделай теплее", "ponle música por favor"})
+        EXPECT_EQ(noteFor(request), english) << request;
+    // English with a foreign word or a name in it stays English.
+    for (const std::string request :
+         {"make it feel like a fiesta", "add a café sign", "blur the faces", "Straße.mov only", "", "!!!"})
+        EXPECT_TRUE(LocalMagic::readsAsEnglish(request)) << request;
+}
+
+TEST(LocalRefusalTest, ALongRequestIsNamedShort) {
+    std::string request = "make it feel like";
+    while (request.size() < 2000) request += " a long summer dream";
+    const std::string note = noteFor(request);
+    EXPECT_LT(note.size(), 500u);
+    EXPECT_NE(note.find("\u201Cmake it feel like a long summer dream"), std::string::npos) << note;
+    EXPECT_NE(note.find("\u2026\u201D"), std::string::npos) << note;
+    EXPECT_EQ(note.find("nothing to do"), std::string::npos);
+}
+
+// A request partly done: the settings read are kept and what was left out
+// is named in the request's own words, as the cut's note then says it.
+TEST(LocalRefusalTest, APartlyDoneRequestNamesWhatWasLeftOut) {
+    struct Case {
+        std::string request;
+        std::string summary;
+        std::string leftOut;
+    };
+    const std::vector<Case> cases{
+        {"make it 8 seconds and blur the faces", "8s", "blur the faces"},
+        {"a 30-second cut, warmer, and add a lens flare", "30s, Warm film", "add a lens flare"},
+        {"make it 11 seconds with a green screen", "11s", "do \u201Cgreen screen\u201D"},
+        {"cut it to a minute, stabilize it", "60s", "stabilize it"},
+        {"vertical, 20 seconds, with fireworks and a voiceover", "20s, vertical",
+         "do \u201Cfireworks\u201D or do \u201Cvoiceover\u201D"},
+        {"18 seconds, vertical", "18s, vertical", ""},
+    };
+    const LocalBrain::Shows none = [](const Uuid&) -> std::optional<SceneTags> { return std::nullopt; };
+    for (const auto& c : cases) {
+        const LocalRecipe recipe = LocalBrain::recipe(c.request, {}, {}, true, false, none);
+        EXPECT_EQ(recipe.summary(), c.summary) << c.request;
+        EXPECT_EQ(LocalMagic::undoneAsks(recipe.cannotDo).toStdString(), c.leftOut) << c.request;
+    }
+}
+
+TEST(LocalRefusalTest, UndoneAsksReadOnAfterCant) {
+    EXPECT_EQ(LocalMagic::undoneAsks(""), "");
+    EXPECT_EQ(LocalMagic::undoneAsks("add sound effects"), "add sound effects");
+    EXPECT_EQ(LocalMagic::undoneAsks("Blur the faces, IMG_0042 sparkles"),
+              "blur the faces or do \u201CIMG_0042 sparkles\u201D");
+    EXPECT_EQ(LocalMagic::undoneAsks("zoom in at 10 seconds, speed ramp, a, b"),
+              "zoom in at 10 seconds, do \u201Cspeed ramp\u201D, do \u201Ca\u201D or do \u201Cb\u201D");
+}
+
+}  // namespace
+}  // namespace qf
