@@ -183,7 +183,7 @@ std::optional<Json> handshake(const Json& message) {
 }
 
 void handle(const Json& message, const std::optional<MCPClient>& client, const std::optional<std::string>& draftToken,
-            EditorModel* liveModel, std::function<void(Json)> done) {
+            EditorModel* liveModel, std::function<void(Json)> done, std::function<void(Json)> notify) {
     if (auto answer = handshake(message)) {
         done(std::move(*answer));
         return;
@@ -233,6 +233,16 @@ void handle(const Json& message, const std::optional<MCPClient>& client, const s
     }
 
     const std::optional<MCPClient> who = client;
+    MCPTools::Progress progress;
+    if (const auto meta = params.find("_meta"); notify && meta != params.end() && meta->is_object())
+        if (const auto token = meta->find("progressToken");
+            token != meta->end() && (token->is_string() || token->is_number_integer()))
+            progress = [token = *token, notify](double value, const std::string& text) {
+                notify({{"jsonrpc", "2.0"},
+                        {"method", "notifications/progress"},
+                        {"params", {{"progressToken", token}, {"progress", value}, {"message", text}}}});
+            };
+    const MCPTools::ProgressScope reporting(std::move(progress));
     MCPTools::table().call(
         name, arguments, model, who ? &*who : nullptr, draft.get(),
         [id, name, draft, overlay, activity, done = std::move(done)](MCPToolOutcome outcome) {

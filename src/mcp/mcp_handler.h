@@ -40,10 +40,13 @@ std::optional<nlohmann::json> handshake(const nlohmann::json& message);
 // Answers one request the server accepted; `done` gets the response object on
 // the main thread, at once or after the tool has run. Never fails. `liveModel`
 // is the editor model of the server that took the request: the one live
-// (non-Magic) tool calls edit.
+// (non-Magic) tool calls edit. When the request carries a progress token
+// ("params._meta.progressToken") and `notify` is given, a call that has to
+// wait sends "notifications/progress" messages through `notify` before its
+// answer.
 void handle(const nlohmann::json& message, const std::optional<MCPClient>& client,
             const std::optional<std::string>& draftToken, EditorModel* liveModel,
-            std::function<void(nlohmann::json)> done);
+            std::function<void(nlohmann::json)> done, std::function<void(nlohmann::json)> notify = {});
 
 // The short activity text shown while a Magic run's agent calls this tool, or
 // nullopt for tools without one.

@@ -63,6 +63,7 @@ struct MCPServer::Connection : QObject {
     QTimer deadline;
     bool answered = false;   // a whole request arrived; no more reading
     bool lingering = false;  // answered and half-closed; what still arrives is dropped
+    bool streaming = false;  // the answer goes as a stream of events, its head sent
 };
 
 MCPServer& MCPServer::shared() {
@@ -235,6 +236,28 @@ void MCPServer::send(QTcpSocket* socket, const char* status, const QByteArray& b
     for (const auto& [name, value] : headers) head += QByteArray::fromStdString(name + ": " + value + "\r\n");
     head += "\r\n";
     socket->write(head + body);
+    finish(socket);
+}
+
+void MCPServer::streamEvent(QTcpSocket* socket, const Json& message,
+                            const std::map<std::string, std::string>& headers) {
+    auto* c = socket->findChild<Connection*>(QStringLiteral("connection"), Qt::FindDirectChildrenOnly);
+    if (!c || c->lingering) return;
+    QByteArray out;
+    if (!c->streaming) {
+        // The length is not known ahead: the stream ends when our side closes.
+        c->streaming = true;
+        out = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+              "Connection: close\r\n";
+        for (const auto& [name, value] : headers) out += QByteArray::fromStdString(name + ": " + value + "\r\n");
+        out += "\r\n";
+    }
+    out += "event: message\ndata: " + jsonBody(message) + "\n\n";
+    socket->write(out);
+    socket->flush();
+}
+
+void MCPServer::finish(QTcpSocket* socket) {
     auto* c = socket->findChild<Connection*>(QStringLiteral("connection"), Qt::FindDirectChildrenOnly);
     if (!c) {
         socket->disconnectFromHost();
@@ -347,12 +370,29 @@ void MCPServer::respond(QTcpSocket* socket, const HTTPRequest& request) {
     if (session)
         if (const auto it = clients_.find(*session); it != clients_.end()) client = it->second;
     QPointer<QTcpSocket> guard(socket);
-    MCPHandler::handle(message, client, draft, model_.data(), [this, guard, session](Json response) {
-        if (!guard) return;  // the client went away while the tool ran
-        std::map<std::string, std::string> headers{{"Content-Type", "application/json"}};
-        if (session) headers["Mcp-Session-Id"] = *session;
-        send(guard.data(), "200 OK", jsonBody(response), headers);
-    });
+    std::map<std::string, std::string> streamHeaders;
+    if (session) streamHeaders["Mcp-Session-Id"] = *session;
+    // A client that takes event streams may be told of progress before the
+    // answer, which then comes as the stream's last event.
+    std::function<void(Json)> notify;
+    if (QByteArray::fromStdString(request.header("accept")).contains("text/event-stream"))
+        notify = [this, guard, streamHeaders](Json note) {
+            if (guard) streamEvent(guard.data(), note, streamHeaders);
+        };
+    MCPHandler::handle(
+        message, client, draft, model_.data(),
+        [this, guard, session, streamHeaders](Json response) {
+            if (!guard) return;  // the client went away while the tool ran
+            auto* c = guard->findChild<Connection*>(QStringLiteral("connection"), Qt::FindDirectChildrenOnly);
+            if (c && c->streaming) {
+                streamEvent(guard.data(), response, streamHeaders);
+                return finish(guard.data());
+            }
+            std::map<std::string, std::string> headers{{"Content-Type", "application/json"}};
+            if (session) headers["Mcp-Session-Id"] = *session;
+            send(guard.data(), "200 OK", jsonBody(response), headers);
+        },
+        std::move(notify));
 }
 
 }  // namespace qf

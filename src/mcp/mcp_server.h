@@ -92,6 +92,11 @@ private:
     void respond(QTcpSocket* socket, const HTTPRequest& request);
     void send(QTcpSocket* socket, const char* status, const QByteArray& body,
               const std::map<std::string, std::string>& headers = {});
+    // One event of a streamed answer, the stream's head first.
+    void streamEvent(QTcpSocket* socket, const nlohmann::json& message,
+                     const std::map<std::string, std::string>& headers);
+    // Our side of an answered connection closes, once what was written is out.
+    void finish(QTcpSocket* socket);
     void drop(QTcpSocket* socket);
     void release(Connection& connection);
     void setRunning(bool running);

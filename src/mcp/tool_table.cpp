@@ -1,5 +1,7 @@
 #include "mcp/tool_table.h"
 
+#include <utility>
+
 namespace qf {
 namespace {
 
@@ -24,6 +26,19 @@ std::shared_ptr<MCPToolTable>& installed() {
 }  // namespace
 
 namespace MCPTools {
+
+namespace {
+Progress& starting() {
+    static Progress progress;
+    return progress;
+}
+}  // namespace
+
+const Progress& startingProgress() { return starting(); }
+
+ProgressScope::ProgressScope(Progress progress) : before_(std::exchange(starting(), std::move(progress))) {}
+
+ProgressScope::~ProgressScope() { starting() = std::move(before_); }
 
 MCPToolTable& table() { return *installed(); }
 

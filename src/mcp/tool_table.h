@@ -55,6 +55,24 @@ void install(std::shared_ptr<MCPToolTable> table);
 
 inline nlohmann::json definitions() { return table().definitions(); }
 
+// How a call that has to wait tells its agent it still works: the progress
+// so far (rising with every report) and a sentence.
+using Progress = std::function<void(double progress, const std::string& message)>;
+// The progress reporter of the call being started, on the main thread;
+// empty when its request carried no progress token. The handler sets it
+// around the table's call, and the tool set keeps it with the call.
+const Progress& startingProgress();
+class ProgressScope {
+public:
+    explicit ProgressScope(Progress progress);
+    ~ProgressScope();
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    Progress before_;
+};
+
 // {"content": [{"type": "text", "text": message}], "isError": true}
 nlohmann::json failure(const std::string& message);
 

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QTimer>
 #include <QTcpSocket>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -213,6 +214,72 @@ TEST_F(ServerTest, ToolCallsGoThroughTheToolTable) {
     const Json listed = sendRaw(port, post(R"({"jsonrpc":"2.0","id":3,"method":"tools/list"})")).json();
     EXPECT_EQ(listed["result"]["tools"].size(), 2u);
     EXPECT_EQ(sendRaw(port, post(R"({"jsonrpc":"2.0","id":4,"method":"resources/read"})")).json()["error"]["code"], -32601);
+    server.setModel(nullptr);
+}
+
+// A tool that waits, telling its progress twice before it answers.
+class WaitingTools final : public MCPToolTable {
+public:
+    Json definitions() const override { return Json::array(); }
+    void call(const std::string&, const Json&, EditorModel*, const MCPClient*, MCPDraft*,
+              std::function<void(MCPToolOutcome)> done) override {
+        const MCPTools::Progress progress = MCPTools::startingProgress();
+        reported = static_cast<bool>(progress);
+        QTimer::singleShot(50, [progress] {
+            if (progress) progress(0.05, "still waiting");
+        });
+        QTimer::singleShot(100, [progress] {
+            if (progress) progress(0.1, "still waiting");
+        });
+        QTimer::singleShot(150, [done] {
+            MCPToolOutcome outcome;
+            outcome.content = Json::array({{{"type", "text"}, {"text", "done"}}});
+            done(outcome);
+        });
+    }
+    bool reported = false;
+};
+
+// The events of a stream's body, each "data:" line read as JSON.
+std::vector<Json> events(const QByteArray& body) {
+    std::vector<Json> out;
+    for (const QByteArray& block : body.split('\n'))
+        if (block.startsWith("data: ")) out.push_back(Json::parse(block.mid(6).toStdString()));
+    return out;
+}
+
+TEST_F(ServerTest, ProgressComesAsEventsBeforeTheAnswerWhenAskedFor) {
+    auto tools = std::make_shared<WaitingTools>();
+    MCPTools::install(tools);
+    EditorModel model(QStringLiteral("mcp-server-progress"), true);
+    server.setModel(&model);
+    const std::string call =
+        R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"add_track","_meta":{"progressToken":"t1"}}})";
+    const RawReply streamed = sendRaw(port, post(call, "Accept: application/json, text/event-stream\r\n"));
+    EXPECT_EQ(streamed.status, 200);
+    EXPECT_EQ(streamed.headers.at("content-type"), "text/event-stream");
+    const auto said = events(streamed.body);
+    ASSERT_EQ(said.size(), 3u) << streamed.body.toStdString();
+    for (int i : {0, 1}) {
+        EXPECT_EQ(said[i]["method"], "notifications/progress");
+        EXPECT_EQ(said[i]["params"]["progressToken"], "t1");
+        EXPECT_EQ(said[i]["params"]["message"], "still waiting");
+    }
+    EXPECT_LT(said[0]["params"]["progress"].get<double>(), said[1]["params"]["progress"].get<double>());
+    EXPECT_EQ(said[2]["id"], 9);
+    EXPECT_EQ(said[2]["result"]["content"][0]["text"], "done");
+
+    // A client that takes no streams, or asked for no progress, gets the
+    // answer alone, as JSON.
+    for (const auto& [body, accept] :
+         std::vector<std::pair<std::string, std::string>>{{call, "Accept: application/json\r\n"},
+                                                          {R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"x"}})",
+                                                           "Accept: application/json, text/event-stream\r\n"}}) {
+        const RawReply plain = sendRaw(port, post(body, accept));
+        EXPECT_EQ(plain.headers.at("content-type"), "application/json");
+        EXPECT_FALSE(tools->reported);
+        EXPECT_EQ(plain.json()["result"]["content"][0]["text"], "done");
+    }
     server.setModel(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "magic/local/local_recipe.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
+#include "mcp/tools/perform.h"
 
 namespace qf::MCPTools {
 
@@ -40,7 +41,7 @@ void autoEdit(const CallPtr& call) {
     call->run([&]() -> Json {
         call->notInMagic();
         // In turn with the edits asked for before it, like every change.
-        MagicShow::whenFree(*call->model, [call](EditorModel* model) {
+        boundedTurn(call, *call->model, [call](EditorModel* model) {
             if (model) MagicShow::start(*model, false, LocalRecipe::plain, nullptr);
             later(call, 100, [call] {
                 afterMagic(call, 100, [call] {

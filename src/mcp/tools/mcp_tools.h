@@ -71,6 +71,9 @@ struct Call {
     SerialQueue* worker = nullptr;
     QObject* context = nullptr;
     std::function<void(MCPToolOutcome)> done;
+    // Reports that the call still works while it waits; empty when the
+    // agent asked for no progress.
+    MCPTools::Progress progress;
 
     // "Agent" when the call came through no session.
     std::string who() const { return client ? client->name : std::string("Agent"); }

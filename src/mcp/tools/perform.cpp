@@ -1,9 +1,15 @@
 #include "mcp/tools/perform.h"
 
 #include <algorithm>
+#include <memory>
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 
 #include "editor/timeline_view_state.h"
 #include "magic/magic_show.h"
+#include "magic/magic_state.h"
 #include "magic/mcp_draft.h"
 #include "magic/show/agent_presence.h"
 #include "magic/agent_color.h"
@@ -59,13 +65,68 @@ void reveal(const std::vector<MagicEdit>& edits, EditorModel& model) {
         view.setView(to->pps, to->scrollX, std::nullopt, std::nullopt);
 }
 
+std::string stillWorkingMessage() {
+    if (MagicState::shared().busy())
+        return "A Local Magic run is still working in Quillframe, so nothing was changed. It is safe to try this "
+               "call again in a moment.";
+    return "A Magic edit is still playing in Quillframe, so nothing was changed. It is safe to try this call again "
+           "in a moment.";
+}
+
+namespace {
+std::optional<int>& testingBound() {
+    static std::optional<int> ms;
+    return ms;
+}
+}  // namespace
+
+int longestTurnWaitMs() { return testingBound().value_or(kLongestTurnWaitMs); }
+void setLongestTurnWaitForTesting(std::optional<int> ms) { testingBound() = ms; }
+
+void boundedTurn(const CallPtr& call, EditorModel& model, std::function<void(EditorModel*)> turn) {
+    const int longestMs = longestTurnWaitMs();
+    struct Wait {
+        bool over = false;
+        QPointer<QTimer> ticker;
+        QElapsedTimer clock;
+    };
+    auto wait = std::make_shared<Wait>();
+    MagicShow::whenFree(model, [wait, turn = std::move(turn)](EditorModel* m) {
+        // Answered already: nothing was changed, and the turns behind it go on.
+        if (wait->over) return;
+        wait->over = true;
+        if (wait->ticker) wait->ticker->deleteLater();
+        turn(m);
+    });
+    if (wait->over) return;  // its turn came at once
+    wait->clock.start();
+    auto* ticker = new QTimer(call->context);
+    wait->ticker = ticker;
+    auto tell = [call, wait] {
+        if (!call->progress) return;
+        const double waited = static_cast<double>(wait->clock.elapsed()) / 1000.0;
+        call->progress(waited, MagicState::shared().busy()
+                                   ? "Waiting for a Local Magic run to finish; nothing has changed yet."
+                                   : "Waiting for a Magic edit to finish playing; nothing has changed yet.");
+    };
+    QObject::connect(ticker, &QTimer::timeout, ticker, [call, wait, tell, longestMs] {
+        if (wait->over) return;
+        if (wait->clock.elapsed() < longestMs) return tell();
+        wait->over = true;
+        if (wait->ticker) wait->ticker->deleteLater();
+        call->fail(stillWorkingMessage());
+    });
+    ticker->start(std::min(kTurnProgressMs, longestMs));
+    tell();
+}
+
 void inTurn(const CallPtr& call, std::function<Json()> body) {
     EditorModel* model = call->model.data();
     if (call->draft || !model) {
         call->run(body);
         return;
     }
-    MagicShow::whenFree(*model, [call, body = std::move(body)](EditorModel* m) {
+    boundedTurn(call, *model, [call, body = std::move(body)](EditorModel* m) {
         if (!m) return call->fail("The project was closed before the change could be made.");
         call->run(body);
     });
@@ -84,7 +145,7 @@ void perform(std::vector<MagicEdit> edits, const CallPtr& call, std::function<vo
     }
     // The timeline moves to the edits and the cursor leaves its parking
     // place when their turn comes, not while another agent's show plays.
-    MagicShow::whenFree(*model, [call, edits = std::move(edits), then = std::move(then)](EditorModel* m) mutable {
+    boundedTurn(call, *model, [call, edits = std::move(edits), then = std::move(then)](EditorModel* m) mutable {
         if (!m) return then();
         reveal(edits, *m);
         const QString who = QString::fromStdString(call->who());

@@ -29,6 +29,25 @@ void perform(std::vector<MagicEdit> edits, const CallPtr& call, std::function<vo
 // draft is the call's own.
 void inTurn(const CallPtr& call, std::function<Json()> body);
 
+// The longest a call waits for its turn behind a Magic run or show; past it
+// the call is answered with the "still working, nothing changed" message
+// and its turn, when it comes, passes without doing anything.
+inline constexpr int kLongestTurnWaitMs = 25'000;
+// The bound in force: kLongestTurnWaitMs unless a test set a shorter one.
+int longestTurnWaitMs();
+void setLongestTurnWaitForTesting(std::optional<int> ms);
+// How often a waiting call reports progress (when its agent asked for it).
+inline constexpr int kTurnProgressMs = 1'000;
+
+// `MagicShow::whenFree` for an agent's call, bounded: `turn` runs in its
+// turn, after everything asked for before it, or, when the turn hasn't come
+// within `longestTurnWaitMs()`, the call fails with a message that a Local Magic run
+// (or a show) is still working, nothing was changed and it is safe to try
+// again; `turn` then never runs. While it waits the call reports progress.
+void boundedTurn(const CallPtr& call, EditorModel& model, std::function<void(EditorModel*)> turn);
+// What the call is told when it gave up waiting.
+std::string stillWorkingMessage();
+
 // The zoom and scroll that bring the span of `edits` into a view of
 // `viewWidth` points at `pps` points per second scrolled to `scrollX`: none
 // when the span is already in view or the edits name no time (a new track).

@@ -165,6 +165,7 @@ void ToolSet::call(const std::string& name, const Json& arguments, EditorModel* 
     call->worker = worker_.get();
     call->context = context_.get();
     call->done = std::move(done);
+    call->progress = startingProgress();
     // A Magic run counts every call, also of names that are no tool.
     if (draft) draft->called(name);
 

@@ -11,6 +11,7 @@
 #include "editor/transport.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
+#include "mcp/tools/perform.h"
 #include "tools_fixture.h"
 
 namespace qf::test {
@@ -139,6 +140,56 @@ TEST_F(TurnsTest, TimesPastADayAreRefusedAndNothingMoves) {
     // A day itself is still a time.
     EXPECT_EQ(call("playback", {{"action", "seek"}, {"time", 86'400}}).content,
               MCPTools::text("Playhead at 86400.000s, paused."));
+}
+
+// A call behind a Local run that outlasts the bound is answered with "still
+// working, nothing changed, safe to retry", with progress on the way when
+// the agent asked for it; its turn, when it comes, changes nothing, and the
+// calls asked after it still land in order. A run that ends within the
+// bound lets every call land as before.
+TEST_F(TurnsTest, ACallBehindALocalRunIsAnsweredWithinTheBound) {
+    struct Bound {
+        Bound() { MCPTools::setLongestTurnWaitForTesting(1'200); }
+        ~Bound() { MCPTools::setLongestTurnWaitForTesting(std::nullopt); }
+    } bound;
+    setProject(Project{});
+    const Project before = model().project();
+
+    std::vector<std::pair<double, std::string>> progress;
+    MagicState::shared().setBusy(true);
+    {
+        const MCPTools::ProgressScope reporting(
+            [&progress](double value, const std::string& text) { progress.emplace_back(value, text); });
+        start("add_track", {{"kind", "video"}});  // 0: gives up
+    }
+    start("add_track", {{"kind", "audio"}});  // 1: no progress asked for, gives up too
+    waitFor(2, 10'000);
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (std::size_t i : {0u, 1u}) {
+        ASSERT_TRUE(outcomes.at(i).failure);
+        EXPECT_EQ(*outcomes.at(i).failure,
+                  "A Local Magic run is still working in Quillframe, so nothing was changed. It is safe to try this "
+                  "call again in a moment.");
+    }
+    ASSERT_GE(progress.size(), 2u) << "one report at once and more while it waits";
+    for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i].first, progress[i - 1].first);
+    EXPECT_EQ(progress.front().second, "Waiting for a Local Magic run to finish; nothing has changed yet.");
+    EXPECT_EQ(model().project(), before);
+
+    // Asked again while the run still works, and the run ends in time.
+    start("add_track", {{"kind", "video"}});  // 2
+    start("add_track", {{"kind", "audio"}});  // 3
+    QDeadlineTimer quiet(300);
+    while (!quiet.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    MagicState::shared().setBusy(false);
+    waitFor(4, 10'000);
+    ASSERT_EQ(outcomes.size(), 4u);
+    EXPECT_EQ(textOf(2), "Added V3.");
+    EXPECT_EQ(textOf(3), "Added A3.");
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3}));
+    // The calls that gave up changed nothing when their turns passed.
+    EXPECT_EQ(model().project().videoTracks.size(), before.videoTracks.size() + 1);
+    EXPECT_EQ(model().project().audioTracks.size(), before.audioTracks.size() + 1);
 }
 
 }  // namespace
