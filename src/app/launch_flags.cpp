@@ -27,7 +27,8 @@ const std::vector<LaunchFlag>& launchFlags() {
         {"--settings-tab", "NAME", 1, true, "the settings tab the agents request opens"},
         {"--import-test", "FILE", 1, true, "developer: report how an imported file is converted"},
         {"--magic-ai", "AGENT [REQUEST]", 1, true, "developer: run Magic with an outside agent (claude or chatgpt)"},
-        {"--magic", "", 0, true, "developer: write the Magic show's lines to standard error; with --open, run Magic"},
+        {"--magic", "", 0, true, "developer: write the Magic show's lines to standard error; with --open, run Magic (the --magic-local "
+         "request when one is given)"},
         {"--magic-undo", "", 0, true, "developer: undo a finished Magic show once and report the counts"},
         {"--magic-local", "[REQUEST]", 0, true, "developer: the local Magic run's lines; with --open, run it"},
         {"--magic-stop", "SECONDS", 1, true, "developer: stop a local Magic run after SECONDS and report"},

@@ -408,6 +408,7 @@ void MagicButton::syncPopover() {
     box->addWidget(content);
     pop->adjustSize();
     pop->installEventFilter(this);
+    window()->installEventFilter(this);  // the popover follows the window
     popover_ = pop;
     placePopover();
     pop->show();
@@ -436,6 +437,8 @@ void MagicButton::closePopover() {
 bool MagicButton::eventFilter(QObject* watched, QEvent* event) {
     // A card, a list or a note that grows keeps the popover inside the window.
     if (watched == popover_ && event->type() == QEvent::Resize) placePopover();
+    if (popover_ && watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        placePopover();
     if (watched == popover_ && event->type() == QEvent::Hide) {
         closePopover();
         popoverDismissed();

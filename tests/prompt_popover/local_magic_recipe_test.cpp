@@ -205,14 +205,19 @@ TEST_F(LocalMagicRecipeTest, ARequestForNothingLocalCanDoGetsARefusalNote) {
         const char* line;
         bool picture = false;
     } cases[] = {
-        // Nothing found at all: said plainly, not as something Local can't do.
-        {"do the dishes", "", "Local found nothing to do in that request" + tail,
+        // Nothing read at all: the request itself is named back.
+        {"do the dishes", "",
+         QString::fromUtf8("Local didn't find a change it can make in \u201Cdo the dishes\u201D, so it left your "
+                           "video as it was") + tail,
          "MAGIC LOCAL said: (nothing done) that"},
-        {"blorp", "", "Local found nothing to do in that request" + tail, "MAGIC LOCAL said: (nothing done) that"},
+        {"blorp", "",
+         QString::fromUtf8("Local didn't find a change it can make in \u201Cblorp\u201D, so it left your video as it "
+                           "was") + tail,
+         "MAGIC LOCAL said: (nothing done) that"},
         {"who is in this shot?", "",
          "Local only edits your video, so it left it as it was. To ask a question, use Claude or ChatGPT.",
          "MAGIC LOCAL said: (nothing done) that"},
-        {"can you fly a drone?", "fly a drone", "Local can't do fly a drone" + tail,
+        {"can you fly a drone?", "fly a drone", "Local can't fly a drone, so it left your video as it was" + tail,
          "MAGIC LOCAL said: (nothing done) fly a drone"},
         // Requests a particular planner would take but for the timeline: its own reason.
         {"add captions", "add captions",

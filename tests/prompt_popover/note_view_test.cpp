@@ -12,8 +12,11 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextFragment>
+#include <QVBoxLayout>
 
 #include "editor_fixture.h"
+#include "magic/local/local_brain.h"
+#include "magic/local/local_refusal.h"
 #include "prompt/popover/note_view.h"
 #include "ui/look/controls.h"
 
@@ -277,6 +280,101 @@ TEST_F(NoteViewTest, TheHostsFactoryMakesTheNote) {
     EXPECT_EQ(view->message()->toPlainText(), "Done.");
     QTest::keyClick(view, Qt::Key_Escape);
     EXPECT_EQ(closes, 1);
+}
+
+// A refusal naming back some 2,000 characters of asks.
+QString longRefusal() {
+    std::string request;
+    for (int i = 1; request.size() < 2000; ++i)
+        request += "add a sparkle effect to the dog in shot " + std::to_string(i) + ", ";
+    const LocalBrain::Shows none = [](const Uuid&) -> std::optional<SceneTags> { return std::nullopt; };
+    return LocalMagic::refusalNote(request, LocalBrain::recipe(request, {}, {}, true, false, none).cannotDo);
+}
+
+// The whole note and its Done inside the window's inside, in screen terms.
+void expectInside(const MagicNoteView& view, const QWidget& window) {
+    const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QRect note(view.mapToGlobal(QPoint(0, 0)), view.size());
+    const QRect done(view.doneButton()->mapToGlobal(QPoint(0, 0)), view.doneButton()->size());
+    EXPECT_TRUE(inside.contains(note)) << note.bottom() << " past " << inside.bottom();
+    EXPECT_TRUE(inside.contains(done));
+}
+
+TEST_F(NoteViewTest, ALongNoteScrollsInsideTheWindowAndFollowsItsSize) {
+    EditorModel& model = makeModel();
+    const QString text = longRefusal();
+    ASSERT_GE(text.size(), 2000);
+    QWidget window;
+    window.resize(900, 560);
+    auto* view = new MagicNoteView(MagicAgent::Note{.text = text, .changed = false, .detail = "On this computer"},
+                                   model, [] {}, &window);
+    view->move(520, 48);
+    window.show();
+    QTRY_VERIFY(view->isVisible());
+    QTRY_VERIFY(view->message()->verticalScrollBar()->maximum() > 0);
+    expectInside(*view, window);
+    // Scrolled to its end, the message shows the last of the text.
+    view->message()->verticalScrollBar()->setValue(view->message()->verticalScrollBar()->maximum());
+    shoot(&window, "note_long_refusal.png");
+
+    // A smaller window: the note shrinks with it, Done still in view.
+    window.resize(900, 360);
+    QTRY_VERIFY(QRect(window.mapToGlobal(QPoint(0, 0)), window.size())
+                    .contains(QRect(view->mapToGlobal(QPoint(0, 0)), view->size())));
+    expectInside(*view, window);
+    shoot(&window, "note_long_refusal_small.png");
+    // Room again: the message grows back.
+    const int small = view->message()->height();
+    window.resize(900, 700);
+    QTRY_VERIFY(view->message()->height() > small);
+    expectInside(*view, window);
+
+    // A short note keeps its own height.
+    MagicNoteView shortNote(MagicAgent::Note{.text = "Made an 8-second cut.", .changed = false}, model, [] {});
+    shortNote.setParent(&window);
+    shortNote.move(20, 48);
+    shortNote.show();
+    QTRY_VERIFY(shortNote.isVisible());
+    EXPECT_EQ(shortNote.message()->verticalScrollBar()->maximum(), 0);
+    shortNote.setParent(nullptr);
+}
+
+TEST_F(NoteViewTest, ANoteInAPopupFitsTheWindowUnderIt) {
+    EditorModel& model = makeModel();
+    QWidget window;
+    window.resize(800, 420);
+    window.show();
+    QTRY_VERIFY(window.isVisible());
+    auto* pop = new QWidget(&window, Qt::Popup);
+    auto* box = new QVBoxLayout(pop);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSizeConstraint(QLayout::SetFixedSize);
+    auto* view = new MagicNoteView(MagicAgent::Note{.text = longRefusal(), .changed = false}, model, [] {}, pop);
+    box->addWidget(view);
+    pop->adjustSize();
+    pop->move(window.mapToGlobal(QPoint(300, 40)));
+    pop->show();
+    QTRY_VERIFY(view->isVisible());
+    QTRY_VERIFY(view->message()->verticalScrollBar()->maximum() > 0);
+    expectInside(*view, window);
+    EXPECT_TRUE(QRect(window.mapToGlobal(QPoint(0, 0)), window.size())
+                    .contains(QRect(pop->mapToGlobal(QPoint(0, 0)), pop->size())));
+}
+
+TEST(NoteLookTest, TheMessageTakesItsTextsHeightOrTheRoomThereIs) {
+    struct Case {
+        double text;
+        int room, height;
+    };
+    const std::vector<Case> cases{
+        {40.2, 400, 41},   // fits: the whole text
+        {900, 400, 400},   // too long: the room, scrolling
+        {900, 10, NoteLook::kLeastMessageHeight},  // no room: still a few lines
+        {900, -50, NoteLook::kLeastMessageHeight},
+        {20, 10, 20},      // a short text needs no more than itself
+        {0, 300, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NoteLook::messageHeight(c.text, c.room), c.height) << c.text << " " << c.room;
 }
 
 }  // namespace

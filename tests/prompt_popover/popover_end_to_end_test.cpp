@@ -257,8 +257,9 @@ TEST_F(PopoverEndToEnd, ARequestLocalCantDoEndsInANoteThatSaysSoAndMakesNoEdit) 
 }
 
 // Words the reader finds nothing in: nonsense, punctuation alone, other
-// languages, signs. Each run ends in a note that says so plainly, with what
-// Local can change; no edit, no undo step, no alert.
+// languages, signs. Each run ends in a note that names the request back (or
+// says that Local reads English), with what Local can change; no edit, no
+// undo step, no alert.
 TEST_F(PopoverEndToEnd, ARequestWithNothingToDoSaysSoPlainlyAndMakesNoEdit) {
     Workspace& ws = makeWorkspace();
     showWindow(ws);
@@ -270,14 +271,28 @@ TEST_F(PopoverEndToEnd, ARequestWithNothingToDoSaysSoPlainlyAndMakesNoEdit) {
     });
     const Project before = model.project();
     const std::size_t steps = model.history().undoStack().size();
-    const QString said =
-        "Local found nothing to do in that request. It can change the length, the pace, the look, the music, the "
-        "frame shape (vertical, square), and which files to use or take out, by name. For anything that needs "
-        "understanding what's in your shots, use Claude or ChatGPT.";
-    for (const QString& request : {QStringLiteral("asdf qwerty zxcv"), QStringLiteral("blorp the snargle, wibbly"),
-                                  QStringLiteral("..."), QStringLiteral("  -- ! --  "),
-                                  QStringLiteral("hazlo más cálido"), QStringLiteral("mach es schneller bitte"),
-                                  QStringLiteral("音楽を追加"), QStringLiteral("\U0001F3AC\U0001F3AC")}) {
+    const QString canDo =
+        " It can change the length, the pace, the look, the music, the frame shape (vertical, square), and which "
+        "files to use or take out, by name. For anything that needs understanding what's in your shots, use Claude "
+        "or ChatGPT.";
+    const auto namedBack = [&canDo](const QString& words) {
+        return "Local didn't find a change it can make in \u201C" + words + "\u201D, so it left your video as it was." +
+               canDo;
+    };
+    const QString english =
+        "Local reads requests in English, so it left your video as it was. Try asking in English, for example "
+        "\u201Cmake it 30 seconds and warmer\u201D." + canDo;
+    const std::vector<std::pair<QString, QString>> cases{
+        {QStringLiteral("asdf qwerty zxcv"), namedBack("asdf qwerty zxcv")},
+        {QStringLiteral("blorp the snargle, wibbly"), namedBack("blorp the snargle, wibbly")},
+        {QStringLiteral("..."), namedBack("...")},
+        {QStringLiteral("  -- ! --  "), namedBack("-- ! --")},
+        {QStringLiteral("hazlo más cálido"), english},
+        {QStringLiteral("mach es schneller bitte"), english},
+        {QStringLiteral("音楽を追加"), english},
+        {QStringLiteral("\U0001F3AC\U0001F3AC"), namedBack("\U0001F3AC\U0001F3AC")},
+    };
+    for (const auto& [request, said] : cases) {
         SCOPED_TRACE(request.toStdString());
         MagicAgent::shared().setNote(std::nullopt);
         MagicPopover& f = openOnLocal();

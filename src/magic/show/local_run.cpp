@@ -264,7 +264,10 @@ QString madeNote(const EditDecision& decision, double length, const LocalRecipe&
         const QString name = QString::fromStdString(s.asset.name);
         if (!names.contains(name)) names << name;
     }
-    QString note = QString::asprintf("Made a %.0f-second cut", length);
+    const QString seconds = QString::asprintf("%.0f", length);
+    // Said aloud, "an 8-second", "an 11-second", "an 80-second" cut.
+    const bool an = seconds.startsWith(u'8') || seconds == QStringLiteral("11") || seconds == QStringLiteral("18");
+    QString note = (an ? QStringLiteral("Made an ") : QStringLiteral("Made a ")) + seconds + QStringLiteral("-second cut");
     if (!recipe.asked.empty()) {
         const QString asked = QString::fromStdString(recipe.asked);
         note += " of " + (asked.startsWith(QStringLiteral("the ")) ? QString() : QStringLiteral("the ")) + asked;

@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <mutex>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 
 #include "analysis/cache_files.h"
 #include "analysis/scene_tag_store.h"
@@ -20,11 +24,13 @@
 #include "magic/local/local_brain.h"
 #include "magic/local/local_captions.h"
 #include "magic/local/local_title.h"
+#include "magic/local/request_reader.h"
 #include "magic/magic_agent.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "prompt/popover/local_magic.h"
 #include "prompt/popover/local_magic_run.h"
+#include "magic/local/local_refusal.h"
 #include "media/levels/audio_levels.h"
 #include "media/media_store.h"
 #include "platform/core/main_thread.h"
@@ -41,13 +47,6 @@ const std::vector<std::string> kLevelWords{"level",    "volume",   "loud",    "e
 const std::vector<std::string> kSoundEffectWords{"sound", "sfx", "effect", "whoosh"};
 const std::vector<std::string> kSpeedWords{"speed", "fast", "slow", "%"};
 
-const char* const kCannotDoHead = "Local can't do ";
-// A request in which the reader found nothing at all: no setting, nothing it
-// can't do. Said plainly, with the same list of what Local can change.
-const char* const kNothingFound = "Local found nothing to do in that request";
-const char* const kCannotDoTail =
-    ". It can change the length, the pace, the look, the music, the frame shape (vertical, square), and which files "
-    "to use or take out, by name. For anything that needs understanding what's in your shots, use Claude or ChatGPT.";
 const char* const kQuestion =
     "Local only edits your video, so it left it as it was. To ask a question, use Claude or ChatGPT.";
 
@@ -136,6 +135,36 @@ std::optional<std::string> declined(const std::string& request, const Project& p
     return std::nullopt;
 }
 
+// The library as the media rules read it, kept between requests until an
+// item, its name or kind, or a scene-keyword file changes: a request then
+// looks its words up instead of reading every file and comparing every item.
+std::shared_ptr<const LibraryIndex> preparedLibrary(const std::vector<MediaAsset>& assets,
+                                                    const std::map<Uuid, QString>& tagFiles) {
+    static std::mutex lock;
+    static std::string lastKey;
+    static std::shared_ptr<const LibraryIndex> last;
+    std::string key;
+    for (const MediaAsset& a : assets) {
+        key += a.id.toString() + '\x1f' + a.name + '\x1f' + std::to_string(static_cast<int>(a.kind));
+        if (const auto file = tagFiles.find(a.id); file != tagFiles.end()) {
+            const QFileInfo info(SceneTagStore::cacheFile(file->second));
+            key += '\x1f' + info.filePath().toStdString() + '\x1f' + std::to_string(info.size()) + '\x1f' +
+                   std::to_string(info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1);
+        }
+        key += '\x1e';
+    }
+    const std::lock_guard guard(lock);
+    if (last && key == lastKey) return last;
+    const LocalBrain::Shows shows = [&tagFiles](const Uuid& id) -> std::optional<SceneTags> {
+        const auto file = tagFiles.find(id);
+        if (file == tagFiles.end()) return std::nullopt;
+        return analysis::readRecord<SceneTags>(SceneTagStore::cacheFile(file->second));
+    };
+    last = std::make_shared<const LibraryIndex>(assets, shows);
+    lastKey = std::move(key);
+    return last;
+}
+
 void failed(const detail::RunPtr& run, const std::string& message) {
     if (run->stale()) return;
     detail::release();
@@ -193,7 +222,9 @@ void answered(const detail::RunPtr& run, LocalRecipe recipe) {
     }
     if (recipe.soundEffects) recipe.cannotDo = withoutPieces(recipe.cannotDo, kSoundEffectWords);
     if (recipe.speed) recipe.cannotDo = withoutPieces(recipe.cannotDo, kSpeedWords);
-    recipe.onlyAsked = !LocalBrain::isGeneral(request);
+    // "Make it pop" asks for a better edit as plainly as "improve it" does.
+    const bool general = LocalBrain::isGeneral(request) || RequestReader::asksImprovement(request);
+    recipe.onlyAsked = !general;
 
     if (detail::magicFlag() || detail::magicLocalFlag()) {
         const std::string summary = recipe.summary();
@@ -209,7 +240,7 @@ void answered(const detail::RunPtr& run, LocalRecipe recipe) {
         detail::performOutcome(*outcome, model, run->id, false, {});
         return;
     }
-    if (!recipe.isEmpty() || LocalBrain::isGeneral(request)) return showRecipe(run, recipe);
+    if (!recipe.isEmpty() || general) return showRecipe(run, recipe);
 
     detail::endOverlay();
     if (const auto why = declined(request, model.project())) {
@@ -221,10 +252,8 @@ void answered(const detail::RunPtr& run, LocalRecipe recipe) {
     }
     const QString what =
         recipe.cannotDo.empty() ? QStringLiteral("that") : QString::fromStdString(recipe.cannotDo);
-    const bool question = request.find('?') != std::string::npos && recipe.cannotDo.empty();
-    const QString text = question                ? QString::fromLatin1(kQuestion)
-                         : recipe.cannotDo.empty() ? QString::fromLatin1(kNothingFound) + QString::fromLatin1(kCannotDoTail)
-                                                   : QString::fromLatin1(kCannotDoHead) + what + QString::fromLatin1(kCannotDoTail);
+    const bool question = request.find('?') != std::string::npos && recipe.cannotDo.empty() && readsAsEnglish(request);
+    const QString text = question ? QString::fromLatin1(kQuestion) : refusalNote(request, recipe.cannotDo);
     MagicAgent::shared().setNote(
         MagicAgent::Note{.text = text, .changed = false, .detail = QString::fromLatin1(kWhere)});
     if (detail::magicLocalFlag()) detail::writeLine(QStringLiteral("MAGIC LOCAL said: (nothing done) ") + what);
@@ -276,13 +305,9 @@ void recipeBranch(const RunPtr& run) {
     auto work = [request = run->request, assets = run->assets, pointed = run->pointed, hasEdit = run->hasEdit,
                  folder = run->hasFolder, tagFiles = std::move(tagFiles), recipeModel,
                  unread = std::move(unread)]() -> Answer {
-        const LocalBrain::Shows shows = [&tagFiles](const Uuid& id) -> std::optional<SceneTags> {
-            const auto file = tagFiles.find(id);
-            if (file == tagFiles.end()) return std::nullopt;
-            return analysis::readRecord<SceneTags>(SceneTagStore::cacheFile(file->second));
-        };
         try {
-            return {LocalBrain::recipe(request, assets, pointed, hasEdit, folder, shows, *recipeModel), {},
+            const auto library = preparedLibrary(assets, tagFiles);
+            return {LocalBrain::recipe(request, *library, pointed, hasEdit, folder, *recipeModel), {},
                     spokenCached(unread)};
         } catch (const LocalBrain::Failure& failure) {
             return {std::nullopt, failure.message};

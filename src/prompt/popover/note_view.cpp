@@ -1,5 +1,6 @@
 #include "prompt/popover/note_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
@@ -366,6 +367,11 @@ bool offersUndo(const MagicAgent::Note& note, const EditorModel& model) {
     return note.changed && stepIsNewest(note, model);
 }
 
+int messageHeight(double textHeight, int room) {
+    const int whole = static_cast<int>(std::ceil(std::max(textHeight, 0.0)));
+    return std::min(whole, std::max(room, kLeastMessageHeight));
+}
+
 }  // namespace NoteLook
 
 // ---- the view ----------------------------------------------------------------------------------
@@ -476,8 +482,8 @@ MagicNoteView::MagicNoteView(MagicAgent::Note note, EditorModel& model, std::fun
         if (InlineMarkdown::opensLink(url.toString())) QDesktopServices::openUrl(url);
     });
     message_->document()->setTextWidth(kWidth);
-    message_->setFixedSize(static_cast<int>(kWidth),
-                           static_cast<int>(std::ceil(message_->document()->documentLayout()->documentSize().height())));
+    textHeight_ = message_->document()->documentLayout()->documentSize().height();
+    message_->setFixedSize(static_cast<int>(kWidth), static_cast<int>(std::ceil(textHeight_)));
     stack->addWidget(message_);
 
     auto* buttons = new QHBoxLayout;
@@ -547,6 +553,45 @@ void MagicNoteView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+QWidget* MagicNoteView::hostWindow() const {
+    QWidget* top = window();
+    if (top == this) return nullptr;
+    // A popup is a window of its own; the editor's window is its owner's.
+    if (top->windowType() == Qt::Popup && top->parentWidget()) return top->parentWidget()->window();
+    return top;
+}
+
+void MagicNoteView::fitToWindow() {
+    QWidget* host = hostWindow();
+    if (host != watched_) {
+        if (watched_) watched_->removeEventFilter(this);
+        watched_ = host;
+        if (host) host->installEventFilter(this);
+    }
+    int room = static_cast<int>(std::ceil(textHeight_));
+    if (host) {
+        const int bottom = host->mapToGlobal(QPoint(0, host->height())).y();
+        const int top = mapToGlobal(QPoint(0, 0)).y();
+        // Everything of the note but the message: insets, header, buttons.
+        const int rest = sizeHint().height() - message_->height();
+        room = bottom - NoteLook::kRoomBelow - top - rest;
+    }
+    const int height = NoteLook::messageHeight(textHeight_, room);
+    const bool scrolls = height < static_cast<int>(std::ceil(textHeight_));
+    message_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (height == message_->height()) return;
+    message_->setFixedHeight(height);
+    adjustSize();
+    if (QWidget* top = window(); top != this && top->windowType() == Qt::Popup) top->adjustSize();
+}
+
+bool MagicNoteView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watched_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        // After the window's own layout and the popup's placing have run.
+        QMetaObject::invokeMethod(this, &MagicNoteView::fitToWindow, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
 void MagicNoteView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Theme::panel());
@@ -554,6 +599,7 @@ void MagicNoteView::paintEvent(QPaintEvent*) {
 
 void MagicNoteView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    fitToWindow();
     setFocus(Qt::PopupFocusReason);
 }
 

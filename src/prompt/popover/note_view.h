@@ -61,6 +61,13 @@ QColor linkColor();
 bool stepIsNewest(const MagicAgent::Note& note, const EditorModel& model);
 // Undo is offered when the run changed the project and its step is the newest.
 bool offersUndo(const MagicAgent::Note& note, const EditorModel& model);
+// The least height the message keeps, about three lines, however little room.
+inline constexpr int kLeastMessageHeight = 54;
+// The room kept free below the note, inside the window.
+inline constexpr int kRoomBelow = 12;
+// The message's height: the whole text when it fits in `room` (the height
+// the message may take), else `room`, and it scrolls; never below the least.
+int messageHeight(double textHeight, int room);
 }  // namespace NoteLook
 
 class MagicNoteView : public QWidget {
@@ -78,14 +85,22 @@ public:
     // the selected part of the message.
     void keyPressEvent(QKeyEvent* event) override;
 
+    // Fits the message to the window the note shows in: the note ends above
+    // the window's bottom edge, the message scrolls, Done stays in view.
+    void fitToWindow();
+
 protected:
     // The note's keys win over the window's shortcuts while it shows.
     bool event(QEvent* event) override;
+    // The window's resizes and moves fit the note again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     static bool ownKey(const QKeyEvent& event);
+    // The editor's window the note belongs to: the one under its popup.
+    QWidget* hostWindow() const;
     void undo();
     void togglePlayback();
 
@@ -97,6 +112,8 @@ private:
     QTextBrowser* message_ = nullptr;
     PillButton* undo_ = nullptr;
     PillButton* done_ = nullptr;
+    double textHeight_ = 0;
+    QPointer<QWidget> watched_;
 };
 
 // The factory the Magic button's host asks for.
