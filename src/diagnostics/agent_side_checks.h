@@ -7,6 +7,7 @@
 // the way an agent would.
 
 #include <optional>
+#include <cstdint>
 #include <string>
 
 #include <QString>
@@ -97,6 +98,10 @@ CheckLine magicDraftCheck(const SelfTestRun& run);
 // Works in "connect-home" of the out folder; the launcher gets `launcherMs`
 // before it is killed.
 CheckLine agentConnectCheck(const SelfTestRun& run, int launcherMs = 30000);
+// What listens on a loopback TCP port, as the self-test names it: "NAME (pid
+// N)" for a program it can see, "a program of another user" when the
+// listening socket is known but not its owner, "another program" otherwise.
+std::string portHolder(std::uint16_t port);
 CheckLine downloadCheck(const SelfTestRun& run);
 CheckLine mediaDeleteCheck(const SelfTestRun& run);
 // The plan's own task order, then `drawn` orders the plan's waits allow,

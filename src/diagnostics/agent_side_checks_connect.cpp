@@ -2,6 +2,9 @@
 // Codex's configuration rewritten and put back, the Claude extension bundle
 // unpacked, and its launcher reaching this program's own MCP server.
 
+#include <algorithm>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -121,7 +124,51 @@ Flags connectAndUnpack(const QString& home) {
     return f;
 }
 
+// The inodes of the listening sockets on the port, from the kernel's table
+// ("/proc/net/tcp" and "tcp6": local address "ADDR:PORT" in hex, state 0A).
+std::vector<QString> listeningInodes(std::uint16_t port) {
+    std::vector<QString> out;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> f = lines[i].simplified().split(' ');
+            if (f.size() < 10 || f[3] != "0A") continue;
+            const qsizetype colon = f[1].lastIndexOf(':');
+            bool ok = false;
+            if (colon < 0 || f[1].mid(colon + 1).toUInt(&ok, 16) != port || !ok) continue;
+            out.push_back(QString::fromLatin1(f[9]));
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string portHolder(std::uint16_t port) {
+    const std::vector<QString> inodes = listeningInodes(port);
+    if (inodes.empty()) return "another program";
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        pid.toLongLong(&number);
+        if (!number) continue;
+        const QString fds = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
+        for (const QString& fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget(fds + '/' + fd);
+            const bool holds = std::any_of(inodes.begin(), inodes.end(), [&](const QString& inode) {
+                return target.endsWith(QStringLiteral("socket:[") + inode + ']');
+            });
+            if (!holds) continue;
+            QString name;
+            if (QFile comm(QStringLiteral("/proc/") + pid + QStringLiteral("/comm")); comm.open(QIODevice::ReadOnly))
+                name = QString::fromUtf8(comm.readAll()).trimmed();
+            return (name.isEmpty() ? QStringLiteral("a program") : name).toStdString() + " (pid " + pid.toStdString() +
+                   ")";
+        }
+    }
+    return "a program of another user";
+}
 
 CheckLine agentConnectCheck(const SelfTestRun& run, int launcherMs) {
     const QString home = run.out("connect-home");
@@ -157,6 +204,11 @@ CheckLine agentConnectCheck(const SelfTestRun& run, int launcherMs) {
     const bool ours = server.listeningPort() == MCPBridge::Options{}.port;
     const bool launcher = ours && answer.find("\"quillframe\"") != std::string::npos;
     if (!wasListening) server.stop();
+    // Another program holds the port the launcher asks: what answered is not
+    // this process, so the launcher can't be judged here.
+    if (!ours && f.codex && f.off && f.backup && f.claude)
+        return {true, skipLine("AGENT CONNECT", "the MCP port " + std::to_string(MCPBridge::Options{}.port) +
+                                                    ", which " + portHolder(MCPBridge::Options{}.port) + " holds")};
 
     const bool ok = f.codex && f.off && f.backup && f.claude && launcher;
     return {ok, ResultLine("AGENT CONNECT", ok)

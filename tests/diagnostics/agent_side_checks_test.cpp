@@ -194,7 +194,7 @@ std::vector<std::string> ownChildren() {
 
 // What the launcher printed, and the line, with a stranger on the app port
 // that either never answers or answers as this program would.
-TEST(AgentConnectCheck, AStrangerOnTheAppPortNeverPassesForThisServer) {
+TEST(AgentConnectCheck, AStrangerOnTheAppPortIsNamedAndNeverPassesForThisServer) {
     // The bundle's icon is the app's window icon, which only the app sets.
     QPixmap square(64, 64);
     square.fill(Qt::darkCyan);
@@ -226,8 +226,13 @@ TEST(AgentConnectCheck, AStrangerOnTheAppPortNeverPassesForThisServer) {
         const CheckLine line = agentConnectCheck(run, 3000);
         AgentConnect::setExecutablePathForTesting({});
 
-        EXPECT_FALSE(line.ok) << answers;
-        EXPECT_EQ(line.line, "AGENT CONNECT FAIL codex=true off=true backup=true claude=true launcher=false") << answers;
+        // Never a pass for this server: a skip that names what holds the port
+        // (this test program; the kernel keeps 15 letters of its name).
+        const std::string holder = "test_diagnostics (pid " + std::to_string(QCoreApplication::applicationPid()) + ")";
+        EXPECT_EQ(line.line, "AGENT CONNECT SKIP needs the MCP port 47920, which " +
+                                 holder.substr(0, 15) + holder.substr(16) + " holds")
+            << answers;
+        EXPECT_TRUE(line.ok) << answers;
         // The listener the check started has gone; the home is back.
         EXPECT_FALSE(MCPServer::shared().listeningPort()) << answers;
         EXPECT_EQ(AgentConnect::shared().home, savedHome);

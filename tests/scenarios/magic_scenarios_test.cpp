@@ -35,9 +35,14 @@ protected:
 };
 
 TEST_F(MagicScenariosTest, LocalRunsWaitTwoSecondsEachAndAnEmptyRequestAsksForANewCut) {
+    // With a typed request, --magic runs that request, not an empty one before it.
     runMagic({"--magic-local", "tighten the cut", "--magic"});
-    EXPECT_EQ(ran, (QStringList{"local \"\" 2.00", "local \"tighten the cut\" 4.00"}));
-    EXPECT_EQ(finishedAt, 4.0);
+    EXPECT_EQ(ran, (QStringList{"local \"tighten the cut\" 2.00"}));
+    EXPECT_EQ(finishedAt, 2.0);
+    runMagic({"--magic", "--magic-local"});
+    EXPECT_EQ(ran, (QStringList{"local \"\" 2.00"}));
+    runMagic({"--magic"});
+    EXPECT_EQ(ran, (QStringList{"local \"\" 2.00"}));
     // A request missing at the end of the arguments: skipped.
     runMagic({"--magic-local"});
     EXPECT_TRUE(ran.isEmpty());
@@ -126,8 +131,8 @@ TEST_F(MagicScenariosTest, TheNoteIsTheSampleOfAnAgentsRun) {
 
 TEST_F(MagicScenariosTest, TheMagicBlocksRunInTheirOrderWithTheirWaitsAddingUp) {
     runMagic({"--magic-ai", "claude", "go", "--magic-local", "x", "--magic-note", "--magic-ask", "--magic"});
-    EXPECT_EQ(ran, (QStringList{"local \"\" 2.00", "local \"x\" 7.00", "agent claude \"go\" 9.00"}));
-    EXPECT_NEAR(finishedAt.value_or(-1), 9.0, 1e-9);
+    EXPECT_EQ(ran, (QStringList{"local \"x\" 5.00", "agent claude \"go\" 7.00"}));
+    EXPECT_NEAR(finishedAt.value_or(-1), 7.0, 1e-9);
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ MagicAgent::Note sampleNote() {
 }  // namespace
 
 void magicRun(const ContextPtr& c, const ChainServices& services, Done done) {
-    if (!c->args.has("--magic")) return done();
+    // With a typed request, that request is the run (magicLocal starts it);
+    // an empty run first would hold Magic and the typed one would be turned away.
+    if (!c->args.has("--magic") || c->args.value("--magic-local")) return done();
     after(c, kRunWait, [c, services, done] {
         services.runLocalMagic(QString(), *c->model);
         done();
