@@ -143,13 +143,14 @@ TEST(Choreographer, AppliedInOrderTheShotsLieEndToEndOnV1) {
 
     const Project done = applied(*plan);
     const Uuid v1 = base.videoTracks[0].id, v2 = base.videoTracks[1].id;
-    const Uuid a1 = base.audioTracks[0].id, a3 = base.audioTracks[2].id;
+    // The song on A2, the first audio track the shots' sound leaves free.
+    const Uuid a1 = base.audioTracks[0].id, a2 = base.audioTracks[1].id;
     std::vector<Clip> pictures, sounds, titles, music;
     for (const Clip& c : done.clips) {
         if (c.trackID == v1) pictures.push_back(c);
         else if (c.trackID == a1) sounds.push_back(c);
         else if (c.trackID == v2 && c.kind == ClipKind::text) titles.push_back(c);
-        else if (c.trackID == a3) music.push_back(c);
+        else if (c.trackID == a2) music.push_back(c);
         else ADD_FAILURE() << "a clip left on the rough tracks";
     }
     std::sort(pictures.begin(), pictures.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
@@ -170,9 +171,11 @@ TEST(Choreographer, AppliedInOrderTheShotsLieEndToEndOnV1) {
     EXPECT_NEAR(pictures[2].fadeOut, 0.6, 1e-9);
     EXPECT_NEAR(pictures[2].grade->exposure, -0.2, 1e-9);
     for (const Clip& s : sounds) EXPECT_EQ(s.gainDB, -16);
-    EXPECT_NEAR(music[0].duration, 7.2, 1e-9);
+    // The song ends with the picture, not with the tail the decision gave it.
+    EXPECT_NEAR(music[0].duration, pictures.back().end(), 1e-9);
+    EXPECT_LT(music[0].duration, 7.2);
     EXPECT_NEAR(music[0].sourceStart, 2.0, 1e-9);
-    EXPECT_NEAR(music[0].fadeOut, 1.8, 1e-9);
+    EXPECT_NEAR(music[0].fadeOut, std::min(1.8, music[0].duration / 3), 1e-9);
     EXPECT_NEAR(music[0].gainDB, -2, 1e-9);
     EXPECT_EQ(titles[0].text.string, "Summer");
 }

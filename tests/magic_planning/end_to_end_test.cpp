@@ -169,7 +169,8 @@ TEST(PlanningEndToEnd, FirstCutOnTheBeatThenAShorterImprovement) {
     ASSERT_TRUE(plan);
     const Project cut = performed(*plan);
 
-    const Uuid v1 = cut.videoTracks[0].id, a3 = cut.audioTracks[2].id;
+    // The song on A2, the first audio track the shots' sound leaves free.
+    const Uuid v1 = cut.videoTracks[0].id, a2 = cut.audioTracks[1].id;
     const auto shots = onTrack(cut, v1);
     ASSERT_EQ(shots.size(), decision->shots.size());
     const double frame = 1 / kFps, beat = 60 / lib.beat.bpm;
@@ -180,7 +181,7 @@ TEST(PlanningEndToEnd, FirstCutOnTheBeatThenAShorterImprovement) {
     }
     EXPECT_NEAR(at, 30, beat + frame) << "within one beat of 30 s";
 
-    const auto music = onTrack(cut, a3);
+    const auto music = onTrack(cut, a2);
     ASSERT_EQ(music.size(), 1u);
     EXPECT_NEAR(music[0].start, 0, 1e-9);
     EXPECT_NEAR(nearestBeat(lib.beat, music[0].sourceStart), music[0].sourceStart, 1e-9) << "the song starts on a beat";
@@ -205,7 +206,7 @@ TEST(PlanningEndToEnd, FirstCutOnTheBeatThenAShorterImprovement) {
     }
     EXPECT_LT(at - left.front().start, shots.back().end() - 5);
     EXPECT_NEAR(at - left.front().start, 15, 2.0);
-    const auto song = onTrack(after, a3);
+    const auto song = onTrack(after, a2);
     ASSERT_EQ(song.size(), 1u);
     EXPECT_EQ(song[0].id, music[0].id);
     EXPECT_NEAR(song[0].sourceStart, music[0].sourceStart, 1e-9) << "still from the same beat";

@@ -476,7 +476,8 @@ TEST(Improver, FrameShapeClearingAndMusicOff) {
     EXPECT_EQ(o->plan.tasks[0].edit.as<MagicEdit::Change>()->label, "Vertical");
     EXPECT_NE(o->summary.find("cleared everything else off the timeline, "), std::string::npos) << o->summary;
     EXPECT_NE(o->summary.find("music out"), std::string::npos) << o->summary;
-    EXPECT_EQ(o->summary.substr(o->summary.size() - 8), "vertical");
+    const std::string shape = "vertical, each shot filling the frame";
+    EXPECT_EQ(o->summary.substr(o->summary.size() - shape.size()), shape);
     const Project done = applied(*o);
     EXPECT_EQ(done.width, 1080);
     EXPECT_EQ(done.height, 1920);

@@ -47,18 +47,28 @@ TEST_F(LocalRunEndToEnd, AFirstCutThenAnImprovement) {
                                               "Analyzing 3 of 6", "Analyzing 4 of 6", "Analyzing 5 of 6"}));
     EXPECT_TRUE(notes[0].ok);
     EXPECT_TRUE(notes[0].message.startsWith("Made a ")) << notes[0].message.toStdString();
-    EXPECT_TRUE(notes[0].message.endsWith(", cut to the beat.")) << notes[0].message.toStdString();
+    EXPECT_TRUE(notes[0].message.contains(", cut to the beat")) << notes[0].message.toStdString();
     EXPECT_EQ(m.history().undoStack().size(), steps + 1) << "the show is one undo step";
     const Project& cut = m.project();
-    ASSERT_GE(cut.audioTracks.size(), 3u);
-    int onV1 = 0, songOnA3 = 0;
+    // The song on A2, the first track the shots' sound leaves free; no
+    // empty track is left behind.
+    ASSERT_EQ(cut.audioTracks.size(), 2u);
+    int onV1 = 0, songOnA2 = 0;
+    double pictureEnd = 0, songEnd = 0;
     for (const Clip& c : cut.clips) {
-        if (c.trackID == cut.videoTracks[0].id && (c.kind == ClipKind::video || c.kind == ClipKind::image)) ++onV1;
+        if (c.trackID == cut.videoTracks[0].id && (c.kind == ClipKind::video || c.kind == ClipKind::image)) {
+            ++onV1;
+            pictureEnd = std::max(pictureEnd, c.end());
+        }
         const auto a = cut.asset(c.assetID);
-        if (c.trackID == cut.audioTracks[2].id && a && a->name == "Song") ++songOnA3;
+        if (c.trackID == cut.audioTracks[1].id && a && a->name == "Song") {
+            ++songOnA2;
+            songEnd = std::max(songEnd, c.end());
+        }
     }
     EXPECT_GE(onV1, 2);
-    EXPECT_EQ(songOnA3, 1);
+    EXPECT_GE(songOnA2, 1);
+    EXPECT_NEAR(songEnd, pictureEnd, 1e-6) << "the song ends with the picture";
     EXPECT_FALSE(MagicState::shared().busy());
     EXPECT_EQ(MagicState::shared().stage(), std::nullopt);
     runUntil([] { return MagicThinking::leaving() == nullptr; }, 3);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "magic/local/local_brain.h"
 #include "magic/local/local_support.h"
 #include "magic/local/request_text.h"
 
@@ -75,6 +76,9 @@ bool placeWordBefore(const QString& typed, const TextRange& range) {
 
 bool LocalAdd::asks(const std::string& request, const Project& project) {
     const std::string t = padded(request);
+    // "a whoosh between the shots" asks for a sound, not for a shot.
+    if (LocalBrain::wantsSoundEffects(request) && !says(t, {" clip", " video", " photo", " picture", " image"}))
+        return false;
     return says(t, {" add ", " put ", " append ", " insert ", " stick ", " throw in ", " include "}) &&
            says(t, {" clip", " shot", " video", " photo", " picture", " image"}) &&
            says(t, {" more ", " another ", " extra ", " end", " start", " beginning", " begin", " front", " last",

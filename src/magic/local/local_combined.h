@@ -39,6 +39,18 @@ struct LocalCombined {
         LocalPointed::Outcome outcome() const;
     };
 
+    // The parts of a combined request that none of its planners take, done on
+    // the outcome's result where Local can do them at once (one look on every
+    // shot, music under the whole picture) and named back in the sentence
+    // where it can't (a length, a pace, a frame shape, a speed). `current`
+    // is the project the outcome was planned on.
+    static LocalPointed::Outcome extend(const LocalPointed::Outcome& outcome, const LocalRecipe& recipe,
+                                        const Project& current);
+    // The phrases of the request that a part reads, split at commas, full
+    // stops and "and"/"then": those its planner takes on their own, else the
+    // whole request.
+    static std::string clause(Part part, const std::string& request, const Project& project);
+
     // Runs the parts on the model's project as it is now. Before a captions
     // part that adds captions it calls `onListening` once and waits on the
     // main loop, without blocking it, for the transcripts of the caption

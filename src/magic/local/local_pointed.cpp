@@ -3,6 +3,7 @@
 #include "magic/local/local_pointed.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "magic/local/local_support.h"
 #include "magic/local/request_text.h"
@@ -47,8 +48,24 @@ std::vector<MagicEdit> lookEdits(const std::set<Uuid>& ids, const Project& proje
     return edits;
 }
 
+// Gain edits that bring the targets' sound to the level the request measured.
+std::vector<MagicEdit> levelEdits(const std::set<Uuid>& ids, const Project& project, const LocalRecipe& recipe) {
+    std::vector<MagicEdit> edits;
+    if (!recipe.levelAudio) return edits;
+    for (const Clip& c : project.clips) {
+        if (!ids.contains(c.id)) continue;
+        const auto gain = recipe.levelGains.find(c.id);
+        if (gain != recipe.levelGains.end() && std::abs(gain->second - c.gainDB) > 0.05)
+            edits.push_back(MagicEdit::gain(c.id, c.gainDB, gain->second));
+    }
+    return edits;
+}
+
+// `fileNoun`: how the sentence names the clips when they were picked by
+// naming their files ("clips of city").
 Outcome selectedBranch(const std::vector<Uuid>& mentioned, bool takeOut, const LocalRecipe& recipe,
-                       const MagicPointers& pointers, const Project& project) {
+                       const MagicPointers& pointers, const Project& project,
+                       const std::optional<std::string>& fileNoun = std::nullopt) {
     const std::vector<Uuid>& ids = mentioned.empty() ? pointers.selected : mentioned;
     std::vector<Clip> found;
     for (const auto& id : ids)
@@ -60,7 +77,9 @@ Outcome selectedBranch(const std::vector<Uuid>& mentioned, bool takeOut, const L
     if (targets.empty()) return Outcome::saying("The selected clips are on locked tracks, so nothing was changed.");
 
     std::string noun;
-    if (!mentioned.empty()) {
+    if (fileNoun) {
+        noun = *fileNoun;
+    } else if (!mentioned.empty()) {
         std::vector<std::string> names;
         for (const auto& c : found) names.push_back(project.name(c));
         noun = (found.size() == 1 ? "clip " : "clips ") + joined(names, ", ");
@@ -71,7 +90,7 @@ Outcome selectedBranch(const std::vector<Uuid>& mentioned, bool takeOut, const L
         noun = plural(std::max(n, 1), "selected clip");
     }
 
-    if (takeOut && !recipe.speed && !recipe.look)
+    if (takeOut && !recipe.speed && !recipe.look && !recipe.levelAudio)
         return planned(project, {MagicEdit::remove({targets.begin(), targets.end()}, true)},
                        "Took out the " + noun + " and closed the gap.");
 
@@ -95,6 +114,13 @@ Outcome selectedBranch(const std::vector<Uuid>& mentioned, bool takeOut, const L
             return Outcome::saying("The " + noun + " already " +
                                    (look == "none" ? std::string("have no look") : "have the " + look + " look") + ".");
     }
+    const auto levels = levelEdits(targets, project, recipe);
+    if (!levels.empty()) {
+        edits.insert(edits.end(), levels.begin(), levels.end());
+        parts.push_back(format("set the sound of the %s to the same level", noun.c_str()));
+    }
+    if (edits.empty() && recipe.levelAudio)
+        return Outcome::saying("The sound of the " + noun + " is already at the same level.");
     if (edits.empty())
         return Outcome::saying(
             std::string("Local can take out, speed up, slow down or give a look to the selected clips. ") + kMore);
@@ -189,6 +215,44 @@ Outcome playheadBranch(const std::string& lowered, const MagicPointers& pointers
         std::string("At the playhead, Local can split the clips there, or end or start the video there. ") + kMore);
 }
 
+// A look, speed, level or removal for the files the request names: the
+// clips of those files on the timeline, and nothing else. None when the
+// request asks more than that (a length, music, a frame…) or the files have
+// no clip on the timeline.
+std::optional<Outcome> fileBranch(const std::vector<MagicMention::Found>& mentions, bool takeOut,
+                                  const LocalRecipe& recipe, const MagicPointers& pointers, const Project& project) {
+    std::set<Uuid> files;
+    for (const auto& f : mentions)
+        if (f.mention.kind == MagicMention::Kind::media) files.insert(f.mention.id);
+    if (files.empty()) return std::nullopt;
+    const bool shotChange = recipe.speed || recipe.look || recipe.levelAudio;
+    const bool removal = takeOut || (!recipe.takeOut.empty() && std::all_of(recipe.takeOut.begin(), recipe.takeOut.end(),
+                                                                         [&](const Uuid& id) { return files.contains(id); }));
+    if (!shotChange && !removal) return std::nullopt;
+    const bool more = recipe.seconds || (recipe.pace != LocalRecipe::Pace::unchanged && !recipe.speed) ||
+                      recipe.music != LocalRecipe::Music::unchanged || recipe.frame != LocalRecipe::Frame::unchanged ||
+                      recipe.title || recipe.shots || recipe.soundEffects || !recipe.shown.empty() ||
+                      std::any_of(recipe.keepOnly.begin(), recipe.keepOnly.end(),
+                                  [&](const Uuid& id) { return !files.contains(id); });
+    if (more) return std::nullopt;
+    std::vector<Uuid> clips;
+    std::vector<std::string> names;
+    for (const Clip& c : project.clips) {
+        if (!c.assetID || !files.contains(*c.assetID)) continue;
+        clips.push_back(c.id);
+        if (!isPicture(c) && !recipe.levelAudio) continue;
+        const std::string name = project.name(c);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    if (clips.empty()) return std::nullopt;
+    const long pictures = std::count_if(clips.begin(), clips.end(), [&](const Uuid& id) {
+        const auto c = project.clip(id);
+        return c && isPicture(*c);
+    });
+    const std::string noun = (pictures == 1 ? "clip of " : "clips of ") + joined(names, ", ");
+    return selectedBranch(clips, removal && !shotChange, recipe, pointers, project, noun);
+}
+
 }  // namespace
 
 std::optional<Outcome> LocalPointed::plan(const std::string& request, const LocalRecipe& recipe,
@@ -222,10 +286,13 @@ std::optional<Outcome> LocalPointed::plan(const std::string& request, const Loca
     const std::optional<double> at = anyPicture && !here ? std::nullopt : std::optional<double>(pointers.playhead);
     if (auto shown = addShown(request, recipe, project, at)) return shown;
 
-    if (!selectionAsked && !rangeAsked && !playheadAsked) return std::nullopt;
     const bool takeOut = says(lowered, {"remove", "delete", "take out", "take it out", "take them out", "get rid",
                                         "cut out", "cut it", "cut them", "drop", "no good", "not good", "bad",
                                         "don't like", "dont like", "hate", "useless", "lose ", "kill"});
+    if (!selectionAsked && !rangeAsked && !playheadAsked) {
+        if (auto scoped = fileBranch(mentions, takeOut, recipe, pointers, project)) return scoped;
+        return std::nullopt;
+    }
     if (selectionAsked) return selectedBranch(mentioned, takeOut, recipe, pointers, project);
     if (rangeAsked) return rangeBranch(span, takeOut, lowered, recipe, pointers, project);
     return playheadBranch(lowered, pointers, project);

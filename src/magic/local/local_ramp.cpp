@@ -44,7 +44,7 @@ Outcome LocalRamp::plan(const std::string& request, const MagicPointers& pointer
     shots = byStart(shots);
     if (shots.empty()) return Outcome::saying("The main video track is locked, so nothing was changed.");
 
-    const std::set<Uuid> targets = targetSet(clipMentions(request, project), lowered, pointers.selected);
+    const std::set<Uuid> targets = targetSet(clipMentions(request, project), lowered, pointers.selected, project);
     std::vector<Clip> named;
     for (const auto& c : project.clips)
         if (targets.contains(c.id) && rampable(c, project)) named.push_back(c);

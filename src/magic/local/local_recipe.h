@@ -46,6 +46,8 @@ struct LocalRecipe {
     std::optional<std::string> title;
     bool titleAtEnd = false;
     bool levelAudio = false;
+    // The request asks for cuts on the beat of the music.
+    bool beat = false;
     std::map<Uuid, double> levelGains;
     std::vector<std::string> levelSilent;
     // The words said in each library item's sound, as (start, end) seconds

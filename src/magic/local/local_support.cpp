@@ -30,9 +30,20 @@ std::vector<MagicMention::Found> clipMentions(const std::string& typed, const Pr
     return MagicMention::find(QString::fromStdString(typed), project.assets, MagicMention::clipLabels(project), {}, {});
 }
 
-std::set<Uuid> targetSet(const std::vector<MagicMention::Found>& mentions, const std::string& lowered,
-                         const std::vector<Uuid>& selected) {
+std::set<Uuid> mentionedFileClips(const std::vector<MagicMention::Found>& mentions, const Project& project) {
+    std::set<Uuid> files;
+    for (const auto& f : mentions)
+        if (f.mention.kind == MagicMention::Kind::media) files.insert(f.mention.id);
     std::set<Uuid> ids;
+    if (files.empty()) return ids;
+    for (const Clip& c : project.clips)
+        if (c.assetID && files.contains(*c.assetID)) ids.insert(c.id);
+    return ids;
+}
+
+std::set<Uuid> targetSet(const std::vector<MagicMention::Found>& mentions, const std::string& lowered,
+                         const std::vector<Uuid>& selected, const Project& project) {
+    std::set<Uuid> ids = mentionedFileClips(mentions, project);
     bool selection = false;
     for (const auto& f : mentions) {
         if (f.mention.kind == MagicMention::Kind::clip) ids.insert(f.mention.id);

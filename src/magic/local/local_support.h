@@ -29,10 +29,13 @@ std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)
 std::string padded(const std::string& text);
 // The request's mentions with the project's assets and clip labels.
 std::vector<MagicMention::Found> clipMentions(const std::string& typed, const Project& project);
-// The ids that the clip mentions name, then the selection when it is meant:
-// a selection mention, the word "selected" in `lowered`, or no clip mention.
+// The ids that the clip mentions name and the clips of the files that the
+// media mentions name, then the selection when it is meant: a selection
+// mention, the word "selected" in `lowered`, or no clip or file mention.
 std::set<Uuid> targetSet(const std::vector<MagicMention::Found>& mentions, const std::string& lowered,
-                         const std::vector<Uuid>& selected);
+                         const std::vector<Uuid>& selected, const Project& project);
+// The timeline clips of the library files that the media mentions name.
+std::set<Uuid> mentionedFileClips(const std::vector<MagicMention::Found>& mentions, const Project& project);
 // True for video and image clips.
 bool isPicture(const Clip& clip);
 // The upper-cased first character.

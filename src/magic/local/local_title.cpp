@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QRegularExpression>
+
 #include "magic/local/local_brain.h"
 #include "magic/local/local_support.h"
 #include "magic/local/request_text.h"
@@ -15,6 +17,30 @@ using Outcome = LocalPointed::Outcome;
 bool LocalTitle::asks(const std::string& request, const Project& project) {
     return std::any_of(project.clips.begin(), project.clips.end(), isPicture) && !newCut(request) &&
            LocalBrain::titleAsked(request).has_value();
+}
+
+std::string LocalTitle::text(const std::string& request) {
+    if (const auto quoted = LocalBrain::quotedWords(request); quoted && !quoted->empty()) return *quoted;
+    static const QRegularExpression marker(
+        QStringLiteral("\\b(that says|which says|that reads|which reads|it says|says|saying|reads|reading|called|"
+                       "named|call it|name it|with the words|with the text)\\s+"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Where the words end: punctuation, or a word that starts another part of the request.
+    static const QRegularExpression stop(
+        QStringLiteral("[.,;:!?\\n]|\\s+(and|then|at|on|over|in|to|for|from|with|before|after|as|plus|also)\\s+(the|a|an|it|"
+                       "my|its|this|that|every|all|some|music|start|end|beginning|top|bottom|front|\\d)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString typed = QString::fromStdString(request);
+    const auto found = marker.match(typed);
+    if (!found.hasMatch()) return "";
+    QString rest = typed.mid(found.capturedEnd());
+    if (const auto end = stop.match(rest); end.hasMatch()) rest = rest.left(end.capturedStart());
+    rest = rest.trimmed();
+    // Quotes typed around only part of it, or left open, go.
+    while (!rest.isEmpty() && QStringLiteral("\"'\u201C\u201D\u2018\u2019").contains(rest.front())) rest.remove(0, 1);
+    while (!rest.isEmpty() && QStringLiteral("\"'\u201C\u201D\u2018\u2019").contains(rest.back())) rest.chop(1);
+    if (rest.size() > 80) return "";
+    return rest.trimmed().toStdString();
 }
 
 bool LocalTitle::atEnd(const std::string& request) {
@@ -63,11 +89,15 @@ Outcome LocalTitle::plan(const std::string& request, double playhead, const Proj
         case Spot::Kind::playhead: start = std::min(latest, std::max(first, playhead)); break;
         case Spot::Kind::at: start = std::min(latest, std::max(first, where.time)); break;
     }
-    const auto asked = LocalBrain::titleAsked(request);
-    const std::string text = asked && !asked->empty() ? *asked : "Title";
-    // A project without a usable frame rate keeps the times unsnapped.
+    const std::string words = LocalTitle::text(request);
+    const std::string text = words.empty() ? "Title" : words;
+    // A project without a usable frame rate keeps the times unsnapped. The
+    // title never runs past the picture: one at the end ends with it.
     const double titleStart = snapped(start, project.fps);
-    const double titleLength = snapped(length, project.fps);
+    const double pictureEnd = snapped(last, project.fps);
+    const double titleLength = where.kind == Spot::Kind::end
+                                   ? std::max(pictureEnd - titleStart, snapped(std::min(length, 1.0), project.fps))
+                                   : std::min(snapped(length, project.fps), std::max(pictureEnd - titleStart, 0.0));
 
     std::vector<MagicEdit> edits;
     std::optional<Uuid> track;

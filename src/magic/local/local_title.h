@@ -20,6 +20,11 @@ struct LocalTitle {
     };
 
     static bool asks(const std::string& request, const Project& project);
+    // The title's words: quoted words, else the words after "says",
+    // "saying", "that reads", "called", "call it" and the like, up to the
+    // end of the phrase (a comma, a full stop, " and ", " at the "…), as
+    // typed; "" when the request gives none.
+    static std::string text(const std::string& request);
     static bool atEnd(const std::string& request);
     static bool newCut(const std::string& request);
     static Spot spot(const std::string& request, double fps);

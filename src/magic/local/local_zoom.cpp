@@ -72,7 +72,7 @@ std::optional<double> LocalZoom::scale(const std::string& text) {
 
 Outcome LocalZoom::plan(const std::string& request, const MagicPointers& pointers, const Project& project) {
     const std::string text = padded(request);
-    const std::set<Uuid> set = targetSet(clipMentions(request, project), text, pointers.selected);
+    const std::set<Uuid> set = targetSet(clipMentions(request, project), text, pointers.selected, project);
     std::vector<Uuid> targets;
     for (const auto& c : project.clips)
         if (set.contains(c.id) && zoomable(c, project)) targets.push_back(c.id);

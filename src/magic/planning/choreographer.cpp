@@ -53,12 +53,20 @@ std::optional<MagicPlan> Choreographer::plan(const Project& project, const EditD
     base.inPoint.reset();
     base.outPoint.reset();
     while (base.videoTracks.size() < 2) base.videoTracks.push_back(newTrack(TrackKind::video));
+    const std::size_t audioBefore = base.audioTracks.size();
     const std::size_t audioWanted = decision.music ? 3 : 2;
     while (base.audioTracks.size() < audioWanted) base.audioTracks.push_back(newTrack(TrackKind::audio));
     base.videoTracks.mutateWhere([](const Track& t) { return t.locked; }, [](Track& t) { t.locked = false; });
     base.audioTracks.mutateWhere([](const Track& t) { return t.locked; }, [](Track& t) { t.locked = false; });
     const Uuid v1 = base.videoTracks[0].id, v2 = base.videoTracks[1].id;
-    const Uuid a1 = base.audioTracks[0].id, a2 = base.audioTracks[1].id;
+    const Uuid a1 = base.audioTracks[0].id;
+    // The shots' sound is laid out roughly on the last track and slides up to
+    // A1, so the song takes A2, the first track that stays free.
+    const Uuid a2 = decision.music ? base.audioTracks[2].id : base.audioTracks[1].id;
+    const Uuid songTrack = base.audioTracks[1].id;
+    // A track added only for the rough layout goes again once it is empty.
+    const std::optional<Uuid> roughOnly =
+        decision.music && audioBefore < 3 ? std::optional<Uuid>(base.audioTracks[2].id) : std::nullopt;
 
     // Cut timing: the running sum is rounded, so each shot ends where the next begins.
     std::vector<double> S(n), L(n), H(n), T(n), W(n), R(n), F(n);
@@ -75,9 +83,10 @@ std::optional<MagicPlan> Choreographer::plan(const Project& project, const EditD
         double h = 0.35 + 0.45 * random.next();
         double t = 0.35 + 0.5 * random.next();
         const auto& shot = shots[k];
+        const double speed = std::max(0.01, shot.speed);
         if (shot.asset.kind == MediaKind::video) {
-            h = std::min(h, shot.source);
-            t = std::min(t, shot.asset.duration - shot.source - L[k]);
+            h = std::min(h, shot.source / speed);
+            t = std::min(t, (shot.asset.duration - shot.source) / speed - L[k]);
         }
         H[k] = std::max(0.0, floorToFrame(h, fps));
         T[k] = std::max(0.0, floorToFrame(t, fps));
@@ -105,16 +114,29 @@ std::optional<MagicPlan> Choreographer::plan(const Project& project, const EditD
     };
 
     if (decision.music) {
+        // The song ends with the picture; one shorter than the picture plays
+        // again from where it started until the picture ends.
         const auto& music = *decision.music;
-        Clip clip = baseClip(base.audioTracks[2].id, ClipKind::audio);
-        clip.assetID = music.asset.id;
-        clip.duration = roundToFrame(music.duration, fps);
-        clip.sourceStart = music.source;
-        const Uuid id = clip.id;
-        const int m = add(MagicEdit::place({clip}, music.asset.id), {}, 0);
-        add(MagicEdit::fadeIn(id, kMusicFadeIn), {m}, 0.1);
-        add(MagicEdit::fadeOut(id, std::min(music.fadeOut, music.duration / 3)), {m}, 0.2);
-        add(MagicEdit::gain(id, 0, kMusicLevel), {m}, 0.4);
+        const double once = std::max(1 / fps, roundToFrame(std::min(music.duration, std::max(0.0,
+                                                                     music.asset.duration - music.source)), fps));
+        std::vector<Clip> pieces;
+        for (double at = 0; at < total - halfFrame;) {
+            Clip clip = baseClip(songTrack, ClipKind::audio);
+            clip.assetID = music.asset.id;
+            clip.start = at;
+            clip.duration = std::min(once, roundToFrame(total - at, fps));
+            clip.sourceStart = music.source;
+            pieces.push_back(clip);
+            at = roundToFrame(at + clip.duration, fps);
+        }
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const Uuid id = pieces[i].id;
+            const double length = pieces[i].duration;
+            const int m = add(MagicEdit::place({pieces[i]}, music.asset.id), {}, 0.1 * double(i));
+            if (i == 0) add(MagicEdit::fadeIn(id, kMusicFadeIn), {m}, 0.1);
+            if (i + 1 == pieces.size()) add(MagicEdit::fadeOut(id, std::min(music.fadeOut, length / 3)), {m}, 0.2);
+            add(MagicEdit::gain(id, 0, kMusicLevel), {m}, 0.4);
+        }
     }
 
     std::vector<Cut> cuts(n);
@@ -125,7 +147,8 @@ std::optional<MagicPlan> Choreographer::plan(const Project& project, const EditD
         picture.assetID = shot.asset.id;
         picture.start = R[k];
         picture.duration = W[k];
-        picture.sourceStart = shot.asset.kind == MediaKind::image ? 0 : shot.source - H[k];
+        picture.sourceStart = shot.asset.kind == MediaKind::image ? 0 : shot.source - H[k] * std::max(0.01, shot.speed);
+        if (shot.asset.kind == MediaKind::video) picture.speed = shot.speed;
         std::vector<Clip> clips{picture};
         if (shot.asset.kind == MediaKind::video && shot.asset.hasAudio) {
             const Uuid link = Uuid::random();
@@ -135,6 +158,7 @@ std::optional<MagicPlan> Choreographer::plan(const Project& project, const EditD
             sound.start = R[k];
             sound.duration = W[k];
             sound.sourceStart = clips[0].sourceStart;
+            sound.speed = clips[0].speed;
             sound.linkID = link;
             clips.push_back(sound);
         }
@@ -177,7 +201,9 @@ std::optional<MagicPlan> Choreographer::plan(const Project& project, const EditD
         }
         Clip title = baseClip(v2, ClipKind::text);
         title.start = start;
-        title.duration = roundToFrame(length, fps);
+        // On the frame grid, and never past the end of the picture.
+        title.duration = decision.titleAtEnd ? std::max(1 / fps, total - start)
+                                             : std::min(roundToFrame(length, fps), std::max(1 / fps, total - start));
         title.text.string = "";
         title.text.size = kTitleSize;
         const Uuid id = title.id;
@@ -185,6 +211,19 @@ std::optional<MagicPlan> Choreographer::plan(const Project& project, const EditD
         const int typed = add(MagicEdit::type(id, decision.title), {placed}, 0);
         add(MagicEdit::fadeIn(id, 0.4), {typed}, 0);
         add(MagicEdit::fadeOut(id, 0.5), {typed}, 0.05);
+    }
+
+    if (roughOnly) {
+        std::vector<int> moves;
+        for (const Cut& c : cuts) moves.push_back(c.moved);
+        const Uuid gone = *roughOnly;
+        add(MagicEdit::change(std::nullopt, "Tidy tracks",
+                              [gone](Project& p) {
+                                  const bool used = std::any_of(p.clips.begin(), p.clips.end(),
+                                                                [&](const Clip& c) { return c.trackID == gone; });
+                                  if (!used) p.audioTracks.eraseIf([&](const Track& t) { return t.id == gone; });
+                              }),
+            moves, 0);
     }
 
     for (std::size_t k = 0; k < n; ++k) {

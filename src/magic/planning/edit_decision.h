@@ -17,7 +17,8 @@ struct EditDecision {
     struct Shot {
         MediaAsset asset;
         double source = 0;    // media seconds where the shot starts; 0 for a photo
-        double duration = 0;  // seconds; the planner never changes speed
+        double duration = 0;  // timeline seconds
+        double speed = 1;     // the planner plays at 1; a request for a speed sets it
         double exposure = 0;  // stops, −0.5…0.5 in tenths
         double gainDB = 0;    // 0, or −16 under a song when the media has sound
         bool dissolve = false;

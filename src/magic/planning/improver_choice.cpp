@@ -175,7 +175,8 @@ void ImproverRun::chooseMusic() {
         }
         break;
     }
-    timingKept = focused && !recipe().seconds && recipe().pace == LocalRecipe::Pace::unchanged && !addedSong;
+    // Music asked for on its own goes under the shots as they are.
+    timingKept = focused && !recipe().seconds && recipe().pace == LocalRecipe::Pace::unchanged;
 }
 
 void ImproverRun::layCuts() {

@@ -265,16 +265,47 @@ void ImproverRun::editMusic() {
                        !r.keepOnly.contains(musicBed->assetID.value_or(Uuid::random())));
     musicKept = !goes;
     if (goes && musicBed && !p.isLocked(musicBed->trackID)) {
-        edits.push_back(MagicEdit::remove({musicBed->id}, false));
+        // Every piece of the song goes, a song played more than once too.
+        std::vector<Uuid> song{musicBed->id};
+        for (const Clip& c : p.clips)
+            if (c.id != musicBed->id && c.kind == ClipKind::audio && !c.linkID && c.assetID == musicBed->assetID &&
+                !p.isLocked(c.trackID))
+                song.push_back(c.id);
+        edits.push_back(MagicEdit::remove(song, false));
         musicBedRemoved = true;
     }
 
+    if (goes && musicBedRemoved) {
+        // The shots' own sound comes back up from under the music it was
+        // lowered for.
+        for (const Clip& c : linkedSound)
+            if (std::abs(c.gainDB - kMusicLevel) < 0.05) {
+                edits.push_back(MagicEdit::gain(c.id, c.gainDB, 0));
+                ++soundRestored;
+            }
+    }
+
     if (addedSong) {
+        // A song shorter than the edit plays again from the same start, as
+        // often as it takes to reach the end of the picture.
         const Uuid track = audioTrackFor(editStart, newEnd, false);
+        const double once = std::max(1 / fps(), roundToFrame(std::max(0.0, newSong->duration - addedSong->sourceStart), fps()));
+        std::vector<Clip> pieces;
+        for (double at = editStart; at < newEnd - 0.5 / fps();) {
+            Clip piece = *addedSong;
+            if (!pieces.empty()) piece.id = Uuid::random();
+            piece.trackID = track;
+            piece.start = at;
+            piece.duration = std::min(once, roundToFrame(newEnd - at, fps()));
+            pieces.push_back(piece);
+            at = roundToFrame(at + piece.duration, fps());
+        }
+        if (pieces.empty()) pieces.push_back(*addedSong);
         addedSong->trackID = track;
-        addedSong->duration = roundToFrame(newEnd - editStart, fps());
-        edits.push_back(MagicEdit::place({*addedSong}, newSong->id));
-        edits.push_back(MagicEdit::fadeOut(addedSong->id, std::min(2.0, addedSong->duration * 0.15)));
+        addedSong->duration = pieces.front().duration;
+        songRepeats = long(pieces.size()) - 1;
+        for (const Clip& piece : pieces) edits.push_back(MagicEdit::place({piece}, newSong->id));
+        edits.push_back(MagicEdit::fadeOut(pieces.back().id, std::min(2.0, pieces.back().duration * 0.15)));
         duckShots();
     } else if (cutMusic && musicKept && !p.isLocked(cutMusic->trackID)) {
         const Clip& bed = *cutMusic;
@@ -300,8 +331,14 @@ void ImproverRun::editMusic() {
             if (c.start < first->start) first = &c;
             if (c.start > last->start) last = &c;
         }
-        if (first->fadeIn < 0.2) edits.push_back(MagicEdit::fadeIn(first->id, 0.3));
-        if (last->fadeOut < 0.3) edits.push_back(MagicEdit::fadeOut(last->id, 0.6));
+        if (first->fadeIn < 0.2) {
+            edits.push_back(MagicEdit::fadeIn(first->id, 0.3));
+            soundFadedIn = true;
+        }
+        if (last->fadeOut < 0.3) {
+            edits.push_back(MagicEdit::fadeOut(last->id, 0.6));
+            soundFadedOut = true;
+        }
     }
 }
 
@@ -348,7 +385,10 @@ void ImproverRun::editLooks() {
             for (const auto& s : samples) sum += s.luma;
             const double ev =
                 std::round(std::clamp(0.5 * std::log2(0.45 / std::max(0.05, sum / double(samples.size()))), -0.5, 0.5) * 10) / 10;
-            if (std::abs(ev) >= 0.2) edits.push_back(MagicEdit::grade(c.id, MagicGradeKey::exposure, ev));
+            if (std::abs(ev) >= 0.2) {
+                edits.push_back(MagicEdit::grade(c.id, MagicGradeKey::exposure, ev));
+                ++exposureCount;
+            }
         }
     }
 }

@@ -39,6 +39,8 @@ struct ImproverRun {
     std::vector<MagicEdit> edits;
     std::vector<std::string> notes;
     long retimedCount = 0, lookCount = 0, soundEffectCount = 0;
+    long exposureCount = 0, soundRestored = 0, songRepeats = 0;
+    bool soundFadedIn = false, soundFadedOut = false;
     std::set<Uuid> clearedClips;
     bool noMomentMark = false;
     std::optional<std::string> targetLook;

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "magic/core/draft_plans.h"
+#include "magic/planning/frame_fill.h"
 #include "magic/planning/improver_run.h"
 
 namespace qf {
@@ -155,6 +156,8 @@ std::optional<LocalImprover::Outcome> LocalImprover::plan(const Project& project
     run.editLooks();
     if (recipe.soundEffects) run.editSoundEffects();
     run.finalLevels();
+    if (recipe.frame != LocalRecipe::Frame::unchanged && !run.edits.empty())
+        run.edits.push_back(MagicEdit::change(std::nullopt, "Fill the frame", [](Project& p) { fillFrame(p); }));
     return run.result();
 }
 
@@ -208,11 +211,21 @@ std::optional<LocalImprover::Outcome> ImproverRun::result() const {
         parts.push_back(std::to_string(retimedCount) + " shot" + plural(retimedCount) + " " +
                         (lengthened ? "lengthened" : "trimmed"));
     parts.insert(parts.end(), talkParts.begin(), talkParts.end());
-    if (addedSong) parts.push_back("music added");
-    else if (r.music == LocalRecipe::Music::off && musicBedRemoved) parts.push_back("music out");
+    if (addedSong)
+        parts.push_back(songRepeats >= 1 ? "music added (the song is shorter than the edit, so it plays " +
+                                               std::to_string(songRepeats + 1) + " times)"
+                                         : std::string("music added"));
+    else if (r.music == LocalRecipe::Music::off && musicBedRemoved)
+        parts.push_back(soundRestored >= 1 ? "music out, the shots' own sound back up" : "music out");
     if (beatLayout && musicKept) parts.push_back("cut to the beat");
     if (lookCount >= 1) parts.push_back(targetLook == "none" ? "looks off" : "one look (" + targetLook.value_or("") + ")");
-    if (r.frame != LocalRecipe::Frame::unchanged) parts.emplace_back(LocalRecipe::rawValue(r.frame));
+    if (exposureCount >= 1)
+        parts.push_back("exposure evened out on " + std::to_string(exposureCount) + " shot" + plural(exposureCount));
+    if (soundFadedIn && soundFadedOut) parts.push_back("sound faded in at the start and out at the end");
+    else if (soundFadedIn) parts.push_back("sound faded in at the start");
+    else if (soundFadedOut) parts.push_back("sound faded out at the end");
+    if (r.frame != LocalRecipe::Frame::unchanged)
+        parts.push_back(std::string(LocalRecipe::rawValue(r.frame)) + ", each shot filling the frame");
     if (!levelEditsAdded.empty()) parts.push_back(ctx.levelPart(levelEditsAdded));
     return LocalImprover::Outcome{MCPDraftPlanning::plan(project(), edits), joined(parts, ", "), notes, r.isFocused(),
                                   std::nullopt};

@@ -23,6 +23,7 @@
 #include "magic/magic_thinking.h"
 #include "magic/planning/auto_planner.h"
 #include "magic/planning/choreographer.h"
+#include "magic/planning/frame_fill.h"
 #include "magic/show/magic_lock.h"
 #include "magic/show/show_player.h"
 #include "media/media_store.h"
@@ -55,7 +56,10 @@ Choice choose(const Project& project, const LocalRecipe& recipe,
     for (const Clip& clip : project.clips)
         if ((clip.kind == ClipKind::video || clip.kind == ClipKind::image) && project.asset(clip.assetID))
             used.insert(*clip.assetID);
-    c.improve = !used.empty() && !recipe.wholeLibrary;
+    // Evening out the levels works on whatever the timeline holds, sound
+    // alone too: it never starts a new cut.
+    c.improve = (!used.empty() && !recipe.wholeLibrary) || recipe.onlyLevels();
+    if (recipe.onlyLevels()) return c;
 
     for (const MediaAsset& a : project.assets) {
         if (offline(a)) continue;
@@ -288,7 +292,23 @@ QString madeNote(const EditDecision& decision, double length, const LocalRecipe&
     else if (n == 2 || n == 3) note += list();
     else if (n == 4 || n == 5) note += !recipe.asked.empty() || !recipe.keepOnly.empty() ? list() : count();
     else if (n >= 6) note += count();
-    if (decision.music) note += ", cut to the beat";
+    const bool retimed = std::any_of(decision.shots.begin(), decision.shots.end(),
+                                     [](const EditDecision::Shot& s) { return std::abs(s.speed - 1) > 0.001; });
+    if (decision.music) note += retimed ? QStringLiteral(", over the music") : QStringLiteral(", cut to the beat");
+    if (retimed) {
+        double speed = 1;
+        for (const EditDecision::Shot& s : decision.shots)
+            if (std::abs(s.speed - 1) > 0.001) speed = s.speed;
+        note += ", every shot at " + QString::number(speed, 'g', 4) + QStringLiteral("\u00D7 speed");
+    }
+    if (!decision.look.empty()) note += ", in the " + QString::fromStdString(decision.look) + " look";
+    const auto lit = std::count_if(decision.shots.begin(), decision.shots.end(),
+                                   [](const EditDecision::Shot& s) { return std::abs(s.exposure) >= 0.2; });
+    if (lit >= 1) note += ", exposure evened out on " + (lit == 1 ? QStringLiteral("1 shot") : QString::number(lit) + " shots");
+    if (recipe.frame == LocalRecipe::Frame::vertical || recipe.frame == LocalRecipe::Frame::square)
+        note += ", " + QString::fromLatin1(LocalRecipe::rawValue(recipe.frame).data(),
+                                           qsizetype(LocalRecipe::rawValue(recipe.frame).size())) +
+                " with each shot filling the frame";
     return note + ".";
 }
 
@@ -451,6 +471,8 @@ void planned(const RunPtr& run, Analysed analysed) {
     if (!recipe.cannotDo.empty()) run->notes.push_back(recipe.cannotDo);
     const std::optional<MusicAnalysis> music =
         analysed.music ? std::optional<MusicAnalysis>(analysed.music->second) : std::nullopt;
+    if (recipe.beat && !(music && music->bpm > 0))
+        run->notes.push_back("there's no music to cut to the beat of; add a song to your Media and ask again");
 
     if (run->choice.improve) {
         std::map<Uuid, ClipAnalysis> analyses;
@@ -461,8 +483,20 @@ void planned(const RunPtr& run, Analysed analysed) {
         if (outcome && !outcome->message)
             run->notes.insert(run->notes.end(), outcome->notes.begin(), outcome->notes.end());
         if (Flags::magic()) writeErr(improveLine(outcome, recipe));
-    } else if (const auto decision =
+    } else if (auto decision =
                    AutoPlanner::decide(model.project(), analysed.clips, analysed.music, run->clock().now(), recipe)) {
+        // A speed asked for plays each shot at that speed, over as much more
+        // (or less) of its media as keeps the shot's length where the file
+        // is long enough.
+        if (recipe.speed && std::abs(*recipe.speed - 1) > 0.001)
+            for (EditDecision::Shot& s : decision->shots)
+                if (s.asset.kind == MediaKind::video) {
+                    const double speed = *recipe.speed;
+                    const double span = std::min(s.duration * speed, s.asset.duration);
+                    s.source = std::clamp(s.source - (span - s.duration) / 2, 0.0, std::max(0.0, s.asset.duration - span));
+                    s.speed = speed;
+                    s.duration = std::max(1 / model.project().fps, span / speed);
+                }
         run->plan = Choreographer::plan(model.project(), *decision);
         run->message = madeNote(*decision, decision->length(), recipe);
         const auto more = shortfalls(*decision, recipe, int(analysed.clips.size()));
@@ -477,6 +511,10 @@ void planned(const RunPtr& run, Analysed analysed) {
             case LocalRecipe::Frame::unchanged: break;
             }
             base.settingsLocked = true;
+            std::vector<int> all;
+            for (std::size_t i = 0; i < run->plan->tasks.size(); ++i) all.push_back(int(i));
+            run->plan->tasks.push_back(MagicTask{
+                MagicEdit::change(std::nullopt, "Fill the frame", [](Project& p) { fillFrame(p); }), all, 0.1});
         }
         if (Flags::magic()) writeErr(planLines(*decision, music, run->clock().mediaTime() - run->started));
     }
@@ -565,12 +603,28 @@ void MagicShow::start(EditorModel& model, bool fromMouse, const LocalRecipe& rec
     auto run = std::make_shared<Run>();
     run->model = &model;
     run->recipe = recipe;
+    // Cutting to the beat of an edit that has no music takes the library's song.
+    if (recipe.beat && recipe.music == LocalRecipe::Music::unchanged) {
+        const Project& p = model.project();
+        const bool edit = std::any_of(p.clips.begin(), p.clips.end(),
+                                      [](const Clip& c) { return c.kind == ClipKind::video || c.kind == ClipKind::image; });
+        const bool song = std::any_of(p.clips.begin(), p.clips.end(), [&p](const Clip& c) {
+            const auto a = p.asset(c.assetID);
+            return c.kind == ClipKind::audio && !c.linkID && a && a->kind == MediaKind::audio && a->duration >= 8;
+        });
+        const bool inLibrary = std::any_of(p.assets.begin(), p.assets.end(), [](const MediaAsset& a) {
+            return a.kind == MediaKind::audio && a.duration >= 8;
+        });
+        if (edit && !song && inLibrary) run->recipe.music = LocalRecipe::Music::add;
+    }
     run->done = std::move(done);
     if (fromMouse) run->click = window->mapFromGlobal(QCursor::pos()).toPointF();
     const MediaStore& media = model.library().media();
     run->choice = choose(model.project(), recipe, [&media](const MediaAsset& a) { return media.isOffline(a); });
 
-    if (run->choice.candidates.empty()) {
+    // Levels need no analysis: the gains were measured with the request.
+    const bool levelsOnly = run->choice.improve && recipe.onlyLevels();
+    if (run->choice.candidates.empty() && !levelsOnly) {
         // The run ends here: the overlay a request put up goes, and whoever
         // asked hears why, so a request never waits on a show that won't come.
         if (MagicThinking* overlay = MagicThinking::current(); overlay && !overlay->ending()) overlay->end({});
@@ -593,7 +647,12 @@ void MagicShow::start(EditorModel& model, bool fromMouse, const LocalRecipe& rec
     developerChecks(model, window);
 
     run->started = model.scheduler().mediaTime();
-    model.scheduler().post(0.7, [run] { analyseMedia(run); });
+    if (levelsOnly)
+        model.scheduler().post(0.7, [run] {
+            if (!run->stale()) planned(run, {});
+        });
+    else
+        model.scheduler().post(0.7, [run] { analyseMedia(run); });
 }
 
 }  // namespace qf

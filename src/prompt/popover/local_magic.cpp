@@ -14,6 +14,7 @@
 #include "editor/library_upkeep.h"
 #include "magic/core/magic_mention.h"
 #include "magic/local/local_add.h"
+#include "magic/local/local_brain.h"
 #include "magic/local/local_captions.h"
 #include "magic/local/local_ramp.h"
 #include "magic/local/local_speech.h"
@@ -26,6 +27,8 @@
 #include "media/media_store.h"
 #include "model/caption_targets.h"
 #include "platform/core/cache_reading.h"
+#include "platform/core/main_thread.h"
+#include "platform/core/worker_pool.h"
 #include "speech/transcripts.h"
 
 namespace qf::LocalMagic {
@@ -154,18 +157,41 @@ QString partName(LocalCombined::Part part) {
     return {};
 }
 
+// The parts' planners first; what else the request asks (a look, music, a
+// length…) is read by the request reader on a worker meanwhile, then done
+// on their result or named back.
 void combined(const RunPtr& run, const std::vector<LocalCombined::Part>& parts) {
-    EditorModel& model = *run->model;
-    LocalCombined::plan(parts, run->request, run->typed, run->pointers, model, model.transcripts(),
-                        [] { setStatus("Listening"); },
-                        [run, parts](LocalPointed::Outcome outcome) {
-                            if (run->stale()) return;
-                            detail::release();
-                            QStringList names;
-                            for (auto part : parts) names << partName(part);
-                            planned(run, QStringLiteral("combined [") + names.join(QStringLiteral(", ")) + ']',
-                                    outcome);
-                        });
+    const RecipeModel* reader = routes().recipeModel ? routes().recipeModel : &RecipeModel::onDevice();
+    const Project& project = run->model->project();
+    const bool hasEdit = std::any_of(project.clips.begin(), project.clips.end(),
+                                     [](const Clip& c) { return c.kind == ClipKind::video || c.kind == ClipKind::image; });
+    auto read = [request = run->request, assets = run->assets, pointed = run->pointed, hasEdit, folder = run->hasFolder,
+                 reader]() -> std::optional<LocalRecipe> {
+        try {
+            LocalRecipe recipe = LocalBrain::recipe(request, assets, pointed, hasEdit, folder,
+                                                    [](const Uuid&) { return std::optional<SceneTags>(); }, *reader);
+            complete(recipe, request);
+            return recipe;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    runThenOnMain(backgroundWork(), nullptr, std::move(read), [run, parts](std::optional<LocalRecipe> recipe) {
+        if (run->stale()) return;
+        EditorModel& model = *run->model;
+        const Project before = model.project();
+        LocalCombined::plan(parts, run->request, run->typed, run->pointers, model, model.transcripts(),
+                            [] { setStatus("Listening"); },
+                            [run, parts, recipe, before](LocalPointed::Outcome outcome) {
+                                if (run->stale()) return;
+                                detail::release();
+                                if (recipe) outcome = LocalCombined::extend(outcome, *recipe, before);
+                                QStringList names;
+                                for (auto part : parts) names << partName(part);
+                                planned(run, QStringLiteral("combined [") + names.join(QStringLiteral(", ")) + ']',
+                                        outcome);
+                            });
+    });
 }
 
 void route(const RunPtr& run) {
@@ -232,6 +258,23 @@ const Routes& routes() {
 }
 
 void setRoutesForTesting(std::optional<Routes> routes) { routesOverride() = std::move(routes); }
+
+void scope(LocalRecipe& recipe, const std::string& request) {
+    const QString lower = QString::fromStdString(request).toLower();
+    const auto holds = [&lower](std::initializer_list<const char*> words) {
+        return std::any_of(words.begin(), words.end(),
+                           [&lower](const char* w) { return lower.contains(QLatin1String(w)); });
+    };
+    recipe.beat = holds({"beat", "rhythm", "tempo"});
+    if (recipe.title && recipe.title->empty()) recipe.title = LocalTitle::text(request);
+    if (!recipe.wholeLibrary) return;
+    const bool shotsOnly = (recipe.look || recipe.speed || LocalBrain::wantsLevels(request)) && !recipe.seconds &&
+                           !recipe.shots && (recipe.speed || recipe.pace == LocalRecipe::Pace::unchanged) &&
+                           recipe.keepOnly.empty() && recipe.takeOut.empty() && recipe.shown.empty() && !recipe.title;
+    const bool newCut = holds({"new ", "create", "from scratch", "start over", "montage", "library", "media",
+                               "more clips", "more shots", "other clips", "other shots", "rest of", "most "});
+    if (shotsOnly && !newCut) recipe.wholeLibrary = false;
+}
 
 std::vector<std::pair<double, double>> wordTimes(const Transcript& transcript) {
     std::vector<std::pair<double, double>> out;

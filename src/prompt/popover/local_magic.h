@@ -113,6 +113,11 @@ void logTitles(EditorModel& model);
 // The recipe as the request's own words complete it: speed, sound effects,
 // judgement, title, where it goes, whole library, shot count and every shot.
 void complete(LocalRecipe& recipe, const std::string& request);
+// What the request's words say of its reach, once the rest is read: whether
+// it asks for cuts on the beat, and whether an "every shot" or "all my clips"
+// request only changes the shots (a look, a speed, the levels), which on an
+// edit means the edit's own shots rather than a new cut from the library.
+void scope(LocalRecipe& recipe, const std::string& request);
 // `cannotDo` without the comma-separated pieces that hold any of `words`.
 std::string withoutPieces(const std::string& cannotDo, const std::vector<std::string>& words);
 

@@ -271,6 +271,7 @@ void complete(LocalRecipe& recipe, const std::string& request) {
     recipe.shots = LocalBrain::shotCount(request);
     recipe.every = LocalBrain::wantsEvery(request);
     if (recipe.every) recipe.wholeLibrary = true;
+    scope(recipe, request);
 }
 
 std::string withoutPieces(const std::string& cannotDo, const std::vector<std::string>& words) {
