@@ -48,6 +48,8 @@ TEST_F(LocalMagicRouterTest, TheFirstBranchThatClaimsTheRequestTakesIt) {
             LocalMagic::run("do the thing", m);
             EXPECT_TRUE(MagicState::shared().busy()) << "reading the request";
             clock.runDue();
+            // A combined request reads the rest of its words on a worker first.
+            spinUntil([] { return theNote().has_value(); });
         });
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(lines[0].startsWith(QStringLiteral("MAGIC LOCAL ") + c.label + ": ")) << lines[0].toStdString();
