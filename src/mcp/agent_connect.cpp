@@ -187,11 +187,106 @@ void AgentConnect::followMove() {
 
 // --- Codex -------------------------------------------------------------------
 
-// The home-relative places, then the system folders.
+namespace {
+
+// The value of one "key = value" line of an npm settings file; none for
+// comments, sections and other keys. Quotes around the value are dropped.
+std::optional<QString> npmrcValue(const QString& line, const QString& key) {
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')) ||
+        t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    if (eq <= 0 || t.left(eq).trimmed() != key) return std::nullopt;
+    QString value = t.mid(eq + 1).trimmed();
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+        value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+// npm fills "${NAME}" from the environment and a leading "~/" with the home
+// folder; a prefix that is still not an absolute path names no folder.
+std::optional<QString> npmFolder(QString value, const QString& home, const QProcessEnvironment& env) {
+    static const QRegularExpression variable(QStringLiteral("\\$\\{([^}]*)\\}"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = variable.globalMatch(value); it.hasNext();) {
+        const auto m = it.next();
+        out += value.mid(from, m.capturedStart() - from) + env.value(m.captured(1));
+        from = m.capturedEnd();
+    }
+    out += value.mid(from);
+    if (out == QLatin1String("~") || out.startsWith(QLatin1String("~/"))) out = home + out.mid(1);
+    if (!QDir::isAbsolutePath(out)) return std::nullopt;
+    return QDir::cleanPath(out);
+}
+
+}  // namespace
+
+QStringList AgentConnect::npmPrefixes() const {
+    QStringList prefixes;
+    const auto add = [&](const std::optional<QString>& folder) {
+        if (folder && !prefixes.contains(*folder)) prefixes << *folder;
+    };
+    const auto fromFile = [&](const QString& path) {
+        const auto text = readText(path);
+        if (!text) return;
+        // The last setting in a file wins, as in npm.
+        std::optional<QString> last;
+        for (const QString& line : text->split(QLatin1Char('\n')))
+            if (auto v = npmrcValue(line, QStringLiteral("prefix"))) last = v;
+        if (last) add(npmFolder(*last, home, environment));
+    };
+    // npm reads its settings from the environment in any case.
+    for (const QString& name : environment.keys())
+        if (name.compare(QLatin1String("npm_config_prefix"), Qt::CaseInsensitive) == 0)
+            add(npmFolder(environment.value(name), home, environment));
+    QString user;
+    for (const QString& name : environment.keys())
+        if (name.compare(QLatin1String("npm_config_userconfig"), Qt::CaseInsensitive) == 0)
+            user = npmFolder(environment.value(name), home, environment).value_or(QString());
+    fromFile(user.isEmpty() ? QDir(home).filePath(QStringLiteral(".npmrc")) : user);
+    for (const QString& path : globalNpmConfigs) fromFile(path);
+    return prefixes;
+}
+
+QStringList AgentConnect::userBinFolders() const {
+    QStringList folders{QDir(home).filePath(QStringLiteral(".local/bin")), QDir(home).filePath(QStringLiteral("bin"))};
+    for (const QString& prefix : npmPrefixes()) folders << QDir(prefix).filePath(QStringLiteral("bin"));
+    folders << QDir(home).filePath(QStringLiteral(".npm-global/bin"));
+    if (const QString base = environment.value(QStringLiteral("PYTHONUSERBASE")); QDir::isAbsolutePath(base))
+        folders << QDir(base).filePath(QStringLiteral("bin"));
+    QStringList unique;
+    for (const QString& f : folders)
+        if (const QString c = QDir::cleanPath(f); !unique.contains(c)) unique << c;
+    return unique;
+}
+
+QStringList AgentConnect::pathOnlyFolders() const {
+    QStringList known = userBinFolders();
+    for (const QString& f : systemBinFolders) known << QDir::cleanPath(f);
+    QStringList out;
+    for (const QString& entry : environment.value(QStringLiteral("PATH")).split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        // A relative entry would depend on where the program was started.
+        if (!QDir::isAbsolutePath(entry)) continue;
+        const QString folder = QDir::cleanPath(entry);
+        if (!known.contains(folder) && !out.contains(folder)) out << folder;
+    }
+    return out;
+}
+
+// The user's own folders, the program's own places in the home folder, the
+// system folders, then the rest of PATH.
 QStringList AgentConnect::programPlaces(const QString& name, const QStringList& inHome) const {
     QStringList candidates;
-    for (const QString& relative : inHome) candidates << QDir(home).filePath(relative);
-    for (const QString& folder : systemBinFolders) candidates << QDir(folder).filePath(name);
+    const auto add = [&candidates](const QString& path) {
+        if (const QString c = QDir::cleanPath(path); !candidates.contains(c)) candidates << c;
+    };
+    for (const QString& folder : userBinFolders()) add(QDir(folder).filePath(name));
+    for (const QString& relative : inHome) add(QDir(home).filePath(relative));
+    for (const QString& folder : systemBinFolders) add(QDir(folder).filePath(name));
+    for (const QString& folder : pathOnlyFolders()) add(QDir(folder).filePath(name));
     return candidates;
 }
 
@@ -202,7 +297,7 @@ std::optional<QString> AgentConnect::firstProgram(const QStringList& places) {
 }
 
 QStringList AgentConnect::codexPlaces() const {
-    return programPlaces(QStringLiteral("codex"), {QStringLiteral(".local/bin/codex")});
+    return programPlaces(QStringLiteral("codex"), {});
 }
 
 std::optional<QString> AgentConnect::codexCLI() const { return firstProgram(codexPlaces()); }
@@ -261,8 +356,7 @@ void AgentConnect::disconnectCodex() const {
 // --- Claude Code -------------------------------------------------------------
 
 QStringList AgentConnect::claudePlaces() const {
-    return programPlaces(QStringLiteral("claude"),
-                         {QStringLiteral(".local/bin/claude"), QStringLiteral(".claude/local/claude")});
+    return programPlaces(QStringLiteral("claude"), {QStringLiteral(".claude/local/claude")});
 }
 
 std::optional<QString> AgentConnect::claudeCLI() const { return firstProgram(claudePlaces()); }
@@ -428,7 +522,8 @@ AgentConnect::State AgentConnect::status(AgentApp app) const {
     }
     case AgentApp::chatgpt:
         if (codexConnected()) return {K::connected, {}};
-        if (QFileInfo::exists(QDir(home).filePath(QStringLiteral(".codex")))) return {K::ready, {}};
+        // Codex found but never run yet has no settings folder; it is here all the same.
+        if (QFileInfo::exists(QDir(home).filePath(QStringLiteral(".codex"))) || codexCLI()) return {K::ready, {}};
         return {K::missing, {}};
     case AgentApp::claudeCode:
         if (claudeCodeConnected()) return {K::connected, {}};

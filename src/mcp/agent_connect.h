@@ -6,6 +6,7 @@
 #include <string>
 
 #include <QObject>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -49,6 +50,25 @@ public:
     bool openInClaude = true;
     // System folders searched for the agents' command-line programs.
     QStringList systemBinFolders = {QStringLiteral("/usr/local/bin"), QStringLiteral("/usr/bin")};
+    // The environment the programs are looked up with (PATH, npm's and
+    // Python's prefixes): the process's own unless a test sets another.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // npm's settings files for everyone, where a prefix may be set too.
+    QStringList globalNpmConfigs = {QStringLiteral("/etc/npmrc"), QStringLiteral("/usr/local/etc/npmrc")};
+
+    // --- finding the programs -------------------------------------------------
+    // The folders where npm and pip put the programs a user installs for
+    // themselves, first to last: ~/.local/bin and ~/bin (which a login
+    // shell's profile puts on PATH), the bin folder of each npm prefix set in
+    // the environment, in ~/.npmrc or in npm's settings for everyone,
+    // ~/.npm-global/bin, and Python's user base. Nothing of the user's shell
+    // start-up files is run: the files are read, not executed.
+    QStringList userBinFolders() const;
+    // npm's prefixes as set for this user, in npm's own order: the
+    // environment, the user's settings file, the settings for everyone.
+    QStringList npmPrefixes() const;
+    // The folders of PATH that none of the other searched folders is.
+    QStringList pathOnlyFolders() const;
 
     // --- launcher -----------------------------------------------------------
     QString agentsFolder() const;

@@ -32,6 +32,9 @@ protected:
     void SetUp() override {
         connect.home = home.path();
         connect.systemBinFolders = {home.file("no-system-bin")};
+        // Nothing of this machine's PATH or npm settings.
+        connect.environment = QProcessEnvironment();
+        connect.globalNpmConfigs = {};
         Defaults::shared().remove("claudeAppDisconnected");
     }
     void TearDown() override { AgentConnect::setExecutablePathForTesting({}); }
@@ -115,6 +118,81 @@ TEST_F(AgentTest, CodexEdgeFiles) {
     EXPECT_FALSE(connect.codexCLI().has_value());
     fakeProgram(".local/bin/codex", "exit 0");
     EXPECT_EQ(connect.codexCLI().value_or(""), home.file(".local/bin/codex"));
+}
+
+// Where npm and pip put the programs a user installs without root: each case
+// is a fresh home with one fake program in one such folder, found the way a
+// login shell's PATH would find it, without running any shell file.
+TEST_F(AgentTest, FindsTheProgramsInstalledForTheUserByNpmAndPip) {
+    struct Case {
+        const char* name;
+        QString folder;                            // under the case's home, where the program lies
+        QString npmrc;                             // the user's ~/.npmrc
+        QString globalNpmrc;                       // npm's settings for everyone
+        std::vector<std::pair<QString, QString>> env;  // "%H" stands for the case's home
+    };
+    const std::vector<Case> cases = {
+        {"pip --user and the installers", ".local/bin", {}, {}, {}},
+        {"npm's suggested prefix", ".npm-global/bin", {}, {}, {}},
+        {"the profile's ~/bin", "bin", {}, {}, {}},
+        {"a prefix in ~/.npmrc", "npm-prefix/bin", "; mine\nprefix=~/npm-prefix\n", {}, {}},
+        {"a quoted prefix naming an environment variable", "pk/bin", "prefix = \"${STORE}/pk\"", {}, {{"STORE", "%H"}}},
+        {"the last prefix of the file wins", "second/bin", "prefix=~/first\n#prefix=~/third\nprefix=~/second\n", {}, {}},
+        {"a prefix from npm's environment", "env-prefix/bin", {}, {}, {{"NPM_CONFIG_PREFIX", "%H/env-prefix"}}},
+        {"npm's lower-case environment name", "lower/bin", {}, {}, {{"npm_config_prefix", "%H/lower"}}},
+        {"another user settings file", "other/bin", {}, {}, {{"NPM_CONFIG_USERCONFIG", "%H/my.npmrc"}}},
+        {"the settings for everyone", "everyone/bin", {}, "prefix=%H/everyone", {}},
+        {"Python's user base", "py/bin", {}, {}, {{"PYTHONUSERBASE", "%H/py"}}},
+        {"a folder on PATH", "tools/node/bin", {}, {}, {{"PATH", "relative/bin:%H/tools/node/bin:/nowhere"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseHome;
+        const auto inHome = [&](QString text) { return text.replace("%H", caseHome.path()); };
+        connect.home = caseHome.path();
+        connect.environment = QProcessEnvironment();
+        for (const auto& [name, value] : c.env) connect.environment.insert(name, inHome(value));
+        if (!c.npmrc.isEmpty()) writeFile(caseHome.file(".npmrc"), c.npmrc.toUtf8());
+        if (c.env.size() == 1 && c.env[0].first == "NPM_CONFIG_USERCONFIG")
+            writeFile(caseHome.file("my.npmrc"), "prefix=~/other\n");
+        connect.globalNpmConfigs = {};
+        if (!c.globalNpmrc.isEmpty()) {
+            writeFile(caseHome.file("etc/npmrc"), inHome(c.globalNpmrc).toUtf8());
+            connect.globalNpmConfigs = {caseHome.file("etc/npmrc")};
+        }
+        EXPECT_FALSE(connect.claudeCLI().has_value());
+        EXPECT_EQ(connect.status(AgentApp::claudeCode).kind, Kind::missing);
+
+        // A file that can't be run is not the program.
+        const QString claude = caseHome.file(c.folder + "/claude");
+        writeFile(claude, "#!/bin/sh\nexit 0\n");
+        EXPECT_FALSE(connect.claudeCLI().has_value());
+        QFile::setPermissions(claude, QFile::permissions(claude) | QFileDevice::ExeOwner);
+        EXPECT_EQ(connect.claudeCLI().value_or("(none)"), claude);
+        EXPECT_EQ(connect.status(AgentApp::claudeCode).kind, Kind::ready);
+
+        // Codex in the same folder, never run yet (no ~/.codex): there all the same.
+        const QString codex = caseHome.file(c.folder + "/codex");
+        writeFile(codex, "#!/bin/sh\nexit 0\n");
+        QFile::setPermissions(codex, QFile::permissions(codex) | QFileDevice::ExeOwner);
+        EXPECT_EQ(connect.codexCLI().value_or("(none)"), codex);
+        EXPECT_EQ(connect.status(AgentApp::chatgpt).kind, Kind::ready);
+    }
+}
+
+TEST_F(AgentTest, TheSearchedFoldersComeInALoginShellsOrderEachOnce) {
+    connect.systemBinFolders = {"/usr/local/bin", "/usr/bin"};
+    connect.environment.insert("PATH", home.path() + "/.local/bin:/usr/bin:/opt/tools/bin/:/usr/bin:sbin");
+    writeFile(home.file(".npmrc"), "prefix=" + home.file(".npm-global").toUtf8() + "\n");
+    const QString h = home.path();
+    EXPECT_EQ(connect.claudePlaces(),
+              (QStringList{h + "/.local/bin/claude", h + "/bin/claude", h + "/.npm-global/bin/claude",
+                           h + "/.claude/local/claude", "/usr/local/bin/claude", "/usr/bin/claude",
+                           "/opt/tools/bin/claude"}));
+    EXPECT_EQ(connect.pathOnlyFolders(), QStringList{"/opt/tools/bin"});
+    // A prefix that is no absolute path names no folder.
+    writeFile(home.file(".npmrc"), "prefix=node_modules\n");
+    EXPECT_TRUE(connect.npmPrefixes().isEmpty());
 }
 
 TEST_F(AgentTest, ClaudeCodeCommandsRunThroughItsProgram) {
