@@ -11,6 +11,7 @@
 #include "prompt/popover/prompt_form.h"
 #include "popover_fixture.h"
 #include "ui/look/controls.h"
+#include "ui/look/theme.h"
 
 namespace qf::test {
 namespace {
@@ -68,7 +69,12 @@ TEST(PopoverCardOrder, CardsNameTheProgramEachAgentRunsHere) {
     EXPECT_EQ(get.title, "Get Codex");
     EXPECT_EQ(get.text, "ChatGPT edits for you through Codex, its command-line program codex. Install it with npm, then "
                         "come back to connect.");
-    EXPECT_EQ(get.buttons, std::vector<QString>{"Download ChatGPT"});
+    // The button names the program whose page it opens.
+    EXPECT_EQ(get.buttons, std::vector<QString>{"Download Codex"});
+    EXPECT_EQ(MagicTabs::cardText(Card::getApp, Kind::claude).buttons, std::vector<QString>{"Download Claude Code"});
+    EXPECT_EQ(MagicTabs::downloadPage(Kind::chatgpt).host(), "github.com");
+    EXPECT_EQ(MagicTabs::downloadPage(Kind::chatgpt).path(), "/openai/codex");
+    EXPECT_TRUE(MagicTabs::downloadPage(Kind::claude).path().contains("claude-code"));
     const auto getClaude = MagicTabs::cardText(Card::getApp, Kind::claude);
     EXPECT_EQ(getClaude.title, "Get Claude Code");
     EXPECT_EQ(getClaude.text, "Claude edits for you through Claude Code, its command-line program claude. Install it "
@@ -93,6 +99,15 @@ TEST(PopoverCardOrder, CardsNameTheProgramEachAgentRunsHere) {
                                    "/usr/local/bin/claude", "/usr/bin/claude"},
                                   "/home/ann"),
               "Quillframe looks for claude in ~/.local/bin, ~/.claude/local, /usr/local/bin and /usr/bin.");
+    // Folders only PATH names are summed up rather than listed.
+    EXPECT_EQ(MagicTabs::lookedIn(Kind::claude,
+                                  {"/home/ann/.local/bin/claude", "/usr/bin/claude", "/opt/a/bin/claude",
+                                   "/home/ann/.cargo/bin/claude"},
+                                  "/home/ann", {"/opt/a/bin", "/home/ann/.cargo/bin"}),
+              "Quillframe looks for claude in ~/.local/bin, /usr/bin and the other folders on PATH.");
+    EXPECT_EQ(MagicTabs::lookedInFolders({"/home/ann/.npm-global/bin/codex", "/opt/a/bin/codex"}, "/home/ann",
+                                         {"/opt/a/bin"}),
+              QStringList{"~/.npm-global/bin"});
     EXPECT_EQ(MagicTabs::lookedIn(Kind::chatgpt, {"/home/ann/.local/bin/codex"}, "/home/ann/"),
               "Quillframe looks for codex in ~/.local/bin.");
     EXPECT_EQ(MagicTabs::lookedIn(Kind::chatgpt, {"/home/annie/bin/codex"}, "/home/ann"),
@@ -118,12 +133,13 @@ TEST_F(PopoverCardsTest, WithoutAnyAgentBothTabsOfferTheProgramAndItsPage) {
     EXPECT_TRUE(f.installLine()->isVisible());
     EXPECT_TRUE(f.installLine()->isReadOnly());
     EXPECT_EQ(f.installLine()->text(), "npm install -g @anthropic-ai/claude-code");
-    EXPECT_EQ(f.lookedInText(), "Quillframe looks for claude in ~/.local/bin and ~/.claude/local.");
+    EXPECT_EQ(f.lookedInText(),
+              "Quillframe looks for claude in ~/.local/bin, ~/bin, ~/.npm-global/bin and ~/.claude/local.");
     EXPECT_EQ(f.addressLine(), nullptr);
     click(f.installLine());
     EXPECT_EQ(f.installLine()->selectedText(), "npm install -g @anthropic-ai/claude-code") << "a click takes it all";
     picture(*host, "magic_popover_claude_get_app");
-    click(f.button("Download Claude"));
+    click(f.button("Download Claude Code"));
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], MagicTabs::downloadPage(Kind::claude));
     EXPECT_EQ(f.addressLine(), nullptr) << "the browser opened it";
@@ -131,7 +147,7 @@ TEST_F(PopoverCardsTest, WithoutAnyAgentBothTabsOfferTheProgramAndItsPage) {
     // No browser opens it: the address shows, to be copied.
     browserOpens = false;
     const int before = host->height();
-    click(f.button("Download Claude"));
+    click(f.button("Download Claude Code"));
     ASSERT_EQ(opened.size(), 2);
     ASSERT_NE(f.addressLine(), nullptr);
     EXPECT_EQ(f.addressLine()->text(), MagicTabs::downloadPage(Kind::claude).toString());
@@ -144,10 +160,12 @@ TEST_F(PopoverCardsTest, WithoutAnyAgentBothTabsOfferTheProgramAndItsPage) {
     EXPECT_EQ(f.card(), Card::getApp);
     EXPECT_EQ(f.centeredCard()->title(), "Get Codex");
     EXPECT_EQ(f.installLine()->text(), "npm install -g @openai/codex");
-    EXPECT_EQ(f.lookedInText(), "Quillframe looks for codex in ~/.local/bin.");
+    EXPECT_EQ(f.lookedInText(), "Quillframe looks for codex in ~/.local/bin, ~/bin and ~/.npm-global/bin.");
     EXPECT_EQ(f.addressLine(), nullptr) << "a new card starts without it";
-    EXPECT_NE(f.button("Download ChatGPT"), nullptr);
-    click(f.button("Download ChatGPT"));
+    EXPECT_EQ(f.button("Download ChatGPT"), nullptr);
+    ASSERT_NE(f.button("Download Codex"), nullptr);
+    click(f.button("Download Codex"));
+    EXPECT_EQ(opened.back(), MagicTabs::downloadPage(Kind::chatgpt)) << "the ChatGPT tab opens Codex's page";
     ASSERT_NE(f.addressLine(), nullptr);
     EXPECT_EQ(f.addressLine()->text(), MagicTabs::downloadPage(Kind::chatgpt).toString());
     // The card's logo and the strip's icons are the drawn squares.
@@ -156,6 +174,37 @@ TEST_F(PopoverCardsTest, WithoutAnyAgentBothTabsOfferTheProgramAndItsPage) {
     EXPECT_EQ(logos[0]->kind(), Kind::chatgpt);
     EXPECT_EQ(logos[0]->width(), 36);
     picture(*host, "magic_popover_chatgpt_get_app");
+}
+
+// However narrow the card, the list of searched folders breaks between
+// folders, never inside one.
+TEST(PopoverLookedIn, LinesNeverEndInsideAFolder) {
+    const QStringList places{"/home/ann/.local/bin/claude", "/home/ann/bin/claude", "/home/ann/.npm-global/bin/claude",
+                             "/home/ann/.claude/local/claude", "/usr/local/bin/claude", "/usr/bin/claude"};
+    const QStringList folders = MagicTabs::lookedInFolders(places, "/home/ann");
+    WrappedText text(MagicTabs::lookedIn(Kind::claude, places, "/home/ann"), pointFont(10.5), &Theme::textFaint,
+                     Qt::AlignHCenter, 1);
+    text.setKeptWhole(folders);
+    for (int width = 150; width <= 420; width += 9) {
+        const QStringList lines = text.linesAt(width);
+        EXPECT_EQ(lines.join(""), text.text()) << "nothing added or lost at " << width;
+        for (const QString& folder : folders) {
+            bool whole = false;
+            for (const QString& line : lines) whole = whole || line.contains(folder);
+            EXPECT_TRUE(whole) << folder.toStdString() << " broken at width " << width << ": "
+                               << lines.join(" | ").toStdString();
+        }
+    }
+    // Without the folders kept whole the narrow widths do break inside one: the test can fail.
+    text.setKeptWhole({});
+    bool broken = false;
+    for (int width = 150; width <= 420; width += 9)
+        for (const QString& folder : folders) {
+            bool whole = false;
+            for (const QString& line : text.linesAt(width)) whole = whole || line.contains(folder);
+            broken = broken || !whole;
+        }
+    EXPECT_TRUE(broken);
 }
 
 TEST_F(PopoverCardsTest, AnInstalledAgentConnectsAndAConnectedOneShowsTheForm) {

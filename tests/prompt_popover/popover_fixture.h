@@ -30,8 +30,13 @@ protected:
         AgentConnect& c = AgentConnect::shared();
         savedHome_ = c.home;
         savedBins_ = c.systemBinFolders;
+        savedEnvironment_ = c.environment;
+        savedNpmConfigs_ = c.globalNpmConfigs;
         c.home = temp.file("home");
         c.systemBinFolders = {};
+        // Only the home folder is searched: nothing of this machine's PATH or npm.
+        c.environment = QProcessEnvironment();
+        c.globalNpmConfigs = {};
         QDir().mkpath(c.home);
         c.refresh();
         savedRunner_ = MagicPopover::localRunner();
@@ -54,6 +59,8 @@ protected:
         AgentConnect& c = AgentConnect::shared();
         c.home = savedHome_;
         c.systemBinFolders = savedBins_;
+        c.environment = savedEnvironment_;
+        c.globalNpmConfigs = savedNpmConfigs_;
         c.refresh();
         Defaults::shared().setFilePath(savedDefaults_);
     }
@@ -124,6 +131,8 @@ private:
     QString savedDefaults_;
     QString savedHome_;
     QStringList savedBins_;
+    QProcessEnvironment savedEnvironment_;
+    QStringList savedNpmConfigs_;
     std::function<void(const QString&, EditorModel&)> savedRunner_;
     std::function<bool(const QUrl&)> savedOpener_;
 };

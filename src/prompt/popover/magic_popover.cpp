@@ -92,12 +92,13 @@ CardText cardText(Card card, MagicAgent::Kind kind) {
                           : "Tell it what to make. To edit from Codex as well, start a new Codex session."),
                 {lookUp("Continue")}};
     case Card::getApp:
+        // The button names the program whose page it opens.
         return {lookUp(claude ? "Get Claude Code" : "Get Codex"),
                 lookUp(claude ? "Claude edits for you through Claude Code, its command-line program claude. Install it "
                             "with npm, then come back to connect."
                           : "ChatGPT edits for you through Codex, its command-line program codex. Install it with npm, "
                             "then come back to connect."),
-                {lookUp("Download %1").arg(name)}};
+                {lookUp("Download %1").arg(programName(kind))}};
     case Card::finishInClaude:
         return {lookUp("Finish in the Claude app"),
                 lookUp("Claude is asking whether to add Quillframe. Click Install there and this updates by itself."),
@@ -106,7 +107,7 @@ CardText cardText(Card card, MagicAgent::Kind kind) {
         return {lookUp("Claude Code isn't found"),
                 lookUp("Claude is connected, but Magic runs Claude Code's program claude, and it can't be found. "
                        "Install it with npm, then come back."),
-                {lookUp("Download %1").arg(name)}};
+                {lookUp("Download %1").arg(programName(kind))}};
     case Card::connect:
         return {lookUp("Connect %1").arg(name),
                 lookUp(claude ? "Let Claude edit for you, with your Claude plan. Nothing is shared until you ask it to make "
@@ -118,6 +119,10 @@ CardText cardText(Card card, MagicAgent::Kind kind) {
         break;
     }
     return {};
+}
+
+QString programName(MagicAgent::Kind kind) {
+    return kind == MagicAgent::Kind::claude ? QStringLiteral("Claude Code") : QStringLiteral("Codex");
 }
 
 QUrl downloadPage(MagicAgent::Kind kind) {
@@ -134,15 +139,24 @@ QString installCommand(MagicAgent::Kind kind) {
                                             : QStringLiteral("npm install -g @openai/codex");
 }
 
-QString lookedIn(MagicAgent::Kind kind, const QStringList& places, const QString& home) {
+QStringList lookedInFolders(const QStringList& places, const QString& home, const QStringList& pathOnly) {
     QStringList folders;
     const QString inHome = QDir(home).absolutePath() + QLatin1Char('/');
     for (const QString& place : places) {
         QString folder = QFileInfo(place).path();
+        if (pathOnly.contains(QDir::cleanPath(folder))) continue;
         if ((folder + QLatin1Char('/')).startsWith(inHome)) folder = QStringLiteral("~/") + folder.mid(inHome.size());
         if (folder.endsWith(QLatin1Char('/'))) folder.chop(1);
         if (!folders.contains(folder)) folders << folder;
     }
+    return folders;
+}
+
+QString lookedIn(MagicAgent::Kind kind, const QStringList& places, const QString& home, const QStringList& pathOnly) {
+    QStringList folders = lookedInFolders(places, home, pathOnly);
+    bool onPath = false;
+    for (const QString& place : places) onPath = onPath || pathOnly.contains(QDir::cleanPath(QFileInfo(place).path()));
+    if (onPath) folders << lookUp("the other folders on PATH");
     if (folders.isEmpty()) return {};
     QString list = folders.last();
     if (folders.size() > 1) list = QStringList(folders.mid(0, folders.size() - 1)).join(QStringLiteral(", ")) +
@@ -507,9 +521,12 @@ QWidget* MagicPopover::buildAgent(MagicAgent::Kind kind, Card card) {
         col->addWidget(command, 0, Qt::AlignHCenter);
         const QStringList places =
             kind == MagicAgent::Kind::claude ? connections_.claudePlaces() : connections_.codexPlaces();
-        auto* where = new WrappedText(lookedIn(kind, places, connections_.home), pointFont(10.5), &Theme::textFaint,
-                                      Qt::AlignHCenter, 1, buttons);
+        const QStringList pathOnly = connections_.pathOnlyFolders();
+        auto* where = new WrappedText(lookedIn(kind, places, connections_.home, pathOnly), pointFont(10.5),
+                                      &Theme::textFaint, Qt::AlignHCenter, 1, buttons);
         where->setObjectName("lookedIn");
+        // A folder is read as one word: a line never ends inside it.
+        where->setKeptWhole(lookedInFolders(places, connections_.home, pathOnly));
         where->setWrapWidth(wrap);
         col->addWidget(where);
         col->addSpacing(6);

@@ -75,6 +75,8 @@ struct CardText {
     // the card has one.
     std::vector<QString> buttons;
 };
+// The name of the command-line program an agent runs here: "Claude Code" or "Codex".
+QString programName(MagicAgent::Kind kind);
 // The fixed texts of a card (none for the prompt form).
 CardText cardText(Card card, MagicAgent::Kind kind);
 // The maker's page on installing the agent's command-line program.
@@ -83,9 +85,14 @@ QUrl downloadPage(MagicAgent::Kind kind);
 QString program(MagicAgent::Kind kind);
 // How it is installed here: its npm package, installed for the user.
 QString installCommand(MagicAgent::Kind kind);
+// The folders of the places looked in, first to last, each once; the home
+// folder shows as "~". Folders in `pathOnly` (those only PATH names) are left out.
+QStringList lookedInFolders(const QStringList& places, const QString& home, const QStringList& pathOnly = {});
 // "Quillframe looks for claude in ~/.local/bin, /usr/local/bin and /usr/bin."
-// from the places looked in, first to last; the home folder shows as "~".
-QString lookedIn(MagicAgent::Kind kind, const QStringList& places, const QString& home);
+// from the places looked in; when some are only on PATH, the list ends with
+// "the other folders on PATH" instead of naming them.
+QString lookedIn(MagicAgent::Kind kind, const QStringList& places, const QString& home,
+                 const QStringList& pathOnly = {});
 
 }  // namespace MagicTabs
 

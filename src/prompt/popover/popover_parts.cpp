@@ -1,5 +1,6 @@
 #include "prompt/popover/popover_parts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -132,8 +133,44 @@ double layOut(const QString& text, const QFont& font, double width, double leadi
 
 }  // namespace
 
+QString WrappedText::joined(const QString& text, const QStringList& pieces) {
+    constexpr char16_t kWordJoiner = u'\u2060';
+    QString out = text;
+    // The longest first: a piece inside a longer one is then already glued.
+    QStringList longestFirst = pieces;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& piece : longestFirst) {
+        if (piece.size() < 2) continue;
+        QString glued;
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            if (i > 0) glued += QChar(kWordJoiner);
+            glued += piece[i];
+        }
+        out.replace(piece, glued);
+    }
+    return out;
+}
+
+void WrappedText::setKeptWhole(const QStringList& pieces) {
+    keptWhole_ = pieces;
+    updateGeometry();
+    update();
+}
+
 double WrappedText::layoutHeight(double width) const {
-    return layOut(text_, font_, std::max(width, 1.0), leading_, align_, [](const QTextLayout&) {});
+    return layOut(joined(text_, keptWhole_), font_, std::max(width, 1.0), leading_, align_, [](const QTextLayout&) {});
+}
+
+QStringList WrappedText::linesAt(double width) const {
+    QStringList lines;
+    layOut(joined(text_, keptWhole_), font_, std::max(width, 1.0), leading_, align_, [&lines](const QTextLayout& layout) {
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            lines << layout.text().mid(line.textStart(), line.textLength()).remove(QChar(u'\u2060'));
+        }
+    });
+    return lines;
 }
 
 int WrappedText::heightForWidth(int width) const { return static_cast<int>(std::ceil(layoutHeight(width))); }
@@ -154,7 +191,8 @@ void WrappedText::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setPen(fixed_ ? *fixed_ : color_());
-    layOut(text_, font_, width(), leading_, align_, [&p](const QTextLayout& layout) { layout.draw(&p, QPointF(0, 0)); });
+    layOut(joined(text_, keptWhole_), font_, width(), leading_, align_,
+           [&p](const QTextLayout& layout) { layout.draw(&p, QPointF(0, 0)); });
 }
 
 // ---- CopyableLine -----------------------------------------------------------------------------

@@ -60,6 +60,13 @@ public:
     void setText(const QString& text);
     // The width the text is laid out in before the layout gives it one.
     void setWrapWidth(double width);
+    // Pieces of the text (paths, say) that a line never ends inside, unless
+    // one is wider than a whole line.
+    void setKeptWhole(const QStringList& pieces);
+    // The text as laid out: a word joiner between every two characters of each kept piece.
+    static QString joined(const QString& text, const QStringList& pieces);
+    // The lines the text takes at `width`, as shown (paragraph breaks dropped).
+    QStringList linesAt(double width) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -78,6 +85,7 @@ private:
     Qt::Alignment align_;
     double leading_;
     std::optional<double> wrapWidth_;
+    QStringList keptWhole_;
 };
 
 // One line to copy, a command or a web address: read-only and selectable, in
