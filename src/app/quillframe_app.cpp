@@ -263,9 +263,7 @@ void QuillframeApp::showSettings() {
         ThemeStore::shared().apply();
     }
     settings_->setModel(&Workspace::shared().active());
-    settings_->show();
-    settings_->raise();
-    settings_->activateWindow();
+    settings_->present(main_.get());
 }
 
 }  // namespace qf

@@ -1,7 +1,9 @@
 #include "app/settings_window.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -123,9 +125,43 @@ SettingsWindow::~SettingsWindow() {
     delete page_.data();
 }
 
+QPoint settingsPlacement(const QRect& mainFrame, const QSize& frame, const QRect& screen) {
+    const QRect over = mainFrame.isValid() ? mainFrame : screen;
+    QPoint at(over.x() + (over.width() - frame.width()) / 2, over.y() + (over.height() - frame.height()) / 2);
+    if (screen.isValid()) {
+        // Inside the screen, the top-left corner first when it can't all fit.
+        at.setX(std::max(std::min(at.x(), screen.right() + 1 - frame.width()), screen.x()));
+        at.setY(std::max(std::min(at.y(), screen.bottom() + 1 - frame.height()), screen.y()));
+    }
+    return at;
+}
+
+void SettingsWindow::present(const QWidget* over) {
+    if (!isVisible()) {
+        // Placed once it has its frame: the window manager's decorations count.
+        const QWidget* main = over ? over->window() : nullptr;
+        const QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect();
+        const QRect mainFrame = main && main->isVisible() ? main->frameGeometry() : QRect();
+        const QSize frame = frameGeometry().size().expandedTo(size());
+        move(settingsPlacement(mainFrame, frame, area));
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+bool SettingsWindow::closesWindow(const QKeyEvent& event) const {
+    if (event.key() == Qt::Key_Escape && event.modifiers() == Qt::NoModifier) return true;
+    const auto combo = KeyCombo::fromEvent(event);
+    if (!combo || !services_.keys) return false;
+    const auto action = services_.keys->action(*combo);
+    return action == ShortcutAction::closeTab;
+}
+
 void SettingsWindow::keyPressEvent(QKeyEvent* event) {
     // A key a control keeps (a recorded shortcut, a list's own Escape) never gets here.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    if (closesWindow(*event)) {
         close();
         return;
     }

@@ -81,11 +81,23 @@ private:
     std::function<void()> click_;
 };
 
+// Where the settings window opens: centred over the main window's frame,
+// moved inside the screen's available area where it would stick out; centred
+// on the screen when there is no main window.
+QPoint settingsPlacement(const QRect& mainFrame, const QSize& frame, const QRect& screen);
+
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 600;
     static constexpr int kHeight = 640;
+
+    // Shows the window, raised and active; a window not already on screen
+    // opens centred over `over` (the main window).
+    void present(const QWidget* over);
+    // Whether a key closes the window: Escape, or the key of the Close
+    // command (Ctrl+W unless the user changed it).
+    bool closesWindow(const QKeyEvent& event) const;
 
     explicit SettingsWindow(SettingsServices services, QWidget* parent = nullptr);
     ~SettingsWindow() override;
@@ -100,7 +112,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    // Escape closes the window, as it does any window of settings.
+    // Escape and the Close command's key close the window, as they do any window of settings.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

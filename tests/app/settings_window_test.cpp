@@ -3,12 +3,15 @@
 // that a change on a page shows at once in the open editor window.
 
 #include <QComboBox>
+#include <QMenuBar>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/general_settings.h"
 #include "app/language.h"
 #include "app/main_window.h"
+#include "app/menu_bar.h"
 #include "app/settings_rows.h"
 #include "app/shortcut_settings.h"
 #include "app/theme_preview.h"
@@ -146,6 +149,118 @@ TEST_F(SettingsWindowTest, EscapeClosesTheWindowUnlessAShortcutIsBeingRecorded) 
     QTest::keyClick(&w, Qt::Key_Escape, Qt::ShiftModifier);
     processEvents();
     EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(SettingsWindowTest, TheCloseCommandsKeyClosesTheWindowLikeEscape) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool closes;
+    };
+    const std::vector<Case> cases = {{"Escape", Qt::Key_Escape, Qt::NoModifier, true},
+                                     {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, true},
+                                     {"W alone", Qt::Key_W, Qt::NoModifier, false},
+                                     {"Ctrl+Shift+W", Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier, false}};
+    defaults->set("settingsTab", "shortcuts");
+    SettingsWindow& w = openSettings();
+    auto* page = qobject_cast<ShortcutSettings*>(w.page());
+    ASSERT_NE(page, nullptr);
+    for (const Case& c : cases) {
+        // From the window itself and from the search field, which types letters but not these keys.
+        for (QWidget* target : {static_cast<QWidget*>(&w), static_cast<QWidget*>(page->searchField())}) {
+            w.show();
+            processEvents();
+            target->setFocus();
+            QTest::keyClick(target, c.key, c.modifiers);
+            processEvents();
+            EXPECT_EQ(!w.isVisible(), c.closes) << c.name << " in " << target->metaObject()->className();
+        }
+    }
+    // The Close command given another key: that key closes the window.
+    keys.set(ShortcutAction::closeTab, KeyCombo{.key = "k", .command = true, .shift = true});
+    w.show();
+    processEvents();
+    QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier);
+    processEvents();
+    EXPECT_TRUE(w.isVisible());
+    QTest::keyClick(&w, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    processEvents();
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST(SettingsPlacement, CentredOverTheMainWindowAndKeptOnTheScreen) {
+    const QRect screen(0, 0, 1920, 1050);
+    const QSize frame(600, 640);
+    struct Case {
+        const char* name;
+        QRect main;
+        QPoint at;
+    };
+    const std::vector<Case> cases = {
+        {"over the window", QRect(200, 100, 1400, 900), QPoint(600, 230)},
+        {"a window off the right edge", QRect(1500, 100, 1400, 900), QPoint(1320, 230)},
+        {"a window above the top", QRect(100, -600, 1000, 800), QPoint(300, 0)},
+        {"no main window: the screen's middle", QRect(), QPoint(660, 205)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(settingsPlacement(c.main, frame, screen), c.at) << c.name;
+    // A screen smaller than the window: its top-left corner stays on screen.
+    EXPECT_EQ(settingsPlacement(QRect(0, 0, 500, 500), frame, QRect(0, 0, 500, 500)), QPoint(0, 0));
+}
+
+TEST_F(SettingsWindowTest, CtrlCommaOpensTheWindowCentredOverTheMainWindow) {
+    Workspace& ws = makeWorkspace();
+    EditorWindowParts parts(*this);
+    MainWindow window(ws, parts.services());
+    window.setGeometry(120, 80, 1280, 800);
+    MenuHooks hooks;  // as the application wires it
+    hooks.settings = [this, &window] {
+        if (!settingsWindow) settingsWindow = std::make_unique<SettingsWindow>(services());
+        settingsWindow->present(&window);
+    };
+    MenuBar menus(*window.menuBar(), ws, keys, hooks);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    processEvents();
+    ASSERT_EQ(settingsWindow, nullptr);
+    QTest::keyClick(&window, Qt::Key_Comma, Qt::ControlModifier);
+    processEvents();
+    ASSERT_NE(settingsWindow, nullptr) << "Ctrl+, opens the settings";
+    EXPECT_TRUE(settingsWindow->isVisible());
+    // Where the rule puts it on this screen (the test's screen is small: the
+    // window is held inside it).
+    const QRect area = window.screen()->availableGeometry();
+    const QRect main = window.frameGeometry();
+    const QSize frame = settingsWindow->frameGeometry().size();
+    EXPECT_EQ(settingsWindow->frameGeometry().topLeft(), settingsPlacement(main, frame, area));
+
+    // The picture: the main window with the settings window where it opens
+    // on a 1920 × 1080 screen, centred over it.
+    const QPoint at = settingsPlacement(main, frame, QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(QRect(at, frame).center(), main.center());
+    QImage shot(main.size(), QImage::Format_ARGB32);
+    shot.fill(Qt::black);
+    {
+        QPainter p(&shot);
+        p.drawPixmap(QPoint(0, 0), window.grab());
+        p.drawPixmap(at - main.topLeft(), settingsWindow->grab());
+        p.setPen(QPen(Qt::white, 2));
+        p.drawRect(QRect(at - main.topLeft(), frame));
+    }
+    QDir().mkpath(QString(QF_BUILD_DIR) + "/screenshots");
+    EXPECT_TRUE(shot.save(QString(QF_BUILD_DIR) + "/screenshots/settings_over_main_window.png"));
+
+    // Closed with Ctrl+W and opened again after the main window moved: over its new place.
+    QTest::keyClick(settingsWindow.get(), Qt::Key_W, Qt::ControlModifier);
+    processEvents();
+    EXPECT_FALSE(settingsWindow->isVisible());
+    window.move(20, 10);
+    processEvents();
+    hooks.settings();
+    processEvents();
+    EXPECT_EQ(settingsWindow->frameGeometry().topLeft(),
+              settingsPlacement(window.frameGeometry(), frame, area));
+    settingsWindow.reset();
 }
 
 TEST_F(SettingsWindowTest, TheAgentsRequestOpensTheTabNamedOnTheCommandLine) {
