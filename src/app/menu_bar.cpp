@@ -84,15 +84,28 @@ private:
     const ShortcutStore& keys_;
 };
 
+std::function<void(EditorModel&)> hook(const std::function<void()>& f) {
+    return [f](EditorModel&) {
+        if (f) f();
+    };
+}
+
 void buildAppMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys, const MenuHooks& hooks) {
     Builder b(menu, ws, keys);
-    auto hook = [](const std::function<void()>& f) { return [f](EditorModel&) { if (f) f(); }; };
-    b.button(t("About Quillframe"), std::nullopt, "showAbout", hook(hooks.about));
-    b.button(t("Check for Updates…"), std::nullopt, "checkForUpdates", hook(hooks.checkForUpdates));
-    b.separator();
-    b.button(t("Settings…"), std::nullopt, "showSettings", hook(hooks.settings))->setShortcut(QKeySequence::Preferences);
+    // Ctrl+, is where desktops here keep the settings; the platform's own
+    // Preferences key is often none.
+    b.button(t("Settings…"), std::nullopt, "showSettings", hook(hooks.settings))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     b.separator();
     b.button(t("Quit Quillframe"), std::nullopt, "quit", hook(hooks.quit))->setShortcut(QKeySequence::Quit);
+}
+
+// About and the update check live under Help, where people here look for them.
+void buildHelpMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys, const MenuHooks& hooks) {
+    Builder b(menu, ws, keys);
+    b.button(t("Check for Updates…"), std::nullopt, "checkForUpdates", hook(hooks.checkForUpdates));
+    b.separator();
+    b.button(t("About Quillframe"), std::nullopt, "showAbout", hook(hooks.about));
 }
 
 void buildFileMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
@@ -347,6 +360,7 @@ void MenuBar::rebuild() {
     add(t("Mark"), [this](QMenu& m) { buildMarkMenu(m, workspace_, keys_); });
     add(t("View"), [this](QMenu& m) { buildViewMenu(m, workspace_, keys_); });
     add(t("Window"), [this](QMenu& m) { buildWindowMenu(m, workspace_, keys_); });
+    add(t("Help"), [this](QMenu& m) { buildHelpMenu(m, workspace_, keys_, hooks_); });
 }
 
 QStringList dumpMenu(const QMenuBar& bar) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The menu bar: the application menu, File, Edit, Clip, Mark, View and Window,
+// The menu bar: the application menu, File, Edit, Clip, Mark, View, Window and Help,
 // wired to the active tab's editor model. It watches only the workspace and
 // the shortcut table and is built again after each change they announce, so
 // titles, enabled states, check marks and key equivalents follow the tab in

@@ -2,6 +2,7 @@
 // equivalents from the shortcut table, switches bound to the tab in front,
 // and the dump of the whole bar.
 
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -43,19 +44,50 @@ protected:
     std::unique_ptr<MenuBar> menus;
 };
 
-TEST_F(MenuTest, TheBarHoldsItsSevenMenusInOrder) {
+TEST_F(MenuTest, TheBarHoldsItsEightMenusInOrder) {
     build();
     QStringList titles;
     for (QAction* a : bar.actions()) titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"Quillframe", "File", "Edit", "Clip", "Mark", "View", "Window"}));
-    QStringList file;
-    for (QAction* a : menu("File")->actions()) file << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(file, (QStringList{"New", "Open…", "Open Recent", "-", "Save", "Save As…", "-", "Import Media…",
-                                 "Export…", "-", "Close"}));
+    EXPECT_EQ(titles, (QStringList{"Quillframe", "File", "Edit", "Clip", "Mark", "View", "Window", "Help"}));
+    const auto texts = [this](const QString& title) {
+        QStringList out;
+        for (QAction* a : menu(title)->actions()) out << (a->isSeparator() ? "-" : a->text());
+        return out;
+    };
+    EXPECT_EQ(texts("File"), (QStringList{"New", "Open…", "Open Recent", "-", "Save", "Save As…", "-",
+                                          "Import Media…", "Export…", "-", "Close"}));
+    // About and the update check under Help; the program's menu keeps Settings and Quit.
+    EXPECT_EQ(texts("Quillframe"), (QStringList{"Settings…", "-", "Quit Quillframe"}));
+    EXPECT_EQ(texts("Help"), (QStringList{"Check for Updates…", "-", "About Quillframe"}));
+    EXPECT_EQ(item("Quillframe", "showSettings")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    // The Help menu as it opens, for a person to look at.
+    QMenu* help = menu("Help");
+    help->popup(QPoint(40, 40));
+    processEvents();
+    ASSERT_TRUE(help->isVisible());
+    QDir().mkpath(QString(QF_BUILD_DIR) + "/screenshots");
+    EXPECT_TRUE(help->grab().save(QString(QF_BUILD_DIR) + "/screenshots/menu_help.png"));
+    help->hide();
     EXPECT_EQ(menu("Clip")->actions().size(), 23 + 5);  // 23 entries, 5 separators
     EXPECT_EQ(item("File", "save")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_TRUE(item("Clip", "evenOutLevels")->shortcut().isEmpty());
     EXPECT_EQ(item("Clip", "deleteSelected")->shortcut(), QKeySequence(Qt::Key_Delete));
+}
+
+TEST_F(MenuTest, HelpRunsAboutAndTheUpdateCheckAndCtrlCommaTheSettings) {
+    makeWorkspace();
+    keys = std::make_unique<ShortcutStore>(*defaults);
+    QStringList ran;
+    MenuHooks hooks;
+    hooks.about = [&] { ran << "about"; };
+    hooks.checkForUpdates = [&] { ran << "updates"; };
+    hooks.settings = [&] { ran << "settings"; };
+    menus = std::make_unique<MenuBar>(bar, *workspace, *keys, hooks);
+    item("Help", "showAbout")->trigger();
+    item("Help", "checkForUpdates")->trigger();
+    item("Quillframe", "showSettings")->trigger();
+    EXPECT_EQ(ran, (QStringList{"about", "updates", "settings"}));
+    EXPECT_EQ(item("Quillframe", "showAbout"), nullptr) << "About moved to Help";
 }
 
 TEST_F(MenuTest, EntriesFollowTheActiveModelsPredicates) {
