@@ -88,6 +88,7 @@ int QtPresenter::runAlert(const AlertRequest& alert) {
     QuillframeAlert box;
     box.setMessageText(alert.message);
     box.setInformativeText(alert.text);
+    if (alert.applicationIcon) box.setApplicationIcon();
     QList<QPushButton*> added;
     for (int i = 0; i < alert.buttons.size() && i < 3; ++i) {
         QPushButton* b = box.addButton(alert.buttons[i]);

@@ -11,8 +11,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
+#include "app/app_icon.h"
 #include "ui/look/theme.h"
 #include "editor/presenter.h"
 
@@ -153,10 +155,16 @@ QPoint QuillframeAlert::placement(const QRect& window, const QSize& alert) {
                   static_cast<int>(std::round(midY - window.height() * 0.1 - alert.height() * 0.5)));
 }
 
+void QuillframeAlert::setApplicationIcon() {
+    applicationIcon_ = true;
+    const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    setIconPixmap(appIcon().pixmap(QSize(side, side), devicePixelRatio()));
+}
+
 void QuillframeAlert::fitToQuestion() {
     // A question is not a warning: the triangle stays for a plain notice.
     const QMessageBox::Icon wanted = added_.size() > 1 ? QMessageBox::NoIcon : QMessageBox::Warning;
-    if (icon() != wanted) setIcon(wanted);
+    if (!applicationIcon_ && icon() != wanted) setIcon(wanted);
     // Qt sizes a message box by its title and wraps the body into that
     // width, which for a short question is a narrow column. The body gets
     // a comfortable line instead (never wider than it needs).

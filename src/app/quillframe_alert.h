@@ -37,6 +37,10 @@ public:
     // Makes an added button (not the first) the one Escape and closing the
     // alert answer with.
     void setCancelButton(QPushButton* button);
+    // Shows the application's icon instead of the warning sign: the alert
+    // brings news (an update, a check's result), not a problem.
+    void setApplicationIcon();
+    bool showsApplicationIcon() const { return applicationIcon_; }
 
     // Runs over the application window and answers 1000 for the first button
     // added, 1001 for the second, and so on.
@@ -64,6 +68,7 @@ private:
     QList<QPushButton*> added_;
     QPushButton* cancel_ = nullptr;
     QPointer<QWidget> over_;
+    bool applicationIcon_ = false;
 };
 
 }  // namespace qf

@@ -158,7 +158,10 @@ int UpdateDriver::runAlert(UpdateAlert& alert) {
     QuillframeAlert box;
     box.setMessageText(alert.message);
     box.setInformativeText(alert.text);
-    if (alert.warning) box.setIcon(QMessageBox::Warning);
+    if (alert.warning)
+        box.setIcon(QMessageBox::Warning);
+    else
+        box.setApplicationIcon();  // news of an update, not a problem
     for (const QString& b : alert.buttons) box.addButton(b);
     const QString list = changeList(alert.changes);
     if (!list.isEmpty()) {

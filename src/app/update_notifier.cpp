@@ -145,7 +145,10 @@ QString UpdateNotifier::offerText(const Release& release) const {
 int UpdateNotifier::alert(const QString& message, const QString& text, const QStringList& buttons) {
     Presenter* presenter = services_.presenter ? services_.presenter() : nullptr;
     static HeadlessPresenter headless;
-    return (presenter ? *presenter : headless).runAlert({message, text, buttons, {}});
+    // Every alert of the update check carries the application's icon.
+    AlertRequest request{message, text, buttons, {}};
+    request.applicationIcon = true;
+    return (presenter ? *presenter : headless).runAlert(request);
 }
 
 bool UpdateNotifier::checks() const { return endpoint(services_.config.serverBase).has_value(); }

@@ -22,6 +22,8 @@ struct AlertRequest {
     // The button Escape (or closing the alert) answers with, by its place in
     // `buttons`; never the first, which is the default.
     int cancelButton = 1;
+    // Shown with the application's icon, as news rather than a warning.
+    bool applicationIcon = false;
 };
 
 // Alert answers, by the button pressed.

@@ -3,6 +3,8 @@
 // input queued before it appeared thrown away.
 
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -10,6 +12,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/app_icon.h"
+#include "app/qt_presenter.h"
 #include "app/quillframe_alert.h"
 #include "ui/look/theme.h"
 
@@ -118,6 +122,53 @@ TEST(AlertTest, WithoutAWindowItStillShowsAndAnswers) {
     alert.addButton("Cancel");
     whileUp([](QuillframeAlert& up) { QTest::mouseClick(buttonTitled(up, "Cancel"), Qt::LeftButton); });
     EXPECT_EQ(alert.runModal(), 1001);
+}
+
+// The sign beside the title: a warning for a plain notice, none over a
+// question, and the application's icon for news however many buttons it has.
+TEST(AlertTest, NewsShowsTheApplicationsIconInsteadOfTheWarningSign) {
+    struct Case {
+        const char* name;
+        QStringList buttons;
+        bool news;
+        QMessageBox::Icon sign;  // NoIcon with news: the picture is the application's icon
+    };
+    const std::vector<Case> cases = {{"a notice", {"OK"}, false, QMessageBox::Warning},
+                                     {"a question", {"Replace", "Cancel"}, false, QMessageBox::NoIcon},
+                                     {"news", {"OK"}, true, QMessageBox::NoIcon},
+                                     {"an offer", {"Download", "Remind Me Later", "Skip This Version"}, true,
+                                      QMessageBox::NoIcon}};
+    const QImage app = appIconImage(64);
+    for (const Case& c : cases) {
+        AlertRequest request{"You’re up to date", "Quillframe 1.9 is the latest version.", c.buttons, {}};
+        request.applicationIcon = c.news;
+        whileUp([&c, app](QuillframeAlert& up) {
+            EXPECT_EQ(up.icon(), c.sign) << c.name;
+            EXPECT_EQ(up.showsApplicationIcon(), c.news) << c.name;
+            const auto* label = up.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+            ASSERT_NE(label, nullptr);
+            const QPixmap shown = label->pixmap();
+            EXPECT_EQ(!shown.isNull(), c.sign != QMessageBox::NoIcon || c.news) << c.name;
+            if (c.news) {
+                // The icon's dark square at its middle, not the yellow of a warning sign.
+                const QImage image = shown.toImage();
+                const QPoint at(image.width() / 2, image.height() / 8);
+                const QColor got = image.pixelColor(at);
+                const QColor want = app.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixelColor(at);
+                EXPECT_LT(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                              std::abs(got.blue() - want.blue()),
+                          60)
+                    << c.name;
+            }
+            if (c.news && c.buttons.size() == 1) {
+                QDir().mkpath(QString(QF_BUILD_DIR) + "/screenshots");
+                EXPECT_TRUE(up.grab().save(QString(QF_BUILD_DIR) + "/screenshots/alert_update_news.png"));
+            }
+            QTest::mouseClick(buttonTitled(up, c.buttons.front()), Qt::LeftButton);
+        });
+        QtPresenter presenter;
+        EXPECT_EQ(presenter.runAlert(request), kFirstButton) << c.name;
+    }
 }
 
 }  // namespace

@@ -198,6 +198,8 @@ TEST_F(UpdateCheckTest, TheSameVersionIsSilentUnlessAskedAndANewerOneIsOffered) 
                                     "with it."));
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.invalid/quillframe/download")});
     EXPECT_FALSE(made->showing());
+    // News, not a warning: each alert carries the application's icon.
+    for (const AlertRequest& a : alerts.alerts) EXPECT_TRUE(a.applicationIcon) << a.message.toStdString();
 }
 
 TEST_F(UpdateCheckTest, ASkippedVersionIsOfferedOnlyWhenAskedUntilANewerOneComes) {
