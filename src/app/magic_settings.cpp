@@ -4,7 +4,6 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,10 +11,11 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/settings_rows.h"
+#include "prompt/popover/magic_popover.h"
+#include "prompt/popover/popover_parts.h"
 #include "mcp/mcp_server.h"
 #include "magic/agent_color.h"
 #include "platform/core/defaults.h"
@@ -47,11 +47,6 @@ private:
     AgentConnect& connect_;
 };
 
-// The download pages of the two desktop apps.
-const char* downloadPage(AgentApp app) {
-    return app == AgentApp::claude ? "https://claude.ai/download" : "https://chatgpt.com/download";
-}
-
 QColor problemColor() { return QColor(229, 115, 92); }
 
 }  // namespace
@@ -70,10 +65,19 @@ AgentConnect::State stateOf(const std::map<AgentApp, AgentConnect::State>& state
 }
 
 std::vector<AgentApp> apps(const std::map<AgentApp, AgentConnect::State>& states) {
-    std::vector<AgentApp> out{AgentApp::chatgpt, AgentApp::claude};
-    auto it = states.find(AgentApp::claudeCode);
-    if (it == states.end() || it->second.kind != Kind::missing) out.push_back(AgentApp::claudeCode);
+    const auto missing = [&states](AgentApp app) {
+        auto it = states.find(app);
+        return it != states.end() && it->second.kind == Kind::missing;
+    };
+    std::vector<AgentApp> out{AgentApp::chatgpt};
+    if (!missing(AgentApp::claude) || missing(AgentApp::claudeCode)) out.push_back(AgentApp::claude);
+    if (!missing(AgentApp::claudeCode)) out.push_back(AgentApp::claudeCode);
     return out;
+}
+
+std::optional<QString> installCommand(AgentApp app, const AgentConnect::State& state) {
+    if (state.kind != Kind::missing || app == AgentApp::claudeCode) return std::nullopt;
+    return MagicTabs::installCommand(app == AgentApp::claude ? MagicAgent::Kind::claude : MagicAgent::Kind::chatgpt);
 }
 
 QString appName(AgentApp app) {
@@ -88,7 +92,11 @@ QString appName(AgentApp app) {
 QString note(AgentApp app, const AgentConnect::State& state, bool claudeDisconnected, bool extensionInstalled) {
     switch (state.kind) {
     case Kind::missing:
-        return "Not on this computer.";
+        // Here an agent is its command-line program: the same advice as the Magic popover's.
+        if (app == AgentApp::claudeCode) return "Not on this computer.";
+        return MagicTabs::cardText(MagicTabs::Card::getApp,
+                                   app == AgentApp::claude ? MagicAgent::Kind::claude : MagicAgent::Kind::chatgpt)
+            .text;
     case Kind::ready:
         if (app == AgentApp::claude)
             return claudeDisconnected && extensionInstalled
@@ -110,11 +118,9 @@ QString note(AgentApp app, const AgentConnect::State& state, bool claudeDisconne
     return {};
 }
 
-QStringList buttons(AgentApp app, const AgentConnect::State& state) {
+QStringList buttons(AgentApp, const AgentConnect::State& state) {
     switch (state.kind) {
-    case Kind::missing:
-        if (app == AgentApp::claudeCode) return {};
-        return {"Get " + QString(app == AgentApp::claude ? "Claude" : "ChatGPT")};
+    case Kind::missing: return {};  // the install command to copy stands in their place
     case Kind::ready: return {"Connect"};
     case Kind::waiting: return {"Cancel", "Open Claude Again"};
     case Kind::connected: return {"Disconnect"};
@@ -210,6 +216,12 @@ AppRow::AppRow(AgentApp app, AgentConnect::State state, AgentLink& link, MCPServ
     note_ = settingsLabel(settingsText(sentence), 11.5, QFont::Normal,
                           state.kind == Kind::failed ? problemColor() : Theme::textDim(), true, this);
     texts->addWidget(note_);
+    if (const auto command = MagicPage::installCommand(app, state)) {
+        texts->addSpacing(4);
+        install_ = new CopyableLine(*command, this);
+        install_->setObjectName("installCommand");
+        texts->addWidget(install_, 0, Qt::AlignLeft);
+    }
     line->addLayout(texts, 1);
     line->addSpacing(12);
     if (state.kind == Kind::working) {
@@ -225,16 +237,7 @@ AppRow::AppRow(AgentApp app, AgentConnect::State state, AgentLink& link, MCPServ
     MCPServer* srv = &server;
     for (const QString& title : MagicPage::buttons(app, state)) {
         std::function<void()> action;
-        if (title.startsWith("Get ")) {
-            QPointer<QLabel> note = note_;
-            action = [app, note] {
-                const QUrl page(QString::fromLatin1(downloadPage(app)));
-                if (QDesktopServices::openUrl(page) || !note) return;
-                // No browser took it: the address stays on the row, to be copied.
-                note->setText(settingsText("No web browser opened the page. Its address: %1").arg(page.toString()));
-                note->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            };
-        } else if (title == "Connect") {
+        if (title == "Connect") {
             action = [to, srv, app] {
                 if (!srv->enabled()) srv->setEnabled(true);
                 if (to) to->connectApp(app);

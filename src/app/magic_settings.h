@@ -23,6 +23,7 @@
 
 namespace qf {
 
+class CopyableLine;
 class Defaults;
 class MCPServer;
 class PillButton;
@@ -50,8 +51,14 @@ signals:
 
 // The arithmetic of the page, without a display.
 namespace MagicPage {
-// ChatGPT, Claude, then Claude Code unless it is missing.
+// ChatGPT, Claude, then Claude Code unless it is missing. The Claude desktop
+// app is not made for this system: its row stands for Claude only while
+// Claude Code is missing too (and then says how to install Claude Code), and
+// gives way to the Claude Code row once that is found.
 std::vector<AgentApp> apps(const std::map<AgentApp, AgentConnect::State>& states);
+// For a missing Claude or ChatGPT, the command that installs its
+// command-line program, as the Magic popover gives it; none otherwise.
+std::optional<QString> installCommand(AgentApp app, const AgentConnect::State& state);
 // An app's state, ready when none was recorded yet.
 AgentConnect::State stateOf(const std::map<AgentApp, AgentConnect::State>& states, AgentApp app);
 QString appName(AgentApp app);
@@ -97,10 +104,13 @@ public:
     QList<PillButton*> buttons() const;
     PillButton* button(const QString& title) const;
     bool spinning() const { return spinner_ != nullptr; }
+    // The install command to copy, shown under the note of a missing app.
+    CopyableLine* installLine() const { return install_; }
 
 private:
     AgentApp app_;
     QLabel* note_;
+    CopyableLine* install_ = nullptr;
     QWidget* spinner_ = nullptr;
 };
 

@@ -3,7 +3,6 @@
 // the apps working now, and the prompt that Copy Prompt hands over.
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
@@ -15,6 +14,9 @@
 
 #include "app/settings_rows.h"
 #include "magic/agent_color.h"
+#include "magic/magic_agent.h"
+#include "prompt/popover/magic_popover.h"
+#include "prompt/popover/popover_parts.h"
 #include "settings_fixture.h"
 
 namespace qf::test {
@@ -113,20 +115,28 @@ TEST_F(MagicPageTest, ClaudeCodeIsListedOnceARefreshFindsIt) {
     MagicSettings& p = page();
     EXPECT_GE(link.refreshes, 1) << "the page refreshes as it comes on screen";
     EXPECT_EQ(listed(), (std::vector<AgentApp>{AgentApp::chatgpt, AgentApp::claude}));
-    EXPECT_EQ(rowOf(AgentApp::claude)->noteText(), "Not on this computer.");
-    ASSERT_EQ(rowOf(AgentApp::claude)->buttons().size(), 1);
-    EXPECT_EQ(rowOf(AgentApp::claude)->buttons()[0]->title(), "Get Claude");
+    // Neither desktop app is made for this system: the row says how to install Claude Code.
+    EXPECT_EQ(rowOf(AgentApp::claude)->noteText(), MagicTabs::cardText(MagicTabs::Card::getApp, MagicAgent::Kind::claude).text);
+    EXPECT_TRUE(rowOf(AgentApp::claude)->buttons().isEmpty());
+    ASSERT_NE(rowOf(AgentApp::claude)->installLine(), nullptr);
     // ChatGPT has no state yet: it shows as ready.
     EXPECT_EQ(rowOf(AgentApp::chatgpt)->noteText(), "Adds Quillframe to Codex.");
     EXPECT_NE(rowOf(AgentApp::chatgpt)->button("Connect"), nullptr);
+    EXPECT_EQ(rowOf(AgentApp::chatgpt)->installLine(), nullptr);
 
-    // Back from another application: the rows are looked at again.
-    link.afterRefresh = std::map<AgentApp, AgentConnect::State>{{AgentApp::claudeCode, {Kind::ready, {}}}};
+    // Back from another application: the rows are looked at again. Claude
+    // Code found, its row takes the place of the Claude app's.
+    link.afterRefresh = std::map<AgentApp, AgentConnect::State>{{AgentApp::claudeCode, {Kind::ready, {}}},
+                                                                {AgentApp::claude, {Kind::missing, {}}}};
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     processEvents();
-    EXPECT_EQ(listed(), (std::vector<AgentApp>{AgentApp::chatgpt, AgentApp::claude, AgentApp::claudeCode}));
+    EXPECT_EQ(listed(), (std::vector<AgentApp>{AgentApp::chatgpt, AgentApp::claudeCode}));
     EXPECT_EQ(rowOf(AgentApp::claudeCode)->noteText(), "Adds Quillframe to Claude Code for all your projects.");
-    picture(p, "settings_magic_three_apps");
+    picture(p, "settings_magic_claude_code_found");
+    // A Claude app that is there (connected through its extension) keeps its row.
+    link.set({{AgentApp::claudeCode, {Kind::ready, {}}}, {AgentApp::claude, {Kind::connected, {}}}});
+    processEvents();
+    EXPECT_EQ(listed(), (std::vector<AgentApp>{AgentApp::chatgpt, AgentApp::claude, AgentApp::claudeCode}));
 }
 
 TEST_F(MagicPageTest, EachStateHasItsNoteAndButtons) {
@@ -137,8 +147,10 @@ TEST_F(MagicPageTest, EachStateHasItsNoteAndButtons) {
         QStringList buttons;
     };
     const std::vector<Case> cases{
-        {AgentApp::claude, {Kind::missing, {}}, "Not on this computer.", {"Get Claude"}},
-        {AgentApp::chatgpt, {Kind::missing, {}}, "Not on this computer.", {"Get ChatGPT"}},
+        {AgentApp::claude, {Kind::missing, {}}, "Claude edits for you through Claude Code, its command-line program "
+                                                "claude. Install it with npm, then come back to connect.", {}},
+        {AgentApp::chatgpt, {Kind::missing, {}}, "ChatGPT edits for you through Codex, its command-line program codex. "
+                                                 "Install it with npm, then come back to connect.", {}},
         {AgentApp::claudeCode, {Kind::missing, {}}, "Not on this computer.", {}},
         {AgentApp::claude, {Kind::ready, {}}, "Adds Quillframe to the Claude app as an extension.", {"Connect"}},
         {AgentApp::claude, {Kind::waiting, {}}, "Click Install in the Claude app to finish.", {"Cancel", "Open Claude Again"}},
@@ -168,21 +180,35 @@ TEST_F(MagicPageTest, EachStateHasItsNoteAndButtons) {
                                                                           {"cancel", AgentApp::claude}}));
 }
 
-TEST_F(MagicPageTest, AGetButtonThatNoBrowserTakesLeavesTheAddressToCopy) {
-    link.now = {{AgentApp::chatgpt, {Kind::missing, {}}}, {AgentApp::claude, {Kind::missing, {}}}};
-    page();
-    // A handler that cannot take the address stands for a desktop without a browser.
-    QObject nobody;
-    QDesktopServices::setUrlHandler("https", &nobody, "noSuchSlot");
-    QTest::mouseClick(rowOf(AgentApp::chatgpt)->button("Get ChatGPT"), Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler("https");
-    AppRow* row = rowOf(AgentApp::chatgpt);
-    EXPECT_EQ(row->noteText(), "No web browser opened the page. Its address: https://chatgpt.com/download");
-    bool selectable = false;
-    for (QLabel* l : row->findChildren<QLabel*>())
-        if (l->text() == row->noteText()) selectable = l->textInteractionFlags().testFlag(Qt::TextSelectableByMouse);
-    EXPECT_TRUE(selectable);
-    EXPECT_EQ(rowOf(AgentApp::claude)->noteText(), "Not on this computer.") << "only the row asked";
+TEST_F(MagicPageTest, AMissingAgentGivesTheCommandThatInstallsItsProgram) {
+    link.now = {{AgentApp::chatgpt, {Kind::missing, {}}},
+                {AgentApp::claude, {Kind::missing, {}}},
+                {AgentApp::claudeCode, {Kind::missing, {}}}};
+    MagicSettings& p = page();
+    EXPECT_EQ(listed(), (std::vector<AgentApp>{AgentApp::chatgpt, AgentApp::claude}));
+    struct Case {
+        AgentApp app;
+        MagicAgent::Kind kind;
+        const char* command;
+    };
+    for (const Case& c : {Case{AgentApp::chatgpt, MagicAgent::Kind::chatgpt, "npm install -g @openai/codex"},
+                          Case{AgentApp::claude, MagicAgent::Kind::claude, "npm install -g @anthropic-ai/claude-code"}}) {
+        AppRow* row = rowOf(c.app);
+        // The popover's own words and command: no page of a desktop app.
+        EXPECT_EQ(row->noteText(), MagicTabs::cardText(MagicTabs::Card::getApp, c.kind).text);
+        EXPECT_TRUE(row->buttons().isEmpty());
+        ASSERT_NE(row->installLine(), nullptr);
+        EXPECT_EQ(row->installLine()->text(), c.command);
+        EXPECT_EQ(row->installLine()->text(), MagicTabs::installCommand(c.kind));
+        EXPECT_TRUE(row->installLine()->isReadOnly());
+        EXPECT_TRUE(row->installLine()->isVisible());
+        // The whole command fits its field, so all of it shows.
+        EXPECT_GE(row->installLine()->width(),
+                  row->installLine()->fontMetrics().horizontalAdvance(c.command)) << c.command;
+        QTest::mouseClick(row->installLine(), Qt::LeftButton);
+        EXPECT_EQ(row->installLine()->selectedText(), c.command) << "a click takes it all";
+    }
+    picture(p, "settings_magic_missing_agents");
 }
 
 TEST_F(MagicPageTest, ConnectTurnsAIAppsOnAndTryAgainDoesNot) {
