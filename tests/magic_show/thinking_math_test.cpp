@@ -97,6 +97,34 @@ TEST(ThinkingMath, TheHintFadesInLateAndPulsesAtOnceOnAHeldBackInput) {
     EXPECT_DOUBLE_EQ(after.textAlpha, 0.75);
 }
 
+// The pill never covers a ghost clip: it rises above the ghosts in its way,
+// and stays put beside ghosts it doesn't meet.
+TEST(ThinkingMath, TheHintRisesClearOfTheGhostClips) {
+    const QSizeF root(1280, 800);
+    const QRectF tabs(0, 754, 1280, 46);
+    const QRectF home(570, 717, 140, 22);
+    struct Case {
+        const char* name;
+        std::vector<QRectF> ghosts;
+        QRectF frame;
+    };
+    const std::vector<Case> cases = {
+        {"no ghosts", {}, home},
+        {"a ghost elsewhere", {QRectF(100, 700, 200, 40)}, home},
+        {"a music ghost under it", {QRectF(300, 706, 900, 40)}, QRectF(570, 706 - 6 - 22, 140, 22)},
+        {"a row of ghosts over another",
+         {QRectF(300, 706, 900, 40), QRectF(600, 640, 80, 50)},
+         QRectF(570, 640 - 6 - 22, 140, 22)},
+        {"an empty rectangle", {QRectF(600, 720, 0, 0)}, home},
+    };
+    for (const Case& c : cases) {
+        const QRectF frame = hint(root, 1.2, -10, 1, tabs, c.ghosts).frame;
+        EXPECT_EQ(frame, c.frame) << c.name;
+        for (const QRectF& g : c.ghosts)
+            if (!g.isEmpty()) EXPECT_FALSE(frame.intersects(g)) << c.name;
+    }
+}
+
 TEST(ThinkingMath, TheFrameClockFadesAndFieldEasing) {
     EXPECT_DOUBLE_EQ(clampedStep(0), 1.0 / 240);
     EXPECT_DOUBLE_EQ(clampedStep(0.5), 1.0 / 30) << "a stalled frame";

@@ -267,6 +267,36 @@ TEST_F(Thinking, PicturesOfTheStages) {
     EXPECT_LT(dimmed.value(), 0x23);
 }
 
+// A new cut on an empty timeline whose ghosts fill the lowest rows: the
+// "Press esc to cancel" pill keeps off every ghost.
+TEST_F(Thinking, TheHintKeepsOffTheGhostsOfANewCut) {
+    EditorModel& m = editor(3);
+    m.mutate([](Project& p) {
+        for (int i = 0; i < 5; ++i) p.audioTracks.push_back(Track(TrackKind::audio));
+    });
+    settle();
+    ThinkingOverlay* o = begin(m);
+    Project planned = m.project();
+    const Uuid v1 = planned.videoTracks[0].id;
+    for (int i = 0; i < 4; ++i)
+        planned.clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .start = i * 3.0, .duration = 3});
+    // The song under the whole cut and sound on every row below it.
+    for (const Track& t : planned.audioTracks)
+        planned.clips.push_back(Clip{.trackID = t.id, .kind = ClipKind::audio, .start = 0, .duration = 30});
+    o->plan(planned);
+    run(2.5);
+    const std::vector<QRectF> ghosts = o->ghostFrames();
+    ASSERT_FALSE(ghosts.empty());
+    const QRectF hint = o->hintFrame();
+    bool underAGhost = false;
+    for (const QRectF& g : ghosts) {
+        EXPECT_FALSE(hint.intersects(g)) << "the pill over a ghost";
+        underAGhost = underAGhost || g.intersects(show::thinking::hint(QSizeF(window->size()), 3, -10, 1).frame);
+    }
+    EXPECT_TRUE(underAGhost) << "the pill's own place is on a ghost here: it had to move";
+    window->grab().save(shotPath("thinking_new_cut_hint.png"));
+}
+
 }  // namespace
 }  // namespace qf::test
 

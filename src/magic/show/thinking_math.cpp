@@ -64,10 +64,21 @@ QPainterPath brackets(const QRectF& r, double length) {
     return p;
 }
 
-Hint hint(QSizeF root, double t, double nudged, double f, const std::optional<QRectF>& pageTabs) {
+Hint hint(QSizeF root, double t, double nudged, double f, const std::optional<QRectF>& pageTabs,
+          const std::vector<QRectF>& keepClear) {
     Hint h;
     const double floor = pageTabs && !pageTabs->isEmpty() ? std::min(pageTabs->top(), root.height()) : root.height();
     h.frame = QRectF(root.width() * 0.5 - 70, floor - 26 - 11, 140, 22);
+    // Above a ghost it would cover, 6 points clear; again while it meets another.
+    constexpr double kGap = 6;
+    for (std::size_t tries = 0; tries <= keepClear.size(); ++tries) {
+        const QRectF grown = h.frame.adjusted(-kGap, -kGap, kGap, kGap);
+        double top = h.frame.top();
+        for (const QRectF& r : keepClear)
+            if (!r.isEmpty() && grown.intersects(r)) top = std::min(top, r.top() - kGap - h.frame.height());
+        if (top == h.frame.top() || top < 0) break;
+        h.frame.moveTop(top);
+    }
     const double n = (t - nudged) / 0.45;
     const double s = std::max(1 - n, 0.0);
     h.scale = 1 + 0.08 * s * std::sin(std::min(n, 1.0) * std::numbers::pi);

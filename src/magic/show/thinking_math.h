@@ -54,7 +54,9 @@ struct Hint {
     double opacity = 0;
     double textAlpha = 0.75;
 };
-Hint hint(QSizeF root, double t, double nudged, double f, const std::optional<QRectF>& pageTabs = std::nullopt);
+// The pill rises clear of every rectangle of `keepClear` (the ghost clips) that it would cover.
+Hint hint(QSizeF root, double t, double nudged, double f, const std::optional<QRectF>& pageTabs = std::nullopt,
+          const std::vector<QRectF>& keepClear = {});
 
 // The dot field's visibility one frame on: towards 1 while thinking (rate
 // 1.2 a second), towards 0 otherwise (rate 3).

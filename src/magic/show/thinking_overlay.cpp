@@ -264,7 +264,16 @@ void ThinkingOverlay::markDirty() {
     lastRegion_ = region;
 }
 
-QRectF ThinkingOverlay::hintFrame() const { return thinking::hint(root_, t_, nudged_, f_, pageTabs_).frame; }
+QRectF ThinkingOverlay::hintFrame() const {
+    return thinking::hint(root_, t_, nudged_, f_, pageTabs_, ghostFrames()).frame;
+}
+
+std::vector<QRectF> ThinkingOverlay::ghostFrames() const {
+    std::vector<QRectF> frames;
+    for (const Ghost& g : ghosts_)
+        if (g.placed) frames.push_back(g.frame);
+    return frames;
+}
 
 QSizeF ThinkingOverlay::rootSize() const { return host_ ? QSizeF(host_->size()) : QSizeF(); }
 
@@ -596,7 +605,7 @@ void ThinkingOverlay::paint(QPainter& p) const {
     strokeBrackets(p, thinking::brackets(viewer_, 6));
     smooth(true);
 
-    const auto h = thinking::hint(root_, t, nudged_, f, pageTabs_);
+    const auto h = thinking::hint(root_, t, nudged_, f, pageTabs_, ghostFrames());
     if (h.opacity > 0) {
         p.save();
         p.setOpacity(h.opacity);

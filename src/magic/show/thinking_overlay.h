@@ -100,6 +100,8 @@ public:
     double nudged() const { return nudged_; }
     // Where the "Press esc to cancel" pill was drawn last, in the window.
     QRectF hintFrame() const;
+    // Where the ghosts laid out so far are.
+    std::vector<QRectF> ghostFrames() const;
     QWidget* view() const { return view_; }
     // The whole overlay as the widget paints it.
     void paint(QPainter& p) const;
