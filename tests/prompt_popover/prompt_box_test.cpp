@@ -196,6 +196,35 @@ TEST_F(PromptBoxTest, WithTheListOpenTheKeysSteerItAndNeverSubmit) {
     EXPECT_EQ(submits, 1);
 }
 
+// A name typed out in full: Return finishes the mention and sends the
+// request at once; an unfinished name, or Tab, only takes the suggestion.
+TEST_F(PromptBoxTest, ReturnOnANameTypedInFullAlsoSendsTheRequest) {
+    struct Case {
+        const char* typed;
+        Qt::Key key;
+        const char* text;  // the request afterwards
+        int submits;
+    };
+    const std::vector<Case> cases = {
+        {"zoom in on @playhead", Qt::Key_Return, "zoom in on @playhead ", 1},
+        {"start at @PLAYHEAD", Qt::Key_Return, "start at @playhead ", 1},
+        {"use @Beach.mov", Qt::Key_Return, "use @Beach.mov ", 1},
+        {"zoom in on @playh", Qt::Key_Return, "zoom in on @playhead ", 0},
+        {"zoom in on @playhead", Qt::Key_Tab, "zoom in on @playhead ", 0},
+        {"look in @media", Qt::Key_Return, "look in @media:", 0},
+    };
+    fillProject();
+    for (const Case& c : cases) {
+        open();
+        submits = 0;
+        type(c.typed);
+        ASSERT_TRUE(box->listShowing()) << c.typed;
+        press(c.key);
+        EXPECT_EQ(box->text(), c.text) << c.typed;
+        EXPECT_EQ(submits, c.submits) << c.typed;
+    }
+}
+
 TEST_F(PromptBoxTest, AcceptWithOnlyTheDisabledRowClosesTheList) {
     open();
     type("@sel");

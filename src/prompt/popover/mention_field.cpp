@@ -297,7 +297,10 @@ void MentionField::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter: {
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
         if (mods != Qt::NoModifier && mods != Qt::ShiftModifier) break;
-        if (offer(MentionKey::accept)) {
+        offeringReturn_ = mods == Qt::NoModifier;
+        const bool accepted = offer(MentionKey::accept);
+        offeringReturn_ = false;
+        if (accepted) {
             event->accept();
             return;
         }

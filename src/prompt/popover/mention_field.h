@@ -97,6 +97,8 @@ public:
     bool composing() const;
     // The bold stretches as last applied.
     const std::vector<TextRange>& boldRanges() const { return bold_; }
+    // Whether the key being offered as `accept` is Return (not Tab).
+    bool offeringReturn() const { return offeringReturn_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -121,6 +123,7 @@ private:
     // The names of media_ and labels_ made ready for the bold display; made
     // again only when the sources change.
     std::unique_ptr<const MagicMention::Finder> finder_;
+    bool offeringReturn_ = false;
     std::optional<qsizetype> dismissed_;
     std::vector<TextRange> bold_;
     QString lastText_;

@@ -217,7 +217,13 @@ bool PromptBox::key(MentionKey key) {
         return true;
     case MentionKey::accept:
         if (picked_ >= 0 && picked_ < static_cast<int>(list.size()) && list[static_cast<std::size_t>(picked_)].enabled) {
-            choose(list[static_cast<std::size_t>(picked_)]);
+            const MentionOption& option = list[static_cast<std::size_t>(picked_)];
+            // Return on a name typed out in full: the mention is finished
+            // and the request goes, in one press.
+            const bool complete = field_->offeringReturn() && !option.opensList &&
+                                  option.name.compare(*query_, Qt::CaseInsensitive) == 0;
+            choose(option);
+            if (complete) emit submitted();
         } else {
             query_.reset();
             refreshList();
