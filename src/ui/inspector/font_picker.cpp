@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "render/text_drawing.h"
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "ui/inspector/row_icons.h"
@@ -84,6 +85,14 @@ private:
 // ---- pure ---------------------------------------------------------------------------------------------------
 
 QString fontDisplayName(const QString& family) { return family.isEmpty() ? translated("System") : family; }
+
+std::optional<QString> fontStandIn(const QString& family, const QStringList& installed) {
+    if (family.isEmpty() || installed.contains(family, Qt::CaseInsensitive)) return std::nullopt;
+    // What the titles are drawn with: the renderer's own choice of family.
+    const QString used = text::fontFor(family, false, 12).family();
+    if (used.compare(family, Qt::CaseInsensitive) == 0) return std::nullopt;
+    return used;
+}
 
 QStringList fontMatches(const QString& query, const QStringList& families) {
     QStringList candidates{QString()};
@@ -202,6 +211,9 @@ FontPicker::FontPicker(const QString& selection, std::function<void(const QStrin
     : HoverArea(parent), selection_(selection), onPick_(std::move(onPick)), families_(std::move(families)) {
     setObjectName("font");
     setFixedHeight(28);
+    standIn_ = fontStandIn(selection_, families_.isEmpty() ? installedFontFamilies() : families_);
+    if (standIn_)
+        setToolTip(translated("%1 isn't installed here: titles are drawn in %2.").arg(selection_, *standIn_));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
 }
@@ -241,8 +253,17 @@ void FontPicker::paintEvent(QPaintEvent*) {
     p.setFont(pointFont(11.5));
     p.setPen(Theme::text());
     const QRectF text(11, 0, width() - 11 - 11 - 8 - 4 - 8, height());
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(p.font()).elidedText(shownText(), Qt::ElideRight, int(text.width())));
+    const QFontMetrics metrics(p.font());
+    const QString name = metrics.elidedText(shownText(), Qt::ElideRight, int(text.width()));
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, name);
+    if (standIn_) {
+        // The name as stored, then what is drawn instead, dimmer, as room allows.
+        const double used = metrics.horizontalAdvance(name + QLatin1Char(' '));
+        const QRectF rest = text.adjusted(used, 0, 0, 0);
+        p.setPen(Theme::textDim());
+        p.drawText(rest, Qt::AlignVCenter | Qt::AlignLeft,
+                   metrics.elidedText(QStringLiteral("\u2192 ") + *standIn_, Qt::ElideRight, int(std::max(rest.width(), 0.0))));
+    }
     Glyph::paint(p, "chevron.down", QRectF(width() - 11 - 8.5, height() / 2.0 - 4.25, 8.5, 8.5), Theme::textDim(),
                  QFont::Bold);
 }

@@ -6,6 +6,7 @@
 // "System". It reports a choice through its caller's action only.
 
 #include <functional>
+#include <optional>
 
 #include <QFrame>
 #include <QPointer>
@@ -23,6 +24,9 @@ namespace qf::inspector {
 
 // The shown name of a family: "System" for the empty one.
 QString fontDisplayName(const QString& family);
+// For a family not among `installed`, the family the titles are drawn in
+// instead, as "Liberation Sans"; none for an installed one or the system font.
+std::optional<QString> fontStandIn(const QString& family, const QStringList& installed);
 // The families a search keeps, in order, the system font first: all of them
 // for an empty query (spaces and tabs trimmed), else those whose shown name
 // holds the query, case aside.
@@ -74,6 +78,8 @@ public:
                QWidget* parent = nullptr);
     const QString& selection() const { return selection_; }
     QString shownText() const { return fontDisplayName(selection_); }
+    // The family drawn in place of one not installed here, shown after its name.
+    const std::optional<QString>& standIn() const { return standIn_; }
     // Opens the popover, as a click does.
     void open();
     bool isOpen() const { return popover_ && popover_->isVisible(); }
@@ -88,6 +94,7 @@ private:
     std::function<void(const QString&)> onPick_;
     QStringList families_;
     QPointer<FontList> popover_;
+    std::optional<QString> standIn_;
 };
 
 }  // namespace qf::inspector

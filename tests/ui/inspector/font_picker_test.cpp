@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "inspector_view_fixture.h"
+#include "render/text_drawing.h"
 #include "ui/inspector/font_picker.h"
 
 namespace qf::test {
@@ -88,6 +89,40 @@ TEST_F(FontPickerTest, AFamilyThatIsNotInstalledShowsAsItStands) {
     EXPECT_EQ(picker->shownText(), "Old Font Pro");
     picker->open();
     EXPECT_EQ(picker->popover()->shown().indexOf("Old Font Pro"), -1);
+}
+
+// A family missing here keeps its name and says, after it, what the titles
+// are drawn in: the renderer's own stand-in.
+TEST_F(FontPickerTest, AMissingFamilySaysWhichFamilyIsDrawnInstead) {
+    const QStringList installed = installedFontFamilies();
+    ASSERT_TRUE(installed.contains("Liberation Sans")) << "install-deps puts the Liberation fonts here";
+    struct Case {
+        QString family;
+        std::optional<QString> standIn;
+    };
+    const std::vector<Case> cases = {
+        {"Helvetica", QString("Liberation Sans")},  // metric-compatible
+        {"Times New Roman", QString("Liberation Serif")},
+        {"Liberation Sans", std::nullopt},          // installed
+        {"liberation sans", std::nullopt},          // installed, written in another case
+        {"", std::nullopt},                         // the system font
+        {"Old Font Pro", text::systemFamily()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fontStandIn(c.family, installed), c.standIn) << c.family.toStdString();
+
+    window = std::make_unique<QWidget>();
+    window->resize(320, 60);
+    picker = new FontPicker("Helvetica", [](const QString&) {}, {}, window.get());
+    picker->setGeometry(10, 16, 150, 28);
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(picker->shownText(), "Helvetica");
+    EXPECT_EQ(picker->standIn(), std::optional<QString>("Liberation Sans"));
+    EXPECT_EQ(picker->toolTip(), "Helvetica isn't installed here: titles are drawn in Liberation Sans.");
+    const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(picker->grab().save(dir + "/font_picker_stand_in.png"));
 }
 
 TEST_F(FontPickerTest, Screenshot) {
