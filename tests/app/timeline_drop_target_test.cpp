@@ -95,5 +95,41 @@ TEST_F(TimelineDropTargetTest, ADropOnTheTrackHeadersLandsAtTheStartOfTheRow) {
     EXPECT_TRUE(next->ghosts.empty());
 }
 
+// A library item dropped through the window just past a clip's end lands
+// against it while the drop point is within the snapping reach, and where
+// it was dropped beyond it.
+TEST_F(TimelineDropTargetTest, ADropJustPastAClipsEndSnapsToIt) {
+    Workspace& ws = makeWorkspace();
+    EditorModel& m = ws.active();
+    const Uuid v1 = m.project().videoTracks[0].id;
+    m.mutate([&](Project& p) { p.clips.push_back(Clip{.trackID = v1, .kind = ClipKind::solid, .start = 0, .duration = 4}); });
+    MainWindow& w = showWindow(ws);
+    TimelineCanvas* canvas = w.root().canvas();
+    ASSERT_TRUE(canvas);
+    canvas->grab();
+    const auto& rows = canvas->layout().rows;
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.track.id == v1; });
+    ASSERT_NE(row, rows.end());
+    const double y = row->y + row->height / 2 + 26 - m.view().scrollY();
+    struct Case {
+        double past;  // points past the clip's end
+        bool snaps;
+    };
+    for (const Case& c : {Case{2, true}, Case{6, true}, Case{7.5, true}, Case{12, false}, Case{20, false}}) {
+        const QPointF at = canvas->mapTo(&w, QPointF(canvas->x(4) + c.past, y));
+        QMimeData data;
+        data.setText("quillframe:solid");
+        ASSERT_TRUE(w.root().drops().enter(data, at));
+        EXPECT_EQ(canvas->snapLine.has_value(), c.snaps) << c.past << " points past";
+        ASSERT_TRUE(w.root().drops().perform(data, at));
+        const Clip dropped = m.project().clips.get().back();
+        if (c.snaps)
+            EXPECT_DOUBLE_EQ(dropped.start, 4) << c.past << " points past";
+        else
+            EXPECT_GT(dropped.start, 4) << c.past << " points past";
+        m.history().undo();
+    }
+}
+
 }  // namespace
 }  // namespace qf::test
