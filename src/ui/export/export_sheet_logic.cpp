@@ -203,14 +203,18 @@ QString sizeText(double megabytes) {
     return "~" + QString::number(std::max(megabytes, 1.0), 'f', 0) + " MB";
 }
 
-QString estimatedSize(const ExportSettings& settings, const Project& project) {
+double estimatedMegabytes(const ExportSettings& settings, const Project& project) {
     double bitrate = kPCMBitrate;
     if (settings.format == Format::mp4) {
         bitrate = static_cast<double>(settings.videoBitrate(settings.renderSize(project), project.fps));
         if (settings.includeAudio) bitrate += settings.codec == Codec::proRes ? kPCMBitrate : kAACBitrate;
     }
     const double seconds = settings.output(project).duration();
-    return sizeText(bitrate * seconds * 0.125 / 1'000'000);
+    return bitrate * seconds * 0.125 / 1'000'000;
+}
+
+QString estimatedSize(const ExportSettings& settings, const Project& project) {
+    return sizeText(estimatedMegabytes(settings, project));
 }
 
 std::vector<Stat> stats(const ExportSettings& settings, const Project& project) {

@@ -98,7 +98,9 @@ QString upscaleText(const Project& project);
 
 // "~95 MB", or "~1.0 GB" from 1000 MB on (decimal units).
 QString sizeText(double megabytes);
-// The estimated file size of the export.
+// The estimated file size of the export, in megabytes (10^6 bytes).
+double estimatedMegabytes(const ExportSettings& settings, const Project& project);
+// The same as shown: "~95 MB", "~1.7 GB".
 QString estimatedSize(const ExportSettings& settings, const Project& project);
 
 struct Stat {
