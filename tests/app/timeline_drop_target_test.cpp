@@ -123,10 +123,11 @@ TEST_F(TimelineDropTargetTest, ADropJustPastAClipsEndSnapsToIt) {
         EXPECT_EQ(canvas->snapLine.has_value(), c.snaps) << c.past << " points past";
         ASSERT_TRUE(w.root().drops().perform(data, at));
         const Clip dropped = m.project().clips.get().back();
-        if (c.snaps)
+        if (c.snaps) {
             EXPECT_DOUBLE_EQ(dropped.start, 4) << c.past << " points past";
-        else
+        } else {
             EXPECT_GT(dropped.start, 4) << c.past << " points past";
+        }
         m.history().undo();
     }
 }

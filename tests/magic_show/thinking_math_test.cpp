@@ -121,7 +121,9 @@ TEST(ThinkingMath, TheHintRisesClearOfTheGhostClips) {
         const QRectF frame = hint(root, 1.2, -10, 1, tabs, c.ghosts).frame;
         EXPECT_EQ(frame, c.frame) << c.name;
         for (const QRectF& g : c.ghosts)
-            if (!g.isEmpty()) EXPECT_FALSE(frame.intersects(g)) << c.name;
+            if (!g.isEmpty()) {
+                EXPECT_FALSE(frame.intersects(g)) << c.name;
+            }
     }
 }
 
