@@ -1,0 +1,412 @@
+// Typed Local requests run through the router on a small project of real
+// media made here with ffmpeg: a talking movie, a beach with surf-like
+// noise, a city with a steady tone, a photo and a short song with a beat.
+// Each request leaves the clips, speeds, looks and levels the words ask for
+// and nothing else, says what it changed, and one undo takes it all back.
+
+#include <cmath>
+#include <iostream>
+#include <set>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "editor/document_history.h"
+#include "editor/library_upkeep.h"
+#include "magic/magic_show.h"
+#include "magic/magic_state.h"
+#include "magic/planning/frame_fill.h"
+#include "prompt/popover/local_magic.h"
+#include "media/media_store.h"
+#include "support/media_fixtures.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+// The media, made once per build folder.
+QStringList madeMedia() {
+    MediaFixtures& m = MediaFixtures::shared();
+    const QStringList video{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "15"};
+    const QStringList sound{"-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"};
+    QStringList out;
+    // Speech with pauses under a moving pattern.
+    const QString said = m.folder() + "/said.wav";
+    if (!QFileInfo::exists(said)) {
+        QProcess espeak;
+        espeak.start("espeak-ng", {"-m", "-s", "150", "-w", said,
+                                   "<speak>we filmed this by the sea last summer. <break time=\"1200ms\"/> the "
+                                   "water was cold but the light was lovely.</speak>"});
+        espeak.waitForFinished(60000);
+    }
+    out << m.make("talk.mp4", QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=30:duration=6", "-i", said,
+                                          "-af", "apad"} +
+                                  video + sound);
+    out << m.make("beach.mp4", QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=5", "-f",
+                                           "lavfi", "-i", "anoisesrc=color=brown:amplitude=0.3:duration=5"} +
+                                   video + sound);
+    out << m.make("city.mp4", QStringList{"-f", "lavfi", "-i", "smptebars=size=320x180:rate=30:duration=5", "-f",
+                                          "lavfi", "-i", "sine=frequency=330:duration=5,volume=0.05"} +
+                                  video + sound);
+    out << m.make("photo.png", {"-f", "lavfi", "-i", "mandelbrot=size=320x180", "-frames:v", "1"});
+    out << m.make("sunset.png", {"-f", "lavfi", "-i", "gradients=size=320x180:seed=3", "-frames:v", "1"});
+    // Ten seconds of a kick on every beat at 120 bpm: shorter than the edit.
+    out << m.make("song.wav", {"-f", "lavfi", "-i",
+                               "aevalsrc=exprs='0.8*sin(2*PI*60*t)*exp(-30*mod(t\\,0.5))':s=44100:d=10"});
+    return out;
+}
+
+class LocalRequestsEndToEnd : public WindowPopoverFixture {
+protected:
+    LocalRequestsEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+
+    bool runUntil(const std::function<bool()>& ready, double realSeconds) {
+        QElapsedTimer real;
+        real.start();
+        while (!ready() && real.elapsed() < realSeconds * 1000) {
+            clock.advance(1.0 / 60);
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        return ready();
+    }
+
+    void import(EditorModel& model, const QStringList& files) {
+        bool done = false;
+        model.library().importFiles(files, false, [&](std::vector<MediaAsset>) { done = true; });
+        ASSERT_TRUE(runUntil([&] { return done; }, 60)) << "the import";
+        ASSERT_TRUE(runUntil([&] {
+            for (const MediaAsset& a : model.project().assets)
+                if (model.library().media().isOffline(a)) return false;
+            return true;
+        }, 60)) << "the media opening";
+    }
+
+    const MediaAsset& asset(EditorModel& model, const QString& file) {
+        for (const MediaAsset& a : model.project().assets)
+            if (QFileInfo(QString::fromStdString(a.path)).fileName() == file) return a;
+        ADD_FAILURE() << file.toStdString() << " is not in the library";
+        static const MediaAsset none;
+        return none;
+    }
+
+    // The clip of a file on V1 from `start`, with its linked sound on A1.
+    static double place(Project& p, const MediaAsset& a, double start, double length) {
+        const bool movie = a.kind == MediaKind::video;
+        const std::optional<Uuid> link = movie && a.hasAudio ? std::optional(Uuid::random()) : std::nullopt;
+        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = movie ? ClipKind::video : ClipKind::image,
+                               .assetID = a.id, .start = start, .duration = length, .linkID = link});
+        if (link)
+            p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = a.id,
+                                   .start = start, .duration = length, .linkID = link});
+        return start + length;
+    }
+
+    // The edit: talk, beach, city, then the photo.
+    void makeEdit(EditorModel& model) {
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            double at = 0;
+            at = place(p, asset(model, "talk.mp4"), at, 5);
+            at = place(p, asset(model, "beach.mp4"), at, 4);
+            at = place(p, asset(model, "city.mp4"), at, 4);
+            place(p, asset(model, "photo.png"), at, 3);
+        });
+    }
+
+    // Runs a request to its note; the note's text.
+    std::string ask(EditorModel& model, const std::string& request) {
+        MagicAgent::shared().setNote(std::nullopt);
+        const std::size_t alerts = presenter.alerts.size();
+        LocalMagic::run(QString::fromStdString(request), model);
+        EXPECT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value() || presenter.alerts.size() > alerts; },
+                             180))
+            << "the run ends in a note: " << request;
+        runUntil([] { return !MagicState::shared().busy() && !MagicShow::current(); }, 10);
+        EXPECT_EQ(presenter.alerts.size(), alerts) << request;
+        const auto note = MagicAgent::shared().note();
+        return note ? note->text.toStdString() : std::string();
+    }
+};
+
+double pictureEnd(const Project& p) {
+    double end = 0;
+    for (const Clip& c : p.clips)
+        if (c.kind == ClipKind::video || c.kind == ClipKind::image) end = std::max(end, c.end());
+    return end;
+}
+
+std::vector<Clip> of(const Project& p, const Uuid& asset, std::optional<ClipKind> kind = std::nullopt) {
+    std::vector<Clip> out;
+    for (const Clip& c : p.clips)
+        if (c.assetID == asset && (!kind || c.kind == *kind)) out.push_back(c);
+    return out;
+}
+
+std::vector<Clip> pictures(const Project& p) {
+    std::vector<Clip> out;
+    for (const Clip& c : p.clips)
+        if (c.kind == ClipKind::video || c.kind == ClipKind::image) out.push_back(c);
+    return out;
+}
+
+std::optional<std::string> lookOf(const Clip& c) { return c.grade ? c.grade->look : std::nullopt; }
+
+bool mentions(const std::string& note, std::initializer_list<const char*> words) {
+    QString lower = QString::fromStdString(note).toLower();
+    return std::any_of(words.begin(), words.end(), [&](const char* w) { return lower.contains(QLatin1String(w)); });
+}
+
+// Whatever changed in the clips is named in the note: looks, speeds,
+// exposure, fades.
+void noteNamesTheChanges(const Project& before, const Project& after, const std::string& note) {
+    std::map<Uuid, Clip> was;
+    for (const Clip& c : before.clips) was.emplace(c.id, c);
+    bool look = false, speed = false, exposure = false, fade = false;
+    for (const Clip& c : after.clips) {
+        const auto old = was.find(c.id);
+        const Clip* b = old == was.end() ? nullptr : &old->second;
+        if (c.grade && c.grade->look && (!b || lookOf(*b) != lookOf(c))) look = true;
+        if (std::abs(c.speed - (b ? b->speed : 1)) > 0.001) speed = true;
+        const double ev = c.grade ? c.grade->exposure : 0, bev = b && b->grade ? b->grade->exposure : 0;
+        if (b && std::abs(ev - bev) > 0.01) exposure = true;
+        if (b && c.kind == ClipKind::audio && !c.linkID) continue;  // the song's own fade-out
+        if (b && ((c.fadeIn > 0.01 && std::abs(c.fadeIn - b->fadeIn) > 0.01) ||
+                  (c.fadeOut > 0.01 && std::abs(c.fadeOut - b->fadeOut) > 0.01 && c.end() == b->end())))
+            fade = true;
+    }
+    if (look) { EXPECT_TRUE(mentions(note, {"look"})) << note; }
+    if (speed) { EXPECT_TRUE(mentions(note, {"speed", "%"})) << note; }
+    if (exposure) { EXPECT_TRUE(mentions(note, {"exposure"})) << note; }
+    if (fade) { EXPECT_TRUE(mentions(note, {"fade"})) << note; }
+}
+
+struct Row {
+    const char* request;
+    // Checks the project after the request against the one before, and the note.
+    std::function<void(EditorModel&, const Project& before, const Project& after, const std::string& note)> check;
+    bool soundOnly = false;
+};
+
+TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack) {
+    const QStringList files = madeMedia();
+    ASSERT_EQ(files.size(), 6);
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    // Everything but the song first: beat cutting then has no music to cut to.
+    import(model, files.mid(0, 5));
+    makeEdit(model);
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    const double edit = pictureEnd(model.project());
+
+    const auto noMusic = [](EditorModel&, const Project&, const Project&, const std::string& note) {
+        EXPECT_TRUE(mentions(note, {"no music to cut"})) << note;
+    };
+    const auto unchangedWithNote = [](std::initializer_list<const char*> words) {
+        std::vector<const char*> said(words);
+        return [said](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+            EXPECT_EQ(after.clips, before.clips) << note;
+            EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const char* w) { return mentions(note, {w}); }))
+                << note;
+        };
+    };
+    const auto titled = [](const char* text) {
+        return [text](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+            std::vector<Clip> titles;
+            for (const Clip& c : after.clips)
+                if (c.kind == ClipKind::text) titles.push_back(c);
+            ASSERT_EQ(titles.size(), 1u) << note;
+            EXPECT_EQ(titles[0].text.string, text) << note;
+            EXPECT_LE(titles[0].end(), pictureEnd(after) + 1e-6) << "the title ends with the picture";
+            EXPECT_EQ(pictures(after).size(), pictures(before).size()) << "a title, no picture added";
+        };
+    };
+    const auto filled = [](int w, int h) {
+        return [w, h](EditorModel&, const Project&, const Project& after, const std::string& note) {
+            EXPECT_EQ(after.width, w);
+            EXPECT_EQ(after.height, h);
+            for (const Clip& c : pictures(after)) {
+                const auto a = after.asset(c.assetID);
+                ASSERT_TRUE(a);
+                const double fill = fillScale(a->width, a->height, w, h);
+                EXPECT_GE(c.transform ? c.transform->scale : 1.0, fill - 0.001)
+                    << a->name << " sits in a band of the new frame: " << note;
+            }
+        };
+    };
+
+    std::vector<Row> rows{
+        {"make @city black and white",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) {
+                 if (c.assetID == city) { EXPECT_TRUE(lookOf(c)) << note; }
+                 else EXPECT_EQ(lookOf(c), std::nullopt) << "only the city is greyed: " << note;
+             }
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6);
+         }},
+        {"slow motion on @beach",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : after.clips) EXPECT_NEAR(c.speed, c.assetID == beach ? 0.5 : 1.0, 1e-9) << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) + 4, 0.05) << note;
+         }},
+        {"zoom in slowly on @city",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             std::map<Uuid, Clip> was;
+             for (const Clip& c : before.clips) was.emplace(c.id, c);
+             bool cityZoomed = false;
+             for (const Clip& c : pictures(after)) {
+                 const auto b = was.find(c.id);
+                 const bool changed = b == was.end() || !(b->second.transform == c.transform);
+                 if (c.assetID == city) {
+                     cityZoomed = cityZoomed || changed;
+                 } else {
+                     EXPECT_FALSE(changed) << "only the city zooms: " << note;
+                 }
+             }
+             EXPECT_TRUE(cityZoomed) << note;
+         }},
+        {"add lens flares", unchangedWithNote({"lens flare"})},
+        {"Give every shot the Film print look.",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(pictures(after).size(), pictures(before).size()) << "the same shots: " << note;
+             for (const Clip& c : pictures(after)) EXPECT_EQ(lookOf(c), "Film print") << note;
+             EXPECT_NEAR(pictureEnd(after), edit, 1e-6);
+         }},
+        {"Speed every shot up 8x, over the music.",
+         [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after))
+                 if (c.kind == ClipKind::video) { EXPECT_NEAR(c.speed, 8, 1e-9) << note; }
+         }},
+        {"Cut it to the beat of the music.", noMusic},
+        {"Make a fast 30 second highlight cut to the beat.", noMusic},
+        {"add a whoosh sound effect between the shots", unchangedWithNote({"sound effect"})},
+        {"add a title that says Hello", titled("Hello")},
+        {"put text saying Happy Birthday on it", titled("Happy Birthday")},
+        {"add a title at the end",
+         [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : after.clips)
+                 if (c.kind == ClipKind::text) { EXPECT_NEAR(c.end(), pictureEnd(after), 1e-6) << note; }
+         }},
+        {"make it vertical", filled(1080, 1920)},
+        {"make it square", filled(1080, 1080)},
+        {"improve it", [](EditorModel&, const Project&, const Project&, const std::string&) {}},
+        {"Make all audio clips the same output level.",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(pictures(after).size(), 0u) << "no picture added: " << note;
+             ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
+             int gained = 0;
+             for (const Clip& c : after.clips) gained += std::abs(c.gainDB) > 0.05;
+             EXPECT_GE(gained, 1) << note;
+             EXPECT_TRUE(mentions(note, {"same level"})) << note;
+         },
+         true},
+    };
+
+    const auto runRows = [&](std::vector<Row>& list) {
+        for (const Row& row : list) {
+            SCOPED_TRACE(row.request);
+            if (row.soundOnly) {
+                model.mutate([&](Project& p) {
+                    p.clips = std::vector<Clip>{};
+                    p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = beach,
+                                           .start = 0, .duration = 5});
+                    p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = city,
+                                           .start = 0, .duration = 5});
+                });
+            }
+            const Project before = model.project();
+            const std::size_t steps = model.history().undoStack().size();
+            const std::string note = ask(model, row.request);
+            std::cerr << "REQUEST \"" << row.request << "\": " << note << "\n";
+            const Project after = model.project();
+            row.check(model, before, after, note);
+            noteNamesTheChanges(before, after, note);
+            if (model.history().undoStack().size() == steps + 1) {
+                model.history().undo();
+                processEvents();
+            }
+            EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+            EXPECT_EQ(model.project().width, before.width);
+            if (row.soundOnly) makeEdit(model);
+        }
+    };
+    runRows(rows);
+
+    // With the ten-second song in the library.
+    import(model, files.mid(5));
+    const Uuid song = asset(model, "song.wav").id;
+    const auto songClips = [song](const Project& p) { return of(p, song); };
+    std::vector<Row> withSong{
+        {"add music",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             const auto pieces = songClips(after);
+             ASSERT_GE(pieces.size(), 2u) << "the short song plays again: " << note;
+             double end = 0;
+             std::set<Uuid> tracks;
+             for (const Clip& c : pieces) {
+                 end = std::max(end, c.end());
+                 tracks.insert(c.trackID);
+             }
+             EXPECT_NEAR(end, pictureEnd(after), 1.0 / 30 + 1e-6) << "the song ends with the picture";
+             ASSERT_EQ(tracks.size(), 1u);
+             EXPECT_EQ(*tracks.begin(), after.audioTracks[1].id) << "the first free track";
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << "the picture is not trimmed: " << note;
+             EXPECT_EQ(pictures(after).size(), pictures(before).size());
+         }},
+        {"Speed every shot up 8x, over the music.",
+         [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
+             ASSERT_FALSE(pictures(after).empty()) << "a new cut from the library: " << note;
+             for (const Clip& c : after.clips)
+                 if (c.kind == ClipKind::video) { EXPECT_NEAR(c.speed, 8, 1e-9) << note; }
+             EXPECT_TRUE(mentions(note, {"speed"})) << note;
+         },
+         true},
+        {"Make a new 20 second cut to the beat.",
+         [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
+             const auto pieces = songClips(after);
+             ASSERT_FALSE(pieces.empty()) << note;
+             double end = 0;
+             for (const Clip& c : pieces) end = std::max(end, c.end());
+             EXPECT_NEAR(end, pictureEnd(after), 1.0 / 30 + 1e-6) << "the song ends with the picture: " << note;
+             for (const Clip& c : pieces) EXPECT_EQ(c.trackID, after.audioTracks[1].id) << "A2, the first free track";
+             EXPECT_FALSE(mentions(note, {"no music"})) << note;
+         }},
+        {"Add the sunset photo at the end, put a title that says Summer Days, give it a warm look, add music and "
+         "make it 45 seconds",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             const Uuid sunset = asset(model, "sunset.png").id;
+             const auto shots = pictures(after);
+             ASSERT_EQ(shots.size(), pictures(before).size() + 1) << note;
+             const auto last = std::max_element(shots.begin(), shots.end(),
+                                                [](const Clip& a, const Clip& b) { return a.start < b.start; });
+             EXPECT_EQ(last->assetID, sunset) << "the photo goes at the end: " << note;
+             bool title = false;
+             for (const Clip& c : after.clips)
+                 if (c.kind == ClipKind::text) title = c.text.string == "Summer Days";
+             EXPECT_TRUE(title) << note;
+             for (const Clip& c : shots) EXPECT_TRUE(lookOf(c)) << "every shot has the warm look: " << note;
+             EXPECT_FALSE(songClips(after).empty()) << "music: " << note;
+             EXPECT_TRUE(mentions(note, {"45 seconds"})) << "the length it didn't do is named: " << note;
+         }},
+    };
+    runRows(withSong);
+
+    // "no music" after music: the clips' own sound comes back to its level.
+    ask(model, "add music");
+    ASSERT_FALSE(songClips(model.project()).empty());
+    Row off{"no music", [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
+                EXPECT_TRUE(songClips(after).empty()) << note;
+                for (const Clip& c : after.clips)
+                    if (c.linkID && c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, 0, 1e-9) << note; }
+            }};
+    std::vector<Row> last{off};
+    runRows(last);
+}
+
+}  // namespace
+}  // namespace qf::test
