@@ -143,6 +143,8 @@ void SettingsWindow::present(const QWidget* over) {
         const QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->availableGeometry() : QRect();
         const QRect mainFrame = main && main->isVisible() ? main->frameGeometry() : QRect();
+        // Its layout settles its size on the first show, so it is measured after.
+        show();
         const QSize frame = frameGeometry().size().expandedTo(size());
         move(settingsPlacement(mainFrame, frame, area));
     }

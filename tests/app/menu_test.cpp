@@ -174,8 +174,9 @@ TEST_F(MenuTest, RebindingShowsAtOnceAndNoEntryKeepsAKeyOfItsOwn) {
 TEST_F(MenuTest, TheDumpListsEveryMenuAndItem) {
     build();
     const QStringList lines = dumpMenu(bar);
-    EXPECT_EQ(lines.filter(QRegularExpression("^MENU \\S")).size(), 7);
+    EXPECT_EQ(lines.filter(QRegularExpression("^MENU \\S")).size(), 8);
     EXPECT_TRUE(lines.contains("MENU File"));
+    EXPECT_TRUE(lines.contains("MENU Help"));
     EXPECT_TRUE(lines.contains(QString("MENU    Save [s %1] save").arg(unsigned(Qt::ControlModifier))));
     EXPECT_TRUE(lines.contains("MENU    Clear All Markers [ 0] clearMarkers (off)"));
     EXPECT_TRUE(lines.contains("MENU    Open Recent [ 0] -"));

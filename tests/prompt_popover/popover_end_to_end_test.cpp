@@ -250,7 +250,7 @@ TEST_F(PopoverEndToEnd, ARequestLocalCantDoEndsInANoteThatSaysSoAndMakesNoEdit) 
     ASSERT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value(); }, 30));
     EXPECT_TRUE(presenter.alerts.empty()) << "a note, not an alert";
     EXPECT_FALSE(MagicAgent::shared().note()->changed);
-    EXPECT_TRUE(MagicAgent::shared().note()->text.startsWith("Local can't do remove the background noise"))
+    EXPECT_TRUE(MagicAgent::shared().note()->text.startsWith("Local can't remove the background noise"))
         << MagicAgent::shared().note()->text.toStdString();
     EXPECT_FALSE(MagicState::shared().busy());
     EXPECT_EQ(model.project().clips, before.clips);

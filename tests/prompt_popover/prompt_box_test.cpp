@@ -216,6 +216,7 @@ TEST_F(PromptBoxTest, ReturnOnANameTypedInFullAlsoSendsTheRequest) {
     fillProject();
     for (const Case& c : cases) {
         open();
+        box->setText("");  // each case starts from an empty request
         submits = 0;
         type(c.typed);
         ASSERT_TRUE(box->listShowing()) << c.typed;
