@@ -59,7 +59,9 @@ std::vector<float> beat128() {
         const double t = static_cast<double>(i) / kBeat128Rate;
         const double k = std::floor(t / kBeat128Beat);
         const double p = t - k * kBeat128Beat;
-        const double kick = std::exp(-30 * p) * std::sin(345.57519189487726 * p);
+        // A kick with its beater's 2 ms click, as a drum's attack has.
+        const double click = p < 0.002 ? (random.next() * 0.3 - 0.15) * 3 : 0.0;
+        const double kick = std::exp(-30 * p) * std::sin(345.57519189487726 * p) + click;
         double hat = 0;
         if (p > kBeat128Beat / 2) hat = std::exp(-80 * (p - kBeat128Beat / 2)) * (random.next() * 0.3 - 0.15);
         const double a = static_cast<long long>(k) % 4 == 0 ? 0.9 : 0.6;

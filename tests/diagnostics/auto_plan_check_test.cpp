@@ -20,7 +20,7 @@ TEST(AutoPlanCheck, TheLoopIsTheSameEveryTimeAndReadsBackAtItsTempo) {
     EXPECT_EQ(beat128(), song) << "the hi-hat noise must not change between runs";
     // The second half of a beat carries noise, the first half none of it.
     EXPECT_NE(song[static_cast<std::size_t>(0.3 * kBeat128Rate)], song[static_cast<std::size_t>(0.3 * kBeat128Rate) + 1]);
-    EXPECT_FLOAT_EQ(song[0], 0);
+    EXPECT_NE(song[0], 0) << "each kick starts with its beater's click";
 
     const test::TempDir dir;
     const QString path = dir.file("beat128.caf");
