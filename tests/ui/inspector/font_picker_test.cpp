@@ -92,13 +92,13 @@ TEST_F(FontPickerTest, AFamilyThatIsNotInstalledShowsAsItStands) {
 }
 
 // A family missing here keeps its name and says, after it, what the titles
-// are drawn in: the renderer's own stand-in.
+// are drawn in: the renderer's own substitute.
 TEST_F(FontPickerTest, AMissingFamilySaysWhichFamilyIsDrawnInstead) {
     const QStringList installed = installedFontFamilies();
     ASSERT_TRUE(installed.contains("Liberation Sans")) << "install-deps puts the Liberation fonts here";
     struct Case {
         QString family;
-        std::optional<QString> standIn;
+        std::optional<QString> substitute;
     };
     const std::vector<Case> cases = {
         {"Helvetica", QString("Liberation Sans")},  // metric-compatible
@@ -109,7 +109,7 @@ TEST_F(FontPickerTest, AMissingFamilySaysWhichFamilyIsDrawnInstead) {
         {"Old Font Pro", text::systemFamily()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(fontStandIn(c.family, installed), c.standIn) << c.family.toStdString();
+        EXPECT_EQ(fontSubstitute(c.family, installed), c.substitute) << c.family.toStdString();
 
     window = std::make_unique<QWidget>();
     window->resize(320, 60);
@@ -118,11 +118,11 @@ TEST_F(FontPickerTest, AMissingFamilySaysWhichFamilyIsDrawnInstead) {
     window->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(picker->shownText(), "Helvetica");
-    EXPECT_EQ(picker->standIn(), std::optional<QString>("Liberation Sans"));
+    EXPECT_EQ(picker->substitute(), std::optional<QString>("Liberation Sans"));
     EXPECT_EQ(picker->toolTip(), "Helvetica isn't installed here: titles are drawn in Liberation Sans.");
     const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
     QDir().mkpath(dir);
-    EXPECT_TRUE(picker->grab().save(dir + "/font_picker_stand_in.png"));
+    EXPECT_TRUE(picker->grab().save(dir + "/font_picker_substitute.png"));
 }
 
 TEST_F(FontPickerTest, Screenshot) {
