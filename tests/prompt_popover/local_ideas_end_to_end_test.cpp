@@ -67,18 +67,6 @@ protected:
         transcripts.languageChanged();
     }
 
-    // Steps the manual clock at 60 Hz with the event loop until `ready`; the
-    // analyses run on workers in real time, so each step lets them breathe.
-    bool runUntil(const std::function<bool()>& ready, double realSeconds) {
-        QElapsedTimer real;
-        real.start();
-        while (!ready() && real.elapsed() < realSeconds * 1000) {
-            clock.advance(1.0 / 60);
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
-        return ready();
-    }
 
     std::map<QString, MediaAsset> importAndOpen(EditorModel& model, const QStringList& names) {
         QStringList files;

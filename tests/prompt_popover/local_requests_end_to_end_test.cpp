@@ -63,27 +63,7 @@ class LocalRequestsEndToEnd : public WindowPopoverFixture {
 protected:
     LocalRequestsEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
 
-    bool runUntil(const std::function<bool()>& ready, double realSeconds) {
-        QElapsedTimer real;
-        real.start();
-        while (!ready() && real.elapsed() < realSeconds * 1000) {
-            clock.advance(1.0 / 60);
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
-        return ready();
-    }
 
-    void import(EditorModel& model, const QStringList& files) {
-        bool done = false;
-        model.library().importFiles(files, false, [&](std::vector<MediaAsset>) { done = true; });
-        ASSERT_TRUE(runUntil([&] { return done; }, 60)) << "the import";
-        ASSERT_TRUE(runUntil([&] {
-            for (const MediaAsset& a : model.project().assets)
-                if (model.library().media().isOffline(a)) return false;
-            return true;
-        }, 60)) << "the media opening";
-    }
 
     const MediaAsset& asset(EditorModel& model, const QString& file) {
         for (const MediaAsset& a : model.project().assets)
@@ -199,7 +179,7 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
     showWindow(ws);
     EditorModel& model = ws.active();
     // Everything but the song first: beat cutting then has no music to cut to.
-    import(model, files.mid(0, 5));
+    importAndOpen(model, files.mid(0, 5));
     makeEdit(model);
     const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
     const double edit = pictureEnd(model.project());
@@ -338,7 +318,7 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
     runRows(rows);
 
     // With the ten-second song in the library.
-    import(model, files.mid(5));
+    importAndOpen(model, files.mid(5));
     const Uuid song = asset(model, "song.wav").id;
     const auto songClips = [song](const Project& p) { return of(p, song); };
     std::vector<Row> withSong{

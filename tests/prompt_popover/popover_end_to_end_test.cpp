@@ -45,29 +45,7 @@ protected:
         processEvents();
     }
 
-    // Steps the manual clock at 60 Hz with the event loop until `ready`; the
-    // analyses run on workers in real time, so each step lets them breathe.
-    bool runUntil(const std::function<bool()>& ready, double realSeconds = 90) {
-        QElapsedTimer real;
-        real.start();
-        while (!ready() && real.elapsed() < realSeconds * 1000) {
-            clock.advance(1.0 / 60);
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
-        return ready();
-    }
 
-    void importAndOpen(EditorModel& model, const QStringList& files) {
-        bool done = false;
-        model.library().importFiles(files, false, [&](std::vector<MediaAsset>) { done = true; });
-        ASSERT_TRUE(runUntil([&] { return done; }, 60)) << "the import";
-        ASSERT_TRUE(runUntil([&] {
-            for (const MediaAsset& a : model.project().assets)
-                if (model.library().media().isOffline(a)) return false;
-            return true;
-        }, 60)) << "the media opening";
-    }
 
     // Moves the highlight with Down to the first choice whose name starts
     // with `name`, then takes it with Return.
