@@ -213,9 +213,9 @@ public:
         setting(Field::music, "add", 2,
                 {"music under it", "song under it", "music underneath", "music behind it", "set to music",
                  "to music", "background music", "backing track", "soundtrack it", "score it", "some tunes",
-                 "a tune", "with music"});
+                 "a tune", "with music", "over the music"});
         mask(Field::music, {"to the music", "with the music", "the music's", "music video", "beat of the music",
-                            "music cues", "with the song", "over the music", "on the music"});
+                            "music cues", "with the song", "on the music"});
 
         // Frame.
         setting(Field::frame, "vertical", 3,

@@ -151,7 +151,13 @@ void ImproverRun::chooseMusic() {
     }
     switch (recipe().music) {
     case LocalRecipe::Music::off: break;
-    case LocalRecipe::Music::unchanged: cutMusic = musicBed; break;
+    case LocalRecipe::Music::unchanged:
+        // Cuts to the beat with no song in the edit take the one offered.
+        if (musicBed || !recipe().beat || !newSong || !music) {
+            cutMusic = musicBed;
+            break;
+        }
+        [[fallthrough]];
     case LocalRecipe::Music::add:
         if (musicBed) {
             cutMusic = musicBed;

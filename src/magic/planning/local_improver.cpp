@@ -81,18 +81,35 @@ std::optional<LocalImprover::Outcome> speedOnly(ImproverRun& run) {
 
     Project copy = project;
     for (const MagicEdit& e : edits) e.apply(copy, 1);
-    const std::vector<MagicEdit> levels = run.ctx.levelEdits(copy);
-    edits.insert(edits.end(), levels.begin(), levels.end());
-    if (edits.empty()) return std::nullopt;
-
     double newEnd = run.editStart;
     for (const Clip& c : copy.clips)
         if (c.trackID == run.shotTrack) newEnd = std::max(newEnd, c.end());
+
+    // A song asked for goes under the shots at their new speed.
+    run.kept = run.shots;
+    run.newEnd = newEnd;
+    run.chooseMusic();
+    if (run.addedSong) {
+        run.edits.clear();
+        run.editMusic();
+        edits.insert(edits.end(), run.edits.begin(), run.edits.end());
+        copy = project;
+        for (const MagicEdit& e : edits) e.apply(copy, 1);
+    }
+
+    const std::vector<MagicEdit> levels = run.ctx.levelEdits(copy);
+    edits.insert(edits.end(), levels.begin(), levels.end());
+    if (edits.empty()) return std::nullopt;
     std::vector<std::string> parts{format("set every clip to %g%% speed (%.1fs to %.1fs)", s * 100,
                                           run.oldEnd - run.editStart, newEnd - run.editStart)};
+    if (run.addedSong)
+        parts.push_back(run.songRepeats >= 1 ? "music added (the song is shorter than the edit, so it plays " +
+                                                   std::to_string(run.songRepeats + 1) + " times)"
+                                             : std::string("music added"));
     if (lookAsked) parts.push_back("one look (" + *recipe.look + ")");
     if (!levels.empty()) parts.push_back(run.ctx.levelPart(levels));
-    return LocalImprover::Outcome{MCPDraftPlanning::plan(project, edits), joined(parts, ", "), {}, true, std::nullopt};
+    return LocalImprover::Outcome{MCPDraftPlanning::plan(project, edits), joined(parts, ", "), run.notes, true,
+                                  std::nullopt};
 }
 
 }  // namespace

@@ -81,7 +81,10 @@ Choice choose(const Project& project, const LocalRecipe& recipe,
         if (a.kind == MediaKind::audio && !offline(a) && a.duration >= 8) librarySongs.push_back(a);
     const auto editSong = longest(editSongs);
     const auto librarySong = longest(librarySongs);
-    if (c.improve && recipe.music == LocalRecipe::Music::add && !editSong) c.newSong = librarySong;
+    // Cutting to the beat of the music asks for a song as much as adding one does.
+    const bool songWanted = recipe.music == LocalRecipe::Music::add ||
+                            (recipe.music == LocalRecipe::Music::unchanged && recipe.beat);
+    if (c.improve && songWanted && !editSong) c.newSong = librarySong;
     if (recipe.music != LocalRecipe::Music::off) {
         if (!c.improve) c.song = librarySong;
         else if (c.newSong) c.song = c.newSong;
