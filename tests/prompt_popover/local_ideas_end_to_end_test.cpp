@@ -101,57 +101,6 @@ protected:
         return length;
     }
 
-    // Waits for the whole transcript of a file's sound.
-    std::optional<Transcript> heard(EditorModel& model, const MediaAsset& a) {
-        const auto url = model.library().media().soundURL(a.id);
-        if (!url) return std::nullopt;
-        model.transcripts().make(*url, true);
-        std::optional<Transcript> out;
-        bool answered = false;
-        // The limit is on the fixture clock, which runs ahead of real time.
-        model.transcripts().ready(*url, 36000, &model, [&](std::optional<Transcript> t) {
-            out = std::move(t);
-            answered = true;
-        });
-        runUntil([&] { return answered; }, 240);
-        return out;
-    }
-
-    // Opens the popover on the Local tab and puts the idea's request in the
-    // box: through the Ideas menu when the menu lists it, else typed.
-    void ask(const Idea& idea, bool listed) {
-        MagicAgent::shared().setNote(std::nullopt);
-        processEvents();
-        click(button().capsule());
-        MagicPopover* f = form();
-        ASSERT_NE(f, nullptr) << "the click opens the request form";
-        if (!f->tabs()->tab(Tab::local)->on()) click(f->tabs()->tab(Tab::local));
-        f = form();
-        ASSERT_NE(f->promptBox(), nullptr) << "the Local tab takes requests";
-        if (listed) {
-            ASSERT_NE(f->ideas(), nullptr);
-            f->ideas()->open();
-            processEvents();  // the menu up, as it is before anyone picks from it
-            QAction* pick = nullptr;
-            for (QAction* a : f->ideas()->menu()->actions())
-                if (a->text() == idea.name) pick = a;
-            ASSERT_NE(pick, nullptr) << idea.name.toStdString() << " is in the menu";
-            pick->trigger();
-            f->ideas()->menu()->close();
-            processEvents();
-        } else {
-            QTest::keyClicks(f->promptBox()->field(), idea.prompt);
-            processEvents();
-            clock.runDue();
-            processEvents();
-        }
-        ASSERT_EQ(MagicAgent::shared().prompt(), idea.prompt);
-        // The form as it is now: picking from the menu may have rebuilt it.
-        f = form();
-        ASSERT_NE(f, nullptr) << "the request form is still open";
-        click(f->button("Make it"));
-    }
-
     // Runs every idea, each from the same project, and undoes its edit.
     void runEveryIdea(EditorModel& model, bool hasEdit, const QString& label) {
         std::vector<std::pair<Idea, bool>> ideas;  // the idea, listed in the menu
@@ -167,7 +116,7 @@ protected:
             SCOPED_TRACE(label.toStdString() + ": " + idea.name.toStdString());
             const std::size_t steps = model.history().undoStack().size();
             const std::size_t alerts = presenter.alerts.size();
-            ask(idea, listed);
+            askIdea(idea, listed);
             ASSERT_TRUE(runUntil([&] { return noteView() != nullptr || presenter.alerts.size() > alerts; }, 180))
                 << "the run ends in a note";
             ASSERT_EQ(presenter.alerts.size(), alerts)
@@ -216,7 +165,7 @@ TEST_F(LocalIdeasEndToEnd, EveryIdeaMakesOneUndoStepOnAnEditAndOnSoundAlone) {
 
     // Tightened, the edit is shorter than the talking recording under it,
     // which then ends in a pause between its words.
-    ask({QStringLiteral("Tighten it"), {}, QStringLiteral("Make it shorter and faster.")}, true);
+    askIdea({QStringLiteral("Tighten it"), {}, QStringLiteral("Make it shorter and faster.")}, true);
     ASSERT_TRUE(runUntil([&] { return noteView() != nullptr; }, 180));
     const MediaAsset& voice = media.at("f_speech.wav");
     for (const Clip& c : model.project().clips) {

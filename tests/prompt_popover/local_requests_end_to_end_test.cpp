@@ -21,43 +21,12 @@
 #include "magic/planning/frame_fill.h"
 #include "prompt/popover/local_magic.h"
 #include "media/media_store.h"
-#include "support/media_fixtures.h"
+#include "edit_reading.h"
+#include "made_media.h"
 #include "window_popover_fixture.h"
 
 namespace qf::test {
 namespace {
-
-// The media, made once per build folder.
-QStringList madeMedia() {
-    MediaFixtures& m = MediaFixtures::shared();
-    const QStringList video{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "15"};
-    const QStringList sound{"-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"};
-    QStringList out;
-    // Speech with pauses under a moving pattern.
-    const QString said = m.folder() + "/said.wav";
-    if (!QFileInfo::exists(said)) {
-        QProcess espeak;
-        espeak.start("espeak-ng", {"-m", "-s", "150", "-w", said,
-                                   "<speak>we filmed this by the sea last summer. <break time=\"1200ms\"/> the "
-                                   "water was cold but the light was lovely.</speak>"});
-        espeak.waitForFinished(60000);
-    }
-    out << m.make("talk.mp4", QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=30:duration=6", "-i", said,
-                                          "-af", "apad"} +
-                                  video + sound);
-    out << m.make("beach.mp4", QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=5", "-f",
-                                           "lavfi", "-i", "anoisesrc=color=brown:amplitude=0.3:duration=5"} +
-                                   video + sound);
-    out << m.make("city.mp4", QStringList{"-f", "lavfi", "-i", "smptebars=size=320x180:rate=30:duration=5", "-f",
-                                          "lavfi", "-i", "sine=frequency=330:duration=5,volume=0.05"} +
-                                  video + sound);
-    out << m.make("photo.png", {"-f", "lavfi", "-i", "mandelbrot=size=320x180", "-frames:v", "1"});
-    out << m.make("sunset.png", {"-f", "lavfi", "-i", "gradients=size=320x180:seed=3", "-frames:v", "1"});
-    // Ten seconds of a kick on every beat at 120 bpm: shorter than the edit.
-    out << m.make("song.wav", {"-f", "lavfi", "-i",
-                               "aevalsrc=exprs='0.8*sin(2*PI*60*t)*exp(-30*mod(t\\,0.5))':s=44100:d=10"});
-    return out;
-}
 
 class LocalRequestsEndToEnd : public WindowPopoverFixture {
 protected:
@@ -111,34 +80,6 @@ protected:
         return note ? note->text.toStdString() : std::string();
     }
 };
-
-double pictureEnd(const Project& p) {
-    double end = 0;
-    for (const Clip& c : p.clips)
-        if (c.kind == ClipKind::video || c.kind == ClipKind::image) end = std::max(end, c.end());
-    return end;
-}
-
-std::vector<Clip> of(const Project& p, const Uuid& asset, std::optional<ClipKind> kind = std::nullopt) {
-    std::vector<Clip> out;
-    for (const Clip& c : p.clips)
-        if (c.assetID == asset && (!kind || c.kind == *kind)) out.push_back(c);
-    return out;
-}
-
-std::vector<Clip> pictures(const Project& p) {
-    std::vector<Clip> out;
-    for (const Clip& c : p.clips)
-        if (c.kind == ClipKind::video || c.kind == ClipKind::image) out.push_back(c);
-    return out;
-}
-
-std::optional<std::string> lookOf(const Clip& c) { return c.grade ? c.grade->look : std::nullopt; }
-
-bool mentions(const std::string& note, std::initializer_list<const char*> words) {
-    QString lower = QString::fromStdString(note).toLower();
-    return std::any_of(words.begin(), words.end(), [&](const char* w) { return lower.contains(QLatin1String(w)); });
-}
 
 // Whatever changed in the clips is named in the note: looks, speeds,
 // exposure, fades.

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTest>
 #include <QThread>
 
@@ -18,7 +19,11 @@
 #include "app/toolbar.h"
 #include "app/workspace.h"
 #include "magic/magic_show.h"
+#include "media/media_store.h"
+#include "prompt/popover/ideas_menu.h"
+#include "prompt/popover/magic_popover.h"
 #include "prompt/popover/note_view.h"
+#include "prompt/popover/prompt_box.h"
 #include "popover_fixture.h"
 #include "ui/look/theme.h"
 
@@ -90,6 +95,57 @@ protected:
             return true;
         }, 60)) << "the media opening";
     }
+    // Waits for the whole transcript of a file's sound.
+    std::optional<Transcript> heard(EditorModel& model, const MediaAsset& a) {
+        const auto url = model.library().media().soundURL(a.id);
+        if (!url) return std::nullopt;
+        model.transcripts().make(*url, true);
+        std::optional<Transcript> out;
+        bool answered = false;
+        // The limit is on the fixture clock, which runs ahead of real time.
+        model.transcripts().ready(*url, 36000, &model, [&](std::optional<Transcript> t) {
+            out = std::move(t);
+            answered = true;
+        });
+        runUntil([&] { return answered; }, 240);
+        return out;
+    }
+
+    // Opens the popover on the Local tab and puts the idea's request in the
+    // box: through the Ideas menu when the menu lists it, else typed.
+    void askIdea(const Idea& idea, bool listed) {
+        MagicAgent::shared().setNote(std::nullopt);
+        processEvents();
+        click(button().capsule());
+        MagicPopover* f = form();
+        ASSERT_NE(f, nullptr) << "the click opens the request form";
+        if (!f->tabs()->tab(MagicAgent::Tab::local)->on()) click(f->tabs()->tab(MagicAgent::Tab::local));
+        f = form();
+        ASSERT_NE(f->promptBox(), nullptr) << "the Local tab takes requests";
+        if (listed) {
+            ASSERT_NE(f->ideas(), nullptr);
+            f->ideas()->open();
+            processEvents();  // the menu up, as it is before anyone picks from it
+            QAction* pick = nullptr;
+            for (QAction* a : f->ideas()->menu()->actions())
+                if (a->text() == idea.name) pick = a;
+            ASSERT_NE(pick, nullptr) << idea.name.toStdString() << " is in the menu";
+            pick->trigger();
+            f->ideas()->menu()->close();
+            processEvents();
+        } else {
+            QTest::keyClicks(f->promptBox()->field(), idea.prompt);
+            processEvents();
+            clock.runDue();
+            processEvents();
+        }
+        ASSERT_EQ(MagicAgent::shared().prompt(), idea.prompt);
+        // The form as it is now: picking from the menu may have rebuilt it.
+        f = form();
+        ASSERT_NE(f, nullptr) << "the request form is still open";
+        click(f->button("Make it"));
+    }
+
     static void click(QWidget* w) {
         ASSERT_NE(w, nullptr);
         QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
