@@ -39,6 +39,9 @@ public:
     LibraryIndex(std::vector<MediaAsset> media, const Shows& shows);
 
     const std::vector<MediaAsset>& media() const { return media_; }
+    // The items' names in library order, and the model's instructions that list them.
+    const std::vector<std::string>& names() const { return names_; }
+    const std::string& instructions() const { return instructions_; }
     // The item's scene keywords as they were when the index was built.
     const std::optional<SceneTags>& tags(std::size_t item) const { return tags_[item]; }
     std::optional<std::size_t> find(const Uuid& id) const;
@@ -59,18 +62,21 @@ private:
         friend bool operator==(const Hit&, const Hit&) = default;
     };
     std::vector<Hit> hits(const std::string& word) const;
-    std::vector<const std::vector<Hit>*> hitsOfEach(const std::vector<std::string>& words,
-                                                    std::map<std::string, std::vector<Hit>>& store) const;
 
     std::vector<MediaAsset> media_;
+    std::vector<std::string> names_;
+    std::string instructions_;
     std::vector<std::optional<SceneTags>> tags_;
     std::map<Uuid, std::size_t> byId_;
-    // Names: by the first word of the name without its extension; names not
+    // Names without their extension, lower-cased: each name's first word with
+    // the lengths of the names it starts, and the names themselves; names not
     // starting with a letter or digit are compared one by one.
-    std::map<QString, std::vector<std::size_t>> byFirstWord_;
+    std::map<QString, std::vector<qsizetype>, std::less<>> byFirstWord_;
+    std::map<QString, std::vector<std::size_t>, std::less<>> byBase_;
     std::vector<std::size_t> oddNames_;
     std::vector<QString> bases_;
-    std::map<QString, std::vector<std::size_t>> byNumber_;
+    // Camera numbers of three digits or more.
+    std::map<QString, std::vector<std::size_t>, std::less<>> byNumber_;
     // Scene keywords: by each candidate word, its singular, and its stem.
     std::map<std::string, std::vector<Hit>> byWord_;
     std::map<std::string, std::vector<Hit>> byStem_;
@@ -123,6 +129,9 @@ struct LocalBrain {
     // The recipe with every model setting the request's words don't support
     // reset, and cannotDo cleaned.
     static LocalRecipe checked(const LocalRecipe& recipe, const std::string& request);
+    // The same with the request reader's reading of the request at hand (the
+    // program's own model answers with it), so the request is read once.
+    static LocalRecipe checked(const LocalRecipe& recipe, const std::string& request, const RecipeOut& reading);
     // None when the model can be used, else why not, as a sentence.
     static std::optional<std::string> unavailableReason(const RecipeModel& model = RecipeModel::onDevice());
     // What the model is told, with the library's file names.

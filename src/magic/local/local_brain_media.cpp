@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "magic/local/local_brain.h"
 #include "magic/local/request_text.h"
@@ -52,10 +53,10 @@ std::optional<std::string> searchWord(const std::string& word) {
     return q;
 }
 
-QString firstRun(const QString& text, qsizetype from = 0) {
-    qsizetype end = from;
+QString firstRun(const QString& text) {
+    qsizetype end = 0;
     while (end < text.size() && text[end].isLetterOrNumber()) ++end;
-    return text.mid(from, end - from);
+    return text.left(end);
 }
 
 bool plainName(const MediaAsset& item) {
@@ -67,23 +68,31 @@ bool plainName(const MediaAsset& item) {
 
 }  // namespace
 
-LibraryIndex::LibraryIndex(std::vector<MediaAsset> media, const Shows& shows) : media_(std::move(media)) {
+LibraryIndex::LibraryIndex(std::vector<MediaAsset> media, const Shows& shows)
+    : media_(std::move(media)), instructions_(LocalBrain::instructions(media_)) {
     tags_.reserve(media_.size());
     bases_.reserve(media_.size());
+    names_.reserve(media_.size());
     for (std::size_t i = 0; i < media_.size(); ++i) {
         const MediaAsset& item = media_[i];
+        names_.push_back(item.name);
         byId_.emplace(item.id, i);
         const QString base = baseName(QString::fromStdString(item.name).toLower());
         bases_.push_back(base);
         if (base.size() >= 3) {
-            if (base[0].isLetterOrNumber())
-                byFirstWord_[firstRun(base)].push_back(i);
-            else
+            if (base[0].isLetterOrNumber()) {
+                auto& lengths = byFirstWord_[firstRun(base)];
+                if (std::find(lengths.begin(), lengths.end(), base.size()) == lengths.end())
+                    lengths.push_back(base.size());
+                byBase_[base].push_back(i);
+            } else {
                 oddNames_.push_back(i);
+            }
         }
         for (const auto& digits : runs(base, [](QChar c) { return c.isDigit(); })) {
+            if (digits.size() < 3) continue;
             auto& owners = byNumber_[digits];
-            if (digits.size() >= 3 && (owners.empty() || owners.back() != i)) owners.push_back(i);
+            if (owners.empty() || owners.back() != i) owners.push_back(i);
         }
         tags_.push_back(shows ? shows(item.id) : std::nullopt);
         if (!tags_.back()) continue;
@@ -137,19 +146,6 @@ std::vector<LibraryIndex::Hit> LibraryIndex::hits(const std::string& word) const
     return out;
 }
 
-// The hits of each distinct word, looked up once however often it is said.
-std::vector<const std::vector<LibraryIndex::Hit>*> LibraryIndex::hitsOfEach(
-    const std::vector<std::string>& words, std::map<std::string, std::vector<Hit>>& store) const {
-    std::vector<const std::vector<Hit>*> out;
-    out.reserve(words.size());
-    for (const auto& word : words) {
-        auto it = store.find(word);
-        if (it == store.end()) it = store.emplace(word, hits(word)).first;
-        out.push_back(&it->second);
-    }
-    return out;
-}
-
 std::vector<std::size_t> LibraryIndex::matching(std::size_t item, const std::string& word) const {
     std::vector<std::size_t> out;
     for (const Hit& h : hits(word))
@@ -159,15 +155,23 @@ std::vector<std::size_t> LibraryIndex::matching(std::size_t item, const std::str
 
 std::vector<std::size_t> LibraryIndex::named(const std::string& request) const {
     const QString lower = QString::fromStdString(request).toLower();
+    const QStringView text(lower);
     std::set<std::size_t> found;
     auto endsWell = [&lower](qsizetype end) { return end >= lower.size() || !lower[end].isLetterOrNumber(); };
+    auto runEnd = [&lower](qsizetype from, auto keep) {
+        while (from < lower.size() && keep(lower[from])) ++from;
+        return from;
+    };
     for (qsizetype at = 0; at < lower.size(); ++at) {
         if (!lower[at].isLetterOrNumber() || (at > 0 && lower[at - 1].isLetterOrNumber())) continue;
-        const auto owners = byFirstWord_.find(firstRun(lower, at));
-        if (owners == byFirstWord_.end()) continue;
-        for (const std::size_t i : owners->second) {
-            const QString& base = bases_[i];
-            if (QStringView(lower).mid(at, base.size()) == base && endsWell(at + base.size())) found.insert(i);
+        const qsizetype wordEnd = runEnd(at, [](QChar c) { return c.isLetterOrNumber(); });
+        const auto lengths = byFirstWord_.find(text.mid(at, wordEnd - at));
+        if (lengths == byFirstWord_.end()) continue;
+        // One look-up per length of the names starting with this word.
+        for (const qsizetype length : lengths->second) {
+            if (at + length > lower.size() || !endsWell(at + length)) continue;
+            if (const auto owners = byBase_.find(text.mid(at, length)); owners != byBase_.end())
+                found.insert(owners->second.begin(), owners->second.end());
         }
     }
     for (const std::size_t i : oddNames_) {
@@ -178,18 +182,34 @@ std::vector<std::size_t> LibraryIndex::named(const std::string& request) const {
                 break;
             }
     }
-    // A camera name is found by its number alone ("drop 2041").
-    for (const auto& word : runs(lower, isNameWordChar))
-        if (const auto owners = byNumber_.find(word); owners != byNumber_.end())
-            found.insert(owners->second.begin(), owners->second.end());
+    // A camera name is found by its number alone ("drop 2041"): a word of
+    // name characters that is all digits.
+    if (!byNumber_.empty())
+        for (qsizetype at = 0; at < lower.size();) {
+            if (!isNameWordChar(lower[at])) {
+                ++at;
+                continue;
+            }
+            const qsizetype end = runEnd(at, isNameWordChar);
+            const QStringView word = text.mid(at, end - at);
+            if (std::all_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); }))
+                if (const auto owners = byNumber_.find(word); owners != byNumber_.end())
+                    found.insert(owners->second.begin(), owners->second.end());
+            at = end;
+        }
     return {found.begin(), found.end()};
 }
 
 std::vector<std::size_t> LibraryIndex::showing(const std::vector<std::string>& words) const {
+    // Each distinct word is looked up once and counts as often as it is said.
+    std::unordered_map<std::string_view, std::size_t> said;
+    std::vector<std::string_view> order;
+    for (const auto& word : words)
+        if (++said[word] == 1) order.push_back(word);
     std::vector<double> scores(media_.size(), 0.0);
-    std::map<std::string, std::vector<Hit>> store;
-    for (const auto* each : hitsOfEach(words, store)) {
-        const auto& found = *each;
+    for (const std::string_view word : order) {
+        const double times = static_cast<double>(said[word]);
+        const std::vector<Hit> found = hits(std::string(word));
         for (std::size_t k = 0; k < found.size();) {
             const std::uint32_t item = found[k].item;
             // People show up nearly everywhere, so a people hit counts but
@@ -199,7 +219,7 @@ std::vector<std::size_t> LibraryIndex::showing(const std::vector<std::string>& w
                 const auto& tag = tags_[item]->tags[found[k].tag];
                 if (!isPeople(tag.name)) best = std::max(best, tag.confidence);
             }
-            scores[item] += 1 + 0.5 * best;
+            scores[item] += times * (1 + 0.5 * best);
         }
     }
     double best = 0;

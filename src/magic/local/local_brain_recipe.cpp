@@ -97,12 +97,15 @@ std::optional<std::string> LocalBrain::unavailableReason(const RecipeModel& mode
 }
 
 LocalRecipe LocalBrain::checked(const LocalRecipe& recipe, const std::string& request) {
+    return checked(recipe, request, RequestReader::read(request));
+}
+
+LocalRecipe LocalBrain::checked(const LocalRecipe& recipe, const std::string& request, const RecipeOut& read) {
     const std::string lower = lowered(request);
     LocalRecipe out = recipe;
     // The reader takes every setting from words of the request, so what it
     // reads there is grounded; the word lists still stand for whatever words
     // it doesn't read ("not too fast" names the pace a model may still set).
-    const RecipeOut read = RequestReader::read(request);
 
     // A length in figures or words, with or without a hyphen ("30-second",
     // "two minutes"), or a clock time; a frame ratio ("16:10") is no length.
@@ -194,12 +197,9 @@ LocalRecipe LocalBrain::recipe(const std::string& request, const LibraryIndex& l
 
     if (unavailableReason(model)) throw Failure(*unavailableReason(model));
 
-    std::vector<std::string> names;
-    names.reserve(media.size());
-    for (const auto& item : media) names.push_back(item.name);
     RecipeOut answer;
     try {
-        answer = model.fillNamed(instructions(media), request, names);
+        answer = model.fillNamed(library.instructions(), request, library.names());
     } catch (const std::exception& error) {
         throw Failure(std::string(modelName) + " couldn't read that: " + error.what());
     }
@@ -212,7 +212,8 @@ LocalRecipe LocalBrain::recipe(const std::string& request, const LibraryIndex& l
     if (answer.look != "unchanged") result.look = answer.look;
     result.cannotDo = QString::fromStdString(answer.cannotDo).trimmed().toStdString();
 
-    result = checked(result, request);
+    // The program's own model is the request reader: its answer is the reading.
+    result = &model == &RecipeModel::onDevice() ? checked(result, request, answer) : checked(result, request);
     applyMedia(result, usable, answer.mediaAction, request, pointed, hasEdit, folder);
 
     for (const std::size_t i : shown) result.shown.push_back(media[i].id);
