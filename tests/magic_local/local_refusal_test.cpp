@@ -40,6 +40,15 @@ TEST(LocalRefusalTest, EachUndoneAskIsNamedBackInTheUsersWords) {
          "Local can't add a lens flare, sharpen it or remove the logo, so it left your video as it was."},
         {"slow motion", "Local can't do \u201Cslow motion\u201D, so it left your video as it was."},
         {"green screen", "Local can't do \u201Cgreen screen\u201D, so it left your video as it was."},
+        {"mute it", "Local can't mute it, so it left your video as it was."},
+        {"less music", "Local can't give you less music, so it left your video as it was."},
+        {"less of the music please", "Local can't give you less of the music, so it left your video as it was."},
+        {"more colourful", "Local can't do \u201Cmore colourful\u201D, so it left your video as it was."},
+        // A longer edit needs a length to aim for.
+        {"make it longer", "Local can't make it longer without knowing how long, so it left your video as it was."},
+        {"can you make it longer?",
+         "Local can't make it longer without knowing how long, so it left your video as it was."},
+        {"I want it longer", "Local can't make it longer without knowing how long, so it left your video as it was."},
         // Nothing read and nothing it can't do: the request itself is named.
         {"make it feel like a dream",
          "Local didn't find a change it can make in \u201Cmake it feel like a dream\u201D, so it left your video as "
@@ -76,7 +85,7 @@ TEST(LocalRefusalTest, ALongRequestIsNamedShort) {
 }
 
 // A request partly done: the settings read are kept and what was left out
-// is named in the request's own words, as the cut's note then says it.
+// is named in the request's own words, in the sentence after the cut's note.
 TEST(LocalRefusalTest, APartlyDoneRequestNamesWhatWasLeftOut) {
     struct Case {
         std::string request;
@@ -84,19 +93,21 @@ TEST(LocalRefusalTest, APartlyDoneRequestNamesWhatWasLeftOut) {
         std::string leftOut;
     };
     const std::vector<Case> cases{
-        {"make it 8 seconds and blur the faces", "8s", "blur the faces"},
-        {"a 30-second cut, warmer, and add a lens flare", "30s, Warm film", "add a lens flare"},
-        {"make it 11 seconds with a green screen", "11s", "do \u201Cgreen screen\u201D"},
-        {"cut it to a minute, stabilize it", "60s", "stabilize it"},
+        {"make it 8 seconds and blur the faces", "8s", " Local can't blur the faces."},
+        {"a 30-second cut, warmer, and add a lens flare", "30s, Warm film", " Local can't add a lens flare."},
+        {"make it 11 seconds with a green screen", "11s", " Local can't do \u201Cgreen screen\u201D."},
+        {"cut it to a minute, stabilize it", "60s", " Local can't stabilize it."},
         {"vertical, 20 seconds, with fireworks and a voiceover", "20s, vertical",
-         "do \u201Cfireworks\u201D or do \u201Cvoiceover\u201D"},
+         " Local can't do \u201Cfireworks\u201D or do \u201Cvoiceover\u201D."},
+        {"warmer, and mute it", "Warm film", " Local can't mute it."},
+        {"make it longer and warmer", "Warm film", " Local can't make it longer without knowing how long."},
         {"18 seconds, vertical", "18s, vertical", ""},
     };
     const LocalBrain::Shows none = [](const Uuid&) -> std::optional<SceneTags> { return std::nullopt; };
     for (const auto& c : cases) {
         const LocalRecipe recipe = LocalBrain::recipe(c.request, {}, {}, true, false, none);
         EXPECT_EQ(recipe.summary(), c.summary) << c.request;
-        EXPECT_EQ(LocalMagic::undoneAsks(recipe.cannotDo).toStdString(), c.leftOut) << c.request;
+        EXPECT_EQ(LocalMagic::leftOutSentence(recipe.cannotDo).toStdString(), c.leftOut) << c.request;
     }
 }
 

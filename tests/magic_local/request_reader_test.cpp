@@ -268,6 +268,15 @@ TEST(RequestReaderTest, CombinedRequests) {
         {"30 second tiktok with text on screen", {.seconds = 30, .frame = "vertical", .cannotDo = "text on screen"}},
         {"make it warmer with a logo in the corner", {.look = "Warm film", .cannotDo = "logo in the corner"}},
         {"20 seconds with the sound", {.seconds = 20}},
+        // Asks Local has no edit for are named back, never read as nothing.
+        {"mute it", {.cannotDo = "mute it"}},
+        {"mute the music", {.music = "off"}},
+        {"less music", {.cannotDo = "less music"}},
+        {"make it longer", {.cannotDo = "make it longer without knowing how long"}},
+        {"make it longer and warmer", {.look = "Warm film", .cannotDo = "make it longer without knowing how long"}},
+        {"make it longer, 45 seconds", {.seconds = 45}},
+        {"no longer than 30 seconds", {.seconds = 30}},
+        {"longer shots", {.pace = "calm"}},
     });
 }
 
@@ -325,7 +334,8 @@ TEST(RequestReaderTest, NamesWithCommasStayWhole) {
 }
 
 TEST(RequestReaderTest, GeneralAsksAreTold) {
-    for (const char* request : {"make it pop", "polish it", "make it better", "tighten it up", "clean it up"})
+    for (const char* request :
+         {"make it pop", "polish it", "make it better", "tighten it up", "clean it up", "more fun", "make it fun"})
         EXPECT_TRUE(RequestReader::asksImprovement(request)) << request;
     for (const char* request : {"make it warmer", "don't improve anything", "add a title", "hazlo más cálido", ""})
         EXPECT_FALSE(RequestReader::asksImprovement(request)) << request;

@@ -137,6 +137,12 @@ QString oneAsk(QString piece) {
     const QString first = words.value(0);
     const bool listed = verbs().contains(first) && (!eitherWay().contains(first) || verbFollows(words.value(1)));
     const bool verb = listed || (!pointing(first) && !first.front().isDigit() && pointing(words.value(1)));
+    // "Less music" reads on as "give you less music"; "more colourful" is
+    // no thing to give.
+    static const std::set<QString> things{"music", "song", "songs", "sound", "audio", "talking", "cuts",
+                                          "shots", "clips", "transitions", "of"};
+    if (!verb && (first == u"less" || first == u"fewer") && things.contains(words.value(1)))
+        return QStringLiteral("give you ") + piece.left(1).toLower() + piece.mid(1);
     if (verb) {
         // Mid-sentence now: "Blur the faces" reads on as "blur the faces",
         // but "IMG_0042" keeps its letters.
@@ -177,6 +183,12 @@ QString undoneAsks(const std::string& cannotDo) {
     if (asks.size() <= 1) return asks.join(QString());
     const QString last = asks.takeLast();
     return asks.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+QString leftOutSentence(const std::string& cannotDo) {
+    const QString asks = undoneAsks(cannotDo);
+    if (asks.isEmpty()) return {};
+    return QStringLiteral(" Local can't ") + asks + QStringLiteral(".");
 }
 
 QString refusalNote(const std::string& request, const std::string& cannotDo) {

@@ -19,6 +19,10 @@ bool readsAsEnglish(const std::string& request);
 // pieces that start with a verb stand as they are, others are quoted.
 QString undoneAsks(const std::string& cannotDo);
 
+// The sentence that follows the note of an edit made without some of what
+// was asked: " Local can't add a lens flare."; empty when nothing was left out.
+QString leftOutSentence(const std::string& cannotDo);
+
 // The whole note for a request Local leaves as it was.
 QString refusalNote(const std::string& request, const std::string& cannotDo);
 

@@ -43,6 +43,7 @@ enum class Kind {
     only,     // with named files: use just those
     remove,   // with named files: take them out
     music,    // a word for music, read with the verb before it
+    longer,   // asks for a longer edit, which needs a length to aim for
 };
 
 struct Phrase {
@@ -251,7 +252,9 @@ public:
                  "re cut", "re edit", "edit it", "magic", "beat", "beats", "rhythm", "repeat*", "duplicate*", "weak",
                  "boring", "dull", "worst", "highlight*", "moment*", "recap", "montage", "from scratch",
                  "start over", "new video", "new cut", "new edit", "first cut", "rough cut", "tighten*", "pop",
-                 "engaging", "interesting", "flow"});
+                 "engaging", "interesting", "flow", "fun", "more fun", "funner", "livelier", "liven*"});
+        phrases(Kind::longer, {"longer", "lengthen*", "make it long", "extend it", "extend the video",
+                               "extend the edit", "extend the cut", "stretch it out"});
         handled({"library", "folder*", "every", "all",
                  "level*", "volume", "loud*", "louder", "quieter", "normali*", "equali*", "balance", "even out",
                  "caption*", "subtitle*", "pause*", "silence*", "ums", "um", "uh", "filler word*", "reorder*",
@@ -269,7 +272,9 @@ public:
                 "save", "send", "share", "publish", "sfx", "sound effect*", "whoosh*", "explosion*", "fire",
                 "sparkle*", "confetti", "firework*", "music video", "lyrics", "karaoke", "colour correct*", "color correct*",
                 "white balance", "sound", "voice", "audio", "colourful", "colorful", "more colour", "more color",
-                "more colours", "more colors", "pop of colo*", "hdr"});
+                "more colours", "more colors", "pop of colo*", "hdr", "mute", "muting", "unmute",
+                "less music", "less of the music", "less song", "less songs", "fewer songs", "less audio",
+                "less sound"});
 
         phrases(Kind::only, {"only", "just", "exclusively", "solely", "nothing but", "nothing else", "alone",
                              "use", "using", "with", "keep", "from"});
@@ -944,6 +949,8 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
     RecipeOut out;
     std::optional<double> length;
     std::vector<std::string> cannot;
+    // Asks for a longer edit; a length said anywhere answers them.
+    std::vector<std::string> longerAsks;
     std::size_t order = 0;
 
     for (const Clause& clause : clauses(request, mediaNames)) {
@@ -959,7 +966,10 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
                 for (std::size_t k = m.begin; k < m.end; ++k) masked[k][static_cast<std::size_t>(m.phrase->field)] = true;
 
         const std::vector<bool> unwanted = unwantedWords(w, matches);
-        bool read = false, general = false, handled = false, asks = false, only = false, remove = false;
+        bool read = false, general = false, handled = false, asks = false, only = false, remove = false,
+             longer = false;
+        // Words an asking phrase holds itself ("less music") say no to nothing.
+        std::vector<bool> inAsk(w.size(), false);
         for (const Match& m : matches) {
             const Phrase& p = *m.phrase;
             if (p.kind == Kind::action && unwanted[m.begin]) continue;
@@ -997,7 +1007,11 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
                 improve = improve || (!negated(w, m.begin) && !unwanted[m.begin]);
                 break;
             case Kind::handled: handled = true; break;
-            case Kind::action: asks = true; break;
+            case Kind::action:
+                asks = true;
+                for (std::size_t k = m.begin; k < m.end; ++k) inAsk[k] = true;
+                break;
+            case Kind::longer: longer = longer || !(negated(w, m.begin) || unwanted[m.begin]); break;
             case Kind::only: only = true; break;
             case Kind::remove: remove = true; break;
             case Kind::music: {
@@ -1036,8 +1050,21 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
             if (c.strength < 1) c = Choice{"Faded", 1, order};
         }
 
-        const bool saysNo = std::any_of(w.begin(), w.end(), [](const std::string& x) { return negation(x); });
-        if (asks && !read && !general && !handled && !names && found.empty() && !saysNo) {
+        bool saysNo = false;
+        for (std::size_t k = 0; k < w.size(); ++k) saysNo = saysNo || (negation(w[k]) && !inAsk[k]);
+        if (longer && !read && !general && !handled && !names && found.empty()) {
+            // Longer by how much the reader can't tell, and the edit's length
+            // isn't known here: the ask is named back with what it lacks.
+            std::string part = askedPart(clause.text, mediaNames);
+            if (!part.empty()) {
+                if (!oneOf(split(QString::fromStdString(part).toLower().toStdString()).front(),
+                           {"make", "lengthen", "extend", "stretch"}))
+                    part = "make it " + part;
+                part += " without knowing how long";
+                if (std::find(longerAsks.begin(), longerAsks.end(), part) == longerAsks.end())
+                    longerAsks.push_back(part);
+            }
+        } else if (asks && !read && !general && !handled && !names && found.empty() && !saysNo) {
             const std::string part = askedPart(clause.text, mediaNames);
             if (!part.empty() && std::find(cannot.begin(), cannot.end(), part) == cannot.end()) cannot.push_back(part);
         } else if (asks && (read || !found.empty()) && !general && !handled && !names && !saysNo) {
@@ -1052,7 +1079,10 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
         order += w.size() + 1;
     }
 
-    if (length) out.seconds = static_cast<int>(std::clamp(std::lround(*length), 0L, 900L));
+    if (length)
+        out.seconds = static_cast<int>(std::clamp(std::lround(*length), 0L, 900L));
+    else
+        cannot.insert(cannot.end(), longerAsks.begin(), longerAsks.end());
     auto pick = [&chosen](Field f, std::string& into) {
         const Choice& c = chosen[static_cast<std::size_t>(f)];
         if (c.strength >= 0) into = c.value;

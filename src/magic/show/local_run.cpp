@@ -21,6 +21,7 @@
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "magic/magic_thinking.h"
+#include "magic/local/local_refusal.h"
 #include "magic/planning/auto_planner.h"
 #include "magic/planning/choreographer.h"
 #include "magic/planning/frame_fill.h"
@@ -471,7 +472,6 @@ void planned(const RunPtr& run, Analysed analysed) {
     MagicState& state = MagicState::shared();
     state.setStatus(std::nullopt);
     const LocalRecipe& recipe = run->recipe;
-    if (!recipe.cannotDo.empty()) run->notes.push_back(recipe.cannotDo);
     const std::optional<MusicAnalysis> music =
         analysed.music ? std::optional<MusicAnalysis>(analysed.music->second) : std::nullopt;
     if (recipe.beat && !(music && music->bpm > 0))
@@ -521,7 +521,8 @@ void planned(const RunPtr& run, Analysed analysed) {
         }
         if (Flags::magic()) writeErr(planLines(*decision, music, run->clock().mediaTime() - run->started));
     }
-    run->message = withNotes(run->message, run->notes);
+    // What was asked and not done is said in its own sentence, in the request's words.
+    run->message = withNotes(run->message + LocalMagic::leftOutSentence(recipe.cannotDo), run->notes);
 
     MagicCanvas* canvas = MagicCanvas::current();
     if (!run->plan || MagicShow::current() || !canvas || !canvas->magicHost()) {
