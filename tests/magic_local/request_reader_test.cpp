@@ -277,6 +277,8 @@ TEST(RequestReaderTest, CombinedRequests) {
         {"make it longer, 45 seconds", {.seconds = 45}},
         {"no longer than 30 seconds", {.seconds = 30}},
         {"longer shots", {.pace = "calm"}},
+        // "Fun" asks for a better edit only of the edit as a whole.
+        {"add a fun intro", {.cannotDo = "add a fun intro"}},
     });
 }
 

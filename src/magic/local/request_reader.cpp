@@ -252,7 +252,7 @@ public:
                  "re cut", "re edit", "edit it", "magic", "beat", "beats", "rhythm", "repeat*", "duplicate*", "weak",
                  "boring", "dull", "worst", "highlight*", "moment*", "recap", "montage", "from scratch",
                  "start over", "new video", "new cut", "new edit", "first cut", "rough cut", "tighten*", "pop",
-                 "engaging", "interesting", "flow", "fun", "more fun", "funner", "livelier", "liven*"});
+                 "engaging", "interesting", "flow", "more fun", "make it fun", "funner", "livelier", "liven*"});
         phrases(Kind::longer, {"longer", "lengthen*", "make it long", "extend it", "extend the video",
                                "extend the edit", "extend the cut", "stretch it out"});
         handled({"library", "folder*", "every", "all",
