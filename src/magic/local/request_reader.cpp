@@ -256,7 +256,7 @@ public:
         phrases(Kind::longer, {"longer", "lengthen*", "make it long", "extend it", "extend the video",
                                "extend the edit", "extend the cut", "stretch it out"});
         handled({"library", "folder*", "every", "all",
-                 "level*", "volume", "loud*", "louder", "quieter", "normali*", "equali*", "balance", "even out",
+                 "level*", "normali*", "equali*", "balance", "even out",
                  "caption*", "subtitle*", "pause*", "silence*", "ums", "um", "uh", "filler word*", "reorder*",
                  "order", "shuffle", "selected", "selection", "playhead", "in point", "out point", "marker*"});
         action({"add", "put", "insert", "include", "remove", "delete", "erase", "get rid", "take out", "cut out",
@@ -274,7 +274,8 @@ public:
                 "white balance", "sound", "voice", "audio", "colourful", "colorful", "more colour", "more color",
                 "more colours", "more colors", "pop of colo*", "hdr", "mute", "muting", "unmute",
                 "less music", "less of the music", "less song", "less songs", "fewer songs", "less audio",
-                "less sound"});
+                "less sound", "volume", "loud*", "quieter",
+                "turn the music down", "turn down the music", "lower the music", "music down", "music lower"});
 
         phrases(Kind::only, {"only", "just", "exclusively", "solely", "nothing but", "nothing else", "alone",
                              "use", "using", "with", "keep", "from"});
