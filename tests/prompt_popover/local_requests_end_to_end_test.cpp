@@ -192,6 +192,14 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
              EXPECT_TRUE(cityZoomed) << note;
          }},
         {"add lens flares", unchangedWithNote({"lens flare"})},
+        // Asks Local has no edit for are named back in the request's words.
+        {"mute it", unchangedWithNote({"local can't mute it"})},
+        {"make it longer", unchangedWithNote({"local can't make it longer without knowing how long"})},
+        {"make it warmer and add a lens flare",
+         [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) EXPECT_EQ(lookOf(c), "Warm film") << note;
+             EXPECT_TRUE(mentions(note, {". local can't add a lens flare."})) << "what was left out: " << note;
+         }},
         {"Give every shot the Film print look.",
          [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
              EXPECT_EQ(pictures(after).size(), pictures(before).size()) << "the same shots: " << note;
