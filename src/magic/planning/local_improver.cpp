@@ -112,6 +112,50 @@ std::optional<LocalImprover::Outcome> speedOnly(ImproverRun& run) {
                                   std::nullopt};
 }
 
+// Asks for a calmer pace and nothing else: "slow it down".
+bool onlyCalmer(const LocalRecipe& r) {
+    LocalRecipe rest = r;
+    rest.pace = LocalRecipe::Pace::unchanged;
+    return r.pace == LocalRecipe::Pace::calm && rest.isEmpty() && !r.beat;
+}
+
+// An edit whose shots are already as long as a calm pace wants is slowed by
+// playing its shots at half speed; a shot that talks keeps its speed, so its
+// words sound as they were said.
+std::optional<LocalImprover::Outcome> slowedDown(ImproverRun& run) {
+    constexpr double kSlowed = 0.5;
+    const Project& project = run.project();
+    std::set<Uuid> ids;
+    long slowed = 0, talking = 0;
+    for (const Clip& c : run.shots) {
+        if (c.kind != ClipKind::video || c.isRamped() || c.speed <= kSlowed + kSpeedEqual) continue;
+        if (run.talks(c)) {
+            ++talking;
+            continue;
+        }
+        const std::set<Uuid> linked = project.unlocked(project.linked({c.id}));
+        ids.insert(linked.begin(), linked.end());
+        ++slowed;
+    }
+    if (ids.empty()) return std::nullopt;
+    std::vector<MagicEdit> edits{MagicEdit::change(*ids.begin(), "Speed \u00D70.5",
+                                                   [ids](Project& p) { p.setSpeed(ids, kSlowed, false); })};
+    Project copy = project;
+    for (const MagicEdit& e : edits) e.apply(copy, 1);
+    double newEnd = run.editStart;
+    for (const Clip& c : copy.clips)
+        if (c.trackID == run.shotTrack) newEnd = std::max(newEnd, c.end());
+    const std::vector<MagicEdit> levels = run.ctx.levelEdits(copy);
+    edits.insert(edits.end(), levels.begin(), levels.end());
+    std::vector<std::string> parts{format(slowed == 1 ? "slowed %g shot to 50%% speed (%.1fs to %.1fs)"
+                                                      : "slowed %g shots to 50%% speed (%.1fs to %.1fs)",
+                                          double(slowed), run.oldEnd - run.editStart, newEnd - run.editStart)};
+    if (talking >= 1)
+        parts.push_back(talking == 1 ? "the talking shot kept at its own speed" : "the talking shots kept at their own speed");
+    if (!levels.empty()) parts.push_back(run.ctx.levelPart(levels));
+    return LocalImprover::Outcome{MCPDraftPlanning::plan(project, edits), joined(parts, ", "), {}, true, std::nullopt};
+}
+
 }  // namespace
 
 bool LocalImprover::isShot(const Clip& clip) {
@@ -175,7 +219,11 @@ std::optional<LocalImprover::Outcome> LocalImprover::plan(const Project& project
     run.finalLevels();
     if (recipe.frame != LocalRecipe::Frame::unchanged && !run.edits.empty())
         run.edits.push_back(MagicEdit::change(std::nullopt, "Fill the frame", [](Project& p) { fillFrame(p); }));
-    return run.result();
+    auto outcome = run.result();
+    // A calmer pace that changed nothing slows the shots themselves.
+    if (onlyCalmer(recipe) && (!outcome || outcome->plan.tasks.empty()))
+        if (auto slowed = slowedDown(run)) return slowed;
+    return outcome;
 }
 
 std::vector<Uuid> ImproverRun::idsOf(const Clip& shot) const {
