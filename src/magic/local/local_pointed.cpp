@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "magic/local/local_support.h"
 #include "magic/local/request_text.h"
@@ -220,7 +221,8 @@ Outcome playheadBranch(const std::string& lowered, const MagicPointers& pointers
 // request asks more than that (a length, music, a frame…) or the files have
 // no clip on the timeline.
 std::optional<Outcome> fileBranch(const std::vector<MagicMention::Found>& mentions, bool takeOut,
-                                  const LocalRecipe& recipe, const MagicPointers& pointers, const Project& project) {
+                                  const std::string& lowered, const LocalRecipe& recipe, const MagicPointers& pointers,
+                                  const Project& project) {
     std::set<Uuid> files;
     for (const auto& f : mentions)
         if (f.mention.kind == MagicMention::Kind::media) files.insert(f.mention.id);
@@ -235,6 +237,17 @@ std::optional<Outcome> fileBranch(const std::vector<MagicMention::Found>& mentio
                       std::any_of(recipe.keepOnly.begin(), recipe.keepOnly.end(),
                                   [&](const Uuid& id) { return !files.contains(id); });
     if (more) return std::nullopt;
+    // "Black and white except @city": the clips of every other file.
+    LocalRecipe asked = recipe;
+    if (shotChange && says(lowered, {"except", "apart from", "other than", "but not", "besides", "everything but",
+                                     "all but", "save for", "but leave", "but keep"})) {
+        const std::set<Uuid> named = std::exchange(files, {});
+        for (const Clip& c : project.clips)
+            if (c.assetID && !named.contains(*c.assetID) && (isPicture(c) || recipe.levelAudio)) files.insert(*c.assetID);
+        if (files.empty()) return Outcome::saying("There are no other clips on the timeline to change.");
+        asked.keepOnly.clear();
+        asked.takeOut.clear();
+    }
     std::vector<Uuid> clips;
     std::vector<std::string> names;
     for (const Clip& c : project.clips) {
@@ -250,7 +263,34 @@ std::optional<Outcome> fileBranch(const std::vector<MagicMention::Found>& mentio
         return c && isPicture(*c);
     });
     const std::string noun = (pictures == 1 ? "clip of " : "clips of ") + joined(names, ", ");
-    return selectedBranch(clips, removal && !shotChange, recipe, pointers, project, noun);
+    return selectedBranch(clips, removal && !shotChange, asked, pointers, project, noun);
+}
+
+// "Put the music lower", "turn the song up": the music's own level, by
+// 6 dB, on the sound clips of songs; never adds a song.
+std::optional<Outcome> musicLevelBranch(const std::string& lowered, const Project& project) {
+    if (!says(lowered, {"music", "song", "soundtrack"})) return std::nullopt;
+    const bool down = says(lowered, {"lower", "quieter", "softer", "too loud", "less loud", "turn down", "music down",
+                                     "song down", "soundtrack down", "bring down", "turn the music down",
+                                     "turn the song down", "bring the music down", "bring the song down"});
+    const bool up = says(lowered, {"louder", "too quiet", "too soft", "turn up", "music up", "song up",
+                                   "turn the music up", "turn the song up", "bring the music up", "bring the song up"});
+    if (down == up) return std::nullopt;
+    constexpr double kStep = 6;
+    std::vector<MagicEdit> edits;
+    std::vector<std::string> names;
+    for (const Clip& c : project.clips) {
+        if (c.kind != ClipKind::audio || c.linkID || project.isLocked(c.trackID)) continue;
+        const auto a = project.asset(c.assetID);
+        if (!a || a->kind != MediaKind::audio) continue;
+        edits.push_back(MagicEdit::gain(c.id, c.gainDB, c.gainDB + (down ? -kStep : kStep)));
+        if (std::find(names.begin(), names.end(), a->name) == names.end()) names.push_back(a->name);
+    }
+    if (edits.empty())
+        return Outcome::saying(std::string("There's no music on the timeline to turn ") + (down ? "down" : "up") +
+                               ", so your video was left as it was.");
+    return planned(project, edits,
+                   format("Turned the music %s %g dB (%s).", down ? "down" : "up", kStep, joined(names, ", ").c_str()));
 }
 
 }  // namespace
@@ -280,6 +320,7 @@ std::optional<Outcome> LocalPointed::plan(const std::string& request, const Loca
         span || rangeMention || says(lowered, {"in/out", "in-out", "in and out points", "marked range", "the range"});
     const bool playheadAsked = playheadMention || says(lowered, {"playhead"});
 
+    if (auto level = musicLevelBranch(lowered, project)) return level;
     if (auto reordered = reorder(request, project)) return reordered;
     const bool anyPicture = std::any_of(project.clips.begin(), project.clips.end(), isPicture);
     const bool here = playheadMention || says(lowered, {"playhead", "right here", "at this point"});
@@ -290,7 +331,7 @@ std::optional<Outcome> LocalPointed::plan(const std::string& request, const Loca
                                         "cut out", "cut it", "cut them", "drop", "no good", "not good", "bad",
                                         "don't like", "dont like", "hate", "useless", "lose ", "kill"});
     if (!selectionAsked && !rangeAsked && !playheadAsked) {
-        if (auto scoped = fileBranch(mentions, takeOut, recipe, pointers, project)) return scoped;
+        if (auto scoped = fileBranch(mentions, takeOut, lowered, recipe, pointers, project)) return scoped;
         return std::nullopt;
     }
     if (selectionAsked) return selectedBranch(mentioned, takeOut, recipe, pointers, project);
