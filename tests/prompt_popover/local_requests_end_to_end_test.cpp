@@ -30,7 +30,11 @@ namespace {
 
 class LocalRequestsEndToEnd : public WindowPopoverFixture {
 protected:
-    LocalRequestsEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+    LocalRequestsEndToEnd() {
+        LocalMagic::setRoutesForTesting(std::nullopt);
+        Defaults::shared().set("speechLanguage", "en_US");
+        transcripts.languageChanged();
+    }
 
 
 
@@ -123,6 +127,9 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
     importAndOpen(model, files.mid(0, 5));
     makeEdit(model);
     const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    // What the talking movie says is known, as it is once the editor has listened.
+    const std::optional<Transcript> said = heard(model, asset(model, "talk.mp4"));
+    ASSERT_TRUE(said && said->words.size() > 5) << "the talking movie is heard";
     const double edit = pictureEnd(model.project());
 
     const auto noMusic = [](EditorModel&, const Project&, const Project&, const std::string& note) {
@@ -159,6 +166,21 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
                     << a->name << " sits in a band of the new frame: " << note;
             }
         };
+    };
+
+    // Slowed: the shots that don't talk play slower and the edit is longer;
+    // the talking shot keeps its words at their own speed.
+    const auto slowedDown = [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+        const Uuid talk = asset(model, "talk.mp4").id;
+        int slower = 0;
+        for (const Clip& c : pictures(after)) {
+            if (c.kind != ClipKind::video) continue;
+            if (c.assetID == talk) { EXPECT_NEAR(c.speed, 1, 1e-9) << note; }
+            else slower += c.speed < 1 - 1e-9;
+        }
+        EXPECT_GE(slower, 1) << note;
+        EXPECT_TRUE(mentions(note, {"talking shot kept"})) << note;
+        EXPECT_GT(pictureEnd(after), pictureEnd(before) + 1) << note;
     };
 
     std::vector<Row> rows{
@@ -224,6 +246,32 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
         {"make it vertical", filled(1080, 1920)},
         {"make it square", filled(1080, 1080)},
         {"improve it", [](EditorModel&, const Project&, const Project&, const std::string&) {}},
+        {"slow it down", slowedDown},
+        {"make it black and white except @city",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) {
+                 if (c.assetID == city) { EXPECT_EQ(lookOf(c), std::nullopt) << "the city keeps its colour: " << note; }
+                 else EXPECT_TRUE(lookOf(c)) << note;
+             }
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6);
+         }},
+        {"put the music lower", unchangedWithNote({"no music on the timeline"})},
+        {"add a title at the start saying Summer", titled("Summer")},
+        {"remove @beach",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(of(after, beach).empty()) << note;
+             EXPECT_EQ(pictures(after).size(), pictures(before).size() - 1) << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - 4, 1e-6) << "the gap closed: " << note;
+         }},
+        {"make it 10 seconds",
+         [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
+             EXPECT_NEAR(pictureEnd(after), 10, 0.5) << note;
+         }},
+        {"make it faster",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             EXPECT_LT(pictureEnd(after), pictureEnd(before) - 0.5) << note;
+             EXPECT_GE(pictureEnd(after), pictureEnd(before) / 2) << note;
+         }},
         {"Make all audio clips the same output level.",
          [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
              EXPECT_EQ(pictures(after).size(), 0u) << "no picture added: " << note;
@@ -295,6 +343,32 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
              EXPECT_TRUE(mentions(note, {"speed"})) << note;
          },
          true},
+        {"Make a fast 30 second highlight cut to the beat.",
+         [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
+             const auto pieces = songClips(after);
+             ASSERT_FALSE(pieces.empty()) << "the song is under the cut: " << note;
+             double end = 0;
+             for (const Clip& c : pieces) end = std::max(end, c.end());
+             EXPECT_NEAR(end, pictureEnd(after), 1.0 / 30 + 1e-6) << "the song ends with the picture: " << note;
+             EXPECT_NEAR(pictureEnd(after), 30, 2.5) << note;
+             EXPECT_TRUE(mentions(note, {"cut to the beat"})) << note;
+             // Every cut between shots falls on a beat of the song: a kick
+             // every half second from where its piece starts in the file.
+             for (const Clip& shot : pictures(after)) {
+                 if (shot.start < 1e-6) continue;
+                 for (const Clip& piece : pieces) {
+                     if (shot.start < piece.start - 1e-6 || shot.start >= piece.end()) continue;
+                     const double inSong = shot.start - piece.start + piece.sourceStart;
+                     const double off = std::remainder(inSong, 0.5);
+                     EXPECT_LT(std::abs(off), 0.06) << "a cut at " << shot.start << " is " << off
+                                                     << " s off the beat: " << note;
+                 }
+             }
+         }},
+        {"put the music lower",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips.size(), before.clips.size()) << "no song added: " << note;
+         }},
         {"Make a new 20 second cut to the beat.",
          [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
              const auto pieces = songClips(after);
@@ -333,7 +407,19 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
                 for (const Clip& c : after.clips)
                     if (c.linkID && c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, 0, 1e-9) << note; }
             }};
-    std::vector<Row> last{off};
+    Row lower{"put the music lower", [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+                  const auto was = songClips(before), now = songClips(after);
+                  ASSERT_EQ(now.size(), was.size()) << note;
+                  for (std::size_t i = 0; i < now.size(); ++i) EXPECT_NEAR(now[i].gainDB, was[i].gainDB - 6, 1e-9) << note;
+                  for (const Clip& c : after.clips)
+                      if (c.assetID != song) {
+                          const auto b = std::find_if(before.clips.begin(), before.clips.end(),
+                                                      [&](const Clip& x) { return x.id == c.id; });
+                          ASSERT_NE(b, before.clips.end());
+                          EXPECT_EQ(c, *b) << "only the music changes: " << note;
+                      }
+              }};
+    std::vector<Row> last{lower, off};
     runRows(last);
 }
 

@@ -46,6 +46,8 @@ protected:
         shared.setAsking(false);
         shared.setNote(std::nullopt);
         shared.setPrompt({});
+        // The tab a test chose is not the next test's first tab.
+        shared.setTab(MagicAgent::Tab::claude);
         window.reset();
         processEvents();
         Theme::setCurrent(AppTheme::dark);
