@@ -2,6 +2,7 @@
 // of or after another, or move one to the start or the end.
 
 #include <algorithm>
+#include <cctype>
 
 #include "magic/local/local_brain.h"
 #include "magic/local/local_pointed.h"
@@ -57,6 +58,12 @@ std::optional<MoveKind> moveKind(const std::string& lowered, std::size_t named) 
     if (says(lowered, {"to the end", "at the end", "end on", "end with", "close on", "close with", "last shot",
                        "go last", "come last"}))
         return MoveKind::toEnd;
+    // "Put @city first", "move @photo last".
+    std::string end = lowered;
+    while (!end.empty() && !std::isalnum(static_cast<unsigned char>(end.back()))) end.pop_back();
+    const std::string lastWord = end.substr(end.find_last_of(' ') == std::string::npos ? 0 : end.find_last_of(' ') + 1);
+    if (says(lowered, {"put", "move", "place", "have"}) && (lastWord == "first" || lastWord == "last"))
+        return lastWord == "first" ? MoveKind::toStart : MoveKind::toEnd;
     return std::nullopt;
 }
 
