@@ -266,31 +266,47 @@ std::optional<Outcome> fileBranch(const std::vector<MagicMention::Found>& mentio
     return selectedBranch(clips, removal && !shotChange, asked, pointers, project, noun);
 }
 
-// "Put the music lower", "turn the song up": the music's own level, by
-// 6 dB, on the sound clips of songs; never adds a song.
-std::optional<Outcome> musicLevelBranch(const std::string& lowered, const Project& project) {
-    if (!says(lowered, {"music", "song", "soundtrack"})) return std::nullopt;
+// "Put the music lower", "make @talk louder": the level of the files the
+// request names, or else of the songs on the timeline, by 6 dB; never adds
+// a song.
+std::optional<Outcome> levelBranch(const std::string& lowered, const std::vector<MagicMention::Found>& mentions,
+                                   const Project& project) {
+    std::set<Uuid> files;
+    for (const auto& f : mentions)
+        if (f.mention.kind == MagicMention::Kind::media) files.insert(f.mention.id);
+    const bool music = says(lowered, {"music", "song", "soundtrack"});
+    if (files.empty() && !music) return std::nullopt;
     const bool down = says(lowered, {"lower", "quieter", "softer", "too loud", "less loud", "turn down", "music down",
                                      "song down", "soundtrack down", "bring down", "turn the music down",
-                                     "turn the song down", "bring the music down", "bring the song down"});
+                                     "turn the song down", "bring the music down", "bring the song down",
+                                     "turn it down", "turn them down"});
     const bool up = says(lowered, {"louder", "too quiet", "too soft", "turn up", "music up", "song up",
-                                   "turn the music up", "turn the song up", "bring the music up", "bring the song up"});
+                                   "turn the music up", "turn the song up", "bring the music up", "bring the song up",
+                                   "turn it up", "turn them up"});
     if (down == up) return std::nullopt;
     constexpr double kStep = 6;
     std::vector<MagicEdit> edits;
     std::vector<std::string> names;
     for (const Clip& c : project.clips) {
-        if (c.kind != ClipKind::audio || c.linkID || project.isLocked(c.trackID)) continue;
+        if (c.kind != ClipKind::audio || project.isLocked(c.trackID)) continue;
         const auto a = project.asset(c.assetID);
-        if (!a || a->kind != MediaKind::audio) continue;
+        if (!a) continue;
+        const bool named = files.contains(a->id);
+        const bool song = files.empty() && !c.linkID && a->kind == MediaKind::audio;
+        if (!named && !song) continue;
         edits.push_back(MagicEdit::gain(c.id, c.gainDB, c.gainDB + (down ? -kStep : kStep)));
         if (std::find(names.begin(), names.end(), a->name) == names.end()) names.push_back(a->name);
     }
+    const char* way = down ? "down" : "up";
     if (edits.empty())
-        return Outcome::saying(std::string("There's no music on the timeline to turn ") + (down ? "down" : "up") +
-                               ", so your video was left as it was.");
+        return Outcome::saying(files.empty() ? std::string("There's no music on the timeline to turn ") + way +
+                                                   ", so your video was left as it was."
+                                             : std::string("The files you named have no sound on the timeline to turn ") +
+                                                   way + ", so your video was left as it was.");
+    const std::string list = joined(names, ", ");
     return planned(project, edits,
-                   format("Turned the music %s %g dB (%s).", down ? "down" : "up", kStep, joined(names, ", ").c_str()));
+                   files.empty() ? format("Turned the music %s %g dB (%s).", way, kStep, list.c_str())
+                                 : format("Turned the sound of %s %s %g dB.", list.c_str(), way, kStep));
 }
 
 }  // namespace
@@ -320,7 +336,7 @@ std::optional<Outcome> LocalPointed::plan(const std::string& request, const Loca
         span || rangeMention || says(lowered, {"in/out", "in-out", "in and out points", "marked range", "the range"});
     const bool playheadAsked = playheadMention || says(lowered, {"playhead"});
 
-    if (auto level = musicLevelBranch(lowered, project)) return level;
+    if (auto level = levelBranch(lowered, mentions, project)) return level;
     if (auto reordered = reorder(request, project)) return reordered;
     const bool anyPicture = std::any_of(project.clips.begin(), project.clips.end(), isPicture);
     const bool here = playheadMention || says(lowered, {"playhead", "right here", "at this point"});
