@@ -100,8 +100,13 @@ std::optional<LocalImprover::Outcome> speedOnly(ImproverRun& run) {
     const std::vector<MagicEdit> levels = run.ctx.levelEdits(copy);
     edits.insert(edits.end(), levels.begin(), levels.end());
     if (edits.empty()) return std::nullopt;
-    std::vector<std::string> parts{format("set every clip to %g%% speed (%.1fs to %.1fs)", s * 100,
-                                          run.oldEnd - run.editStart, newEnd - run.editStart)};
+    // A photo has no speed: it keeps its length, and the note says so.
+    const long stills = std::count_if(run.shots.begin(), run.shots.end(),
+                                      [](const Clip& c) { return c.kind == ClipKind::image; });
+    std::vector<std::string> parts{format(stills ? "set every video clip to %g%% speed (%.1fs to %.1fs)"
+                                                 : "set every clip to %g%% speed (%.1fs to %.1fs)",
+                                          s * 100, run.oldEnd - run.editStart, newEnd - run.editStart)};
+    if (stills) parts.push_back(stills == 1 ? "the photo keeps its length" : "the photos keep their length");
     if (run.addedSong)
         parts.push_back(run.songRepeats >= 1 ? "music added (the song is shorter than the edit, so it plays " +
                                                    std::to_string(run.songRepeats + 1) + " times)"
