@@ -272,6 +272,26 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
              EXPECT_LT(pictureEnd(after), pictureEnd(before) - 0.5) << note;
              EXPECT_GE(pictureEnd(after), pictureEnd(before) / 2) << note;
          }},
+        {"put @city first",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             auto shots = pictures(after);
+             ASSERT_EQ(shots.size(), pictures(before).size()) << note;
+             const auto first = std::min_element(shots.begin(), shots.end(),
+                                                 [](const Clip& a, const Clip& b) { return a.start < b.start; });
+             EXPECT_EQ(first->assetID, city) << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+         }},
+        {"make @talk louder",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             const Uuid talk = asset(model, "talk.mp4").id;
+             for (const Clip& c : after.clips) {
+                 const auto b = std::find_if(before.clips.begin(), before.clips.end(),
+                                             [&](const Clip& x) { return x.id == c.id; });
+                 ASSERT_NE(b, before.clips.end()) << note;
+                 const double raised = c.kind == ClipKind::audio && c.assetID == talk ? 6 : 0;
+                 EXPECT_NEAR(c.gainDB, b->gainDB + raised, 1e-9) << note;
+             }
+         }},
         {"Make all audio clips the same output level.",
          [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
              EXPECT_EQ(pictures(after).size(), 0u) << "no picture added: " << note;
