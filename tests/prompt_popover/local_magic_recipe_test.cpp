@@ -5,6 +5,10 @@
 
 #include "local_magic_fixture.h"
 
+#include <QThread>
+
+#include "analysis/cache_files.h"
+#include "analysis/scene_tag_store.h"
 #include "magic/local/local_brain.h"
 #include "magic/local/local_captions.h"
 #include "model/media_folder.h"
@@ -98,6 +102,44 @@ TEST_F(LocalMagicRecipeTest, CantDoPiecesCoveredByTheKeywordRulesAreDropped) {
     EXPECT_TRUE(started[0].recipe.soundEffects);
     ASSERT_EQ(lines.size(), 1);
     EXPECT_FALSE(lines[0].contains(" | can't: ")) << lines[0].toStdString();
+}
+
+// The library is prepared once and kept while nothing changes; a scene
+// keyword file written or a renamed item is read by the next request.
+TEST_F(LocalMagicRecipeTest, TheLibraryIsPreparedOnceAndAgainWhenItsKeywordsOrNamesChange) {
+    const MediaAsset dog{.path = temp.str("walk.mp4"), .name = "walk.mp4", .kind = MediaKind::video, .duration = 8};
+    const MediaAsset sea{.path = temp.str("sea.mp4"), .name = "sea.mp4", .kind = MediaKind::video, .duration = 8};
+    for (const MediaAsset& a : {dog, sea}) ASSERT_TRUE(analysis::writeAtomically(QString::fromStdString(a.path), "x"));
+    const std::map<Uuid, QString> files{{dog.id, QString::fromStdString(dog.path)},
+                                        {sea.id, QString::fromStdString(sea.path)}};
+    auto tag = [](const MediaAsset& a, const char* keyword) {
+        SceneTags t;
+        t.tags.push_back({keyword, 0.9, {1.0}});
+        ASSERT_TRUE(analysis::writeAtomically(SceneTagStore::cacheFile(QString::fromStdString(a.path)), t.toJsonText()));
+    };
+    tag(sea, "beach");
+    std::vector<MediaAsset> assets{dog, sea};
+    const auto first = LocalMagic::preparedLibrary(assets, files, 0);
+    EXPECT_EQ(first->showing({"beach"}), std::vector<std::size_t>{1});
+    EXPECT_TRUE(first->showing({"dog"}).empty());
+    EXPECT_EQ(LocalMagic::preparedLibrary(assets, files, 0), first) << "nothing changed: the same index";
+
+    // The tag store made the dog's keywords and counted the change.
+    tag(dog, "dog");
+    const auto tagged = LocalMagic::preparedLibrary(assets, files, 1);
+    EXPECT_NE(tagged, first);
+    EXPECT_EQ(tagged->showing({"dog"}), std::vector<std::size_t>{0});
+    // Another window's store rewrites them: the folder's time moves (past the
+    // file system's clock tick, which stamps times more coarsely than it shows).
+    QThread::msleep(50);
+    tag(dog, "kitchen");
+    const auto rewritten = LocalMagic::preparedLibrary(assets, files, 1);
+    EXPECT_EQ(rewritten->showing({"kitchen"}), std::vector<std::size_t>{0}) << "a keyword file written since is read";
+
+    assets[0].name = "dog walk.mp4";
+    const auto renamed = LocalMagic::preparedLibrary(assets, files, 1);
+    EXPECT_NE(renamed, rewritten);
+    EXPECT_EQ(renamed->named("use dog walk only"), std::vector<std::size_t>{0});
 }
 
 TEST_F(LocalMagicRecipeTest, LevelMatchingSkipsLockedAndMutedTracks) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "magic/local/local_brain.h"
 #include "magic/local/local_combined.h"
 #include "magic/local/local_pointed.h"
 #include "magic/local/local_recipe.h"
@@ -120,6 +122,13 @@ void complete(LocalRecipe& recipe, const std::string& request);
 void scope(LocalRecipe& recipe, const std::string& request);
 // `cannotDo` without the comma-separated pieces that hold any of `words`.
 std::string withoutPieces(const std::string& cannotDo, const std::vector<std::string>& words);
+// The library as the media rules read it, kept between requests until an
+// item, its name, kind or media file, or the scene keywords change: a
+// request then looks its words up instead of reading every file and
+// comparing every item. `tagFiles` are the media files whose keyword files
+// are read; `tagsVersion` is the tag store's count of changes. Any thread.
+std::shared_ptr<const LibraryIndex> preparedLibrary(const std::vector<MediaAsset>& assets,
+                                                    const std::map<Uuid, QString>& tagFiles, long long tagsVersion);
 
 }  // namespace LocalMagic
 }  // namespace qf

@@ -10,9 +10,10 @@
 #include <memory>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QFileInfo>
+#include <QFile>
 
 #include "analysis/cache_files.h"
 #include "analysis/scene_tag_store.h"
@@ -135,36 +136,6 @@ std::optional<std::string> declined(const std::string& request, const Project& p
     return std::nullopt;
 }
 
-// The library as the media rules read it, kept between requests until an
-// item, its name or kind, or a scene-keyword file changes: a request then
-// looks its words up instead of reading every file and comparing every item.
-std::shared_ptr<const LibraryIndex> preparedLibrary(const std::vector<MediaAsset>& assets,
-                                                    const std::map<Uuid, QString>& tagFiles) {
-    static std::mutex lock;
-    static std::string lastKey;
-    static std::shared_ptr<const LibraryIndex> last;
-    std::string key;
-    for (const MediaAsset& a : assets) {
-        key += a.id.toString() + '\x1f' + a.name + '\x1f' + std::to_string(static_cast<int>(a.kind));
-        if (const auto file = tagFiles.find(a.id); file != tagFiles.end()) {
-            const QFileInfo info(SceneTagStore::cacheFile(file->second));
-            key += '\x1f' + info.filePath().toStdString() + '\x1f' + std::to_string(info.size()) + '\x1f' +
-                   std::to_string(info.exists() ? info.lastModified().toMSecsSinceEpoch() : -1);
-        }
-        key += '\x1e';
-    }
-    const std::lock_guard guard(lock);
-    if (last && key == lastKey) return last;
-    const LocalBrain::Shows shows = [&tagFiles](const Uuid& id) -> std::optional<SceneTags> {
-        const auto file = tagFiles.find(id);
-        if (file == tagFiles.end()) return std::nullopt;
-        return analysis::readRecord<SceneTags>(SceneTagStore::cacheFile(file->second));
-    };
-    last = std::make_shared<const LibraryIndex>(assets, shows);
-    lastKey = std::move(key);
-    return last;
-}
-
 void failed(const detail::RunPtr& run, const std::string& message) {
     if (run->stale()) return;
     detail::release();
@@ -261,6 +232,38 @@ void answered(const detail::RunPtr& run, LocalRecipe recipe) {
 
 }  // namespace
 
+// Keyword files are only ever written whole, a new file renamed into their
+// folder, so the folder's own time moves with each one; with the tag store's
+// count of changes that tells a change without looking at every file (a
+// look at each was tens of milliseconds a request on a 1,000-item library).
+std::shared_ptr<const LibraryIndex> preparedLibrary(const std::vector<MediaAsset>& assets,
+                                                    const std::map<Uuid, QString>& tagFiles, long long tagsVersion) {
+    static std::mutex lock;
+    static std::string lastKey;
+    static std::shared_ptr<const LibraryIndex> last;
+    std::string key = std::to_string(tagsVersion);
+    struct stat folder {};
+    if (::stat(QFile::encodeName(SceneTagStore::folder()).constData(), &folder) == 0)
+        key += '.' + std::to_string(folder.st_mtim.tv_sec) + '.' + std::to_string(folder.st_mtim.tv_nsec) + '.' +
+               std::to_string(folder.st_ino);
+    key += '\x1e';
+    for (const MediaAsset& a : assets) {
+        key += a.id.toString() + '\x1f' + a.name + '\x1f' + std::to_string(static_cast<int>(a.kind));
+        if (const auto file = tagFiles.find(a.id); file != tagFiles.end()) key += '\x1f' + file->second.toStdString();
+        key += '\x1e';
+    }
+    const std::lock_guard guard(lock);
+    if (last && key == lastKey) return last;
+    const LocalBrain::Shows shows = [&tagFiles](const Uuid& id) -> std::optional<SceneTags> {
+        const auto file = tagFiles.find(id);
+        if (file == tagFiles.end()) return std::nullopt;
+        return analysis::readRecord<SceneTags>(SceneTagStore::cacheFile(file->second));
+    };
+    last = std::make_shared<const LibraryIndex>(assets, shows);
+    lastKey = std::move(key);
+    return last;
+}
+
 void complete(LocalRecipe& recipe, const std::string& request) {
     recipe.speed = LocalBrain::speed(request);
     recipe.soundEffects = LocalBrain::wantsSoundEffects(request);
@@ -300,14 +303,15 @@ void recipeBranch(const RunPtr& run) {
     for (const MediaAsset& a : run->assets)
         if (const auto url = model.library().media().tagURL(a.id)) tagFiles.emplace(a.id, QString::fromStdString(*url));
     const RecipeModel* recipeModel = routes().recipeModel ? routes().recipeModel : &RecipeModel::onDevice();
+    const long long tagsVersion = SceneTagStore::shared().version();
     // The words said: the transcripts in memory now, the cached ones read on the worker.
     std::map<Uuid, std::string> unread;
     Spoken spoken = spokenNow(model, &unread);
     auto work = [request = run->request, assets = run->assets, pointed = run->pointed, hasEdit = run->hasEdit,
-                 folder = run->hasFolder, tagFiles = std::move(tagFiles), recipeModel,
+                 folder = run->hasFolder, tagFiles = std::move(tagFiles), recipeModel, tagsVersion,
                  unread = std::move(unread)]() -> Answer {
         try {
-            const auto library = preparedLibrary(assets, tagFiles);
+            const auto library = preparedLibrary(assets, tagFiles, tagsVersion);
             return {LocalBrain::recipe(request, *library, pointed, hasEdit, folder, *recipeModel), {},
                     spokenCached(unread)};
         } catch (const LocalBrain::Failure& failure) {
