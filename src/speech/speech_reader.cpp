@@ -12,6 +12,7 @@
 #include "platform/av/media_file.h"
 #include "platform/core/worker_pool.h"
 #include "platform/speech/recognizer.h"
+#include "platform/speech/voice_activity.h"
 #include "source/gate/stall_guard.h"
 
 namespace qf {
@@ -117,6 +118,30 @@ std::optional<SpeechReader::Result> SpeechReader::read(const std::string& path, 
     std::stable_sort(result.transcript.words.begin(), result.transcript.words.end(),
                      [](const Transcript::Word& a, const Transcript::Word& b) { return a.start < b.start; });
     return result;
+}
+
+std::optional<bool> SpeechReader::hearsVoice(const std::string& path, double seconds) {
+    const auto file = av::MediaFile::open(path);
+    if (!file) return std::nullopt;
+    const av::TrackInfo* track = file->firstTrack(av::MediaType::audio);
+    if (!track) return false;
+    const av::AudioOutputSettings mono16k{av::SampleFormat::float32, speech::kSampleRate, 1};
+    const auto reader = av::AudioReader::open(file, track->index, av::TimeRange::from(0, seconds), mono16k);
+    if (!reader) return std::nullopt;
+    std::vector<std::int16_t> samples;
+    {
+        StallGuard guard(reader, kStallLimit);
+        av::AudioBuffer buffer;
+        while (reader->next(buffer)) {
+            guard.noteProgress();
+            if (buffer.frames <= 0 || buffer.channels != 1) continue;
+            for (int i = 0; i < buffer.frames; ++i)
+                samples.push_back(std::int16_t(std::clamp(buffer.floats()[i], -1.0f, 1.0f) * 32767));
+        }
+        guard.disarm();
+    }
+    if (samples.empty() && reader->status() == av::ReaderStatus::failed) return std::nullopt;
+    return speech::soundsLikeSpeech(speech::voiceFrames(samples.data(), samples.size()));
 }
 
 }  // namespace qf

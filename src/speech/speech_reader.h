@@ -26,6 +26,12 @@ struct SpeechReader {
     // transcript with no words and no language. None, with `error` set, when
     // the file or its sound cannot be read or the model cannot be loaded.
     static std::optional<Result> read(const std::string& path, const std::string& locale, std::string* error = nullptr);
+
+    // Whether someone seems to speak in the first `seconds` of the file's
+    // first sound track, by its voicing and level alone (no recogniser, no
+    // model: far quicker than read()). False for a file without sound; none
+    // when the sound cannot be read.
+    static std::optional<bool> hearsVoice(const std::string& path, double seconds);
 };
 
 }  // namespace qf

@@ -1,7 +1,8 @@
 // Only speech becomes words: recordings made at test time (a voice with
 // pauses, the same voice over surf, surf alone, a steady tone and a tune
 // over a kick drum) are heard by the on-device recogniser, which must give
-// the voice's words and nothing for the rest.
+// the voice's words and nothing for the rest; the quick check for a voice,
+// made without the recogniser, tells the same recordings apart.
 
 #include <QProcess>
 
@@ -16,12 +17,8 @@ namespace {
 
 const char* const kSaid = "thanks for coming in today. we started the company in a small garage. now we ship to forty countries.";
 
-class HeardSpeechTest : public SpeechFixture {
+class Recordings : public SpeechFixture {
 protected:
-    void SetUp() override {
-        SpeechFixture::SetUp();
-        if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
-    }
     // The sentences said one after another with 1.2 s of silence between them.
     QString voice() {
         const QString out = temp.file("voice.wav");
@@ -55,6 +52,31 @@ protected:
         EXPECT_TRUE(runFfmpeg(arguments + QStringList{"-ar", "16000", "-ac", "1", out}, &log)) << log.toStdString();
         return out;
     }
+    // A tune of sawtooth notes, four a second, over a kick on every beat.
+    QString tune() {
+        QString notes;
+        const int pitches[] = {220, 247, 262, 294, 330, 294, 262, 247, 220, 196, 220, 262};
+        for (int i = 0; i < 12; ++i)
+            notes +=
+                QString("%1%2*between(t,%3,%4)").arg(i ? "+" : "").arg(pitches[i]).arg(i * 0.5).arg(i * 0.5 + 0.5);
+        return make({"-f", "lavfi", "-i",
+                     QString("aevalsrc='0.25*(2*mod(t*(%1),1)-1)+0.6*sin(2*PI*60*t)*exp(-12*mod(t,0.5))':d=3:s=16000")
+                         .arg(notes)},
+                    temp.file("tune.wav"));
+    }
+    QString tone() { return make({"-f", "lavfi", "-i", "sine=f=440:d=3"}, temp.file("tone.wav")); }
+    QString voiceOverSurf(const QString& talk) {
+        return make({"-i", talk, "-i", surf(0.15), "-filter_complex", "[0][1]amix=inputs=2:normalize=0:duration=first"},
+                    temp.file("voice_surf.wav"));
+    }
+};
+
+class HeardSpeechTest : public Recordings {
+protected:
+    void SetUp() override {
+        Recordings::SetUp();
+        if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
+    }
     std::vector<std::string> heard(const QString& path) {
         std::string error;
         const auto result = SpeechReader::read(path.toStdString(), "en_US", &error);
@@ -68,20 +90,6 @@ protected:
 
 TEST_F(HeardSpeechTest, WordsComeOnlyFromAVoice) {
     const QString talk = voice();
-    const QString tone = make({"-f", "lavfi", "-i", "sine=f=440:d=3"}, temp.file("tone.wav"));
-    // A tune of sawtooth notes, four a second, over a kick on every beat.
-    QString notes;
-    const int pitches[] = {220, 247, 262, 294, 330, 294, 262, 247, 220, 196, 220, 262};
-    for (int i = 0; i < 12; ++i)
-        notes += QString("%1%2*between(t,%3,%4)").arg(i ? "+" : "").arg(pitches[i]).arg(i * 0.5).arg(i * 0.5 + 0.5);
-    const QString tune =
-        make({"-f", "lavfi", "-i",
-              QString("aevalsrc='0.25*(2*mod(t*(%1),1)-1)+0.6*sin(2*PI*60*t)*exp(-12*mod(t,0.5))':d=3:s=16000").arg(notes)},
-             temp.file("tune.wav"));
-    const QString loudSurf = surf(0.6);
-    const QString voiceOverSurf =
-        make({"-i", talk, "-i", surf(0.15), "-filter_complex", "[0][1]amix=inputs=2:normalize=0:duration=first"},
-             temp.file("voice_surf.wav"));
 
     const auto said = Transcript::tokens(kSaid);
     struct Case {
@@ -90,10 +98,10 @@ TEST_F(HeardSpeechTest, WordsComeOnlyFromAVoice) {
         bool speech;
     } cases[] = {
         {"a voice with pauses", talk, true},
-        {"the voice over quiet surf", voiceOverSurf, true},
-        {"surf", loudSurf, false},
-        {"a tone", tone, false},
-        {"a tune over a kick drum", tune, false},
+        {"the voice over quiet surf", voiceOverSurf(talk), true},
+        {"surf", surf(0.6), false},
+        {"a tone", tone(), false},
+        {"a tune over a kick drum", tune(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +114,42 @@ TEST_F(HeardSpeechTest, WordsComeOnlyFromAVoice) {
             EXPECT_GT(inOrder(said, words) * 4, said.size()) << "heard: " << text;
         else
             EXPECT_TRUE(words.empty()) << "heard: " << text;
+    }
+}
+
+class VoiceCheck : public Recordings {};
+
+// The check needs no model. A recording without sound, and one too short
+// for a syllable, hold no voice either.
+TEST_F(VoiceCheck, FindsAVoiceAndNothingElse) {
+    const QString talk = voice();
+    const QString late = make({"-i", talk, "-af", "adelay=3000"}, temp.file("late.wav"));
+    const QString silent = make({"-f", "lavfi", "-i", "anullsrc=d=3"}, temp.file("silence.wav"));
+    const QString picture = temp.file("picture.mp4");
+    QString log;
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=d=2:size=160x90", "-c:v", "libx264", picture}, &log))
+        << log.toStdString();
+    struct Case {
+        const char* name;
+        QString path;
+        double seconds;
+        std::optional<bool> voice;
+    } cases[] = {
+        {"a voice with pauses", talk, 60, true},
+        {"the voice over quiet surf", voiceOverSurf(talk), 60, true},
+        {"a voice after three quiet seconds", late, 60, true},
+        {"only the three quiet seconds before a voice", late, 2.9, false},
+        {"surf", surf(0.6), 60, false},
+        {"quiet surf", surf(0.15), 60, false},
+        {"a tone", tone(), 60, false},
+        {"a tune over a kick drum", tune(), 60, false},
+        {"silence", silent, 60, false},
+        {"a picture without sound", picture, 60, false},
+        {"a file that isn't there", temp.file("missing.wav"), 60, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SpeechReader::hearsVoice(c.path.toStdString(), c.seconds), c.voice);
     }
 }
 

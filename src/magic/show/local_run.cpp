@@ -28,9 +28,12 @@
 #include "magic/show/magic_lock.h"
 #include "magic/show/show_player.h"
 #include "media/media_store.h"
+#include "platform/core/cache_reading.h"
 #include "platform/core/counted.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
+#include "speech/speech_reader.h"
+#include "speech/transcripts.h"
 
 namespace qf {
 namespace show::run {
@@ -412,6 +415,10 @@ struct Run {
     QString message;
     std::vector<std::string> notes;
     std::optional<MagicPlan> plan;
+    // Listening to the clips with a voice, beside the analysis.
+    bool checked = false;                                // the voice check came back
+    std::vector<std::pair<MediaAsset, std::string>> voiced;  // with their sound files
+    std::optional<Analysed> analysed;                    // the analysis, while the check is out
 
     bool stale() const { return MagicShow::runID() != id || !model; }
     Scheduler& clock() const { return model->scheduler(); }
@@ -547,6 +554,133 @@ void planned(const RunPtr& run, Analysed analysed) {
     run->clock().post(std::max(0.0, 2.4 - shown), [run] { showWithOverlay(run); });
 }
 
+// ---- listening ----
+
+// How much of a clip the quick check for a voice reads.
+constexpr double kVoiceCheckSpan = 180;
+// How long the run waits for what its talking clips say before it plans
+// without it.
+constexpr double kListenLimit = 60;
+std::optional<double>& listenLimitOverride() {
+    static std::optional<double> seconds;
+    return seconds;
+}
+
+// What the voice check found: words already cached, the clips to listen to.
+struct Checked {
+    std::map<Uuid, std::vector<std::pair<double, double>>> cached;
+    std::vector<std::pair<MediaAsset, std::string>> voiced;
+};
+
+std::vector<std::pair<double, double>> wordTimes(const Transcript& t) {
+    std::vector<std::pair<double, double>> out;
+    for (const Transcript::Word& w : t.words)
+        if (w.end > w.start) out.emplace_back(w.start, w.end);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Reads a cached transcript of the file, else checks its sound for a voice;
+// a worker's job: both read the disk.
+Checked voicesIn(const std::vector<std::pair<MediaAsset, std::string>>& files) {
+    // Hours of speech are a few megabytes; a far larger file is not a transcript.
+    constexpr std::size_t kLargest = 64ull * 1024 * 1024;
+    Checked out;
+    for (const auto& [asset, file] : files) {
+        if (const auto bytes = readCacheFile(Transcripts::cacheFile(file), kLargest)) {
+            try {
+                const Transcript t = Transcript::decoded(bytes->toStdString());
+                if (!t.words.empty()) out.cached.emplace(asset.id, wordTimes(t));
+                continue;
+            } catch (const json::CodingError&) {
+            }
+        }
+        if (SpeechReader::hearsVoice(file, kVoiceCheckSpan).value_or(false)) out.voiced.emplace_back(asset, file);
+    }
+    return out;
+}
+
+// "Talk", "Talk and Beach", "Talk, Beach and City".
+QString namesOf(const std::vector<MediaAsset>& assets) {
+    QStringList names;
+    for (const MediaAsset& a : assets) names << QString::fromStdString(a.name);
+    if (names.size() < 2) return names.join(QString());
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + " and " + last;
+}
+
+// Waits (a while at most) for the transcripts of the clips with a voice,
+// then plans with their words.
+void listenThen(const RunPtr& run) {
+    if (run->stale() || !run->checked || !run->analysed) return;
+    Analysed analysed = std::move(*std::exchange(run->analysed, std::nullopt));
+    if (run->voiced.empty()) return planned(run, std::move(analysed));
+    EditorModel& model = *run->model;
+    struct Waiting {
+        Analysed analysed;
+        std::size_t heard = 0, total = 0;
+        std::vector<MediaAsset> missed;
+    };
+    auto waiting = std::make_shared<Waiting>(Waiting{std::move(analysed), 0, run->voiced.size(), {}});
+    const auto status = [run, waiting] {
+        if (!run->stale())
+            MagicState::shared().setStatus(QStringLiteral("Listening %1 of %2").arg(waiting->heard).arg(waiting->total));
+    };
+    status();
+    const bool canHear = Transcripts::available();
+    for (const auto& [asset, file] : run->voiced)
+        model.transcripts().ready(file, listenLimitOverride().value_or(kListenLimit), &model,
+                                  [run, waiting, status, canHear, asset = asset](std::optional<Transcript> heard) {
+                                      if (run->stale()) return;
+                                      if (heard) run->recipe.spoken[asset.id] = wordTimes(*heard);
+                                      else waiting->missed.push_back(asset);
+                                      ++waiting->heard;
+                                      if (waiting->heard < waiting->total) return status();
+                                      if (!waiting->missed.empty()) {
+                                          const QString names = namesOf(waiting->missed);
+                                          run->notes.push_back(
+                                              (canHear ? "what's said in " + names + " wasn't heard in time"
+                                                       : "no speech model is installed to hear what's said in " + names)
+                                                  .toStdString() +
+                                              ", so a cut there may fall inside a word");
+                                      }
+                                      planned(run, std::move(waiting->analysed));
+                                  });
+}
+
+// Checks the movies with sound whose words are not known yet for a voice,
+// on the analysis queue beside the analysis, and starts listening to those
+// with one at once.
+void checkVoices(const RunPtr& run) {
+    EditorModel& model = *run->model;
+    std::vector<std::pair<MediaAsset, std::string>> files;
+    for (const MediaAsset& a : run->choice.candidates) {
+        if (a.kind != MediaKind::video || !a.hasAudio || run->recipe.spoken.contains(a.id)) continue;
+        const auto url = model.library().media().soundURL(a.id);
+        if (!url) continue;
+        // Ready means whole and in memory: nothing to read or hear.
+        if (model.transcripts().state(*url) == Transcripts::State::ready) {
+            if (const auto t = model.transcripts().transcript(*url); t && !t->words.empty())
+                run->recipe.spoken[a.id] = wordTimes(*t);
+            continue;
+        }
+        files.emplace_back(a, *url);
+    }
+    if (files.empty()) {
+        run->checked = true;
+        return;
+    }
+    runThenOnMain(analysisQueue(), nullptr, [files = std::move(files)] { return voicesIn(files); },
+                  [run](Checked checked) {
+                      if (run->stale()) return;
+                      run->recipe.spoken.merge(checked.cached);
+                      run->voiced = std::move(checked.voiced);
+                      for (const auto& [asset, file] : run->voiced) run->model->transcripts().make(file, true);
+                      run->checked = true;
+                      listenThen(run);
+                  });
+}
+
 void analyseMedia(const RunPtr& run) {
     if (run->stale()) return;
     if (MagicThinking* overlay = MagicThinking::current()) overlay->analyze(run->ids);
@@ -558,10 +692,20 @@ void analyseMedia(const RunPtr& run) {
                                                                                       .arg(total))
                                                         : std::nullopt);
     };
+    checkVoices(run);
     analyze(run->choice.candidates, run->choice.song, std::move(progress),
-            [run](Analysed analysed) { planned(run, std::move(analysed)); }, analysisQueue(),
-            analyzerOverride().value_or(Analyzer::media()));
+            [run](Analysed analysed) {
+                run->analysed = std::move(analysed);
+                listenThen(run);
+            },
+            analysisQueue(), analyzerOverride().value_or(Analyzer::media()));
 }
+
+}  // namespace
+
+void setListenLimitForTesting(std::optional<double> seconds) { listenLimitOverride() = seconds; }
+
+namespace {
 
 void developerChecks(EditorModel& model, QWidget* window) {
     Scheduler& clock = model.scheduler();

@@ -88,6 +88,17 @@ WorkQueue& analysisQueue();
 // What `MagicShow::start` analyses with (tests; none: the media analyser).
 void setAnalyzerForTesting(std::optional<Analyzer> analyzer);
 
+// ---- listening ----
+
+// Before it plans, the run listens to the candidate movies whose sound holds
+// a voice (a quick check on the analysis queue, beside the analysis), so
+// that trims know where the words are: their transcripts are made by the
+// transcript store, cached ones are read at once, and the status reads
+// "Listening 1 of 2" meanwhile. It waits a minute at most, then plans with
+// what it heard and says in its note which clips it could not hear.
+// The wait in seconds (tests; none: a minute).
+void setListenLimitForTesting(std::optional<double> seconds);
+
 // ---- the texts ----
 
 // "Made a 32-second cut: 12 clips from Beach, Dunes and Pier, cut to the beat."

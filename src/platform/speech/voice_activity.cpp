@@ -32,6 +32,17 @@ constexpr double kLevelFloor = 50;
 // No one holds a sound this long (seconds per sound of the word).
 constexpr double kLongestSound = 0.35;
 
+// A syllable's voiced stretch lasts from this many frames…
+constexpr std::size_t kShortestSyllable = 4;
+// …to this many; a longer one is a held note or a tone.
+constexpr std::size_t kLongestSyllable = 40;
+// A voice has at least this many syllables…
+constexpr int kFewestSyllables = 4;
+// …which hold at least this share of its voiced frames.
+constexpr double kSyllabicShare = 0.5;
+// Below this the whole sound is silence (dBFS).
+constexpr double kSilence = -80;
+
 }  // namespace
 
 std::vector<VoiceFrame> voiceFrames(const std::int16_t* samples, std::size_t count) {
@@ -117,6 +128,43 @@ std::vector<bool> spokenWords(const std::vector<VoiceFrame>& frames, const std::
         i = j;
     }
     return out;
+}
+
+bool soundsLikeSpeech(const std::vector<VoiceFrame>& frames) {
+    if (frames.empty()) return false;
+    std::vector<float> levels;
+    for (const auto& f : frames) levels.push_back(f.level);
+    std::sort(levels.begin(), levels.end());
+    const double loud = levels[std::min(levels.size() - 1, levels.size() * 95 / 100)];
+    if (loud < kSilence) return false;
+
+    int syllables = 0;
+    std::size_t voiced = 0, inSyllables = 0, run = 0;
+    double sum = 0, squares = 0;
+    const auto endRun = [&] {
+        if (run >= kShortestSyllable && run <= kLongestSyllable) {
+            ++syllables;
+            inSyllables += run;
+        }
+        run = 0;
+    };
+    for (const VoiceFrame& f : frames) {
+        const double level = std::max(double(f.level), loud - kLevelFloor);
+        sum += level;
+        squares += level * level;
+        if (f.periodicity >= kVoicedPeriodicity && f.level >= loud - kVoicedRange) {
+            ++voiced;
+            ++run;
+        } else {
+            endRun();
+        }
+    }
+    endRun();
+    const double n = double(frames.size());
+    const double mean = sum / n;
+    const double swing = std::sqrt(std::max(0.0, squares / n - mean * mean));
+    return syllables >= kFewestSyllables && double(inSyllables) >= kSyllabicShare * double(voiced) &&
+           swing >= kSyllableSwing;
 }
 
 }  // namespace qf::speech

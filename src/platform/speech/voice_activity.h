@@ -39,6 +39,13 @@ struct HeardEvidence {
 // than anyone says its sounds is never speech.
 std::vector<bool> spokenWords(const std::vector<VoiceFrame>& frames, const std::vector<HeardEvidence>& words);
 
+// Whether the sound holds a voice, judged from the frames alone (no words
+// heard yet): enough of it is voiced, its level rises and falls, and its
+// voiced stretches are syllables, short and many, rather than the held
+// pitch of a tone or a tune's notes. Cheap beside recognition, it tells
+// which files are worth listening to.
+bool soundsLikeSpeech(const std::vector<VoiceFrame>& frames);
+
 // Frames with a pitch this clear are voiced.
 inline constexpr double kVoicedPeriodicity = 0.45;
 // Words closer than this form one passage.

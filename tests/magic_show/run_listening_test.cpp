@@ -1,0 +1,89 @@
+// The local run listens to a movie in which someone talks before it plans:
+// the status says so, a stop while it listens ends the run for good (the
+// transcript that comes in later starts nothing), and a listen that takes
+// longer than the run waits ends in a cut whose note says what wasn't heard.
+
+#include <QFileInfo>
+#include <QProcess>
+
+#include "media/media_store.h"
+#include "run_fixture.h"
+#include "speech/transcripts.h"
+
+namespace qf::test {
+namespace {
+
+class LocalRunListening : public RunFixture {
+protected:
+    void SetUp() override {
+        RunFixture::SetUp();
+        if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
+    }
+    void TearDown() override {
+        show::run::setListenLimitForTesting(std::nullopt);
+        RunFixture::TearDown();
+    }
+
+    // A movie of someone talking, under a file name of its own so that
+    // nothing has heard it before.
+    static QString talking(const QString& name) {
+        MediaFixtures& f = MediaFixtures::shared();
+        const QString said = f.folder() + "/run_listening_said.wav";
+        if (!QFileInfo::exists(said)) {
+            QProcess espeak;
+            espeak.start("espeak-ng", {"-s", "150", "-w", said,
+                                       "the boats come in early and the market opens before the sun is up"});
+            espeak.waitForFinished(60000);
+        }
+        return f.make(name, {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=12", "-i", said, "-c:v",
+                             "libx264", "-pix_fmt", "yuv420p", "-g", "15", "-c:a", "aac", "-shortest"});
+    }
+
+    // The editor with the movie, and the path its sound is heard from.
+    std::pair<EditorModel*, std::string> editorWith(const QString& file) {
+        EditorModel& m = editor(0);
+        importAndOpen(m, {file});
+        settle();
+        const auto sound = m.library().media().soundURL(m.project().assets.at(0).id);
+        return {&m, sound.value_or(std::string())};
+    }
+};
+
+TEST_F(LocalRunListening, AStopWhileListeningEndsTheRun) {
+    auto [m, sound] = editorWith(talking("Harbour talk.mp4"));
+    ASSERT_FALSE(sound.empty());
+    start(*m);
+    ASSERT_TRUE(runUntil([] { return MagicState::shared().status() == QString("Listening 0 of 1"); }, 60));
+    MagicShow::stopAll();
+    EXPECT_FALSE(MagicState::shared().busy());
+    // The store goes on listening: the transcript is kept for later, but the
+    // stopped run makes nothing of it.
+    ASSERT_TRUE(runUntil([&] { return m->transcripts().state(sound) == Transcripts::State::ready; }, 120));
+    runUntil([] { return false; }, 2);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(m->project().clips.empty());
+    EXPECT_FALSE(MagicState::shared().busy());
+    EXPECT_EQ(MagicShow::current(), nullptr);
+}
+
+TEST_F(LocalRunListening, AListenTooLongForTheRunIsNamedInItsNote) {
+    auto [m, sound] = editorWith(talking("Market talk.mp4"));
+    ASSERT_FALSE(sound.empty());
+    show::run::setListenLimitForTesting(0);
+    std::vector<QString> statuses;
+    QObject watching;
+    QObject::connect(&MagicState::shared(), &MagicState::statusChanged, &watching, [&] {
+        if (const auto s = MagicState::shared().status()) statuses.push_back(*s);
+    });
+    start(*m);
+    ASSERT_TRUE(runUntil([&] { return !notes.empty(); }, 120));
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Listening 0 of 1"), statuses.end());
+    EXPECT_TRUE(notes[0].ok) << "the cut is made without the words";
+    EXPECT_TRUE(notes[0].message.contains(
+        "what's said in Market talk wasn't heard in time, so a cut there may fall inside a word"))
+        << notes[0].message.toStdString();
+    EXPECT_FALSE(m->project().clips.empty());
+}
+
+}  // namespace
+}  // namespace qf::test

@@ -1,0 +1,157 @@
+// A fresh project, nothing heard in it yet, whose edit opens on a clip of
+// someone talking (made with espeak-ng, its sentences a pause apart) before
+// a clip of surf-like noise and one of a tone. A request to shorten the edit
+// listens to the talking clip before it plans (the noise and the tone are not
+// listened to), then cuts only between the words the recogniser heard; one
+// undo takes the change back.
+
+#include <iostream>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "editor/document_history.h"
+#include "editor/library_upkeep.h"
+#include "magic/magic_show.h"
+#include "magic/magic_state.h"
+#include "media/media_store.h"
+#include "prompt/popover/local_magic.h"
+#include "speech/transcripts.h"
+#include "support/media_fixtures.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class TalkTrimsEndToEnd : public WindowPopoverFixture {
+protected:
+    TalkTrimsEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+
+    // Talking, surf and a tone, made once per build folder.
+    static QStringList media() {
+        MediaFixtures& m = MediaFixtures::shared();
+        const QStringList video{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "15"};
+        const QStringList sound{"-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"};
+        const QString said = m.folder() + "/interview_said.wav";
+        if (!QFileInfo::exists(said)) {
+            QProcess espeak;
+            espeak.start("espeak-ng",
+                         {"-m", "-s", "150", "-w", said,
+                          "<speak>thank you all for coming out here this morning. <break time=\"1500ms\"/> we built "
+                          "the first boat in my father's garden. <break time=\"1500ms\"/> next year we hope to sail "
+                          "it around the whole island.</speak>"});
+            espeak.waitForFinished(60000);
+        }
+        return {m.make("interview.mp4",
+                       QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=30:duration=30", "-i", said, "-af",
+                                   "apad=pad_dur=1"} +
+                           video + sound),
+                m.make("surf.mp4", QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=8", "-f",
+                                               "lavfi", "-i", "anoisesrc=color=brown:amplitude=0.3:duration=8"} +
+                                       video + sound),
+                m.make("hum.mp4", QStringList{"-f", "lavfi", "-i", "smptebars=size=320x180:rate=30:duration=8", "-f",
+                                              "lavfi", "-i", "sine=frequency=330:duration=8,volume=0.05"} +
+                                      video + sound)};
+    }
+
+    // Each file whole on V1, one after another, its sound linked on A1.
+    static void makeEdit(EditorModel& model) {
+        model.mutate([](Project& p) {
+            p.clips = std::vector<Clip>{};
+            double at = 0;
+            for (const MediaAsset& a : std::vector<MediaAsset>(p.assets)) {
+                const Uuid link = Uuid::random();
+                p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = a.id,
+                                       .start = at, .duration = a.duration, .linkID = link});
+                p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = a.id,
+                                       .start = at, .duration = a.duration, .linkID = link});
+                at += a.duration;
+            }
+        });
+    }
+
+    std::string ask(EditorModel& model, const std::string& request) {
+        MagicAgent::shared().setNote(std::nullopt);
+        const std::size_t alerts = presenter.alerts.size();
+        LocalMagic::run(QString::fromStdString(request), model);
+        EXPECT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value() || presenter.alerts.size() > alerts; },
+                             180))
+            << "the run ends in a note: " << request;
+        runUntil([] { return !MagicState::shared().busy() && !MagicShow::current(); }, 10);
+        EXPECT_EQ(presenter.alerts.size(), alerts) << request;
+        const auto note = MagicAgent::shared().note();
+        return note ? note->text.toStdString() : std::string();
+    }
+};
+
+double pictureEnd(const Project& p) {
+    double end = 0;
+    for (const Clip& c : p.clips)
+        if (c.kind == ClipKind::video || c.kind == ClipKind::image) end = std::max(end, c.end());
+    return end;
+}
+
+TEST_F(TalkTrimsEndToEnd, ShorteningListensFirstAndCutsOnlyBetweenWords) {
+    if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
+    const QStringList files = media();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    ASSERT_EQ(model.project().assets.size(), 3u);
+    const MediaAsset talk = model.project().assets[0];
+    ASSERT_EQ(talk.name, "interview");
+    const auto sound = model.library().media().soundURL(talk.id);
+    ASSERT_TRUE(sound);
+    ASSERT_NE(model.transcripts().state(*sound), Transcripts::State::ready) << "nothing heard before the request";
+
+    std::vector<QString> statuses;
+    QObject watching;
+    QObject::connect(&MagicState::shared(), &MagicState::statusChanged, &watching, [&] {
+        if (const auto s = MagicState::shared().status()) statuses.push_back(*s);
+    });
+    struct Row {
+        const char* request;
+        bool listens;  // nothing was heard before it
+    } rows[] = {{"make it shorter", true}, {"tighten it", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        makeEdit(model);
+        statuses.clear();
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        std::cerr << "REQUEST \"" << row.request << "\": " << note << "\n";
+        const Project after = model.project();
+
+        const bool listened = std::find(statuses.begin(), statuses.end(), "Listening 0 of 1") != statuses.end();
+        EXPECT_EQ(listened, row.listens) << "only the talking clip is listened to, and only while unheard";
+        const auto heard = model.transcripts().transcript(*sound);
+        ASSERT_TRUE(heard && heard->words.size() >= 10) << "the run listened to the talking clip";
+        EXPECT_LT(pictureEnd(after), pictureEnd(before) - 1) << note;
+        EXPECT_EQ(note.find("inside a word"), std::string::npos) << note;
+
+        // Every end of the talking clip's pieces lies between words.
+        int pieces = 0;
+        for (const Clip& c : after.clips) {
+            if (c.assetID != talk.id) continue;
+            ++pieces;
+            for (const double cut : {c.sourceStart, c.sourceStart + c.sourceLength()})
+                for (const Transcript::Word& w : heard->words)
+                    EXPECT_FALSE(cut > w.start + 0.01 && cut < w.end - 0.01)
+                        << (c.kind == ClipKind::audio ? "sound" : "picture") << " cut at " << cut << " inside \"" << w.text << "\" (" << w.start << "–" << w.end
+                        << "): " << note;
+        }
+        EXPECT_GE(pieces, 2) << "the talking shot is kept: " << note;
+
+        ASSERT_EQ(model.history().undoStack().size(), steps + 1) << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
