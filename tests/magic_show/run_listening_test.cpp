@@ -1,7 +1,11 @@
-// The local run listens to a movie in which someone talks before it plans:
-// the status says so, a stop while it listens ends the run for good (the
-// transcript that comes in later starts nothing), and a listen that takes
-// longer than the run waits ends in a cut whose note says what wasn't heard.
+// The local run listens to a movie in which someone talks before it plans
+// (the fixture's transcript store records what it is asked to make and never
+// answers, as a slow recogniser would): the status says so, a stop while it
+// listens ends the run for good (the end of the wait starts nothing), and a
+// listen that takes longer than the run waits ends in a cut whose note says
+// what wasn't heard.
+
+#include <set>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -24,8 +28,7 @@ protected:
         RunFixture::TearDown();
     }
 
-    // A movie of someone talking, under a file name of its own so that
-    // nothing has heard it before.
+    // A movie of someone talking.
     static QString talking(const QString& name) {
         MediaFixtures& f = MediaFixtures::shared();
         const QString said = f.folder() + "/run_listening_said.wav";
@@ -44,7 +47,7 @@ protected:
         EditorModel& m = editor(0);
         importAndOpen(m, {file});
         settle();
-        const auto sound = m.library().media().soundURL(m.project().assets.at(0).id);
+        const auto sound = m.library().media().soundURL(m.project().assets.begin()->id);
         return {&m, sound.value_or(std::string())};
     }
 };
@@ -52,17 +55,23 @@ protected:
 TEST_F(LocalRunListening, AStopWhileListeningEndsTheRun) {
     auto [m, sound] = editorWith(talking("Harbour talk.mp4"));
     ASSERT_FALSE(sound.empty());
+    show::run::setListenLimitForTesting(1);
     start(*m);
     ASSERT_TRUE(runUntil([] { return MagicState::shared().status() == QString("Listening 0 of 1"); }, 60));
+    using Asked = std::set<std::pair<std::string, bool>>;
+    const auto& made = fakeTranscripts.made;
+    EXPECT_EQ(Asked(made.begin(), made.end()), (Asked{{sound, true}}))
+        << "the talking clip is listened to, ahead of anything else";
     MagicShow::stopAll();
     EXPECT_FALSE(MagicState::shared().busy());
-    // The store goes on listening: the transcript is kept for later, but the
-    // stopped run makes nothing of it.
-    ASSERT_TRUE(runUntil([&] { return m->transcripts().state(sound) == Transcripts::State::ready; }, 120));
-    runUntil([] { return false; }, 2);
+    // The wait ends after the stop: the stopped run makes nothing of it.
+    QElapsedTimer real;
+    real.start();
+    runUntil([&] { return real.elapsed() > 2500; }, 1e6);
     EXPECT_TRUE(notes.empty());
     EXPECT_TRUE(m->project().clips.empty());
     EXPECT_FALSE(MagicState::shared().busy());
+    EXPECT_EQ(MagicState::shared().status(), std::nullopt);
     EXPECT_EQ(MagicShow::current(), nullptr);
 }
 

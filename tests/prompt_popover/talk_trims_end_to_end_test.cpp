@@ -60,7 +60,7 @@ protected:
         model.mutate([](Project& p) {
             p.clips = std::vector<Clip>{};
             double at = 0;
-            for (const MediaAsset& a : std::vector<MediaAsset>(p.assets)) {
+            for (const MediaAsset& a : std::vector<MediaAsset>(p.assets.begin(), p.assets.end())) {
                 const Uuid link = Uuid::random();
                 p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = a.id,
                                        .start = at, .duration = a.duration, .linkID = link});

@@ -141,6 +141,8 @@ TEST_F(VoiceCheck, FindsAVoiceAndNothingElse) {
         {"only the three quiet seconds before a voice", late, 2.9, false},
         {"surf", surf(0.6), 60, false},
         {"quiet surf", surf(0.15), 60, false},
+        {"brown noise", make({"-f", "lavfi", "-i", "anoisesrc=color=brown:amplitude=0.3:duration=5"},
+                             temp.file("brown.wav")), 60, false},
         {"a tone", tone(), 60, false},
         {"a tune over a kick drum", tune(), 60, false},
         {"silence", silent, 60, false},
