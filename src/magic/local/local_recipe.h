@@ -54,6 +54,10 @@ struct LocalRecipe {
     // into the file in time order: the planners cut only in the pauses
     // between them. Filled from the transcripts known when the request is run.
     std::map<Uuid, std::vector<std::pair<double, double>>> spoken;
+    // Where the subject of each library item's picture sits, as fractions of
+    // its width and height from the top-left: a new frame shape is filled
+    // toward it. Found by the run when the frame changes.
+    std::map<Uuid, std::pair<double, double>> subjects;
 
     friend bool operator==(const LocalRecipe&, const LocalRecipe&) = default;
 

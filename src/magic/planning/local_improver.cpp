@@ -223,7 +223,8 @@ std::optional<LocalImprover::Outcome> LocalImprover::plan(const Project& project
     if (recipe.soundEffects) run.editSoundEffects();
     run.finalLevels();
     if (recipe.frame != LocalRecipe::Frame::unchanged && !run.edits.empty())
-        run.edits.push_back(MagicEdit::change(std::nullopt, "Fill the frame", [](Project& p) { fillFrame(p); }));
+        run.edits.push_back(MagicEdit::change(std::nullopt, "Fill the frame",
+                                              [subjects = recipe.subjects](Project& p) { fillFrame(p, {}, subjects); }));
     auto outcome = run.result();
     // A calmer pace that changed nothing slows the shots themselves.
     if (onlyCalmer(recipe) && (!outcome || outcome->plan.tasks.empty()))

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "analysis/frame_subject.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
@@ -419,6 +420,7 @@ struct Run {
     bool checked = false;                                // the voice check came back
     std::vector<std::pair<MediaAsset, std::string>> voiced;  // with their sound files
     std::optional<Analysed> analysed;                    // the analysis, while the check is out
+    int looking = 0;                                     // subjects still looked for
 
     bool stale() const { return MagicShow::runID() != id || !model; }
     Scheduler& clock() const { return model->scheduler(); }
@@ -524,7 +526,9 @@ void planned(const RunPtr& run, Analysed analysed) {
             std::vector<int> all;
             for (std::size_t i = 0; i < run->plan->tasks.size(); ++i) all.push_back(int(i));
             run->plan->tasks.push_back(MagicTask{
-                MagicEdit::change(std::nullopt, "Fill the frame", [](Project& p) { fillFrame(p); }), all, 0.1});
+                MagicEdit::change(std::nullopt, "Fill the frame",
+                                  [subjects = recipe.subjects](Project& p) { fillFrame(p, {}, subjects); }),
+                all, 0.1});
         }
         if (Flags::magic()) writeErr(planLines(*decision, music, run->clock().mediaTime() - run->started));
     }
@@ -612,7 +616,7 @@ QString namesOf(const std::vector<MediaAsset>& assets) {
 // Waits (a while at most) for the transcripts of the clips with a voice,
 // then plans with their words.
 void listenThen(const RunPtr& run) {
-    if (run->stale() || !run->checked || !run->analysed) return;
+    if (run->stale() || !run->checked || run->looking > 0 || !run->analysed) return;
     Analysed analysed = std::move(*std::exchange(run->analysed, std::nullopt));
     if (run->voiced.empty()) return planned(run, std::move(analysed));
     EditorModel& model = *run->model;
@@ -681,6 +685,30 @@ void checkVoices(const RunPtr& run) {
                   });
 }
 
+// ---- subjects ----
+
+// Looks for the subject of each candidate's picture when the frame changes
+// shape, one item a job on the analysis queue beside the analysis, so the
+// new frame is filled toward it.
+void findSubjects(const RunPtr& run) {
+    if (run->recipe.frame == LocalRecipe::Frame::unchanged) return;
+    for (const MediaAsset& a : run->choice.candidates) {
+        if (a.kind != MediaKind::video && a.kind != MediaKind::image) continue;
+        ++run->looking;
+        runThenOnMain(
+            analysisQueue(), nullptr,
+            [path = QString::fromStdString(a.url()), kind = a.kind, duration = a.duration] {
+                return analysis::subjectOf(path, kind, duration);
+            },
+            [run, id = a.id](std::optional<analysis::PictureSpot> spot) {
+                if (run->stale()) return;
+                if (spot) run->recipe.subjects[id] = *spot;
+                --run->looking;
+                listenThen(run);
+            });
+    }
+}
+
 void analyseMedia(const RunPtr& run) {
     if (run->stale()) return;
     if (MagicThinking* overlay = MagicThinking::current()) overlay->analyze(run->ids);
@@ -693,6 +721,7 @@ void analyseMedia(const RunPtr& run) {
                                                         : std::nullopt);
     };
     checkVoices(run);
+    findSubjects(run);
     analyze(run->choice.candidates, run->choice.song, std::move(progress),
             [run](Analysed analysed) {
                 run->analysed = std::move(analysed);
