@@ -337,7 +337,13 @@ QString improvementNote(const std::optional<LocalImprover::Outcome>& outcome) {
 std::vector<std::string> shortfalls(const EditDecision& decision, const LocalRecipe& recipe, int analysedClips) {
     std::vector<std::string> notes;
     const double length = decision.length();
-    if (recipe.seconds && length < *recipe.seconds - 1)
+    // A cut on the beat ends with its song: a song shorter than the length
+    // asked for is what made the cut shorter, not the footage.
+    if (recipe.seconds && length < *recipe.seconds - 1 && decision.music &&
+        decision.music->asset.duration < *recipe.seconds - 1)
+        notes.push_back("the song is only " + counted(std::lround(decision.music->asset.duration), "second", "seconds") +
+                        " long and the cut is on its beats, so it ends with the song");
+    else if (recipe.seconds && length < *recipe.seconds - 1)
         notes.push_back("your Media only had enough good footage for about " +
                         counted(std::lround(length), "second", "seconds"));
     if (recipe.every) {
