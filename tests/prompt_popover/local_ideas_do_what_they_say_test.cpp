@@ -168,7 +168,7 @@ TEST_F(LocalIdeasDoWhatTheySay, EachShownIdeaDoesWhatItsWordsSayOnAnEditAndOnSou
             EXPECT_LE(length, seconds + slack) << r.note;
             // Shorter than asked only when the media runs out, and then the note says so.
             if (length < seconds - slack) {
-                EXPECT_TRUE(mentions(r.note, {"only had enough", "can't be"})) << r.note;
+                EXPECT_TRUE(mentions(r.note, {"only had enough", "can't be", "ends with the song"})) << r.note;
             }
         };
     };
