@@ -94,5 +94,63 @@ TEST_F(LocalRunListening, AListenTooLongForTheRunIsNamedInItsNote) {
     EXPECT_FALSE(m->project().clips.empty());
 }
 
+TEST(LocalRunListeningNeed, OnlyAPlanThatMayCutIntoSpeechWaitsForIt) {
+    const auto recipe = [](auto change) {
+        LocalRecipe r;
+        change(r);
+        return r;
+    };
+    const auto plain = [](LocalRecipe&) {};
+    const auto frameOnly = [](LocalRecipe& r) {
+        r.frame = LocalRecipe::Frame::vertical;
+        r.onlyAsked = true;
+    };
+    struct Case {
+        const char* name;
+        LocalRecipe recipe;
+        bool improve;
+        bool listens;
+    } cases[] = {
+        {"a new cut", recipe(plain), false, true},
+        {"a new cut in a vertical frame", recipe(frameOnly), false, true},
+        {"a plain improvement", recipe(plain), true, true},
+        {"a shorter edit", recipe([](LocalRecipe& r) { r.pace = LocalRecipe::Pace::fast; }), true, true},
+        {"only a vertical frame", recipe(frameOnly), true, false},
+        {"a vertical frame 30 seconds long", recipe([&](LocalRecipe& r) { frameOnly(r), r.seconds = 30; }), true, true},
+        {"a vertical frame at a calm pace",
+         recipe([&](LocalRecipe& r) { frameOnly(r), r.pace = LocalRecipe::Pace::calm; }), true, true},
+        {"a file taken out", recipe([](LocalRecipe& r) { r.takeOut.insert(Uuid::random()); }), true, false},
+        {"every shot at 8x", recipe([](LocalRecipe& r) { r.speed = 8; }), true, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(show::run::mayCutTalk(c.recipe, c.improve), c.listens) << c.name;
+}
+
+TEST_F(LocalRunListening, AFrameChangeOfAnEditWithTalkDoesNotWaitForIt) {
+    auto [m, sound] = editorWith(talking("Ferry talk.mp4"));
+    ASSERT_FALSE(sound.empty());
+    const MediaAsset talk = *m->project().assets.begin();
+    m->mutate([&](Project& p) {
+        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = talk.id,
+                               .start = 0, .duration = talk.duration});
+    });
+    std::vector<QString> statuses;
+    QObject watching;
+    QObject::connect(&MagicState::shared(), &MagicState::statusChanged, &watching, [&] {
+        if (const auto s = MagicState::shared().status()) statuses.push_back(*s);
+    });
+    LocalRecipe vertical;
+    vertical.frame = LocalRecipe::Frame::vertical;
+    vertical.onlyAsked = true;
+    start(*m, vertical);
+    ASSERT_TRUE(runUntil([&] { return !notes.empty(); }, 120));
+    EXPECT_TRUE(notes[0].ok) << notes[0].message.toStdString();
+    EXPECT_EQ(m->project().height, 1920);
+    for (const QString& s : statuses) EXPECT_FALSE(s.startsWith("Listening")) << s.toStdString();
+    EXPECT_TRUE(fakeTranscripts.made.empty() ||
+                std::none_of(fakeTranscripts.made.begin(), fakeTranscripts.made.end(),
+                             [](const auto& asked) { return asked.second; }))
+        << "nothing is listened to ahead of the rest";
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -664,18 +664,19 @@ void listenThen(const RunPtr& run) {
 void checkVoices(const RunPtr& run) {
     EditorModel& model = *run->model;
     std::vector<std::pair<MediaAsset, std::string>> files;
-    for (const MediaAsset& a : run->choice.candidates) {
-        if (a.kind != MediaKind::video || !a.hasAudio || run->recipe.spoken.contains(a.id)) continue;
-        const auto url = model.library().media().soundURL(a.id);
-        if (!url) continue;
-        // Ready means whole and in memory: nothing to read or hear.
-        if (model.transcripts().state(*url) == Transcripts::State::ready) {
-            if (const auto t = model.transcripts().transcript(*url); t && !t->words.empty())
-                run->recipe.spoken[a.id] = wordTimes(*t);
-            continue;
+    if (mayCutTalk(run->recipe, run->choice.improve))
+        for (const MediaAsset& a : run->choice.candidates) {
+            if (a.kind != MediaKind::video || !a.hasAudio || run->recipe.spoken.contains(a.id)) continue;
+            const auto url = model.library().media().soundURL(a.id);
+            if (!url) continue;
+            // Ready means whole and in memory: nothing to read or hear.
+            if (model.transcripts().state(*url) == Transcripts::State::ready) {
+                if (const auto t = model.transcripts().transcript(*url); t && !t->words.empty())
+                    run->recipe.spoken[a.id] = wordTimes(*t);
+                continue;
+            }
+            files.emplace_back(a, *url);
         }
-        files.emplace_back(a, *url);
-    }
     if (files.empty()) {
         run->checked = true;
         return;
@@ -739,6 +740,12 @@ void analyseMedia(const RunPtr& run) {
 }  // namespace
 
 void setListenLimitForTesting(std::optional<double> seconds) { listenLimitOverride() = seconds; }
+
+bool mayCutTalk(const LocalRecipe& recipe, bool improve) {
+    if (!improve) return true;
+    if (recipe.speed) return false;
+    return !(recipe.isFocused() && !recipe.seconds && recipe.pace == LocalRecipe::Pace::unchanged);
+}
 
 namespace {
 

@@ -98,6 +98,11 @@ void setAnalyzerForTesting(std::optional<Analyzer> analyzer);
 // what it heard and says in its note which clips it could not hear.
 // The wait in seconds (tests; none: a minute).
 void setListenLimitForTesting(std::optional<double> seconds);
+// Whether the plan may cut into what is said, so the run listens first: a
+// new cut trims every shot; an improvement keeps its shots' timing when it
+// only sets their speed, or asks for particular things (named files, a look,
+// the frame, the music) without a length or a pace.
+bool mayCutTalk(const LocalRecipe& recipe, bool improve);
 
 // ---- the texts ----
 
