@@ -41,10 +41,9 @@ TEST(LocalRefusalTest, EachUndoneAskIsNamedBackInTheUsersWords) {
         {"slow motion", "Local can't do \u201Cslow motion\u201D, so it left your video as it was."},
         {"green screen", "Local can't do \u201Cgreen screen\u201D, so it left your video as it was."},
         {"mute it", "Local can't mute it, so it left your video as it was."},
-        {"less music", "Local can't give you less music, so it left your video as it was."},
-        {"less of the music please", "Local can't give you less of the music, so it left your video as it was."},
-        {"lower the music", "Local can't lower the music, so it left your video as it was."},
-        {"make the music quieter", "Local can't make the music quieter, so it left your video as it was."},
+        {"fewer transitions", "Local can't give you fewer transitions, so it left your video as it was."},
+        {"make it louder", "Local can't make it louder, so it left your video as it was."},
+        {"turn the volume up", "Local can't turn the volume up, so it left your video as it was."},
         {"more colourful", "Local can't do \u201Cmore colourful\u201D, so it left your video as it was."},
         // A longer edit needs a length to aim for.
         {"make it longer", "Local can't make it longer without knowing how long, so it left your video as it was."},

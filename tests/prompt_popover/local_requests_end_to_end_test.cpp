@@ -439,7 +439,8 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
                           EXPECT_EQ(c, *b) << "only the music changes: " << note;
                       }
               }};
-    std::vector<Row> last{lower, off};
+    const Row less{"less music", lower.check};
+    std::vector<Row> last{lower, less, off};
     runRows(last);
 }
 

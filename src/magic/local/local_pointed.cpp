@@ -279,7 +279,7 @@ std::optional<Outcome> levelBranch(const std::string& lowered, const std::vector
     const bool down = says(lowered, {"lower", "quieter", "softer", "too loud", "less loud", "turn down", "music down",
                                      "song down", "soundtrack down", "bring down", "turn the music down",
                                      "turn the song down", "bring the music down", "bring the song down",
-                                     "turn it down", "turn them down"});
+                                     "turn it down", "turn them down", "less music", "less of the music"});
     const bool up = says(lowered, {"louder", "too quiet", "too soft", "turn up", "music up", "song up",
                                    "turn the music up", "turn the song up", "bring the music up", "bring the song up",
                                    "turn it up", "turn them up"});
