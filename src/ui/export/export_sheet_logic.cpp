@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -29,7 +32,10 @@ QString sizeOf(int w, int h) { return QString::number(w) + kTimes + QString::num
 
 // Bit rates of sound beside the picture, and of uncompressed 48 kHz 24-bit stereo.
 constexpr double kPCMBitrate = 2'304'000;
-constexpr double kAACBitrate = 256'000;
+// The share of the average video rate a still picture takes, as the encoder
+// writes it: measured on photographs, titles over solids and photos with
+// dissolves between them.
+constexpr double kStillShare = 0.25;
 
 }  // namespace
 
@@ -203,14 +209,48 @@ QString sizeText(double megabytes) {
     return "~" + QString::number(std::max(megabytes, 1.0), 'f', 0) + " MB";
 }
 
+double movingShare(const Project& project) {
+    const double length = project.duration();
+    if (length <= 0) return 1;
+    std::set<Uuid> shown;
+    for (const Track& t : project.videoTracks.get())
+        if (!t.hidden) shown.insert(t.id);
+    std::vector<std::pair<double, double>> spans;
+    for (const Clip& c : project.clips.get()) {
+        if (!shown.count(c.trackID)) continue;
+        const bool animated = c.transform && (c.transform->zoom || c.transform->xMove || c.transform->yMove);
+        if ((c.kind == ClipKind::video && !c.isFreeze()) || animated)
+            spans.emplace_back(c.start, c.start + c.duration);
+        else if (c.transitionIn && c.transitionIn->duration > 0)
+            spans.emplace_back(c.start, c.start + c.transitionIn->duration);
+    }
+    std::sort(spans.begin(), spans.end());
+    double moving = 0, reached = 0;
+    for (auto [a, b] : spans) {
+        a = std::max({a, reached, 0.0});
+        b = std::min(b, length);
+        if (b > a) moving += b - a;
+        reached = std::max(reached, b);
+    }
+    return std::clamp(moving / length, 0.0, 1.0);
+}
+
 double estimatedMegabytes(const ExportSettings& settings, const Project& project) {
+    const Project output = settings.output(project);
     double bitrate = kPCMBitrate;
     if (settings.format == Format::mp4) {
         bitrate = static_cast<double>(settings.videoBitrate(settings.renderSize(project), project.fps));
-        if (settings.includeAudio) bitrate += settings.codec == Codec::proRes ? kPCMBitrate : kAACBitrate;
+        // An encoder aiming at an average rate spends far less on a picture
+        // that holds still (photos, titles, solids) than on moving pictures;
+        // ProRes codes every frame whole, still or not.
+        if (settings.codec != Codec::proRes) {
+            const double moving = movingShare(output);
+            bitrate *= moving + (1 - moving) * kStillShare;
+        }
+        if (settings.includeAudio)
+            bitrate += settings.codec == Codec::proRes ? kPCMBitrate : static_cast<double>(settings.audioBitrate());
     }
-    const double seconds = settings.output(project).duration();
-    return bitrate * seconds * 0.125 / 1'000'000;
+    return bitrate * output.duration() * 0.125 / 1'000'000;
 }
 
 QString estimatedSize(const ExportSettings& settings, const Project& project) {

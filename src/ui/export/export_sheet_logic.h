@@ -98,7 +98,11 @@ QString upscaleText(const Project& project);
 
 // "~95 MB", or "~1.0 GB" from 1000 MB on (decimal units).
 QString sizeText(double megabytes);
-// The estimated file size of the export, in megabytes (10^6 bytes).
+// The share, 0…1, of the project's length in which a moving picture shows
+// (a movie, a photo with an animated move, a dissolve); 1 without clips.
+double movingShare(const Project& project);
+// The estimated file size of the export, in megabytes (10^6 bytes): still
+// stretches at the share of the rate an encoder spends on them.
 double estimatedMegabytes(const ExportSettings& settings, const Project& project);
 // The same as shown: "~95 MB", "~1.7 GB".
 QString estimatedSize(const ExportSettings& settings, const Project& project);

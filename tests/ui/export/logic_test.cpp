@@ -182,6 +182,13 @@ TEST(ExportSheetLogic, APresetStaysInForceUntilSomethingButRangeOrFramingChanges
     EXPECT_EQ(sizeChoiceLabel(ExportPreset::tiktok720), "720p");
 }
 
+// A movie on V1 for `seconds`: the picture moves all along.
+Project movieLasting(double seconds) {
+    Project p = lasting(seconds);
+    p.clips.at(0).kind = ClipKind::video;
+    return p;
+}
+
 TEST(ExportSheetLogic, SizeEstimates) {
     EXPECT_EQ(sizeText(95.232), "~95 MB");
     EXPECT_EQ(sizeText(999.6), "~1000 MB");
@@ -190,7 +197,7 @@ TEST(ExportSheetLogic, SizeEstimates) {
     EXPECT_EQ(sizeText(0.06), "~1 MB");
 
     // 1920 × 1080 at 30 fps, High H.264: 12,441,600 bit/s, plus 256 kbit/s of sound, for 60 s.
-    const Project minute = lasting(60);
+    const Project minute = movieLasting(60);
     ExportSettings s;
     ASSERT_EQ(s.videoBitrate(s.renderSize(minute), minute.fps), 12'441'600);
     EXPECT_EQ(estimatedSize(s, minute), "~95 MB");
@@ -213,8 +220,57 @@ TEST(ExportSheetLogic, SizeEstimates) {
     EXPECT_EQ(estimatedSize(ExportSettings{.rangeOnly = true}, ranged), "~48 MB");
 }
 
+// What moves and what holds still: the encoder spends far less on a still
+// picture, so the estimate counts still stretches at a share of the rate;
+// ProRes codes every frame whole and is not discounted.
+TEST(ExportSheetLogic, StillStretchesCostLessThanMovingOnes) {
+    Project p = sized(1920, 1080);
+    const Uuid v1 = p.videoTracks[0].id, v2 = p.videoTracks[1].id;
+    const Clip movie{.trackID = v1, .kind = ClipKind::video, .start = 0, .duration = 10};
+    const Clip photo{.trackID = v1, .kind = ClipKind::image, .start = 10, .duration = 10};
+    Clip dissolved = photo;
+    dissolved.start = 20;
+    dissolved.transitionIn = Transition{TransitionKind::dissolve, 1};
+    Clip moved = photo;
+    moved.start = 30;
+    moved.transform = ClipTransform{.zoom = ZoomMove{}};
+    const Clip title{.trackID = v2, .kind = ClipKind::text, .start = 5, .duration = 10};
+    struct Case {
+        const char* what;
+        std::vector<Clip> clips;
+        std::vector<Uuid> hiddenTracks;
+        double moving;
+    };
+    const std::vector<Case> cases{
+        {"nothing", {}, {}, 1},
+        {"a movie", {movie}, {}, 1},
+        {"a movie then a photo", {movie, photo}, {}, 0.5},
+        {"a title over both moves where the movie moves", {movie, photo, title}, {}, 0.5},
+        {"a dissolve into a photo moves for its length", {movie, photo, dissolved}, {}, 11.0 / 30},
+        {"a photo with a move moves", {movie, photo, moved}, {}, 20.0 / 40},
+        {"a movie on a hidden track shows nothing", {movie, photo}, {v1}, 0},
+    };
+    for (const Case& c : cases) {
+        Project q = p;
+        q.clips = c.clips;
+        for (const Uuid& id : c.hiddenTracks) q.updateTrack(id, [](Track& t) { t.hidden = true; });
+        EXPECT_NEAR(movingShare(q), c.moving, 1e-9) << c.what;
+    }
+
+    Project stills = p;
+    stills.clips = std::vector<Clip>{photo};
+    stills.clips.at(0).start = 0;
+    ExportSettings s;
+    s.includeAudio = false;
+    const double movingMB = estimatedMegabytes(s, movieLasting(10));
+    EXPECT_LT(estimatedMegabytes(s, stills), 0.5 * movingMB);
+    EXPECT_GT(estimatedMegabytes(s, stills), 0.1 * movingMB);
+    s.codec = ExportSettings::Codec::proRes;
+    EXPECT_DOUBLE_EQ(estimatedMegabytes(s, stills), estimatedMegabytes(s, movieLasting(10)));
+}
+
 TEST(ExportSheetLogic, StatsAndTheFcpxmlBox) {
-    const Project p = lasting(60);
+    const Project p = movieLasting(60);
     auto facts = stats(ExportSettings{}, p);
     ASSERT_EQ(facts.size(), 3u);
     EXPECT_EQ(facts[0].symbol, "display");
