@@ -86,11 +86,11 @@ TEST_P(TitleTypingOnPage, WordsTypedInTheInspectorShowInTheViewerKeyByKey) {
         p.fps = 30;
         p.clips = std::vector<Clip>{Clip{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::video,
                                          .assetID = assets[0].id, .start = 0, .duration = 4}};
-        Clip title{.trackID = p.videoTracks.get()[1].id, .kind = ClipKind::text, .start = 0, .duration = 4};
-        title.text.string = "";
-        title.text.size = 90;
-        p.clips.push_back(title);
     });
+    // The Titles list's main title, added at the playhead above the movie.
+    m.transport().seek(0);
+    m.addTitle(EditorModel::TitlePreset::title);
+    ASSERT_EQ(m.project().clips.get().back().kind, ClipKind::text);
     const Uuid id = m.project().clips.get().back().id;
     m.state().setPage(GetParam());
     m.state().setSelection({id});
@@ -110,6 +110,7 @@ TEST_P(TitleTypingOnPage, WordsTypedInTheInspectorShowInTheViewerKeyByKey) {
     ASSERT_TRUE(waitFor([&] { return box->hasFocus(); }));
     const std::size_t steps = m.history().undoStack().size();
 
+    QTest::keySequence(box, QKeySequence::SelectAll);
     const QString words = "Hello";
     QImage before = frameImage(viewer->surface().shown());
     for (qsizetype n = 1; n <= words.size(); ++n) {
@@ -129,7 +130,7 @@ TEST_P(TitleTypingOnPage, WordsTypedInTheInspectorShowInTheViewerKeyByKey) {
     // The burst settles into one undo step that takes every word back.
     ASSERT_TRUE(waitFor([&] { return m.history().undoStack().size() == steps + 1; }, 3000));
     m.history().undo();
-    EXPECT_EQ(m.project().clips.get().back().text.string, "");
+    EXPECT_EQ(m.project().clips.get().back().text.string, "Title");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, TitleTypingOnPage, ::testing::Values(EditorPage::cut, EditorPage::text));
