@@ -269,7 +269,7 @@ void plainImprovement(const MusicEdit& edit, ImproveNote& note) {
 }
 
 void recipeAndLonger(const MusicEdit& edit, ImproveNote& note, const std::optional<MusicAnalysis>& recipeMusic) {
-    LocalRecipe four;
+    LocalRecipe four{};
     four.seconds = 4;
     four.pace = LocalRecipe::Pace::fast;
     four.look = "Mono";
