@@ -7,7 +7,8 @@
 //   BENCH export_size <kind> <preset> estimate=… MB written=… MB ratio=…
 // and at the end the widest ratio each way. QF_BENCH_SECONDS_EACH sets the
 // length of each edit (12 s); QF_BENCH_PRESETS limits the presets to a
-// comma-separated list of their raw names. This is a measure of size, not
+// comma-separated list of their raw names, QF_BENCH_KINDS the kinds
+// (talking_head, busy_motion, stills). This is a measure of size, not
 // of speed: no load phases.
 
 #include <algorithm>
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
                                ? qEnvironmentVariable("QF_BENCH_SECONDS_EACH").toDouble()
                                : 12.0;
     const QStringList only = qEnvironmentVariable("QF_BENCH_PRESETS").split(',', Qt::SkipEmptyParts);
+    const QStringList onlyKinds = qEnvironmentVariable("QF_BENCH_KINDS").split(',', Qt::SkipEmptyParts);
     QTemporaryDir dir;
     const QString d = QString::number(seconds);
 
@@ -179,6 +181,7 @@ int main(int argc, char** argv) {
 
     double lowest = 1e9, highest = 0;
     for (const Kind& k : kinds) {
+        if (!onlyKinds.isEmpty() && !onlyKinds.contains(QString::fromStdString(k.name))) continue;
         for (const ExportPreset& preset : ExportPreset::allCases()) {
             if (preset == ExportPreset::finalCut) continue;
             if (!only.isEmpty() && !only.contains(QString::fromStdString(preset.rawValue()))) continue;

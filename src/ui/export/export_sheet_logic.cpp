@@ -32,10 +32,12 @@ QString sizeOf(int w, int h) { return QString::number(w) + kTimes + QString::num
 
 // Bit rates of sound beside the picture, and of uncompressed 48 kHz 24-bit stereo.
 constexpr double kPCMBitrate = 2'304'000;
-// The share of the average video rate a still picture takes, as the encoder
-// writes it: measured on photographs, titles over solids and photos with
-// dissolves between them.
-constexpr double kStillShare = 0.25;
+// What an encoder aiming at an average rate spends on a picture that holds
+// still (photographs, titles, solids), in bits per pixel and frame, whatever
+// the rate asked: measured on detailed photographs with dissolves between
+// them at every preset. HEVC needs under half of it.
+constexpr double kStillBitsPerPixel = 0.11;
+constexpr double kHevcStillShare = 0.45;
 
 }  // namespace
 
@@ -240,12 +242,15 @@ double estimatedMegabytes(const ExportSettings& settings, const Project& project
     double bitrate = kPCMBitrate;
     if (settings.format == Format::mp4) {
         bitrate = static_cast<double>(settings.videoBitrate(settings.renderSize(project), project.fps));
-        // An encoder aiming at an average rate spends far less on a picture
-        // that holds still (photos, titles, solids) than on moving pictures;
-        // ProRes codes every frame whole, still or not.
+        // An encoder aiming at an average rate spends what a still picture
+        // needs, often far less than the rate; ProRes codes every frame whole.
         if (settings.codec != Codec::proRes) {
+            const QSize size = settings.renderSize(project);
+            const double still = std::min(bitrate, static_cast<double>(size.width()) * size.height() *
+                                                       std::min(project.fps, 60.0) * kStillBitsPerPixel *
+                                                       (settings.codec == Codec::hevc ? kHevcStillShare : 1.0));
             const double moving = movingShare(output);
-            bitrate *= moving + (1 - moving) * kStillShare;
+            bitrate = bitrate * moving + still * (1 - moving);
         }
         if (settings.includeAudio)
             bitrate += settings.codec == Codec::proRes ? kPCMBitrate : static_cast<double>(settings.audioBitrate());

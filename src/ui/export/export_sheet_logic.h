@@ -102,7 +102,7 @@ QString sizeText(double megabytes);
 // (a movie, a photo with an animated move, a dissolve); 1 without clips.
 double movingShare(const Project& project);
 // The estimated file size of the export, in megabytes (10^6 bytes): still
-// stretches at the share of the rate an encoder spends on them.
+// stretches at what an encoder spends on them, at most the rate.
 double estimatedMegabytes(const ExportSettings& settings, const Project& project);
 // The same as shown: "~95 MB", "~1.7 GB".
 QString estimatedSize(const ExportSettings& settings, const Project& project);

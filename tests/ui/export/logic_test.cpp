@@ -262,9 +262,16 @@ TEST(ExportSheetLogic, StillStretchesCostLessThanMovingOnes) {
     stills.clips.at(0).start = 0;
     ExportSettings s;
     s.includeAudio = false;
-    const double movingMB = estimatedMegabytes(s, movieLasting(10));
-    EXPECT_LT(estimatedMegabytes(s, stills), 0.5 * movingMB);
-    EXPECT_GT(estimatedMegabytes(s, stills), 0.1 * movingMB);
+    // 1080p30 at High: a still picture needs about 6.8 Mbit/s of the 12.4 asked.
+    EXPECT_NEAR(estimatedMegabytes(s, stills), 1920.0 * 1080 * 30 * 0.11 * 10 / 8e6, 0.01);
+    EXPECT_NEAR(estimatedMegabytes(s, movieLasting(10)), 12'441'600.0 * 10 / 8e6, 0.01);
+    // At Web the rate is below what a still needs: it costs the whole rate.
+    s.quality = Quality::web;
+    EXPECT_DOUBLE_EQ(estimatedMegabytes(s, stills), estimatedMegabytes(s, movieLasting(10)));
+    // HEVC codes a still in under half of what H.264 needs.
+    s.quality = Quality::master;
+    s.codec = ExportSettings::Codec::hevc;
+    EXPECT_NEAR(estimatedMegabytes(s, stills), 1920.0 * 1080 * 30 * 0.11 * 0.45 * 10 / 8e6, 0.01);
     s.codec = ExportSettings::Codec::proRes;
     EXPECT_DOUBLE_EQ(estimatedMegabytes(s, stills), estimatedMegabytes(s, movieLasting(10)));
 }
