@@ -117,8 +117,9 @@ std::optional<MagicPlan> Choreographer::plan(const Project& project, const EditD
         // The song ends with the picture; one shorter than the picture plays
         // again from where it started until the picture ends.
         const auto& music = *decision.music;
-        const double once = std::max(1 / fps, roundToFrame(std::min(music.duration, std::max(0.0,
-                                                                     music.asset.duration - music.source)), fps));
+        const double once = std::max(1 / fps, roundToFrame(std::min({music.duration, music.loop.value_or(music.duration),
+                                                                      std::max(0.0, music.asset.duration - music.source)}),
+                                                             fps));
         std::vector<Clip> pieces;
         for (double at = 0; at < total - halfFrame;) {
             Clip clip = baseClip(songTrack, ClipKind::audio);

@@ -29,6 +29,9 @@ struct EditDecision {
         double source = 0;    // a beat of the song
         double duration = 0;  // to the grid point the last shot ends on, plus a tail
         double fadeOut = 0;   // the tail plus 0.6 s
+        // A song shorter than the cut plays again from `source` every `loop`
+        // seconds, whole bars, so its beats go on where the cut is laid.
+        std::optional<double> loop = std::nullopt;
     };
 
     std::vector<Shot> shots;  // play order, back to back; never empty when returned

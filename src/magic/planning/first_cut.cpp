@@ -219,7 +219,9 @@ private:
         } else {
             target_ = *perShot_ * wanted_;
         }
-        if (music_) target_ = std::min(target_, music_->second.duration - 2);
+        // A cut fits its song, unless a longer length was asked for: the
+        // song then plays again under the rest.
+        if (music_ && !(recipe_.seconds && onBeat_)) target_ = std::min(target_, music_->second.duration - 2);
     }
 
     double lengthFor(std::size_t index) const {
@@ -393,14 +395,28 @@ private:
         }
         for (float e : song.energy)
             for (int k = 0; k < factor_; ++k) energy.push_back(e);
-        const int points = int(grid.size());
+        const int songPoints = int(grid.size());
         // One grid point holds no step to cut on.
-        if (points < 2) return false;
+        if (songPoints < 2) return false;
 
         const int phase = song.barPhase * factor_;
         const int bar = 4 * factor_;
         const double gridStep = 60 / song.bpm / factor_;
         int total = beatSum();
+
+        // A cut longer than the song's grid repeats the whole bars of the
+        // song from its first downbeat, as the song will be played.
+        std::optional<double> loop;
+        const int lastBar = phase + ((songPoints - 1 - phase) / bar) * bar;
+        if (recipe_.seconds && total + phase + 2 >= songPoints && lastBar - phase >= bar) {
+            const double period = grid[std::size_t(lastBar)] - grid[std::size_t(phase)];
+            const int steps = lastBar - phase;
+            grid.resize(std::size_t(lastBar + 1));
+            for (int r = 1; int(grid.size()) < phase + total + bar + 2; ++r)
+                for (int j = 1; j <= steps; ++j) grid.push_back(grid[std::size_t(phase + j)] + r * period);
+            loop = period;
+        }
+        const int points = int(grid.size());
 
         if (!(recipe_.every && recipe_.seconds)) {
             const int missing = (bar - total % bar) % bar;
@@ -482,7 +498,7 @@ private:
         const double left = song.duration - end;
         const double tail = left >= 0 ? std::min(left, kTailMax) : 0;
         decision.music = EditDecision::Music{music_->first, grid[std::size_t(start)], end - grid[std::size_t(start)] + tail,
-                                             tail + kFadeLead};
+                                             tail + kFadeLead, loop && start == phase ? loop : std::nullopt};
         decision.bpm = song.bpm;
         for (Taken& t : cut_)
             if (t.shot.asset.hasAudio) t.shot.gainDB = kMusicGain;

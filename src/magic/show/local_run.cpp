@@ -339,7 +339,7 @@ std::vector<std::string> shortfalls(const EditDecision& decision, const LocalRec
     const double length = decision.length();
     // A cut on the beat ends with its song: a song shorter than the length
     // asked for is what made the cut shorter, not the footage.
-    if (recipe.seconds && length < *recipe.seconds - 1 && decision.music &&
+    if (recipe.seconds && length < *recipe.seconds - 1 && decision.music && !decision.music->loop &&
         decision.music->asset.duration < *recipe.seconds - 1)
         notes.push_back("the song is only " + counted(std::lround(decision.music->asset.duration), "second", "seconds") +
                         " long and the cut is on its beats, so it ends with the song");
