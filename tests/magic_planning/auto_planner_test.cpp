@@ -320,6 +320,32 @@ TEST(AutoPlannerDecide, CutsStayOnTheGridWhenTheSongIsShort) {
     EXPECT_NEAR(d->music->fadeOut, 1.8, 1e-9);
 }
 
+TEST(AutoPlannerDecide, ALengthLongerThanTheSongRepeatsItsWholeBarsWithTheCutsOnTheirBeats) {
+    // 120 bpm, ten seconds, bars from beat 1: the whole bars run from 0.5 s
+    // to 8.5 s, and the song plays again from 0.5 s every 8 s.
+    const MusicAnalysis m = steadySong(10, 120, 20, 1);
+    const auto plainLength = decide(videos(4, 20), song(m), LocalRecipe::plain);
+    ASSERT_TRUE(plainLength);
+    EXPECT_LE(plainLength->length(), m.duration) << "without a length asked for, the cut fits the song";
+    EXPECT_FALSE(plainLength->music->loop);
+
+    LocalRecipe thirty;
+    thirty.seconds = 30;
+    const auto d = decide(videos(4, 20), song(m), thirty);
+    ASSERT_TRUE(d && d->music);
+    EXPECT_GT(d->length(), m.duration + 4) << "the length asked for, not the song's";
+    ASSERT_TRUE(d->music->loop);
+    EXPECT_NEAR(*d->music->loop, 8, 1e-9);
+    EXPECT_NEAR(d->music->source, 0.5, 1e-9);
+    // Every cut falls on a beat of the song as it is played again and again.
+    double t = 0;
+    for (const auto& s : d->shots) {
+        t += s.duration;
+        const double inSong = std::fmod(t, *d->music->loop) + d->music->source;
+        EXPECT_NEAR(std::remainder(inSong, 0.5), 0, 1e-9) << "cut at " << t;
+    }
+}
+
 TEST(AutoPlannerDecide, SongUnderTheCutLowersTheShotsOwnSound) {
     const MusicAnalysis m = steadySong(120, 120, 240);
     const auto d = decide(videos(4, 20, true), song(m), LocalRecipe::plain);
