@@ -86,7 +86,7 @@ private:
 
 QString fontDisplayName(const QString& family) { return family.isEmpty() ? translated("System") : family; }
 
-std::optional<QString> fontSubstitute(const QString& family, const QStringList& installed) {
+std::optional<QString> familyDrawnFor(const QString& family, const QStringList& installed) {
     if (family.isEmpty() || installed.contains(family, Qt::CaseInsensitive)) return std::nullopt;
     // What the titles are drawn with: the renderer's own choice of family.
     const QString used = text::fontFor(family, false, 12).family();
@@ -211,9 +211,9 @@ FontPicker::FontPicker(const QString& selection, std::function<void(const QStrin
     : HoverArea(parent), selection_(selection), onPick_(std::move(onPick)), families_(std::move(families)) {
     setObjectName("font");
     setFixedHeight(28);
-    substitute_ = fontSubstitute(selection_, families_.isEmpty() ? installedFontFamilies() : families_);
-    if (substitute_)
-        setToolTip(translated("%1 isn't installed here: titles are drawn in %2.").arg(selection_, *substitute_));
+    drawnFamily_ = familyDrawnFor(selection_, families_.isEmpty() ? installedFontFamilies() : families_);
+    if (drawnFamily_)
+        setToolTip(translated("%1 isn't installed here: titles are drawn in %2.").arg(selection_, *drawnFamily_));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::ArrowCursor);
 }
@@ -256,13 +256,13 @@ void FontPicker::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(p.font());
     const QString name = metrics.elidedText(shownText(), Qt::ElideRight, int(text.width()));
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, name);
-    if (substitute_) {
+    if (drawnFamily_) {
         // The name as stored, then what is drawn instead, dimmer, as room allows.
         const double used = metrics.horizontalAdvance(name + QLatin1Char(' '));
         const QRectF rest = text.adjusted(used, 0, 0, 0);
         p.setPen(Theme::textDim());
         p.drawText(rest, Qt::AlignVCenter | Qt::AlignLeft,
-                   metrics.elidedText(QStringLiteral("\u2192 ") + *substitute_, Qt::ElideRight, int(std::max(rest.width(), 0.0))));
+                   metrics.elidedText(QStringLiteral("\u2192 ") + *drawnFamily_, Qt::ElideRight, int(std::max(rest.width(), 0.0))));
     }
     Glyph::paint(p, "chevron.down", QRectF(width() - 11 - 8.5, height() / 2.0 - 4.25, 8.5, 8.5), Theme::textDim(),
                  QFont::Bold);

@@ -26,7 +26,7 @@ namespace qf::inspector {
 QString fontDisplayName(const QString& family);
 // For a family not among `installed`, the family the titles are drawn in
 // instead, as "Liberation Sans"; none for an installed one or the system font.
-std::optional<QString> fontSubstitute(const QString& family, const QStringList& installed);
+std::optional<QString> familyDrawnFor(const QString& family, const QStringList& installed);
 // The families a search keeps, in order, the system font first: all of them
 // for an empty query (spaces and tabs trimmed), else those whose shown name
 // holds the query, case aside.
@@ -79,7 +79,7 @@ public:
     const QString& selection() const { return selection_; }
     QString shownText() const { return fontDisplayName(selection_); }
     // The family drawn in place of one not installed here, shown after its name.
-    const std::optional<QString>& substitute() const { return substitute_; }
+    const std::optional<QString>& drawnFamily() const { return drawnFamily_; }
     // Opens the popover, as a click does.
     void open();
     bool isOpen() const { return popover_ && popover_->isVisible(); }
@@ -94,7 +94,7 @@ private:
     std::function<void(const QString&)> onPick_;
     QStringList families_;
     QPointer<FontList> popover_;
-    std::optional<QString> substitute_;
+    std::optional<QString> drawnFamily_;
 };
 
 }  // namespace qf::inspector

@@ -92,13 +92,13 @@ TEST_F(FontPickerTest, AFamilyThatIsNotInstalledShowsAsItStands) {
 }
 
 // A family missing here keeps its name and says, after it, what the titles
-// are drawn in: the renderer's own substitute.
+// are drawn in: the family the renderer picks.
 TEST_F(FontPickerTest, AMissingFamilySaysWhichFamilyIsDrawnInstead) {
     const QStringList installed = installedFontFamilies();
     ASSERT_TRUE(installed.contains("Liberation Sans")) << "install-deps puts the Liberation fonts here";
     struct Case {
         QString family;
-        std::optional<QString> substitute;
+        std::optional<QString> drawn;
     };
     const std::vector<Case> cases = {
         {"Helvetica", QString("Liberation Sans")},  // metric-compatible
@@ -109,7 +109,7 @@ TEST_F(FontPickerTest, AMissingFamilySaysWhichFamilyIsDrawnInstead) {
         {"Old Font Pro", text::systemFamily()},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(fontSubstitute(c.family, installed), c.substitute) << c.family.toStdString();
+        EXPECT_EQ(familyDrawnFor(c.family, installed), c.drawn) << c.family.toStdString();
 
     window = std::make_unique<QWidget>();
     window->resize(320, 60);
@@ -118,11 +118,11 @@ TEST_F(FontPickerTest, AMissingFamilySaysWhichFamilyIsDrawnInstead) {
     window->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(picker->shownText(), "Helvetica");
-    EXPECT_EQ(picker->substitute(), std::optional<QString>("Liberation Sans"));
+    EXPECT_EQ(picker->drawnFamily(), std::optional<QString>("Liberation Sans"));
     EXPECT_EQ(picker->toolTip(), "Helvetica isn't installed here: titles are drawn in Liberation Sans.");
     const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
     QDir().mkpath(dir);
-    EXPECT_TRUE(picker->grab().save(dir + "/font_picker_substitute.png"));
+    EXPECT_TRUE(picker->grab().save(dir + "/font_picker_drawn_family.png"));
 }
 
 TEST_F(FontPickerTest, Screenshot) {
