@@ -13,6 +13,7 @@ extern "C" {
 #include <vector>
 
 #include "platform/av/av_internal.h"
+#include "platform/av/scaler_threads.h"
 #include "platform/av/yuv_conversion.h"
 #include "platform/core/worker_pool.h"
 
@@ -157,6 +158,12 @@ struct MediaWriter::Impl {
         if (v.codec == VideoEncoding::Codec::proRes) {
             av_opt_set_int(c->priv_data, "profile", 3, 0);  // 422 HQ
             av_opt_set(c->priv_data, "vendor", "apl0", 0);
+            // The ProRes encoder works on one thread unless told otherwise,
+            // and it is by far the slowest stage of a ProRes export; each
+            // frame's slices are coded side by side on the allowed cores.
+            // (The H.264 and HEVC encoders thread themselves.)
+            c->thread_count = allowedCpuCount();
+            c->thread_type = FF_THREAD_SLICE;
         } else {
             c->bit_rate = v.bitRate;
             c->gop_size = v.keyFrameInterval;
