@@ -65,6 +65,7 @@ struct MediaWriter::Impl {
         FramePtrAV frame;
         PacketPtr packet{av_packet_alloc()};
         std::int64_t nextPts = 0;
+        std::int64_t encodedBytes = 0;  // counted by the thread that feeds this stream
     };
     std::optional<Stream> video, audio;
     std::optional<VideoEncoding> videoEncoding;
@@ -126,6 +127,7 @@ struct MediaWriter::Impl {
             if (rc < 0) return failWith(error, "the encoder failed: " + errorText(rc));
             av_packet_rescale_ts(s.packet.get(), s.codec->time_base, s.stream->time_base);
             s.packet->stream_index = s.stream->index;
+            s.encodedBytes += s.packet->size;
             std::lock_guard hold(muxLock);
             const int wrote = av_interleaved_write_frame(format, s.packet.get());
             if (wrote < 0) return failWith(error, "the file couldn't be written: " + errorText(wrote));
@@ -365,6 +367,8 @@ EncoderPicture MediaWriter::convert(const image::Frame& frame, std::string* erro
 }
 
 std::size_t MediaWriter::pictureBytes() const { return impl_->video ? impl_->pictureBytes : 0; }
+
+std::int64_t MediaWriter::encodedPictureBytes() const { return impl_->video ? impl_->video->encodedBytes : 0; }
 
 bool MediaWriter::appendConverted(const EncoderPicture& picture, std::string* error) {
     Impl& m = *impl_;

@@ -74,6 +74,9 @@ public:
     EncoderPicture convert(const image::Frame& frame, std::string* error) const;
     // The bytes one converted picture holds; 0 without a picture stream.
     std::size_t pictureBytes() const;
+    // The bytes of encoded pictures handed to the file so far (read it from
+    // the thread that appends pictures, or once the file is finished).
+    std::int64_t encodedPictureBytes() const;
     // The next picture, made by `convert` of this writer.
     bool appendConverted(const EncoderPicture& picture, std::string* error);
     // The next interleaved stereo float frames.
