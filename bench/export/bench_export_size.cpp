@@ -8,8 +8,11 @@
 // and at the end the widest ratio each way. QF_BENCH_SECONDS_EACH sets the
 // length of each edit (12 s); QF_BENCH_PRESETS limits the presets to a
 // comma-separated list of their raw names, QF_BENCH_KINDS the kinds
-// (talking_head, busy_motion, stills). This is a measure of size, not
-// of speed: no load phases.
+// (talking_head, busy_motion, stills). A ProRes estimate is made as the
+// export page makes it, from frames of the export encoded alone; its line
+// also gives the measure, how long it took, and the ratio the nominal rate
+// alone would have given. This is a measure of size, not of speed: no load
+// phases.
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +32,7 @@
 
 #include "export/export_settings.h"
 #include "export/exporter.h"
+#include "export/prores_sample.h"
 #include "media/media_store.h"
 #include "model/project.h"
 #include "render/composition/composition_inputs.h"
@@ -186,7 +190,16 @@ int main(int argc, char** argv) {
             if (preset == ExportPreset::finalCut) continue;
             if (!only.isEmpty() && !only.contains(QString::fromStdString(preset.rawValue()))) continue;
             const ExportSettings settings = preset.settings(k.project);
-            const double estimate = exportsheet::estimatedMegabytes(settings, k.project);
+            // A ProRes estimate comes from the export's own frames, measured
+            // as the export page measures them.
+            std::optional<double> sampled;
+            QElapsedTimer sampling;
+            sampling.start();
+            if (exportsheet::wantsProResSample(settings))
+                if (const auto built = ProResSample::build(k.project, settings, {store, store.renderContext(), {}, nullptr}))
+                    sampled = ProResSample::measure(*built);
+            const double sampleSeconds = sampling.elapsed() / 1000.0;
+            const double estimate = exportsheet::estimatedMegabytes(settings, k.project, sampled);
             const QString out = dir.filePath(QString::fromStdString(k.name + "-" + preset.rawValue() + "." +
                                                                     settings.fileExtension()));
             Exporter exporter;
@@ -207,9 +220,14 @@ int main(int argc, char** argv) {
             const double ratio = estimate / written;
             lowest = std::min(lowest, ratio);
             highest = std::max(highest, ratio);
-            std::printf("BENCH export_size %s %s estimate=%.1f MB written=%.1f MB ratio=%.2f (%s, %.0f s)\n",
+            std::printf("BENCH export_size %s %s estimate=%.1f MB written=%.1f MB ratio=%.2f (%s, %.0f s)",
                         k.name.c_str(), preset.rawValue().c_str(), estimate, written, ratio,
-                        exportsheet::estimatedSize(settings, k.project).toUtf8().constData(), took.elapsed() / 1000.0);
+                        exportsheet::estimatedSize(settings, k.project, sampled).toUtf8().constData(),
+                        took.elapsed() / 1000.0);
+            if (sampled)
+                std::printf(" sampled=%.2f bits/pixel in %.2f s, nominal estimate ratio=%.2f", *sampled, sampleSeconds,
+                            exportsheet::estimatedMegabytes(settings, k.project) / written);
+            std::printf("\n");
             std::fflush(stdout);
             QFile::remove(out);
         }

@@ -31,8 +31,12 @@
 #include "editor/presenter.h"
 #include "editor/transport.h"
 #include "export/export_queue.h"
+#include "export/exporter.h"
+#include "export/prores_sample.h"
 #include "media/media_store.h"
 #include "platform/core/defaults.h"
+#include "platform/core/main_thread.h"
+#include "platform/core/worker_pool.h"
 #include "render/compositor/upscaler.h"
 #include "ui/export/export_list.h"
 #include "ui/export/export_sheet_logic.h"
@@ -570,10 +574,76 @@ ExportSheet::ExportSheet(EditorModel& model, QWidget* parent)
     };
     connect(player_, &PreviewPlayer::stateChanged, this, [this] { middle_->update(); });
     connect(&model_.history(), &DocumentHistory::projectChanged, this, [this] { refresh(); });
+    sampleTimer_ = new QTimer(this);
+    sampleTimer_->setSingleShot(true);
+    sampleTimer_->setInterval(kSampleDelayMs);
+    connect(sampleTimer_, &QTimer::timeout, this, [this] { measureProRes(); });
     refresh();
 }
 
-ExportSheet::~ExportSheet() { player_->stop(); }
+ExportSheet::~ExportSheet() {
+    player_->stop();
+    if (sampleCancel_) *sampleCancel_ = true;
+}
+
+bool ExportSheet::measuringProRes() const { return sampleRunning_ || sampleTimer_->isActive(); }
+
+void ExportSheet::followProResSample() {
+    const Project& project = model_.project();
+    if (!isVisible() || !exportsheet::wantsProResSample(settings_) || !(project.duration() > 0)) {
+        sampleTimer_->stop();
+        return;
+    }
+    Project output = settings_.output(project);
+    const QSize size = settings_.renderSize(output);
+    const auto reframe = Exporter::reframePoint(settings_, output);
+    // Measured already, or being measured: nothing to do. Otherwise the
+    // measure waits until the settings and the project rest a moment.
+    if (sampledKey_ && *sampledKey_ == SampleKey{std::move(output), size, reframe}) return;
+    sampleTimer_->start();
+}
+
+void ExportSheet::measureProRes() {
+    // A measure of what is no longer shown stops; the next one starts once it has.
+    if (sampleRunning_) {
+        *sampleCancel_ = true;
+        return;
+    }
+    if (!isVisible() || !exportsheet::wantsProResSample(settings_)) return;
+    const Project project = model_.project();
+    const ExportSettings settings = settings_;
+    Project output = settings.output(project);
+    const QSize size = settings.renderSize(output);
+    sampledKey_ = SampleKey{std::move(output), size, Exporter::reframePoint(settings, settings.output(project))};
+    sampleRunning_ = true;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    sampleCancel_ = cancel;
+    const CompositionInputs inputs = detachedRenderInputs(model_, project);
+    runThenOnMain(
+        backgroundWork(), this,
+        [project, settings, inputs, cancel]() -> std::optional<double> {
+            if (*cancel) return std::nullopt;
+            const auto built = ProResSample::build(project, settings, inputs);
+            if (!built) return std::nullopt;
+            return ProResSample::measure(*built, cancel.get());
+        },
+        [this, cancel](std::optional<double> bitsPerPixel) {
+            sampleRunning_ = false;
+            if (*cancel) {
+                sampledKey_.reset();
+            } else {
+                // Frames that can't be rendered leave the nominal rate.
+                proResSample_ = bitsPerPixel;
+            }
+            refresh();
+        });
+}
+
+QStringList ExportSheet::statTexts() const {
+    QStringList out;
+    for (const auto& stat : middle_->summary->stats->stats()) out << stat.text;
+    return out;
+}
 
 QWidget* ExportSheet::makePresetColumn() {
     auto* column = new Filled(&Theme::panel, this);
@@ -815,12 +885,17 @@ void ExportSheet::setUp() {
 void ExportSheet::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!setUpDone_) setUp();
+    else followProResSample();
 }
 
 void ExportSheet::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    // Only a real going away (not a minimised window) stops the preview.
-    if (!event->spontaneous()) player_->stop();
+    // Only a real going away (not a minimised window) stops the preview
+    // and the measure of ProRes frames.
+    if (event->spontaneous()) return;
+    player_->stop();
+    sampleTimer_->stop();
+    if (sampleCancel_) *sampleCancel_ = true;
 }
 
 void ExportSheet::paintEvent(QPaintEvent*) {
@@ -964,7 +1039,8 @@ void ExportSheet::refresh() {
     summary.badge->setVisible(badge && !xml);
     if (badge) summary.badge->setText(exportsheet::upscaleText(project));
     summary.badge->raise();
-    summary.stats->setStats(exportsheet::stats(settings_, project));
+    followProResSample();
+    summary.stats->setStats(exportsheet::stats(settings_, project, proResSample_));
     middle_->update();
 
     // Footer.

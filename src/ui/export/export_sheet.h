@@ -8,7 +8,9 @@
 // `EditorState::exportDraft`, the file name and folder from the project's
 // last export.
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include <QWidget>
 
 #include "editor/editor_state.h"
+#include "model/project.h"
 #include "ui/look/controls.h"
 #include "export/export_settings.h"
 
@@ -24,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace qf {
@@ -144,6 +148,17 @@ public:
     ExportList* exportList() const { return list_; }
     // The upscale badge's text while shown, else empty.
     QString upscaleBadge() const;
+    // The facts under the preview as shown ("1920 × 1080", "30 fps", "~95 MB").
+    QStringList statTexts() const;
+    // What a ProRes export's frames were measured to take, in bits per pixel
+    // and frame (the last measure, also while a newer one runs); none before
+    // the first. Whether a measure is waiting or running.
+    std::optional<double> proResSample() const { return proResSample_; }
+    bool measuringProRes() const;
+
+    // How long the settings and the project must stay as they are before a
+    // ProRes export's frames are measured again.
+    static constexpr int kSampleDelayMs = 400;
 
 signals:
     void settingsChanged();
@@ -167,6 +182,9 @@ private:
     void restyle();
     void fillMenus();
     void reloadPreview(const Project& project);
+    // Measures a ProRes export's frames again when what they show changed.
+    void followProResSample();
+    void measureProRes();
 
     EditorModel& model_;
     std::optional<QString> failure_;
@@ -190,6 +208,19 @@ private:
     PillButton* exportButton_ = nullptr;
     ExportList* list_ = nullptr;
     MiddleColumn* middle_ = nullptr;
+
+    // What a ProRes measure was taken of: the exported project at its size and framing.
+    struct SampleKey {
+        Project output;
+        QSize size;
+        std::optional<QPointF> reframe;
+        friend bool operator==(const SampleKey&, const SampleKey&) = default;
+    };
+    std::optional<double> proResSample_;
+    std::optional<SampleKey> sampledKey_;  // the measure in proResSample_, or the one running
+    bool sampleRunning_ = false;
+    std::shared_ptr<std::atomic<bool>> sampleCancel_;
+    QTimer* sampleTimer_ = nullptr;
 };
 
 }  // namespace qf

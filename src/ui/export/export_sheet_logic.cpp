@@ -237,15 +237,23 @@ double movingShare(const Project& project) {
     return std::clamp(moving / length, 0.0, 1.0);
 }
 
-double estimatedMegabytes(const ExportSettings& settings, const Project& project) {
+bool wantsProResSample(const ExportSettings& settings) {
+    return settings.format == Format::mp4 && settings.codec == Codec::proRes;
+}
+
+double estimatedMegabytes(const ExportSettings& settings, const Project& project,
+                          std::optional<double> proResBitsPerPixel) {
     const Project output = settings.output(project);
     double bitrate = kPCMBitrate;
     if (settings.format == Format::mp4) {
-        bitrate = static_cast<double>(settings.videoBitrate(settings.renderSize(project), project.fps));
+        const QSize size = settings.renderSize(project);
+        bitrate = static_cast<double>(settings.videoBitrate(size, project.fps));
+        // ProRes codes each frame by its detail: what the export's own frames took.
+        if (settings.codec == Codec::proRes && proResBitsPerPixel && *proResBitsPerPixel > 0)
+            bitrate = static_cast<double>(size.width()) * size.height() * project.fps * *proResBitsPerPixel;
         // An encoder aiming at an average rate spends what a still picture
-        // needs, often far less than the rate; ProRes codes every frame whole.
+        // needs, often far less than the rate.
         if (settings.codec != Codec::proRes) {
-            const QSize size = settings.renderSize(project);
             const double still = std::min(bitrate, static_cast<double>(size.width()) * size.height() *
                                                        std::min(project.fps, 60.0) * kStillBitsPerPixel *
                                                        (settings.codec == Codec::hevc ? kHevcStillShare : 1.0));
@@ -258,17 +266,19 @@ double estimatedMegabytes(const ExportSettings& settings, const Project& project
     return bitrate * output.duration() * 0.125 / 1'000'000;
 }
 
-QString estimatedSize(const ExportSettings& settings, const Project& project) {
-    return sizeText(estimatedMegabytes(settings, project));
+QString estimatedSize(const ExportSettings& settings, const Project& project,
+                      std::optional<double> proResBitsPerPixel) {
+    return sizeText(estimatedMegabytes(settings, project, proResBitsPerPixel));
 }
 
-std::vector<Stat> stats(const ExportSettings& settings, const Project& project) {
+std::vector<Stat> stats(const ExportSettings& settings, const Project& project,
+                        std::optional<double> proResBitsPerPixel) {
     switch (settings.format) {
         case Format::mp4: {
             const QSize frame = settings.renderSize(project);
             return {{"display", sizeOf(frame.width(), frame.height())},
                     {"", fpsLabel(project.fps)},
-                    {"doc", estimatedSize(settings, project)}};
+                    {"doc", estimatedSize(settings, project, proResBitsPerPixel)}};
         }
         case Format::wav: return {{"waveform", tr("48 kHz \u00b7 24-bit")}, {"doc", estimatedSize(settings, project)}};
         case Format::fcpxml: {

@@ -102,17 +102,26 @@ QString sizeText(double megabytes);
 // (a movie, a photo with an animated move, a dissolve); 1 without clips.
 double movingShare(const Project& project);
 // The estimated file size of the export, in megabytes (10^6 bytes): still
-// stretches at what an encoder spends on them, at most the rate.
-double estimatedMegabytes(const ExportSettings& settings, const Project& project);
+// stretches at what an encoder spends on them, at most the rate. A ProRes
+// movie's pictures cost `proResBitsPerPixel` per pixel and frame when it
+// was measured on the export's own frames (see ProResSample), else the
+// nominal rate.
+double estimatedMegabytes(const ExportSettings& settings, const Project& project,
+                          std::optional<double> proResBitsPerPixel = std::nullopt);
 // The same as shown: "~95 MB", "~1.7 GB".
-QString estimatedSize(const ExportSettings& settings, const Project& project);
+QString estimatedSize(const ExportSettings& settings, const Project& project,
+                      std::optional<double> proResBitsPerPixel = std::nullopt);
+// Whether the estimate of these settings is better for a measure of the
+// export's frames: a ProRes movie.
+bool wantsProResSample(const ExportSettings& settings);
 
 struct Stat {
     QString symbol;  // empty: none
     QString text;
 };
 // The facts under the preview, by format.
-std::vector<Stat> stats(const ExportSettings& settings, const Project& project);
+std::vector<Stat> stats(const ExportSettings& settings, const Project& project,
+                        std::optional<double> proResBitsPerPixel = std::nullopt);
 
 // The FCPXML box's texts for the exported project.
 struct XmlSummary {

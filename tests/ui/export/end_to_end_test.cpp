@@ -5,9 +5,12 @@
 // (video, vertical reframing, sound file, FCPXML, light look) go to the build
 // folder's screenshots/.
 
+#include <cmath>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
@@ -25,6 +28,7 @@
 #include "support/media_fixtures.h"
 #include "ui/export/export_list.h"
 #include "ui/export/export_sheet.h"
+#include "ui/export/export_sheet_logic.h"
 #include "ui/export/preview_player.h"
 
 namespace qf::test {
@@ -183,6 +187,54 @@ TEST_F(ExportPageOnMedia, ThePreviewPlaysTheCutAndExportWritesTheFile) {
     settle();
     ASSERT_EQ(s.exportList()->rows().size(), 1);
     shoot("export_sheet_done.png");
+}
+
+// ProRes codes each frame by its detail, so the page measures frames of the
+// export before it says how large a ProRes file will be: the measure comes
+// soon after the preset is chosen, follows an edit, and the file the Export
+// button then writes is near what the page said.
+TEST_F(ExportPageOnMedia, AProResEstimateComesFromTheExportsOwnFrames) {
+    ExportSheet& s = open();
+    EXPECT_FALSE(s.measuringProRes()) << "H.264 is estimated from its rate";
+    s.apply(ExportPreset::proRes);
+    EXPECT_TRUE(s.measuringProRes());
+    const double nominal = exportsheet::estimatedMegabytes(s.settings(), m->project());
+    waitFor([&] { return !s.measuringProRes() && s.proResSample(); }, "the measure of the ProRes frames");
+    const double pattern = *s.proResSample();
+    EXPECT_GT(pattern, 0.3);
+    const double estimate = exportsheet::estimatedMegabytes(s.settings(), m->project(), pattern);
+    EXPECT_EQ(s.statTexts().value(2), exportsheet::sizeText(estimate));
+    shoot("export_sheet_prores.png");
+
+    s.nameField()->setText("Harbour master");
+    QTest::mouseClick(s.exportButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    settle();
+    waitFor([&] { return !m->exports().items().empty() && m->exports().items()[0].status.isFinished(); },
+            "the export's end", 180000);
+    ASSERT_EQ(m->exports().items()[0].status.kind, ExportQueue::Status::Kind::done);
+    const double written = static_cast<double>(QFileInfo(temp.file("Exports/Harbour master.mov")).size()) / 1e6;
+    EXPECT_NEAR(estimate / written, 1.0, 0.25) << "estimate " << estimate << " MB, written " << written << " MB";
+    EXPECT_LT(std::abs(estimate - written), std::abs(nominal - written)) << "the measure beats the nominal rate";
+
+    // The movie replaced by a flat colour: a new measure, far below the first.
+    m->mutate([](Project& p) {
+        std::vector<Clip> clips = p.clips.get();
+        for (Clip& c : clips)
+            if (c.kind == ClipKind::video) {
+                c.kind = ClipKind::solid;
+                c.assetID.reset();
+            }
+        p.clips = clips;
+    });
+    settle();
+    EXPECT_TRUE(s.measuringProRes());
+    waitFor([&] { return !s.measuringProRes(); }, "the measure after the edit");
+    ASSERT_TRUE(s.proResSample());
+    EXPECT_LT(*s.proResSample(), pattern * 0.7);
+
+    // Leaving ProRes stops measuring.
+    s.apply(ExportPreset::h264Master);
+    EXPECT_FALSE(s.measuringProRes());
 }
 
 TEST_F(ExportPageOnMedia, PicturesOfThePageInEachFormat) {

@@ -276,6 +276,28 @@ TEST(ExportSheetLogic, StillStretchesCostLessThanMovingOnes) {
     EXPECT_DOUBLE_EQ(estimatedMegabytes(s, stills), estimatedMegabytes(s, movieLasting(10)));
 }
 
+// ProRes codes each frame by its detail: a measure of the export's frames,
+// in bits per pixel and frame, takes the place of the nominal 3.54; the
+// sound beside it is counted as before, and other codecs ignore it.
+TEST(ExportSheetLogic, AMeasuredProResRateReplacesTheNominalOne) {
+    const Project tenSeconds = movieLasting(10);
+    ExportSettings s{.codec = ExportSettings::Codec::proRes, .includeAudio = false};
+    EXPECT_TRUE(wantsProResSample(s));
+    EXPECT_NEAR(estimatedMegabytes(s, tenSeconds), 1920.0 * 1080 * 30 * 3.54 * 10 / 8e6, 0.01);
+    EXPECT_NEAR(estimatedMegabytes(s, tenSeconds, 1.2), 1920.0 * 1080 * 30 * 1.2 * 10 / 8e6, 1e-6);
+    // No measure, or a measure of nothing, leaves the nominal rate.
+    EXPECT_DOUBLE_EQ(estimatedMegabytes(s, tenSeconds, 0.0), estimatedMegabytes(s, tenSeconds));
+    s.includeAudio = true;
+    EXPECT_NEAR(estimatedMegabytes(s, tenSeconds, 1.2), (1920.0 * 1080 * 30 * 1.2 + 2'304'000) * 10 / 8e6, 1e-6);
+    EXPECT_EQ(stats(s, tenSeconds, 1.2)[2].text, estimatedSize(s, tenSeconds, 1.2));
+
+    for (const ExportSettings& other : {ExportSettings{}, ExportSettings{.codec = ExportSettings::Codec::hevc},
+                                        ExportSettings{.format = Format::wav}, ExportSettings{.format = Format::fcpxml}}) {
+        EXPECT_FALSE(wantsProResSample(other));
+        EXPECT_DOUBLE_EQ(estimatedMegabytes(other, tenSeconds, 1.2), estimatedMegabytes(other, tenSeconds));
+    }
+}
+
 TEST(ExportSheetLogic, StatsAndTheFcpxmlBox) {
     const Project p = movieLasting(60);
     auto facts = stats(ExportSettings{}, p);
