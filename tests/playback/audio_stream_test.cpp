@@ -187,14 +187,18 @@ TEST_F(AudioStreamTest, StretchesKeepOnlyTheNewestEight) {
 TEST_F(AudioStreamTest, AStartReadsOnlyThePrimeReachAndPlayingKeepsHalfASecondQueued) {
     auto c = compose({{toneFile(440), 0, 2.0, 0}});
     stream->load(c, nullptr, 2.0, lanes({{l1, 1}}));
-    startAt(0, 0.1);
-    auto lane = stream->lanesNow().at(l1);
-    ASSERT_TRUE(lane.queuedEnd);
+    // What the start read, seen on the stream's queue the moment its start
+    // time is known, before the stream's own 10 ms timer pumps (on a busy
+    // machine one could get in before the test looks afterwards).
+    std::optional<AudioStream::LaneView> primed;
+    stream->start(0, 0.1, [&](double) { primed = stream->lanesNow().at(l1); });
+    stream->waitUntilIdle();
+    ASSERT_TRUE(primed && primed->queuedEnd);
     const double block = static_cast<double>(av::AudioMixReader::kBlockFrames) / av::AudioMixReader::kSampleRate;
-    EXPECT_LE(*lane.queuedEnd, AudioStream::kPrimeAhead + block + 1e-9);
+    EXPECT_LE(*primed->queuedEnd, AudioStream::kPrimeAhead + block + 1e-9);
     run(0.3);
     stream->pumpNow();
-    lane = stream->lanesNow().at(l1);
+    const auto lane = stream->lanesNow().at(l1);
     ASSERT_TRUE(lane.queuedEnd);
     EXPECT_GE(*lane.queuedEnd, stream->synchronizer().currentTime() + AudioStream::kAhead - 1e-9);
     EXPECT_EQ(stream->synchronizer().underruns(), 0);
