@@ -279,6 +279,7 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     // under the pointer is highlighted and nothing skims.
     connect(&MagicState::shared(), &MagicState::stageChanged, this, [this] {
         if (MagicState::shared().stage()) clearHover();
+        if (model_.project().clips.empty()) markNeedsDisplay();
     });
     connect(&model_.state(), &EditorState::pageChanged, this, [this] {
         if (magicLocked()) clearHover();
@@ -657,8 +658,9 @@ void TimelineCanvas::draw(QPainter& p) {
         }
     }
 
-    // The hint on an empty timeline, centred in V1's row.
-    if (project.clips.empty() && ghosts.empty() && !project.videoTracks.empty()) {
+    // The hint on an empty timeline, centred in V1's row; not while Magic
+    // works, when the timeline is its stage and its ghost clips draw there.
+    if (project.clips.empty() && ghosts.empty() && !MagicState::shared().stage() && !project.videoTracks.empty()) {
         if (auto band = layout_.band(project.videoTracks[0].id)) {
             const timeline::TextStyle style = timeline::hintStyle();
             const QString hint = QCoreApplication::translate("Timeline", "Drag media here, or double-click it in the library");

@@ -235,6 +235,11 @@ TEST_F(CanvasFixture, AnEmptyTimelineShowsItsHintUntilADropShowsGhosts) {
         return differing;
     };
     EXPECT_GT(inkIn(picture()), 10);
+    // While Magic works on the empty timeline its ghosts draw there: no invitation to drop.
+    MagicState::shared().setStage(QString("Thinking"));
+    EXPECT_EQ(inkIn(picture()), 0);
+    MagicState::shared().setStage(std::nullopt);
+    EXPECT_GT(inkIn(picture()), 10);
     canvas->ghosts = {Clip{.trackID = TrackToken::newVideo, .kind = ClipKind::solid, .start = 1, .duration = 1}};
     canvas->markNeedsDisplay();
     const QImage withGhost = picture();
