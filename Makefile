@@ -8,7 +8,9 @@
 BUILD_DIR ?= build
 BENCH_DIR ?= build-release
 JOBS ?= $(shell nproc)
-GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# Looked up when the build folder is configured, after the packages (ninja
+# among them) are installed, so that a fresh machine builds with Ninja too.
+GENERATOR = $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # CI treats warnings as errors.
 WERROR := $(if $(CI),ON,OFF)
 DEPS_STAMP := $(BUILD_DIR)/.deps-installed
