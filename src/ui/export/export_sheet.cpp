@@ -588,18 +588,24 @@ ExportSheet::~ExportSheet() {
 
 bool ExportSheet::measuringProRes() const { return sampleRunning_ || sampleTimer_->isActive(); }
 
-void ExportSheet::followProResSample() {
+std::optional<ExportSheet::SampleKey> ExportSheet::sampleKey() const {
     const Project& project = model_.project();
-    if (!isVisible() || !exportsheet::wantsProResSample(settings_) || !(project.duration() > 0)) {
+    if (!isVisible() || !exportsheet::wantsProResSample(settings_) || !(project.duration() > 0)) return std::nullopt;
+    Project output = settings_.output(project);
+    const QSize size = settings_.renderSize(output);
+    auto reframe = Exporter::reframePoint(settings_, output);
+    return SampleKey{std::move(output), size, reframe};
+}
+
+void ExportSheet::followProResSample() {
+    const auto key = sampleKey();
+    if (!key) {
         sampleTimer_->stop();
         return;
     }
-    Project output = settings_.output(project);
-    const QSize size = settings_.renderSize(output);
-    const auto reframe = Exporter::reframePoint(settings_, output);
     // Measured already, or being measured: nothing to do. Otherwise the
     // measure waits until the settings and the project rest a moment.
-    if (sampledKey_ && *sampledKey_ == SampleKey{std::move(output), size, reframe}) return;
+    if (sampledKey_ == key) return;
     sampleTimer_->start();
 }
 
@@ -609,12 +615,10 @@ void ExportSheet::measureProRes() {
         *sampleCancel_ = true;
         return;
     }
-    if (!isVisible() || !exportsheet::wantsProResSample(settings_)) return;
+    sampledKey_ = sampleKey();
+    if (!sampledKey_) return;
     const Project project = model_.project();
     const ExportSettings settings = settings_;
-    Project output = settings.output(project);
-    const QSize size = settings.renderSize(output);
-    sampledKey_ = SampleKey{std::move(output), size, Exporter::reframePoint(settings, settings.output(project))};
     sampleRunning_ = true;
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     sampleCancel_ = cancel;

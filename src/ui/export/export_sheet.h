@@ -216,6 +216,8 @@ private:
         std::optional<QPointF> reframe;
         friend bool operator==(const SampleKey&, const SampleKey&) = default;
     };
+    // The key of what a measure would be taken of now; none when nothing is to be measured.
+    std::optional<SampleKey> sampleKey() const;
     std::optional<double> proResSample_;
     std::optional<SampleKey> sampledKey_;  // the measure in proResSample_, or the one running
     bool sampleRunning_ = false;
