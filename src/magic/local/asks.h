@@ -1,0 +1,200 @@
+#pragma once
+
+// A typed Local request read once, into the things it asks for. The reader
+// turns the words into asks; every route that carries a request out takes
+// the asks it is given and never looks at the words again, so one reading
+// decides what every route does. Plain values: nothing keeps one between
+// requests.
+//
+// An ask says what is to change (`what`), what it is about (`target`), by
+// how much (`amount`, absolute or relative to what is there), and the words
+// of the request it came from (`words`, for the note; no route matches
+// them). What the reader could not read is kept in `Asks::unread`, in the
+// request's own words, so it can be named back instead of dropped.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/uuid.h"
+
+namespace qf {
+
+// How much an ask asks for. The unit belongs to the ask: seconds for a
+// length, a factor for a speed, decibels for a level, a scale for a zoom.
+struct AskAmount {
+    enum class Kind {
+        none,      // no amount given: the route's own measure
+        absolute,  // `value` is what it should be: "30 seconds long", "2x speed", "at -20 dB"
+        relative,  // `value` is added to what is there: "5 seconds longer" +5, "3 seconds shorter" −3, "lower" −6 dB
+        factor,    // what is there times `value`: "twice as long" 2, "half the length" 0.5
+    };
+    Kind kind = Kind::none;
+    double value = 0;
+    // "a bit", "slightly", "a little": a small step; with Kind::none the
+    // route picks the small step itself.
+    bool slight = false;
+
+    static AskAmount absolute(double v) { return {Kind::absolute, v, false}; }
+    static AskAmount relative(double v) { return {Kind::relative, v, false}; }
+    static AskAmount factor(double v) { return {Kind::factor, v, false}; }
+    bool given() const { return kind != Kind::none; }
+    // The value an amount gives when applied to `current`; none without an amount.
+    std::optional<double> applied(double current) const {
+        switch (kind) {
+            case Kind::none: return std::nullopt;
+            case Kind::absolute: return value;
+            case Kind::relative: return current + value;
+            case Kind::factor: return current * value;
+        }
+        return std::nullopt;
+    }
+    friend bool operator==(const AskAmount&, const AskAmount&) = default;
+};
+
+// What an ask is about.
+struct AskTarget {
+    enum class Kind {
+        edit,       // the whole edit: "it", "the video", or nothing named
+        files,      // library items, named by @-mention or by name in plain words ("the beach shot")
+        clips,      // timeline clips named by @clip mentions
+        selection,  // the selected clips
+        range,      // the in/out range, or the typed span in `span`
+        playhead,   // the place under the playhead
+        music,      // the song under the edit; `files` holds the song named, if any
+        titles,     // the title clips
+        captions,   // the caption track
+    };
+    Kind kind = Kind::edit;
+    std::vector<Uuid> files;  // library item ids (files, music)
+    std::vector<Uuid> clips;  // clip ids (clips, selection as resolved when read)
+    // Every clip or library item the request named for this ask, in the
+    // order it named them (a shot order names "@b" before "@a").
+    std::vector<Uuid> named;
+    // A typed span, start below end, in timeline seconds (range); none: the in/out range.
+    std::optional<std::pair<double, double>> span;
+    // Every other clip or file: "everything but @city", "all except the beach".
+    bool except = false;
+    // How the request named it: "@city", "the beach shot", "the music".
+    std::string words;
+
+    friend bool operator==(const AskTarget&, const AskTarget&) = default;
+};
+
+// Where something new goes in the edit (a clip, a title). Resolved on the
+// project the route plans on, so a place "after beach" follows beach where
+// the earlier asks of the same request have put it.
+struct AskPlace {
+    enum class Kind {
+        start,     // the start of the edit
+        end,       // the end of the edit
+        playhead,  // the playhead
+        time,      // `time` seconds on the timeline (a typed time, or a marker's time)
+        after,     // after the clips in `clips`
+        before,    // before the clips in `clips`
+    };
+    Kind kind = Kind::end;
+    double time = 0;
+    std::vector<Uuid> clips;
+    // How the note names the place: "at the end", "after beach.mp4", "at 0:01.5".
+    std::string phrase = "at the end";
+
+    friend bool operator==(const AskPlace&, const AskPlace&) = default;
+};
+
+// The music of the edit: add a song, take the music out, set its level, or
+// swap the song for another.
+struct MusicAsk {
+    enum class Op { add, remove, level, swap };
+    Op op = Op::add;
+    // The song asked for: a library sound item named by @-mention or in
+    // words ("the short groove song"); none lets the route choose. For swap,
+    // none means "another song than the one under the edit".
+    std::optional<Uuid> song;
+    // The words that named the song, for the note.
+    std::string songWords;
+    // A quiet bed was asked for ("soft music", "quiet background music",
+    // "keep the music low"): the song lies low under the picture.
+    bool quiet = false;
+    // level: how the level changes is the ask's amount, in dB (relative −6
+    // for "lower", +6 for "louder"; absolute for "at -20 dB").
+
+    friend bool operator==(const MusicAsk&, const MusicAsk&) = default;
+};
+
+struct Ask {
+    enum class What {
+        look,          // `value`: a look name, "none" takes looks off
+        speed,         // amount: a speed factor (absolute), or relative/slight
+        length,        // amount: seconds (absolute), ± seconds (relative) or a factor of the edit's length
+        pace,          // `value`: "fast" or "calm"
+        music,         // `music` holds the details
+        frame,         // `value`: "vertical", "horizontal" or "square"
+        title,         // `value`: the title's text ("" when none given); `place` where it goes; `remove` takes titles off
+        captions,      // add captions to the target, or `remove` them
+        pauses,        // cut the pauses between spoken passages of the target
+        zoom,          // `value`: "in", "out", "inOut"; `remove` takes zooms off; amount: a scale; `steady`
+        ramp,          // `value`: "cuts" (ramps at the cuts) or "moment"; amount: the ramp's speed
+        order,         // `value`: "swap", "before", "after", "start", "end"; target files/clips in request order
+        add,           // add clips: `count`, `place`; target files when named (else unused library items)
+        shown,         // add a shot of what `value` names, from the library items in target.files
+        remove,        // take the target out (clips, files, the range)
+        keep,          // keep only the target (files, the range)
+        levels,        // even out the sound levels of the target
+        gain,          // the target's own sound louder or quieter: amount in dB
+        soundEffects,  // sound effects on the edit's strong moments
+        split,         // split at the playhead
+        endHere,       // end the edit at the playhead
+        startHere,     // start the edit at the playhead
+        improve,       // make the edit better in general ("polish it", "make it pop")
+        newCut,        // a new cut from the library; `count` the shots asked for
+    };
+
+    What what = What::improve;
+    AskTarget target;
+    AskAmount amount;
+    std::string value;
+    // The words of the request this ask was read from.
+    std::string words;
+    // Takes the thing off rather than putting it on (titles, captions, zooms).
+    bool remove = false;
+    // A steady (linear) zoom rather than an eased one.
+    bool steady = false;
+    // How many (clips to add, shots of a new cut); 0 when not given.
+    int count = 0;
+    std::optional<AskPlace> place;
+    std::optional<MusicAsk> music;
+    // shown: the source seconds at which the first item shows what is asked.
+    std::vector<double> times;
+
+    friend bool operator==(const Ask&, const Ask&) = default;
+};
+
+struct Asks {
+    std::vector<Ask> asks;
+    // What the request asks that Local can't read or do, each piece in the
+    // request's own words ("add a lens flare").
+    std::vector<std::string> unread;
+    // The request only asks something ("what's the length?").
+    bool question = false;
+    // The request leaves the choice to Local ("if you think it needs it").
+    bool judgement = false;
+
+    bool empty() const { return asks.empty(); }
+    // The asks of one kind, in request order.
+    std::vector<const Ask*> of(Ask::What what) const {
+        std::vector<const Ask*> out;
+        for (const Ask& a : asks)
+            if (a.what == what) out.push_back(&a);
+        return out;
+    }
+    const Ask* first(Ask::What what) const {
+        for (const Ask& a : asks)
+            if (a.what == what) return &a;
+        return nullptr;
+    }
+    friend bool operator==(const Asks&, const Asks&) = default;
+};
+
+}  // namespace qf
