@@ -9,23 +9,22 @@
 // a raw file with the same settings, so the ratio is what rendering adds.
 //
 // Each figure is taken quiet and beside `stress-ng --cpu 4` (under_load.h),
-// and the whole run ends within 290 s (QF_BENCH_SECONDS sets another
-// length). In each phase our export and the encoder alone take turns, up to
-// three rounds, as many as the time holds (the quiet phase leaves the loaded
-// one room for as many rounds as it takes itself; on 8 cores that is one or
-// two each), and the bench prints, always for both phases:
+// and the whole run ends within 840 s (QF_BENCH_SECONDS sets another
+// length; the quiet phase leaves the loaded one a little more time than it
+// takes itself). Each phase takes up to three rounds, as many as its time
+// holds, and every round runs each side in turn: our export, the encoder
+// alone, the ffmpeg program's filter graph and melt, so every peer has
+// rounds of its own on the machine as ours saw it. The bench prints, for
+// both phases:
 //   BENCH export_60s_1080p_h264_vs_encoder_alone [phase] ours median=…s best=…s
 //         peer median=…s best=…s ratio=… (best …) | machine busy …
-// Then the ffmpeg program and melt, once each, when the phase has the time
-// for one more export:
-//   BENCH export_60s_1080p_h264_vs_ffmpeg [phase] ours median=… peer median=… ratio=…
-//   BENCH export_60s_1080p_h264_vs_melt [phase] …
-// A side that is not installed, fails, has no time left in its phase or is
-// stopped by its time limit (every child process, and our own export, gets
-// the time left in its phase) prints instead
+//   BENCH export_60s_1080p_h264_vs_ffmpeg [phase] … goal<=1.00 met|NOT MET
+//   BENCH export_60s_1080p_h264_vs_melt [phase] … goal<=1.00 met|NOT MET
+// A side that is not installed, fails or is stopped by its time limit (each
+// gets what is left of its phase) prints instead
 //   BENCH export_60s_1080p_h264_vs_<peer> [phase] not measured: <why>
-// and the bench goes on with what it has. Notes on stderr give each turn's
-// time and processor seconds, and the run's own length at the end.
+// and the bench goes on with what it has. Notes on stderr give each round's
+// times and processor seconds, and the run's own length at the end.
 // QF_BENCH_ONLY=ours times one export of ours alone (for profiling);
 // QF_BENCH_ONLY=alone leaves out the ffmpeg and melt peers.
 
@@ -69,8 +68,9 @@ constexpr double kCut = 30;
 constexpr int kMeltThreads = 4;
 // Rounds of our export and the encoder alone in each phase, when its time holds them.
 constexpr int kMostRounds = 3;
-// The whole run, start to end, in seconds: within five minutes.
-constexpr double kRunSeconds = 290;
+// The whole run, start to end, in seconds: room for two rounds of every
+// side in each phase on a machine like ours.
+constexpr double kRunSeconds = 840;
 // Kept at the end of the run for the closing notes and removing the files.
 constexpr double kClosingSeconds = 5;
 // How much longer a turn takes beside the CPU hog than quiet (both sides
@@ -425,128 +425,93 @@ int main(int argc, char** argv) {
     std::string renderedWhy = "our export made no file to take its frames from";
     bool checkedOurs = false;
     bool everyRatio = true;
-    // The longest turn of either side seen in each phase, and what each
-    // other peer took (or the limit it ran past) quiet: what tells whether
-    // one more fits.
-    double longestQuiet = 0, longestLoaded = 0;
-    std::map<std::string, double> peerQuiet;
+
+    // The sides of each round, in turn, so that every side sees the same machine.
+    struct Side {
+        const char* key;  // the peer's figure; none for ours
+        std::function<Timed(double limit)> run;
+        const char* missing = nullptr;  // why it cannot run at all
+    };
+    const QString meltMissing = QStandardPaths::findExecutable("melt");
+    std::vector<Side> sides{
+        {nullptr, [&](double limit) {
+             const Timed o = exportOurs(edit, checkedOurs ? again : ours, limit);
+             if (o.measured() && !checkedOurs) {
+                 checkedOurs = true;
+                 std::fprintf(stderr, "BENCH NOTE ours wrote %.2f s of picture\n", videoSeconds(ours));
+                 const auto taking = Clock::now();
+                 rendered = takeRendered(ours, folder.path(), run.left(), &renderedWhy);
+                 std::fprintf(stderr, "BENCH NOTE taking our rendered frames for the encoder alone took %.0f s\n",
+                              bench::secondsSince(taking));
+             }
+             return o;
+         }},
+        {"export_60s_1080p_h264_vs_encoder_alone", [&](double limit) {
+             if (!rendered) return Timed::notMeasured(renderedWhy);
+             return encodeAlone(*rendered, alone, limit);
+         }},
+    };
+    if (allPeers) {
+        sides.push_back({"export_60s_1080p_h264_vs_ffmpeg", [&](double limit) { return exportFfmpeg(edit, ffmpeg, limit); }});
+        sides.push_back({"export_60s_1080p_h264_vs_melt",
+                         [&](double limit) { return exportMelt(edit, folder.path(), melt, limit); },
+                         meltMissing.isEmpty() ? "melt is not installed" : nullptr});
+    }
+    // The longest round seen quiet: what tells whether one more fits.
+    double quietRound = 0;
 
     bench::Phases phases;
     phases.each([&](const bench::Phase& p) {
         const bool loadedFollows = loadedPhaseFollows(p);
-        const double slowdown = p.loaded() ? kLoadedSlowdown : 1;
-        // A turn of either side in this phase, as far as the run has seen: 0 for none yet.
-        auto turnHere = [&] {
-            if (p.loaded()) return longestLoaded > 0 ? longestLoaded : longestQuiet * kLoadedSlowdown;
-            return longestQuiet > 0 ? longestQuiet : longestLoaded / kLoadedSlowdown;
-        };
-        std::vector<double> oursRounds, aloneRounds;
-        // What this phase may still use: the quiet phase leaves the loaded one
-        // room for as many rounds as it has itself (figures are judged loaded),
-        // `rounds` of them.
-        auto phaseLeft = [&](std::size_t rounds) {
-            if (!loadedFollows) return run.left();
-            return run.left() - static_cast<double>(rounds) * 2 * turnHere() * kLoadedSlowdown;
-        };
-        auto took = [&](const Timed& t) {
-            if (!t.measured()) return;
-            double& longest = p.loaded() ? longestLoaded : longestQuiet;
-            longest = std::max(longest, t.seconds);
-        };
-
-        std::string oursWhy, aloneWhy;
+        // A quiet phase leaves the loaded one as much time as it takes
+        // itself, and that a little longer (figures are judged loaded).
+        const double phaseSeconds = loadedFollows ? run.left() / (1 + kLoadedSlowdown) : run.left();
+        const Deadline phase{Clock::now() + std::chrono::milliseconds(static_cast<long long>(phaseSeconds * 1000))};
+        std::vector<std::vector<double>> rounds(sides.size());
+        std::vector<std::string> why(sides.size());
+        double longestRound = p.loaded() ? quietRound * kLoadedSlowdown : 0;
         for (int round = 0; round < kMostRounds; ++round) {
-            const auto rounds = static_cast<std::size_t>(round) + 1;
-            // Another round only when both its turns fit in what is left.
-            if (round > 0 && 2 * turnHere() > phaseLeft(rounds)) {
+            if (round > 0 && longestRound > phase.left()) {
                 std::fprintf(stderr, "BENCH NOTE [%s] %d rounds: another (about %.0f s) does not fit in the %.0f s left to the "
-                             "phase\n", p.name().c_str(), round, 2 * turnHere(), std::max(0.0, phaseLeft(rounds)));
+                             "phase\n", p.name().c_str(), round, longestRound, std::max(0.0, phase.left()));
                 break;
             }
-            // Our turn leaves room for the encoder alone's after it; before
-            // any turn is known, the first may take nearly a third of the run
-            // (or half of it, with no phase after this one).
-            const double share = turnHere() > 0 ? phaseLeft(rounds) - turnHere() : run.left() * (loadedFollows ? 0.3 : 0.5);
-            const Timed o = exportOurs(edit, round == 0 && !checkedOurs ? ours : again, share);
-            took(o);
-            if (!o.measured()) {
-                oursWhy = o.why;
-                break;
+            const auto began = Clock::now();
+            std::string note;
+            for (std::size_t i = 0; i < sides.size(); ++i) {
+                const Side& side = sides[i];
+                if (side.missing) {
+                    why[i] = side.missing;
+                    continue;
+                }
+                // Every side may take what is left of the phase, and the first
+                // round at least a share of the run that fits all the sides.
+                const double limit = std::max(phase.left(), round == 0 ? run.left() / (2.0 * sides.size()) : 0.0);
+                const Timed t = side.run(std::min(limit, run.left()));
+                note += std::string(i ? ", " : "") + (side.key ? side.key + 25 : "ours") + " " +
+                        (t.measured() ? secondsText(t.seconds) : "not measured");
+                if (t.measured()) {
+                    rounds[i].push_back(t.seconds);
+                } else {
+                    why[i] = t.why;
+                }
             }
-            oursRounds.push_back(o.seconds);
-            if (!rendered && !checkedOurs) {
-                checkedOurs = true;
-                std::fprintf(stderr, "BENCH NOTE ours wrote %.2f s of picture\n", videoSeconds(ours));
-                const auto taking = Clock::now();
-                rendered = takeRendered(ours, folder.path(), run.left(), &renderedWhy);
-                std::fprintf(stderr, "BENCH NOTE taking our rendered frames for the encoder alone took %.0f s\n",
-                             bench::secondsSince(taking));
-            }
-            if (!rendered) {
-                aloneWhy = renderedWhy;
-                break;
-            }
-            const Timed a = encodeAlone(*rendered, alone, phaseLeft(rounds));
-            took(a);
-            std::fprintf(stderr, "BENCH NOTE [%s] round %d: ours %.2f s, the encoder alone %.2f s\n", p.name().c_str(), round + 1,
-                         o.seconds, a.seconds);
-            if (!a.measured()) {
-                aloneWhy = a.why;
-                break;
-            }
-            aloneRounds.push_back(a.seconds);
+            const double took = bench::secondsSince(began);
+            longestRound = std::max(longestRound, took);
+            if (!p.loaded()) quietRound = std::max(quietRound, took);
+            std::fprintf(stderr, "BENCH NOTE [%s] round %d (%.0f s): %s\n", p.name().c_str(), round + 1, took, note.c_str());
+            if (rounds[0].empty()) break;  // nothing of ours to compare with
         }
-        const char* kAlone = "export_60s_1080p_h264_vs_encoder_alone";
-        if (!oursRounds.empty() && !aloneRounds.empty()) {
-            p.ratio(kAlone, oursRounds, aloneRounds, "s");
-        } else {
+        for (std::size_t i = 1; i < sides.size(); ++i) {
+            const char* key = sides[i].key;
+            if (!rounds[0].empty() && !rounds[i].empty()) {
+                p.ratio(key, rounds[0], rounds[i], "s", std::string(key).ends_with("alone") ? std::nullopt : std::optional(1.0));
+                continue;
+            }
             everyRatio = false;
-            notMeasured(kAlone, p, oursRounds.empty() ? oursWhy : aloneWhy);
-            if (!oursRounds.empty()) p.figure("export_60s_1080p_h264_ours", oursRounds, "s");
+            notMeasured(key, p, rounds[0].empty() ? why[0] : why[i]);
         }
-        if (!allPeers) return;
-
-        // The other peers, once each, when the phase holds one more of their exports.
-        struct Peer {
-            const char* key;
-            QString out;
-            std::function<Timed(double)> run;
-            const char* missing = nullptr;  // why it cannot run at all
-        };
-        const Peer peers[] = {
-            {"export_60s_1080p_h264_vs_ffmpeg", ffmpeg, [&](double limit) { return exportFfmpeg(edit, ffmpeg, limit); }},
-            {"export_60s_1080p_h264_vs_melt", melt, [&](double limit) { return exportMelt(edit, folder.path(), melt, limit); },
-             QStandardPaths::findExecutable("melt").isEmpty() ? "melt is not installed" : nullptr},
-        };
-        for (const Peer& peer : peers) {
-            if (peer.missing) {
-                notMeasured(peer.key, p, peer.missing);
-                continue;
-            }
-            if (oursRounds.empty()) {
-                notMeasured(peer.key, p, "our export has no time in this phase to compare with");
-                continue;
-            }
-            // Until it has run, a peer is taken to need two and a half times
-            // as long as ours (the ffmpeg program's filter graph takes about that).
-            const auto known = peerQuiet.find(peer.key);
-            const double needs = known != peerQuiet.end() ? known->second * slowdown : 2.5 * turnHere();
-            const double left = phaseLeft(oursRounds.size());
-            if (needs > left) {
-                notMeasured(peer.key, p, "no time left in the phase for one more export (it needs about " + secondsText(needs) +
-                                             ", " + secondsText(std::max(0.0, left)) + " are left)");
-                continue;
-            }
-            const Timed t = peer.run(left);
-            const double quietTerms = (t.measured() ? t.seconds : left) / slowdown;
-            peerQuiet[peer.key] = std::max(peerQuiet[peer.key], quietTerms);
-            if (!t.measured()) {
-                notMeasured(peer.key, p, t.why);
-                continue;
-            }
-            std::fprintf(stderr, "BENCH NOTE %s wrote %.2f s of picture\n", peer.key, videoSeconds(peer.out));
-            p.ratio(peer.key, oursRounds, {t.seconds}, "s");
-        }
+        if (rounds[0].empty()) notMeasured("export_60s_1080p_h264_ours", p, why[0]);
     });
     QFile::remove(again);
     if (rendered) {

@@ -1,19 +1,12 @@
 #include "platform/av/scaler_threads.h"
 
-#include <sched.h>
-
-#include <algorithm>
-#include <thread>
+#include "platform/core/worker_pool.h"
 
 namespace qf::av {
 
 int allowedCpuCount() {
-    // As av_cpu_count() does: a fixed set, which covers 1024 CPUs; past that
-    // the call fails and the CPUs online are the best guess left.
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
+    // As av_cpu_count() counts them.
+    return allowedCores();
 }
 
 int scalerThreads() { return allowedCpuCount() > 1 ? 0 : 1; }

@@ -6,6 +6,11 @@
 
 namespace qf {
 
+// The CPUs this process may run on (its affinity mask: a `taskset` or a
+// cpuset-limited container counts, the CPUs merely online do not); at least
+// 1. Every decision of how many threads a stage of work uses starts here.
+int allowedCores();
+
 // The program's one pool of worker threads. Background jobs, the ordered
 // queues built on it (WorkQueue, SerialQueue) and the per-row and per-frame
 // loops of the picture path all run here, so the number of threads follows
@@ -32,7 +37,7 @@ public:
     // chunk runs inline.
     void parallelFor(int count, int grain, const std::function<void(int begin, int end)>& body);
 
-    // Threads that take part in one parallelFor (the machine's, at most 32).
+    // Threads that take part in one parallelFor (the cores allowed, at most 32).
     int computeThreads() const;
     int maximumThreads() const;
     // Threads alive now, busy or idle.

@@ -196,6 +196,39 @@ Picture transformed(const Picture& p, const Affine& t, std::optional<IntRect> cl
     return result;
 }
 
+Picture placed(const Picture& p, const Affine& t, std::optional<IntRect> clip, bool wholePixels) {
+    if (p.empty()) return {};
+    const bool axisAligned = t.b == 0 && t.c == 0 && t.a > 0 && t.d > 0;
+    if (!axisAligned || !std::isfinite(t.a + t.d + t.tx + t.ty) || p.format() == PixelFormat::rgba16f)
+        return transformed(p, t, clip);
+    const IntRect e = p.extent();
+    // Where the picture lands, in canvas pixels.
+    const double x = t.a * e.x + t.tx, y = t.d * e.y + t.ty;
+    const double w = t.a * e.w, h = t.d * e.h;
+    constexpr double kFar = 1 << 28;
+    if (std::abs(x) > kFar || std::abs(y) > kFar || w > kFar || h > kFar) return transformed(p, t, clip);
+    const auto moveTo = [&](const Picture& q, double toX, double toY) -> Picture {
+        const double dx = toX - q.x, dy = toY - q.y;
+        const bool whole = wholePixels || (std::abs(dx - std::round(dx)) < 1e-3 && std::abs(dy - std::round(dy)) < 1e-3);
+        if (whole) {
+            Picture moved = translated(q, static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)));
+            return clip ? cropped(moved, *clip) : moved;
+        }
+        return transformed(q, Affine::translation(dx, dy), clip);
+    };
+    // Within half a pixel of its size over the whole picture: only moved.
+    if (std::abs(w - e.w) < 0.5 && std::abs(h - e.h) < 0.5) return moveTo(p, x, y);
+    if (!(w < e.w && h < e.h)) return transformed(p, t, clip);
+    const int tw = std::max(1, static_cast<int>(std::lround(w))), th = std::max(1, static_cast<int>(std::lround(h)));
+    // A picture drawn far outside the clip is not resized at all.
+    if (clip && RectF{x, y, w, h}.integral().intersected(*clip).empty()) return {};
+    Picture small{Frame::make(tw, th, p.format()), 0, 0};
+    cv::Mat dst = asMat(small.frame);
+    cv::resize(asMat(p.frame), dst, dst.size(), 0, 0, cv::INTER_AREA);
+    // The drawn size is whole pixels; its position keeps the picture's centre.
+    return moveTo(small, x + (w - tw) / 2, y + (h - th) / 2);
+}
+
 Picture resizedTo(const Picture& p, const IntRect& target) {
     if (p.empty() || target.empty()) return {};
     Picture result{Frame::make(target.w, target.h, p.format()), target.x, target.y};

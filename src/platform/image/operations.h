@@ -29,6 +29,14 @@ Picture translated(const Picture& p, int dx, int dy);
 // extent is the transformed extent made integral, limited to `clip` when given.
 // Whole-pixel translations share storage.
 Picture transformed(const Picture& p, const Affine& t, std::optional<IntRect> clip = std::nullopt);
+// Transformed by a scale and a translation only (anything else, and
+// enlarging, goes to `transformed`): a picture that stays within half a pixel
+// of its size is moved, a shrinking one is resized straight to its drawn size
+// (area averaging), never sampled through a general warp. With `wholePixels`
+// the drawn position is rounded to whole pixels (at most half a pixel off);
+// otherwise a fractional position is reached with a bilinear move of the
+// drawn-size picture. Limited to `clip` when given.
+Picture placed(const Picture& p, const Affine& t, std::optional<IntRect> clip = std::nullopt, bool wholePixels = false);
 // The whole picture stretched to fill `target` (bilinear; area averaging when
 // shrinking).
 Picture resizedTo(const Picture& p, const IntRect& target);

@@ -71,6 +71,54 @@ image::Color4 workingColor(const RGBA& c, bool hdr) {
     return {rgb[0] * a, rgb[1] * a, rgb[2] * a, a};
 }
 
+// The scale that fits a picture of this extent inside the canvas, and the
+// move that then centres it.
+image::Affine fitOf(const image::IntRect& e, double W, double H) {
+    const double k = std::min(W / e.w, H / e.h);
+    return image::Affine::translation(-e.x, -e.y)
+        .then(image::Affine::scale(k, k))
+        .then(image::Affine::translation((W - k * e.w) / 2, (H - k * e.h) / 2));
+}
+
+// The layer's transform at a biased time as canvas geometry, scale and
+// offsets kept within bounds; none for no transform then, and a zero scale
+// as `hidden`.
+std::optional<image::Affine> moveOf(const RenderLayer& layer, double at, double W, double H, bool& hidden) {
+    hidden = false;
+    if (!layer.transform) return std::nullopt;
+    const auto t = layer.transform->at(at - layer.fadeStart);
+    if (!t) return std::nullopt;
+    const double s = bounded(t->scale, 0, kLargestScale, 1);
+    const double x = bounded(t->x, -kFarthestOffset, kFarthestOffset, 0);
+    const double y = bounded(t->y, -kFarthestOffset, kFarthestOffset, 0);
+    if (s <= 0) {
+        hidden = true;
+        return std::nullopt;
+    }
+    const image::Affine move = image::Affine::translation(-W / 2, -H / 2)
+                                   .then(image::Affine::scale(s, s))
+                                   .then(image::Affine::translation(W / 2 + W * x, H / 2 - H * y));
+    if (move.isIdentity()) return std::nullopt;
+    return move;
+}
+
+// Whether the fit and the transform of a layer at a time may be drawn as one
+// geometry step: nothing between them looks at where the picture lies (no
+// key, no mask, no wipe under way) and the upscaler has no part in the fit.
+bool fitAndMoveTogether(const TimelineInstruction& instruction, const RenderLayer& layer, const image::Picture& p,
+                        double at) {
+    if (layer.greenScreen || layer.mask || layer.wipe(at)) return false;
+    const image::IntRect e = p.extent();
+    const double k = std::min(instruction.canvas.width() / e.w, instruction.canvas.height() / e.h);
+    return !(instruction.upscale && k > kUpscaleFrom && p.format() == image::PixelFormat::bgra8);
+}
+
+// Whether a layer's transform keeps still over the clip: its drawn position
+// may then be rounded to whole pixels, which a pan could show as steps.
+bool stillTransform(const RenderLayer& layer) {
+    return !layer.transform || (!layer.transform->zoom && !layer.transform->xMove && !layer.transform->yMove);
+}
+
 // Fitted inside the canvas and centred (enlarged through the upscaler when
 // the instruction asks and the picture grows by more than 1 %).
 image::Picture fitted(const image::Picture& p, const TimelineInstruction& instruction, int index, RenderContext& context) {
@@ -85,11 +133,9 @@ image::Picture fitted(const image::Picture& p, const TimelineInstruction& instru
                                      static_cast<int>(std::lround((H - u.h) / 2.0)) - u.y);
         }
     }
-    const image::Affine fit = image::Affine::translation(-e.x, -e.y)
-                                  .then(image::Affine::scale(k, k))
-                                  .then(image::Affine::translation((W - k * e.w) / 2, (H - k * e.h) / 2));
+    const image::Affine fit = fitOf(e, W, H);
     if (fit.isIdentity()) return p;
-    return image::transformed(p, fit, rectOf(W, H));
+    return image::placed(p, fit, rectOf(W, H));
 }
 
 // The stored matte of a layer's subject at the source time the layer shows
@@ -124,6 +170,8 @@ std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineIns
     const image::IntRect canvasRect = rectOf(W, H);
     const bool hdr = instruction.hdr;
     image::Picture p;
+    // Whether the transform was drawn together with the fit.
+    bool placedAlready = false;
 
     // The source picture, fitted and in the working space.
     if (const auto* still = std::get_if<RenderLayer::ImageSource>(&layer.source)) {
@@ -137,7 +185,19 @@ std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineIns
         frame = layer.color.toRec709(context, frame);
         p = SourceFrames::picture(frame);
         if (p.empty()) return std::nullopt;
-        p = fitted(p, instruction, index, context);
+        if (fitAndMoveTogether(instruction, layer, p, at)) {
+            // One step from the picture as decoded to where it is drawn: a
+            // source read at its drawn size is only moved, a larger one is
+            // shrunk straight to that size.
+            bool hidden = false;
+            image::Affine geometry = fitOf(p.extent(), W, H);
+            if (const auto move = moveOf(layer, at, W, H, hidden)) geometry = geometry.then(*move);
+            if (hidden) return std::nullopt;
+            placedAlready = true;
+            if (!geometry.isIdentity()) p = image::placed(p, geometry, canvasRect, stillTransform(layer));
+        } else {
+            p = fitted(p, instruction, index, context);
+        }
         if (hdr)
             p = HdrWorking::toLinear(p, layer.color.isHDR() ? HdrWorking::Encoding::hlg : HdrWorking::Encoding::rec709);
         else if (p.format() != image::PixelFormat::bgra8)
@@ -176,23 +236,17 @@ std::optional<image::Picture> TimelineCompositor::layerPicture(const TimelineIns
     }
 
     // Transform (quarter turns are already part of the source orientation).
-    if (layer.transform) {
-        if (const auto t = layer.transform->at(at - layer.fadeStart)) {
-            const double s = bounded(t->scale, 0, kLargestScale, 1);
-            const double x = bounded(t->x, -kFarthestOffset, kFarthestOffset, 0);
-            const double y = bounded(t->y, -kFarthestOffset, kFarthestOffset, 0);
-            if (s <= 0) return std::nullopt;
-            const image::Affine move = image::Affine::translation(-W / 2, -H / 2)
-                                           .then(image::Affine::scale(s, s))
-                                           .then(image::Affine::translation(W / 2 + W * x, H / 2 - H * y));
-            if (!move.isIdentity()) {
-                // Nothing outside the canvas can reach the output window.
-                p = image::transformed(p, move, canvasRect);
-                if (colorShape) colorShape = image::transformed(*colorShape, move, canvasRect);
-                if (p.empty()) return std::nullopt;
-            }
+    if (!placedAlready) {
+        bool hidden = false;
+        if (const auto move = moveOf(layer, at, W, H, hidden)) {
+            // Nothing outside the canvas can reach the output window.
+            p = image::transformed(p, *move, canvasRect);
+            if (colorShape) colorShape = image::transformed(*colorShape, *move, canvasRect);
+            if (p.empty()) return std::nullopt;
         }
+        if (hidden) return std::nullopt;
     }
+    if (p.empty()) return std::nullopt;
 
     // Grade and adjustment cubes, on HLG-encoded values in HDR.
     if (layer.cube || layer.adjust) {
@@ -242,19 +296,22 @@ bool TimelineCompositor::readsDecodedFrames(const RenderLayer& layer) {
 }
 
 QSize TimelineCompositor::decodeSize(const TimelineInstruction& instruction, const RenderLayer& layer, QSize natural) {
-    if (instruction.hdr || layer.transform || layer.mask || layer.greenScreen || layer.mattes || natural.isEmpty())
-        return {};
+    if (instruction.hdr || layer.mask || layer.greenScreen || layer.mattes || natural.isEmpty()) return {};
     const double W = instruction.canvas.width(), H = instruction.canvas.height();
-    if (W != std::floor(W) || H != std::floor(H) || W <= 0 || H <= 0) return {};
-    const double k = std::min(W / natural.width(), H / natural.height());
+    if (!(W > 0 && H > 0)) return {};
+    // The scale the layer is drawn at for its whole life: the fit, times a
+    // transform's scale unless a zoom moves it.
+    double s = 1;
+    if (layer.transform) {
+        if (layer.transform->zoom) return {};
+        s = bounded(layer.transform->scale, 0, kLargestScale, 1);
+        if (s <= 0) return {};
+    }
+    const double k = std::min(W / natural.width(), H / natural.height()) * s;
     if (!(k < 1)) return {};
-    const QSize shrunk(static_cast<int>(std::lround(k * natural.width())), static_cast<int>(std::lround(k * natural.height())));
-    // `fitted` must find nothing left to scale: one side fills the canvas,
-    // the other lies within it, centred on whole pixels.
-    const int w = static_cast<int>(W), h = static_cast<int>(H);
-    if (shrunk.isEmpty() || shrunk.width() > w || shrunk.height() > h) return {};
-    if (shrunk.width() != w && shrunk.height() != h) return {};
-    if ((w - shrunk.width()) % 2 != 0 || (h - shrunk.height()) % 2 != 0) return {};
+    const QSize shrunk(std::max(2, static_cast<int>(std::lround(k * natural.width()))),
+                       std::max(2, static_cast<int>(std::lround(k * natural.height()))));
+    if (shrunk.width() >= natural.width() || shrunk.height() >= natural.height()) return {};
     return shrunk;
 }
 

@@ -11,7 +11,7 @@ namespace qf {
 
 namespace {
 
-int machineCores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+int machineCores() { return allowedCores(); }
 
 std::size_t bytesPerPixel(const av::VideoComposition* video) {
     return video && video->compositor == av::CompositorKind::hdrTimeline ? 16 : 4;

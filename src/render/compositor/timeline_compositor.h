@@ -129,9 +129,9 @@ public:
     static bool readsDecodedFrames(const RenderLayer& layer);
     // The size a layer's source frames of `natural` size may be decoded at
     // and draw the same picture (empty: their own size): the size they are
-    // shrunk to when fitted into the canvas, for plain pictures (no
-    // transform, mask, key or HDR working) that then fit exactly, whole
-    // pixels from the canvas edges.
+    // drawn at, fitted into the canvas and scaled by a transform that does
+    // not zoom, when that is smaller. Not for pictures whose pixels are
+    // looked at in place (a mask, a key, a subject) or worked in HDR.
     static QSize decodeSize(const TimelineInstruction& instruction, const RenderLayer& layer, QSize natural);
 
     // The output frame of an instruction at an unbiased composition time:

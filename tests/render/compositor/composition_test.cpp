@@ -149,19 +149,33 @@ TEST(FrameComposition, LargeSourcesAreDecodedAtTheSizeTheyAreDrawnAt) {
         {{3840, 1600}, {1920, 800}},   // bands above and below, whole pixels each
         {{1920, 1080}, {}},            // already the canvas's size
         {{1280, 720}, {}},             // enlarged, not shrunk
-        {{4000, 2160}, {}},            // 1920 × 1037 would leave half a pixel of band
+        {{4000, 2160}, {1920, 1037}},  // drawn centred, whatever bands are left
         {{0, 0}, {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimelineCompositor::decodeSize(*plain, layer, c.natural), c.expected) << c.natural.width();
 
-    RenderLayer moved = layer;
-    moved.transform = ClipTransform{};
+    // A transform that keeps its scale draws the source at the fit times that scale.
+    struct Moved {
+        ClipTransform transform;
+        QSize expected;
+    } moves[] = {
+        {ClipTransform{}, {1920, 1080}},
+        {ClipTransform{.scale = 0.45, .x = 0.22, .y = -0.2}, {864, 486}},
+        {ClipTransform{.scale = 1.5, .x = 0.1}, {2880, 1620}},
+        {ClipTransform{.scale = 2.5}, {}},  // drawn larger than the source
+        {ClipTransform{.scale = 0.5, .zoom = ZoomMove{}}, {}},  // a zoom moves the scale
+    };
+    for (const auto& m : moves) {
+        RenderLayer moved = layer;
+        moved.transform = m.transform;
+        EXPECT_EQ(TimelineCompositor::decodeSize(*plain, moved, {3840, 2160}), m.expected) << m.transform.scale;
+    }
     RenderLayer masked = layer;
     masked.mask = ClipMask{};
     RenderLayer keyed = layer;
     keyed.greenScreen = ChromaKey{};
-    for (const RenderLayer* l : {&moved, &masked, &keyed})
+    for (const RenderLayer* l : {&masked, &keyed})
         EXPECT_TRUE(TimelineCompositor::decodeSize(*plain, *l, {3840, 2160}).isEmpty());
     const auto hdr = test::instructionOf({test::trackLayer(1, 0, 10)}, {1920, 1080}, true);
     EXPECT_TRUE(TimelineCompositor::decodeSize(*hdr, hdr->layers.at(0), {3840, 2160}).isEmpty());

@@ -15,6 +15,8 @@
 #include "composition_fixture.h"
 #include "compositor_fixture.h"
 #include "editor/saved_document.h"
+#include "platform/av/video_reader.h"
+#include "platform/image/operations.h"
 #include "render/compositor/frame_pipeline.h"
 #include "render/compositor/timeline_renderer.h"
 #include "render/compositor/timeline_stills.h"
@@ -148,6 +150,131 @@ TEST(RenderedMedia, ThePipelineMakesEveryFrameOfACutAndADissolveAsSingleRequests
     }
 }
 
+// A 3840×2160 test pattern (sharp edges, fine lines, text), 1 s at 30 fps.
+QString pattern4k() {
+    return MediaFixtures::shared().make("pattern-3840x2160.mp4",
+                                        {"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=30:duration=1", "-c:v", "libx264",
+                                         "-preset", "ultrafast", "-crf", "16", "-g", "30", "-pix_fmt", "yuv420p"});
+}
+
+// How far two 8-bit frames of one size are apart inside `area` (canvas
+// pixels, y up): the mean difference of their colour channels, and the share
+// of pixels off by more than 48 in one.
+struct Difference {
+    double mean = 0;
+    double farShare = 0;
+};
+Difference difference(const image::Frame& a, const image::Frame& b, const image::IntRect& area) {
+    Difference d;
+    EXPECT_EQ(a.width(), b.width());
+    EXPECT_EQ(a.height(), b.height());
+    if (a.width() != b.width() || a.height() != b.height() || area.empty()) return {255, 1};
+    double sum = 0;
+    long far = 0;
+    for (int y = a.height() - area.top(); y < a.height() - area.y; ++y) {
+        const std::uint8_t* p = a.row(y);
+        const std::uint8_t* q = b.row(y);
+        for (int x = area.x; x < area.right(); ++x) {
+            int most = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int diff = std::abs(int(p[4 * x + c]) - int(q[4 * x + c]));
+                sum += diff;
+                most = std::max(most, diff);
+            }
+            if (most > 48) ++far;
+        }
+    }
+    const double pixels = double(area.w) * area.h;
+    d.mean = sum / (3 * pixels);
+    d.farShare = far / pixels;
+    return d;
+}
+
+TEST(RenderedMedia, AScaledFourKLayerDrawsTheSamePictureAsAFullSizeReadWarpedIntoPlace) {
+    // The picture as it was drawn from a source read at full size: fitted
+    // into the canvas by a bilinear warp, then moved by the clip's transform
+    // by a second one, over black.
+    const QString path = pattern4k();
+    ASSERT_FALSE(path.isEmpty());
+    constexpr int W = 1920, H = 1080;
+    constexpr double kTime = 0.5;
+    auto file = av::MediaFile::open(path.toStdString());
+    ASSERT_TRUE(file);
+    const int track = file->firstTrack(av::MediaType::video)->index;
+    auto reader = av::VideoReader::open(file, track, av::TimeRange::toEnd(kTime), {});
+    ASSERT_TRUE(reader);
+    const av::FramePtr full = reader->next();
+    ASSERT_TRUE(full);
+    ASSERT_EQ(full->width(), 3840);
+
+    struct Case {
+        const char* what;
+        std::optional<ClipTransform> transform;
+    } cases[] = {
+        {"fitted", std::nullopt},
+        {"picture in picture", ClipTransform{.scale = 0.45, .x = 0.22, .y = -0.2}},
+        {"zoomed in past the canvas", ClipTransform{.scale = 1.6, .x = -0.1, .y = 0.05}},
+        {"a small corner picture", ClipTransform{.scale = 0.2, .x = -0.37, .y = 0.37}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const image::IntRect canvas{0, 0, W, H};
+        image::Picture source{full->picture(), 0, 0};
+        const double k = std::min(double(W) / 3840, double(H) / 2160);
+        image::Picture expected = image::transformed(
+            source, image::Affine::scale(k, k).then(image::Affine::translation((W - k * 3840) / 2, (H - k * 2160) / 2)),
+            canvas);
+        if (c.transform) {
+            const double s = c.transform->scale;
+            expected = image::transformed(expected,
+                                          image::Affine::translation(-W / 2.0, -H / 2.0)
+                                              .then(image::Affine::scale(s, s))
+                                              .then(image::Affine::translation(W / 2.0 + W * c.transform->x,
+                                                                               H / 2.0 - H * c.transform->y)),
+                                          canvas);
+        }
+        image::Picture reference = image::solid(canvas, {0, 0, 0, 1}, image::PixelFormat::bgra8);
+        image::drawOver(reference, expected);
+
+        test::OpenedMedia media;
+        media.project.width = 3840;
+        media.project.height = 2160;
+        media.project.fps = 30;
+        const MediaAsset asset = media.open(path);
+        Clip clip{.trackID = media.project.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = asset.id,
+                  .start = 0, .duration = 1};
+        clip.transform = c.transform;
+        media.project.clips = std::vector<Clip>{clip};
+        auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(W, H), true, false, std::nullopt,
+                                               false, false);
+        ASSERT_TRUE(built);
+        TimelineRenderer renderer(std::move(*built));
+        const auto drawn = renderer.frame(kTime);
+        ASSERT_TRUE(drawn);
+
+        // Where the layer lies, and a few pixels around it.
+        const image::IntRect area = image::IntRect{expected.x - 4, expected.y - 4, expected.frame.width() + 8,
+                                                   expected.frame.height() + 8}
+                                        .intersected(canvas);
+        // Compared as the eye sees them: the finest detail (the aliasing of a
+        // strong shrink, which a read at the drawn size has less of) blurred
+        // away in both.
+        const auto seen = [](const image::Frame& f) {
+            return image::gaussianBlur(image::Picture{f, 0, 0}, 1.5, image::Edge::clamp).frame;
+        };
+        const image::Frame drawnSeen = seen(drawn->frame);
+        const Difference d = difference(drawnSeen, seen(reference.frame), area);
+        std::printf("%s: mean difference %.2f, %.3f%% of pixels far off\n", c.what, d.mean, 100 * d.farShare);
+        EXPECT_LT(d.mean, 2.0);
+        EXPECT_LT(d.farShare, 0.01);
+        // The measure sees a picture two pixels out of place.
+        image::Picture misplaced = image::solid(canvas, {0, 0, 0, 1}, image::PixelFormat::bgra8);
+        image::drawOver(misplaced, image::translated(expected, 2, 0));
+        const Difference moved = difference(drawnSeen, seen(misplaced.frame), area);
+        EXPECT_GT(moved.mean, 2.0 * std::max(d.mean, 0.5));
+    }
+}
+
 TEST(FramePipelineShape, FramesInFlightFollowTheCoresAndStayWithinTheMemoryBudget) {
     constexpr std::size_t kMB = std::size_t{1} << 20;
     struct Case {
@@ -186,7 +313,7 @@ TEST(RenderedMedia, AnHdrSequenceWritesHlgTaggedFloatFrames) {
     auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(64, 36), true, false, std::nullopt, false, false);
     ASSERT_TRUE(built);
     TimelineRenderer renderer(std::move(*built));
-    EXPECT_EQ(renderer.compositor().kind(), TimelineCompositor::Kind::hdr);
+    EXPECT_EQ(renderer.kind(), TimelineCompositor::Kind::hdr);
     const auto frame = renderer.frame(0.5);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->color, av::ColorTags::hlg2020());
