@@ -327,7 +327,15 @@ struct VideoReader::Impl {
             // unless the frames are to be measured.
             const bool scaling = outW != src->width || outH != src->height;
             const bool accurate = (scaling && !lowering.fastScaler) || settings.exactRounding;
-            av_opt_set_int(sws.get(), "sws_flags", SWS_BILINEAR | (accurate ? SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : 0), 0);
+            // Chroma is interpolated to the full output width only where the
+            // output is wider than the chroma plane: a 4:2:0 source shrunk to
+            // half its width or less has nothing to interpolate, and the
+            // interpolating path costs half again the conversion's time.
+            const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(src->format));
+            const int chromaWidth = layout ? -((-src->width) >> layout->log2_chroma_w) : src->width;
+            const bool fullChroma = accurate && outW > chromaWidth;
+            av_opt_set_int(sws.get(), "sws_flags",
+                           SWS_BILINEAR | (accurate ? SWS_ACCURATE_RND : 0) | (fullChroma ? SWS_FULL_CHR_H_INT : 0), 0);
             // Slice threads on every allowed core, except on a single one, where
             // FFmpeg 5.1's scaler leaks frames of contexts made with "auto";
             // or as many as the settings give.
