@@ -45,6 +45,9 @@ DecodeLowering decodeLowering(int codedWidth, int codedHeight, int outWidth, int
 
 namespace {
 
+// The width from which a picture counts as large for its conversion.
+constexpr int kLargePicture = 1280;
+
 struct SwsDeleter {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
 };
@@ -327,13 +330,14 @@ struct VideoReader::Impl {
             // unless the frames are to be measured.
             const bool scaling = outW != src->width || outH != src->height;
             const bool accurate = (scaling && !lowering.fastScaler) || settings.exactRounding;
-            // Chroma is interpolated to the full output width only where the
-            // output is wider than the chroma plane: a 4:2:0 source shrunk to
-            // half its width or less has nothing to interpolate, and the
-            // interpolating path costs half again the conversion's time.
+            // A large picture shrunk to no wider than its chroma plane (a 4K
+            // source at the 1920 preview) has no chroma to interpolate, and
+            // the interpolating path, which costs three times the plain one,
+            // only rounds a grey a level closer there: it is left out. Small
+            // pictures keep it, and every grey exactly where it was.
             const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(src->format));
             const int chromaWidth = layout ? -((-src->width) >> layout->log2_chroma_w) : src->width;
-            const bool fullChroma = accurate && outW > chromaWidth;
+            const bool fullChroma = accurate && (outW > chromaWidth || outW < kLargePicture || settings.exactRounding);
             av_opt_set_int(sws.get(), "sws_flags",
                            SWS_BILINEAR | (accurate ? SWS_ACCURATE_RND : 0) | (fullChroma ? SWS_FULL_CHR_H_INT : 0), 0);
             // Slice threads on every allowed core, except on a single one, where
