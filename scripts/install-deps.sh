@@ -25,6 +25,8 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fontconfig
   espeak-ng sox
   aubio-tools  # the music bench's peer beat tracker
+  # The music tests and bench play MIDI songs they write through a General-MIDI synthesiser.
+  fluidsynth fluid-soundfont-gm
   # The stand-in agent of the agent-run tests posts its MCP calls with curl.
   curl
   # xmllint checks in the tests that written FCPXML is well-formed XML.
