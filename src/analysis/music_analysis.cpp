@@ -92,6 +92,18 @@ private:
 // not thread-safe, and voice isolation plans at the same time.
 std::mutex& planLock() { return fftPlannerLock(); }
 
+// The chords are compared over this many beats before and after each beat:
+// a bass note or a melody note passing through one beat changes less then.
+constexpr long kChangeBeats = 2;
+
+// A song whose chords change less than this between half-bars on average
+// has no harmony to find bars by: its small changes are not read as large.
+constexpr double kChangeFloor = 0.05;
+
+// A song whose local beat period moves by more than this share of it along
+// the song changes tempo, and is tracked with the moving period.
+constexpr double kTempoChange = 0.05;
+
 // How often the beat period is measured from tracked beats and tracked again.
 constexpr int kRefinements = 3;
 
@@ -120,12 +132,19 @@ struct Track {
 // strongest onset within 8 % of a period of where it was expected. A beat
 // whose onset reaches `lockAt` has locked onto it; the others (in a quiet
 // intro, after the last sound) only followed the period.
-Track trackBeats(const std::vector<float>& E, double phase, double P, float lockAt) {
+Track trackBeats(const std::vector<float>& E, double phase, double P, float lockAt,
+                 const std::vector<float>* tempo = nullptr) {
     const long len = static_cast<long>(E.size());
     Track t;
+    // The period where the song is: P, or P times the tempo curve there.
+    auto period = [&](double at) {
+        if (!tempo || tempo->empty()) return P;
+        return P * (*tempo)[static_cast<std::size_t>(std::clamp(static_cast<long>(at), 0L, static_cast<long>(tempo->size()) - 1))];
+    };
     auto strongest = [&](double e) {
-        const long lo = std::max(static_cast<long>(e - 0.08 * P), 0L);
-        const long hi = std::min(len - 1, static_cast<long>(e + 0.08 * P));
+        const double p = period(e);
+        const long lo = std::max(static_cast<long>(e - 0.08 * p), 0L);
+        const long hi = std::min(len - 1, static_cast<long>(e + 0.08 * p));
         float best = 0;
         long at = -1;
         for (long i = lo; i <= hi; ++i)
@@ -137,12 +156,12 @@ Track trackBeats(const std::vector<float>& E, double phase, double P, float lock
     };
     t.frames.push_back(phase);
     t.locked.push_back(strongest(phase).first >= lockAt);
-    for (double e = phase + P; static_cast<long>(e) < len - 1;) {
+    for (double e = phase + period(phase); static_cast<long>(e) < len - 1;) {
         const auto [best, at] = strongest(e);
         const double beat = best > 0 ? e + (at - e) * 0.5 : e;
         t.frames.push_back(beat);
         t.locked.push_back(best > 0 && best >= lockAt);
-        e = beat + P;
+        e = beat + period(beat);
     }
     return t;
 }
@@ -151,11 +170,12 @@ Track trackBeats(const std::vector<float>& E, double phase, double P, float lock
 // whose beats found the most onset strength: a track follows the onsets it
 // meets, so where the tempo drifts or jumps it still tells the beats from
 // the off-beats, which a rigid train of one period cannot.
-Track strongestTrack(const std::vector<float>& E, double P, float lockAt) {
+Track strongestTrack(const std::vector<float>& E, double P, float lockAt, const std::vector<float>* tempo = nullptr) {
     Track best;
     double bestSum = -1;
-    for (long h = 0; h * 0.5 < P || h == 0; ++h) {
-        Track t = trackBeats(E, h * 0.5, P, lockAt);
+    const double first = tempo && !tempo->empty() ? P * tempo->front() : P;
+    for (long h = 0; h * 0.5 < first || h == 0; ++h) {
+        Track t = trackBeats(E, h * 0.5, P, lockAt, tempo);
         double sum = 0;
         for (double b : t.frames) {
             const long g = std::clamp(static_cast<long>(std::round(b)), 0L, static_cast<long>(E.size()) - 1);
@@ -167,6 +187,75 @@ Track strongestTrack(const std::vector<float>& E, double P, float lockAt) {
         }
     }
     return best;
+}
+
+// How the beat period moves along a song that speeds up or slows down: per
+// frame, the local period as a share of P, from the onsets' periodicity in
+// windows of eight seconds a second apart (over one, two and four beats, near
+// P only, so the tempo people count stays). Empty for a song that keeps its
+// tempo: a local reading wanders a little, and a steady song is tracked best
+// with one period.
+std::vector<float> tempoCurve(const std::vector<float>& D, double P, double f) {
+    const long len = static_cast<long>(D.size());
+    const long half = static_cast<long>(4 * f), hop = std::max(static_cast<long>(f), 1L);
+    if (P <= 0 || len < 4 * half) return {};
+    std::vector<double> centres, shares;
+    double energyAll = 0;
+    for (float v : D) energyAll += double(v) * v;
+    energyAll /= double(len);
+    for (long c = half; c + half <= len; c += hop) {
+        const long lo = c - half, hi = c + half;
+        double energy = 0;
+        for (long i = lo; i < hi; ++i) energy += double(D[i]) * D[i];
+        energy /= double(hi - lo);
+        // A quiet window (an intro, a break) says nothing about the tempo.
+        if (energy < 0.25 * energyAll) continue;
+        auto acf = [&](double lag) {
+            const long j = static_cast<long>(lag);
+            const double q = lag - double(j);
+            double a = 0;
+            long m = 0;
+            for (long i = lo; i + j + 1 < hi; ++i, ++m) a += D[i] * (D[i + j] * (1 - q) + D[i + j + 1] * q);
+            return m > 0 ? a / double(m) : 0.0;
+        };
+        double best = -1, bestLag = P;
+        for (double lag = 0.8 * P; lag <= 1.25 * P; lag += 0.1)
+            if (const double v = acf(lag) + acf(2 * lag) + acf(4 * lag); v > best) {
+                best = v;
+                bestLag = lag;
+            }
+        centres.push_back(double(c));
+        shares.push_back(bestLag / P);
+    }
+    const std::size_t n = shares.size();
+    if (n < 5) return {};
+    // A median over five windows, so that one odd window moves nothing.
+    std::vector<double> smooth(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<double> w;
+        for (std::size_t k = i >= 2 ? i - 2 : 0; k <= std::min(n - 1, i + 2); ++k) w.push_back(shares[k]);
+        std::nth_element(w.begin(), w.begin() + static_cast<long>(w.size() / 2), w.end());
+        smooth[i] = w[w.size() / 2];
+    }
+    const auto [lo, hi] = std::minmax_element(smooth.begin(), smooth.end());
+    if (*hi - *lo < kTempoChange) return {};
+    // It must move one way: a song that speeds up, or slows down, or jumps.
+    long up = 0, down = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (smooth[i] > smooth[i - 1] + 0.003) ++up;
+        if (smooth[i] < smooth[i - 1] - 0.003) ++down;
+    }
+    if (std::min(up, down) * 4 > std::max(up, down)) return {};
+    std::vector<float> curve(static_cast<std::size_t>(len));
+    std::size_t k = 0;
+    for (long i = 0; i < len; ++i) {
+        while (k + 1 < n && centres[k + 1] <= double(i)) ++k;
+        double v = smooth[k];
+        if (double(i) > centres[k] && k + 1 < n)
+            v += (smooth[k + 1] - smooth[k]) * (double(i) - centres[k]) / (centres[k + 1] - centres[k]);
+        curve[static_cast<std::size_t>(i)] = static_cast<float>(v);
+    }
+    return curve;
 }
 
 // The least-squares line beat ≈ a + slope × index through the beats that
@@ -216,11 +305,131 @@ std::vector<int> pitchClasses(double rate) {
     std::vector<int> pc(music::kFrame / 2, -1);
     for (int k = 1; k < music::kFrame / 2; ++k) {
         const double hz = k * rate / music::kFrame;
-        if (hz < 130 || hz > 2000) continue;
+        if (hz < 260 || hz > 2000) continue;
         const double midi = 69 + 12 * std::log2(hz / 440.0);
         pc[k] = static_cast<int>(std::lround(midi)) % 12;
     }
     return pc;
+}
+
+// The drum hits around the tracked beats on a grid of four points a beat:
+// the kick (the rise below 140 Hz) and the snare (the rise in the octave
+// where it is weakest, each octave over its mean, less what comes with a
+// kick), each over its mean on the grid.
+struct DrumGrid {
+    std::vector<float> kick, snare;  // 4 per beat
+};
+DrumGrid drumGrid(const std::vector<double>& beats, double P, const std::vector<float>& low,
+                  const std::vector<std::vector<float>>& bands) {
+    DrumGrid g;
+    const long len = static_cast<long>(low.size());
+    if (beats.empty() || len == 0) return g;
+    // A hit between two frames is split between them, so each curve is
+    // read over the frame and its two neighbours.
+    auto peak = [&](const std::vector<float>& c, double at) {
+        const long i0 = std::clamp(static_cast<long>(std::round(at)), 0L, len - 1);
+        float m = 0;
+        for (long i = std::max(i0 - 1, 0L); i <= std::min(i0 + 1, len - 1); ++i) m += c[i];
+        return m;
+    };
+    std::vector<float> k;
+    std::vector<std::vector<float>> sb(bands.size());
+    for (std::size_t b = 0; b < beats.size(); ++b) {
+        const double span = b + 1 < beats.size() ? beats[b + 1] - beats[b] : P;
+        for (int q = 0; q < 4; ++q) {
+            const double at = beats[b] + span * q / 4.0;
+            k.push_back(peak(low, at));
+            for (std::size_t z = 0; z < bands.size(); ++z) sb[z].push_back(peak(bands[z], at));
+        }
+    }
+    auto norm = [](std::vector<float>& v) {
+        double s = 0;
+        for (float x : v) s += x;
+        const double mean = s / double(std::max<std::size_t>(v.size(), 1));
+        if (mean > 0)
+            for (float& x : v) x = static_cast<float>(x / mean);
+    };
+    norm(k);
+    for (auto& v : sb) norm(v);
+    g.kick = std::move(k);
+    g.snare.assign(g.kick.size(), 1e9f);
+    for (const auto& v : sb)
+        for (std::size_t i = 0; i < v.size(); ++i) g.snare[i] = std::min(g.snare[i], v[i]);
+    // Many kicks click across the whole band; the snare is the burst that
+    // does not come with the kick's weight below.
+    for (std::size_t i = 0; i < g.snare.size(); ++i) g.snare[i] = std::max(0.0f, g.snare[i] - 0.5f * g.kick[i]);
+    return g;
+}
+
+// The fastest beat the drums' pattern may double a tempo to: a kick and a
+// snare taking turns on every beat faster than this is heard at half speed.
+constexpr double kFastest = 185;
+
+// Which pulse the drums mark, against the one tracked at `tempo`: the
+// tracked one, the same on its off-beats, one twice as fast, or one half as
+// fast on the even or the odd tracked beats.
+enum class Pulse { kept, offBeats, twice, halfEven, halfOdd };
+
+Pulse choosePulse(const DrumGrid& g, double tempo) {
+    const long n = static_cast<long>(g.kick.size());
+    if (n < 64) return Pulse::kept;
+    // The snare over a cycle of four tracked beats, at the beats (even
+    // places) and half-way between (odd places), as shares of all of it:
+    // at each place the mean of all but its loudest quarter, so the crashes
+    // that open phrases do not count as a snare there.
+    double h[8] = {0, 0, 0, 0, 0, 0, 0, 0}, total = 0;
+    {
+        std::vector<float> at[8];
+        for (long i = 0; i < n; i += 2) at[(i / 2) % 8].push_back(g.snare[i]);
+        for (int p = 0; p < 8; ++p) {
+            std::sort(at[p].begin(), at[p].end());
+            const std::size_t keep = std::max<std::size_t>(1, at[p].size() * 3 / 4);
+            double sum = 0;
+            for (std::size_t k = 0; k < keep && k < at[p].size(); ++k) sum += at[p][k];
+            total += (h[p] = sum / double(keep));
+        }
+    }
+    if (total <= 0) return Pulse::kept;
+    for (double& v : h) v /= total;
+    // Hits (kick and snare) at the beats against half-way between them, and
+    // half-way against the quarter points: how much each pulse stands out.
+    double onBeat = 0, half = 0, quarter = 0;
+    for (long i = 0; i < n; ++i) {
+        const double t = g.kick[i] + g.snare[i];
+        (i % 4 == 0 ? onBeat : i % 4 == 2 ? half : quarter) += t;
+    }
+    quarter /= 2;
+    const double onness = onBeat + half > 0 ? (onBeat - half) / (onBeat + half) : 0;
+    const double halfOnness = onBeat + half + quarter > 0 ? ((onBeat + half) / 2 - quarter) / ((onBeat + half) / 2 + quarter) : 0;
+    auto pair = [&](int p) { return h[p] + h[p + 4]; };
+    auto balance = [](std::initializer_list<double> v) {
+        const double lo = std::min(v), hi = std::max(v);
+        return hi > 0 ? lo / hi : 0;
+    };
+    const bool mayDouble = 2 * tempo <= kFastest, mayHalve = tempo / 2 >= 70;
+    Pulse out = Pulse::kept;
+    // A snare on every beat, or on every half-way point, struck alike, and
+    // the half-way points about as busy as the beats: the backbeat of a
+    // pulse twice as fast, where kick and snare take turns.
+    for (int q = 0; q < 2 && out == Pulse::kept; ++q) {
+        const double mass = h[q] + h[q + 2] + h[q + 4] + h[q + 6];
+        if (mayDouble && onness < 0.45 && mass >= 0.6 && balance({h[q], h[q + 2], h[q + 4], h[q + 6]}) >= 0.45) out = Pulse::twice;
+    }
+    // The snare on one beat in four: the backbeat of a pulse half as fast.
+    for (int p = 0; p < 8 && out == Pulse::kept; p += 2)
+        if (mayHalve && h[p] >= 0.3 && h[p] >= 1.6 * std::max({h[(p + 2) % 8], h[(p + 4) % 8], h[(p + 6) % 8]}))
+            out = (p / 2) % 2 == 0 ? Pulse::halfEven : Pulse::halfOdd;
+    // The backbeat half-way between the tracked beats: they are off-beats.
+    if (out == Pulse::kept) {
+        const double odd = std::max(pair(1), pair(3)), even = std::max(pair(0), pair(2));
+        if (onness < 0.25 && odd >= 0.4 && odd >= 1.5 * even) out = Pulse::offBeats;
+    }
+    // No backbeat, but hits half-way as strong as at the beats and the
+    // quarter points quiet (a ride on every beat of a fast swing, counted at
+    // half speed): the half-way points are beats too.
+    const bool backbeat = std::max(pair(0), pair(2)) >= 0.45 && std::min(pair(0), pair(2)) <= 0.6 * std::max(pair(0), pair(2));
+    if (out == Pulse::kept && mayDouble && !backbeat && onness < 0.15 && halfOnness > 0.7) out = Pulse::twice;
+    return out;
 }
 
 }  // namespace
@@ -255,6 +464,19 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
     const float floor = static_cast<float>(64 * kReferenceLevel * std::pow(10.0, -kFloorBelowDb / 20));
 
     const std::vector<int> pc = pitchClasses(r);
+    // The drums are told apart by how much the plain magnitude rises (not
+    // its logarithm, which makes a soft hit as big as a hard one): the kick
+    // below 140 Hz; the snare's noise burst in every octave from 400 Hz to
+    // 10.5 kHz alike, where chords fill only the lower octaves and cymbals
+    // only the upper.
+    const auto bin = [&](double hz) { return std::clamp(static_cast<int>(std::lround(hz * music::kFrame / r)), 1, music::kFrame / 2 - 1); };
+    const int kickTop = bin(140);
+    const int octaveEdges[] = {bin(400), bin(800), bin(1600), bin(3200), bin(6400), bin(10500)};
+    std::vector<int> octaveOf(music::kFrame / 2, -1);
+    for (int o = 0; o < 5; ++o)
+        for (int k = octaveEdges[o]; k < octaveEdges[o + 1]; ++k) octaveOf[k] = o;
+    std::vector<float> kickRise(F, 0.0f);
+    std::vector<std::vector<float>> octaveRise(5, std::vector<float>(F, 0.0f));
     std::vector<float> full(F), bass(F), chroma(static_cast<std::size_t>(F) * 12, 0.0f);
     {
         std::unique_ptr<Spectrum> spectrum;
@@ -262,7 +484,7 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
             std::lock_guard<std::mutex> lock(planLock());
             spectrum = std::make_unique<Spectrum>();
         }
-        std::vector<float> mag(music::kFrame / 2, 0.0f), prev(music::kFrame / 2, 0.0f);
+        std::vector<float> mag(music::kFrame / 2, 0.0f), prev(music::kFrame / 2, 0.0f), prevPlain(music::kFrame / 2, 0.0f);
         float* in = spectrum->input();
         for (long i = 0; i < F; ++i) {
             const float* frame = x.data() + i * music::kHop;
@@ -274,6 +496,12 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
                 const float v = std::log(1.0f + 100.0f * std::max(gain * mag[k], floor));
                 const float d = i == 0 ? 0.0f : v - prev[k];
                 prev[k] = v;
+                const float plain = gain * mag[k];
+                if (const float up = i == 0 ? 0.0f : plain - prevPlain[k]; up > 0) {
+                    if (k <= kickTop) kickRise[i] += up;
+                    if (octaveOf[k] >= 0) octaveRise[static_cast<std::size_t>(octaveOf[k])][i] += up;
+                }
+                prevPlain[k] = plain;
                 if (d > 0) {
                     sumFull += d;
                     if (k < L) sumBass += d;
@@ -348,12 +576,46 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
     // less than half a frame. Each tracked spacing lies within 4 % of the
     // period tracked with, so a refinement never strays far from the tempo
     // the search found.
-    Track track = strongestTrack(E, P, lockAt);
-    for (int pass = 0; pass < kRefinements && track.lockedCount() >= 9; ++pass) {
+    // A song that speeds up or slows down is tracked with its moving period
+    // (and then not measured again: its beats have no one spacing).
+    const std::vector<float> tempo = tempoCurve(D, P, f);
+    const std::vector<float>* moving = tempo.empty() ? nullptr : &tempo;
+    Track track = strongestTrack(E, P, lockAt, moving);
+    for (int pass = 0; pass < kRefinements && !moving && track.lockedCount() >= 9; ++pass) {
         const double measured = fitLine(track).slope;
         if (!(measured > 0) || std::abs(measured - P) * double(track.frames.size()) < 0.5) break;
         P = measured;
         track = strongestTrack(E, P, lockAt);
+    }
+
+    // The pulse the drums mark: the tracked one may run at twice or half the
+    // tempo people count, or on its off-beats. Then the beats are tracked
+    // again at that pulse from one of its beats, and measured as above. A
+    // pulse moved onto its off-beats is looked at once more: there it may
+    // show itself twice too slow.
+    const std::vector<float> kicks = music::detrend(kickRise, f);
+    std::vector<std::vector<float>> octaves;
+    for (const auto& v : octaveRise) octaves.push_back(music::detrend(v, f));
+    for (int look = 0; look < 2 && track.frames.size() >= 2; ++look) {
+        const Pulse pulse = choosePulse(drumGrid(track.frames, P, kicks, octaves), f * 60 / P);
+        double anchor = track.frames[0];
+        switch (pulse) {
+        case Pulse::kept: break;
+        case Pulse::offBeats: anchor += P / 2; break;
+        case Pulse::twice: P /= 2; break;
+        case Pulse::halfOdd: anchor = track.frames[1]; [[fallthrough]];
+        case Pulse::halfEven: P *= 2; break;
+        }
+        if (pulse == Pulse::kept) break;
+        auto from = [&](double at) { return trackBeats(E, std::fmod(at, P), P, lockAt, moving); };
+        track = from(anchor);
+        for (int pass = 0; pass < kRefinements && !moving && track.lockedCount() >= 9; ++pass) {
+            const double measured = fitLine(track).slope;
+            if (!(measured > 0) || std::abs(measured - P) * double(track.frames.size()) < 0.5) break;
+            P = measured;
+            track = from(track.frames[0]);
+        }
+        if (pulse != Pulse::offBeats) break;
     }
 
     // Steady a clean beat onto a straight line through the locked beats
@@ -380,14 +642,32 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
         }
     }
 
+    // No beat where nothing is played: before the first onset a beat could
+    // lock onto and after the last (the silence or ring-out at the end of a
+    // file) the beats only count time. A silent song keeps its counted beats.
+    {
+        long first = -1, last = -1;
+        for (long i = 0; i < len; ++i)
+            if (E[i] > 0 && E[i] >= lockAt) {
+                if (first < 0) first = i;
+                last = i;
+            }
+        if (first >= 0) {
+            std::vector<double> kept;
+            for (double b : beatFrames)
+                if (b >= first - 0.5 * P && b <= last + 0.5 * P) kept.push_back(b);
+            if (!kept.empty()) beatFrames = std::move(kept);
+        }
+    }
+
     MusicAnalysis out;
     const long count = static_cast<long>(beatFrames.size());
 
     // How much the chords change at each beat: one minus the cosine between
-    // the pitch-class profile of the beat and that of the beat before, each
-    // over its own span; 0 for the same chord, towards 1 for a new one. It
-    // keeps that absolute scale, so noise and drums, whose profiles barely
-    // change, add next to nothing.
+    // the pitch-class profile of the two beats from it and that of the two
+    // beats before; 0 for the same chord, towards 1 for a new one. It keeps
+    // that absolute scale, so noise and drums, whose profiles barely change,
+    // add next to nothing.
     std::vector<float> change(static_cast<std::size_t>(count), 0.0f);
     {
         std::vector<std::array<double, 12>> profile(static_cast<std::size_t>(count));
@@ -398,59 +678,73 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
             p.fill(0);
             for (long i = s; i < e; ++i)
                 for (int c = 0; c < 12; ++c) p[c] += chroma[static_cast<std::size_t>(i) * 12 + c];
+        }
+        auto window = [&](long from, long to) {
+            std::array<double, 12> w{};
+            for (long k = std::max(from, 0L); k < std::min(to, count); ++k)
+                for (int c = 0; c < 12; ++c) w[c] += profile[static_cast<std::size_t>(k)][c];
             double norm = 0;
-            for (double v : p) norm += v * v;
+            for (double v : w) norm += v * v;
             norm = std::sqrt(norm);
             if (norm > 0)
-                for (double& v : p) v /= norm;
-        }
+                for (double& v : w) v /= norm;
+            return w;
+        };
         for (long k = 1; k < count; ++k) {
+            const auto now = window(k, k + kChangeBeats), before = window(k - kChangeBeats, k);
             double dot = 0, a = 0, b = 0;
             for (int c = 0; c < 12; ++c) {
-                dot += profile[k][c] * profile[k - 1][c];
-                a += profile[k][c];
-                b += profile[k - 1][c];
+                dot += now[c] * before[c];
+                a += now[c];
+                b += before[c];
             }
             // No change into or out of silence.
             if (a > 0 && b > 0) change[static_cast<std::size_t>(k)] = static_cast<float>(std::max(1.0 - dot, 0.0));
         }
     }
 
-    // Bar phase: bars start where the bass comes in and the chords change,
-    // with the whole band a quarter as weighty. Each onset curve is taken
-    // over its largest value, so the full band, many times larger than the
-    // bass, does not drown it.
-    // An onset between two frames is split between them, so each curve is
-    // read over the beat's frame and its two neighbours.
-    auto around = [&](const std::vector<float>& c, double beat) {
-        const long g = std::clamp(static_cast<long>(std::round(beat)), 0L, len - 1);
-        return double(c[std::max(g - 1, 0L)]) + c[g] + c[std::min(g + 1, len - 1)];
+    // Bar phase: a bar starts on a kick, the snare strikes the beats between
+    // (the backbeat, on the second and fourth beats), and the chords move on
+    // at the bar line (which counts twice: where a bar holds the same kick
+    // on its first and third beats, the harmony tells them apart). Each cue
+    // is taken at the four places of the bar as a share of its mean, so
+    // neither the song's level nor how loud the drums sit in the mix moves
+    // the choice; bars are four beats long.
+    const DrumGrid drums = drumGrid(beatFrames, P, kicks, octaves);
+    // The mean of a cue at each of the four places from phase j, over its mean.
+    auto profile = [&](auto value, int j, double floor = 0) {
+        std::array<double, 4> at{0, 0, 0, 0};
+        std::array<long, 4> n{0, 0, 0, 0};
+        double all = 0;
+        for (long k = 0; k < count; ++k) {
+            const double v = value(k);
+            at[static_cast<std::size_t>(((k - j) % 4 + 4) % 4)] += v;
+            ++n[static_cast<std::size_t>(((k - j) % 4 + 4) % 4)];
+            all += v;
+        }
+        const double mean = std::max(all / double(std::max(count, 1L)), floor);
+        for (int i = 0; i < 4; ++i) at[i] = n[i] > 0 && mean > 0 ? at[i] / double(n[i]) / mean : 1.0;
+        return at;
     };
-    // How much louder the sound gets at the beat: the loudest of its frame
-    // and the two after, less the quietest of the three before. Onset
-    // curves, compressed, hardly tell a harder hit from a soft one; the
-    // level does, and the first beat of a bar is often struck harder.
-    std::vector<float> rise(static_cast<std::size_t>(count), 0.0f);
+    // The backbeat counts where there is a snare: the strongest bursts on
+    // the beats, not on the off-beats, where hats and shakers play.
+    double onBeats = 0, offBeats = 0;
     for (long k = 0; k < count; ++k) {
-        const long g = std::clamp(static_cast<long>(std::round(beatFrames[k])), 0L, F - 1);
-        float after = 0, before = level[g];
-        for (long i = g; i <= std::min(g + 2, F - 1); ++i) after = std::max(after, level[i]);
-        for (long i = std::max(g - 3, 0L); i < g; ++i) before = std::min(before, level[i]);
-        rise[static_cast<std::size_t>(k)] = std::max(after - before, 0.0f);
+        onBeats += drums.snare[static_cast<std::size_t>(4 * k)];
+        offBeats += drums.snare[static_cast<std::size_t>(4 * k + 2)];
     }
-    const float sR = largest(rise);
-    double bestBar = -1;
-    for (int j = 0; j < 4 && count > 0; ++j) {
-        double sum = 0;
-        for (long k = j; k < count; k += 4)
-            sum += around(B, beatFrames[k]) / sB + 0.25 * around(D, beatFrames[k]) / sD +
-                   change[static_cast<std::size_t>(k)] + rise[static_cast<std::size_t>(k)] / sR;
-        if (sum > bestBar) {
-            bestBar = sum;
+    const double backbeatWeight = offBeats > 0 ? std::clamp(2 * (onBeats / offBeats - 1), 0.0, 1.0) : 1.0;
+    double bestBar = -1e18;
+    for (int j = 0; j < 4 && count >= 4; ++j) {
+        const auto K = profile([&](long k) { return drums.kick[static_cast<std::size_t>(4 * k)]; }, j);
+        const auto S = profile([&](long k) { return drums.snare[static_cast<std::size_t>(4 * k)]; }, j);
+        const auto C = profile([&](long k) { return change[static_cast<std::size_t>(k)]; }, j, kChangeFloor);
+        const double score = (K[0] - 1) + backbeatWeight * ((S[1] + S[3]) / 2 - 1) + 2 * (C[0] - 1);
+        if (score > bestBar) {
+            bestBar = score;
             out.barPhase = j;
         }
     }
-
     const double secondsPerBeat =
         count >= 2 ? (beatFrames.back() - beatFrames.front()) / double(count - 1) / f : 60.0 / bestTempo;
     out.bpm = 60.0 / secondsPerBeat;

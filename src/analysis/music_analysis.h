@@ -2,8 +2,11 @@
 
 // The beat of a song: tempo, beat times, which beat starts a bar, and the
 // loudness between beats, so planners can cut pictures on the beat. The
-// operations live on MediaAnalyzer (clip_analysis.h); results are cached
-// beside the clip analyses under the kind "beat" (music::cacheURL).
+// tempo is the one people count (the drums' backbeat tells it from twice or
+// half of it), a song that speeds up is followed, and there are no beats in
+// the silence before or after the music. The operations live on
+// MediaAnalyzer (clip_analysis.h); results are cached beside the clip
+// analyses under the kind "beat" (music::cacheURL).
 
 #include <vector>
 
@@ -30,7 +33,7 @@ constexpr int kFrame = 1024;
 constexpr int kHop = 512;
 constexpr double kStallSeconds = 15.0;
 // The version in the cache file's name; a new one has every song analysed again.
-constexpr int kCacheVersion = 3;
+constexpr int kCacheVersion = 4;
 // The cache file of a song's analysis, beside the clip analyses.
 QString cacheURL(const QString& path);
 // The onset curve less its local mean over ±max(⌊f/4⌋, 1) frames, never negative.

@@ -261,11 +261,11 @@ TEST(MusicAnalysis, SongFilesAreReadMixedDownAndCached) {
     test::TempDir dir;
     writeWav(dir.file("song.wav"), clickTrack(93, 20, music::kRate, 0.3, 2));
     const QString cache = music::cacheURL(dir.file("song.wav"));
-    EXPECT_TRUE(cache.endsWith("-beat-v3.json"));
+    EXPECT_TRUE(cache.endsWith("-beat-v4.json"));
     // An analysis made by an earlier version is not taken: the song is analysed again.
     MusicAnalysis earlier;
     earlier.bpm = 66;
-    test::writeFile(MediaAnalyzer::cacheURL(dir.file("song.wav"), "beat", 2),
+    test::writeFile(MediaAnalyzer::cacheURL(dir.file("song.wav"), "beat", 3),
                     QByteArray::fromStdString(json::toJson(earlier).dump()));
     auto m = MediaAnalyzer::music(dir.file("song.wav"));
     ASSERT_TRUE(m);

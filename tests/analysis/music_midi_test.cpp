@@ -1,0 +1,130 @@
+// Music analysis of songs written here as General-MIDI files and played by
+// another program (fluidsynth with the FluidR3 General-MIDI soundfont): drum
+// kits, basses and keyboards the analysis was not made beside, with every
+// beat and bar start known from the file's tempo map.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analysis/music_analysis.h"
+#include "analysis_environment.h"
+#include "midi_songs.h"
+#include "song_synth.h"
+#include "support/temp_dir.h"
+
+namespace qf {
+namespace {
+
+using midisongs::Song;
+using midisongs::Style;
+
+struct Played {
+    midisongs::Score score;
+    MusicAnalysis analysis;
+};
+
+// Plays the song into a WAV file and analyses the file as the app does.
+std::optional<Played> playAndAnalyse(const test::TempDir& dir, const Song& song, const QString& name) {
+    QString error;
+    const QString path = dir.file(name + ".wav");
+    auto score = midisongs::render(song, path, 44100, &error);
+    EXPECT_TRUE(score) << error.toStdString();
+    if (!score) return std::nullopt;
+    auto m = MediaAnalyzer::music(path);
+    EXPECT_TRUE(m);
+    if (!m) return std::nullopt;
+    return Played{*score, *m};
+}
+
+std::vector<double> barStarts(const MusicAnalysis& m) {
+    std::vector<double> out;
+    for (std::size_t k = static_cast<std::size_t>(m.barPhase); k < m.beats.size(); k += 4) out.push_back(m.beats[k]);
+    return out;
+}
+
+Song song(Style style, double bpm, unsigned seed, int bars) {
+    Song s;
+    s.style = style;
+    s.bpm = bpm;
+    s.seed = seed;
+    s.bars = bars;
+    return s;
+}
+
+// The beats at the played beats, the tempo the song is written in (not
+// twice or half of it), and the bars starting on the first beat, whatever
+// the drums play on the others.
+TEST(MusicAnalysisOfPlayedMidi, BeatsTempoAndBarStartsOfDrumPatterns) {
+    struct Case {
+        const char* name;
+        Song song;
+    };
+    auto with = [](Song s, auto&& edit) {
+        edit(s);
+        return s;
+    };
+    const Case cases[] = {
+        // Kick on 1 and 3, snare on 2 and 4, a new chord every bar: the
+        // snare is the loudest hit, and the bar still starts on the kick.
+        {"pop, kick on 1 and 3", with(song(Style::pop, 112, 21, 12), [](Song& s) { s.variant = 0; s.chordBeats = 4; })},
+        // Drum and bass: the snare on 2 and 4 at 174, a kick pattern that
+        // repeats every two beats; counted at 174, not 87.
+        {"drum and bass 174", song(Style::dnb, 174, 22, 16)},
+        // Funk in sixteenths: the snare on 2 and 4 at 80, counted at 80, not 160.
+        {"funk 80", song(Style::funk, 80, 23, 8)},
+        // Four on the floor with the open hat on every off-beat: the beats
+        // on the kicks.
+        {"disco, off-beat hats", song(Style::disco, 118, 24, 10)},
+        // A drum machine's long kick under syncopated hip-hop.
+        {"hip-hop on a TR-808", with(song(Style::hiphop, 90, 25, 8), [](Song& s) { s.kit = 25; })},
+        // Two beats before the first bar.
+        {"rock with a pickup", with(song(Style::rock, 140, 26, 12), [](Song& s) { s.pickup = 2; })},
+    };
+    test::TempDir dir;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto p = playAndAnalyse(dir, c.song, QString("song%1").arg(index++));
+        ASSERT_TRUE(p);
+        EXPECT_NEAR(p->analysis.bpm, c.song.bpm, 0.03 * c.song.bpm);
+        EXPECT_GE(songs::fMeasure(p->analysis.beats, p->score.beats), 0.9);
+        EXPECT_GE(songs::fMeasure(barStarts(p->analysis), p->score.downbeats), 0.9) << "barPhase " << p->analysis.barPhase;
+    }
+}
+
+// A song that speeds up from 90 to 120 over its length is followed beat by beat.
+TEST(MusicAnalysisOfPlayedMidi, BeatsFollowATempoRamp) {
+    test::TempDir dir;
+    Song s = song(Style::pop, 90, 27, 16);
+    s.endBpm = 120;
+    const auto p = playAndAnalyse(dir, s, "ramp");
+    ASSERT_TRUE(p);
+    EXPECT_GE(songs::fMeasure(p->analysis.beats, p->score.beats), 0.9);
+}
+
+// The same song with the drums 12 dB down in the mix, or the whole file
+// 18 dB quieter, keeps its tempo, beats and bar starts.
+TEST(MusicAnalysisOfPlayedMidi, LevelAndMixChangeNothing) {
+    test::TempDir dir;
+    const Song reference = song(Style::pop, 104, 28, 10);
+    const auto a = playAndAnalyse(dir, reference, "reference");
+    ASSERT_TRUE(a);
+    Song quietDrums = reference;
+    quietDrums.drumsDb = -12;
+    Song quiet = reference;
+    quiet.gain = reference.gain / 8;
+    int index = 0;
+    for (const Song& variant : {quietDrums, quiet}) {
+        SCOPED_TRACE(index);
+        const auto b = playAndAnalyse(dir, variant, QString("variant%1").arg(index++));
+        ASSERT_TRUE(b);
+        EXPECT_NEAR(b->analysis.bpm, a->analysis.bpm, 0.01 * a->analysis.bpm);
+        EXPECT_GE(songs::fMeasure(b->analysis.beats, a->analysis.beats, 0.03), 0.95);
+        EXPECT_GE(songs::fMeasure(barStarts(b->analysis), barStarts(a->analysis), 0.03), 0.95);
+        EXPECT_GE(songs::fMeasure(barStarts(b->analysis), b->score.downbeats), 0.9);
+    }
+}
+
+}  // namespace
+}  // namespace qf
