@@ -36,6 +36,8 @@ PACKAGES=(
   zlib1g-dev
   # The loaded runs of the benches keep the other cores busy with it.
   stress-ng
+  # The tests about the app's own port 47920 bring a network namespace's loopback up with ip.
+  iproute2
 )
 
 # Node.js and npm run the official MCP SDK client in the tests; a machine that

@@ -39,6 +39,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSet>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -48,7 +49,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr quint16 kPort = 47920;
+// The program's MCP port: one of the bench's own, free when it starts (the
+// developer setting QUILLFRAME_MCP_PORT), never the user's 47920.
+quint16 benchPort = 0;
 // Each client's solids start in a span of its own, three seconds apart.
 constexpr double kClientSpan = 600;
 constexpr int kMostEditsPerClient = 190;
@@ -59,7 +62,7 @@ std::optional<QJsonValue> callTool(const std::string& tool, const std::string& a
     const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + tool +
                              R"(","arguments":)" + arguments + "}}";
     QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, kPort);
+    socket.connectToHost(QHostAddress::LocalHost, benchPort);
     if (!socket.waitForConnected(5000)) return std::nullopt;
     socket.write(QByteArray::fromStdString("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                                            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
@@ -80,12 +83,6 @@ std::optional<QJsonValue> callTool(const std::string& tool, const std::string& a
     return std::nullopt;
 }
 
-bool listening() {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, kPort);
-    return socket.waitForConnected(200);
-}
-
 // True when the process `pid` holds the socket listening on the port (and
 // not some other program, a test's app for one, that took it first).
 bool holdsPort(qint64 pid) {
@@ -96,7 +93,7 @@ bool holdsPort(qint64 pid) {
         for (const QByteArray& line : file.readAll().split('\n')) {
             const QList<QByteArray> field = line.simplified().split(' ');
             if (field.size() <= 9 || field[3] != "0A") continue;
-            if (field[1].split(':').last().toUInt(nullptr, 16) == kPort) inodes.insert(QString::fromLatin1(field[9]));
+            if (field[1].split(':').last().toUInt(nullptr, 16) == benchPort) inodes.insert(QString::fromLatin1(field[9]));
         }
     }
     const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
@@ -212,15 +209,15 @@ int checkProject(int clients, const Side& side) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    // Another program (a test's app) may hold the port for a while.
-    for (int i = 0; i < 1800 && listening(); ++i) QThread::msleep(100);
-    if (listening()) {
-        std::fprintf(stderr, "bench_mcp_edits: something kept answering on port %d\n", kPort);
-        return 1;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        benchPort = probe.serverPort();
     }
     QTemporaryDir dir;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QUILLFRAME_MCP_PORT", QString::number(benchPort));
     env.insert("HOME", dir.filePath("home"));
     for (const char* key : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString folder = dir.filePath(QString(key).toLower());
@@ -241,7 +238,7 @@ int main(int argc, char** argv) {
         if (!program.waitForFinished(10'000)) program.kill();
     };
     if (!holdsPort(program.processId())) {
-        std::fprintf(stderr, "bench_mcp_edits: the program never listened on port %d\n", kPort);
+        std::fprintf(stderr, "bench_mcp_edits: the program never listened on port %d\n", benchPort);
         stop();
         return 1;
     }

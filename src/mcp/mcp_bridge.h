@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include "mcp/app_port.h"
+
 namespace qf {
 class StopSignals;
 }
@@ -16,7 +18,7 @@ namespace qf::MCPBridge {
 
 // How a bridge run reaches the server and starts the app when nobody answers.
 struct Options {
-    std::uint16_t port = 47920;
+    std::uint16_t port = appPort();   // the app port, 47920 unless a developer setting names another
     std::optional<std::string> from;   // sent as X-Quillframe-From
     std::function<void()> launchApp;   // starts the application in the background
     int attempts = 80;                 // tries of a tool call while the app starts

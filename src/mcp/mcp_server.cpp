@@ -101,7 +101,7 @@ void MCPServer::setProblem(std::optional<QString> problem) {
     emit problemChanged();
 }
 
-void MCPServer::start() { listen(kPort); }
+void MCPServer::start() { listen(appPort()); }
 
 void MCPServer::stop() {
     for (QTcpServer** l : {&listener_, &listener6_}) {
@@ -129,7 +129,7 @@ void MCPServer::listen(quint16 port) {
             listen(0);
             return;
         }
-        setProblem(QStringLiteral("Couldn't listen on port %1: %2").arg(kPort).arg(description));
+        setProblem(QStringLiteral("Couldn't listen on port %1: %2").arg(appPort()).arg(description));
         return;
     }
     listener_ = listener;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "editor/editor_model.h"
+#include "mcp/app_port.h"
 #include "mcp/http_request.h"
 #include "mcp/mcp_client.h"
 
@@ -29,7 +30,8 @@ class MCPServer : public QObject {
 public:
     using Client = MCPClient;
 
-    static constexpr quint16 kPort = 47920;
+    // The port outside apps are configured for; this copy serves on appPort().
+    static constexpr quint16 kPort = kAppPort;
     static constexpr qsizetype kReadSize = 1'048'576;
     // How long an answered connection waits for its peer to close.
     static constexpr int kLingerMs = 2000;
@@ -62,7 +64,8 @@ public:
     EditorModel* model() const { return model_.data(); }
     void setModel(EditorModel* model) { model_ = model; }
 
-    // Listens on port 47920 (or, when another copy holds it, on a free port).
+    // Listens on the app port, appPort(): 47920 unless a developer setting
+    // names another (or, when another copy holds it, on a free port).
     void start();
     // Closes the listener; open connections finish their answers.
     void stop();

@@ -207,10 +207,10 @@ TEST(AgentConnectCheck, AStrangerOnTheAppPortIsNamedAndNeverPassesForThisServer)
         SelfTestRun run;
         run.outDir = out.path();
         AgentConnect::setExecutablePathForTesting(QF_APP_EXECUTABLE);
-        // Holds the port the bridge asks. When another program holds it
-        // already, that one is the stranger.
+        // Holds the port the bridge asks: this test's own app port, which
+        // the launcher's bridge inherits.
         QTcpServer stranger;
-        stranger.listen(QHostAddress::LocalHost, MCPServer::kPort);
+        ASSERT_TRUE(stranger.listen(QHostAddress::LocalHost, appPort())) << stranger.errorString().toStdString();
         QObject::connect(&stranger, &QTcpServer::newConnection, [&] {
             while (QTcpSocket* socket = stranger.nextPendingConnection()) {
                 if (!answers) continue;
@@ -229,7 +229,7 @@ TEST(AgentConnectCheck, AStrangerOnTheAppPortIsNamedAndNeverPassesForThisServer)
         // Never a pass for this server: a skip that names what holds the port
         // (this test program; the kernel keeps 15 letters of its name).
         const std::string holder = "test_diagnostics (pid " + std::to_string(QCoreApplication::applicationPid()) + ")";
-        EXPECT_EQ(line.line, "AGENT CONNECT SKIP needs the MCP port 47920, which " +
+        EXPECT_EQ(line.line, "AGENT CONNECT SKIP needs the MCP port " + std::to_string(appPort()) + ", which " +
                                  holder.substr(0, 15) + holder.substr(16) + " holds")
             << answers;
         EXPECT_TRUE(line.ok) << answers;

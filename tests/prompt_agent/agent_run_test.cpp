@@ -370,9 +370,9 @@ TEST_F(AgentRunTest, StopBeforeTheProgramStartsEndsTheRunAtOnce) {
 }
 
 TEST_F(AgentRunTest, ServerOnAnotherPortWhenTheUsualOneIsTaken) {
-    // Taken here when it can be; other programs on this machine may hold it for a while or for good.
+    // Another copy on the app port (this test's own, as a developer port).
     QTcpServer squatter;
-    runUntil([&] { return squatter.isListening() || squatter.listen(QHostAddress::LocalHost, MCPServer::kPort); }, 2);
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, appPort())) << squatter.errorString().toStdString();
     std::optional<quint16> listened;
     AgentRun::shared().listeningPort = [&] {
         const std::optional<quint16> port = MCPServer::shared().listeningPort();
@@ -384,9 +384,9 @@ TEST_F(AgentRunTest, ServerOnAnotherPortWhenTheUsualOneIsTaken) {
     runToEnd(m, MagicAgent::Kind::claude);
     ASSERT_TRUE(listened.has_value());
     EXPECT_EQ(recorded("url.txt").trimmed().section('?', 0, 0), QString("http://127.0.0.1:%1/mcp").arg(*listened));
-    if (squatter.isListening()) {
-        EXPECT_NE(*listened, MCPServer::kPort);
-    }
+    EXPECT_NE(*listened, appPort());
+    EXPECT_EQ(MCPServer::shared().problem().value_or(QString()),
+              "Another copy of Quillframe is answering AI apps; this one only runs its own Magic.");
 }
 
 TEST_F(AgentRunTest, DraftRefusesToolsThatWriteFilesOrStartRuns) {

@@ -133,7 +133,7 @@ void AgentRun::start(const QString& request, MagicAgent::Kind kind, EditorModel&
 
     MCPServer& server = MCPServer::shared();
     if (!server.running()) {
-        server.listen(MCPServer::kPort);
+        server.start();
         startedServer_ = true;
     }
     waitForPort(0, runID_);

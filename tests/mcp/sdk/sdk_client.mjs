@@ -37,27 +37,22 @@ async function startServer(program) {
 }
 
 if (mode === 'offline') {
-  const appPort = 47920;
-  const answers = () => new Promise((resolve) => {
-    const socket = net.connect({ host: '127.0.0.1', port: appPort });
-    socket.once('connect', () => { socket.destroy(); resolve(true); });
-    socket.once('error', () => resolve(false));
+  // The bridge relays to a port of this test's own (the developer setting),
+  // one nothing listens on, so it is offline whatever else runs here.
+  const appPort = await new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
   });
-  // Other tests start the app for a moment: wait for the port to come free.
-  const freeBy = Date.now() + 180000;
-  while (await answers()) {
-    if (Date.now() > freeBy) {
-      console.log(`SKIP: something keeps answering on port ${appPort}, so the bridge would not be offline`);
-      process.exit(77);
-    }
-    await new Promise((r) => setTimeout(r, 250));
-  }
   let app;
   try {
     const offline = new Client({ name: 'sdk-offline-client', version: '1.0.0' });
     await offline.connect(new StdioClientTransport({
       command: bridgePath, args: ['--mcp', '--from', 'sdk-test'],
-      env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } }));
+      env: { ...process.env, QT_QPA_PLATFORM: 'offscreen', QUILLFRAME_MCP_PORT: String(appPort) } }));
     if (offline.getServerVersion()?.name !== 'quillframe') fail('offline server ' + JSON.stringify(offline.getServerVersion()));
     const { tools: offlineTools } = await offline.listTools();
     await offline.close();

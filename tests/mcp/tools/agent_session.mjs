@@ -4,15 +4,14 @@
 // title, give the first clip a look, export an MP4 levelled to -14 LUFS, and
 // check the file with ffprobe and ffmpeg's EBU R128 meter.
 // Usage: node agent_session.mjs <sdk folder> <quillframe>
-// Exits 77 (skipped) without the SDK or ffmpeg, or when the app port stays taken.
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync, statSync } from 'node:fs';
+// Exits 77 (skipped) without the SDK or ffmpeg.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { statSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
 
 import { requireSdk } from '../sdk/sdk_present.mjs';
+import { Skip, sessionFolder, startApp } from './app_session.mjs';
 
 const [sdkDir, quillframe] = process.argv.slice(2);
 requireSdk(sdkDir);
@@ -24,8 +23,6 @@ function skip(reason) {
   console.log('SKIP: ' + reason);
   process.exit(77);
 }
-// Raised inside the session, so the app is stopped before the skip.
-class Skip extends Error {}
 for (const tool of ['ffmpeg', 'ffprobe']) {
   try {
     execFileSync(tool, ['-version'], { stdio: 'ignore' });
@@ -34,81 +31,9 @@ for (const tool of ['ffmpeg', 'ffprobe']) {
   }
 }
 
-const appPort = 47920;
-function answers() {
-  return new Promise((resolve) => {
-    const socket = net.connect({ host: '127.0.0.1', port: appPort });
-    socket.once('connect', () => { socket.destroy(); resolve(true); });
-    socket.once('error', () => resolve(false));
-  });
-}
-// Every listening socket in the kernel's tables, as its port and inode.
-function listening() {
-  const found = [];
-  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
-    let text;
-    try {
-      text = readFileSync(table, 'utf8');
-    } catch {
-      continue;
-    }
-    for (const line of text.split('\n').slice(1)) {
-      const field = line.trim().split(/\s+/);
-      if (field.length > 9 && field[3] === '0A') found.push({ port: parseInt(field[1].split(':').pop(), 16), inode: field[9] });
-    }
-  }
-  return found;
-}
-// The socket listening on the app's port; null when nothing listens.
-function listener() {
-  return listening().find((socket) => socket.port === appPort)?.inode ?? null;
-}
-// The socket inodes the process `pid` holds.
-function socketsOf(pid) {
-  try {
-    return new Set(readdirSync(`/proc/${pid}/fd`).map((fd) => {
-      try {
-        return /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${pid}/fd/${fd}`))?.[1];
-      } catch {
-        return undefined;
-      }
-    }).filter(Boolean));
-  } catch {
-    return new Set();
-  }
-}
-// Whether the process `pid` holds the socket listening on the app's port.
-function holdsPort(pid) {
-  const inode = listener();
-  return inode !== null && socketsOf(pid).has(inode);
-}
-// Whether the process `pid` listens on some other port: the app does when
-// another test's server held its port as it started, and that server may
-// be gone by the time this looks.
-function listensElsewhere(pid) {
-  const held = socketsOf(pid);
-  return listening().some((socket) => socket.port !== appPort && held.has(socket.inode));
-}
-// Other tests start the app, or a server of their own, for a moment: wait for
-// the port to come free rather than skip; only a holder that stays skips the session.
-async function portFree() {
-  const freeBy = Date.now() + 180000;
-  while (await answers()) {
-    if (Date.now() > freeBy) skip(`something keeps answering on port ${appPort}`);
-    await new Promise((r) => setTimeout(r, 250));
-  }
-}
-
 // A home of its own, so the app neither reads nor changes the user's settings.
-const root = mkdtempSync(path.join(os.tmpdir(), 'qf-agent-session-'));
-const home = path.join(root, 'home');
-const movies = path.join(home, 'Videos');
-for (const dir of [home, movies, path.join(root, 'runtime')]) mkdirSync(dir, { recursive: true, mode: 0o700 });
-const env = {
-  ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'), XDG_DATA_HOME: path.join(home, '.local/share'),
-  XDG_CACHE_HOME: path.join(home, '.cache'), XDG_RUNTIME_DIR: path.join(root, 'runtime'), XDG_VIDEOS_DIR: movies,
-  QT_QPA_PLATFORM: 'offscreen',
-};
+const folder = sessionFolder('qf-agent-session-');
+const { root, movies } = folder;
 
 // Two 3 s clips with a tone each, one quiet, so levelling has work to do.
 function clip(name, pattern, tone, volume) {
@@ -125,40 +50,16 @@ function check(ok, what) {
   if (!ok) failures.push(what);
 }
 
-// The app's own output is kept and shown only when something fails; an app
-// left holding the test's pipes would keep ctest waiting.
+// The app's own output is shown only when something fails.
 let app;
-let appLog = '';
 let client;
 let skipped = null;
-// Starts the app and waits until it is the one listening on the port the
-// bridge reaches. When another test's server took the port first, the app
-// listens elsewhere: it is ended and started again once the port is free.
-async function startApp() {
-  for (let attempt = 1; ; attempt++) {
-    await portFree();
-    app = spawn(quillframe, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
-    app.stderr.on('data', (chunk) => { appLog = (appLog + chunk).slice(-20000); });
-    const deadline = Date.now() + 120000;
-    let othersSeen = 0;
-    while (!holdsPort(app.pid)) {
-      if (app.exitCode !== null) throw new Error(`the app ended (${app.exitCode}) before it listened`);
-      if (Date.now() > deadline) throw new Error(`the app never listened on port ${appPort}`);
-      othersSeen = listener() === null ? 0 : othersSeen + 1;
-      if (othersSeen >= 25 || listensElsewhere(app.pid)) break;
-      await new Promise((r) => setTimeout(r, 200));
-    }
-    if (holdsPort(app.pid)) return;
-    app.kill('SIGTERM');
-    await new Promise((r) => (app.exitCode !== null ? r() : app.once('exit', r)));
-    if (attempt === 3) throw new Skip(`other programs kept taking port ${appPort} before the app`);
-  }
-}
 try {
-  await startApp();
+  app = await startApp(quillframe, folder.env);
 
   client = new Client({ name: 'agent-session', version: '1.0.0' });
-  await client.connect(new StdioClientTransport({ command: quillframe, args: ['--mcp', '--from', 'agent-session'], env }));
+  await client.connect(new StdioClientTransport({ command: quillframe, args: ['--mcp', '--from', 'agent-session'],
+                                                  env: app.env }));
 
   async function call(name, args = {}) {
     const result = await client.callTool({ name, arguments: args }, undefined, { timeout: 300000 });
@@ -223,11 +124,8 @@ try {
   else failures.push(error.stack ?? String(error));
 } finally {
   if (client) await client.close().catch(() => {});
-  if (app) {
-    app.kill('SIGTERM');
-    await new Promise((r) => (app.exitCode !== null ? r() : app.once('exit', r)));
-  }
-  rmSync(root, { recursive: true, force: true });
+  if (app) await app.stop();
+  folder.remove();
 }
 
 if (skipped !== null && failures.length === 0) skip(skipped);
@@ -244,7 +142,7 @@ function measured(file) {
 
 if (failures.length) {
   for (const f of failures) console.error('FAIL: ' + f);
-  console.error('The app said:\n' + appLog);
+  if (app) console.error('The app said:\n' + app.log());
   process.exit(1);
 }
 console.log('OK: an agent session over quillframe --mcp imported, edited and exported a checked MP4');

@@ -1,22 +1,27 @@
 // The real app started for a client test: a home of its own, offscreen, and
-// listening on the app's port (waiting for other tests that hold it).
+// its MCP server on a loopback port of its own (the developer setting
+// QUILLFRAME_MCP_PORT), which the program's bridge, started with the same
+// environment, relays to. Nothing here waits for or touches the user's 47920.
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 
-export const appPort = 47920;
-
 export class Skip extends Error {}
 
-function answers() {
-  return new Promise((resolve) => {
-    const socket = net.connect({ host: '127.0.0.1', port: appPort });
-    socket.once('connect', () => { socket.destroy(); resolve(true); });
-    socket.once('error', () => resolve(false));
+// A loopback port that was free a moment ago.
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
   });
 }
+
 // Every listening socket in the kernel's tables, as its port and inode.
 function listening() {
   const found = [];
@@ -34,9 +39,7 @@ function listening() {
   }
   return found;
 }
-function listener() {
-  return listening().find((socket) => socket.port === appPort)?.inode ?? null;
-}
+// The socket inodes the process `pid` holds.
 function socketsOf(pid) {
   try {
     return new Set(readdirSync(`/proc/${pid}/fd`).map((fd) => {
@@ -50,20 +53,10 @@ function socketsOf(pid) {
     return new Set();
   }
 }
-function holdsPort(pid) {
-  const inode = listener();
-  return inode !== null && socketsOf(pid).has(inode);
-}
-function listensElsewhere(pid) {
+// The ports the process `pid` listens on.
+function portsOf(pid) {
   const held = socketsOf(pid);
-  return listening().some((socket) => socket.port !== appPort && held.has(socket.inode));
-}
-async function portFree() {
-  const freeBy = Date.now() + 180000;
-  while (await answers()) {
-    if (Date.now() > freeBy) throw new Skip(`something keeps answering on port ${appPort}`);
-    await new Promise((r) => setTimeout(r, 250));
-  }
+  return new Set(listening().filter((socket) => held.has(socket.inode)).map((socket) => socket.port));
 }
 
 // A folder for the session: `root`, the app's environment `env`, and its Movies folder.
@@ -80,33 +73,35 @@ export function sessionFolder(prefix) {
   return { root, env, movies, remove: () => rmSync(root, { recursive: true, force: true }) };
 }
 
-// Starts the app and waits until it is the one listening on the app's port.
-// Returns { app, log(), stop() }.
+// Starts the app on a port of its own and waits until it listens there.
+// Returns { app, port, env (the app's, for the bridge), log(), stop() }.
 export async function startApp(quillframe, env) {
   let log = '';
   for (let attempt = 1; ; attempt++) {
-    await portFree();
-    const app = spawn(quillframe, [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    const port = await freePort();
+    const appEnv = { ...env, QUILLFRAME_MCP_PORT: String(port) };
+    const app = spawn(quillframe, [], { env: appEnv, stdio: ['ignore', 'ignore', 'pipe'] });
     app.stderr.on('data', (chunk) => { log = (log + chunk).slice(-20000); });
     const stop = async () => {
       if (app.exitCode !== null) return;
       app.kill('SIGTERM');
       await new Promise((r) => (app.exitCode !== null ? r() : app.once('exit', r)));
     };
-    const deadline = Date.now() + 120000;
-    let othersSeen = 0;
-    while (!holdsPort(app.pid)) {
-      if (app.exitCode !== null) throw new Error(`the app ended (${app.exitCode}) before it listened`);
+    // A bound far beyond a start on a loaded machine, so the app is never left behind.
+    const deadline = Date.now() + 300000;
+    let ports;
+    while ((ports = portsOf(app.pid)).size === 0) {
+      if (app.exitCode !== null) throw new Error(`the app ended (${app.exitCode}) before it listened:\n${log}`);
       if (Date.now() > deadline) {
         await stop();
-        throw new Error(`the app never listened on port ${appPort}`);
+        throw new Error(`the app never listened:\n${log}`);
       }
-      othersSeen = listener() === null ? 0 : othersSeen + 1;
-      if (othersSeen >= 25 || listensElsewhere(app.pid)) break;
-      await new Promise((r) => setTimeout(r, 200));
+      await new Promise((r) => setTimeout(r, 100));
     }
-    if (holdsPort(app.pid)) return { app, log: () => log, stop };
+    if (ports.has(port)) return { app, port, env: appEnv, log: () => log, stop };
+    // Another program took the port between its choice and the app's start,
+    // so the app serves on a free one the bridge does not know: once more.
     await stop();
-    if (attempt === 3) throw new Skip(`other programs kept taking port ${appPort} before the app`);
+    if (attempt === 3) throw new Error(`other programs took each of three free ports before the app: ${[...ports]}`);
   }
 }

@@ -15,14 +15,14 @@
 //          for while that title's show plays, is answered within 5 s.
 //
 // Usage: node concurrent_agents.mjs <sdk folder> <quillframe> <pair|crowd|title>
-// Exits 77 (skipped) without the SDK or ffmpeg, or when the app port stays taken.
+// Exits 77 (skipped) without the SDK or ffmpeg.
 import { execFileSync } from 'node:child_process';
 import { existsSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
 import { requireSdk } from '../sdk/sdk_present.mjs';
-import { Skip, appPort, sessionFolder, startApp } from './app_session.mjs';
+import { Skip, sessionFolder, startApp } from './app_session.mjs';
 
 const [sdkDir, quillframe, scene] = process.argv.slice(2);
 requireSdk(sdkDir);
@@ -70,8 +70,8 @@ const clients = [];
 async function agent(name, over) {
   const client = new Client({ name, version: '1.0.0' });
   const transport = over === 'stdio'
-    ? new StdioClientTransport({ command: quillframe, args: ['--mcp', '--from', name], env: folder.env })
-    : new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${appPort}/mcp`));
+    ? new StdioClientTransport({ command: quillframe, args: ['--mcp', '--from', name], env: app.env })
+    : new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${app.port}/mcp`));
   await client.connect(transport);
   clients.push(client);
   const raw = async (tool, args = {}) => {
