@@ -153,7 +153,8 @@ private:
         r.moves = moves_;
         r.longestBetweenFrames = frames_.longestBetween();
         r.backward = frames_.backward();
-        c_->line(handoff::line(r));
+        // The user's saved choice is back before the line: whoever reads the
+        // line as the end of the run (and ends the program) finds it so.
         if (loopWas_) {
             m.transport().setLoop(*loopWas_);
             if (savedLoop_) {
@@ -162,6 +163,7 @@ private:
                 m.defaults().remove(kLoopKey);
             }
         }
+        c_->line(handoff::line(r));
     }
 
     ContextPtr c_;
