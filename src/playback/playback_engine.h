@@ -298,6 +298,8 @@ private:
     bool handingOff_ = false;
     double handoffPrep_ = 0.06;
     double lastTaken_ = 0;
+    double lastPull_ = -1e9;     // the viewer's last ask for a frame
+    double askingSince_ = 0;     // since when it has asked at every refresh
     double seekLanded_ = 0;
     double lastHeal_ = -1e9;
     std::shared_ptr<const TimelineInstruction> instruction_;

@@ -12,6 +12,7 @@
 #include "source/gate/scrub_caches.h"
 #include "playback/playback_engine.h"
 #include "playback/playback_engine_internal.h"
+#include "playback/viewer_stall.h"
 #include "render/composition/source_frames.h"
 #include "render/compositor/timeline_compositor.h"
 #include "render/render_layer.h"
@@ -27,9 +28,6 @@ constexpr double kPausedOffFast = 0.8;   // seconds
 constexpr double kReuseWithin = 0.15;
 constexpr double kSeekWatchdog = 1.5;
 constexpr double kHealEvery = 0.5;
-constexpr double kStallAfter = 0.25;
-constexpr double kPlayingStall = 0.25;
-constexpr double kPausedStallFrames = 1.5;
 // How far from the host clock a refresh's own time may stand.
 constexpr double kDisplayReach = 0.1;
 
@@ -78,6 +76,10 @@ void PlaybackEngine::drainRetiring(double host) {
 
 av::FramePtr PlaybackEngine::pullFrame(double displayHost) {
     const double now = hostNow();
+    // A viewer that stopped asking for a while (hidden, or the main thread
+    // held by other work) is not kept waiting: its wait starts now.
+    if (now - lastPull_ > playback::kAskingBreak) askingSince_ = now;
+    lastPull_ = now;
     const double host = std::isfinite(displayHost) ? std::clamp(displayHost, now - kDisplayReach, now + kDisplayReach) : now;
     // A spare player due to take over does so before anything is shown.
     if (swapAt_ && host >= *swapAt_) swapToSpare();
@@ -165,25 +167,30 @@ void PlaybackEngine::healIfStuck() {
     // Only a player that should be showing frames, and has not healed or shown one lately, is looked at.
     const auto& item = player_->currentItem();
     if (stillShowing || scrubReady_ || isSeeking_ || handingOff_ || !item ||
-        item->status() != av::PlayerItem::Status::readyToPlay || !videoOutput_ || now - lastHeal_ <= kHealEvery ||
-        now - lastTaken_ <= kStallAfter)
+        item->status() != av::PlayerItem::Status::readyToPlay || !videoOutput_ || now - lastHeal_ <= kHealEvery)
         return;
-    // Stalled: playing, the picture lags the clock; paused, a landed seek never reached the screen.
-    const double frame = 1.0 / std::max(fps_, 1.0);
-    bool stalled;
-    if (isPlaying()) {
-        stalled = std::fabs(currentTime() - shownTime_) > kPlayingStall;
-    } else {
-        stalled = lastTaken_ < seekLanded_ && now - seekLanded_ > kStallAfter &&
-                  std::fabs(targetTime_ - shownTime_) > kPausedStallFrames * frame;
-    }
-    if (!stalled) return;
+    // Stalled: playing, the picture lags the clock; paused, the latest seek
+    // landed and never reached the screen. Either only while the viewer asks.
+    const bool playing = isPlaying();
+    const double playhead = playing ? currentTime() : targetTime_;
+    playback::ViewerWait wait;
+    wait.now = now;
+    wait.playing = playing;
+    wait.lastTaken = lastTaken_;
+    wait.askingSince = askingSince_;
+    wait.seekStarted = seekStartedAt_;
+    wait.seekLanded = seekLanded_;
+    if (scheduledStart_) wait.startsAt = scheduledStart_->host;
+    wait.shown = shownTime_;
+    wait.wanted = playhead;
+    wait.fps = fps_;
+    const std::optional<double> waited = playback::viewerStall(wait);
+    if (!waited) return;
     // Heal with a fresh frame output, and ask for the paused frame again.
     lastHeal_ = now;
     ++heals_;
-    const double playhead = isPlaying() ? currentTime() : targetTime_;
     qCInfo(lcPlayback, "Viewer stalled %ld ms (picture %.*f, playhead %.*f): fresh frame output",
-           static_cast<long>((now - lastTaken_) * 1000), 3, shownTime_, 3, playhead);
+           static_cast<long>(*waited * 1000), 3, shownTime_, 3, playhead);
     auto fresh = makeOutput();
     item->removeOutput(videoOutput_);
     item->addOutput(fresh);

@@ -333,5 +333,109 @@ TEST_F(EngineTest, ARebuildWithANewLayoutWhilePlayingIsHandedOverWithoutASeek) {
     }
 }
 
+
+// The lines the engine writes to the "playback" category of the log.
+class PlaybackLines {
+public:
+    PlaybackLines() {
+        lines().clear();
+        previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (context.category && QByteArray(context.category) == "playback") lines().push_back(text);
+        });
+    }
+    ~PlaybackLines() { qInstallMessageHandler(previous_); }
+    static QStringList& lines() {
+        static QStringList all;
+        return all;
+    }
+    QStringList stalls() const { return lines().filter(QStringLiteral("Viewer stalled")); }
+
+private:
+    QtMessageHandler previous_ = nullptr;
+};
+
+// The milliseconds a "Viewer stalled" line reports.
+int stalledMs(const QString& line) {
+    return line.section(QStringLiteral("Viewer stalled "), 1).section(' ', 0, 0).toInt();
+}
+
+// The current output stops delivering: it is taken off its item, as an output
+// the player no longer feeds.
+void starve(PlaybackEngine& engine) {
+    const auto& item = engine.player().currentItem();
+    for (const auto& output : item->outputs()) item->removeOutput(output);
+}
+
+TEST_F(EngineTest, AStarvedViewerGetsAFreshOutputOnceItHasAskedAQuarterSecond) {
+    PlaybackLines log;
+    load(0);
+    ASSERT_TRUE(waitFor([&] { return engine->pullFrame() != nullptr; }));
+    step();
+    starve(*engine);
+    engine->seek(0.5, false);
+    ASSERT_TRUE(waitFor([&] { return !engine->isSeeking(); }));
+    // The viewer asks at every 10 ms refresh and gets nothing.
+    int asked = 0;
+    while (engine->healCount() == 0 && asked < 100) {
+        EXPECT_EQ(engine->pullFrame(), nullptr);
+        step();
+        ++asked;
+    }
+    ASSERT_EQ(engine->healCount(), 1u);
+    EXPECT_GE(asked, 25) << "healed before a quarter second of asking";
+    EXPECT_LE(asked, 30);
+    ASSERT_EQ(log.stalls().size(), 1);
+    EXPECT_NEAR(stalledMs(log.stalls()[0]), 260, 20) << log.stalls()[0].toStdString();
+    EXPECT_TRUE(log.stalls()[0].endsWith("(picture 0.000, playhead 0.500): fresh frame output"))
+        << log.stalls()[0].toStdString();
+    // The fresh output brings the landed seek's picture.
+    ASSERT_TRUE(waitFor([&] { return engine->pullFrame() != nullptr; }));
+    EXPECT_NEAR(engine->shownTime(), 0.5, 0.5 / 30);
+}
+
+TEST_F(EngineTest, AViewerThatStoppedAskingIsNotStalledUntilItAsksInVain) {
+    PlaybackLines log;
+    load(0);
+    ASSERT_TRUE(waitFor([&] { return engine->pullFrame() != nullptr; }));
+    step();
+    // A seek lands while the viewer asks for nothing for three seconds (a
+    // Magic run holds it); its output meanwhile stopped as well.
+    starve(*engine);
+    engine->seek(0.5, false);
+    ASSERT_TRUE(waitFor([&] { return !engine->isSeeking(); }));
+    for (int i = 0; i < 300; ++i) step();
+    // Asking again: nothing for the first fifth of a second…
+    for (int i = 0; i < 20; ++i) {
+        engine->pullFrame();
+        step();
+    }
+    EXPECT_EQ(engine->healCount(), 0u) << "a stall counted over the time nobody asked";
+    EXPECT_TRUE(log.stalls().isEmpty());
+    // …then, asked in vain, the same repair as for any starved viewer; the
+    // line gives the time asked for, not the three seconds before.
+    for (int i = 0; i < 20 && engine->healCount() == 0; ++i) {
+        engine->pullFrame();
+        step();
+    }
+    ASSERT_EQ(engine->healCount(), 1u);
+    ASSERT_EQ(log.stalls().size(), 1);
+    EXPECT_LT(stalledMs(log.stalls()[0]), 400) << log.stalls()[0].toStdString();
+
+    // With the output working, a viewer back from a pause shows the landed
+    // seek's picture at once, and nothing is healed.
+    ASSERT_TRUE(waitFor([&] { return engine->pullFrame() != nullptr; }));
+    engine->seek(1.2, false);
+    ASSERT_TRUE(waitFor([&] { return !engine->isSeeking(); }));
+    for (int i = 0; i < 300; ++i) step();
+    ASSERT_TRUE(waitFor([&] { return engine->pullFrame() != nullptr; }));
+    EXPECT_NEAR(engine->shownTime(), 1.2, 0.5 / 30);
+    for (int i = 0; i < 60; ++i) {
+        engine->pullFrame();
+        step();
+    }
+    EXPECT_EQ(engine->healCount(), 1u);
+    EXPECT_EQ(log.stalls().size(), 1);
+}
+
 }  // namespace
 }  // namespace qf
