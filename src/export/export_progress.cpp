@@ -1,28 +1,48 @@
 #include "export/export_progress.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qf {
 
-void TimeLeftEstimate::start(double now) {
-    startedAt_ = now;
+void TimeLeftEstimate::start(double) {
+    progressFrom_.reset();
     samples_.clear();
     finishAt_.reset();
 }
 
 void TimeLeftEstimate::sample(double now, double progress) {
-    if (now < startedAt_ + kWarmUp) return;
+    if (!(progress > 0)) return;
+    if (!progressFrom_) progressFrom_ = now;
+    if (now < *progressFrom_ + kWarmUp) return;
     if (!samples_.empty() && progress <= samples_.back().second) return;  // no news of the speed
     samples_.emplace_back(now, progress);
-    const auto [firstAt, firstProgress] = samples_.front();
-    if (now - firstAt < kFirstAfter) return;
     // The earliest sample inside the window (kept: the one just before it too).
     while (samples_.size() > 2 && samples_[1].first <= now - kWindow) samples_.pop_front();
     const auto [fromAt, fromProgress] = samples_.front();
+    if (now - fromAt < kFirstAfter) return;
     const double speed = (progress - fromProgress) / (now - fromAt);
     if (!(speed > 0)) return;
+    if (!finishAt_ && now < *progressFrom_ + kWarmUp + kLatestFirst && !settled()) return;
     const double finish = now + (1 - progress) / speed;
     finishAt_ = finishAt_ ? *finishAt_ + kFollow * (finish - *finishAt_) : finish;
+}
+
+// Whether the speed over the first half of the stretch measured is within
+// kSettled of the speed over its second half.
+bool TimeLeftEstimate::settled() const {
+    const auto [fromAt, fromProgress] = samples_.front();
+    const auto [toAt, toProgress] = samples_.back();
+    const double middle = (fromAt + toAt) / 2;
+    // The last sample at or before the middle splits the stretch.
+    auto split = samples_.front();
+    for (const auto& s : samples_)
+        if (s.first <= middle) split = s;
+    const double first = split.first - fromAt, second = toAt - split.first;
+    if (first < (toAt - fromAt) / 4 || second < (toAt - fromAt) / 4) return false;
+    const double early = (split.second - fromProgress) / first;
+    const double late = (toProgress - split.second) / second;
+    return late > 0 && std::abs(early - late) <= kSettled * late;
 }
 
 std::optional<double> TimeLeftEstimate::reading(double now) const {

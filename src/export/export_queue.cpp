@@ -9,6 +9,7 @@
 
 #include "media/media_store.h"
 #include "platform/core/main_thread.h"
+#include "source/gate/playback_gate.h"
 
 namespace qf {
 
@@ -83,6 +84,21 @@ ExportQueue::ExportQueue(Later later, std::function<double()> clock)
 
 ExportQueue::~ExportQueue() {
     if (cancelClear_) cancelClear_();
+    holdBackgroundWork(false);
+}
+
+// While an item runs, the background media work of every tab (film strips,
+// scrub frames, analysis warm-up, transcripts nobody waits for) waits at the
+// playback gate, as it does while a viewer plays: the export is what the
+// user waits for, and a cache build of a newly imported file starting or
+// ending halfway through would change its speed, and so throw its time left.
+void ExportQueue::holdBackgroundWork(bool hold) {
+    if (holdsBackgroundWork_ == hold) return;
+    holdsBackgroundWork_ = hold;
+    if (hold)
+        PlaybackGate::beginPlayback();
+    else
+        PlaybackGate::endPlayback();
 }
 
 void ExportQueue::publish() {
@@ -125,11 +141,13 @@ void ExportQueue::startNext() {
             progress_ = 0;
             timeLeft_.start(clock_());
             exporter_.reset();
+            holdBackgroundWork(true);
             publish();
             exporter_.start(item.project, *inputs_, item.settings, item.url);
             return;
         }
     }
+    holdBackgroundWork(running);
     if (!isBusy() && !items_.empty()) scheduleClear();
 }
 

@@ -87,6 +87,8 @@ signals:
 
 private:
     void startNext();
+    // Background media work waits while an item runs (see the .cpp).
+    void holdBackgroundWork(bool hold);
     void scheduleClear();
     void exporterChanged();
     void publish();
@@ -100,6 +102,7 @@ private:
     std::optional<CompositionInputs> inputs_;
     std::function<void()> cancelClear_;
     bool holdOpen_ = false;
+    bool holdsBackgroundWork_ = false;
     Later later_;
     std::function<double()> clock_;
 };

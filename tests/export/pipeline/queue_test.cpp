@@ -5,7 +5,11 @@
 #include <functional>
 #include <vector>
 
+#include <atomic>
+#include <thread>
+
 #include "export/export_queue.h"
+#include "source/gate/playback_gate.h"
 #include "export_fixture.h"
 #include "support/temp_dir.h"
 
@@ -189,6 +193,43 @@ TEST_F(ExportQueueTest, ClearFinishedKeepsWaitingAndRunningItems) {
     ASSERT_TRUE(idle(queue));
 }
 
+TEST_F(ExportQueueTest, BackgroundMediaWorkWaitsWhileItemsRun) {
+    ASSERT_EQ(PlaybackGate::activePlayers(), 0);
+    queue.add(edit.media.project, edit.media.inputs(), ExportSettings{}, dir.str("one.mp4"));
+    queue.add(edit.media.project, edit.media.inputs(), wav(), dir.str("two.wav"));
+    EXPECT_EQ(PlaybackGate::activePlayers(), 1) << "one hold for the whole queue";
+    // A background worker (a film strip, a scrub cache) parks at the gate
+    // until both exports are done.
+    std::atomic<bool> resumed{false};
+    std::thread worker([&] {
+        PlaybackGate::waitUntilIdle();
+        resumed = true;
+    });
+    ASSERT_TRUE(test::waitUntil([] { return PlaybackGate::waiterCount() == 1; }));
+    bool heldThroughout = true;
+    QObject::connect(&queue, &ExportQueue::changed, [&] {
+        if (queue.isBusy() && resumed) heldThroughout = false;
+    });
+    ASSERT_TRUE(idle(queue));
+    worker.join();
+    EXPECT_TRUE(resumed);
+    EXPECT_TRUE(heldThroughout) << "the worker went on while an export ran";
+    EXPECT_EQ(PlaybackGate::activePlayers(), 0);
+    EXPECT_EQ(kinds(queue), (std::vector<SK>{SK::done, SK::done}));
+
+    // A cancelled export lets go as well, and a queue that goes lets go.
+    queue.add(edit.media.project, edit.media.inputs(), ExportSettings{}, dir.str("three.mp4"));
+    queue.cancel(queue.items().back().id);
+    ASSERT_TRUE(idle(queue));
+    EXPECT_EQ(PlaybackGate::activePlayers(), 0);
+    {
+        ExportQueue gone;
+        gone.add(edit.media.project, edit.media.inputs(), ExportSettings{}, dir.str("four.mp4"));
+        EXPECT_EQ(PlaybackGate::activePlayers(), 1);
+    }
+    EXPECT_EQ(PlaybackGate::activePlayers(), 0);
+}
+
 // Runs an export's progress through the estimate, one sample per 0.5 % as
 // the job reports it, and gives the reading and the truth at each sample.
 struct Reading {
@@ -209,12 +250,12 @@ std::vector<Reading> simulate(const std::function<double(double)>& progressAt, d
     return out;
 }
 
-TEST(ExportTimeLeft, NoFirstGuessAndASettledReadingWithinAFewSeconds) {
+TEST(ExportTimeLeft, TheFirstFigureWaitsForASettledSpeedAndIsThenWithinAFifth) {
     struct Case {
         const char* name;
         double total;
         std::function<double(double)> progress;
-        double settledBy;  // seconds after which every reading is within 15 % of the truth
+        double changeAt;  // a change of speed no estimate foresees; readings are judged from 15 s after it
     };
     // 166 s in all, the encoder taking its first 70 frames of 1890 at once in
     // the first second and a half: the start that once read 1:23.
@@ -222,25 +263,37 @@ TEST(ExportTimeLeft, NoFirstGuessAndASettledReadingWithinAFewSeconds) {
     const auto swallowing = [absorbed](double t) {
         return t < 1.5 ? absorbed * t / 1.5 : absorbed + (1 - absorbed) * (t - 1.5) / (166 - 1.5);
     };
-    // Half the speed from 40 % on.
+    // 135 s, the first 8 s at a third of the speed while the decoders and
+    // the frame pipeline warm up, after progress starts at 2 s.
+    const auto warming = [](double t) {
+        const double rate = 1 / (135 - 2 - 8 + 8 / 3.0);
+        if (t < 2) return 0.0;
+        if (t < 10) return (t - 2) * rate / 3;
+        return 8 * rate / 3 + (t - 10) * rate;
+    };
+    // Half the speed from 40 % on; twice the speed once another program's
+    // work ends at 30 s.
     const auto slowing = [](double t) { return t < 40 ? t / 100 : 0.4 + (t - 40) / 200; };
+    const auto quickening = [](double t) { return t < 30 ? t / 150 : 0.2 + (t - 30) / 75; };
     const std::vector<Case> cases = {
-        {"steady", 120, [](double t) { return t / 120; }, 6},
-        {"a start the encoder swallows", 166, swallowing, 7},
-        {"slowing down halfway", 160, slowing, 62},
+        {"steady", 120, [](double t) { return t / 120; }, 0},
+        {"a start the encoder swallows", 166, swallowing, 0},
+        {"a slow start while the pipeline warms up", 135, warming, 0},
+        {"slowing down halfway", 160, slowing, 40},
+        {"quickening when other work ends", 90, quickening, 30},
     };
     for (const Case& c : cases) {
         const std::vector<Reading> readings = simulate(c.progress, c.total);
         ASSERT_FALSE(readings.empty()) << c.name;
-        // Nothing shown before the warm-up and a measure of its own.
-        EXPECT_GE(readings.front().at, TimeLeftEstimate::kWarmUp + TimeLeftEstimate::kFirstAfter - 0.05) << c.name;
-        EXPECT_LE(readings.front().at, 8) << c.name << ": the first reading comes within a few seconds";
+        EXPECT_LE(readings.front().at, 30) << c.name << ": a figure within half a minute";
         for (const Reading& r : readings) {
-            if (r.at < c.settledBy || r.truth < 5) continue;
-            EXPECT_NEAR(r.shown / r.truth, 1, 0.15) << c.name << " at " << r.at << " s: " << r.shown << " for " << r.truth;
+            if (r.truth < 5 || (c.changeAt > 0 && r.at < c.changeAt + 15)) continue;
+            EXPECT_NEAR(r.shown / r.truth, 1, 0.2) << c.name << " at " << r.at << " s: " << r.shown << " for " << r.truth;
         }
     }
-    // The start that once read 1:23: the first reading is near the 159 s then left.
+    // No figure during the warm-up and the first measure after the progress began.
+    EXPECT_GE(simulate(warming, 135).front().at, 2 + TimeLeftEstimate::kWarmUp + TimeLeftEstimate::kFirstAfter);
+    // The start that once read 1:23: the first reading is near the time then left.
     const std::vector<Reading> start = simulate(swallowing, 166);
     EXPECT_NEAR(start.front().shown / start.front().truth, 1, 0.1) << start.front().shown;
 }
