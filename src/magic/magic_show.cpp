@@ -128,13 +128,27 @@ double MagicShow::fit(EditorModel& model, const MagicPlan& plan) {
     const double length = std::max({result.duration(), plan.base.duration(), placedEnd, 4.0});
 
     TimelineViewState& view = model.view();
-    const double visible = std::max(view.viewHeight() - 26, 40.0);
-    const double rows = double(plan.base.videoTracks.size() + plan.base.audioTracks.size());
-    const double rowHeight =
-        std::min((visible - 61 - TimelineLayout::captionSpace(plan.base) - 8) / std::max(rows, 1.0) - 1, 62.0);
-    view.setView(std::nullopt, std::nullopt, std::nullopt, rowHeight);
+    // The rows keep the height the user has while every row of the result
+    // fits at it; rows that would not fit are made as small as they must be,
+    // by the measure the timeline fits its own rows with, so a run neither
+    // shrinks rows that had room nor leaves an empty band under them.
+    const double visible = view.rowsVisible();
+    const double room = visible + 15;
+    const double rows = double(result.videoTracks.size() + result.audioTracks.size());
+    const double caption = TimelineLayout::captionSpace(result);
+    const auto content = [&](double h) { return caption + 61 + (h + 1) * rows; };
+    if (content(view.rowHeight()) > room) {
+        const double fitted = std::min((room - 61 - caption - 6) / std::max(rows, 1.0) - 1, 62.0);
+        if (fitted < view.rowHeight()) view.setView(std::nullopt, std::nullopt, std::nullopt, fitted);
+    }
     view.setView((view.viewWidth() - 60) / length, 0.0, std::nullopt, std::nullopt);
-    view.setView(std::nullopt, std::nullopt, view.rowsAbove() - std::max(view.viewHeight() - 26, 40.0) * 0.5,
+    // Rows that fit are centred as the timeline centres them; more rows than
+    // fit even at the least height have the boundary between video and
+    // sound in the middle.
+    const double laid = content(view.rowHeight());
+    const double videoRows = double(result.videoTracks.size());
+    const double boundary = caption + 26 + (view.rowHeight() + 1) * videoRows + 4.5;
+    view.setView(std::nullopt, std::nullopt, laid <= room ? (laid - room) / 2 : boundary - visible * 0.5,
                  std::nullopt);
     return view.pps();
 }
