@@ -346,12 +346,13 @@ TEST(AutoPlannerDecide, ALengthLongerThanTheSongRepeatsItsWholeBarsWithTheCutsOn
     }
 }
 
-TEST(AutoPlannerDecide, SongUnderTheCutLowersTheShotsOwnSound) {
+TEST(AutoPlannerDecide, SongUnderTheCutLeavesTheShotsOwnLevel) {
     const MusicAnalysis m = steadySong(120, 120, 240);
     const auto d = decide(videos(4, 20, true), song(m), LocalRecipe::plain);
     ASSERT_TRUE(d);
     expectOnGrid(*d, m);
-    for (const auto& s : d->shots) EXPECT_EQ(s.gainDB, -16);
+    // The song's bed ducks the shots' sound under it; their own level stays.
+    for (const auto& s : d->shots) EXPECT_EQ(s.gainDB, 0);
     // Whole bars: the cut spans a multiple of four beats.
     const double beats = d->length() / 0.5;
     EXPECT_NEAR(std::fmod(beats + 1e-6, 4), 0, 1e-5);

@@ -274,12 +274,14 @@ TEST(Improver, DoubledTitlesOnHigherTracksGo) {
 TEST(Improver, AddedSongOnABusyTrackGetsItsOwnTrackAndDucksTheShots) {
     Edit e;
     const MediaAsset m = e.media("m.mov", MediaKind::video, 20, true);
+    std::vector<Uuid> sounds;
     for (int i = 0; i < 3; ++i) {
         const Uuid link = Uuid::random();
         Clip& s = e.shot(m, i * 4.0, 4, i * 5.0);
         s.linkID = link;
-        e.clip(Clip{.trackID = e.a1, .kind = ClipKind::audio, .assetID = m.id, .start = i * 4.0, .duration = 4,
-                    .sourceStart = i * 5.0, .linkID = link});
+        sounds.push_back(e.clip(Clip{.trackID = e.a1, .kind = ClipKind::audio, .assetID = m.id, .start = i * 4.0,
+                                     .duration = 4, .sourceStart = i * 5.0, .gainDB = -3, .linkID = link})
+                             .id);
     }
     e.p.audioTracks.mutateWhere([&](const Track& t) { return t.id == e.a2; }, [](Track& t) { t.locked = true; });
     const MediaAsset song = e.media("song.m4a", MediaKind::audio, 60, true);
@@ -290,18 +292,21 @@ TEST(Improver, AddedSongOnABusyTrackGetsItsOwnTrackAndDucksTheShots) {
     const auto o = e.plan(r, beat, song);
     ASSERT_TRUE(o);
     const auto k = kinds(*o);
-    ASSERT_GE(k.size(), 6u);
+    ASSERT_EQ(k.size(), 6u);
     EXPECT_EQ(o->plan.tasks[0].edit.as<MagicEdit::Change>()->label, "Add audio track");
-    EXPECT_EQ(k[1], K::place);
-    EXPECT_EQ(k[2], K::fadeOut);
-    EXPECT_EQ(std::vector<K>(k.begin() + 3, k.begin() + 6), std::vector<K>(3, K::gain));
-    for (int i = 3; i < 6; ++i) EXPECT_EQ(o->plan.tasks[std::size_t(i)].edit.as<MagicEdit::Gain>()->to, -16);
+    EXPECT_EQ(std::vector<K>(k.begin() + 1, k.end()), (std::vector<K>{K::place, K::fadeIn, K::fadeOut, K::gain, K::change}));
+    EXPECT_EQ(o->plan.tasks[4].edit.as<MagicEdit::Gain>()->to, -2);
+    EXPECT_EQ(o->plan.tasks[5].edit.as<MagicEdit::Change>()->label, "Duck the music");
     EXPECT_EQ(o->summary, "music added");
     const Project done = applied(*o);
     EXPECT_EQ(done.audioTracks.size(), 3u);
     const auto placed = o->plan.tasks[1].edit.as<MagicEdit::Place>()->clips[0];
     EXPECT_EQ(placed.trackID, done.audioTracks[2].id);
     EXPECT_NEAR(placed.duration, 12, 1e-9);
+    // Nobody talks: the shots' sound ducks under the song, keeping its own level.
+    EXPECT_EQ(done.audioTracks[0].duckUnder, done.audioTracks[2].id);
+    EXPECT_EQ(done.audioTracks[0].duckDB, -16);
+    for (const Uuid& id : sounds) EXPECT_EQ(done.clip(id)->gainDB, -3);
 
     // No bed and no song: the note becomes the message.
     Edit bare;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "magic/local/music_bed.h"
 #include "model/edit_constants.h"
 
 namespace qf {
@@ -14,7 +15,7 @@ namespace {
 constexpr double kTitleShare = 0.12;  // of the cut's length
 constexpr double kTitleShortest = 2, kTitleLongest = 3;
 constexpr double kTitleSize = 130;
-constexpr double kMusicFadeIn = 0.3, kMusicLevel = -2;
+constexpr double kMusicFadeIn = 0.3;
 constexpr double kDissolve = 0.5;
 constexpr double kLastFadeOut = 0.6;
 constexpr double kLookContrast = 12, kLookSaturation = 18;
@@ -107,38 +108,14 @@ std::optional<MagicPlan> Choreographer::plan(const Project& project, const EditD
         rough += W[k];
     }
 
-    auto& tasks = plan.tasks;
+    // The shots, the title and the finishing touches are built first in a
+    // list of their own; the song's tasks go before them in the plan, so
+    // their places in it are shifted by the song's count at the end.
+    std::vector<MagicTask> tasks;
     auto add = [&](MagicEdit edit, std::vector<int> after, double delay) {
         tasks.push_back(MagicTask{std::move(edit), std::move(after), delay});
         return int(tasks.size()) - 1;
     };
-
-    if (decision.music) {
-        // The song ends with the picture; one shorter than the picture plays
-        // again from where it started until the picture ends.
-        const auto& music = *decision.music;
-        const double once = std::max(1 / fps, roundToFrame(std::min({music.duration, music.loop.value_or(music.duration),
-                                                                      std::max(0.0, music.asset.duration - music.source)}),
-                                                             fps));
-        std::vector<Clip> pieces;
-        for (double at = 0; at < total - halfFrame;) {
-            Clip clip = baseClip(songTrack, ClipKind::audio);
-            clip.assetID = music.asset.id;
-            clip.start = at;
-            clip.duration = std::min(once, roundToFrame(total - at, fps));
-            clip.sourceStart = music.source;
-            pieces.push_back(clip);
-            at = roundToFrame(at + clip.duration, fps);
-        }
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const Uuid id = pieces[i].id;
-            const double length = pieces[i].duration;
-            const int m = add(MagicEdit::place({pieces[i]}, music.asset.id), {}, 0.1 * double(i));
-            if (i == 0) add(MagicEdit::fadeIn(id, kMusicFadeIn), {m}, 0.1);
-            if (i + 1 == pieces.size()) add(MagicEdit::fadeOut(id, std::min(music.fadeOut, length / 3)), {m}, 0.2);
-            add(MagicEdit::gain(id, 0, kMusicLevel), {m}, 0.4);
-        }
-    }
 
     std::vector<Cut> cuts(n);
     for (std::size_t p = 0; p < n; ++p) {
@@ -247,6 +224,58 @@ std::optional<MagicPlan> Choreographer::plan(const Project& project, const EditD
         }
         if (std::abs(shot.exposure) >= kExposureWorth)
             add(MagicEdit::grade(c.video, MagicGradeKey::exposure, shot.exposure), {mk}, 0.125);
+    }
+    // The song under the cut, laid by the music bed on the cut as the tasks
+    // leave it: its plays first in the plan, the sound around it (the song
+    // ducking under the voices, the other shots' sound under the song) once
+    // every shot has landed.
+    std::vector<MagicTask> song;
+    std::vector<MagicTask> sound;
+    if (decision.music) {
+        const auto& music = *decision.music;
+        Project finished = base;
+        for (const MagicTask& t : tasks) t.edit.apply(finished, 1);
+        MusicBed::Ask ask;
+        ask.song = MusicBed::Song{music.asset, music.source, music.loop};
+        ask.start = 0;
+        ask.end = total;
+        ask.level = music.quiet ? MusicBed::Level::quiet : MusicBed::Level::normal;
+        ask.spoken = decision.spoken;
+        ask.loudness = decision.loudness;
+        ask.track = songTrack;
+        ask.fadeIn = kMusicFadeIn;
+        ask.fadeOut = music.fadeOut;
+        const MusicBed::Laid laid = MusicBed::lay(finished, ask);
+        std::map<Uuid, int> placedAt;
+        int plays = 0;
+        for (const MagicEdit& e : laid.song) {
+            const auto clips = e.clipIDs();
+            if (const auto* place = e.as<MagicEdit::Place>()) {
+                song.push_back(MagicTask{e, {}, 0.1 * double(plays++)});
+                for (const Clip& c : place->clips) placedAt[c.id] = int(song.size()) - 1;
+                continue;
+            }
+            const auto at = clips.empty() ? placedAt.end() : placedAt.find(clips.front());
+            const double delay = e.kind() == MagicEdit::Kind::fadeIn    ? 0.1
+                                 : e.kind() == MagicEdit::Kind::fadeOut ? 0.2
+                                                                        : 0.4;
+            song.push_back(MagicTask{e, at == placedAt.end() ? std::vector<int>{} : std::vector<int>{at->second}, delay});
+        }
+        std::vector<int> landed;
+        for (const Cut& c : cuts) landed.push_back(c.moved);
+        for (const MagicEdit& e : laid.sound) sound.push_back(MagicTask{e, landed, 0});
+    }
+    const int shift = int(song.size());
+    for (MagicTask& t : tasks)
+        for (int& i : t.after) i += shift;
+    plan.tasks = std::move(song);
+    plan.tasks.insert(plan.tasks.end(), tasks.begin(), tasks.end());
+    const int settled = int(plan.tasks.size());
+    for (MagicTask& t : sound) {
+        for (int& i : t.after) i += shift;
+        // Each waits for the one before it too: a new track before the sound moved onto it.
+        if (int(plan.tasks.size()) > settled) t.after.push_back(int(plan.tasks.size()) - 1);
+        plan.tasks.push_back(std::move(t));
     }
     return plan;
 }

@@ -18,8 +18,6 @@ namespace {
 
 constexpr double kRetimeStep = 0.1;
 constexpr double kMovePenalty = 0.01;  // worth lost per second a stretch moves in its media
-constexpr double kMusicLevel = -16;
-constexpr double kLoudEnough = -10;
 constexpr double kOverhangSlack = 0.2;
 
 std::string capitalized(std::string_view raw) {
@@ -255,9 +253,22 @@ void ImproverRun::editMusic() {
         if (c.kind == ClipKind::audio && c.linkID && !p.isLocked(c.trackID) &&
             std::any_of(kept.begin(), kept.end(), [&](const Clip& k) { return k.linkID == c.linkID; }))
             linkedSound.push_back(c);
-    auto duckShots = [&] {
-        for (const Clip& c : linkedSound)
-            if (c.gainDB > kLoudEnough) edits.push_back(MagicEdit::gain(c.id, c.gainDB, kMusicLevel));
+    // The song is laid, and the sound around it arranged, on the edit as the
+    // edits before leave it.
+    const auto applied = [this] {
+        Project copy = project();
+        for (const MagicEdit& e : edits) e.apply(copy, 1);
+        return copy;
+    };
+    const auto ask = [&](const MediaAsset& song) {
+        MusicBed::Ask a;
+        a.song = MusicBed::from(song, music ? &*music : nullptr);
+        a.start = editStart;
+        a.end = newEnd;
+        a.level = musicLevel();
+        a.spoken = r.spoken;
+        a.loudness = musicLoudness();
+        return a;
     };
 
     const bool goes = r.music == LocalRecipe::Music::off ||
@@ -265,48 +276,26 @@ void ImproverRun::editMusic() {
                        !r.keepOnly.contains(musicBed->assetID.value_or(Uuid::random())));
     musicKept = !goes;
     if (goes && musicBed && !p.isLocked(musicBed->trackID)) {
-        // Every piece of the song goes, a song played more than once too.
-        std::vector<Uuid> song{musicBed->id};
-        for (const Clip& c : p.clips)
-            if (c.id != musicBed->id && c.kind == ClipKind::audio && !c.linkID && c.assetID == musicBed->assetID &&
-                !p.isLocked(c.trackID))
-                song.push_back(c.id);
-        edits.push_back(MagicEdit::remove(song, false));
-        musicBedRemoved = true;
-    }
-
-    if (goes && musicBedRemoved) {
-        // The shots' own sound comes back up from under the music it was
-        // lowered for.
-        for (const Clip& c : linkedSound)
-            if (std::abs(c.gainDB - kMusicLevel) < 0.05) {
-                edits.push_back(MagicEdit::gain(c.id, c.gainDB, 0));
-                ++soundRestored;
-            }
+        // "No music" takes every song out; clearing the rest, the bed's own.
+        const MusicBed::Lifted lifted =
+            MusicBed::lift(applied(), r.music == LocalRecipe::Music::off ? std::nullopt : musicBed->assetID);
+        edits.insert(edits.end(), lifted.edits.begin(), lifted.edits.end());
+        musicBedRemoved = lifted.removed > 0;
+        soundRestored = lifted.restored;
     }
 
     if (addedSong) {
-        // A song shorter than the edit plays again from the same start, as
-        // often as it takes to reach the end of the picture.
-        const Uuid track = audioTrackFor(editStart, newEnd, false);
-        const double once = std::max(1 / fps(), roundToFrame(std::max(0.0, newSong->duration - addedSong->sourceStart), fps()));
-        std::vector<Clip> pieces;
-        for (double at = editStart; at < newEnd - 0.5 / fps();) {
-            Clip piece = *addedSong;
-            if (!pieces.empty()) piece.id = Uuid::random();
-            piece.trackID = track;
-            piece.start = at;
-            piece.duration = std::min(once, roundToFrame(newEnd - at, fps()));
-            pieces.push_back(piece);
-            at = roundToFrame(at + piece.duration, fps());
+        MusicBed::Ask a = ask(*newSong);
+        a.song.source = addedSong->sourceStart;
+        const MusicBed::Laid laid = MusicBed::lay(applied(), a);
+        const std::vector<MagicEdit> laidEdits = laid.edits();
+        edits.insert(edits.end(), laidEdits.begin(), laidEdits.end());
+        if (!laid.pieces.empty()) {
+            addedSong = laid.pieces.front();
+            cutMusic = addedSong;
         }
-        if (pieces.empty()) pieces.push_back(*addedSong);
-        addedSong->trackID = track;
-        addedSong->duration = pieces.front().duration;
-        songRepeats = long(pieces.size()) - 1;
-        for (const Clip& piece : pieces) edits.push_back(MagicEdit::place({piece}, newSong->id));
-        edits.push_back(MagicEdit::fadeOut(pieces.back().id, std::min(2.0, pieces.back().duration * 0.15)));
-        duckShots();
+        songRepeats = std::max(0L, long(laid.pieces.size()) - 1);
+        songPart = laid.part;
     } else if (cutMusic && musicKept && !p.isLocked(cutMusic->trackID)) {
         const Clip& bed = *cutMusic;
         double bedEnd = newEnd;
@@ -323,7 +312,12 @@ void ImproverRun::editMusic() {
         if (bed.fadeOut < 1.5)
             edits.push_back(
                 MagicEdit::fadeOut(bed.id, std::min(2.0, std::max(0.5, (std::min(bed.end(), newEnd) - bed.start) * 0.15))));
-        duckShots();
+        if (const auto song = p.asset(bed.assetID)) {
+            MusicBed::Laid counts;
+            const std::vector<MagicEdit> sound = MusicBed::settle(applied(), bed.trackID, ask(*song), &counts);
+            edits.insert(edits.end(), sound.begin(), sound.end());
+            if (!sound.empty() && counts.talking > 0) voicesKept = true;
+        }
     } else if (!focused && !linkedSound.empty()) {
         const Clip* first = &linkedSound.front();
         const Clip* last = &linkedSound.front();
@@ -341,6 +335,10 @@ void ImproverRun::editMusic() {
         }
     }
 }
+
+MusicBed::Level ImproverRun::musicLevel() const { return MusicBed::Level::normal; }
+
+std::map<Uuid, double> ImproverRun::musicLoudness() const { return {}; }
 
 void ImproverRun::editLooks() {
     const LocalRecipe& r = recipe();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "magic/local/music_bed.h"
 #include "magic/planning/improver_context.h"
 #include "magic/planning/local_improver.h"
 #include "magic/planning/talk_keeping.h"
@@ -41,6 +42,10 @@ struct ImproverRun {
     long retimedCount = 0, lookCount = 0, soundEffectCount = 0;
     long exposureCount = 0, soundRestored = 0, songRepeats = 0;
     bool soundFadedIn = false, soundFadedOut = false;
+    // The summary part of a song laid under the edit; the voices kept above
+    // the music already there.
+    std::string songPart;
+    bool voicesKept = false;
     std::set<Uuid> clearedClips;
     bool noMomentMark = false;
     std::optional<std::string> targetLook;
@@ -69,6 +74,9 @@ struct ImproverRun {
     void editRetiming();
     void editOtherTracks();
     void editMusic();
+    // How loud the song goes, and what the run measured of the sound.
+    MusicBed::Level musicLevel() const;
+    std::map<Uuid, double> musicLoudness() const;
     void editLooks();
     void editSoundEffects();
     void finalLevels();

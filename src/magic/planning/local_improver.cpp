@@ -90,9 +90,9 @@ std::optional<LocalImprover::Outcome> speedOnly(ImproverRun& run) {
     run.newEnd = newEnd;
     run.chooseMusic();
     if (run.addedSong) {
-        run.edits.clear();
+        run.edits = edits;
         run.editMusic();
-        edits.insert(edits.end(), run.edits.begin(), run.edits.end());
+        edits = run.edits;
         copy = project;
         for (const MagicEdit& e : edits) e.apply(copy, 1);
     }
@@ -107,10 +107,7 @@ std::optional<LocalImprover::Outcome> speedOnly(ImproverRun& run) {
                                                  : "set every clip to %g%% speed (%.1fs to %.1fs)",
                                           s * 100, run.oldEnd - run.editStart, newEnd - run.editStart)};
     if (stills) parts.push_back(stills == 1 ? "the photo keeps its length" : "the photos keep their length");
-    if (run.addedSong)
-        parts.push_back(run.songRepeats >= 1 ? "music added (the song is shorter than the edit, so it plays " +
-                                                   std::to_string(run.songRepeats + 1) + " times)"
-                                             : std::string("music added"));
+    if (run.addedSong && !run.songPart.empty()) parts.push_back(run.songPart);
     if (lookAsked) parts.push_back("one look (" + *recipe.look + ")");
     if (!levels.empty()) parts.push_back(run.ctx.levelPart(levels));
     return LocalImprover::Outcome{MCPDraftPlanning::plan(project, edits), joined(parts, ", "), run.notes, true,
@@ -282,10 +279,10 @@ std::optional<LocalImprover::Outcome> ImproverRun::result() const {
         parts.push_back(std::to_string(retimedCount) + " shot" + plural(retimedCount) + " " +
                         (lengthened ? "lengthened" : "trimmed"));
     parts.insert(parts.end(), talkParts.begin(), talkParts.end());
-    if (addedSong)
-        parts.push_back(songRepeats >= 1 ? "music added (the song is shorter than the edit, so it plays " +
-                                               std::to_string(songRepeats + 1) + " times)"
-                                         : std::string("music added"));
+    if (addedSong && !songPart.empty())
+        parts.push_back(songPart);
+    else if (voicesKept)
+        parts.push_back("the voices kept above the music");
     else if (r.music == LocalRecipe::Music::off && musicBedRemoved)
         parts.push_back(soundRestored >= 1 ? "music out, the shots' own sound back up" : "music out");
     if (beatLayout && musicKept) parts.push_back("cut to the beat");

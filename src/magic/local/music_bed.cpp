@@ -1,0 +1,471 @@
+#include "magic/local/music_bed.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+#include "analysis/music_analysis.h"
+#include "media/loudness/loudness_meter.h"
+#include "model/edit_constants.h"
+#include "platform/av/audio_mix_reader.h"
+
+namespace qf {
+
+namespace {
+
+constexpr double kFadeShare = 0.15;
+constexpr double kLongestFade = 2;
+constexpr double kLowest = -60, kLoudest = 12;
+// A clip this close to −16 dB was lowered under a song by the older rule.
+constexpr double kOldBedLevel = -16;
+constexpr double kSameLevel = 0.05;
+// Words must reach this far into what a shot plays for the shot to talk.
+constexpr double kHeardInside = 0.02;
+
+double fpsOf(const Project& p) { return p.fps > 0 ? p.fps : 30; }
+
+bool overlaps(const Clip& c, double start, double end) { return c.start < end - 1e-6 && start < c.end() - 1e-6; }
+
+const Track* audioTrack(const Project& p, const Uuid& id) {
+    for (const Track& t : p.audioTracks)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+bool isSong(const Project& p, const Clip& c) {
+    if (c.kind != ClipKind::audio || c.linkID) return false;
+    const auto a = p.asset(c.assetID);
+    return a && a->kind == MediaKind::audio && a->duration >= MusicBed::kShortestSong;
+}
+
+// A shot's own sound: an audio clip linked to a picture.
+bool isShotSound(const Project& p, const Clip& c) {
+    if (c.kind != ClipKind::audio || !c.linkID) return false;
+    return std::any_of(p.clips.begin(), p.clips.end(), [&](const Clip& o) {
+        return o.linkID == c.linkID && (o.kind == ClipKind::video || o.kind == ClipKind::image);
+    });
+}
+
+bool talks(const Clip& c, const MusicBed::Ask& ask) {
+    if (ask.talking.contains(c.id)) return true;
+    if (!c.assetID) return false;
+    const auto words = ask.spoken.find(*c.assetID);
+    if (words == ask.spoken.end()) return false;
+    const double from = c.sourceStart, to = c.sourceStart + c.sourceLength();
+    return std::any_of(words->second.begin(), words->second.end(), [&](const auto& w) {
+        return std::min(w.second, to) - std::max(w.first, from) > kHeardInside;
+    });
+}
+
+// Whether following the ducking from `from` comes back to it.
+bool ducksInACircle(const Project& p, const Uuid& from) {
+    std::set<Uuid> seen{from};
+    std::optional<Uuid> next = audioTrack(p, from) ? audioTrack(p, from)->duckUnder : std::nullopt;
+    while (next) {
+        if (!seen.insert(*next).second) return true;
+        const Track* t = audioTrack(p, *next);
+        next = t ? t->duckUnder : std::nullopt;
+    }
+    return false;
+}
+
+struct Duck {
+    std::optional<Uuid> under;
+    double db = -12;
+};
+
+// One change setting tracks' ducking; none when nothing differs.
+std::optional<MagicEdit> duckEdit(const Project& p, const std::map<Uuid, Duck>& ducks, std::string label) {
+    std::map<Uuid, Duck> changed;
+    for (const auto& [id, d] : ducks)
+        if (const Track* t = audioTrack(p, id);
+            t && (t->duckUnder != d.under || (d.under && std::abs(t->duckDB - d.db) > 1e-9)))
+            changed.emplace(id, d);
+    if (changed.empty()) return std::nullopt;
+    return MagicEdit::change(std::nullopt, std::move(label), [changed](Project& project) {
+        project.audioTracks.mutateWhere([&](const Track& t) { return changed.contains(t.id); },
+                                        [&](Track& t) {
+                                            const Duck& d = changed.at(t.id);
+                                            t.duckUnder = d.under;
+                                            if (d.under) t.duckDB = d.db;
+                                        });
+    });
+}
+
+MagicEdit newAudioTrack(const Uuid& id) {
+    return MagicEdit::change(std::nullopt, "Add audio track", [id](Project& p) {
+        if (audioTrack(p, id)) return;
+        Track t(TrackKind::audio);
+        t.id = id;
+        p.audioTracks.push_back(t);
+    });
+}
+
+}  // namespace
+
+std::vector<MagicEdit> MusicBed::Laid::edits() const {
+    std::vector<MagicEdit> all = song;
+    all.insert(all.end(), sound.begin(), sound.end());
+    return all;
+}
+
+MusicBed::Song MusicBed::from(const MediaAsset& asset, const MusicAnalysis* beats) {
+    Song song{asset, 0, std::nullopt};
+    if (!beats || beats->beats.empty()) return song;
+    const auto& b = beats->beats;
+    std::optional<std::size_t> first;
+    for (std::size_t i = 0; i < b.size() && !first; ++i)
+        if ((((long(i) - beats->barPhase) % 4) + 4) % 4 == 0) first = i;
+    if (!first) return song;
+    song.source = b[*first];
+    const std::size_t lastBar = *first + ((b.size() - 1 - *first) / 4) * 4;
+    if (lastBar >= *first + 4 && b[lastBar] > song.source) song.loop = b[lastBar] - song.source;
+    return song;
+}
+
+std::optional<MediaAsset> MusicBed::pick(const Project& project, const std::optional<Uuid>& wanted) {
+    if (wanted)
+        if (const auto a = project.asset(*wanted); a && a->kind == MediaKind::audio) return a;
+    std::optional<MediaAsset> best;
+    for (const MediaAsset& a : project.assets)
+        if (a.kind == MediaKind::audio && a.duration >= kShortestSong && (!best || a.duration > best->duration))
+            best = a;
+    return best;
+}
+
+std::vector<Clip> MusicBed::songs(const Project& project) {
+    std::vector<Clip> out;
+    for (const Clip& c : project.clips)
+        if (isSong(project, c)) out.push_back(c);
+    return out;
+}
+
+MusicBed::Laid MusicBed::lay(const Project& project, const Ask& ask) {
+    Laid out;
+    Project work = project;
+    const auto add = [&](std::vector<MagicEdit>& into, MagicEdit edit) {
+        edit.apply(work, 1);
+        into.push_back(std::move(edit));
+    };
+    const double fps = fpsOf(project);
+    const double half = 0.5 / fps;
+    const double start = roundToFrame(std::max(0.0, ask.start), fps), end = roundToFrame(ask.end, fps);
+    if (end - start < 1 / fps - 1e-9) return out;
+
+    if (ask.track && audioTrack(work, *ask.track)) {
+        out.track = *ask.track;
+    } else {
+        const Track* free = nullptr;
+        for (const Track& t : work.audioTracks) {
+            if (t.locked) continue;
+            const bool busy = std::any_of(work.clips.begin(), work.clips.end(),
+                                          [&](const Clip& c) { return c.trackID == t.id && overlaps(c, start, end); });
+            if (!busy) {
+                free = &t;
+                break;
+            }
+        }
+        out.track = free ? free->id : ask.track.value_or(Uuid::random());
+        if (!free) add(out.song, newAudioTrack(out.track));
+    }
+
+    const Song& song = ask.song;
+    const double untilEnd = std::max(0.0, song.asset.duration - song.source);
+    const double once = std::max(1 / fps, roundToFrame(std::min(song.loop.value_or(untilEnd), untilEnd), fps));
+    for (double at = start; at < end - half;) {
+        Clip piece{.trackID = out.track, .kind = ClipKind::audio, .assetID = song.asset.id,
+                   .start = at, .duration = std::min(once, roundToFrame(end - at, fps)), .sourceStart = song.source};
+        if (piece.duration < 1 / fps - 1e-9) break;
+        out.pieces.push_back(piece);
+        at = roundToFrame(at + piece.duration, fps);
+    }
+    if (out.pieces.empty()) return out;
+    for (const Clip& piece : out.pieces) add(out.song, MagicEdit::place({piece}, song.asset.id));
+    if (ask.fadeIn > 0) add(out.song, MagicEdit::fadeIn(out.pieces.front().id, ask.fadeIn));
+    const Clip& last = out.pieces.back();
+    const double fade = ask.fadeOut ? std::min(*ask.fadeOut, last.duration / 3)
+                                    : std::min(kLongestFade, last.duration * kFadeShare);
+    if (fade > 0) add(out.song, MagicEdit::fadeOut(last.id, fade));
+    out.gainDB = ask.level == Level::quiet ? kQuietGain : kNormalGain;
+    for (const Clip& piece : out.pieces) add(out.song, MagicEdit::gain(piece.id, 0, out.gainDB));
+
+    out.sound = settle(work, out.track, ask, &out);
+    out.part = "music added";
+    if (out.pieces.size() > 1)
+        out.part += " (the song is shorter than the edit, so it plays " + std::to_string(out.pieces.size()) + " times)";
+    if (out.talking > 0) out.part += ", the voices kept above it";
+    return out;
+}
+
+std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& songTrack, const Ask& ask, Laid* laid) {
+    std::vector<MagicEdit> edits;
+    Project work = project;
+    const auto add = [&](MagicEdit edit) {
+        edit.apply(work, 1);
+        edits.push_back(std::move(edit));
+    };
+    const Track* bed = audioTrack(project, songTrack);
+    if (!bed) return edits;
+
+    std::vector<Clip> talking, beside;
+    for (const Clip& c : project.clips) {
+        if (c.trackID == songTrack || !overlaps(c, ask.start, ask.end) || !isShotSound(project, c)) continue;
+        (talks(c, ask) ? talking : beside).push_back(c);
+    }
+    if (laid) {
+        laid->talking = long(talking.size());
+        laid->beside = long(beside.size());
+    }
+
+    std::map<Uuid, Duck> ducks;
+    std::optional<Uuid> voices;
+    if (!talking.empty()) {
+        // The voices' track: the one holding the most talking shots.
+        std::map<Uuid, long> count;
+        for (const Clip& c : talking) ++count[c.trackID];
+        for (const Track& t : project.audioTracks)
+            if (count.contains(t.id) && (!voices || count[t.id] > count[*voices])) voices = t.id;
+        const bool voicesLocked = project.isLocked(*voices);
+
+        // Talking shots elsewhere join the voices where there is room; the
+        // other shots' sound leaves the voices' track for one of its own.
+        std::map<Uuid, Uuid> moves;
+        if (!voicesLocked) {
+            std::vector<Clip> onVoices;
+            for (const Clip& c : project.clips)
+                if (c.trackID == *voices) onVoices.push_back(c);
+            std::vector<const Clip*> leaving;
+            for (const Clip& c : beside)
+                if (c.trackID == *voices) leaving.push_back(&c);
+            const auto staysFree = [&](const Clip& c) {
+                return std::none_of(onVoices.begin(), onVoices.end(), [&](const Clip& o) {
+                    const bool goes = std::any_of(leaving.begin(), leaving.end(), [&](const Clip* l) { return l->id == o.id; });
+                    return !goes && o.id != c.id && overlaps(o, c.start, c.end());
+                });
+            };
+            for (const Clip& c : talking)
+                if (c.trackID != *voices && !project.isLocked(c.trackID) && staysFree(c)) {
+                    moves[c.id] = *voices;
+                    onVoices.push_back(c);
+                }
+            if (!leaving.empty()) {
+                std::optional<Uuid> aside;
+                for (const Track& t : project.audioTracks) {
+                    if (t.locked || t.id == *voices || t.id == songTrack) continue;
+                    const bool busy = std::any_of(project.clips.begin(), project.clips.end(), [&](const Clip& o) {
+                        return o.trackID == t.id &&
+                               std::any_of(leaving.begin(), leaving.end(),
+                                           [&](const Clip* l) { return overlaps(o, l->start, l->end()); });
+                    });
+                    if (!busy) {
+                        aside = t.id;
+                        break;
+                    }
+                }
+                if (!aside) {
+                    aside = Uuid::random();
+                    add(newAudioTrack(*aside));
+                }
+                for (const Clip* c : leaving) moves[c->id] = *aside;
+            }
+        }
+        if (!moves.empty()) {
+            const Uuid lead = moves.begin()->first;
+            add(MagicEdit::change(lead, "Sound beside the voices", [moves](Project& p) {
+                p.clips.mutateWhere([&](const Clip& c) { return moves.contains(c.id); },
+                                    [&](Clip& c) { c.trackID = moves.at(c.id); });
+            }));
+        }
+
+        // How far the song ducks: enough for the quietest voice to stay the
+        // margin above it, when both were measured.
+        double duck = kUnmeasuredDuck;
+        const auto songLoudness = ask.loudness.find(ask.song.asset.id);
+        std::optional<double> quietest;
+        bool measured = songLoudness != ask.loudness.end();
+        for (const Clip& c : talking) {
+            const auto heard = c.assetID ? ask.loudness.find(*c.assetID) : ask.loudness.end();
+            if (heard == ask.loudness.end()) {
+                measured = false;
+                break;
+            }
+            const Track* t = audioTrack(work, c.trackID);
+            const double level = heard->second + c.gainDB + (t ? t->gainDB : 0);
+            quietest = quietest ? std::min(*quietest, level) : level;
+        }
+        if (measured && quietest) {
+            double songGain = -std::numeric_limits<double>::infinity();
+            for (const Clip& c : work.clips)
+                if (c.trackID == songTrack && c.kind == ClipKind::audio) songGain = std::max(songGain, c.gainDB);
+            if (!std::isfinite(songGain)) songGain = 0;
+            const double song = songLoudness->second + songGain + bed->gainDB;
+            duck = std::clamp(*quietest - kSpeechMargin - song, kDeepestDuck, kShallowestDuck);
+        }
+        ducks[songTrack] = Duck{*voices, duck};
+        if (laid) laid->duckDB = duck;
+        // The voices never duck under the song.
+        if (const Track* v = audioTrack(work, *voices); v && !v->locked && v->duckUnder == songTrack)
+            ducks[*voices] = Duck{std::nullopt, v->duckDB};
+    } else if (bed->duckUnder) {
+        // Nobody talks: the song plays at its own level throughout.
+        const Track* under = audioTrack(work, *bed->duckUnder);
+        if (!under || std::none_of(work.clips.begin(), work.clips.end(), [&](const Clip& c) {
+                return c.trackID == under->id && isShotSound(work, c) && talks(c, ask);
+            }))
+            ducks[songTrack] = Duck{std::nullopt, bed->duckDB};
+    }
+
+    // The shots without speech go down under the song on their own tracks.
+    std::set<Uuid> besideTracks;
+    for (const Clip& c : work.clips)
+        if (c.trackID != songTrack && c.trackID != voices && overlaps(c, ask.start, ask.end) &&
+            isShotSound(work, c) && !talks(c, ask))
+            besideTracks.insert(c.trackID);
+    std::set<Uuid> songTracks{songTrack};
+    for (const Clip& c : songs(work)) songTracks.insert(c.trackID);
+    for (const Uuid& id : besideTracks) {
+        const Track* t = audioTrack(work, id);
+        if (!t || t->locked || (t->duckUnder && !songTracks.contains(*t->duckUnder))) continue;
+        ducks[id] = Duck{songTrack, kBesideDuck};
+    }
+
+    if (auto edit = duckEdit(work, ducks, "Duck the music")) {
+        Project tried = work;
+        edit->apply(tried, 1);
+        const bool circle = std::any_of(tried.audioTracks.begin(), tried.audioTracks.end(),
+                                        [&](const Track& t) { return ducksInACircle(tried, t.id); });
+        if (circle) {
+            // Never a ring of tracks ducking under one another: only the song
+            // ducks under the voices then.
+            std::map<Uuid, Duck> songOnly;
+            if (ducks.contains(songTrack)) songOnly[songTrack] = ducks[songTrack];
+            edit = duckEdit(work, songOnly, "Duck the music");
+        }
+        if (edit) add(*edit);
+    }
+    return edits;
+}
+
+MusicBed::Lifted MusicBed::lift(const Project& project, const std::optional<Uuid>& asset) {
+    Lifted out;
+    Project work = project;
+    std::vector<Uuid> ids;
+    std::set<Uuid> tracks;
+    for (const Clip& c : songs(project))
+        if ((!asset || c.assetID == asset) && !project.isLocked(c.trackID)) {
+            ids.push_back(c.id);
+            tracks.insert(c.trackID);
+        }
+    if (ids.empty()) return out;
+    out.removed = long(ids.size());
+    MagicEdit removal = MagicEdit::remove(ids, false);
+    removal.apply(work, 1);
+    out.edits.push_back(removal);
+
+    // Tracks left without a song stop ducking under it, and it under anything.
+    std::set<Uuid> emptied;
+    for (const Uuid& t : tracks)
+        if (std::none_of(work.clips.begin(), work.clips.end(), [&](const Clip& c) { return c.trackID == t && isSong(work, c); }))
+            emptied.insert(t);
+    std::map<Uuid, Duck> ducks;
+    for (const Track& t : work.audioTracks) {
+        if (t.locked) continue;
+        if ((t.duckUnder && emptied.contains(*t.duckUnder)) || (emptied.contains(t.id) && t.duckUnder))
+            ducks[t.id] = Duck{std::nullopt, t.duckDB};
+    }
+    if (auto edit = duckEdit(work, ducks, "Music out")) {
+        edit->apply(work, 1);
+        out.edits.push_back(*edit);
+    }
+
+    // Sound an older bed lowered to −16 dB on every shot comes back up.
+    for (const Clip& c : work.clips) {
+        if (!isShotSound(work, c) || work.isLocked(c.trackID) || std::abs(c.gainDB - kOldBedLevel) >= kSameLevel) continue;
+        const Track* t = audioTrack(work, c.trackID);
+        if (t && t->duckUnder) continue;
+        out.edits.push_back(MagicEdit::gain(c.id, c.gainDB, 0));
+        ++out.restored;
+    }
+    return out;
+}
+
+std::vector<MagicEdit> MusicBed::level(const Project& project, double dB) {
+    std::vector<MagicEdit> edits;
+    std::set<Uuid> tracks;
+    for (const Clip& c : songs(project)) {
+        if (project.isLocked(c.trackID)) continue;
+        const double to = std::clamp(c.gainDB + dB, kLowest, kLoudest);
+        if (std::abs(to - c.gainDB) > 1e-9) edits.push_back(MagicEdit::gain(c.id, c.gainDB, to));
+        tracks.insert(c.trackID);
+    }
+    if (dB > 0) {
+        std::map<Uuid, Duck> ducks;
+        for (const Uuid& id : tracks)
+            if (const Track* t = audioTrack(project, id); t && t->duckUnder)
+                ducks[id] = Duck{t->duckUnder, std::clamp(t->duckDB - dB, kDeepestDuck, kShallowestDuck)};
+        if (auto edit = duckEdit(project, ducks, "Duck the music")) edits.push_back(*edit);
+    }
+    return edits;
+}
+
+MusicBed::Laid MusicBed::swap(const Project& project, Ask ask) {
+    const std::vector<Clip> before = songs(project);
+    const Lifted lifted = lift(project);
+    Project work = project;
+    for (const MagicEdit& e : lifted.edits) e.apply(work, 1);
+    if (lifted.removed > 0) {
+        double from = std::numeric_limits<double>::infinity(), to = 0;
+        for (const Clip& c : before)
+            if (!project.isLocked(c.trackID)) {
+                from = std::min(from, c.start);
+                to = std::max(to, c.end());
+            }
+        ask.start = from;
+        ask.end = to;
+    }
+    Laid laid = lay(work, ask);
+    laid.song.insert(laid.song.begin(), lifted.edits.begin(), lifted.edits.end());
+    return laid;
+}
+
+std::optional<double> MusicBed::loudness(const std::string& path, const Stretches& stretches) {
+    auto composition = LoudnessMeter::soundOf(path);
+    if (!composition) return std::nullopt;
+    if (stretches.empty()) {
+        const auto whole = LoudnessMeter::measure(composition, nullptr);
+        return whole ? std::optional<double>(whole->lufs) : std::nullopt;
+    }
+    Stretches merged;
+    for (const auto& s : stretches) {
+        if (!(s.second > s.first)) continue;
+        if (!merged.empty() && s.first <= merged.back().second) merged.back().second = std::max(merged.back().second, s.second);
+        else merged.push_back(s);
+    }
+    std::size_t next = 0;
+    std::shared_ptr<av::AudioMixReader> reader;
+    bool failed = false;
+    av::AudioBuffer buffer;
+    auto source = [&](std::vector<float>& block) {
+        while (true) {
+            if (!reader) {
+                if (next >= merged.size()) return false;
+                const auto& [a, b] = merged[next++];
+                reader = av::AudioMixReader::open(composition, nullptr, av::TimeRange::from(a, b));
+                if (!reader) continue;
+            }
+            if (reader->next(buffer)) {
+                const float* f = buffer.floats();
+                block.assign(f, f + static_cast<std::ptrdiff_t>(buffer.frames) * buffer.channels);
+                return true;
+            }
+            if (reader->status() == av::ReaderStatus::failed) failed = true;
+            reader.reset();
+        }
+    };
+    const auto result = LoudnessMeter::measureSamples(source);
+    if (failed || !result) return std::nullopt;
+    return result->lufs;
+}
+
+}  // namespace qf

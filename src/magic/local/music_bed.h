@@ -1,0 +1,137 @@
+#pragma once
+
+// The one place a song is laid under the picture, taken out, turned up or
+// down, or swapped, whichever planner or request asks for it. Pure functions
+// over a project value: they return the edits to apply, in order, on the
+// project they were given, and what a caller needs to word its sentence.
+//
+// A song under talking never buries the voices. The shots' own clip levels
+// are left as they are; instead the tracks are set to duck: the song's track
+// ducks under the track that holds the talking shots' sound, deep enough for
+// speech to stay well above the song while someone speaks (measured loudness
+// when the caller has it), and the sound of shots without speech goes down
+// under the song by ducking its own track under the song's. Taking the music
+// out therefore leaves every clip as loud as it was before the music came.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "magic/core/magic_edit.h"
+#include "model/project.h"
+
+namespace qf {
+
+struct MusicAnalysis;
+
+struct MusicBed {
+    enum class Level { normal, quiet };
+    // Stretches of a library item's sound, as (start, end) seconds into the
+    // file in time order.
+    using Stretches = std::vector<std::pair<double, double>>;
+    // What is said in each library item: where its words (or its voice) are.
+    using Spoken = std::map<Uuid, Stretches>;
+
+    // The song's level under the picture (dB), before any ducking.
+    static constexpr double kNormalGain = -2;
+    static constexpr double kQuietGain = -12;
+    // Shots without speech go this far down while the song plays.
+    static constexpr double kBesideDuck = -16;
+    // How far the song ducks under speech when their loudness is not known,
+    // and the bounds of the depth worked out from it.
+    static constexpr double kUnmeasuredDuck = -20;
+    static constexpr double kShallowestDuck = -10;
+    static constexpr double kDeepestDuck = -40;
+    // What the ducking aims for: speech this many LU above the song.
+    static constexpr double kSpeechMargin = 10;
+    // Sound files at least this long are songs (shorter ones are effects).
+    static constexpr double kShortestSong = 8;
+
+    // Which song, and where in it each play starts.
+    struct Song {
+        MediaAsset asset;
+        double source = 0;
+        // A play lasts at most this long (whole bars) before the song starts
+        // again from `source`; none: a play runs to the song's end.
+        std::optional<double> loop;
+    };
+    // The song from its first downbeat, repeating in whole bars, when its
+    // beats are known; else from its start, repeating whole.
+    static Song from(const MediaAsset& asset, const MusicAnalysis* beats = nullptr);
+    // The library's song for a request: `wanted` when the library holds it as
+    // a sound file, else the longest sound file of at least kShortestSong
+    // seconds (the earliest of equals); none without one.
+    static std::optional<MediaAsset> pick(const Project& project, const std::optional<Uuid>& wanted = std::nullopt);
+
+    struct Ask {
+        Song song;
+        double start = 0, end = 0;  // the timeline seconds the song plays under
+        Level level = Level::normal;
+        Spoken spoken;
+        // Sound clips known to talk besides those `spoken` shows to.
+        std::set<Uuid> talking;
+        // Integrated loudness (LUFS) by library item: a talking item's over
+        // its words, the song's over its file. Either missing: the song ducks
+        // a fixed depth.
+        std::map<Uuid, double> loudness;
+        // The song's track; none: the first unlocked audio track with no clip
+        // over the span, else a new one.
+        std::optional<Uuid> track;
+        double fadeIn = 0.3;
+        // The longest fade at the song's end, at most a third of the last
+        // play; none: 15 % of the last play, 2 s at most.
+        std::optional<double> fadeOut;
+    };
+
+    struct Laid {
+        std::vector<MagicEdit> song;   // the track, the plays, their fades and levels
+        std::vector<MagicEdit> sound;  // the tracks set to duck, and sound moved beside the voices
+        std::vector<Clip> pieces;      // one clip per play, as placed
+        Uuid track;                    // the song's track
+        long talking = 0;              // shots that talk: kept at their level, the song ducks under them
+        long beside = 0;               // shots without speech, lowered under the song
+        double gainDB = 0;             // the song's level
+        std::optional<double> duckDB;  // how far it ducks under the voices
+        // The sentence part: "music added", "music added (the song is shorter
+        // than the edit, so it plays 2 times)", then ", the voices kept above it"
+        // when someone talks.
+        std::string part;
+
+        // Every edit, in order.
+        std::vector<MagicEdit> edits() const;
+    };
+    static Laid lay(const Project& project, const Ask& ask);
+
+    // The sound around music already on `songTrack`: the same ducking and
+    // voices as a song laid now, without placing anything. Counts in `laid`.
+    static std::vector<MagicEdit> settle(const Project& project, const Uuid& songTrack, const Ask& ask,
+                                         Laid* laid = nullptr);
+
+    // The songs under the picture: audio clips of no link group whose item is
+    // a sound file of at least kShortestSong seconds, in clip order.
+    static std::vector<Clip> songs(const Project& project);
+    struct Lifted {
+        std::vector<MagicEdit> edits;
+        long removed = 0;   // song clips taken out
+        long restored = 0;  // shots' sound brought back up from an older −16 dB bed
+    };
+    // Takes every song clip on an unlocked track out (only those of `asset`
+    // when given) and undoes the ducking that served them.
+    static Lifted lift(const Project& project, const std::optional<Uuid>& asset = std::nullopt);
+    // Turns every song clip on an unlocked track up or down by `dB` (gain
+    // edits, within −60…+12 dB); a louder song ducks further under the
+    // voices, so speech stays above it.
+    static std::vector<MagicEdit> level(const Project& project, double dB);
+    // The songs lifted and `ask.song` laid under the span they covered (the
+    // asked span when there were none).
+    static Laid swap(const Project& project, Ask ask);
+
+    // Integrated loudness (LUFS) of a file's sound over the stretches (source
+    // seconds; the whole file when empty). Blocking: call it on a worker.
+    // None without sound, or too little of it to measure.
+    static std::optional<double> loudness(const std::string& path, const Stretches& stretches = {});
+};
+
+}  // namespace qf

@@ -1,0 +1,255 @@
+// The music bed on hand-made edits: where the song goes and how often it
+// plays, how the tracks are set to duck so the talking stays on top and the
+// other shots go down under the song, and that taking the music out leaves
+// every clip as loud as it was before.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "magic/local/music_bed.h"
+#include "planning_fixtures.h"
+
+namespace qf {
+namespace {
+
+using namespace planning_test;
+
+struct Edit {
+    Project project;
+    MediaAsset talk = asset("Interview", MediaKind::video, 20, true);
+    MediaAsset street = asset("Street", MediaKind::video, 20, true);
+    MediaAsset song = asset("Song", MediaKind::audio, 30);
+    MediaAsset chime = asset("Chime", MediaKind::audio, 2);
+    Uuid a1;
+    std::vector<Uuid> talkSound, streetSound;
+
+    // V1: street 0–4, interview 4–10, street 10–14, each with its sound on A1.
+    Edit() {
+        project.fps = 30;
+        project.assets = std::vector<MediaAsset>{talk, street, song, chime};
+        a1 = project.audioTracks[0].id;
+        shot(street, 0, 4, 0, streetSound);
+        shot(talk, 4, 6, 2, talkSound);
+        shot(street, 10, 4, 8, streetSound);
+    }
+    void shot(const MediaAsset& a, double at, double length, double source, std::vector<Uuid>& sounds) {
+        const Uuid link = Uuid::random();
+        project.clips.push_back(Clip{.trackID = project.videoTracks[0].id, .kind = ClipKind::video, .assetID = a.id,
+                                     .start = at, .duration = length, .sourceStart = source, .linkID = link});
+        Clip sound{.trackID = a1, .kind = ClipKind::audio, .assetID = a.id, .start = at, .duration = length,
+                   .sourceStart = source, .linkID = link};
+        sounds.push_back(sound.id);
+        project.clips.push_back(sound);
+    }
+    MusicBed::Ask ask(double start = 0, double end = 14) const {
+        MusicBed::Ask a;
+        a.song = MusicBed::Song{song, 0, std::nullopt};
+        a.start = start;
+        a.end = end;
+        a.spoken = {{talk.id, {{2.5, 4.0}, {4.6, 7.5}}}};
+        return a;
+    }
+};
+
+Project applied(Project p, const std::vector<MagicEdit>& edits) {
+    for (const MagicEdit& e : edits) e.apply(p, 1);
+    return p;
+}
+const Clip& clip(const Project& p, const Uuid& id) {
+    return *std::find_if(p.clips.begin(), p.clips.end(), [&](const Clip& c) { return c.id == id; });
+}
+const Track& track(const Project& p, const Uuid& id) {
+    return *std::find_if(p.audioTracks.begin(), p.audioTracks.end(), [&](const Track& t) { return t.id == id; });
+}
+
+TEST(MusicBed, TheSongDucksUnderTheVoicesAndTheOtherShotsUnderTheSong) {
+    Edit e;
+    const MusicBed::Laid laid = MusicBed::lay(e.project, e.ask());
+    const Project after = applied(e.project, laid.edits());
+    ASSERT_EQ(laid.pieces.size(), 1u);
+    const Clip& piece = clip(after, laid.pieces[0].id);
+    EXPECT_NE(piece.trackID, e.a1) << "the song gets a track of its own";
+    EXPECT_DOUBLE_EQ(piece.start, 0);
+    EXPECT_DOUBLE_EQ(piece.duration, 14);
+    EXPECT_DOUBLE_EQ(piece.gainDB, MusicBed::kNormalGain);
+    EXPECT_DOUBLE_EQ(piece.fadeIn, 0.3);
+    EXPECT_NEAR(piece.fadeOut, 2, 1e-9);
+
+    const Track& songTrack = track(after, piece.trackID);
+    EXPECT_EQ(songTrack.duckUnder, e.a1) << "the song ducks under the talking";
+    EXPECT_DOUBLE_EQ(songTrack.duckDB, MusicBed::kUnmeasuredDuck);
+    EXPECT_EQ(laid.talking, 1);
+    EXPECT_EQ(laid.beside, 2);
+    EXPECT_EQ(laid.part, "music added, the voices kept above it");
+    for (const Uuid& id : e.talkSound) {
+        EXPECT_EQ(clip(after, id).trackID, e.a1);
+        EXPECT_DOUBLE_EQ(clip(after, id).gainDB, 0) << "the talking keeps its own level";
+    }
+    const Uuid aside = clip(after, e.streetSound[0]).trackID;
+    EXPECT_NE(aside, e.a1) << "the street's sound leaves the voices' track";
+    EXPECT_NE(aside, piece.trackID);
+    EXPECT_EQ(clip(after, e.streetSound[1]).trackID, aside);
+    EXPECT_EQ(track(after, aside).duckUnder, piece.trackID) << "the street goes down under the song";
+    EXPECT_DOUBLE_EQ(track(after, aside).duckDB, MusicBed::kBesideDuck);
+    for (const Uuid& id : e.streetSound) EXPECT_DOUBLE_EQ(clip(after, id).gainDB, 0) << "by ducking, not its own level";
+    EXPECT_FALSE(track(after, e.a1).duckUnder) << "the voices never duck";
+}
+
+TEST(MusicBed, HowFarTheSongGoesDownDependsOnWhatIsHeard) {
+    struct Case {
+        const char* name;
+        MusicBed::Level level;
+        std::map<std::string, double> loudness;
+        double gain;
+        double duck;
+    } cases[] = {
+        {"unmeasured", MusicBed::Level::normal, {}, -2, -20},
+        {"a quiet song", MusicBed::Level::quiet, {}, -12, -20},
+        // The voice at −20 LUFS, the song at −12 + −2: the song under the voice at −30.
+        {"measured", MusicBed::Level::normal, {{"talk", -20}, {"song", -12}}, -2, -16},
+        {"a loud song under a soft voice", MusicBed::Level::normal, {{"talk", -38}, {"song", -6}}, -2, -40},
+        {"a loud voice over a soft song", MusicBed::Level::normal, {{"talk", -12}, {"song", -30}}, -2, -10},
+        {"only the song measured", MusicBed::Level::normal, {{"song", -12}}, -2, -20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit e;
+        MusicBed::Ask ask = e.ask();
+        ask.level = c.level;
+        for (const auto& [who, lufs] : c.loudness) ask.loudness[who == "talk" ? e.talk.id : e.song.id] = lufs;
+        const MusicBed::Laid laid = MusicBed::lay(e.project, ask);
+        const Project after = applied(e.project, laid.edits());
+        EXPECT_DOUBLE_EQ(clip(after, laid.pieces[0].id).gainDB, c.gain);
+        ASSERT_TRUE(laid.duckDB);
+        EXPECT_NEAR(*laid.duckDB, c.duck, 1e-9);
+        EXPECT_NEAR(track(after, laid.track).duckDB, c.duck, 1e-9);
+    }
+}
+
+TEST(MusicBed, WithNobodyTalkingEveryShotGoesDownUnderTheSong) {
+    Edit e;
+    MusicBed::Ask ask = e.ask();
+    ask.spoken.clear();
+    const MusicBed::Laid laid = MusicBed::lay(e.project, ask);
+    const Project after = applied(e.project, laid.edits());
+    EXPECT_EQ(laid.part, "music added");
+    EXPECT_FALSE(track(after, laid.track).duckUnder);
+    EXPECT_EQ(track(after, e.a1).duckUnder, laid.track);
+    EXPECT_DOUBLE_EQ(track(after, e.a1).duckDB, -16);
+    for (const Uuid& id : e.talkSound) EXPECT_EQ(clip(after, id).trackID, e.a1) << "nothing moves";
+}
+
+TEST(MusicBed, ASongShorterThanTheEditPlaysAgainInWholeBars) {
+    Edit e;
+    e.song.duration = 9;
+    e.project.assets = std::vector<MediaAsset>{e.talk, e.street, e.song, e.chime};
+    MusicAnalysis beats = steadySong(9, 120, 18, 1);
+    const MusicBed::Song song = MusicBed::from(e.song, &beats);
+    EXPECT_DOUBLE_EQ(song.source, 0.5) << "the first downbeat";
+    ASSERT_TRUE(song.loop);
+    EXPECT_DOUBLE_EQ(*song.loop, 8) << "four bars of four beats at 120 bpm";
+    MusicBed::Ask ask = e.ask();
+    ask.song = song;
+    const MusicBed::Laid laid = MusicBed::lay(e.project, ask);
+    ASSERT_EQ(laid.pieces.size(), 2u);
+    EXPECT_DOUBLE_EQ(laid.pieces[0].duration, 8);
+    EXPECT_DOUBLE_EQ(laid.pieces[1].start, 8);
+    EXPECT_DOUBLE_EQ(laid.pieces[1].duration, 6);
+    for (const Clip& p : laid.pieces) EXPECT_DOUBLE_EQ(p.sourceStart, 0.5);
+    EXPECT_EQ(laid.part, "music added (the song is shorter than the edit, so it plays 2 times), the voices kept above it");
+    // Without beats the song plays from its start, to its end each time.
+    const MusicBed::Song plain = MusicBed::from(e.song);
+    EXPECT_DOUBLE_EQ(plain.source, 0);
+    EXPECT_FALSE(plain.loop);
+}
+
+TEST(MusicBed, NoMusicLeavesEveryClipAsLoudAsBeforeTheSong) {
+    Edit e;
+    // The user had the street down a little and the interview up.
+    e.project.clips.mutateWhere([&](const Clip& c) { return c.id == e.streetSound[0]; }, [](Clip& c) { c.gainDB = -3; });
+    e.project.clips.mutateWhere([&](const Clip& c) { return c.id == e.talkSound[0]; }, [](Clip& c) { c.gainDB = 2; });
+    const Project withSong = applied(e.project, MusicBed::lay(e.project, e.ask()).edits());
+    ASSERT_EQ(MusicBed::songs(withSong).size(), 1u);
+    const MusicBed::Lifted lifted = MusicBed::lift(withSong);
+    EXPECT_EQ(lifted.removed, 1);
+    EXPECT_EQ(lifted.restored, 0);
+    const Project after = applied(withSong, lifted.edits);
+    EXPECT_TRUE(MusicBed::songs(after).empty());
+    for (const Track& t : after.audioTracks) EXPECT_FALSE(t.duckUnder) << "nothing ducks under a song that is gone";
+    for (const Clip& c : e.project.clips) EXPECT_DOUBLE_EQ(clip(after, c.id).gainDB, c.gainDB);
+
+    // An edit from before, whose bed lowered every shot's own sound to −16 dB,
+    // gets its shots' sound back up.
+    Edit old;
+    old.project.clips.mutateWhere([](const Clip& c) { return c.kind == ClipKind::audio; }, [](Clip& c) { c.gainDB = -16; });
+    old.project.clips.push_back(Clip{.trackID = old.a1, .kind = ClipKind::audio, .assetID = old.song.id, .start = 14,
+                                     .duration = 10});
+    // A short sound effect is no song and stays.
+    old.project.clips.push_back(Clip{.trackID = old.a1, .kind = ClipKind::audio, .assetID = old.chime.id, .start = 24,
+                                     .duration = 2});
+    const MusicBed::Lifted older = MusicBed::lift(old.project);
+    EXPECT_EQ(older.removed, 1);
+    EXPECT_EQ(older.restored, 3);
+    const Project restored = applied(old.project, older.edits);
+    for (const Uuid& id : old.talkSound) EXPECT_DOUBLE_EQ(clip(restored, id).gainDB, 0);
+    EXPECT_EQ(restored.clips.size(), old.project.clips.size() - 1);
+}
+
+TEST(MusicBed, LockedTracksAreLeftAsTheyAre) {
+    Edit e;
+    e.project.audioTracks.mutateWhere([&](const Track& t) { return t.id == e.a1; }, [](Track& t) { t.locked = true; });
+    const MusicBed::Laid laid = MusicBed::lay(e.project, e.ask());
+    const Project after = applied(e.project, laid.edits());
+    for (const Uuid& id : e.streetSound) EXPECT_EQ(clip(after, id).trackID, e.a1) << "nothing leaves a locked track";
+    EXPECT_EQ(track(after, laid.track).duckUnder, e.a1) << "the song still ducks under the voices";
+    EXPECT_FALSE(track(after, e.a1).duckUnder);
+    // A song on a locked track is not taken out.
+    Project lockedSong = after;
+    lockedSong.audioTracks.mutateWhere([&](const Track& t) { return t.id == laid.track; }, [](Track& t) { t.locked = true; });
+    EXPECT_EQ(MusicBed::lift(lockedSong).removed, 0);
+}
+
+TEST(MusicBed, TurningTheSongUpDucksItFurtherUnderTheVoices) {
+    Edit e;
+    const Project withSong = applied(e.project, MusicBed::lay(e.project, e.ask()).edits());
+    const Uuid songTrack = MusicBed::songs(withSong)[0].trackID;
+    const Project louder = applied(withSong, MusicBed::level(withSong, 6));
+    EXPECT_DOUBLE_EQ(MusicBed::songs(louder)[0].gainDB, 4);
+    EXPECT_DOUBLE_EQ(track(louder, songTrack).duckDB, -26);
+    const Project softer = applied(withSong, MusicBed::level(withSong, -70));
+    EXPECT_DOUBLE_EQ(MusicBed::songs(softer)[0].gainDB, -60);
+    EXPECT_DOUBLE_EQ(track(softer, songTrack).duckDB, -20);
+}
+
+TEST(MusicBed, ASwapPutsTheOtherSongWhereTheFirstPlayed) {
+    Edit e;
+    const MediaAsset other = asset("Other", MediaKind::audio, 40);
+    e.project.assets.push_back(other);
+    const Project withSong = applied(e.project, MusicBed::lay(e.project, e.ask(2, 12)).edits());
+    MusicBed::Ask ask = e.ask();
+    ask.song = MusicBed::from(other);
+    const MusicBed::Laid swapped = MusicBed::swap(withSong, ask);
+    const Project after = applied(withSong, swapped.edits());
+    const auto songs = MusicBed::songs(after);
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0].assetID, other.id);
+    EXPECT_DOUBLE_EQ(songs[0].start, 2);
+    EXPECT_DOUBLE_EQ(songs[0].end(), 12);
+    EXPECT_EQ(track(after, songs[0].trackID).duckUnder, e.a1);
+}
+
+TEST(MusicBed, TheSongForARequest) {
+    Edit e;
+    const MediaAsset longer = asset("Longer", MediaKind::audio, 50);
+    e.project.assets.push_back(longer);
+    EXPECT_EQ(MusicBed::pick(e.project)->id, longer.id) << "the longest";
+    EXPECT_EQ(MusicBed::pick(e.project, e.song.id)->id, e.song.id) << "the one asked for";
+    EXPECT_EQ(MusicBed::pick(e.project, e.chime.id)->id, e.chime.id) << "asked for, however short";
+    EXPECT_EQ(MusicBed::pick(e.project, e.talk.id)->id, longer.id) << "a movie is no song";
+    Project none;
+    EXPECT_FALSE(MusicBed::pick(none));
+}
+
+}  // namespace
+}  // namespace qf
