@@ -1,9 +1,9 @@
 // The local run listens to a movie in which someone talks before it plans
 // (the fixture's transcript store records what it is asked to make and never
-// answers, as a slow recogniser would): the status says so, a stop while it
-// listens ends the run for good (the end of the wait starts nothing), and a
-// listen that takes longer than the run waits ends in a cut whose note says
-// what wasn't heard.
+// answers, as a slow recogniser would): it hears where the voice is from the
+// sound itself and plans without waiting for the words, queues the clip for
+// recognition ahead of other files, and a stop while it works ends the run
+// for good.
 
 #include <set>
 
@@ -22,10 +22,6 @@ protected:
     void SetUp() override {
         RunFixture::SetUp();
         if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
-    }
-    void TearDown() override {
-        show::run::setListenLimitForTesting(std::nullopt);
-        RunFixture::TearDown();
     }
 
     // A movie of someone talking.
@@ -52,19 +48,14 @@ protected:
     }
 };
 
-TEST_F(LocalRunListening, AStopWhileListeningEndsTheRun) {
+TEST_F(LocalRunListening, AStopWhileItWorksEndsTheRun) {
     auto [m, sound] = editorWith(talking("Harbour talk.mp4"));
     ASSERT_FALSE(sound.empty());
-    show::run::setListenLimitForTesting(1);
     start(*m);
-    ASSERT_TRUE(runUntil([] { return MagicState::shared().status() == QString("Listening 0 of 1"); }, 60));
-    using Asked = std::set<std::pair<std::string, bool>>;
-    const auto& made = fakeTranscripts.made;
-    EXPECT_EQ(Asked(made.begin(), made.end()), (Asked{{sound, true}}))
-        << "the talking clip is listened to, ahead of anything else";
+    ASSERT_TRUE(runUntil([] { return MagicState::shared().busy() && MagicState::shared().status().has_value(); }, 60));
     MagicShow::stopAll();
     EXPECT_FALSE(MagicState::shared().busy());
-    // The wait ends after the stop: the stopped run makes nothing of it.
+    // What was still out comes back after the stop: the stopped run makes nothing of it.
     QElapsedTimer real;
     real.start();
     runUntil([&] { return real.elapsed() > 2500; }, 1e6);
@@ -75,23 +66,18 @@ TEST_F(LocalRunListening, AStopWhileListeningEndsTheRun) {
     EXPECT_EQ(MagicShow::current(), nullptr);
 }
 
-TEST_F(LocalRunListening, AListenTooLongForTheRunIsNamedInItsNote) {
+TEST_F(LocalRunListening, ATalkingClipIsCutWithoutWaitingForItsWords) {
     auto [m, sound] = editorWith(talking("Market talk.mp4"));
     ASSERT_FALSE(sound.empty());
-    show::run::setListenLimitForTesting(0);
-    std::vector<QString> statuses;
-    QObject watching;
-    QObject::connect(&MagicState::shared(), &MagicState::statusChanged, &watching, [&] {
-        if (const auto s = MagicState::shared().status()) statuses.push_back(*s);
-    });
     start(*m);
     ASSERT_TRUE(runUntil([&] { return !notes.empty(); }, 120));
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Listening 0 of 1"), statuses.end());
-    EXPECT_TRUE(notes[0].ok) << "the cut is made without the words";
-    EXPECT_TRUE(notes[0].message.contains(
-        "what's said in Market talk wasn't heard in time, so a cut there may fall inside a word"))
-        << notes[0].message.toStdString();
+    EXPECT_TRUE(notes[0].ok) << notes[0].message.toStdString();
+    EXPECT_FALSE(notes[0].message.contains("heard")) << notes[0].message.toStdString();
     EXPECT_FALSE(m->project().clips.empty());
+    using Asked = std::set<std::pair<std::string, bool>>;
+    const auto& made = fakeTranscripts.made;
+    EXPECT_TRUE(Asked(made.begin(), made.end()).contains({sound, true}))
+        << "the talking clip is queued for recognition ahead of anything else";
 }
 
 TEST(LocalRunListeningNeed, OnlyAPlanThatMayCutIntoSpeechWaitsForIt) {

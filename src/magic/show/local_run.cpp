@@ -23,6 +23,7 @@
 #include "magic/magic_state.h"
 #include "magic/magic_thinking.h"
 #include "magic/local/local_refusal.h"
+#include "magic/local/music_bed.h"
 #include "magic/planning/auto_planner.h"
 #include "magic/planning/choreographer.h"
 #include "magic/planning/frame_fill.h"
@@ -33,6 +34,11 @@
 #include "platform/core/counted.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
+#include "platform/av/audio_reader.h"
+#include "platform/av/media_file.h"
+#include "platform/speech/recognizer.h"
+#include "platform/speech/voice_activity.h"
+#include "source/gate/stall_guard.h"
 #include "speech/speech_reader.h"
 #include "speech/transcripts.h"
 
@@ -423,9 +429,12 @@ struct Run {
     std::vector<std::string> notes;
     std::optional<MagicPlan> plan;
     // Listening to the clips with a voice, beside the analysis.
-    bool checked = false;                                // the voice check came back
-    std::vector<std::pair<MediaAsset, std::string>> voiced;  // with their sound files
-    std::optional<Analysed> analysed;                    // the analysis, while the check is out
+    bool checked = false;                                // the voice measure came back
+    std::vector<std::pair<Uuid, std::string>> unheard;   // talking, no transcript yet: their sound files
+    std::set<Uuid> transcribed;                          // whose words are recognised words
+    std::map<Uuid, double> loudness;                     // LUFS: talking clips over their words, the song
+    int measuring = 0;                                   // loudness measures still out
+    std::optional<Analysed> analysed;                    // the analysis, while the rest is out
     int looking = 0;                                     // subjects still looked for
 
     bool stale() const { return MagicShow::runID() != id || !model; }
@@ -515,6 +524,8 @@ void planned(const RunPtr& run, Analysed analysed) {
                     s.speed = speed;
                     s.duration = std::max(1 / model.project().fps, span / speed);
                 }
+        // The song under the cut keeps below the voices the run measured.
+        decision->loudness = run->loudness;
         run->plan = Choreographer::plan(model.project(), *decision);
         run->message = madeNote(*decision, decision->length(), recipe);
         const auto more = shortfalls(*decision, recipe, int(analysed.clips.size()));
@@ -566,46 +577,101 @@ void planned(const RunPtr& run, Analysed analysed) {
 
 // ---- listening ----
 
-// How much of a clip the quick check for a voice reads.
-constexpr double kVoiceCheckSpan = 180;
-// How long the run waits for what its talking clips say before it plans
-// without it.
-constexpr double kListenLimit = 60;
-std::optional<double>& listenLimitOverride() {
-    static std::optional<double> seconds;
-    return seconds;
-}
+// How much of a clip's sound the voice measure reads; past it no pause is
+// known and a cut is placed as the pictures ask.
+constexpr double kHeardSpan = 3600;
+// The voice measure reads this much sound at a time.
+constexpr std::size_t kHeardChunk = std::size_t(speech::kSampleRate) * 60;
 
-// What the voice check found: words already cached, the clips to listen to.
-struct Checked {
-    std::map<Uuid, std::vector<std::pair<double, double>>> cached;
-    std::vector<std::pair<MediaAsset, std::string>> voiced;
+using Stretches = std::vector<std::pair<double, double>>;
+
+// What one clip's sound told the run.
+struct Heard {
+    MediaAsset asset;
+    std::string file;
+    std::optional<Stretches> words;  // a cached transcript's
+    bool voice = false;              // the sound holds a voice
+    bool unread = false;             // the sound could not be read
+    Stretches voiced;                // where the voice sounds
 };
 
-std::vector<std::pair<double, double>> wordTimes(const Transcript& t) {
-    std::vector<std::pair<double, double>> out;
+Stretches wordTimes(const Transcript& t) {
+    Stretches out;
     for (const Transcript::Word& w : t.words)
         if (w.end > w.start) out.emplace_back(w.start, w.end);
     std::sort(out.begin(), out.end());
     return out;
 }
 
-// Reads a cached transcript of the file, else checks its sound for a voice;
-// a worker's job: both read the disk.
-Checked voicesIn(const std::vector<std::pair<MediaAsset, std::string>>& files) {
+// Words and voiced stretches together, in time order: a cut keeps clear of both.
+Stretches together(const Stretches& a, const Stretches& b) {
+    Stretches out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Reads the file's sound at the recogniser's rate, a minute at a time, and
+// measures its voice: whether it holds one and where it sounds. None when
+// the sound cannot be read.
+std::optional<std::pair<bool, Stretches>> voiceOf(const std::string& path) {
+    const auto file = av::MediaFile::open(path);
+    if (!file) return std::nullopt;
+    const av::TrackInfo* track = file->firstTrack(av::MediaType::audio);
+    if (!track) return std::make_pair(false, Stretches{});
+    const av::AudioOutputSettings mono{av::SampleFormat::float32, speech::kSampleRate, 1};
+    const auto reader = av::AudioReader::open(file, track->index, av::TimeRange::from(0, kHeardSpan), mono);
+    if (!reader) return std::nullopt;
+    // A frame every 10 ms over 30 ms of sound: each minute is measured with
+    // the 30 ms after it, and its frames kept.
+    constexpr std::size_t kHop = speech::kSampleRate / 100, kWindow = 3 * kHop;
+    std::vector<speech::VoiceFrame> frames;
+    std::vector<std::int16_t> pending;
+    const auto measure = [&](std::size_t count, std::size_t keep) {
+        const auto measured = speech::voiceFrames(pending.data(), count);
+        frames.insert(frames.end(), measured.begin(), measured.begin() + long(std::min(keep, measured.size())));
+    };
+    {
+        StallGuard guard(reader, SpeechReader::kStallLimit);
+        av::AudioBuffer buffer;
+        while (reader->next(buffer)) {
+            guard.noteProgress();
+            if (buffer.frames <= 0 || buffer.channels != 1) continue;
+            for (int i = 0; i < buffer.frames; ++i)
+                pending.push_back(std::int16_t(std::clamp(buffer.floats()[i], -1.0f, 1.0f) * 32767));
+            while (pending.size() >= kHeardChunk + kWindow) {
+                measure(kHeardChunk + kWindow, kHeardChunk / kHop);
+                pending.erase(pending.begin(), pending.begin() + long(kHeardChunk));
+            }
+        }
+        guard.disarm();
+    }
+    if (frames.empty() && pending.empty() && reader->status() == av::ReaderStatus::failed) return std::nullopt;
+    measure(pending.size(), pending.size() / kHop + 1);
+    return std::make_pair(speech::soundsLikeSpeech(frames), speech::voicedStretches(frames));
+}
+
+// A cached transcript of each file, and its voice; a worker's job: both read the disk.
+std::vector<Heard> voicesIn(const std::vector<std::pair<MediaAsset, std::string>>& files) {
     // Hours of speech are a few megabytes; a far larger file is not a transcript.
     constexpr std::size_t kLargest = 64ull * 1024 * 1024;
-    Checked out;
+    std::vector<Heard> out;
     for (const auto& [asset, file] : files) {
+        Heard h{asset, file, std::nullopt, false, false, {}};
         if (const auto bytes = readCacheFile(Transcripts::cacheFile(file), kLargest)) {
             try {
                 const Transcript t = Transcript::decoded(bytes->toStdString());
-                if (!t.words.empty()) out.cached.emplace(asset.id, wordTimes(t));
-                continue;
+                if (!t.words.empty()) h.words = wordTimes(t);
             } catch (const json::CodingError&) {
             }
         }
-        if (SpeechReader::hearsVoice(file, kVoiceCheckSpan).value_or(false)) out.voiced.emplace_back(asset, file);
+        if (const auto voice = voiceOf(file)) {
+            h.voice = voice->first || h.words.has_value();
+            h.voiced = std::move(voice->second);
+        } else {
+            h.unread = true;
+        }
+        out.push_back(std::move(h));
     }
     return out;
 }
@@ -619,62 +685,64 @@ QString namesOf(const std::vector<MediaAsset>& assets) {
     return names.join(QStringLiteral(", ")) + " and " + last;
 }
 
-// Waits (a while at most) for the transcripts of the clips with a voice,
-// then plans with their words.
+// Plans once everything placement needs is in: the analysis, where the
+// voices are, how loud they are beside the song, and the subjects. What
+// recognition has finished by then adds its sentences; nothing waits for it.
 void listenThen(const RunPtr& run) {
-    if (run->stale() || !run->checked || run->looking > 0 || !run->analysed) return;
+    if (run->stale() || !run->analysed) return;
+    if (!run->checked || run->measuring > 0) {
+        MagicState::shared().setStatus(QStringLiteral("Listening"));
+        return;
+    }
+    if (run->looking > 0) return;
     Analysed analysed = std::move(*std::exchange(run->analysed, std::nullopt));
-    if (run->voiced.empty()) return planned(run, std::move(analysed));
     EditorModel& model = *run->model;
-    struct Waiting {
-        Analysed analysed;
-        std::size_t heard = 0, total = 0;
-        std::vector<MediaAsset> missed;
-    };
-    auto waiting = std::make_shared<Waiting>(Waiting{std::move(analysed), 0, run->voiced.size(), {}});
-    const auto status = [run, waiting] {
-        if (!run->stale())
-            MagicState::shared().setStatus(QStringLiteral("Listening %1 of %2").arg(waiting->heard).arg(waiting->total));
-    };
-    status();
-    const bool canHear = Transcripts::available();
-    for (const auto& [asset, file] : run->voiced)
-        model.transcripts().ready(file, listenLimitOverride().value_or(kListenLimit), &model,
-                                  [run, waiting, status, canHear, asset = asset](std::optional<Transcript> heard) {
-                                      if (run->stale()) return;
-                                      if (heard) run->recipe.spoken[asset.id] = wordTimes(*heard);
-                                      else waiting->missed.push_back(asset);
-                                      ++waiting->heard;
-                                      if (waiting->heard < waiting->total) return status();
-                                      if (!waiting->missed.empty()) {
-                                          const QString names = namesOf(waiting->missed);
-                                          run->notes.push_back(
-                                              (canHear ? "what's said in " + names + " wasn't heard in time"
-                                                       : "no speech model is installed to hear what's said in " + names)
-                                                  .toStdString() +
-                                              ", so a cut there may fall inside a word");
-                                      }
-                                      planned(run, std::move(waiting->analysed));
-                                  });
+    for (const auto& [id, file] : run->unheard) {
+        if (model.transcripts().state(file) != Transcripts::State::ready) continue;
+        const auto t = model.transcripts().transcript(file);
+        if (!t || t->words.empty()) continue;
+        auto& spoken = run->recipe.spoken[id];
+        spoken = together(spoken, wordTimes(*t));
+        run->transcribed.insert(id);
+    }
+    planned(run, std::move(analysed));
 }
 
-// Checks the movies with sound whose words are not known yet for a voice,
-// on the analysis queue beside the analysis, and starts listening to those
-// with one at once.
+// How loud each talking clip is over its words, and the song over its file,
+// on the analysis queue: the song laid under them keeps below the voices.
+void measureLoudness(const RunPtr& run, const std::vector<std::pair<Uuid, std::string>>& talking) {
+    if (!run->choice.song || run->recipe.music == LocalRecipe::Music::off || talking.empty()) return;
+    std::vector<std::tuple<Uuid, std::string, Stretches>> jobs;
+    for (const auto& [id, file] : talking) jobs.emplace_back(id, file, run->recipe.spoken[id]);
+    jobs.emplace_back(run->choice.song->id, run->choice.song->url(), Stretches{});
+    for (auto& job : jobs) {
+        ++run->measuring;
+        runThenOnMain(
+            analysisQueue(), nullptr,
+            [file = std::get<1>(job), stretches = std::get<2>(job)] { return MusicBed::loudness(file, stretches); },
+            [run, id = std::get<0>(job)](std::optional<double> lufs) {
+                if (run->stale()) return;
+                if (lufs) run->loudness[id] = *lufs;
+                --run->measuring;
+                listenThen(run);
+            });
+    }
+}
+
+// Measures where the candidate movies' voices are, on the analysis queue
+// beside the analysis: whenever the plan may cut into what is said, or a
+// song goes under it. Clips with a voice are queued for recognition ahead
+// of other files, for the runs after this one.
 void checkVoices(const RunPtr& run) {
     EditorModel& model = *run->model;
     std::vector<std::pair<MediaAsset, std::string>> files;
-    if (mayCutTalk(run->recipe, run->choice.improve))
+    std::vector<std::pair<Uuid, std::string>> known;
+    const bool music = run->choice.song && run->recipe.music != LocalRecipe::Music::off;
+    if (mayCutTalk(run->recipe, run->choice.improve) || music)
         for (const MediaAsset& a : run->choice.candidates) {
             if (a.kind != MediaKind::video || !a.hasAudio || run->recipe.spoken.contains(a.id)) continue;
             const auto url = model.library().media().soundURL(a.id);
             if (!url) continue;
-            // Ready means whole and in memory: nothing to read or hear.
-            if (model.transcripts().state(*url) == Transcripts::State::ready) {
-                if (const auto t = model.transcripts().transcript(*url); t && !t->words.empty())
-                    run->recipe.spoken[a.id] = wordTimes(*t);
-                continue;
-            }
             files.emplace_back(a, *url);
         }
     if (files.empty()) {
@@ -682,12 +750,25 @@ void checkVoices(const RunPtr& run) {
         return;
     }
     runThenOnMain(analysisQueue(), nullptr, [files = std::move(files)] { return voicesIn(files); },
-                  [run](Checked checked) {
+                  [run](std::vector<Heard> heard) {
                       if (run->stale()) return;
-                      run->recipe.spoken.merge(checked.cached);
-                      run->voiced = std::move(checked.voiced);
-                      for (const auto& [asset, file] : run->voiced) run->model->transcripts().make(file, true);
+                      std::vector<MediaAsset> unread;
+                      std::vector<std::pair<Uuid, std::string>> talking;
+                      for (Heard& h : heard) {
+                          if (h.unread) unread.push_back(h.asset);
+                          if (!h.voice) continue;
+                          if (h.words) run->transcribed.insert(h.asset.id);
+                          else run->unheard.emplace_back(h.asset.id, h.file);
+                          run->recipe.spoken[h.asset.id] = together(h.words.value_or(Stretches{}), h.voiced);
+                          talking.emplace_back(h.asset.id, h.file);
+                          if (!h.words) run->model->transcripts().make(h.file, true);
+                      }
+                      if (!unread.empty())
+                          run->notes.push_back(("the sound of " + namesOf(unread) +
+                                                " couldn't be read, so a cut there may fall inside a word")
+                                                   .toStdString());
                       run->checked = true;
+                      measureLoudness(run, talking);
                       listenThen(run);
                   });
 }
@@ -738,8 +819,6 @@ void analyseMedia(const RunPtr& run) {
 }
 
 }  // namespace
-
-void setListenLimitForTesting(std::optional<double> seconds) { listenLimitOverride() = seconds; }
 
 bool mayCutTalk(const LocalRecipe& recipe, bool improve) {
     if (!improve) return true;

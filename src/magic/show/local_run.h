@@ -90,14 +90,15 @@ void setAnalyzerForTesting(std::optional<Analyzer> analyzer);
 
 // ---- listening ----
 
-// Before it plans, the run listens to the candidate movies whose sound holds
-// a voice (a quick check on the analysis queue, beside the analysis), so
-// that trims know where the words are: their transcripts are made by the
-// transcript store, cached ones are read at once, and the status reads
-// "Listening 1 of 2" meanwhile. It waits a minute at most, then plans with
-// what it heard and says in its note which clips it could not hear.
-// The wait in seconds (tests; none: a minute).
-void setListenLimitForTesting(std::optional<double> seconds);
+// Before it plans, the run measures where the voice sounds in each candidate
+// movie (read from the sound itself on the analysis queue, beside the
+// analysis, a small part of what recognition takes), so that every cut of a
+// talking shot falls in a pause; a cached transcript, or one the transcript
+// store finishes before the plan is made, adds its sentences. Nothing waits
+// for recognition: a busy machine only makes the transcripts come later.
+// With a song to lay it also measures how loud the voices and the song are,
+// so the song keeps below the voices. The status reads "Listening" while the
+// analysis is done and this is not.
 // Whether the plan may cut into what is said, so the run listens first: a
 // new cut trims every shot; an improvement keeps its shots' timing when it
 // only sets their speed, or asks for particular things (named files, a look,

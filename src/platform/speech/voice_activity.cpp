@@ -42,6 +42,16 @@ constexpr int kFewestSyllables = 4;
 constexpr double kSyllabicShare = 0.5;
 // Below this the whole sound is silence (dBFS).
 constexpr double kSilence = -80;
+// Frames quieter than this are never voiced: their pitch is not looked for.
+constexpr double kQuietest = -70;
+
+// Voiced runs shorter than this many frames are clicks, not syllables.
+constexpr std::size_t kShortestVoiced = 3;
+// A voiced stretch widens over frames this far above the background (dB)…
+constexpr double kAboveBackground = 8;
+// …by at most this many frames each side, and is padded by this many more.
+constexpr std::size_t kWidest = 15;
+constexpr std::size_t kPad = 3;
 
 }  // namespace
 
@@ -67,7 +77,7 @@ std::vector<VoiceFrame> voiceFrames(const std::int16_t* samples, std::size_t cou
         double energy = 0;
         for (std::size_t i = 0; i < n; ++i) energy += x[s + i] * x[s + i];
         f.level = float(10 * std::log10(energy / double(std::max<std::size_t>(n, 1)) + 1e-12));
-        if (n > kShortestLag * 2) {
+        if (n > kShortestLag * 2 && f.level >= kQuietest) {
             for (std::size_t lag = kShortestLag; lag <= kLongestLag && lag < n / 2 + kShortestLag; ++lag) {
                 if (lag >= n) break;
                 double xy = 0, xx = 0, yy = 0;
@@ -165,6 +175,44 @@ bool soundsLikeSpeech(const std::vector<VoiceFrame>& frames) {
     const double swing = std::sqrt(std::max(0.0, squares / n - mean * mean));
     return syllables >= kFewestSyllables && double(inSyllables) >= kSyllabicShare * double(voiced) &&
            swing >= kSyllableSwing;
+}
+
+std::vector<std::pair<double, double>> voicedStretches(const std::vector<VoiceFrame>& frames) {
+    std::vector<std::pair<double, double>> out;
+    if (frames.empty()) return out;
+    std::vector<float> levels;
+    for (const auto& f : frames) levels.push_back(f.level);
+    std::sort(levels.begin(), levels.end());
+    const double loud = levels[std::min(levels.size() - 1, levels.size() * 95 / 100)];
+    const double background = levels[levels.size() / 10];
+    if (loud < kSilence) return out;
+    const double widening = std::max(background + kAboveBackground, loud - kVoicedRange - 5);
+    const std::size_t n = frames.size();
+    const auto voiced = [&](std::size_t i) {
+        return frames[i].periodicity >= kVoicedPeriodicity && frames[i].level >= loud - kVoicedRange;
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> runs;  // frames [first, last)
+    for (std::size_t i = 0; i < n;) {
+        if (!voiced(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < n && voiced(j)) ++j;
+        if (j - i >= kShortestVoiced) {
+            std::size_t a = i, b = j;
+            for (std::size_t k = 0; k < kWidest && a > 0 && frames[a - 1].level >= widening; ++k) --a;
+            for (std::size_t k = 0; k < kWidest && b < n && frames[b].level >= widening; ++k) ++b;
+            a = a > kPad ? a - kPad : 0;
+            b = std::min(n, b + kPad);
+            const std::size_t gap = std::size_t(std::lround(kShortestPause * 100));
+            if (!runs.empty() && a <= runs.back().second + gap) runs.back().second = std::max(runs.back().second, b);
+            else runs.emplace_back(a, b);
+        }
+        i = j;
+    }
+    for (const auto& [a, b] : runs) out.emplace_back(double(a) / 100, double(b) / 100);
+    return out;
 }
 
 }  // namespace qf::speech

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qf::speech {
@@ -45,6 +46,18 @@ std::vector<bool> spokenWords(const std::vector<VoiceFrame>& frames, const std::
 // pitch of a tone or a tune's notes. Cheap beside recognition, it tells
 // which files are worth listening to.
 bool soundsLikeSpeech(const std::vector<VoiceFrame>& frames);
+
+// Where a voice sounds, in seconds from the first frame, in time order: the
+// voiced stretches, widened while the level stays clearly above the
+// sound's background (the consonants before and after the vowels) and padded
+// a little, with those less than kShortestPause apart joined. Between two of
+// them there is silence or sound that is not a voice, so a cut there falls
+// between words. Read from the sound alone, in a small part of the time
+// recognition takes.
+std::vector<std::pair<double, double>> voicedStretches(const std::vector<VoiceFrame>& frames);
+
+// Two voiced stretches closer than this are one: a cut needs a real pause.
+inline constexpr double kShortestPause = 0.15;
 
 // Frames with a pitch this clear are voiced.
 inline constexpr double kVoicedPeriodicity = 0.45;
