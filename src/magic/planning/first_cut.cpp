@@ -31,10 +31,17 @@ constexpr double kWindowFirst = 0.05;
 constexpr double kWindowStep = 0.25;
 constexpr double kFallbackLength = 1.6;
 constexpr double kTarget = 0.45;  // mean luma the exposure correction aims at
-constexpr double kMusicGain = -16;
 constexpr double kTailMax = 1.2;
 constexpr double kFadeLead = 0.6;
 constexpr double kScoreSlack = 1e-9;
+// A cut keeps at least this far from a word (a frame of rounding and more).
+constexpr double kTalkGuard = 0.04;
+// A talking shot runs at most this long, or this many times its planned length.
+constexpr double kLongestTalk = 6;
+constexpr double kTalkLongShare = 2.5;
+constexpr double kShortestShot = 0.4;
+// A shot ends this far before its media's end at the latest.
+constexpr double kEndRoom = 0.02;
 
 double paceFactor(Pace p) {
     switch (p) {
@@ -99,6 +106,7 @@ public:
         if (recipe_.title) decision.title = recipe_.title->empty() ? "Title" : *recipe_.title;
         if (recipe_.look && *recipe_.look != "none") decision.look = *recipe_.look;
         decision.titleAtEnd = recipe_.titleAtEnd;
+        decision.spoken = recipe_.spoken;
         if (!layMusic(decision)) {
             for (std::size_t i = 4; i < cut_.size(); i += 4) cut_[i].shot.dissolve = true;
         }
@@ -108,40 +116,61 @@ public:
                 s.source = std::max(0.0, std::min(s.source, s.asset.duration - s.duration - 0.02));
             decision.shots.push_back(s);
         }
-        keepWordsWhole(decision);
+        fitTalk();
+        for (std::size_t k = 0; k < cut_.size(); ++k) decision.shots[k] = cut_[k].shot;
+        if (decision.music) decision.music->duration = std::max(0.0, decision.music->duration + musicDrift_);
         return decision;
     }
 
 private:
-    // Talking shots start and end in the pauses between sentences, taking in
-    // or leaving out the passages they cut into, at most twice as long as
-    // planned; else in the pauses between words. A song under the cut follows
-    // its new length.
-    void keepWordsWhole(EditDecision& decision) const {
-        if (recipe_.spoken.empty()) return;
-        constexpr double kShortestTalk = 0.5;
-        const double before = decision.length();
-        for (EditDecision::Shot& s : decision.shots) {
-            if (s.asset.kind != MediaKind::video) continue;
-            const auto words = recipe_.spoken.find(s.asset.id);
-            if (words == recipe_.spoken.end() || words->second.empty()) continue;
-            if (const auto stretch = sentenceStretch(s.source, s.source + s.duration, 0, s.asset.duration,
-                                                     words->second, kShortestTalk, 2 * s.duration)) {
-                s.source = stretch->first;
-                s.duration = stretch->second - stretch->first;
-            } else if (const auto between = betweenWords(s.source, s.source + s.duration, 0, s.asset.duration,
-                                                         words->second, kShortestTalk)) {
-                s.source = between->first;
-                s.duration = between->second - between->first;
+    // A talking shot keeps the passages it was chosen for and may start and
+    // end anywhere in the pauses around them: it takes the length the beat
+    // gave it when a pause allows, else the nearest length that keeps every
+    // word, and the next shot, when it shows no one talking and its media
+    // allows, gives or takes the difference so the cuts after it stay where
+    // they were. A song under the cut follows the new length.
+    void fitTalk() {
+        double drift = 0;
+        for (std::size_t k = 0; k < cut_.size(); ++k) {
+            Taken& t = cut_[k];
+            if (!t.talk) continue;
+            EditDecision::Shot& s = t.shot;
+            const Talk& talk = *t.talk;
+            const double wanted = s.duration;
+            const double d = std::clamp(wanted, std::max(kShortestShot, talk.endLo - talk.headHi),
+                                        std::max(kShortestShot, talk.endHi - talk.headLo));
+            const double from = std::max(talk.headLo, talk.endLo - d), to = std::min(talk.headHi, talk.endHi - d);
+            s.source = from <= to ? std::clamp(talk.head, from, to) : talk.headLo;
+            s.duration = d;
+            double off = d - wanted;
+            if (std::abs(off) > 1e-9 && k + 1 < cut_.size() && !cut_[k + 1].talk &&
+                cut_[k + 1].shot.asset.kind == MediaKind::video) {
+                EditDecision::Shot& next = cut_[k + 1].shot;
+                const double room = std::min(next.asset.duration, sources_[cut_[k + 1].source].analysis.duration) - 0.05;
+                const double length = next.duration - off;
+                if (length >= kShortestShot && next.source + length <= room) {
+                    next.duration = length;
+                    off = 0;
+                }
             }
+            drift += off;
         }
-        if (decision.music) decision.music->duration = std::max(0.0, decision.music->duration + decision.length() - before);
+        if (music_ && std::abs(drift) > 1e-9) musicDrift_ += drift;
     }
 
+    // Where a talking shot may start and end: in the pauses around the
+    // passages it holds (source seconds), and where it starts and ends when
+    // nothing moves it.
+    struct Talk {
+        double headLo = 0, headHi = 0;
+        double endLo = 0, endHi = 0;
+        double head = 0, end = 0;
+    };
     struct Taken {
         EditDecision::Shot shot;
         std::size_t source = 0;  // index into sources_
         int beats = 0;           // grid steps the shot spans
+        std::optional<Talk> talk;
     };
 
     void score() {
@@ -161,6 +190,12 @@ private:
         });
         p30_ = AutoPlanner::percentile(everyScore, 0.3);
         p12_ = AutoPlanner::percentile(everyScore, 0.12);
+        passages_.clear();
+        for (const auto& s : sources_) {
+            const auto words = recipe_.spoken.find(s.asset.id);
+            const bool talks = s.asset.kind == MediaKind::video && words != recipe_.spoken.end() && !words->second.empty();
+            passages_.push_back(talks ? passagesOf(words->second) : std::vector<std::pair<double, double>>{});
+        }
         scans_.clear();
         for (const auto& s : sources_) {
             std::vector<double> times;
@@ -267,6 +302,72 @@ private:
         return bestAsked ? bestAsked : best;
     }
 
+    // The next stretch of a talking source: from the first passage after
+    // the last one taken (or the first holding a requested moment), as many
+    // whole passages as come nearest `length` without passing the longest a
+    // talking shot runs; a passage longer than that on its own is cut in
+    // the pause between two of its words nearest the length. Each end lies
+    // in a pause, at least a guard away from any word.
+    std::optional<Talk> talkWindow(std::size_t index, double length) const {
+        const AutoPlanner::Source& source = sources_[index];
+        const auto& passages = passages_[index];
+        const auto& words = recipe_.spoken.at(source.asset.id);
+        const double usable = std::min(source.asset.duration, source.analysis.duration);
+        double after = 0;
+        for (const auto& p : source.picked) after = std::max(after, p.second);
+        const double longest = std::max(kTalkLongShare * length, kLongestTalk);
+        std::optional<std::size_t> first;
+        const std::vector<double>* asked = nullptr;
+        if (auto it = recipe_.moments.find(source.asset.id); it != recipe_.moments.end()) asked = &it->second;
+        for (std::size_t i = 0; i < passages.size(); ++i) {
+            // After what was taken, with a pause between; the media's start is a pause.
+            if (passages[i].first < (after > 0 ? after + kTalkGuard : 0) - 1e-9 || passages[i].first >= usable) continue;
+            if (!first) first = i;
+            if (asked && std::any_of(asked->begin(), asked->end(), [&](double t) {
+                    return passages[i].first <= t && t <= passages[i].second;
+                })) {
+                first = i;
+                break;
+            }
+        }
+        if (!first) return std::nullopt;
+        const std::size_t i = *first;
+        const double before = i > 0 ? std::max(after, passages[i - 1].second) : after;
+        Talk talk;
+        talk.headLo = i > 0 ? before + kTalkGuard : before;
+        talk.headHi = std::max(talk.headLo, passages[i].first - kTalkGuard);
+        talk.head = std::clamp(passages[i].first - kTalkLead, talk.headLo, talk.headHi);
+        std::optional<Talk> best;
+        // The media's end is a cut too, whatever is said at it.
+        const double last = usable - kEndRoom;
+        for (std::size_t j = i; j < passages.size() && passages[j].first < last; ++j) {
+            const double next = j + 1 < passages.size() ? passages[j + 1].first - kTalkGuard : last;
+            Talk t = talk;
+            t.endHi = std::min(next, last);
+            t.endLo = std::min(passages[j].second + kTalkGuard, t.endHi);
+            t.end = std::clamp(passages[j].second + kTalkTail, t.endLo, t.endHi);
+            const double span = t.end - t.head;
+            if (j > i && span > longest) break;
+            if (!best || std::abs(span - length) < std::abs(best->end - best->head - length)) best = t;
+        }
+        if (!best) return std::nullopt;
+        if (best->end - best->head <= longest) return best;
+        // One passage longer than a talking shot runs: end in the pause
+        // between two of its words nearest the length.
+        std::optional<Talk> within;
+        for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+            const double gapFrom = words[k].second, gapTo = words[k + 1].first;
+            if (gapFrom <= talk.head || gapTo > passages[i].second || gapTo - gapFrom < 2 * kTalkGuard) continue;
+            Talk t = talk;
+            t.endLo = gapFrom + kTalkGuard;
+            t.endHi = gapTo - kTalkGuard;
+            t.end = (gapFrom + gapTo) / 2;
+            if (t.end - t.head < kShortestShot) continue;
+            if (!within || std::abs(t.end - t.head - length) < std::abs(within->end - within->head - length)) within = t;
+        }
+        return within ? within : best;
+    }
+
     void takeShots() {
         for (int pass = 0;; ++pass) {
             bool took = false;
@@ -283,6 +384,26 @@ private:
                 }
                 double length = lengthFor(cut_.size());
                 int beats = beatsFor(cut_.size());
+                if (!passages_[i].empty()) {
+                    // Someone talking: whole passages, each after the last one taken.
+                    const auto talk = talkWindow(i, length);
+                    if (!talk) continue;
+                    if (sources_.size() > 1 && !cut_.empty() && cut_.back().shot.asset.id == source.asset.id) continue;
+                    source.picked.emplace_back(talk->head, talk->end);
+                    EditDecision::Shot shot;
+                    shot.asset = source.asset;
+                    shot.source = talk->head;
+                    shot.duration = talk->end - talk->head;
+                    shot.exposure = exposureFor(source.analysis.samples, talk->head, talk->end);
+                    scans_[i].reset();
+                    const auto rating = scans_[i].next(talk->head, talk->end);
+                    shot.score = rating ? rating->value : 0;
+                    const int spans = onBeat_ ? std::max(1, int(std::lround(shot.duration / beat_))) : beats;
+                    cut_.push_back({shot, i, spans, *talk});
+                    total_ += shot.duration;
+                    took = true;
+                    continue;
+                }
                 auto window = bestWindow(i, length + kWindowPad, spacing);
                 if (!window) {
                     if (onBeat_) {
@@ -313,7 +434,7 @@ private:
                 shot.duration = length;
                 shot.exposure = exposureFor(source.analysis.samples, window->start, window->start + length);
                 shot.score = window->score;
-                cut_.push_back({shot, i, beats});
+                cut_.push_back({shot, i, beats, std::nullopt});
                 total_ += length;
                 took = true;
             }
@@ -340,7 +461,7 @@ private:
             grew = false;
             for (std::size_t i = 0; i < cut_.size() && room(); ++i) {
                 EditDecision::Shot& s = cut_[i].shot;
-                if (s.asset.kind != MediaKind::video) continue;
+                if (s.asset.kind != MediaKind::video || cut_[i].talk) continue;
                 const double end = s.source + s.duration + step;
                 const double limit = std::min(s.asset.duration, sources_[cut_[i].source].analysis.duration) - 0.05;
                 if (end > limit || !clearOfOthers(i, s.source, end, 0.1, 0)) continue;
@@ -355,6 +476,8 @@ private:
     void trim() {
         if (!recipe_.every || !recipe_.seconds || total_ <= *recipe_.seconds + 0.15) return;
         Taken& last = cut_.back();
+        // A talking shot keeps its passages whole.
+        if (last.talk) return;
         if (!onBeat_) {
             const double by = std::max(0.0, std::min(last.shot.duration - 0.3, total_ - *recipe_.seconds));
             last.shot.duration -= by;
@@ -500,8 +623,6 @@ private:
         decision.music = EditDecision::Music{music_->first, grid[std::size_t(start)], end - grid[std::size_t(start)] + tail,
                                              tail + kFadeLead, loop && start == phase ? loop : std::nullopt};
         decision.bpm = song.bpm;
-        for (Taken& t : cut_)
-            if (t.shot.asset.hasAudio) t.shot.gainDB = kMusicGain;
         return true;
     }
 
@@ -522,6 +643,9 @@ private:
     double fallback_ = kFallbackLength;
     double target_ = 0;
     double total_ = 0;
+    // By source: its passages of talking (none for a source without words).
+    std::vector<std::vector<std::pair<double, double>>> passages_;
+    double musicDrift_ = 0;  // what talking shots added to the cut past the song's grid
 };
 
 }  // namespace
