@@ -1,12 +1,16 @@
 #pragma once
 
 // Where a picture's subject sits, for framing it when the frame's shape
-// changes: the largest face when there is one, else the largest thing that
-// stands out from the picture's background. Looked for in a few frames of a
+// changes. People come first: the faces found, and upper bodies or whole
+// figures where no face shows; failing those, one thing that stands out from
+// the picture's background, but only when it is found clearly and in the
+// same place in most of the pictures looked at. Anything less sure gives no
+// subject, and the new frame is centred. Looked for in a few frames of a
 // video, or in a photo; blocking, so it runs off the main thread.
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QImage>
 #include <QString>
@@ -16,7 +20,7 @@
 namespace qf {
 
 namespace vision {
-class FaceDetector;
+class PersonDetector;
 }
 
 namespace analysis {
@@ -25,14 +29,35 @@ namespace analysis {
 // corner, the picture upright.
 using PictureSpot = std::pair<double, double>;
 
-// The subject of one picture; none when nothing stands out, or when what
-// stands out is a speck or most of the picture (then there is nothing to
-// frame toward).
-std::optional<PictureSpot> subjectIn(const QImage& image, vision::FaceDetector& faces);
+// What one picture shows to frame toward, as boxes in the same fractions.
+struct Seen {
+    enum class Kind { person, thing };
+    Kind kind = Kind::person;
+    double x = 0, y = 0, width = 0, height = 0;
+    bool face = false;  // a person found by the face
+};
+
+// The people in one picture, else the one thing that stands out from its
+// background (neither a speck nor most of the picture); empty when nothing
+// does.
+std::vector<Seen> seenIn(const QImage& image, vision::PersonDetector& people);
+
+// The share of a picture's width the tightest new frame shows of it (a
+// 16:9 picture in a 9:16 frame): people this close together are framed
+// together, further apart the largest of them is.
+inline constexpr double kFramedTogether = 0.3;
+
+// Where to frame, from what each picture showed: where the people are when
+// at least half the pictures show someone (all of them together when they
+// fit in kFramedTogether of the width, else the largest, the one nearest the
+// middle of equals); else the thing that stands out when at least two
+// pictures out of three show it, all within a small distance of one another;
+// else none. The middle of the spots of the pictures that count.
+std::optional<PictureSpot> spotOf(const std::vector<std::vector<Seen>>& pictures);
 
 // The subject of a video at a quarter, half and three quarters of its
-// `duration`, or of a photo: the middle of the spots found, when at least
-// half its pictures had one; none otherwise, or when it cannot be read.
+// `duration`, or of a photo; none when there is no sure one, or when it
+// cannot be read.
 std::optional<PictureSpot> subjectOf(const QString& path, MediaKind kind, double duration);
 
 }  // namespace analysis
