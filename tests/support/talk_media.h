@@ -43,10 +43,10 @@ struct Speech {
 
 inline constexpr int kSpeechRate = 48000;
 
-// The 16-bit mono samples of a file at 48 kHz, read through ffmpeg.
-inline std::optional<std::vector<std::int16_t>> monoSamples(const QString& path) {
+// The 16-bit mono samples of a file at `rate`, read through ffmpeg.
+inline std::optional<std::vector<std::int16_t>> monoSamples(const QString& path, int rate = kSpeechRate) {
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", QString::number(kSpeechRate), "-"});
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", path, "-f", "s16le", "-ac", "1", "-ar", QString::number(rate), "-"});
     if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0) return std::nullopt;
     const QByteArray bytes = ffmpeg.readAllStandardOutput();
     std::vector<std::int16_t> out(std::size_t(bytes.size()) / 2);

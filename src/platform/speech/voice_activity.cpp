@@ -47,9 +47,9 @@ constexpr double kQuietest = -70;
 
 // Voiced runs shorter than this many frames are clicks, not syllables.
 constexpr std::size_t kShortestVoiced = 3;
-// A voiced stretch widens over frames this far above the background (dB)…
+// A voiced stretch widens to the furthest frame this far above the background
+// (dB) within kWidest frames either side, and is padded by kPad frames more.
 constexpr double kAboveBackground = 8;
-// …by at most this many frames each side, and is padded by this many more.
 constexpr std::size_t kWidest = 15;
 constexpr std::size_t kPad = 3;
 
@@ -200,9 +200,13 @@ std::vector<std::pair<double, double>> voicedStretches(const std::vector<VoiceFr
         std::size_t j = i;
         while (j < n && voiced(j)) ++j;
         if (j - i >= kShortestVoiced) {
+            // The furthest sound near enough either side, over the silent
+            // moment a stop consonant holds before its burst.
             std::size_t a = i, b = j;
-            for (std::size_t k = 0; k < kWidest && a > 0 && frames[a - 1].level >= widening; ++k) --a;
-            for (std::size_t k = 0; k < kWidest && b < n && frames[b].level >= widening; ++k) ++b;
+            for (std::size_t k = 1; k <= kWidest && k <= i; ++k)
+                if (frames[i - k].level >= widening) a = i - k;
+            for (std::size_t k = 0; k < kWidest && j + k < n; ++k)
+                if (frames[j + k].level >= widening) b = j + k + 1;
             a = a > kPad ? a - kPad : 0;
             b = std::min(n, b + kPad);
             const std::size_t gap = std::size_t(std::lround(kShortestPause * 100));
