@@ -132,7 +132,10 @@ void ImproverRun::planLengths() {
                     remaining -= grow;
                 }
             }
-            lengthened = true;
+            // Lengthened only when some shot grows: footage already used up
+            // to its ends leaves the edit as it is.
+            lengthened = std::any_of(kept.begin(), kept.end(),
+                                     [&](const Clip& c) { return ctx.lengths[c.id] > c.duration + 0.5 / fps(); });
             if (remaining > 0.5)
                 notes.push_back("it can't be " + counted(long(t), "second", "seconds") +
                                 " long: all the footage in your shots only adds up to about " +

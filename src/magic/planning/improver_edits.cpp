@@ -158,11 +158,24 @@ void ImproverRun::editRemovals() {
 void ImproverRun::editRetiming() {
     const double half = 0.5 / fps();
     if (lengthened) {
-        for (const Clip& c : kept) edits.push_back(MagicEdit::remove(idsOf(c), false));
+        // Every shot that changes is taken off and placed again at its new
+        // place and length; one that stays as it is is left alone.
+        std::vector<double> heads;
+        std::vector<bool> changes;
         for (std::size_t i = 0; i < kept.size(); ++i) {
             const Clip& shot = kept[i];
             const auto moved = sourceHeads.find(shot.id);
-            const double s0 = moved != sourceHeads.end() ? moved->second : retimedSource(ctx, shot, cutLengths[i]);
+            heads.push_back(moved != sourceHeads.end() ? moved->second : retimedSource(ctx, shot, cutLengths[i]));
+            changes.push_back(std::abs(roundToFrame(cuts[i], fps()) - shot.start) > half ||
+                              std::abs(cutLengths[i] - shot.duration) > half ||
+                              (shot.kind != ClipKind::image && std::abs(heads[i] - shot.sourceStart) > 1e-6));
+        }
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            if (changes[i]) edits.push_back(MagicEdit::remove(idsOf(kept[i]), false));
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            if (!changes[i]) continue;
+            const Clip& shot = kept[i];
+            const double s0 = heads[i];
             // Only what was taken away comes back: a partner on a locked
             // track stays where it is and is not placed a second time.
             const std::vector<Uuid> ids = idsOf(shot);
