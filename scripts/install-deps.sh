@@ -24,6 +24,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   espeak-ng sox
+  # Songs in the tests are General MIDI played by fluidsynth.
+  fluidsynth fluid-soundfont-gm
   aubio-tools  # the music bench's peer beat tracker
   # The music tests and bench play MIDI songs they write through a General-MIDI synthesiser.
   fluidsynth fluid-soundfont-gm
