@@ -140,3 +140,26 @@ TEST_F(LocalRunListening, AFrameChangeOfAnEditWithTalkDoesNotWaitForIt) {
 
 }  // namespace
 }  // namespace qf::test
+
+namespace qf::test {
+namespace {
+
+Transcript said(std::initializer_list<std::tuple<double, double, const char*>> words) {
+    Transcript t;
+    for (const auto& [start, end, text] : words) t.words.push_back({start, end, text});
+    return t;
+}
+
+TEST(LocalRunQuestions, AQuestionIsBoundToTheAnswerThatFollowsIt) {
+    // "how long have you been baking" — "twenty years" — "and the secret"
+    // — "where did you learn" … (too long a wait) — "in paris" — "you like it?" — "very much".
+    const Transcript t = said({{0.5, 0.8, "how"}, {0.85, 1.2, "long"}, {1.25, 2.0, "baking"}, {2.8, 3.6, "twenty"},
+                               {4.6, 5.4, "and"}, {8.4, 9.6, "where"}, {13.1, 13.8, "in"}, {14.6, 15.2, "you"},
+                               {15.25, 15.9, "like it?"}, {16.8, 17.4, "very"}});
+    using Stretches = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(show::run::questionsWithAnswers(t), (Stretches{{2.0, 2.8}, {15.9, 16.8}}));
+    EXPECT_TRUE(show::run::questionsWithAnswers(Transcript{}).empty());
+}
+
+}  // namespace
+}  // namespace qf::test

@@ -504,7 +504,10 @@ void planned(const RunPtr& run, Analysed analysed) {
     if (run->choice.improve) {
         std::map<Uuid, ClipAnalysis> analyses;
         for (const auto& [asset, analysis] : analysed.clips) analyses.emplace(asset.id, analysis);
-        const auto outcome = LocalImprover::plan(model.project(), analyses, music, recipe, run->choice.newSong);
+        LocalImprover::Heard heard;
+        heard.transcribed = run->transcribed;
+        heard.loudness = run->loudness;
+        const auto outcome = LocalImprover::plan(model.project(), analyses, music, recipe, run->choice.newSong, heard);
         if (outcome && !outcome->plan.tasks.empty()) run->plan = outcome->plan;
         run->message = improvementNote(outcome);
         if (outcome && !outcome->message)
@@ -515,9 +518,17 @@ void planned(const RunPtr& run, Analysed analysed) {
         // A speed asked for plays each shot at that speed, over as much more
         // (or less) of its media as keeps the shot's length where the file
         // is long enough.
+        // A shot in which someone talks keeps its speed, so the words sound as they were said.
+        const auto talks = [&recipe](const EditDecision::Shot& s) {
+            const auto words = recipe.spoken.find(s.asset.id);
+            return words != recipe.spoken.end() &&
+                   std::any_of(words->second.begin(), words->second.end(), [&](const auto& w) {
+                       return w.first < s.source + s.duration && s.source < w.second;
+                   });
+        };
         if (recipe.speed && std::abs(*recipe.speed - 1) > 0.001)
             for (EditDecision::Shot& s : decision->shots)
-                if (s.asset.kind == MediaKind::video) {
+                if (s.asset.kind == MediaKind::video && !talks(s)) {
                     const double speed = *recipe.speed;
                     const double span = std::min(s.duration * speed, s.asset.duration);
                     s.source = std::clamp(s.source - (span - s.duration) / 2, 0.0, std::max(0.0, s.asset.duration - span));
@@ -589,11 +600,12 @@ using Stretches = std::vector<std::pair<double, double>>;
 struct Heard {
     MediaAsset asset;
     std::string file;
-    std::optional<Stretches> words;  // a cached transcript's
+    std::optional<Stretches> words;  // a transcript's, a question joined to its answer
     bool voice = false;              // the sound holds a voice
     bool unread = false;             // the sound could not be read
     Stretches voiced;                // where the voice sounds
 };
+
 
 Stretches wordTimes(const Transcript& t) {
     Stretches out;
@@ -603,13 +615,57 @@ Stretches wordTimes(const Transcript& t) {
     return out;
 }
 
-// Words and voiced stretches together, in time order: a cut keeps clear of both.
+// Words and voiced stretches together, in time order, those that overlap
+// joined: a cut keeps clear of both.
 Stretches together(const Stretches& a, const Stretches& b) {
-    Stretches out = a;
-    out.insert(out.end(), b.begin(), b.end());
-    std::sort(out.begin(), out.end());
+    Stretches all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    std::sort(all.begin(), all.end());
+    Stretches out;
+    for (const auto& s : all) {
+        if (!out.empty() && s.first <= out.back().second) out.back().second = std::max(out.back().second, s.second);
+        else out.push_back(s);
+    }
     return out;
 }
+
+// The words a question begins with, in the recogniser's spelling.
+bool asks(const std::string& word) {
+    static const std::set<std::string> kAsking{"what", "how", "why", "who", "whom", "whose", "where", "when",
+                                               "which", "do", "does", "did", "can", "could", "would", "will",
+                                               "is", "are", "was", "were", "have", "has", "should", "shall", "tell"};
+    std::string w;
+    for (const char c : word)
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '\'') w += char(std::tolower(static_cast<unsigned char>(c)));
+    return kAsking.contains(w);
+}
+
+}  // namespace
+
+Stretches questionsWithAnswers(const Transcript& t) {
+    // An answer starts this soon after its question ends.
+    constexpr double kAnswerWithin = 2.5;
+    std::vector<std::pair<std::size_t, std::size_t>> passages;  // words [first, last]
+    for (std::size_t i = 0; i < t.words.size(); ++i) {
+        if (!passages.empty() && t.words[i].start - t.words[passages.back().second].end < speech::kPassageGap)
+            passages.back().second = i;
+        else
+            passages.emplace_back(i, i);
+    }
+    Stretches out;
+    for (std::size_t k = 0; k + 1 < passages.size(); ++k) {
+        const Transcript::Word& first = t.words[passages[k].first];
+        const bool question = asks(first.text) || t.words[passages[k].second].text.ends_with("?");
+        const double end = t.words[passages[k].second].end, next = t.words[passages[k + 1].first].start;
+        if (question && next - end <= kAnswerWithin) out.emplace_back(end, next);
+    }
+    return out;
+}
+
+namespace {
+// The words of a transcript, and each question bound to its answer.
+Stretches wordsOf(const Transcript& t) { return together(wordTimes(t), questionsWithAnswers(t)); }
+
 
 // Reads the file's sound at the recogniser's rate, a minute at a time, and
 // measures its voice: whether it holds one and where it sounds. None when
@@ -651,17 +707,27 @@ std::optional<std::pair<bool, Stretches>> voiceOf(const std::string& path) {
     return std::make_pair(speech::soundsLikeSpeech(frames), speech::voicedStretches(frames));
 }
 
-// A cached transcript of each file, and its voice; a worker's job: both read the disk.
-std::vector<Heard> voicesIn(const std::vector<std::pair<MediaAsset, std::string>>& files) {
+// A clip to listen to: its sound file, and its transcript when one is in memory.
+struct Listened {
+    MediaAsset asset;
+    std::string file;
+    std::optional<Transcript> known;
+};
+
+// The transcript of each file (in memory, else cached), and its voice; a
+// worker's job: both read the disk.
+std::vector<Heard> voicesIn(const std::vector<Listened>& files) {
     // Hours of speech are a few megabytes; a far larger file is not a transcript.
     constexpr std::size_t kLargest = 64ull * 1024 * 1024;
     std::vector<Heard> out;
-    for (const auto& [asset, file] : files) {
+    for (const auto& [asset, file, known] : files) {
         Heard h{asset, file, std::nullopt, false, false, {}};
-        if (const auto bytes = readCacheFile(Transcripts::cacheFile(file), kLargest)) {
+        if (known && !known->words.empty()) {
+            h.words = wordsOf(*known);
+        } else if (const auto bytes = readCacheFile(Transcripts::cacheFile(file), kLargest)) {
             try {
                 const Transcript t = Transcript::decoded(bytes->toStdString());
-                if (!t.words.empty()) h.words = wordTimes(t);
+                if (!t.words.empty()) h.words = wordsOf(t);
             } catch (const json::CodingError&) {
             }
         }
@@ -702,7 +768,7 @@ void listenThen(const RunPtr& run) {
         const auto t = model.transcripts().transcript(file);
         if (!t || t->words.empty()) continue;
         auto& spoken = run->recipe.spoken[id];
-        spoken = together(spoken, wordTimes(*t));
+        spoken = together(spoken, wordsOf(*t));
         run->transcribed.insert(id);
     }
     planned(run, std::move(analysed));
@@ -735,15 +801,19 @@ void measureLoudness(const RunPtr& run, const std::vector<std::pair<Uuid, std::s
 // of other files, for the runs after this one.
 void checkVoices(const RunPtr& run) {
     EditorModel& model = *run->model;
-    std::vector<std::pair<MediaAsset, std::string>> files;
-    std::vector<std::pair<Uuid, std::string>> known;
+    std::vector<Listened> files;
     const bool music = run->choice.song && run->recipe.music != LocalRecipe::Music::off;
     if (mayCutTalk(run->recipe, run->choice.improve) || music)
         for (const MediaAsset& a : run->choice.candidates) {
-            if (a.kind != MediaKind::video || !a.hasAudio || run->recipe.spoken.contains(a.id)) continue;
+            if (a.kind != MediaKind::video || !a.hasAudio) continue;
             const auto url = model.library().media().soundURL(a.id);
             if (!url) continue;
-            files.emplace_back(a, *url);
+            // Words the request came with are recognised words.
+            if (const auto said = run->recipe.spoken.find(a.id); said != run->recipe.spoken.end() && !said->second.empty())
+                run->transcribed.insert(a.id);
+            std::optional<Transcript> known;
+            if (model.transcripts().state(*url) == Transcripts::State::ready) known = model.transcripts().transcript(*url);
+            files.push_back({a, *url, std::move(known)});
         }
     if (files.empty()) {
         run->checked = true;
@@ -756,12 +826,16 @@ void checkVoices(const RunPtr& run) {
                       std::vector<std::pair<Uuid, std::string>> talking;
                       for (Heard& h : heard) {
                           if (h.unread) unread.push_back(h.asset);
-                          if (!h.voice) continue;
+                          auto& spoken = run->recipe.spoken[h.asset.id];
+                          if (!h.voice && spoken.empty()) {
+                              run->recipe.spoken.erase(h.asset.id);
+                              continue;
+                          }
                           if (h.words) run->transcribed.insert(h.asset.id);
-                          else run->unheard.emplace_back(h.asset.id, h.file);
-                          run->recipe.spoken[h.asset.id] = together(h.words.value_or(Stretches{}), h.voiced);
+                          else if (!run->transcribed.contains(h.asset.id)) run->unheard.emplace_back(h.asset.id, h.file);
+                          spoken = together(together(spoken, h.words.value_or(Stretches{})), h.voiced);
                           talking.emplace_back(h.asset.id, h.file);
-                          if (!h.words) run->model->transcripts().make(h.file, true);
+                          if (!run->transcribed.contains(h.asset.id)) run->model->transcripts().make(h.file, true);
                       }
                       if (!unread.empty())
                           run->notes.push_back(("the sound of " + namesOf(unread) +

@@ -24,6 +24,7 @@
 #include "magic/planning/edit_decision.h"
 #include "magic/planning/local_improver.h"
 #include "model/project.h"
+#include "model/transcript.h"
 
 namespace qf {
 
@@ -99,6 +100,10 @@ void setAnalyzerForTesting(std::optional<Analyzer> analyzer);
 // With a song to lay it also measures how loud the voices and the song are,
 // so the song keeps below the voices. The status reads "Listening" while the
 // analysis is done and this is not.
+// Where each question of a transcript meets its answer: the pause after a
+// passage that begins with a question word (or ends with "?") when another
+// passage follows soon, so that a cut never parts the two.
+std::vector<std::pair<double, double>> questionsWithAnswers(const Transcript& transcript);
 // Whether the plan may cut into what is said, so the run listens first: a
 // new cut trims every shot; an improvement keeps its shots' timing when it
 // only sets their speed, or asks for particular things (named files, a look,
