@@ -325,7 +325,10 @@ void ImproverRun::editMusic() {
         if (bed.fadeOut < 1.5)
             edits.push_back(
                 MagicEdit::fadeOut(bed.id, std::min(2.0, std::max(0.5, (std::min(bed.end(), newEnd) - bed.start) * 0.15))));
-        if (const auto song = p.asset(bed.assetID)) {
+        // The voices go above the music already there whenever the edit is
+        // reworked or music was asked for; a request for something else
+        // leaves the sound as it is.
+        if (const auto song = p.asset(bed.assetID); song && (!focused || r.music == LocalRecipe::Music::add)) {
             MusicBed::Laid counts;
             const std::vector<MagicEdit> sound = MusicBed::settle(applied(), bed.trackID, ask(*song), &counts);
             edits.insert(edits.end(), sound.begin(), sound.end());
@@ -349,9 +352,11 @@ void ImproverRun::editMusic() {
     }
 }
 
-MusicBed::Level ImproverRun::musicLevel() const { return MusicBed::Level::normal; }
+MusicBed::Level ImproverRun::musicLevel() const {
+    return heard && heard->quietMusic ? MusicBed::Level::quiet : MusicBed::Level::normal;
+}
 
-std::map<Uuid, double> ImproverRun::musicLoudness() const { return {}; }
+std::map<Uuid, double> ImproverRun::musicLoudness() const { return heard ? heard->loudness : std::map<Uuid, double>{}; }
 
 void ImproverRun::editLooks() {
     const LocalRecipe& r = recipe();

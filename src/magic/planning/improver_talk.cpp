@@ -61,8 +61,11 @@ void ImproverRun::keepTalk() {
         talkTotal += length;
         if (!cut->whole) {
             const auto asset = project().asset(c.assetID);
+            // Between sentences only when the words were recognised; from the
+            // sound alone a pause is all that is known.
+            const bool sentences = heard && heard->transcribed.contains(*c.assetID);
             talkParts.push_back("kept " + seconds(length) + " of the talking in " + (asset ? asset->name : "a shot") +
-                                ", ending between sentences");
+                                (sentences ? ", ending between sentences" : ", ending in a pause"));
         }
     }
 
