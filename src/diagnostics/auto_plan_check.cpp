@@ -13,7 +13,7 @@
 #include "diagnostics/waits.h"
 #include "magic/core/magic_plan.h"
 #include "magic/local/local_brain.h"
-#include "magic/local/local_title.h"
+#include "magic/local/road/local_magic.h"
 #include "magic/planning/auto_planner.h"
 #include "magic/planning/choreographer.h"
 #include "platform/audio/sound_file.h"
@@ -127,14 +127,21 @@ bool sourcesClash(const EditDecision& decision) {
     return false;
 }
 
+// Whether the request reads as a title at the end.
+bool titleAtEnd(const char* request) {
+    const Asks asks = LocalMagic::read(QString::fromUtf8(request), Project{}, {});
+    const Ask* title = asks.first(Ask::What::title);
+    return title && title->place && title->place->kind == AskPlace::Kind::end;
+}
+
 bool titlePhrasesRead() {
     const auto none = [](const char* request) { return !LocalBrain::titleAsked(request).has_value(); };
     const auto summer = LocalBrain::titleAsked("put a title saying \"Summer '26\" on it");
     const auto untitled = LocalBrain::titleAsked("add a title");
     return none("make a fast cut") && untitled && untitled->empty() && summer && summer->starts_with("Summer") &&
            none("make it without a title") &&
-           LocalTitle::atEnd("make a 18s video using all the media. add title at end \"Novemeber 23\"") &&
-           LocalTitle::atEnd("put an end card on it") && !LocalTitle::atEnd("add a title saying \"Weekend\"");
+           titleAtEnd("make a 18s video using all the media. add title at end \"Novemeber 23\"") &&
+           titleAtEnd("put an end card on it") && !titleAtEnd("add a title saying \"Weekend\"");
 }
 
 bool builtAsDecided(const Project& built, const EditDecision& decision, const Uuid& song) {

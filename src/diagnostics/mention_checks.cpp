@@ -11,7 +11,9 @@
 #include "diagnostics/mention_checks.h"
 #include "magic/core/magic_mention.h"
 #include "magic/local/local_brain.h"
+#include "magic/local/asks_recipe.h"
 #include "magic/local/local_pointed.h"
+#include "magic/local/road/local_magic.h"
 #include "magic/magic_agent.h"
 
 namespace qf::diagnostics {
@@ -28,7 +30,7 @@ bool contains(const QString& text, const char* part) { return text.contains(QStr
 
 // V1 after a request with the empty recipe; empty without a plan.
 std::vector<Clip> v1After(const PlannerFixture& f, const std::string& request) {
-    const auto p = f.run(request, LocalRecipe{});
+    const auto p = f.run(request);
     return p ? f.trackClips(*p) : std::vector<Clip>{};
 }
 
@@ -83,15 +85,13 @@ void mentionAndPointedChecks(const PointedFixture& fixture, MentionResults& into
     const std::vector<Clip> removed = v1After(f, "@selected is no good");
     into.remove = removed.size() == 3 && !holds(removed, selected) && same(removed.front().start, 0);
 
-    const auto ended = f.run("end it at @playhead", LocalRecipe{});
+    const auto ended = f.run("end it at @playhead");
     into.end = same(ended ? ended->duration() : 0, 7);
 
     const std::vector<Clip> cut = v1After(f, "remove @in-out");
     into.range = cut.size() == 5 && same(cut.back().end(), 15);
 
-    LocalRecipe mono;
-    mono.look = "Mono";
-    if (const auto graded = f.run("make @selected black and white", mono)) {
+    if (const auto graded = f.run("make @selected black and white")) {
         const auto target =
             std::find_if(graded->clips.begin(), graded->clips.end(), [&](const Clip& c) { return c.id == selected; });
         into.look = target != graded->clips.end() && target->grade && target->grade->look == "Mono" &&
@@ -99,7 +99,10 @@ void mentionAndPointedChecks(const PointedFixture& fixture, MentionResults& into
     }
 
     // A request about the whole edit is the improver's, even with a selection and a range set.
-    into.whole = !LocalPointed::plan("make it shorter", LocalRecipe{}, f.pointers, f.project).has_value();
+    const Asks shorter = LocalMagic::read("make it shorter", f.project, f.pointers);
+    into.whole = !shorter.empty() && std::all_of(shorter.asks.begin(), shorter.asks.end(), [](const Ask& a) {
+        return AsksRecipe::forShow(a, true);
+    }) && !LocalMagic::answer("make it shorter", f.project, f.pointers).plan;
 
     const QString brief = MagicAgent::brief("@selected is weak", f.project, &f.pointers);
     into.brief = contains(brief, "@selected means exactly the selected clips") && contains(brief, "Playhead: 7.00s");

@@ -13,7 +13,7 @@
 #include "diagnostics/planner_fixtures.h"
 #include "diagnostics/planner_probe.h"
 #include "magic/local/local_brain.h"
-#include "magic/local/local_ramp.h"
+#include "magic/local/road/local_magic.h"
 #include "magic/local/local_speech.h"
 #include "magic/planning/auto_planner.h"
 
@@ -136,7 +136,10 @@ void talkChecks(const PointedFixture& pointed, MentionResults& into) {
     // The linked sound is cut into the same pieces at the same places.
     for (std::size_t i = 0; into.cut && i < a.size(); ++i)
         into.cut = same(a[i].start, v[i].start) && same(a[i].duration, v[i].duration);
-    into.cut = into.cut && LocalSpeech::asks("cut out all the dead space") && !LocalSpeech::asks("make it fast");
+    const auto asksPauses = [&](const char* request) {
+        return LocalMagic::read(request, f.project, {}).first(Ask::What::pauses) != nullptr;
+    };
+    into.cut = into.cut && asksPauses("cut out all the dead space") && !asksPauses("make it fast");
 }
 
 void sceneRampAndCountChecks(const PointedFixture& pointed, MentionResults& into) {
@@ -152,7 +155,7 @@ void sceneRampAndCountChecks(const PointedFixture& pointed, MentionResults& into
     MagicPointers here;
     here.playhead = 5;
     const auto ramped = [&](const char* request, std::string& said) {
-        const LocalPointed::Outcome o = LocalRamp::plan(request, here, f.project);
+        const LocalPointed::Outcome o = LocalMagic::answer(request, f.project, here);
         said = o.said;
         return o.plan ? played(*o.plan, f.project) : f.project;
     };
@@ -160,8 +163,11 @@ void sceneRampAndCountChecks(const PointedFixture& pointed, MentionResults& into
     const Project p2 = ramped("ramp into the cuts", into.rampCuts);
     const auto c1 = p1.clip(f.picture.id), l1 = p1.clip(f.sound.id);
     const auto c2 = p2.clip(f.picture.id), f2 = p2.clip(f.follower.id);
-    into.ramp = LocalRamp::asks("add a speed ramp") && LocalRamp::asks("slow-mo moment please") &&
-                !LocalRamp::asks("make it slow motion") && c1 && c1->isRamped() && std::abs(c1->speed - 0.3) < 1e-9 &&
+    const auto asksRamp = [&](const char* request) {
+        return LocalMagic::read(request, f.project, {}).first(Ask::What::ramp) != nullptr;
+    };
+    into.ramp = asksRamp("add a speed ramp") && asksRamp("slow-mo moment please") &&
+                !asksRamp("make it slow motion") && c1 && c1->isRamped() && std::abs(c1->speed - 0.3) < 1e-9 &&
                 l1 && l1->isRamped() && same(speedAt(*c1, c1->sourceStart + 5), 0.3);
     // Into the cut fast, out of it fast, and back to normal speed midway.
     into.ramp = into.ramp && std::abs((c2 ? endSpeed(*c2) : 0) - 4) < 0.05 &&

@@ -1,5 +1,7 @@
 #include "diagnostics/planner_fixtures.h"
 
+#include "magic/local/road/local_magic.h"
+
 #include <algorithm>
 
 #include "diagnostics/planner_probe.h"
@@ -131,14 +133,14 @@ std::vector<Clip> PlannerFixture::trackClips(const Project& p) const {
     return on;
 }
 
-std::optional<Project> PlannerFixture::run(const std::string& request, const LocalRecipe& recipe) const {
-    const auto outcome = LocalPointed::plan(request, recipe, pointers, project);
-    if (!outcome || !outcome->plan) return std::nullopt;
-    return played(*outcome->plan);
+std::optional<Project> PlannerFixture::run(const std::string& request) const {
+    const auto outcome = LocalMagic::answer(QString::fromStdString(request), project, pointers);
+    if (!outcome.plan) return std::nullopt;
+    return played(*outcome.plan);
 }
 
 std::vector<Uuid> PlannerFixture::order(const std::string& request) const {
-    const auto after = run(request, LocalRecipe{});
+    const auto after = run(request);
     std::vector<Uuid> media;
     if (!after) return media;
     for (const Clip& c : trackClips(*after))

@@ -83,12 +83,12 @@ struct PlannerFixture {
     Clip shot(const MediaAsset& asset, double start, double duration, double src) const;
     // The clips on the fixture track by start; equal starts keep project order.
     std::vector<Clip> trackClips(const Project& p) const;
-    // The project after the pointed planner's plan for the request, played in
-    // list order; none when it makes no plan.
-    std::optional<Project> run(const std::string& request, const LocalRecipe& recipe) const;
-    // The media of the fixture track's clips after the pointed planner's plan
-    // (default recipe), by start; clips without media are left out; empty
-    // without a plan.
+    // The project after the Local run's plan for the request (its request
+    // handlers, through the run's one entry), played in list order; none
+    // when it makes no plan.
+    std::optional<Project> run(const std::string& request) const;
+    // The media of the fixture track's clips after that plan, by start;
+    // clips without media are left out; empty without a plan.
     std::vector<Uuid> order(const std::string& request) const;
 };
 

@@ -4,10 +4,7 @@
 #include <cmath>
 
 #include "diagnostics/result_line.h"
-#include "magic/local/local_add.h"
-#include "magic/local/local_captions.h"
-#include "magic/local/local_title.h"
-#include "magic/local/local_zoom.h"
+#include "magic/local/road/local_magic.h"
 #include "model/caption_targets.h"
 
 namespace qf::diagnostics {
@@ -44,8 +41,8 @@ bool PlannerProbe::isMarker(const QString& text) const {
 }
 
 std::optional<Clip> PlannerProbe::titled(const std::string& request) const {
-    if (!LocalTitle::asks(request, project)) return std::nullopt;
-    const LocalPointed::Outcome outcome = LocalTitle::plan(request, 0, project);
+    if (!LocalMagic::read(QString::fromStdString(request), project, {}).first(Ask::What::title)) return std::nullopt;
+    const LocalPointed::Outcome outcome = LocalMagic::answer(QString::fromStdString(request), project, {});
     if (!outcome.plan) return std::nullopt;
     for (const Clip& c : played(*outcome.plan).clips)
         if (c.kind == ClipKind::text) return c;
@@ -54,7 +51,7 @@ std::optional<Clip> PlannerProbe::titled(const std::string& request) const {
 
 std::optional<Project> PlannerProbe::applied(const std::string& request, const Project& on) {
     const auto noTranscript = [](const MediaAsset&) -> std::optional<Transcript> { return std::nullopt; };
-    const LocalPointed::Outcome outcome = LocalCaptions::plan(request, MagicPointers{}, on, noTranscript);
+    const LocalPointed::Outcome outcome = LocalMagic::answer(QString::fromStdString(request), on, {}, noTranscript);
     if (!outcome.plan) return std::nullopt;
     return played(*outcome.plan);
 }
@@ -87,13 +84,13 @@ std::string orderText(const Project& p) {
 std::string PlannerProbe::order(const std::string& request, const std::vector<Uuid>& selected) const {
     MagicPointers pointers;
     pointers.selected = selected;
-    const LocalPointed::Outcome outcome = LocalAdd::plan(request, request, pointers, project);
+    const LocalPointed::Outcome outcome = LocalMagic::answer(QString::fromStdString(request), project, pointers);
     if (!outcome.plan) return "-";
     return orderText(played(*outcome.plan));
 }
 
 Project PlannerProbe::run(const std::string& request, const MagicPointers& pointers, Project on) {
-    const LocalPointed::Outcome outcome = LocalZoom::plan(request, pointers, on);
+    const LocalPointed::Outcome outcome = LocalMagic::answer(QString::fromStdString(request), on, pointers);
     if (!outcome.plan) return on;
     // Played on the project handed in, not on the plan's own base.
     return played(*outcome.plan, std::move(on));

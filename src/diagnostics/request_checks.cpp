@@ -12,7 +12,7 @@
 #include "magic/core/draft_plans.h"
 #include "magic/magic_agent.h"
 #include "magic/local/local_brain.h"
-#include "magic/local/local_title.h"
+#include "magic/local/road/local_magic.h"
 
 namespace qf::diagnostics {
 
@@ -129,7 +129,7 @@ CheckLine markerMentions() {
     }
 
     const std::string atDrop = MagicMention::markersAsTimes("add a title at @Big drop", p).toStdString();
-    const LocalPointed::Outcome outcome = LocalTitle::plan(atDrop, 0, p);
+    const LocalPointed::Outcome outcome = LocalMagic::answer(QString::fromStdString(atDrop), p, {});
     double titleStart = -1;
     if (outcome.plan)
         for (const Clip& c : played(*outcome.plan).clips)
@@ -165,7 +165,8 @@ CheckLine localTitle() {
     const bool end = atEnd && isTenSecondTitle(*atEnd, q);
     const auto atStart = probe.titled("put a title saying \"Day one\" at the start");
     const bool start = atStart && atStart->start == 0 && atStart->text.string == "Day one";
-    const bool newCut = !LocalTitle::asks("make a new montage with a title", q);
+    // A new cut takes its title with it.
+    const bool newCut = LocalMagic::read("make a new montage with a title", q, {}).first(Ask::What::newCut) != nullptr;
 
     struct Row {
         const char* request;

@@ -10,11 +10,9 @@
 #include "diagnostics/result_line.h"
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
-#include "magic/local/local_add.h"
 #include "magic/local/local_brain.h"
-#include "magic/local/local_captions.h"
 #include "magic/local/local_combined.h"
-#include "magic/local/local_zoom.h"
+#include "magic/local/road/local_magic.h"
 #include "model/caption_targets.h"
 
 namespace qf::diagnostics {
@@ -28,10 +26,15 @@ Clip clipOn(const Uuid& track, ClipKind kind, std::optional<Uuid> asset, double 
                 .linkID = link};
 }
 
-struct Asks {
+struct Reads {
     const char* request;
     bool yes;
 };
+
+// Whether the Local run reads an ask of this kind in the request, on the project.
+bool reads(const char* request, Ask::What what, const Project& project) {
+    return LocalMagic::read(QString::fromUtf8(request), project, {}).first(what) != nullptr;
+}
 
 }  // namespace
 
@@ -45,12 +48,17 @@ CheckLine localCaptions() {
     const Clip ca = clipOn(c.audioTracks[0].id, ClipKind::audio, talk.id, 0, 5, link);
     c.clips = CowVector<Clip>{cv, ca};
 
-    const bool reads = allHold(std::vector<Asks>{{"add captions", true},
+    // A new cut takes its captions along after it is made, so they are no
+    // captions ask on the edit.
+    const bool read = allHold(std::vector<Reads>{{"add captions", true},
                                                  {"can you put subtitles on this", true},
                                                  {"add a caption saying 'Day one'", false},
                                                  {"make a new montage with captions", false},
                                                  {"add captions to Zemlow's clip", true}},
-                               [&](const Asks& a) { return LocalCaptions::asks(a.request, c) == a.yes; });
+                               [&](const Reads& a) {
+                                   return (reads(a.request, Ask::What::captions, c) &&
+                                           !reads(a.request, Ask::What::newCut, c)) == a.yes;
+                               });
     // "add captions" asks for no title at all, not for one without words.
     const bool notTitle =
         !LocalBrain::titleAsked("add captions") &&
@@ -64,9 +72,9 @@ CheckLine localCaptions() {
         remove = removed && hasNoCaptions(*removed);
     }
 
-    const bool ok = reads && notTitle && add && remove;
+    const bool ok = read && notTitle && add && remove;
     return {ok, ResultLine("LOCAL CAPTIONS", ok)
-                    .field("reads", reads)
+                    .field("reads", read)
                     .field("notTitle", notTitle)
                     .field("add", add)
                     .field("remove", remove)
@@ -107,13 +115,13 @@ CheckLine localAdd() {
     d.clips = CowVector<Clip>{a1v, a1a, clipOn(v1, ClipKind::video, dd.id, 3, 3, l2),
                               clipOn(a1, ClipKind::audio, dd.id, 3, 3, l2)};
 
-    const bool reads = allHold(std::vector<Asks>{{"add one more clip to end of video", true},
+    const bool read = allHold(std::vector<Reads>{{"add one more clip to end of video", true},
                                                  {"put two more shots at the start", true},
                                                  {"add one more clip after @selected", true},
                                                  {"add a title at the end", false},
                                                  {"add captions", false},
                                                  {"make a new video with 5 clips", false}},
-                               [&](const Asks& r) { return LocalAdd::asks(r.request, d) == r.yes; });
+                               [&](const Reads& r) { return reads(r.request, Ask::What::add, d) == r.yes; });
     struct Count {
         const char* request;
         int clips;
@@ -122,7 +130,10 @@ CheckLine localAdd() {
                                                    {"add two more shots", 2},
                                                    {"add 3 clips at the end", 3},
                                                    {"add another clip", 1}},
-                                [](const Count& r) { return LocalAdd::count(r.request) == r.clips; });
+                                [&](const Count& r) {
+                                    const Asks asks = LocalMagic::read(QString::fromUtf8(r.request), d, {});
+                                    return asks.first(Ask::What::add) && asks.first(Ask::What::add)->count == r.clips;
+                                });
 
     struct Placing {
         const char* request;
@@ -141,9 +152,9 @@ CheckLine localAdd() {
     }
     const bool placed = texts == expected;
 
-    const bool ok = reads && counts && placed;
+    const bool ok = read && counts && placed;
     return {ok, ResultLine("LOCAL ADD", ok)
-                    .field("reads", reads)
+                    .field("reads", read)
                     .field("counts", counts)
                     .field("placed", placed)
                     .text(" " + list(texts))
@@ -159,15 +170,15 @@ void localCombined(std::function<void(CheckLine)> done) {
     k.clips = CowVector<Clip>{clipOn(k.videoTracks[0].id, ClipKind::video, a.id, 0, 3, link),
                               clipOn(k.audioTracks[0].id, ClipKind::audio, a.id, 0, 3, link)};
     const std::string request = "add @Heli clip to end and add captions and a title at the end";
-    const std::vector<LocalCombined::Part> parts = LocalCombined::parts(request, k);
+    const Asks asks = LocalMagic::read(QString::fromStdString(request), k, {});
 
     // Released on the main loop once the answer is in: the planner may answer
     // from inside a callback the model itself delivers.
     std::shared_ptr<EditorModel> model(new EditorModel(QString(), false), [](EditorModel* m) { m->deleteLater(); });
     model->history().load(k, std::nullopt, false);
     LocalCombined::plan(
-        parts, request, request, MagicPointers{}, *model, model->transcripts(), [] {},
-        [model, k, heliID = heli.id, partCount = int(parts.size()),
+        asks.asks, {}, *model, model->transcripts(), [] {},
+        [model, k, heliID = heli.id, partCount = int(asks.asks.size()),
          done = std::move(done)](LocalPointed::Outcome outcome) mutable {
             // Judged on the project as set up, whatever base the plan carries.
             const Project result = outcome.plan ? played(*outcome.plan, k) : k;
@@ -196,7 +207,8 @@ CheckLine localZoom() {
     const Clip a = clipOn(v1, ClipKind::solid, std::nullopt, 0, 4), b = clipOn(v1, ClipKind::solid, std::nullopt, 4, 4);
     p.clips = CowVector<Clip>{a, b};
 
-    const bool asks = LocalZoom::asks("@selected add zoom animation") && !LocalZoom::asks("add a clip at the end");
+    const bool asks = reads("@selected add zoom animation", Ask::What::zoom, p) &&
+                      !reads("add a clip at the end", Ask::What::zoom, p);
     // A missing clip counts as one without a transform.
     const auto transformOf = [](const Project& on, const Uuid& id) -> std::optional<ClipTransform> {
         const auto clip = on.clip(id);

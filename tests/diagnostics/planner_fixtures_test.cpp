@@ -197,7 +197,7 @@ TEST(PlannerFixtures, OrderPlaysThePointedPlanAndSkipsClipsWithoutMedia) {
     const Uuid a = f.project.assets[0].id, b = f.project.assets[1].id;
     EXPECT_EQ(f.order("swap alpha and bravo"), (std::vector<Uuid>{b, a}));
     EXPECT_TRUE(f.order("qwerty zxcvb").empty()) << "a request the planner does not take";
-    EXPECT_FALSE(f.run("qwerty zxcvb", LocalRecipe{}));
+    EXPECT_FALSE(f.run("qwerty zxcvb"));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 using namespace local_test;
 using K = MagicEdit::Kind;
 
-TEST(LocalAddTest, ClaimsOnlyRequestsForMoreFootageOnAnEdit) {
+TEST(LocalAddTest, ReadsOnlyRequestsForMoreFootage) {
     Edit e;
     const auto a = e.media("a.mov", MediaKind::video, 10);
     Edit empty;
@@ -28,10 +28,9 @@ TEST(LocalAddTest, ClaimsOnlyRequestsForMoreFootageOnAnEdit) {
         {"add a title at the end", false},
         {"make a new cut with another clip", false},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(LocalAdd::asks(c.request, e.p), c.claimed) << c.request;
-        EXPECT_FALSE(LocalAdd::asks(c.request, empty.p)) << c.request;
-    }
+    for (const auto& c : cases) EXPECT_EQ(asksOf(c.request, e.p).first(Ask::What::add) != nullptr, c.claimed) << c.request;
+    // With no edit the ask is still read, and the add route says why it can't.
+    EXPECT_EQ(handled("add one more clip to end of video", empty.p).said, "There's no edit on the timeline to add to.");
 }
 
 TEST(LocalAddTest, CountsTheClipsAsked) {
@@ -43,7 +42,9 @@ TEST(LocalAddTest, CountsTheClipsAsked) {
         {"add another clip", 1},  {"add 40 clips", 20},      {"add clips", 1},
         {"add a clip at 3", 1},   {"add a couple of shots", 1},  // "a" comes first
     };
-    for (const auto& c : cases) EXPECT_EQ(LocalAdd::count(c.request), c.count) << c.request;
+    Edit e;
+    e.shot(e.media("a.mov", MediaKind::video, 10), 0, 4);
+    for (const auto& c : cases) EXPECT_EQ(askOf(c.request, Ask::What::add, e.p).count, c.count) << c.request;
 }
 
 TEST(LocalAddTest, FindsThePlaceFromOrdinalsAndWords) {
@@ -66,7 +67,7 @@ TEST(LocalAddTest, FindsThePlaceFromOrdinalsAndWords) {
         {"add a clip", 7, "at the end"},
     };
     for (const auto& c : cases) {
-        const auto s = LocalAdd::spot(c.request, c.request, {}, e.p);
+        const auto s = LocalAdd::spot(askOf(c.request, Ask::What::add, e.p).place.value_or(AskPlace{}), {}, e.p);
         EXPECT_NEAR(s.time, c.time, 1e-9) << c.request;
         EXPECT_EQ(s.phrase, c.phrase) << c.request;
     }
@@ -81,7 +82,7 @@ TEST(LocalAddTest, AddsUnusedMediaAtTheEndAndSaysWhat) {
     e.p.fps = 24;  // 3.75 s is a whole number of frames
     e.shot(used, 0, 3.75);
     e.shot(used, 3.75, 3.75);
-    const auto o = LocalAdd::plan("add two more clips at the end", "add two more clips at the end", {}, e.p);
+    const auto o = handled("add two more clips at the end", e.p);
     EXPECT_EQ(o.said, "Added beach.mov, dog.jpg at the end, 7.5 seconds.");
     const Project p = applied(o);
     const auto v1 = onTrack(p, e.v1);
@@ -97,16 +98,16 @@ TEST(LocalAddTest, NamesFourOrMoreByCountAndRefusesWhatItCannotAdd) {
     const auto used = e.media("used.mov", MediaKind::video, 10);
     for (int i = 0; i < 5; ++i) e.media("m" + std::to_string(i) + ".mov", MediaKind::video, 10);
     e.shot(used, 0, 4);
-    EXPECT_EQ(LocalAdd::plan("add five more clips", "add five more clips", {}, e.p).said,
+    EXPECT_EQ(handled("add five more clips", e.p).said,
               "Added 5 clips at the end, 20.0 seconds.");
 
     Edit full;
     const auto only = full.media("only.mov", MediaKind::video, 10);
     full.shot(only, 0, 4);
-    const auto o = LocalAdd::plan("add another clip", "add another clip", {}, full.p);
+    const auto o = handled("add another clip", full.p);
     EXPECT_FALSE(o.plan);
     EXPECT_EQ(o.said, "Every clip in your library is already in the edit. Import more, or name the one to use with @.");
-    EXPECT_EQ(LocalAdd::plan("add a clip", "add a clip", {}, Edit().p).said, "There's no edit on the timeline to add to.");
+    EXPECT_EQ(handled("add a clip", Edit().p).said, "There's no edit on the timeline to add to.");
 }
 
 TEST(LocalAddTest, CutsAndPushesWhatCrossesTheInsertTimeAndLinksSound) {
@@ -115,7 +116,7 @@ TEST(LocalAddTest, CutsAndPushesWhatCrossesTheInsertTimeAndLinksSound) {
     e.media("new.mov", MediaKind::video, 3, true);
     const auto first = e.shot(a, 0, 4, std::nullopt, 0, e.a1);
     e.shot(a, 4, 4, std::nullopt, 4, e.a1);
-    const auto o = LocalAdd::plan("add a clip at 0:02", "add a clip at 0:02", {}, e.p);
+    const auto o = handled("add a clip at 0:02", e.p);
     EXPECT_EQ(kinds(o), (std::vector<K>{K::blade, K::move, K::place}));
     EXPECT_EQ(o.said, "Added new.mov at 0:02, 3.0 seconds.");
     const Project p = applied(o);
@@ -137,7 +138,7 @@ TEST(LocalAddTest, SoundWithoutAnAudioTrackGetsANewOne) {
     e.media("talk.mov", MediaKind::video, 10, true);
     e.shot(a, 0, 4);
     e.p.audioTracks = std::vector<Track>{};  // no audio track at all
-    const auto o = LocalAdd::plan("add another clip", "add another clip", {}, e.p);
+    const auto o = handled("add another clip", e.p);
     EXPECT_EQ(kinds(o), (std::vector<K>{K::change, K::place}));
     const Project p = applied(o);
     ASSERT_EQ(p.audioTracks.size(), 1u);
@@ -152,7 +153,7 @@ TEST(LocalTitleTest, PlacesTheTitleAtTheAskedSpot) {
     e.shot(a, 0, 10);
     {
         // V2 is free, so no track is added.
-        const auto o = LocalTitle::plan("add a title", 0, e.p);
+        const auto o = handled("add a title", e.p);
         EXPECT_EQ(o.said, "Added a title, \u201cTitle\u201d, at the start.");
         EXPECT_EQ(kinds(o), (std::vector<K>{K::place, K::type, K::fadeIn, K::fadeOut}));
         const auto v2 = onTrack(applied(o), e.v2);
@@ -167,7 +168,7 @@ TEST(LocalTitleTest, PlacesTheTitleAtTheAskedSpot) {
     const auto b = one.media("b.mov", MediaKind::video, 30);
     one.shot(b, 0, 10);
     {
-        const auto o = LocalTitle::plan("add a title", 0, one.p);
+        const auto o = handled("add a title", one.p);
         EXPECT_EQ(kinds(o), (std::vector<K>{K::change, K::place, K::type, K::fadeIn, K::fadeOut}));
         const Project p = applied(o);
         ASSERT_EQ(p.videoTracks.size(), 2u);
@@ -176,7 +177,7 @@ TEST(LocalTitleTest, PlacesTheTitleAtTheAskedSpot) {
     Edit twenty;
     const auto c = twenty.media("c.mov", MediaKind::video, 30);
     twenty.shot(c, 0, 20);
-    const auto end = LocalTitle::plan("add a title at the end", 0, twenty.p);
+    const auto end = handled("add a title at the end", twenty.p);
     EXPECT_EQ(end.said, "Added a title, \u201cTitle\u201d, over the last 3 seconds.");
     const auto v2 = onTrack(applied(end), twenty.v2);
     ASSERT_EQ(v2.size(), 1u);
@@ -185,27 +186,36 @@ TEST(LocalTitleTest, PlacesTheTitleAtTheAskedSpot) {
 }
 
 TEST(LocalTitleTest, SpotsAndTheFrameRateOfZero) {
+    Edit e;
     struct Case {
         const char* request;
-        LocalTitle::Spot spot;
+        AskPlace::Kind spot;
+        double time;
     } cases[] = {
-        {"add a title for 5 seconds", {LocalTitle::Spot::Kind::start}},
-        {"add a title at 0:04", {LocalTitle::Spot::Kind::at, 4}},
-        {"put a title there", {LocalTitle::Spot::Kind::playhead}},
-        {"add an end title", {LocalTitle::Spot::Kind::end}},
+        {"add a title for 5 seconds", AskPlace::Kind::start, 0},
+        {"add a title at 0:04", AskPlace::Kind::time, 4},
+        {"put a title here", AskPlace::Kind::playhead, 0},
+        {"put a title there", AskPlace::Kind::start, 0},  // "here" inside "there" is no place
+        {"add an end title", AskPlace::Kind::end, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(LocalTitle::spot(c.request, 30), c.spot) << c.request;
+    for (const auto& c : cases) {
+        const auto place = askOf(c.request, Ask::What::title, e.p).place;
+        ASSERT_TRUE(place) << c.request;
+        EXPECT_EQ(place->kind, c.spot) << c.request;
+        EXPECT_DOUBLE_EQ(place->time, c.time) << c.request;
+    }
 
-    Edit e;
     const auto a = e.media("a.mov", MediaKind::video, 30);
     e.shot(a, 0.013, 7);
     e.p.fps = 0;  // no frame grid: times stay as planned, never NaN
-    const auto v2 = onTrack(applied(LocalTitle::plan("add a title", 0, e.p)), e.v2);
+    const auto v2 = onTrack(applied(handled("add a title", e.p)), e.v2);
     ASSERT_EQ(v2.size(), 1u);
     EXPECT_NEAR(v2[0].start, 0.013, 1e-9);
     EXPECT_NEAR(v2[0].duration, 1.75, 1e-9);
-    EXPECT_FALSE(LocalTitle::asks("add a title", Edit().p));
-    EXPECT_FALSE(LocalTitle::asks("make a montage with a title", e.p));
+    // With no edit, a title goes with the new cut the show makes.
+    EXPECT_TRUE(AsksRecipe::forShow(askOf("add a title", Ask::What::title, Edit().p), false));
+    // A new cut takes its title with it.
+    EXPECT_TRUE(asksOf("make a montage with a title", e.p).first(Ask::What::newCut));
 }
 
 }  // namespace

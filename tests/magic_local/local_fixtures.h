@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "magic/local/ask_reader.h"
+#include "magic/local/asks_recipe.h"
+#include "magic/local/local_combined.h"
 #include "magic/local/local_pointed.h"
 #include "magic_planning/planning_fixtures.h"
 #include "model/project.h"
@@ -54,6 +57,38 @@ struct Edit {
     }
     Clip at(const Uuid& id) const { return *p.clip(id); }
 };
+
+// The asks of a request on a project, as the Local run reads them.
+inline Asks asksOf(const std::string& request, const Project& p, const MagicPointers& pointers = {}) {
+    return AskReader::read(request, {p, pointers});
+}
+
+// The first ask of a kind a request holds; a failure when it holds none.
+inline Ask askOf(const std::string& request, Ask::What what, const Project& p, const MagicPointers& pointers = {}) {
+    const Asks asks = asksOf(request, p, pointers);
+    if (const Ask* a = asks.first(what)) return *a;
+    ADD_FAILURE() << "no such ask in \"" << request << "\": " << AskReader::describe(asks, p);
+    return {};
+}
+
+// The request carried out by the request handlers, ask after ask on one
+// working copy, as the Local run carries out the asks it doesn't hand to the
+// whole-cut show.
+inline LocalPointed::Outcome handled(const std::string& request, const Project& p, const MagicPointers& pointers = {},
+                                     LocalCaptions::TranscriptFor captions = {},
+                                     LocalSpeech::TranscriptOf speech = {}) {
+    const Asks asks = asksOf(request, p, pointers);
+    const bool edit = std::any_of(p.clips.begin(), p.clips.end(),
+                                  [](const Clip& c) { return c.kind == ClipKind::video || c.kind == ClipKind::image; });
+    std::vector<Ask> handlers;
+    for (const Ask& a : asks.asks)
+        if (!AsksRecipe::forShow(a, edit)) handlers.push_back(a);
+    if (!captions) captions = [](const MediaAsset&) { return std::optional<Transcript>(); };
+    if (!speech) speech = [](const Uuid&) { return std::optional<Transcript>(); };
+    LocalCombined::Run run(p);
+    for (const auto& group : LocalCombined::groups(handlers)) run.step(group, {pointers, {}}, captions, speech);
+    return run.outcome();
+}
 
 inline Project applied(const LocalPointed::Outcome& o) {
     EXPECT_TRUE(o.plan.has_value()) << o.said;

@@ -13,13 +13,6 @@ using namespace local_test;
 using K = MagicEdit::Kind;
 using Steps = LocalPointed::Steps;
 
-LocalRecipe recipe(std::optional<double> speed, std::optional<std::string> look = std::nullopt) {
-    LocalRecipe r;
-    r.speed = speed;
-    r.look = std::move(look);
-    return r;
-}
-
 struct Selected : Edit {
     Clip a, b;
     MagicPointers pointers;
@@ -34,11 +27,12 @@ struct Selected : Edit {
 TEST(LocalPointedTest, SelectionSpeedsAndLooks) {
     Selected s;
     {
-        const auto o = LocalPointed::plan("remove the selected clips and slow them down", recipe(0.5), s.pointers, s.p);
-        ASSERT_TRUE(o);
-        EXPECT_EQ(o->said, "Set the 2 selected clips to 50% speed.");
-        EXPECT_EQ(kinds(*o), (std::vector<K>{K::change}));  // nothing removed
-        const Project p = applied(*o);
+        // A change to the clips wins over taking them out, and says so.
+        const auto o = handled("remove the selected clips and slow them down", s.p, s.pointers);
+        EXPECT_EQ(o.said, "Set the 2 selected clips to 50% speed. They stay in the edit, as the same request changes "
+                          "them.");
+        EXPECT_EQ(kinds(o), (std::vector<K>{K::change}));  // nothing removed
+        const Project p = applied(o);
         EXPECT_NEAR(p.clip(s.a.id)->speed, 0.5, 1e-9);
         EXPECT_NEAR(p.clip(s.a.id)->duration, 8, 1e-9);
     }
@@ -49,31 +43,30 @@ TEST(LocalPointedTest, SelectionSpeedsAndLooks) {
                               c.grade = g;
                           });
     {
-        const auto o = LocalPointed::plan("speed up the selected clips, warm film", recipe(2, "Warm film"), s.pointers, s.p);
-        ASSERT_TRUE(o);
-        EXPECT_EQ(o->said, "Set the 2 selected clips to 200% speed and gave them the Warm film look.");
-        EXPECT_EQ(kinds(*o), (std::vector<K>{K::change, K::look}));
+        const auto o = handled("speed up the selected clips, warm film", s.p, s.pointers);
+        EXPECT_EQ(o.said, "Set the 2 selected clips to 200% speed and gave them the Warm film look.");
+        EXPECT_EQ(kinds(o), (std::vector<K>{K::change, K::look}));
     }
     Selected plain;
     {
-        const auto o = LocalPointed::plan("no look on the selected clips", recipe(std::nullopt, "none"), plain.pointers, plain.p);
-        ASSERT_TRUE(o);
-        EXPECT_FALSE(o->plan);
-        EXPECT_EQ(o->said, "The 2 selected clips already have no look.");
+        const auto o = handled("no look on the selected clips", plain.p, plain.pointers);
+        EXPECT_FALSE(o.plan);
+        EXPECT_EQ(o.said, "The 2 selected clips already have no look.");
     }
     {
         // The selection wins over the range.
         plain.pointers.range = MagicPointers::Range{2, 5};
-        const auto o = LocalPointed::plan("remove the selection in the range", LocalRecipe{}, plain.pointers, plain.p);
-        ASSERT_TRUE(o);
-        EXPECT_EQ(o->said, "Took out the 2 selected clips and closed the gap.");
-        EXPECT_TRUE(applied(*o).clips.empty());  // linked sound went with them
+        const auto o = handled("remove the selection in the range", plain.p, plain.pointers);
+        EXPECT_EQ(o.said, "Took out the 2 selected clips and closed the gap.");
+        EXPECT_TRUE(applied(o).clips.empty());  // linked sound went with them
     }
-    EXPECT_FALSE(LocalPointed::plan("make it shorter", LocalRecipe{}, plain.pointers, plain.p));
-    EXPECT_FALSE(LocalPointed::plan("delete the bad take", LocalRecipe{}, plain.pointers, plain.p));
+    // A request about the whole edit, or one that doesn't point at the
+    // selection, leaves the selection alone.
+    EXPECT_FALSE(handled("make it shorter", plain.p, plain.pointers).plan);
+    EXPECT_FALSE(handled("delete the bad take", plain.p, plain.pointers).plan);
     MagicPointers nothing;
-    EXPECT_FALSE(LocalPointed::plan("remove this clip", LocalRecipe{}, nothing, plain.p));
-    EXPECT_EQ(LocalPointed::plan("remove @selected", LocalRecipe{}, nothing, plain.p)->said,
+    EXPECT_FALSE(handled("remove this clip", plain.p, nothing).plan);
+    EXPECT_EQ(handled("remove @selected", plain.p, nothing).said,
               "Nothing was selected. Select clips on the timeline first, then ask again.");
 }
 
@@ -83,21 +76,20 @@ TEST(LocalPointedTest, RangeLooksAndSpeeds) {
     const auto c = e.shot(m, 0, 10);
     MagicPointers ptr;
     ptr.range = MagicPointers::Range{2, 5};
-    const auto warm = LocalPointed::plan("warm up the range", recipe(std::nullopt, "Warm film"), ptr, e.p);
-    ASSERT_TRUE(warm);
-    EXPECT_EQ(warm->said, "Gave 2.0s to 5.0s the Warm film look.");
-    const Project p = applied(*warm);
+    const auto warm = handled("warm up the range", e.p, ptr);
+    EXPECT_EQ(warm.said, "Gave 2.0s to 5.0s the Warm film look.");
+    const Project p = applied(warm);
     const auto v1 = onTrack(p, e.v1);
     ASSERT_EQ(v1.size(), 3u);
     EXPECT_FALSE(v1[0].grade);
     EXPECT_EQ(v1[1].grade->look, "Warm film");
     EXPECT_FALSE(v1[2].grade);
-    EXPECT_EQ(LocalPointed::plan("warm up the range", recipe(std::nullopt, "Warm film"), ptr, p)->said,
+    EXPECT_EQ(handled("warm up the range", p, ptr).said,
               "2.0s to 5.0s already looks like that.");
 
-    const auto slow = LocalPointed::plan("slow down the range", recipe(0.01), ptr, e.p);
-    EXPECT_EQ(slow->said, "Set 2.0s to 5.0s to 1% speed.");
-    const auto slowed = onTrack(applied(*slow), e.v1);
+    const auto slow = handled("play the range at 1% speed", e.p, ptr);
+    EXPECT_EQ(slow.said, "Set 2.0s to 5.0s to 5% speed.");  // the slowest there is
+    const auto slowed = onTrack(applied(slow), e.v1);
     ASSERT_EQ(slowed.size(), 3u);
     EXPECT_NEAR(slowed[1].speed, 0.05, 1e-9);  // clamped when applied
     EXPECT_EQ(slowed[0].id, c.id);
@@ -113,22 +105,24 @@ TEST(LocalPointedTest, KeepingAndTakingOutTheRange) {
         const char* label;
     } cases[] = {
         {"keep only the range", "Kept just 2.0s to 5.0s and took out the rest.", "Keep range"},
-        {"keep only the range and remove the rest", "Took out 2.0s to 5.0s and closed the gap.", "Remove range"},
+        // "The rest" is what keeping the range takes out.
+        {"keep only the range and remove the rest", "Kept just 2.0s to 5.0s and took out the rest.", "Keep range"},
+        {"take out the range", "Took out 2.0s to 5.0s and closed the gap.", "Remove range"},
     };
     for (const auto& c : cases) {
-        const auto o = LocalPointed::plan(c.request, LocalRecipe{}, s.pointers, s.p);
-        ASSERT_TRUE(o) << c.request;
-        EXPECT_EQ(o->said, c.said);
-        ASSERT_EQ(o->plan->tasks.size(), 1u);
-        EXPECT_EQ(o->plan->tasks[0].edit.as<MagicEdit::Change>()->label, c.label);
+        const auto o = handled(c.request, s.p, s.pointers);
+        EXPECT_EQ(o.said, c.said) << c.request;
+        ASSERT_TRUE(o.plan) << c.request;
+        ASSERT_EQ(o.plan->tasks.size(), 1u);
+        EXPECT_EQ(o.plan->tasks[0].edit.as<MagicEdit::Change>()->label, c.label);
     }
-    const Project kept = applied(*LocalPointed::plan("keep only the range", LocalRecipe{}, s.pointers, s.p));
+    const Project kept = applied(handled("keep only the range", s.p, s.pointers));
     EXPECT_NEAR(kept.duration(), 3, 1e-9);
 
     s.pointers.range.reset();
-    EXPECT_EQ(LocalPointed::plan("keep the marked range", LocalRecipe{}, s.pointers, s.p)->said,
+    EXPECT_EQ(handled("keep the marked range", s.p, s.pointers).said,
               "There's no in/out range set. Mark one with I and O, then ask again.");
-    EXPECT_EQ(LocalPointed::plan("remove from 0:20 to 0:30", LocalRecipe{}, s.pointers, s.p)->said,
+    EXPECT_EQ(handled("remove from 0:20 to 0:30", s.p, s.pointers).said,
               "That time is past the end of the edit.");
 }
 
@@ -167,7 +161,8 @@ TEST(LocalPointedTest, PlayheadStepsAndSentences) {
         const char* said;
     } cases[] = {
         {"split after the playhead", 4, "Ended it at 4.0s, taking out everything after."},
-        {"end the video at the playhead", 4,
+        {"end the video at the playhead", 4, "Ended it at 4.0s, taking out everything after."},
+        {"make it black and white at the playhead", 4,
          "At the playhead, Local can split the clips there, or end or start the video there. For anything more, use "
          "Claude or ChatGPT."},
         {"start here at the playhead", 0, "The playhead is at the start, so there's nothing before it."},
@@ -177,9 +172,7 @@ TEST(LocalPointedTest, PlayheadStepsAndSentences) {
     for (const auto& c : cases) {
         MagicPointers ptr;
         ptr.playhead = c.playhead;
-        const auto o = LocalPointed::plan(c.request, LocalRecipe{}, ptr, e.p);
-        ASSERT_TRUE(o) << c.request;
-        EXPECT_EQ(o->said, c.said) << c.request;
+        EXPECT_EQ(handled(c.request, e.p, ptr).said, c.said) << c.request;
     }
     Project start = e.p;
     Steps::startHere(start, 3);
@@ -198,21 +191,19 @@ TEST(LocalReorderTest, SwapClosesTheGapAndLinkedSoundFollows) {
     const auto b = e.shot(beach, 0, 4, std::nullopt, 0, e.a1);
     const auto d = e.shot(dog, 6, 4, std::nullopt, 0, e.a2);
     e.lock(e.a2);
-    const auto o = LocalPointed::reorder("swap the beach and the dog shots", e.p);
-    ASSERT_TRUE(o);
-    EXPECT_EQ(o->said, "Swapped beach.mov and dog.mov.");
-    const Project p = applied(*o);
+    const auto o = handled("swap the beach and the dog shots", e.p);
+    EXPECT_EQ(o.said, "Swapped beach.mov and dog.mov.");
+    const Project p = applied(o);
     EXPECT_NEAR(p.clip(d.id)->start, 0, 1e-9);
     EXPECT_NEAR(p.clip(b.id)->start, 4, 1e-9);
     EXPECT_NEAR(onTrack(p, e.a1)[0].start, 4, 1e-9);  // beach's sound moved with it
     EXPECT_NEAR(onTrack(p, e.a2)[0].start, 6, 1e-9);  // the locked sound stays
 
-    const auto again = LocalPointed::reorder("move beach to the start", e.p);
-    ASSERT_TRUE(again);
-    EXPECT_FALSE(again->plan);
-    EXPECT_EQ(again->said, "Moved beach.mov to the start \u2014 it was already there, so nothing changed.");
-    EXPECT_FALSE(LocalPointed::reorder("swap beach", e.p));
-    EXPECT_EQ(LocalPointed::reorder("put beach after dog", e.p)->said, "Put beach.mov after dog.mov.");
+    const auto again = handled("move beach to the start", e.p);
+    EXPECT_FALSE(again.plan);
+    EXPECT_EQ(again.said, "Moved beach.mov to the start \u2014 it was already there, so nothing changed.");
+    EXPECT_FALSE(asksOf("swap beach", e.p).first(Ask::What::order)) << "one shot can't be swapped";
+    EXPECT_EQ(handled("put beach after dog", e.p).said, "Put beach.mov after dog.mov.");
 }
 
 TEST(LocalShownTest, CentresThePieceOnTheMiddleMomentAndRoundsTheSentence) {
@@ -220,12 +211,14 @@ TEST(LocalShownTest, CentresThePieceOnTheMiddleMomentAndRoundsTheSentence) {
     const auto a = e.media("a.mov", MediaKind::video, 30);
     const auto lake = e.media("lake.mov", MediaKind::video, 30);
     e.shot(a, 0, 5);
-    LocalRecipe r;
-    r.shown = {lake.id};
-    r.asked = "lake";
-    r.seconds = 3;
-    r.moments[lake.id] = {4, 9, 20};
-    const auto o = LocalPointed::addShown("add a shot of the lake", r, e.p, std::nullopt);
+    Ask r;
+    r.what = Ask::What::shown;
+    r.target.kind = AskTarget::Kind::files;
+    r.target.files = {lake.id};
+    r.value = "lake";
+    r.amount = AskAmount::absolute(3);
+    r.times = {4, 9, 20};
+    const auto o = LocalPointed::addShown(r, e.p, std::nullopt);
     ASSERT_TRUE(o);
     EXPECT_EQ(o->said, "Added a 3-second clip of the lake from lake.mov at the end.");
     const auto v1 = onTrack(applied(*o), e.v1);
@@ -233,9 +226,9 @@ TEST(LocalShownTest, CentresThePieceOnTheMiddleMomentAndRoundsTheSentence) {
     EXPECT_NEAR(v1[1].start, 5, 1e-9);
     EXPECT_NEAR(v1[1].sourceStart, 7.5, 1e-9);
 
-    r.seconds = 2.5;
-    r.asked = "";
-    const auto o2 = LocalPointed::addShown("add a shot of the lake", r, e.p, std::nullopt);
+    r.amount = AskAmount::absolute(2.5);
+    r.value = "";
+    const auto o2 = LocalPointed::addShown(r, e.p, std::nullopt);
     EXPECT_EQ(o2->said, "Added a 3-second clip of lake.mov at the end.");  // 2.5 s, said as 3
 
     // At the playhead inside a shot with linked sound: split and push both tracks.
@@ -243,10 +236,11 @@ TEST(LocalShownTest, CentresThePieceOnTheMiddleMomentAndRoundsTheSentence) {
     const auto base = inside.media("base.mov", MediaKind::video, 30, true);
     const auto item = inside.media("lake.mov", MediaKind::video, 30, true);
     const auto cut = inside.shot(base, 2, 6, std::nullopt, 0, inside.a1);
-    LocalRecipe lakeRecipe;
-    lakeRecipe.shown = {item.id};
-    lakeRecipe.seconds = 3;
-    const auto placed = LocalPointed::addShown("add the lake here", lakeRecipe, inside.p, 5.0);
+    Ask lakeAsk;
+    lakeAsk.what = Ask::What::shown;
+    lakeAsk.target.files = {item.id};
+    lakeAsk.amount = AskAmount::absolute(3);
+    const auto placed = LocalPointed::addShown(lakeAsk, inside.p, 5.0);
     ASSERT_TRUE(placed);
     EXPECT_EQ(placed->said, "Added a 3-second clip of lake.mov at the playhead.");
     EXPECT_EQ(kinds(*placed), (std::vector<K>{K::blade, K::move, K::place}));
@@ -265,8 +259,8 @@ TEST(LocalShownTest, CentresThePieceOnTheMiddleMomentAndRoundsTheSentence) {
     Edit none;
     const auto lakeItem = none.media("lake.mov", MediaKind::video, 30);
     none.p.videoTracks = std::vector<Track>{};
-    r.shown = {lakeItem.id};
-    const auto o3 = LocalPointed::addShown("add a shot of the lake", r, none.p, 0.0);
+    r.target.files = {lakeItem.id};
+    const auto o3 = LocalPointed::addShown(r, none.p, 0.0);
     ASSERT_TRUE(o3);
     EXPECT_FALSE(o3->plan);
     EXPECT_EQ(o3->said, "There's no video track to add lake.mov to.");

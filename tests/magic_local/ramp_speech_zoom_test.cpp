@@ -29,8 +29,8 @@ TEST(LocalRampTest, RampsIntoEveryCutBetweenTouchingShots) {
     const auto m = e.media("a.mov", MediaKind::video, 60);
     std::vector<Clip> shots;
     for (int i = 0; i < 4; ++i) shots.push_back(e.shot(m, 2.0 * i, 2, std::nullopt, 10.0 * i));
-    ASSERT_TRUE(LocalRamp::asks("ramp up into the cuts"));
-    const auto o = LocalRamp::plan("ramp up into the cuts", {}, e.p);
+    ASSERT_EQ(askOf("ramp up into the cuts", Ask::What::ramp, e.p).value, "cuts");
+    const auto o = handled("ramp up into the cuts", e.p);
     EXPECT_EQ(o.said, "Ramped up to 400% into 3 cuts and back down out of them.");
     const Project p = applied(o);
     const std::array<std::array<double, 4>, 4> want{{{0, 0, 0.75, 1}, {0, 0.25, 0.75, 1}, {0, 0.25, 0.75, 1}, {0, 0.25, 1, 1}}};
@@ -44,12 +44,12 @@ TEST(LocalRampTest, RampsIntoEveryCutBetweenTouchingShots) {
 
     Edit alone;
     alone.shot(alone.media("b.mov", MediaKind::video, 9), 0, 3);
-    EXPECT_EQ(LocalRamp::plan("ramp the cuts", {}, alone.p).said, "There are no cuts between shots to ramp into.");
+    EXPECT_EQ(handled("ramp the cuts", alone.p).said, "There are no cuts between shots to ramp into.");
     Edit two;
     const auto t = two.media("t.mov", MediaKind::video, 9);
     two.shot(t, 0, 3);
     two.shot(t, 3, 3);
-    EXPECT_EQ(LocalRamp::plan("ramp the cuts at 2x speed", {}, two.p).said,
+    EXPECT_EQ(handled("ramp the cuts at 2x speed", two.p).said,
               "Ramped up to 200% into 1 cut and back down out of it.");
 }
 
@@ -68,7 +68,7 @@ TEST(LocalRampTest, MomentCentresOnThePlayhead) {
         const auto s = e.shot(e.media("a.mov", MediaKind::video, 60), 0, 10, std::nullopt, 5);
         MagicPointers ptr;
         ptr.playhead = c.playhead;
-        const auto o = LocalRamp::plan("ramp a moment here", ptr, e.p);
+        const auto o = handled("ramp a moment here", e.p, ptr);
         EXPECT_EQ(o.said, "Slowed a moment in the shot to 30%, easing in and out of it.");
         const Clip after = *applied(o).clip(s.id);
         ASSERT_TRUE(after.ramp);
@@ -77,14 +77,14 @@ TEST(LocalRampTest, MomentCentresOnThePlayhead) {
     }
     Edit named;
     named.shot(named.media("a.mov", MediaKind::video, 60), 0, 10);
-    EXPECT_EQ(LocalRamp::plan("a slow-motion moment", {}, named.p).said,
+    EXPECT_EQ(handled("a slow-motion moment", named.p).said,
               "Slowed a moment in the shot to 50%, easing in and out of it.");
-    EXPECT_EQ(LocalRamp::plan("ramp a moment to speed up", {}, named.p).said,
+    EXPECT_EQ(handled("ramp a moment to speed up", named.p).said,
               "Sped up a moment in the shot to 300%, easing in and out of it.");
     Edit locked;
     locked.shot(locked.media("a.mov", MediaKind::video, 60), 0, 10);
     locked.lock(locked.v1);
-    EXPECT_EQ(LocalRamp::plan("slow-mo moment", {}, locked.p).said,
+    EXPECT_EQ(handled("slow-mo moment", locked.p).said,
               "The main video track is locked, so nothing was changed.");
 }
 
@@ -140,7 +140,7 @@ TEST(LocalSpeechTest, ShortestSilenceThatIsCutAndTheRefusals) {
               "Nobody talks in those clips, so there were no pauses to cut.");
 }
 
-TEST(LocalZoomTest, ReadsTheFactor) {
+TEST(LocalZoomTest, TheFactorIsReadFromTheRequest) {
     struct Case {
         const char* text;
         std::optional<double> factor;
@@ -149,7 +149,10 @@ TEST(LocalZoomTest, ReadsTheFactor) {
         {"zoom 1000%", 10},    {"zoom 12x", {}},    {"zoom 12x or 150%", 1.5}, {"zoom 1x", {}},
         {"zoom to 50%", {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(LocalZoom::scale(c.text), c.factor) << c.text;
+    for (const auto& c : cases) {
+        const Ask zoom = askOf(c.text, Ask::What::zoom, Edit().p);
+        EXPECT_EQ(zoom.amount.given() ? std::optional(zoom.amount.value) : std::nullopt, c.factor) << c.text;
+    }
 }
 
 TEST(LocalZoomTest, ZoomsTheClipAndKeepsItsOffsetInsideTheFrame) {
@@ -157,7 +160,7 @@ TEST(LocalZoomTest, ZoomsTheClipAndKeepsItsOffsetInsideTheFrame) {
     const auto c = e.shot(e.media("a.mov", MediaKind::video, 60), 0, 6);
     MagicPointers ptr;
     ptr.playhead = 1;
-    const auto o = LocalZoom::plan("zoom in 2x", ptr, e.p);
+    const auto o = handled("zoom in 2x", e.p, ptr);
     EXPECT_EQ(o.said, "Zooms in on the shot. Change it with the zoom button on Scale.");
     const Clip z = *applied(o).clip(c.id);
     ASSERT_TRUE(z.transform && z.transform->zoom);
@@ -169,16 +172,16 @@ TEST(LocalZoomTest, ZoomsTheClipAndKeepsItsOffsetInsideTheFrame) {
 
     e.p.clips.mutateWhere([&](const Clip& k) { return k.id == c.id; },
                           [](Clip& k) { k.transform = ClipTransform{.scale = 2, .x = 0.8}; });
-    const Clip shifted = *applied(LocalZoom::plan("zoom in", ptr, e.p)).clip(c.id);
+    const Clip shifted = *applied(handled("zoom in", e.p, ptr)).clip(c.id);
     EXPECT_NEAR(shifted.transform->x, 0.5, 1e-9);
 
     e.p.clips.mutateWhere([&](const Clip& k) { return k.id == c.id; },
                           [](Clip& k) { k.transform = ClipTransform{.zoom = ZoomMove::starter(ZoomMove::Mode::zoomIn, 6)}; });
-    const auto off = LocalZoom::plan("remove the zoom", ptr, e.p);
+    const auto off = handled("remove the zoom", e.p, ptr);
     EXPECT_EQ(off.said, "Took the zoom off the shot.");
     EXPECT_FALSE(applied(off).clip(c.id)->transform);
     ptr.playhead = 30;
-    EXPECT_EQ(LocalZoom::plan("zoom in", ptr, e.p).said, "Select a clip, or put the playhead on one, to zoom.");
+    EXPECT_EQ(handled("zoom in", e.p, ptr).said, "Select a clip, or put the playhead on one, to zoom.");
 }
 
 struct Talking : Edit {
@@ -194,12 +197,16 @@ struct Talking : Edit {
 TEST(LocalCaptionsTest, AddsAndRemovesCaptions) {
     Talking t;
     auto nothing = [](const MediaAsset&) { return std::optional<Transcript>(); };
-    EXPECT_EQ(LocalCaptions::plan("remove the captions", {}, t.p, nothing).said, "There are no captions to remove.");
-    EXPECT_TRUE(LocalCaptions::asks("add captions", t.p));
-    EXPECT_FALSE(LocalCaptions::asks("add captions", Edit().p));
-    EXPECT_FALSE(LocalCaptions::asks("add a caption \"Hello\"", t.p));
+    EXPECT_EQ(handled("remove the captions", t.p, {}, nothing).said, "There are no captions to remove.");
+    EXPECT_EQ(handled("add captions", Edit().p).said,
+              "There's no one talking to caption. Pick a clip with sound and ask again.");
+    // Quoted words with "caption" are a title's words, not captions.
+    const Asks quoted = asksOf("add a caption \"Hello\"", t.p);
+    EXPECT_FALSE(quoted.first(Ask::What::captions));
+    ASSERT_TRUE(quoted.first(Ask::What::title));
+    EXPECT_EQ(quoted.first(Ask::What::title)->value, "Hello");
 
-    const auto silent = LocalCaptions::plan("add captions", {}, t.p, nothing);
+    const auto silent = handled("add captions", t.p, {}, nothing);
     EXPECT_EQ(silent.said, "Added a caption track, but no speech was heard in that clip.");
     Project captioned = applied(silent);
     EXPECT_TRUE(captioned.captions);
@@ -210,11 +217,11 @@ TEST(LocalCaptionsTest, AddsAndRemovesCaptions) {
         tr.words = {{0.5, 0.8, "hello"}, {0.9, 1.2, "there"}};
         return std::optional(tr);
     };
-    EXPECT_EQ(LocalCaptions::plan("add captions", {}, t.p, short_).said,
+    EXPECT_EQ(handled("add captions", t.p, {}, short_).said,
               "Captioned what's said: 1 caption on the caption track.");
 
     captioned.captionFixes = json::UuidMap<std::vector<CaptionFix>>{{t.sound.id, {CaptionFix{0.5, "fixed"}}}};
-    const Project removed = applied(LocalCaptions::plan("remove the captions", {}, captioned, nothing));
+    const Project removed = applied(handled("remove the captions", captioned, {}, nothing));
     EXPECT_FALSE(removed.captions);
     EXPECT_FALSE(removed.captionFixes);
     EXPECT_FALSE(removed.clip(t.sound.id)->captioned);
@@ -222,7 +229,7 @@ TEST(LocalCaptionsTest, AddsAndRemovesCaptions) {
     t.lock(t.a1);
     MagicPointers ptr;
     ptr.selected = {t.picture.id};
-    EXPECT_EQ(LocalCaptions::plan("add captions", ptr, t.p, nothing).said,
+    EXPECT_EQ(handled("add captions", t.p, ptr, nothing).said,
               "There's no one talking to caption. Pick a clip with sound and ask again.");
 }
 

@@ -89,7 +89,7 @@ TEST(RecipeRequestTest, CheckedKeepsOnlyWhatTheWordsSupport) {
     LocalRecipe r;
     r.seconds = 20;
     r.pace = LocalRecipe::Pace::calm;
-    r.look = "Warm film";
+    r.look.emplace("Warm film");
     r.music = LocalRecipe::Music::off;
     r.frame = LocalRecipe::Frame::square;
     r.cannotDo = "find new music, sound effects";

@@ -3,6 +3,7 @@
 
 #include "editor/document_history.h"
 #include "local_waits_fixture.h"
+#include "magic/local/ask_reader.h"
 
 namespace qf::test {
 namespace {
@@ -95,11 +96,12 @@ TEST_F(CaptionsCutTest, CombinedRemovalNeitherListensNorWaits) {
         p.clips.mutateWhere([](const Clip& c) { return c.kind == ClipKind::audio; }, [](Clip& c) { c.captioned = true; });
     });
     const std::string request = "add a title at the end and remove the captions";
-    const auto parts = LocalCombined::parts(request, m.project());
-    ASSERT_EQ(parts, (std::vector<LocalCombined::Part>{LocalCombined::Part::title, LocalCombined::Part::captions}));
+    const Asks asks = AskReader::read(request, {m.project()});
+    ASSERT_EQ(asks.asks.size(), 2u);
+    EXPECT_TRUE(asks.first(Ask::What::captions) && asks.first(Ask::What::captions)->remove);
     int listening = 0;
     std::optional<LocalPointed::Outcome> answer;
-    LocalCombined::plan(parts, request, request, {}, m, transcripts, [&] { ++listening; },
+    LocalCombined::plan(asks.asks, {}, m, transcripts, [&] { ++listening; },
                         [&](LocalPointed::Outcome o) { answer = std::move(o); });
     ASSERT_TRUE(answer);  // answered at once: nothing was awaited
     EXPECT_EQ(listening, 0);

@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include "local_waits_fixture.h"
+#include "magic/local/ask_reader.h"
 #include "magic/local/local_speech.h"
 #include "model/caption_targets.h"
 #include "render/composition/caption_layout.h"
@@ -105,11 +106,11 @@ TEST_F(SpokenRequestsTest, CombinedCaptionsAndPauseCutsFollowTheSpeech) {
     // The combined request waits for the speech to be heard, then plans the
     // added clip, the title and the captions in one plan.
     const std::string request = "add one more clip to the end and add captions and a title at the end";
-    const auto parts = LocalCombined::parts(request, base);
-    ASSERT_EQ(parts.size(), 3u);
+    const Asks asks = AskReader::read(request, {base});
+    ASSERT_EQ(asks.asks.size(), 3u) << AskReader::describe(asks, base);
     int listening = 0;
     std::optional<LocalPointed::Outcome> answer;
-    LocalCombined::plan(parts, request, request, {}, m, transcripts, [&] { ++listening; },
+    LocalCombined::plan(asks.asks, {}, m, transcripts, [&] { ++listening; },
                         [&](LocalPointed::Outcome o) { answer = std::move(o); });
     ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }, 300));
     EXPECT_EQ(listening, 1);
@@ -129,7 +130,7 @@ TEST_F(SpokenRequestsTest, CombinedCaptionsAndPauseCutsFollowTheSpeech) {
     EXPECT_GT(inOrder(said, shown) * 2, said.size());
 
     // "add captions" on its own: blocks that match the spoken words.
-    const auto captions = LocalCaptions::plan("add captions", {}, base,
+    const auto captions = LocalCaptions::plan(*AskReader::read("add captions", {base}).first(Ask::What::captions), {}, base,
                                               [&](const MediaAsset& a) { return transcripts.transcript(a.path); });
     ASSERT_TRUE(captions.plan) << captions.said;
     EXPECT_EQ(captions.said.rfind("Captioned what's said: ", 0), 0u) << captions.said;
@@ -137,7 +138,7 @@ TEST_F(SpokenRequestsTest, CombinedCaptionsAndPauseCutsFollowTheSpeech) {
     EXPECT_GT(inOrder(said, captioned) * 2, said.size());
 
     // "cut the pauses": shorter by about the pauses, every word kept, in order.
-    ASSERT_TRUE(LocalSpeech::asks("cut the pauses"));
+    ASSERT_TRUE(AskReader::read("cut the pauses", {base}).first(Ask::What::pauses));
     const auto heard = *transcripts.transcript(talk.path);
     const auto cut = LocalSpeech::plan(base, std::nullopt, [&](const Uuid& id) -> std::optional<Transcript> {
         if (id != talk.id) return std::nullopt;
@@ -253,8 +254,8 @@ TEST_F(SpokenRequestsTest, OnlyTheTalkingIsCaptionedOrCut) {
     };
 
     // Captions: every block lies over the talking clip.
-    const auto captions =
-        LocalCaptions::plan("add captions", {}, before, [&](const MediaAsset& a) { return byAsset(a.id); });
+    const auto captions = LocalCaptions::plan(*AskReader::read("add captions", {before}).first(Ask::What::captions), {},
+                                              before, [&](const MediaAsset& a) { return byAsset(a.id); });
     ASSERT_TRUE(captions.plan) << captions.said;
     EXPECT_EQ(captions.said.rfind("Captioned what's said: ", 0), 0u) << captions.said;
     perform(captions);

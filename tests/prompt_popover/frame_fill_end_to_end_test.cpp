@@ -12,7 +12,7 @@
 #include "magic/magic_state.h"
 #include "magic/planning/frame_fill.h"
 #include "media/media_store.h"
-#include "prompt/popover/local_magic.h"
+#include "magic/local/road/local_magic.h"
 #include "support/media_fixtures.h"
 #include "window_popover_fixture.h"
 

@@ -17,7 +17,7 @@
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "magic/planning/frame_fill.h"
-#include "prompt/popover/local_magic.h"
+#include "magic/local/road/local_magic.h"
 #include "edit_reading.h"
 #include "made_media.h"
 #include "window_popover_fixture.h"

@@ -27,7 +27,7 @@
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "prompt/popover/ideas_menu.h"
-#include "prompt/popover/local_magic.h"
+#include "magic/local/road/local_magic.h"
 #include "prompt/popover/prompt_box.h"
 #include "prompt/popover/note_view.h"
 #include "media/media_store.h"

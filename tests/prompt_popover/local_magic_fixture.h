@@ -22,7 +22,7 @@
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "magic/magic_thinking.h"
-#include "prompt/popover/local_magic.h"
+#include "magic/local/road/local_magic.h"
 #include "magic/show/show_player.h"
 #include "media/media_store.h"
 
@@ -146,17 +146,13 @@ protected:
         show::Flags::setArgumentsForTesting(args);
     }
 
-    // Routes that claim nothing but what the test turns on, handing the
-    // whole-cut show to `started`.
+    // Routes that hand the whole-cut show to `started` instead of starting it.
     struct Started {
         LocalRecipe recipe;
         std::function<void(QString, bool)> done;
     };
     LocalMagic::Routes quietRoutes() {
         LocalMagic::Routes r = LocalMagic::Routes::standard();
-        r.talking = r.zoom = r.ramp = [](const std::string&) { return false; };
-        r.captions = r.add = r.title = [](const std::string&, const Project&) { return false; };
-        r.combined = [](const std::string&, const Project&) { return std::vector<LocalCombined::Part>{}; };
         r.start = [this](EditorModel&, bool, const LocalRecipe& recipe, std::function<void(QString, bool)> done) {
             started.push_back({recipe, std::move(done)});
         };

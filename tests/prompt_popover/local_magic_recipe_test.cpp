@@ -1,7 +1,8 @@
-// The recipe branch: with a reader that can't be used the run ends in an
-// alert; with a scripted model the recipe is completed from
-// the request's words, its "can't do" list cleaned, level matching prepared,
-// and the recipe goes to the whole-cut show or back to the user as a refusal.
+// The whole-cut branch of the Local run: with a language model that can't
+// be used the run ends in an alert; with a scripted one its settings take
+// the place of the asks' whole-edit settings, what it couldn't do is what
+// the asks left unread, level matching is prepared, and the recipe goes to
+// the whole-cut show, or the request back to the user as a refusal.
 
 #include "local_magic_fixture.h"
 
@@ -77,23 +78,11 @@ TEST_F(LocalMagicRecipeTest, ARunStoppedWhileTheModelWorksEndsSilently) {
     EXPECT_FALSE(theNote());
 }
 
-TEST_F(LocalMagicRecipeTest, CantDoPiecesCoveredByTheKeywordRulesAreDropped) {
-    const std::vector<std::string> title{"title", "text", "caption", "heading", "name"};
-    const std::vector<std::string> effects{"sound", "sfx", "effect", "whoosh"};
-    const std::vector<std::string> levels{"level", "volume", "loud", "equaliz", "equalis", "normaliz", "normalis",
-                                          "balance", "db", "gain", "audio"};
-    EXPECT_EQ(LocalMagic::withoutPieces(LocalMagic::withoutPieces("add a title, add whooshes", title), effects), "");
-    EXPECT_EQ(LocalMagic::withoutPieces("Normalise audio", levels), "");
-    EXPECT_EQ(LocalMagic::withoutPieces(" fly a drone,,\tNAME the dog , paint it\u00A0", title),
-              "fly a drone, paint it");
-    EXPECT_EQ(LocalMagic::withoutPieces("fly\n, swim", title), "fly\n, swim") << "line ends stay";
-
+TEST_F(LocalMagicRecipeTest, WhatTheAsksReadIsNoLongerSomethingItCantDo) {
     // Through a run: a title and sound effects asked for leave nothing it can't do.
     flags({"--magic"});
     EditorModel& m = makeModel();
     const std::string request = "make a cut with the title \"Summer\" and add whooshes";
-    ASSERT_TRUE(LocalBrain::titleAsked(request));
-    ASSERT_TRUE(LocalBrain::wantsSoundEffects(request));
     const QStringList lines = linesOf(
         [&] { runWith(RecipeOut{.cannotDo = "add a title, add whooshes"}, QString::fromStdString(request), m); });
     ASSERT_EQ(started.size(), 1u);
@@ -164,7 +153,6 @@ TEST_F(LocalMagicRecipeTest, LevelMatchingSkipsLockedAndMutedTracks) {
         p.clips.push_back(Clip{.trackID = locked.id, .kind = ClipKind::audio, .assetID = music.id, .duration = 5});
     });
     const std::string request = "even out the audio levels and fly a drone";
-    ASSERT_TRUE(LocalBrain::wantsLevels(request));
     const QStringList lines =
         linesOf([&] { runWith(RecipeOut{.cannotDo = "Normalise audio, fly a drone"}, QString::fromStdString(request),
                               m); });
@@ -180,29 +168,25 @@ TEST_F(LocalMagicRecipeTest, LevelMatchingSkipsLockedAndMutedTracks) {
                                "?@10.0 level none peak none gain 0 -> -"))
         << lines.join('\n').toStdString();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
-        return l.startsWith("MAGIC LOCAL \"even out the audio levels and fly a drone\" -> ") &&
-               l.endsWith(" | can't: fly a drone");
+        return l.startsWith("MAGIC LOCAL recipe -> audio levelled") && l.endsWith(" | can't: fly a drone");
     })) << lines.join('\n').toStdString();
 }
 
 TEST_F(LocalMagicRecipeTest, TheRequestsOwnWordsOverruleTheModel) {
     EditorModel& m = makeModel();
     const std::string request = "use each shot and make it 30 seconds";
-    ASSERT_TRUE(LocalBrain::wantsEvery(request));
-    ASSERT_FALSE(LocalBrain::wantsLibrary(request));
     runWith(RecipeOut{.seconds = 30}, QString::fromStdString(request), m);
     ASSERT_EQ(started.size(), 1u);
     EXPECT_TRUE(started[0].recipe.every);
     EXPECT_TRUE(started[0].recipe.wholeLibrary) << "every clip means the whole library";
+    EXPECT_EQ(started[0].recipe.seconds, 30);
 
-    LocalRecipe recipe;
-    recipe.speed = 2;
-    recipe.wholeLibrary = true;
-    recipe.title = "From the model";
-    LocalMagic::complete(recipe, "a calm cut");
-    EXPECT_EQ(recipe.speed, std::nullopt);
-    EXPECT_FALSE(recipe.wholeLibrary);
-    EXPECT_EQ(recipe.title, std::nullopt);
+    // What the model sets that the words don't say goes.
+    started.clear();
+    runWith(RecipeOut{.seconds = 45, .pace = "fast", .look = "Mono"}, "a calm cut", m);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].recipe.seconds, std::nullopt);
+    EXPECT_EQ(started[0].recipe.look, std::nullopt);
 }
 
 TEST_F(LocalMagicRecipeTest, TheFolderARequestPointsAtChoosesTheFilesToCutFrom) {
@@ -301,7 +285,8 @@ protected:
     EditorModel& cutMade(bool changed) {
         EditorModel& m = gatedModel();
         const std::string request = "make a new cut and add captions";
-        EXPECT_TRUE(LocalCaptions::wantedWithCut(request));
+        const Asks asks = LocalMagic::read(QString::fromStdString(request), m.project(), {});
+        EXPECT_TRUE(asks.first(Ask::What::newCut) && asks.first(Ask::What::captions));
         runWith(RecipeOut{}, QString::fromStdString(request), m);
         EXPECT_EQ(started.size(), 1u);
         beforeCut = m.project();

@@ -179,6 +179,7 @@ TEST_F(LocalMagicResultsTest, TheMagicFlagAloneWritesOnlyNoteAndRecipeLines) {
     QStringList lines = linesOf([&] {
         LocalMagic::run("add a title at the end", m);
         clock.runDue();
+        ASSERT_TRUE(spinUntil([] { return theNote().has_value(); }));
     });
     ASSERT_EQ(lines.size(), 1) << lines.join('|').toStdString();
     EXPECT_TRUE(lines[0].startsWith("MAGIC NOTE changed: ")) << lines[0].toStdString();
@@ -194,7 +195,7 @@ TEST_F(LocalMagicResultsTest, TheMagicFlagAloneWritesOnlyNoteAndRecipeLines) {
         started[0].done("Made a faster cut.", true);
     });
     ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
-    EXPECT_TRUE(lines[0].startsWith("MAGIC LOCAL \"make it fast\" -> ")) << lines[0].toStdString();
+    EXPECT_EQ(lines[0], "MAGIC LOCAL recipe -> fast");
     EXPECT_EQ(lines[1], "MAGIC NOTE changed: Made a faster cut.");
 }
 

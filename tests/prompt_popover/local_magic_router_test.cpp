@@ -1,4 +1,5 @@
-// Routing a Local request: the order of the branches, the refusals, the
+// The Local run's road: which asks go to the whole-cut show and which to the
+// request handlers, one undo step for both, requests while Magic works, the
 // empty request, what folder mentions point at, and the transcript waits.
 
 #include "local_magic_fixture.h"
@@ -8,57 +9,63 @@
 namespace qf::test {
 namespace {
 
-using Part = LocalCombined::Part;
-
 class LocalMagicRouterTest : public LocalMagicFixture {};
 
-TEST_F(LocalMagicRouterTest, TheFirstBranchThatClaimsTheRequestTakesIt) {
-    // Each case lists the branches whose tests claim the request; the label of
-    // the planner line says which branch planned it.
-    struct Case {
-        const char* name;
-        std::set<std::string> claims;
-        std::vector<Part> parts;  // what the combined test finds
-        const char* label;
-    } cases[] = {
-        {"all", {"talking", "zoom", "captions", "add", "title", "ramp"}, {Part::add, Part::title}, "speech"},
-        {"zoom first", {"zoom", "captions", "add", "title", "ramp"}, {Part::add, Part::title}, "zoom"},
-        {"two parts", {"captions", "add", "title", "ramp"}, {Part::add, Part::title}, "combined [add, title]"},
-        {"one part falls through", {"captions", "add", "title", "ramp"}, {Part::title}, "captions"},
-        {"add", {"add", "title", "ramp"}, {}, "add"},
-        {"title", {"title", "ramp"}, {}, "title"},
-        {"ramp", {"ramp"}, {}, "ramp"},
-    };
+TEST_F(LocalMagicRouterTest, AsksAboutTheWholeEditGoToTheShowAndTheRestJoinItsUndoStep) {
+    LocalMagic::setRoutesForTesting(quietRoutes());
     flags({"--magic-local"});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EditorModel& m = makeModel();
-        LocalMagic::Routes r = quietRoutes();
-        auto claims = [set = c.claims](const char* name) { return set.contains(name); };
-        r.talking = [=](const std::string&) { return claims("talking"); };
-        r.zoom = [=](const std::string&) { return claims("zoom"); };
-        r.combined = [parts = c.parts](const std::string&, const Project&) { return parts; };
-        r.captions = [=](const std::string&, const Project&) { return claims("captions"); };
-        r.add = [=](const std::string&, const Project&) { return claims("add"); };
-        r.title = [=](const std::string&, const Project&) { return claims("title"); };
-        r.ramp = [=](const std::string&) { return claims("ramp"); };
-        LocalMagic::setRoutesForTesting(r);
+    EditorModel& m = makeModel();
+    addClip(m, 8);
 
-        const QStringList lines = linesOf([&] {
-            LocalMagic::run("do the thing", m);
-            EXPECT_TRUE(MagicState::shared().busy()) << "reading the request";
-            clock.runDue();
-            // A combined request reads the rest of its words on a worker first.
-            spinUntil([] { return theNote().has_value(); });
-        });
-        ASSERT_FALSE(lines.isEmpty());
-        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("MAGIC LOCAL ") + c.label + ": ")) << lines[0].toStdString();
-        EXPECT_FALSE(MagicState::shared().busy());
-        EXPECT_EQ(MagicState::shared().status(), std::nullopt);
-        EXPECT_TRUE(theNote()) << "every planner answers with a note";
-        EXPECT_TRUE(started.empty());
-        MagicAgent::shared().setNote(std::nullopt);
-    }
+    // A title alone: the title handler, one step, no show.
+    const std::size_t start = m.history().undoStack().size();
+    LocalMagic::run("add a title saying Hi at the end", m);
+    clock.runDue();
+    ASSERT_TRUE(spinUntil([] { return theNote().has_value(); }));
+    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(theNote()->changed);
+    EXPECT_EQ(theNote()->text, "Added a title, \u201cHi\u201d, over the last 2 seconds.");
+    EXPECT_EQ(m.history().undoStack().size(), start + 1);
+    m.history().undo();
+    MagicAgent::shared().setNote(std::nullopt);
+
+    // A length and a title: the show gets the length, the title follows on
+    // the show's result and joins its step.
+    LocalMagic::run("make it 6 seconds and add a title saying Hi at the end", m);
+    clock.runDue();
+    ASSERT_TRUE(spinUntil([&] { return !started.empty(); }));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].recipe.seconds, 6);
+    EXPECT_EQ(started[0].recipe.title, std::nullopt) << "the title is the handler's on an edit";
+    const Project before = m.project();
+    // The cut the show commits.
+    m.mutate([](Project& p) { p.clips.mutateWhere([](const Clip&) { return true; }, [](Clip& c) { c.duration = 6; }); });
+    const std::size_t afterShow = m.history().undoStack().size();
+    started[0].done("Trimmed your edit to 6 seconds.", true);
+    ASSERT_TRUE(spinUntil([] { return theNote().has_value(); }));
+    EXPECT_EQ(theNote()->text, "Trimmed your edit to 6 seconds. Added a title, \u201cHi\u201d, over the last 2 seconds.");
+    EXPECT_EQ(m.history().undoStack().size(), afterShow) << "the title joined the show's step";
+    bool titled = false;
+    for (const Clip& c : m.project().clips) titled = titled || (c.kind == ClipKind::text && std::abs(c.end() - 6) < 1e-6);
+    EXPECT_TRUE(titled) << "the title ends with the show's result";
+    ASSERT_TRUE(theNote()->stepDepth);
+    EXPECT_EQ(*theNote()->stepDepth, afterShow);
+    m.history().undo();
+    EXPECT_EQ(m.project(), before) << "one undo takes the whole request back";
+    started.clear();
+    MagicAgent::shared().setNote(std::nullopt);
+
+    // When the show changes nothing, the title is a step of its own.
+    LocalMagic::run("make it 8 seconds and add a title saying Hi at the end", m);
+    clock.runDue();
+    ASSERT_TRUE(spinUntil([&] { return !started.empty(); }));
+    const std::size_t steps = m.history().undoStack().size();
+    started[0].done("Your edit already looks good; nothing to change.", false);
+    ASSERT_TRUE(spinUntil([] { return theNote().has_value(); }));
+    EXPECT_TRUE(theNote()->changed);
+    EXPECT_EQ(m.history().undoStack().size(), steps + 1);
+    ASSERT_TRUE(theNote()->stepDepth);
+    EXPECT_EQ(*theNote()->stepDepth, steps + 1);
 }
 
 TEST_F(LocalMagicRouterTest, ARequestWhileMagicWorksIsDroppedWithoutANote) {
@@ -86,7 +93,7 @@ TEST_F(LocalMagicRouterTest, ARequestWhileMagicWorksIsDroppedWithoutANote) {
     // Idle again, the same request is made.
     LocalMagic::run("add a title at the end", m);
     clock.runDue();
-    ASSERT_TRUE(theNote());
+    ASSERT_TRUE(spinUntil([] { return theNote().has_value(); }));
     EXPECT_TRUE(theNote()->changed);
 }
 
@@ -150,9 +157,7 @@ TEST_F(LocalMagicRouterTest, FolderMentionsPointAtAllOrOnlyTheDirectFiles) {
 
 TEST_F(LocalMagicRouterTest, StoppingDuringATranscriptWaitEndsTheRunWithNothingDone) {
     if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
-    LocalMagic::Routes r = quietRoutes();
-    r.talking = [](const std::string&) { return true; };
-    LocalMagic::setRoutesForTesting(r);
+    LocalMagic::setRoutesForTesting(quietRoutes());
     EditorModel& m = gatedModel();
     const MediaAsset talk = talkingClip(m);
     const Project before = m.project();
@@ -179,9 +184,7 @@ TEST_F(LocalMagicRouterTest, StoppingDuringATranscriptWaitEndsTheRunWithNothingD
 
 TEST_F(LocalMagicRouterTest, ATranscriptWaitEndsAfterAMinuteOnTheEditorsClock) {
     if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
-    LocalMagic::Routes r = quietRoutes();
-    r.captions = [](const std::string&, const Project&) { return true; };
-    LocalMagic::setRoutesForTesting(r);
+    LocalMagic::setRoutesForTesting(quietRoutes());
     EditorModel& m = gatedModel();
     talkingClip(m);
 
@@ -199,14 +202,12 @@ TEST_F(LocalMagicRouterTest, ATranscriptWaitEndsAfterAMinuteOnTheEditorsClock) {
 
 TEST_F(LocalMagicRouterTest, RemovingCaptionsNeitherListensNorWaits) {
     if (!Transcripts::available()) GTEST_SKIP() << "no speech model installed";
-    LocalMagic::Routes r = quietRoutes();
-    r.captions = [](const std::string&, const Project&) { return true; };
-    LocalMagic::setRoutesForTesting(r);
+    LocalMagic::setRoutesForTesting(quietRoutes());
     EditorModel& m = gatedModel();
     talkingClip(m);
     LocalMagic::run("remove the captions", m);
     clock.runDue();
-    EXPECT_TRUE(theNote());
+    EXPECT_TRUE(spinUntil([] { return theNote().has_value(); }));
     EXPECT_EQ(gate->asked, 0);
 }
 

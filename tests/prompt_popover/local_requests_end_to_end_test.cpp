@@ -19,7 +19,7 @@
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "magic/planning/frame_fill.h"
-#include "prompt/popover/local_magic.h"
+#include "magic/local/road/local_magic.h"
 #include "media/media_store.h"
 #include "edit_reading.h"
 #include "made_media.h"
@@ -414,7 +414,9 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
              EXPECT_TRUE(title) << note;
              for (const Clip& c : shots) EXPECT_TRUE(lookOf(c)) << "every shot has the warm look: " << note;
              EXPECT_FALSE(songClips(after).empty()) << "music: " << note;
-             EXPECT_TRUE(mentions(note, {"45 seconds"})) << "the length it didn't do is named: " << note;
+             // The show made the length (as near as the footage goes), the
+             // handlers added the photo and the title on its result.
+             EXPECT_GT(pictureEnd(after), 40) << note;
          }},
     };
     runRows(withSong);

@@ -9,7 +9,7 @@
 #include "prompt/popover/prompt_box.h"
 #include "prompt/popover/history_menu.h"
 #include "prompt/popover/ideas_menu.h"
-#include "prompt/popover/local_magic.h"
+#include "magic/local/road/local_magic.h"
 #include "prompt/popover/popover_parts.h"
 #include "popover_fixture.h"
 #include "ui/look/controls.h"

@@ -16,7 +16,7 @@
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "media/media_store.h"
-#include "prompt/popover/local_magic.h"
+#include "magic/local/road/local_magic.h"
 #include "speech/transcripts.h"
 #include "support/media_fixtures.h"
 #include "window_popover_fixture.h"

@@ -16,7 +16,7 @@
 #include "editor/timeline_view_state.h"
 #include "editor/transport.h"
 #include "magic/magic_agent.h"
-#include "prompt/popover/local_magic.h"
+#include "magic/local/road/local_magic.h"
 #include "ui/look/theme.h"
 
 namespace qf::scenarios {

@@ -1,11 +1,12 @@
 #pragma once
 
-// Requests that put more footage into the edit on the timeline: "add one
-// more clip to the end", "put two more shots at the start", "add @beach
-// after the 2nd clip". Pure over the project value.
+// Putting more footage into the edit on the timeline, as an add ask says:
+// the files it names (else library items not yet used, as many as it asks
+// for), at the place it names. Pure over the project value.
 
 #include <string>
 
+#include "magic/local/asks.h"
 #include "magic/local/local_pointed.h"
 
 namespace qf {
@@ -17,14 +18,10 @@ struct LocalAdd {
         std::string phrase;
     };
 
-    static bool asks(const std::string& request, const Project& project);
-    // How many clips the request asks for, 1…20.
-    static int count(const std::string& request);
-    static Spot spot(const std::string& request, const std::string& typed, const MagicPointers& pointers,
-                     const Project& project);
-    // `request` in plain words, `typed` with its @-mentions.
-    static LocalPointed::Outcome plan(const std::string& request, const std::string& typed,
-                                      const MagicPointers& pointers, const Project& project);
+    // The place on this project: after or before the clips it names (those
+    // still there), a time within the edit, the playhead, the start or the end.
+    static Spot spot(const AskPlace& place, const MagicPointers& pointers, const Project& project);
+    static LocalPointed::Outcome plan(const Ask& ask, const MagicPointers& pointers, const Project& project);
 };
 
 }  // namespace qf

@@ -1,6 +1,8 @@
-// The keyword and pattern predicates of a request. Phrase tests are plain
-// lower-case substrings, so "fix" also occurs in "fixed"; whole-word tests
-// are regular expressions.
+// The keyword and pattern predicates of a request. A phrase occurs as whole
+// words of the lower-cased request (a plural allowed), so "title" is not in
+// "subtitles" and "lower" not in "slower"; the general phrases and the
+// levelling stems are word beginnings, so "fix" occurs in "fixed" but not in
+// "prefix". The other tests are regular expressions.
 
 #include <algorithm>
 #include <array>
@@ -32,7 +34,8 @@ constexpr std::array libraryPhrases{
     "montage"sv};
 constexpr std::array speedWords{"speed"sv, "faster"sv,    "slower"sv,     "fast"sv,    "slow"sv,
                                 "sped"sv,  "timelapse"sv, "time lapse"sv, "playback"sv};
-constexpr std::array<std::pair<std::string_view, double>, 10> speedPhrases{{{"slow motion", 0.5},
+constexpr std::array<std::pair<std::string_view, double>, 11> speedPhrases{{{"slow motion", 0.5},
+                                                                            {"slow-motion", 0.5},
                                                                             {"slow-mo", 0.5},
                                                                             {"slowmo", 0.5},
                                                                             {"double speed", 2},
@@ -55,8 +58,8 @@ constexpr std::array soundEffectPhrases{"sfx"sv,    "sound effect"sv, "sound fx"
                                         "whoosh"sv, "swoosh"sv,       "foley"sv,    "sound design"sv};
 constexpr std::array audioWords{"audio"sv, "sound"sv, "volume"sv, "loud"sv, "level"sv,
                                 "clip"sv,  "voice"sv, "music"sv,  "db"sv};
-constexpr std::array levellingPhrases{"equaliz"sv,       "equalis"sv,     "normaliz"sv,    "normalis"sv,
-                                      "even out"sv,      "same level"sv,  "same volume"sv, "same loudness"sv,
+constexpr std::array levellingStems{"equaliz"sv, "equalis"sv, "normaliz"sv, "normalis"sv};
+constexpr std::array levellingPhrases{"even out"sv,      "same level"sv,  "same volume"sv, "same loudness"sv,
                                       "same output"sv,   "consistent"sv,  "match"sv,       "balance"sv,
                                       "level out"sv,     "level the"sv,   "levels the same"sv, "too quiet and"sv};
 constexpr std::array<std::pair<std::string_view, int>, 14> numberWords{{{"two", 2},
@@ -175,11 +178,11 @@ std::optional<int> LocalBrain::shotCount(const std::string& request) {
     return static_cast<int>(*value);
 }
 
-bool LocalBrain::isGeneral(const std::string& request) { return containsAny(lowered(request), generalPhrases); }
+bool LocalBrain::isGeneral(const std::string& request) { return startsAnyWord(lowered(request), generalPhrases); }
 
 bool LocalBrain::asksJudgement(const std::string& request) {
     const std::string lower = lowered(request);
-    return contains(lower, "?") || containsAny(lower, judgementPhrases);
+    return containsText(lower, "?") || containsAny(lower, judgementPhrases);
 }
 
 bool LocalBrain::wantsSoundEffects(const std::string& request) {
@@ -188,7 +191,8 @@ bool LocalBrain::wantsSoundEffects(const std::string& request) {
 
 bool LocalBrain::wantsLevels(const std::string& request) {
     const std::string lower = lowered(request);
-    return containsAny(lower, audioWords) && containsAny(lower, levellingPhrases);
+    return containsAny(lower, audioWords) &&
+           (containsAny(lower, levellingPhrases) || startsAnyWord(lower, levellingStems));
 }
 
 const std::set<std::string>& LocalBrain::notThings() {

@@ -121,18 +121,18 @@ LocalRecipe LocalBrain::checked(const LocalRecipe& recipe, const std::string& re
         saysDuration = clock.isEmpty() || !RequestReader::isFrameRatio(clock.toStdString());
     }
     const bool hasDigit = std::any_of(lower.begin(), lower.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (out.seconds && read.seconds < 1 && !saysDuration && !(containsAny(lower, lengthWords) && hasDigit))
+    if (out.seconds && read.seconds < 1 && !saysDuration && !(startsAnyWord(lower, lengthWords) && hasDigit))
         out.seconds.reset();
-    if (out.pace != LocalRecipe::Pace::unchanged && read.pace == "unchanged" && !containsAny(lower, paceWords))
+    if (out.pace != LocalRecipe::Pace::unchanged && read.pace == "unchanged" && !startsAnyWord(lower, paceWords))
         out.pace = LocalRecipe::Pace::unchanged;
-    if (out.look && read.look == "unchanged" && !containsAny(lower, lookWords)) out.look.reset();
+    if (out.look && read.look == "unchanged" && !startsAnyWord(lower, lookWords)) out.look.reset();
     if (out.music != LocalRecipe::Music::unchanged) {
-        if (read.music == "unchanged" && !containsAny(lower, musicWords))
+        if (read.music == "unchanged" && !startsAnyWord(lower, musicWords))
             out.music = LocalRecipe::Music::unchanged;
-        else if (out.music == LocalRecipe::Music::off && read.music != "off" && !containsAny(lower, musicOffWords))
+        else if (out.music == LocalRecipe::Music::off && read.music != "off" && !startsAnyWord(lower, musicOffWords))
             out.music = LocalRecipe::Music::unchanged;
     }
-    if (out.frame != LocalRecipe::Frame::unchanged && read.frame == "unchanged" && !containsAny(lower, frameWords))
+    if (out.frame != LocalRecipe::Frame::unchanged && read.frame == "unchanged" && !startsAnyWord(lower, frameWords))
         out.frame = LocalRecipe::Frame::unchanged;
 
     // Words of settings that were kept: a piece of cannotDo using them is

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "magic/local/local_brain.h"
 #include "magic/local/local_support.h"
-#include "magic/local/local_title.h"
-#include "magic/local/request_text.h"
 #include "model/caption_targets.h"
 #include "render/composition/caption_layout.h"
 
@@ -14,37 +11,15 @@ namespace qf {
 using namespace local_support;
 using Outcome = LocalPointed::Outcome;
 
-bool LocalCaptions::removes(const std::string& request) {
-    return says(request_text::lowered(request),
-                {"remove", "delete", "take off", "take away", "get rid", "no caption", "no subtitle", "without caption",
-                 "without subtitle", "turn off", "hide the caption", "hide caption"});
-}
-
-bool LocalCaptions::asks(const std::string& request, const Project& project) {
-    if (!says(request_text::lowered(request),
-              {"caption", "subtitle", "closed caption", "transcribe the", "words on screen as they talk"}))
-        return false;
-    if (LocalBrain::quotedWords(request)) return false;
-    if (LocalTitle::newCut(request)) return false;
-    if (removes(request)) return true;
-    return std::any_of(project.clips.begin(), project.clips.end(),
-                       [](const Clip& c) { return c.kind == ClipKind::audio; });
-}
-
-bool LocalCaptions::wantedWithCut(const std::string& request) {
-    return says(request_text::lowered(request), {"caption", "subtitle"}) && !removes(request) &&
-           !LocalBrain::quotedWords(request);
-}
-
 std::set<Uuid> LocalCaptions::targets(const Project& project, const std::vector<Uuid>& selected) {
     std::set<Uuid> chosen = captionTargets(project, {selected.begin(), selected.end()});
     if (chosen.empty()) chosen = defaultCaptionTargets(project);
     return project.unlocked(chosen);
 }
 
-Outcome LocalCaptions::plan(const std::string& request, const MagicPointers& pointers, const Project& project,
+Outcome LocalCaptions::plan(const Ask& ask, const MagicPointers& pointers, const Project& project,
                             const TranscriptFor& transcript) {
-    if (removes(request)) {
+    if (ask.remove) {
         if (!project.captions) return Outcome::saying("There are no captions to remove.");
         return planned(project,
                        {MagicEdit::change(std::nullopt, "No captions",
@@ -56,7 +31,12 @@ Outcome LocalCaptions::plan(const std::string& request, const MagicPointers& poi
                                           })},
                        "Removed the captions.");
     }
-    const std::set<Uuid> chosen = targets(project, pointers.selected);
+    // The clips the ask names, else the selection, else the clips that carry speech.
+    std::vector<Uuid> named = ask.target.kind == AskTarget::Kind::edit ? pointers.selected : ask.target.clips;
+    for (const Clip& c : project.clips)
+        if (c.assetID && std::find(ask.target.files.begin(), ask.target.files.end(), *c.assetID) != ask.target.files.end())
+            named.push_back(c.id);
+    const std::set<Uuid> chosen = targets(project, named);
     if (chosen.empty()) return Outcome::saying("There's no one talking to caption. Pick a clip with sound and ask again.");
     Project captioned = project;
     addCaptions(captioned, chosen);

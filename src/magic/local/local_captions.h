@@ -1,14 +1,15 @@
 #pragma once
 
-// Caption requests: turning captions on for the pointed-at clips (or the
-// clips that carry speech), or taking them off; and captions added to a new
-// cut once its transcripts are ready.
+// A captions ask carried out: captions turned on for the clips it names (or
+// the selection, or the clips that carry speech), or taken off; and captions
+// added to a new cut once its transcripts are ready.
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "magic/local/asks.h"
 #include "magic/local/local_pointed.h"
 #include "model/transcript.h"
 
@@ -31,12 +32,8 @@ struct LocalCaptions {
     // The transcript known for a library item, or none.
     using TranscriptFor = std::function<std::optional<Transcript>(const MediaAsset&)>;
 
-    static bool asks(const std::string& request, const Project& project);
-    static bool removes(const std::string& request);
-    static LocalPointed::Outcome plan(const std::string& request, const MagicPointers& pointers, const Project& project,
+    static LocalPointed::Outcome plan(const Ask& ask, const MagicPointers& pointers, const Project& project,
                                       const TranscriptFor& transcript);
-    // A request for a new cut that also asks for captions.
-    static bool wantedWithCut(const std::string& request);
     // The clips captions go on: the selection's targets, else the clips
     // that carry speech, less those on locked tracks.
     static std::set<Uuid> targets(const Project& project, const std::vector<Uuid>& selected);

@@ -1,4 +1,5 @@
-// Requests about the selection, the in/out range and the playhead.
+// Asks about the selection, the clips and files a request names, the in/out
+// range, the playhead and every shot of the edit.
 
 #include "magic/local/local_pointed.h"
 
@@ -7,7 +8,6 @@
 #include <utility>
 
 #include "magic/local/local_support.h"
-#include "magic/local/request_text.h"
 
 namespace qf {
 
@@ -29,7 +29,37 @@ std::string joined(const std::vector<std::string>& parts, const std::string& wit
     return out;
 }
 
-// The look edits for the clips: nothing without a look in the recipe.
+// What the asks of one target ask for.
+struct Wanted {
+    bool takeOut = false;
+    bool keep = false;
+    std::optional<double> speed;
+    std::optional<std::string> look;
+    bool levels = false;
+    std::optional<AskAmount> gain;
+    std::optional<Ask::What> playhead;
+};
+
+Wanted wanted(const std::vector<Ask>& asks) {
+    Wanted w;
+    for (const Ask& a : asks) switch (a.what) {
+            case Ask::What::remove: w.takeOut = true; break;
+            case Ask::What::keep: w.keep = true; break;
+            case Ask::What::speed:
+                if (a.amount.kind == AskAmount::Kind::absolute) w.speed = a.amount.value;
+                break;
+            case Ask::What::look: w.look = a.value; break;
+            case Ask::What::levels: w.levels = true; break;
+            case Ask::What::gain: w.gain = a.amount; break;
+            case Ask::What::split:
+            case Ask::What::endHere:
+            case Ask::What::startHere: w.playhead = a.what; break;
+            default: break;
+        }
+    return w;
+}
+
+// The look edits for the clips: nothing without a look.
 std::vector<MagicEdit> lookEdits(const std::set<Uuid>& ids, const Project& project,
                                  const std::optional<std::string>& look) {
     std::vector<MagicEdit> edits;
@@ -49,25 +79,75 @@ std::vector<MagicEdit> lookEdits(const std::set<Uuid>& ids, const Project& proje
     return edits;
 }
 
-// Gain edits that bring the targets' sound to the level the request measured.
-std::vector<MagicEdit> levelEdits(const std::set<Uuid>& ids, const Project& project, const LocalRecipe& recipe) {
+// Gain edits that bring the targets' sound to the level the media measured.
+std::vector<MagicEdit> levelEdits(const std::set<Uuid>& ids, const Project& project,
+                                  const LocalPointed::Levels& levels) {
     std::vector<MagicEdit> edits;
-    if (!recipe.levelAudio) return edits;
     for (const Clip& c : project.clips) {
         if (!ids.contains(c.id)) continue;
-        const auto gain = recipe.levelGains.find(c.id);
-        if (gain != recipe.levelGains.end() && std::abs(gain->second - c.gainDB) > 0.05)
+        const auto gain = levels.gains.find(c.id);
+        if (gain != levels.gains.end() && std::abs(gain->second - c.gainDB) > 0.05)
             edits.push_back(MagicEdit::gain(c.id, c.gainDB, gain->second));
     }
     return edits;
 }
 
-// `fileNoun`: how the sentence names the clips when they were picked by
-// naming their files ("clips of city").
-Outcome selectedBranch(const std::vector<Uuid>& mentioned, bool takeOut, const LocalRecipe& recipe,
-                       const MagicPointers& pointers, const Project& project,
-                       const std::optional<std::string>& fileNoun = std::nullopt) {
-    const std::vector<Uuid>& ids = mentioned.empty() ? pointers.selected : mentioned;
+// Gain edits on the targets' sound: their sound clips, or the clips
+// themselves when the picture carries its own sound.
+std::vector<MagicEdit> gainEdits(const std::set<Uuid>& ids, const Project& project, const AskAmount& amount) {
+    std::vector<const Clip*> sound;
+    for (const Clip& c : project.clips)
+        if (ids.contains(c.id) && c.kind == ClipKind::audio) sound.push_back(&c);
+    if (sound.empty())
+        for (const Clip& c : project.clips)
+            if (ids.contains(c.id) && c.kind == ClipKind::video) sound.push_back(&c);
+    std::vector<MagicEdit> edits;
+    for (const Clip* c : sound) {
+        const double to = std::clamp(amount.kind == AskAmount::Kind::absolute ? amount.value : c->gainDB + amount.value,
+                                     -60.0, 24.0);
+        if (std::abs(to - c->gainDB) > 0.05) edits.push_back(MagicEdit::gain(c->id, c->gainDB, to));
+    }
+    return edits;
+}
+
+std::string gainPart(const AskAmount& amount, const std::string& noun) {
+    if (amount.kind == AskAmount::Kind::absolute && amount.value <= -59.9) return "muted the sound of the " + noun;
+    if (amount.kind == AskAmount::Kind::absolute) return format("set the sound of the %s to %g dB", noun.c_str(), amount.value);
+    return format("turned the sound of the %s %s %g dB", noun.c_str(), amount.value < 0 ? "down" : "up",
+                  std::abs(amount.value));
+}
+
+// The clips named: the clips themselves and the clips of the files (every
+// other file's with `except`), in project order.
+std::vector<Uuid> namedClips(const AskTarget& t, const Project& project, bool pictureOnly) {
+    std::vector<Uuid> out;
+    for (const Clip& c : project.clips) {
+        const bool clip = std::find(t.clips.begin(), t.clips.end(), c.id) != t.clips.end();
+        const bool file =
+            c.assetID && std::find(t.files.begin(), t.files.end(), *c.assetID) != t.files.end();
+        const bool named = t.except ? (c.assetID && !file && !clip && (isPicture(c) || !pictureOnly)) : (clip || file);
+        if (named) out.push_back(c.id);
+    }
+    return out;
+}
+
+// The noun of the clips of the files named ("clip of city.mp4", "clips of beach.mp4, city.mp4").
+std::string fileNoun(const std::vector<Uuid>& clips, const Project& project, bool withSound) {
+    std::vector<std::string> names;
+    long pictures = 0;
+    for (const Uuid& id : clips) {
+        const auto c = project.clip(id);
+        if (!c) continue;
+        if (isPicture(*c)) ++pictures;
+        if (!isPicture(*c) && !withSound) continue;
+        const std::string name = project.name(*c);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    return (pictures == 1 || (pictures == 0 && clips.size() == 1) ? "clip of " : "clips of ") + joined(names, ", ");
+}
+
+Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::optional<std::string>& givenNoun,
+                       const Wanted& w, const LocalPointed::Levels& levels, const Project& project) {
     std::vector<Clip> found;
     for (const auto& id : ids)
         if (auto c = project.clip(id)) found.push_back(*c);
@@ -78,9 +158,9 @@ Outcome selectedBranch(const std::vector<Uuid>& mentioned, bool takeOut, const L
     if (targets.empty()) return Outcome::saying("The selected clips are on locked tracks, so nothing was changed.");
 
     std::string noun;
-    if (fileNoun) {
-        noun = *fileNoun;
-    } else if (!mentioned.empty()) {
+    if (givenNoun) {
+        noun = *givenNoun;
+    } else if (mentioned) {
         std::vector<std::string> names;
         for (const auto& c : found) names.push_back(project.name(c));
         noun = (found.size() == 1 ? "clip " : "clips ") + joined(names, ", ");
@@ -91,50 +171,66 @@ Outcome selectedBranch(const std::vector<Uuid>& mentioned, bool takeOut, const L
         noun = plural(std::max(n, 1), "selected clip");
     }
 
-    if (takeOut && !recipe.speed && !recipe.look && !recipe.levelAudio)
+    if (w.takeOut && !w.speed && !w.look && !w.levels && !w.gain)
         return planned(project, {MagicEdit::remove({targets.begin(), targets.end()}, true)},
                        "Took out the " + noun + " and closed the gap.");
 
     std::vector<MagicEdit> edits;
     std::vector<std::string> parts;
-    if (recipe.speed) {
-        const double speed = *recipe.speed;
+    if (w.speed) {
+        const double speed = *w.speed;
         edits.push_back(MagicEdit::change(found.front().id, format("Speed ×%g", speed),
                                           [targets, speed](Project& p) { Steps::selectionSpeed(p, targets, speed); }));
         parts.push_back(format("set the %s to %g%% speed", noun.c_str(), speed * 100));
     }
-    const auto looks = lookEdits(targets, project, recipe.look);
+    const auto looks = lookEdits(targets, project, w.look);
     edits.insert(edits.end(), looks.begin(), looks.end());
-    if (recipe.look) {
-        const std::string& look = *recipe.look;
+    std::vector<std::string> already;
+    if (w.look) {
+        const std::string& look = *w.look;
         if (!looks.empty())
             parts.push_back(look == "none" ? "took the look off"
-                                           : "gave " + (recipe.speed ? std::string("them") : "the " + noun) + " the " +
-                                                 look + " look");
-        if (edits.empty())
-            return Outcome::saying("The " + noun + " already " +
-                                   (look == "none" ? std::string("have no look") : "have the " + look + " look") + ".");
+                                           : "gave " + (w.speed ? std::string("them") : "the " + noun) + " the " + look +
+                                                 " look");
+        else
+            already.push_back(look == "none" ? std::string("have no look") : "have the " + look + " look");
     }
-    const auto levels = levelEdits(targets, project, recipe);
-    if (!levels.empty()) {
-        edits.insert(edits.end(), levels.begin(), levels.end());
-        parts.push_back(format("set the sound of the %s to the same level", noun.c_str()));
+    if (w.levels) {
+        const auto levelled = levelEdits(targets, project, levels);
+        if (!levelled.empty()) {
+            edits.insert(edits.end(), levelled.begin(), levelled.end());
+            parts.push_back(format("set the sound of the %s to the same level", noun.c_str()));
+        } else {
+            already.push_back("have their sound at the same level");
+        }
     }
-    if (edits.empty() && recipe.levelAudio)
-        return Outcome::saying("The sound of the " + noun + " is already at the same level.");
+    if (w.gain) {
+        const auto gained = gainEdits(targets, project, *w.gain);
+        if (!gained.empty()) {
+            edits.insert(edits.end(), gained.begin(), gained.end());
+            parts.push_back(gainPart(*w.gain, noun));
+        } else {
+            already.push_back("have their sound at that level");
+        }
+    }
+    if (edits.empty() && !already.empty())
+        return Outcome::saying("The " + noun + " already " + joined(already, " and ") + ".");
     if (edits.empty())
         return Outcome::saying(
             std::string("Local can take out, speed up, slow down or give a look to the selected clips. ") + kMore);
-    return planned(project, edits, capitalised(joined(parts, " and ")) + ".");
+    std::string said = capitalised(joined(parts, " and ")) + ".";
+    if (!already.empty()) said += " They already " + joined(already, " and ") + ".";
+    if (w.takeOut) said += " They stay in the edit, as the same request changes them.";
+    return planned(project, edits, said);
 }
 
-Outcome rangeBranch(const std::optional<MagicTimes::Span>& span, bool takeOut, const std::string& lowered,
-                    const LocalRecipe& recipe, const MagicPointers& pointers, const Project& project) {
+Outcome rangeBranch(const std::optional<std::pair<double, double>>& span, const Wanted& w,
+                    const MagicPointers& pointers, const Project& project) {
     const char* const noRange = "There's no in/out range set. Mark one with I and O, then ask again.";
     double start = 0, end = 0;
     if (span) {
-        start = span->start;
-        end = std::min(span->end, project.duration());
+        start = span->first;
+        end = std::min(span->second, project.duration());
     } else if (pointers.range) {
         start = pointers.range->start;
         end = pointers.range->end;
@@ -144,31 +240,31 @@ Outcome rangeBranch(const std::optional<MagicTimes::Span>& span, bool takeOut, c
     if (!(start < end)) return Outcome::saying(span ? "That time is past the end of the edit." : noRange);
     const std::string label = format("%.1fs to %.1fs", start, end);
 
-    if (says(lowered, {"only", "keep ", "just "}) && !says(lowered, {"remove", "delete", "take out", "get rid", "cut out"}))
+    if (w.keep && !w.takeOut)
         return planned(project,
                        {MagicEdit::change(std::nullopt, "Keep range",
                                           [start, end](Project& p) { Steps::keepRange(p, start, end); })},
                        "Kept just " + label + " and took out the rest.");
-    if (!takeOut && !recipe.speed && !recipe.look)
+    if (!w.takeOut && !w.speed && !w.look)
         return Outcome::saying(
             std::string("Local can take out, keep only, speed up, slow down or give a look to the in/out range. ") +
             kMore);
-    if (recipe.speed || recipe.look) {
+    if (w.speed || w.look) {
         Project cut = project;
         Steps::cutAtRange(cut, start, end);
         const auto inside = Steps::inside(cut, start, end);
         std::vector<MagicEdit> edits{MagicEdit::change(std::nullopt, "Cut at range",
                                                        [start, end](Project& p) { Steps::cutAtRange(p, start, end); })};
         std::vector<std::string> parts;
-        if (recipe.speed) {
-            const double speed = *recipe.speed;
+        if (w.speed) {
+            const double speed = *w.speed;
             edits.push_back(MagicEdit::change(std::nullopt, format("Speed ×%g", speed), [start, end, speed](Project& p) {
                 Steps::rangeSpeed(p, start, end, speed);
             }));
             parts.push_back(format("set %s to %g%% speed", label.c_str(), speed * 100));
         }
-        if (recipe.look && !lookEdits(inside, cut, recipe.look).empty()) {
-            const std::string look = *recipe.look;
+        if (w.look && !lookEdits(inside, cut, w.look).empty()) {
+            const std::string look = *w.look;
             edits.push_back(MagicEdit::change(std::nullopt, look == "none" ? "No look" : look,
                                               [start, end, look](Project& p) { Steps::rangeLook(p, start, end, look); }));
             parts.push_back(look == "none" ? "took the look off " + label : "gave " + label + " the " + look + " look");
@@ -182,12 +278,11 @@ Outcome rangeBranch(const std::optional<MagicTimes::Span>& span, bool takeOut, c
                    "Took out " + label + " and closed the gap.");
 }
 
-Outcome playheadBranch(const std::string& lowered, const MagicPointers& pointers, const Project& project) {
+Outcome playheadBranch(Ask::What what, const MagicPointers& pointers, const Project& project) {
     const double p = pointers.playhead;
     const std::string label = format("%.1fs", p);
     const auto unlocked = project.unlocked(allClipIDs(project));
-    if (says(lowered, {"after", "end here", "end at", "end it", "ends at", "ends here", "stop at", "stop here", "finish",
-                       "rest of"})) {
+    if (what == Ask::What::endHere) {
         const bool later = std::any_of(project.clips.begin(), project.clips.end(), [&](const Clip& c) {
             return unlocked.contains(c.id) && c.end() > p + 0.001;
         });
@@ -195,164 +290,98 @@ Outcome playheadBranch(const std::string& lowered, const MagicPointers& pointers
         return planned(project, {MagicEdit::change(std::nullopt, "End here", [p](Project& q) { Steps::endHere(q, p); })},
                        "Ended it at " + label + ", taking out everything after.");
     }
-    if (says(lowered,
-             {"before", "start here", "start at", "start it", "starts at", "starts here", "begin", "open at", "open here"})) {
+    if (what == Ask::What::startHere) {
         if (!(p > 0.001)) return Outcome::saying("The playhead is at the start, so there's nothing before it.");
         return planned(project,
                        {MagicEdit::change(std::nullopt, "Start here", [p](Project& q) { Steps::startHere(q, p); })},
                        "Started it at " + label + ", taking out everything before.");
     }
-    if (says(lowered, {"split", "cut", "blade", "slice"})) {
-        std::vector<Uuid> under;
-        for (const auto& c : project.clips)
-            if (unlocked.contains(c.id) && c.start < p - 0.001 && c.end() > p + 0.001) under.push_back(c.id);
-        if (under.empty()) return Outcome::saying("There's no clip under the playhead to split.");
-        const std::set<Uuid> ids(under.begin(), under.end());
-        return planned(project,
-                       {MagicEdit::change(under.front(), "Split", [ids, p](Project& q) { Steps::playheadSplit(q, ids, p); })},
-                       "Split " + plural(int(under.size()), "clip") + " at " + label + ".");
-    }
-    return Outcome::saying(
-        std::string("At the playhead, Local can split the clips there, or end or start the video there. ") + kMore);
+    std::vector<Uuid> under;
+    for (const auto& c : project.clips)
+        if (unlocked.contains(c.id) && c.start < p - 0.001 && c.end() > p + 0.001) under.push_back(c.id);
+    if (under.empty()) return Outcome::saying("There's no clip under the playhead to split.");
+    const std::set<Uuid> ids(under.begin(), under.end());
+    return planned(project,
+                   {MagicEdit::change(under.front(), "Split", [ids, p](Project& q) { Steps::playheadSplit(q, ids, p); })},
+                   "Split " + plural(int(under.size()), "clip") + " at " + label + ".");
 }
 
-// A look, speed, level or removal for the files the request names: the
-// clips of those files on the timeline, and nothing else. None when the
-// request asks more than that (a length, music, a frame…) or the files have
-// no clip on the timeline.
-std::optional<Outcome> fileBranch(const std::vector<MagicMention::Found>& mentions, bool takeOut,
-                                  const std::string& lowered, const LocalRecipe& recipe, const MagicPointers& pointers,
-                                  const Project& project) {
-    std::set<Uuid> files;
-    for (const auto& f : mentions)
-        if (f.mention.kind == MagicMention::Kind::media) files.insert(f.mention.id);
-    if (files.empty()) return std::nullopt;
-    const bool shotChange = recipe.speed || recipe.look || recipe.levelAudio;
-    const bool removal = takeOut || (!recipe.takeOut.empty() && std::all_of(recipe.takeOut.begin(), recipe.takeOut.end(),
-                                                                         [&](const Uuid& id) { return files.contains(id); }));
-    if (!shotChange && !removal) return std::nullopt;
-    const bool more = recipe.seconds || (recipe.pace != LocalRecipe::Pace::unchanged && !recipe.speed) ||
-                      recipe.music != LocalRecipe::Music::unchanged || recipe.frame != LocalRecipe::Frame::unchanged ||
-                      recipe.title || recipe.shots || recipe.soundEffects || !recipe.shown.empty() ||
-                      std::any_of(recipe.keepOnly.begin(), recipe.keepOnly.end(),
-                                  [&](const Uuid& id) { return !files.contains(id); });
-    if (more) return std::nullopt;
-    // "Black and white except @city": the clips of every other file.
-    LocalRecipe asked = recipe;
-    if (shotChange && says(lowered, {"except", "apart from", "other than", "but not", "besides", "everything but",
-                                     "all but", "save for", "but leave", "but keep"})) {
-        const std::set<Uuid> named = std::exchange(files, {});
-        for (const Clip& c : project.clips)
-            if (c.assetID && !named.contains(*c.assetID) && (isPicture(c) || recipe.levelAudio)) files.insert(*c.assetID);
-        if (files.empty()) return Outcome::saying("There are no other clips on the timeline to change.");
-        asked.keepOnly.clear();
-        asked.takeOut.clear();
-    }
-    std::vector<Uuid> clips;
-    std::vector<std::string> names;
-    for (const Clip& c : project.clips) {
-        if (!c.assetID || !files.contains(*c.assetID)) continue;
-        clips.push_back(c.id);
-        if (!isPicture(c) && !recipe.levelAudio) continue;
-        const std::string name = project.name(c);
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-    }
-    if (clips.empty()) return std::nullopt;
-    const long pictures = std::count_if(clips.begin(), clips.end(), [&](const Uuid& id) {
-        const auto c = project.clip(id);
-        return c && isPicture(*c);
-    });
-    const std::string noun = (pictures == 1 ? "clip of " : "clips of ") + joined(names, ", ");
-    return selectedBranch(clips, removal && !shotChange, asked, pointers, project, noun);
-}
-
-// "Put the music lower", "make @talk louder": the level of the files the
-// request names, or else of the songs on the timeline, by 6 dB; never adds
-// a song.
-std::optional<Outcome> levelBranch(const std::string& lowered, const std::vector<MagicMention::Found>& mentions,
-                                   const Project& project) {
-    std::set<Uuid> files;
-    for (const auto& f : mentions)
-        if (f.mention.kind == MagicMention::Kind::media) files.insert(f.mention.id);
-    const bool music = says(lowered, {"music", "song", "soundtrack"});
-    if (files.empty() && !music) return std::nullopt;
-    const bool down = says(lowered, {"lower", "quieter", "softer", "too loud", "less loud", "turn down", "music down",
-                                     "song down", "soundtrack down", "bring down", "turn the music down",
-                                     "turn the song down", "bring the music down", "bring the song down",
-                                     "turn it down", "turn them down", "less music", "less of the music"});
-    const bool up = says(lowered, {"louder", "too quiet", "too soft", "turn up", "music up", "song up",
-                                   "turn the music up", "turn the song up", "bring the music up", "bring the song up",
-                                   "turn it up", "turn them up"});
-    if (down == up) return std::nullopt;
-    constexpr double kStep = 6;
+// A look (or a speed) on every shot of the edit.
+Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Project& project) {
+    std::set<Uuid> shots;
+    for (const Clip& c : project.clips)
+        if (isPicture(c) && !project.isLocked(c.trackID)) shots.insert(c.id);
+    if (shots.empty()) return Outcome::saying("There are no shots on the timeline to change.");
     std::vector<MagicEdit> edits;
-    std::vector<std::string> names;
-    for (const Clip& c : project.clips) {
-        if (c.kind != ClipKind::audio || project.isLocked(c.trackID)) continue;
-        const auto a = project.asset(c.assetID);
-        if (!a) continue;
-        const bool named = files.contains(a->id);
-        const bool song = files.empty() && !c.linkID && a->kind == MediaKind::audio;
-        if (!named && !song) continue;
-        edits.push_back(MagicEdit::gain(c.id, c.gainDB, c.gainDB + (down ? -kStep : kStep)));
-        if (std::find(names.begin(), names.end(), a->name) == names.end()) names.push_back(a->name);
+    std::vector<std::string> parts;
+    if (w.look) {
+        const auto looks = lookEdits(shots, project, w.look);
+        edits.insert(edits.end(), looks.begin(), looks.end());
+        if (!looks.empty())
+            parts.push_back(*w.look == "none" ? "took the looks off " + plural(int(looks.size()), "shot")
+                                              : "gave " + plural(int(looks.size()), "shot") + " the " + *w.look + " look");
     }
-    const char* way = down ? "down" : "up";
-    if (edits.empty())
-        return Outcome::saying(files.empty() ? std::string("There's no music on the timeline to turn ") + way +
-                                                   ", so your video was left as it was."
-                                             : std::string("The files you named have no sound on the timeline to turn ") +
-                                                   way + ", so your video was left as it was.");
-    const std::string list = joined(names, ", ");
-    return planned(project, edits,
-                   files.empty() ? format("Turned the music %s %g dB (%s).", way, kStep, list.c_str())
-                                 : format("Turned the sound of %s %s %g dB.", list.c_str(), way, kStep));
+    if (w.speed) {
+        const double speed = *w.speed;
+        edits.push_back(MagicEdit::change(std::nullopt, format("Speed ×%g", speed),
+                                          [shots, speed](Project& p) { Steps::selectionSpeed(p, p.linked(shots), speed); }));
+        parts.push_back(format("set every shot to %g%% speed", speed * 100));
+    }
+    if (w.levels) {
+        std::set<Uuid> all;
+        for (const Clip& c : project.clips) all.insert(c.id);
+        const auto levelled = levelEdits(project.unlocked(all), project, levels);
+        edits.insert(edits.end(), levelled.begin(), levelled.end());
+        if (!levelled.empty())
+            parts.push_back("set " + plural(int(levelled.size()), "clip") + "'s sound to the same level");
+    }
+    if (edits.empty()) {
+        if (w.look) return Outcome::saying(*w.look == "none" ? "No shot has a look to take off."
+                                                              : "Every shot already has the " + *w.look + " look.");
+        if (w.gain)
+            return Outcome::saying("Local can turn the sound of the clips you name up or down, or even out the "
+                                   "levels of the whole edit.");
+        return Outcome::saying("The sound is already at the same level.");
+    }
+    return planned(project, edits, capitalised(joined(parts, " and ")) + ".");
 }
 
 }  // namespace
 
-std::optional<Outcome> LocalPointed::plan(const std::string& request, const LocalRecipe& recipe,
+std::optional<Outcome> LocalPointed::plan(const std::vector<Ask>& asks, const Levels& levels,
                                           const MagicPointers& pointers, const Project& project) {
-    const std::string lowered = request_text::lowered(request);
-    const auto mentions = clipMentions(request, project);
-    std::vector<Uuid> mentioned;
-    bool selectedMention = false, rangeMention = false, playheadMention = false;
-    for (const auto& f : mentions) {
-        switch (f.mention.kind) {
-            case MagicMention::Kind::clip: mentioned.push_back(f.mention.id); break;
-            case MagicMention::Kind::selected: selectedMention = true; break;
-            case MagicMention::Kind::range: rangeMention = true; break;
-            case MagicMention::Kind::playhead: playheadMention = true; break;
-            default: break;
+    if (asks.empty()) return std::nullopt;
+    const Wanted w = wanted(asks);
+    if (!w.takeOut && !w.keep && !w.speed && !w.look && !w.levels && !w.gain && !w.playhead) return std::nullopt;
+    const AskTarget& t = asks.front().target;
+    switch (t.kind) {
+        case AskTarget::Kind::playhead:
+            if (!w.playhead)
+                return Outcome::saying(
+                    std::string("At the playhead, Local can split the clips there, or end or start the video there. ") +
+                    kMore);
+            return playheadBranch(*w.playhead, pointers, project);
+        case AskTarget::Kind::range: return rangeBranch(t.span, w, pointers, project);
+        case AskTarget::Kind::selection:
+            return selectedBranch(t.clips.empty() ? pointers.selected : t.clips, false, std::nullopt, w, levels, project);
+        case AskTarget::Kind::clips:
+        case AskTarget::Kind::files: {
+            const bool sound = w.levels || w.gain;
+            const std::vector<Uuid> clips = namedClips(t, project, !sound);
+            if (clips.empty()) {
+                if (t.except) return Outcome::saying("There are no other clips on the timeline to change.");
+                return Outcome::saying((t.words.empty() ? std::string("Those files") : t.words) +
+                                       (t.files.size() + t.clips.size() == 1 ? " isn't" : " aren't") +
+                                       " on the timeline, so nothing was changed.");
+            }
+            const bool filesOnly = t.clips.empty();
+            return selectedBranch(clips, !filesOnly,
+                                  filesOnly ? std::optional(fileNoun(clips, project, sound)) : std::nullopt, w, levels,
+                                  project);
         }
+        case AskTarget::Kind::edit: return everyShot(w, levels, project);
+        default: return std::nullopt;
     }
-    const bool selectionAsked =
-        !mentioned.empty() || selectedMention ||
-        (!pointers.selected.empty() && says(lowered, {"selected", "selection", "this clip", "this shot", "these clips",
-                                                      "these shots", "that clip", "that shot", "those clips",
-                                                      "those shots"}));
-    const auto span = MagicTimes::span(QString::fromStdString(request), project.fps);
-    const bool rangeAsked =
-        span || rangeMention || says(lowered, {"in/out", "in-out", "in and out points", "marked range", "the range"});
-    const bool playheadAsked = playheadMention || says(lowered, {"playhead"});
-
-    if (auto level = levelBranch(lowered, mentions, project)) return level;
-    if (auto reordered = reorder(request, project)) return reordered;
-    const bool anyPicture = std::any_of(project.clips.begin(), project.clips.end(), isPicture);
-    const bool here = playheadMention || says(lowered, {"playhead", "right here", "at this point"});
-    const std::optional<double> at = anyPicture && !here ? std::nullopt : std::optional<double>(pointers.playhead);
-    if (auto shown = addShown(request, recipe, project, at)) return shown;
-
-    const bool takeOut = says(lowered, {"remove", "delete", "take out", "take it out", "take them out", "get rid",
-                                        "cut out", "cut it", "cut them", "drop", "no good", "not good", "bad",
-                                        "don't like", "dont like", "hate", "useless", "lose ", "kill"});
-    if (!selectionAsked && !rangeAsked && !playheadAsked) {
-        if (auto scoped = fileBranch(mentions, takeOut, lowered, recipe, pointers, project)) return scoped;
-        return std::nullopt;
-    }
-    if (selectionAsked) return selectedBranch(mentioned, takeOut, recipe, pointers, project);
-    if (rangeAsked) return rangeBranch(span, takeOut, lowered, recipe, pointers, project);
-    return playheadBranch(lowered, pointers, project);
 }
 
 }  // namespace qf

@@ -1,15 +1,16 @@
 #pragma once
 
-// Requests about what the user points at when asking: the selected clips (or
-// clips named with @-mentions), the in/out range (or a typed span) and the
-// playhead; before those, reordering shots and adding a shot by what it
-// shows. Every function is pure over the project value it is given.
+// Asks about what the user points at or names: the selected clips (or the
+// clips and files a request names), the in/out range (or a typed span), the
+// playhead, or every shot of the edit; and moving shots and adding a shot
+// by what it shows. Every function is pure over the project value it is
+// given.
 //
 // `Outcome` is what every Local request handler answers: a plan for the show,
-// or none when the request was understood but nothing can be done, and the
-// sentence for the user either way. A handler that does not take a request
-// answers no Outcome at all, so the router offers it to the next one.
+// or none when the ask was understood but nothing can be done, and the
+// sentence for the user either way.
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,7 +18,7 @@
 
 #include "magic/core/magic_plan.h"
 #include "magic/core/magic_times.h"
-#include "magic/local/local_recipe.h"
+#include "magic/local/asks.h"
 #include "model/project.h"
 
 namespace qf {
@@ -30,15 +31,24 @@ struct LocalPointed {
         static Outcome saying(std::string said) { return {std::nullopt, std::move(said)}; }
     };
 
-    static std::optional<Outcome> plan(const std::string& request, const LocalRecipe& recipe,
+    // The gains that even out the sound (by clip id), worked out from the
+    // media beforehand, and the files that have no sound to measure.
+    struct Levels {
+        std::map<Uuid, double> gains;
+        std::vector<std::string> silent;
+    };
+
+    // Asks on one target: taking it out or keeping only it, a speed, a look,
+    // the level of its sound, or splitting, ending or starting at the
+    // playhead. None when no ask is of a kind this planner takes.
+    static std::optional<Outcome> plan(const std::vector<Ask>& asks, const Levels& levels,
                                        const MagicPointers& pointers, const Project& project);
     // Swapping shots, or moving one before or after another, to the start or
-    // to the end of the main video track.
-    static std::optional<Outcome> reorder(const std::string& request, const Project& project);
-    // A piece of the first library item that shows what the request asks
-    // for, after the last shot, or at `at` when given.
-    static std::optional<Outcome> addShown(const std::string& request, const LocalRecipe& recipe,
-                                           const Project& project, std::optional<double> at);
+    // to the end of the main video track. None when the ask names no shot.
+    static std::optional<Outcome> reorder(const Ask& ask, const Project& project);
+    // A piece of the first library item that shows what the ask names, after
+    // the last shot, or at `at` when given.
+    static std::optional<Outcome> addShown(const Ask& ask, const Project& project, std::optional<double> at);
 
     // The apply steps of the planner's change edits. Each reads the project
     // it is given when the edit completes.
@@ -51,6 +61,8 @@ struct LocalPointed {
         static void endHere(Project& p, double at);
         static void startHere(Project& p, double at);
         static void playheadSplit(Project& p, const std::set<Uuid>& clips, double at);
+        // The clips that follow on their tracks keep to them: a clip played
+        // faster leaves no hole, one played slower covers nothing.
         static void selectionSpeed(Project& p, const std::set<Uuid>& ids, double speed);
         static void lookRemoval(Project& p, const Uuid& clip);
         // Clips inside start…end (within the tolerance) on unlocked tracks.

@@ -82,7 +82,9 @@ void LocalPointed::Steps::startHere(Project& p, double at) {
 void LocalPointed::Steps::playheadSplit(Project& p, const std::set<Uuid>& clips, double at) { p.split(clips, at); }
 
 void LocalPointed::Steps::selectionSpeed(Project& p, const std::set<Uuid>& ids, double speed) {
-    p.setSpeed(ids, speed, false);
+    // Sticky edges: the clips after a faster clip close up to it, a slower
+    // one pushes them on, so the edit keeps its joins.
+    p.setSpeed(ids, speed, true);
 }
 
 void LocalPointed::Steps::lookRemoval(Project& p, const Uuid& clip) {

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "magic/local/local_brain.h"
 #include "magic/local/local_support.h"
-#include "magic/local/request_text.h"
 
 namespace qf {
 
@@ -23,19 +21,7 @@ std::vector<Clip> byStart(std::vector<Clip> clips) {
 
 }  // namespace
 
-bool LocalRamp::asks(const std::string& request) {
-    const std::string t = request_text::lowered(request);
-    return says(t, {"slow-mo moment", "slow mo moment", "slowmo moment", "slow motion moment", "slow-motion moment",
-                    "ramp"});
-}
-
-bool LocalRamp::atCuts(const std::string& request) {
-    return says(request_text::lowered(request),
-                {"cut", "transition", "between", "into each", "into the next", "whip"});
-}
-
-Outcome LocalRamp::plan(const std::string& request, const MagicPointers& pointers, const Project& project) {
-    const std::string lowered = request_text::lowered(request);
+Outcome LocalRamp::plan(const Ask& ask, const MagicPointers& pointers, const Project& project) {
     const auto main = mainVideoTrack(project, [](const Clip& c) { return c.kind == ClipKind::video; });
     if (!main) return Outcome::saying("There are no video shots on the timeline.");
     std::vector<Clip> shots;
@@ -44,15 +30,16 @@ Outcome LocalRamp::plan(const std::string& request, const MagicPointers& pointer
     shots = byStart(shots);
     if (shots.empty()) return Outcome::saying("The main video track is locked, so nothing was changed.");
 
-    const std::set<Uuid> targets = targetSet(clipMentions(request, project), lowered, pointers.selected, project);
+    const std::set<Uuid> targets = askedClips(ask, pointers, project);
     std::vector<Clip> named;
     for (const auto& c : project.clips)
         if (targets.contains(c.id) && rampable(c, project)) named.push_back(c);
     named = byStart(named);
-    const auto speed = LocalBrain::speed(request);
+    const bool speedNamed = ask.amount.kind == AskAmount::Kind::absolute;
+    const std::optional<double> speed = speedNamed ? std::optional(ask.amount.value) : std::nullopt;
 
     std::vector<MagicEdit> edits;
-    if (atCuts(request)) {
+    if (ask.value == "cuts") {
         const double r = speed && *speed > 1 ? *speed : 4;
         const auto& clips = named.size() >= 2 ? named : shots;
         const double half = project.fps > 0 ? 0.5 / project.fps : 0;
@@ -94,11 +81,8 @@ Outcome LocalRamp::plan(const std::string& request, const MagicPointers& pointer
             clips = {*longest};
         }
     }
-    double v = 0.3;
-    if (!speed)
-        v = says(lowered, {"fast", "speed up"}) ? 3 : 0.3;
-    else if (*speed != 1)
-        v = *speed;
+    // A speed of exactly 1 is no moment: slow motion then.
+    const double v = speedNamed && ask.amount.value != 1 ? ask.amount.value : 0.3;
     for (const auto& c : clips) {
         double centre = 0.5;
         if (c.start < playhead && playhead < c.end()) {

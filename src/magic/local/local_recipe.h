@@ -48,6 +48,18 @@ struct LocalRecipe {
     bool levelAudio = false;
     // The request asks for cuts on the beat of the music.
     bool beat = false;
+    // The song the request named, to be the one laid; none lets the planner choose.
+    std::optional<Uuid> song;
+    // A quiet bed of music was asked for ("soft background music").
+    bool musicQuiet = false;
+    // Items whose `spoken` stretches are recognised words (sentences known);
+    // for the others they are where the sound itself is voiced, heard without
+    // recognition.
+    std::set<Uuid> transcribed;
+    // Integrated loudness (LUFS) of each library item's sound, measured by the
+    // run: a talking item's over its words, a song's over the file. The music
+    // bed keeps speech above the song with it.
+    std::map<Uuid, double> loudness;
     std::map<Uuid, double> levelGains;
     std::vector<std::string> levelSilent;
     // The words said in each library item's sound, as (start, end) seconds

@@ -131,12 +131,19 @@ bool pointing(const QString& word) {
     return list.contains(word);
 }
 
+bool startsWithVerb(const QString& piece) {
+    const QStringList words = piece.toLower().split(u' ', Qt::SkipEmptyParts);
+    const QString first = words.value(0);
+    if (first.isEmpty()) return false;
+    const bool listed = verbs().contains(first) && (!eitherWay().contains(first) || verbFollows(words.value(1)));
+    return listed || (!pointing(first) && !first.front().isDigit() && pointing(words.value(1)));
+}
+
 QString oneAsk(QString piece) {
     piece = piece.simplified();
     const QStringList words = piece.toLower().split(u' ', Qt::SkipEmptyParts);
     const QString first = words.value(0);
-    const bool listed = verbs().contains(first) && (!eitherWay().contains(first) || verbFollows(words.value(1)));
-    const bool verb = listed || (!pointing(first) && !first.front().isDigit() && pointing(words.value(1)));
+    const bool verb = startsWithVerb(piece);
     // "Less music" reads on as "give you less music"; "more colourful" is
     // no thing to give.
     static const std::set<QString> things{"music", "song", "songs", "sound", "audio", "talking", "cuts",
@@ -153,6 +160,8 @@ QString oneAsk(QString piece) {
 }
 
 }  // namespace
+
+bool readsAsAsk(const std::string& piece) { return startsWithVerb(QString::fromStdString(piece).simplified()); }
 
 bool readsAsEnglish(const std::string& request) {
     const QString lower = QString::fromStdString(request).toLower();

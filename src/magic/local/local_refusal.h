@@ -12,6 +12,10 @@
 
 namespace qf::LocalMagic {
 
+// Whether a piece of a request reads as an ask: it starts with a verb ("fly
+// a drone", "blur the faces"), not with a thing ("the dog").
+bool readsAsAsk(const std::string& piece);
+
 // Whether the request reads as English; requests without letters do too.
 bool readsAsEnglish(const std::string& request);
 

@@ -1,13 +1,11 @@
-// Reordering the shots of the main video track: swap two, put one in front
-// of or after another, or move one to the start or the end.
+// Reordering the shots of the main video track, as an order ask says: swap
+// two, put one in front of or after another, or move one to the start or
+// the end.
 
 #include <algorithm>
-#include <cctype>
 
-#include "magic/local/local_brain.h"
 #include "magic/local/local_pointed.h"
 #include "magic/local/local_support.h"
-#include "magic/local/request_text.h"
 
 namespace qf {
 
@@ -18,63 +16,18 @@ namespace {
 
 enum class MoveKind { swap, inFront, after, toStart, toEnd };
 
-struct Named {
-    qsizetype at = 0;
-    Uuid id;
-};
-
-// Shots named in the request, by where they are named.
-std::vector<Uuid> namedShots(const std::string& request, const Project& project) {
-    const QString text = QString::fromStdString(request);
-    const auto mentions = clipMentions(request, project);
-    std::vector<Named> named;
-    for (const auto& f : mentions)
-        if (f.mention.kind == MagicMention::Kind::media || f.mention.kind == MagicMention::Kind::clip)
-            named.push_back({f.range.location, f.mention.id});
-    for (const auto& item : LocalBrain::named(request, project.assets.toVector())) {
-        if (std::any_of(named.begin(), named.end(), [&](const Named& n) { return n.id == item.id; })) continue;
-        const auto at = text.indexOf(request_text::baseName(QString::fromStdString(item.name)), 0, Qt::CaseInsensitive);
-        if (at < 0) continue;
-        const bool inMention = std::any_of(mentions.begin(), mentions.end(), [&](const MagicMention::Found& f) {
-            return at >= f.range.location && at - f.range.location < f.range.length;
-        });
-        if (!inMention) named.push_back({at, item.id});
-    }
-    std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) { return a.at < b.at; });
-    std::vector<Uuid> ids;
-    for (const auto& n : named) ids.push_back(n.id);
-    return ids;
-}
-
-std::optional<MoveKind> moveKind(const std::string& lowered, std::size_t named) {
-    if (named >= 2) {
-        if (says(lowered, {"swap", "switch", "trade places", "flip"})) return MoveKind::swap;
-        if (says(lowered, {"in front of", "infront of", "before", "ahead of", "earlier than"})) return MoveKind::inFront;
-        if (says(lowered, {"after", "behind", "following", "later than"})) return MoveKind::after;
-    }
-    if (says(lowered, {"to the start", "to the beginning", "to the front", "at the start", "at the beginning", "open on",
-                       "open with", "start with", "start on", "begin with", "first shot", "go first", "come first"}))
-        return MoveKind::toStart;
-    if (says(lowered, {"to the end", "at the end", "end on", "end with", "close on", "close with", "last shot",
-                       "go last", "come last"}))
-        return MoveKind::toEnd;
-    // "Put @city first", "move @photo last".
-    std::string end = lowered;
-    while (!end.empty() && !std::isalnum(static_cast<unsigned char>(end.back()))) end.pop_back();
-    const std::string lastWord = end.substr(end.find_last_of(' ') == std::string::npos ? 0 : end.find_last_of(' ') + 1);
-    if (says(lowered, {"put", "move", "place", "have"}) && (lastWord == "first" || lastWord == "last"))
-        return lastWord == "first" ? MoveKind::toStart : MoveKind::toEnd;
-    return std::nullopt;
-}
-
 }  // namespace
 
-std::optional<Outcome> LocalPointed::reorder(const std::string& request, const Project& project) {
-    const std::string lowered = request_text::lowered(request);
-    const auto ids = namedShots(request, project);
+std::optional<Outcome> LocalPointed::reorder(const Ask& ask, const Project& project) {
+    const std::vector<Uuid>& ids = ask.target.named;
     if (ids.empty()) return std::nullopt;
-    const auto kind = moveKind(lowered, ids.size());
-    if (!kind) return std::nullopt;
+    std::optional<MoveKind> kind;
+    if (ask.value == "swap") kind = MoveKind::swap;
+    if (ask.value == "before") kind = MoveKind::inFront;
+    if (ask.value == "after") kind = MoveKind::after;
+    if (ask.value == "start") kind = MoveKind::toStart;
+    if (ask.value == "end") kind = MoveKind::toEnd;
+    if (!kind || (ids.size() < 2 && *kind != MoveKind::toStart && *kind != MoveKind::toEnd)) return std::nullopt;
 
     const auto main = mainVideoTrack(project, isPicture);
     if (!main) return std::nullopt;

@@ -6,20 +6,15 @@
 
 #include "magic/local/local_pointed.h"
 #include "magic/local/local_support.h"
-#include "magic/local/request_text.h"
 
 namespace qf {
 
 using namespace local_support;
 using Outcome = LocalPointed::Outcome;
 
-std::optional<Outcome> LocalPointed::addShown(const std::string& request, const LocalRecipe& recipe,
-                                              const Project& project, std::optional<double> at) {
-    const std::string lowered = request_text::lowered(request);
-    if (!says(lowered, {"add ", "include", "put ", "insert", "throw in", "stick in", "append", "place "}))
-        return std::nullopt;
-    if (recipe.wholeLibrary || recipe.shown.empty()) return std::nullopt;
-    const auto item = project.asset(recipe.shown.front());
+std::optional<Outcome> LocalPointed::addShown(const Ask& ask, const Project& project, std::optional<double> at) {
+    if (ask.target.files.empty()) return std::nullopt;
+    const auto item = project.asset(ask.target.files.front());
     if (!item || item->kind == MediaKind::audio) return std::nullopt;
     const double fps = project.fps;
     auto frame = [fps](double t) { return snapped(t, fps); };
@@ -33,7 +28,7 @@ std::optional<Outcome> LocalPointed::addShown(const std::string& request, const 
             return Outcome::saying(item->name + " is already in your edit.");
     }
 
-    double length = recipe.seconds ? std::max(*recipe.seconds, 0.5) : 3.0;
+    double length = ask.amount.kind == AskAmount::Kind::absolute ? std::max(ask.amount.value, 0.5) : 3.0;
     if (item->kind != MediaKind::image) length = std::min(length, item->duration);
     length = frame(length);
 
@@ -72,8 +67,7 @@ std::optional<Outcome> LocalPointed::addShown(const std::string& request, const 
         }
     }
 
-    std::vector<double> moments;
-    if (auto m = recipe.moments.find(item->id); m != recipe.moments.end()) moments = m->second;
+    const std::vector<double>& moments = ask.times;
     const double centre = moments.empty() ? item->duration / 2 : moments[moments.size() / 2];
     double source = 0;
     if (item->kind != MediaKind::image)
@@ -139,7 +133,7 @@ std::optional<Outcome> LocalPointed::addShown(const std::string& request, const 
     }
     edits.push_back(MagicEdit::place(made, item->id));
 
-    const std::string subject = recipe.asked.empty() ? item->name : "the " + recipe.asked + " from " + item->name;
+    const std::string subject = ask.value.empty() ? item->name : "the " + ask.value + " from " + item->name;
     const std::string place = atEnd ? " at the end" : project.clips.empty() ? "" : " at the playhead";
     return planned(project, edits,
                    "Added a " + std::to_string(rounded(length)) + "-second clip of " + subject + place + ".");

@@ -38,12 +38,6 @@ void cutPauses(Project& p, const std::vector<Cut>& cuts, const std::set<Uuid>& t
 
 }  // namespace
 
-bool LocalSpeech::asks(const std::string& request) {
-    return says(request_text::lowered(request),
-                {"dead space", "dead air", "pause", "silence", "silent", " um", "ums", "uhs", "filler", "jump cut",
-                 "jumpcut", "tighten the talk", "tighten the speech", "tighten what"});
-}
-
 Outcome LocalSpeech::plan(const Project& project, const std::optional<std::set<Uuid>>& only,
                           const TranscriptOf& transcript) {
     const auto main = mainVideoTrack(project, [](const Clip& c) { return c.kind == ClipKind::video; });

@@ -26,7 +26,6 @@ struct LocalSpeech {
     // The transcript of a library item, or none while it has none yet.
     using TranscriptOf = std::function<std::optional<Transcript>(const Uuid& asset)>;
 
-    static bool asks(const std::string& request);
     // `only`: the shots with these clip ids; none: every shot of the main track.
     static LocalPointed::Outcome plan(const Project& project, const std::optional<std::set<Uuid>>& only,
                                       const TranscriptOf& transcript);

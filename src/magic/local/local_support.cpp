@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "magic/local/request_text.h"
+#include <algorithm>
 
 namespace qf::local_support {
 
@@ -24,33 +24,15 @@ std::string format(const char* pattern, ...) {
     return buffer;
 }
 
-std::string padded(const std::string& text) { return " " + request_text::lowered(text) + " "; }
-
-std::vector<MagicMention::Found> clipMentions(const std::string& typed, const Project& project) {
-    return MagicMention::find(QString::fromStdString(typed), project.assets, MagicMention::clipLabels(project), {}, {});
-}
-
-std::set<Uuid> mentionedFileClips(const std::vector<MagicMention::Found>& mentions, const Project& project) {
-    std::set<Uuid> files;
-    for (const auto& f : mentions)
-        if (f.mention.kind == MagicMention::Kind::media) files.insert(f.mention.id);
-    std::set<Uuid> ids;
-    if (files.empty()) return ids;
-    for (const Clip& c : project.clips)
-        if (c.assetID && files.contains(*c.assetID)) ids.insert(c.id);
-    return ids;
-}
-
-std::set<Uuid> targetSet(const std::vector<MagicMention::Found>& mentions, const std::string& lowered,
-                         const std::vector<Uuid>& selected, const Project& project) {
-    std::set<Uuid> ids = mentionedFileClips(mentions, project);
-    bool selection = false;
-    for (const auto& f : mentions) {
-        if (f.mention.kind == MagicMention::Kind::clip) ids.insert(f.mention.id);
-        if (f.mention.kind == MagicMention::Kind::selected) selection = true;
+std::set<Uuid> askedClips(const Ask& ask, const MagicPointers& pointers, const Project& project) {
+    const AskTarget& t = ask.target;
+    std::set<Uuid> ids(t.clips.begin(), t.clips.end());
+    for (const Clip& c : project.clips) {
+        const bool file = c.assetID && std::find(t.files.begin(), t.files.end(), *c.assetID) != t.files.end();
+        if (t.except ? (c.assetID && !file) : file) ids.insert(c.id);
     }
-    if (selection || request_text::contains(lowered, "selected") || ids.empty())
-        ids.insert(selected.begin(), selected.end());
+    if (t.kind == AskTarget::Kind::selection || (t.kind == AskTarget::Kind::edit && ids.empty()))
+        ids.insert(pointers.selected.begin(), pointers.selected.end());
     return ids;
 }
 
@@ -92,12 +74,6 @@ MagicEdit addTrackEdit(TrackKind kind, const Uuid& id, std::string label) {
         t.id = id;
         (kind == TrackKind::audio ? p.audioTracks : p.videoTracks).push_back(t);
     });
-}
-
-bool says(const std::string& lowered, std::initializer_list<const char*> phrases) {
-    for (const char* p : phrases)
-        if (lowered.find(p) != std::string::npos) return true;
-    return false;
 }
 
 }  // namespace qf::local_support

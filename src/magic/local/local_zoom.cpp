@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "magic/local/local_support.h"
-#include "magic/local/request_text.h"
 
 namespace qf {
 
@@ -46,33 +45,8 @@ void zoom(Project& p, const Uuid& id, bool takeOff, ZoomMove::Mode mode, bool st
 
 }  // namespace
 
-bool LocalZoom::asks(const std::string& request) {
-    return says(request_text::lowered(request), {"zoom", "push in", "punch in", "push-in", "punch-in", "ken burns"});
-}
-
-std::optional<double> LocalZoom::scale(const std::string& text) {
-    const QString q = QString::fromStdString(text);
-    static const auto times = request_text::pattern(QStringLiteral("(\\d+(\\.\\d+)?)\\s*[x×]"));
-    if (auto m = request_text::firstMatch(times, q)) {
-        QString number;
-        for (QChar c : m->captured(0))
-            if (c.isDigit() || c == '.') number += c;
-        bool ok = false;
-        const double v = number.toDouble(&ok);
-        if (ok && v > 1 && v <= 10) return v;
-    }
-    static const auto percent = request_text::pattern(QStringLiteral("(\\d+)\\s*%"));
-    if (auto m = request_text::firstMatch(percent, q)) {
-        bool ok = false;
-        const double p = m->captured(1).toDouble(&ok);
-        if (ok && p > 100 && p <= 1000) return p / 100;
-    }
-    return std::nullopt;
-}
-
-Outcome LocalZoom::plan(const std::string& request, const MagicPointers& pointers, const Project& project) {
-    const std::string text = padded(request);
-    const std::set<Uuid> set = targetSet(clipMentions(request, project), text, pointers.selected, project);
+Outcome LocalZoom::plan(const Ask& ask, const MagicPointers& pointers, const Project& project) {
+    const std::set<Uuid> set = askedClips(ask, pointers, project);
     std::vector<Uuid> targets;
     for (const auto& c : project.clips)
         if (set.contains(c.id) && zoomable(c, project)) targets.push_back(c.id);
@@ -86,15 +60,13 @@ Outcome LocalZoom::plan(const std::string& request, const MagicPointers& pointer
                 }
         if (targets.empty()) return Outcome::saying("Select a clip, or put the playhead on one, to zoom.");
     }
-    const bool takeOff = says(text, {" remove", " take off", " turn off", " no zoom", " without zoom", " stop zoom",
-                                     " get rid of", " undo the zoom"});
-    const ZoomMove::Mode mode =
-        says(text, {" in and out", " in & out", " in/out", " in then out", " in, then out", " back out"})
-            ? ZoomMove::Mode::inOut
-        : says(text, {"zoom out", "zoom-out", "pull out", "pull back"}) ? ZoomMove::Mode::zoomOut
-                                                                         : ZoomMove::Mode::zoomIn;
-    const bool steady = says(text, {" linear", " steady", " even pace", " constant"});
-    const auto factor = scale(text);
+    const bool takeOff = ask.remove;
+    const ZoomMove::Mode mode = ask.value == "inOut" ? ZoomMove::Mode::inOut
+                                : ask.value == "out" ? ZoomMove::Mode::zoomOut
+                                                     : ZoomMove::Mode::zoomIn;
+    const bool steady = ask.steady;
+    const std::optional<double> factor =
+        ask.amount.kind == AskAmount::Kind::absolute ? std::optional(ask.amount.value) : std::nullopt;
 
     std::vector<MagicEdit> edits;
     for (const auto& id : targets)

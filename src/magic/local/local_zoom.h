@@ -1,19 +1,16 @@
 #pragma once
 
-// Animated zooms on clips (in, out, in and back out) and taking them off.
+// A zoom ask carried out: an animated zoom (in, out, in and back out) on the
+// clips it names, the selection or the shot under the playhead, or the zoom
+// taken off.
 
-#include <optional>
-#include <string>
-
+#include "magic/local/asks.h"
 #include "magic/local/local_pointed.h"
 
 namespace qf {
 
 struct LocalZoom {
-    static bool asks(const std::string& request);
-    // The zoom factor the text names: "2x", "1.5 x", "3×", "150%"; above 1, at most 10.
-    static std::optional<double> scale(const std::string& text);
-    static LocalPointed::Outcome plan(const std::string& request, const MagicPointers& pointers, const Project& project);
+    static LocalPointed::Outcome plan(const Ask& ask, const MagicPointers& pointers, const Project& project);
 };
 
 }  // namespace qf

@@ -156,6 +156,12 @@ public:
         setting(Field::look, "Pastel", 2,
                 {"soft", "softer", "dreamy", "dreamier", "light&airy", "airy", "candy colo*", "soft colo*",
                  "pale colo*"});
+        // High contrast is the contrasty look; "punchy" then says how much, not the pace.
+        setting(Field::look, "Bleach bypass", 2,
+                {"high contrast", "contrasty", "more contrast", "punchy contrast", "punchy colo*", "punchy look",
+                 "hard contrast", "strong contrast"});
+        mask(Field::pace, {"punchy high", "punchy colo*", "punchy look", "punchy contrast", "punchy grade",
+                           "punchier colo*", "punchy and contrasty"});
         setting(Field::look, "Bleach bypass", 2,
                 {"gritty", "grittier", "grit", "desaturat*", "less saturat*", "muted colo*", "moody", "moodier",
                  "harsh", "edgy", "edgier", "war movie", "bleak"});
@@ -214,7 +220,7 @@ public:
         setting(Field::music, "add", 2,
                 {"music under it", "song under it", "music underneath", "music behind it", "set to music",
                  "to music", "background music", "backing track", "soundtrack it", "score it", "some tunes",
-                 "a tune", "with music", "over the music"});
+                 "a tune", "with music"});
         mask(Field::music, {"to the music", "with the music", "the music's", "music video", "beat of the music",
                             "music cues", "with the song", "on the music"});
 

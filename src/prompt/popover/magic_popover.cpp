@@ -20,7 +20,7 @@
 #include "prompt/popover/history_menu.h"
 #include "prompt/popover/ideas_menu.h"
 #include "magic/local/local_brain.h"
-#include "prompt/popover/local_magic.h"
+#include "magic/local/road/local_magic.h"
 #include "prompt/popover/popover_parts.h"
 #include "prompt/popover/prompt_box.h"
 #include "prompt/popover/prompt_form.h"

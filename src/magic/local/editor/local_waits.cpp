@@ -1,9 +1,14 @@
-// The two handlers that wait for transcripts. They wait through the
-// transcript store's own readiness callbacks, one file after another, so the
-// main loop keeps running; each wait ends after 60 seconds at most.
+// The handlers that wait for transcripts: the asks of a request carried out
+// together (captions and pauses need what is said), and captions added to a
+// new cut. They wait through the transcript store's own readiness
+// callbacks, one file after another, so the main loop keeps running; each
+// wait ends after 60 seconds at most.
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+
+#include <QPointer>
 
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
@@ -20,14 +25,22 @@ namespace {
 
 constexpr double kTranscriptLimit = 60;
 
-// Waits for each path in turn, then calls `done`.
-void waitInTurn(std::shared_ptr<std::vector<std::string>> paths, std::size_t next, Transcripts& store, QObject* context,
-                std::function<void()> done) {
+// Waits for each path in turn, then calls `done`. Whichever comes first, the
+// transcript or a minute on the editor's own clock, moves on to the next.
+void waitInTurn(std::shared_ptr<std::vector<std::string>> paths, std::size_t next, Transcripts& store,
+                EditorModel& model, std::function<void()> done) {
     if (next >= paths->size()) return done();
-    store.ready((*paths)[next], kTranscriptLimit, context,
-                [paths, next, &store, context, done = std::move(done)](std::optional<Transcript>) mutable {
-                    waitInTurn(paths, next + 1, store, context, std::move(done));
-                });
+    auto answered = std::make_shared<bool>(false);
+    auto onward = [paths, next, &store, &model, answered, done = std::move(done)]() mutable {
+        if (std::exchange(*answered, true)) return;
+        waitInTurn(paths, next + 1, store, model, std::move(done));
+    };
+    auto shared = std::make_shared<decltype(onward)>(std::move(onward));
+    QPointer<EditorModel> guard(&model);
+    model.scheduler().post(kTranscriptLimit, [shared, guard] {
+        if (guard) (*shared)();
+    });
+    store.ready((*paths)[next], kTranscriptLimit, &model, [shared](std::optional<Transcript>) { (*shared)(); });
 }
 
 // The sound files of these clips that have no transcript yet, in clip order.
@@ -51,39 +64,58 @@ LocalCaptions::TranscriptFor storeReader(EditorModel& model, Transcripts& store)
     };
 }
 
+LocalSpeech::TranscriptOf speechReader(EditorModel& model, Transcripts& store) {
+    return [&model, &store](const Uuid& asset) -> std::optional<Transcript> {
+        const auto url = model.library().media().soundURL(asset);
+        if (!url) return std::nullopt;
+        return store.transcript(*url);
+    };
+}
+
+// The sound files an ask needs the words of before it can be planned.
+std::vector<std::string> soundsFor(const Ask& a, const LocalCombined::Run& run, const MagicPointers& pointers,
+                                   EditorModel& model, Transcripts& store) {
+    if (a.what == Ask::What::captions && !a.remove)
+        return pendingSounds(run.work, LocalCaptions::targets(run.work, pointers.selected), model, store);
+    if (a.what != Ask::What::pauses) return {};
+    // Every talking movie of the edit: the pauses are found in what they say.
+    std::set<Uuid> clips;
+    for (const Clip& c : run.work.clips)
+        if (c.kind == ClipKind::video) clips.insert(c.id);
+    return pendingSounds(run.work, clips, model, store);
+}
+
 struct CombinedRun {
-    std::vector<LocalCombined::Part> parts;
-    std::string request, typed;
-    MagicPointers pointers;
+    std::vector<std::vector<Ask>> groups;
+    LocalCombined::Context context;
     LocalCombined::Run run;
     std::function<void()> onListening;
     std::function<void(LocalPointed::Outcome)> done;
     bool listening = false;
 };
 
-void nextPart(std::shared_ptr<CombinedRun> r, std::size_t i, EditorModel& model, Transcripts& store) {
-    if (i >= r->parts.size()) return r->done(r->run.outcome());
-    const auto part = r->parts[i];
-    auto step = [r, i, part, &model, &store] {
-        r->run.step(part, r->request, r->typed, r->pointers, storeReader(model, store));
-        nextPart(r, i + 1, model, store);
+void nextGroup(std::shared_ptr<CombinedRun> r, std::size_t i, EditorModel& model, Transcripts& store) {
+    if (i >= r->groups.size()) return r->done(r->run.outcome());
+    auto step = [r, i, &model, &store] {
+        r->run.step(r->groups[i], r->context, storeReader(model, store), speechReader(model, store));
+        nextGroup(r, i + 1, model, store);
     };
-    if (part != LocalCombined::Part::captions || LocalCaptions::removes(r->request)) return step();
+    auto paths = std::make_shared<std::vector<std::string>>(
+        soundsFor(r->groups[i].front(), r->run, r->context.pointers, model, store));
+    if (paths->empty()) return step();
     if (!r->listening && r->onListening) r->onListening();
     r->listening = true;
-    auto paths = std::make_shared<std::vector<std::string>>(
-        pendingSounds(r->run.work, LocalCaptions::targets(r->run.work, r->pointers.selected), model, store));
-    waitInTurn(paths, 0, store, &model, step);
+    waitInTurn(paths, 0, store, model, step);
 }
 
 }  // namespace
 
-void LocalCombined::plan(const std::vector<Part>& parts, const std::string& request, const std::string& typed,
-                         const MagicPointers& pointers, EditorModel& model, Transcripts& transcripts,
-                         const std::function<void()>& onListening, std::function<void(LocalPointed::Outcome)> done) {
+void LocalCombined::plan(const std::vector<Ask>& asks, const Context& context, EditorModel& model,
+                         Transcripts& transcripts, const std::function<void()>& onListening,
+                         std::function<void(LocalPointed::Outcome)> done) {
     auto r = std::make_shared<CombinedRun>(
-        CombinedRun{parts, request, typed, pointers, Run(model.project()), onListening, std::move(done)});
-    nextPart(r, 0, model, transcripts);
+        CombinedRun{groups(asks), context, Run(model.project()), onListening, std::move(done)});
+    nextGroup(r, 0, model, transcripts);
 }
 
 LocalCutStep LocalCutStep::of(const EditorModel& model) {
@@ -107,7 +139,7 @@ void LocalCaptions::addToCut(EditorModel& model, Transcripts& transcripts, const
         if (auto url = model.library().media().soundURL(*c.assetID)) sounds.push_back(*url);
     }
     auto paths = std::make_shared<std::vector<std::string>>(std::move(sounds));
-    waitInTurn(paths, 0, transcripts, &model, [&model, targets, cut, done = std::move(done)] {
+    waitInTurn(paths, 0, transcripts, model, [&model, targets, cut, done = std::move(done)] {
         auto add = [targets](Project& p) { addCaptions(p, targets); };
         model.history().commitLive();
         // Join the cut's own undo step only while it is still the newest:

@@ -1,8 +1,9 @@
 #pragma once
 
-// What one Local run carries between its steps, shared by the router, the
-// results and the recipe branch. Main thread only.
+// What one Local run carries between its steps, shared by the entry, the
+// results and the show branch. Main thread only.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,7 +14,9 @@
 
 #include "editor/editor_model.h"
 #include "magic/core/magic_times.h"
+#include "magic/local/asks.h"
 #include "magic/local/local_pointed.h"
+#include "magic/local/local_recipe.h"
 #include "model/media_asset.h"
 
 namespace qf::LocalMagic::detail {
@@ -51,7 +54,17 @@ void release();
 void performOutcome(const LocalPointed::Outcome& outcome, EditorModel& model, int run, bool titleTrace,
                     std::function<void()> done);
 
-// The last routing branch.
-void recipeBranch(const RunPtr& run);
+// The asks the whole-cut show carries out go to it as a recipe; `rest` are
+// carried out after it, on its result, in the same undo step; `notes` are
+// added to its note.
+void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& rest, LocalRecipe recipe,
+              std::vector<std::string> notes);
+// The asks the request handlers carry out, in one plan.
+void handlerAsks(const RunPtr& run, const std::vector<Ask>& asks, const std::vector<std::string>& unread,
+                 std::vector<std::string> notes);
+// The note of a request that asked nothing Local can do.
+void refuse(const RunPtr& run, const Asks& asks);
+// The alert of a request the language model could not read.
+void failed(const RunPtr& run, const std::string& message);
 
 }  // namespace qf::LocalMagic::detail

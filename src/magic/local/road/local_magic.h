@@ -1,9 +1,13 @@
 #pragma once
 
-// The Local tab's run: a typed request read for what it points at, routed to
-// the first on-device planner that claims it, previewed on the thinking
-// overlay, played through the Magic show (or applied as one undo step) and
-// reported in a note. An empty request asks the show for a whole new cut.
+// The Local run: the one road from a typed request to its plan. The request
+// is read once, into asks (ask_reader.h); the asks about the whole edit go
+// to the whole-cut show as a recipe, and every other ask is carried out by
+// its request handler on the show's result (or on the edit as it is), all
+// in one plan and one undo step; the note says what the project now holds
+// and names what was read but could not be done. The popover, the developer
+// flag "--magic-local", the self-test and the tests all start a request
+// here.
 
 #include <cstddef>
 #include <functional>
@@ -18,8 +22,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "magic/core/magic_times.h"
+#include "magic/local/asks.h"
 #include "magic/local/local_brain.h"
-#include "magic/local/local_combined.h"
+#include "magic/local/local_captions.h"
+#include "magic/local/local_speech.h"
 #include "magic/local/local_pointed.h"
 #include "magic/local/local_recipe.h"
 #include "magic/local/recipe_model.h"
@@ -34,8 +41,24 @@ struct Project;
 namespace LocalMagic {
 
 // Returns as soon as the run is under way (or at once when it refuses); the
-// rest happens on the main loop and on workers.
+// rest happens on the main loop and on workers. An empty request asks the
+// show for a whole new cut.
 void run(const QString& text, EditorModel& model);
+
+// The asks of a request as the run reads them, on a project with the
+// pointers the user had: what `run` carries out. `library` gives the scene
+// keywords for "add a shot of the dog"; none reads none.
+Asks read(const QString& text, const Project& project, const MagicPointers& pointers,
+          const LibraryIndex* library = nullptr);
+
+// The same road for a project value alone, at once: the request read into
+// asks and the asks the request handlers carry out planned one after
+// another, with what is said as the two functions give it. The asks about
+// the whole edit need the media analysed by the show and are not planned
+// here. The self-test checks the handlers through it.
+LocalPointed::Outcome answer(const QString& text, const Project& project, const MagicPointers& pointers,
+                             const LocalCaptions::TranscriptFor& captions = {},
+                             const LocalSpeech::TranscriptOf& speech = {});
 
 // Shows or applies a planner's answer and writes its note; `done` runs once
 // the outcome is settled. `run` is the Magic show's run id at the request.
@@ -43,22 +66,17 @@ void perform(const LocalPointed::Outcome& outcome, EditorModel& model, int run, 
 
 // ---- what a run hands off to ----------------------------------------------------------------
 
-// The router's branch tests, in the order they are tried, and the two
-// services a run hands off to. The program uses `standard()`; tests replace
-// entries to watch the order and the hand-offs without the phrase rules.
+// The two services a run hands off to. The program uses `standard()`; tests
+// replace them to watch the hand-offs.
 struct Routes {
-    std::function<bool(const std::string& request)> talking;
-    std::function<bool(const std::string& request)> zoom;
-    std::function<std::vector<LocalCombined::Part>(const std::string& request, const Project&)> combined;
-    std::function<bool(const std::string& request, const Project&)> captions;
-    std::function<bool(const std::string& request, const Project&)> add;
-    std::function<bool(const std::string& request, const Project&)> title;
-    std::function<bool(const std::string& request)> ramp;
     // The whole-cut show (MagicShow::start).
     std::function<void(EditorModel&, bool fromMouse, const LocalRecipe&, std::function<void(QString, bool)> done)>
         start;
-    // The language model the recipe request asks. It is used from a worker
-    // and must outlive every request made with it.
+    // The language model whose answer gives the whole-edit settings. The
+    // program's own is the request reader, read through the asks; another
+    // model's answer is checked against the request's words and takes the
+    // place of the asks' length, pace, look, music and frame. It is used
+    // from a worker and must outlive every request made with it.
     const RecipeModel* recipeModel = nullptr;
 
     static Routes standard();
@@ -66,8 +84,6 @@ struct Routes {
 const Routes& routes();
 // None: the standard routes again.
 void setRoutesForTesting(std::optional<Routes> routes);
-
-// ---- reading the request --------------------------------------------------------------------
 
 // The library items a request points at through its media and folder
 // mentions (a folder's direct files when the text or ":only" asks for them).
@@ -110,18 +126,6 @@ std::optional<Step> newestStep(const EditorModel& model);
 // The "MAGIC LOCAL title" lines of the model's project.
 void logTitles(EditorModel& model);
 
-// ---- the recipe branch ------------------------------------------------------------------------
-
-// The recipe as the request's own words complete it: speed, sound effects,
-// judgement, title, where it goes, whole library, shot count and every shot.
-void complete(LocalRecipe& recipe, const std::string& request);
-// What the request's words say of its reach, once the rest is read: whether
-// it asks for cuts on the beat, and whether an "every shot" or "all my clips"
-// request only changes the shots (a look, a speed, the levels), which on an
-// edit means the edit's own shots rather than a new cut from the library.
-void scope(LocalRecipe& recipe, const std::string& request);
-// `cannotDo` without the comma-separated pieces that hold any of `words`.
-std::string withoutPieces(const std::string& cannotDo, const std::vector<std::string>& words);
 // The library as the media rules read it, kept between requests until an
 // item, its name, kind or media file, or the scene keywords change: a
 // request then looks its words up instead of reading every file and

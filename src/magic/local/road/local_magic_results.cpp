@@ -14,8 +14,8 @@
 #include "magic/magic_agent.h"
 #include "magic/magic_show.h"
 #include "magic/magic_thinking.h"
-#include "prompt/popover/local_magic.h"
-#include "prompt/popover/local_magic_run.h"
+#include "magic/local/road/local_magic.h"
+#include "magic/local/road/local_magic_run.h"
 #include "magic/show/show_player.h"
 #include "platform/core/counted.h"
 

@@ -1,0 +1,416 @@
+// The ask reader. Three passes over one request:
+// 1. The text. @-mentions, quoted texts (and a title's words after
+//    "saying", "called" or a colon) and library files named in plain words
+//    each become one token word, so no rule reads inside them.
+// 2. Clauses. The text is cut at sentence ends, commas and joining words;
+//    a piece that only names things ("and @beach") stays with the clause
+//    before it, and a clause without a verb of its own reads with the verb
+//    of the one before ("add a title and captions").
+// 3. Each clause: what it names (its objects), then the rules in a fixed
+//    order, each taking the words it reads, so a later rule never reads
+//    them again; then the request reader reads looks, pace, frame and
+//    length from the words left, and a clause asking for an edit that
+//    nothing read is kept in the request's own words.
+
+#include "magic/local/ask_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <QRegularExpression>
+
+#include "magic/core/magic_mention.h"
+#include "magic/local/ask_rules.h"
+#include "magic/local/ask_words.h"
+#include "magic/local/local_brain.h"
+#include "magic/local/request_reader.h"
+#include "model/project.h"
+
+namespace qf::AskReader {
+
+using namespace ask_words;
+using namespace ask_rules;
+
+namespace {
+
+// ---- pass 1: tokens -------------------------------------------------------------------------
+
+struct Span {
+    qsizetype from = 0, to = 0;
+    Token token;
+};
+
+bool overlaps(const std::vector<Span>& spans, qsizetype from, qsizetype to) {
+    return std::any_of(spans.begin(), spans.end(), [&](const Span& s) { return from < s.to && s.from < to; });
+}
+
+// Words that name a kind of media after a file's name: "the beach shot".
+bool kindNoun(const QString& w) {
+    static const QStringList nouns{"shot",   "shots",    "clip",  "clips", "footage", "video", "videos",
+                                   "scene",  "scenes",   "take",  "photo", "photos",  "picture", "pictures",
+                                   "image",  "images",   "still", "pic",   "song",    "songs", "track",
+                                   "tracks", "tune",     "music", "file",  "one",     "bit",   "part",
+                                   "recording", "audio", "sound"};
+    return nouns.contains(w);
+}
+
+// Words an edit request uses as ordinary words; a file named only by one of
+// them is named only with a kind noun after it ("the music file").
+bool ordinaryWord(const QString& w) {
+    static const QStringList words{"music", "song",  "sound", "audio", "voice", "title", "text", "intro",
+                                   "outro", "end",   "start", "clip",  "shot",  "video", "photo", "image",
+                                   "picture", "track", "tune", "edit", "cut",   "look",  "speed", "fast",
+                                   "slow",  "new",   "final", "main",  "good",  "best",  "first", "last"};
+    return words.contains(w) || LocalBrain::notThings().contains(w.toStdString());
+}
+
+struct Word {
+    QString text;  // lower-cased
+    qsizetype from = 0, to = 0;
+};
+
+std::vector<Word> plainWords(const QString& lower) {
+    std::vector<Word> out;
+    qsizetype i = 0;
+    while (i < lower.size()) {
+        while (i < lower.size() && !lower[i].isLetterOrNumber()) ++i;
+        const qsizetype start = i;
+        while (i < lower.size() && lower[i].isLetterOrNumber()) ++i;
+        if (i > start) out.push_back({lower.mid(start, i - start), start, i});
+    }
+    return out;
+}
+
+// The words of a file's base name that can name it alone with a kind noun.
+QStringList nameWords(const QString& base) {
+    QStringList out;
+    for (const Word& w : plainWords(base.toLower()))
+        if (w.text.size() >= 3 && std::any_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetter(); }) &&
+            !ordinaryWord(w.text))
+            out << w.text;
+    return out;
+}
+
+void findQuotes(const QString& typed, std::vector<Span>& spans, Reading& r) {
+    static const std::array<QRegularExpression, 4> quotes{
+        QRegularExpression(QStringLiteral("\"([^\"]{1,120})\"")),
+        QRegularExpression(QStringLiteral("\u201c([^\u201d]{1,120})\u201d")),
+        QRegularExpression(QStringLiteral("(?:^|\\s)'(.{1,120}?)'(?=$|\\s|[.,!?;:])")),
+        QRegularExpression(QStringLiteral("(?:^|\\s)\u2018(.{1,120}?)\u2019(?=$|\\s|[.,!?;:])")),
+    };
+    for (const auto& re : quotes)
+        for (auto it = re.globalMatch(typed); it.hasNext();) {
+            const auto m = it.next();
+            const QString inside = m.captured(1).trimmed();
+            if (inside.isEmpty()) continue;
+            const qsizetype from = m.capturedStart(1) - 1, to = m.capturedEnd(1) + 1;
+            if (overlaps(spans, from, to)) continue;
+            spans.push_back({from, to, {Token::Kind::text, r.texts.size()}});
+            r.texts.push_back(inside.toStdString());
+        }
+}
+
+// A title's words without quotes: after "saying", "that says", "called" or
+// a colon that follows a title word ("opening title: Day One"), or after
+// "call it". They end where the sentence or the phrase ends.
+void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) {
+    static const QRegularExpression after(
+        QStringLiteral("\\b(?:titles?|heading|caption|text|card|lower third|words|banner)\\b(?:\\s+[\\w']+){0,4}?"
+                       "\\s*(?:(?<colon>:)(?!\\d)|\\b(?:that says|which says|that reads|which reads|saying|says|reads|"
+                       "reading|called|named|with the words|with the text)\\b)\\s*|\\b(?:call it|name it|titled|"
+                       "entitled)\\s+"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression stop(
+        QStringLiteral("[.,;!?\\n]|\\s+(and|then|at|on|over|in|to|for|from|with|before|after|as|plus|also|under|"
+                       "across)\\s+(the|a|an|it|my|its|this|that|every|all|some|music|start|end|beginning|top|"
+                       "bottom|front|\\d)|\\s+(at|in)\\s+(?=\\d)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = after.globalMatch(typed); it.hasNext();) {
+        const auto m = it.next();
+        // A colon goes with the words it introduces, so the clause isn't cut there.
+        const qsizetype from = m.capturedEnd();
+        const qsizetype spanFrom = m.capturedStart(QStringLiteral("colon")) >= 0 ? m.capturedStart(QStringLiteral("colon")) : from;
+        QString rest = typed.mid(from);
+        if (const auto end = stop.match(rest); end.hasMatch()) rest = rest.left(end.capturedStart());
+        qsizetype length = rest.size();
+        while (length > 0 && rest[length - 1].isSpace()) --length;
+        rest = rest.left(length);
+        if (rest.trimmed().isEmpty() || rest.size() > 80 || overlaps(spans, spanFrom, from + length)) continue;
+        // A title's words never start with a mention.
+        if (rest.startsWith(u'@')) continue;
+        spans.push_back({spanFrom, from + length, {Token::Kind::text, r.texts.size()}});
+        r.texts.push_back(rest.trimmed().toStdString());
+    }
+}
+
+void findMentions(const QString& typed, std::vector<Span>& spans, Reading& r) {
+    const Project& p = r.context.project;
+    r.mentions = MagicMention::find(typed, p.assets, MagicMention::clipLabels(p), MagicMention::markerLabels(p),
+                                    MagicMention::folderLabels(p));
+    for (std::size_t i = 0; i < r.mentions.size(); ++i) {
+        const TextRange range = r.mentions[i].range;
+        spans.push_back({range.location, range.end(), {Token::Kind::mention, i}});
+    }
+}
+
+void addFile(std::vector<Span>& spans, Reading& r, qsizetype from, qsizetype to, std::size_t asset,
+             const QString& typed) {
+    if (overlaps(spans, from, to)) return;
+    spans.push_back({from, to, {Token::Kind::file, r.files.size()}});
+    r.files.push_back(r.context.project.assets[asset].id);
+    r.fileWords.push_back(typed.mid(from, to - from).toStdString());
+}
+
+// Library files named in plain words: the whole name, the name without its
+// extension (alone only when it can't be an ordinary word), the name's
+// words before a kind noun ("the traffic shot", "the short groove song"),
+// and a camera number of three digits or more ("2041" names IMG_2041).
+void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
+    const auto& assets = r.context.project.assets;
+    const QString lower = typed.toLower();
+    if (lower.size() != typed.size()) return;
+    const std::vector<Word> words = plainWords(lower);
+    auto wholeAt = [&](const QString& form, qsizetype at) {
+        const qsizetype end = at + form.size();
+        return (at == 0 || !lower[at - 1].isLetterOrNumber()) && (end >= lower.size() || !lower[end].isLetterOrNumber());
+    };
+    struct Form {
+        QString text;
+        std::size_t asset;
+        bool needsNoun;
+    };
+    std::vector<Form> forms;
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        const QString name = QString::fromStdString(assets[i].name).trimmed().toLower();
+        if (name.size() < 3) continue;
+        // A name that is an everyday word ("photo", "music") names its file
+        // only with a kind noun after it, whether or not it has an extension.
+        const bool plainName = std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetter(); });
+        forms.push_back({name, i, plainName && ordinaryWord(name)});
+        const QString base = name.left(name.lastIndexOf(u'.') > 0 ? name.lastIndexOf(u'.') : name.size());
+        if (base.size() < 3 || base == name) continue;
+        const bool plain = std::all_of(base.begin(), base.end(), [](QChar c) { return c.isLetter(); });
+        forms.push_back({base, i, plain && ordinaryWord(base)});
+        QString spaced = base;
+        spaced.replace(QRegularExpression(QStringLiteral("[-_.]+")), QStringLiteral(" "));
+        if (spaced != base) forms.push_back({spaced.simplified(), i, false});
+    }
+    std::stable_sort(forms.begin(), forms.end(), [](const Form& a, const Form& b) { return a.text.size() > b.text.size(); });
+    for (const Form& f : forms)
+        for (qsizetype at = lower.indexOf(f.text); at >= 0; at = lower.indexOf(f.text, at + 1)) {
+            if (!wholeAt(f.text, at) || (at > 0 && lower[at - 1] == u'@')) continue;
+            if (f.needsNoun) {
+                const auto next = std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.from > at; });
+                if (next == words.end() || !kindNoun(next->text)) continue;
+            }
+            addFile(spans, r, at, at + f.text.size(), f.asset, typed);
+        }
+
+    // The words of one name before a kind noun.
+    std::vector<QStringList> nameWordsOf;
+    for (const MediaAsset& a : assets) {
+        const QString name = QString::fromStdString(a.name);
+        nameWordsOf.push_back(nameWords(name.left(name.lastIndexOf(u'.') > 0 ? name.lastIndexOf(u'.') : name.size())));
+    }
+    for (std::size_t k = 0; k + 1 < words.size(); ++k) {
+        if (!kindNoun(words[k + 1].text)) continue;
+        // The longest run of name words ending at word k that one file's name holds.
+        std::optional<std::size_t> owner;
+        std::size_t first = k + 1;
+        for (std::size_t j = k + 1; j-- > 0;) {
+            std::vector<std::size_t> holders;
+            for (std::size_t a = 0; a < assets.size(); ++a) {
+                bool all = true;
+                for (std::size_t x = j; x <= k && all; ++x) all = nameWordsOf[a].contains(words[x].text);
+                if (all) holders.push_back(a);
+            }
+            if (holders.size() != 1) break;
+            owner = holders.front();
+            first = j;
+        }
+        if (!owner) continue;
+        const bool long4 = std::any_of(words.begin() + qsizetype(first), words.begin() + qsizetype(k) + 1,
+                                       [](const Word& w) { return w.text.size() >= 4; });
+        if (long4) addFile(spans, r, words[first].from, words[k].to, *owner, typed);
+    }
+
+    for (const Word& w : words) {
+        if (w.text.size() < 3 || !std::all_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isDigit(); }))
+            continue;
+        for (std::size_t a = 0; a < assets.size(); ++a) {
+            const QString name = QString::fromStdString(assets[a].name);
+            QString base = name.left(name.lastIndexOf(u'.') > 0 ? name.lastIndexOf(u'.') : name.size());
+            static const QRegularExpression digitRun(QStringLiteral("\\d+"));
+            bool hit = false;
+            for (auto it = digitRun.globalMatch(base); it.hasNext() && !hit;) hit = it.next().captured() == w.text;
+            if (hit) {
+                addFile(spans, r, w.from, w.to, a, typed);
+                break;
+            }
+        }
+    }
+}
+
+QString tokenised(const QString& typed, std::vector<Span> spans, Reading& r) {
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.from > b.from; });
+    QString out = typed;
+    for (const Span& s : spans) {
+        const QString word = tokenWord(s.token.kind, s.token.index);
+        r.originals[word.toStdString()] = typed.mid(s.from, s.to - s.from).toStdString();
+        out.replace(s.from, s.to - s.from, u' ' + word + u' ');
+    }
+    return out;
+}
+
+// ---- pass 2: clauses ------------------------------------------------------------------------
+
+bool onlyNames(const Clause& c) {
+    if (c.w.empty()) return false;
+    bool named = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (t && t->kind != Token::Kind::text) {
+            named = true;
+            continue;
+        }
+        if (oneOf(c.w[i], {"the", "a", "an", "my", "this", "that", "one", "too", "also"})) continue;
+        // "the beach shot": a kind noun right after a name.
+        if (i > 0 && token(c.w[i - 1]) && kindNoun(QString::fromStdString(c.w[i]))) continue;
+        return false;
+    }
+    return named;
+}
+
+std::vector<Clause> clausesOf(const QString& text) {
+    std::vector<Clause> out;
+    for (const QString& piece : ask_words::clauses(text)) {
+        Clause c(piece);
+        if (c.w.empty()) continue;
+        if (!out.empty() && onlyNames(c)) {
+            out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
+            continue;
+        }
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- pass 3: each clause ----------------------------------------------------------------------
+
+Asks read(const std::string& typedText, const Context& context) {
+    Reading r{context};
+    const QString typed = QString::fromStdString(typedText);
+    std::vector<Span> spans;
+    findMentions(typed, spans, r);
+    findQuotes(typed, spans, r);
+    findTitleWords(typed, spans, r);
+    findNames(typed, spans, r);
+    const QString text = tokenised(typed, std::move(spans), r);
+
+    r.out.judgement = LocalBrain::asksJudgement(typedText);
+    std::vector<Clause> clauses = clausesOf(text);
+    for (std::size_t i = 0; i < clauses.size(); ++i) readClause(clauses[i], r);
+    finish(r);
+    r.out.question = typed.contains(u'?') && r.out.asks.empty();
+    return r.out;
+}
+
+namespace {
+
+std::string amountText(const AskAmount& a) {
+    char buffer[64];
+    switch (a.kind) {
+        case AskAmount::Kind::none: return a.slight ? " a bit" : "";
+        case AskAmount::Kind::absolute: std::snprintf(buffer, sizeof buffer, " =%g", a.value); break;
+        case AskAmount::Kind::relative: std::snprintf(buffer, sizeof buffer, " %+g", a.value); break;
+        case AskAmount::Kind::factor: std::snprintf(buffer, sizeof buffer, " x%g", a.value); break;
+    }
+    return buffer + std::string(a.slight ? " a bit" : "");
+}
+
+std::string whatText(Ask::What w) {
+    switch (w) {
+        case Ask::What::look: return "look";
+        case Ask::What::speed: return "speed";
+        case Ask::What::length: return "length";
+        case Ask::What::pace: return "pace";
+        case Ask::What::music: return "music";
+        case Ask::What::frame: return "frame";
+        case Ask::What::title: return "title";
+        case Ask::What::captions: return "captions";
+        case Ask::What::pauses: return "pauses";
+        case Ask::What::zoom: return "zoom";
+        case Ask::What::ramp: return "ramp";
+        case Ask::What::order: return "order";
+        case Ask::What::add: return "add";
+        case Ask::What::shown: return "shown";
+        case Ask::What::remove: return "remove";
+        case Ask::What::keep: return "keep";
+        case Ask::What::levels: return "levels";
+        case Ask::What::gain: return "gain";
+        case Ask::What::soundEffects: return "sound effects";
+        case Ask::What::split: return "split";
+        case Ask::What::endHere: return "end here";
+        case Ask::What::startHere: return "start here";
+        case Ask::What::improve: return "improve";
+        case Ask::What::newCut: return "new cut";
+    }
+    return "?";
+}
+
+std::string nameOf(const Uuid& id, const Project& p) {
+    if (const auto a = p.asset(id)) return a->name;
+    if (const auto c = p.clip(id)) return p.name(*c);
+    return "?";
+}
+
+}  // namespace
+
+std::string describe(const Asks& asks, const Project& project) {
+    std::string out;
+    for (const Ask& a : asks.asks) {
+        if (!out.empty()) out += "; ";
+        out += whatText(a.what);
+        if (a.music) {
+            static const char* const ops[] = {"add", "remove", "level", "swap"};
+            out += std::string(" ") + ops[static_cast<int>(a.music->op)];
+            if (a.music->song) out += " " + nameOf(*a.music->song, project);
+            if (a.music->quiet) out += " quiet";
+        }
+        if (a.remove) out += " off";
+        if (!a.value.empty()) out += " " + a.value;
+        out += amountText(a.amount);
+        if (a.count) out += " count " + std::to_string(a.count);
+        if (a.place) out += " " + a.place->phrase;
+        const AskTarget& t = a.target;
+        switch (t.kind) {
+            case AskTarget::Kind::edit: break;
+            case AskTarget::Kind::files:
+            case AskTarget::Kind::clips: {
+                out += t.except ? " except" : " on";
+                std::vector<Uuid> ids = t.files;
+                ids.insert(ids.end(), t.clips.begin(), t.clips.end());
+                for (const Uuid& id : ids) out += " " + nameOf(id, project);
+                break;
+            }
+            case AskTarget::Kind::selection: out += " on the selection"; break;
+            case AskTarget::Kind::range: out += " on the range"; break;
+            case AskTarget::Kind::playhead: out += " at the playhead"; break;
+            case AskTarget::Kind::music: out += " on the music"; break;
+            case AskTarget::Kind::titles: out += " on the titles"; break;
+            case AskTarget::Kind::captions: out += " on the captions"; break;
+        }
+    }
+    if (!asks.unread.empty()) {
+        out += " | unread:";
+        for (const std::string& u : asks.unread) out += " " + u + ";";
+        out.pop_back();
+    }
+    return out;
+}
+
+}  // namespace qf::AskReader

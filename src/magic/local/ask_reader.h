@@ -1,0 +1,42 @@
+#pragma once
+
+// The one reading of a typed Local request: the words become asks (asks.h),
+// each with what it changes, what it is about and by how much. Every phrase
+// is matched as whole words, so "slower" holds no "lower" and "subtitles" no
+// "title"; each word is read by one ask at most, so a title's text or a
+// place ("over the music") is never read again as a look or a level. What
+// the words ask that nothing here reads is kept in the request's own words.
+// Pure: it reads the project and the pointers it is given and changes
+// nothing.
+
+#include <string>
+
+#include "magic/core/magic_times.h"
+#include "magic/local/asks.h"
+
+namespace qf {
+
+struct Project;
+class LibraryIndex;
+
+namespace AskReader {
+
+struct Context {
+    const Project& project;
+    // Where the user pointed when asking: the selection, the range, the playhead.
+    MagicPointers pointers{};
+    // The library with its scene keywords, for "add a shot of the dog"; none
+    // reads no scene keywords.
+    const LibraryIndex* library = nullptr;
+};
+
+// `typed`: the request as typed, with its @-mentions (marker mentions
+// already written as their clock times).
+Asks read(const std::string& typed, const Context& context);
+
+// A short line of what was read, for the developer log and tests:
+// "look Mono on files city.mp4; title “Hi” at the end | unread: add a lens flare".
+std::string describe(const Asks& asks, const Project& project);
+
+}  // namespace AskReader
+}  // namespace qf

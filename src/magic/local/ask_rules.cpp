@@ -1,0 +1,1462 @@
+// The rules of one clause, tried in a fixed order: titles (whose own words
+// no later rule reads), captions, pauses in speech, zooms, speed ramps, shot
+// order, adding clips or a shot of something, the playhead, music, levels,
+// the sound of named clips, taking out or keeping, speed, sound effects,
+// relative lengths, a new cut; then the request reader on the words left
+// for looks, pace, frame and lengths. Each rule takes the words it reads.
+
+#include "magic/local/ask_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <QRegularExpression>
+
+#include "magic/core/magic_times.h"
+#include "magic/local/local_brain.h"
+#include "magic/local/request_reader.h"
+#include "model/project.h"
+#include "model/transcript.h"
+
+namespace qf::ask_rules {
+
+using namespace ask_words;
+
+std::string Reading::typed(const Clause& c, std::size_t from, std::size_t to) const {
+    std::string out;
+    for (std::size_t k = from; k < std::min(to, c.w.size()); ++k) {
+        std::string w = c.w[k];
+        if (const auto found = originals.find(w); found != originals.end()) w = found->second;
+        if (w == "qfandqf") w = "and";
+        out += (out.empty() ? "" : " ") + w;
+    }
+    return out;
+}
+
+namespace {
+
+// ---- small helpers --------------------------------------------------------------------------
+
+bool isPicture(const Clip& c) { return c.kind == ClipKind::video || c.kind == ClipKind::image; }
+
+const std::initializer_list<std::string_view> kPolite{
+    "please", "pls",   "can",  "could", "would", "will", "you",  "i",     "i'd",  "we",   "want",  "wanna",
+    "to",     "like",  "love", "let's", "lets",  "just", "maybe", "kindly", "now", "ok",   "okay",  "hey",
+    "hi",     "so",    "also", "me",    "us",    "need", "should", "try",  "and",  "then", "lastly", "finally",
+    "first",  "next",  "oh",   "actually", "really", "quickly", "go", "ahead", "help", "must", "im", "i'm",
+    "gonna", "going", "id", "we'd", "you're", "mind"};
+
+const std::initializer_list<std::string_view> kVerbs{
+    "make",    "add",     "put",     "turn",    "give",     "set",      "use",     "remove",  "delete",
+    "take",    "cut",     "trim",    "drop",    "get",      "keep",     "swap",    "switch",  "change",
+    "replace", "move",    "play",    "speed",   "slow",     "zoom",     "split",   "end",     "start",
+    "mute",    "lower",   "raise",   "bring",   "include",  "insert",   "append",  "stick",   "throw",
+    "apply",   "lose",    "ditch",   "kill",    "reorder",  "shorten",  "lengthen", "extend", "tighten",
+    "fade",    "have",    "let",     "show",    "write",
+    "do",      "stretch", "double",  "halve",   "crop",     "flip",     "rotate",  "boost",   "reduce",
+    "increase", "decrease", "normalise", "normalize", "balance", "shuffle",
+    "open",    "close",   "finish",  "begin",   "edit",     "recut",    "create",  "build",   "convert",
+    "brighten", "darken", "push",
+    "pull",    "place",   "leave",   "skip",    "exclude",  "lay",      "score",   "transcribe", "fix",
+    "polish",  "improve", "clean",   "tidy",    "chop",     "shave",    "render",  "export",  "blur",
+    "sharpen", "stabilise", "stabilize", "frame", "reframe", "resize",  "lighten", "quieten"};
+
+bool isVerb(std::string_view w) { return oneOf(w, kVerbs); }
+
+// The clause's own verb: its first word after the politeness.
+std::string ownVerb(const Clause& c) {
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (oneOf(c.w[i], kPolite)) continue;
+        return isVerb(c.w[i]) ? c.w[i] : std::string();
+    }
+    return {};
+}
+
+Ask make(Ask::What what, const Clause& c, const Reading& r) {
+    Ask a;
+    a.what = what;
+    a.words = r.typed(c);
+    return a;
+}
+
+// The first word of a kind of token in [from, to).
+std::optional<std::size_t> tokenIn(const Clause& c, Token::Kind kind, std::size_t from = 0,
+                                   std::size_t to = std::string::npos) {
+    for (std::size_t i = from; i < std::min(to, c.w.size()); ++i)
+        if (const auto t = token(c.w[i]); t && t->kind == kind) return i;
+    return std::nullopt;
+}
+
+void useWord(Clause& c, std::initializer_list<std::string_view> words, std::size_t from = 0) {
+    for (std::size_t i = from; i < c.w.size(); ++i)
+        if (!c.usedAt(i) && oneOf(c.w[i], words)) c.use(i, i + 1);
+}
+
+void useHit(Clause& c, const std::optional<Hit>& h) {
+    if (h) c.use(h->begin, h->end);
+}
+
+// Uses every phrase of the list wherever it stands.
+void useAll(Clause& c, std::initializer_list<std::string_view> phrases) {
+    for (std::size_t from = 0;;) {
+        const auto h = find(c, phrases, from);
+        if (!h) return;
+        c.use(h->begin, h->end);
+        from = h->end;
+    }
+}
+
+// The articles and little words around what a rule read.
+void useLittle(Clause& c) {
+    static const std::initializer_list<std::string_view> little{"the", "a", "an", "some", "my", "it", "this",
+                                                                 "that", "to", "on", "in", "of", "for", "with",
+                                                                 "please", "its", "these", "those", "them"};
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (!c.usedAt(i) && oneOf(c.w[i], little)) {
+            const bool before = i + 1 < c.w.size() && c.usedAt(i + 1);
+            const bool after = i > 0 && c.usedAt(i - 1);
+            if (before || after) c.use(i, i + 1);
+        }
+}
+
+void usePolite(Clause& c) {
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (!oneOf(c.w[i], kPolite)) break;
+        c.use(i, i + 1);
+    }
+}
+
+std::string clipNameFor(const Clip& c, const Project& p) { return p.name(c); }
+
+// ---- what a clause names --------------------------------------------------------------------
+
+void addUnique(std::vector<Uuid>& list, const Uuid& id) {
+    if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+}
+
+Objects objectsOf(const Clause& c, const Reading& r) {
+    Objects o;
+    const Project& p = r.context.project;
+    std::vector<std::string> said;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (!t || t->kind == Token::Kind::text) continue;
+        if (t->kind == Token::Kind::file) {
+            const Uuid id = r.files[t->index];
+            const auto a = p.asset(id);
+            addUnique(a && a->kind == MediaKind::audio ? o.songs : o.pictures, id);
+            o.named.push_back(id);
+            said.push_back(r.fileWords[t->index]);
+            continue;
+        }
+        const MagicMention& m = r.mentions[t->index].mention;
+        said.push_back(r.typed(c, i, i + 1));
+        switch (m.kind) {
+            case MagicMention::Kind::media: {
+                const auto a = p.asset(m.id);
+                addUnique(a && a->kind == MediaKind::audio ? o.songs : o.pictures, m.id);
+                o.named.push_back(m.id);
+                break;
+            }
+            case MagicMention::Kind::clip: {
+                addUnique(o.clips, m.id);
+                o.named.push_back(m.id);
+                break;
+            }
+            case MagicMention::Kind::selected: o.selection = true; break;
+            case MagicMention::Kind::range: o.range = true; break;
+            case MagicMention::Kind::playhead: o.playhead = true; break;
+            case MagicMention::Kind::marker:
+                if (p.markers)
+                    for (const Marker& mk : *p.markers)
+                        if (mk.id == m.id) o.marker = mk.time;
+                break;
+            case MagicMention::Kind::folder: {
+                const auto labels = MagicMention::folderLabels(p);
+                for (const auto& l : labels) {
+                    if (l.path != m.path) continue;
+                    for (const Uuid& id : l.filesFor(QString::fromStdString(r.typed(c)), m.only)) {
+                        const auto a = p.asset(id);
+                        addUnique(a && a->kind == MediaKind::audio ? o.songs : o.pictures, id);
+                        o.named.push_back(id);
+                    }
+                }
+                break;
+            }
+        }
+    }
+    if (!r.context.pointers.selected.empty() &&
+        has(c, {"selected", "selection", "this clip", "this shot", "these clips", "these shots", "that clip",
+                "that shot", "those clips", "those shots"}, true))
+        o.selection = true;
+    const QString text = QString::fromStdString(r.typed(c));
+    if (const auto span = MagicTimes::span(text, p.fps)) o.span = std::pair(span->start, span->end);
+    if (o.span || has(c, {"in/out", "in&out points", "in&out range", "marked range", "the range", "marked section",
+                          "marked part", "in point", "out point"}, true))
+        o.range = true;
+    if (has(c, {"playhead", "right here", "at this point", "play head"}, true)) o.playhead = true;
+    if (has(c, {"music", "song", "soundtrack*", "tune", "backing track", "background track", "music track"}, true) ||
+        !o.songs.empty())
+        o.music = true;
+    if (const auto h = find(c, {"except", "apart from", "other than", "but not", "besides", "everything but",
+                                "all but", "save for", "but leave", "but keep", "everything except", "excluding",
+                                "not including"}, 0, true)) {
+        const auto first = std::find_if(c.w.begin() + qsizetype(h->end), c.w.end(),
+                                        [](const std::string& w) { return token(w).has_value(); });
+        o.except = first != c.w.end();
+    }
+    for (const auto& s : said) o.words += (o.words.empty() ? "" : ", ") + s;
+    return o;
+}
+
+AskTarget pictureTarget(const Objects& o, const Reading& r) {
+    AskTarget t;
+    t.words = o.words;
+    t.except = o.except;
+    if (!o.pictures.empty() || !o.clips.empty()) {
+        t.kind = o.pictures.empty() ? AskTarget::Kind::clips : AskTarget::Kind::files;
+        t.files = o.pictures;
+        t.clips = o.clips;
+        t.named = o.named;
+    } else if (o.selection) {
+        t.kind = AskTarget::Kind::selection;
+        t.clips = r.context.pointers.selected;
+        t.words = "the selected clips";
+    } else if (o.range) {
+        t.kind = AskTarget::Kind::range;
+        t.span = o.span;
+    } else if (o.playhead) {
+        t.kind = AskTarget::Kind::playhead;
+    }
+    return t;
+}
+
+AskTarget musicTarget(const Objects& o) {
+    AskTarget t;
+    t.kind = AskTarget::Kind::music;
+    t.files = o.songs;
+    t.words = o.words.empty() ? "the music" : o.words;
+    return t;
+}
+
+// ---- titles ---------------------------------------------------------------------------------
+
+const std::initializer_list<std::string_view> kTitleNouns{
+    "title",        "title card", "lower third", "heading",     "end card",   "end screen",  "end title",
+    "opening title", "intro title", "closing title", "title screen", "intro card", "opening card", "banner",
+    "headline",     "text overlay", "caption card"};
+
+AskPlace titlePlace(Clause& c, const Reading& r) {
+    const Project& p = r.context.project;
+    const QString text = QString::fromStdString(r.typed(c));
+    if (!MagicTimes::span(text, p.fps))
+        for (const auto& t : MagicTimes::times(text, p.fps))
+            if (!t.unitOnly) {
+                AskPlace at{AskPlace::Kind::time, t.seconds, {}, "at " + MagicMention::clock(t.seconds).toStdString()};
+                // The time's own words.
+                for (std::size_t i = 0; i < c.w.size(); ++i)
+                    if (c.w[i].find(':') != std::string::npos) c.use(i, i + 1);
+                useWord(c, {"at", "from"});
+                return at;
+            }
+    // The title's own noun may say where it goes ("an end title"), so read words already read.
+    if (const auto h = find(c, {"at the end", "the end", "at end", "in the end", "to the end", "end of", "ending",
+                                "end screen", "end card", "end title", "outro", "closing", "at the close", "last shot",
+                                "at the finish", "final shot", "finale", "end", "last", "closing title"},
+                            0, true)) {
+        c.use(h->begin, h->end);
+        useWord(c, {"of", "the", "video", "edit", "it"}, h->end);
+        return {AskPlace::Kind::end, 0, {}, "at the end"};
+    }
+    if (const auto h = find(c, {"playhead", "here", "right now", "this point", "play head"})) {
+        c.use(h->begin, h->end);
+        useWord(c, {"at", "the"});
+        return {AskPlace::Kind::playhead, 0, {}, "at the playhead"};
+    }
+    useAll(c, {"at the start", "at the beginning", "the start", "the beginning", "start", "beginning", "opening",
+               "intro", "first", "open with"});
+    return AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
+}
+
+bool titles(Clause& c, Reading& r, const std::string& verb) {
+    // "No title", "without a title": a new cut without one; nothing to do.
+    if (const auto no = find(c, {"no title", "without a title", "without title", "no text", "without text",
+                                 "without any text", "no titles"})) {
+        c.use(no->begin, no->end);
+        return false;
+    }
+    const auto text = tokenIn(c, Token::Kind::text);
+    auto noun = find(c, kTitleNouns);
+    const bool writing = oneOf(verb, {"add", "put", "write", "type", "show", "display", "include", "insert",
+                                      "stick", "place", "throw", "call", "name", "have", "give", "make", "open",
+                                      "start", "end", "finish", "close", "overlay"});
+    // Text words stand for a title only with a title's words ("add text",
+    // "text saying", "words on screen"), or quoted words to write.
+    std::optional<Hit> textNoun;
+    if (!noun) textNoun = find(c, {"text", "words", "caption", "subtitle", "writing", "call it", "name it"});
+    if (!noun && !(text && (textNoun || writing))) return false;
+
+    // Taking titles off, or changing a title's looks, Local can't do.
+    const auto off = find(c, {"remove", "delete", "take out", "take off", "get rid of", "drop", "lose", "kill"});
+    if (noun && off && off->begin < noun->begin && !text) {
+        r.out.unread.push_back(r.typed(c));
+        c.use(0, c.w.size());
+        return true;
+    }
+    if (noun && !text && !writing && has(c, {"bigger", "smaller", "font", "move", "colour", "color", "change", "edit",
+                                            "larger", "bold"})) {
+        r.out.unread.push_back(r.typed(c));
+        c.use(0, c.w.size());
+        return true;
+    }
+    Ask a = make(Ask::What::title, c, r);
+    if (text) {
+        a.value = r.texts[token(c.w[*text])->index];
+        c.use(*text, *text + 1);
+    }
+    useHit(c, noun);
+    useHit(c, textNoun);
+    useAll(c, {"saying", "says", "that says", "which says", "that reads", "reads", "reading", "called", "named",
+               "with the words", "with the text", "over the music", "over the video", "over the picture",
+               "over the footage", "over it", "over everything", "on top", "on screen", "on the screen", "on it",
+               "to it", "for # second*", "for # sec*", "for a few second*", "card", "text", "up"});
+    useWord(c, {"add", "put", "write", "type", "show", "display", "include", "insert", "stick", "place", "throw",
+                "call", "name", "have", "give", "overlay", "titled", "entitled", "with", "as", "big", "small",
+                "short", "nice", "simple"});
+    a.place = titlePlace(c, r);
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- captions -------------------------------------------------------------------------------
+
+bool captions(Clause& c, Reading& r, const Objects& o) {
+    const auto noun = find(c, {"caption*", "subtitle*", "closed caption*", "cc", "transcri*", "words on screen",
+                               "words on the screen"});
+    if (!noun) return false;
+    Ask a = make(Ask::What::captions, c, r);
+    const auto off = find(c, {"remove", "delete", "take off", "take away", "get rid of", "no", "without", "turn off",
+                              "hide", "drop", "lose", "kill", "don't want", "dont want"});
+    const auto offAfter = at(c, noun->end, "off");
+    a.remove = (off && off->begin < noun->begin && !negated(c.w, off->begin)) || offAfter.has_value();
+    if (o.selection || !o.clips.empty() || !o.pictures.empty()) a.target = pictureTarget(o, r);
+    c.use(noun->begin, noun->end);
+    useHit(c, off);
+    useHit(c, offAfter);
+    useAll(c, {"turn on", "switch on", "put on", "as they talk", "as they speak", "of what's said",
+               "of what they say", "for what's said", "for the talking", "for the speech"});
+    useWord(c, {"add", "put", "show", "generate", "make", "include", "give", "create", "do", "auto", "automatic",
+                "burn", "burned", "burnt", "in", "english"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- pauses in speech -----------------------------------------------------------------------
+
+bool pauses(Clause& c, Reading& r, const Objects& o) {
+    auto h = find(c, {"pauses", "dead air", "dead space", "silences", "silent bits", "silent parts", "silent gaps",
+                      "silent moments", "um", "ums", "umm", "umms", "uh", "uhs", "uhm", "erm", "filler*",
+                      "jump cut*", "jumpcut*", "tighten the talk*", "tighten the speech", "tighten what",
+                      "gaps in the talk*", "gaps in the speech", "gaps between the words", "awkward silence*",
+                      "long pause*", "the gaps when", "breaks in the speech", "stammer*", "hesitation*"});
+    if (!h) {
+        // "Cut the pause", "remove the silence": the singular with a verb that takes it out.
+        const auto one = find(c, {"pause", "silence", "gap", "gaps"});
+        if (!one || !has(c, {"cut", "remove", "trim", "take out", "get rid of", "lose", "drop", "delete", "kill",
+                             "tighten", "shorten", "skip"}) ||
+            !has(c, {"talk*", "speech", "speak*", "said", "saying", "voice", "dialogue", "pause", "silence",
+                     "interview"}, true))
+            return false;
+        h = one;
+    }
+    Ask a = make(Ask::What::pauses, c, r);
+    if (o.selection || !o.clips.empty() || !o.pictures.empty()) a.target = pictureTarget(o, r);
+    c.use(h->begin, h->end);
+    useAll(c, {"cut out", "take out", "get rid of", "in the talk*", "in the speech", "when they talk", "in between",
+               "between the words", "between sentences", "long", "all the", "awkward", "words"});
+    useWord(c, {"cut", "remove", "trim", "lose", "drop", "delete", "kill", "tighten", "shorten", "skip", "and"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- zooms ----------------------------------------------------------------------------------
+
+// The zoom factor a text names: "2x", "1.5 x", "3×", "150%"; above 1, at most 10.
+std::optional<double> zoomScale(const std::string& text) {
+    const QString q = QString::fromStdString(text);
+    static const QRegularExpression times(QStringLiteral("(\\d+(\\.\\d+)?)\\s*[x×]"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    if (const auto m = times.match(q); m.hasMatch()) {
+        bool ok = false;
+        const double v = m.captured(1).toDouble(&ok);
+        if (ok && v > 1 && v <= 10) return v;
+    }
+    static const QRegularExpression percent(QStringLiteral("(\\d+)\\s*%"));
+    if (const auto m = percent.match(q); m.hasMatch()) {
+        bool ok = false;
+        const double p = m.captured(1).toDouble(&ok);
+        if (ok && p > 100 && p <= 1000) return p / 100;
+    }
+    return std::nullopt;
+}
+
+bool zooms(Clause& c, Reading& r, const Objects& o) {
+    const auto h = find(c, {"zoom*", "push in", "punch in", "ken burns", "punch&in"});
+    if (!h) return false;
+    Ask a = make(Ask::What::zoom, c, r);
+    const auto off = find(c, {"remove", "take off", "turn off", "no zoom*", "without zoom*", "stop zoom*",
+                              "get rid of", "undo the zoom", "delete", "zoom off", "zooms off", "lose"});
+    a.remove = off && !negated(c.w, off->begin);
+    const auto inOut = find(c, {"in&out", "in then out", "in and back out", "back out", "in/out", "in then back out",
+                                "and back"});
+    const auto out = find(c, {"zoom out", "zooms out", "zooming out", "zoom&out", "pull out", "pull back", "out"},
+                          h->begin, true);
+    a.value = inOut ? "inOut" : (out && !at(c, out->begin, "in&out", true)) ? "out" : "in";
+    const auto steady = find(c, {"linear", "steady", "steadily", "even pace", "constant", "constantly", "evenly"});
+    a.steady = steady.has_value();
+    if (const auto scale = zoomScale(r.typed(c))) a.amount = AskAmount::absolute(*scale);
+    if (o.picture() && !o.playhead) a.target = pictureTarget(o, r);
+    c.use(h->begin, h->end);
+    useHit(c, off);
+    useHit(c, inOut);
+    useHit(c, out);
+    useHit(c, steady);
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if ((decimal(c.w[i]) && i + 1 < c.w.size() && oneOf(c.w[i + 1], {"x", "%", "times"})) ||
+            ((c.w[i] == "x" || c.w[i] == "%") && i > 0 && decimal(c.w[i - 1])))
+            c.use(i, i + 1);
+    useWord(c, {"in", "slowly", "slow", "gently", "quickly", "quick", "fast", "smoothly", "smooth", "gradually",
+                "add", "put", "do", "give", "apply", "animation", "animated", "effect", "move", "bit", "little",
+                "more", "tight", "tighter", "closer", "close", "at", "pace"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- speed ramps ----------------------------------------------------------------------------
+
+bool ramps(Clause& c, Reading& r, const Objects& o) {
+    const auto h = find(c, {"ramp*", "speed ramp*", "slow mo moment", "slowmo moment", "slow motion moment",
+                            "slo mo moment", "slow mo moments", "slow motion moments"});
+    if (!h) return false;
+    Ask a = make(Ask::What::ramp, c, r);
+    const auto cuts = find(c, {"cut*", "transition*", "between", "into each", "into the next", "whip"}, 0, true);
+    a.value = cuts ? "cuts" : "moment";
+    const std::string text = r.typed(c);
+    if (const auto speed = LocalBrain::speed(text))
+        a.amount = AskAmount::absolute(*speed);
+    else if (a.value == "moment" && has(c, {"fast", "speed up"}, true))
+        a.amount = AskAmount::absolute(3);
+    if (o.picture() && !o.playhead) a.target = pictureTarget(o, r);
+    c.use(0, c.w.size());
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- shot order -----------------------------------------------------------------------------
+
+// A shot on the timeline: a clip of the project, or a library item that a
+// picture clip uses.
+bool inEdit(const Uuid& id, const Project& p) {
+    if (p.clip(id)) return true;
+    return std::any_of(p.clips.begin(), p.clips.end(), [&](const Clip& c) { return isPicture(c) && c.assetID == id; });
+}
+
+bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
+    if (o.named.empty() || !o.songs.empty()) return false;
+    const Project& p = r.context.project;
+    if (oneOf(verb, {"add", "insert", "include", "append", "stick", "throw", "bring"})) return false;
+    if (!inEdit(o.named.front(), p) && oneOf(verb, {"put", "place"})) return false;
+    std::optional<std::string> kind;
+    std::optional<Hit> hit;
+    if (o.named.size() >= 2) {
+        if ((hit = find(c, {"swap", "switch", "trade places", "flip", "exchange", "switch around", "swap around"})))
+            kind = "swap";
+        else if ((hit = find(c, {"in front of", "infront of", "before", "ahead of", "earlier than", "precede*"})))
+            kind = "before";
+        else if ((hit = find(c, {"after", "behind", "following", "later than", "follow*"})))
+            kind = "after";
+    }
+    if (!kind) {
+        if ((hit = find(c, {"to the start", "to the beginning", "to the front", "at the start", "at the beginning",
+                            "open on", "open with", "start with", "start on", "begin with", "first shot", "go first",
+                            "come first", "opening shot", "open the video with"})))
+            kind = "start";
+        else if ((hit = find(c, {"to the end", "at the end", "end on", "end with", "close on", "close with",
+                                 "last shot", "go last", "come last", "closing shot", "finish with", "finish on"})))
+            kind = "end";
+    }
+    if (!kind && oneOf(verb, {"put", "move", "place", "have", "make"})) {
+        // "Put @city first", "move @photo last".
+        std::size_t last = c.w.size();
+        while (last > 0 && oneOf(c.w[last - 1], {"please", "instead", "now"})) --last;
+        if (last > 0 && oneOf(c.w[last - 1], {"first", "last"})) {
+            kind = c.w[last - 1] == "first" ? "start" : "end";
+            hit = Hit{last - 1, last};
+        }
+    }
+    if (!kind) return false;
+    Ask a = make(Ask::What::order, c, r);
+    a.value = *kind;
+    a.target = pictureTarget(o, r);
+    a.target.named = o.named;
+    useHit(c, hit);
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (token(c.w[i])) c.use(i, i + 1);
+    useWord(c, {"swap", "switch", "move", "put", "place", "have", "make", "reorder", "and", "with", "shot", "shots",
+                "clip", "clips", "around", "places", "the", "order", "of"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- adding clips ---------------------------------------------------------------------------
+
+const std::initializer_list<std::string_view> kAddVerbs{"add",  "put",  "append", "insert", "stick", "throw in",
+                                                         "include", "bring in", "drop in", "throw", "tack on"};
+const std::initializer_list<std::string_view> kClipNouns{"clip", "shot", "video", "photo", "picture", "image",
+                                                          "footage", "still", "scene", "take"};
+
+std::vector<Clip> orderedClips(const Project& p) {
+    std::vector<Clip> first, all;
+    for (const auto& c : p.clips) {
+        if (!isPicture(c)) continue;
+        all.push_back(c);
+        if (!p.videoTracks.empty() && c.trackID == p.videoTracks.front().id) first.push_back(c);
+    }
+    auto& out = first.empty() ? all : first;
+    std::stable_sort(out.begin(), out.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    return out;
+}
+
+std::optional<int> ordinal(const std::string& w) {
+    static const std::map<std::string, int, std::less<>> table{
+        {"first", 1}, {"second", 2}, {"third", 3}, {"fourth", 4}, {"fifth", 5},
+        {"sixth", 6}, {"seventh", 7}, {"eighth", 8}, {"ninth", 9}, {"tenth", 10}};
+    if (const auto it = table.find(w); it != table.end()) return it->second;
+    return std::nullopt;
+}
+
+int clipCount(const Clause& c) {
+    static const std::map<std::string, int, std::less<>> numbers{
+        {"one", 1},  {"a", 1},     {"an", 1},   {"another", 1}, {"two", 2},   {"couple", 2}, {"three", 3}, {"few", 3},
+        {"four", 4}, {"five", 5},  {"six", 6},  {"seven", 7},   {"eight", 8}, {"nine", 9},   {"ten", 10}};
+    static const std::set<std::string, std::less<>> nouns{"clip",  "clips",  "shot",   "shots", "video",
+                                                           "videos", "photo", "photos", "more"};
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        bool qualifies = false;
+        for (std::size_t j = i + 1; j < c.w.size() && j <= i + 3; ++j) qualifies = qualifies || nouns.contains(c.w[j]);
+        if (!qualifies) continue;
+        if (const auto d = decimal(c.w[i]); d && *d == std::floor(*d)) return std::clamp(static_cast<int>(*d), 1, 20);
+        if (const auto it = numbers.find(c.w[i]); it != numbers.end()) return it->second;
+    }
+    return 1;
+}
+
+// Where the new clips go, as the request names the place.
+AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uuid>& footage) {
+    const Project& p = r.context.project;
+    const bool before = has(c, {"before", "in front of", "ahead of", "just before"}, true);
+    auto around = [&](std::vector<Uuid> clips, const std::string& name) {
+        return AskPlace{before ? AskPlace::Kind::before : AskPlace::Kind::after, 0, std::move(clips),
+                        (before ? "before " : "after ") + name};
+    };
+    const auto placeWordBefore = [&](std::size_t i) {
+        for (std::size_t k = i > 3 ? i - 3 : 0; k < i; ++k)
+            if (oneOf(c.w[k], {"after", "before", "front", "ahead", "following", "behind"})) return true;
+        return false;
+    };
+    std::optional<AskPlace> place;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (!t || t->kind == Token::Kind::text) continue;
+        if (t->kind == Token::Kind::file) {
+            const Uuid id = r.files[t->index];
+            const auto a = p.asset(id);
+            if (!a || a->kind == MediaKind::audio) continue;
+            if (!placeWordBefore(i)) {
+                footage.push_back(id);
+                continue;
+            }
+            if (place) continue;
+            std::vector<Clip> uses;
+            for (const Clip& k : p.clips)
+                if (isPicture(k) && k.assetID == id) uses.push_back(k);
+            std::stable_sort(uses.begin(), uses.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+            if (!uses.empty()) place = around({before ? uses.front().id : uses.back().id}, a->name);
+            continue;
+        }
+        const MagicMention& m = r.mentions[t->index].mention;
+        switch (m.kind) {
+            case MagicMention::Kind::media: {
+                const auto a = p.asset(m.id);
+                if (!a || a->kind == MediaKind::audio) break;
+                if (!placeWordBefore(i)) {
+                    footage.push_back(m.id);
+                    break;
+                }
+                if (place) break;
+                std::vector<Clip> uses;
+                for (const Clip& k : p.clips)
+                    if (isPicture(k) && k.assetID == m.id) uses.push_back(k);
+                std::stable_sort(uses.begin(), uses.end(),
+                                 [](const Clip& x, const Clip& y) { return x.start < y.start; });
+                if (!uses.empty()) place = around({before ? uses.front().id : uses.back().id}, a->name);
+                break;
+            }
+            case MagicMention::Kind::folder:
+                for (const Uuid& id : o.pictures)
+                    if (std::find(footage.begin(), footage.end(), id) == footage.end()) footage.push_back(id);
+                break;
+            case MagicMention::Kind::clip:
+                if (!place)
+                    if (const auto k = p.clip(m.id)) place = around({k->id}, clipNameFor(*k, p));
+                break;
+            case MagicMention::Kind::marker:
+                if (!place && o.marker) place = AskPlace{AskPlace::Kind::time, *o.marker, {}, "at the marker"};
+                break;
+            case MagicMention::Kind::playhead:
+                if (!place) place = AskPlace{AskPlace::Kind::playhead, 0, {}, "at the playhead"};
+                break;
+            case MagicMention::Kind::selected:
+                if (!place) {
+                    long pictures = 0;
+                    for (const Uuid& id : r.context.pointers.selected)
+                        if (const auto k = p.clip(id); k && k->kind != ClipKind::audio) ++pictures;
+                    place = around(r.context.pointers.selected,
+                                   pictures < 2 ? "the selected clip" : "the selected clips");
+                }
+                break;
+            case MagicMention::Kind::range:
+                if (!place && r.context.pointers.range)
+                    place = before ? AskPlace{AskPlace::Kind::time, r.context.pointers.range->start, {},
+                                              "before the marked range"}
+                                   : AskPlace{AskPlace::Kind::time, r.context.pointers.range->end, {},
+                                              "after the marked range"};
+                break;
+        }
+    }
+    if (place) return *place;
+    if (has(c, {"selected"}, true) && !r.context.pointers.selected.empty())
+        return around(r.context.pointers.selected, "the selected clip");
+    const auto ordered = orderedClips(p);
+    const int count = static_cast<int>(ordered.size());
+    const bool side = has(c, {"after", "before", "in front of"}, true);
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+        if (!c.w[i + 1].starts_with("clip") && !c.w[i + 1].starts_with("shot")) continue;
+        std::optional<int> n = ordinal(c.w[i]);
+        if (!n && c.w[i] == "last") n = count;
+        // "2nd", "21st": the digits and their ending are two words here.
+        if (!n && i > 0 && oneOf(c.w[i], {"st", "nd", "rd", "th"}))
+            if (const auto d = decimal(c.w[i - 1])) n = static_cast<int>(*d);
+        if (!n || *n < 1 || *n > count) continue;
+        c.use(i, i + 2);
+        if (side) return around({ordered[std::size_t(*n - 1)].id}, c.w[i] == "last" ? "the last clip" : "clip " + std::to_string(*n));
+        return *n == 1 ? AskPlace{AskPlace::Kind::start, 0, {}, "at the start"}
+                       : AskPlace{AskPlace::Kind::end, 0, {}, "at the end"};
+    }
+    if (side)
+        for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+            if (oneOf(c.w[i], {"clip", "shot"}))
+                if (const auto d = decimal(c.w[i + 1]); d && *d >= 1 && *d <= count && *d == std::floor(*d)) {
+                    c.use(i, i + 2);
+                    return around({ordered[std::size_t(*d - 1)].id}, "clip " + std::to_string(int(*d)));
+                }
+    if (has(c, {"playhead", "here", "play head"}, true)) return {AskPlace::Kind::playhead, 0, {}, "at the playhead"};
+    const QString text = QString::fromStdString(r.typed(c));
+    for (const auto& t : MagicTimes::times(text, p.fps)) {
+        const bool atWord = text.left(t.range.location).toLower().endsWith(QStringLiteral("at "));
+        if (t.unitOnly && !atWord) continue;
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (c.w[i].find(':') != std::string::npos || decimal(c.w[i])) c.use(i, i + 1);
+        return {AskPlace::Kind::time, t.seconds, {}, "at " + MagicMention::clock(t.seconds).toStdString()};
+    }
+    if (has(c, {"beginning", "begin", "start", "front", "opening", "open with", "first"}, true))
+        return {AskPlace::Kind::start, 0, {}, "at the start"};
+    return {AskPlace::Kind::end, 0, {}, "at the end"};
+}
+
+bool newCutWords(const Clause& c) {
+    return has(c, {"new cut", "new edit", "new video", "montage", "recut", "re cut", "from scratch", "start over",
+                   "make a", "make an", "make me", "create", "build a"}, true);
+}
+
+bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
+    // "A whoosh between the shots" asks for a sound, not for a shot.
+    if (has(c, {"sfx", "sound effect*", "sound fx", "whoosh*", "swoosh*", "foley"}, true)) return false;
+    const auto v = find(c, kAddVerbs);
+    if (!v && !oneOf(verb, {"add", "put", "append", "insert", "stick", "include"})) return false;
+    if (newCutWords(c)) return false;
+    const Project& p = r.context.project;
+    const bool noun = has(c, kClipNouns, true);
+    const bool named = !o.pictures.empty();
+    const bool more = has(c, {"more", "another", "extra", "end", "start", "beginning", "begin", "front", "last",
+                              "first", "after", "before", "between", "playhead", "selected", "here", "in", "at"},
+                          true) ||
+                      o.selection || o.playhead || o.marker || !o.clips.empty();
+    // "Add a shot of the dog" describes the shot: a shot by what it shows.
+    const auto described = find(c, {"clip of", "shot of", "clips of", "shots of", "video of", "footage of",
+                                    "photo of", "picture of", "clip showing", "shot showing", "clip where",
+                                    "shot where", "clip with", "shot with"}, 0, true);
+    if (!named && described) return false;
+    if (!(noun || more) && !named) return false;
+    if (!noun && !named && !has(c, {"more", "another", "extra"}, true)) return false;
+    if (!std::any_of(p.clips.begin(), p.clips.end(), isPicture)) {
+        // Nothing to add to: the add route says so.
+        Ask a = make(Ask::What::add, c, r);
+        a.count = clipCount(c);
+        a.place = AskPlace{};
+        a.target.files = o.pictures;
+        if (!o.pictures.empty()) a.target.kind = AskTarget::Kind::files;
+        c.use(0, c.w.size());
+        r.out.asks.push_back(std::move(a));
+        return true;
+    }
+    Ask a = make(Ask::What::add, c, r);
+    a.count = clipCount(c);
+    std::vector<Uuid> footage;
+    a.place = addPlace(c, r, o, footage);
+    if (!footage.empty()) {
+        a.target.kind = AskTarget::Kind::files;
+        a.target.files = footage;
+        a.target.words = o.words;
+    }
+    c.use(0, c.w.size());
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// A shot of what the library shows: "add a shot of the dog".
+bool shown(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
+    if (!r.context.library || !o.pictures.empty()) return false;
+    const auto v = find(c, {"add", "include", "put", "insert", "throw in", "stick in", "append", "place"});
+    if (!v && !oneOf(verb, {"add", "include", "put", "insert"})) return false;
+    if (newCutWords(c)) return false;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (c.usedAt(i) || token(c.w[i])) continue;
+        for (auto& t : Transcript::tokens(c.w[i]))
+            if (QString::fromStdString(t).size() >= 3 && !LocalBrain::notThings().contains(t)) words.push_back(t);
+    }
+    if (words.empty()) return false;
+    const LibraryIndex& library = *r.context.library;
+    const auto items = library.showing(words);
+    if (items.empty()) return false;
+    Ask a = make(Ask::What::shown, c, r);
+    a.target.kind = AskTarget::Kind::files;
+    for (const std::size_t i : items) a.target.files.push_back(library.media()[i].id);
+    std::vector<std::string> matched;
+    for (const auto& w : words)
+        if (!library.matching(items.front(), w).empty()) matched.push_back(w);
+    a.value = LocalBrain::askedPhrase(r.typed(c), matched);
+    const auto moments = library.moments(words, {items.front()});
+    if (const auto m = moments.find(a.target.files.front()); m != moments.end()) a.times = m->second;
+    if (o.playhead || has(c, {"right here", "at this point"}, true))
+        a.place = AskPlace{AskPlace::Kind::playhead, 0, {}, "at the playhead"};
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (const auto n = decimal(c.w[i]); n && i + 1 < c.w.size() && oneOf(c.w[i + 1], {"s", "sec", "secs",
+                                                                                        "second", "seconds"}))
+            a.amount = AskAmount::absolute(*n);
+    c.use(0, c.w.size());
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- the playhead ---------------------------------------------------------------------------
+
+bool playhead(Clause& c, Reading& r, const Objects& o) {
+    if (!o.playhead || o.selection || !o.clips.empty() || !o.pictures.empty()) return false;
+    std::optional<Ask::What> what;
+    if (has(c, {"after", "end here", "end at", "end it", "ends at", "ends here", "stop at", "stop here", "finish",
+                "rest of", "everything after", "end the video", "end the edit", "end the cut", "stop the video",
+                "ends there"}, true))
+        what = Ask::What::endHere;
+    else if (has(c, {"before", "start here", "start at", "start it", "starts at", "starts here", "begin", "open at",
+                     "open here", "everything before"}, true))
+        what = Ask::What::startHere;
+    else if (has(c, {"split", "cut", "blade", "slice"}, true))
+        what = Ask::What::split;
+    if (!what) return false;
+    Ask a = make(*what, c, r);
+    a.target.kind = AskTarget::Kind::playhead;
+    c.use(0, c.w.size());
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- music ----------------------------------------------------------------------------------
+
+// A level change in dB, from the clause's words: "by 3 dB", "a bit" (3),
+// "a lot" (10), else 6.
+AskAmount levelStep(Clause& c, double sign) {
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+        if (const auto d = decimal(c.w[i]); d && oneOf(c.w[i + 1], {"db", "decibel", "decibels"})) {
+            const bool to = i > 0 && oneOf(c.w[i - 1], {"to", "at"});
+            c.use(i, i + 2);
+            if (i > 0 && oneOf(c.w[i - 1], {"to", "at", "by"})) c.use(i - 1, i);
+            return to ? AskAmount::absolute(*d > 0 ? -*d : *d) : AskAmount::relative(sign * std::abs(*d));
+        }
+    if (const auto h = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "bit"})) {
+        c.use(h->begin, h->end);
+        AskAmount a = AskAmount::relative(3 * sign);
+        a.slight = true;
+        return a;
+    }
+    if (const auto h = find(c, {"a lot", "way", "much", "really", "loads", "heaps", "lots"})) {
+        c.use(h->begin, h->end);
+        return AskAmount::relative(10 * sign);
+    }
+    return AskAmount::relative(6 * sign);
+}
+
+bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
+    const auto songToken = [&]() -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (const auto t = token(c.w[i]); t && t->kind != Token::Kind::text) {
+                const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+                const auto a = r.context.project.asset(id);
+                if (a && a->kind == MediaKind::audio) return i;
+            }
+        return std::nullopt;
+    }();
+    auto noun = find(c, {"music", "song", "soundtrack*", "tune", "backing track", "background track", "music track",
+                         "track"});
+    // "Track" alone is music only with a music verb or word near it.
+    if (noun && c.w[noun->begin] == "track" && !has(c, {"music", "song", "audio", "sound"}, true) && !songToken)
+        noun.reset();
+    // Cutting to the beat is about the cuts, with or without a word for the song.
+    if (const auto beat = find(c, {"to the beat", "on the beat", "with the beat", "to the rhythm", "on beat",
+                                   "to the tempo", "on the beats", "to the beats"});
+        beat && !noun && !songToken) {
+        Ask a = make(Ask::What::improve, c, r);
+        a.value = "beat";
+        c.use(beat->begin, beat->end);
+        useWord(c, {"cut", "cuts", "sync", "synced", "time", "timed", "edit", "match", "it"});
+        r.out.asks.push_back(std::move(a));
+        return true;
+    }
+    if (!noun && !songToken) return false;
+    const std::size_t where = noun ? noun->begin : *songToken;
+    std::optional<Uuid> song;
+    if (songToken) {
+        const auto t = token(c.w[*songToken]);
+        song = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+    }
+    auto finishMusic = [&](Ask a) {
+        if (noun) c.use(noun->begin, noun->end);
+        if (songToken) c.use(*songToken, *songToken + 1);
+        useWord(c, {"background", "some", "the", "a", "new", "song", "music"});
+        useLittle(c);
+        r.out.asks.push_back(std::move(a));
+        return true;
+    };
+    auto musicAsk = [&](MusicAsk::Op op) {
+        Ask a = make(Ask::What::music, c, r);
+        a.target = musicTarget(o);
+        MusicAsk m;
+        m.op = op;
+        if (song) {
+            m.song = *song;
+            m.songWords = o.words;
+        }
+        a.music = m;
+        return a;
+    };
+
+    // Cutting to the music is about the cuts, not the song.
+    if (const auto beat = find(c, {"to the music", "to the beat", "on the beat", "with the beat", "to the rhythm",
+                                   "in time with the music", "on beat", "to the song", "in sync with the music",
+                                   "with the music", "to the tempo", "beat of the music", "beat of the song"},
+                               0, true)) {
+        Ask a = make(Ask::What::improve, c, r);
+        a.value = "beat";
+        c.use(beat->begin, beat->end);
+        useWord(c, {"cut", "cuts", "sync", "synced", "time", "timed", "edit", "match"});
+        r.out.asks.push_back(std::move(a));
+        return true;
+    }
+    // "Keep the music": leave it as it is.
+    if (const auto keep = find(c, {"keep", "leave", "don't touch", "dont touch", "don't change", "dont change"});
+        keep && keep->begin < where) {
+        c.use(keep->begin, keep->end);
+        if (noun) c.use(noun->begin, noun->end);
+        useLittle(c);
+        return true;
+    }
+    const std::size_t from = where > 4 ? where - 4 : 0;
+    auto before = [&](std::initializer_list<std::string_view> words) -> std::optional<std::size_t> {
+        for (std::size_t k = where; k-- > from;)
+            if (!c.usedAt(k) && oneOf(c.w[k], words)) return k;
+        return std::nullopt;
+    };
+    const std::size_t end = noun ? noun->end : *songToken + 1;
+    auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? std::string_view(c.w[k]) : ""; };
+
+    // Taking it out.
+    const bool offAfter = oneOf(word(end), {"off", "out", "muted", "removed", "gone"}) ||
+                          (oneOf(word(end + 1), {"off", "out"}) && !oneOf(word(end), {"of", "from", "for"}));
+    const auto offVerb = before({"no", "without", "remove", "mute", "drop", "kill", "lose", "delete", "silence",
+                                 "strip", "ditch", "stop", "minus", "rid", "removing", "muting", "dropping"});
+    const bool takeOut = has(c, {"take out", "turn off", "switch off", "cut out", "take the music out",
+                                 "take away", "get rid of"});
+    if ((offAfter || offVerb || takeOut) && !(offVerb && negated(c.w, *offVerb)) &&
+        !(!offVerb && negated(c.w, where))) {
+        if (offVerb) c.use(*offVerb, *offVerb + 1);
+        useAll(c, {"take out", "turn off", "switch off", "cut out", "get rid of", "take away", "all"});
+        useWord(c, {"off", "out", "muted", "removed", "gone", "take", "turn", "get", "rid", "of", "any"});
+        return finishMusic(musicAsk(MusicAsk::Op::remove));
+    }
+    // "I don't want music".
+    if (const auto want = before({"want", "need", "like"}); want && negated(c.w, *want)) {
+        c.use(0, c.w.size());
+        return finishMusic(musicAsk(MusicAsk::Op::remove));
+    }
+    // Another song.
+    const auto swapWord = find(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new",
+                                   "instead", "else", "alternative"});
+    if (swapWord && !negated(c.w, swapWord->begin)) {
+        c.use(swapWord->begin, swapWord->end);
+        useWord(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new", "instead", "use",
+                    "with", "for", "out", "try", "put", "on", "one", "pick", "choose"});
+        return finishMusic(musicAsk(MusicAsk::Op::swap));
+    }
+    // Its level.
+    const auto down = find(c, {"lower", "quieter", "softer", "down", "turn down", "bring down", "reduce", "less loud",
+                               "too loud", "duck", "less", "decrease", "so loud", "gentler", "lower the volume",
+                               "quieten", "quiet down", "tone down", "under the voice*", "under the talk*",
+                               "behind the voice*", "under the speech"},
+                           0);
+    const auto up = find(c, {"louder", "up", "turn up", "raise", "boost", "too quiet", "too soft", "increase",
+                             "pump up", "crank", "more", "higher"});
+    if ((down || up) && !(down && up)) {
+        const auto& h = down ? down : up;
+        if (negated(c.w, h->begin)) return false;
+        Ask a = musicAsk(MusicAsk::Op::level);
+        c.use(h->begin, h->end);
+        a.amount = levelStep(c, down ? -1 : 1);
+        useWord(c, {"turn", "bring", "make", "put", "the", "volume", "level", "of", "it", "a", "bit", "keep"});
+        return finishMusic(std::move(a));
+    }
+    // Putting a song in.
+    const auto addVerb = before({"add", "adding", "put", "include", "insert", "use", "using", "lay", "stick", "throw",
+                                 "bring", "play", "give", "set", "pick", "choose", "find", "need", "needs", "want",
+                                 "with", "some", "score", "under", "a"});
+    // "Over the music" is a song under the picture, unless a title took the
+    // words as its place ("a lower third over the music").
+    const bool addPhrase = has(c, {"background music", "set to music", "to music", "with music", "backing track",
+                                   "soundtrack it", "score it", "music under it", "music underneath",
+                                   "music behind it", "some tunes", "a tune", "over the music", "over music",
+                                   "over a song", "over the song"});
+    if ((addVerb || addPhrase || (songToken && oneOf(verb, {"add", "put", "use", "play", "lay"}))) &&
+        !(addVerb && negated(c.w, *addVerb))) {
+        Ask a = musicAsk(MusicAsk::Op::add);
+        if (const auto quiet = find(c, {"soft", "quiet", "gentle", "low", "subtle", "calm", "mellow", "quietly",
+                                        "in the background", "low volume", "not too loud", "softly", "gently",
+                                        "faint", "light", "chill", "relaxing"},
+                                    0, true)) {
+            a.music->quiet = true;
+            c.use(quiet->begin, quiet->end);
+        }
+        if (addVerb) c.use(*addVerb, *addVerb + 1);
+        useAll(c, {"under it", "underneath", "behind it", "under the video", "under the picture", "to it",
+                   "over it", "in the background", "background", "over the", "over"});
+        return finishMusic(std::move(a));
+    }
+    // Its speed, pitch or anything else Local doesn't do to a song, said of
+    // the music itself ("make the music slower", "speed up the song").
+    const std::size_t near = where > 3 ? where - 3 : 0;
+    if (const auto other = find(c, {"slower", "faster", "speed*", "slow", "fast", "pitch", "tempo", "reverse*",
+                                    "loop*", "remix", "echo", "bass"},
+                                near);
+        other && other->begin <= end + 3) {
+        r.out.unread.push_back(r.typed(c));
+        c.use(0, c.w.size());
+        return true;
+    }
+    return false;
+}
+
+// ---- levels and named sound -------------------------------------------------------------------
+
+bool levels(Clause& c, Reading& r, const Objects& o) {
+    const auto audio = find(c, {"audio", "sound*", "volume*", "loud*", "level*", "voice*", "music", "db", "dialogue",
+                                "speech", "talking"}, 0, true);
+    if (!audio) return false;
+    const auto even = find(c, {"even out", "even", "evenly", "same level*", "same volume", "same loudness",
+                               "consistent*", "match*", "balance*", "level out", "level the", "levels the same",
+                               "normali*", "equali*", "too quiet and", "even up", "similar", "uniform", "smooth out",
+                               "all the same", "the same"},
+                           0, true);
+    if (!even) return false;
+    Ask a = make(Ask::What::levels, c, r);
+    a.target = pictureTarget(o, r);
+    c.use(audio->begin, audio->end);
+    c.use(even->begin, even->end);
+    useWord(c, {"make", "get", "set", "bring", "the", "all", "out", "up", "so", "they're", "are", "is", "across",
+                "between", "clips", "shots", "of", "and", "it", "levels", "level", "sound", "audio"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+bool gain(Clause& c, Reading& r, const Objects& o) {
+    if (o.pictures.empty() && o.clips.empty() && !o.selection) return false;
+    const auto down = find(c, {"quieter", "turn down", "turn it down", "turn them down", "lower the volume",
+                               "lower the sound", "volume down", "too loud", "less loud", "softer sound",
+                               "reduce the volume", "bring down", "quieten"});
+    const auto up = find(c, {"louder", "turn up", "turn it up", "turn them up", "boost", "volume up", "too quiet",
+                             "raise the volume", "more volume", "pump up"});
+    const auto mute = find(c, {"mute", "silence", "no sound", "without sound", "kill the sound", "sound off",
+                               "audio off", "muted"});
+    if (!down && !up && !mute) return false;
+    Ask a = make(Ask::What::gain, c, r);
+    a.target = pictureTarget(o, r);
+    if (mute) {
+        a.amount = AskAmount::absolute(-60);
+        c.use(mute->begin, mute->end);
+    } else {
+        const auto& h = down ? down : up;
+        c.use(h->begin, h->end);
+        a.amount = levelStep(c, down ? -1 : 1);
+    }
+    useWord(c, {"make", "the", "sound", "audio", "volume", "of", "on", "it", "a", "bit", "its", "their"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- taking out and keeping -----------------------------------------------------------------
+
+bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
+    // "Keep only the range and remove the rest": the rest is what keeping takes out.
+    if (!o.picture() && r.out.first(Ask::What::keep))
+        if (const auto rest = find(c, {"remove the rest", "delete the rest", "cut the rest", "lose the rest",
+                                       "drop the rest", "take out the rest", "remove everything else",
+                                       "delete everything else", "cut everything else", "get rid of the rest",
+                                       "get rid of everything else"})) {
+            c.use(rest->begin, rest->end);
+            return true;
+        }
+    if (!o.picture() || o.playhead) return false;
+    const auto out = find(c, {"remove", "delete", "take out", "take it out", "take them out", "get rid of", "cut out",
+                              "cut it", "cut them", "drop", "lose", "ditch", "kill", "skip", "leave out", "exclude",
+                              "don't like", "dont like", "hate", "no good", "not good", "bad", "without",
+                              "no more", "minus", "don't use", "dont use", "take away", "throw out", "scrap",
+                              "cut", "trash", "erase"});
+    const auto keep = find(c, {"only", "just", "keep only", "keep just", "nothing but", "nothing else", "solely",
+                               "exclusively", "keep", "use only", "only use"});
+    const bool strictOut = has(c, {"remove", "delete", "take out", "get rid of", "cut out"});
+    std::optional<Ask::What> what;
+    if (keep && !strictOut && (!out || keep->begin < out->begin || c.w[keep->begin] != "keep"))
+        what = Ask::What::keep;
+    else if (out && !(negated(c.w, out->begin) && !oneOf(c.w[out->begin], {"without", "no"})))
+        what = Ask::What::remove;
+    else if (oneOf(verb, {"use", "using"}) && !o.pictures.empty() && !r.context.project.clips.size())
+        what = Ask::What::keep;
+    if (!what) return false;
+    if (o.except) what = *what == Ask::What::keep ? Ask::What::remove : Ask::What::keep;
+    // "Keep @city" on a range or the files: keep it; "only @city" with a look is a look on it.
+    if (*what == Ask::What::keep && keep && c.w[keep->begin] != "keep" && o.range == false &&
+        has(c, {"black", "white", "warm*", "look", "colour", "color", "speed", "slow", "fast", "mono", "grade"}, true))
+        return false;
+    Ask a = make(*what, c, r);
+    a.target = pictureTarget(o, r);
+    a.target.except = false;
+    if (o.except && a.target.kind != AskTarget::Kind::files) return false;
+    useHit(c, *what == Ask::What::keep ? keep : out);
+    useHit(c, out);
+    useHit(c, keep);
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (token(c.w[i])) c.use(i, i + 1);
+    useAll(c, {"everything but", "everything except", "except", "all but", "apart from", "other than", "besides",
+               "and close the gap", "close the gap", "the rest", "everything else", "from the edit",
+               "from the video", "from the timeline", "of the edit", "of the video"});
+    useWord(c, {"use", "using", "and", "clip", "clips", "shot", "shots", "footage", "part", "bit", "take", "the"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- speed ----------------------------------------------------------------------------------
+
+bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
+    if (o.music && o.pictures.empty() && o.clips.empty() && !o.selection && !o.range) return false;
+    std::optional<double> value;
+    std::optional<Hit> hit;
+    bool slight = false;
+    struct Fixed {
+        std::string_view phrase;
+        double speed;
+    };
+    static const std::vector<Fixed> fixed{
+        {"slow motion", 0.5}, {"slow mo", 0.5},       {"slowmo", 0.5},       {"slo mo", 0.5},
+        {"double speed", 2},  {"twice as fast", 2},   {"half speed", 0.5},   {"half as fast", 0.5},
+        {"normal speed", 1},  {"real time", 1},       {"realtime", 1},       {"regular speed", 1},
+        {"original speed", 1}, {"full speed", 1},      {"super slow", 0.25},  {"super fast", 4}};
+    for (std::size_t i = 0; i < c.w.size() && !value; ++i)
+        for (const Fixed& f : fixed)
+            if (const auto h = at(c, i, f.phrase)) {
+                value = f.speed;
+                hit = h;
+                break;
+            }
+    const bool speedWord = has(c, {"speed*", "fast*", "slow*", "sped", "playback", "play", "plays", "quick*",
+                                   "timelapse", "time lapse"}, true);
+    if (!value && speedWord) {
+        // "50% speed", "2x", "3 times faster", "2x slower".
+        for (std::size_t i = 0; i + 1 < c.w.size() && !value; ++i) {
+            const auto d = decimal(c.w[i]);
+            if (!d || c.usedAt(i) || *d <= 0) continue;
+            if (c.w[i + 1] == "%") {
+                value = std::clamp(*d / 100, 0.05, 100.0);
+                hit = Hit{i, i + 2};
+            } else if (oneOf(c.w[i + 1], {"x", "times", "×"})) {
+                const bool slower = i + 2 < c.w.size() && oneOf(c.w[i + 2], {"slower", "slow"});
+                value = std::clamp(slower ? 1 / *d : *d, 0.05, 100.0);
+                hit = Hit{i, i + 2 + (i + 2 < c.w.size() && oneOf(c.w[i + 2], {"slower", "faster", "speed"}))};
+            }
+        }
+    }
+    const bool pictureTargeted = !o.pictures.empty() || !o.clips.empty() || o.selection || o.range;
+    if (!value) {
+        if (const auto h = find(c, {"speed up", "sped up", "speed it up", "speed them up", "speed things up"})) {
+            value = 2;
+            hit = h;
+        } else if (const auto h2 = find(c, {"slow down", "slow it down", "slow them down", "slow things down",
+                                            "slowed down"})) {
+            value = 0.5;
+            hit = h2;
+        } else if (const auto v = find(c, {"speed", "slow"}); v && c.w[v->begin] == "speed" && v->end < c.w.size()) {
+            // "Speed @city up": the verb, the clip, then "up".
+            for (std::size_t k = v->end; k < std::min(c.w.size(), v->end + 3); ++k)
+                if (c.w[k] == "up") {
+                    value = 2;
+                    hit = Hit{v->begin, v->end};
+                    c.use(k, k + 1);
+                    break;
+                }
+        }
+        if (!value && (pictureTargeted || oneOf(verb, {"play"}) || has(c, {"play", "plays", "playback"}, true))) {
+            if (const auto h = find(c, {"faster", "quicker", "fast", "quick"})) {
+                value = 2;
+                hit = h;
+            } else if (const auto h2 = find(c, {"slower", "slow", "slowly"})) {
+                value = 0.5;
+                hit = h2;
+            }
+        }
+        if (value) {
+            if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit",
+                                          "somewhat"})) {
+                slight = true;
+                value = *value > 1 ? 1.5 : 0.75;
+                c.use(bit->begin, bit->end);
+            } else if (const auto lot = find(c, {"a lot", "way", "much", "really", "super"})) {
+                value = *value > 1 ? 3 : 1.0 / 3;
+                c.use(lot->begin, lot->end);
+            }
+            // A factor named with it: "speed up @city 2x".
+            for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+                if (const auto d = decimal(c.w[i]); d && *d > 0 && oneOf(c.w[i + 1], {"x", "times", "%"})) {
+                    const double f = c.w[i + 1] == "%" ? *d / 100 : *d;
+                    value = std::clamp(*value < 1 && f > 1 ? 1 / f : f, 0.05, 100.0);
+                    slight = false;
+                    c.use(i, i + 2);
+                }
+        }
+    }
+    if (!value) return false;
+    // "Slow it down", "speed it up" without a number, said of the whole edit,
+    // ask for its pace; the show keeps talking shots at their own speed.
+    const bool numbered = std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) { return decimal(w).has_value(); });
+    if (!pictureTargeted && !numbered && hit &&
+        (at(c, hit->begin, "speed", true) || at(c, hit->begin, "sped", true) || at(c, hit->begin, "slow", true) ||
+         at(c, hit->begin, "slowed", true)) &&
+        !find(c, {"slow motion", "slow mo", "slowmo", "slo mo", "motion", "playback", "play"}, 0, true)) {
+        Ask a = make(Ask::What::pace, c, r);
+        a.value = *value > 1 ? "fast" : "calm";
+        c.use(hit->begin, hit->end);
+        useLittle(c);
+        r.out.asks.push_back(std::move(a));
+        return true;
+    }
+    Ask a = make(Ask::What::speed, c, r);
+    a.amount = AskAmount::absolute(*value);
+    a.amount.slight = slight;
+    a.target = pictureTarget(o, r);
+    useHit(c, hit);
+    useAll(c, {"speed", "playback", "play", "plays", "it", "them", "make", "set", "put", "in", "at", "the",
+               "motion", "up", "down", "to", "more", "bit", "a", "than", "normal"});
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (token(c.w[i])) c.use(i, i + 1);
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- sound effects --------------------------------------------------------------------------
+
+bool soundEffects(Clause& c, Reading& r) {
+    const auto h = find(c, {"sfx", "sound effect*", "sound fx", "soundfx", "fx sound*", "whoosh*", "swoosh*", "foley",
+                            "sound design"});
+    if (!h) return false;
+    if (negated(c.w, h->begin)) {
+        c.use(0, c.w.size());
+        return true;
+    }
+    Ask a = make(Ask::What::soundEffects, c, r);
+    useAll(c, {"sfx", "sound effect*", "sound fx", "soundfx", "fx sound*", "whoosh*", "swoosh*", "foley",
+               "sound design"});
+    useAll(c, {"on the strong moments", "on the cuts", "at the cuts", "between the shots", "on transitions",
+               "where it fits", "where they fit", "some", "add", "put", "a few", "few"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- lengths relative to the edit -------------------------------------------------------------
+
+std::optional<double> unitSeconds(std::string_view w) {
+    if (oneOf(w, {"s", "sec", "secs", "second", "seconds"})) return 1.0;
+    if (oneOf(w, {"m", "min", "mins", "minute", "minutes"})) return 60.0;
+    return std::nullopt;
+}
+
+bool relativeLength(Clause& c, Reading& r, const Objects& o) {
+    if (o.picture() && !o.range) return false;
+    auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? std::string_view(c.w[k]) : ""; };
+    auto push = [&](AskAmount amount, std::size_t from, std::size_t to) {
+        Ask a = make(Ask::What::length, c, r);
+        a.amount = amount;
+        c.use(from, to);
+        useWord(c, {"make", "it", "the", "video", "edit", "cut", "whole", "thing", "overall", "total", "by",
+                    "about", "around", "roughly", "than", "now", "is", "a", "bit", "little"});
+        useLittle(c);
+        r.out.asks.push_back(std::move(a));
+        return true;
+    };
+    // "5 seconds longer", "add 5 seconds", "cut 10 seconds", "3 seconds shorter".
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (c.usedAt(i)) continue;
+        const auto n = numberAt(c.w, i);
+        if (!n || n->end >= c.w.size()) continue;
+        const auto unit = unitSeconds(word(n->end));
+        if (!unit) continue;
+        const double seconds = n->value * *unit;
+        const std::size_t after = n->end + 1;
+        if (oneOf(word(after), {"longer", "more", "extra"}) && !oneOf(word(after + 1), {"of", "shot", "shots"}))
+            return push(AskAmount::relative(seconds), i, after + 1);
+        if (oneOf(word(after), {"shorter", "less", "fewer"}) && !oneOf(word(after + 1), {"of"}))
+            return push(AskAmount::relative(-seconds), i, after + 1);
+        const std::size_t before = i > 0 ? i - 1 : 0;
+        const std::size_t before2 = i > 1 ? i - 2 : 0;
+        const bool byWord = i > 0 && word(i - 1) == "by";
+        const auto verbAt = byWord ? before2 : before;
+        if (i > 0 && oneOf(word(verbAt), {"cut", "trim", "shave", "chop", "lose", "remove", "take", "drop", "shorten",
+                                          "reduce", "knock"})) {
+            if (oneOf(word(after), {"of", "from"}) && !oneOf(word(after + 1), {"it", "the", "off"})) continue;
+            std::size_t to = after;
+            if (oneOf(word(to), {"off", "out"})) ++to;
+            return push(AskAmount::relative(-seconds), verbAt, to);
+        }
+        if (i > 0 && oneOf(word(verbAt), {"add", "extend", "lengthen", "stretch", "grow", "increase", "pad"})) {
+            if (word(after) == "of" && !oneOf(word(after + 1), {"length", "time", "footage"})) continue;
+            return push(AskAmount::relative(seconds), verbAt, after);
+        }
+        if (byWord && has(c, {"longer", "extend*", "lengthen*", "stretch*"}, true))
+            return push(AskAmount::relative(seconds), i - 1, after);
+        if (byWord && has(c, {"shorter", "shorten*", "trim*", "cut", "reduce"}, true))
+            return push(AskAmount::relative(-seconds), i - 1, after);
+    }
+    if (const auto h = find(c, {"twice as long", "double the length", "double the duration", "double its length",
+                                "double it", "double the time", "two times longer", "2 times longer",
+                                "2x longer", "2 x longer", "twice the length"}))
+        return push(AskAmount::factor(2), h->begin, h->end);
+    if (const auto h = find(c, {"three times as long", "triple the length", "three times longer", "3x longer",
+                                "3 x longer", "triple it"}))
+        return push(AskAmount::factor(3), h->begin, h->end);
+    if (const auto h = find(c, {"half as long", "half the length", "half the duration", "halve it",
+                                "halve the length", "cut it in half", "half its length", "halve the duration",
+                                "cut in half", "in half"}))
+        return push(AskAmount::factor(0.5), h->begin, h->end);
+    if (const auto h = find(c, {"a bit shorter", "a little shorter", "slightly shorter", "a touch shorter",
+                                "little bit shorter"})) {
+        AskAmount a = AskAmount::factor(0.85);
+        a.slight = true;
+        return push(a, h->begin, h->end);
+    }
+    return false;
+}
+
+// ---- a new cut ------------------------------------------------------------------------------
+
+bool newCut(Clause& c, Reading& r) {
+    auto h = find(c, {"new cut", "new edit", "new video", "montage", "from scratch", "start over", "recut", "re cut",
+                      "re edit", "whole library", "all my media", "all the media", "all of my media", "media folder",
+                      "use all the clips", "use all my clips", "use all of the clips", "use every clip",
+                      "use all the footage", "use all my footage", "use everything", "all my footage",
+                      "all of my clips", "more clips", "more shots", "other clips", "other shots",
+                      "the rest of the clips", "highlight reel", "first cut", "rough cut", "use each shot",
+                      "use each clip", "use every shot", "use all the shots", "include every clip",
+                      "include every shot", "include all the clips", "all of my clips"});
+    if (!h) {
+        const auto made = find(c, {"make a", "make an", "make me a", "make me an", "create a", "create an",
+                                   "build a", "cut a", "edit a", "put together a", "make me"});
+        if (!made || !find(c, {"video", "cut", "edit", "montage", "reel", "recap", "vlog", "movie", "film",
+                               "highlight*", "short", "story", "trailer", "compilation", "slideshow"},
+                           made->end, true))
+            return false;
+        h = made;
+    }
+    Ask a = make(Ask::What::newCut, c, r);
+    // "Make a fast cut" asks for a cut, which on an edit is the edit made
+    // over; the library's words ask for a cut from all the media.
+    if (!has(c, {"new", "montage", "scratch", "start over", "library", "media", "footage", "clips", "shots",
+                 "everything", "recut", "re cut", "re edit"}, true))
+        a.value = "made";
+    if (has(c, {"each", "every", "all"}, true)) a.value = "every";
+    if (const auto shots = LocalBrain::shotCount(r.typed(c))) a.count = *shots;
+    c.use(h->begin, h->end);
+    useWord(c, {"video", "cut", "edit", "montage", "reel", "recap", "vlog", "movie", "film", "of", "from", "with",
+                "using", "all", "my", "the", "clips", "footage", "media", "short", "quick", "new", "one", "clip",
+                "shots", "different", "unique", "separate"});
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+        if (decimal(c.w[i]) && oneOf(c.w[i + 1], {"clips", "shots", "cuts", "scenes", "videos"})) c.use(i, i + 2);
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- what the request reader reads on the words left ------------------------------------------
+
+void leftovers(Clause& c, Reading& r, const Objects& o) {
+    const std::string left = c.left();
+    if (left.empty()) return;
+    bool anyWord = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (!c.usedAt(i) && !oneOf(c.w[i], {"the", "a", "an", "and", "it", "please", "to", "of", "on", "in", "for"}))
+            anyWord = true;
+    if (!anyWord) return;
+    const RecipeOut out = RequestReader::read(left);
+    auto push = [&](Ask a) { r.out.asks.push_back(std::move(a)); };
+    if (out.look != "unchanged") {
+        Ask a = make(Ask::What::look, c, r);
+        a.value = out.look;
+        a.target = pictureTarget(o, r);
+        push(std::move(a));
+    }
+    if (out.pace != "unchanged") {
+        Ask a = make(Ask::What::pace, c, r);
+        a.value = out.pace;
+        push(std::move(a));
+    }
+    if (out.frame != "unchanged") {
+        Ask a = make(Ask::What::frame, c, r);
+        a.value = out.frame;
+        push(std::move(a));
+    }
+    if (out.seconds >= 1) {
+        Ask a = make(Ask::What::length, c, r);
+        a.amount = AskAmount::absolute(out.seconds);
+        push(std::move(a));
+    }
+    if (out.music != "unchanged" && !o.music) {
+        Ask a = make(Ask::What::music, c, r);
+        a.target.kind = AskTarget::Kind::music;
+        MusicAsk m;
+        m.op = out.music == "off" ? MusicAsk::Op::remove : MusicAsk::Op::add;
+        a.music = m;
+        push(std::move(a));
+    }
+    if (RequestReader::asksImprovement(left)) push(make(Ask::What::improve, c, r));
+    if (!out.cannotDo.empty()) {
+        for (const QString& piece : QString::fromStdString(out.cannotDo).split(QStringLiteral(", "))) {
+            std::string said = piece.toStdString();
+            for (const auto& [word, original] : r.originals)
+                for (auto at = said.find(word); at != std::string::npos; at = said.find(word))
+                    said.replace(at, word.size(), original);
+            if (std::find(r.out.unread.begin(), r.out.unread.end(), said) == r.out.unread.end())
+                r.out.unread.push_back(said);
+        }
+    }
+}
+
+}  // namespace
+
+void readClause(Clause& c, Reading& r) {
+    usePolite(c);
+    const std::string own = ownVerb(c);
+    const std::string verb = own.empty() ? r.previousVerb : own;
+    Objects o = objectsOf(c, r);
+    const bool pronoun = has(c, {"it", "them", "those", "these", "they", "both", "each", "that one", "this one"}, true);
+    if (!o.picture() && !o.music && (own.empty() || pronoun)) {
+        const Objects& p = r.previous;
+        if (p.picture()) {
+            o.pictures = p.pictures;
+            o.clips = p.clips;
+            o.named = p.named;
+            o.selection = p.selection;
+            o.range = p.range;
+            o.span = p.span;
+            o.except = p.except;
+            o.words = p.words;
+        }
+    }
+
+    // Which of a folder's files: the words of the mention's own rule.
+    useAll(c, {"without sub folder*", "without subfolder*", "without the subfolder*", "without the sub folder*",
+               "not the subfolder*", "not the sub folder*", "no subfolder*", "no sub folder*", "excluding subfolder*",
+               "excluding the subfolder*", "directly in", "only this folder", "just this folder", "top level"});
+    // A typed span is what the clause points at, not a length.
+    if (o.span)
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (c.w[i].find(':') != std::string::npos || decimal(c.w[i]) ||
+                oneOf(c.w[i], {"from", "to", "between", "qfandqf", "until", "till", "through", "s", "sec", "secs",
+                               "second", "seconds"}))
+                c.use(i, i + 1);
+    titles(c, r, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
+        order(c, r, o, verb) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
+    // The rules below may each read a part of the clause.
+    music(c, r, o, verb);
+    levels(c, r, o) || gain(c, r, o);
+    removeOrKeep(c, r, o, verb);
+    speed(c, r, o, verb);
+    soundEffects(c, r);
+    relativeLength(c, r, o);
+    newCut(c, r);
+    leftovers(c, r, o);
+
+    if (o.picture()) r.previous = o;
+    else if (!own.empty() && !pronoun) r.previous = Objects{};
+    if (!own.empty()) r.previousVerb = own;
+}
+
+void finish(Reading& r) {
+    // One length: the last one said counts.
+    std::vector<Ask>& asks = r.out.asks;
+    const auto lastLength = std::find_if(asks.rbegin(), asks.rend(), [](const Ask& a) { return a.what == Ask::What::length; });
+    if (lastLength != asks.rend()) {
+        const auto keep = std::prev(lastLength.base());
+        std::vector<Ask> one;
+        for (auto it = asks.begin(); it != asks.end(); ++it)
+            if (it->what != Ask::What::length || it == keep) one.push_back(std::move(*it));
+        asks = std::move(one);
+    }
+    // The same ask twice (a look said in two clauses for one target) once.
+    std::vector<Ask> distinct;
+    for (Ask& a : asks) {
+        const auto same = std::find_if(distinct.begin(), distinct.end(), [&](const Ask& d) {
+            Ask x = d, y = a;
+            x.words = y.words = "";
+            return x == y;
+        });
+        if (same == distinct.end()) distinct.push_back(std::move(a));
+    }
+    asks = std::move(distinct);
+}
+
+}  // namespace qf::ask_rules

@@ -1,0 +1,56 @@
+#pragma once
+
+// The rules of the ask reader (ask_reader.cpp): what one clause names and
+// asks for. Internal to the reader.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "magic/core/magic_mention.h"
+#include "magic/local/ask_reader.h"
+#include "magic/local/ask_words.h"
+
+namespace qf::ask_rules {
+
+// What a clause names: its objects.
+struct Objects {
+    std::vector<Uuid> pictures;  // library items that are no sound files
+    std::vector<Uuid> clips;     // timeline clips named by @clip mentions
+    std::vector<Uuid> songs;     // library sound files
+    std::vector<Uuid> named;     // every clip and item named, in the order named
+    bool selection = false;
+    bool range = false;
+    bool playhead = false;
+    bool music = false;  // "the music", "the song"
+    bool except = false;  // "everything but @city"
+    std::optional<std::pair<double, double>> span;
+    std::optional<double> marker;  // a marker mention's time
+    std::string words;             // how the clause names them
+
+    bool picture() const { return !pictures.empty() || !clips.empty() || selection || range || playhead; }
+};
+
+struct Reading {
+    const AskReader::Context& context;
+    Asks out{};
+    std::vector<MagicMention::Found> mentions{};
+    std::vector<Uuid> files{};
+    std::vector<std::string> fileWords{};
+    std::vector<std::string> texts{};
+    // Each token word with the text it stands for, as typed.
+    std::map<std::string, std::string> originals{};
+    // What the clause before named and the verb it used.
+    Objects previous{};
+    std::string previousVerb{};
+    // The clause's words as typed, tokens written back.
+    std::string typed(const ask_words::Clause& c, std::size_t from = 0, std::size_t to = std::string::npos) const;
+};
+
+void readClause(ask_words::Clause& clause, Reading& reading);
+// Settles what the clauses read together: one length, and what is left over.
+void finish(Reading& reading);
+
+}  // namespace qf::ask_rules

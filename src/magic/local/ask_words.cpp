@@ -1,0 +1,295 @@
+#include "magic/local/ask_words.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <mutex>
+
+#include <QRegularExpression>
+
+namespace qf::ask_words {
+
+using namespace std::string_view_literals;
+
+QString tokenWord(Token::Kind kind, std::size_t index) {
+    QString out = QStringLiteral("qfk");
+    out += kind == Token::Kind::mention ? u'm' : kind == Token::Kind::file ? u'f' : u't';
+    do {
+        out += QChar(u'a' + static_cast<char16_t>(index % 26));
+        index /= 26;
+    } while (index);
+    return out;
+}
+
+std::optional<Token> token(std::string_view word) {
+    if (word.size() < 5 || word.substr(0, 3) != "qfk") return std::nullopt;
+    Token t;
+    switch (word[3]) {
+        case 'm': t.kind = Token::Kind::mention; break;
+        case 'f': t.kind = Token::Kind::file; break;
+        case 't': t.kind = Token::Kind::text; break;
+        default: return std::nullopt;
+    }
+    std::size_t value = 0, scale = 1;
+    for (std::size_t i = 4; i < word.size(); ++i) {
+        if (word[i] < 'a' || word[i] > 'z') return std::nullopt;
+        value += static_cast<std::size_t>(word[i] - 'a') * scale;
+        scale *= 26;
+    }
+    t.index = value;
+    return t;
+}
+
+Words wordsOf(const QString& lower) {
+    const std::string s = lower.toStdString();
+    Words out;
+    std::string current;
+    auto flush = [&] {
+        while (!current.empty() && current.back() == '\'') current.pop_back();
+        std::size_t lead = 0;
+        while (lead < current.size() && current[lead] == '\'') ++lead;
+        if (lead < current.size()) out.push_back(current.substr(lead));
+        current.clear();
+    };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    auto isWordChar = [&](char c) {
+        return (c >= 'a' && c <= 'z') || isDigit(c) || static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        const char prev = i ? s[i - 1] : ' ';
+        const char next = i + 1 < s.size() ? s[i + 1] : ' ';
+        if (isWordChar(c)) {
+            if (!current.empty()) {
+                const char last = current.back();
+                const bool digitNow = isDigit(c), digitBefore = isDigit(last);
+                if ((digitNow && !digitBefore && last != '.' && last != ':' && isWordChar(last)) ||
+                    (!digitNow && digitBefore && static_cast<unsigned char>(c) < 0x80))
+                    flush();
+            }
+            current += c;
+        } else if ((c == '.' || c == ':') && isDigit(prev) && isDigit(next) && !current.empty()) {
+            current += c;
+        } else if ((c == '&' || c == '/') && isWordChar(prev) && isWordChar(next) && !current.empty() &&
+                   !isDigit(prev)) {
+            current += c;
+        } else if (c == '\'' && !current.empty() && isWordChar(next)) {
+            current += c;
+        } else if (c == '%') {
+            flush();
+            out.emplace_back("%");
+        } else if (c == '-' && !current.empty() && isDigit(next) && !isDigit(prev)) {
+            // "-20 dB": the sign stays with its number.
+            flush();
+            current += c;
+        } else if (c == '-' && current.empty() && isDigit(next) && !isWordChar(prev)) {
+            current += c;
+        } else {
+            flush();
+        }
+    }
+    flush();
+    return out;
+}
+
+std::vector<QString> clauses(const QString& input) {
+    QString text = input;
+    text.replace(QChar(0x2019), u'\'').replace(QChar(0x2018), u'\'');
+    text.replace(QChar(0x201C), u'"').replace(QChar(0x201D), u'"');
+    text.replace(QChar(0x2013), QStringLiteral(" - ")).replace(QChar(0x2014), QStringLiteral(" - "));
+    // Joins that are no break between two asks.
+    static const QRegularExpression pairs(
+        QStringLiteral("\\b(black|teal|orange|light|rock|in|fade|zoom)\\s*(?:and|&|n)\\s*(white|orange|teal|airy|"
+                       "roll|out)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(pairs, QStringLiteral("\\1&\\2"));
+    // "Between 0:02 and 0:04" is one span: its "and" joins no asks.
+    static const QRegularExpression between(QStringLiteral("\\b(between\\s+\\S+)\\s+and\\s+(?=\\S)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    text.replace(between, QStringLiteral("\\1 qfandqf "));
+    static const QRegularExpression halves(
+        QStringLiteral("(?<![:\\d])\\b(\\d+(?:\\.\\d+)?|one|two|three|four|five|six|seven|eight|nine|ten|minutes?|mins?|"
+                       "hours?|seconds?|secs?)\\s+and\\s+(?=an? half\\b|\\d)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(halves, QStringLiteral("\\1 plus "));
+    static const QRegularExpression thousands(QStringLiteral("(\\d),(\\d{3})\\b"));
+    text.replace(thousands, QStringLiteral("\\1\\2"));
+
+    static const QRegularExpression breaks(
+        QStringLiteral("[!?;\\n\\r\"()\\[\\]]+|:(?!\\d)|\\.(?!\\d)|,|\\s(?:and then|but also|as well as|and|but|then|"
+                       "also|plus(?=\\s+(?:add|make|put|use|give|turn|remove|take))|&|-|or else)(?=\\s)"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<QString> out;
+    for (const QString& piece : text.split(breaks, Qt::SkipEmptyParts)) {
+        const QString c = piece.simplified();
+        if (!c.isEmpty()) out.push_back(c);
+    }
+    return out;
+}
+
+std::optional<double> decimal(std::string_view w) {
+    bool negative = false;
+    if (!w.empty() && w.front() == '-') {
+        negative = true;
+        w.remove_prefix(1);
+    }
+    if (w.empty() || !(w[0] >= '0' && w[0] <= '9')) return std::nullopt;
+    double value = 0, scale = 0;
+    for (char c : w) {
+        if (c >= '0' && c <= '9') {
+            if (scale > 0) {
+                value += (c - '0') * scale;
+                scale /= 10;
+            } else {
+                value = value * 10 + (c - '0');
+            }
+        } else if (c == '.' && scale == 0) {
+            scale = 0.1;
+        } else {
+            return std::nullopt;
+        }
+        if (value > 1e7) return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 20> kOnes{"zero",    "one",     "two",       "three",    "four",
+                                                  "five",    "six",     "seven",     "eight",    "nine",
+                                                  "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
+                                                  "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+constexpr std::array<std::string_view, 8> kTens{"twenty", "thirty",  "forty",  "fifty",
+                                                "sixty",  "seventy", "eighty", "ninety"};
+
+}  // namespace
+
+std::optional<Number> numberAt(const Words& w, std::size_t i) {
+    auto word = [&w](std::size_t k) -> std::string_view { return k < w.size() ? std::string_view(w[k]) : ""; };
+    std::optional<Number> n;
+    if (const auto d = decimal(word(i))) {
+        n = Number{*d, i + 1};
+    } else if (word(i) == "half" && (word(i + 1) == "a" || word(i + 1) == "an")) {
+        return Number{0.5, i + 2};
+    } else if ((word(i) == "a" || word(i) == "an") && word(i + 1) == "half") {
+        return Number{0.5, i + 2};
+    } else if (word(i) == "a" && word(i + 1) == "couple") {
+        n = Number{2, word(i + 2) == "of" ? i + 3 : i + 2};
+    } else if (word(i) == "couple" && word(i + 1) == "of") {
+        n = Number{2, i + 2};
+    } else if (word(i) == "a" || word(i) == "an") {
+        n = Number{1, i + 1};
+    } else if (word(i) == "few" || (word(i) == "a" && word(i + 1) == "few")) {
+        n = Number{3, word(i) == "a" ? i + 2 : i + 1};
+    } else {
+        const auto ten = std::find(kTens.begin(), kTens.end(), word(i));
+        const auto one = std::find(kOnes.begin(), kOnes.end(), word(i));
+        if (ten != kTens.end()) {
+            n = Number{20.0 + 10.0 * static_cast<double>(ten - kTens.begin()), i + 1};
+            const auto more = std::find(kOnes.begin() + 1, kOnes.begin() + 10, word(i + 1));
+            if (more != kOnes.begin() + 10) n = Number{n->value + static_cast<double>(more - kOnes.begin()), i + 2};
+        } else if (one != kOnes.end()) {
+            n = Number{static_cast<double>(one - kOnes.begin()), i + 1};
+        }
+    }
+    if (n && word(n->end) == "plus" && (word(n->end + 1) == "a" || word(n->end + 1) == "an") &&
+        word(n->end + 2) == "half")
+        n = Number{n->value + 0.5, n->end + 3};
+    return n;
+}
+
+Clause::Clause(QString t) : text(std::move(t)), w(wordsOf(text.toLower())), used(w.size(), false) {}
+
+void Clause::use(std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to && k < used.size(); ++k) used[k] = true;
+}
+
+std::string Clause::words(std::size_t from, std::size_t to) const {
+    std::string out;
+    for (std::size_t k = from; k < to && k < w.size(); ++k) out += (out.empty() ? "" : " ") + w[k];
+    return out;
+}
+
+std::string Clause::left() const {
+    std::string out;
+    for (std::size_t k = 0; k < w.size(); ++k)
+        if (!used[k]) out += (out.empty() ? "" : " ") + w[k];
+    return out;
+}
+
+namespace {
+
+const Words& phraseWords(std::string_view phrase) {
+    static std::mutex lock;
+    static std::map<std::string, Words, std::less<>> cache;
+    const std::lock_guard guard(lock);
+    if (auto it = cache.find(phrase); it != cache.end()) return it->second;
+    Words words;
+    std::size_t i = 0;
+    while (i < phrase.size()) {
+        while (i < phrase.size() && phrase[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (i < phrase.size() && phrase[i] != ' ') ++i;
+        if (i > start) words.emplace_back(phrase.substr(start, i - start));
+    }
+    return cache.emplace(std::string(phrase), std::move(words)).first->second;
+}
+
+bool wordFits(std::string_view pattern, std::string_view word, bool last) {
+    if (pattern == "#") return decimal(word).has_value() || numberAt(Words{std::string(word)}, 0).has_value();
+    if (!pattern.empty() && pattern.back() == '*') return word.starts_with(pattern.substr(0, pattern.size() - 1));
+    if (word == pattern) return true;
+    if (!last || pattern.empty()) return false;
+    const char end = pattern.back();
+    if (!(end >= 'a' && end <= 'z')) return false;
+    return (word.size() == pattern.size() + 1 && word.starts_with(pattern) && word.back() == 's') ||
+           (word.size() == pattern.size() + 2 && word.starts_with(pattern) && word.ends_with("es"));
+}
+
+}  // namespace
+
+std::optional<Hit> at(const Clause& c, std::size_t i, std::string_view phrase, bool anyWord) {
+    const Words& p = phraseWords(phrase);
+    if (p.empty() || i + p.size() > c.w.size()) return std::nullopt;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        if (!anyWord && c.usedAt(i + k)) return std::nullopt;
+        if (!wordFits(p[k], c.w[i + k], k + 1 == p.size())) return std::nullopt;
+    }
+    return Hit{i, i + p.size()};
+}
+
+std::optional<Hit> find(const Clause& c, std::initializer_list<std::string_view> phrases, std::size_t from,
+                        bool anyWord) {
+    for (std::size_t i = from; i < c.w.size(); ++i) {
+        std::optional<Hit> best;
+        for (std::string_view p : phrases)
+            if (auto h = at(c, i, p, anyWord); h && (!best || h->end > best->end)) best = h;
+        if (best) return best;
+    }
+    return std::nullopt;
+}
+
+bool has(const Clause& c, std::initializer_list<std::string_view> phrases, bool anyWord) {
+    return find(c, phrases, 0, anyWord).has_value();
+}
+
+bool oneOf(std::string_view w, std::initializer_list<std::string_view> list) {
+    return std::find(list.begin(), list.end(), w) != list.end();
+}
+
+bool negated(const Words& w, std::size_t i, std::size_t reach) {
+    static constexpr std::array cues{"not"sv,    "no"sv,     "never"sv,  "without"sv, "don't"sv,  "dont"sv,
+                                     "doesn't"sv, "doesnt"sv, "isn't"sv, "isnt"sv,    "won't"sv,  "wont"sv,
+                                     "shouldn't"sv, "can't"sv, "cant"sv, "avoid"sv,   "nor"sv,    "neither"sv,
+                                     "didn't"sv, "didnt"sv,  "stop"sv};
+    const std::size_t from = i > reach ? i - reach : 0;
+    for (std::size_t k = from; k < i; ++k) {
+        if (std::find(cues.begin(), cues.end(), w[k]) == cues.end()) continue;
+        const std::string_view next = k + 1 < w.size() ? std::string_view(w[k + 1]) : std::string_view();
+        if (oneOf(next, {"only", "more", "longer", "than", "over", "above", "bigger", "greater"})) continue;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace qf::ask_words

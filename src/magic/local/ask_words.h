@@ -1,0 +1,88 @@
+#pragma once
+
+// The words of a request as the ask reader sees them: the request cut into
+// clauses, each clause cut into lower-case words, with the things the
+// request names (@-mentions, library files named in plain words, a title's
+// own text) each standing as one token word. Phrases are matched word by
+// word, so a phrase is always a run of whole words; a word that one ask has
+// read is not read again. Internal to the ask reader.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QString>
+
+namespace qf::ask_words {
+
+using Words = std::vector<std::string>;
+
+// What a token word stands for.
+struct Token {
+    enum class Kind { mention, file, text };
+    Kind kind = Kind::mention;
+    std::size_t index = 0;
+};
+
+// A short word made of letters only, so no rule reads it as a number.
+QString tokenWord(Token::Kind kind, std::size_t index);
+std::optional<Token> token(std::string_view word);
+
+// The words of a lower-cased text: letters and digits (digits part from
+// letters: "30s" is "30" "s", "2x" is "2" "x"), "b&w", "1:30" and "1.5"
+// whole, "%" a word of its own, apostrophes kept inside words.
+Words wordsOf(const QString& lower);
+
+// The request cut at sentence ends, commas, semicolons and joining words
+// ("and", "then", "but", "also", "plus" before a verb). "Black and white",
+// "teal and orange", "rock and roll" and "a minute and a half" stay whole.
+std::vector<QString> clauses(const QString& text);
+
+// A whole number or a number word ("two", "twenty five", "a couple of",
+// "half a"), with the index after it.
+struct Number {
+    double value = 0;
+    std::size_t end = 0;
+};
+std::optional<Number> numberAt(const Words& w, std::size_t i);
+std::optional<double> decimal(std::string_view w);
+
+// One clause: its text and words, and which words an ask has read.
+struct Clause {
+    QString text;
+    Words w;
+    std::vector<bool> used;
+
+    explicit Clause(QString text);
+    bool usedAt(std::size_t i) const { return i < used.size() && used[i]; }
+    void use(std::size_t from, std::size_t to);
+    // The words in [from, to) as typed in this clause, tokens included.
+    std::string words(std::size_t from, std::size_t to) const;
+    // The words no ask has read, joined with blanks.
+    std::string left() const;
+};
+
+// Where a phrase was found: the words [begin, end).
+struct Hit {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// A phrase is words separated by blanks. A word ending in "*" matches every
+// word it begins; "#" matches a number; a last word that ends in a letter
+// also matches its plural ("clip" matches "clips"). Only words no ask has
+// read are matched unless `anyWord` is set.
+std::optional<Hit> at(const Clause& c, std::size_t i, std::string_view phrase, bool anyWord = false);
+// The first place (the longest phrase there) where any of the phrases stands, from word `from` on.
+std::optional<Hit> find(const Clause& c, std::initializer_list<std::string_view> phrases, std::size_t from = 0,
+                        bool anyWord = false);
+bool has(const Clause& c, std::initializer_list<std::string_view> phrases, bool anyWord = false);
+bool oneOf(std::string_view w, std::initializer_list<std::string_view> list);
+
+// Whether a word turning the meaning around ("not", "no", "don't",
+// "without"…) stands within `reach` words before word i; "not only" and
+// bounds ("no more than") are none.
+bool negated(const Words& w, std::size_t i, std::size_t reach = 4);
+
+}  // namespace qf::ask_words

@@ -1,0 +1,291 @@
+// Carrying the asks out. The asks about the whole edit go to the whole-cut
+// show as a recipe; the others go to the request handlers, which plan them
+// one after another on a working copy into one plan. With both, the
+// handlers plan on the show's result and their edits join the show's undo
+// step, so one undo takes the whole request back. Every note says what was
+// done and names what was read but not done.
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include "analysis/cache_files.h"
+#include "analysis/scene_tag_store.h"
+#include "editor/document_history.h"
+#include "editor/editor_model.h"
+#include "editor/library_upkeep.h"
+#include "editor/presenter.h"
+#include "magic/local/local_captions.h"
+#include "magic/local/local_combined.h"
+#include "magic/local/local_refusal.h"
+#include "magic/local/road/local_magic.h"
+#include "magic/local/road/local_magic_run.h"
+#include "magic/magic_agent.h"
+#include "magic/magic_show.h"
+#include "magic/magic_state.h"
+#include "media/levels/audio_levels.h"
+#include "media/media_store.h"
+#include "platform/core/main_thread.h"
+#include "platform/core/worker_pool.h"
+#include "render/composition/caption_layout.h"
+
+namespace qf::LocalMagic {
+
+namespace {
+
+const char* const kQuestion =
+    "Local only edits your video, so it left it as it was. To ask a question, use Claude or ChatGPT.";
+
+std::optional<Track> trackOf(const Project& p, const Uuid& id) {
+    for (const Track& t : p.videoTracks)
+        if (t.id == id) return t;
+    for (const Track& t : p.audioTracks)
+        if (t.id == id) return t;
+    return std::nullopt;
+}
+
+QString oneDecimal(std::optional<double> value, const char* none) {
+    return value ? QString::asprintf("%.1f", *value) : QString::fromLatin1(none);
+}
+
+std::string joinedUnread(const std::vector<std::string>& unread) {
+    std::string out;
+    for (const std::string& u : unread) out += (out.empty() ? "" : ", ") + u;
+    return out;
+}
+
+// The sentences joined with blanks, the empty ones left out.
+QString sentences(const std::vector<QString>& parts) {
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!p.trimmed().isEmpty()) kept << p.trimmed();
+    return kept.join(u' ');
+}
+
+QString noted(const std::vector<std::string>& notes) {
+    std::vector<QString> out;
+    for (const std::string& n : notes) out.push_back(QString::fromStdString(n));
+    return sentences(out);
+}
+
+// Level matching: the gains that even out the audio clips on tracks that are
+// neither locked nor muted, and the files that got none.
+LocalCombined::Levels prepareLevels(EditorModel& model) {
+    LocalCombined::Levels levels;
+    const Project& project = model.project();
+    std::vector<Clip> clips;
+    for (const Clip& c : project.clips) {
+        if (c.kind != ClipKind::audio) continue;
+        const auto track = trackOf(project, c.trackID);
+        if (track && (track->locked || track->muted)) continue;
+        clips.push_back(c);
+    }
+    levels.gains = model.levelGains(clips, true);
+    std::vector<std::string> silent;
+    for (const Clip& c : clips)
+        if (!levels.gains.contains(c.id))
+            if (const auto a = project.asset(c.assetID)) silent.push_back(a->name);
+    std::sort(silent.begin(), silent.end());
+    silent.erase(std::unique(silent.begin(), silent.end()), silent.end());
+    levels.silent = std::move(silent);
+    if (!detail::magicLocalFlag()) return levels;
+    QStringList entries;
+    MediaStore& media = model.library().media();
+    for (const Clip& c : clips) {
+        const auto a = project.asset(c.assetID);
+        const auto gain = levels.gains.find(c.id);
+        entries << (a ? QString::fromStdString(a->name) : QStringLiteral("?")) + '@' +
+                       QString::asprintf("%.1f", c.start) + " level " +
+                       oneDecimal(AudioLevels::envelopeDB(c, media), "none") + " peak " +
+                       oneDecimal(AudioLevels::peakDB(c, media), "none") + " gain " +
+                       QString::number(c.gainDB, 'g', QLocale::FloatingPointShortest) + " -> " +
+                       oneDecimal(gain == levels.gains.end() ? std::nullopt : std::optional(gain->second), "-");
+    }
+    detail::writeLine(QStringLiteral("MAGIC LEVELS ") + entries.join(QStringLiteral("; ")));
+    return levels;
+}
+
+bool asksLevels(const std::vector<Ask>& asks) {
+    return std::any_of(asks.begin(), asks.end(), [](const Ask& a) { return a.what == Ask::What::levels; });
+}
+
+// Plans the handlers' asks on the model's project as it is now, waiting for
+// transcripts where they need them; `done` gets the merged outcome.
+void planHandlers(const detail::RunPtr& run, const std::vector<Ask>& asks,
+                  std::function<void(LocalPointed::Outcome)> done) {
+    EditorModel& model = *run->model;
+    LocalCombined::Context context{run->pointers, {}};
+    if (asksLevels(asks)) context.levels = prepareLevels(model);
+    LocalCombined::plan(asks, context, model, model.transcripts(),
+                        [] { MagicState::shared().setStatus(QStringLiteral("Listening")); }, std::move(done));
+}
+
+}  // namespace
+
+// Keyword files are only ever written whole, a new file renamed into their
+// folder, so the folder's own time moves with each one; with the tag store's
+// count of changes that tells a change without looking at every file (a
+// look at each was tens of milliseconds a request on a 1,000-item library).
+std::shared_ptr<const LibraryIndex> preparedLibrary(const std::vector<MediaAsset>& assets,
+                                                    const std::map<Uuid, QString>& tagFiles, long long tagsVersion) {
+    static std::mutex lock;
+    static std::string lastKey;
+    static std::shared_ptr<const LibraryIndex> last;
+    std::string key = std::to_string(tagsVersion);
+    struct stat folder {};
+    if (::stat(QFile::encodeName(SceneTagStore::folder()).constData(), &folder) == 0)
+        key += '.' + std::to_string(folder.st_mtim.tv_sec) + '.' + std::to_string(folder.st_mtim.tv_nsec) + '.' +
+               std::to_string(folder.st_ino);
+    key += '\x1e';
+    for (const MediaAsset& a : assets) {
+        key += a.id.toString() + '\x1f' + a.name + '\x1f' + std::to_string(static_cast<int>(a.kind));
+        if (const auto file = tagFiles.find(a.id); file != tagFiles.end()) key += '\x1f' + file->second.toStdString();
+        key += '\x1e';
+    }
+    const std::lock_guard guard(lock);
+    if (last && key == lastKey) return last;
+    const LocalBrain::Shows shows = [&tagFiles](const Uuid& id) -> std::optional<SceneTags> {
+        const auto file = tagFiles.find(id);
+        if (file == tagFiles.end()) return std::nullopt;
+        return analysis::readRecord<SceneTags>(SceneTagStore::cacheFile(file->second));
+    };
+    last = std::make_shared<const LibraryIndex>(assets, shows);
+    lastKey = std::move(key);
+    return last;
+}
+
+namespace detail {
+
+void failed(const RunPtr& run, const std::string& message) {
+    if (run->stale()) return;
+    release();
+    endOverlay();
+    AlertRequest alert;
+    alert.message = QCoreApplication::translate("LocalMagic", "Local couldn't read that");
+    alert.text = QString::fromStdString(message);
+    run->model->presenter().runAlert(alert);
+}
+
+void refuse(const RunPtr& run, const Asks& asks) {
+    release();
+    endOverlay();
+    const std::string cannotDo = joinedUnread(asks.unread);
+    const QString what = cannotDo.empty() ? QStringLiteral("that") : QString::fromStdString(cannotDo);
+    const bool question =
+        run->request.find('?') != std::string::npos && cannotDo.empty() && readsAsEnglish(run->request);
+    const QString text = question ? QString::fromLatin1(kQuestion) : refusalNote(run->request, cannotDo);
+    MagicAgent::shared().setNote(
+        MagicAgent::Note{.text = text, .changed = false, .detail = QString::fromLatin1(kWhere)});
+    if (magicLocalFlag()) writeLine(QStringLiteral("MAGIC LOCAL said: (nothing done) ") + what);
+}
+
+void handlerAsks(const RunPtr& run, const std::vector<Ask>& asks, const std::vector<std::string>& unread,
+                 std::vector<std::string> notes) {
+    if (run->stale()) return;
+    planHandlers(run, asks, [run, unread, notes = std::move(notes)](LocalPointed::Outcome outcome) {
+        if (run->stale()) return;
+        release();
+        outcome.said = sentences({QString::fromStdString(outcome.said), noted(notes),
+                                  leftOutSentence(joinedUnread(unread))})
+                           .toStdString();
+        if (outcome.plan && !outcome.plan->tasks.empty())
+            logOutcome(QStringLiteral("asks"), outcome);
+        else if (magicLocalFlag())
+            writeLine(QStringLiteral("MAGIC LOCAL said: (nothing done) ") + QString::fromStdString(outcome.said));
+        performOutcome(outcome, *run->model, run->id, true, {});
+    });
+}
+
+void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& rest, LocalRecipe recipe,
+              std::vector<std::string> notes) {
+    EditorModel& model = *run->model;
+    if (recipe.levelAudio) {
+        const LocalCombined::Levels levels = prepareLevels(model);
+        recipe.levelGains = levels.gains;
+        recipe.levelSilent = levels.silent;
+    }
+    if (magicFlag() || magicLocalFlag()) {
+        const std::string summary = recipe.summary();
+        QString line = QStringLiteral("MAGIC LOCAL recipe -> ") +
+                       (summary.empty() ? QStringLiteral("no settings") : QString::fromStdString(summary));
+        if (!recipe.cannotDo.empty()) line += QStringLiteral(" | can't: ") + QString::fromStdString(recipe.cannotDo);
+        writeLine(line);
+    }
+    release();
+    QPointer<EditorModel> guard(&model);
+    const double started = model.scheduler().mediaTime();
+    const bool hasEdit = run->hasEdit;
+    // On an empty timeline the captions follow the new cut once it is made.
+    const Ask* cut = forShow.first(Ask::What::newCut);
+    const bool newCut = cut && (cut->value != "made" || !hasEdit);
+    const bool withCaptions = (!hasEdit || newCut) && std::any_of(rest.begin(), rest.end(), [](const Ask& a) {
+        return a.what == Ask::What::captions && !a.remove;
+    });
+    std::vector<Ask> after;
+    for (const Ask& a : rest)
+        if (!(withCaptions && a.what == Ask::What::captions)) after.push_back(a);
+    // Clips added after the show get the look the show gave every shot.
+    if (recipe.look && hasEdit && !newCut && std::any_of(after.begin(), after.end(), [](const Ask& a) {
+            return a.what == Ask::What::add || a.what == Ask::What::shown;
+        })) {
+        Ask look;
+        look.what = Ask::What::look;
+        look.value = *recipe.look;
+        after.push_back(look);
+    }
+    routes().start(model, false, recipe, [run, guard, started, withCaptions, after, notes](QString said, bool changed) {
+        if (!guard) return;
+        // `cut`: the show's own undo step, which what follows joins while it is the newest.
+        const LocalCutStep cut = LocalCutStep::of(*guard);
+        auto finish = [guard, started, changed, cut](QString text, bool more) {
+            if (!guard) return;
+            if (magicLocalFlag()) {
+                writeLine(QStringLiteral("MAGIC LOCAL said: ") + text);
+                logTitles(*guard);
+                writeLine(QStringLiteral("MAGIC LOCAL captions ") + QString::number(guard->captionBlocks().size()));
+            }
+            const bool any = changed || more;
+            const bool ownStep = any && (!changed || cut.isNewest(*guard));
+            note(text, any, {QString::fromLatin1(kWhere), durationPiece(guard->scheduler().mediaTime() - started)},
+                 ownStep ? newestStep(*guard) : std::nullopt);
+        };
+        const QString showSaid = sentences({said, noted(notes)});
+        auto captionsThen = [guard, changed, cut, withCaptions, finish](QString text, bool more) {
+            if (!withCaptions || !(changed || more)) return finish(text, more);
+            MagicState::shared().setStatus(QStringLiteral("Listening"));
+            LocalCaptions::addToCut(*guard, guard->transcripts(), cut, [text, finish, more](std::string sentence) {
+                MagicState::shared().setStatus(std::nullopt);
+                finish(sentences({text, QString::fromStdString(sentence)}), true);
+            });
+        };
+        if (after.empty()) return captionsThen(showSaid, false);
+        planHandlers(run, after, [guard, changed, cut, showSaid, captionsThen](LocalPointed::Outcome outcome) {
+            if (!guard) return;
+            MagicState::shared().setStatus(std::nullopt);
+            bool more = false;
+            if (outcome.plan && !outcome.plan->tasks.empty()) {
+                auto apply = [plan = *outcome.plan](Project& p) {
+                    for (const MagicTask& task : plan.tasks) task.edit.apply(p, 1);
+                };
+                guard->history().commitLive();
+                // The handlers' edits join the show's step while it is the
+                // newest, so one undo takes the whole request back.
+                if (changed && cut.isNewest(*guard))
+                    guard->history().amendLastStep(apply);
+                else
+                    guard->mutate(apply);
+                more = true;
+            }
+            captionsThen(sentences({showSaid, QString::fromStdString(outcome.said)}), more);
+        });
+    });
+}
+
+}  // namespace detail
+}  // namespace qf::LocalMagic

@@ -1,0 +1,175 @@
+// The one reading of a request: the asks it holds, with what they are
+// about and by how much, read as whole words on an edit of two talking
+// clips, traffic, a beach, a photo and two songs (one under the edit).
+
+#include <gtest/gtest.h>
+
+#include "magic/local/ask_reader.h"
+#include "magic_local/local_fixtures.h"
+
+namespace qf {
+namespace {
+
+using local_test::Edit;
+
+struct Library : Edit {
+    MediaAsset talk = media("talk.mp4", MediaKind::video, 8, true);
+    MediaAsset beach = media("beach.mp4", MediaKind::video, 6, true);
+    MediaAsset city = media("city.mp4", MediaKind::video, 6, true);
+    MediaAsset traffic = media("street-traffic.mp4", MediaKind::video, 12, true);
+    MediaAsset photo = media("photo.png", MediaKind::image, 0);
+    MediaAsset groove = media("short-groove-100bpm.wav", MediaKind::audio, 30);
+    MediaAsset summer = media("summer-song.wav", MediaKind::audio, 60);
+    Clip talkShot, beachShot, cityShot, trafficShot, photoShot;
+
+    Library() {
+        talkShot = shot(talk, 0, 5, std::nullopt, 0, a1);
+        beachShot = shot(beach, 5, 4, std::nullopt, 0, a1);
+        cityShot = shot(city, 9, 4, std::nullopt, 0, a1);
+        trafficShot = shot(traffic, 13, 4, std::nullopt, 0, a1);
+        photoShot = shot(photo, 17, 3);
+        clip(Clip{.trackID = a2, .kind = ClipKind::audio, .assetID = summer.id, .start = 0, .duration = 20});
+    }
+
+    Asks read(const std::string& request, MagicPointers pointers = {}) const {
+        return AskReader::read(request, {p, pointers});
+    }
+    std::string described(const std::string& request, MagicPointers pointers = {}) const {
+        return AskReader::describe(read(request, pointers), p);
+    }
+};
+
+TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        // Looks and levels on what the request names, each on its own target.
+        {"make @city warmer and the music lower", "look Warm film on city.mp4; music level -6 on the music"},
+        {"make @city black and white", "look Mono on city.mp4"},
+        {"make everything black and white except @city", "look Mono except city.mp4"},
+        {"turn up the warmth and keep the music", "look Warm film"},
+        {"make the music a bit quieter", "music level -3 a bit on the music"},
+        {"turn the song up by 4 dB", "music level +4 on the music"},
+        // Speeds on named clips, in plain words or by @-mention.
+        {"make @street-traffic slower", "speed =0.5 on street-traffic.mp4"},
+        {"speed up @city", "speed =2 on city.mp4"},
+        {"speed up @street-traffic 2x", "speed =2 on street-traffic.mp4"},
+        {"play the beach shot slower", "speed =0.5 on beach.mp4"},
+        {"slow motion on @beach", "speed =0.5 on beach.mp4"},
+        {"make @city warmer and a bit slower", "look Warm film on city.mp4; speed =0.75 a bit on city.mp4"},
+        // Titles with their own words, however they are written.
+        {"opening title: Day One", "title Day One at the start"},
+        {"title: Welcome", "title Welcome at the start"},
+        {"add the text \"Spring 2027\" at the end", "title Spring 2027 at the end"},
+        {"add a lower third saying Hello over the music", "title Hello at the start"},
+        {"put a title called Our Trip at the end", "title Our Trip at the end"},
+        {"add captions and a title at the end", "captions; title at the end"},
+        // Lengths, absolute and relative to the edit.
+        {"make it 5 seconds longer", "length +5"},
+        {"make it 3 seconds shorter", "length -3"},
+        {"cut 10 seconds", "length -10"},
+        {"double the length", "length x2"},
+        {"make it half as long", "length x0.5"},
+        {"make it a minute", "length =60"},
+        {"make it 30 seconds long", "length =30"},
+        // Music: a named song, another song, none, a quiet bed.
+        {"use the short groove song", "music add short-groove-100bpm.wav on the music"},
+        {"add @short-groove-100bpm", "music add short-groove-100bpm.wav on the music"},
+        {"swap the song", "music swap on the music"},
+        {"use the other song instead", "music swap on the music"},
+        {"no music", "music remove on the music"},
+        {"add soft background music", "music add quiet on the music"},
+        // Everything else a request reads.
+        {"make the sound levels even", "levels"},
+        {"can you put subtitles on it", "captions"},
+        {"remove the captions", "captions off"},
+        {"make it more upbeat", "pace fast"},
+        {"make it widescreen like a movie", "look Teal and orange; frame horizontal"},
+        {"punchy high contrast", "look Bleach bypass"},
+        {"cut out the pauses", "pauses"},
+        {"zoom in slowly on @city", "zoom in on city.mp4"},
+        {"swap @beach and @city", "order swap on beach.mp4 city.mp4"},
+        {"remove @photo", "remove on photo.png"},
+        {"add sound effects", "sound effects"},
+        {"make it black and white, 20 seconds long, and add a title saying Hi",
+         "look Mono; length =20; title Hi at the start"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+TEST(AskReader, AWordInsideAnotherWordIsNeverRead) {
+    const Library lib;
+    // Each trap holds a listed word inside a longer one, or a listed word in
+    // a phrase that means something else.
+    struct Trap {
+        const char* request;
+        Ask::What absent;
+    };
+    const std::vector<Trap> traps{
+        {"make the music slower", Ask::What::music},           // "lower" in "slower"
+        {"make the music slower", Ask::What::pace},            // nor the edit's pace
+        {"make the flowers pop to the music", Ask::What::music},  // "lower" in "flowers"
+        {"can you put subtitles on it", Ask::What::title},     // "title" in "subtitles"
+        {"add subtitles", Ask::What::title},
+        {"make it more upbeat", Ask::What::music},             // "beat" in "upbeat"
+        {"make it more upbeat", Ask::What::improve},
+        {"make every shot black and white, almost like film noir", Ask::What::newCut},  // "most" in "almost"
+        {"make every shot black and white for social media", Ask::What::newCut},      // "media" alone
+        {"add a lower third saying Hello over the music", Ask::What::music},  // a place, not music
+        {"make the shots warmer", Ask::What::pace},  // "warm" is no pace
+    };
+    for (const Trap& t : traps) EXPECT_FALSE(lib.read(t.request).first(t.absent)) << t.request;
+    // The slower music is named back rather than dropped.
+    const Asks slower = lib.read("make the music slower");
+    ASSERT_EQ(slower.unread.size(), 1u);
+    EXPECT_EQ(slower.unread.front(), "make the music slower");
+}
+
+TEST(AskReader, WhatARequestPointsAtIsTheTargetOfItsAsks) {
+    const Library lib;
+    MagicPointers selection;
+    selection.playhead = 6;
+    selection.selected = {lib.beachShot.id, lib.cityShot.id};
+    const Asks selected = lib.read("speed up the selected clips and make them warmer", selection);
+    ASSERT_EQ(selected.asks.size(), 2u);
+    for (const Ask& a : selected.asks) {
+        EXPECT_EQ(a.target.kind, AskTarget::Kind::selection);
+        EXPECT_EQ(a.target.clips, selection.selected);
+    }
+    // A typed span is a range.
+    const Asks span = lib.read("remove from 0:02 to 0:04");
+    ASSERT_EQ(span.asks.size(), 1u);
+    EXPECT_EQ(span.asks[0].what, Ask::What::remove);
+    ASSERT_TRUE(span.asks[0].target.span);
+    EXPECT_DOUBLE_EQ(span.asks[0].target.span->first, 2);
+    EXPECT_DOUBLE_EQ(span.asks[0].target.span->second, 4);
+    // The playhead.
+    EXPECT_EQ(lib.described("end it at the playhead", selection), "end here at the playhead");
+    // Adding clips: how many, which, and where.
+    const Asks added = lib.read("add two more shots after the 2nd clip");
+    ASSERT_EQ(added.asks.size(), 1u);
+    EXPECT_EQ(added.asks[0].count, 2);
+    ASSERT_TRUE(added.asks[0].place);
+    EXPECT_EQ(added.asks[0].place->kind, AskPlace::Kind::after);
+    EXPECT_EQ(added.asks[0].place->clips, std::vector<Uuid>{lib.beachShot.id});
+    EXPECT_EQ(added.asks[0].place->phrase, "after clip 2");
+    const Asks named = lib.read("add @photo before @city");
+    ASSERT_EQ(named.asks.size(), 1u);
+    EXPECT_EQ(named.asks[0].target.files, std::vector<Uuid>{lib.photo.id});
+    EXPECT_EQ(named.asks[0].place->kind, AskPlace::Kind::before);
+}
+
+TEST(AskReader, WhatNothingReadsIsNamedBackInTheRequestsWords) {
+    const Library lib;
+    const Asks flare = lib.read("make it warmer and add a lens flare");
+    EXPECT_EQ(AskReader::describe(flare, lib.p), "look Warm film | unread: add a lens flare");
+    const Asks question = lib.read("what's the length?");
+    EXPECT_TRUE(question.question);
+    EXPECT_TRUE(question.asks.empty());
+}
+
+}  // namespace
+}  // namespace qf

@@ -1,0 +1,333 @@
+// Requests through the one entry of the Local run, on an edit of real media
+// made here with ffmpeg and espeak-ng (a talking movie, a beach, a city,
+// street traffic, a photo, and two songs): for each, the asks the request
+// is read into, what the project holds afterwards (its clips, speeds,
+// looks, levels, titles and captions), the note, and that one undo takes
+// it all back. The counter-rows hold a listed word inside another word, or
+// in a phrase that means something else, and must change nothing of it.
+
+#include <cmath>
+#include <iostream>
+#include <set>
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include "editor/document_history.h"
+#include "editor/library_upkeep.h"
+#include "magic/local/ask_reader.h"
+#include "magic/local/road/local_magic.h"
+#include "magic/magic_show.h"
+#include "magic/magic_state.h"
+#include "media/media_store.h"
+#include "edit_reading.h"
+#include "made_media.h"
+#include "support/media_fixtures.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class LocalAsksEndToEnd : public WindowPopoverFixture {
+protected:
+    LocalAsksEndToEnd() {
+        LocalMagic::setRoutesForTesting(std::nullopt);
+        Defaults::shared().set("speechLanguage", "en_US");
+        transcripts.languageChanged();
+    }
+
+    const MediaAsset& asset(EditorModel& model, const QString& file) {
+        for (const MediaAsset& a : model.project().assets)
+            if (QFileInfo(QString::fromStdString(a.path)).fileName() == file) return a;
+        ADD_FAILURE() << file.toStdString() << " is not in the library";
+        static const MediaAsset none;
+        return none;
+    }
+
+    static double place(Project& p, const MediaAsset& a, double start, double length) {
+        const bool movie = a.kind == MediaKind::video;
+        const std::optional<Uuid> link = movie && a.hasAudio ? std::optional(Uuid::random()) : std::nullopt;
+        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = movie ? ClipKind::video : ClipKind::image,
+                               .assetID = a.id, .start = start, .duration = length, .linkID = link});
+        if (link)
+            p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = a.id,
+                                   .start = start, .duration = length, .linkID = link});
+        return start + length;
+    }
+
+    // The edit: talk, beach, city, traffic, then the photo; `song` under it when given.
+    void makeEdit(EditorModel& model, std::optional<Uuid> song = std::nullopt) {
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            double at = 0;
+            at = place(p, asset(model, "talk.mp4"), at, 5);
+            at = place(p, asset(model, "beach.mp4"), at, 4);
+            at = place(p, asset(model, "city.mp4"), at, 4);
+            at = place(p, asset(model, "street-traffic.mp4"), at, 4);
+            at = place(p, asset(model, "photo.png"), at, 3);
+            if (song)
+                p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = *song,
+                                       .start = 0, .duration = at});
+        });
+    }
+
+    // Runs a request through the entry to its note; the note's text.
+    std::string ask(EditorModel& model, const std::string& request) {
+        MagicAgent::shared().setNote(std::nullopt);
+        const std::size_t alerts = presenter.alerts.size();
+        LocalMagic::run(QString::fromStdString(request), model);
+        EXPECT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value() || presenter.alerts.size() > alerts; },
+                             180))
+            << "the run ends in a note: " << request;
+        runUntil([] { return !MagicState::shared().busy() && !MagicShow::current(); }, 10);
+        EXPECT_EQ(presenter.alerts.size(), alerts) << request;
+        const auto note = MagicAgent::shared().note();
+        return note ? note->text.toStdString() : std::string();
+    }
+};
+
+const Clip* byId(const Project& p, const Uuid& id) {
+    for (const Clip& c : p.clips)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+std::vector<Clip> texts(const Project& p) {
+    std::vector<Clip> out;
+    for (const Clip& c : p.clips)
+        if (c.kind == ClipKind::text) out.push_back(c);
+    return out;
+}
+
+// The clips that kept their place, length, speed, look and level.
+bool untouched(const Clip& before, const Project& after) {
+    const Clip* now = byId(after, before.id);
+    return now && std::abs(now->start - before.start) < 1e-6 && std::abs(now->duration - before.duration) < 1e-6 &&
+           now->speed == before.speed && lookOf(*now) == lookOf(before) && now->gainDB == before.gainDB;
+}
+
+struct Row {
+    const char* request;
+    const char* asks;  // the asks read, as AskReader::describe writes them
+    std::function<void(const Project& before, const Project& after, const std::string& note)> check;
+};
+
+TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) {
+    MediaFixtures& m = MediaFixtures::shared();
+    QStringList files = madeMedia();
+    ASSERT_EQ(files.size(), 6);
+    files << m.make("street-traffic.mp4",
+                    {"-f", "lavfi", "-i", "smptehdbars=size=320x180:rate=30:duration=12", "-f", "lavfi", "-i",
+                     "anoisesrc=color=pink:amplitude=0.2:duration=12", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                     "-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"});
+    // A twelve-second groove at 100 bpm: a kick on every beat, a tone between.
+    files << m.make("short-groove-100bpm.wav",
+                    {"-f", "lavfi", "-i",
+                     "aevalsrc=exprs='0.7*sin(2*PI*55*t)*exp(-25*mod(t\\,0.6))+0.1*sin(2*PI*440*t)':s=44100:d=12"});
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    makeEdit(model);
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
+               city = asset(model, "city.mp4").id, traffic = asset(model, "street-traffic.mp4").id;
+    const Uuid song = asset(model, "song.wav").id, groove = asset(model, "short-groove-100bpm.wav").id;
+    ASSERT_TRUE(heard(model, asset(model, "talk.mp4")));
+
+    const auto songsUnder = [](const Project& p, const Uuid& s) { return of(p, s, ClipKind::audio); };
+    const auto unchanged = [](std::initializer_list<const char*> said) {
+        std::vector<const char*> words(said);
+        return [words](const Project& before, const Project& after, const std::string& note) {
+            EXPECT_EQ(after.clips, before.clips) << note;
+            for (const char* w : words) EXPECT_TRUE(mentions(note, {w})) << "says \"" << w << "\": " << note;
+        };
+    };
+    const auto titled = [&](const char* text, bool atEnd) {
+        return [=](const Project& before, const Project& after, const std::string& note) {
+            const auto t = texts(after);
+            ASSERT_EQ(t.size(), 1u) << note;
+            EXPECT_EQ(t[0].text.string, text) << note;
+            if (atEnd) { EXPECT_NEAR(t[0].end(), pictureEnd(after), 1e-6) << note; }
+            else EXPECT_NEAR(t[0].start, 0, 1e-6) << note;
+            for (const Clip& c : before.clips) EXPECT_TRUE(untouched(c, after)) << "only a title: " << note;
+            EXPECT_NE(note.find(text), std::string::npos) << note;
+        };
+    };
+    const auto everyShot = [](const char* look) {
+        return [look](const Project& before, const Project& after, const std::string& note) {
+            ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "the same shots: " << note;
+            for (const Clip& c : pictures(after)) EXPECT_EQ(lookOf(c), look) << note;
+            EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << "the same length: " << note;
+            EXPECT_TRUE(mentions(note, {QString::fromUtf8(look).toLower().toUtf8().constData()})) << note;
+        };
+    };
+    const auto onlyFile = [&](Uuid file, std::function<void(const Clip&)> changed) {
+        return [=](const Project& before, const Project& after, const std::string& note) {
+            for (const Clip& c : before.clips)
+                if (c.assetID == file && c.kind != ClipKind::audio) {
+                    const Clip* now = byId(after, c.id);
+                    ASSERT_TRUE(now) << note;
+                    changed(*now);
+                } else if (c.assetID != file && c.start + 1e-6 < before.clips[0].end()) {
+                    EXPECT_TRUE(untouched(c, after)) << "only the named clip changes: " << note;
+                }
+        };
+    };
+    const auto lengthNear = [](double change) {
+        return [change](const Project& before, const Project& after, const std::string& note) {
+            EXPECT_NEAR(pictureEnd(after), pictureEnd(before) + change, 0.6) << note;
+            EXPECT_TRUE(mentions(note, {"s", "second"})) << note;
+        };
+    };
+
+    std::vector<Row> rows{
+        {"make @city warmer and the music lower", "look Warm film on city; music level -6 on the music",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after))
+                 EXPECT_EQ(lookOf(c), c.assetID == city ? std::optional<std::string>("Warm film") : std::nullopt) << note;
+             EXPECT_EQ(after.clips.size(), before.clips.size()) << "no song added: " << note;
+             EXPECT_TRUE(mentions(note, {"warm film", "no music on the timeline"})) << note;
+         }},
+        {"speed up @street-traffic 2x", "speed =2 on street-traffic",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const auto shot = of(after, traffic, ClipKind::video);
+             ASSERT_EQ(shot.size(), 1u);
+             EXPECT_NEAR(shot[0].speed, 2, 1e-9);
+             EXPECT_NEAR(shot[0].duration, 2, 0.05);
+             // The photo after it follows on without a hole.
+             const auto photo = of(after, asset(model, "photo.png").id);
+             ASSERT_EQ(photo.size(), 1u);
+             EXPECT_NEAR(photo[0].start, shot[0].end(), 1.0 / 30) << "no hole after the faster clip: " << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - 2, 0.05) << note;
+             EXPECT_TRUE(mentions(note, {"200% speed"})) << note;
+         }},
+        {"speed up @city", "speed =2 on city",
+         onlyFile(city, [](const Clip& c) { EXPECT_NEAR(c.speed, 2, 1e-9); })},
+        {"play the beach shot slower", "speed =0.5 on beach",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after))
+                 if (c.kind == ClipKind::video) { EXPECT_NEAR(c.speed, c.assetID == beach ? 0.5 : 1, 1e-9) << note; }
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) + 4, 0.05) << "only the beach plays longer: " << note;
+         }},
+        {"make @street-traffic slower", "speed =0.5 on street-traffic",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : after.clips)
+                 if (c.assetID == traffic) { EXPECT_NEAR(c.speed, 0.5, 1e-9) << note; }
+             for (const Clip& c : before.clips) {
+                 const Clip* now = byId(after, c.id);
+                 ASSERT_TRUE(now);
+                 EXPECT_EQ(now->gainDB, c.gainDB) << "no sound turned down: " << note;
+             }
+         }},
+        {"opening title: Day One", "title Day One at the start", titled("Day One", false)},
+        {"title: Welcome", "title Welcome at the start", titled("Welcome", false)},
+        {"add the text \"Spring 2027\" at the end", "title Spring 2027 at the end", titled("Spring 2027", true)},
+        {"add a lower third saying Hello over the music", "title Hello at the start", titled("Hello", false)},
+        {"can you put subtitles on it", "captions",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(after.captions) << note;
+             EXPECT_TRUE(texts(after).empty()) << "no title card: " << note;
+             EXPECT_EQ(pictures(after).size(), pictures(before).size());
+             EXPECT_TRUE(mentions(note, {"caption"})) << note;
+         }},
+        {"make every shot black and white for social media", "look Mono", everyShot("Mono")},
+        {"make every shot black and white, almost like film noir", "look Mono", everyShot("Mono")},
+        {"punchy high contrast", "look Bleach bypass", everyShot("Bleach bypass")},
+        {"make the music slower", " | unread: make the music slower", unchanged({"local can't make the music slower"})},
+        {"make the sound levels even", "levels",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(pictures(after).size(), pictures(before).size()) << note;
+             int gained = 0;
+             for (const Clip& c : after.clips) gained += std::abs(c.gainDB) > 0.05;
+             EXPECT_GE(gained, 1) << note;
+             EXPECT_TRUE(mentions(note, {"level"})) << note;
+         }},
+        {"make it 5 seconds longer", "length +5", lengthNear(5)},
+        {"make it 3 seconds shorter", "length -3", lengthNear(-3)},
+        {"make it widescreen like a movie", "look Teal and orange; frame horizontal",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.width, before.width);
+             EXPECT_TRUE(mentions(note, {"already horizontal"})) << "the frame is named: " << note;
+             EXPECT_TRUE(mentions(note, {"teal and orange"})) << note;
+         }},
+        {"use the short groove song", "music add short-groove-100bpm on the music",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_FALSE(songsUnder(after, groove).empty()) << "the named song: " << note;
+             EXPECT_TRUE(songsUnder(after, song).empty()) << "and not the other: " << note;
+             EXPECT_EQ(pictures(after).size(), pictures(before).size());
+             EXPECT_TRUE(mentions(note, {"short-groove-100bpm"})) << note;
+         }},
+        {"make the flowers pop to the music", "improve beat; improve",
+         [&](const Project&, const Project& after, const std::string& note) {
+             // A song laid to cut to is fine; no song is turned down.
+             for (const Clip& c : after.clips)
+                 if (c.kind == ClipKind::audio && !c.linkID) { EXPECT_GE(c.gainDB, -1e-9) << "no music turned down"; }
+             EXPECT_FALSE(mentions(note, {"turned the music down"})) << note;
+         }},
+        {"make it more upbeat", "pace fast",
+         [&](const Project&, const Project&, const std::string& note) {
+             EXPECT_FALSE(mentions(note, {"beat of"})) << "no beat asked: " << note;
+         }},
+    };
+
+    const auto runRows = [&](const std::vector<Row>& list) {
+        for (const Row& row : list) {
+            SCOPED_TRACE(row.request);
+            const Project before = model.project();
+            EXPECT_EQ(AskReader::describe(LocalMagic::read(QString::fromUtf8(row.request), before, {}), before),
+                      row.asks);
+            const std::size_t steps = model.history().undoStack().size();
+            const std::string note = ask(model, row.request);
+            std::cerr << "REQUEST \"" << row.request << "\": " << note << "\n";
+            const Project after = model.project();
+            row.check(before, after, note);
+            if (!(after == before)) {
+                EXPECT_EQ(model.history().undoStack().size(), steps + 1) << "one undo step: " << note;
+                model.history().undo();
+                processEvents();
+            }
+            EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+            EXPECT_EQ(model.project().captions.has_value(), before.captions.has_value());
+        }
+    };
+    runRows(rows);
+
+    // With a song under the edit.
+    makeEdit(model, song);
+    std::vector<Row> withSong{
+        {"swap the song", "music swap on the music",
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_TRUE(songsUnder(after, song).empty()) << note;
+             EXPECT_FALSE(songsUnder(after, groove).empty()) << note;
+             EXPECT_TRUE(mentions(note, {"swapped"})) << note;
+         }},
+        {"use the other song instead", "music swap on the music",
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_FALSE(songsUnder(after, groove).empty()) << note;
+         }},
+        {"make @city warmer and the music lower", "look Warm film on city; music level -6 on the music",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : songsUnder(after, song)) EXPECT_NEAR(c.gainDB, -6, 1e-9) << note;
+             for (const Clip& c : pictures(after))
+                 EXPECT_EQ(lookOf(c), c.assetID == city ? std::optional<std::string>("Warm film") : std::nullopt) << note;
+             for (const Clip& c : before.clips)
+                 if (c.assetID == talk) { EXPECT_TRUE(untouched(c, after)) << "the talk's own sound stays: " << note; }
+         }},
+        {"turn up the warmth and keep the music", "look Warm film",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) EXPECT_EQ(lookOf(c), "Warm film") << note;
+             const auto was = songsUnder(before, song), now = songsUnder(after, song);
+             ASSERT_EQ(now.size(), was.size()) << note;
+             for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i].gainDB, was[i].gainDB) << note;
+         }},
+        {"no music", "music remove on the music",
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_TRUE(songsUnder(after, song).empty()) << note;
+         }},
+    };
+    runRows(withSong);
+}
+
+}  // namespace
+}  // namespace qf::test
