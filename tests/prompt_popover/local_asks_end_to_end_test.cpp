@@ -16,6 +16,7 @@
 #include "editor/document_history.h"
 #include "editor/library_upkeep.h"
 #include "magic/local/ask_reader.h"
+#include "magic/local/music_bed.h"
 #include "magic/local/road/local_magic.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
@@ -260,9 +261,11 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          }},
         {"make the flowers pop to the music", "improve beat; improve",
          [&](const Project&, const Project& after, const std::string& note) {
-             // A song laid to cut to is fine; no song is turned down.
+             // A song laid to cut to is fine, at the bed's own level; none is turned down.
              for (const Clip& c : after.clips)
-                 if (c.kind == ClipKind::audio && !c.linkID) { EXPECT_GE(c.gainDB, -1e-9) << "no music turned down"; }
+                 if (c.kind == ClipKind::audio && !c.linkID) {
+                     EXPECT_GE(c.gainDB, MusicBed::kNormalGain - 1e-9) << "no music turned down";
+                 }
              EXPECT_FALSE(mentions(note, {"turned the music down"})) << note;
          }},
         {"make it more upbeat", "pace fast",

@@ -31,6 +31,8 @@ struct LocalCombined {
         MagicPointers pointers;
         // The gains that even out the sound, when an ask asks for it.
         Levels levels;
+        // Where the words are in each library item, so music ducks under them.
+        std::map<Uuid, std::vector<std::pair<double, double>>> spoken;
     };
 
     // The asks in the order they are carried out, those on one target that

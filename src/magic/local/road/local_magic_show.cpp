@@ -120,7 +120,7 @@ bool asksLevels(const std::vector<Ask>& asks) {
 void planHandlers(const detail::RunPtr& run, const std::vector<Ask>& asks,
                   std::function<void(LocalPointed::Outcome)> done) {
     EditorModel& model = *run->model;
-    LocalCombined::Context context{run->pointers, {}};
+    LocalCombined::Context context{run->pointers, {}, spokenNow(model)};
     if (asksLevels(asks)) context.levels = prepareLevels(model);
     LocalCombined::plan(asks, context, model, model.transcripts(),
                         [] { MagicState::shared().setStatus(QStringLiteral("Listening")); }, std::move(done));
