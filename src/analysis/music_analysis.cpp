@@ -375,8 +375,9 @@ Pulse choosePulse(const DrumGrid& g, double tempo) {
     if (n < 64) return Pulse::kept;
     // The snare over a cycle of four tracked beats, at the beats (even
     // places) and half-way between (odd places), as shares of all of it:
-    // at each place the mean of all but its loudest quarter, so the crashes
-    // that open phrases do not count as a snare there.
+    // at each place the mean of its quieter half, so that a backbeat, struck
+    // in every bar, counts, and the crashes that open phrases and the fills
+    // that close them do not.
     double h[8] = {0, 0, 0, 0, 0, 0, 0, 0}, total = 0;
     {
         std::vector<float> at[8];
@@ -389,8 +390,8 @@ Pulse choosePulse(const DrumGrid& g, double tempo) {
             total += (h[p] = sum / double(keep));
         }
     }
-    if (total <= 0) return Pulse::kept;
-    for (double& v : h) v /= total;
+    if (total > 0)
+        for (double& v : h) v /= total;
     // Hits (kick and snare) at the beats against half-way between them, and
     // half-way against the quarter points: how much each pulse stands out.
     double onBeat = 0, half = 0, quarter = 0;
@@ -419,15 +420,21 @@ Pulse choosePulse(const DrumGrid& g, double tempo) {
     for (int p = 0; p < 8 && out == Pulse::kept; p += 2)
         if (mayHalve && h[p] >= 0.3 && h[p] >= 1.6 * std::max({h[(p + 2) % 8], h[(p + 4) % 8], h[(p + 6) % 8]}))
             out = (p / 2) % 2 == 0 ? Pulse::halfEven : Pulse::halfOdd;
-    // The backbeat half-way between the tracked beats: they are off-beats.
+    // A backbeat on the tracked beats: the snare on every second one, or at
+    // least more there than on the others.
+    const double evenHi = std::max(pair(0), pair(2)), evenLo = std::min(pair(0), pair(2));
+    const bool backbeat = evenHi >= 0.45 && evenLo <= 0.6 * evenHi;
+    const bool leansBack = evenHi >= 0.45 && evenLo <= 0.8 * evenHi;
+    // The backbeat half-way between the tracked beats, or (with no backbeat
+    // on them) far more of the hits there than on them: the tracked beats
+    // are off-beats.
     if (out == Pulse::kept) {
         const double odd = std::max(pair(1), pair(3)), even = std::max(pair(0), pair(2));
-        if (onness < 0.25 && odd >= 0.4 && odd >= 1.5 * even) out = Pulse::offBeats;
+        if ((onness < 0.25 && odd >= 0.4 && odd >= 1.5 * even) || (!leansBack && onness < -0.4)) out = Pulse::offBeats;
     }
     // No backbeat, but hits half-way as strong as at the beats and the
     // quarter points quiet (a ride on every beat of a fast swing, counted at
     // half speed): the half-way points are beats too.
-    const bool backbeat = std::max(pair(0), pair(2)) >= 0.45 && std::min(pair(0), pair(2)) <= 0.6 * std::max(pair(0), pair(2));
     if (out == Pulse::kept && mayDouble && !backbeat && onness < 0.15 && halfOnness > 0.7) out = Pulse::twice;
     return out;
 }

@@ -235,6 +235,25 @@ TEST(MusicAnalysis, SilenceAndShortSound) {
     EXPECT_FALSE(MediaAnalyzer::beats(std::vector<float>(8192, 0.1f), 1000));
 }
 
+// Silence before and after the music (a file's lead-in, a ring-out cut to
+// nothing) holds no beats; the music between keeps every one.
+TEST(MusicAnalysis, NoBeatsInTheSilenceAroundTheMusic) {
+    const double bpm = 110, before = 3, music = 20, after = 8;
+    auto clicks = clickTrack(bpm, music, music::kRate, 0.1, 0);
+    std::vector<float> x(static_cast<std::size_t>(before * music::kRate), 0.0f);
+    x.insert(x.end(), clicks.begin(), clicks.end());
+    x.resize(x.size() + static_cast<std::size_t>(after * music::kRate), 0.0f);
+    const auto m = MediaAnalyzer::beats(x, music::kRate);
+    ASSERT_TRUE(m);
+    const double period = 60.0 / bpm, first = before + 0.1;
+    const double last = first + std::floor((music - 0.1) / period) * period;
+    EXPECT_NEAR(m->beats.front(), first, 0.03);
+    EXPECT_NEAR(m->beats.back(), last, 0.03);
+    EXPECT_NEAR(m->bpm, bpm, 0.5);
+    EXPECT_NEAR(m->duration, before + music + after, 1e-6);
+    EXPECT_EQ(m->energy.size(), m->beats.size());
+}
+
 TEST(MusicAnalysis, DetrendKeepsWhatRisesAboveTheLocalMean) {
     // Half-width max(⌊f/4⌋, 1): 1 frame at a frame rate of 4.
     const std::vector<float> c{0, 3, 0, 0, 6};
