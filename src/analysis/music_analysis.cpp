@@ -605,22 +605,32 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
     for (const auto& v : octaveRise) octaves.push_back(music::detrend(v, f));
     for (int look = 0; look < 2 && track.frames.size() >= 2; ++look) {
         const Pulse pulse = choosePulse(drumGrid(track.frames, P, kicks, octaves), f * 60 / P);
-        double anchor = track.frames[0];
+        if (pulse == Pulse::kept) break;
+        // Tracked again from the first beat that locked onto an onset: in a
+        // quiet intro the beats only count on, and may have drifted.
+        auto firstLocked = [](const Track& t) {
+            std::size_t i = 0;
+            while (i + 2 < t.frames.size() && !t.locked[i]) ++i;
+            return i;
+        };
+        std::size_t first = firstLocked(track);
+        if (pulse == Pulse::halfEven && first % 2 == 1) ++first;
+        if (pulse == Pulse::halfOdd && first % 2 == 0) ++first;
+        double anchor = track.frames[first];
         switch (pulse) {
         case Pulse::kept: break;
         case Pulse::offBeats: anchor += P / 2; break;
         case Pulse::twice: P /= 2; break;
-        case Pulse::halfOdd: anchor = track.frames[1]; [[fallthrough]];
+        case Pulse::halfOdd: [[fallthrough]];
         case Pulse::halfEven: P *= 2; break;
         }
-        if (pulse == Pulse::kept) break;
         auto from = [&](double at) { return trackBeats(E, std::fmod(at, P), P, lockAt, moving); };
         track = from(anchor);
         for (int pass = 0; pass < kRefinements && !moving && track.lockedCount() >= 9; ++pass) {
             const double measured = fitLine(track).slope;
             if (!(measured > 0) || std::abs(measured - P) * double(track.frames.size()) < 0.5) break;
             P = measured;
-            track = from(track.frames[0]);
+            track = from(track.frames[firstLocked(track)]);
         }
         if (pulse != Pulse::offBeats) break;
     }
