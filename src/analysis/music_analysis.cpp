@@ -100,6 +100,13 @@ constexpr long kChangeBeats = 2;
 // has no harmony to find bars by: its small changes are not read as large.
 constexpr double kChangeFloor = 0.05;
 
+// The least lead of the best bar phase over the worst that counts as a
+// bar heard; below it the cues differ by no more than their noise.
+constexpr double kBarEvidence = 0.2;
+
+// Frames this far below the loud part of a song hold no music yet.
+constexpr double kSilenceBelowDb = 40;
+
 // A song whose local beat period moves by more than this share of it along
 // the song changes tempo, and is tracked with the moving period.
 constexpr double kTempoChange = 0.05;
@@ -659,15 +666,23 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
         }
     }
 
-    // No beat where nothing is played: before the first onset a beat could
-    // lock onto and after the last (the silence or ring-out at the end of a
-    // file) the beats only count time. A silent song keeps its counted beats.
+    // No beat where nothing is played: before the sound starts (or the first
+    // onset a beat could lock onto, where that comes first: a song may start
+    // on the file's first sample, where no rise can be measured) and after
+    // the last onset (the silence or ring-out at the end of a file) the beats
+    // only count time. A silent song keeps its counted beats.
     {
         long first = -1, last = -1;
         for (long i = 0; i < len; ++i)
             if (E[i] > 0 && E[i] >= lockAt) {
                 if (first < 0) first = i;
                 last = i;
+            }
+        const float sounding = static_cast<float>(loud * std::pow(10.0, -kSilenceBelowDb / 20));
+        for (long i = 0; i < first; ++i)
+            if (level[i] >= sounding) {
+                first = i;
+                break;
             }
         if (first >= 0) {
             std::vector<double> kept;
@@ -751,17 +766,21 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
         offBeats += drums.snare[static_cast<std::size_t>(4 * k + 2)];
     }
     const double backbeatWeight = offBeats > 0 ? std::clamp(2 * (onBeats / offBeats - 1), 0.0, 1.0) : 1.0;
-    double bestBar = -1e18;
+    double bestBar = -1e18, worstBar = 1e18;
     for (int j = 0; j < 4 && count >= 4; ++j) {
         const auto K = profile([&](long k) { return drums.kick[static_cast<std::size_t>(4 * k)]; }, j);
         const auto S = profile([&](long k) { return drums.snare[static_cast<std::size_t>(4 * k)]; }, j);
         const auto C = profile([&](long k) { return change[static_cast<std::size_t>(k)]; }, j, kChangeFloor);
         const double score = (K[0] - 1) + backbeatWeight * ((S[1] + S[3]) / 2 - 1) + 2 * (C[0] - 1);
+        worstBar = std::min(worstBar, score);
         if (score > bestBar) {
             bestBar = score;
             out.barPhase = j;
         }
     }
+    // Where no place of the bar stands out (the same hit on every beat and
+    // no harmony), the first beat starts a bar, as with no cue at all.
+    if (bestBar - worstBar < kBarEvidence) out.barPhase = 0;
     const double secondsPerBeat =
         count >= 2 ? (beatFrames.back() - beatFrames.front()) / double(count - 1) / f : 60.0 / bestTempo;
     out.bpm = 60.0 / secondsPerBeat;
