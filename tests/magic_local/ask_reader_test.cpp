@@ -18,6 +18,7 @@ struct Library : Edit {
     MediaAsset city = media("city.mp4", MediaKind::video, 6, true);
     MediaAsset traffic = media("street-traffic.mp4", MediaKind::video, 12, true);
     MediaAsset photo = media("photo.png", MediaKind::image, 0);
+    MediaAsset sunset = media("sunset.png", MediaKind::image, 0);
     MediaAsset groove = media("short-groove-100bpm.wav", MediaKind::audio, 30);
     MediaAsset summer = media("summer-song.wav", MediaKind::audio, 60);
     Clip talkShot, beachShot, cityShot, trafficShot, photoShot;
@@ -96,6 +97,21 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"add sound effects", "sound effects"},
         {"make it black and white, 20 seconds long, and add a title saying Hi",
          "look Mono; length =20; title Hi at the start"},
+        // Shots by their place in the edit, and stretches of it.
+        {"lose the last clip", "remove on photo.png"},
+        {"drop the first shot", "remove on talk.mp4"},
+        {"make the first 10 seconds black and white", "look Mono on the range"},
+        {"keep just the first 8 seconds", "keep on the range"},
+        // An exception said after the ask it excepts from.
+        {"make it black and white but keep the city in color", "look Mono except city.mp4"},
+        // A file not in the edit, put in where the words say.
+        {"use the sunset photo as the last shot", "add count 1 at the end on sunset.png"},
+        {"speed the whole thing up", "pace fast"},
+        {"I want it shorter, like 12 seconds", "length =12"},
+        {"add the word Hello at the start", "title Hello at the start"},
+        {"put the title in the middle", "title in the middle"},
+        // What nothing reads, beside what is read, is named back.
+        {"make it warmer and shorten the talk clip", "look Warm film | unread: shorten the talk clip"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
@@ -120,6 +136,8 @@ TEST(AskReader, AWordInsideAnotherWordIsNeverRead) {
         {"make every shot black and white for social media", Ask::What::newCut},      // "media" alone
         {"add a lower third saying Hello over the music", Ask::What::music},  // a place, not music
         {"make the shots warmer", Ask::What::pace},  // "warm" is no pace
+        {"duplicate the city clip", Ask::What::improve},  // no repeats to take out
+        {"drop the first shot", Ask::What::order},    // "first shot" is no move without a verb of moving
     };
     for (const Trap& t : traps) EXPECT_FALSE(lib.read(t.request).first(t.absent)) << t.request;
     // The slower music is named back rather than dropped.

@@ -299,7 +299,8 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
     // With a song under the edit.
     makeEdit(model, song);
     std::vector<Row> withSong{
-        {"swap the song", "music swap on the music",
+        // "The song" names the song under the edit, which is the one swapped out.
+        {"swap the song", "music swap song on the music",
          [&](const Project&, const Project& after, const std::string& note) {
              EXPECT_TRUE(songsUnder(after, song).empty()) << note;
              EXPECT_FALSE(songsUnder(after, groove).empty()) << note;

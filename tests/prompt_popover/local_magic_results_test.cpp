@@ -192,6 +192,7 @@ TEST_F(LocalMagicResultsTest, TheMagicFlagAloneWritesOnlyNoteAndRecipeLines) {
     lines = linesOf([&] {
         LocalMagic::run("make it fast", m);
         ASSERT_TRUE(spinUntil([&] { return !started.empty(); }));
+        addClip(m, 2);  // the cut the show commits
         started[0].done("Made a faster cut.", true);
     });
     ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();

@@ -55,6 +55,20 @@ TEST_F(LocalMagicRouterTest, AsksAboutTheWholeEditGoToTheShowAndTheRestJoinItsUn
     started.clear();
     MagicAgent::shared().setNote(std::nullopt);
 
+    // A show that says it improved the edit but left it as it was: the note
+    // says nothing changed, and keeps what it couldn't do.
+    LocalMagic::run("make it 6 seconds", m);
+    clock.runDue();
+    ASSERT_TRUE(spinUntil([&] { return !started.empty(); }));
+    started[0].done("Improved your edit: 8.0s to 8.0s, 1 shot trimmed. It couldn't do everything you asked: more footage.",
+                    true);
+    ASSERT_TRUE(spinUntil([] { return theNote().has_value(); }));
+    EXPECT_EQ(theNote()->text, "Your edit already looks like that, so nothing changed. It couldn't do everything you "
+                               "asked: more footage.");
+    EXPECT_FALSE(theNote()->changed);
+    started.clear();
+    MagicAgent::shared().setNote(std::nullopt);
+
     // When the show changes nothing, the title is a step of its own.
     LocalMagic::run("make it 8 seconds and add a title saying Hi at the end", m);
     clock.runDue();

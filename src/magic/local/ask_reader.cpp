@@ -120,7 +120,7 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         QStringLiteral("\\b(?:titles?|heading|caption|text|card|lower third|words|banner)\\b(?:\\s+[\\w']+){0,4}?"
                        "\\s*(?:(?<colon>:)(?!\\d)|\\b(?:that says|which says|that reads|which reads|saying|says|reads|"
                        "reading|called|named|with the words|with the text)\\b)\\s*|\\b(?:call it|name it|titled|"
-                       "entitled)\\s+"),
+                       "entitled)\\s+|\\b(?:add|put|write|show|type)\\s+(?:the\\s+)?words?\\s+(?!on\\b|over\\b|saying\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression stop(
         QStringLiteral("[.,;!?\\n]|\\s+(and|then|at|on|over|in|to|for|from|with|before|after|as|plus|also|under|"
@@ -202,8 +202,13 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         for (qsizetype at = lower.indexOf(f.text); at >= 0; at = lower.indexOf(f.text, at + 1)) {
             if (!wholeAt(f.text, at) || (at > 0 && lower[at - 1] == u'@')) continue;
             if (f.needsNoun) {
+                // An everyday word names the file with a kind noun after it
+                // ("the photo clip"), or as the one the request points at ("the photo").
                 const auto next = std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.from > at; });
-                if (next == words.end() || !kindNoun(next->text)) continue;
+                const auto self = std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.from == at; });
+                const bool pointedAt = self != words.begin() && self != words.end() &&
+                                       QStringList{"the", "this", "that", "my"}.contains(std::prev(self)->text);
+                if (!pointedAt && (next == words.end() || !kindNoun(next->text))) continue;
             }
             addFile(spans, r, at, at + f.text.size(), f.asset, typed);
         }
@@ -214,8 +219,21 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         const QString name = QString::fromStdString(a.name);
         nameWordsOf.push_back(nameWords(name.left(name.lastIndexOf(u'.') > 0 ? name.lastIndexOf(u'.') : name.size())));
     }
-    for (std::size_t k = 0; k + 1 < words.size(); ++k) {
-        if (!kindNoun(words[k + 1].text)) continue;
+    // Followed by a kind noun ("the traffic shot", "short groove as the
+    // song"), or pointed at ("the traffic").
+    const auto pointedAt = [&](std::size_t first) {
+        return first > 0 && QStringList{"the", "this", "that", "my"}.contains(words[first - 1].text);
+    };
+    const auto kindAfter = [&](std::size_t k) {
+        if (k + 1 < words.size() && kindNoun(words[k + 1].text)) return true;
+        // "Short groove as the soundtrack".
+        if (k + 1 < words.size() && words[k + 1].text == u"as")
+            for (std::size_t x = k + 2; x < std::min(words.size(), k + 5); ++x)
+                if (kindNoun(words[x].text) || words[x].text.startsWith(u"soundtrack")) return true;
+        return false;
+    };
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const bool noun = kindAfter(k);
         // The longest run of name words ending at word k that one file's name holds.
         std::optional<std::size_t> owner;
         std::size_t first = k + 1;
@@ -230,7 +248,9 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             owner = holders.front();
             first = j;
         }
-        if (!owner) continue;
+        if (!owner || !(noun || pointedAt(first))) continue;
+        // Pointed at without a kind noun, the run ends where the name does.
+        if (!noun && k + 1 < words.size() && nameWordsOf[*owner].contains(words[k + 1].text)) continue;
         const bool long4 = std::any_of(words.begin() + qsizetype(first), words.begin() + qsizetype(k) + 1,
                                        [](const Word& w) { return w.text.size() >= 4; });
         if (long4) addFile(spans, r, words[first].from, words[k].to, *owner, typed);

@@ -15,6 +15,7 @@
 
 #include "magic/core/magic_times.h"
 #include "magic/local/local_brain.h"
+#include "magic/local/local_refusal.h"
 #include "magic/local/request_reader.h"
 #include "model/project.h"
 #include "model/transcript.h"
@@ -190,8 +191,47 @@ Objects objectsOf(const Clause& c, const Reading& r) {
         has(c, {"selected", "selection", "this clip", "this shot", "these clips", "these shots", "that clip",
                 "that shot", "those clips", "those shots"}, true))
         o.selection = true;
+    // "The last clip", "the 2nd shot", "clip 3": shots of the main track by place.
+    {
+        std::vector<Clip> shots;
+        for (const Clip& k : p.clips)
+            if (isPicture(k) && !p.videoTracks.empty() && k.trackID == p.videoTracks.front().id) shots.push_back(k);
+        std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        static const std::map<std::string, int, std::less<>> nth{
+            {"first", 1}, {"second", 2}, {"third", 3}, {"fourth", 4}, {"fifth", 5},
+            {"sixth", 6}, {"seventh", 7}, {"eighth", 8}, {"ninth", 9}, {"tenth", 10}};
+        for (std::size_t i = 0; i + 1 < c.w.size() && !shots.empty(); ++i) {
+            const std::string& noun = c.w[i + 1];
+            if (!oneOf(noun, {"clip", "shot", "one", "scene", "video", "photo"})) continue;
+            std::optional<int> n;
+            if (const auto it = nth.find(c.w[i]); it != nth.end()) n = it->second;
+            if (c.w[i] == "last" || c.w[i] == "final") n = int(shots.size());
+            if (c.w[i] == "second" && i + 2 < c.w.size() && c.w[i + 1] == "to" && c.w[i + 2] == "last")
+                n = int(shots.size()) - 1;
+            if (i > 0 && oneOf(c.w[i], {"st", "nd", "rd", "th"}))
+                if (const auto d = decimal(c.w[i - 1])) n = int(*d);
+            // A place for new clips ("after the 2nd clip") is no target.
+            const bool place = (i > 1 && oneOf(c.w[i - 2], {"after", "before", "behind"})) ||
+                               (i > 0 && oneOf(c.w[i - 1], {"after", "before", "behind"}));
+            if (!n || *n < 1 || *n > int(shots.size()) || place) continue;
+            const Clip& k = shots[std::size_t(*n - 1)];
+            addUnique(o.clips, k.id);
+            o.named.push_back(k.id);
+            said.push_back(c.w[i] + " " + noun);
+        }
+    }
     const QString text = QString::fromStdString(r.typed(c));
     if (const auto span = MagicTimes::span(text, p.fps)) o.span = std::pair(span->start, span->end);
+    // "The first 8 seconds", "the last 5 seconds": a span of the edit.
+    for (std::size_t i = 0; i + 2 < c.w.size() && !o.span; ++i) {
+        if (!oneOf(c.w[i], {"first", "last", "final", "opening"})) continue;
+        const auto n = numberAt(c.w, i + 1);
+        if (!n || n->end >= c.w.size() || !oneOf(c.w[n->end], {"s", "sec", "secs", "second", "seconds"})) continue;
+        double end = 0;
+        for (const Clip& k : p.clips) end = std::max(end, k.end());
+        o.span = c.w[i] == "first" || c.w[i] == "opening" ? std::pair(0.0, std::min(n->value, end))
+                                                           : std::pair(std::max(0.0, end - n->value), end);
+    }
     if (o.span || has(c, {"in/out", "in&out points", "in&out range", "marked range", "the range", "marked section",
                           "marked part", "in point", "out point"}, true))
         o.range = true;
@@ -269,6 +309,19 @@ AskPlace titlePlace(Clause& c, const Reading& r) {
         useWord(c, {"of", "the", "video", "edit", "it"}, h->end);
         return {AskPlace::Kind::end, 0, {}, "at the end"};
     }
+    if (const auto h = find(c, {"in the middle", "halfway", "half way", "midway", "the middle"})) {
+        c.use(h->begin, h->end);
+        double first = 0, last = 0;
+        bool any = false;
+        for (const Clip& k : p.clips)
+            if (isPicture(k)) {
+                first = any ? std::min(first, k.start) : k.start;
+                last = std::max(last, k.end());
+                any = true;
+            }
+        const double middle = (first + last) / 2;
+        return {AskPlace::Kind::time, middle, {}, "in the middle"};
+    }
     if (const auto h = find(c, {"playhead", "here", "right now", "this point", "play head"})) {
         c.use(h->begin, h->end);
         useWord(c, {"at", "the"});
@@ -279,7 +332,7 @@ AskPlace titlePlace(Clause& c, const Reading& r) {
     return AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
 }
 
-bool titles(Clause& c, Reading& r, const std::string& verb) {
+bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "No title", "without a title": a new cut without one; nothing to do.
     if (const auto no = find(c, {"no title", "without a title", "without title", "no text", "without text",
                                  "without any text", "no titles"})) {
@@ -304,8 +357,14 @@ bool titles(Clause& c, Reading& r, const std::string& verb) {
         c.use(0, c.w.size());
         return true;
     }
-    if (noun && !text && !writing && has(c, {"bigger", "smaller", "font", "move", "colour", "color", "change", "edit",
-                                            "larger", "bold"})) {
+    const Project& project = r.context.project;
+    const bool titled = std::any_of(project.clips.begin(), project.clips.end(),
+                                    [](const Clip& k) { return k.kind == ClipKind::text; });
+    const bool definite = noun && noun->begin > 0 && oneOf(c.w[noun->begin - 1], {"the", "my", "this", "that"});
+    if (noun && !text &&
+        ((titled && definite && !oneOf(verb, {"add", "include", "insert"})) ||
+         (!writing && has(c, {"bigger", "smaller", "font", "move", "colour", "color", "change", "edit", "larger",
+                              "bold"})))) {
         r.out.unread.push_back(r.typed(c));
         c.use(0, c.w.size());
         return true;
@@ -325,6 +384,17 @@ bool titles(Clause& c, Reading& r, const std::string& verb) {
                 "call", "name", "have", "give", "overlay", "titled", "entitled", "with", "as", "big", "small",
                 "short", "nice", "simple"});
     a.place = titlePlace(c, r);
+    // "On the selected clip", "on the first shot": over that clip's start.
+    if (a.place->kind == AskPlace::Kind::start) {
+        std::vector<Uuid> on = o.clips;
+        if (on.empty() && o.selection) on = r.context.pointers.selected;
+        const Project& project = r.context.project;
+        std::optional<double> start;
+        for (const Uuid& id : on)
+            if (const auto k = project.clip(id); k && isPicture(*k)) start = start ? std::min(*start, k->start) : k->start;
+        if (start && *start > 1e-6)
+            a.place = AskPlace{AskPlace::Kind::time, *start, {}, "at " + MagicMention::clock(*start).toStdString()};
+    }
     useLittle(c);
     r.out.asks.push_back(std::move(a));
     return true;
@@ -420,6 +490,16 @@ bool zooms(Clause& c, Reading& r, const Objects& o) {
     a.steady = steady.has_value();
     if (const auto scale = zoomScale(r.typed(c))) a.amount = AskAmount::absolute(*scale);
     if (o.picture() && !o.playhead) a.target = pictureTarget(o, r);
+    // "A zoom on every shot": each picture clip of the edit.
+    if (const auto every = find(c, {"every shot", "every clip", "each shot", "each clip", "all the shots",
+                                    "all the clips", "all shots", "all clips", "every photo", "all the photos"},
+                                0, true);
+        every && !o.picture()) {
+        a.target.kind = AskTarget::Kind::clips;
+        for (const Clip& k : r.context.project.clips)
+            if (isPicture(k)) a.target.clips.push_back(k.id);
+        c.use(every->begin, every->end);
+    }
     c.use(h->begin, h->end);
     useHit(c, off);
     useHit(c, inOut);
@@ -470,7 +550,12 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (o.named.empty() || !o.songs.empty()) return false;
     const Project& p = r.context.project;
     if (oneOf(verb, {"add", "insert", "include", "append", "stick", "throw", "bring"})) return false;
-    if (!inEdit(o.named.front(), p) && oneOf(verb, {"put", "place"})) return false;
+    // Moving is what a verb of placing or swapping asks; a file not in the
+    // edit is added there instead ("use the sunset as the last shot").
+    if (!oneOf(verb, {"move", "put", "place", "swap", "switch", "reorder", "have", "make", "shift", "exchange",
+                      "trade", "flip", "open", "start", "end", "close", "finish", "begin", "use", "let", "set"}))
+        return false;
+    if (!inEdit(o.named.front(), p) && oneOf(verb, {"put", "place", "use", "have", "set", "let"})) return false;
     std::optional<std::string> kind;
     std::optional<Hit> hit;
     if (o.named.size() >= 2) {
@@ -689,9 +774,12 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "A whoosh between the shots" asks for a sound, not for a shot.
     if (has(c, {"sfx", "sound effect*", "sound fx", "whoosh*", "swoosh*", "foley"}, true)) return false;
     const auto v = find(c, kAddVerbs);
-    if (!v && !oneOf(verb, {"add", "put", "append", "insert", "stick", "include"})) return false;
-    if (newCutWords(c)) return false;
     const Project& p = r.context.project;
+    // "Use the sunset as the last shot": a file not in the edit, put in.
+    const bool usesNew = oneOf(verb, {"use", "have", "set", "let", "place"}) && !o.pictures.empty() &&
+                         !inEdit(o.pictures.front(), p);
+    if (!v && !usesNew && !oneOf(verb, {"add", "put", "append", "insert", "stick", "include"})) return false;
+    if (newCutWords(c)) return false;
     const bool noun = has(c, kClipNouns, true);
     const bool named = !o.pictures.empty();
     const bool more = has(c, {"more", "another", "extra", "end", "start", "beginning", "begin", "front", "last",
@@ -769,7 +857,9 @@ bool shown(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
 // ---- the playhead ---------------------------------------------------------------------------
 
 bool playhead(Clause& c, Reading& r, const Objects& o) {
-    if (!o.playhead || o.selection || !o.clips.empty() || !o.pictures.empty()) return false;
+    // "Split the clip here": here is the playhead when cutting.
+    const bool here = has(c, {"here"}, true) && has(c, {"split", "cut", "blade", "slice"}, true);
+    if (!(o.playhead || here) || o.selection || !o.pictures.empty()) return false;
     std::optional<Ask::What> what;
     if (has(c, {"after", "end here", "end at", "end it", "ends at", "ends here", "stop at", "stop here", "finish",
                 "rest of", "everything after", "end the video", "end the edit", "end the cut", "stop the video",
@@ -825,6 +915,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     }();
     auto noun = find(c, {"music", "song", "soundtrack*", "tune", "backing track", "background track", "music track",
                          "track"});
+    // The music named in the clause before: "it".
+    if (!noun && !songToken && o.music)
+        if (const auto it = find(c, {"it", "them"})) noun = it;
     // "Track" alone is music only with a music verb or word near it.
     if (noun && c.w[noun->begin] == "track" && !has(c, {"music", "song", "audio", "sound"}, true) && !songToken)
         noun.reset();
@@ -887,7 +980,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         useLittle(c);
         return true;
     }
-    const std::size_t from = where > 4 ? where - 4 : 0;
+    const std::size_t from = where > 6 ? where - 6 : 0;
     auto before = [&](std::initializer_list<std::string_view> words) -> std::optional<std::size_t> {
         for (std::size_t k = where; k-- > from;)
             if (!c.usedAt(k) && oneOf(c.w[k], words)) return k;
@@ -961,16 +1054,19 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             a.music->quiet = true;
             c.use(quiet->begin, quiet->end);
         }
-        if (addVerb) c.use(*addVerb, *addVerb + 1);
+        for (std::size_t k = from; k < where; ++k)
+            if (oneOf(c.w[k], {"add", "adding", "put", "include", "insert", "use", "using", "lay", "stick", "throw",
+                               "bring", "play", "give", "set", "pick", "choose", "find", "some", "score", "a"}))
+                c.use(k, k + 1);
         useAll(c, {"under it", "underneath", "behind it", "under the video", "under the picture", "to it",
                    "over it", "in the background", "background", "over the", "over"});
         return finishMusic(std::move(a));
     }
-    // Its speed, pitch or anything else Local doesn't do to a song, said of
-    // the music itself ("make the music slower", "speed up the song").
+    // Its speed, pitch, fades or anything else Local doesn't do to a song,
+    // said of the music itself ("make the music slower", "fade the song out").
     const std::size_t near = where > 3 ? where - 3 : 0;
     if (const auto other = find(c, {"slower", "faster", "speed*", "slow", "fast", "pitch", "tempo", "reverse*",
-                                    "loop*", "remix", "echo", "bass"},
+                                    "loop*", "remix", "echo", "bass", "fade*", "crossfade*"},
                                 near);
         other && other->begin <= end + 3) {
         r.out.unread.push_back(r.typed(c));
@@ -1032,6 +1128,23 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
 // ---- taking out and keeping -----------------------------------------------------------------
 
 bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
+    // "...but keep the city in colour": the look before leaves the city out.
+    if (!o.pictures.empty() || !o.clips.empty())
+        if (const auto keep = find(c, {"keep", "leave"}))
+            if (const auto asIs = find(c, {"in colo*", "as is", "as it is", "as they are", "unchanged", "the same",
+                                           "normal", "untouched", "original", "alone", "out of it"},
+                                       keep->end)) {
+                const auto look = std::find_if(r.out.asks.rbegin(), r.out.asks.rend(), [](const Ask& a) {
+                    return (a.what == Ask::What::look || a.what == Ask::What::speed) &&
+                           a.target.kind == AskTarget::Kind::edit;
+                });
+                if (look != r.out.asks.rend()) {
+                    look->target = pictureTarget(o, r);
+                    look->target.except = true;
+                    c.use(0, c.w.size());
+                    return true;
+                }
+            }
     // "Keep only the range and remove the rest": the rest is what keeping takes out.
     if (!o.picture() && r.out.first(Ask::What::keep))
         if (const auto rest = find(c, {"remove the rest", "delete the rest", "cut the rest", "lose the rest",
@@ -1132,7 +1245,7 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             hit = h2;
         } else if (const auto v = find(c, {"speed", "slow"}); v && c.w[v->begin] == "speed" && v->end < c.w.size()) {
             // "Speed @city up": the verb, the clip, then "up".
-            for (std::size_t k = v->end; k < std::min(c.w.size(), v->end + 3); ++k)
+            for (std::size_t k = v->end; k < std::min(c.w.size(), v->end + 5); ++k)
                 if (c.w[k] == "up") {
                     value = 2;
                     hit = Hit{v->begin, v->end};
@@ -1333,7 +1446,11 @@ bool newCut(Clause& c, Reading& r) {
 
 // ---- what the request reader reads on the words left ------------------------------------------
 
-void leftovers(Clause& c, Reading& r, const Objects& o) {
+// The general words that only ask for a length.
+constexpr std::string_view kLengthGeneral[]{"shorter", "trim", "cut it down", "cut down", "tighten", "tighter",
+                                            "shorten"};
+
+void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
     const std::string left = c.left();
     if (left.empty()) return;
     bool anyWord = false;
@@ -1341,8 +1458,18 @@ void leftovers(Clause& c, Reading& r, const Objects& o) {
         if (!c.usedAt(i) && !oneOf(c.w[i], {"the", "a", "an", "and", "it", "please", "to", "of", "on", "in", "for"}))
             anyWord = true;
     if (!anyWord) return;
-    const RecipeOut out = RequestReader::read(left);
+    RecipeOut out = RequestReader::read(left);
     auto push = [&](Ask a) { r.out.asks.push_back(std::move(a)); };
+    // A length or a better edit said of one clip ("make the photo shorter",
+    // "play the photo for 5 seconds") is about that clip, which Local can't
+    // lengthen or improve alone.
+    const bool ofClip = !o.pictures.empty() || !o.clips.empty() || o.selection;
+    if (ofClip && (out.seconds >= 1 || RequestReader::asksImprovement(left))) {
+        r.out.unread.push_back(r.typed(c));
+        out.seconds = 0;
+        c.use(0, c.w.size());
+        if (out.look == "unchanged" && out.pace == "unchanged" && out.frame == "unchanged") return;
+    }
     if (out.look != "unchanged") {
         Ask a = make(Ask::What::look, c, r);
         a.value = out.look;
@@ -1372,7 +1499,20 @@ void leftovers(Clause& c, Reading& r, const Objects& o) {
         a.music = m;
         push(std::move(a));
     }
-    if (RequestReader::asksImprovement(left)) push(make(Ask::What::improve, c, r));
+    // "Cut it down to 20 seconds" asks for the length, not a better edit.
+    const bool lengthHere = out.seconds >= 1 || std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(),
+                                                             [](const Ask& a) { return a.what == Ask::What::length; });
+    if (RequestReader::asksImprovement(left) && !lengthHere) push(make(Ask::What::improve, c, r));
+    // A clause that asks for an edit nothing here read, kept in its words.
+    if (r.out.asks.size() == asksAtStart && out == RecipeOut{} && !RequestReader::asksImprovement(left)) {
+        std::string said;
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (!c.usedAt(i)) said += (said.empty() ? "" : " ") + r.typed(c, i, i + 1);
+        const std::string first = said.substr(0, said.find(' '));
+        if (LocalMagic::readsAsAsk(said) && !oneOf(first, {"do", "is", "are", "was", "what", "who", "how", "why",
+                                                            "where", "when", "which", "it", "this", "that", "there"}))
+            r.silent.push_back(said);
+    }
     if (!out.cannotDo.empty()) {
         for (const QString& piece : QString::fromStdString(out.cannotDo).split(QStringLiteral(", "))) {
             std::string said = piece.toStdString();
@@ -1388,11 +1528,14 @@ void leftovers(Clause& c, Reading& r, const Objects& o) {
 }  // namespace
 
 void readClause(Clause& c, Reading& r) {
+    const std::size_t asksAtStart = r.out.asks.size();
     usePolite(c);
     const std::string own = ownVerb(c);
     const std::string verb = own.empty() ? r.previousVerb : own;
     Objects o = objectsOf(c, r);
     const bool pronoun = has(c, {"it", "them", "those", "these", "they", "both", "each", "that one", "this one"}, true);
+    // "Keep the music but make it softer": it is the music.
+    if (pronoun && r.previousMusic && !o.picture()) o.music = true;
     if (!o.picture() && !o.music && (own.empty() || pronoun)) {
         const Objects& p = r.previous;
         if (p.picture()) {
@@ -1416,9 +1559,9 @@ void readClause(Clause& c, Reading& r) {
         for (std::size_t i = 0; i < c.w.size(); ++i)
             if (c.w[i].find(':') != std::string::npos || decimal(c.w[i]) ||
                 oneOf(c.w[i], {"from", "to", "between", "qfandqf", "until", "till", "through", "s", "sec", "secs",
-                               "second", "seconds"}))
+                               "second", "seconds", "first", "last", "opening", "final"}))
                 c.use(i, i + 1);
-    titles(c, r, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
+    titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
     // The rules below may each read a part of the clause.
     music(c, r, o, verb);
@@ -1428,14 +1571,27 @@ void readClause(Clause& c, Reading& r) {
     soundEffects(c, r);
     relativeLength(c, r, o);
     newCut(c, r);
-    leftovers(c, r, o);
+    leftovers(c, r, o, asksAtStart);
 
     if (o.picture()) r.previous = o;
     else if (!own.empty() && !pronoun) r.previous = Objects{};
+    r.previousMusic = o.music && !o.picture();
     if (!own.empty()) r.previousVerb = own;
 }
 
 void finish(Reading& r) {
+    // "Shorter, like 12 seconds": the length says how much shorter; no other change is asked.
+    if (std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) { return a.what == Ask::What::length; }))
+        std::erase_if(r.out.asks, [](const Ask& a) {
+            if (a.what != Ask::What::improve || !a.value.empty()) return false;
+            const std::string lower = QString::fromStdString(a.words).toLower().toStdString();
+            return std::any_of(std::begin(kLengthGeneral), std::end(kLengthGeneral), [&](std::string_view w) {
+                return lower.find(w) != std::string::npos;
+            });
+        });
+    if (!r.out.asks.empty())
+        for (const std::string& s : r.silent)
+            if (std::find(r.out.unread.begin(), r.out.unread.end(), s) == r.out.unread.end()) r.out.unread.push_back(s);
     // One length: the last one said counts.
     std::vector<Ask>& asks = r.out.asks;
     const auto lastLength = std::find_if(asks.rbegin(), asks.rend(), [](const Ask& a) { return a.what == Ask::What::length; });

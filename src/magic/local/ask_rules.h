@@ -45,6 +45,11 @@ struct Reading {
     // What the clause before named and the verb it used.
     Objects previous{};
     std::string previousVerb{};
+    bool previousMusic = false;
+    // Clauses that ask for an edit nothing read, in their own words: named
+    // back when the request asked something else too (alone, the request
+    // itself is named back).
+    std::vector<std::string> silent{};
     // The clause's words as typed, tokens written back.
     std::string typed(const ask_words::Clause& c, std::size_t from = 0, std::size_t to = std::string::npos) const;
 };

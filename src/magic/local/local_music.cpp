@@ -100,9 +100,10 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
         case MusicAsk::Op::add:
         case MusicAsk::Op::swap: {
             if (!span.any) return Outcome::saying("There's no edit on the timeline to put music under.");
-            const bool named = m.song && project.asset(*m.song);
-            if (named && std::find(under.begin(), under.end(), *m.song) != under.end())
-                return Outcome::saying(project.asset(*m.song)->name + " is already under the edit.");
+            const bool isUnder = m.song && std::find(under.begin(), under.end(), *m.song) != under.end();
+            // "Swap the song" may name the song under the edit: another one then.
+            const bool named = m.song && project.asset(*m.song) && !(isUnder && m.op == MusicAsk::Op::swap);
+            if (named && isUnder) return Outcome::saying(project.asset(*m.song)->name + " is already under the edit.");
             // Another song over one already there is a swap.
             const bool swap = !songs.empty() && (m.op == MusicAsk::Op::swap || named);
             if (!swap && !songs.empty()) return Outcome::saying("The edit already has music (" + joined(names) + ").");

@@ -333,7 +333,7 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
         const auto levelled = levelEdits(project.unlocked(all), project, levels);
         edits.insert(edits.end(), levelled.begin(), levelled.end());
         if (!levelled.empty())
-            parts.push_back("set " + plural(int(levelled.size()), "clip") + "'s sound to the same level");
+            parts.push_back("evened out the sound of " + plural(int(levelled.size()), "clip"));
     }
     if (edits.empty()) {
         if (w.look) return Outcome::saying(*w.look == "none" ? "No shot has a look to take off."

@@ -148,7 +148,8 @@ public:
         // "Make it cool" is as often praise as a colour; it wins only alone.
         setting(Field::look, "Cool night", 1, {"cool"});
         setting(Field::look, "Faded", 2,
-                {"vintage", "retro", "nostalgic", "old school", "old fashioned", "polaroid", "throwback",
+                {"tone down the colo*", "tone the colo*", "toned down colo*", "softer colo*", "less colo*",
+                 "vintage", "retro", "nostalgic", "old school", "old fashioned", "polaroid", "throwback",
                  "washed", "matte", "faded look", "sun bleached"});
         setting(Field::look, "Teal and orange", 2,
                 {"cinematic", "blockbuster", "hollywood", "movie look", "like a movie", "like a film", "teal",
@@ -255,7 +256,7 @@ public:
 
         general({"improve*", "better", "tidy", "clean*", "polish*", "fix*", "best", "nicer", "good", "great",
                  "awesome", "amazing", "professional", "shorter", "trim*", "cut it down", "cut down", "recut",
-                 "re cut", "re edit", "edit it", "magic", "beat", "beats", "rhythm", "repeat*", "duplicate*", "weak",
+                 "re cut", "re edit", "edit it", "magic", "beat", "beats", "rhythm", "repeats", "repeated", "duplicates", "duplicated", "weak",
                  "boring", "dull", "worst", "highlight*", "moment*", "recap", "montage", "from scratch",
                  "start over", "new video", "new cut", "new edit", "first cut", "rough cut", "tighten*", "pop",
                  "engaging", "interesting", "flow", "more fun", "make it fun", "funner", "livelier", "liven*"});

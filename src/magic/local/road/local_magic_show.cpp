@@ -239,8 +239,20 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
         look.value = *recipe.look;
         after.push_back(look);
     }
-    routes().start(model, false, recipe, [run, guard, started, withCaptions, after, notes](QString said, bool changed) {
+    auto before = std::make_shared<const Project>(model.project());
+    routes().start(model, false, recipe, [run, guard, started, withCaptions, after, notes, before](QString said,
+                                                                                                  bool reported) {
         if (!guard) return;
+        // A show that says it changed the edit but left it as it was changed
+        // nothing: its note must not claim otherwise.
+        const bool changed = reported && !(guard->project() == *before);
+        if (reported && !changed) {
+            // What it says it couldn't do stays.
+            qsizetype tail = said.indexOf(QStringLiteral("It couldn't do"));
+            if (tail < 0) tail = said.indexOf(QStringLiteral("Local can't"));
+            said = QStringLiteral("Your edit already looks like that, so nothing changed.") +
+                   (tail >= 0 ? u' ' + said.mid(tail) : QString());
+        }
         // `cut`: the show's own undo step, which what follows joins while it is the newest.
         const LocalCutStep cut = LocalCutStep::of(*guard);
         auto finish = [guard, started, changed, cut](QString text, bool more) {
