@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "diagnostics/scenarios/playback_measures.h"
@@ -49,8 +51,17 @@ bool run(const QString& program, const QStringList& arguments, int seconds, QStr
     return true;
 }
 
-// Starts the program on the project offscreen, in its own settings folders,
-// and reads standard error until a line matches `until` (its match) or the time is up.
+// A loopback port that was free a moment ago: bound to port 0 and let go.
+quint16 freeLoopbackPort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// Starts the program on the project offscreen, in its own settings folders
+// and with its MCP server on a free port of its own (the developer setting
+// QUILLFRAME_MCP_PORT), never the user's 47920, so a Quillframe the user has
+// open keeps its port and its agents never reach the run. Reads standard
+// error until a line matches `until` (its match) or the time is up.
 std::optional<QRegularExpressionMatch> scenario(const QTemporaryDir& dir, const QString& name,
                                                 const QStringList& arguments, const QString& until, int seconds) {
     QProcess p;
@@ -58,6 +69,7 @@ std::optional<QRegularExpressionMatch> scenario(const QTemporaryDir& dir, const 
     env.insert("QT_QPA_PLATFORM", "offscreen");
     for (const char* key : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         env.insert(key, dir.filePath(name + "/" + QString(key).toLower()));
+    if (const quint16 port = freeLoopbackPort()) env.insert("QUILLFRAME_MCP_PORT", QString::number(port));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir.path());
     p.start(QF_APP_EXECUTABLE, arguments);
