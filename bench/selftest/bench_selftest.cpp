@@ -21,8 +21,10 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "ffmpeg_peer.h"
@@ -43,11 +45,22 @@ std::pair<QString, QStringList> limited(const QString& program, const QStringLis
     return {"taskset", QStringList{"-c", QString::fromStdString(*cpus), program} + arguments};
 }
 
-// The program's lines on standard error for these arguments, offscreen.
+// A loopback port that was free a moment ago: bound to port 0 and let go.
+quint16 freeLoopbackPort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// The program's lines on standard error for these arguments, offscreen. The
+// benchmark modes run beside the program's window, whose MCP server then
+// answers on a free port of the run's own (the developer setting
+// QUILLFRAME_MCP_PORT), never the user's 47920: a Quillframe the user has
+// open keeps its port, and its agents never reach the run.
 QString runMode(const QStringList& arguments, const Cpus& cpus = std::nullopt) {
     QProcess p;
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (const quint16 port = freeLoopbackPort()) env.insert("QUILLFRAME_MCP_PORT", QString::number(port));
     p.setProcessEnvironment(env);
     p.setStandardOutputFile(QProcess::nullDevice());
     const auto [program, args] = limited(QF_APP_EXECUTABLE, arguments, cpus);
