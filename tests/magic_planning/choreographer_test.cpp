@@ -180,6 +180,48 @@ TEST(Choreographer, AppliedInOrderTheShotsLieEndToEndOnV1) {
     EXPECT_EQ(titles[0].text.string, "Summer");
 }
 
+// The song of a new cut goes under it through the music bed: with a talking
+// shot among the cut, the song ducks under the voices' track and the other
+// shots' sound leaves that track to go down under the song, once every shot
+// has landed; every task waits only for tasks before it.
+TEST(Choreographer, TheSongDucksUnderTheTalkingShotOfTheCut) {
+    Example ex;
+    MediaAsset song = asset("song.m4a", MediaKind::audio, 20, true);
+    ex.project.assets.push_back(song);
+    ex.decision.music = EditDecision::Music{song, 2.0, 7.2, 1.8};
+    // The second shot plays 1.0–2.5 s of its media, where someone talks.
+    ex.decision.spoken[ex.project.assets[1].id] = {{1.2, 2.3}};
+    const auto plan = Choreographer::plan(ex.project, ex.decision);
+    ASSERT_TRUE(plan);
+    for (std::size_t i = 0; i < plan->tasks.size(); ++i)
+        for (int a : plan->tasks[i].after) EXPECT_LT(a, int(i)) << "task " << i;
+    EXPECT_EQ(plan->tasks[0].edit.kind(), K::place) << "the music comes first";
+    const Project done = applied(*plan);
+    const Uuid a1 = done.audioTracks[0].id, a2 = done.audioTracks[1].id;
+    const auto songs = std::count_if(done.clips.begin(), done.clips.end(), [&](const Clip& c) {
+        return c.trackID == a2 && c.assetID == song.id;
+    });
+    EXPECT_EQ(songs, 1);
+    const Track& songTrack = *std::find_if(done.audioTracks.begin(), done.audioTracks.end(),
+                                           [&](const Track& t) { return t.id == a2; });
+    EXPECT_EQ(songTrack.duckUnder, a1);
+    std::vector<const Clip*> talk, others;
+    for (const Clip& c : done.clips)
+        if (c.kind == ClipKind::audio && c.linkID) (c.assetID == ex.project.assets[1].id ? talk : others).push_back(&c);
+    ASSERT_EQ(talk.size(), 1u);
+    ASSERT_EQ(others.size(), 2u);
+    EXPECT_EQ(talk[0]->trackID, a1);
+    EXPECT_EQ(talk[0]->gainDB, 0);
+    for (const Clip* c : others) {
+        EXPECT_NE(c->trackID, a1);
+        const Track& t = *std::find_if(done.audioTracks.begin(), done.audioTracks.end(),
+                                       [&](const Track& x) { return x.id == c->trackID; });
+        EXPECT_EQ(t.duckUnder, a2);
+        EXPECT_EQ(t.duckDB, -16);
+        EXPECT_EQ(c->gainDB, 0);
+    }
+}
+
 TEST(Choreographer, CutTimingRoundsTheRunningSum) {
     Example ex;
     ex.decision.title.clear();
