@@ -776,8 +776,8 @@ void listenThen(const RunPtr& run) {
 
 // How loud each talking clip is over its words, and the song over its file,
 // on the analysis queue: the song laid under them keeps below the voices.
-void measureLoudness(const RunPtr& run, const std::vector<std::pair<Uuid, std::string>>& talking) {
-    if (!run->choice.song || run->recipe.music == LocalRecipe::Music::off || talking.empty()) return;
+void measureLoudness(const RunPtr& run, const std::vector<std::pair<Uuid, std::string>>& talking, bool music) {
+    if (!music || talking.empty()) return;
     std::vector<std::tuple<Uuid, std::string, Stretches>> jobs;
     for (const auto& [id, file] : talking) jobs.emplace_back(id, file, run->recipe.spoken[id]);
     jobs.emplace_back(run->choice.song->id, run->choice.song->url(), Stretches{});
@@ -802,7 +802,12 @@ void measureLoudness(const RunPtr& run, const std::vector<std::pair<Uuid, std::s
 void checkVoices(const RunPtr& run) {
     EditorModel& model = *run->model;
     std::vector<Listened> files;
-    const bool music = run->choice.song && run->recipe.music != LocalRecipe::Music::off;
+    // A song goes under the cut, or the music already there is set above
+    // the voices: the improver leaves it alone for a request about
+    // something else.
+    const LocalRecipe& r = run->recipe;
+    const bool music = run->choice.song && r.music != LocalRecipe::Music::off &&
+                       (!run->choice.improve || !r.isFocused() || r.music == LocalRecipe::Music::add);
     if (mayCutTalk(run->recipe, run->choice.improve) || music)
         for (const MediaAsset& a : run->choice.candidates) {
             if (a.kind != MediaKind::video || !a.hasAudio) continue;
@@ -820,7 +825,7 @@ void checkVoices(const RunPtr& run) {
         return;
     }
     runThenOnMain(analysisQueue(), nullptr, [files = std::move(files)] { return voicesIn(files); },
-                  [run](std::vector<Heard> heard) {
+                  [run, music](std::vector<Heard> heard) {
                       if (run->stale()) return;
                       std::vector<MediaAsset> unread;
                       std::vector<std::pair<Uuid, std::string>> talking;
@@ -842,7 +847,7 @@ void checkVoices(const RunPtr& run) {
                                                 " couldn't be read, so a cut there may fall inside a word")
                                                    .toStdString());
                       run->checked = true;
-                      measureLoudness(run, talking);
+                      measureLoudness(run, talking, music);
                       listenThen(run);
                   });
 }
