@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "magic/planning/improver_context.h"
+#include "magic/local/music_bed.h"
 #include "magic/planning/local_improver.h"
 #include "planning_fixtures.h"
 
@@ -463,6 +464,45 @@ TEST(Improver, LongerTargetsReplaceTheShotsWithMoreOfTheirMedia) {
     ASSERT_TRUE(o);
     ASSERT_EQ(o->notes.size(), 1u);
     EXPECT_EQ(o->notes[0], "it can't be 40 seconds long: all the footage in your shots only adds up to about 30");
+}
+
+TEST(Improver, MusicAddedThenTakenOutLeavesEveryLevelAsItWas) {
+    Edit e;
+    const MediaAsset talk = e.media("talk.mov", MediaKind::video, 20, true);
+    const MediaAsset street = e.media("street.mov", MediaKind::video, 20, true);
+    const MediaAsset song = e.media("song.m4a", MediaKind::audio, 60, true);
+    std::map<Uuid, double> levels;
+    double at = 0;
+    for (const auto& [a, gain] : std::vector<std::pair<MediaAsset, double>>{{talk, 2}, {street, -5}, {talk, 2}}) {
+        const Uuid link = Uuid::random();
+        Clip& s = e.shot(a, at, 4, at);
+        s.linkID = link;
+        levels[e.clip(Clip{.trackID = e.a1, .kind = ClipKind::audio, .assetID = a.id, .start = at, .duration = 4,
+                           .sourceStart = at, .gainDB = gain, .linkID = link})
+                   .id] = gain;
+        at += 4;
+    }
+    LocalRecipe add;
+    add.music = LocalRecipe::Music::add;
+    add.onlyAsked = true;
+    add.spoken[talk.id] = {{0.5, 3.5}, {8.5, 11.5}};
+    const auto added = e.plan(add, steadySong(60, 120, 4), song);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->summary, "music added, the voices kept above it");
+    Edit withSong = e;
+    withSong.p = applied(*added);
+    for (const auto& [id, gain] : levels) EXPECT_EQ(withSong.p.clip(id)->gainDB, gain) << "no clip's own level moves";
+
+    LocalRecipe off;
+    off.music = LocalRecipe::Music::off;
+    off.onlyAsked = true;
+    const auto out = withSong.plan(off);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->summary, "music out");
+    const Project done = applied(*out);
+    EXPECT_TRUE(MusicBed::songs(done).empty());
+    for (const auto& [id, gain] : levels) EXPECT_EQ(done.clip(id)->gainDB, gain) << "not 0 dB: the level it had";
+    for (const Track& t : done.audioTracks) EXPECT_FALSE(t.duckUnder) << "nothing ducks under a song that is gone";
 }
 
 TEST(Improver, FrameShapeClearingAndMusicOff) {
