@@ -220,6 +220,13 @@ TEST(Choreographer, TheSongDucksUnderTheTalkingShotOfTheCut) {
         EXPECT_EQ(t.duckDB, -16);
         EXPECT_EQ(c->gainDB, 0);
     }
+    const auto songGain = [&](const Project& p) {
+        return std::find_if(p.clips.begin(), p.clips.end(), [&](const Clip& c) { return c.assetID == song.id; })->gainDB;
+    };
+    EXPECT_EQ(songGain(done), -2);
+    // A quiet song goes softly underneath.
+    ex.decision.music->quiet = true;
+    EXPECT_EQ(songGain(applied(*Choreographer::plan(ex.project, ex.decision))), -12);
 }
 
 TEST(Choreographer, CutTimingRoundsTheRunningSum) {

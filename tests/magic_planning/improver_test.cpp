@@ -489,6 +489,13 @@ TEST(Improver, MusicAddedThenTakenOutLeavesEveryLevelAsItWas) {
     const auto added = e.plan(add, steadySong(60, 120, 4), song);
     ASSERT_TRUE(added);
     EXPECT_EQ(added->summary, "music added, the voices kept above it");
+    const auto songGain = [&](const LocalImprover::Outcome& o) {
+        return MusicBed::songs(applied(o)).at(0).gainDB;
+    };
+    EXPECT_EQ(songGain(*added), -2);
+    LocalRecipe quiet = add;
+    quiet.musicQuiet = true;
+    EXPECT_EQ(songGain(*e.plan(quiet, steadySong(60, 120, 4), song)), -12) << "softly underneath";
     Edit withSong = e;
     withSong.p = applied(*added);
     for (const auto& [id, gain] : levels) EXPECT_EQ(withSong.p.clip(id)->gainDB, gain) << "no clip's own level moves";

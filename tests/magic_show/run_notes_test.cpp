@@ -58,6 +58,14 @@ TEST(LocalRunChoice, CandidatesAndSongsOfANewCut) {
     some.takeOut = {p.assets[2].id};
     EXPECT_EQ(names(choose(p, some, online).candidates), (std::vector<std::string>{"Beach.mov"}));
 
+    // The song a request names is the one, however short, while it is loaded.
+    LocalRecipe named;
+    named.song = p.assets[5].id;
+    EXPECT_EQ(choose(p, named, online).song->name, "Other.m4a");
+    named.song = p.assets[3].id;
+    EXPECT_EQ(choose(p, named, online).song->name, "Jingle.m4a");
+    EXPECT_EQ(choose(p, named, [](const MediaAsset& a) { return a.name == "Jingle.m4a"; }).song->name, "Song.m4a");
+
     Project shortSongs = p;
     shortSongs.assets.erase(5);
     shortSongs.assets.erase(4);

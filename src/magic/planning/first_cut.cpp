@@ -107,6 +107,7 @@ public:
         if (recipe_.look && *recipe_.look != "none") decision.look = *recipe_.look;
         decision.titleAtEnd = recipe_.titleAtEnd;
         decision.spoken = recipe_.spoken;
+        decision.loudness = recipe_.loudness;
         if (!layMusic(decision)) {
             for (std::size_t i = 4; i < cut_.size(); i += 4) cut_[i].shot.dissolve = true;
         }
@@ -621,7 +622,8 @@ private:
         const double left = song.duration - end;
         const double tail = left >= 0 ? std::min(left, kTailMax) : 0;
         decision.music = EditDecision::Music{music_->first, grid[std::size_t(start)], end - grid[std::size_t(start)] + tail,
-                                             tail + kFadeLead, loop && start == phase ? loop : std::nullopt};
+                                             tail + kFadeLead, loop && start == phase ? loop : std::nullopt,
+                                             recipe_.musicQuiet};
         decision.bpm = song.bpm;
         return true;
     }

@@ -353,10 +353,10 @@ void ImproverRun::editMusic() {
 }
 
 MusicBed::Level ImproverRun::musicLevel() const {
-    return heard && heard->quietMusic ? MusicBed::Level::quiet : MusicBed::Level::normal;
+    return recipe().musicQuiet ? MusicBed::Level::quiet : MusicBed::Level::normal;
 }
 
-std::map<Uuid, double> ImproverRun::musicLoudness() const { return heard ? heard->loudness : std::map<Uuid, double>{}; }
+std::map<Uuid, double> ImproverRun::musicLoudness() const { return recipe().loudness; }
 
 void ImproverRun::editLooks() {
     const LocalRecipe& r = recipe();

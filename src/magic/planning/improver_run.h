@@ -26,7 +26,6 @@ struct ImproverRun {
     const std::optional<MusicAnalysis>& music;
     const std::optional<MediaAsset>& newSong;
     Uuid shotTrack;
-    const LocalImprover::Heard* heard = nullptr;  // what the run heard; none: nothing
     std::vector<Clip> shots;  // by start
     bool focused = false;
 

@@ -63,7 +63,7 @@ void ImproverRun::keepTalk() {
             const auto asset = project().asset(c.assetID);
             // Between sentences only when the words were recognised; from the
             // sound alone a pause is all that is known.
-            const bool sentences = heard && heard->transcribed.contains(*c.assetID);
+            const bool sentences = r.transcribed.contains(*c.assetID);
             talkParts.push_back("kept " + seconds(length) + " of the talking in " + (asset ? asset->name : "a shot") +
                                 (sentences ? ", ending between sentences" : ", ending in a pause"));
         }

@@ -168,8 +168,7 @@ std::optional<LocalImprover::Outcome> LocalImprover::plan(const Project& project
                                                           const std::map<Uuid, ClipAnalysis>& analyses,
                                                           const std::optional<MusicAnalysis>& music,
                                                           const LocalRecipe& recipe,
-                                                          const std::optional<MediaAsset>& newSong,
-                                                          const Heard& heard) {
+                                                          const std::optional<MediaAsset>& newSong) {
     ImproverContext ctx{project, analyses, [](const ClipAnalysis::Sample&) { return 0.5; }, recipe, {}};
     if (recipe.onlyLevels()) return levelsOnly(ctx);
 
@@ -186,7 +185,6 @@ std::optional<LocalImprover::Outcome> LocalImprover::plan(const Project& project
     if (!track || project.isLocked(*track)) return std::nullopt;
 
     ImproverRun run(ctx, music, newSong, *track);
-    run.heard = &heard;
     for (const Clip& c : project.clips)
         if (c.trackID == *track && isShot(c)) run.shots.push_back(c);
     if (run.shots.empty()) return std::nullopt;

@@ -8,7 +8,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -19,16 +18,6 @@
 #include "model/project.h"
 
 namespace qf {
-
-// What the local run heard of the media before it planned.
-struct LocalHeard {
-    // Items whose words are recognised words, so their sentences are known;
-    // the others' are where the sound itself is voiced.
-    std::set<Uuid> transcribed;
-    // Integrated loudness (LUFS): talking items over their words, the song over its file.
-    std::map<Uuid, double> loudness;
-    bool quietMusic = false;  // a song goes softly underneath
-};
 
 struct LocalImprover {
     struct Outcome {
@@ -46,12 +35,11 @@ struct LocalImprover {
         double score = 0;
     };
 
-    using Heard = LocalHeard;
 
     // None when nothing is to change.
     static std::optional<Outcome> plan(const Project& project, const std::map<Uuid, ClipAnalysis>& analyses,
                                        const std::optional<MusicAnalysis>& music, const LocalRecipe& recipe,
-                                       const std::optional<MediaAsset>& newSong, const Heard& heard = {});
+                                       const std::optional<MediaAsset>& newSong);
 
     // The strong moments of an edit, highest score first: cuts where the
     // picture changes a lot and sudden movements inside shots. `cuts` holds

@@ -91,7 +91,11 @@ Choice choose(const Project& project, const LocalRecipe& recipe,
     for (const MediaAsset& a : project.assets)
         if (a.kind == MediaKind::audio && !offline(a) && a.duration >= 8) librarySongs.push_back(a);
     const auto editSong = longest(editSongs);
-    const auto librarySong = longest(librarySongs);
+    // The song the request named, while the library holds it loaded.
+    std::optional<MediaAsset> named;
+    if (recipe.song)
+        if (const auto a = project.asset(*recipe.song); a && a->kind == MediaKind::audio && !offline(*a)) named = a;
+    const auto librarySong = named ? named : longest(librarySongs);
     // Cutting to the beat of the music asks for a song as much as adding one does.
     const bool songWanted = recipe.music == LocalRecipe::Music::add ||
                             (recipe.music == LocalRecipe::Music::unchanged && recipe.beat);
@@ -431,8 +435,6 @@ struct Run {
     // Listening to the clips with a voice, beside the analysis.
     bool checked = false;                                // the voice measure came back
     std::vector<std::pair<Uuid, std::string>> unheard;   // talking, no transcript yet: their sound files
-    std::set<Uuid> transcribed;                          // whose words are recognised words
-    std::map<Uuid, double> loudness;                     // LUFS: talking clips over their words, the song
     int measuring = 0;                                   // loudness measures still out
     std::optional<Analysed> analysed;                    // the analysis, while the rest is out
     int looking = 0;                                     // subjects still looked for
@@ -504,10 +506,7 @@ void planned(const RunPtr& run, Analysed analysed) {
     if (run->choice.improve) {
         std::map<Uuid, ClipAnalysis> analyses;
         for (const auto& [asset, analysis] : analysed.clips) analyses.emplace(asset.id, analysis);
-        LocalImprover::Heard heard;
-        heard.transcribed = run->transcribed;
-        heard.loudness = run->loudness;
-        const auto outcome = LocalImprover::plan(model.project(), analyses, music, recipe, run->choice.newSong, heard);
+        const auto outcome = LocalImprover::plan(model.project(), analyses, music, recipe, run->choice.newSong);
         if (outcome && !outcome->plan.tasks.empty()) run->plan = outcome->plan;
         run->message = improvementNote(outcome);
         if (outcome && !outcome->message)
@@ -535,8 +534,6 @@ void planned(const RunPtr& run, Analysed analysed) {
                     s.speed = speed;
                     s.duration = std::max(1 / model.project().fps, span / speed);
                 }
-        // The song under the cut keeps below the voices the run measured.
-        decision->loudness = run->loudness;
         run->plan = Choreographer::plan(model.project(), *decision);
         run->message = madeNote(*decision, decision->length(), recipe);
         const auto more = shortfalls(*decision, recipe, int(analysed.clips.size()));
@@ -769,7 +766,7 @@ void listenThen(const RunPtr& run) {
         if (!t || t->words.empty()) continue;
         auto& spoken = run->recipe.spoken[id];
         spoken = together(spoken, wordsOf(*t));
-        run->transcribed.insert(id);
+        run->recipe.transcribed.insert(id);
     }
     planned(run, std::move(analysed));
 }
@@ -788,7 +785,7 @@ void measureLoudness(const RunPtr& run, const std::vector<std::pair<Uuid, std::s
             [file = std::get<1>(job), stretches = std::get<2>(job)] { return MusicBed::loudness(file, stretches); },
             [run, id = std::get<0>(job)](std::optional<double> lufs) {
                 if (run->stale()) return;
-                if (lufs) run->loudness[id] = *lufs;
+                if (lufs) run->recipe.loudness[id] = *lufs;
                 --run->measuring;
                 listenThen(run);
             });
@@ -815,7 +812,7 @@ void checkVoices(const RunPtr& run) {
             if (!url) continue;
             // Words the request came with are recognised words.
             if (const auto said = run->recipe.spoken.find(a.id); said != run->recipe.spoken.end() && !said->second.empty())
-                run->transcribed.insert(a.id);
+                run->recipe.transcribed.insert(a.id);
             std::optional<Transcript> known;
             if (model.transcripts().state(*url) == Transcripts::State::ready) known = model.transcripts().transcript(*url);
             files.push_back({a, *url, std::move(known)});
@@ -836,11 +833,11 @@ void checkVoices(const RunPtr& run) {
                               run->recipe.spoken.erase(h.asset.id);
                               continue;
                           }
-                          if (h.words) run->transcribed.insert(h.asset.id);
-                          else if (!run->transcribed.contains(h.asset.id)) run->unheard.emplace_back(h.asset.id, h.file);
+                          if (h.words) run->recipe.transcribed.insert(h.asset.id);
+                          else if (!run->recipe.transcribed.contains(h.asset.id)) run->unheard.emplace_back(h.asset.id, h.file);
                           spoken = together(together(spoken, h.words.value_or(Stretches{})), h.voiced);
                           talking.emplace_back(h.asset.id, h.file);
-                          if (!run->transcribed.contains(h.asset.id)) run->model->transcripts().make(h.file, true);
+                          if (!run->recipe.transcribed.contains(h.asset.id)) run->model->transcripts().make(h.file, true);
                       }
                       if (!unread.empty())
                           run->notes.push_back(("the sound of " + namesOf(unread) +
