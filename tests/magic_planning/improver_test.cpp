@@ -466,6 +466,70 @@ TEST(Improver, LongerTargetsReplaceTheShotsWithMoreOfTheirMedia) {
     EXPECT_EQ(o->notes[0], "it can't be 40 seconds long: all the footage in your shots only adds up to about 30");
 }
 
+// A length asked for with a song added comes out at that length, each cut
+// on a beat of the song as it plays, also where a song shorter than the edit
+// plays again and its tempo is a little off the frame rate's grid.
+TEST(Improver, ALengthCutToTheBeatOfAShortSongComesOutAtTheLengthAsked) {
+    struct Case {
+        const char* name;
+        double bpm, firstBeat;
+        int barPhase;
+        double seconds;
+    } cases[] = {
+        {"on the grid", 120, 0, 0, 30},
+        {"a little slow, from half a second in", 119.88, 0.489, 1, 30},
+        {"a little fast", 120.2, 0.03, 0, 30},
+        {"a slower song", 96.5, 0.2, 2, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit e;
+        // Four 6 s movies and a photo, cut to 16.5 s.
+        double at = 0;
+        for (int i = 0; i < 4; ++i) {
+            const MediaAsset m = e.media("m" + std::to_string(i) + ".mov", MediaKind::video, 6);
+            at += e.shot(m, at, 3.5, 0).duration;
+        }
+        at += e.shot(e.media("photo.png", MediaKind::image, 0), at, 2.5).duration;
+        const MediaAsset song = e.media("song.wav", MediaKind::audio, 10, true);
+        MusicAnalysis beats;
+        beats.duration = 10;
+        beats.bpm = c.bpm;
+        beats.barPhase = c.barPhase;
+        for (double t = c.firstBeat; t < 10; t += 60 / c.bpm) {
+            beats.beats.push_back(t);
+            beats.energy.push_back(0.5f);
+        }
+        LocalRecipe r;
+        r.seconds = c.seconds;
+        r.pace = LocalRecipe::Pace::fast;
+        r.beat = true;
+        r.music = LocalRecipe::Music::add;
+        const auto o = e.plan(r, beats, song);
+        ASSERT_TRUE(o);
+        const Project done = applied(*o);
+        const auto pieces = MusicBed::songs(done);
+        ASSERT_GE(pieces.size(), 2u) << "the song plays again: " << o->summary;
+        double end = 0;
+        std::vector<double> starts;
+        for (const Clip& shot : done.clips)
+            if (shot.trackID == e.v1) {
+                end = std::max(end, shot.end());
+                if (shot.start > 1e-6) starts.push_back(shot.start);
+            }
+        // The last cut falls on the bar start nearest the length asked.
+        EXPECT_NEAR(end, c.seconds, 2 * 60 / c.bpm + 1e-6) << o->summary;
+        for (const double cut : starts) {
+            double off = 1e9;
+            for (const Clip& piece : pieces)
+                if (cut >= piece.start - 1e-6 && cut <= piece.end() + 1e-6)
+                    for (double b : beats.beats) off = std::min(off, std::abs(piece.start + b - piece.sourceStart - cut));
+            EXPECT_LE(off, 0.5 / 30 + 1e-6) << "a cut at " << cut << " off the beat: " << o->summary;
+        }
+        EXPECT_TRUE(o->notes.empty()) << o->notes.front();
+    }
+}
+
 TEST(Improver, MusicAddedThenTakenOutLeavesEveryLevelAsItWas) {
     Edit e;
     const MediaAsset talk = e.media("talk.mov", MediaKind::video, 20, true);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "magic/local/music_bed.h"
 #include "magic/planning/improver_run.h"
 #include "model/edit_constants.h"
 #include "platform/core/counted.h"
@@ -200,16 +201,36 @@ void ImproverRun::layCuts() {
         }
     } else {
         const Clip& song = *cutMusic;
+        // A song added under an edit longer than it plays again from its
+        // first downbeat in whole bars, each play a whole number of frames
+        // long, as the music bed lays it: its beats go on under the rest of
+        // the edit.
+        std::optional<double> period;
+        if (addedSong && newSong) {
+            const MusicBed::Song bed = MusicBed::from(*newSong, &*music);
+            period = roundToFrame(bed.loop.value_or(std::max(0.0, newSong->duration - song.sourceStart)), fps());
+            if (!(*period > 0)) period.reset();
+        }
+        double reach = 0;
+        for (const Clip& c : kept) reach += lengthened ? ctx.fileLength(c) : std::max(c.duration, ctx.wanted(c));
         std::vector<double> beatTimes;
-        for (double b : music->beats) {
-            const double t = song.start + (b - song.sourceStart) / std::max(song.speed, 0.01);
-            if (t > editStart + 0.2) beatTimes.push_back(t);
+        for (int play = 0;; ++play) {
+            bool any = false;
+            for (double b : music->beats) {
+                if (period && (b < song.sourceStart - 1e-9 || b >= song.sourceStart + *period - 1e-9)) continue;
+                const double t = song.start + (b - song.sourceStart + play * period.value_or(0)) / std::max(song.speed, 0.01);
+                if (t > editStart + 0.2) beatTimes.push_back(t);
+                any = true;
+            }
+            if (!period || !any || song.start + (play - 1) * *period > editStart + reach) break;
         }
         const double shortest = music->bpm > 0 ? std::max(0.8, 2 * 60 / music->bpm) : 0.8;
         // Whether a timeline time falls on the first beat of a bar of the song.
         auto barStart = [&](double t, std::size_t position) {
-            const double source = song.isRamped() ? song.ramp->source(song.sourceStart, t - song.start, song.speed)
-                                                  : song.sourceStart + (t - song.start) * song.speed;
+            double source = song.isRamped() ? song.ramp->source(song.sourceStart, t - song.start, song.speed)
+                                            : song.sourceStart + (t - song.start) * song.speed;
+            if (period && source >= song.sourceStart + *period)
+                source = song.sourceStart + std::fmod(source - song.sourceStart, *period);
             long k = long(position);
             if (!music->beats.empty()) {
                 k = 0;
@@ -218,12 +239,19 @@ void ImproverRun::layCuts() {
             }
             return mod4(k - music->barPhase) == 0;
         };
+        // A beat within half a frame after a shot's footage ends is the
+        // frame it ends on: a tempo a little off the frame rate would
+        // otherwise lose a beat at every shot played to its end.
+        const double half = 0.5 / fps();
         for (std::size_t i = 0; i < kept.size(); ++i) {
             const Clip& c = kept[i];
             const bool last = i + 1 == kept.size();
             const double prev = cuts.back();
             const double want = ctx.wanted(c);
-            const double target = prev + want;
+            // The last shot makes up for what the beats took from or gave to
+            // the shots before it, so the edit comes out at the length asked.
+            const double target = last && recipe().seconds ? std::max(prev + kShortestPlanned, editStart + *recipe().seconds)
+                                                           : prev + want;
             double longest = c.duration;
             if (lengthened) {
                 longest = ctx.fileLength(c);
@@ -234,7 +262,7 @@ void ImproverRun::layCuts() {
             }
             std::vector<std::pair<double, std::size_t>> candidates;  // time, position among the beat times
             for (std::size_t k = 0; k < beatTimes.size(); ++k)
-                if (beatTimes[k] >= prev + shortest - kBeatSlack && beatTimes[k] <= prev + longest + kBeatSlack)
+                if (beatTimes[k] >= prev + shortest - kBeatSlack && beatTimes[k] <= prev + longest + half)
                     candidates.emplace_back(beatTimes[k], k);
             auto nearest = [&](bool barsOnly) -> std::optional<double> {
                 std::optional<double> best;
@@ -252,9 +280,9 @@ void ImproverRun::layCuts() {
             } else if (auto any = nearest(false)) {
                 cut = *any;
             } else {
-                cut = prev + std::min(want, longest);
+                cut = prev + std::min(target - prev, longest);
             }
-            const double length = roundToFrame(cut - prev, fps());
+            const double length = roundToFrame(std::min(cut - prev, longest), fps());
             cutLengths.push_back(length);
             cuts.push_back(prev + length);
         }
