@@ -276,6 +276,15 @@ WorkQueue& analysisQueue() {
     return queue;
 }
 
+namespace {
+// Where the voices are and how loud, beside the analysis rather than in
+// one of its three lanes.
+WorkQueue& listeningQueue() {
+    static WorkQueue queue("magic-listening", 1);
+    return queue;
+}
+}  // namespace
+
 void setAnalyzerForTesting(std::optional<Analyzer> analyzer) { analyzerOverride() = std::move(analyzer); }
 
 // ---- the texts ------------------------------------------------------------------------------
@@ -772,7 +781,7 @@ void listenThen(const RunPtr& run) {
 }
 
 // How loud each talking clip is over its words, and the song over its file,
-// on the analysis queue: the song laid under them keeps below the voices.
+// beside the analysis: the song laid under them keeps below the voices.
 void measureLoudness(const RunPtr& run, const std::vector<std::pair<Uuid, std::string>>& talking, bool music) {
     if (!music || talking.empty()) return;
     std::vector<std::tuple<Uuid, std::string, Stretches>> jobs;
@@ -781,7 +790,7 @@ void measureLoudness(const RunPtr& run, const std::vector<std::pair<Uuid, std::s
     for (auto& job : jobs) {
         ++run->measuring;
         runThenOnMain(
-            analysisQueue(), nullptr,
+            listeningQueue(), nullptr,
             [file = std::get<1>(job), stretches = std::get<2>(job)] { return MusicBed::loudness(file, stretches); },
             [run, id = std::get<0>(job)](std::optional<double> lufs) {
                 if (run->stale()) return;
@@ -792,7 +801,7 @@ void measureLoudness(const RunPtr& run, const std::vector<std::pair<Uuid, std::s
     }
 }
 
-// Measures where the candidate movies' voices are, on the analysis queue
+// Measures where the candidate movies' voices are, on a queue of its own
 // beside the analysis: whenever the plan may cut into what is said, or a
 // song goes under it. Clips with a voice are queued for recognition ahead
 // of other files, for the runs after this one.
@@ -821,7 +830,7 @@ void checkVoices(const RunPtr& run) {
         run->checked = true;
         return;
     }
-    runThenOnMain(analysisQueue(), nullptr, [files = std::move(files)] { return voicesIn(files); },
+    runThenOnMain(listeningQueue(), nullptr, [files = std::move(files)] { return voicesIn(files); },
                   [run, music](std::vector<Heard> heard) {
                       if (run->stale()) return;
                       std::vector<MediaAsset> unread;

@@ -92,7 +92,7 @@ void setAnalyzerForTesting(std::optional<Analyzer> analyzer);
 // ---- listening ----
 
 // Before it plans, the run measures where the voice sounds in each candidate
-// movie (read from the sound itself on the analysis queue, beside the
+// movie (read from the sound itself on a queue of its own, beside the
 // analysis, a small part of what recognition takes), so that every cut of a
 // talking shot falls in a pause; a cached transcript, or one the transcript
 // store finishes before the plan is made, adds its sentences. Nothing waits
@@ -100,6 +100,7 @@ void setAnalyzerForTesting(std::optional<Analyzer> analyzer);
 // With a song to lay it also measures how loud the voices and the song are,
 // so the song keeps below the voices. The status reads "Listening" while the
 // analysis is done and this is not.
+
 // Where each question of a transcript meets its answer: the pause after a
 // passage that begins with a question word (or ends with "?") when another
 // passage follows soon, so that a cut never parts the two.
