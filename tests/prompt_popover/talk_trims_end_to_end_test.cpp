@@ -1,9 +1,9 @@
 // A fresh project, nothing heard in it yet, whose edit opens on a clip of
 // someone talking (made with espeak-ng, its sentences a pause apart) before
 // a clip of surf-like noise and one of a tone. A request to shorten the edit
-// listens to the talking clip before it plans (the noise and the tone are not
-// listened to), then cuts only between the words the recogniser heard; one
-// undo takes the change back.
+// hears where the voice is from the sound before it plans, without waiting
+// for recognition, and cuts the talking clip only between the words the
+// recogniser hears of it afterwards; one undo takes the change back.
 
 #include <iostream>
 
@@ -107,29 +107,25 @@ TEST_F(TalkTrimsEndToEnd, ShorteningListensFirstAndCutsOnlyBetweenWords) {
     ASSERT_TRUE(sound);
     ASSERT_NE(model.transcripts().state(*sound), Transcripts::State::ready) << "nothing heard before the request";
 
-    std::vector<QString> statuses;
-    QObject watching;
-    QObject::connect(&MagicState::shared(), &MagicState::statusChanged, &watching, [&] {
-        if (const auto s = MagicState::shared().status()) statuses.push_back(*s);
-    });
-    struct Row {
-        const char* request;
-        bool listens;  // nothing was heard before it
-    } rows[] = {{"make it shorter", true}, {"tighten it", false}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.request);
+    // The first request finds nothing recognised yet, the second what was heard since.
+    for (const char* request : {"make it shorter", "tighten it"}) {
+        SCOPED_TRACE(request);
         makeEdit(model);
-        statuses.clear();
         const Project before = model.project();
         const std::size_t steps = model.history().undoStack().size();
-        const std::string note = ask(model, row.request);
-        std::cerr << "REQUEST \"" << row.request << "\": " << note << "\n";
+        const std::string note = ask(model, request);
+        std::cerr << "REQUEST \"" << request << "\": " << note << "\n";
         const Project after = model.project();
 
-        const bool listened = std::find(statuses.begin(), statuses.end(), "Listening 0 of 1") != statuses.end();
-        EXPECT_EQ(listened, row.listens) << "only the talking clip is listened to, and only while unheard";
-        const auto heard = model.transcripts().transcript(*sound);
-        ASSERT_TRUE(heard && heard->words.size() >= 10) << "the run listened to the talking clip";
+        // The words come afterwards, the talking clip queued ahead of the rest.
+        std::optional<Transcript> heard;
+        bool answered = false;
+        model.transcripts().ready(*sound, 180, &model, [&](std::optional<Transcript> t) {
+            heard = std::move(t);
+            answered = true;
+        });
+        ASSERT_TRUE(runUntil([&] { return answered; }, 200)) << "the talking clip is heard";
+        ASSERT_TRUE(heard && heard->words.size() >= 10) << "the talking clip is heard";
         EXPECT_LT(pictureEnd(after), pictureEnd(before) - 1) << note;
         EXPECT_EQ(note.find("inside a word"), std::string::npos) << note;
 
