@@ -39,10 +39,13 @@ protected:
         make(inputs + QStringList{"-filter_complex", filter.join(';'), "-ac", "1"}, out);
         return out;
     }
-    // Surf: pink noise swelling and falling like waves.
+    // Surf: pink noise swelling and falling like waves. The noise is the
+    // same on every run: how many words the recogniser makes out of a voice
+    // over it depends on the draw (from 4 to 11 of the 19 said, over thirty
+    // draws), and a test must not depend on luck.
     QString surf(double loud) {
         const QString out = temp.file(QString("surf%1.wav").arg(loud));
-        make({"-f", "lavfi", "-i", QString("anoisesrc=d=6:c=pink:a=%1:r=16000").arg(loud), "-af",
+        make({"-f", "lavfi", "-i", QString("anoisesrc=d=6:c=pink:a=%1:r=16000:seed=5").arg(loud), "-af",
               "volume='0.15+0.85*pow(sin(PI*t/3),4)':eval=frame,highpass=f=150,lowpass=f=5000"},
              out);
         return out;
@@ -141,7 +144,7 @@ TEST_F(VoiceCheck, FindsAVoiceAndNothingElse) {
         {"only the three quiet seconds before a voice", late, 2.9, false},
         {"surf", surf(0.6), 60, false},
         {"quiet surf", surf(0.15), 60, false},
-        {"brown noise", make({"-f", "lavfi", "-i", "anoisesrc=color=brown:amplitude=0.3:duration=5"},
+        {"brown noise", make({"-f", "lavfi", "-i", "anoisesrc=color=brown:amplitude=0.3:duration=5:seed=5"},
                              temp.file("brown.wav")), 60, false},
         {"a tone", tone(), 60, false},
         {"a tune over a kick drum", tune(), 60, false},
