@@ -358,10 +358,8 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
         {"Speed every shot up 8x, over the music.",
          [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
              ASSERT_FALSE(pictures(after).empty()) << "a new cut from the library: " << note;
-             // The talking shot keeps its own speed, so its words stay words.
-             const Uuid talk = asset(model, "talk.mp4").id;
              for (const Clip& c : after.clips)
-                 if (c.kind == ClipKind::video) { EXPECT_NEAR(c.speed, c.assetID == talk ? 1 : 8, 1e-9) << note; }
+                 if (c.kind == ClipKind::video) { EXPECT_NEAR(c.speed, 8, 1e-9) << note; }
              EXPECT_TRUE(mentions(note, {"speed"})) << note;
          },
          true},

@@ -526,17 +526,9 @@ void planned(const RunPtr& run, Analysed analysed) {
         // A speed asked for plays each shot at that speed, over as much more
         // (or less) of its media as keeps the shot's length where the file
         // is long enough.
-        // A shot in which someone talks keeps its speed, so the words sound as they were said.
-        const auto talks = [&recipe](const EditDecision::Shot& s) {
-            const auto words = recipe.spoken.find(s.asset.id);
-            return words != recipe.spoken.end() &&
-                   std::any_of(words->second.begin(), words->second.end(), [&](const auto& w) {
-                       return w.first < s.source + s.duration && s.source < w.second;
-                   });
-        };
         if (recipe.speed && std::abs(*recipe.speed - 1) > 0.001)
             for (EditDecision::Shot& s : decision->shots)
-                if (s.asset.kind == MediaKind::video && !talks(s)) {
+                if (s.asset.kind == MediaKind::video) {
                     const double speed = *recipe.speed;
                     const double span = std::min(s.duration * speed, s.asset.duration);
                     s.source = std::clamp(s.source - (span - s.duration) / 2, 0.0, std::max(0.0, s.asset.duration - span));
