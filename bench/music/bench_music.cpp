@@ -11,10 +11,14 @@
 //    alone (wall clock and this thread's processor time), quiet and under
 //    load, beside `aubiotrack` on the same files.
 //
-//   bench_music [--scores [part of a name]] [--songs DIR]
+//  - a second set of General-MIDI songs kept apart from the first (other
+//    grooves, kits, instruments, tempos and mixes), scored the same way, so
+//    that a rule fitted to the first set shows itself there;
+//
+//   bench_music [--scores [part of a name]] [--heldout] [--songs DIR]
 // --scores gives the accuracy figures alone, of the songs whose names hold
 // that text; --songs keeps the played MIDI songs in DIR and plays again only
-// those missing.
+// those missing; --heldout plays and scores the set kept apart alone.
 
 #include <algorithm>
 #include <chrono>
@@ -216,13 +220,69 @@ Totals score(const std::vector<Entry>& set, const char* title, const char* key, 
     return t;
 }
 
+// The General-MIDI songs whose names hold `only`, played by fluidsynth four
+// at a time into DIR (a song already played there from the same MIDI is kept).
+bool playAll(const std::vector<qf::midisongs::Song>& all, const std::string& only, const QString& songsDir,
+             const char* prefix, std::vector<Entry>& midi) {
+    std::vector<qf::midisongs::Song> songs;
+    for (const auto& s : all)
+        if (s.name.find(only) != std::string::npos) songs.push_back(s);
+    midi.resize(songs.size());
+    std::mutex lock;
+    std::size_t next = 0;
+    bool failed = false;
+    auto lane = [&] {
+        for (;;) {
+            std::size_t i;
+            {
+                std::lock_guard<std::mutex> g(lock);
+                if (next >= songs.size()) return;
+                i = next++;
+            }
+            const auto& s = songs[i];
+            Entry& e = midi[i];
+            e.path = QDir(songsDir).filePath(QString("%1%2.wav").arg(prefix).arg(i, 2, 10, QChar('0')));
+            qf::midisongs::Score score;
+            QString error;
+            if (QFile::exists(e.path) && QFile::exists(e.path + ".mid")) {
+                score = qf::midisongs::compose(s);
+                QFile f(e.path + ".mid");
+                if (!f.open(QIODevice::ReadOnly) || f.readAll() != score.midi) QFile::remove(e.path);
+            }
+            if (!QFile::exists(e.path)) {
+                auto played = qf::midisongs::render(s, e.path, kFileRate, &error);
+                if (!played) {
+                    std::lock_guard<std::mutex> g(lock);
+                    std::fprintf(stderr, "bench_music: %s: %s\n", s.name.c_str(), qPrintable(error));
+                    failed = true;
+                    return;
+                }
+                score = *played;
+            }
+            e.name = s.name;
+            e.bpm = s.bpm;
+            e.steady = s.endBpm <= 0;
+            e.beatsPerBar = score.beatsPerBar;
+            e.fourWithDrums = score.beatsPerBar == 4 && qf::midisongs::hasDrums(s.style);
+            e.pickup = s.pickup;
+            e.beats = score.beats;
+            e.downbeats = score.downbeats;
+            e.seconds = score.beats.back() + 2 * 60.0 / s.bpm;
+        }
+    };
+    std::vector<std::thread> lanes;
+    for (int k = 0; k < 4; ++k) lanes.emplace_back(lane);
+    for (auto& t : lanes) t.join();
+    return !failed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     qf::setAppDataDirForTesting(dir.filePath("data"));
-    bool scoresOnly = false;
+    bool scoresOnly = false, heldOutOnly = false;
     std::string only;
     QString songsDir = dir.filePath("midi");
     for (int i = 1; i < argc; ++i) {
@@ -230,72 +290,23 @@ int main(int argc, char** argv) {
         if (a == "--scores") {
             scoresOnly = true;
             if (i + 1 < argc && argv[i + 1][0] != '-') only = argv[++i];
+        } else if (a == "--heldout") {
+            heldOutOnly = true;
         } else if (a == "--songs" && i + 1 < argc) {
             songsDir = argv[++i];
         }
     }
     QDir().mkpath(songsDir);
 
-    // The General-MIDI songs, played by fluidsynth four at a time.
-    std::vector<Entry> midi;
-    {
-        std::vector<qf::midisongs::Song> songs;
-        for (const auto& s : qf::midisongs::benchSet())
-            if (s.name.find(only) != std::string::npos) songs.push_back(s);
-        midi.resize(songs.size());
-        std::mutex lock;
-        std::size_t next = 0;
-        bool failed = false;
-        auto lane = [&] {
-            for (;;) {
-                std::size_t i;
-                {
-                    std::lock_guard<std::mutex> g(lock);
-                    if (next >= songs.size()) return;
-                    i = next++;
-                }
-                const auto& s = songs[i];
-                Entry& e = midi[i];
-                e.path = QDir(songsDir).filePath(QString("midi%1.wav").arg(i, 2, 10, QChar('0')));
-                qf::midisongs::Score score;
-                QString error;
-                if (QFile::exists(e.path) && QFile::exists(e.path + ".mid")) {
-                    score = qf::midisongs::compose(s);
-                    QFile f(e.path + ".mid");
-                    if (!f.open(QIODevice::ReadOnly) || f.readAll() != score.midi) QFile::remove(e.path);
-                }
-                if (!QFile::exists(e.path)) {
-                    auto played = qf::midisongs::render(s, e.path, kFileRate, &error);
-                    if (!played) {
-                        std::lock_guard<std::mutex> g(lock);
-                        std::fprintf(stderr, "bench_music: %s: %s\n", s.name.c_str(), qPrintable(error));
-                        failed = true;
-                        return;
-                    }
-                    score = *played;
-                }
-                e.name = s.name;
-                e.bpm = s.bpm;
-                e.steady = s.endBpm <= 0;
-                e.beatsPerBar = score.beatsPerBar;
-                e.fourWithDrums = score.beatsPerBar == 4 && qf::midisongs::hasDrums(s.style);
-                e.pickup = s.pickup;
-                e.beats = score.beats;
-                e.downbeats = score.downbeats;
-                e.seconds = score.beats.back() + 2 * 60.0 / s.bpm;
-            }
-        };
-        std::vector<std::thread> lanes;
-        for (int k = 0; k < 4; ++k) lanes.emplace_back(lane);
-        for (auto& t : lanes) t.join();
-        if (failed) return 1;
-    }
+    std::vector<Entry> midi, heldOut;
+    if (!heldOutOnly && !playAll(qf::midisongs::benchSet(), only, songsDir, "midi", midi)) return 1;
+    if (!playAll(qf::midisongs::heldOutSet(), only, songsDir, "held", heldOut)) return 1;
 
     // Our own synthesiser's songs.
     std::vector<Entry> synth;
     std::vector<qf::songs::Song> synthSongs;
     for (const auto& song : qf::songs::benchSet()) {
-        if (song.name.find(only) == std::string::npos) continue;
+        if (heldOutOnly || song.name.find(only) == std::string::npos) continue;
         const auto r = qf::songs::render(song, kFileRate);
         Entry e;
         e.name = song.name;
@@ -318,12 +329,15 @@ int main(int argc, char** argv) {
     double midiMinutes = 0;
     for (const Entry& e : midi) midiMinutes += e.seconds / 60;
     std::printf("BENCH music set: %zu General-MIDI songs played by fluidsynth (%s), %.1f minutes; %zu songs of our "
-                "own synthesiser; 16-bit 44.1 kHz WAV\n",
-                midi.size(), qPrintable(qf::midisongs::soundFont()), midiMinutes, synth.size());
+                "own synthesiser; %zu General-MIDI songs held apart; 16-bit 44.1 kHz WAV\n",
+                midi.size(), qPrintable(qf::midisongs::soundFont()), midiMinutes, synth.size(), heldOut.size());
 
     // Accuracy, once: both are deterministic.
     if (!midi.empty()) score(midi, "General-MIDI songs played by fluidsynth", "music_midi", !scoresOnly);
     if (!synth.empty()) score(synth, "Songs of our own synthesiser", "music_synth", !scoresOnly);
+    if (!heldOut.empty())
+        score(heldOut, "General-MIDI songs kept apart from the set above (other grooves, kits, tempos, mixes)",
+              "music_heldout", !scoresOnly);
 
     // Stability: the same sound 20 dB quieter; our own songs also dithered afresh.
     {
@@ -332,7 +346,9 @@ int main(int argc, char** argv) {
             for (float& v : x) v *= 0.1f;
             return x;
         };
-        for (const Entry& e : midi) {
+        std::vector<Entry> played = midi;
+        played.insert(played.end(), heldOut.begin(), heldOut.end());
+        for (const Entry& e : played) {
             const auto x = qf::MediaAnalyzer::readMono(e.path, qf::music::kRate);
             if (!x) continue;
             const auto a = qf::MediaAnalyzer::beats(*x, qf::music::kRate);
@@ -366,6 +382,7 @@ int main(int argc, char** argv) {
     // included) beside aubio on the same files, and the analysis alone.
     std::vector<Entry> all = midi;
     all.insert(all.end(), synth.begin(), synth.end());
+    all.insert(all.end(), heldOut.begin(), heldOut.end());
     double minutes = 0;
     std::vector<std::vector<float>> mono;
     for (const Entry& e : all) {

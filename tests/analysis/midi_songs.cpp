@@ -230,6 +230,8 @@ private:
 
     void setUp();
     void drumsBar(int bar, bool phraseEnd, bool phraseStart, bool chorus);
+    void grooveBar(int bar, bool phraseEnd, bool phraseStart);
+    bool grooveBass(int bar);
     void fill(int bar, int fromBeat);
     void bassBar(int bar);
     void chordsBar(int bar, bool chorus);
@@ -269,6 +271,10 @@ void Composer::setUp() {
     pad_ = chance(0.5);
     melody_ = chance(0.75);
     push_ = (st == Style::pop || st == Style::rock || st == Style::country) && chance(0.3);
+    if (s_.groove) {
+        push_ = s_.groove->anticipate;
+        if (s_.groove->tomFills) phrase_ = 4;
+    }
 
     // Swing: a style's usual amount, a little varied.
     double swing = 0;
@@ -314,6 +320,9 @@ void Composer::setUp() {
     case Style::ballad: bass = choose({32, 33}); chords = choose({0, 1, 4}); lead = choose({73, 40, 71}); break;
     }
     pad = choose({48, 49, 89, 91, 52});
+    if (s_.bassProgram >= 0) bass = s_.bassProgram;
+    if (s_.chordProgram >= 0) chords = s_.chordProgram;
+    if (s_.leadProgram >= 0) lead = s_.leadProgram;
     midi_.program(kBass, bass);
     midi_.program(kChords, chords);
     midi_.program(kPad, pad);
@@ -395,7 +404,55 @@ void Composer::fill(int bar, int fromBeat) {
     }
 }
 
+void Composer::grooveBar(int bar, bool phraseEnd, bool phraseStart) {
+    const Groove& g = *s_.groove;
+    const bool fills = phraseEnd && (g.tomFills || chance(fillChance_));
+    const int fillFrom = fills ? bpb_ - 1 : bpb_;
+    auto inFill = [&](double pos16) { return pos16 >= fillFrom * 4; };
+    if (g.crashEveryBar || (phraseStart && chance(crashChance_))) drum(bar, 0, chance(0.5) ? crash : crash2, 100);
+    for (double p : g.kicks)
+        if (!inFill(p)) drum(bar, p, kick, 110);
+    for (double p : g.backbeat)
+        if (!inFill(p)) drum(bar, p, g.backbeatNote, 105);
+    for (double p : g.ghosts)
+        if (!inFill(p)) drum(bar, p, snare, 32, 6);
+    if (g.hatNote > 0)
+        for (double p = 0; p < bpb_ * 4; p += g.hatStep)
+            if (!inFill(p)) drum(bar, p, g.hatNote, std::fmod(p, 4) == 0 ? 85 : 60, 10);
+    if (!fills) return;
+    if (g.tomFills) {
+        // Sixteenths down the toms over the last beat, the kick under the first.
+        const int toms[] = {tomHigh, tomHighMid, tomLow, tomFloor};
+        for (int i = 0; i < 4; ++i) drum(bar, fillFrom * 4 + i, toms[i], 90 + 5 * i);
+        drum(bar, fillFrom * 4, kick, 90);
+    } else {
+        fill(bar, fillFrom);
+    }
+}
+
+// The groove's own bass line, when it has one; false leaves the style's.
+bool Composer::grooveBass(int bar) {
+    if (!s_.groove || s_.groove->bass == Groove::Bass::style) return false;
+    auto note = [&](double pos, double len, int step, double velocity = 95, double chordAt = -1) {
+        play(kBass, bar, pos, len, bassKey(chordOf(bar, chordAt >= 0 ? chordAt : pos), step), velocity);
+    };
+    switch (s_.groove->bass) {
+    case Groove::Bass::style: return false;
+    case Groove::Bass::roots: note(0, 6, 0, 100); note(8, 6, 2, 90); break;
+    case Groove::Bass::offBeats: for (double p = 2; p < bpb_ * 4; p += 4) note(p, 2, 0, 100); break;
+    case Groove::Bass::eighths: for (double p = 0; p < bpb_ * 4; p += 2) note(p, 2, 0, std::fmod(p, 4) == 0 ? 95 : 85); break;
+    case Groove::Bass::anticipated:
+        // Nothing on the one: the next bar's root comes on the and of four.
+        note(6, 2, 0, 90); note(10, 2, 2, 85); note(14, 4, 0, 100, bpb_ * 4.0); break;
+    }
+    return true;
+}
+
 void Composer::drumsBar(int bar, bool phraseEnd, bool phraseStart, bool chorus) {
+    if (s_.groove) {
+        grooveBar(bar, phraseEnd, phraseStart);
+        return;
+    }
     const Style st = s_.style;
     const int v = variant_;
     const bool fills = phraseEnd && chance(fillChance_);
@@ -529,6 +586,7 @@ void Composer::drumsBar(int bar, bool phraseEnd, bool phraseStart, bool chorus) 
 }
 
 void Composer::bassBar(int bar) {
+    if (grooveBass(bar)) return;
     const Style st = s_.style;
     const int v = bassVariant_;
     auto note = [&](double pos, double len, int step, double velocity = 95) {
@@ -669,6 +727,10 @@ void Composer::chordsBar(int bar, bool chorus) {
         break;
     }
     }
+    // A groove that anticipates strikes the next bar's chord on the and of
+    // the last beat and lets it ring over the bar line.
+    if (s_.groove && push_ && std::fmod(double(bar + 1) * bpb_, chordBeats_) == 0)
+        chordAt(kChords, bar, bpb_ * 4 - 2, 6, chordOf(bar, bpb_ * 4), base, 85);
     if (pad_ || chorus) {
         for (double p = 0; p < bpb_ * 4; p += chordBeats_ * 4)
             chordAt(kPad, bar, p, std::min(chordBeats_ * 4, bpb_ * 4.0), chordOf(bar, p), base, 55);
@@ -829,6 +891,88 @@ std::vector<Song> benchSet() {
     add(Style::waltz, 96, none);
     add(Style::ballad, 72, none);
     add(Style::pop, 90, [](Song& s) { s.endBpm = 120; });
+    return set;
+}
+
+}  // namespace qf::midisongs
+
+namespace qf::midisongs {
+
+std::vector<Song> heldOutSet() {
+    std::vector<Song> set;
+    using Bass = Groove::Bass;
+    auto add = [&](const char* name, Style style, double bpm, Groove g, auto&& edit) {
+        Song s;
+        s.name = name;
+        s.style = style;
+        s.bpm = bpm;
+        s.seed = static_cast<unsigned>(5003 + set.size() * 53);
+        s.bars = std::max(8, static_cast<int>(45.0 / (60.0 / bpm * beatsPerBar(style))));
+        s.humanizeMs = 3 + (s.seed % 8);
+        s.gain = 0.2 + 0.07 * (s.seed % 8);
+        s.reverb = s.seed % 4 != 1;
+        s.swing = 0;
+        s.groove = std::move(g);
+        edit(s);
+        set.push_back(s);
+    };
+    constexpr int stick = 37, snare = 38, clap = 39, hat = 42, ride = 51, shaker = 70, tambourine = 54;
+    add("soul 102, kick on the and of 2", Style::pop, 102,
+        Groove{{0, 6}, {4, 12}, snare, {}, hat, 2, false, false, Bass::roots, false},
+        [](Song& s) { s.kit = 1; s.chordProgram = 4; s.bassProgram = 33; });
+    add("half-time 86, snare on 3", Style::hiphop, 86,
+        Groove{{0, 10}, {8}, snare, {14}, hat, 1, false, false, Bass::style, false}, [](Song& s) { s.kit = 8; });
+    add("ride groove 136", Style::rock, 136,
+        Groove{{0, 8, 11}, {4, 12}, snare, {}, ride, 2, false, false, Bass::eighths, false},
+        [](Song& s) { s.kit = 32; s.chordProgram = 26; });
+    add("clap ballad 66, sixteenth hats", Style::hiphop, 66,
+        Groove{{0, 7}, {4, 12}, clap, {}, hat, 1, false, false, Bass::roots, false},
+        [](Song& s) { s.kit = 25; s.chordProgram = 0; });
+    add("punk 185, crash every bar", Style::rock, 185,
+        Groove{{0, 8}, {4, 12}, snare, {}, hat, 2, true, false, Bass::eighths, false}, [](Song& s) { s.kit = 16; });
+    add("two-beat 165, side stick", Style::country, 165,
+        Groove{{0, 8}, {4, 12}, stick, {}, 0, 2, false, false, Bass::roots, false},
+        [](Song& s) { s.kit = 0; s.chordProgram = 24; });
+    add("afro 110, shaker, off-beat bass", Style::funk, 110,
+        Groove{{0, 7, 10}, {4, 12}, stick, {}, shaker, 1, false, false, Bass::offBeats, false},
+        [](Song& s) { s.kit = 9; s.chordProgram = 12; });
+    add("new wave 150, kick on every beat", Style::pop, 150,
+        Groove{{0, 4, 8, 12}, {4, 12}, snare, {}, hat, 1, false, false, Bass::eighths, false},
+        [](Song& s) { s.kit = 24; s.chordProgram = 81; s.bassProgram = 38; });
+    add("motown 104, snare on every beat", Style::pop, 104,
+        Groove{{0, 8, 10}, {0, 4, 8, 12}, snare, {}, tambourine, 2, false, false, Bass::roots, false},
+        [](Song& s) { s.kit = 0; s.chordProgram = 0; });
+    add("dembow 96", Style::edm, 96,
+        Groove{{0, 4, 8, 12}, {3, 6, 11, 14}, snare, {}, hat, 2, false, false, Bass::roots, false},
+        [](Song& s) { s.kit = 25; s.chordProgram = 80; });
+    add("rolling drum and bass 165, intro 2", Style::dnb, 165,
+        Groove{{0, 10}, {4, 12}, snare, {7, 9, 15}, hat, 1, false, false, Bass::style, false},
+        [](Song& s) { s.kit = 24; s.introBars = 2; });
+    add("breakbeat 136, ride", Style::funk, 136,
+        Groove{{0, 2, 10, 11}, {4, 12}, snare, {7, 9, 15}, ride, 2, false, false, Bass::roots, false},
+        [](Song& s) { s.kit = 8; });
+    add("house 122, drums 9 dB down", Style::edm, 122,
+        Groove{{0, 4, 8, 12}, {4, 12}, clap, {}, hat, 1, false, false, Bass::offBeats, false},
+        [](Song& s) { s.kit = 25; s.drumsDb = -9; });
+    add("rock 102, crash every bar, tom fills", Style::rock, 102,
+        Groove{{0, 8, 10}, {4, 12}, snare, {}, hat, 2, true, true, Bass::eighths, false}, [](Song& s) { s.kit = 16; });
+    add("pop 86, chords ahead of the bar, intro 4", Style::pop, 86,
+        Groove{{0, 6, 8}, {4, 12}, snare, {}, hat, 4, false, false, Bass::anticipated, true},
+        [](Song& s) { s.kit = 0; s.introBars = 4; s.chordBeats = 4; s.chordProgram = 1; });
+    add("funk 92, ghost notes", Style::funk, 92,
+        Groove{{0, 3, 6, 10}, {4, 12}, snare, {2, 7, 9, 11, 15}, hat, 1, false, false, Bass::style, false},
+        [](Song& s) { s.kit = 0; s.swing = 0.06; });
+    add("brush swing 128", Style::swing, 128,
+        Groove{{0, 8}, {4, 12}, snare, {}, ride, 2, false, false, Bass::style, false},
+        [](Song& s) { s.kit = 40; s.swing = 0.15; });
+    add("jazz waltz 165, ride", Style::waltz, 165,
+        Groove{{0}, {8}, stick, {}, ride, 2, false, false, Bass::style, false}, [](Song& s) { s.kit = 40; });
+    add("pop 100 to 130, drums loud", Style::pop, 100,
+        Groove{{0, 6, 8}, {4, 12}, clap, {}, hat, 2, false, false, Bass::roots, false},
+        [](Song& s) { s.endBpm = 130; s.drumsDb = 6; });
+    add("rock 120, orchestra kit, quiet file", Style::rock, 120,
+        Groove{{0, 8}, {4, 12}, snare, {}, hat, 2, false, false, Bass::eighths, false},
+        [](Song& s) { s.kit = 48; s.gain = 0.08; });
     return set;
 }
 

@@ -41,6 +41,21 @@ const char* styleName(Style style);
 int beatsPerBar(Style style);
 bool hasDrums(Style style);
 
+// A drum groove written out note by note, and how the band lays against it,
+// for songs beyond the styles' own patterns. Places are sixteenths in the bar.
+struct Groove {
+    std::vector<double> kicks;
+    std::vector<double> backbeat;   // the snare's main strokes
+    int backbeatNote = 38;          // snare 38, side stick 37, clap 39, electric snare 40
+    std::vector<double> ghosts;     // soft snare strokes
+    int hatNote = 42;               // closed hat 42, open 46, ride 51, shaker 70, tambourine 54; 0: none
+    double hatStep = 2;             // sixteenths between hat strokes
+    bool crashEveryBar = false;     // a crash with the first kick of every bar
+    bool tomFills = false;          // a tom run over the last beat of every fourth bar
+    enum class Bass { style, roots, offBeats, eighths, anticipated } bass = Bass::style;
+    bool anticipate = false;        // every chord change played an eighth before its bar
+};
+
 struct Song {
     std::string name;
     Style style = Style::pop;
@@ -58,6 +73,8 @@ struct Song {
     double drumsDb = 0;      // the drums moved this far in the mix
     bool reverb = true;
     double gain = 0.5;       // fluidsynth's master gain: the file's level
+    std::optional<Groove> groove;  // drums and bass as written there, not the style's
+    int bassProgram = -1, chordProgram = -1, leadProgram = -1;  // General-MIDI programs; -1: the style's
 };
 
 struct Score {
@@ -82,5 +99,9 @@ std::optional<Score> render(const Song& song, const QString& wavPath, int rate =
 // The bench's songs: every style at several tempos, kits and mixes, with
 // pickups, intros without drums and a tempo ramp.
 std::vector<Song> benchSet();
+
+// Songs kept apart from the bench's: other grooves, kits, instruments,
+// tempos and mixes, to tell a rule that holds from one fitted to benchSet.
+std::vector<Song> heldOutSet();
 
 }  // namespace qf::midisongs
