@@ -80,6 +80,23 @@ TEST(MusicAnalysisOfPlayedMidi, BeatsTempoAndBarStartsOfDrumPatterns) {
         {"hip-hop on a TR-808", with(song(Style::hiphop, 90, 25, 8), [](Song& s) { s.kit = 25; })},
         // Two beats before the first bar.
         {"rock with a pickup", with(song(Style::rock, 140, 26, 12), [](Song& s) { s.pickup = 2; })},
+        // Grooves outside the styles' own patterns. A half-time feel: the
+        // snare on 3 alone, the kick on 1 and the and of 3.
+        {"half-time, snare on 3", with(song(Style::hiphop, 86, 31, 10), [](Song& s) {
+             s.swing = 0;
+             s.kit = 8;
+             s.groove = midisongs::Groove{{0, 10}, {8}, 38, {14}, 42, 1, false, false, midisongs::Groove::Bass::style, false};
+         })},
+        // The kick on 1 and the and of 2 under a ride cymbal on the eighths.
+        {"kick on the and of 2, ride", with(song(Style::pop, 102, 32, 12), [](Song& s) {
+             s.kit = 32;
+             s.groove = midisongs::Groove{{0, 6}, {4, 12}, 38, {}, 51, 2, false, false, midisongs::Groove::Bass::roots, false};
+         })},
+        // A crash on every first beat and a tom run down into every fourth bar.
+        {"crash every bar, tom fills", with(song(Style::rock, 102, 33, 12), [](Song& s) {
+             s.kit = 16;
+             s.groove = midisongs::Groove{{0, 8, 10}, {4, 12}, 38, {}, 42, 2, true, true, midisongs::Groove::Bass::eighths, false};
+         })},
     };
     test::TempDir dir;
     int index = 0;
