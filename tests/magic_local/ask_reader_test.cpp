@@ -112,6 +112,34 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"put the title in the middle", "title in the middle"},
         // What nothing reads, beside what is read, is named back.
         {"make it warmer and shorten the talk clip", "look Warm film | unread: shorten the talk clip"},
+        // A verb split from its particle by what it acts on.
+        {"turn the city clip up", "gain +6 on city.mp4"},
+        {"bring the beach down a little", "gain -3 a bit on beach.mp4"},
+        // A clip's sound taken out keeps its picture.
+        {"remove the audio from the traffic clip", "gain =-60 on street-traffic.mp4"},
+        {"take the sound off the beach", "gain =-60 on beach.mp4"},
+        // Seconds off one end of the edit are that stretch taken out.
+        {"trim 3 seconds from the start", "remove on the range"},
+        {"chop two seconds off the end", "remove on the range"},
+        // Several shots by their place, and one asked of by its place.
+        {"remove the first two shots", "remove on talk.mp4 beach.mp4"},
+        {"make the last 2 clips black and white", "look Mono on street-traffic.mp4 photo.png"},
+        {"make the opening shot warmer", "look Warm film on talk.mp4"},
+        {"make the city the opening shot", "order start on city.mp4 talk.mp4"},
+        // Names listed before what is asked of them all.
+        {"make the beach and the city twice as fast", "speed =2 on beach.mp4 city.mp4"},
+        {"double the speed of the city", "speed =2 on city.mp4"},
+        {"I don't want the photo", "remove on photo.png"},
+        {"I want the traffic shot gone", "remove on street-traffic.mp4"},
+        {"make it shorter by half", "length x0.5"},
+        // A title's words, however they are led in, and where they end.
+        {"add the title Our Holiday", "title Our Holiday at the start"},
+        {"add an intro title called Trip to the lake", "title Trip to the lake at the start"},
+        {"add a title saying Hi to the start", "title Hi at the start"},
+        {"add the text hello world", "title hello world at the start"},
+        {"add some text to the video", "title at the start"},
+        // Something Local has no look for is named back, not read as a better edit.
+        {"make the colours pop", " | unread: make the colours pop"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
@@ -138,6 +166,12 @@ TEST(AskReader, AWordInsideAnotherWordIsNeverRead) {
         {"make the shots warmer", Ask::What::pace},  // "warm" is no pace
         {"duplicate the city clip", Ask::What::improve},  // no repeats to take out
         {"drop the first shot", Ask::What::order},    // "first shot" is no move without a verb of moving
+        {"make the first shot black and white", Ask::What::order},  // the shot named by its place stays there
+        {"remove the audio from the traffic clip", Ask::What::remove},  // the picture stays
+        {"bring the city shot up to the front", Ask::What::gain},  // "up" moves it, no louder
+        {"slow it down by half", Ask::What::length},  // half the speed, not half the length
+        {"add some text to the video", Ask::What::add},  // no shot to add
+        {"make the colours pop", Ask::What::improve},
     };
     for (const Trap& t : traps) EXPECT_FALSE(lib.read(t.request).first(t.absent)) << t.request;
     // The slower music is named back rather than dropped.

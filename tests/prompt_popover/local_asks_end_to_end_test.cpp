@@ -272,6 +272,45 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          [&](const Project&, const Project&, const std::string& note) {
              EXPECT_FALSE(mentions(note, {"beat of"})) << "no beat asked: " << note;
          }},
+        // A photo has no speed: the note names only the clips that changed.
+        {"make everything except the talk clip slow motion", "speed =0.5 except talk",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : after.clips)
+                 if (c.kind == ClipKind::video) { EXPECT_NEAR(c.speed, c.assetID == talk ? 1 : 0.5, 1e-9) << note; }
+             const auto photo = of(after, asset(model, "photo.png").id);
+             ASSERT_EQ(photo.size(), 1u);
+             EXPECT_NEAR(photo[0].duration, of(before, asset(model, "photo.png").id)[0].duration, 1e-9);
+             EXPECT_FALSE(mentions(note, {"photo to", "photo,"})) << "the photo is not said to change speed: " << note;
+             EXPECT_TRUE(mentions(note, {"photo keeps its length"})) << note;
+         }},
+        {"speed up the photo", "speed =2 on photo", unchanged({"no speed"})},
+        // Taking a clip's sound out keeps its picture.
+        {"remove the audio from the traffic clip", "gain =-60 on street-traffic",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(of(after, traffic, ClipKind::video).size(), 1u) << "the picture stays: " << note;
+             for (const Clip& c : of(after, traffic, ClipKind::audio)) EXPECT_LE(c.gainDB, -59.9) << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+         }},
+        // Seconds off one end come off that end, not off every shot.
+        {"trim 3 seconds from the start", "remove on the range",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - 3, 1e-6) << note;
+             const auto first = of(after, talk, ClipKind::video);
+             ASSERT_EQ(first.size(), 1u) << note;
+             EXPECT_NEAR(first[0].start, 0, 1e-6);
+             EXPECT_NEAR(first[0].sourceStart, 3, 1e-6) << "the talk's first 3 seconds went: " << note;
+             for (const Clip& c : before.clips)
+                 if (c.assetID != talk) { EXPECT_NEAR(byId(after, c.id)->duration, c.duration, 1e-6) << note; }
+         }},
+        {"make the beach and the city twice as fast", "speed =2 on beach city",
+         [&](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after))
+                 if (c.kind == ClipKind::video) {
+                     EXPECT_NEAR(c.speed, c.assetID == beach || c.assetID == city ? 2 : 1, 1e-9) << note;
+                 }
+         }},
+        {"add an intro title called Trip to the lake", "title Trip to the lake at the start",
+         titled("Trip to the lake", false)},
     };
 
     const auto runRows = [&](const std::vector<Row>& list) {

@@ -120,15 +120,29 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         QStringLiteral("\\b(?:titles?|heading|caption|text|card|lower third|words|banner)\\b(?:\\s+[\\w']+){0,4}?"
                        "\\s*(?:(?<colon>:)(?!\\d)|\\b(?:that says|which says|that reads|which reads|saying|says|reads|"
                        "reading|called|named|with the words|with the text)\\b)\\s*|\\b(?:call it|name it|titled|"
-                       "entitled)\\s+|\\b(?:add|put|write|show|type)\\s+(?:the\\s+)?words?\\s+(?!on\\b|over\\b|saying\\b)"),
+                       "entitled)\\s+|\\b(?:add|put|write|show|type)\\s+(?:the\\s+|some\\s+)?(?:words?|text)\\s+"
+                       "(?!on\\b|over\\b|saying\\b|that\\b|which\\b|at\\b|to\\b|in\\b|for\\b|please\\b|across\\b|"
+                       "under\\b|with\\b|reading\\b|called\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression stop(
-        QStringLiteral("[.,;!?\\n]|\\s+(and|then|at|on|over|in|to|for|from|with|before|after|as|plus|also|under|"
+        QStringLiteral("[.,;!?\\n]|\\s+(and|then|at|on|over|in|with|before|after|as|plus|also|under|"
                        "across)\\s+(the|a|an|it|my|its|this|that|every|all|some|music|start|end|beginning|top|"
-                       "bottom|front|\\d)|\\s+(at|in)\\s+(?=\\d)"),
+                       "bottom|front|\\d)|\\s+(at|in)\\s+(?=\\d)|"
+                       // "Trip to the lake" is the title's; "to the start", "for 5 seconds" say where.
+                       "\\s+(to|for|from)\\s+(?=(?:(?:the|a|an|my|this|that|its)\\s+)?(?:start|end|beginning|middle|"
+                       "top|bottom|front|opening|intro|video|edit|timeline|it\\b|music|song|every|all|first|last|"
+                       "whole|\\d|(?:[\\w-]+\\s+){0,2}(?:clip|shot|video|photo|picture|image|scene|footage)s?\\b))"),
         QRegularExpression::CaseInsensitiveOption);
-    for (auto it = after.globalMatch(typed); it.hasNext();) {
-        const auto m = it.next();
+    // "Add the title Our Holiday": the words written with a capital right
+    // after the title word.
+    static const QRegularExpression capitalised(
+        QStringLiteral("\\b(?i:add|put|with|give it|show|write|insert|include)\\s+(?i:a|the|an)\\s+"
+                       "(?i:title|heading|banner|title card|caption)\\s+(?=\\p{Lu})"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    std::vector<QRegularExpressionMatch> found;
+    for (const QRegularExpression* re : {&after, &capitalised})
+        for (auto it = re->globalMatch(typed); it.hasNext();) found.push_back(it.next());
+    for (const QRegularExpressionMatch& m : found) {
         // A colon goes with the words it introduces, so the clause isn't cut there.
         const qsizetype from = m.capturedEnd();
         const qsizetype spanFrom = m.capturedStart(QStringLiteral("colon")) >= 0 ? m.capturedStart(QStringLiteral("colon")) : from;
@@ -286,10 +300,10 @@ QString tokenised(const QString& typed, std::vector<Span> spans, Reading& r) {
 
 // ---- pass 2: clauses ------------------------------------------------------------------------
 
-bool onlyNames(const Clause& c) {
-    if (c.w.empty()) return false;
+bool onlyNames(const Clause& c, std::size_t from = 0) {
+    if (c.w.size() <= from) return false;
     bool named = false;
-    for (std::size_t i = 0; i < c.w.size(); ++i) {
+    for (std::size_t i = from; i < c.w.size(); ++i) {
         const auto t = token(c.w[i]);
         if (t && t->kind != Token::Kind::text) {
             named = true;
@@ -311,6 +325,20 @@ std::vector<Clause> clausesOf(const QString& text) {
         if (!out.empty() && onlyNames(c)) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
             continue;
+        }
+        // "Make the beach and the city twice as fast": a verb and names alone,
+        // then names with what is asked of them, is one ask of all of them.
+        if (!out.empty()) {
+            const Clause& last = out.back();
+            const bool verbAndNames = !last.w.empty() && !token(last.w[0]) &&
+                                      (onlyNames(last, 1) || (last.w.size() > 2 && !token(last.w[1]) && onlyNames(last, 2)));
+            std::size_t first = 0;
+            while (first < c.w.size() && oneOf(c.w[first], {"the", "a", "an", "my", "this", "that"})) ++first;
+            const bool namesFirst = first < c.w.size() && token(c.w[first]) && token(c.w[first])->kind != Token::Kind::text;
+            if (verbAndNames && namesFirst && !onlyNames(c)) {
+                out.back() = Clause(last.text + QStringLiteral(" and ") + piece);
+                continue;
+            }
         }
         out.push_back(std::move(c));
     }

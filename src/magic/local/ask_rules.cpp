@@ -198,14 +198,14 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             if (isPicture(k) && !p.videoTracks.empty() && k.trackID == p.videoTracks.front().id) shots.push_back(k);
         std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
         static const std::map<std::string, int, std::less<>> nth{
-            {"first", 1}, {"second", 2}, {"third", 3}, {"fourth", 4}, {"fifth", 5},
+            {"first", 1}, {"opening", 1}, {"second", 2}, {"third", 3}, {"fourth", 4}, {"fifth", 5},
             {"sixth", 6}, {"seventh", 7}, {"eighth", 8}, {"ninth", 9}, {"tenth", 10}};
         for (std::size_t i = 0; i + 1 < c.w.size() && !shots.empty(); ++i) {
             const std::string& noun = c.w[i + 1];
             if (!oneOf(noun, {"clip", "shot", "one", "scene", "video", "photo"})) continue;
             std::optional<int> n;
             if (const auto it = nth.find(c.w[i]); it != nth.end()) n = it->second;
-            if (c.w[i] == "last" || c.w[i] == "final") n = int(shots.size());
+            if (c.w[i] == "last" || c.w[i] == "final" || c.w[i] == "closing") n = int(shots.size());
             if (c.w[i] == "second" && i + 2 < c.w.size() && c.w[i + 1] == "to" && c.w[i + 2] == "last")
                 n = int(shots.size()) - 1;
             if (i > 0 && oneOf(c.w[i], {"st", "nd", "rd", "th"}))
@@ -219,6 +219,20 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             o.named.push_back(k.id);
             said.push_back(c.w[i] + " " + noun);
         }
+        // "The first two shots", "the last 3 clips": that many from that end.
+        for (std::size_t i = 0; i + 2 < c.w.size() && !shots.empty(); ++i) {
+            if (!oneOf(c.w[i], {"first", "last", "final", "opening"})) continue;
+            const auto n = numberAt(c.w, i + 1);
+            if (!n || n->end >= c.w.size() || n->value < 1 || std::floor(n->value) != n->value) continue;
+            if (!oneOf(c.w[n->end], {"clips", "shots", "scenes", "videos", "photos"})) continue;
+            const std::size_t many = std::min(shots.size(), std::size_t(n->value));
+            for (std::size_t j = 0; j < many; ++j) {
+                const Clip& k = c.w[i] == "first" || c.w[i] == "opening" ? shots[j] : shots[shots.size() - many + j];
+                addUnique(o.clips, k.id);
+                o.named.push_back(k.id);
+            }
+            said.push_back(c.words(i, n->end + 1));
+        }
     }
     const QString text = QString::fromStdString(r.typed(c));
     if (const auto span = MagicTimes::span(text, p.fps)) o.span = std::pair(span->start, span->end);
@@ -231,6 +245,22 @@ Objects objectsOf(const Clause& c, const Reading& r) {
         for (const Clip& k : p.clips) end = std::max(end, k.end());
         o.span = c.w[i] == "first" || c.w[i] == "opening" ? std::pair(0.0, std::min(n->value, end))
                                                            : std::pair(std::max(0.0, end - n->value), end);
+    }
+    // "Trim 2 seconds off the end", "cut 3 seconds from the start": that
+    // stretch of the edit, taken out.
+    for (std::size_t i = 0; i < c.w.size() && !o.span; ++i) {
+        const auto n = numberAt(c.w, i);
+        if (!n || n->end + 2 >= c.w.size() || !oneOf(c.w[n->end], {"s", "sec", "secs", "second", "seconds"})) continue;
+        std::size_t k = n->end + 1;
+        if (!oneOf(c.w[k], {"off", "from"})) continue;
+        if (++k < c.w.size() && oneOf(c.w[k], {"the", "its"})) ++k;
+        if (k >= c.w.size() || !oneOf(c.w[k], {"end", "start", "beginning", "front"})) continue;
+        if (!has(c, {"cut", "trim", "shave", "chop", "lose", "remove", "take", "drop", "knock", "delete"}, true))
+            continue;
+        double end = 0;
+        for (const Clip& clip : p.clips) end = std::max(end, clip.end());
+        o.span = c.w[k] == "end" ? std::pair(std::max(0.0, end - n->value), end) : std::pair(0.0, std::min(n->value, end));
+        o.edge = Hit{i, k + 1};
     }
     if (o.span || has(c, {"in/out", "in&out points", "in&out range", "marked range", "the range", "marked section",
                           "marked part", "in point", "out point"}, true))
@@ -348,7 +378,10 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "text saying", "words on screen"), or quoted words to write.
     std::optional<Hit> textNoun;
     if (!noun) textNoun = find(c, {"text", "words", "caption", "subtitle", "writing", "call it", "name it"});
-    if (!noun && !(text && (textNoun || writing))) return false;
+    // "Add some text to the video": a title whose words are still to be written.
+    const bool blankText = !noun && !text && textNoun && oneOf(c.w[textNoun->begin], {"text", "writing"}) &&
+                           oneOf(verb, {"add", "put", "write", "type", "insert", "stick", "include", "overlay"});
+    if (!noun && !(text && (textNoun || writing)) && !blankText) return false;
 
     // Taking titles off, or changing a title's looks, Local can't do.
     const auto off = find(c, {"remove", "delete", "take out", "take off", "get rid of", "drop", "lose", "kill"});
@@ -546,6 +579,8 @@ bool inEdit(const Uuid& id, const Project& p) {
     return std::any_of(p.clips.begin(), p.clips.end(), [&](const Clip& c) { return isPicture(c) && c.assetID == id; });
 }
 
+std::vector<Clip> orderedClips(const Project& p);
+
 bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (o.named.empty() || !o.songs.empty()) return false;
     const Project& p = r.context.project;
@@ -574,6 +609,14 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         else if ((hit = find(c, {"to the end", "at the end", "end on", "end with", "close on", "close with",
                                  "last shot", "go last", "come last", "closing shot", "finish with", "finish on"})))
             kind = "end";
+    }
+    // "Make the opening shot warmer": the words that name the shot by its
+    // place ask no move.
+    if (kind && hit && o.named.size() == 1 && hit->end - hit->begin == 2 &&
+        oneOf(c.w[hit->begin + 1], {"shot", "clip"})) {
+        const std::vector<Clip> shots = orderedClips(p);
+        const bool atStart = *kind == "start";
+        if (!shots.empty() && (atStart ? shots.front() : shots.back()).id == o.named.front()) return false;
     }
     if (!kind && oneOf(verb, {"put", "move", "place", "have", "make"})) {
         // "Put @city first", "move @photo last".
@@ -1106,20 +1149,48 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
                                "reduce the volume", "bring down", "quieten"});
     const auto up = find(c, {"louder", "turn up", "turn it up", "turn them up", "boost", "volume up", "too quiet",
                              "raise the volume", "more volume", "pump up"});
+    // Taking the sound out of a clip keeps its picture: "remove the audio from the traffic clip".
     const auto mute = find(c, {"mute", "silence", "no sound", "without sound", "kill the sound", "sound off",
-                               "audio off", "muted"});
-    if (!down && !up && !mute) return false;
+                               "audio off", "muted", "no audio", "without audio", "remove the sound",
+                               "remove the audio", "remove its sound", "remove its audio", "take out the sound",
+                               "take out the audio", "take the sound out", "take the audio out", "take the sound off",
+                               "take the audio off", "get rid of the sound", "get rid of the audio",
+                               "delete the sound", "delete the audio", "strip the sound", "strip the audio",
+                               "lose the sound", "lose the audio", "cut the sound", "cut the audio",
+                               "turn off the sound", "turn the sound off", "turn off the audio",
+                               "turn the audio off", "drop the sound", "drop the audio"});
+    // "Turn the talk clip up", "bring @city down a bit": the verb, the clip, then its particle.
+    std::optional<Hit> apartDown, apartUp;
+    if (!down && !up && !mute)
+        for (std::size_t i = 0; i < c.w.size() && !apartDown && !apartUp; ++i) {
+            if (c.usedAt(i) || !oneOf(c.w[i], {"turn", "bring", "crank", "pump", "dial"})) continue;
+            for (std::size_t k = i + 2; k < std::min(c.w.size(), i + 7); ++k) {
+                // "Bring the city shot up to the front" moves it.
+                const bool moving = k + 1 < c.w.size() && oneOf(c.w[k + 1], {"to", "front", "first", "top", "earlier",
+                                                                             "before", "after", "later", "a"});
+                if (!c.usedAt(k) && (c.w[k] == "up" || c.w[k] == "down") &&
+                    !(moving && !(k + 2 < c.w.size() && (oneOf(c.w[k + 2], {"bit", "little", "touch", "tad", "lot"}) ||
+                                                         decimal(c.w[k + 2]))))) {
+                    (c.w[k] == "up" ? apartUp : apartDown) = Hit{k, k + 1};
+                    c.use(i, i + 1);
+                    break;
+                }
+            }
+        }
+    if (!down && !up && !mute && !apartDown && !apartUp) return false;
     Ask a = make(Ask::What::gain, c, r);
     a.target = pictureTarget(o, r);
     if (mute) {
         a.amount = AskAmount::absolute(-60);
         c.use(mute->begin, mute->end);
     } else {
-        const auto& h = down ? down : up;
-        c.use(h->begin, h->end);
-        a.amount = levelStep(c, down ? -1 : 1);
+        const bool lower = down || apartDown;
+        const Hit h = down ? *down : up ? *up : lower ? *apartDown : *apartUp;
+        c.use(h.begin, h.end);
+        a.amount = levelStep(c, lower ? -1 : 1);
     }
-    useWord(c, {"make", "the", "sound", "audio", "volume", "of", "on", "it", "a", "bit", "its", "their"});
+    useWord(c, {"make", "the", "sound", "audio", "volume", "of", "on", "it", "a", "bit", "its", "their", "from",
+                "in"});
     useLittle(c);
     r.out.asks.push_back(std::move(a));
     return true;
@@ -1159,9 +1230,13 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
                               "cut it", "cut them", "drop", "lose", "ditch", "kill", "skip", "leave out", "exclude",
                               "don't like", "dont like", "hate", "no good", "not good", "bad", "without",
                               "no more", "minus", "don't use", "dont use", "take away", "throw out", "scrap",
-                              "cut", "trash", "erase"});
+                              "cut", "trash", "erase", "gone"});
     const auto keep = find(c, {"only", "just", "keep only", "keep just", "nothing but", "nothing else", "solely",
                                "exclusively", "keep", "use only", "only use"});
+    // "I don't want the photo": politeness took "want", so the words are looked at whole.
+    const auto unwantedAsk = !out ? find(c, {"don't want", "dont want", "do not want", "don't need", "dont need",
+                                             "do not need"}, 0, true)
+                                  : std::nullopt;
     const bool strictOut = has(c, {"remove", "delete", "take out", "get rid of", "cut out"});
     std::optional<Ask::What> what;
     if (keep && !strictOut && (!out || keep->begin < out->begin || c.w[keep->begin] != "keep"))
@@ -1170,6 +1245,15 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
         what = Ask::What::remove;
     else if (oneOf(verb, {"use", "using"}) && !o.pictures.empty() && !r.context.project.clips.size())
         what = Ask::What::keep;
+    // "Trim 3 seconds off the start": the stretch at that end goes.
+    if (!what && unwantedAsk && !keep) {
+        what = Ask::What::remove;
+        c.use(unwantedAsk->begin, unwantedAsk->end);
+    }
+    if (!what && o.edge) {
+        what = Ask::What::remove;
+        useWord(c, {"trim", "shave", "chop", "knock", "take"});
+    }
     if (!what) return false;
     if (o.except) what = *what == Ask::What::keep ? Ask::What::remove : Ask::What::keep;
     // "Keep @city" on a range or the files: keep it; "only @city" with a look is a look on it.
@@ -1209,7 +1293,9 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         {"slow motion", 0.5}, {"slow mo", 0.5},       {"slowmo", 0.5},       {"slo mo", 0.5},
         {"double speed", 2},  {"twice as fast", 2},   {"half speed", 0.5},   {"half as fast", 0.5},
         {"normal speed", 1},  {"real time", 1},       {"realtime", 1},       {"regular speed", 1},
-        {"original speed", 1}, {"full speed", 1},      {"super slow", 0.25},  {"super fast", 4}};
+        {"original speed", 1}, {"full speed", 1},      {"super slow", 0.25},  {"super fast", 4},
+        {"double the speed", 2}, {"double its speed", 2}, {"halve the speed", 0.5}, {"half the speed", 0.5},
+        {"triple the speed", 3}, {"three times as fast", 3}};
     for (std::size_t i = 0; i < c.w.size() && !value; ++i)
         for (const Fixed& f : fixed)
             if (const auto h = at(c, i, f.phrase)) {
@@ -1392,7 +1478,10 @@ bool relativeLength(Clause& c, Reading& r, const Objects& o) {
     if (const auto h = find(c, {"three times as long", "triple the length", "three times longer", "3x longer",
                                 "3 x longer", "triple it"}))
         return push(AskAmount::factor(3), h->begin, h->end);
-    if (const auto h = find(c, {"half as long", "half the length", "half the duration", "halve it",
+    if (const auto h = find(c, {"longer by half", "half as long again", "half again as long"}))
+        return push(AskAmount::factor(1.5), h->begin, h->end);
+    if (const auto h = find(c, {"shorter by half", "cut it by half", "cut by half", "trim it by half", "shorten it by half",
+                                "reduce it by half", "reduce the length by half", "half as long", "half the length", "half the duration", "halve it",
                                 "halve the length", "cut it in half", "half its length", "halve the duration",
                                 "cut in half", "in half"}))
         return push(AskAmount::factor(0.5), h->begin, h->end);
@@ -1445,10 +1534,6 @@ bool newCut(Clause& c, Reading& r) {
 }
 
 // ---- what the request reader reads on the words left ------------------------------------------
-
-// The general words that only ask for a length.
-constexpr std::string_view kLengthGeneral[]{"shorter", "trim", "cut it down", "cut down", "tighten", "tighter",
-                                            "shorten"};
 
 void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
     const std::string left = c.left();
@@ -1561,6 +1646,7 @@ void readClause(Clause& c, Reading& r) {
                 oneOf(c.w[i], {"from", "to", "between", "qfandqf", "until", "till", "through", "s", "sec", "secs",
                                "second", "seconds", "first", "last", "opening", "final"}))
                 c.use(i, i + 1);
+    if (o.edge) c.use(o.edge->begin, o.edge->end);
     titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
     // The rules below may each read a part of the clause.
@@ -1584,10 +1670,8 @@ void finish(Reading& r) {
     if (std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) { return a.what == Ask::What::length; }))
         std::erase_if(r.out.asks, [](const Ask& a) {
             if (a.what != Ask::What::improve || !a.value.empty()) return false;
-            const std::string lower = QString::fromStdString(a.words).toLower().toStdString();
-            return std::any_of(std::begin(kLengthGeneral), std::end(kLengthGeneral), [&](std::string_view w) {
-                return lower.find(w) != std::string::npos;
-            });
+            const Clause said(QString::fromStdString(a.words));
+            return has(said, {"shorter", "trim*", "cut it down", "cut down", "tighten*", "tighter", "shorten*"}, true);
         });
     if (!r.out.asks.empty())
         for (const std::string& s : r.silent)

@@ -28,6 +28,7 @@ struct Objects {
     bool except = false;  // "everything but @city"
     std::optional<std::pair<double, double>> span;
     std::optional<double> marker;  // a marker mention's time
+    std::optional<ask_words::Hit> edge;  // "off the end": the words of a stretch at an end of the edit
     std::string words;             // how the clause names them
 
     bool picture() const { return !pictures.empty() || !clips.empty() || selection || range || playhead; }

@@ -177,21 +177,52 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
 
     std::vector<MagicEdit> edits;
     std::vector<std::string> parts;
+    std::vector<std::string> already;
+    // A photo has no speed: it keeps its length, and the note names only
+    // the clips that play faster or slower.
+    long stills = 0;
+    std::string noSpeed;
     if (w.speed) {
         const double speed = *w.speed;
-        edits.push_back(MagicEdit::change(found.front().id, format("Speed ×%g", speed),
-                                          [targets, speed](Project& p) { Steps::selectionSpeed(p, targets, speed); }));
-        parts.push_back(format("set the %s to %g%% speed", noun.c_str(), speed * 100));
+        std::vector<Uuid> moving;
+        for (const Clip& c : found) {
+            if (c.kind == ClipKind::video || c.kind == ClipKind::audio) moving.push_back(c.id);
+            stills += c.kind == ClipKind::image;
+        }
+        std::string movingNoun = noun;
+        if (stills > 0 && !moving.empty()) {
+            if (givenNoun) {
+                movingNoun = fileNoun(moving, project, true);
+            } else if (mentioned) {
+                std::vector<std::string> names;
+                for (const Uuid& id : moving)
+                    if (const auto c = project.clip(id)) names.push_back(project.name(*c));
+                movingNoun = (moving.size() == 1 ? "clip " : "clips ") + joined(names, ", ");
+            } else {
+                movingNoun = plural(int(moving.size()), "selected clip");
+            }
+        }
+        if (!moving.empty()) {
+            edits.push_back(MagicEdit::change(found.front().id, format("Speed ×%g", speed),
+                                              [targets, speed](Project& p) { Steps::selectionSpeed(p, targets, speed); }));
+            std::string part = format("set the %s to %g%% speed", movingNoun.c_str(), speed * 100);
+            if (stills > 0) part += stills == 1 ? ", the photo keeps its length" : ", the photos keep their length";
+            parts.push_back(part);
+        } else {
+            noSpeed = stills == 1 ? "A photo has no speed to change, so the " + noun + " keeps its length"
+                                  : "Photos have no speed to change, so the " + noun + " keep their length";
+        }
     }
     const auto looks = lookEdits(targets, project, w.look);
     edits.insert(edits.end(), looks.begin(), looks.end());
-    std::vector<std::string> already;
+    const auto pictures = std::count_if(found.begin(), found.end(), [](const Clip& c) { return isPicture(c); });
     if (w.look) {
         const std::string& look = *w.look;
         if (!looks.empty())
             parts.push_back(look == "none" ? "took the look off"
-                                           : "gave " + (w.speed ? std::string("them") : "the " + noun) + " the " + look +
-                                                 " look");
+                                           : "gave " + (w.speed && stills == 0 ? std::string(pictures > 1 ? "them" : "it")
+                                                                                  : "the " + noun) +
+                                                 " the " + look + " look");
         else
             already.push_back(look == "none" ? std::string("have no look") : "have the " + look + " look");
     }
@@ -213,12 +244,16 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
             already.push_back("have their sound at that level");
         }
     }
+    if (edits.empty() && !noSpeed.empty())
+        return Outcome::saying(noSpeed + "." +
+                               (already.empty() ? std::string() : " They already " + joined(already, " and ") + "."));
     if (edits.empty() && !already.empty())
         return Outcome::saying("The " + noun + " already " + joined(already, " and ") + ".");
     if (edits.empty())
         return Outcome::saying(
             std::string("Local can take out, speed up, slow down or give a look to the selected clips. ") + kMore);
     std::string said = capitalised(joined(parts, " and ")) + ".";
+    if (!noSpeed.empty()) said += " " + noSpeed + ".";
     if (!already.empty()) said += " They already " + joined(already, " and ") + ".";
     if (w.takeOut) said += " They stay in the edit, as the same request changes them.";
     return planned(project, edits, said);
@@ -323,9 +358,26 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
     }
     if (w.speed) {
         const double speed = *w.speed;
-        edits.push_back(MagicEdit::change(std::nullopt, format("Speed ×%g", speed),
-                                          [shots, speed](Project& p) { Steps::selectionSpeed(p, p.linked(shots), speed); }));
-        parts.push_back(format("set every shot to %g%% speed", speed * 100));
+        long movies = 0, stills = 0;
+        for (const Clip& c : project.clips)
+            if (shots.contains(c.id)) {
+                movies += c.kind == ClipKind::video;
+                stills += c.kind == ClipKind::image;
+            }
+        if (movies > 0) {
+            edits.push_back(MagicEdit::change(std::nullopt, format("Speed ×%g", speed), [shots, speed](Project& p) {
+                Steps::selectionSpeed(p, p.linked(shots), speed);
+            }));
+            // A photo has no speed: it keeps its length, and the note says so.
+            if (stills == 0) {
+                parts.push_back(format("set every shot to %g%% speed", speed * 100));
+            } else {
+                parts.push_back(format("set every video clip to %g%% speed", speed * 100));
+                parts.push_back(stills == 1 ? "the photo keeps its length" : "the photos keep their length");
+            }
+        } else if (!w.look && !w.levels) {
+            return Outcome::saying("The shots are all photos, which have no speed to change.");
+        }
     }
     if (w.levels) {
         std::set<Uuid> all;

@@ -279,7 +279,8 @@ public:
                 "save", "send", "share", "publish", "sfx", "sound effect*", "whoosh*", "explosion*", "fire",
                 "sparkle*", "confetti", "firework*", "music video", "lyrics", "karaoke", "colour correct*", "color correct*",
                 "white balance", "sound", "voice", "audio", "colourful", "colorful", "more colour", "more color",
-                "more colours", "more colors", "pop of colo*", "hdr", "mute", "muting", "unmute",
+                "more colours", "more colors", "pop of colo*", "colours pop", "colors pop", "colour pop", "color pop",
+                "colours popping", "colors popping", "colours to pop", "colors to pop", "pop the colo*", "vivid*", "hdr", "mute", "muting", "unmute",
                 "less music", "less of the music", "less song", "less songs", "fewer songs", "less audio",
                 "less sound", "volume", "loud*", "quieter",
                 "turn the music down", "turn down the music", "lower the music", "music down", "music lower"});
@@ -976,8 +977,12 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
         const std::vector<bool> unwanted = unwantedWords(w, matches);
         bool read = false, general = false, handled = false, asks = false, only = false, remove = false,
              longer = false;
-        // Words an asking phrase holds itself ("less music") say no to nothing.
+        // Words an asking phrase holds itself ("less music") say no to nothing,
+        // and ask for no better edit ("make the colours pop").
         std::vector<bool> inAsk(w.size(), false);
+        for (const Match& m : matches)
+            if (m.phrase->kind == Kind::action && !unwanted[m.begin])
+                for (std::size_t k = m.begin; k < m.end; ++k) inAsk[k] = true;
         for (const Match& m : matches) {
             const Phrase& p = *m.phrase;
             if (p.kind == Kind::action && unwanted[m.begin]) continue;
@@ -1011,14 +1016,12 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
                 break;
             }
             case Kind::general:
+                if (inAsk[m.begin]) break;
                 general = true;
                 improve = improve || (!negated(w, m.begin) && !unwanted[m.begin]);
                 break;
             case Kind::handled: handled = true; break;
-            case Kind::action:
-                asks = true;
-                for (std::size_t k = m.begin; k < m.end; ++k) inAsk[k] = true;
-                break;
+            case Kind::action: asks = true; break;
             case Kind::longer: longer = longer || !(negated(w, m.begin) || unwanted[m.begin]); break;
             case Kind::only: only = true; break;
             case Kind::remove: remove = true; break;
