@@ -423,5 +423,53 @@ TEST(AutoPlannerDecide, VideoShotsStayInsideTheirMediaAndApart) {
         }
 }
 
+// Two short talking clips and a length more than one passage of each can
+// fill: each gives its passages one after another, in the order said, none
+// twice and no pause played twice; a passage the clip's end cuts off is left
+// out; a length the talking cannot fill without its sound being cut short
+// takes the rest from the picture.
+TEST(AutoPlannerDecide, ShortTalkingClipsGiveTheirPassagesInOrderUpToTheLength) {
+    using Stretches = std::vector<std::pair<double, double>>;
+    const MediaAsset host = asset("host.mov", MediaKind::video, 10, true);
+    const MediaAsset guest = asset("guest.mov", MediaKind::video, 9, true);
+    const MediaAsset street = asset("street.mov", MediaKind::video, 20, true);
+    const std::map<Uuid, Stretches> said{
+        {host.id, {{0.5, 2.4}, {3.2, 5.0}, {5.7, 7.5}, {8.3, 9.99}}},  // the last runs into the clip's end
+        {guest.id, {{0.4, 2.2}, {2.9, 4.6}, {5.3, 7.9}}},
+    };
+    for (const double seconds : {12.0, 20.0}) {
+        SCOPED_TRACE(seconds);
+        LocalRecipe r;
+        r.seconds = seconds;
+        for (const auto& [id, stretches] : said) r.spoken[id] = stretches;
+        const auto decision = AutoPlanner::decide(
+            Project{}, {{host, evenClip(10)}, {guest, evenClip(9)}, {street, evenClip(20)}}, std::nullopt, {}, r);
+        ASSERT_TRUE(decision);
+        std::map<Uuid, int> shots, lastPassage;
+        std::map<Uuid, double> lastEnd;
+        for (const auto& shot : decision->shots) {
+            const auto words = said.find(shot.asset.id);
+            if (words == said.end()) continue;
+            ++shots[shot.asset.id];
+            const double from = shot.source, to = shot.source + shot.duration;
+            SCOPED_TRACE(shot.asset.name + " " + std::to_string(from) + "-" + std::to_string(to));
+            EXPECT_GE(from, lastEnd[shot.asset.id] - 1e-9) << "a pause played twice, or the clip going back";
+            lastEnd[shot.asset.id] = to;
+            for (std::size_t i = 0; i < words->second.size(); ++i) {
+                const auto [a, b] = words->second[i];
+                EXPECT_FALSE(a < from && from < b) << "starts inside a passage";
+                EXPECT_FALSE(a < to && to < b) << "ends inside a passage";
+                if (!(a < to && from < b)) continue;
+                EXPECT_GT(int(i), lastPassage.contains(shot.asset.id) ? lastPassage[shot.asset.id] : -1)
+                    << "a passage out of order, or twice";
+                lastPassage[shot.asset.id] = int(i);
+            }
+        }
+        EXPECT_GE(shots[host.id], 2) << "the host goes on after the first passage";
+        EXPECT_GE(shots[guest.id], 2) << "the guest goes on after the first passage";
+        EXPECT_NEAR(decision->length(), seconds, 2.5);
+    }
+}
+
 }  // namespace
 }  // namespace qf

@@ -136,7 +136,15 @@ private:
             Taken& t = cut_[k];
             if (!t.talk) continue;
             EditDecision::Shot& s = t.shot;
-            const Talk& talk = *t.talk;
+            Talk talk = *t.talk;
+            // Never over another shot of the same clip: the pause between
+            // two passages is played once.
+            for (std::size_t j = 0; j < cut_.size(); ++j) {
+                if (j == k || cut_[j].shot.asset.id != s.asset.id) continue;
+                const EditDecision::Shot& o = cut_[j].shot;
+                if (o.source >= talk.head) talk.endHi = std::max(talk.endLo, std::min(talk.endHi, o.source));
+                else talk.headLo = std::min(talk.headHi, std::max(talk.headLo, o.source + o.duration));
+            }
             const double wanted = s.duration;
             const double d = std::clamp(wanted, std::max(kShortestShot, talk.endLo - talk.headHi),
                                         std::max(kShortestShot, talk.endHi - talk.headLo));
@@ -377,7 +385,11 @@ private:
                 double spacing = 0.3;
                 if (total_ < target_) {
                     if (pass > 0) {
-                        if (std::min(source.asset.duration, source.analysis.duration) < 12) continue;
+                        // What is said goes on passage after passage, however
+                        // short the clip: a talking source gives its next
+                        // passages in order and never repeats one.
+                        if (passages_[i].empty() && std::min(source.asset.duration, source.analysis.duration) < 12)
+                            continue;
                         spacing = 4;
                     }
                 } else if (!(recipe_.every && pass == 0)) {
@@ -389,6 +401,15 @@ private:
                     // Someone talking: whole passages, each after the last one taken.
                     const auto talk = talkWindow(i, length);
                     if (!talk) continue;
+                    // After the first, only passages the media holds whole:
+                    // one its end cuts off is left out.
+                    if (pass > 0) {
+                        const auto& said = recipe_.spoken.at(source.asset.id);
+                        if (std::any_of(said.begin(), said.end(), [&](const auto& w) {
+                                return w.first < talk->endHi && talk->endHi < w.second + kTalkGuard;
+                            }))
+                            continue;
+                    }
                     if (sources_.size() > 1 && !cut_.empty() && cut_.back().shot.asset.id == source.asset.id) continue;
                     source.picked.emplace_back(talk->head, talk->end);
                     EditDecision::Shot shot;
