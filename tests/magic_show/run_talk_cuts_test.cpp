@@ -1,5 +1,5 @@
-// Two people talking, cut by the local run while the machine is busy and the
-// recogniser has not heard a word (the fixture's transcript store never
+// Two people talking (in two conversations, one over room tone), cut by the
+// local run while the machine is busy and the recogniser has not heard a word (the fixture's transcript store never
 // answers): a 20-second version of an edit of both clips, a fast 30-second
 // highlight to the beat and a quick cut to the beat, each made from the
 // movies and a song made at test time. Every cut of a talking shot lies in a
@@ -7,6 +7,8 @@
 // the sentences of a clip come in the order they were said, none twice, and
 // the note never says the cut ends between sentences, since no sentence was
 // heard.
+
+#include <map>
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -31,28 +33,57 @@ struct Made {
     QString song;
 };
 
-const Made& made() {
-    static Made m;
-    static bool once = false;
-    if (once) return m;
-    once = true;
+// Two conversations: a kitchen, its voices a second apart over digital
+// silence; and a garden, quicker voices half a second apart over room tone,
+// as a real microphone hears it.
+enum class Conversation { kitchen, garden };
+void PrintTo(Conversation c, std::ostream* out) { *out << (c == Conversation::kitchen ? "kitchen" : "garden"); }
+
+const Made& made(Conversation which) {
+    static std::map<Conversation, Made> all;
+    if (const auto it = all.find(which); it != all.end()) return it->second;
+    Made& m = all[which];
+    if (which == Conversation::kitchen) {
+        m.host.speech = speak(m.folder.path(), "host",
+                              {"welcome back to the kitchen", "today we are baking bread with our guest",
+                               "how long have you been baking", "tell us where you learned it",
+                               "that is all for this week"},
+                              1.0, 0.7, 0.7);
+        m.guest.speech = speak(m.folder.path(), "guest",
+                               {"thank you for having me", "i started baking twenty years ago",
+                                "my grandmother taught me in her small shop", "the secret is a slow rise",
+                                "and a very hot oven"},
+                               1.1, 0.6, 0.9, "en-gb", 150);
+        if (m.host.speech) m.host.movie = movieOf(m.host.speech->file, m.folder.file("Host.mp4"), "testsrc2");
+        if (m.guest.speech) m.guest.movie = movieOf(m.guest.speech->file, m.folder.file("Guest.mp4"), "smptebars");
+        m.song = song(m.folder.file("Groove.wav"), 60, 110);
+        return m;
+    }
     m.host.speech = speak(m.folder.path(), "host",
-                          {"welcome back to the kitchen", "today we are baking bread with our guest",
-                           "how long have you been baking", "tell us where you learned it",
-                           "that is all for this week"},
-                          1.0, 0.7, 0.7);
+                          {"good evening and welcome to the garden hour", "my guest tonight keeps bees on a city roof",
+                           "what made you start", "and what do the neighbours think of it",
+                           "thanks for joining us tonight"},
+                          0.55, 0.4, 0.5, "en-us+f3", 178);
     m.guest.speech = speak(m.folder.path(), "guest",
-                           {"thank you for having me", "i started baking twenty years ago",
-                            "my grandmother taught me in her small shop", "the secret is a slow rise",
-                            "and a very hot oven"},
-                           1.1, 0.6, 0.9, "en-gb", 150);
-    if (m.host.speech) m.host.movie = movieOf(m.host.speech->file, m.folder.file("Host.mp4"), "testsrc2");
-    if (m.guest.speech) m.guest.movie = movieOf(m.guest.speech->file, m.folder.file("Guest.mp4"), "smptebars");
-    m.song = song(m.folder.file("Groove.wav"), 60, 110);
+                           {"it started with a single hive", "a friend gave it to me as a present",
+                            "most of them love the honey", "one of them was stung once", "but he forgave us"},
+                           0.6, 0.5, 0.6, "en-sc", 170);
+    const auto roomTone = [&](const QString& in, const QString& name) {
+        const QString out = m.folder.file(name);
+        return runFfmpeg({"-i", in, "-f", "lavfi", "-i", "anoisesrc=color=pink:amplitude=0.01:seed=3:sample_rate=48000",
+                          "-filter_complex", "[0][1]amix=inputs=2:normalize=0:duration=first", "-ar", "48000", "-ac",
+                          "1", out})
+                   ? out
+                   : QString();
+    };
+    if (m.host.speech) m.host.movie = movieOf(roomTone(m.host.speech->file, "host_room.wav"), m.folder.file("Host.mp4"));
+    if (m.guest.speech)
+        m.guest.movie = movieOf(roomTone(m.guest.speech->file, "guest_room.wav"), m.folder.file("Guest.mp4"), "smptebars");
+    m.song = song(m.folder.file("Groove.wav"), 45, 128);
     return m;
 }
 
-class TalkCuts : public RunFixture {
+class TalkCuts : public RunFixture, public ::testing::WithParamInterface<Conversation> {
 protected:
     static void SetUpTestSuite() {
         // A busy machine: four processors kept at work for the whole suite.
@@ -72,7 +103,7 @@ protected:
     }
     void SetUp() override {
         RunFixture::SetUp();
-        const Made& m = made();
+        const Made& m = made(GetParam());
         if (!m.host.speech || !m.guest.speech) GTEST_SKIP() << "espeak-ng is not installed";
         if (m.song.isEmpty()) GTEST_SKIP() << "fluidsynth or a General MIDI soundfont is not installed";
         ASSERT_FALSE(m.host.movie.isEmpty());
@@ -80,7 +111,7 @@ protected:
     }
 
     EditorModel& editorWithTalk() {
-        const Made& m = made();
+        const Made& m = made(GetParam());
         EditorModel& model = editor(0);
         importAndOpen(model, {m.host.movie, m.guest.movie, m.song});
         settle();
@@ -88,7 +119,8 @@ protected:
     }
     const Speech& speechOf(const EditorModel& model, const Uuid& asset) const {
         const auto a = model.project().asset(asset);
-        return a && a->name.starts_with("Host") ? *made().host.speech : *made().guest.speech;
+        const Made& m = made(GetParam());
+        return a && a->name.starts_with("Host") ? *m.host.speech : *m.guest.speech;
     }
 
     // Runs the recipe to its note.
@@ -139,7 +171,7 @@ protected:
 
 QProcess* TalkCuts::load = nullptr;
 
-TEST_F(TalkCuts, ATwentySecondVersionOfAnEditOfTwoTalkingClips) {
+TEST_P(TalkCuts, ATwentySecondVersionOfAnEditOfTwoTalkingClips) {
     EditorModel& model = editorWithTalk();
     // The edit: the host whole, then the guest whole, each with its sound.
     model.mutate([&](Project& p) {
@@ -162,7 +194,7 @@ TEST_F(TalkCuts, ATwentySecondVersionOfAnEditOfTwoTalkingClips) {
     expectSpeechKept(model);
 }
 
-TEST_F(TalkCuts, AFastThirtySecondHighlightToTheBeat) {
+TEST_P(TalkCuts, AFastThirtySecondHighlightToTheBeat) {
     EditorModel& model = editorWithTalk();
     LocalRecipe highlight;
     highlight.seconds = 30;
@@ -174,7 +206,7 @@ TEST_F(TalkCuts, AFastThirtySecondHighlightToTheBeat) {
     EXPECT_FALSE(MusicBed::songs(model.project()).empty()) << "the song goes under it";
 }
 
-TEST_F(TalkCuts, AQuickCutToTheBeat) {
+TEST_P(TalkCuts, AQuickCutToTheBeat) {
     EditorModel& model = editorWithTalk();
     LocalRecipe quick;
     quick.pace = LocalRecipe::Pace::fast;
@@ -183,6 +215,9 @@ TEST_F(TalkCuts, AQuickCutToTheBeat) {
     runTo(model, quick);
     expectSpeechKept(model);
 }
+
+INSTANTIATE_TEST_SUITE_P(Conversations, TalkCuts, ::testing::Values(Conversation::kitchen, Conversation::garden),
+                         [](const auto& info) { return info.param == Conversation::kitchen ? "Kitchen" : "Garden"; });
 
 }  // namespace
 }  // namespace qf::test
