@@ -140,6 +140,18 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"add some text to the video", "title at the start"},
         // Something Local has no look for is named back, not read as a better edit.
         {"make the colours pop", " | unread: make the colours pop"},
+        {"fix the colours", " | unread: fix the colours"},
+        {"make it a bit longer", "length x1.15 a bit"},
+        {"make it look older", "look Faded"},
+        // A new cut of the files named, and what is asked of it.
+        {"make a montage of the city and the traffic in black and white",
+         "new cut on city.mp4 street-traffic.mp4; look Mono"},
+        {"make a short video from the beach and the city, vertical", "new cut made on beach.mp4 city.mp4; frame vertical"},
+        {"make a 20 second video of the beach", "new cut made on beach.mp4; length =20"},
+        {"make a 30 second video", "new cut made; length =30"},  // "second" after a number is no 2nd shot
+        // A list of names ends where a place for the next ask begins.
+        {"move the beach after the city and the photo to the start",
+         "order after on beach.mp4 city.mp4; order start on photo.png"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
@@ -172,6 +184,7 @@ TEST(AskReader, AWordInsideAnotherWordIsNeverRead) {
         {"slow it down by half", Ask::What::length},  // half the speed, not half the length
         {"add some text to the video", Ask::What::add},  // no shot to add
         {"make the colours pop", Ask::What::improve},
+        {"make a short video", Ask::What::music},  // "short" alone names no "short groove" song
     };
     for (const Trap& t : traps) EXPECT_FALSE(lib.read(t.request).first(t.absent)) << t.request;
     // The slower music is named back rather than dropped.

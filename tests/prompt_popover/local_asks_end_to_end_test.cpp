@@ -370,6 +370,27 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          }},
     };
     runRows(withSong);
+
+    // An empty timeline: a new cut of the files a request names, with what
+    // is asked of it.
+    model.mutate([](Project& p) { p.clips = std::vector<Clip>{}; });
+    const auto cutOf = [&](std::set<Uuid> files, std::optional<std::string> look, int width) {
+        return [=](const Project&, const Project& after, const std::string& note) {
+            ASSERT_FALSE(pictures(after).empty()) << note;
+            for (const Clip& c : pictures(after)) {
+                EXPECT_TRUE(c.assetID && files.contains(*c.assetID)) << "only the files named: " << note;
+                EXPECT_EQ(lookOf(c), look) << note;
+            }
+            EXPECT_EQ(after.width, width) << note;
+        };
+    };
+    std::vector<Row> empty{
+        {"make a montage of the city and the street traffic in black and white", "new cut on city street-traffic; look Mono",
+         cutOf({city, traffic}, "Mono", 1920)},
+        {"make a short video from the beach and the city, vertical", "new cut made on beach city; frame vertical",
+         cutOf({beach, city}, std::nullopt, 1080)},
+    };
+    runRows(empty);
 }
 
 }  // namespace

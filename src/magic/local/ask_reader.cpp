@@ -263,6 +263,19 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             first = j;
         }
         if (!owner || !(noun || pointedAt(first))) continue;
+        // The kind noun fits the file: "a short video" names no song
+        // called "short groove", "the city song" no movie.
+        if (noun && k + 1 < words.size() && words[k + 1].text != u"as") {
+            static const QStringList sounds{"song", "songs", "track", "tracks", "tune", "music", "recording", "audio",
+                                            "sound"};
+            static const QStringList pictures{"shot", "shots", "clip", "clips", "footage", "video", "videos",
+                                              "scene", "scenes", "take", "photo", "photos", "picture", "pictures",
+                                              "image", "images", "still", "pic"};
+            const bool song = assets[*owner].kind == MediaKind::audio;
+            const QString& n = words[k + 1].text;
+            if ((song && pictures.contains(n)) || (!song && sounds.contains(n) && n != u"sound" && n != u"audio"))
+                continue;
+        }
         // Pointed at without a kind noun, the run ends where the name does.
         if (!noun && k + 1 < words.size() && nameWordsOf[*owner].contains(words[k + 1].text)) continue;
         const bool long4 = std::any_of(words.begin() + qsizetype(first), words.begin() + qsizetype(k) + 1,
@@ -330,8 +343,15 @@ std::vector<Clause> clausesOf(const QString& text) {
         // then names with what is asked of them, is one ask of all of them.
         if (!out.empty()) {
             const Clause& last = out.back();
+            // Or a clause ending on a name: "a montage of the city and the traffic in black and white".
+            const auto named = [](const std::string& w) { return token(w) && token(w)->kind != Token::Kind::text; };
+            std::size_t lead = last.w.size() >= 2 ? last.w.size() - 2 : 0;
+            while (lead > 0 && oneOf(last.w[lead], {"the", "a", "an", "my", "this", "that"})) --lead;
+            const bool endsOnName = last.w.size() >= 3 && named(last.w.back()) && !named(last.w.front()) &&
+                                    oneOf(last.w[lead], {"of", "from", "using", "featuring"});
             const bool verbAndNames = !last.w.empty() && !token(last.w[0]) &&
-                                      (onlyNames(last, 1) || (last.w.size() > 2 && !token(last.w[1]) && onlyNames(last, 2)));
+                                      (endsOnName || onlyNames(last, 1) ||
+                                       (last.w.size() > 2 && !token(last.w[1]) && onlyNames(last, 2)));
             std::size_t first = 0;
             while (first < c.w.size() && oneOf(c.w[first], {"the", "a", "an", "my", "this", "that"})) ++first;
             const bool namesFirst = first < c.w.size() && token(c.w[first]) && token(c.w[first])->kind != Token::Kind::text;

@@ -204,7 +204,10 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             const std::string& noun = c.w[i + 1];
             if (!oneOf(noun, {"clip", "shot", "one", "scene", "video", "photo"})) continue;
             std::optional<int> n;
-            if (const auto it = nth.find(c.w[i]); it != nth.end()) n = it->second;
+            // "A 20 second video": "second" after a number is a unit.
+            const bool unit = c.w[i] == "second" && i > 0 &&
+                              (decimal(c.w[i - 1]) || numberAt(c.w, i - 1) || oneOf(c.w[i - 1], {"a", "one", "half"}));
+            if (const auto it = nth.find(c.w[i]); it != nth.end() && !unit) n = it->second;
             if (c.w[i] == "last" || c.w[i] == "final" || c.w[i] == "closing") n = int(shots.size());
             if (c.w[i] == "second" && i + 2 < c.w.size() && c.w[i + 1] == "to" && c.w[i + 2] == "last")
                 n = int(shots.size()) - 1;
@@ -1491,12 +1494,18 @@ bool relativeLength(Clause& c, Reading& r, const Objects& o) {
         a.slight = true;
         return push(a, h->begin, h->end);
     }
+    if (const auto h = find(c, {"a bit longer", "a little longer", "slightly longer", "a touch longer",
+                                "little bit longer"})) {
+        AskAmount a = AskAmount::factor(1.15);
+        a.slight = true;
+        return push(a, h->begin, h->end);
+    }
     return false;
 }
 
 // ---- a new cut ------------------------------------------------------------------------------
 
-bool newCut(Clause& c, Reading& r) {
+bool newCut(Clause& c, Reading& r, const Objects& o) {
     auto h = find(c, {"new cut", "new edit", "new video", "montage", "from scratch", "start over", "recut", "re cut",
                       "re edit", "whole library", "all my media", "all the media", "all of my media", "media folder",
                       "use all the clips", "use all my clips", "use all of the clips", "use every clip",
@@ -1522,6 +1531,14 @@ bool newCut(Clause& c, Reading& r) {
         a.value = "made";
     if (has(c, {"each", "every", "all"}, true)) a.value = "every";
     if (const auto shots = LocalBrain::shotCount(r.typed(c))) a.count = *shots;
+    // "A video of the beach and the city": the cut is made of those files.
+    if (!o.pictures.empty() && o.clips.empty() && !o.except) {
+        a.target.kind = AskTarget::Kind::files;
+        a.target.files = o.pictures;
+        a.target.words = o.words;
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (token(c.w[i])) c.use(i, i + 1);
+    }
     c.use(h->begin, h->end);
     useWord(c, {"video", "cut", "edit", "montage", "reel", "recap", "vlog", "movie", "film", "of", "from", "with",
                 "using", "all", "my", "the", "clips", "footage", "media", "short", "quick", "new", "one", "clip",
@@ -1548,7 +1565,10 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     // A length or a better edit said of one clip ("make the photo shorter",
     // "play the photo for 5 seconds") is about that clip, which Local can't
     // lengthen or improve alone.
-    const bool ofClip = !o.pictures.empty() || !o.clips.empty() || o.selection;
+    // Files named for a new cut are what it is made of, not a clip to change.
+    const bool cutOfFiles = std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(),
+                                        [](const Ask& a) { return a.what == Ask::What::newCut; });
+    const bool ofClip = (!o.pictures.empty() || !o.clips.empty() || o.selection) && !cutOfFiles;
     if (ofClip && (out.seconds >= 1 || RequestReader::asksImprovement(left))) {
         r.out.unread.push_back(r.typed(c));
         out.seconds = 0;
@@ -1656,8 +1676,19 @@ void readClause(Clause& c, Reading& r) {
     speed(c, r, o, verb);
     soundEffects(c, r);
     relativeLength(c, r, o);
-    newCut(c, r);
+    newCut(c, r, o);
     leftovers(c, r, o, asksAtStart);
+    // What a new cut of the files named is asked to be ("a montage of the
+    // city in black and white") is asked of the cut.
+    if (const auto cut = std::find_if(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(),
+                                      [](const Ask& a) { return a.what == Ask::What::newCut; });
+        cut != r.out.asks.end() && cut->target.kind == AskTarget::Kind::files) {
+        const std::vector<Uuid> files = cut->target.files;
+        for (auto a = r.out.asks.begin() + qsizetype(asksAtStart); a != r.out.asks.end(); ++a)
+            if (a->what != Ask::What::newCut && a->target.kind == AskTarget::Kind::files && a->target.files == files &&
+                !a->target.except)
+                a->target = AskTarget{};
+    }
 
     if (o.picture()) r.previous = o;
     else if (!own.empty() && !pronoun) r.previous = Objects{};

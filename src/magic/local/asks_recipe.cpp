@@ -112,6 +112,7 @@ LocalRecipe recipe(const Asks& asks, const Project& project) {
                 r.wholeLibrary = a.value != "made" || !hasEdit;
                 if (a.count >= 2) r.shots = a.count;
                 if (a.value == "every") r.every = true;
+                for (const Uuid& id : a.target.files) r.keepOnly.insert(id);
                 break;
             case Ask::What::keep:
                 for (const Uuid& id : a.target.files) r.keepOnly.insert(id);

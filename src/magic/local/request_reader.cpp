@@ -149,7 +149,7 @@ public:
         setting(Field::look, "Cool night", 1, {"cool"});
         setting(Field::look, "Faded", 2,
                 {"tone down the colo*", "tone the colo*", "toned down colo*", "softer colo*", "less colo*",
-                 "vintage", "retro", "nostalgic", "old school", "old fashioned", "polaroid", "throwback",
+                 "vintage", "retro", "nostalgic", "old school", "old fashioned", "look older", "look old", "older look", "polaroid", "throwback",
                  "washed", "matte", "faded look", "sun bleached"});
         setting(Field::look, "Teal and orange", 2,
                 {"cinematic", "blockbuster", "hollywood", "movie look", "like a movie", "like a film", "teal",
@@ -277,7 +277,7 @@ public:
                 "brighter", "brighten*", "darker", "darken*", "brightness", "exposure", "contrast", "saturat*",
                 "vibran*", "shadow*", "face*", "skin", "beauty", "thumbnail*", "upload*", "export*", "render*",
                 "save", "send", "share", "publish", "sfx", "sound effect*", "whoosh*", "explosion*", "fire",
-                "sparkle*", "confetti", "firework*", "music video", "lyrics", "karaoke", "colour correct*", "color correct*",
+                "sparkle*", "confetti", "firework*", "music video", "lyrics", "karaoke", "colour correct*", "color correct*", "fix the colo*", "correct the colo*",
                 "white balance", "sound", "voice", "audio", "colourful", "colorful", "more colour", "more color",
                 "more colours", "more colors", "pop of colo*", "colours pop", "colors pop", "colour pop", "color pop",
                 "colours popping", "colors popping", "colours to pop", "colors to pop", "pop the colo*", "vivid*", "hdr", "mute", "muting", "unmute",
