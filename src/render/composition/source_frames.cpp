@@ -136,7 +136,7 @@ SourceFrames::Stream SourceFrames::open(const av::CompositionSegment& segment, d
     return s;
 }
 
-void SourceFrames::openAhead(double time, const DecodeSize& decodeSize) {
+void SourceFrames::openAhead(double time, const DecodeSize& decodeSize, const DecodeSizeAt& ahead) {
     const av::Ticks now = av::toTicks(time);
     for (const av::CompositionTrack& track : composition_->tracks()) {
         if (track.mediaType() != av::MediaType::video) continue;
@@ -154,8 +154,11 @@ void SourceFrames::openAhead(double time, const DecodeSize& decodeSize) {
                                       a->second.sourceTrack == following.sourceTrack &&
                                       a->second.sourceStart == sourceStart)
             continue;  // already on its way
+        // The size the layer drawing the following media reads it at.
+        const double cut = av::fromTicks(following.target.start);
+        const QSize size = ahead ? sizeFor(following, [&](QSize natural) { return ahead(id, cut, natural); }, overrides_)
+                                 : sizeFor(following, decodeSize, overrides_);
         // A stream reads on by itself into the same source a little further on.
-        const QSize size = sizeFor(following, decodeSize, overrides_);
         if (auto s = streams_.find(id); s != streams_.end()) {
             const Stream& stream = s->second;
             if (stream.reader && stream.segment && stream.current && stream.segment->file == following.file &&
@@ -212,7 +215,8 @@ std::optional<SourceFrames::Stream> SourceFrames::takeAhead(av::TrackID id, cons
     return std::move(opening.stream);
 }
 
-av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeSize& decodeSize) {
+av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeSize& decodeSize,
+                                      const DecodeSizeAt& ahead) {
     std::lock_guard<std::mutex> guard(lock_);
     const av::CompositionTrack* track = composition_ ? composition_->track(id) : nullptr;
     if (!track) return nullptr;
@@ -235,15 +239,17 @@ av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeS
     }
     s.segment = segment;
     const av::FramePtr frame = read(s, sourceTime);
-    openAhead(time, decodeSize);
+    openAhead(time, decodeSize, ahead);
     // Decoded pictures with alpha arrive straight; the picture layer holds
     // premultiplied alpha, so they are converted once, here.
     return s.alpha ? premultiplied(frame) : frame;
 }
 
-av::FramePtr SourceFrames::frame(const RenderLayer& layer, double time, const DecodeSize& decodeSize) {
+av::FramePtr SourceFrames::frame(const RenderLayer& layer, double time, const DecodeSize& decodeSize,
+                                 const DecodeSizeAt& ahead) {
     if (const auto* t = std::get_if<RenderLayer::TrackSource>(&layer.source))
-        return av::oriented(trackFrame(t->trackID, time, t->orientation == 1 ? decodeSize : nullptr), t->orientation);
+        return av::oriented(trackFrame(t->trackID, time, t->orientation == 1 ? decodeSize : nullptr, ahead),
+                            t->orientation);
     if (const auto* r = std::get_if<RenderLayer::ReversedSource>(&layer.source)) {
         if (!r->frames) return nullptr;
         return av::oriented(r->frames->frameBefore(r->length - r->clock.sourceTime(time), r->limit), r->orientation);

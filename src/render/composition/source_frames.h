@@ -42,16 +42,25 @@ public:
     // The size a track's frames may be decoded at instead of their own
     // (`natural`); an empty size keeps them as they are.
     using DecodeSize = std::function<QSize(QSize natural)>;
+    // The same for whatever layer draws a track at a composition time: the
+    // reader of the media after a cut is opened before its layer is drawn,
+    // and a layer drawn at another size (a picture-in-picture after a
+    // full-frame clip) must not find its reader opened at the wrong one.
+    using DecodeSizeAt = std::function<QSize(av::TrackID track, double time, QSize natural)>;
 
     // The frame of a composition track on screen at a composition time
     // (as decoded, not turned), or null where the track has no media.
     // `decodeSize` may shrink opaque 8-bit frames in the decoder's own
     // conversion, so a large source is never converted at full size only to
     // be shrunk afterwards.
-    av::FramePtr trackFrame(av::TrackID track, double time, const DecodeSize& decodeSize = nullptr);
+    // `ahead` sizes the readers opened ahead of a cut; without it they take
+    // `decodeSize`, the rule of the layer asked for.
+    av::FramePtr trackFrame(av::TrackID track, double time, const DecodeSize& decodeSize = nullptr,
+                            const DecodeSizeAt& ahead = nullptr);
     // The upright picture of a layer at a composition time; null for layers
     // that show no decoded frames (stills, colours) or where nothing decodes.
-    av::FramePtr frame(const RenderLayer& layer, double time, const DecodeSize& decodeSize = nullptr);
+    av::FramePtr frame(const RenderLayer& layer, double time, const DecodeSize& decodeSize = nullptr,
+                       const DecodeSizeAt& ahead = nullptr);
 
     // How the readers came to be, for tests and measurements.
     struct Stats {
@@ -99,7 +108,7 @@ private:
                          const av::VideoReadOverrides& overrides);
     // Starts opening the reader of each track's next piece of media when it
     // begins soon after `time` and the track's stream cannot read on into it.
-    void openAhead(double time, const DecodeSize& decodeSize);
+    void openAhead(double time, const DecodeSize& decodeSize, const DecodeSizeAt& ahead);
     // The stream opened ahead for this segment and source time, if one was.
     std::optional<Stream> takeAhead(av::TrackID id, const av::CompositionSegment& segment, double sourceTime, QSize size);
 

@@ -13,6 +13,22 @@ namespace {
 
 int machineCores() { return allowedCores(); }
 
+// The decode size of the layer that draws a composition track at a time
+// (from its first frame there), by the rule the decode stage uses for the
+// layers it draws; empty when none draws it or it keeps its own size.
+QSize layerDecodeSize(const av::VideoComposition* video, av::TrackID track, double time, QSize natural) {
+    const auto instruction =
+        std::dynamic_pointer_cast<const TimelineInstruction>(TimelineRenderer::instruction(video, time));
+    if (!instruction) return {};
+    const double at = time + kFrameTimeBias;
+    for (const RenderLayer& layer : instruction->layers) {
+        const auto* source = std::get_if<RenderLayer::TrackSource>(&layer.source);
+        if (!source || source->trackID != track || !(layer.start <= at && at < layer.end)) continue;
+        return source->orientation == 1 ? TimelineCompositor::decodeSize(*instruction, layer, natural) : QSize();
+    }
+    return {};
+}
+
 std::size_t bytesPerPixel(const av::VideoComposition* video) {
     return video && video->compositor == av::CompositorKind::hdrTimeline ? 16 : 4;
 }
@@ -84,13 +100,19 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
         if (!d.instruction || d.size.isEmpty()) return d;
         const double at = job.time + kFrameTimeBias;
         d.frames.resize(d.instruction->layers.size());
+        // A reader opened ahead of a cut takes the size of the layer that
+        // draws its media after the cut, not that of the layer drawn now.
+        const SourceFrames::DecodeSizeAt ahead = [video = job.video.get()](av::TrackID track, double time, QSize natural) {
+            return layerDecodeSize(video, track, time, natural);
+        };
         for (const auto& drawn : TimelineCompositor::drawnLayers(*d.instruction, at)) {
             if (!TimelineCompositor::readsDecodedFrames(*drawn.layer)) continue;
             // Large sources come out of the decoder at the size they are drawn at.
             const auto decodeSize = [&](QSize natural) {
                 return TimelineCompositor::decodeSize(*d.instruction, *drawn.layer, natural);
             };
-            d.frames[static_cast<std::size_t>(drawn.index)] = sources->frame(*drawn.layer, at - kFrameTimeBias, decodeSize);
+            d.frames[static_cast<std::size_t>(drawn.index)] =
+                sources->frame(*drawn.layer, at - kFrameTimeBias, decodeSize, ahead);
         }
         return d;
     };

@@ -117,6 +117,62 @@ TEST(SourceFrames, TheReaderAfterACutIsOpenedAheadAndTakenOver) {
     for (double t : {1.0, 0.1, 2.0, 0.7, 1.6, 0.2, 2.4}) EXPECT_EQ(show(seeking, t), fresh(t)) << t;
 }
 
+// The layer after a cut may be drawn at another size than the one before it
+// (a picture-in-picture after a full-frame clip): the reader opened ahead is
+// opened at the size of the layer it will serve, so it is taken over at the
+// cut, not opened again there at the size the first layer asked for.
+TEST(SourceFrames, TheReaderOpenedAheadTakesTheSizeOfTheLayerAfterTheCut) {
+    test::OpenedMedia media;
+    const MediaAsset clipMedia = media.open(MediaFixtures::shared().h264());
+    const Uuid v1 = media.project.videoTracks.get()[0].id;
+    media.project.clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = clipMedia.id, .start = 0,
+                                       .duration = 1.5, .sourceStart = 0.5});
+    media.project.clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = clipMedia.id, .start = 1.5,
+                                       .duration = 1, .sourceStart = 0});
+    auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(64, 36), true, false, std::nullopt, false, false);
+    ASSERT_TRUE(built);
+    const auto& layers = built->scrubInstruction->layers;
+    ASSERT_EQ(layers.size(), 2u);
+    const RenderLayer& before = layers[0];
+    const RenderLayer& after = layers[1];
+    ASSERT_TRUE(after.trackID());
+    const auto half = [](QSize n) { return QSize(n.width() / 2, n.height() / 2); };
+    // The second layer is drawn at half size, the first at its own.
+    const auto sizeOf = [&](const RenderLayer& layer) -> SourceFrames::DecodeSize {
+        if (&layer == &after) return half;
+        return nullptr;
+    };
+    const SourceFrames::DecodeSizeAt byLayer = [&](av::TrackID track, double, QSize natural) {
+        return track == *after.trackID() ? half(natural) : QSize();
+    };
+    struct Case {
+        const char* name;
+        bool aheadRule;
+        int openedOnRequest;  // the first reader, and the one after the cut when what was opened ahead does not fit
+        int usedAhead;
+    } cases[] = {{"sized by the layer after the cut", true, 1, 1}, {"sized by the layer drawn now", false, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceFrames frames(built->composition);
+        const auto show = [&](double t) {
+            const RenderLayer& layer = t < before.end ? before : after;
+            return frames.frame(layer, t, sizeOf(layer), c.aheadRule ? byLayer : nullptr);
+        };
+        const av::FramePtr first = show(0.6);
+        ASSERT_TRUE(first);
+        ASSERT_EQ(frames.stats().openedAhead, 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (frames.stats().readyAhead == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const av::FramePtr cut = show(1.6);
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(cut->width(), first->width() / 2);
+        EXPECT_EQ(frameIndex(cut), 3);
+        EXPECT_EQ(frames.stats().openedOnRequest, c.openedOnRequest);
+        EXPECT_EQ(frames.stats().usedAhead, c.usedAhead);
+    }
+}
+
 TEST(SourceFrames, StraightAlphaBecomesPremultiplied) {
     auto f = av::VideoFrame::allocate(2, 1, av::PixelFormat::bgra8);
     const std::uint8_t pixels[8] = {0, 0, 255, 128, 10, 20, 30, 255};
