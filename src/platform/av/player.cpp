@@ -209,6 +209,27 @@ double PlayerItem::timeAtHostLocked(double host) const {
     return t;
 }
 
+std::size_t PlayerItem::aheadOf(double now) const {
+    std::size_t passed = 0;
+    while (passed + 1 < frames_.size() && frames_[passed + 1].pts <= now + kSlack) ++passed;
+    return frames_.size() - passed;
+}
+
+bool PlayerItem::wantsFrame(double now, std::size_t current) const {
+    const bool ahead = rate_ != 0 || prerolled_;
+    const std::size_t queued = current + static_cast<std::size_t>(inFlightNow_);
+    return next_ < endTime() - kSlack &&
+           (queued == 0 || (ahead && queued < Player::kMaxQueued &&
+                            next_ - frameSeconds() < now + Player::kAheadSeconds + composeSeconds_));
+}
+
+bool PlayerItem::asksNow(double now) const {
+    if (!compositor_ || inFlight_ >= std::max(1, compositor_->framesAhead())) return false;
+    // Behind the clock the worker always asks (for the frame due once made).
+    if (rate_ != 0 && next_ + kSlack < gridFloor(now)) return next_ < endTime() - kSlack;
+    return wantsFrame(now, aheadOf(now));
+}
+
 const PlayerItem::Entry* PlayerItem::onScreen(double itemTime) const {
     const Entry* shown = nullptr;
     for (const Entry& e : frames_) {
@@ -420,6 +441,7 @@ void Player::updateTimer() {
 void Player::poll() {
     if (!item_) return;
     bool ended = false;
+    bool wanted = false;
     {
         std::lock_guard g(item_->lock_);
         if (item_->rate_ > 0 && actionAtItemEnd == ActionAtItemEnd::pause) {
@@ -433,8 +455,13 @@ void Player::poll() {
                 ended = true;
             }
         }
+        // The worker is woken only when it has a frame to ask for: every
+        // answer wakes it anyway, and handing work to the pool from here
+        // may wait on the pool's workers, which a busy machine can hold
+        // off for longer than a frame is shown.
+        wanted = !item_->filling_ && item_->asksNow(item_->timeAtHostLocked(clock_()));
     }
-    kick();
+    if (wanted || ended) kick();
     if (ended) {
         updateTimer();
         if (onPlayedToEnd) onPlayedToEnd(item_);
@@ -474,9 +501,7 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
             const double keepFrom = item->rate_ > 0 ? now - kKeepShown : now;
             while (item->frames_.size() >= 2 && item->frames_[1].pts <= keepFrom + kSlack) item->frames_.pop_front();
             // Frames already passed by the clock are kept, not counted as made ahead.
-            std::size_t passed = 0;
-            while (passed + 1 < item->frames_.size() && item->frames_[passed + 1].pts <= now + kSlack) ++passed;
-            const std::size_t current = item->frames_.size() - passed;
+            const std::size_t current = item->aheadOf(now);
             if (item->rate_ != 0 && item->next_ + kSlack < item->gridFloor(now)) {
                 // Behind the clock: go on with the frame that will be due once
                 // it is made, so what is made is still worth showing.
@@ -484,12 +509,7 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
                 item->skipped_ += static_cast<std::uint64_t>(std::llround((resume - item->next_) / fd));
                 item->next_ = resume;
             }
-            const bool ahead = item->rate_ != 0 || item->prerolled_;
-            const double end = item->endTime();
-            const std::size_t queued = current + static_cast<std::size_t>(item->inFlightNow_);
-            const bool wanted = item->next_ < end - kSlack &&
-                                (queued == 0 || (ahead && queued < kMaxQueued &&
-                                                 item->next_ - fd < now + kAheadSeconds + item->composeSeconds_));
+            const bool wanted = item->wantsFrame(now, current);
             const bool more = wanted && item->inFlight_ < std::max(1, item->compositor_->framesAhead());
             const bool settled = !wanted && item->inFlightNow_ == 0;
             if (item->preroll_ && item->preroll_->generation == item->generation_ &&

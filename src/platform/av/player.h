@@ -168,6 +168,13 @@ private:
     double gridFloor(double t) const;
     double timeAtHostLocked(double host) const;
     const Entry* onScreen(double itemTime) const;
+    // The frames queued from the one on screen at `now` on.
+    std::size_t aheadOf(double now) const;
+    // Whether the queue, with `current` frames from the one on screen on,
+    // wants another frame asked for now.
+    bool wantsFrame(double now, std::size_t current) const;
+    // Whether the player's worker would ask the compositor for a frame now.
+    bool asksNow(double now) const;
     void restartAt(double time);  // the queue runs from the frame on screen at `time`
     void dropInFlight();          // a new generation: what is being made is not wanted
 
