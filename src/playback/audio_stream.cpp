@@ -113,6 +113,13 @@ std::optional<double> AudioStream::primedTime() const {
     return sync_.primedTime;
 }
 
+double AudioStream::hostNow() const {
+    const audio::AudioOutput& output = synchronizer_->output();
+    if (!output.runsInRealTime()) return output.hostTime();
+    using namespace std::chrono;
+    return hostClock_.read(duration<double>(steady_clock::now().time_since_epoch()).count(), output.hostTime());
+}
+
 std::optional<double> AudioStream::timelineTime(double host) const {
     std::vector<Stretch> stretches;
     {

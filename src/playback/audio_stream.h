@@ -34,6 +34,7 @@
 #include "platform/av/composition.h"
 #include "platform/core/serial_queue.h"
 #include "platform/core/uuid.h"
+#include "playback/host_clock.h"
 
 class QMediaDevices;
 
@@ -92,8 +93,10 @@ public:
     bool isPlaying() const;
     std::optional<double> primedTime() const;
     double latency() const;
-    // The output's host clock.
-    double hostNow() const { return synchronizer_->hostNow(); }
+    // The output's host clock, read smoothly while the output runs in real
+    // time (see SmoothHostClock); an output stepped by its caller (tests)
+    // is read as it stands.
+    double hostNow() const;
     // The last maps given (what the caller asked, not yet necessarily applied).
     std::map<Uuid, bool> audible() const;
     std::map<Uuid, float> gains() const;
@@ -184,6 +187,7 @@ private:
     void ticker();
 
     std::unique_ptr<audio::Synchronizer> synchronizer_;
+    mutable SmoothHostClock hostClock_;
     AudioKeepAlive* keepAlive_;
     QMediaDevices* deviceWatcher_ = nullptr;  // default stream only
 

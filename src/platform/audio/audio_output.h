@@ -37,6 +37,8 @@ public:
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
     virtual bool isNull() const = 0;
+    // Whether its clock runs by itself in real time (not stepped by a caller).
+    virtual bool runsInRealTime() const { return true; }
 
     int sampleRate() const { return rate_; }
     // Seconds from a frame being pulled to it being heard, at most 1 s.
@@ -66,6 +68,7 @@ public:
     void stop() override;
     bool isRunning() const override { return running_.load(); }
     bool isNull() const override { return true; }
+    bool runsInRealTime() const override { return mode_ == Mode::realTime; }
     double latency() const override { return latency_; }
 
     // Driven mode: renders `frames` frames now on the calling thread (in
