@@ -118,12 +118,18 @@ protected:
     };
     // Plays the clock on for `seconds`, as the viewer and the editor's tick
     // would: service the loop, pull a frame; records every new frame.
+    // The clock moves on only once the frames of the next `kMadeAhead` are
+    // made, as a real-time clock beside a compositor that keeps up: a clock
+    // that caught up with the frames made would look to the player like a
+    // compositor falling behind on a busy machine, and it would leave out
+    // frames the clock then waits for.
+    static constexpr double kMadeAhead = av::Player::kAheadSeconds / 2;
     std::vector<Shown> run(double seconds) {
         std::vector<Shown> shown;
         const int steps = static_cast<int>(std::lround(seconds * 100));
         for (int i = 0; i < steps; ++i) {
             engine->serviceLoop();
-            const bool ready = waitFor([&] { return engine->frameReady() || engine->rate() == 0; });
+            const bool ready = waitFor([&] { return engine->frameReady(kMadeAhead) || engine->rate() == 0; });
             EXPECT_TRUE(ready) << "at " << engine->currentTime() << " rate " << engine->rate() << " host "
                                << engine->hostNow() << " swap " << engine->swapAt().value_or(-1) << " spare "
                                << engine->spareReady();
