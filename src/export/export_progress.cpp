@@ -8,6 +8,7 @@ namespace qf {
 void TimeLeftEstimate::start(double) {
     progressFrom_.reset();
     samples_.clear();
+    from_.reset();
     finishAt_.reset();
 }
 
@@ -17,13 +18,18 @@ void TimeLeftEstimate::sample(double now, double progress) {
     if (now < *progressFrom_ + kWarmUp) return;
     if (!samples_.empty() && progress <= samples_.back().second) return;  // no news of the speed
     samples_.emplace_back(now, progress);
-    // The earliest sample inside the window (kept: the one just before it too).
-    while (samples_.size() > 2 && samples_[1].first <= now - kWindow) samples_.pop_front();
-    const auto [fromAt, fromProgress] = samples_.front();
-    if (now - fromAt < kFirstAfter) return;
+    if (!from_) {
+        // The earliest sample inside the stretch (kept: the one just before it too).
+        while (samples_.size() > 2 && samples_[1].first <= now - kSettling) samples_.pop_front();
+        if (now - samples_.front().first < kFirstAfter) return;
+        if (now < *progressFrom_ + kWarmUp + kLatestFirst && !settled()) return;
+        from_ = samples_.front();
+    }
+    // From here on only the last sample is needed, to tell news of the speed.
+    while (samples_.size() > 1) samples_.pop_front();
+    const auto [fromAt, fromProgress] = *from_;
     const double speed = (progress - fromProgress) / (now - fromAt);
     if (!(speed > 0)) return;
-    if (!finishAt_ && now < *progressFrom_ + kWarmUp + kLatestFirst && !settled()) return;
     const double finish = now + (1 - progress) / speed;
     finishAt_ = finishAt_ ? *finishAt_ + kFollow * (finish - *finishAt_) : finish;
 }

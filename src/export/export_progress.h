@@ -15,15 +15,21 @@
 namespace qf {
 
 // The time left of a running export, from its progress as it comes in. An
-// export does not start at the speed it goes on at: the encoder takes its
-// first pictures into buffers, and the decoders and the frame pipeline warm
-// up. So the first seconds after the progress begins are left out of the
-// measure, and there is no figure until the speed has settled (the first
-// and the second half of the stretch measured agree); a figure far off at
-// the start is worse than a few seconds more without one. The speed is then
-// taken over the last few seconds, so the reading follows a run that slows
-// down or speeds up, and the finishing time shown moves towards each new
-// figure rather than jumping to it.
+// export does not start at the speed it goes on at: sound is prepared and
+// measured before the first picture, the encoder takes its first pictures
+// into buffers, and the decoders and the frame pipeline warm up. So nothing
+// before the first progress counts, the first seconds after it are left out
+// of the measure, and there is no figure until the speed has settled (the
+// first and the second half of a short stretch agree); a figure far off at
+// the start is worse than a few seconds more without one.
+//
+// From where it settled on, the speed is the mean over everything measured
+// since. Shots differ in what they cost to render and to encode (a grainy
+// shot takes the encoder three times as long as flat graphics), so the
+// speed of the last few seconds says more about the shot being written than
+// about the rest; the mean over a longer stretch is the better guess of the
+// mix still to come. The finishing time shown moves towards each new figure
+// rather than jumping to it.
 class TimeLeftEstimate {
 public:
     // Seconds after the first progress left out of the measure.
@@ -32,10 +38,10 @@ public:
     static constexpr double kFirstAfter = 4;
     // How far the speeds of the stretch's two halves may differ for a first figure.
     static constexpr double kSettled = 0.1;
+    // The stretch of recent seconds looked at for the settling.
+    static constexpr double kSettling = 8;
     // Seconds after the warm-up when a figure is given, settled or not.
     static constexpr double kLatestFirst = 20;
-    // The stretch of recent seconds the speed is taken over.
-    static constexpr double kWindow = 8;
     // How far the finishing time shown moves towards each new figure.
     static constexpr double kFollow = 0.5;
 
@@ -49,7 +55,9 @@ private:
     bool settled() const;
 
     std::optional<double> progressFrom_;  // when the first progress came
-    std::deque<std::pair<double, double>> samples_;  // (time, progress) after the warm-up, the window's
+    // (time, progress) after the warm-up, the last kSettling seconds' until it settled
+    std::deque<std::pair<double, double>> samples_;
+    std::optional<std::pair<double, double>> from_;  // where the speed is measured from, once settled
     std::optional<double> finishAt_;
 };
 

@@ -255,7 +255,6 @@ TEST(ExportTimeLeft, TheFirstFigureWaitsForASettledSpeedAndIsThenWithinAFifth) {
         const char* name;
         double total;
         std::function<double(double)> progress;
-        double changeAt;  // a change of speed no estimate foresees; readings are judged from 15 s after it
     };
     // 166 s in all, the encoder taking its first 70 frames of 1890 at once in
     // the first second and a half: the start that once read 1:23.
@@ -271,23 +270,21 @@ TEST(ExportTimeLeft, TheFirstFigureWaitsForASettledSpeedAndIsThenWithinAFifth) {
         if (t < 10) return (t - 2) * rate / 3;
         return 8 * rate / 3 + (t - 10) * rate;
     };
-    // Half the speed from 40 % on; twice the speed once another program's
-    // work ends at 30 s.
-    const auto slowing = [](double t) { return t < 40 ? t / 100 : 0.4 + (t - 40) / 200; };
-    const auto quickening = [](double t) { return t < 30 ? t / 150 : 0.2 + (t - 30) / 75; };
+    // 100 s, the first 9 s spent measuring the mix's loudness before the
+    // first picture is written.
+    const auto levelled = [](double t) { return t < 9 ? 0.0 : (t - 9) / 91; };
     const std::vector<Case> cases = {
-        {"steady", 120, [](double t) { return t / 120; }, 0},
-        {"a start the encoder swallows", 166, swallowing, 0},
-        {"a slow start while the pipeline warms up", 135, warming, 0},
-        {"slowing down halfway", 160, slowing, 40},
-        {"quickening when other work ends", 90, quickening, 30},
+        {"steady", 120, [](double t) { return t / 120; }},
+        {"a start the encoder swallows", 166, swallowing},
+        {"a slow start while the pipeline warms up", 135, warming},
+        {"the sound measured first", 100, levelled},
     };
     for (const Case& c : cases) {
         const std::vector<Reading> readings = simulate(c.progress, c.total);
         ASSERT_FALSE(readings.empty()) << c.name;
         EXPECT_LE(readings.front().at, 30) << c.name << ": a figure within half a minute";
         for (const Reading& r : readings) {
-            if (r.truth < 5 || (c.changeAt > 0 && r.at < c.changeAt + 15)) continue;
+            if (r.truth < 5) continue;
             EXPECT_NEAR(r.shown / r.truth, 1, 0.2) << c.name << " at " << r.at << " s: " << r.shown << " for " << r.truth;
         }
     }
@@ -296,6 +293,45 @@ TEST(ExportTimeLeft, TheFirstFigureWaitsForASettledSpeedAndIsThenWithinAFifth) {
     // The start that once read 1:23: the first reading is near the time then left.
     const std::vector<Reading> start = simulate(swallowing, 166);
     EXPECT_NEAR(start.front().shown / start.front().truth, 1, 0.1) << start.front().shown;
+}
+
+// Shots that cost the encoder different times (grain, then flat graphics)
+// take turns: the reading goes by the speed over all of the export measured,
+// not by the shot being written, so it neither halves in a quick shot nor
+// doubles in a slow one.
+TEST(ExportTimeLeft, ShotsOfDifferentCostDoNotSwingTheReading) {
+    struct Case {
+        int shots;
+        double slow, quick;  // seconds of export per second of timeline, taking turns
+    };
+    for (const Case& c : std::vector<Case>{{8, 1.8, 0.6}, {8, 2.0, 0.5}, {10, 1.8, 0.6}}) {
+        constexpr double kLength = 90;
+        const double shot = kLength / c.shots;
+        std::vector<double> walls;
+        for (int i = 0; i < c.shots; ++i) walls.push_back(shot * (i % 2 == 0 ? c.slow : c.quick));
+        double total = 0;
+        for (double w : walls) total += w;
+        const auto progress = [&](double t) {
+            double done = 0;
+            for (double w : walls) {
+                if (t < w) return (done + shot * t / w) / kLength;
+                t -= w;
+                done += shot;
+            }
+            return 1.0;
+        };
+        // Judged once a slow and a quick shot are measured, while a pair is
+        // still to come: no reading can know the order of the shots left.
+        const double pair = shot * (c.slow + c.quick);
+        const std::vector<Reading> readings = simulate(progress, total);
+        ASSERT_FALSE(readings.empty());
+        for (const Reading& r : readings) {
+            if (r.at < pair || r.truth < pair) continue;
+            EXPECT_NEAR(r.shown / r.truth, 1, 0.4)
+                << c.shots << " shots at " << c.slow << "/" << c.quick << ", at " << r.at << " s: " << r.shown
+                << " for " << r.truth;
+        }
+    }
 }
 
 TEST(ExportTimeLeft, CountsDownBetweenSamplesAndStartsAfreshForTheNextExport) {
