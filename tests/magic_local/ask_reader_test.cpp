@@ -149,6 +149,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make a short video from the beach and the city, vertical", "new cut made on beach.mp4 city.mp4; frame vertical"},
         {"make a 20 second video of the beach", "new cut made on beach.mp4; length =20"},
         {"make a 30 second video", "new cut made; length =30"},  // "second" after a number is no 2nd shot
+        {"swap the first and last shots", "order swap on talk.mp4 photo.png"},
+        {"make the sound of the beach softer", "gain -6 on beach.mp4"},
         // A list of names ends where a place for the next ask begins.
         {"move the beach after the city and the photo to the start",
          "order after on beach.mp4 city.mp4; order start on photo.png"},
@@ -185,6 +187,7 @@ TEST(AskReader, AWordInsideAnotherWordIsNeverRead) {
         {"add some text to the video", Ask::What::add},  // no shot to add
         {"make the colours pop", Ask::What::improve},
         {"make a short video", Ask::What::music},  // "short" alone names no "short groove" song
+        {"make the sound of the beach softer", Ask::What::look},  // soft is its level here
     };
     for (const Trap& t : traps) EXPECT_FALSE(lib.read(t.request).first(t.absent)) << t.request;
     // The slower music is named back rather than dropped.

@@ -222,6 +222,27 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             o.named.push_back(k.id);
             said.push_back(c.w[i] + " " + noun);
         }
+        // "The first and last shots", "the second and the third clip": each shot of the pair.
+        const auto place = [&](const std::string& w) -> std::optional<int> {
+            if (const auto it = nth.find(w); it != nth.end()) return it->second;
+            if (oneOf(w, {"last", "final", "closing"})) return int(shots.size());
+            return std::nullopt;
+        };
+        for (std::size_t i = 0; i + 3 < c.w.size() && !shots.empty(); ++i) {
+            const auto one = place(c.w[i]);
+            if (!one || c.w[i + 1] != "qfandqf") continue;
+            std::size_t j = i + 2;
+            if (c.w[j] == "the") ++j;
+            if (j + 1 >= c.w.size()) continue;
+            const auto two = place(c.w[j]);
+            if (!two || !oneOf(c.w[j + 1], {"clip", "clips", "shot", "shots", "scene", "scenes", "videos"})) continue;
+            for (const int n : {*one, *two})
+                if (n >= 1 && n <= int(shots.size())) {
+                    addUnique(o.clips, shots[std::size_t(n - 1)].id);
+                    o.named.push_back(shots[std::size_t(n - 1)].id);
+                }
+            said.push_back(c.words(i, j + 2));
+        }
         // "The first two shots", "the last 3 clips": that many from that end.
         for (std::size_t i = 0; i + 2 < c.w.size() && !shots.empty(); ++i) {
             if (!oneOf(c.w[i], {"first", "last", "final", "opening"})) continue;
@@ -1147,9 +1168,16 @@ bool levels(Clause& c, Reading& r, const Objects& o) {
 
 bool gain(Clause& c, Reading& r, const Objects& o) {
     if (o.pictures.empty() && o.clips.empty() && !o.selection) return false;
-    const auto down = find(c, {"quieter", "turn down", "turn it down", "turn them down", "lower the volume",
-                               "lower the sound", "volume down", "too loud", "less loud", "softer sound",
-                               "reduce the volume", "bring down", "quieten"});
+    // "The sound of the beach softer": with its sound named, soft is a level, not a look.
+    const bool soundNamed = has(c, {"sound", "audio", "volume"}, true);
+    const auto down = soundNamed ? find(c, {"quieter", "turn down", "turn it down", "turn them down",
+                                            "lower the volume", "lower the sound", "volume down", "too loud",
+                                            "less loud", "softer sound", "reduce the volume", "bring down", "quieten",
+                                            "softer", "lower", "down", "reduce", "decrease"})
+                                 : find(c, {"quieter", "turn down", "turn it down", "turn them down",
+                                            "lower the volume", "lower the sound", "volume down", "too loud",
+                                            "less loud", "softer sound", "reduce the volume", "bring down",
+                                            "quieten"});
     const auto up = find(c, {"louder", "turn up", "turn it up", "turn them up", "boost", "volume up", "too quiet",
                              "raise the volume", "more volume", "pump up"});
     // Taking the sound out of a clip keeps its picture: "remove the audio from the traffic clip".

@@ -107,6 +107,12 @@ std::vector<QString> clauses(const QString& input) {
     static const QRegularExpression between(QStringLiteral("\\b(between\\s+\\S+)\\s+and\\s+(?=\\S)"),
                                             QRegularExpression::CaseInsensitiveOption);
     text.replace(between, QStringLiteral("\\1 qfandqf "));
+    // "The first and last shots" names two shots in one ask.
+    static const QRegularExpression places(
+        QStringLiteral("\\b(first|second|third|fourth|fifth|last|final|opening|closing)\\s+and\\s+(?=(?:the\\s+)?"
+                       "(?:first|second|third|fourth|fifth|last|final|closing)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(places, QStringLiteral("\\1 qfandqf "));
     static const QRegularExpression halves(
         QStringLiteral("(?<![:\\d])\\b(\\d+(?:\\.\\d+)?|one|two|three|four|five|six|seven|eight|nine|ten|minutes?|mins?|"
                        "hours?|seconds?|secs?)\\s+and\\s+(?=an? half\\b|\\d)"),
