@@ -44,7 +44,8 @@
 // "shots"), QF_BENCH_LENGTH the edit's length in seconds
 // (90), QF_BENCH_PHASES the phases; QF_BENCH_TRACE names a folder that gets
 // one CSV per export (seconds after the button, progress, the raw estimate,
-// the figure shown, the truth).
+// the figure shown, the truth, the processor seconds this process had used:
+// what the export got of a busy machine).
 
 #include <algorithm>
 #include <chrono>
@@ -296,7 +297,12 @@ struct Outcome {
     std::string why;
     double length = 0;  // seconds from the button to done
     std::vector<Figure> figures;
-    std::vector<std::pair<double, double>> progress;  // (seconds after the button, progress)
+    struct Progress {
+        double at;        // seconds after the button
+        double progress;
+        double cpu;       // processor seconds this process had used by then
+    };
+    std::vector<Progress> progress;
 };
 
 // The seconds the pill's short form shows ("1:05" is 65).
@@ -333,7 +339,8 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
         const double at = secondsSince(pressed);
         const ExportProgress p = queue.exportProgress();
         if (p.running) {
-            if (out.progress.empty() || out.progress.back().second != *p.running) out.progress.emplace_back(at, *p.running);
+            if (out.progress.empty() || out.progress.back().progress != *p.running)
+                out.progress.push_back({at, *p.running, cpuSecondsOfProcess()});
             if (p.timeLeft) out.figures.push_back({at, *p.running, *p.timeLeft, shownSeconds(*p.timeLeft)});
             return;
         }
@@ -421,9 +428,9 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     QDir().mkpath(folder);
     QFile f(folder + "/" + name + ".csv");
     if (!f.open(QIODevice::WriteOnly)) return;
-    QByteArray text = "seconds,progress,estimate,shown,truth\n";
+    QByteArray text = "seconds,progress,estimate,shown,truth,cpu\n";
     std::size_t next = 0;
-    for (const auto& [at, progress] : o.progress) {
+    for (const auto& [at, progress, cpu] : o.progress) {
         // The progress rows, with the figure shown at that moment when there was one.
         while (next < o.figures.size() && o.figures[next].at < at) ++next;
         const bool figure = next < o.figures.size() && o.figures[next].at == at;
@@ -434,7 +441,7 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
         } else {
             text += ",,";
         }
-        text += QByteArray::number(o.length - at, 'f', 2) + "\n";
+        text += QByteArray::number(o.length - at, 'f', 2) + "," + QByteArray::number(cpu, 'f', 2) + "\n";
     }
     f.write(text);
 }
