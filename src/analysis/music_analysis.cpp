@@ -410,9 +410,12 @@ Pulse choosePulse(const DrumGrid& g, double tempo) {
     const double onness = onBeat + half > 0 ? (onBeat - half) / (onBeat + half) : 0;
     const double halfOnness = onBeat + half + quarter > 0 ? ((onBeat + half) / 2 - quarter) / ((onBeat + half) / 2 + quarter) : 0;
     auto pair = [&](int p) { return h[p] + h[p + 4]; };
-    auto balance = [](std::initializer_list<double> v) {
-        const double lo = std::min(v), hi = std::max(v);
-        return hi > 0 ? lo / hi : 0;
+    // How alike the snare is at four places, leaving out the weakest: four
+    // beats tracked at half speed are two bars, and the fill that closes a
+    // phrase takes the place of the second bar's last snare.
+    auto alike = [](std::array<double, 4> v) {
+        std::sort(v.begin(), v.end());
+        return v[3] > 0 ? v[1] / v[3] : 0;
     };
     const bool mayDouble = 2 * tempo <= kFastest, mayHalve = tempo / 2 >= 70;
     Pulse out = Pulse::kept;
@@ -421,7 +424,7 @@ Pulse choosePulse(const DrumGrid& g, double tempo) {
     // pulse twice as fast, where kick and snare take turns.
     for (int q = 0; q < 2 && out == Pulse::kept; ++q) {
         const double mass = h[q] + h[q + 2] + h[q + 4] + h[q + 6];
-        if (mayDouble && onness < 0.45 && mass >= 0.6 && balance({h[q], h[q + 2], h[q + 4], h[q + 6]}) >= 0.45) out = Pulse::twice;
+        if (mayDouble && onness < 0.45 && mass >= 0.6 && alike({h[q], h[q + 2], h[q + 4], h[q + 6]}) >= 0.45) out = Pulse::twice;
     }
     // The snare on one beat in four: the backbeat of a pulse half as fast.
     for (int p = 0; p < 8 && out == Pulse::kept; p += 2)
@@ -631,7 +634,26 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
         case Pulse::halfOdd: [[fallthrough]];
         case Pulse::halfEven: P *= 2; break;
         }
-        auto from = [&](double at) { return trackBeats(E, std::fmod(at, P), P, lockAt, moving); };
+        // Followed on from that beat, and counted back from it at the period:
+        // before it the beats found nothing to lock onto, and a beat pulled
+        // at each step towards the strongest rise near it (a chord, a
+        // melody note) would wander off the pulse through a long intro.
+        auto from = [&](double at) {
+            Track ahead = trackBeats(E, at, P, lockAt, moving);
+            Track t;
+            auto step = [&](double b) {
+                if (!moving) return P;
+                return P * (*moving)[static_cast<std::size_t>(std::clamp(static_cast<long>(b), 0L, static_cast<long>(moving->size()) - 1))];
+            };
+            for (double b = at - step(at); b >= 0; b -= step(b)) {
+                t.frames.push_back(b);
+                t.locked.push_back(false);
+            }
+            std::reverse(t.frames.begin(), t.frames.end());
+            t.frames.insert(t.frames.end(), ahead.frames.begin(), ahead.frames.end());
+            t.locked.insert(t.locked.end(), ahead.locked.begin(), ahead.locked.end());
+            return t;
+        };
         track = from(anchor);
         for (int pass = 0; pass < kRefinements && !moving && track.lockedCount() >= 9; ++pass) {
             const double measured = fitLine(track).slope;

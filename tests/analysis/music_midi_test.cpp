@@ -71,6 +71,11 @@ TEST(MusicAnalysisOfPlayedMidi, BeatsTempoAndBarStartsOfDrumPatterns) {
         // Drum and bass: the snare on 2 and 4 at 174, a kick pattern that
         // repeats every two beats; counted at 174, not 87.
         {"drum and bass 174", song(Style::dnb, 174, 22, 16)},
+        // The same after four bars of the band without drums: counted at
+        // 170 although fills take the place of some snares, and the beats
+        // through the intro counted back from where the drums come in.
+        {"drum and bass 170 after an intro", with(song(Style::dnb, 170, 39, 16), [](Song& s) { s.introBars = 4; })},
+        {"drum and bass 170 after an intro, other fills", with(song(Style::dnb, 170, 40, 16), [](Song& s) { s.introBars = 4; })},
         // Funk in sixteenths: the snare on 2 and 4 at 80, counted at 80, not 160.
         {"funk 80", song(Style::funk, 80, 23, 8)},
         // Four on the floor with the open hat on every off-beat: the beats
