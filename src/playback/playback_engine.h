@@ -252,6 +252,7 @@ private:
     void swapToSpare();
     void dropSpare();
     void playedToEnd(const std::shared_ptr<av::PlayerItem>& item);
+    bool takeOverAtEnd();
     void waitReady(std::shared_ptr<av::PlayerItem> item, av::Player* player, std::uint64_t generation,
                    std::function<void(bool)> done);
 

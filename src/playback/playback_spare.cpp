@@ -230,6 +230,7 @@ void PlaybackEngine::swapToSpare() {
 
 void PlaybackEngine::playedToEnd(const std::shared_ptr<av::PlayerItem>& item) {
     if (item != player_->currentItem()) return;
+    if (handingOff_ && takeOverAtEnd()) return;
     if (!loopSpan_ || (!spareReady_ && !swapAt_)) {
         audio_->stop();
         reportEnded();
@@ -237,6 +238,28 @@ void PlaybackEngine::playedToEnd(const std::shared_ptr<av::PlayerItem>& item) {
     }
     if (!swapAt_) startSpare(0);
     swapToSpare();
+}
+
+// The item playing out was built before an edit that made the edit longer,
+// and the spare taking up the rebuilt one is not in place yet (a busy machine
+// prepares it slowly): its end is not the end of playback. A spare already
+// started for its time on this clock takes over now; one still preparing is
+// put in place at the old end and plays on from there, with the sound, which
+// was never stopped.
+bool PlaybackEngine::takeOverAtEnd() {
+    const double end = playerTime();
+    const double halfFrame = 0.5 / std::max(fps_, 1.0);
+    if (!spare_->currentItem() || !spareOutput_ || !spareSignature_ || !std::isfinite(end) ||
+        !(loopEndOr(duration_) > end + halfFrame))
+        return false;
+    if (swapAt_) {
+        swapToSpare();
+        return true;
+    }
+    settleHandoff();
+    player_->playImmediately(1);
+    afterSeek_ = AfterSeek::pictureToSound;
+    return true;
 }
 
 void PlaybackEngine::dropSpare() {

@@ -339,6 +339,39 @@ TEST_F(EngineTest, ARebuildWithANewLayoutWhilePlayingIsHandedOverWithoutASeek) {
     }
 }
 
+TEST_F(EngineTest, AnEditMadeLongerWhilePlayingPlaysOnWhenTheOldEditRunsOutBeforeTheHandOff) {
+    int ended = 0;
+    engine->setOnEnded([&] { ++ended; });
+    load(0);
+    engine->play(0.0);
+    run(1.5);
+    // A clip on V2 after the end: a longer edit on a new item, which the spare takes up.
+    media.project.clips.push_back(Clip{.trackID = media.project.videoTracks.get()[1].id, .kind = ClipKind::video,
+                                       .assetID = a.id, .start = 2.0, .duration = 0.5});
+    engine->rebuild(media.project, media.inputs(), engine->currentTime(), true);
+    // The clock runs past the old end before the main loop has heard from the
+    // spare, as on a machine too busy to prepare it in time; then the old
+    // item's end and the spare's answers come, in whichever order.
+    for (int i = 0; i < 60; ++i) {
+        engine->audio().pumpNow();
+        output->advance(480);
+    }
+    ASSERT_TRUE(waitFor([&] { return ended > 0 || (engine->frameReady() && engine->currentTime() > 2.0 + kFrame); }));
+    EXPECT_EQ(ended, 0) << "playback ended at the end of the edit before the change";
+    EXPECT_NE(engine->rate(), 0);
+    const auto shown = run(0.5);
+    ASSERT_FALSE(shown.empty());
+    for (const Shown& s : shown) {
+        const int k = static_cast<int>(std::lround(s.pts * 30));
+        EXPECT_GE(k, 60);
+        EXPECT_EQ(s.grey, k - 60) << "frame " << k;  // the V2 clip's own frames
+    }
+    EXPECT_EQ(std::lround(shown.back().pts * 30), 74);  // to its last frame
+    // It ends at the end of the longer edit, once.
+    EXPECT_TRUE(waitFor([&] { return ended > 0; }));
+    EXPECT_EQ(ended, 1);
+}
+
 
 // The lines the engine writes to the "playback" category of the log.
 class PlaybackLines {
