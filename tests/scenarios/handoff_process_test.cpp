@@ -34,13 +34,17 @@ protected:
 };
 
 TEST_F(HandoffProcessTest, TwoCopiesPlayWhileTheSecondMovesThreeTimes) {
-    const QString clip = barsWithTone(1);
+    // Two-second copies: after the three moves the edit ends at 5.5 s, well
+    // after the report at 3.5 s. With one-second copies it would end at 3.5 s
+    // itself, and a report a few milliseconds late would find playback
+    // rightly ended.
+    const QString clip = barsWithTone(2);
     ASSERT_FALSE(clip.isEmpty());
     const QString line = report({"--open", emptyProject(), "--handoff-test", clip});
     const auto m = format.match(line);
     ASSERT_TRUE(m.hasMatch()) << line.toStdString();
     EXPECT_EQ(m.captured(3), "yes") << "still playing at the report";
-    EXPECT_EQ(m.captured(4), "1.0");
+    EXPECT_EQ(m.captured(4), "2.0");
     EXPECT_EQ(m.captured(5), "3");
 }
 
