@@ -346,6 +346,46 @@ TEST(AutoPlannerDecide, ALengthLongerThanTheSongRepeatsItsWholeBarsWithTheCutsOn
     }
 }
 
+TEST(AutoPlannerDecide, ALengthAskedForHoldsOnTheBeatWhenTheFootageAllows) {
+    // A 12-second song at 100 bpm, bars from beat 1. The cuts between shots
+    // fall on its beats; the last shot ends at the length asked, whatever the
+    // beats and the bars made of the shots before it, and a shorter cut
+    // comes only of footage running out.
+    const MusicAnalysis m = steadySong(12, 100, 20, 1);
+    struct Row {
+        int clips;
+        double each;  // seconds of footage per clip
+        double asked;
+        LocalRecipe::Pace pace;
+        double length;  // what the cut comes out at
+    };
+    const double frame = 1.0 / 30;
+    for (const Row& r : {Row{4, 20, 15, LocalRecipe::Pace::fast, 15}, Row{4, 10, 15, LocalRecipe::Pace::fast, 15},
+                         Row{2, 15, 20, LocalRecipe::Pace::unchanged, 20}, Row{3, 30, 45, LocalRecipe::Pace::calm, 45},
+                         Row{6, 8, 10, LocalRecipe::Pace::unchanged, 10}, Row{2, 8, 20, LocalRecipe::Pace::unchanged, 15.85},
+                         Row{2, 5, 20, LocalRecipe::Pace::unchanged, 9.85}}) {
+        SCOPED_TRACE(std::to_string(r.clips) + " clips of " + std::to_string(r.each) + " s, " + std::to_string(r.asked) +
+                     " s asked");
+        LocalRecipe recipe;
+        recipe.seconds = r.asked;
+        recipe.pace = r.pace;
+        const auto d = decide(videos(r.clips, r.each), song(m), recipe);
+        ASSERT_TRUE(d && d->music);
+        EXPECT_NEAR(d->length(), r.length, r.length < r.asked ? 0.3 : frame);
+        double t = 0;
+        for (std::size_t k = 0; k + 1 < d->shots.size(); ++k) {
+            const auto& s = d->shots[k];
+            EXPECT_LE(s.source + s.duration, r.each - 0.02) << "inside its media";
+            t += s.duration;
+            double inSong = t + d->music->source;
+            if (d->music->loop) inSong = std::fmod(t, *d->music->loop) + d->music->source;
+            EXPECT_NEAR(std::remainder(inSong, 0.6), 0, 1e-9) << "cut " << k << " at " << t;
+        }
+        EXPECT_LE(d->shots.back().source + d->shots.back().duration, r.each - 0.02) << "inside its media";
+        EXPECT_GE(d->music->duration, d->length() - 1e-9) << "the song lasts the cut";
+    }
+}
+
 TEST(AutoPlannerDecide, SongUnderTheCutLeavesTheShotsOwnLevel) {
     const MusicAnalysis m = steadySong(120, 120, 240);
     const auto d = decide(videos(4, 20, true), song(m), LocalRecipe::plain);

@@ -198,6 +198,25 @@ TEST(LocalRunNotes, ImprovementNotesShortfallsAndTheirSentence) {
     EXPECT_EQ(shortfalls(decisionOf({{a, 1.2}}), thirty, 1),
               std::vector<std::string>{"your Media only had enough good footage for about 1 second"});
 
+    // The reason given for a cut shorter than asked is the one that held it
+    // back: a 12-second song not played again ends a cut only where the
+    // song ends; a cut that stops well inside it ran out of footage.
+    struct Short {
+        double length;
+        std::optional<double> loop;
+        std::string why;
+    };
+    const std::string song = "the song is only 12 seconds long and the cut is on its beats, so it ends with the song";
+    thirty.seconds = 20;
+    for (const Short& c : {Short{5, {}, "your Media only had enough good footage for about 5 seconds"},
+                           Short{10.5, {}, song}, Short{5, 8.0, "your Media only had enough good footage for about 5 seconds"},
+                           Short{10.5, 8.0, "your Media only had enough good footage for about 11 seconds"}}) {
+        EditDecision d = decisionOf({{a, c.length}}, true);
+        d.music->asset.duration = 12;
+        d.music->loop = c.loop;
+        EXPECT_EQ(shortfalls(d, thirty, 1), std::vector<std::string>{c.why}) << c.length;
+    }
+
     LocalRecipe every;
     every.every = true;
     every.seconds = 12;

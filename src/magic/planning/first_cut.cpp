@@ -527,6 +527,37 @@ private:
         return clearOfOthers(cut_.size() - 1, start, start + duration, 0.1, 0.1);
     }
 
+    // The last shot makes up for what the beats took from or gave to the
+    // shots before it, so the cut comes out at the length asked for: it ends
+    // there, off the beat if need be, as far as its media reaches (sliding
+    // back in it when its end is near). Shots that would start at or after
+    // the length go. A talking shot keeps its passages.
+    void reachLength(double asked) {
+        auto before = [&] {
+            double t = 0;
+            for (std::size_t k = 0; k + 1 < cut_.size(); ++k) t += cut_[k].shot.duration;
+            return t;
+        };
+        while (cut_.size() > 1 && before() + kShortestShot > asked) cut_.pop_back();
+        Taken& last = cut_.back();
+        if (last.talk) return;
+        EditDecision::Shot& s = last.shot;
+        const double want = std::max(kShortestShot, asked - before());
+        if (want <= s.duration || s.asset.kind != MediaKind::video) {
+            s.duration = want;
+            return;
+        }
+        const double usable = std::min(s.asset.duration, sources_[last.source].analysis.duration) - kEndRoom - 0.04;
+        for (const double start : {s.source, std::max(0.0, usable - want)})
+            if (fits(start, want)) {
+                s.source = start;
+                s.duration = want;
+                return;
+            }
+        const double reach = usable - s.source;
+        if (reach > s.duration && fits(s.source, reach)) s.duration = reach;
+    }
+
     // Puts the cut on the song's grid and the song under it; false when the
     // song has no usable beat grid.
     bool layMusic(EditDecision& decision) {
@@ -563,7 +594,8 @@ private:
         }
         const int points = int(grid.size());
 
-        if (!(recipe_.every && recipe_.seconds)) {
+        // A length asked for is met by the last shot below, not by whole bars.
+        if (!recipe_.seconds) {
             const int missing = (bar - total % bar) % bar;
             if (missing > 0) {
                 Taken& last = cut_.back();
@@ -639,7 +671,12 @@ private:
             t.shot.dissolve = k >= 1 && factor_ == 1 && (p - start) % 16 == 0;
             p += t.beats;
         }
-        const double end = grid[std::size_t(start + total)];
+        // A song that does not play again holds the cut to its own end.
+        if (recipe_.seconds && !recipe_.every)
+            reachLength(loop && start == phase ? *recipe_.seconds
+                                               : std::min(*recipe_.seconds, song.duration - grid[std::size_t(start)]));
+        double end = grid[std::size_t(start)];
+        for (const Taken& t : cut_) end += t.shot.duration;
         const double left = song.duration - end;
         const double tail = left >= 0 ? std::min(left, kTailMax) : 0;
         decision.music = EditDecision::Music{music_->first, grid[std::size_t(start)], end - grid[std::size_t(start)] + tail,

@@ -260,8 +260,8 @@ std::optional<LocalImprover::Outcome> ImproverRun::result() const {
         return LocalImprover::Outcome{MagicPlan{project(), {}}, "", notes, true, joined(sentences, ". ") + "."};
     }
     std::vector<std::string> parts;
-    // The lengths only when the length changed.
-    if (!(r.isFocused() && !r.seconds) && std::abs(newEnd - oldEnd) > 0.5 / fps())
+    // The lengths whenever the length changed, whatever was asked.
+    if (std::abs(newEnd - oldEnd) > 0.5 / fps())
         parts.push_back(format("%.1fs to %.1fs", oldEnd - editStart, newEnd - editStart, 0));
     if (soundEffectCount >= 1)
         parts.push_back("added " + std::to_string(soundEffectCount) + " sound effect" + plural(soundEffectCount) + " on the cuts");

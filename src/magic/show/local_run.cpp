@@ -356,10 +356,11 @@ QString improvementNote(const std::optional<LocalImprover::Outcome>& outcome) {
 std::vector<std::string> shortfalls(const EditDecision& decision, const LocalRecipe& recipe, int analysedClips) {
     std::vector<std::string> notes;
     const double length = decision.length();
-    // A cut on the beat ends with its song: a song shorter than the length
-    // asked for is what made the cut shorter, not the footage.
+    // The song is what made the cut shorter only when the cut runs to the
+    // song's end without playing it again; a cut that stops well inside its
+    // song stopped for want of footage.
     if (recipe.seconds && length < *recipe.seconds - 1 && decision.music && !decision.music->loop &&
-        decision.music->asset.duration < *recipe.seconds - 1)
+        decision.music->asset.duration < *recipe.seconds - 1 && length + 2.5 >= decision.music->asset.duration)
         notes.push_back("the song is only " + counted(std::lround(decision.music->asset.duration), "second", "seconds") +
                         " long and the cut is on its beats, so it ends with the song");
     else if (recipe.seconds && length < *recipe.seconds - 1)
