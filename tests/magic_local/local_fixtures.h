@@ -86,7 +86,7 @@ inline LocalPointed::Outcome handled(const std::string& request, const Project& 
     if (!captions) captions = [](const MediaAsset&) { return std::optional<Transcript>(); };
     if (!speech) speech = [](const Uuid&) { return std::optional<Transcript>(); };
     LocalCombined::Run run(p);
-    for (const auto& group : LocalCombined::groups(handlers)) run.step(group, {pointers, {}, {}}, captions, speech);
+    for (const auto& group : LocalCombined::groups(handlers)) run.step(group, {pointers, {}, {}, {}}, captions, speech);
     return run.outcome();
 }
 

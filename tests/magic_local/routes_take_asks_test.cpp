@@ -35,7 +35,8 @@ static_assert(takesAsksOnly<decltype(&LocalAdd::plan), const MagicPointers&, con
 static_assert(takesAsksOnly<decltype(&LocalTitle::plan), double, const Project&>);
 static_assert(takesAsksOnly<decltype(&LocalZoom::plan), const MagicPointers&, const Project&>);
 static_assert(takesAsksOnly<decltype(&LocalRamp::plan), const MagicPointers&, const Project&>);
-static_assert(takesAsksOnly<decltype(&LocalMusic::plan), const Project&, const MusicBed::Spoken&>);
+static_assert(takesAsksOnly<decltype(&LocalMusic::plan), const Project&, const MusicBed::Spoken&,
+                            const std::map<Uuid, double>&>);
 static_assert(takesAsksOnly<decltype(&LocalCaptions::plan), const MagicPointers&, const Project&,
                             const LocalCaptions::TranscriptFor&>);
 static_assert(takesAsksOnly<decltype(&LocalPointed::reorder), const Project&>);

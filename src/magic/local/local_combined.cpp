@@ -107,7 +107,7 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
             break;
         case Ask::What::zoom: o = LocalZoom::plan(a, context.pointers, work); break;
         case Ask::What::ramp: o = LocalRamp::plan(a, context.pointers, work); break;
-        case Ask::What::music: o = LocalMusic::plan(a, work, context.spoken); break;
+        case Ask::What::music: o = LocalMusic::plan(a, work, context.spoken, context.loudness); break;
         case Ask::What::title: o = LocalTitle::plan(a, context.pointers.playhead, work); break;
         case Ask::What::captions: o = LocalCaptions::plan(a, context.pointers, work, captions); break;
         default:

@@ -28,11 +28,15 @@ struct LocalCombined {
 
     // What the handlers need besides the asks and the project.
     struct Context {
+        using Stretches = std::vector<std::pair<double, double>>;
         MagicPointers pointers;
         // The gains that even out the sound, when an ask asks for it.
         Levels levels;
         // Where the words are in each library item, so music ducks under them.
         std::map<Uuid, std::vector<std::pair<double, double>>> spoken;
+        // How loud the talking items are over their words and the song laid
+        // over its file (LUFS), so the song ducks deep enough under them.
+        std::map<Uuid, double> loudness;
     };
 
     // The asks in the order they are carried out, those on one target that

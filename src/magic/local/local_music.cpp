@@ -54,28 +54,70 @@ std::string laidWords(const MediaAsset& song, const MusicBed::Laid& laid) {
     return out;
 }
 
-}  // namespace
-
-Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed::Spoken& spoken) {
-    if (!ask.music) return Outcome::saying("");
-    const MusicAsk& m = *ask.music;
-    std::vector<std::string> names;
-    std::vector<Uuid> under;
+// The songs under the edit now, on unlocked tracks, and their items.
+struct Under {
     std::vector<Clip> songs;
+    std::vector<Uuid> items;
+    std::vector<std::string> names;
+};
+
+Under underOf(const Project& project) {
+    Under u;
     for (const Clip& c : MusicBed::songs(project)) {
         if (project.isLocked(c.trackID)) continue;
-        songs.push_back(c);
-        if (const auto a = project.asset(c.assetID); a && std::find(under.begin(), under.end(), a->id) == under.end()) {
-            under.push_back(a->id);
-            names.push_back(a->name);
+        u.songs.push_back(c);
+        if (const auto a = project.asset(c.assetID);
+            a && std::find(u.items.begin(), u.items.end(), a->id) == u.items.end()) {
+            u.items.push_back(a->id);
+            u.names.push_back(a->name);
         }
     }
+    return u;
+}
+
+// What an add or swap does: a song named that is already there, a song
+// laid, or swapped in; `song` none when the library has nothing to lay.
+struct Choice {
+    bool alreadyUnder = false, swap = false, haveMusic = false;
+    std::optional<MediaAsset> song;
+};
+
+Choice choose(const MusicAsk& m, const Project& project, const Under& under) {
+    Choice c;
+    const bool isUnder = m.song && std::find(under.items.begin(), under.items.end(), *m.song) != under.items.end();
+    // "Swap the song" may name the song under the edit: another one then.
+    const bool named = m.song && project.asset(*m.song) && !(isUnder && m.op == MusicAsk::Op::swap);
+    c.alreadyUnder = named && isUnder;
+    // Another song over one already there is a swap.
+    c.swap = !under.songs.empty() && (m.op == MusicAsk::Op::swap || named);
+    c.haveMusic = !c.swap && !under.songs.empty();
+    if (c.alreadyUnder || c.haveMusic) return c;
+    c.song = named ? MusicBed::pick(project, m.song) : c.swap ? otherSong(project, under.items) : MusicBed::pick(project);
+    return c;
+}
+
+}  // namespace
+
+std::optional<MediaAsset> LocalMusic::song(const Ask& ask, const Project& project) {
+    if (!ask.music || (ask.music->op != MusicAsk::Op::add && ask.music->op != MusicAsk::Op::swap)) return std::nullopt;
+    if (!pictureSpan(project).any) return std::nullopt;
+    return choose(*ask.music, project, underOf(project)).song;
+}
+
+Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed::Spoken& spoken,
+                         const std::map<Uuid, double>& loudness) {
+    if (!ask.music) return Outcome::saying("");
+    const MusicAsk& m = *ask.music;
+    const Under u = underOf(project);
+    const std::vector<std::string>& names = u.names;
+    const std::vector<Clip>& songs = u.songs;
     const Span span = pictureSpan(project);
     MusicBed::Ask bed;
     bed.start = span.first;
     bed.end = span.last;
     bed.level = m.quiet ? MusicBed::Level::quiet : MusicBed::Level::normal;
     bed.spoken = spoken;
+    bed.loudness = loudness;
 
     switch (m.op) {
         case MusicAsk::Op::level: {
@@ -100,15 +142,11 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
         case MusicAsk::Op::add:
         case MusicAsk::Op::swap: {
             if (!span.any) return Outcome::saying("There's no edit on the timeline to put music under.");
-            const bool isUnder = m.song && std::find(under.begin(), under.end(), *m.song) != under.end();
-            // "Swap the song" may name the song under the edit: another one then.
-            const bool named = m.song && project.asset(*m.song) && !(isUnder && m.op == MusicAsk::Op::swap);
-            if (named && isUnder) return Outcome::saying(project.asset(*m.song)->name + " is already under the edit.");
-            // Another song over one already there is a swap.
-            const bool swap = !songs.empty() && (m.op == MusicAsk::Op::swap || named);
-            if (!swap && !songs.empty()) return Outcome::saying("The edit already has music (" + joined(names) + ").");
-            const auto song = named ? MusicBed::pick(project, m.song) : swap ? otherSong(project, under)
-                                                                               : MusicBed::pick(project);
+            const Choice c = choose(m, project, u);
+            if (c.alreadyUnder) return Outcome::saying(project.asset(*m.song)->name + " is already under the edit.");
+            const bool swap = c.swap;
+            if (c.haveMusic) return Outcome::saying("The edit already has music (" + joined(names) + ").");
+            const auto& song = c.song;
             if (!song)
                 return Outcome::saying(swap ? "There's no other song in your Media to swap to."
                                             : "There's no music in your Media to add.");

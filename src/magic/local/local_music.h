@@ -6,6 +6,9 @@
 // bed lays and lifts the songs, keeping the voices above them. Pure over
 // the project value.
 
+#include <map>
+#include <optional>
+
 #include "magic/local/asks.h"
 #include "magic/local/local_pointed.h"
 #include "magic/local/music_bed.h"
@@ -14,8 +17,16 @@ namespace qf {
 
 struct LocalMusic {
     // `spoken`: where the words are in each library item, so the song ducks
-    // under the talking shots.
-    static LocalPointed::Outcome plan(const Ask& ask, const Project& project, const MusicBed::Spoken& spoken = {});
+    // under the talking shots; `loudness`: how loud each talking item is over
+    // its words and the song over its file (LUFS), so it ducks deep enough
+    // for the voices to stay above it (a fixed depth where it is not known).
+    static LocalPointed::Outcome plan(const Ask& ask, const Project& project, const MusicBed::Spoken& spoken = {},
+                                      const std::map<Uuid, double>& loudness = {});
+
+    // The song a music ask lays under the edit (add, or swap), so its
+    // loudness can be measured before planning; none for other asks or
+    // when the ask will lay nothing.
+    static std::optional<MediaAsset> song(const Ask& ask, const Project& project);
 };
 
 }  // namespace qf

@@ -228,7 +228,7 @@ LocalPointed::Outcome answer(const QString& text, const Project& project, const 
         if (!AsksRecipe::forShow(a, hasEdit)) handled.push_back(a);
     const auto none = [](const auto&) { return std::optional<Transcript>(); };
     LocalCombined::Run run(project);
-    const LocalCombined::Context context{pointers, {}, {}};
+    const LocalCombined::Context context{pointers, {}, {}, {}};
     for (const auto& group : LocalCombined::groups(handled))
         run.step(group, context, captions ? captions : LocalCaptions::TranscriptFor(none),
                  speech ? speech : LocalSpeech::TranscriptOf(none));

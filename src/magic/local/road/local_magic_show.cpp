@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <tuple>
 
 #include <sys/stat.h>
 
@@ -23,6 +25,7 @@
 #include "editor/presenter.h"
 #include "magic/local/local_captions.h"
 #include "magic/local/local_combined.h"
+#include "magic/local/local_music.h"
 #include "magic/local/local_refusal.h"
 #include "magic/local/road/local_magic.h"
 #include "magic/local/road/local_magic_run.h"
@@ -117,13 +120,54 @@ bool asksLevels(const std::vector<Ask>& asks) {
 
 // Plans the handlers' asks on the model's project as it is now, waiting for
 // transcripts where they need them; `done` gets the merged outcome.
+// What a song laid by the asks is measured against: each talking item of
+// the edit over its words, and the song over its whole file.
+using Measures = std::vector<std::tuple<Uuid, std::string, LocalCombined::Context::Stretches>>;
+
+Measures loudnessToMeasure(const std::vector<Ask>& asks, const Project& project, MediaStore& media,
+                           const std::map<Uuid, LocalCombined::Context::Stretches>& spoken) {
+    Measures out;
+    for (const Ask& a : asks)
+        if (a.what == Ask::What::music)
+            if (const auto song = LocalMusic::song(a, project)) out.emplace_back(song->id, song->url(), LocalCombined::Context::Stretches{});
+    if (out.empty()) return out;
+    std::set<Uuid> talking;
+    for (const Clip& c : project.clips)
+        if (c.kind == ClipKind::audio && c.linkID && c.assetID)
+            if (const auto said = spoken.find(*c.assetID); said != spoken.end() && !said->second.empty())
+                talking.insert(*c.assetID);
+    for (const Uuid& id : talking)
+        if (const auto url = media.soundURL(id)) out.emplace_back(id, *url, spoken.at(id));
+    return out;
+}
+
 void planHandlers(const detail::RunPtr& run, const std::vector<Ask>& asks,
                   std::function<void(LocalPointed::Outcome)> done) {
     EditorModel& model = *run->model;
-    LocalCombined::Context context{run->pointers, {}, spokenNow(model)};
+    LocalCombined::Context context{run->pointers, {}, spokenNow(model), {}};
     if (asksLevels(asks)) context.levels = prepareLevels(model);
-    LocalCombined::plan(asks, context, model, model.transcripts(),
-                        [] { MagicState::shared().setStatus(QStringLiteral("Listening")); }, std::move(done));
+    auto plan = [run, asks, done = std::move(done)](LocalCombined::Context context) mutable {
+        if (run->stale()) return;
+        EditorModel& model = *run->model;
+        LocalCombined::plan(asks, context, model, model.transcripts(),
+                            [] { MagicState::shared().setStatus(QStringLiteral("Listening")); }, std::move(done));
+    };
+    // A song laid under talking shots ducks by how loud they are beside it:
+    // measured on a worker, the plan follows.
+    Measures measures = loudnessToMeasure(asks, model.project(), model.library().media(), context.spoken);
+    if (measures.size() < 2) return plan(std::move(context));
+    MagicState::shared().setStatus(QStringLiteral("Listening"));
+    auto work = [measures = std::move(measures)] {
+        std::map<Uuid, double> heard;
+        for (const auto& [id, path, stretches] : measures)
+            if (const auto lufs = MusicBed::loudness(path, stretches)) heard[id] = *lufs;
+        return heard;
+    };
+    runThenOnMain(backgroundWork(), nullptr, std::move(work),
+                  [context = std::move(context), plan = std::move(plan)](std::map<Uuid, double> heard) mutable {
+                      context.loudness = std::move(heard);
+                      plan(std::move(context));
+                  });
 }
 
 }  // namespace
