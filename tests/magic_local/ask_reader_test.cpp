@@ -76,6 +76,13 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make it half as long", "length x0.5"},
         {"make it a minute", "length =60"},
         {"make it 30 seconds long", "length =30"},
+        // A length said with a cutting verb, or as a ceiling, is the most it may last.
+        {"cut it down to half a minute", "length at most =30"},
+        {"trim it to 45 seconds", "length at most =45"},
+        {"please shorten it to a minute", "length at most =60"},
+        {"chop it down to 25 seconds", "length at most =25"},
+        {"get it down to 15 seconds", "length at most =15"},
+        {"make it no longer than 40 seconds", "length at most =40"},
         // Music: a named song, another song, none, a quiet bed.
         {"use the short groove song", "music add short-groove-100bpm.wav on the music"},
         {"add @short-groove-100bpm", "music add short-groove-100bpm.wav on the music"},

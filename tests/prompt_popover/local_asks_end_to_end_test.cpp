@@ -246,6 +246,12 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          }},
         {"make it 5 seconds longer", "length +5", lengthNear(5)},
         {"make it 3 seconds shorter", "length -3", lengthNear(-3)},
+        // The edit is 20 seconds: a length to cut it down to that is longer never pads it out.
+        {"cut it down to half a minute", "length at most =30", unchanged({"already 20 seconds", "30 seconds"})},
+        {"trim it to 25 seconds", "length at most =25", unchanged({"already 20 seconds", "25 seconds"})},
+        {"shorten it to 20 seconds", "length at most =20", unchanged({"already 20 seconds"})},
+        {"make it no longer than a minute", "length at most =60", unchanged({"already 20 seconds", "60 seconds"})},
+        {"cut it down to 12 seconds", "length at most =12", lengthNear(-8)},
         {"make it widescreen like a movie", "look Teal and orange; frame horizontal",
          [&](const Project& before, const Project& after, const std::string& note) {
              EXPECT_EQ(after.width, before.width);

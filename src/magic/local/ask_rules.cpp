@@ -65,6 +65,18 @@ const std::initializer_list<std::string_view> kVerbs{
 
 bool isVerb(std::string_view w) { return oneOf(w, kVerbs); }
 
+// A length said with a cutting verb ("cut it down to 30 seconds", "trim it to
+// a minute") or as a ceiling ("no longer than a minute") is the most the edit
+// may last: an edit already shorter stays as it is, never padded out to it.
+bool cutsDown(const Clause& c) {
+    for (const std::string& w : c.w) {
+        if (oneOf(w, kPolite)) continue;
+        if (oneOf(w, {"cut", "trim", "shorten", "tighten", "reduce", "chop", "shave", "condense", "pare"})) return true;
+        break;
+    }
+    return has(c, {"down to", "at most", "no longer than", "no more than", "not longer than", "max", "maximum"});
+}
+
 // The clause's own verb: its first word after the politeness.
 std::string ownVerb(const Clause& c) {
     for (std::size_t i = 0; i < c.w.size(); ++i) {
@@ -1622,6 +1634,7 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     if (out.seconds >= 1) {
         Ask a = make(Ask::What::length, c, r);
         a.amount = AskAmount::absolute(out.seconds);
+        if (cutsDown(c)) a.value = "at most";
         push(std::move(a));
     }
     if (out.music != "unchanged" && !o.music) {

@@ -128,6 +128,7 @@ struct Ask {
         look,          // `value`: a look name, "none" takes looks off
         speed,         // amount: a speed factor (absolute), or relative/slight
         length,        // amount: seconds (absolute), ± seconds (relative) or a factor of the edit's length
+                       // (`value` "at most": an absolute length that only shortens, said with a cutting verb)
         pace,          // `value`: "fast" or "calm"
         music,         // `music` holds the details
         frame,         // `value`: "vertical", "horizontal" or "square"

@@ -8,6 +8,8 @@
 #include "magic/local/road/local_magic.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include <QColor>
@@ -35,6 +37,13 @@ using detail::Run;
 using detail::RunPtr;
 
 namespace {
+
+// "20 seconds", "12.5 seconds", "1 second".
+std::string seconds(double s) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", std::round(s * 10) / 10);
+    return std::string(buffer) + (std::string(buffer) == "1" ? " second" : " seconds");
+}
 
 std::optional<Routes>& routesOverride() {
     static std::optional<Routes> routes;
@@ -120,6 +129,15 @@ void settle(const RunPtr& run, Reading reading) {
         }
         if (a.what == Ask::What::length && !hasEdit && a.amount.kind != AskAmount::Kind::absolute) {
             notes.push_back("There's no edit on the timeline yet to make longer or shorter.");
+            continue;
+        }
+        // A length to cut down to never lengthens the edit.
+        if (a.what == Ask::What::length && hasEdit && a.value == "at most" &&
+            AsksRecipe::pictureLength(project) <= a.amount.value + 0.05) {
+            const double length = AsksRecipe::pictureLength(project);
+            notes.push_back("The edit is already " + seconds(length) +
+                            (length < a.amount.value - 0.05 ? ", shorter than " + seconds(a.amount.value) : " long") +
+                            ", so its length was left as it is.");
             continue;
         }
         // A new cut takes its title with it; its captions follow it.
