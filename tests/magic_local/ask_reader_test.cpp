@@ -119,6 +119,14 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"put the title in the middle", "title in the middle"},
         // What nothing reads, beside what is read, is named back.
         {"make it warmer and shorten the talk clip", "look Warm film | unread: shorten the talk clip"},
+        // A clip's sound said to be other than louder or quieter: its level is all it has, so
+        // the words are named back, never read as a look of the picture.
+        {"make the city sound warmer", " | unread: make the city sound warmer"},
+        {"make @beach sound brighter", " | unread: make @beach sound brighter"},
+        {"make the sound of the beach warmer", " | unread: make the sound of the beach warmer"},
+        {"make the talk audio crisper and the city black and white",
+         "look Mono on city.mp4 | unread: make the talk audio crisper"},
+        {"make the city warmer", "look Warm film on city.mp4"},
         // A verb split from its particle by what it acts on.
         {"turn the city clip up", "gain +6 on city.mp4"},
         {"bring the beach down a little", "gain -3 a bit on beach.mp4"},

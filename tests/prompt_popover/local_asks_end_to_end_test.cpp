@@ -252,6 +252,8 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"shorten it to 20 seconds", "length at most =20", unchanged({"already 20 seconds"})},
         {"make it no longer than a minute", "length at most =60", unchanged({"already 20 seconds", "60 seconds"})},
         {"cut it down to 12 seconds", "length at most =12", lengthNear(-8)},
+        // A clip's sound can only change its level: "warmer" of it is named back, the look stays.
+        {"make the city sound warmer", " | unread: make the city sound warmer", unchanged({"sound warmer"})},
         {"make it widescreen like a movie", "look Teal and orange; frame horizontal",
          [&](const Project& before, const Project& after, const std::string& note) {
              EXPECT_EQ(after.width, before.width);

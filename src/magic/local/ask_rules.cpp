@@ -1239,6 +1239,25 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
     return true;
 }
 
+// "Make the city sound warmer": a clip's sound said to be some way other
+// than louder or quieter. Its level is all a clip's sound has to change, so
+// the words are named back as not done, and the adjective is not read as a
+// look of the picture.
+bool soundQuality(Clause& c, Reading& r, const Objects& o) {
+    if (o.pictures.empty() && o.clips.empty() && !o.selection) return false;
+    const auto sound = find(c, {"sound", "sounds", "audio", "sounding"});
+    if (!sound || c.usedAt(sound->begin)) return false;
+    // Something said of the sound after it ("sound warmer", "audio less tinny").
+    bool said = false;
+    for (std::size_t i = sound->end; i < c.w.size(); ++i)
+        if (!c.usedAt(i) && !oneOf(c.w[i], kPolite) && !oneOf(c.w[i], {"the", "a", "bit", "little", "more", "less"}))
+            said = true;
+    if (!said) return false;
+    r.out.unread.push_back(r.typed(c));
+    c.use(0, c.w.size());
+    return true;
+}
+
 // ---- taking out and keeping -----------------------------------------------------------------
 
 bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
@@ -1712,7 +1731,7 @@ void readClause(Clause& c, Reading& r) {
         order(c, r, o, verb) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
     // The rules below may each read a part of the clause.
     music(c, r, o, verb);
-    levels(c, r, o) || gain(c, r, o);
+    levels(c, r, o) || gain(c, r, o) || soundQuality(c, r, o);
     removeOrKeep(c, r, o, verb);
     speed(c, r, o, verb);
     soundEffects(c, r);
