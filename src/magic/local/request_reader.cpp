@@ -10,6 +10,8 @@
 
 #include "magic/local/request_reader.h"
 
+#include "magic/local/ask_words.h"
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -732,51 +734,9 @@ struct Clause {
     Words words;
 };
 
-// The request's words, lower-case, as the tables spell them: hyphens and
-// other marks are gaps, digits part from letters ("30s", "2m30s"), and
-// "b&w", "b/w", "1:30" and "1.5" stay whole.
-Words wordsOf(const QString& lower) {
-    const std::string s = lower.toStdString();
-    Words out;
-    std::string current;
-    auto flush = [&] {
-        while (!current.empty() && current.back() == '\'') current.pop_back();
-        std::size_t lead = 0;
-        while (lead < current.size() && current[lead] == '\'') ++lead;
-        if (lead < current.size()) out.push_back(current.substr(lead));
-        current.clear();
-    };
-    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    auto isWordChar = [&](char c) {
-        return (c >= 'a' && c <= 'z') || isDigit(c) || static_cast<unsigned char>(c) >= 0x80;
-    };
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        const char prev = i ? s[i - 1] : ' ';
-        const char next = i + 1 < s.size() ? s[i + 1] : ' ';
-        if (isWordChar(c)) {
-            if (!current.empty()) {
-                const char last = current.back();
-                const bool digitNow = isDigit(c), digitBefore = isDigit(last);
-                if ((digitNow && !digitBefore && last != '.' && last != ':' && isWordChar(last)) ||
-                    (!digitNow && digitBefore && static_cast<unsigned char>(c) < 0x80))
-                    flush();
-            }
-            current += c;
-        } else if ((c == '.' || c == ':') && isDigit(prev) && isDigit(next) && !current.empty()) {
-            current += c;
-        } else if ((c == '&' || c == '/') && isWordChar(prev) && isWordChar(next) && !current.empty() &&
-                   !isDigit(prev)) {
-            current += c;
-        } else if (c == '\'' && !current.empty() && isWordChar(next)) {
-            current += c;
-        } else {
-            flush();
-        }
-    }
-    flush();
-    return out;
-}
+// The request's words, lower-case, as the tables spell them, are the
+// ask reader's words.
+using ask_words::wordsOf;
 
 // A short word standing for the n-th library file, made of letters only so
 // that no rule reads it as a number.
