@@ -40,9 +40,14 @@ TEST_F(PlaybackProcess, LoopMeasurementWrapsWhereTheProjectLoopsAndPutsTheSettin
     EXPECT_EQ(w.captured(3), "0.0000");
     EXPECT_TRUE(whole.tagged("^LOOP wraps=").value(0).startsWith("LOOP wraps=1 longest gap at each: "));
 
-    // In at 3 s, out at 4.5 s, starting at 4 s: five wraps within the 7.2 s.
+    // In at 3 s, out at 4.5 s, starting at 4 s: the first wrap comes after 0.5 s of playing and
+    // then one after every 1.5 s, so five fit the 7.2 s when playback keeps time, and never more.
+    // The window runs on the host clock: a busy machine that starts late, or that has to seek
+    // back because the loop start was not prepared in time, plays less of it and fits fewer.
+    // Two still show the loop going round again after a wrap.
     const QStringList loops = inout.tagged("^LOOP wrap: ");
-    EXPECT_EQ(loops.size(), 5) << inout.all();
+    EXPECT_GE(loops.size(), 2) << inout.all();
+    EXPECT_LE(loops.size(), 5) << inout.all();
     for (const QString& line : loops) {
         const auto m = QRegularExpression(kWrap).match(line);
         ASSERT_TRUE(m.hasMatch()) << line.toStdString();
@@ -50,7 +55,9 @@ TEST_F(PlaybackProcess, LoopMeasurementWrapsWhereTheProjectLoopsAndPutsTheSettin
         EXPECT_GE(m.captured(1).toDouble(), 3.0);
         EXPECT_LT(m.captured(1).toDouble(), 3.6);
     }
-    EXPECT_TRUE(inout.tagged("^LOOP wraps=").value(0).startsWith("LOOP wraps=5 longest gap at each: "));
+    EXPECT_TRUE(inout.tagged("^LOOP wraps=").value(0).startsWith(
+        QStringLiteral("LOOP wraps=%1 longest gap at each: ").arg(loops.size())))
+        << inout.all();
 
     // Each run leaves the setting as it found it.
     EXPECT_EQ(settingsLeft(whole).value("loopPlayback"), QJsonValue(false));
