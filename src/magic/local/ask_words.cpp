@@ -179,6 +179,10 @@ std::optional<Number> numberAt(const Words& w, std::size_t i) {
         return Number{0.5, i + 2};
     } else if ((word(i) == "a" || word(i) == "an") && word(i + 1) == "half") {
         return Number{0.5, i + 2};
+    } else if ((word(i) == "a" && word(i + 1) == "quarter" && word(i + 2) == "of" &&
+                (word(i + 3) == "an" || word(i + 3) == "a")) ||
+               (word(i) == "quarter" && word(i + 1) == "of" && (word(i + 2) == "an" || word(i + 2) == "a"))) {
+        return Number{0.25, word(i) == "a" ? i + 4 : i + 3};
     } else if (word(i) == "a" && word(i + 1) == "couple") {
         n = Number{2, word(i + 2) == "of" ? i + 3 : i + 2};
     } else if (word(i) == "couple" && word(i + 1) == "of") {
@@ -196,6 +200,8 @@ std::optional<Number> numberAt(const Words& w, std::size_t i) {
             if (more != kOnes.begin() + 10) n = Number{n->value + static_cast<double>(more - kOnes.begin()), i + 2};
         } else if (one != kOnes.end()) {
             n = Number{static_cast<double>(one - kOnes.begin()), i + 1};
+        } else if (word(i) == "hundred") {
+            n = Number{100, i + 1};
         }
     }
     if (n && word(n->end) == "plus" && (word(n->end + 1) == "a" || word(n->end + 1) == "an") &&

@@ -39,13 +39,15 @@ Words wordsOf(const QString& lower);
 // "teal and orange", "rock and roll" and "a minute and a half" stay whole.
 std::vector<QString> clauses(const QString& text);
 
-// A whole number or a number word ("two", "twenty five", "a couple of",
-// "half a"), with the index after it.
+// A number in digits ("20", "1.5", "-20") or words ("two", "twenty five",
+// "a couple of", "half a", "a quarter of an", "a few"), and "plus a half"
+// after it, with the index after it.
 struct Number {
     double value = 0;
     std::size_t end = 0;
 };
 std::optional<Number> numberAt(const Words& w, std::size_t i);
+// Digits with at most one decimal point and an optional leading minus.
 std::optional<double> decimal(std::string_view w);
 
 // One clause: its text and words, and which words an ask has read.

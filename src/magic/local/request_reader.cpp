@@ -32,7 +32,7 @@ using namespace std::string_view_literals;
 
 namespace {
 
-using Words = std::vector<std::string>;
+using Words = ask_words::Words;
 
 enum class Field { pace, look, music, frame, count };
 
@@ -387,9 +387,7 @@ bool negated(const Words& words, std::size_t begin, std::size_t reach = 5) {
     return false;
 }
 
-bool oneOf(std::string_view w, std::initializer_list<std::string_view> list) {
-    return std::find(list.begin(), list.end(), w) != list.end();
-}
+using ask_words::oneOf;
 
 // Whether the words just before a look ask to take it off: "undo the",
 // "get rid of the", "no more", "take off the", "lose that".
@@ -451,78 +449,14 @@ std::optional<MusicAsk> musicAsked(const Words& w, std::size_t begin, std::size_
 
 // ---- Lengths
 
-constexpr std::array<std::string_view, 20> kOnes{"zero",    "one",     "two",       "three",    "four",
-                                                  "five",    "six",     "seven",     "eight",    "nine",
-                                                  "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                                                  "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-constexpr std::array<std::string_view, 8> kTens{"twenty", "thirty",  "forty",  "fifty",
-                                                "sixty",  "seventy", "eighty", "ninety"};
-
-std::optional<double> decimal(std::string_view w) {
-    if (w.empty() || !(w[0] >= '0' && w[0] <= '9')) return std::nullopt;
-    double value = 0, scale = 0;
-    for (char c : w) {
-        if (c >= '0' && c <= '9') {
-            if (scale > 0) {
-                value += (c - '0') * scale;
-                scale /= 10;
-            } else {
-                value = value * 10 + (c - '0');
-            }
-        } else if (c == '.' && scale == 0) {
-            scale = 0.1;
-        } else {
-            return std::nullopt;
-        }
-        if (value > 1e7) return std::nullopt;
-    }
-    return value;
+// Numbers are read as the ask reader reads them, but for "few": "a few
+// seconds shorter" gives no length to aim the whole edit at.
+std::optional<ask_words::Number> numberAt(const Words& w, std::size_t i) {
+    if (i < w.size() && w[i] == "few") return std::nullopt;
+    return ask_words::numberAt(w, i);
 }
 
-struct Number {
-    double value;
-    std::size_t end;
-};
-
-// A number at word i: digits, words ("twenty five", "a", "half a", "a
-// couple of"), and "and a half" after it (written "plus a half" here).
-std::optional<Number> numberAt(const Words& w, std::size_t i) {
-    auto word = [&w](std::size_t k) -> std::string_view { return k < w.size() ? std::string_view(w[k]) : ""; };
-    std::optional<Number> n;
-    if (const auto d = decimal(word(i))) {
-        n = Number{*d, i + 1};
-    } else if (word(i) == "half" && (word(i + 1) == "a" || word(i + 1) == "an")) {
-        return Number{0.5, i + 2};
-    } else if ((word(i) == "a" || word(i) == "an") && word(i + 1) == "half") {
-        return Number{0.5, i + 2};
-    } else if ((word(i) == "a" && word(i + 1) == "quarter" && word(i + 2) == "of" &&
-                (word(i + 3) == "an" || word(i + 3) == "a")) ||
-               (word(i) == "quarter" && word(i + 1) == "of" && (word(i + 2) == "an" || word(i + 2) == "a"))) {
-        return Number{0.25, word(i) == "a" ? i + 4 : i + 3};
-    } else if (word(i) == "a" && word(i + 1) == "couple") {
-        n = Number{2, word(i + 2) == "of" ? i + 3 : i + 2};
-    } else if (word(i) == "couple" && word(i + 1) == "of") {
-        n = Number{2, i + 2};
-    } else if (word(i) == "a" || word(i) == "an") {
-        n = Number{1, i + 1};
-    } else {
-        const auto ten = std::find(kTens.begin(), kTens.end(), word(i));
-        const auto one = std::find(kOnes.begin(), kOnes.end(), word(i));
-        if (ten != kTens.end()) {
-            n = Number{20.0 + 10.0 * static_cast<double>(ten - kTens.begin()), i + 1};
-            const auto more = std::find(kOnes.begin() + 1, kOnes.begin() + 10, word(i + 1));
-            if (more != kOnes.begin() + 10) n = Number{n->value + static_cast<double>(more - kOnes.begin()), i + 2};
-        } else if (one != kOnes.end()) {
-            n = Number{static_cast<double>(one - kOnes.begin()), i + 1};
-        } else if (word(i) == "hundred") {
-            n = Number{100, i + 1};
-        }
-    }
-    if (n && word(n->end) == "plus" && (word(n->end + 1) == "a" || word(n->end + 1) == "an") &&
-        word(n->end + 2) == "half")
-        n = Number{n->value + 0.5, n->end + 3};
-    return n;
-}
+using ask_words::decimal;
 
 // Seconds in one unit word; none for a word that is no unit.
 std::optional<double> unitAt(std::string_view w) {
@@ -583,7 +517,8 @@ std::vector<Length> lengths(const Words& w) {
             continue;
         }
         const auto n = numberAt(w, i);
-        if (!n) {
+        // "-20 dB" is a level; a signed number is never a length.
+        if (!n || n->value < 0) {
             ++i;
             continue;
         }
@@ -599,19 +534,20 @@ std::vector<Length> lengths(const Words& w) {
             i = n->end;
             continue;
         }
+        const double perUnit = *unit;
         std::size_t end = n->end + 1;
-        double total = n->value * *unit;
+        double total = n->value * perUnit;
         // "1 minute 30", "1 min 30 sec", "2 minutes plus a half", "1m30s".
-        if (*unit > 1) {
+        if (perUnit > 1) {
             auto k = end;
             if (k < w.size() && w[k] == "plus") ++k;
             if (k + 1 < w.size() && (w[k] == "a" || w[k] == "an") && w[k + 1] == "half") {
-                total += 0.5 * *unit;
+                total += 0.5 * perUnit;
                 end = k + 2;
-            } else if (const auto more = numberAt(w, k); more && decimal(w[k])) {
+            } else if (const auto more = numberAt(w, k); more && more->value >= 0 && decimal(w[k])) {
                 const auto smaller = more->end < w.size() ? unitAt(w[more->end]) : std::nullopt;
-                if (!smaller || *smaller < *unit) {
-                    total += more->value * (smaller ? *smaller : *unit / 60);
+                if (!smaller || *smaller < perUnit) {
+                    total += more->value * (smaller ? *smaller : perUnit / 60);
                     end = smaller ? more->end + 1 : more->end;
                 }
             }
