@@ -75,6 +75,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"double the length", "length x2"},
         {"make it half as long", "length x0.5"},
         {"make it a minute", "length =60"},
+        {"make it a quarter of an hour", "length =900"},
         {"make it 30 seconds long", "length =30"},
         // A length said with a cutting verb, or as a ceiling, is the most it may last.
         {"cut it down to half a minute", "length at most =30"},

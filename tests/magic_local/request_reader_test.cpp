@@ -115,6 +115,10 @@ TEST(RequestReaderTest, TimesThatAreNoLengthOfTheWhole) {
         {"not 9:16", {}},
         {"make it look like the 90s", {.look = "Faded"}},
         {"not 60 seconds", {}},
+        // A signed number is a level or an offset, and "a few" no length to aim at.
+        {"make it 30 seconds (-2 seconds is fine)", {.seconds = 30}},
+        {"music at -20 db for 30 seconds", {.seconds = 30}},
+        {"make it a few seconds", {}},
     });
 }
 
