@@ -170,6 +170,26 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A list of names ends where a place for the next ask begins.
         {"move the beach after the city and the photo to the start",
          "order after on beach.mp4 city.mp4; order start on photo.png"},
+        // An amount of time asked for is a length of the edit, never a count of shots.
+        {"add 4 more seconds to it", "length +4"},
+        {"give it two extra minutes", "length +120"},
+        {"put 6 more seconds on the end", "length +6"},
+        // A shot put in slow motion is that shot's speed, not another copy of it.
+        {"put the city in slow motion", "speed =0.5 on city.mp4"},
+        {"set @street-traffic in slow-mo", "speed =0.5 on street-traffic.mp4"},
+        // A named song laid under the picture is the music, and nothing else.
+        {"put the short groove song behind the video", "music add short-groove-100bpm.wav on the music"},
+        {"lay the groove track under the pictures", "music add short-groove-100bpm.wav on the music"},
+        // A split verb of speed around the shot it names is that shot's speed.
+        {"speed the beach clip up a bit", "speed =1.5 a bit on beach.mp4"},
+        {"slow the traffic shot down", "speed =0.5 on street-traffic.mp4"},
+        {"slow @city down a little", "speed =0.75 a bit on city.mp4"},
+        {"speed the talking clip up a little", "speed =1.5 a bit on talk.mp4"},
+        {"speed the talk shot up slightly", "speed =1.5 a bit on talk.mp4"},
+        // A count of shots, and a time that says where or how long one lasts, stay an add.
+        {"add two more shots", "add count 2 at the end"},
+        {"add the sunset at 10 seconds", "add count 1 at 0:10 on sunset.png"},
+        {"put the sunset photo at the end for 3 seconds", "add count 1 at the end on sunset.png"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

@@ -182,6 +182,15 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         };
     };
 
+    const auto sameShotsLongerBy = [&](double change) {
+        return [=](const Project& before, const Project& after, const std::string& note) {
+            lengthNear(change)(before, after, note);
+            ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "no shot added: " << note;
+            for (std::size_t i = 0; i < pictures(after).size(); ++i)
+                EXPECT_EQ(pictures(after)[i].assetID, pictures(before)[i].assetID) << note;
+        };
+    };
+
     std::vector<Row> rows{
         {"make @city warmer and the music lower", "look Warm film on city; music level -6 on the music",
          [&](const Project& before, const Project& after, const std::string& note) {
@@ -319,6 +328,31 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          }},
         {"add an intro title called Trip to the lake", "title Trip to the lake at the start",
          titled("Trip to the lake", false)},
+        // Seconds asked for lengthen the edit; no unused file is put in to fill them.
+        {"give it 3 more seconds", "length +3", sameShotsLongerBy(3)},
+        {"add two extra seconds to the video", "length +2", sameShotsLongerBy(2)},
+        // A shot put in slow motion is slowed where it stands, not put in again.
+        {"put @city in slow-mo", "speed =0.5 on city",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(pictures(after).size(), pictures(before).size()) << "no shot added: " << note;
+             for (const Clip& c : pictures(after))
+                 if (c.kind == ClipKind::video) { EXPECT_NEAR(c.speed, c.assetID == city ? 0.5 : 1, 1e-9) << note; }
+         }},
+        // A named song laid behind the picture is the music, with no shot added.
+        {"put the short groove song behind the video", "music add short-groove-100bpm on the music",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_FALSE(songsUnder(after, groove).empty()) << "the named song: " << note;
+             EXPECT_EQ(pictures(after).size(), pictures(before).size()) << "no shot added: " << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+         }},
+        // A split verb of speed around a named shot changes that shot only.
+        {"speed the talking clip up a bit", "speed =1.5 a bit on talk",
+         onlyFile(talk, [](const Clip& c) { EXPECT_NEAR(c.speed, 1.5, 1e-9); })},
+        {"slow the traffic shot down a little", "speed =0.75 a bit on street-traffic",
+         [&](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after))
+                 if (c.kind == ClipKind::video) { EXPECT_NEAR(c.speed, c.assetID == traffic ? 0.75 : 1, 1e-9) << note; }
+         }},
     };
 
     const auto runRows = [&](const std::vector<Row>& list) {

@@ -181,6 +181,16 @@ void addFile(std::vector<Span>& spans, Reading& r, qsizetype from, qsizetype to,
 // extension (alone only when it can't be an ordinary word), the name's
 // words before a kind noun ("the traffic shot", "the short groove song"),
 // and a camera number of three digits or more ("2041" names IMG_2041).
+// "The talking clip" names talk.mp4: a name's word said with an ending, cut
+// back to the word, though only before a kind noun, where it can't be the
+// ordinary word ("make the talking louder").
+QString stemOf(const QString& w) {
+    if (w.size() > 5 && w.endsWith(u"ing")) return w.left(w.size() - 3);
+    if (w.size() > 4 && w.endsWith(u"es")) return w.left(w.size() - 2);
+    if (w.size() > 3 && w.endsWith(u's')) return w.left(w.size() - 1);
+    return w;
+}
+
 void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     const auto& assets = r.context.project.assets;
     const QString lower = typed.toLower();
@@ -255,7 +265,8 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             std::vector<std::size_t> holders;
             for (std::size_t a = 0; a < assets.size(); ++a) {
                 bool all = true;
-                for (std::size_t x = j; x <= k && all; ++x) all = nameWordsOf[a].contains(words[x].text);
+                for (std::size_t x = j; x <= k && all; ++x)
+                    all = nameWordsOf[a].contains(words[x].text) || (noun && nameWordsOf[a].contains(stemOf(words[x].text)));
                 if (all) holders.push_back(a);
             }
             if (holders.size() != 1) break;

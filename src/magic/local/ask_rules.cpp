@@ -844,6 +844,23 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
     return {AskPlace::Kind::end, 0, {}, "at the end"};
 }
 
+// "4 more seconds", "two extra minutes": an amount of time, the edit's length,
+// unless it says where ("at 5 seconds") or how long one shot lasts ("for 3 seconds").
+std::optional<double> unitSeconds(std::string_view w);
+bool timeAmount(const Clause& c) {
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const auto n = numberAt(c.w, i);
+        if (!n) continue;
+        std::size_t u = n->end;
+        if (u < c.w.size() && oneOf(c.w[u], {"more", "extra", "additional"})) ++u;
+        if (u >= c.w.size() || !unitSeconds(c.w[u])) continue;
+        if (i > 0 && oneOf(c.w[i - 1], {"at", "from", "after", "before", "until", "till", "for", "first", "last"}))
+            continue;
+        return true;
+    }
+    return false;
+}
+
 bool newCutWords(const Clause& c) {
     return has(c, {"new cut", "new edit", "new video", "montage", "recut", "re cut", "from scratch", "start over",
                    "make a", "make an", "make me", "create", "build a"}, true);
@@ -859,6 +876,14 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                          !inEdit(o.pictures.front(), p);
     if (!v && !usesNew && !oneOf(verb, {"add", "put", "append", "insert", "stick", "include"})) return false;
     if (newCutWords(c)) return false;
+    if (timeAmount(c)) return false;
+    // "Put the beach in slow motion" asks for the beach's speed, not another beach.
+    if (has(c, {"slow motion", "slow mo", "slowmo", "slo mo", "half speed", "double speed", "normal speed",
+                "super slow", "fast motion", "fast forward"}, true))
+        return false;
+    // "Put the groove song under the video": a song named, and no picture, is music only.
+    if (!o.songs.empty() && o.pictures.empty() && o.clips.empty() && !has(c, {"more", "another", "extra"}, true))
+        return false;
     const bool noun = has(c, kClipNouns, true);
     const bool named = !o.pictures.empty();
     const bool more = has(c, {"more", "another", "extra", "end", "start", "beginning", "begin", "front", "last",
@@ -1505,10 +1530,13 @@ bool relativeLength(Clause& c, Reading& r, const Objects& o) {
         if (c.usedAt(i)) continue;
         const auto n = numberAt(c.w, i);
         if (!n || n->end >= c.w.size()) continue;
-        const auto unit = unitSeconds(word(n->end));
+        // "4 more seconds", "two extra minutes": the word between says it is added.
+        const bool moreWord = oneOf(word(n->end), {"more", "extra", "additional"});
+        const std::size_t unitAt = moreWord ? n->end + 1 : n->end;
+        const auto unit = unitSeconds(word(unitAt));
         if (!unit) continue;
         const double seconds = n->value * *unit;
-        const std::size_t after = n->end + 1;
+        const std::size_t after = unitAt + 1;
         if (oneOf(word(after), {"longer", "more", "extra"}) && !oneOf(word(after + 1), {"of", "shot", "shots"}))
             return push(AskAmount::relative(seconds), i, after + 1);
         if (oneOf(word(after), {"shorter", "less", "fewer"}) && !oneOf(word(after + 1), {"of"}))
@@ -1516,7 +1544,9 @@ bool relativeLength(Clause& c, Reading& r, const Objects& o) {
         const std::size_t before = i > 0 ? i - 1 : 0;
         const std::size_t before2 = i > 1 ? i - 2 : 0;
         const bool byWord = i > 0 && word(i - 1) == "by";
-        const auto verbAt = byWord ? before2 : before;
+        // "Give it two more minutes": the verb before what it is given to.
+        const bool itWord = !byWord && i > 1 && oneOf(word(i - 1), {"it", "them"});
+        const auto verbAt = byWord || itWord ? before2 : before;
         if (i > 0 && oneOf(word(verbAt), {"cut", "trim", "shave", "chop", "lose", "remove", "take", "drop", "shorten",
                                           "reduce", "knock"})) {
             if (oneOf(word(after), {"of", "from"}) && !oneOf(word(after + 1), {"it", "the", "off"})) continue;
@@ -1524,7 +1554,8 @@ bool relativeLength(Clause& c, Reading& r, const Objects& o) {
             if (oneOf(word(to), {"off", "out"})) ++to;
             return push(AskAmount::relative(-seconds), verbAt, to);
         }
-        if (i > 0 && oneOf(word(verbAt), {"add", "extend", "lengthen", "stretch", "grow", "increase", "pad"})) {
+        if (i > 0 && oneOf(word(verbAt), {"add", "extend", "lengthen", "stretch", "grow", "increase", "pad", "give",
+                                          "put", "tack", "stick"})) {
             if (word(after) == "of" && !oneOf(word(after + 1), {"length", "time", "footage"})) continue;
             return push(AskAmount::relative(seconds), verbAt, after);
         }
