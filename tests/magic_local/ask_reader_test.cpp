@@ -190,8 +190,55 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"add two more shots", "add count 2 at the end"},
         {"add the sunset at 10 seconds", "add count 1 at 0:10 on sunset.png"},
         {"put the sunset photo at the end for 3 seconds", "add count 1 at the end on sunset.png"},
+        // Taking a sound that is no file of the project out of a clip is no ask to take
+        // the clip out: the words are named back and nothing is changed.
+        {"remove the background noise from the talk", " | unread: remove the background noise from the talk"},
+        {"take out the hiss from @beach", " | unread: take out the hiss from @beach"},
+        {"get rid of the wind noise from the traffic clip",
+         " | unread: get rid of the wind noise from the traffic clip"},
+        {"remove the echo from the talking clip and make the city warmer",
+         "look Warm film on city.mp4 | unread: remove the echo from the talking clip"},
+        {"please remove the hum from the city", " | unread: please remove the hum from the city"},
+        {"remove the sound from the beach", "gain =-60 on beach.mp4"},
+        {"remove the city clip", "remove on city.mp4"},
+        {"get rid of the beach from the edit", "remove on beach.mp4"},
+        // A file named with its extension names that file, as an @-mention does.
+        {"play short-groove-100bpm.wav over everything", "music add short-groove-100bpm.wav on the music"},
+        {"put summer-song.wav under the video", "music add summer-song.wav on the music"},
+        {"make beach.mp4 black and white", "look Mono on beach.mp4"},
+        {"remove street-traffic.mp4", "remove on street-traffic.mp4"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// A library that names its files without their extensions: the file's name typed
+// whole, extension and all, names that file and no other.
+TEST(AskReader, AFileNameTypedWithItsExtensionNamesThatFile) {
+    local_test::Edit e;
+    const auto named = [&](const char* name, const char* file, MediaKind kind, double length) {
+        MediaAsset a = planning_test::asset(name, kind, length, kind == MediaKind::video);
+        a.path = std::string("/media/") + file;
+        e.p.assets.push_back(a);
+        return a;
+    };
+    const MediaAsset beach = named("beach", "beach.mp4", MediaKind::video, 6);
+    named("city", "city.mp4", MediaKind::video, 6);
+    named("song", "song.wav", MediaKind::audio, 60);
+    named("short-groove-100bpm", "short-groove-100bpm.wav", MediaKind::audio, 30);
+    e.shot(beach, 0, 4, std::nullopt, 0, e.a1);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"play song.wav over everything", "music add song on the music"},
+        {"put Song.wav under the video", "music add song on the music"},
+        {"use short-groove-100bpm.wav as the music", "music add short-groove-100bpm on the music"},
+        {"make beach.mp4 black and white", "look Mono on beach"},
+        {"make city.mp4 warmer", "look Warm film on city"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
 TEST(AskReader, AWordInsideAnotherWordIsNeverRead) {

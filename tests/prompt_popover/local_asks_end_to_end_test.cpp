@@ -269,6 +269,18 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              EXPECT_TRUE(mentions(note, {"already horizontal"})) << "the frame is named: " << note;
              EXPECT_TRUE(mentions(note, {"teal and orange"})) << note;
          }},
+        // A file named with its extension names that file, not the other song.
+        {"play song.wav over everything", "music add song on the music",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_FALSE(songsUnder(after, song).empty()) << "the named song: " << note;
+             EXPECT_TRUE(songsUnder(after, groove).empty()) << "and not the other: " << note;
+             EXPECT_EQ(pictures(after).size(), pictures(before).size());
+         }},
+        // A sound taken out of a clip that no file of the project is: the clip stays.
+        {"remove the background noise from the talk", " | unread: remove the background noise from the talk",
+         unchanged({"background noise"})},
+        {"get rid of the hiss from the traffic clip", " | unread: get rid of the hiss from the traffic clip",
+         unchanged({"hiss"})},
         {"use the short groove song", "music add short-groove-100bpm on the music",
          [&](const Project& before, const Project& after, const std::string& note) {
              EXPECT_FALSE(songsUnder(after, groove).empty()) << "the named song: " << note;

@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "magic/core/magic_mention.h"
@@ -213,6 +214,10 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         // only with a kind noun after it, whether or not it has an extension.
         const bool plainName = std::all_of(name.begin(), name.end(), [](QChar c) { return c.isLetter(); });
         forms.push_back({name, i, plainName && ordinaryWord(name)});
+        // A library names a file without its extension; typed with it
+        // ("song.wav"), the file's own name names it as surely as a mention.
+        const QString file = QFileInfo(QString::fromStdString(assets[i].path)).fileName().toLower();
+        if (file.size() >= 3 && file != name && file.contains(u'.')) forms.push_back({file, i, false});
         const QString base = name.left(name.lastIndexOf(u'.') > 0 ? name.lastIndexOf(u'.') : name.size());
         if (base.size() < 3 || base == name) continue;
         const bool plain = std::all_of(base.begin(), base.end(), [](QChar c) { return c.isLetter(); });

@@ -1318,6 +1318,31 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
                               "don't like", "dont like", "hate", "no good", "not good", "bad", "without",
                               "no more", "minus", "don't use", "dont use", "take away", "throw out", "scrap",
                               "cut", "trash", "erase", "gone"});
+    // "Remove the background noise from the talk": what is taken out of the clip is no
+    // clip or file of the project, but a sound in it that nothing here can take out. The
+    // clip stays, and the words are named back.
+    if (out && !negated(c.w, out->begin))
+        if (const auto from = find(c, {"from", "out of"}, out->end); from && from->begin > out->end) {
+            static const std::initializer_list<std::string_view> little{
+                "the", "a", "an", "some", "any", "all", "my", "its", "this", "that", "these", "those", "of"};
+            static const std::initializer_list<std::string_view> theClip{
+                "it", "them", "everything", "clip", "clips", "shot", "shots", "footage", "part", "parts", "bit",
+                "bits", "rest", "video", "picture", "pictures", "photo", "photos", "image", "images", "scene",
+                "scenes", "take", "takes", "one", "ones", "second", "seconds", "sec", "secs", "minute", "minutes",
+                "start", "end", "beginning", "middle", "first", "last", "half"};
+            bool thing = false, clipped = false;
+            for (std::size_t i = out->end; i < from->begin; ++i) {
+                if (c.usedAt(i) || token(c.w[i]) || decimal(c.w[i]) || numberAt(c.w, i) || oneOf(c.w[i], theClip))
+                    clipped = true;
+                else if (!oneOf(c.w[i], little))
+                    thing = true;
+            }
+            if (thing && !clipped) {
+                r.out.unread.push_back(r.typed(c));
+                c.use(0, c.w.size());
+                return true;
+            }
+        }
     const auto keep = find(c, {"only", "just", "keep only", "keep just", "nothing but", "nothing else", "solely",
                                "exclusively", "keep", "use only", "only use"});
     // "I don't want the photo": politeness took "want", so the words are looked at whole.
