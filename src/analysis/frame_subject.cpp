@@ -151,15 +151,12 @@ std::optional<PictureSpot> subjectOf(const QString& path, MediaKind kind, double
             pictures.push_back(pictureOf(s.image));
     }
     if (pictures.empty()) return std::nullopt;
-    const std::size_t looked = pictures.size();
     auto seen = BlockingWork::run<std::vector<std::vector<Seen>>>([pictures = std::move(pictures)] {
         vision::PersonDetector people;
         std::vector<std::vector<Seen>> out;
         for (const QImage& p : pictures) out.push_back(seenIn(p, people));
         return out;
     }).get();
-    // A picture that could not be read shows nothing.
-    seen.resize(looked);
     return spotOf(seen);
 }
 

@@ -5,7 +5,7 @@
 
 namespace qf {
 
-void TimeLeftEstimate::start(double) {
+void TimeLeftEstimate::start() {
     progressFrom_.reset();
     samples_.clear();
     from_.reset();

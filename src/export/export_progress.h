@@ -45,7 +45,7 @@ public:
     // How far the finishing time shown moves towards each new figure.
     static constexpr double kFollow = 0.5;
 
-    void start(double now);
+    void start();
     // The progress (0 to 1) reached at `now`.
     void sample(double now, double progress);
     // Seconds left at `now`; none before the first figure.

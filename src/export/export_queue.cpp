@@ -68,7 +68,7 @@ std::optional<std::string> ExportQueue::Item::loudnessNote() const {
 ExportQueue::ExportQueue(Later later, std::function<double()> clock)
     : later_(std::move(later)), clock_(clock ? std::move(clock) : steadySeconds) {
     if (!later_) later_ = [this](double seconds, std::function<void()> work) { return qtLater(this, seconds, std::move(work)); };
-    timeLeft_.start(clock_());
+    timeLeft_.start();
     connect(&exporter_, &Exporter::progressChanged, this, [this] {
         progress_ = exporter_.progress();
         if (current()) timeLeft_.sample(clock_(), progress_);
@@ -139,7 +139,7 @@ void ExportQueue::startNext() {
             if (item.status.kind != Status::Kind::waiting) continue;
             item.status.kind = Status::Kind::running;
             progress_ = 0;
-            timeLeft_.start(clock_());
+            timeLeft_.start();
             exporter_.reset();
             holdBackgroundWork(true);
             publish();

@@ -237,7 +237,7 @@ struct Reading {
 };
 std::vector<Reading> simulate(const std::function<double(double)>& progressAt, double total) {
     TimeLeftEstimate estimate;
-    estimate.start(0);
+    estimate.start();
     std::vector<Reading> out;
     double reported = 0;
     for (double t = 0; t < total; t += 0.05) {
@@ -380,7 +380,7 @@ TEST(ExportTimeLeft, ARecordedExportOnABusyMachineReadsWithinAFifthOnceUnderWay)
         {153.03, 0.9956}};
     constexpr double kDone = 156.5;
     TimeLeftEstimate estimate;
-    estimate.start(0);
+    estimate.start();
     std::optional<double> firstAt;
     for (const auto& [at, progress] : reported) {
         estimate.sample(at, progress);
@@ -401,13 +401,13 @@ TEST(ExportTimeLeft, ARecordedExportOnABusyMachineReadsWithinAFifthOnceUnderWay)
 
 TEST(ExportTimeLeft, CountsDownBetweenSamplesAndStartsAfreshForTheNextExport) {
     TimeLeftEstimate estimate;
-    estimate.start(100);
+    estimate.start();
     for (double t = 100; t <= 110; t += 1) estimate.sample(t, (t - 100) / 50);
     ASSERT_TRUE(estimate.reading(110));
     EXPECT_NEAR(*estimate.reading(110), 40, 0.5);
     EXPECT_NEAR(*estimate.reading(113), 37, 0.5) << "no news: the reading counts down";
     EXPECT_DOUBLE_EQ(*estimate.reading(200), 0) << "never below zero";
-    estimate.start(300);
+    estimate.start();
     EXPECT_FALSE(estimate.reading(300));
     ExportQueue queue;
     EXPECT_FALSE(queue.timeLeft()) << "nothing running";
