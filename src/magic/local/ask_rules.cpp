@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include "magic/core/magic_times.h"
+#include "magic/local/local_support.h"
 #include "magic/local/local_brain.h"
 #include "magic/local/local_refusal.h"
 #include "magic/local/request_reader.h"
@@ -39,7 +40,7 @@ namespace {
 
 // ---- small helpers --------------------------------------------------------------------------
 
-bool isPicture(const Clip& c) { return c.kind == ClipKind::video || c.kind == ClipKind::image; }
+using local_support::isPicture;
 
 const std::initializer_list<std::string_view> kPolite{
     "please", "pls",   "can",  "could", "would", "will", "you",  "i",     "i'd",  "we",   "want",  "wanna",

@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "model/project.h"
+#include "magic/local/local_support.h"
 
 namespace qf::AsksRecipe {
 
 namespace {
 
-bool isPicture(const Clip& c) { return c.kind == ClipKind::video || c.kind == ClipKind::image; }
+using local_support::isPicture;
 
 bool wholeEdit(const Ask& a) { return a.target.kind == AskTarget::Kind::edit; }
 
@@ -62,10 +63,6 @@ bool forShow(const Ask& a, bool hasEdit) {
         case W::startHere: return false;
     }
     return false;
-}
-
-bool needsShow(const Asks& asks, bool hasEdit) {
-    return std::any_of(asks.asks.begin(), asks.asks.end(), [hasEdit](const Ask& a) { return forShow(a, hasEdit); });
 }
 
 LocalRecipe recipe(const Asks& asks, const Project& project) {

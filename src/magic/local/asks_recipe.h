@@ -19,8 +19,6 @@ namespace AsksRecipe {
 // Whether the show carries out this ask: on an edit, the asks about the
 // whole of it; with no edit, every ask a new cut can take.
 bool forShow(const Ask& ask, bool hasEdit);
-// Whether any ask needs the show.
-bool needsShow(const Asks& asks, bool hasEdit);
 
 // The recipe of the asks given, which are those the show carries out. A
 // length relative to the edit is worked out against the picture's length on

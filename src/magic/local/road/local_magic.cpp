@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 
 #include "analysis/scene_tag_store.h"
+#include "magic/local/local_support.h"
 #include "editor/library_upkeep.h"
 #include "magic/core/magic_mention.h"
 #include "magic/local/ask_reader.h"
@@ -52,7 +53,7 @@ std::optional<Routes>& routesOverride() {
 
 void setStatus(const char* text) { MagicState::shared().setStatus(QString::fromLatin1(text)); }
 
-bool isPicture(const Clip& c) { return c.kind == ClipKind::video || c.kind == ClipKind::image; }
+using local_support::isPicture;
 
 // What the worker read.
 struct Reading {
