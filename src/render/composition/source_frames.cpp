@@ -159,9 +159,9 @@ void SourceFrames::openAhead(double time, const DecodeSize& decodeSize, const De
         const QSize size = ahead ? sizeFor(following, [&](QSize natural) { return ahead(id, cut, natural); }, overrides_)
                                  : sizeFor(following, decodeSize, overrides_);
         // A stream reads on by itself into the same source a little further on.
-        if (auto s = streams_.find(id); s != streams_.end()) {
-            const Stream& stream = s->second;
-            if (stream.reader && stream.segment && stream.current && stream.segment->file == following.file &&
+        if (auto s = tracks_.find(id); s != tracks_.end()) {
+            const Track& stream = s->second;
+            if (stream.hasReader && stream.segment && stream.current && stream.segment->file == following.file &&
                 stream.segment->sourceTrack == following.sourceTrack && stream.size == size &&
                 av::startsAtOrBefore(*stream.current, sourceStart) &&
                 sourceStart - stream.current->pts < kLongestForwardRead)
@@ -192,11 +192,19 @@ void SourceFrames::openAhead(double time, const DecodeSize& decodeSize, const De
 }
 
 std::optional<SourceFrames::Stream> SourceFrames::takeAhead(av::TrackID id, const av::CompositionSegment& segment,
-                                                            double sourceTime, QSize size) {
-    const auto it = ahead_.find(id);
-    if (it == ahead_.end()) return std::nullopt;
-    const Ahead ahead = std::move(it->second);
-    ahead_.erase(it);
+                                                            double sourceTime, QSize size,
+                                                            std::shared_ptr<Opening>& looked) {
+    // The entry stays until the track's standing shows what became of it:
+    // an opener ahead on another track's thread meanwhile would otherwise
+    // see neither and open the same reader again.
+    Ahead ahead;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const auto it = ahead_.find(id);
+        if (it == ahead_.end()) return std::nullopt;
+        ahead = it->second;
+    }
+    looked = ahead.opening;
     Opening& opening = *ahead.opening;
     std::unique_lock<std::mutex> guard(opening.lock);
     const bool matches = ahead.file == segment.file && ahead.sourceTrack == segment.sourceTrack && ahead.size == size &&
@@ -211,35 +219,56 @@ std::optional<SourceFrames::Stream> SourceFrames::takeAhead(av::TrackID id, cons
     if (!opening.stream.reader || !opening.stream.current) return std::nullopt;
     // Reading forwards from its first frame must reach the time asked for.
     if (!av::startsAtOrBefore(*opening.stream.current, sourceTime)) return std::nullopt;
+    Stream taken = std::move(opening.stream);
+    guard.unlock();
+    std::lock_guard<std::mutex> counting(lock_);
     ++stats_.usedAhead;
-    return std::move(opening.stream);
+    return taken;
 }
 
 av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeSize& decodeSize,
                                       const DecodeSizeAt& ahead) {
-    std::lock_guard<std::mutex> guard(lock_);
     const av::CompositionTrack* track = composition_ ? composition_->track(id) : nullptr;
     if (!track) return nullptr;
     const av::CompositionSegment* segment = track->segmentAt(av::toTicks(time));
     if (!segment) return nullptr;
     const double sourceTime = segment->sourceSeconds(time);
     const QSize size = sizeFor(*segment, decodeSize, overrides_);
-    Stream& s = streams_[id];
+    Track* t = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        t = &tracks_[id];  // map nodes stay where they are
+    }
+    // Decoding and opening happen under the track's own lock only, so
+    // another track decodes meanwhile.
+    std::lock_guard<std::mutex> reading(t->reading);
+    Stream& s = t->stream;
     const bool reusable = s.reader && s.segment && s.segment->file == segment->file &&
                           s.segment->sourceTrack == segment->sourceTrack && s.size == size && s.current &&
                           av::startsAtOrBefore(*s.current, sourceTime) && sourceTime - s.current->pts < kLongestForwardRead;
+    bool opened = false;
+    std::shared_ptr<Opening> looked;
     if (!reusable) {
-        if (std::optional<Stream> ahead = takeAhead(id, *segment, sourceTime, size)) {
-            s = std::move(*ahead);
+        if (std::optional<Stream> taken = takeAhead(id, *segment, sourceTime, size, looked)) {
+            s = std::move(*taken);
         } else {
             s = open(*segment, sourceTime, size, overrides_);
-            ++stats_.openedOnRequest;
-            if (!s.reader) return nullptr;
+            opened = true;
         }
     }
     s.segment = segment;
-    const av::FramePtr frame = read(s, sourceTime);
-    openAhead(time, decodeSize, ahead);
+    const av::FramePtr frame = s.reader ? read(s, sourceTime) : nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (opened) ++stats_.openedOnRequest;
+        if (const auto a = ahead_.find(id); looked && a != ahead_.end() && a->second.opening == looked) ahead_.erase(a);
+        t->segment = s.segment;
+        t->hasReader = s.reader != nullptr;
+        t->size = s.size;
+        t->current = s.current;
+        if (s.reader) openAhead(time, decodeSize, ahead);
+    }
+    if (!s.reader) return nullptr;
     // Decoded pictures with alpha arrive straight; the picture layer holds
     // premultiplied alpha, so they are converted once, here.
     return s.alpha ? premultiplied(frame) : frame;

@@ -12,6 +12,10 @@
 // request comes near the end of a segment whose successor the current reader
 // cannot continue, the successor's reader is opened on a worker in the
 // meantime and taken over at the cut.
+//
+// Different tracks may be read at once from different threads (the two
+// sources of a dissolve decode side by side); each track's own requests
+// come one at a time, in time order, as its reader only goes forwards.
 
 #include <functional>
 #include <map>
@@ -49,7 +53,8 @@ public:
     using DecodeSizeAt = std::function<QSize(av::TrackID track, double time, QSize natural)>;
 
     // The frame of a composition track on screen at a composition time
-    // (as decoded, not turned), or null where the track has no media.
+    // (as decoded, not turned), or null where the track has no media. Safe
+    // beside a request for another track on another thread.
     // `decodeSize` may shrink opaque 8-bit frames in the decoder's own
     // conversion, so a large source is never converted at full size only to
     // be shrunk afterwards.
@@ -100,6 +105,17 @@ private:
         QSize size;
         std::shared_ptr<Opening> opening;
     };
+    // A track's stream, read by one request at a time, and what the
+    // openers ahead see of it (under `lock_`): where it stands after its
+    // latest request.
+    struct Track {
+        std::mutex reading;
+        Stream stream;
+        const av::CompositionSegment* segment = nullptr;
+        bool hasReader = false;
+        QSize size;
+        av::FramePtr current;
+    };
     av::FramePtr read(Stream& s, double sourceTime);
     // The reader, first and second frame for reading from `sourceTime` on.
     static Stream open(const av::CompositionSegment& segment, double sourceTime, QSize size,
@@ -107,15 +123,20 @@ private:
     static QSize sizeFor(const av::CompositionSegment& segment, const DecodeSize& decodeSize,
                          const av::VideoReadOverrides& overrides);
     // Starts opening the reader of each track's next piece of media when it
-    // begins soon after `time` and the track's stream cannot read on into it.
+    // begins soon after `time` and the track's stream cannot read on into
+    // it. Under `lock_`.
     void openAhead(double time, const DecodeSize& decodeSize, const DecodeSizeAt& ahead);
-    // The stream opened ahead for this segment and source time, if one was.
-    std::optional<Stream> takeAhead(av::TrackID id, const av::CompositionSegment& segment, double sourceTime, QSize size);
+    // The stream opened ahead for this segment and source time, if one was;
+    // `looked` is set to the opening looked at, which the caller lets go.
+    std::optional<Stream> takeAhead(av::TrackID id, const av::CompositionSegment& segment, double sourceTime, QSize size,
+                                    std::shared_ptr<Opening>& looked);
 
     std::shared_ptr<const av::Composition> composition_;
     av::VideoReadOverrides overrides_;
-    mutable std::mutex lock_;  // one request at a time
-    std::map<av::TrackID, Stream> streams_;
+    // Guards the maps, the stats and each track's standing; never held
+    // while a frame decodes or a reader opens.
+    mutable std::mutex lock_;
+    std::map<av::TrackID, Track> tracks_;
     std::map<av::TrackID, Ahead> ahead_;
     Stats stats_;
 };

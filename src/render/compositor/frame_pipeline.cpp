@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/worker_pool.h"
@@ -34,6 +38,81 @@ std::size_t bytesPerPixel(const av::VideoComposition* video) {
 }
 
 }  // namespace
+
+// Threads of its own on which the decode stage reads the sources of one
+// frame side by side: inside a dissolve or under a picture-in-picture each
+// frame needs a frame of two sources, and read one after the other the
+// frame takes as long as both. Dedicated threads, not the shared pool: the
+// stage waits for them, and a pool busy with the frames it holds up could
+// leave them queued.
+class FramePipeline::Lanes {
+public:
+    Lanes() = default;
+    ~Lanes() {
+        {
+            std::lock_guard hold(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    Lanes(const Lanes&) = delete;
+    Lanes& operator=(const Lanes&) = delete;
+
+    // Runs every job, the first on the calling thread and the others on
+    // lanes, and returns once all have run; then throws what the first of
+    // them that failed threw.
+    void runAll(std::vector<std::function<void()>>& jobs) {
+        if (jobs.empty()) return;
+        std::vector<std::exception_ptr> failed(jobs.size());
+        std::vector<std::function<void()>> guarded;
+        guarded.reserve(jobs.size());
+        for (std::size_t i = 0; i < jobs.size(); ++i)
+            guarded.emplace_back([&, i] {
+                try {
+                    jobs[i]();
+                } catch (...) {
+                    failed[i] = std::current_exception();
+                }
+            });
+        {
+            std::lock_guard hold(lock_);
+            while (threads_.size() < jobs.size() - 1) threads_.emplace_back([this] { work(); });
+            for (std::size_t i = 1; i < guarded.size(); ++i) queue_.push_back(&guarded[i]);
+            pending_ += guarded.size() - 1;
+        }
+        wake_.notify_all();
+        guarded.front()();
+        {
+            std::unique_lock hold(lock_);
+            done_.wait(hold, [&] { return pending_ == 0; });
+        }
+        for (const std::exception_ptr& e : failed)
+            if (e) std::rethrow_exception(e);
+    }
+
+private:
+    void work() {
+        std::unique_lock hold(lock_);
+        for (;;) {
+            wake_.wait(hold, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            std::function<void()>* job = queue_.front();
+            queue_.pop_front();
+            hold.unlock();
+            (*job)();
+            hold.lock();
+            if (--pending_ == 0) done_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    std::deque<std::function<void()>*> queue_;
+    std::size_t pending_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
 
 FramePipeline::Shape FramePipeline::shapeFor(std::size_t frameBytes, int cores, std::size_t budget) {
     cores = std::max(1, cores);
@@ -92,7 +171,7 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
     // Decoding: the source frames of exactly the layers the frame draws,
     // asked in the order composing would ask for them, so the readers see
     // the same requests as when composing asked for them itself.
-    auto decode = [sources = sources_](const Job& job) {
+    auto decode = [sources = sources_, lanes = std::make_shared<Lanes>()](const Job& job) {
         Decoded d;
         d.instruction = std::dynamic_pointer_cast<const TimelineInstruction>(
             TimelineRenderer::instruction(job.video.get(), job.time));
@@ -105,15 +184,34 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
         const SourceFrames::DecodeSizeAt ahead = [video = job.video.get()](av::TrackID track, double time, QSize natural) {
             return layerDecodeSize(video, track, time, natural);
         };
+        // The layers to read, grouped by the track they read: each track's
+        // reader takes its requests one at a time and in order, different
+        // tracks decode at once. Pictures that are not a track's (reversed
+        // and self-decoded clips) are read together, in order, as one group.
+        std::vector<std::pair<std::optional<av::TrackID>, std::vector<TimelineCompositor::DrawnLayer>>> groups;
         for (const auto& drawn : TimelineCompositor::drawnLayers(*d.instruction, at)) {
             if (!TimelineCompositor::readsDecodedFrames(*drawn.layer)) continue;
-            // Large sources come out of the decoder at the size they are drawn at.
-            const auto decodeSize = [&](QSize natural) {
-                return TimelineCompositor::decodeSize(*d.instruction, *drawn.layer, natural);
-            };
-            d.frames[static_cast<std::size_t>(drawn.index)] =
-                sources->frame(*drawn.layer, at - kFrameTimeBias, decodeSize, ahead);
+            const auto* track = std::get_if<RenderLayer::TrackSource>(&drawn.layer->source);
+            const std::optional<av::TrackID> key = track ? std::optional(track->trackID) : std::nullopt;
+            auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == key; });
+            if (group == groups.end()) group = groups.insert(groups.end(), {key, {}});
+            group->second.push_back(drawn);
         }
+        std::vector<std::function<void()>> reads;
+        reads.reserve(groups.size());
+        for (const auto& group : groups) {
+            reads.emplace_back([&, layers = &group.second] {
+                for (const auto& drawn : *layers) {
+                    // Large sources come out of the decoder at the size they are drawn at.
+                    const auto decodeSize = [&](QSize natural) {
+                        return TimelineCompositor::decodeSize(*d.instruction, *drawn.layer, natural);
+                    };
+                    d.frames[static_cast<std::size_t>(drawn.index)] =
+                        sources->frame(*drawn.layer, at - kFrameTimeBias, decodeSize, ahead);
+                }
+            });
+        }
+        lanes->runAll(reads);
         return d;
     };
     auto compose = [context = context_, spreadRows = s.spreadRows](const Job& job, Decoded&& d) -> std::optional<ComposedFrame> {

@@ -3,7 +3,8 @@
 // Frames of a built timeline made ahead of whoever shows or encodes them.
 // Each frame passes two stages: the source frames of the layers it draws are
 // decoded one frame at a time, in time order (a track's reader only goes
-// forwards), while frames already decoded are composed, several at once.
+// forwards), the frame's different sources side by side, while frames
+// already decoded are composed, several at once.
 // Answers come back in the order the frames were asked for, each exactly
 // once; a cancel drops what is in flight by generation (a seek, a new
 // picture). The frames in flight are bounded, so the memory held is too.
@@ -107,6 +108,7 @@ private:
         QSize size;
     };
     using Pipeline = OrderedPipeline<Job, Decoded, ComposedFrame>;
+    class Lanes;
 
     std::shared_ptr<const av::VideoComposition> video_;
     std::shared_ptr<RenderContext> context_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <barrier>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -115,6 +117,68 @@ TEST(SourceFrames, TheReaderAfterACutIsOpenedAheadAndTakenOver) {
     // whether or not what was opened ahead is taken.
     SourceFrames seeking(built->composition);
     for (double t : {1.0, 0.1, 2.0, 0.7, 1.6, 0.2, 2.4}) EXPECT_EQ(show(seeking, t), fresh(t)) << t;
+}
+
+// The sources of two layers drawn together (a dissolve, a picture-in-picture)
+// are read at once from two threads, one of them across a cut whose reader
+// is opened ahead meanwhile: each thread gets the frames one thread reading
+// alone gets.
+TEST(SourceFrames, TwoTracksReadAtOnceFromTwoThreadsGiveTheFramesOfOneReadingAlone) {
+    test::OpenedMedia media;
+    const MediaAsset clipMedia = media.open(MediaFixtures::shared().h264());
+    const Uuid v1 = media.project.videoTracks.get()[0].id;
+    const Uuid v2 = media.project.videoTracks.get()[1].id;
+    media.project.clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = clipMedia.id, .start = 0,
+                                       .duration = 1.2, .sourceStart = 0.5});
+    media.project.clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = clipMedia.id, .start = 1.2,
+                                       .duration = 0.8, .sourceStart = 0});
+    Clip over{.trackID = v2, .kind = ClipKind::video, .assetID = clipMedia.id, .start = 0, .duration = 1.6,
+              .sourceStart = 0.3};
+    over.transform = ClipTransform{.scale = 0.5, .x = 0.2, .y = 0.1};
+    media.project.clips.push_back(over);
+    auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(64, 36), true, false, std::nullopt, false, false);
+    ASSERT_TRUE(built);
+    const auto& layers = built->scrubInstruction->layers;
+    ASSERT_EQ(layers.size(), 3u);
+    // The layers of the base track by their span, the one over it by its transform.
+    std::vector<const RenderLayer*> base;
+    const RenderLayer* top = nullptr;
+    for (const RenderLayer& l : layers) (l.transform ? top : base.emplace_back()) = &l;
+    ASSERT_TRUE(top);
+    ASSERT_EQ(base.size(), 2u);
+    std::sort(base.begin(), base.end(), [](auto* a, auto* b) { return a->start < b->start; });
+    const auto baseAt = [&](double t) -> const RenderLayer& { return t < base[0]->end ? *base[0] : *base[1]; };
+    std::vector<double> times;
+    for (int k = 0; k < 48; ++k) times.push_back(k / 30.0);
+
+    std::vector<int> aloneBase, aloneTop;
+    {
+        SourceFrames alone(built->composition);
+        for (double t : times) aloneBase.push_back(frameIndex(alone.frame(baseAt(t), t)));
+        for (double t : times) aloneTop.push_back(frameIndex(alone.frame(*top, t)));
+    }
+    // Frame by frame, as the frame pipeline reads a frame's sources.
+    SourceFrames together(built->composition);
+    std::vector<int> gotBase, gotTop;
+    std::barrier step(2);
+    std::thread other([&] {
+        for (double t : times) {
+            step.arrive_and_wait();
+            gotTop.push_back(frameIndex(together.frame(*top, t)));
+        }
+    });
+    for (double t : times) {
+        step.arrive_and_wait();
+        gotBase.push_back(frameIndex(together.frame(baseAt(t), t)));
+    }
+    other.join();
+    EXPECT_EQ(gotBase, aloneBase);
+    EXPECT_EQ(gotTop, aloneTop);
+    // Each reader came once, the one after the cut ahead of it (or, when the
+    // pool had not started it by the cut, on request instead).
+    const SourceFrames::Stats stats = together.stats();
+    EXPECT_EQ(stats.openedOnRequest + stats.usedAhead, 3);
+    EXPECT_EQ(stats.openedAhead, 1);
 }
 
 // The layer after a cut may be drawn at another size than the one before it
