@@ -10,6 +10,8 @@
 #include "platform/av/av_internal.h"
 #include "platform/av/hdr_to_sdr.h"
 #include "platform/av/scaler_threads.h"
+#include "platform/av/yuv_halving.h"
+#include "platform/core/worker_pool.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -298,6 +300,37 @@ struct VideoReader::Impl {
         }
     }
 
+    std::shared_ptr<VideoFrame> frameFor(int width, int height, const StreamTime& time, YCbCrMatrix matrix,
+                                         TransferFunction transfer) {
+        std::shared_ptr<VideoFrame> out = VideoFrame::allocate(width, height, settings.pixelFormat);
+        out->time = time;
+        out->pts = seconds(time.ticks, stream->time_base);
+        out->color = {ColorPrimaries::unspecified, transfer, matrix};
+        if (auto* t = file->track(stream->index)) out->color.primaries = t->color.primaries;
+        return out;
+    }
+
+    FramePtr halved(const AVFrame* src, const StreamTime& time, YCbCrMatrix matrix, TransferFunction transfer) {
+        const int outW = src->width / 2, outH = src->height / 2;
+        std::shared_ptr<VideoFrame> out = frameFor(outW, outH, time, matrix, transfer);
+        YuvMatrix m;
+        switch (swsMatrix(matrix, src->height)) {
+            case SWS_CS_ITU601: m.kr = 0.299, m.kb = 0.114; break;
+            case SWS_CS_BT2020: m.kr = 0.2627, m.kb = 0.0593; break;
+            default: break;  // BT.709
+        }
+        m.fullRange = fullRange(src);
+        const std::uint8_t* planes[3] = {src->data[0], src->data[1], src->data[2]};
+        const int strides[3] = {src->linesize[0], src->linesize[1], src->linesize[2]};
+        std::uint8_t* dst = out->row(0);
+        const auto stride = static_cast<std::ptrdiff_t>(out->stride());
+        WorkerPool::shared().parallelFor(outH, 32, [&](int begin, int end) {
+            halveYuv420ToBgra(planes, strides, src->width, src->height, m, dst, stride, begin, end);
+        });
+        if (settings.colorProperties) out->color = *settings.colorProperties;
+        return out;
+    }
+
     FramePtr convert(const AVFrame* src, const StreamTime& time) {
         const int outW = settings.width > 0 ? settings.width : src->width;
         const int outH = settings.height > 0 ? settings.height : src->height;
@@ -314,6 +347,15 @@ struct VideoReader::Impl {
         const bool direct = outFormat == PixelFormat::bgra8 && !toRec709 && !pqToHlg;
         const AVPixelFormat dstFormat = direct ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA64LE;
         const YCbCrMatrix matrix = matrixOfFrame(src, trackMatrix);
+
+        // A large 4:2:0 picture read out at half its size each way (4K drawn
+        // at 1920×1080) takes the halving that averages luma and leaves
+        // chroma as it is, not the scaler's filters over every plane at full
+        // size: several times the work for a picture that looks the same.
+        if (direct && !settings.exactRounding && src->width >= kLargePicture &&
+            (src->format == AV_PIX_FMT_YUV420P || src->format == AV_PIX_FMT_YUVJ420P) && 2 * outW == src->width &&
+            2 * outH == src->height && yuv420HalvingTakes(src->width, src->height))
+            return halved(src, time, matrix, transfer);
 
         Key k{src->width, src->height, src->format, outW, outH, dstFormat, static_cast<int>(matrix), fullRange(src)};
         if (!sws || !(k == key)) {
@@ -356,11 +398,7 @@ struct VideoReader::Impl {
             }
             key = k;
         }
-        std::shared_ptr<VideoFrame> out = VideoFrame::allocate(outW, outH, outFormat);
-        out->time = time;
-        out->pts = seconds(time.ticks, stream->time_base);
-        out->color = {ColorPrimaries::unspecified, transfer, matrix};
-        if (auto* t = file->track(stream->index)) out->color.primaries = t->color.primaries;
+        std::shared_ptr<VideoFrame> out = frameFor(outW, outH, time, matrix, transfer);
 
         // Destination picture for the scaler: the pooled frame itself, or
         // the 16-bit intermediate.
