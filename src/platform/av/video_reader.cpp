@@ -148,6 +148,8 @@ struct VideoReader::Impl {
     std::vector<std::uint16_t> wide;  // 16-bit RGBA intermediate
     DecodeLowering lowering;
     FramePtrAV scratch{av_frame_alloc()};
+    FramePtrAV halfLuma;  // the halved luma of a strong shrink
+    FramePtrAV halfView;  // that luma with the decoded chroma, as the scaler's input
 
     // Positions the demuxer so that decoding yields the frame on screen at
     // `t`: the key frame at or before it, as far as the container's index
@@ -331,6 +333,49 @@ struct VideoReader::Impl {
         return out;
     }
 
+    // `src` (8-bit 4:2:0, even sizes) as 4:4:4 at half its size: its luma
+    // halved into a buffer of the reader's own, its chroma planes shared.
+    // Null when no buffer could be had.
+    const AVFrame* lumaHalved(const AVFrame* src) {
+        const int w = src->width / 2, h = src->height / 2;
+        if (!halfLuma || halfLuma->width != w || halfLuma->height != h) {
+            halfLuma.reset(av_frame_alloc());
+            if (!halfLuma) return nullptr;
+            halfLuma->format = AV_PIX_FMT_GRAY8;
+            halfLuma->width = w;
+            halfLuma->height = h;
+            if (av_frame_get_buffer(halfLuma.get(), 64) < 0) {
+                halfLuma.reset();
+                return nullptr;
+            }
+        }
+        if (!halfView) halfView.reset(av_frame_alloc());
+        if (!halfView || av_frame_make_writable(halfLuma.get()) < 0) return nullptr;
+        std::uint8_t* luma = halfLuma->data[0];
+        const int stride = halfLuma->linesize[0];
+        WorkerPool::shared().parallelFor(h, 32, [&](int begin, int end) {
+            halveLuma(src->data[0], src->linesize[0], src->width, src->height, luma, stride, begin, end);
+        });
+        AVFrame* v = halfView.get();
+        av_frame_unref(v);
+        v->format = src->format == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUVJ444P : AV_PIX_FMT_YUV444P;
+        v->width = w;
+        v->height = h;
+        v->colorspace = src->colorspace;
+        v->color_range = src->color_range;
+        v->data[0] = luma;
+        v->linesize[0] = stride;
+        for (int i = 1; i < 3; ++i) {
+            v->data[i] = src->data[i];
+            v->linesize[i] = src->linesize[i];
+        }
+        // References to every buffer the planes lie in, so the scaler takes
+        // the picture as it is instead of copying it.
+        v->buf[0] = av_buffer_ref(halfLuma->buf[0]);
+        for (int i = 0; i + 1 < AV_NUM_DATA_POINTERS && src->buf[i]; ++i) v->buf[i + 1] = av_buffer_ref(src->buf[i]);
+        return v;
+    }
+
     FramePtr convert(const AVFrame* src, const StreamTime& time) {
         const int outW = settings.width > 0 ? settings.width : src->width;
         const int outH = settings.height > 0 ? settings.height : src->height;
@@ -356,14 +401,24 @@ struct VideoReader::Impl {
             (src->format == AV_PIX_FMT_YUV420P || src->format == AV_PIX_FMT_YUVJ420P) && 2 * outW == src->width &&
             2 * outH == src->height && yuv420HalvingTakes(src->width, src->height))
             return halved(src, time, matrix, transfer);
+        // Shrunk further still (a picture-in-picture of a 4K source), its
+        // luma is halved first and it enters the scaler as 4:4:4 at half its
+        // size, its chroma planes as they are: a quarter of the luma to
+        // filter. The scaler's settings stay those of the picture as decoded.
+        const AVFrame* in = src;
+        if (direct && !settings.exactRounding && src->width >= kLargePicture &&
+            (src->format == AV_PIX_FMT_YUV420P || src->format == AV_PIX_FMT_YUVJ420P) && 2 * outW <= src->width &&
+            2 * outH <= src->height && yuv420HalvingTakes(src->width, src->height))
+            in = lumaHalved(src);
+        if (!in) return nullptr;
 
-        Key k{src->width, src->height, src->format, outW, outH, dstFormat, static_cast<int>(matrix), fullRange(src)};
+        Key k{in->width, in->height, in->format, outW, outH, dstFormat, static_cast<int>(matrix), fullRange(src)};
         if (!sws || !(k == key)) {
             sws.reset(sws_alloc_context());
             if (!sws) return nullptr;
-            av_opt_set_int(sws.get(), "srcw", src->width, 0);
-            av_opt_set_int(sws.get(), "srch", src->height, 0);
-            av_opt_set_int(sws.get(), "src_format", src->format, 0);
+            av_opt_set_int(sws.get(), "srcw", in->width, 0);
+            av_opt_set_int(sws.get(), "srch", in->height, 0);
+            av_opt_set_int(sws.get(), "src_format", in->format, 0);
             av_opt_set_int(sws.get(), "dstw", outW, 0);
             av_opt_set_int(sws.get(), "dsth", outH, 0);
             av_opt_set_int(sws.get(), "dst_format", dstFormat, 0);
@@ -418,8 +473,9 @@ struct VideoReader::Impl {
         dst->data[0] = dstData;
         dst->linesize[0] = dstLinesize;
         dst->buf[0] = av_buffer_create(dstData, static_cast<size_t>(dstLinesize) * outH, [](void*, uint8_t*) {}, nullptr, 0);
-        int rc = sws_scale_frame(sws.get(), dst, src);
+        int rc = sws_scale_frame(sws.get(), dst, in);
         av_frame_unref(dst);
+        if (in != src) av_frame_unref(halfView.get());
         if (rc < 0) return nullptr;
 
         if (toRec709) {

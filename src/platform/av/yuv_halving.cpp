@@ -101,6 +101,28 @@ __attribute__((target("avx2"))) void rowAvx2(const std::uint8_t* y0, const std::
     rowScalar(y0, y1, cb, cr, x, width, w, out);
 }
 
+// The means of sixteen 2 × 2 blocks of luma, as 16-bit values.
+__attribute__((target("avx2"))) inline __m256i blockMeans(const std::uint8_t* y0, const std::uint8_t* y1) {
+    const __m256i ones = _mm256_set1_epi8(1);
+    const __m256i top = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y0));
+    const __m256i bottom = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y1));
+    const __m256i sum = _mm256_add_epi16(_mm256_maddubs_epi16(top, ones), _mm256_maddubs_epi16(bottom, ones));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(2)), 2);
+}
+
+__attribute__((target("avx2"))) void lumaRowAvx2(const std::uint8_t* y0, const std::uint8_t* y1, int width,
+                                                 std::uint8_t* out) {
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        // Packing works within each 128-bit half: the quarters are put back in order.
+        const __m256i packed =
+            _mm256_packus_epi16(blockMeans(y0 + 2 * x, y1 + 2 * x), blockMeans(y0 + 2 * x + 32, y1 + 2 * x + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+    for (; x < width; ++x)
+        out[x] = static_cast<std::uint8_t>((y0[2 * x] + y0[2 * x + 1] + y1[2 * x] + y1[2 * x + 1] + 2) >> 2);
+}
+
 bool hasAvx2() {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2;
@@ -128,6 +150,23 @@ void halveYuv420ToBgra(const std::uint8_t* const planes[3], const int strides[3]
             rowAvx2(y0, y1, cb, cr, half, w, row);
         else
             rowScalar(y0, y1, cb, cr, 0, half, w, row);
+    }
+}
+
+void halveLuma(const std::uint8_t* luma, int stride, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
+               int firstRow, int endRow) {
+    endRow = std::min(endRow, height / 2);
+    const bool avx2 = hasAvx2();
+    for (int y = std::max(firstRow, 0); y < endRow; ++y) {
+        const std::uint8_t* y0 = luma + static_cast<std::ptrdiff_t>(2 * y) * stride;
+        const std::uint8_t* y1 = y0 + stride;
+        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * outStride;
+        if (avx2) {
+            lumaRowAvx2(y0, y1, width / 2, row);
+        } else {
+            for (int x = 0; x < width / 2; ++x)
+                row[x] = static_cast<std::uint8_t>((y0[2 * x] + y0[2 * x + 1] + y1[2 * x] + y1[2 * x + 1] + 2) >> 2);
+        }
     }
 }
 

@@ -110,3 +110,24 @@ TEST(YuvHalving, EachPixelIsItsFourLumaSamplesAndItsChromaSampleConverted) {
         EXPECT_EQ(banded, whole);
     }
 }
+
+// The luma halved alone: each sample the rounded mean of its four, at a
+// width that ends in a part block, nothing written past the row.
+TEST(YuvHalving, HalvedLumaIsTheRoundedMeanOfEachFourSamples) {
+    if (!yuv420HalvingTakes(128, 8)) GTEST_SKIP() << "the processor has no AVX2";
+    for (const int width : {128, 200}) {
+        SCOPED_TRACE(width);
+        const Planes p = makePlanes(width, 10, false);
+        const int w = width / 2, h = 5, stride = w + 8;
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(stride) * h, 0xA5);
+        halveLuma(p.data[0], p.strides[0], width, 10, out.data(), stride, 0, h);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const auto at = [&](int px, int py) { return int(p.bytes[0][static_cast<std::size_t>(py) * p.strides[0] + px]); };
+                const int mean = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1) + 2) / 4;
+                ASSERT_EQ(out[y * stride + x], mean) << x << "," << y;
+            }
+            for (int x = w; x < stride; ++x) ASSERT_EQ(out[y * stride + x], 0xA5) << y;
+        }
+    }
+}
