@@ -189,8 +189,9 @@ std::optional<Number> numberAt(const Words& w, std::size_t i) {
         n = Number{2, i + 2};
     } else if (word(i) == "a" || word(i) == "an") {
         n = Number{1, i + 1};
-    } else if (word(i) == "few" || (word(i) == "a" && word(i + 1) == "few")) {
-        n = Number{3, word(i) == "a" ? i + 2 : i + 1};
+    } else if (word(i) == "few") {
+        // "A few" is read above as "a" before another word: no amount of its own.
+        n = Number{3, i + 1};
     } else {
         const auto ten = std::find(kTens.begin(), kTens.end(), word(i));
         const auto one = std::find(kOnes.begin(), kOnes.end(), word(i));

@@ -40,7 +40,7 @@ Words wordsOf(const QString& lower);
 std::vector<QString> clauses(const QString& text);
 
 // A number in digits ("20", "1.5", "-20") or words ("two", "twenty five",
-// "a couple of", "half a", "a quarter of an", "a few"), and "plus a half"
+// "a couple of", "half a", "a quarter of an", "few"), and "plus a half"
 // after it, with the index after it.
 struct Number {
     double value = 0;
