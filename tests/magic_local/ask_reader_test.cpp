@@ -207,6 +207,41 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"put summer-song.wav under the video", "music add summer-song.wav on the music"},
         {"make beach.mp4 black and white", "look Mono on beach.mp4"},
         {"remove street-traffic.mp4", "remove on street-traffic.mp4"},
+        // The length of a named clip, or of every shot, is that clip's, never the edit's or a removal.
+        {"make the city clip 3 seconds long", "length =3 on city.mp4"},
+        {"let the photo run for 6 seconds", "length =6 on photo.png"},
+        {"make the traffic shot twice as long", "length x2 on street-traffic.mp4"},
+        {"give the beach 2 more seconds", "length +2 on beach.mp4"},
+        {"shave a second off the start of the beach", "length start -1 on beach.mp4"},
+        {"trim the last 2 seconds of @city", "length end -2 on city.mp4"},
+        {"shorten each shot to 2 seconds",
+         "length at most =2 on talk.mp4 beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
+        {"the photo should stay on screen longer, about 4 seconds", "length =4 on photo.png"},
+        {"the beach goes on too long. halve it", "length x0.5 on beach.mp4"},
+        // The order of every shot turned around, and a shot placed by a verb that is not the first word.
+        {"flip the order of the shots", "order reverse"},
+        {"put everything in reverse order", "order reverse"},
+        {"@photo should go before the beach", "order before on photo.png beach.mp4"},
+        // A shot by its number.
+        {"remove shot 2", "remove on beach.mp4"},
+        {"make clip number 4 black and white", "look Mono on street-traffic.mp4"},
+        // What is written follows the verb; over a named clip it starts with that clip.
+        {"write Welcome Home over the city clip", "title Welcome Home at 0:09"},
+        {"put the text \"Day 2\" while the beach is showing", "title Day 2 at 0:05"},
+        // The words spoken, shown as text, are captions.
+        {"put the dialogue on screen as text", "captions"},
+        {"can you show what they say at the bottom", "captions"},
+        // Something added that is no clip or file is no clip added.
+        {"add a unicorn over the beach", " | unread: add a unicorn over the beach"},
+        {"add a wipe between the shots", " | unread: add a wipe between the shots"},
+        // Music said as it is asks for the other way; "track" asked for is a song.
+        {"the song's way too loud", "music level -10 on the music"},
+        {"the music is a bit quiet", "music level +3 a bit on the music"},
+        {"the music's loud, turn it down", "music level -6 on the music"},
+        {"try another track", "music swap on the music"},
+        // What is said of a clip taken out is why it goes.
+        {"lose the beach, it is too loud", "remove on beach.mp4"},
+        {"make the beach quieter, it is too loud", "gain -6 on beach.mp4"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

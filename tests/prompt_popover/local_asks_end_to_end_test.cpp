@@ -6,7 +6,9 @@
 // it all back. The counter-rows hold a listed word inside another word, or
 // in a phrase that means something else, and must change nothing of it.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <set>
 
@@ -365,6 +367,85 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              for (const Clip& c : pictures(after))
                  if (c.kind == ClipKind::video) { EXPECT_NEAR(c.speed, c.assetID == traffic ? 0.75 : 1, 1e-9) << note; }
          }},
+        // A named clip's own length: it alone changes, and the clips after it follow on without a hole.
+        {"let the photo run for 6 seconds", "length =6 on photo",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const auto photo = of(after, asset(model, "photo.png").id);
+             ASSERT_EQ(photo.size(), 1u) << note;
+             EXPECT_NEAR(photo[0].duration, 6, 1e-6) << note;
+             for (const Clip& c : before.clips)
+                 if (c.assetID != photo[0].assetID) { EXPECT_TRUE(untouched(c, after)) << note; }
+             EXPECT_TRUE(mentions(note, {"6.0 seconds"})) << note;
+         }},
+        {"shave a second off the start of the beach", "length start -1 on beach",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const auto shot = of(after, beach, ClipKind::video);
+             ASSERT_EQ(shot.size(), 1u) << "the beach stays: " << note;
+             EXPECT_NEAR(shot[0].sourceStart, 1, 1e-6) << note;
+             EXPECT_NEAR(shot[0].duration, 3, 1e-6) << note;
+             for (const Clip& c : of(after, beach, ClipKind::audio)) EXPECT_NEAR(c.sourceStart, 1, 1e-6) << note;
+             EXPECT_NEAR(of(after, city, ClipKind::video)[0].start, shot[0].end(), 1e-6) << "no hole: " << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - 1, 1e-6) << note;
+         }},
+        {"shorten each shot to 3 seconds", "length at most =3 on talk beach city street-traffic photo",
+         [&](const Project&, const Project& after, const std::string& note) {
+             auto shots = pictures(after);
+             ASSERT_EQ(shots.size(), 5u) << "every shot stays: " << note;
+             std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+             for (std::size_t i = 0; i < shots.size(); ++i) {
+                 EXPECT_NEAR(shots[i].duration, 3, 1e-6) << note;
+                 EXPECT_NEAR(shots[i].speed, 1, 1e-9) << "trimmed, not sped up: " << note;
+                 if (i > 0) { EXPECT_NEAR(shots[i].start, shots[i - 1].end(), 1e-6) << "no hole: " << note; }
+             }
+             EXPECT_TRUE(mentions(note, {"15.0 seconds"})) << note;
+         }},
+        // Every shot the other way round.
+        {"flip the order of the shots", "order reverse",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             auto was = pictures(before), now = pictures(after);
+             const auto byStart = [](const Clip& a, const Clip& b) { return a.start < b.start; };
+             std::sort(was.begin(), was.end(), byStart);
+             std::sort(now.begin(), now.end(), byStart);
+             ASSERT_EQ(now.size(), was.size()) << note;
+             for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i].id, was[was.size() - 1 - i].id) << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+         }},
+        // What is written after the verb goes over the clip it is written on.
+        {"write Welcome Home over the city clip", "title Welcome Home at 0:09",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const auto t = texts(after);
+             ASSERT_EQ(t.size(), 1u) << note;
+             EXPECT_EQ(t[0].text.string, "Welcome Home") << note;
+             const auto shot = of(before, city, ClipKind::video);
+             EXPECT_NEAR(t[0].start, shot[0].start, 1e-6) << "over the city: " << note;
+             EXPECT_LE(t[0].end(), shot[0].end() + 1e-6) << note;
+         }},
+        // The words said, shown as text, are captions, with no title card.
+        {"put the dialogue on screen as text", "captions",
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_TRUE(after.captions) << note;
+             EXPECT_TRUE(texts(after).empty()) << note;
+         }},
+        // Something added that no clip is: nothing is put in.
+        {"add a unicorn over the beach", " | unread: add a unicorn over the beach", unchanged({"unicorn"})},
+        // What is said of a clip taken out is why it goes; nothing else is turned down.
+        {"lose the beach, it is too loud", "remove on beach",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(of(after, beach).empty()) << note;
+             for (const Clip& c : after.clips) EXPECT_EQ(c.gainDB, 0) << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - 4, 1e-6) << note;
+         }},
+        {"remove shot 2", "remove on beach",
+         [&](const Project&, const Project& after, const std::string& note) { EXPECT_TRUE(of(after, beach).empty()) << note; }},
+        // The note's lengths are the edit's after every ask, the shot taken out included.
+        {"take the city out and make the rest quicker", "remove on city; pace fast",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(of(after, city).empty()) << note;
+             EXPECT_LT(pictureEnd(after), pictureEnd(before) - 4) << note;
+             char length[32];
+             std::snprintf(length, sizeof length, "to %.1fs", pictureEnd(after));
+             EXPECT_TRUE(mentions(note, {length})) << "the length the edit now has: " << note;
+         }},
     };
 
     const auto runRows = [&](const std::vector<Row>& list) {
@@ -398,6 +479,11 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              EXPECT_TRUE(songsUnder(after, song).empty()) << note;
              EXPECT_FALSE(songsUnder(after, groove).empty()) << note;
              EXPECT_TRUE(mentions(note, {"swapped"})) << note;
+         }},
+        {"try another track", "music swap on the music",
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_TRUE(songsUnder(after, song).empty()) << note;
+             EXPECT_FALSE(songsUnder(after, groove).empty()) << note;
          }},
         {"use the other song instead", "music swap on the music",
          [&](const Project&, const Project& after, const std::string& note) {

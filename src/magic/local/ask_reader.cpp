@@ -27,6 +27,7 @@
 #include "magic/local/ask_words.h"
 #include "magic/local/local_brain.h"
 #include "magic/local/request_reader.h"
+#include "magic/local/request_text.h"
 #include "model/project.h"
 
 namespace qf::AskReader {
@@ -114,8 +115,9 @@ void findQuotes(const QString& typed, std::vector<Span>& spans, Reading& r) {
 }
 
 // A title's words without quotes: after "saying", "that says", "called" or
-// a colon that follows a title word ("opening title: Day One"), or after
-// "call it". They end where the sentence or the phrase ends.
+// a colon that follows a title word ("opening title: Day One"), after
+// "call it", or right after "write". They end where the sentence or the
+// phrase ends.
 void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QRegularExpression after(
         QStringLiteral("\\b(?:titles?|heading|caption|text|card|lower third|words|banner)\\b(?:\\s+[\\w']+){0,4}?"
@@ -123,7 +125,11 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        "reading|called|named|with the words|with the text)\\b)\\s*|\\b(?:call it|name it|titled|"
                        "entitled)\\s+|\\b(?:add|put|write|show|type)\\s+(?:the\\s+|some\\s+)?(?:words?|text)\\s+"
                        "(?!on\\b|over\\b|saying\\b|that\\b|which\\b|at\\b|to\\b|in\\b|for\\b|please\\b|across\\b|"
-                       "under\\b|with\\b|reading\\b|called\\b)"),
+                       "under\\b|with\\b|reading\\b|called\\b)|"
+                       // "Write Happy Birthday on the first shot": what is written follows the verb.
+                       "\\b(?:write|type)\\s+(?!(?:a|an|the|some|me|it|them|this|that|my|our|your|titles?|text|"
+                       "captions?|subtitles?|words?|headings?|something|anything|down|out|up|in|on|over|at|to|for|"
+                       "please)\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     static const QRegularExpression stop(
         QStringLiteral("[.,;!?\\n]|\\s+(and|then|at|on|over|in|with|before|after|as|plus|also|under|"
@@ -218,7 +224,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         // ("song.wav"), the file's own name names it as surely as a mention.
         const QString file = QFileInfo(QString::fromStdString(assets[i].path)).fileName().toLower();
         if (file.size() >= 3 && file != name && file.contains(u'.')) forms.push_back({file, i, false});
-        const QString base = name.left(name.lastIndexOf(u'.') > 0 ? name.lastIndexOf(u'.') : name.size());
+        const QString base = request_text::baseName(name);
         if (base.size() < 3 || base == name) continue;
         const bool plain = std::all_of(base.begin(), base.end(), [](QChar c) { return c.isLetter(); });
         forms.push_back({base, i, plain && ordinaryWord(base)});
@@ -245,8 +251,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     // The words of one name before a kind noun.
     std::vector<QStringList> nameWordsOf;
     for (const MediaAsset& a : assets) {
-        const QString name = QString::fromStdString(a.name);
-        nameWordsOf.push_back(nameWords(name.left(name.lastIndexOf(u'.') > 0 ? name.lastIndexOf(u'.') : name.size())));
+        nameWordsOf.push_back(nameWords(request_text::baseName(QString::fromStdString(a.name))));
     }
     // Followed by a kind noun ("the traffic shot", "short groove as the
     // song"), or pointed at ("the traffic").
@@ -303,8 +308,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         if (w.text.size() < 3 || !std::all_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isDigit(); }))
             continue;
         for (std::size_t a = 0; a < assets.size(); ++a) {
-            const QString name = QString::fromStdString(assets[a].name);
-            QString base = name.left(name.lastIndexOf(u'.') > 0 ? name.lastIndexOf(u'.') : name.size());
+            const QString base = request_text::baseName(QString::fromStdString(assets[a].name));
             static const QRegularExpression digitRun(QStringLiteral("\\d+"));
             bool hit = false;
             for (auto it = digitRun.globalMatch(base); it.hasNext() && !hit;) hit = it.next().captured() == w.text;

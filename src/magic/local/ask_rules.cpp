@@ -149,6 +149,20 @@ void addUnique(std::vector<Uuid>& list, const Uuid& id) {
     if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
 }
 
+// A shot's place said as a word: "first" 1, "opening" 1, "third" 3.
+std::optional<int> ordinal(std::string_view w) {
+    static const std::map<std::string, int, std::less<>> table{
+        {"first", 1}, {"opening", 1}, {"second", 2}, {"third", 3}, {"fourth", 4}, {"fifth", 5},
+        {"sixth", 6}, {"seventh", 7}, {"eighth", 8}, {"ninth", 9}, {"tenth", 10}};
+    if (const auto it = table.find(w); it != table.end()) return it->second;
+    return std::nullopt;
+}
+
+// A word of a time unit: "s", "seconds", "min".
+bool unitWord(std::string_view w) {
+    return oneOf(w, {"s", "sec", "secs", "second", "seconds", "m", "min", "mins", "minute", "minutes"});
+}
+
 Objects objectsOf(const Clause& c, const Reading& r) {
     Objects o;
     const Project& p = r.context.project;
@@ -210,9 +224,6 @@ Objects objectsOf(const Clause& c, const Reading& r) {
         for (const Clip& k : p.clips)
             if (isPicture(k) && !p.videoTracks.empty() && k.trackID == p.videoTracks.front().id) shots.push_back(k);
         std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
-        static const std::map<std::string, int, std::less<>> nth{
-            {"first", 1}, {"opening", 1}, {"second", 2}, {"third", 3}, {"fourth", 4}, {"fifth", 5},
-            {"sixth", 6}, {"seventh", 7}, {"eighth", 8}, {"ninth", 9}, {"tenth", 10}};
         for (std::size_t i = 0; i + 1 < c.w.size() && !shots.empty(); ++i) {
             const std::string& noun = c.w[i + 1];
             if (!oneOf(noun, {"clip", "shot", "one", "scene", "video", "photo"})) continue;
@@ -220,7 +231,7 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             // "A 20 second video": "second" after a number is a unit.
             const bool unit = c.w[i] == "second" && i > 0 &&
                               (decimal(c.w[i - 1]) || numberAt(c.w, i - 1) || oneOf(c.w[i - 1], {"a", "one", "half"}));
-            if (const auto it = nth.find(c.w[i]); it != nth.end() && !unit) n = it->second;
+            if (const auto place = ordinal(c.w[i]); place && !unit) n = place;
             if (c.w[i] == "last" || c.w[i] == "final" || c.w[i] == "closing") n = int(shots.size());
             if (c.w[i] == "second" && i + 2 < c.w.size() && c.w[i + 1] == "to" && c.w[i + 2] == "last")
                 n = int(shots.size()) - 1;
@@ -235,9 +246,26 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             o.named.push_back(k.id);
             said.push_back(c.w[i] + " " + noun);
         }
+        // "Clip 3", "shot number 2": a shot by its number, unless a number of
+        // seconds follows ("clip 3 seconds off") or it is a place for new clips.
+        for (std::size_t i = 0; i + 1 < c.w.size() && !shots.empty(); ++i) {
+            if (!oneOf(c.w[i], {"clip", "shot", "scene"})) continue;
+            std::size_t k = i + 1;
+            if (oneOf(c.w[k], {"number", "no", "#"}) && k + 1 < c.w.size()) ++k;
+            const auto d = decimal(c.w[k]);
+            if (!d || *d < 1 || *d > double(shots.size()) || std::floor(*d) != *d) continue;
+            if (k + 1 < c.w.size() && (unitWord(c.w[k + 1]) || oneOf(c.w[k + 1], {"x", "%", "times"}))) continue;
+            if ((i > 0 && oneOf(c.w[i - 1], {"after", "before", "behind"})) ||
+                (i > 1 && oneOf(c.w[i - 2], {"after", "before", "behind"})))
+                continue;
+            const Clip& k2 = shots[std::size_t(*d - 1)];
+            addUnique(o.clips, k2.id);
+            o.named.push_back(k2.id);
+            said.push_back(c.words(i, k + 1));
+        }
         // "The first and last shots", "the second and the third clip": each shot of the pair.
         const auto place = [&](const std::string& w) -> std::optional<int> {
-            if (const auto it = nth.find(w); it != nth.end()) return it->second;
+            if (const auto n = ordinal(w)) return n;
             if (oneOf(w, {"last", "final", "closing"})) return int(shots.size());
             return std::nullopt;
         };
@@ -273,8 +301,10 @@ Objects objectsOf(const Clause& c, const Reading& r) {
     }
     const QString text = QString::fromStdString(r.typed(c));
     if (const auto span = MagicTimes::span(text, p.fps)) o.span = std::pair(span->start, span->end);
-    // "The first 8 seconds", "the last 5 seconds": a span of the edit.
-    for (std::size_t i = 0; i + 2 < c.w.size() && !o.span; ++i) {
+    // "The first 8 seconds", "the last 5 seconds": a span of the edit, unless
+    // it is of a clip named ("the first second of @talk").
+    const bool clipNamed = !o.pictures.empty() || !o.clips.empty();
+    for (std::size_t i = 0; i + 2 < c.w.size() && !o.span && !clipNamed; ++i) {
         if (!oneOf(c.w[i], {"first", "last", "final", "opening"})) continue;
         const auto n = numberAt(c.w, i + 1);
         if (!n || n->end >= c.w.size() || !oneOf(c.w[n->end], {"s", "sec", "secs", "second", "seconds"})) continue;
@@ -285,7 +315,7 @@ Objects objectsOf(const Clause& c, const Reading& r) {
     }
     // "Trim 2 seconds off the end", "cut 3 seconds from the start": that
     // stretch of the edit, taken out.
-    for (std::size_t i = 0; i < c.w.size() && !o.span; ++i) {
+    for (std::size_t i = 0; i < c.w.size() && !o.span && !clipNamed; ++i) {
         const auto n = numberAt(c.w, i);
         if (!n || n->end + 2 >= c.w.size() || !oneOf(c.w[n->end], {"s", "sec", "secs", "second", "seconds"})) continue;
         std::size_t k = n->end + 1;
@@ -303,7 +333,8 @@ Objects objectsOf(const Clause& c, const Reading& r) {
                           "marked part", "in point", "out point"}, true))
         o.range = true;
     if (has(c, {"playhead", "right here", "at this point", "play head"}, true)) o.playhead = true;
-    if (has(c, {"music", "song", "soundtrack*", "tune", "backing track", "background track", "music track"}, true) ||
+    if (has(c, {"music", "song", "soundtrack*", "tune", "backing track", "background track", "music track",
+                "music's", "song's", "tune's"}, true) ||
         !o.songs.empty())
         o.music = true;
     if (const auto h = find(c, {"except", "apart from", "other than", "but not", "besides", "everything but",
@@ -399,7 +430,28 @@ AskPlace titlePlace(Clause& c, const Reading& r) {
     return AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
 }
 
+// "Show what is said as text", "put the dialogue on screen": the words
+// spoken, written on the picture, are captions. Both halves are needed, so
+// "add some text" stays a title and "cut the talking" a cut.
+std::optional<Hit> spokenAsText(const Clause& c) {
+    const auto spoken = find(c, {"what is said", "what's said", "what gets said", "what is being said",
+                                 "what's being said", "what they say", "what they're saying", "what he says",
+                                 "what he's saying", "what she says", "what she's saying", "what i say",
+                                 "what i'm saying", "what we say", "what people say", "what is spoken",
+                                 "what's spoken", "the spoken words", "spoken words", "the words spoken",
+                                 "the words they say", "the speech", "the talking", "the dialogue", "the dialog",
+                                 "the voice*", "the narration", "the conversation"},
+                             0, true);
+    if (!spoken) return std::nullopt;
+    if (!has(c, {"as text", "in text", "into text", "on screen", "on the screen", "onscreen", "written", "in writing",
+                 "as words", "typed out", "as writing", "text", "at the bottom", "along the bottom", "to read"},
+             true))
+        return std::nullopt;
+    return spoken;
+}
+
 bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
+    if (spokenAsText(c)) return false;
     // "No title", "without a title": a new cut without one; nothing to do.
     if (const auto no = find(c, {"no title", "without a title", "without title", "no text", "without text",
                                  "without any text", "no titles"})) {
@@ -454,16 +506,27 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 "call", "name", "have", "give", "overlay", "titled", "entitled", "with", "as", "big", "small",
                 "short", "nice", "simple"});
     a.place = titlePlace(c, r);
-    // "On the selected clip", "on the first shot": over that clip's start.
+    // "On the selected clip", "on the first shot", "when the city clip is
+    // on": over that clip's start.
     if (a.place->kind == AskPlace::Kind::start) {
         std::vector<Uuid> on = o.clips;
         if (on.empty() && o.selection) on = r.context.pointers.selected;
         const Project& project = r.context.project;
+        for (const Clip& k : project.clips)
+            if (isPicture(k) && k.assetID && std::find(o.pictures.begin(), o.pictures.end(), *k.assetID) != o.pictures.end())
+                on.push_back(k.id);
         std::optional<double> start;
         for (const Uuid& id : on)
             if (const auto k = project.clip(id); k && isPicture(*k)) start = start ? std::min(*start, k->start) : k->start;
         if (start && *start > 1e-6)
             a.place = AskPlace{AskPlace::Kind::time, *start, {}, "at " + MagicMention::clock(*start).toStdString()};
+        if (start) {
+            for (std::size_t i = 0; i < c.w.size(); ++i)
+                if (const auto t = token(c.w[i]); t && t->kind != Token::Kind::text) c.use(i, i + 1);
+            useAll(c, {"when", "while", "during", "is on", "is on screen", "shows", "is showing", "plays",
+                       "is playing", "comes on", "comes up", "appears", "over", "on"});
+            useWord(c, {"clip", "shot", "video", "photo", "part", "scene", "one"});
+        }
     }
     useLittle(c);
     r.out.asks.push_back(std::move(a));
@@ -473,8 +536,9 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
 // ---- captions -------------------------------------------------------------------------------
 
 bool captions(Clause& c, Reading& r, const Objects& o) {
-    const auto noun = find(c, {"caption*", "subtitle*", "closed caption*", "cc", "transcri*", "words on screen",
-                               "words on the screen"});
+    auto noun = find(c, {"caption*", "subtitle*", "closed caption*", "cc", "transcri*", "words on screen",
+                         "words on the screen"});
+    if (!noun) noun = spokenAsText(c);
     if (!noun) return false;
     Ask a = make(Ask::What::captions, c, r);
     const auto off = find(c, {"remove", "delete", "take off", "take away", "get rid of", "no", "without", "turn off",
@@ -486,7 +550,9 @@ bool captions(Clause& c, Reading& r, const Objects& o) {
     useHit(c, off);
     useHit(c, offAfter);
     useAll(c, {"turn on", "switch on", "put on", "as they talk", "as they speak", "of what's said",
-               "of what they say", "for what's said", "for the talking", "for the speech"});
+               "of what they say", "for what's said", "for the talking", "for the speech", "as text", "in text",
+               "into text", "on screen", "on the screen", "onscreen", "written", "in writing", "as words",
+               "typed out", "as writing", "at the bottom", "along the bottom", "text", "write", "display"});
     useWord(c, {"add", "put", "show", "generate", "make", "include", "give", "create", "do", "auto", "automatic",
                 "burn", "burned", "burnt", "in", "english"});
     useLittle(c);
@@ -619,13 +685,33 @@ bool inEdit(const Uuid& id, const Project& p) {
 std::vector<Clip> orderedClips(const Project& p);
 
 bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
+    // "Reverse the order of the clips", "put the shots in reverse order": every shot, the other way round.
+    if (o.named.empty() && o.songs.empty() && !o.music)
+        if (const auto h = find(c, {"reverse order", "reversed order", "opposite order", "backwards order",
+                                    "order reversed", "order backwards", "reverse the order", "flip the order",
+                                    "invert the order", "turn the order around", "swap the order", "reverse the sequence",
+                                    "flip the sequence", "invert the sequence", "sequence reversed"})) {
+            Ask a = make(Ask::What::order, c, r);
+            a.value = "reverse";
+            c.use(h->begin, h->end);
+            useAll(c, {"of the clips", "of the shots", "of the scenes", "of everything", "of them", "of it",
+                       "the clips", "the shots", "the scenes", "clips", "shots", "everything", "all"});
+            useWord(c, {"put", "play", "make", "have", "set", "in", "into", "the", "so", "they", "are", "go", "run"});
+            useLittle(c);
+            r.out.asks.push_back(std::move(a));
+            return true;
+        }
     if (o.named.empty() || !o.songs.empty()) return false;
     const Project& p = r.context.project;
     if (oneOf(verb, {"add", "insert", "include", "append", "stick", "throw", "bring"})) return false;
-    // Moving is what a verb of placing or swapping asks; a file not in the
-    // edit is added there instead ("use the sunset as the last shot").
-    if (!oneOf(verb, {"move", "put", "place", "swap", "switch", "reorder", "have", "make", "shift", "exchange",
-                      "trade", "flip", "open", "start", "end", "close", "finish", "begin", "use", "let", "set"}))
+    // Moving is what a verb of placing or swapping asks, wherever it stands
+    // ("@city should come after the talk"); a file not in the edit is added
+    // there instead ("use the sunset as the last shot").
+    const bool placing = has(c, {"come", "comes", "go", "goes", "sit", "sits", "appear", "appears", "be", "play",
+                                 "plays", "show", "shows"}, true);
+    if (!placing && !oneOf(verb, {"move", "put", "place", "swap", "switch", "reorder", "have", "make", "shift",
+                                  "exchange", "trade", "flip", "open", "start", "end", "close", "finish", "begin",
+                                  "use", "let", "set"}))
         return false;
     if (!inEdit(o.named.front(), p) && oneOf(verb, {"put", "place", "use", "have", "set", "let"})) return false;
     std::optional<std::string> kind;
@@ -673,7 +759,8 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     for (std::size_t i = 0; i < c.w.size(); ++i)
         if (token(c.w[i])) c.use(i, i + 1);
     useWord(c, {"swap", "switch", "move", "put", "place", "have", "make", "reorder", "and", "with", "shot", "shots",
-                "clip", "clips", "around", "places", "the", "order", "of"});
+                "clip", "clips", "around", "places", "the", "order", "of", "should", "come", "comes", "go", "goes",
+                "sit", "sits", "appear", "appears", "be", "right", "just", "straight", "directly", "one"});
     useLittle(c);
     r.out.asks.push_back(std::move(a));
     return true;
@@ -696,14 +783,6 @@ std::vector<Clip> orderedClips(const Project& p) {
     auto& out = first.empty() ? all : first;
     std::stable_sort(out.begin(), out.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
     return out;
-}
-
-std::optional<int> ordinal(const std::string& w) {
-    static const std::map<std::string, int, std::less<>> table{
-        {"first", 1}, {"second", 2}, {"third", 3}, {"fourth", 4}, {"fifth", 5},
-        {"sixth", 6}, {"seventh", 7}, {"eighth", 8}, {"ninth", 9}, {"tenth", 10}};
-    if (const auto it = table.find(w); it != table.end()) return it->second;
-    return std::nullopt;
 }
 
 int clipCount(const Clause& c) {
@@ -898,6 +977,26 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (!named && described) return false;
     if (!(noun || more) && !named) return false;
     if (!noun && !named && !has(c, {"more", "another", "extra"}, true)) return false;
+    // "Add a dragon over the city", "add a crossfade between the clips": what
+    // is added, the words between the verb and where it goes, is something
+    // other than a clip or a file, which no clip of the library is.
+    if (v) {
+        static const std::initializer_list<std::string_view> places{
+            "over", "on", "onto", "to", "into", "in", "at", "between", "after", "before", "under", "across", "for",
+            "from", "with", "when", "during", "behind", "beside", "near", "where", "while", "as", "so", "that"};
+        static const std::initializer_list<std::string_view> clipWords{
+            "a", "an", "the", "some", "any", "my", "this", "that", "these", "those", "one", "ones", "another", "more",
+            "extra", "other", "new", "few", "couple", "of", "and", "short", "quick", "random", "nice", "good", "little",
+            "different", "unused", "last", "first", "final", "b", "roll", "broll", "cutaway", "cutaways", "footage",
+            "back", "again", "too", "also", "it", "them", "please", "s", "sec", "secs", "second", "seconds", "long",
+            "still", "stills", "copy", "bit", "part"};
+        for (std::size_t i = v->end; i < c.w.size() && !oneOf(c.w[i], places); ++i) {
+            if (token(c.w[i]) || decimal(c.w[i]) || numberAt(c.w, i) || oneOf(c.w[i], clipWords) ||
+                find(c, kClipNouns, i, true).value_or(Hit{c.w.size(), c.w.size()}).begin == i)
+                continue;
+            return false;
+        }
+    }
     if (!std::any_of(p.clips.begin(), p.clips.end(), isPicture)) {
         // Nothing to add to: the add route says so.
         Ask a = make(Ask::What::add, c, r);
@@ -1008,6 +1107,23 @@ AskAmount levelStep(Clause& c, double sign) {
     return AskAmount::relative(6 * sign);
 }
 
+// How loud something is said to be, as it is now: "a little loud", "kinda
+// quiet", "way too loud". Loud asks for it lower, quiet for it higher.
+void stateLevel(const Clause& c, std::optional<Hit>& down, std::optional<Hit>& up) {
+    for (std::size_t i = 1; i < c.w.size(); ++i) {
+        const bool loud = oneOf(c.w[i], {"loud", "noisy", "overpowering", "deafening", "blaring"});
+        const bool quiet = oneOf(c.w[i], {"quiet", "soft", "faint", "low", "weak"});
+        if ((!loud && !quiet) || c.usedAt(i)) continue;
+        // "The music's loud": the word before ends in "'s", the "is" of its noun.
+        const bool is = c.w[i - 1].size() > 2 && c.w[i - 1].ends_with("'s");
+        if (!is && !oneOf(c.w[i - 1], {"is", "are", "too", "so", "very", "really", "pretty", "quite", "rather", "kinda",
+                                       "bit", "little", "way", "super", "seems", "feels", "sounds", "of"}))
+            continue;
+        (loud ? down : up) = Hit{i, i + 1};
+        return;
+    }
+}
+
 bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const auto songToken = [&]() -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < c.w.size(); ++i)
@@ -1019,13 +1135,22 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         return std::nullopt;
     }();
     auto noun = find(c, {"music", "song", "soundtrack*", "tune", "backing track", "background track", "music track",
-                         "track"});
+                         "track", "music's", "song's", "tune's"});
     // The music named in the clause before: "it".
     if (!noun && !songToken && o.music)
         if (const auto it = find(c, {"it", "them"})) noun = it;
-    // "Track" alone is music only with a music verb or word near it.
-    if (noun && c.w[noun->begin] == "track" && !has(c, {"music", "song", "audio", "sound"}, true) && !songToken)
-        noun.reset();
+    // "Track" alone is music only with a music word near it, or as the thing
+    // asked for ("use a different track", "try another track"), never as a
+    // place ("on a new track").
+    if (noun && c.w[noun->begin] == "track" && !has(c, {"music", "song", "audio", "sound"}, true) && !songToken) {
+        const std::size_t k = noun->begin;
+        const auto word = [&](std::size_t back) -> std::string_view { return k >= back ? std::string_view(c.w[k - back]) : ""; };
+        const bool asked = oneOf(word(1), {"different", "another", "other", "new", "better", "second", "fresh"}) ||
+                           (oneOf(word(1), {"a", "the"}) && oneOf(word(2), {"use", "play", "pick", "choose", "try",
+                                                                             "swap", "change", "replace", "switch"}));
+        const bool place = oneOf(word(2), {"on", "onto", "to", "into", "in"}) || oneOf(word(3), {"on", "onto", "to", "into", "in"});
+        if (!asked || place || o.picture()) noun.reset();
+    }
     // Cutting to the beat is about the cuts, with or without a word for the song.
     if (const auto beat = find(c, {"to the beat", "on the beat", "with the beat", "to the rhythm", "on beat",
                                    "to the tempo", "on the beats", "to the beats"});
@@ -1123,13 +1248,15 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         return finishMusic(musicAsk(MusicAsk::Op::swap));
     }
     // Its level.
-    const auto down = find(c, {"lower", "quieter", "softer", "down", "turn down", "bring down", "reduce", "less loud",
+    auto down = find(c, {"lower", "quieter", "softer", "down", "turn down", "bring down", "reduce", "less loud",
                                "too loud", "duck", "less", "decrease", "so loud", "gentler", "lower the volume",
                                "quieten", "quiet down", "tone down", "under the voice*", "under the talk*",
                                "behind the voice*", "under the speech"},
                            0);
-    const auto up = find(c, {"louder", "up", "turn up", "raise", "boost", "too quiet", "too soft", "increase",
-                             "pump up", "crank", "more", "higher"});
+    auto up = find(c, {"louder", "up", "turn up", "raise", "boost", "too quiet", "too soft", "increase",
+                       "pump up", "crank", "more", "higher"});
+    // "The music's a little loud", "the song is kinda quiet": said as it is, it is to change the other way.
+    if (!down && !up) stateLevel(c, down, up);
     if ((down || up) && !(down && up)) {
         const auto& h = down ? down : up;
         if (negated(c.w, h->begin)) return false;
@@ -1208,7 +1335,7 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
     if (o.pictures.empty() && o.clips.empty() && !o.selection) return false;
     // "The sound of the beach softer": with its sound named, soft is a level, not a look.
     const bool soundNamed = has(c, {"sound", "audio", "volume"}, true);
-    const auto down = soundNamed ? find(c, {"quieter", "turn down", "turn it down", "turn them down",
+    auto down = soundNamed ? find(c, {"quieter", "turn down", "turn it down", "turn them down",
                                             "lower the volume", "lower the sound", "volume down", "too loud",
                                             "less loud", "softer sound", "reduce the volume", "bring down", "quieten",
                                             "softer", "lower", "down", "reduce", "decrease"})
@@ -1216,8 +1343,9 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
                                             "lower the volume", "lower the sound", "volume down", "too loud",
                                             "less loud", "softer sound", "reduce the volume", "bring down",
                                             "quieten"});
-    const auto up = find(c, {"louder", "turn up", "turn it up", "turn them up", "boost", "volume up", "too quiet",
-                             "raise the volume", "more volume", "pump up"});
+    auto up = find(c, {"louder", "turn up", "turn it up", "turn them up", "boost", "volume up", "too quiet",
+                       "raise the volume", "more volume", "pump up"});
+    if (!down && !up) stateLevel(c, down, up);
     // Taking the sound out of a clip keeps its picture: "remove the audio from the traffic clip".
     const auto mute = find(c, {"mute", "silence", "no sound", "without sound", "kill the sound", "sound off",
                                "audio off", "muted", "no audio", "without audio", "remove the sound",
@@ -1284,6 +1412,118 @@ bool soundQuality(Clause& c, Reading& r, const Objects& o) {
     return true;
 }
 
+// ---- the length of named clips ----------------------------------------------------------------
+
+// "Cut the first second off @talk", "make the beach half as long", "keep the
+// photo up for 5 seconds", "trim every clip down to 3 seconds": the length of
+// the clips named (or of every shot), not of the edit. `value` "start" takes
+// the seconds off the clip's start, "at most" only ever shortens.
+bool clipLength(Clause& c, Reading& r, const Objects& o) {
+    const auto every = find(c, {"every clip", "every shot", "each clip", "each shot", "all the clips", "all the shots",
+                                "all clips", "all shots", "every scene", "each scene", "all of the clips",
+                                "all of the shots", "every video", "each video", "every single clip",
+                                "every single shot", "each of the clips", "each of the shots"},
+                            0, true);
+    const bool named = !o.pictures.empty() || !o.clips.empty() || o.selection;
+    if ((!named && !every) || o.range || o.playhead || o.except) return false;
+    // "Make a 20 second video of the beach": the length of a new cut made of it.
+    if (newCutWords(c)) return false;
+    auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? std::string_view(c.w[k]) : ""; };
+    AskTarget target = pictureTarget(o, r);
+    if (!named) {
+        target = AskTarget{};
+        target.kind = AskTarget::Kind::clips;
+        for (const Clip& k : orderedClips(r.context.project)) target.clips.push_back(k.id);
+        target.words = "every shot";
+    }
+    const bool cutting = has(c, {"cut", "trim", "shave", "chop", "lose", "remove", "take", "drop", "knock", "delete",
+                                 "shorten", "snip", "clip", "get rid of"}, true);
+    auto push = [&](AskAmount amount, std::string value, std::size_t from, std::size_t to) {
+        Ask a = make(Ask::What::length, c, r);
+        a.amount = amount;
+        a.value = std::move(value);
+        a.target = target;
+        c.use(from, to);
+        if (every) c.use(every->begin, every->end);
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
+        useAll(c, {"get rid of"});
+        useWord(c, {"make", "cut", "trim", "shave", "chop", "lose", "remove", "take", "drop", "knock", "delete",
+                    "shorten", "snip", "lengthen", "extend", "stretch", "keep", "hold", "show", "leave", "let", "play",
+                    "stay", "up", "on", "screen", "down", "it", "them", "the", "clip", "clips", "shot", "shots",
+                    "video", "photo", "picture", "part", "bit", "of", "off", "from", "to", "by", "about", "around",
+                    "roughly", "like", "just", "only", "long", "longer", "shorter", "needs", "should", "be", "is",
+                    "so", "its", "it's", "for", "last", "lasts", "a", "an", "each", "every", "all", "seconds"});
+        useLittle(c);
+        r.out.asks.push_back(std::move(a));
+        return true;
+    };
+    // The seconds at one end of the clip: "the first second", "the last 2 seconds", "3 seconds off the end".
+    for (std::size_t i = 0; i < c.w.size() && cutting; ++i) {
+        if (oneOf(c.w[i], {"first", "last", "opening", "final"})) {
+            double n = 1;
+            std::size_t u = i + 1;
+            if (const auto num = numberAt(c.w, i + 1)) {
+                n = num->value;
+                u = num->end;
+            }
+            const auto unit = unitSeconds(word(u));
+            if (!unit || c.usedAt(u)) continue;
+            return push(AskAmount::relative(-n * *unit), oneOf(c.w[i], {"first", "opening"}) ? "start" : "end", i, u + 1);
+        }
+        const auto num = numberAt(c.w, i);
+        if (!num) continue;
+        const auto unit = unitSeconds(word(num->end));
+        if (!unit) continue;
+        std::size_t k = num->end + 1;
+        if (!oneOf(word(k), {"off", "from", "of"})) continue;
+        ++k;
+        if (oneOf(word(k), {"the", "its"})) ++k;
+        if (oneOf(word(k), {"start", "beginning", "front", "head"}))
+            return push(AskAmount::relative(-num->value * *unit), "start", i, k + 1);
+        if (oneOf(word(k), {"end", "tail", "back"})) return push(AskAmount::relative(-num->value * *unit), "end", i, k + 1);
+    }
+    // Relative: "2 seconds longer", "by 3 seconds shorter", "cut 2 seconds", "add 3 more seconds".
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const auto n = numberAt(c.w, i);
+        if (!n || c.usedAt(i)) continue;
+        const std::size_t unitAt = oneOf(word(n->end), {"more", "extra", "additional"}) ? n->end + 1 : n->end;
+        const auto unit = unitSeconds(word(unitAt));
+        if (!unit) continue;
+        const double seconds = n->value * *unit;
+        const std::size_t after = unitAt + 1;
+        if (unitAt != n->end || oneOf(word(after), {"longer", "more", "extra"}))
+            return push(AskAmount::relative(seconds), "", i, after + 1);
+        if (oneOf(word(after), {"shorter", "less"})) return push(AskAmount::relative(-seconds), "", i, after + 1);
+        const bool to = i > 0 && oneOf(word(i - 1), {"to", "at", "down", "into"});
+        if (!to && has(c, {"longer", "extend*", "lengthen*", "stretch*", "add", "give"}, true))
+            return push(AskAmount::relative(seconds), "", i, after);
+        if (!to && has(c, {"shorter", "cut", "trim", "shave", "chop", "lose", "take", "knock", "shorten"}, true))
+            return push(AskAmount::relative(-seconds), "", i, after);
+        // Absolute: "to 3 seconds", "5 seconds long", "for 5 seconds", "like 5 sec"; a time
+        // that says where ("at 5 seconds", "the first 5 seconds") is none.
+        if (i > 0 && oneOf(word(i - 1), {"at", "after", "before", "from", "until", "till", "first", "last", "opening",
+                                         "final", "every", "within"}))
+            continue;
+        const bool lengthWords =
+            (i > 0 && oneOf(word(i - 1), {"for", "to", "like", "about", "around", "roughly", "just", "only", "be",
+                                          "into", "approx", "approximately", "maybe"})) ||
+            oneOf(word(after), {"long", "each", "apiece", "max", "tops"}) ||
+            has(c, {"make", "trim", "cut", "shorten", "keep", "hold", "stay", "show", "leave", "set", "extend",
+                    "stretch", "lengthen", "last", "lasts", "longer", "shorter"}, true);
+        if (!lengthWords) continue;
+        return push(AskAmount::absolute(seconds), cutsDown(c) || has(c, {"down to", "at most", "max"}, true) ? "at most" : "",
+                    i, after);
+    }
+    if (const auto h = find(c, {"half as long", "half the length", "half its length", "half the duration", "in half",
+                                "by half", "halve it", "halve the length", "halve its length"}))
+        return push(AskAmount::factor(0.5), "", h->begin, h->end);
+    if (const auto h = find(c, {"twice as long", "double the length", "double its length", "double the duration",
+                                "double it", "twice the length"}))
+        return push(AskAmount::factor(2), "", h->begin, h->end);
+    return false;
+}
+
 // ---- taking out and keeping -----------------------------------------------------------------
 
 bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
@@ -1314,7 +1554,7 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
             return true;
         }
     if (!o.picture() || o.playhead) return false;
-    const auto out = find(c, {"remove", "delete", "take out", "take it out", "take them out", "get rid of", "cut out",
+    auto out = find(c, {"remove", "delete", "take out", "take it out", "take them out", "get rid of", "cut out",
                               "cut it", "cut them", "drop", "lose", "ditch", "kill", "skip", "leave out", "exclude",
                               "don't like", "dont like", "hate", "no good", "not good", "bad", "without",
                               "no more", "minus", "don't use", "dont use", "take away", "throw out", "scrap",
@@ -1344,6 +1584,22 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
                 return true;
             }
         }
+    // "Take the city out", "cut the photo out": the verb, what it takes, then its particle.
+    std::optional<Hit> apart;
+    if (!out)
+        for (std::size_t i = 0; i < c.w.size() && !apart; ++i) {
+            if (c.usedAt(i) || !oneOf(c.w[i], {"take", "cut", "get", "pull", "chop", "throw", "leave"})) continue;
+            bool named = false;
+            for (std::size_t k = i + 1; k < std::min(c.w.size(), i + 7); ++k) {
+                named = named || (token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text);
+                if (named && !c.usedAt(k) && c.w[k] == "out") {
+                    apart = Hit{i, i + 1};
+                    c.use(k, k + 1);
+                    break;
+                }
+            }
+        }
+    if (apart) out = apart;
     const auto keep = find(c, {"only", "just", "keep only", "keep just", "nothing but", "nothing else", "solely",
                                "exclusively", "keep", "use only", "only use"});
     // "I don't want the photo": politeness took "want", so the words are looked at whole.
@@ -1789,6 +2045,7 @@ void readClause(Clause& c, Reading& r) {
     // The rules below may each read a part of the clause.
     music(c, r, o, verb);
     levels(c, r, o) || gain(c, r, o) || soundQuality(c, r, o);
+    clipLength(c, r, o);
     removeOrKeep(c, r, o, verb);
     speed(c, r, o, verb);
     soundEffects(c, r);
@@ -1807,6 +2064,8 @@ void readClause(Clause& c, Reading& r) {
                 a->target = AskTarget{};
     }
 
+    if (own.empty() && has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks"}, true))
+        for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) r.stated.push_back(i);
     if (o.picture()) r.previous = o;
     else if (!own.empty() && !pronoun) r.previous = Objects{};
     r.previousMusic = o.music && !o.picture();
@@ -1814,6 +2073,35 @@ void readClause(Clause& c, Reading& r) {
 }
 
 void finish(Reading& r) {
+    // "Get rid of the traffic clip, it's way too loud": what is said of a
+    // thing taken out is why it goes.
+    {
+        std::vector<bool> reason(r.out.asks.size(), false);
+        for (const std::size_t i : r.stated) {
+            const Ask& a = r.out.asks[i];
+            if (a.what == Ask::What::remove || a.target.kind == AskTarget::Kind::edit) continue;
+            reason[i] = std::any_of(r.out.asks.begin(), r.out.asks.end(), [&](const Ask& out) {
+                return out.what == Ask::What::remove && out.target.files == a.target.files &&
+                       out.target.clips == a.target.clips && out.target.kind == a.target.kind;
+            });
+        }
+        std::vector<Ask> kept;
+        for (std::size_t i = 0; i < r.out.asks.size(); ++i)
+            if (!reason[i]) kept.push_back(std::move(r.out.asks[i]));
+        r.out.asks = std::move(kept);
+    }
+    // One level for the music: "the music's a bit loud, turn it down" says it twice.
+    {
+        std::vector<Ask> kept;
+        for (Ask& a : r.out.asks) {
+            const bool level = a.music && a.music->op == MusicAsk::Op::level;
+            const bool again = level && std::any_of(kept.begin(), kept.end(), [&](const Ask& k) {
+                return k.music && k.music->op == MusicAsk::Op::level && (k.amount.value < 0) == (a.amount.value < 0);
+            });
+            if (!again) kept.push_back(std::move(a));
+        }
+        r.out.asks = std::move(kept);
+    }
     // "Shorter, like 12 seconds": the length says how much shorter; no other change is asked.
     if (std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) { return a.what == Ask::What::length; }))
         std::erase_if(r.out.asks, [](const Ask& a) {
@@ -1821,6 +2109,9 @@ void finish(Reading& r) {
             const Clause said(QString::fromStdString(a.words));
             return has(said, {"shorter", "trim*", "cut it down", "cut down", "tighten*", "tighter", "shorten*"}, true);
         });
+    // "The photo should stay up longer, like 5 seconds": the amount said after names how long.
+    if (std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) { return a.what == Ask::What::length; }))
+        std::erase_if(r.out.unread, [](const std::string& u) { return u.find("without knowing how long") != std::string::npos; });
     if (!r.out.asks.empty())
         for (const std::string& s : r.silent)
             if (std::find(r.out.unread.begin(), r.out.unread.end(), s) == r.out.unread.end()) r.out.unread.push_back(s);

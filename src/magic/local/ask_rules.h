@@ -51,6 +51,10 @@ struct Reading {
     // back when the request asked something else too (alone, the request
     // itself is named back).
     std::vector<std::string> silent{};
+    // The asks read from clauses that only say how something is ("it's way
+    // too loud"), by index: beside a request to take that thing out, they
+    // are the reason for it, not another ask.
+    std::vector<std::size_t> stated{};
     // The clause's words as typed, tokens written back.
     std::string typed(const ask_words::Clause& c, std::size_t from = 0, std::size_t to = std::string::npos) const;
 };

@@ -31,7 +31,8 @@ double pictureLength(const Project& project) {
 bool forShow(const Ask& a, bool hasEdit) {
     using W = Ask::What;
     switch (a.what) {
-        case W::length:
+        // The length of named clips is theirs; the show makes the whole edit a length.
+        case W::length: return wholeEdit(a);
         case W::pace:
         case W::frame:
         case W::soundEffects:
@@ -101,8 +102,11 @@ LocalRecipe recipe(const Asks& asks, const Project& project) {
             case Ask::What::levels: r.levelAudio = true; break;
             case Ask::What::soundEffects: r.soundEffects = true; break;
             case Ask::What::improve:
-                improve = true;
-                if (a.value == "beat") r.beat = true;
+                // Cutting to the beat is that one change, not a better edit in general.
+                if (a.value == "beat")
+                    r.beat = true;
+                else
+                    improve = true;
                 break;
             case Ask::What::newCut:
                 // "Make a fast cut" on an edit makes the edit over.

@@ -26,7 +26,8 @@ int rank(const Ask& a) {
         case Ask::What::order: return 3;
         case Ask::What::add:
         case Ask::What::shown: return 4;
-        case Ask::What::speed: return 5;
+        case Ask::What::speed:
+        case Ask::What::length: return 5;
         case Ask::What::ramp: return 6;
         case Ask::What::zoom: return 7;
         case Ask::What::look: return 8;
@@ -45,6 +46,7 @@ bool pointedAsk(const Ask& a) {
         case Ask::What::remove:
         case Ask::What::keep:
         case Ask::What::speed:
+        case Ask::What::length:
         case Ask::What::look:
         case Ask::What::gain:
         case Ask::What::levels:

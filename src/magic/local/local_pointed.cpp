@@ -38,6 +38,9 @@ struct Wanted {
     bool levels = false;
     std::optional<AskAmount> gain;
     std::optional<Ask::What> playhead;
+    // A length for each clip: the amount, and "start" (off its start) or "at most".
+    std::optional<AskAmount> length;
+    std::string lengthHow;
 };
 
 Wanted wanted(const std::vector<Ask>& asks) {
@@ -51,6 +54,12 @@ Wanted wanted(const std::vector<Ask>& asks) {
             case Ask::What::look: w.look = a.value; break;
             case Ask::What::levels: w.levels = true; break;
             case Ask::What::gain: w.gain = a.amount; break;
+            case Ask::What::length:
+                if (a.amount.given()) {
+                    w.length = a.amount;
+                    w.lengthHow = a.value;
+                }
+                break;
             case Ask::What::split:
             case Ask::What::endHere:
             case Ask::What::startHere: w.playhead = a.what; break;
@@ -146,6 +155,32 @@ std::string fileNoun(const std::vector<Uuid>& clips, const Project& project, boo
     return (pictures == 1 || (pictures == 0 && clips.size() == 1) ? "clip of " : "clips of ") + joined(names, ", ");
 }
 
+// "5.0 seconds", "1 second".
+std::string secondsText(double s) {
+    const std::string n = format("%.1f", s);
+    return n + (n == "1.0" ? " second" : " seconds");
+}
+
+// The new length of each picture clip the ask is about, as far as its media
+// reaches: a video clip never plays past its file, a photo lasts any length,
+// and no clip goes below one frame.
+std::map<Uuid, double> clipLengths(const std::vector<Clip>& found, const Project& project, const AskAmount& amount,
+                                   const std::string& how) {
+    std::map<Uuid, double> out;
+    const double frame = project.fps > 0 ? 1 / project.fps : 1.0 / 30;
+    for (const Clip& c : found) {
+        if (!isPicture(c)) continue;
+        double to = amount.applied(c.duration).value_or(c.duration);
+        if (how == "at most") to = std::min(c.duration, amount.value);
+        if (how == "start") to = c.duration + amount.value;
+        const double room = how == "start" ? 0 : project.tailRoom(c);
+        to = std::clamp(to, frame, c.duration + room);
+        to = snapped(to, project.fps);
+        if (std::abs(to - c.duration) > 1e-6) out.emplace(c.id, to);
+    }
+    return out;
+}
+
 Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::optional<std::string>& givenNoun,
                        const Wanted& w, const LocalPointed::Levels& levels, const Project& project) {
     std::vector<Clip> found;
@@ -171,7 +206,7 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         noun = plural(std::max(n, 1), "selected clip");
     }
 
-    if (w.takeOut && !w.speed && !w.look && !w.levels && !w.gain)
+    if (w.takeOut && !w.speed && !w.look && !w.levels && !w.gain && !w.length)
         return planned(project, {MagicEdit::remove({targets.begin(), targets.end()}, true)},
                        "Took out the " + noun + " and closed the gap.");
 
@@ -213,6 +248,49 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
                                   : "Photos have no speed to change, so the " + noun + " keep their length";
         }
     }
+    std::string lengthKept;
+    if (w.length) {
+        const auto lengths = clipLengths(found, project, *w.length, w.lengthHow);
+        std::vector<std::string> changed, kept;
+        for (const Clip& c : found) {
+            if (!isPicture(c)) continue;
+            const auto to = lengths.find(c.id);
+            if (to == lengths.end()) {
+                kept.push_back(project.name(c));
+                continue;
+            }
+            changed.push_back(w.lengthHow == "start"
+                                  ? "cut " + secondsText(c.duration - to->second) + " off the start of " +
+                                        project.name(c) + ", which now lasts " + secondsText(to->second)
+                                  : "made " + project.name(c) + " " + secondsText(to->second) + " long (it was " +
+                                        format("%.1f", c.duration) + ")");
+        }
+        if (!lengths.empty()) {
+            const std::string how = w.lengthHow;
+            edits.push_back(MagicEdit::change(lengths.begin()->first, "Clip length", [lengths, how](Project& p) {
+                Steps::clipLength(p, lengths, how == "start");
+            }));
+            // The edit's own length, which the clips that follow make up.
+            const auto end = [](const Project& p) {
+                double e = 0;
+                for (const Clip& c : p.clips)
+                    if (isPicture(c)) e = std::max(e, c.end());
+                return e;
+            };
+            Project after = project;
+            Steps::clipLength(after, lengths, how == "start");
+            std::string part = joined(changed, ", ");
+            if (std::abs(end(after) - end(project)) > 0.05)
+                part += "; the edit now lasts " + secondsText(end(after)) + " (it was " + format("%.1f", end(project)) + ")";
+            parts.push_back(part);
+        }
+        if (!kept.empty()) {
+            const bool longer = w.length->applied(1).value_or(1) > 1 && w.lengthHow != "at most" &&
+                                w.lengthHow != "start";
+            lengthKept = capitalised(joined(kept, ", ")) + (kept.size() == 1 ? " keeps its" : " keep their") +
+                         " length" + (longer ? ", as its file runs no longer" : ", already as asked") + ".";
+        }
+    }
     const auto looks = lookEdits(targets, project, w.look);
     edits.insert(edits.end(), looks.begin(), looks.end());
     const auto pictures = std::count_if(found.begin(), found.end(), [](const Clip& c) { return isPicture(c); });
@@ -244,6 +322,7 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
             already.push_back("have their sound at that level");
         }
     }
+    if (edits.empty() && !lengthKept.empty() && already.empty() && noSpeed.empty()) return Outcome::saying(lengthKept);
     if (edits.empty() && !noSpeed.empty())
         return Outcome::saying(noSpeed + "." +
                                (already.empty() ? std::string() : " They already " + joined(already, " and ") + "."));
@@ -253,6 +332,7 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         return Outcome::saying(
             std::string("Local can take out, speed up, slow down or give a look to the selected clips. ") + kMore);
     std::string said = capitalised(joined(parts, " and ")) + ".";
+    if (!lengthKept.empty()) said += " " + lengthKept;
     if (!noSpeed.empty()) said += " " + noSpeed + ".";
     if (!already.empty()) said += " They already " + joined(already, " and ") + ".";
     if (w.takeOut) said += " They stay in the edit, as the same request changes them.";
@@ -404,7 +484,8 @@ std::optional<Outcome> LocalPointed::plan(const std::vector<Ask>& asks, const Le
                                           const MagicPointers& pointers, const Project& project) {
     if (asks.empty()) return std::nullopt;
     const Wanted w = wanted(asks);
-    if (!w.takeOut && !w.keep && !w.speed && !w.look && !w.levels && !w.gain && !w.playhead) return std::nullopt;
+    if (!w.takeOut && !w.keep && !w.speed && !w.look && !w.levels && !w.gain && !w.playhead && !w.length)
+        return std::nullopt;
     const AskTarget& t = asks.front().target;
     switch (t.kind) {
         case AskTarget::Kind::playhead:

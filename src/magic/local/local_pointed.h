@@ -65,6 +65,10 @@ struct LocalPointed {
         // faster leaves no hole, one played slower covers nothing.
         static void selectionSpeed(Project& p, const std::set<Uuid>& ids, double speed);
         static void lookRemoval(Project& p, const Uuid& clip);
+        // Each clip (with the clips linked to it) to its new length, cut or
+        // lengthened at its end, or with `fromStart` cut at its start; the
+        // clips that follow on their tracks keep to them.
+        static void clipLength(Project& p, const std::map<Uuid, double>& lengths, bool fromStart);
         // Clips inside start…end (within the tolerance) on unlocked tracks.
         static std::set<Uuid> inside(const Project& p, double start, double end);
     };

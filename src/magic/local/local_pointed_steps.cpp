@@ -2,6 +2,8 @@
 // plain values when planned and reads the project as the earlier edits of
 // the same plan left it.
 
+#include <algorithm>
+
 #include "magic/local/local_pointed.h"
 #include "magic/local/local_support.h"
 
@@ -85,6 +87,40 @@ void LocalPointed::Steps::selectionSpeed(Project& p, const std::set<Uuid>& ids, 
     // Sticky edges: the clips after a faster clip close up to it, a slower
     // one pushes them on, so the edit keeps its joins.
     p.setSpeed(ids, speed, true);
+}
+
+void LocalPointed::Steps::clipLength(Project& p, const std::map<Uuid, double>& lengths, bool fromStart) {
+    // One clip at a time, earliest first, each on the project the one before
+    // left: a clip's new end carries the clips after it, which may be the
+    // next to change.
+    std::vector<std::pair<double, Uuid>> order;
+    for (const auto& [id, length] : lengths)
+        if (const auto clip = p.clip(id)) order.emplace_back(clip->start, id);
+    std::sort(order.begin(), order.end());
+    for (const auto& [start, id] : order) {
+        const auto clip = p.clip(id);
+        if (!clip || p.isLocked(clip->trackID)) continue;
+        const double length = lengths.at(id);
+        const double cut = clip->duration - length;
+        std::map<Uuid, Clip> changed;
+        for (const Uuid& with : p.linked({id})) {
+            auto c = p.clip(with);
+            if (!c || p.isLocked(c->trackID) || std::abs(c->duration - clip->duration) > 1e-6) continue;
+            if (fromStart) c->sourceStart += cut * c->speed;
+            c->duration = length;
+            changed.emplace(with, *c);
+        }
+        if (changed.empty()) continue;
+        std::map<Uuid, Clip> moved = p.carried(changed);
+        moved.insert(changed.begin(), changed.end());
+        p.clips.mutateWhere([&](const Clip& c) { return moved.contains(c.id); },
+                            [&](Clip& c) {
+                                const Clip& to = moved.at(c.id);
+                                c.start = to.start;
+                                c.duration = to.duration;
+                                c.sourceStart = to.sourceStart;
+                            });
+    }
 }
 
 void LocalPointed::Steps::lookRemoval(Project& p, const Uuid& clip) {

@@ -1,6 +1,6 @@
 // Reordering the shots of the main video track, as an order ask says: swap
 // two, put one in front of or after another, or move one to the start or
-// the end.
+// the end, or play them all in the opposite order.
 
 #include <algorithm>
 
@@ -14,20 +14,22 @@ using Outcome = LocalPointed::Outcome;
 
 namespace {
 
-enum class MoveKind { swap, inFront, after, toStart, toEnd };
+enum class MoveKind { swap, inFront, after, toStart, toEnd, reverse };
 
 }  // namespace
 
 std::optional<Outcome> LocalPointed::reorder(const Ask& ask, const Project& project) {
     const std::vector<Uuid>& ids = ask.target.named;
-    if (ids.empty()) return std::nullopt;
     std::optional<MoveKind> kind;
+    if (ask.value == "reverse") kind = MoveKind::reverse;
+    if (ids.empty() && kind != MoveKind::reverse) return std::nullopt;
     if (ask.value == "swap") kind = MoveKind::swap;
     if (ask.value == "before") kind = MoveKind::inFront;
     if (ask.value == "after") kind = MoveKind::after;
     if (ask.value == "start") kind = MoveKind::toStart;
     if (ask.value == "end") kind = MoveKind::toEnd;
-    if (!kind || (ids.size() < 2 && *kind != MoveKind::toStart && *kind != MoveKind::toEnd)) return std::nullopt;
+    if (!kind || (ids.size() < 2 && *kind != MoveKind::toStart && *kind != MoveKind::toEnd && *kind != MoveKind::reverse))
+        return std::nullopt;
 
     const auto main = mainVideoTrack(project, isPicture);
     if (!main) return std::nullopt;
@@ -45,6 +47,8 @@ std::optional<Outcome> LocalPointed::reorder(const Ask& ask, const Project& proj
             if (s.assetID == id) return s;
         return std::nullopt;
     };
+    if (*kind == MoveKind::reverse && shots.size() < 2)
+        return Outcome::saying("There's only one shot, so there's no order to turn around.");
     const auto labels = MagicMention::clipLabels(project);
     auto name = [&](const Uuid& id) -> std::string {
         if (auto a = project.asset(id)) return a->name;
@@ -52,20 +56,26 @@ std::optional<Outcome> LocalPointed::reorder(const Ask& ask, const Project& proj
             if (l.id == id) return l.name.toStdString();
         return "that clip";
     };
+    std::vector<Clip> order = shots;
+    std::string said;
+    std::optional<Clip> moving;
+    if (*kind == MoveKind::reverse) {
+        std::reverse(order.begin(), order.end());
+        said = "Put the " + std::to_string(shots.size()) + " shots in the opposite order.";
+        moving = shots.front();
+    }
     const bool pair = ids.size() >= 2;
-    for (std::size_t i = 0; i < (pair ? 2u : 1u); ++i)
+    for (std::size_t i = 0; *kind != MoveKind::reverse && i < (pair ? 2u : 1u); ++i)
         if (project.clip(ids[i]) && !shot(ids[i]))
             return Outcome::saying("Local can only move shots on the main video track, and " + name(ids[i]) +
                                    " isn't one. For that, use Claude or ChatGPT.");
-    const auto moving = shot(ids[0]);
+    if (*kind != MoveKind::reverse) moving = shot(ids[0]);
     if (!moving) return Outcome::saying(name(ids[0]) + " isn't in the edit, so there's nothing to move.");
 
-    std::vector<Clip> order = shots;
     auto without = [&](std::vector<Clip> list) {
         std::erase_if(list, [&](const Clip& c) { return c.id == moving->id; });
         return list;
     };
-    std::string said;
     if (*kind == MoveKind::toStart || *kind == MoveKind::toEnd) {
         order = without(order);
         if (*kind == MoveKind::toStart) {
@@ -75,7 +85,7 @@ std::optional<Outcome> LocalPointed::reorder(const Ask& ask, const Project& proj
             order.push_back(*moving);
             said = "Moved " + name(ids[0]) + " to the end.";
         }
-    } else {
+    } else if (*kind != MoveKind::reverse) {
         const auto target = pair ? shot(ids[1]) : std::nullopt;
         if (!target || target->id == moving->id)
             return Outcome::saying(name(ids[1]) + " isn't in the edit, so there's nothing to move it next to.");

@@ -185,8 +185,9 @@ void ImproverRun::chooseMusic() {
         }
         break;
     }
-    // Music asked for on its own goes under the shots as they are.
-    timingKept = focused && !recipe().seconds && recipe().pace == LocalRecipe::Pace::unchanged;
+    // Music asked for on its own goes under the shots as they are; cutting to
+    // the beat asks for the cuts to move.
+    timingKept = focused && !recipe().seconds && recipe().pace == LocalRecipe::Pace::unchanged && !recipe().beat;
 }
 
 void ImproverRun::layCuts() {

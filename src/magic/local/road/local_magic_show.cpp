@@ -6,6 +6,7 @@
 // done and names what was read but not done.
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "analysis/cache_files.h"
 #include "analysis/scene_tag_store.h"
@@ -23,6 +25,7 @@
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
+#include "magic/local/asks_recipe.h"
 #include "magic/local/local_captions.h"
 #include "magic/local/local_combined.h"
 #include "magic/local/local_music.h"
@@ -338,7 +341,16 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
                     guard->mutate(apply);
                 more = true;
             }
-            captionsThen(sentences({showSaid, QString::fromStdString(outcome.said)}), more);
+            // The show's "20.0s to 12.5s" names the length it left; what the
+            // handlers then took out or lengthened makes the length the edit has now.
+            QString shown = showSaid;
+            if (more) {
+                static const QRegularExpression lengths(QStringLiteral("^(\\d+\\.\\d)s to (\\d+\\.\\d)s"));
+                const double now = AsksRecipe::pictureLength(guard->project());
+                if (const auto m = lengths.match(shown); m.hasMatch() && std::abs(m.captured(2).toDouble() - now) > 0.05)
+                    shown.replace(m.capturedStart(2), m.capturedLength(2), QString::number(now, 'f', 1));
+            }
+            captionsThen(sentences({shown, QString::fromStdString(outcome.said)}), more);
         });
     });
 }
