@@ -11,14 +11,14 @@
 //    alone (wall clock and this thread's processor time), quiet and under
 //    load, beside `aubiotrack` on the same files.
 //
-//  - a second set of General-MIDI songs kept apart from the first (other
+//  - two sets of General-MIDI songs kept apart from the first (other
 //    grooves, kits, instruments, tempos and mixes), scored the same way, so
 //    that a rule fitted to the first set shows itself there;
 //
 //   bench_music [--scores [part of a name]] [--heldout] [--songs DIR]
 // --scores gives the accuracy figures alone, of the songs whose names hold
 // that text; --songs keeps the played MIDI songs in DIR and plays again only
-// those missing; --heldout plays and scores the set kept apart alone.
+// those missing; --heldout plays and scores the sets kept apart alone.
 
 #include <algorithm>
 #include <chrono>
@@ -298,9 +298,10 @@ int main(int argc, char** argv) {
     }
     QDir().mkpath(songsDir);
 
-    std::vector<Entry> midi, heldOut;
+    std::vector<Entry> midi, heldOut, secondHeldOut;
     if (!heldOutOnly && !playAll(qf::midisongs::benchSet(), only, songsDir, "midi", midi)) return 1;
     if (!playAll(qf::midisongs::heldOutSet(), only, songsDir, "held", heldOut)) return 1;
+    if (!playAll(qf::midisongs::secondHeldOutSet(), only, songsDir, "apart", secondHeldOut)) return 1;
 
     // Our own synthesiser's songs.
     std::vector<Entry> synth;
@@ -329,8 +330,9 @@ int main(int argc, char** argv) {
     double midiMinutes = 0;
     for (const Entry& e : midi) midiMinutes += e.seconds / 60;
     std::printf("BENCH music set: %zu General-MIDI songs played by fluidsynth (%s), %.1f minutes; %zu songs of our "
-                "own synthesiser; %zu General-MIDI songs held apart; 16-bit 44.1 kHz WAV\n",
-                midi.size(), qPrintable(qf::midisongs::soundFont()), midiMinutes, synth.size(), heldOut.size());
+                "own synthesiser; %zu and %zu General-MIDI songs held apart; 16-bit 44.1 kHz WAV\n",
+                midi.size(), qPrintable(qf::midisongs::soundFont()), midiMinutes, synth.size(), heldOut.size(),
+                secondHeldOut.size());
 
     // Accuracy, once: both are deterministic.
     if (!midi.empty()) score(midi, "General-MIDI songs played by fluidsynth", "music_midi", !scoresOnly);
@@ -338,6 +340,9 @@ int main(int argc, char** argv) {
     if (!heldOut.empty())
         score(heldOut, "General-MIDI songs kept apart from the set above (other grooves, kits, tempos, mixes)",
               "music_heldout", !scoresOnly);
+    if (!secondHeldOut.empty())
+        score(secondHeldOut, "A second set of General-MIDI songs kept apart from both (other off-beat basses, kits, tempos)",
+              "music_heldout2", !scoresOnly);
 
     // Stability: the same sound 20 dB quieter; our own songs also dithered afresh.
     {
@@ -348,6 +353,7 @@ int main(int argc, char** argv) {
         };
         std::vector<Entry> played = midi;
         played.insert(played.end(), heldOut.begin(), heldOut.end());
+        played.insert(played.end(), secondHeldOut.begin(), secondHeldOut.end());
         for (const Entry& e : played) {
             const auto x = qf::MediaAnalyzer::readMono(e.path, qf::music::kRate);
             if (!x) continue;
@@ -383,6 +389,7 @@ int main(int argc, char** argv) {
     std::vector<Entry> all = midi;
     all.insert(all.end(), synth.begin(), synth.end());
     all.insert(all.end(), heldOut.begin(), heldOut.end());
+    all.insert(all.end(), secondHeldOut.begin(), secondHeldOut.end());
     double minutes = 0;
     std::vector<std::vector<float>> mono;
     for (const Entry& e : all) {

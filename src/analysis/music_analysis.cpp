@@ -319,15 +319,36 @@ std::vector<int> pitchClasses(double rate) {
     return pc;
 }
 
+// A drum's boom dies away: 160 ms after a kick its low band has lost well
+// over half of what it had, where a held bass note still keeps half or
+// more. Each rise below 140 Hz counts for less the more of the band's level
+// is still there then, and for nothing where half of it is.
+constexpr double kDyingAfterSeconds = 0.16;
+constexpr double kHeldShare = 0.5;
+std::vector<float> dyingLow(const std::vector<float>& rise, const std::vector<float>& level, double f) {
+    const long n = static_cast<long>(rise.size());
+    const long after = std::lround(kDyingAfterSeconds * f);
+    std::vector<float> out(rise.size(), 0.0f);
+    for (long i = 0; i < n; ++i) {
+        // A rise split between two frames peaks in the second.
+        const float peak = std::max(level[i], i + 1 < n ? level[i + 1] : 0.0f);
+        const float later = i + after < n ? level[i + after] : 0.0f;
+        if (peak <= 0) continue;
+        out[i] = rise[i] * static_cast<float>(std::clamp(1.0 - later / peak / kHeldShare, 0.0, 1.0));
+    }
+    return out;
+}
+
 // The drum hits around the tracked beats on a grid of four points a beat:
 // the kick (the rise below 140 Hz) and the snare (the rise in the octave
 // where it is weakest, each octave over its mean, less what comes with a
-// kick), each over its mean on the grid.
+// kick), each over its mean on the grid; and the low rises that die away
+// as a drum's do (see dyingLow), over their mean.
 struct DrumGrid {
-    std::vector<float> kick, snare;  // 4 per beat
+    std::vector<float> kick, snare, dying;  // 4 per beat
 };
 DrumGrid drumGrid(const std::vector<double>& beats, double P, const std::vector<float>& low,
-                  const std::vector<std::vector<float>>& bands) {
+                  const std::vector<float>& dyingLow, const std::vector<std::vector<float>>& bands) {
     DrumGrid g;
     const long len = static_cast<long>(low.size());
     if (beats.empty() || len == 0) return g;
@@ -339,13 +360,14 @@ DrumGrid drumGrid(const std::vector<double>& beats, double P, const std::vector<
         for (long i = std::max(i0 - 1, 0L); i <= std::min(i0 + 1, len - 1); ++i) m += c[i];
         return m;
     };
-    std::vector<float> k;
+    std::vector<float> k, dk;
     std::vector<std::vector<float>> sb(bands.size());
     for (std::size_t b = 0; b < beats.size(); ++b) {
         const double span = b + 1 < beats.size() ? beats[b + 1] - beats[b] : P;
         for (int q = 0; q < 4; ++q) {
             const double at = beats[b] + span * q / 4.0;
             k.push_back(peak(low, at));
+            dk.push_back(peak(dyingLow, at));
             for (std::size_t z = 0; z < bands.size(); ++z) sb[z].push_back(peak(bands[z], at));
         }
     }
@@ -357,8 +379,10 @@ DrumGrid drumGrid(const std::vector<double>& beats, double P, const std::vector<
             for (float& x : v) x = static_cast<float>(x / mean);
     };
     norm(k);
+    norm(dk);
     for (auto& v : sb) norm(v);
     g.kick = std::move(k);
+    g.dying = std::move(dk);
     g.snare.assign(g.kick.size(), 1e9f);
     for (const auto& v : sb)
         for (std::size_t i = 0; i < v.size(); ++i) g.snare[i] = std::min(g.snare[i], v[i]);
@@ -408,6 +432,12 @@ Pulse choosePulse(const DrumGrid& g, double tempo) {
     }
     quarter /= 2;
     const double onness = onBeat + half > 0 ? (onBeat - half) / (onBeat + half) : 0;
+    // The same with only the low hits that die away: a bass line on the
+    // off-beats rises in the low band as a kick does, and where it is louder
+    // than the kicks it makes its own notes look like the beats.
+    double struckOn = 0, struckHalf = 0;
+    for (long i = 0; i < n; i += 2) (i % 4 == 0 ? struckOn : struckHalf) += g.dying[i] + g.snare[i];
+    const double struckOnness = struckOn + struckHalf > 0 ? (struckOn - struckHalf) / (struckOn + struckHalf) : 0;
     const double halfOnness = onBeat + half + quarter > 0 ? ((onBeat + half) / 2 - quarter) / ((onBeat + half) / 2 + quarter) : 0;
     auto pair = [&](int p) { return h[p] + h[p + 4]; };
     // How alike the snare is at four places, leaving out the weakest: four
@@ -437,10 +467,18 @@ Pulse choosePulse(const DrumGrid& g, double tempo) {
     const bool leansBack = evenHi >= 0.45 && evenLo <= 0.8 * evenHi;
     // The backbeat half-way between the tracked beats, or (with no backbeat
     // on them) far more of the hits there than on them: the tracked beats
-    // are off-beats.
+    // are off-beats. Where low notes that ring on (a bass line) make the
+    // tracked beats look busier than the drums do, the drums alone decide:
+    // a backbeat struck alike in both halves of the cycle, or the dying
+    // low hits and the snare almost all half-way.
     if (out == Pulse::kept) {
         const double odd = std::max(pair(1), pair(3)), even = std::max(pair(0), pair(2));
-        if ((onness < 0.25 && odd >= 0.4 && odd >= 1.5 * even) || (!leansBack && onness < -0.4)) out = Pulse::offBeats;
+        auto alikePair = [&](int p) { return std::min(h[p], h[p + 4]) >= 0.5 * std::max(h[p], h[p + 4]) ? pair(p) : 0.0; };
+        const double struckOdd = std::max(alikePair(1), alikePair(3));
+        const bool backbeatHalfWay = odd >= 0.4 && odd >= 1.5 * even &&
+                                     (onness < 0.25 || (struckOnness < 0.25 && struckOdd >= 0.4 && struckOdd >= 1.5 * even));
+        const bool hitsHalfWay = !leansBack && ((onness < -0.4 && struckOnness < 0) || struckOnness < -0.6);
+        if (backbeatHalfWay || hitsHalfWay) out = Pulse::offBeats;
     }
     // No backbeat, but hits half-way as strong as at the beats and the
     // quarter points quiet (a ride on every beat of a fast swing, counted at
@@ -492,7 +530,7 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
     std::vector<int> octaveOf(music::kFrame / 2, -1);
     for (int o = 0; o < 5; ++o)
         for (int k = octaveEdges[o]; k < octaveEdges[o + 1]; ++k) octaveOf[k] = o;
-    std::vector<float> kickRise(F, 0.0f);
+    std::vector<float> kickRise(F, 0.0f), lowLevel(F, 0.0f);
     std::vector<std::vector<float>> octaveRise(5, std::vector<float>(F, 0.0f));
     std::vector<float> full(F), bass(F), chroma(static_cast<std::size_t>(F) * 12, 0.0f);
     {
@@ -514,6 +552,7 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
                 const float d = i == 0 ? 0.0f : v - prev[k];
                 prev[k] = v;
                 const float plain = gain * mag[k];
+                if (k <= kickTop) lowLevel[i] += plain;
                 if (const float up = i == 0 ? 0.0f : plain - prevPlain[k]; up > 0) {
                     if (k <= kickTop) kickRise[i] += up;
                     if (octaveOf[k] >= 0) octaveRise[static_cast<std::size_t>(octaveOf[k])][i] += up;
@@ -611,10 +650,11 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
     // pulse moved onto its off-beats is looked at once more: there it may
     // show itself twice too slow.
     const std::vector<float> kicks = music::detrend(kickRise, f);
+    const std::vector<float> dying = music::detrend(dyingLow(kickRise, lowLevel, f), f);
     std::vector<std::vector<float>> octaves;
     for (const auto& v : octaveRise) octaves.push_back(music::detrend(v, f));
     for (int look = 0; look < 2 && track.frames.size() >= 2; ++look) {
-        const Pulse pulse = choosePulse(drumGrid(track.frames, P, kicks, octaves), f * 60 / P);
+        const Pulse pulse = choosePulse(drumGrid(track.frames, P, kicks, dying, octaves), f * 60 / P);
         if (pulse == Pulse::kept) break;
         // Tracked again from the first beat that locked onto an onset: in a
         // quiet intro the beats only count on, and may have drifted.
@@ -764,7 +804,7 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
     // is taken at the four places of the bar as a share of its mean, so
     // neither the song's level nor how loud the drums sit in the mix moves
     // the choice; bars are four beats long.
-    const DrumGrid drums = drumGrid(beatFrames, P, kicks, octaves);
+    const DrumGrid drums = drumGrid(beatFrames, P, kicks, dying, octaves);
     // The mean of a cue at each of the four places from phase j, over its mean.
     auto profile = [&](auto value, int j, double floor = 0) {
         std::array<double, 4> at{0, 0, 0, 0};

@@ -977,3 +977,72 @@ std::vector<Song> heldOutSet() {
 }
 
 }  // namespace qf::midisongs
+
+namespace qf::midisongs {
+
+std::vector<Song> secondHeldOutSet() {
+    std::vector<Song> set;
+    using Bass = Groove::Bass;
+    auto add = [&](const char* name, Style style, double bpm, Groove g, auto&& edit) {
+        Song s;
+        s.name = name;
+        s.style = style;
+        s.bpm = bpm;
+        s.seed = static_cast<unsigned>(9001 + set.size() * 71);
+        s.bars = std::max(8, static_cast<int>(45.0 / (60.0 / bpm * beatsPerBar(style))));
+        s.humanizeMs = 2 + (s.seed % 9);
+        s.gain = 0.15 + 0.06 * (s.seed % 9);
+        s.reverb = s.seed % 5 != 2;
+        s.swing = 0;
+        s.groove = std::move(g);
+        edit(s);
+        set.push_back(s);
+    };
+    constexpr int stick = 37, snare = 38, clap = 39, hat = 42, openHat = 46, ride = 51, shaker = 70, tambourine = 54;
+    add("ska 160, picked bass on the off-beats", Style::reggae, 160,
+        Groove{{0, 8}, {4, 12}, snare, {}, hat, 2, false, false, Bass::offBeats, false},
+        [](Song& s) { s.kit = 0; s.bassProgram = 34; s.chordProgram = 27; });
+    add("house 126, synth bass on the off-beats, drums 4 dB down", Style::edm, 126,
+        Groove{{0, 4, 8, 12}, {4, 12}, clap, {}, hat, 2, false, false, Bass::offBeats, false},
+        [](Song& s) { s.kit = 24; s.bassProgram = 39; s.drumsDb = -4; });
+    add("afro-pop 104, slap bass off the beat", Style::funk, 104,
+        Groove{{0, 10}, {4, 12}, clap, {}, shaker, 1, false, false, Bass::offBeats, false},
+        [](Song& s) { s.kit = 8; s.bassProgram = 36; s.chordProgram = 4; });
+    add("garage 130, 808, off-beat bass, drums 6 dB down", Style::edm, 130,
+        Groove{{0, 10}, {4, 12}, clap, {}, hat, 1, false, false, Bass::offBeats, false},
+        [](Song& s) { s.kit = 25; s.bassProgram = 38; s.drumsDb = -6; });
+    add("afrobeat 116, side stick, off-beat bass, drums 6 dB down", Style::funk, 116,
+        Groove{{0, 6, 12}, {4, 12}, stick, {}, shaker, 1, false, false, Bass::offBeats, false},
+        [](Song& s) { s.kit = 16; s.bassProgram = 33; s.drumsDb = -6; });
+    add("rock 112, eighth bass, room kit", Style::rock, 112,
+        Groove{{0, 8}, {4, 12}, snare, {}, hat, 2, false, false, Bass::eighths, false}, [](Song& s) { s.kit = 8; });
+    add("pop 118, brush kit", Style::pop, 118,
+        Groove{{0, 8}, {4, 12}, snare, {}, hat, 2, false, false, Bass::roots, false},
+        [](Song& s) { s.kit = 40; s.chordProgram = 5; });
+    add("hip-hop 94, 808, sixteenth hats", Style::hiphop, 94,
+        Groove{{0, 3, 10}, {4, 12}, snare, {}, hat, 1, false, false, Bass::roots, false}, [](Song& s) { s.kit = 25; });
+    add("slow ballad 62, clap", Style::pop, 62,
+        Groove{{0, 8}, {4, 12}, clap, {}, hat, 2, false, false, Bass::roots, false},
+        [](Song& s) { s.kit = 0; s.chordProgram = 0; s.chordBeats = 4; });
+    add("disco 120, open hats", Style::disco, 120,
+        Groove{{0, 4, 8, 12}, {4, 12}, snare, {}, openHat, 2, false, false, Bass::eighths, false},
+        [](Song& s) { s.kit = 0; });
+    add("one drop 80, rim on 3", Style::reggae, 80,
+        Groove{{8}, {8}, stick, {}, hat, 2, false, false, Bass::roots, false}, [](Song& s) { s.kit = 0; });
+    add("two-step drum and bass 172", Style::dnb, 172,
+        Groove{{0, 10}, {4, 12}, snare, {}, hat, 2, false, false, Bass::style, false}, [](Song& s) { s.kit = 24; });
+    add("funk 100, power kit, ghost notes", Style::funk, 100,
+        Groove{{0, 6, 10}, {4, 12}, snare, {3, 9, 14}, hat, 1, false, false, Bass::style, false},
+        [](Song& s) { s.kit = 16; });
+    add("new wave 140, kick on every beat", Style::pop, 140,
+        Groove{{0, 4, 8, 12}, {4, 12}, snare, {}, hat, 2, false, false, Bass::eighths, false},
+        [](Song& s) { s.kit = 0; s.chordProgram = 29; });
+    add("jazz waltz 120, brushes", Style::waltz, 120,
+        Groove{{0}, {4, 8}, snare, {}, ride, 2, false, false, Bass::style, false}, [](Song& s) { s.kit = 40; });
+    add("motown 112, tambourine", Style::pop, 112,
+        Groove{{0, 8, 11}, {4, 12}, snare, {}, tambourine, 4, false, false, Bass::roots, false},
+        [](Song& s) { s.kit = 0; s.chordProgram = 16; });
+    return set;
+}
+
+}  // namespace qf::midisongs

@@ -104,4 +104,8 @@ std::vector<Song> benchSet();
 // tempos and mixes, to tell a rule that holds from one fitted to benchSet.
 std::vector<Song> heldOutSet();
 
+// A second set kept apart from both, with other off-beat bass lines, kits,
+// bass instruments and tempos, for rules first checked on heldOutSet.
+std::vector<Song> secondHeldOutSet();
+
 }  // namespace qf::midisongs

@@ -102,6 +102,23 @@ TEST(MusicAnalysisOfPlayedMidi, BeatsTempoAndBarStartsOfDrumPatterns) {
              s.kit = 16;
              s.groove = midisongs::Groove{{0, 8, 10}, {4, 12}, 38, {}, 42, 2, true, true, midisongs::Groove::Bass::eighths, false};
          })},
+        // A bass note on every off-beat, louder in the low band than the
+        // kicks: a held synth bass over four on the floor with the drums
+        // down in the mix, and a plucked bass, which dies away nearly as a
+        // drum does, over a kick on 1 and the and of 2 with a side stick on
+        // 2 and 4. The beats on the kicks, not on the bass notes.
+        {"held synth bass on the off-beats", with(song(Style::edm, 124, 34, 12), [](Song& s) {
+             s.kit = 0;
+             s.bassProgram = 87;
+             s.drumsDb = -8;
+             s.groove = midisongs::Groove{{0, 4, 8, 12}, {4, 12}, 39, {}, 42, 2, false, false, midisongs::Groove::Bass::offBeats, false};
+         })},
+        {"plucked bass on the off-beats", with(song(Style::funk, 108, 35, 12), [](Song& s) {
+             s.kit = 16;
+             s.bassProgram = 33;
+             s.drumsDb = -6;
+             s.groove = midisongs::Groove{{0, 6}, {4, 12}, 37, {}, 70, 1, false, false, midisongs::Groove::Bass::offBeats, false};
+         })},
     };
     test::TempDir dir;
     int index = 0;
