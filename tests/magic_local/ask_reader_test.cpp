@@ -218,6 +218,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
          "length at most =2 on talk.mp4 beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
         {"the photo should stay on screen longer, about 4 seconds", "length =4 on photo.png"},
         {"the beach goes on too long. halve it", "length x0.5 on beach.mp4"},
+        {"make the city 2 seconds and the whole edit 25 seconds", "length =2 on city.mp4; length =25"},
+        {"the city clip is hissy, could you tidy up the sound", " | unread: tidy up the sound"},
+        {"the city clip is noisy, can you clean the sound up", "gain -6 on city.mp4 | unread: clean the sound up"},
         // The order of every shot turned around, and a shot placed by a verb that is not the first word.
         {"flip the order of the shots", "order reverse"},
         {"put everything in reverse order", "order reverse"},
@@ -239,9 +242,18 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"the music is a bit quiet", "music level +3 a bit on the music"},
         {"the music's loud, turn it down", "music level -6 on the music"},
         {"try another track", "music swap on the music"},
+        // The voices are whichever clips talk, known when the plan is made.
+        {"make the talking louder", "gain voices +6"},
+        {"turn the voices down a little", "gain voices -3 a bit"},
+        // A song named under some of the clips lies under those, and the clips said after them.
+        {"lay the groove track under the city and the next clip",
+         "music add short-groove-100bpm.wav on the music from 9 to 17"},
+        {"put summer-song.wav behind the beach", "music add summer-song.wav on the music from 5 to 9"},
         // What is said of a clip taken out is why it goes.
         {"lose the beach, it is too loud", "remove on beach.mp4"},
         {"make the beach quieter, it is too loud", "gain -6 on beach.mp4"},
+        // A pace said as it is, beside the pace asked for, is its reason.
+        {"it drags a bit, make it quicker", "pace fast"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

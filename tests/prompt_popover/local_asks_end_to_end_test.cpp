@@ -437,6 +437,28 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          }},
         {"remove shot 2", "remove on beach",
          [&](const Project&, const Project& after, const std::string& note) { EXPECT_TRUE(of(after, beach).empty()) << note; }},
+        // The voices: the clip in which words were heard is turned up, no other.
+        {"make the talking louder", "gain voices +6",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : of(after, talk, ClipKind::audio)) EXPECT_NEAR(c.gainDB, 6, 1e-9) << note;
+             for (const Clip& c : before.clips)
+                 if (c.assetID != talk) { EXPECT_TRUE(untouched(c, after)) << note; }
+         }},
+        // A named song under some clips lies from the first to the end of the last said.
+        {"put the short groove song under the beach and the next clip",
+         "music add short-groove-100bpm on the music from 5 to 13",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const auto laid = songsUnder(after, groove);
+             ASSERT_FALSE(laid.empty()) << note;
+             double first = 1e9, last = 0;
+             for (const Clip& c : laid) {
+                 first = std::min(first, c.start);
+                 last = std::max(last, c.end());
+             }
+             EXPECT_NEAR(first, 5, 1e-6) << note;
+             EXPECT_NEAR(last, 13, 1e-6) << note;
+             EXPECT_EQ(pictures(after).size(), pictures(before).size()) << "no clip added: " << note;
+         }},
         // The note's lengths are the edit's after every ask, the shot taken out included.
         {"take the city out and make the rest quicker", "remove on city; pace fast",
          [&](const Project& before, const Project& after, const std::string& note) {

@@ -350,12 +350,34 @@ bool onlyNames(const Clause& c, std::size_t from = 0) {
     return named;
 }
 
+// A piece that only says more clips: "two more clips", "the next 2", "the rest".
+bool moreClips(const Clause& c) {
+    bool more = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (numberAt(c.w, i) || oneOf(c.w[i], {"the", "a", "more", "next", "following", "other", "clips", "clip",
+                                                "shots", "shot", "after", "it", "that", "them", "too"}))
+            more = more || oneOf(c.w[i], {"more", "next", "following"});
+        else if (oneOf(c.w[i], {"rest", "end"}))
+            more = true;
+        else
+            return false;
+    }
+    return more;
+}
+
 std::vector<Clause> clausesOf(const QString& text) {
     std::vector<Clause> out;
     for (const QString& piece : ask_words::clauses(text)) {
         Clause c(piece);
         if (c.w.empty()) continue;
         if (!out.empty() && onlyNames(c)) {
+            out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
+            continue;
+        }
+        // "Under the beach and two more clips", "over the city and the rest":
+        // more of the clips something goes under or over.
+        if (!out.empty() && moreClips(c) &&
+            has(out.back(), {"under", "over", "behind", "beneath", "underneath", "during", "across", "below"}, true)) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
             continue;
         }
@@ -488,7 +510,14 @@ std::string describe(const Asks& asks, const Project& project) {
             case AskTarget::Kind::selection: out += " on the selection"; break;
             case AskTarget::Kind::range: out += " on the range"; break;
             case AskTarget::Kind::playhead: out += " at the playhead"; break;
-            case AskTarget::Kind::music: out += " on the music"; break;
+            case AskTarget::Kind::music:
+                out += " on the music";
+                if (t.span) {
+                    char buffer[64];
+                    std::snprintf(buffer, sizeof buffer, " from %g to %g", t.span->first, t.span->second);
+                    out += buffer;
+                }
+                break;
             case AskTarget::Kind::titles: out += " on the titles"; break;
             case AskTarget::Kind::captions: out += " on the captions"; break;
         }

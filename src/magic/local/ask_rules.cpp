@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include <QRegularExpression>
@@ -941,6 +942,57 @@ bool timeAmount(const Clause& c) {
     return false;
 }
 
+// Where a song named goes when a clip is named after "under", "over" or
+// "behind" it: from the first clip named to the end of the last, and the
+// clips said after it ("and two more clips", "and the next 2", "to the end").
+std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Reading& r, const Objects& o) {
+    if (o.songs.empty() || (o.pictures.empty() && o.clips.empty())) return std::nullopt;
+    std::optional<std::size_t> first;
+    for (std::size_t i = 1; i < c.w.size() && !first; ++i) {
+        const auto t = token(c.w[i]);
+        if (!t || t->kind == Token::Kind::text) continue;
+        const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+        const auto a = r.context.project.asset(id);
+        if (a && a->kind == MediaKind::audio) continue;
+        std::size_t k = i - 1;
+        while (k > 0 && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) --k;
+        if (oneOf(c.w[k], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below"})) first = i;
+    }
+    if (!first) return std::nullopt;
+    const std::vector<Clip> shots = orderedClips(r.context.project);
+    std::optional<std::size_t> from, to;
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const Clip& k = shots[i];
+        const bool named = std::find(o.clips.begin(), o.clips.end(), k.id) != o.clips.end() ||
+                           (k.assetID && std::find(o.pictures.begin(), o.pictures.end(), *k.assetID) != o.pictures.end());
+        if (!named) continue;
+        if (!from) from = i;
+        to = i;
+    }
+    if (!from) return std::nullopt;
+    for (std::size_t i = *first; i < c.w.size(); ++i) {
+        if (oneOf(c.w[i], {"rest", "end"}) && i > 0 && oneOf(c.w[i - 1], {"the"})) {
+            to = shots.size() - 1;
+            break;
+        }
+        // "The next clip", "the one after": one more.
+        if ((oneOf(c.w[i], {"next", "following"}) && i + 1 < c.w.size() &&
+             oneOf(c.w[i + 1], {"clip", "shot", "one", "scene", "video"})) ||
+            (c.w[i] == "one" && i + 1 < c.w.size() && c.w[i + 1] == "after")) {
+            to = std::min(shots.size() - 1, *to + 1);
+            break;
+        }
+        const auto n = numberAt(c.w, i);
+        if (!n || n->value < 1 || std::floor(n->value) != n->value) continue;
+        const bool after = (n->end < c.w.size() && oneOf(c.w[n->end], {"more", "next", "after", "following", "other"})) ||
+                           (i > 0 && oneOf(c.w[i - 1], {"next", "following"}));
+        if (!after) continue;
+        to = std::min(shots.size() - 1, *to + std::size_t(n->value));
+        break;
+    }
+    return std::pair(shots[*from].start, shots[*to].end());
+}
+
 bool newCutWords(const Clause& c) {
     return has(c, {"new cut", "new edit", "new video", "montage", "recut", "re cut", "from scratch", "start over",
                    "make a", "make an", "make me", "create", "build a"}, true);
@@ -961,9 +1013,11 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (has(c, {"slow motion", "slow mo", "slowmo", "slo mo", "half speed", "double speed", "normal speed",
                 "super slow", "fast motion", "fast forward"}, true))
         return false;
-    // "Put the groove song under the video": a song named, and no picture, is music only.
+    // "Put the groove song under the video": a song named, and no picture, is music only;
+    // "under the beach and two more clips" says where the song goes.
     if (!o.songs.empty() && o.pictures.empty() && o.clips.empty() && !has(c, {"more", "another", "extra"}, true))
         return false;
+    if (!o.songs.empty() && musicSpan(c, r, o)) return false;
     const bool noun = has(c, kClipNouns, true);
     const bool named = !o.pictures.empty();
     const bool more = has(c, {"more", "another", "extra", "end", "start", "beginning", "begin", "front", "last",
@@ -1177,9 +1231,19 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         r.out.asks.push_back(std::move(a));
         return true;
     };
+    // The clips a song named goes under, and how many more: no level or other ask of their words.
+    const auto span = musicSpan(c, r, o);
+    if (span)
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if ((token(c.w[i]) && (!songToken || i != *songToken)) || numberAt(c.w, i) ||
+                oneOf(c.w[i], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below",
+                               "more", "next", "following", "other", "clips", "clip", "shots", "shot", "and",
+                               "qfandqf", "rest", "to", "end"}))
+                c.use(i, i + 1);
     auto musicAsk = [&](MusicAsk::Op op) {
         Ask a = make(Ask::What::music, c, r);
         a.target = musicTarget(o);
+        if (op == MusicAsk::Op::add || op == MusicAsk::Op::swap) a.target.span = span;
         MusicAsk m;
         m.op = op;
         if (song) {
@@ -1332,7 +1396,11 @@ bool levels(Clause& c, Reading& r, const Objects& o) {
 }
 
 bool gain(Clause& c, Reading& r, const Objects& o) {
-    if (o.pictures.empty() && o.clips.empty() && !o.selection) return false;
+    // "Louder talking", "turn the voices up": the clips in which someone talks.
+    const auto voices = find(c, {"talking", "voice", "voices", "speech", "dialogue", "dialog", "narration", "speaker",
+                                 "speakers", "vocals", "him", "her", "people talking", "person talking"}, 0, true);
+    const bool named = !o.pictures.empty() || !o.clips.empty() || o.selection;
+    if (!named && !voices) return false;
     // "The sound of the beach softer": with its sound named, soft is a level, not a look.
     const bool soundNamed = has(c, {"sound", "audio", "volume"}, true);
     auto down = soundNamed ? find(c, {"quieter", "turn down", "turn it down", "turn them down",
@@ -1344,7 +1412,8 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
                                             "less loud", "softer sound", "reduce the volume", "bring down",
                                             "quieten"});
     auto up = find(c, {"louder", "turn up", "turn it up", "turn them up", "boost", "volume up", "too quiet",
-                       "raise the volume", "more volume", "pump up"});
+                       "raise the volume", "more volume", "pump up", "can't hear", "cant hear", "barely hear",
+                       "hardly hear", "hard to hear", "can't really hear"});
     if (!down && !up) stateLevel(c, down, up);
     // Taking the sound out of a clip keeps its picture: "remove the audio from the traffic clip".
     const auto mute = find(c, {"mute", "silence", "no sound", "without sound", "kill the sound", "sound off",
@@ -1377,6 +1446,11 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
     if (!down && !up && !mute && !apartDown && !apartUp) return false;
     Ask a = make(Ask::What::gain, c, r);
     a.target = pictureTarget(o, r);
+    if (!named) {
+        // Which clips talk is known from what was heard when the plan is made.
+        a.value = "voices";
+        c.use(voices->begin, voices->end);
+    }
     if (mute) {
         a.amount = AskAmount::absolute(-60);
         c.use(mute->begin, mute->end);
@@ -1393,6 +1467,14 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
     return true;
 }
 
+// A clause named back from the verb no ask read on ("clean up the sound",
+// not "the city is noisy, can you clean up the sound"); whole without one.
+std::string fromVerb(const Clause& c, const Reading& r) {
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (!c.usedAt(i) && isVerb(c.w[i])) return r.typed(c, i);
+    return r.typed(c);
+}
+
 // "Make the city sound warmer": a clip's sound said to be some way other
 // than louder or quieter. Its level is all a clip's sound has to change, so
 // the words are named back as not done, and the adjective is not read as a
@@ -1407,7 +1489,7 @@ bool soundQuality(Clause& c, Reading& r, const Objects& o) {
         if (!c.usedAt(i) && !oneOf(c.w[i], kPolite) && !oneOf(c.w[i], {"the", "a", "bit", "little", "more", "less"}))
             said = true;
     if (!said) return false;
-    r.out.unread.push_back(r.typed(c));
+    r.out.unread.push_back(fromVerb(c, r));
     c.use(0, c.w.size());
     return true;
 }
@@ -1942,7 +2024,8 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
                                         [](const Ask& a) { return a.what == Ask::What::newCut; });
     const bool ofClip = (!o.pictures.empty() || !o.clips.empty() || o.selection) && !cutOfFiles;
     if (ofClip && (out.seconds >= 1 || RequestReader::asksImprovement(left))) {
-        r.out.unread.push_back(r.typed(c));
+        // What the clause asked besides is done.
+        r.out.unread.push_back(fromVerb(c, r));
         out.seconds = 0;
         c.use(0, c.w.size());
         if (out.look == "unchanged" && out.pace == "unchanged" && out.frame == "unchanged") return;
@@ -2011,10 +2094,15 @@ void readClause(Clause& c, Reading& r) {
     const std::string own = ownVerb(c);
     const std::string verb = own.empty() ? r.previousVerb : own;
     Objects o = objectsOf(c, r);
-    const bool pronoun = has(c, {"it", "them", "those", "these", "they", "both", "each", "that one", "this one"}, true);
+    // "The sound" with no clip of its own is the sound of the clip named before.
+    const bool pronoun = has(c, {"it", "them", "those", "these", "they", "both", "each", "that one", "this one",
+                                 "the sound", "the audio", "its sound", "its audio", "the noise"}, true);
     // "Keep the music but make it softer": it is the music.
     if (pronoun && r.previousMusic && !o.picture()) o.music = true;
-    if (!o.picture() && !o.music && (own.empty() || pronoun)) {
+    // "...and the whole thing 30 seconds": a clause naming the edit is about the edit.
+    const bool wholeEdit = has(c, {"whole thing", "whole video", "whole edit", "the video", "the edit", "everything",
+                                   "overall", "in total", "altogether", "the whole", "all of it", "the film"}, true);
+    if (!o.picture() && !o.music && !wholeEdit && (own.empty() || pronoun)) {
         const Objects& p = r.previous;
         if (p.picture()) {
             o.pictures = p.pictures;
@@ -2073,21 +2161,57 @@ void readClause(Clause& c, Reading& r) {
 }
 
 void finish(Reading& r) {
+    // Which asks came from a clause that only says how something is, kept
+    // beside the asks as they are filtered.
+    std::vector<bool> stated(r.out.asks.size(), false);
+    for (const std::size_t i : r.stated) stated[i] = true;
+    const auto keepIf = [&](const std::function<bool(Ask&, bool)>& keep) {
+        std::vector<Ask> kept;
+        std::vector<bool> keptStated;
+        for (std::size_t i = 0; i < r.out.asks.size(); ++i)
+            if (keep(r.out.asks[i], stated[i])) {
+                kept.push_back(std::move(r.out.asks[i]));
+                keptStated.push_back(stated[i]);
+            }
+        r.out.asks = std::move(kept);
+        stated = std::move(keptStated);
+    };
     // "Get rid of the traffic clip, it's way too loud": what is said of a
     // thing taken out is why it goes.
     {
-        std::vector<bool> reason(r.out.asks.size(), false);
-        for (const std::size_t i : r.stated) {
-            const Ask& a = r.out.asks[i];
-            if (a.what == Ask::What::remove || a.target.kind == AskTarget::Kind::edit) continue;
-            reason[i] = std::any_of(r.out.asks.begin(), r.out.asks.end(), [&](const Ask& out) {
+        const std::vector<Ask> all = r.out.asks;
+        keepIf([&](Ask& a, bool isStated) {
+            if (!isStated || a.what == Ask::What::remove || a.target.kind == AskTarget::Kind::edit) return true;
+            return !std::any_of(all.begin(), all.end(), [&](const Ask& out) {
                 return out.what == Ask::What::remove && out.target.files == a.target.files &&
                        out.target.clips == a.target.clips && out.target.kind == a.target.kind;
             });
-        }
-        std::vector<Ask> kept;
+        });
+    }
+    // A pace said as it is, beside a pace asked for, is the reason for it
+    // ("it feels slow, make it snappier").
+    {
+        bool asked = false;
         for (std::size_t i = 0; i < r.out.asks.size(); ++i)
-            if (!reason[i]) kept.push_back(std::move(r.out.asks[i]));
+            asked = asked || (r.out.asks[i].what == Ask::What::pace && !stated[i]);
+        keepIf([&](Ask& a, bool isStated) { return a.what != Ask::What::pace || !isStated || !asked; });
+    }
+    // One look on one target: of two said for the same clips, the last is
+    // given, and the other is named back.
+    {
+        std::vector<Ask> kept;
+        for (std::size_t i = 0; i < r.out.asks.size(); ++i) {
+            const Ask& a = r.out.asks[i];
+            const bool later = a.what == Ask::What::look &&
+                               std::any_of(r.out.asks.begin() + qsizetype(i) + 1, r.out.asks.end(), [&](const Ask& b) {
+                                   return b.what == Ask::What::look && b.target == a.target && b.value != a.value;
+                               });
+            if (later) {
+                r.out.unread.push_back("give the same shots a second look at once (" + a.words + ")");
+                continue;
+            }
+            kept.push_back(a);
+        }
         r.out.asks = std::move(kept);
     }
     // One level for the music: "the music's a bit loud, turn it down" says it twice.
@@ -2115,14 +2239,17 @@ void finish(Reading& r) {
     if (!r.out.asks.empty())
         for (const std::string& s : r.silent)
             if (std::find(r.out.unread.begin(), r.out.unread.end(), s) == r.out.unread.end()) r.out.unread.push_back(s);
-    // One length: the last one said counts.
+    // One length for each thing: the last one said of it counts.
     std::vector<Ask>& asks = r.out.asks;
-    const auto lastLength = std::find_if(asks.rbegin(), asks.rend(), [](const Ask& a) { return a.what == Ask::What::length; });
-    if (lastLength != asks.rend()) {
-        const auto keep = std::prev(lastLength.base());
+    {
         std::vector<Ask> one;
-        for (auto it = asks.begin(); it != asks.end(); ++it)
-            if (it->what != Ask::What::length || it == keep) one.push_back(std::move(*it));
+        for (std::size_t i = 0; i < asks.size(); ++i) {
+            const bool later = asks[i].what == Ask::What::length &&
+                               std::any_of(asks.begin() + qsizetype(i) + 1, asks.end(), [&](const Ask& b) {
+                                   return b.what == Ask::What::length && b.target == asks[i].target;
+                               });
+            if (!later) one.push_back(std::move(asks[i]));
+        }
         asks = std::move(one);
     }
     // The same ask twice (a look said in two clauses for one target) once.

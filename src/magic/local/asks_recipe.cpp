@@ -47,6 +47,8 @@ bool forShow(const Ask& a, bool hasEdit) {
             // The show lays a song it chooses (to its cuts) and takes the
             // music out with the voices brought back up; a named song, a
             // quiet bed, a swap or a level on an edit go to the music handler.
+            // A song under some of the clips goes to the handler too.
+            if (a.target.span && hasEdit) return false;
             return !hasEdit || (a.music && (a.music->op == MusicAsk::Op::remove ||
                                             (a.music->op == MusicAsk::Op::add && !a.music->song &&
                                              !a.music->quiet)));

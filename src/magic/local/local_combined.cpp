@@ -112,6 +112,29 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
         case Ask::What::music: o = LocalMusic::plan(a, work, context.spoken, context.loudness); break;
         case Ask::What::title: o = LocalTitle::plan(a, context.pointers.playhead, work); break;
         case Ask::What::captions: o = LocalCaptions::plan(a, context.pointers, work, captions); break;
+        case Ask::What::gain:
+            if (a.value == "voices") {
+                // The voices are the clips of the files in which words were heard.
+                std::vector<Ask> voiced = group;
+                for (Ask& v : voiced) {
+                    v.target = AskTarget{};
+                    v.target.kind = AskTarget::Kind::files;
+                    v.target.words = "talking";
+                    for (const auto& [id, words] : context.spoken)
+                        if (!words.empty() && std::any_of(work.clips.begin(), work.clips.end(), [&](const Clip& c) {
+                                return c.assetID == id && local_support::isPicture(c);
+                            }))
+                            v.target.files.push_back(id);
+                }
+                if (voiced.front().target.files.empty())
+                    o = LocalPointed::Outcome::saying("Local hasn't heard anyone talking in the edit, so no voice was "
+                                                      "turned up or down.");
+                else
+                    o = LocalPointed::plan(voiced, context.levels, context.pointers, work);
+                break;
+            }
+            o = LocalPointed::plan(group, context.levels, context.pointers, work);
+            break;
         default:
             if (pointedAsk(a)) o = LocalPointed::plan(group, context.levels, context.pointers, work);
             break;

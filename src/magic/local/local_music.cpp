@@ -46,10 +46,11 @@ std::optional<MediaAsset> otherSong(const Project& p, const std::vector<Uuid>& u
 }
 
 // What the sentence says of a song laid: how often it plays, the voices above it.
-std::string laidWords(const MediaAsset& song, const MusicBed::Laid& laid) {
+std::string laidWords(const MediaAsset& song, const MusicBed::Laid& laid, bool part = false) {
     std::string out = song.name + " under the picture";
     if (laid.pieces.size() > 1)
-        out += ", played " + std::to_string(laid.pieces.size()) + " times because it is shorter than the edit";
+        out += ", played " + std::to_string(laid.pieces.size()) + " times because it is shorter than " +
+               (part ? "those clips" : "the edit");
     if (laid.talking > 0) out += ", the voices kept above it";
     return out;
 }
@@ -115,6 +116,12 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
     MusicBed::Ask bed;
     bed.start = span.first;
     bed.end = span.last;
+    // A song asked under some of the clips lies under those only.
+    const bool part = ask.target.span.has_value();
+    if (part) {
+        bed.start = std::max(span.first, ask.target.span->first);
+        bed.end = std::min(span.last, ask.target.span->second);
+    }
     bed.level = m.quiet ? MusicBed::Level::quiet : MusicBed::Level::normal;
     bed.spoken = spoken;
     bed.loudness = loudness;
@@ -156,7 +163,9 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 return planned(project, laid.edits(), "Swapped " + joined(names) + " for " + laidWords(*song, laid) + ".");
             }
             const MusicBed::Laid laid = MusicBed::lay(project, bed);
-            return planned(project, laid.edits(), "Added " + laidWords(*song, laid) + ".");
+            std::string said = "Added " + laidWords(*song, laid, part);
+            if (part) said += format(", from %.1fs to %.1fs", bed.start, bed.end);
+            return planned(project, laid.edits(), said + ".");
         }
     }
     return Outcome::saying("");
