@@ -4,6 +4,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <map>
 #include <functional>
 #include <mutex>
 #include <future>
@@ -120,28 +122,87 @@ std::optional<SpeechReader::Result> SpeechReader::read(const std::string& path, 
     return result;
 }
 
-std::optional<bool> SpeechReader::hearsVoice(const std::string& path, double seconds) {
+namespace {
+
+std::optional<SpeechReader::Voice> measuredVoice(const std::string& path, double seconds) {
+    using Voice = SpeechReader::Voice;
     const auto file = av::MediaFile::open(path);
     if (!file) return std::nullopt;
     const av::TrackInfo* track = file->firstTrack(av::MediaType::audio);
-    if (!track) return false;
+    if (!track) return Voice{};
     const av::AudioOutputSettings mono16k{av::SampleFormat::float32, speech::kSampleRate, 1};
     const auto reader = av::AudioReader::open(file, track->index, av::TimeRange::from(0, seconds), mono16k);
     if (!reader) return std::nullopt;
-    std::vector<std::int16_t> samples;
+    // A frame every 10 ms over 30 ms of sound: each minute is measured with
+    // the 30 ms after it and its own frames kept, so an hour of sound never
+    // sits in memory at once.
+    constexpr std::size_t kChunk = std::size_t(speech::kSampleRate) * 60;
+    constexpr std::size_t kHop = speech::kSampleRate / 100, kWindow = 3 * kHop;
+    std::vector<speech::VoiceFrame> frames;
+    std::vector<std::int16_t> pending;
+    const auto measure = [&](std::size_t count, std::size_t keep) {
+        const auto measured = speech::voiceFrames(pending.data(), count);
+        frames.insert(frames.end(), measured.begin(), measured.begin() + long(std::min(keep, measured.size())));
+    };
     {
-        StallGuard guard(reader, kStallLimit);
+        StallGuard guard(reader, SpeechReader::kStallLimit);
         av::AudioBuffer buffer;
         while (reader->next(buffer)) {
             guard.noteProgress();
             if (buffer.frames <= 0 || buffer.channels != 1) continue;
             for (int i = 0; i < buffer.frames; ++i)
-                samples.push_back(std::int16_t(std::clamp(buffer.floats()[i], -1.0f, 1.0f) * 32767));
+                pending.push_back(std::int16_t(std::clamp(buffer.floats()[i], -1.0f, 1.0f) * 32767));
+            while (pending.size() >= kChunk + kWindow) {
+                measure(kChunk + kWindow, kChunk / kHop);
+                pending.erase(pending.begin(), pending.begin() + long(kChunk));
+            }
         }
         guard.disarm();
     }
-    if (samples.empty() && reader->status() == av::ReaderStatus::failed) return std::nullopt;
-    return speech::soundsLikeSpeech(speech::voiceFrames(samples.data(), samples.size()));
+    if (frames.empty() && pending.empty() && reader->status() == av::ReaderStatus::failed) return std::nullopt;
+    measure(pending.size(), pending.size() / kHop + 1);
+    return Voice{speech::soundsLikeSpeech(frames), speech::voicedStretches(frames)};
+}
+
+}  // namespace
+
+std::optional<SpeechReader::Voice> SpeechReader::voiceIn(const std::string& path, double seconds) {
+    struct Known {
+        double seconds = 0;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type changed;
+        Voice voice;
+    };
+    struct Answers {
+        std::mutex mutex;
+        std::map<std::string, Known> known;
+        std::deque<std::string> order;  // oldest first, each path once
+    };
+    constexpr std::size_t kKnownFiles = 256;
+    // Never destroyed: a worker may still be listening as the program ends.
+    static auto* answers = new Answers;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    const auto changed = error ? std::filesystem::file_time_type{} : std::filesystem::last_write_time(path, error);
+    const bool stamped = !error;
+    if (stamped) {
+        std::lock_guard lock(answers->mutex);
+        if (const auto it = answers->known.find(path); it != answers->known.end() && it->second.seconds == seconds &&
+                                                        it->second.size == size && it->second.changed == changed)
+            return it->second.voice;
+    }
+    auto voice = measuredVoice(path, seconds);
+    // What could not be read is tried again next time.
+    if (voice && stamped) {
+        std::lock_guard lock(answers->mutex);
+        if (!answers->known.contains(path)) answers->order.push_back(path);
+        answers->known[path] = Known{seconds, size, changed, *voice};
+        while (answers->order.size() > kKnownFiles) {
+            answers->known.erase(answers->order.front());
+            answers->order.pop_front();
+        }
+    }
+    return voice;
 }
 
 }  // namespace qf

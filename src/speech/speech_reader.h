@@ -5,6 +5,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/transcript.h"
 
@@ -27,11 +29,20 @@ struct SpeechReader {
     // the file or its sound cannot be read or the model cannot be loaded.
     static std::optional<Result> read(const std::string& path, const std::string& locale, std::string* error = nullptr);
 
-    // Whether someone seems to speak in the first `seconds` of the file's
-    // first sound track, by its voicing and level alone (no recogniser, no
-    // model: far quicker than read()). False for a file without sound; none
-    // when the sound cannot be read.
-    static std::optional<bool> hearsVoice(const std::string& path, double seconds);
+    // What the sound alone tells of a voice (no recogniser, no model: far
+    // quicker than read()): whether someone seems to speak, by voicing and
+    // level, and where the voice sounds, in seconds from the file's start,
+    // in time order.
+    struct Voice {
+        bool speaks = false;
+        std::vector<std::pair<double, double>> voiced;
+    };
+    // The voice in the first `seconds` of the file's first sound track, read
+    // a minute at a time. No voice for a file without sound; none when the
+    // sound cannot be read. A file is read again only once its size or time
+    // of change differ: the answers of the last few hundred files are kept,
+    // since every local Magic run asks for the voice of each movie it may cut.
+    static std::optional<Voice> voiceIn(const std::string& path, double seconds);
 };
 
 }  // namespace qf

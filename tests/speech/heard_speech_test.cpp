@@ -4,6 +4,11 @@
 // the voice's words and nothing for the rest; the quick check for a voice,
 // made without the recogniser, tells the same recordings apart.
 
+#include <chrono>
+#include <filesystem>
+
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "speech/speech_reader.h"
@@ -137,10 +142,11 @@ TEST_F(VoiceCheck, FindsAVoiceAndNothingElse) {
         QString path;
         double seconds;
         std::optional<bool> voice;
+        double quietUntil = 0;  // no voice is placed before this second
     } cases[] = {
         {"a voice with pauses", talk, 60, true},
         {"the voice over quiet surf", voiceOverSurf(talk), 60, true},
-        {"a voice after three quiet seconds", late, 60, true},
+        {"a voice after three quiet seconds", late, 60, true, 2.9},
         {"only the three quiet seconds before a voice", late, 2.9, false},
         {"surf", surf(0.6), 60, false},
         {"quiet surf", surf(0.15), 60, false},
@@ -154,7 +160,51 @@ TEST_F(VoiceCheck, FindsAVoiceAndNothingElse) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SpeechReader::hearsVoice(c.path.toStdString(), c.seconds), c.voice);
+        const auto heard = SpeechReader::voiceIn(c.path.toStdString(), c.seconds);
+        ASSERT_EQ(heard.has_value(), c.voice.has_value());
+        if (!heard) continue;
+        EXPECT_EQ(heard->speaks, *c.voice);
+        if (*c.voice) {
+            ASSERT_FALSE(heard->voiced.empty()) << "a voice is heard somewhere";
+            EXPECT_GE(heard->voiced.front().first, c.quietUntil);
+            EXPECT_LE(heard->voiced.back().second, c.seconds);
+        }
+    }
+}
+
+// A file is measured once while it stays as it was; recorded over, it is
+// heard again, even when the new take is exactly as long.
+TEST_F(VoiceCheck, AFileRecordedOverIsHeardAgain) {
+    const QString talk = voice();
+    const QString take = temp.file("take.wav");
+    const auto overwrite = [&](const QString& from) {
+        QFile in(from), out(take);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(in.readAll()), in.size());
+        out.close();
+        // A later save, whatever the clock's grain.
+        const std::filesystem::path path = take.toStdString();
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(2));
+    };
+    overwrite(talk);
+    const auto first = SpeechReader::voiceIn(take.toStdString(), 60);
+    ASSERT_TRUE(first && first->speaks);
+    const auto again = SpeechReader::voiceIn(take.toStdString(), 60);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->voiced, first->voiced);
+
+    const QString hushed = make({"-i", talk, "-af", "volume=0"}, temp.file("hushed.wav"));
+    ASSERT_EQ(QFileInfo(hushed).size(), QFileInfo(talk).size()) << "the silent take is as long as the voice";
+    for (const QString& over : {hushed, tone()}) {
+        SCOPED_TRACE(over.toStdString());
+        overwrite(over);
+        const auto heard = SpeechReader::voiceIn(take.toStdString(), 60);
+        ASSERT_TRUE(heard);
+        EXPECT_FALSE(heard->speaks);
+        if (over == hushed) {
+            EXPECT_TRUE(heard->voiced.empty()) << "silence holds no voice";
+        }
     }
 }
 
