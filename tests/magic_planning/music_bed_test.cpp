@@ -120,6 +120,7 @@ TEST(MusicBed, HowFarTheSongGoesDownDependsOnWhatIsHeard) {
         for (const auto& [who, lufs] : c.loudness) ask.loudness[who == "talk" ? e.talk.id : e.song.id] = lufs;
         const MusicBed::Laid laid = MusicBed::lay(e.project, ask);
         const Project after = applied(e.project, laid.edits());
+        ASSERT_EQ(laid.pieces.size(), 1u);
         EXPECT_DOUBLE_EQ(clip(after, laid.pieces[0].id).gainDB, c.gain);
         ASSERT_TRUE(laid.duckDB);
         EXPECT_NEAR(*laid.duckDB, c.duck, 1e-9);
@@ -213,11 +214,14 @@ TEST(MusicBed, LockedTracksAreLeftAsTheyAre) {
 TEST(MusicBed, TurningTheSongUpDucksItFurtherUnderTheVoices) {
     Edit e;
     const Project withSong = applied(e.project, MusicBed::lay(e.project, e.ask()).edits());
+    ASSERT_EQ(MusicBed::songs(withSong).size(), 1u);
     const Uuid songTrack = MusicBed::songs(withSong)[0].trackID;
     const Project louder = applied(withSong, MusicBed::level(withSong, 6));
+    ASSERT_EQ(MusicBed::songs(louder).size(), 1u);
     EXPECT_DOUBLE_EQ(MusicBed::songs(louder)[0].gainDB, 4);
     EXPECT_DOUBLE_EQ(track(louder, songTrack).duckDB, -26);
     const Project softer = applied(withSong, MusicBed::level(withSong, -70));
+    ASSERT_EQ(MusicBed::songs(softer).size(), 1u);
     EXPECT_DOUBLE_EQ(MusicBed::songs(softer)[0].gainDB, -60);
     EXPECT_DOUBLE_EQ(track(softer, songTrack).duckDB, -20);
 }
@@ -243,12 +247,35 @@ TEST(MusicBed, TheSongForARequest) {
     Edit e;
     const MediaAsset longer = asset("Longer", MediaKind::audio, 50);
     e.project.assets.push_back(longer);
-    EXPECT_EQ(MusicBed::pick(e.project)->id, longer.id) << "the longest";
-    EXPECT_EQ(MusicBed::pick(e.project, e.song.id)->id, e.song.id) << "the one asked for";
-    EXPECT_EQ(MusicBed::pick(e.project, e.chime.id)->id, e.chime.id) << "asked for, however short";
-    EXPECT_EQ(MusicBed::pick(e.project, e.talk.id)->id, longer.id) << "a movie is no song";
+    const auto picked = [&](const std::optional<Uuid>& wanted) -> std::optional<Uuid> {
+        const auto song = MusicBed::pick(e.project, wanted);
+        return song ? std::optional<Uuid>(song->id) : std::nullopt;
+    };
+    EXPECT_EQ(picked(std::nullopt), longer.id) << "the longest";
+    EXPECT_EQ(picked(e.song.id), e.song.id) << "the one asked for";
+    EXPECT_EQ(picked(e.chime.id), e.chime.id) << "asked for, however short";
+    EXPECT_EQ(picked(e.talk.id), longer.id) << "a movie is no song";
     Project none;
     EXPECT_FALSE(MusicBed::pick(none));
+}
+
+// Stretches of talking come from words, voices and questions bound to their
+// answers, in any order: joined, each second is measured or kept clear once.
+TEST(MusicBed, StretchesAreJoinedInTimeOrder) {
+    using S = MusicBed::Stretches;
+    struct Case {
+        const char* name;
+        S given, joined;
+    } cases[] = {
+        {"none", {}, {}},
+        {"apart, out of order", {{5, 6}, {1, 2}}, {{1, 2}, {5, 6}}},
+        {"overlapping, the later given first", {{2, 4}, {1, 3}}, {{1, 4}}},
+        {"touching", {{1, 2}, {2, 3}}, {{1, 3}}},
+        {"one inside another", {{1, 5}, {2, 3}, {4, 4.5}}, {{1, 5}}},
+        {"a chain reaching back", {{6, 8}, {1, 2}, {3, 6.5}, {1.5, 3}}, {{1, 8}}},
+        {"empty and backwards ones left out", {{2, 2}, {4, 3}, {5, 6}}, {{5, 6}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MusicBed::joined(c.given), c.joined) << c.name;
 }
 
 }  // namespace

@@ -429,6 +429,17 @@ MusicBed::Laid MusicBed::swap(const Project& project, Ask ask) {
     return laid;
 }
 
+MusicBed::Stretches MusicBed::joined(Stretches stretches) {
+    std::erase_if(stretches, [](const auto& s) { return !(s.second > s.first); });
+    std::sort(stretches.begin(), stretches.end());
+    Stretches out;
+    for (const auto& s : stretches) {
+        if (!out.empty() && s.first <= out.back().second) out.back().second = std::max(out.back().second, s.second);
+        else out.push_back(s);
+    }
+    return out;
+}
+
 std::optional<double> MusicBed::loudness(const std::string& path, const Stretches& stretches) {
     auto composition = LoudnessMeter::soundOf(path);
     if (!composition) return std::nullopt;
@@ -436,12 +447,7 @@ std::optional<double> MusicBed::loudness(const std::string& path, const Stretche
         const auto whole = LoudnessMeter::measure(composition, nullptr);
         return whole ? std::optional<double>(whole->lufs) : std::nullopt;
     }
-    Stretches merged;
-    for (const auto& s : stretches) {
-        if (!(s.second > s.first)) continue;
-        if (!merged.empty() && s.first <= merged.back().second) merged.back().second = std::max(merged.back().second, s.second);
-        else merged.push_back(s);
-    }
+    const Stretches merged = joined(stretches);
     std::size_t next = 0;
     std::shared_ptr<av::AudioMixReader> reader;
     bool failed = false;

@@ -128,8 +128,12 @@ struct MusicBed {
     // asked span when there were none).
     static Laid swap(const Project& project, Ask ask);
 
+    // The stretches in time order, those that overlap or touch joined into
+    // one, the empty ones left out.
+    static Stretches joined(Stretches stretches);
+
     // Integrated loudness (LUFS) of a file's sound over the stretches (source
-    // seconds; the whole file when empty). Blocking: call it on a worker.
+    // seconds, in any order; the whole file when empty). Blocking: call it on a worker.
     // None without sound, or too little of it to measure.
     static std::optional<double> loudness(const std::string& path, const Stretches& stretches = {});
 };

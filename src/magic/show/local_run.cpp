@@ -34,11 +34,7 @@
 #include "platform/core/counted.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
-#include "platform/av/audio_reader.h"
-#include "platform/av/media_file.h"
-#include "platform/speech/recognizer.h"
 #include "platform/speech/voice_activity.h"
-#include "source/gate/stall_guard.h"
 #include "speech/speech_reader.h"
 #include "speech/transcripts.h"
 
@@ -590,8 +586,6 @@ void planned(const RunPtr& run, Analysed analysed) {
 // How much of a clip's sound the voice measure reads; past it no pause is
 // known and a cut is placed as the pictures ask.
 constexpr double kHeardSpan = 3600;
-// The voice measure reads this much sound at a time.
-constexpr std::size_t kHeardChunk = std::size_t(speech::kSampleRate) * 60;
 
 using Stretches = std::vector<std::pair<double, double>>;
 
@@ -605,27 +599,11 @@ struct Heard {
     Stretches voiced;                // where the voice sounds
 };
 
-
-Stretches wordTimes(const Transcript& t) {
-    Stretches out;
-    for (const Transcript::Word& w : t.words)
-        if (w.end > w.start) out.emplace_back(w.start, w.end);
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // Words and voiced stretches together, in time order, those that overlap
 // joined: a cut keeps clear of both.
-Stretches together(const Stretches& a, const Stretches& b) {
-    Stretches all = a;
-    all.insert(all.end(), b.begin(), b.end());
-    std::sort(all.begin(), all.end());
-    Stretches out;
-    for (const auto& s : all) {
-        if (!out.empty() && s.first <= out.back().second) out.back().second = std::max(out.back().second, s.second);
-        else out.push_back(s);
-    }
-    return out;
+Stretches together(Stretches a, const Stretches& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return MusicBed::joined(std::move(a));
 }
 
 // The words a question begins with, in the recogniser's spelling.
@@ -663,47 +641,10 @@ Stretches questionsWithAnswers(const Transcript& t) {
 
 namespace {
 // The words of a transcript, and each question bound to its answer.
-Stretches wordsOf(const Transcript& t) { return together(wordTimes(t), questionsWithAnswers(t)); }
-
-
-// Reads the file's sound at the recogniser's rate, a minute at a time, and
-// measures its voice: whether it holds one and where it sounds. None when
-// the sound cannot be read.
-std::optional<std::pair<bool, Stretches>> voiceOf(const std::string& path) {
-    const auto file = av::MediaFile::open(path);
-    if (!file) return std::nullopt;
-    const av::TrackInfo* track = file->firstTrack(av::MediaType::audio);
-    if (!track) return std::make_pair(false, Stretches{});
-    const av::AudioOutputSettings mono{av::SampleFormat::float32, speech::kSampleRate, 1};
-    const auto reader = av::AudioReader::open(file, track->index, av::TimeRange::from(0, kHeardSpan), mono);
-    if (!reader) return std::nullopt;
-    // A frame every 10 ms over 30 ms of sound: each minute is measured with
-    // the 30 ms after it, and its frames kept.
-    constexpr std::size_t kHop = speech::kSampleRate / 100, kWindow = 3 * kHop;
-    std::vector<speech::VoiceFrame> frames;
-    std::vector<std::int16_t> pending;
-    const auto measure = [&](std::size_t count, std::size_t keep) {
-        const auto measured = speech::voiceFrames(pending.data(), count);
-        frames.insert(frames.end(), measured.begin(), measured.begin() + long(std::min(keep, measured.size())));
-    };
-    {
-        StallGuard guard(reader, SpeechReader::kStallLimit);
-        av::AudioBuffer buffer;
-        while (reader->next(buffer)) {
-            guard.noteProgress();
-            if (buffer.frames <= 0 || buffer.channels != 1) continue;
-            for (int i = 0; i < buffer.frames; ++i)
-                pending.push_back(std::int16_t(std::clamp(buffer.floats()[i], -1.0f, 1.0f) * 32767));
-            while (pending.size() >= kHeardChunk + kWindow) {
-                measure(kHeardChunk + kWindow, kHeardChunk / kHop);
-                pending.erase(pending.begin(), pending.begin() + long(kHeardChunk));
-            }
-        }
-        guard.disarm();
-    }
-    if (frames.empty() && pending.empty() && reader->status() == av::ReaderStatus::failed) return std::nullopt;
-    measure(pending.size(), pending.size() / kHop + 1);
-    return std::make_pair(speech::soundsLikeSpeech(frames), speech::voicedStretches(frames));
+Stretches wordsOf(const Transcript& t) {
+    Stretches words = questionsWithAnswers(t);
+    for (const Transcript::Word& w : t.words) words.emplace_back(w.start, w.end);
+    return MusicBed::joined(std::move(words));
 }
 
 // A clip to listen to: its sound file, and its transcript when one is in memory.
@@ -730,9 +671,9 @@ std::vector<Heard> voicesIn(const std::vector<Listened>& files) {
             } catch (const json::CodingError&) {
             }
         }
-        if (const auto voice = voiceOf(file)) {
-            h.voice = voice->first || h.words.has_value();
-            h.voiced = std::move(voice->second);
+        if (auto voice = SpeechReader::voiceIn(file, kHeardSpan)) {
+            h.voice = voice->speaks || h.words.has_value();
+            h.voiced = std::move(voice->voiced);
         } else {
             h.unread = true;
         }
