@@ -115,11 +115,10 @@ public:
             EditDecision::Shot& s = t.shot;
             if (s.asset.kind == MediaKind::video)
                 s.source = std::max(0.0, std::min(s.source, s.asset.duration - s.duration - 0.02));
-            decision.shots.push_back(s);
         }
-        fitTalk();
-        for (std::size_t k = 0; k < cut_.size(); ++k) decision.shots[k] = cut_[k].shot;
-        if (decision.music) decision.music->duration = std::max(0.0, decision.music->duration + musicDrift_);
+        const double drift = fitTalk();
+        for (const Taken& t : cut_) decision.shots.push_back(t.shot);
+        if (decision.music) decision.music->duration = std::max(0.0, decision.music->duration + drift);
         return decision;
     }
 
@@ -129,8 +128,9 @@ private:
     // gave it when a pause allows, else the nearest length that keeps every
     // word, and the next shot, when it shows no one talking and its media
     // allows, gives or takes the difference so the cuts after it stay where
-    // they were. A song under the cut follows the new length.
-    void fitTalk() {
+    // they were. Returns how much longer the cut became (shorter when
+    // negative), which a song under it follows.
+    double fitTalk() {
         double drift = 0;
         for (std::size_t k = 0; k < cut_.size(); ++k) {
             Taken& t = cut_[k];
@@ -164,7 +164,7 @@ private:
             }
             drift += off;
         }
-        if (music_ && std::abs(drift) > 1e-9) musicDrift_ += drift;
+        return drift;
     }
 
     // Where a talking shot may start and end: in the pauses around the
@@ -705,7 +705,6 @@ private:
     double total_ = 0;
     // By source: its passages of talking (none for a source without words).
     std::vector<std::vector<std::pair<double, double>>> passages_;
-    double musicDrift_ = 0;  // what talking shots added to the cut past the song's grid
 };
 
 }  // namespace

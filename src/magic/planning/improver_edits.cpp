@@ -278,9 +278,9 @@ void ImproverRun::editMusic() {
         a.song = MusicBed::from(song, music ? &*music : nullptr);
         a.start = editStart;
         a.end = newEnd;
-        a.level = musicLevel();
+        a.level = r.musicQuiet ? MusicBed::Level::quiet : MusicBed::Level::normal;
         a.spoken = r.spoken;
-        a.loudness = musicLoudness();
+        a.loudness = r.loudness;
         return a;
     };
 
@@ -351,12 +351,6 @@ void ImproverRun::editMusic() {
         }
     }
 }
-
-MusicBed::Level ImproverRun::musicLevel() const {
-    return recipe().musicQuiet ? MusicBed::Level::quiet : MusicBed::Level::normal;
-}
-
-std::map<Uuid, double> ImproverRun::musicLoudness() const { return recipe().loudness; }
 
 void ImproverRun::editLooks() {
     const LocalRecipe& r = recipe();

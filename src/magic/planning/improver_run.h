@@ -74,9 +74,6 @@ struct ImproverRun {
     void editRetiming();
     void editOtherTracks();
     void editMusic();
-    // How loud the song goes, and what the run measured of the sound.
-    MusicBed::Level musicLevel() const;
-    std::map<Uuid, double> musicLoudness() const;
     void editLooks();
     void editSoundEffects();
     void finalLevels();
