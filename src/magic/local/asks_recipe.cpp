@@ -68,6 +68,15 @@ bool forShow(const Ask& a, bool hasEdit) {
     return false;
 }
 
+bool makesNewCut(const Ask& ask, bool hasEdit) {
+    return ask.what == Ask::What::newCut && (ask.value != "made" || !hasEdit);
+}
+
+bool makesNewCut(const Asks& asks, bool hasEdit) {
+    const Ask* cut = asks.first(Ask::What::newCut);
+    return cut && makesNewCut(*cut, hasEdit);
+}
+
 LocalRecipe recipe(const Asks& asks, const Project& project) {
     LocalRecipe r;
     const bool hasEdit = std::any_of(project.clips.begin(), project.clips.end(), isPicture);
@@ -111,8 +120,7 @@ LocalRecipe recipe(const Asks& asks, const Project& project) {
                     improve = true;
                 break;
             case Ask::What::newCut:
-                // "Make a fast cut" on an edit makes the edit over.
-                r.wholeLibrary = a.value != "made" || !hasEdit;
+                r.wholeLibrary = makesNewCut(a, hasEdit);
                 if (a.count >= 2) r.shots = a.count;
                 if (a.value == "every") r.every = true;
                 for (const Uuid& id : a.target.files) r.keepOnly.insert(id);

@@ -20,6 +20,12 @@ namespace AsksRecipe {
 // whole of it; with no edit, every ask a new cut can take.
 bool forShow(const Ask& ask, bool hasEdit);
 
+// Whether the ask makes a new cut from the library: every new-cut ask but
+// "make a fast cut" on an edit, which makes the edit over.
+bool makesNewCut(const Ask& ask, bool hasEdit);
+// Whether the first new-cut ask of the asks makes a new cut.
+bool makesNewCut(const Asks& asks, bool hasEdit);
+
 // The recipe of the asks given, which are those the show carries out. A
 // length relative to the edit is worked out against the picture's length on
 // `project`; `cannotDo` holds what was not read, joined with ", ".
