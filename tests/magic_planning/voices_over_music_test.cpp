@@ -59,8 +59,8 @@ protected:
 
     void SetUp() override {
         const Made& m = made();
-        if (!m.speech) GTEST_SKIP() << "espeak-ng is not installed";
-        if (m.song.isEmpty()) GTEST_SKIP() << "fluidsynth or a General MIDI soundfont is not installed";
+        QF_NEED_MADE(m.speech, canSpeak(), "espeak-ng");
+        QF_NEED_MADE(!m.song.isEmpty(), canPlaySongs(), "fluidsynth or a General MIDI soundfont");
         ASSERT_FALSE(m.talk.isEmpty());
         ASSERT_FALSE(m.street.isEmpty());
         talk = media.open(m.talk);

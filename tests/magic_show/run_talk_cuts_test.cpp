@@ -11,6 +11,7 @@
 #include <map>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "magic/local/music_bed.h"
@@ -104,8 +105,8 @@ protected:
     void SetUp() override {
         RunFixture::SetUp();
         const Made& m = made(GetParam());
-        if (!m.host.speech || !m.guest.speech) GTEST_SKIP() << "espeak-ng is not installed";
-        if (m.song.isEmpty()) GTEST_SKIP() << "fluidsynth or a General MIDI soundfont is not installed";
+        QF_NEED_MADE(m.host.speech && m.guest.speech, canSpeak(), "espeak-ng");
+        QF_NEED_MADE(!m.song.isEmpty(), canPlaySongs(), "fluidsynth or a General MIDI soundfont");
         ASSERT_FALSE(m.host.movie.isEmpty());
         ASSERT_FALSE(m.guest.movie.isEmpty());
     }
@@ -187,11 +188,23 @@ TEST_P(TalkCuts, ATwentySecondVersionOfAnEditOfTwoTalkingClips) {
             at += length;
         }
     });
+    const double edited = model.project().duration();
     LocalRecipe twenty;
     twenty.seconds = 20;
     const QString note = runTo(model, twenty);
     EXPECT_FALSE(note.contains("between sentences")) << note.toStdString();
     expectSpeechKept(model);
+    // The length reached: within a second of the twenty asked, or, where
+    // keeping what is said holds it longer, the length the note gives.
+    double reached = 0;
+    for (const Clip& c : model.project().clips)
+        if (c.kind == ClipKind::video) reached = std::max(reached, c.end());
+    EXPECT_LT(reached, edited - 1) << "the edit is shortened";
+    const auto about = QRegularExpression("so it's about (\\d+) seconds").match(note);
+    if (about.hasMatch())
+        EXPECT_NEAR(reached, about.captured(1).toDouble(), 0.5) << note.toStdString();
+    else
+        EXPECT_NEAR(reached, 20, 1) << note.toStdString();
 }
 
 TEST_P(TalkCuts, AFastThirtySecondHighlightToTheBeat) {

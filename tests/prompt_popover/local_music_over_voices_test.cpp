@@ -56,10 +56,10 @@ TEST_F(LocalMusicOverVoices, AQuietVoiceStaysAboveALoudSongWhicheverAskLaysIt) {
     TempDir folder;
     const auto speech = speak(folder.path(), "said", {"thanks for having me on the show today, we grow our own food"},
                               1.0, 0.6, 0.6);
-    if (!speech) GTEST_SKIP() << "espeak-ng is not installed";
+    QF_NEED_MADE(speech, canSpeak(), "espeak-ng");
     const QString played = song(folder.file("played.wav"), 30, 100);
     const QString other = song(folder.file("other-song.wav"), 20, 120);
-    if (played.isEmpty() || other.isEmpty()) GTEST_SKIP() << "fluidsynth or a General MIDI soundfont is not installed";
+    QF_NEED_MADE(!played.isEmpty() && !other.isEmpty(), canPlaySongs(), "fluidsynth or a General MIDI soundfont");
     // Mastered loud, as released songs are.
     const QString loud = folder.file("loud-song.wav");
     ASSERT_TRUE(runFfmpeg({"-i", played, "-af", "loudnorm=I=-9:TP=-1:LRA=7", "-ar", "48000", loud}));

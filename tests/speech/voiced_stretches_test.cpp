@@ -39,7 +39,7 @@ protected:
                      {"the market opens before the sun is up", "fishing boats come in with the first light",
                       "by noon the stalls are empty and quiet", "we close at two"},
                      1.0, 0.6, 0.6);
-        if (!said) GTEST_SKIP() << "espeak-ng is not installed";
+        QF_NEED_MADE(said, canSpeak(), "espeak-ng");
     }
 
     // Every pause between two sentences holds a gap between stretches.

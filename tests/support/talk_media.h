@@ -4,7 +4,9 @@
 // espeak-ng with pauses of a known length between them (so a test knows
 // where every sentence's sound lies, to the sample), movies of them, and
 // songs in General MIDI played by fluidsynth. Every maker returns nothing
-// when its program is missing or fails; tests skip on that.
+// when its program is missing or fails; QF_NEED_MADE tells the two apart, so
+// a test skips only when the program is not installed, and fails when it is
+// there and could not make what the test needs.
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +22,8 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include "support/media_fixtures.h"
 
@@ -40,6 +44,28 @@ struct Speech {
         return -1;
     }
 };
+
+// The General MIDI soundfont fluidsynth plays with, when installed.
+inline std::optional<QString> soundfont() {
+    for (const char* f : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2"})
+        if (QFileInfo::exists(f)) return QString(f);
+    return std::nullopt;
+}
+
+// Whether the programs the makers run are installed.
+inline bool canSpeak() { return !QStandardPaths::findExecutable("espeak-ng").isEmpty(); }
+inline bool canPlaySongs() { return soundfont() && !QStandardPaths::findExecutable("fluidsynth").isEmpty(); }
+
+// In a test body or SetUp, after a maker: when `made` is false, skips if
+// `installed` is false (`program` is missing), else fails, since `program`
+// is there and did not make the media.
+#define QF_NEED_MADE(made, installed, program)                                                           \
+    do {                                                                                                 \
+        if (!(made)) {                                                                                   \
+            if (!(installed)) GTEST_SKIP() << program << " is not installed";                            \
+            FAIL() << program << " is installed but did not make the test's media";                      \
+        }                                                                                                \
+    } while (false)
 
 inline constexpr int kSpeechRate = 48000;
 
@@ -82,7 +108,7 @@ inline bool writeMonoWav(const QString& path, const std::vector<std::int16_t>& s
 inline std::optional<Speech> speak(const QString& folder, const QString& name, const std::vector<std::string>& sentences,
                                    double gap = 1.0, double lead = 0.8, double trail = 0.8,
                                    const QString& voice = "en-us", int wordsPerMinute = 160) {
-    if (QStandardPaths::findExecutable("espeak-ng").isEmpty()) return std::nullopt;
+    if (!canSpeak()) return std::nullopt;
     Speech out;
     out.sentences = sentences;
     std::vector<std::int16_t> all(std::size_t(lead * kSpeechRate), 0);
@@ -125,20 +151,13 @@ inline QString movieOf(const QString& sound, const QString& path, const QString&
     return path;
 }
 
-// The General MIDI soundfont fluidsynth plays with, when installed.
-inline std::optional<QString> soundfont() {
-    for (const char* f : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/default-GM.sf2"})
-        if (QFileInfo::exists(f)) return QString(f);
-    return std::nullopt;
-}
-
 // A song of `seconds` at `bpm`, four beats a bar: kick and snare, closed
 // hi-hats on the eighths, a bass on the roots and chords held over each bar
 // (C, A minor, F, G), as a MIDI file played by fluidsynth into a 48 kHz
 // stereo WAV at `path`. Empty without fluidsynth or a soundfont.
 inline QString song(const QString& path, double seconds, double bpm, double gain = 0.6) {
-    const auto font = soundfont();
-    if (!font || QStandardPaths::findExecutable("fluidsynth").isEmpty()) return {};
+    if (!canPlaySongs()) return {};
+    const QString font = *soundfont();
     constexpr int kTicks = 480;  // per beat
     struct Event {
         long tick;
@@ -199,7 +218,7 @@ inline QString song(const QString& path, double seconds, double bpm, double gain
     f.close();
     const QString raw = path + ".full.wav";
     QProcess synth;
-    synth.start("fluidsynth", {"-ni", "-q", "-g", QString::number(gain), "-r", "48000", "-F", raw, *font, mid});
+    synth.start("fluidsynth", {"-ni", "-q", "-g", QString::number(gain), "-r", "48000", "-F", raw, font, mid});
     if (!synth.waitForFinished(120000) || synth.exitCode() != 0 || !QFileInfo::exists(raw)) return {};
     // The song as long as asked (the synthesiser rings on after the last note).
     if (!runFfmpeg({"-i", raw, "-t", QString::number(seconds), "-ar", "48000", "-ac", "2", path})) return {};
