@@ -342,10 +342,13 @@ std::vector<float> dyingLow(const std::vector<float>& rise, const std::vector<fl
 // The drum hits around the tracked beats on a grid of four points a beat:
 // the kick (the rise below 140 Hz) and the snare (the rise in the octave
 // where it is weakest, each octave over its mean, less what comes with a
-// kick), each over its mean on the grid; and the low rises that die away
-// as a drum's do (see dyingLow), over their mean.
+// kick), each over its mean on the grid; the burst (the same in the octave
+// where it is second weakest: a clap, a side stick or a drum machine's
+// snare is thin in one octave, and a cymbal over a chord still misses
+// two); and the low rises that die away as a drum's do (see dyingLow),
+// over their mean.
 struct DrumGrid {
-    std::vector<float> kick, snare, dying;  // 4 per beat
+    std::vector<float> kick, snare, burst, dying;  // 4 per beat
 };
 DrumGrid drumGrid(const std::vector<double>& beats, double P, const std::vector<float>& low,
                   const std::vector<float>& dyingLow, const std::vector<std::vector<float>>& bands) {
@@ -383,12 +386,21 @@ DrumGrid drumGrid(const std::vector<double>& beats, double P, const std::vector<
     for (auto& v : sb) norm(v);
     g.kick = std::move(k);
     g.dying = std::move(dk);
-    g.snare.assign(g.kick.size(), 1e9f);
-    for (const auto& v : sb)
-        for (std::size_t i = 0; i < v.size(); ++i) g.snare[i] = std::min(g.snare[i], v[i]);
+    g.snare.assign(g.kick.size(), 0.0f);
+    g.burst.assign(g.kick.size(), 0.0f);
+    std::vector<float> o(sb.size());
+    for (std::size_t i = 0; i < g.snare.size() && o.size() >= 2; ++i) {
+        for (std::size_t z = 0; z < sb.size(); ++z) o[z] = sb[z][i];
+        std::partial_sort(o.begin(), o.begin() + 2, o.end());
+        g.snare[i] = o[0];
+        g.burst[i] = o[1];
+    }
     // Many kicks click across the whole band; the snare is the burst that
     // does not come with the kick's weight below.
-    for (std::size_t i = 0; i < g.snare.size(); ++i) g.snare[i] = std::max(0.0f, g.snare[i] - 0.5f * g.kick[i]);
+    for (std::size_t i = 0; i < g.snare.size(); ++i) {
+        g.snare[i] = std::max(0.0f, g.snare[i] - 0.5f * g.kick[i]);
+        g.burst[i] = std::max(0.0f, g.burst[i] - 0.5f * g.kick[i]);
+    }
     return g;
 }
 
@@ -409,20 +421,23 @@ Pulse choosePulse(const DrumGrid& g, double tempo) {
     // at each place the mean of its quieter half, so that a backbeat, struck
     // in every bar, counts, and the crashes that open phrases and the fills
     // that close them do not.
-    double h[8] = {0, 0, 0, 0, 0, 0, 0, 0}, total = 0;
-    {
+    auto places = [&](const std::vector<float>& hits) {
+        std::array<double, 8> h{};
+        double total = 0;
         std::vector<float> at[8];
-        for (long i = 0; i < n; i += 2) at[(i / 2) % 8].push_back(g.snare[i]);
+        for (long i = 0; i < n; i += 2) at[(i / 2) % 8].push_back(hits[static_cast<std::size_t>(i)]);
         for (int p = 0; p < 8; ++p) {
             std::sort(at[p].begin(), at[p].end());
             const std::size_t keep = std::max<std::size_t>(1, at[p].size() * 3 / 4);
             double sum = 0;
             for (std::size_t k = 0; k < keep && k < at[p].size(); ++k) sum += at[p][k];
-            total += (h[p] = sum / double(keep));
+            total += (h[static_cast<std::size_t>(p)] = sum / double(keep));
         }
-    }
-    if (total > 0)
-        for (double& v : h) v /= total;
+        if (total > 0)
+            for (double& v : h) v /= total;
+        return h;
+    };
+    const std::array<double, 8> h = places(g.snare), hb = places(g.burst);
     // Hits (kick and snare) at the beats against half-way between them, and
     // half-way against the quarter points: how much each pulse stands out.
     double onBeat = 0, half = 0, quarter = 0;
@@ -451,10 +466,14 @@ Pulse choosePulse(const DrumGrid& g, double tempo) {
     Pulse out = Pulse::kept;
     // A snare on every beat, or on every half-way point, struck alike, and
     // the half-way points about as busy as the beats: the backbeat of a
-    // pulse twice as fast, where kick and snare take turns.
+    // pulse twice as fast, where kick and snare take turns. The snare of a
+    // fast backbeat is read as a burst: a drum-and-bass snare, thin in one
+    // octave, would leave the song at half its speed. (Halving a tempo
+    // keeps to the snare heard in every octave: a ride over a chord may
+    // sound in four.)
     for (int q = 0; q < 2 && out == Pulse::kept; ++q) {
-        const double mass = h[q] + h[q + 2] + h[q + 4] + h[q + 6];
-        if (mayDouble && onness < 0.45 && mass >= 0.6 && alike({h[q], h[q + 2], h[q + 4], h[q + 6]}) >= 0.45) out = Pulse::twice;
+        const double mass = hb[q] + hb[q + 2] + hb[q + 4] + hb[q + 6];
+        if (mayDouble && onness < 0.45 && mass >= 0.6 && alike({hb[q], hb[q + 2], hb[q + 4], hb[q + 6]}) >= 0.45) out = Pulse::twice;
     }
     // The snare on one beat in four: the backbeat of a pulse half as fast.
     for (int p = 0; p < 8 && out == Pulse::kept; p += 2)

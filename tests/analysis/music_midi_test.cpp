@@ -113,6 +113,13 @@ TEST(MusicAnalysisOfPlayedMidi, BeatsTempoAndBarStartsOfDrumPatterns) {
              s.drumsDb = -8;
              s.groove = midisongs::Groove{{0, 4, 8, 12}, {4, 12}, 39, {}, 42, 2, false, false, midisongs::Groove::Bass::offBeats, false};
          })},
+        // Drum and bass on an electronic kit, whose snare is thin in one
+        // octave, with ghost notes between: counted at the written tempo,
+        // not at half of it.
+        {"drum and bass with ghost notes", with(song(Style::dnb, 162, 38, 16), [](Song& s) {
+             s.kit = 24;
+             s.groove = midisongs::Groove{{0, 10}, {4, 12}, 38, {7, 9, 15}, 42, 1, false, false, midisongs::Groove::Bass::style, false};
+         })},
         {"plucked bass on the off-beats", with(song(Style::funk, 108, 35, 12), [](Song& s) {
              s.kit = 16;
              s.bassProgram = 33;
