@@ -75,6 +75,7 @@
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "export/export_cost.h"
 #include "export/export_queue.h"
 #include "media/media_store.h"
 #include "midi_songs.h"
@@ -303,6 +304,8 @@ struct Outcome {
         double cpu;       // processor seconds this process had used by then
     };
     std::vector<Progress> progress;
+    std::optional<ExportCost> cost;  // what the queue measured of the stretches' cost
+    double cpu = 0;                  // processor seconds this process used from the button to done
 };
 
 // The seconds the pill's short form shows ("1:05" is 65).
@@ -334,6 +337,7 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
 
     QEventLoop loop;
     Clock::time_point pressed;
+    double cpuAtButton = 0;
     bool ended = false;
     const QMetaObject::Connection watch = QObject::connect(&queue, &ExportProgressSource::progressChanged, &loop, [&] {
         const double at = secondsSince(pressed);
@@ -349,6 +353,8 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
         if (!status.isFinished()) return;
         ended = true;
         out.length = at;
+        out.cpu = cpuSecondsOfProcess() - cpuAtButton;
+        out.cost = queue.measuredCost();
         out.done = status.kind == ExportQueue::Status::Kind::done;
         if (!out.done) out.why = status.kind == ExportQueue::Status::Kind::failed ? status.message : "cancelled";
         loop.quit();
@@ -359,6 +365,7 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
         if (const ExportQueue::Item* item = queue.current()) queue.cancel(item->id);
     });
     pressed = Clock::now();
+    cpuAtButton = cpuSecondsOfProcess();
     sheet->start();
     if (sheet->failure()) {
         out.why = "the page refused: " + sheet->failure()->toStdString();
@@ -421,6 +428,45 @@ void listFigures(const Outcome& o) {
         line += text;
     }
     std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// What the stretches were measured to cost beside what writing them took:
+// per part of the timeline, the measured cost (processor seconds per second
+// of timeline) and the seconds the export spent on the part, with their
+// ratio; and what measuring took beside what the export used.
+void listCosts(const Outcome& o) {
+    if (!o.cost) {
+        std::fprintf(stderr, "BENCH NOTE   costs: none measured\n");
+        return;
+    }
+    const ExportCost& c = *o.cost;
+    // When the progress crossed `share` of the timeline, by linear interpolation.
+    auto crossed = [&](double share) -> std::optional<double> {
+        for (std::size_t i = 1; i < o.progress.size(); ++i) {
+            const auto& a = o.progress[i - 1];
+            const auto& b = o.progress[i];
+            if (b.progress >= share && b.progress > a.progress)
+                return a.at + (b.at - a.at) * (share - a.progress) / (b.progress - a.progress);
+        }
+        return std::nullopt;
+    };
+    std::string line = "BENCH NOTE   costs (part: measured, seconds written in, ratio):";
+    const std::size_t n = c.parts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto from = crossed(static_cast<double>(i) / n), to = crossed(static_cast<double>(i + 1) / n);
+        char text[96];
+        if (from && to)
+            std::snprintf(text, sizeof text, " %zu: %.2f %.1f (%.2f);", i, c.parts[i], *to - *from,
+                          (*to - *from) / (c.parts[i] * c.duration / n));
+        else
+            std::snprintf(text, sizeof text, " %zu: %.2f;", i, c.parts[i]);
+        line += text;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr,
+                 "BENCH NOTE   measuring the costs took %.1f s, %.1f processor seconds: %.1f%% of the %.0f processor "
+                 "seconds this process used in the export\n",
+                 c.measuredIn, c.processorSeconds, 100 * c.processorSeconds / std::max(o.cpu, 1e-3), o.cpu);
 }
 
 void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
@@ -612,6 +658,7 @@ int main(int argc, char** argv) {
                              j.first.value_or(0), j.worst.value_or(0), j.worstAt.value_or(-1), j.median.value_or(0),
                              j.firstMinute.value_or(0), bench::loadAverages().c_str());
                 listFigures(o);
+                listCosts(o);
             }
             if (lengths.empty()) {
                 std::printf("BENCH export_time_left_%s_%s [%s] not measured: %s\n", editName, run.key, phase.name().c_str(),

@@ -130,13 +130,13 @@ QStringList buttons(AgentApp, const AgentConnect::State& state) {
     return {};
 }
 
-QString ownAgentPrompt(const QString& executable) {
+QString ownAgentPrompt(const QString& executable, quint16 port) {
     return QStringLiteral(
                "Connect to Quillframe, the video editor on my computer, and edit only through its MCP tools (never "
                "screenshots or clicks). Its MCP server runs as the command \"") +
            executable +
            QStringLiteral("\" with the argument --mcp (stdio; it opens Quillframe when needed), or at ") +
-           QStringLiteral("http://127.0.0.1:%1/mcp").arg(MCPServer::kPort) +
+           QStringLiteral("http://127.0.0.1:%1/mcp").arg(port) +
            QStringLiteral(" (Streamable HTTP) while Quillframe is open. Add it to your MCP settings as \"quillframe\" "
                           "(or use the entry if it's already there). Until its tools appear in a new session, call the "
                           "address directly. Then call get_project and list_media, and follow the instructions "
@@ -396,7 +396,11 @@ MagicSettings::MagicSettings(MagicPageServices services, QWidget* parent) : QWid
     connect(copy_, &QPushButton::clicked, this, [this] {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(MagicPage::ownAgentPrompt(MagicPage::executablePath()));
+        // The address this copy answers on: the developer setting or another
+        // copy on 47920 may have moved it.
+        const MCPServer& served = *services_.server;
+        clipboard->setText(
+            MagicPage::ownAgentPrompt(MagicPage::executablePath(), served.listeningPort().value_or(appPort())));
         copy_->setText(settingsText("Copied"));
         QPointer<QPushButton> button = copy_;
         services_.scheduler->post(kCopiedSeconds, [button] {

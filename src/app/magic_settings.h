@@ -67,8 +67,9 @@ QString note(AgentApp app, const AgentConnect::State& state, bool claudeDisconne
 // The titles of the row's buttons, in order; empty for none (the spinner
 // while working shows no button either).
 QStringList buttons(AgentApp app, const AgentConnect::State& state);
-// The prompt another AI app is given, naming this program and the server.
-QString ownAgentPrompt(const QString& executablePath);
+// The prompt another AI app is given, naming this program and the server's
+// address on `port`.
+QString ownAgentPrompt(const QString& executablePath, quint16 port);
 // The executable named in the prompt: the running one, else the installed one.
 QString executablePath();
 // The clients seen less than 60 s before `now`, most recent first.

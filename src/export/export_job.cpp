@@ -173,7 +173,11 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
             break;
         }
         frame = {};
-        if (reportsProgress) report(timeOf(next), last);
+        // How far the file has got: the pictures written, not those handed
+        // over. The encoder holds a second or two of them, which it codes
+        // while finishing; reported as handed over, the export would read
+        // as all but done while it still had them to code.
+        if (reportsProgress) report(timeOf(writer->encodedPictures()), last);
     }
     // Every frame asked for is answered exactly once, also when cancelled:
     // wait for the answers still out before the callbacks' state goes.
@@ -256,6 +260,23 @@ void ExportJob::State::finishUp() {
     closed.reset();
 }
 
+av::VideoEncoding ExportJob::pictureEncoding(const ExportSettings& settings, QSize size, double fps,
+                                            const av::VideoComposition& composition) {
+    const bool hdr = composition.color.transfer == av::TransferFunction::hlg;
+    av::VideoEncoding v;
+    v.codec = settings.codec == ExportSettings::Codec::proRes ? av::VideoEncoding::Codec::proRes
+              : (settings.codec == ExportSettings::Codec::hevc || hdr) ? av::VideoEncoding::Codec::hevc
+                                                                       : av::VideoEncoding::Codec::h264;
+    v.width = size.width();
+    v.height = size.height();
+    v.frameNumerator = composition.frameDuration.value;
+    v.frameDenominator = composition.frameDuration.timescale;
+    v.bitRate = settings.videoBitrate(size, fps);
+    v.keyFrameInterval = ExportSettings::keyFrameInterval(fps);
+    v.hdr = hdr;
+    return v;
+}
+
 ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize size, double fps, std::string url,
                      double gainDB, std::optional<double> limitDB, std::shared_ptr<RenderContext> context)
     : state_(std::make_shared<State>()) {
@@ -276,18 +297,8 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
         const auto& composition = s.built.videoComposition;
         if (!composition || !composition->frameDuration.isValid() || size.width() < 2 || size.height() < 2)
             throw ExportError{"Quillframe", ExportError::kRenderingSetUp, kRenderingSetUp};
-        s.hdr = composition->color.transfer == av::TransferFunction::hlg;
-        av::VideoEncoding v;
-        v.codec = proRes ? av::VideoEncoding::Codec::proRes
-                  : (settings.codec == ExportSettings::Codec::hevc || s.hdr) ? av::VideoEncoding::Codec::hevc
-                                                                             : av::VideoEncoding::Codec::h264;
-        v.width = size.width();
-        v.height = size.height();
-        v.frameNumerator = composition->frameDuration.value;
-        v.frameDenominator = composition->frameDuration.timescale;
-        v.bitRate = settings.videoBitrate(size, fps);
-        v.keyFrameInterval = ExportSettings::keyFrameInterval(fps);
-        v.hdr = s.hdr;
+        const av::VideoEncoding v = pictureEncoding(settings, size, fps, *composition);
+        s.hdr = v.hdr;
         // HLG pictures need the 10-bit HEVC encoder; without it the export
         // cannot be made at all.
         if (v.hdr && v.codec == av::VideoEncoding::Codec::hevc && !av::MediaWriter::hevcTakesTenBit())

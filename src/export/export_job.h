@@ -21,6 +21,7 @@
 
 #include "export/export_error.h"
 #include "export/export_settings.h"
+#include "platform/av/media_writer.h"
 #include "render/composition/composition_builder.h"
 #include "source/render_context.h"
 
@@ -63,6 +64,10 @@ public:
     const std::string& url() const;
     // The temporary file the job writes before it is moved to `url`.
     const std::string& partialPath() const;
+
+    // How the pictures of an export of `settings` at `size` are encoded.
+    static av::VideoEncoding pictureEncoding(const ExportSettings& settings, QSize size, double fps,
+                                             const av::VideoComposition& composition);
 
     // Progress is reported when it has advanced by this much.
     static constexpr double kProgressStep = 0.005;

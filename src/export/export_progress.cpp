@@ -10,7 +10,26 @@ void TimeLeftEstimate::start() {
     samples_.clear();
     from_.reset();
     finishAt_.reset();
+    costsAwaited_ = false;
+    share_ = nullptr;
+    tail_ = 0;
 }
+
+void TimeLeftEstimate::expectCosts() { costsAwaited_ = true; }
+
+void TimeLeftEstimate::setCosts(Share share) {
+    costsAwaited_ = false;
+    share_ = std::move(share);
+    // A figure shown so far went by seconds of timeline: it starts afresh
+    // from the costs, at the last progress.
+    if (!from_ || samples_.empty()) return;
+    finishAt_.reset();
+    update(samples_.back().first, samples_.back().second);
+}
+
+void TimeLeftEstimate::setTail(double seconds) { tail_ = std::max(seconds, 0.0); }
+
+double TimeLeftEstimate::work(double progress) const { return share_ ? share_(progress) : progress; }
 
 void TimeLeftEstimate::sample(double now, double progress) {
     if (!(progress > 0)) return;
@@ -22,15 +41,21 @@ void TimeLeftEstimate::sample(double now, double progress) {
         // The earliest sample inside the stretch (kept: the one just before it too).
         while (samples_.size() > 2 && samples_[1].first <= now - kSettling) samples_.pop_front();
         if (now - samples_.front().first < kFirstAfter) return;
-        if (now < *progressFrom_ + kWarmUp + kLatestFirst && !settled()) return;
+        const bool late = now >= *progressFrom_ + kWarmUp + kLatestFirst;
+        if (!late && (costsAwaited_ || !settled())) return;
         from_ = samples_.front();
     }
     // From here on only the last sample is needed, to tell news of the speed.
     while (samples_.size() > 1) samples_.pop_front();
+    update(now, progress);
+}
+
+void TimeLeftEstimate::update(double now, double progress) {
     const auto [fromAt, fromProgress] = *from_;
-    const double speed = (progress - fromProgress) / (now - fromAt);
+    const double done = work(progress);
+    const double speed = (done - work(fromProgress)) / (now - fromAt);
     if (!(speed > 0)) return;
-    const double finish = now + (1 - progress) / speed;
+    const double finish = now + (1 - done) / speed + tail_;
     finishAt_ = finishAt_ ? *finishAt_ + kFollow * (finish - *finishAt_) : finish;
 }
 
@@ -46,8 +71,8 @@ bool TimeLeftEstimate::settled() const {
         if (s.first <= middle) split = s;
     const double first = split.first - fromAt, second = toAt - split.first;
     if (first < (toAt - fromAt) / 4 || second < (toAt - fromAt) / 4) return false;
-    const double early = (split.second - fromProgress) / first;
-    const double late = (toProgress - split.second) / second;
+    const double early = (work(split.second) - work(fromProgress)) / first;
+    const double late = (work(toProgress) - work(split.second)) / second;
     return late > 0 && std::abs(early - late) <= kSettled * late;
 }
 

@@ -7,6 +7,7 @@
 // on screen while its list is open.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -23,13 +24,17 @@ namespace qf {
 // first and the second half of a short stretch agree); a figure far off at
 // the start is worse than a few seconds more without one.
 //
-// From where it settled on, the speed is the mean over everything measured
-// since. Shots differ in what they cost to render and to encode (a grainy
-// shot takes the encoder three times as long as flat graphics), so the
-// speed of the last few seconds says more about the shot being written than
-// about the rest; the mean over a longer stretch is the better guess of the
-// mix still to come. The finishing time shown moves towards each new figure
-// rather than jumping to it.
+// Shots differ in what they cost to render and to encode (a grainy shot
+// takes the encoder three times as long as flat graphics), so the speed of
+// the part written says little of the rest by itself. With the cost of each
+// stretch of the timeline measured beforehand (ExportCost), the work is
+// counted in cost rather than in seconds of timeline: the speed is the cost
+// written per second, and the time left the cost still to write at that
+// speed. Without it, every second of timeline counts the same. From where
+// the speed settled on, it is the mean over everything measured since: the
+// share of the machine the export gets comes and goes with other work,
+// which nothing here can foresee. The finishing time shown moves towards
+// each new figure rather than jumping to it.
 class TimeLeftEstimate {
 public:
     // Seconds after the first progress left out of the measure.
@@ -40,12 +45,23 @@ public:
     static constexpr double kSettled = 0.1;
     // The stretch of recent seconds looked at for the settling.
     static constexpr double kSettling = 8;
-    // Seconds after the warm-up when a figure is given, settled or not.
+    // Seconds after the warm-up when a figure is given, settled or not, and
+    // with the costs measured or not.
     static constexpr double kLatestFirst = 20;
     // How far the finishing time shown moves towards each new figure.
     static constexpr double kFollow = 0.5;
 
     void start();
+    // The costs are being measured: the first figure waits for them (until kLatestFirst).
+    void expectCosts();
+    // The costs measured, by the share of the whole cost before each point
+    // of the timeline (0 to 1 of the progress in, 0 to 1 out); none when
+    // they could not be measured, and every second counts the same.
+    using Share = std::function<double(double progress)>;
+    void setCosts(Share share);
+    // Seconds of work after the last picture is written (measuring the file
+    // written), counted as left until the export is done.
+    void setTail(double seconds);
     // The progress (0 to 1) reached at `now`.
     void sample(double now, double progress);
     // Seconds left at `now`; none before the first figure.
@@ -53,12 +69,17 @@ public:
 
 private:
     bool settled() const;
+    double work(double progress) const;
+    void update(double now, double progress);
 
     std::optional<double> progressFrom_;  // when the first progress came
     // (time, progress) after the warm-up, the last kSettling seconds' until it settled
     std::deque<std::pair<double, double>> samples_;
     std::optional<std::pair<double, double>> from_;  // where the speed is measured from, once settled
     std::optional<double> finishAt_;
+    bool costsAwaited_ = false;
+    Share share_;
+    double tail_ = 0;
 };
 
 struct ExportProgress {

@@ -7,8 +7,11 @@
 
 #include <QTimer>
 
+#include "export/export_cost.h"
+#include "export/prores_sample.h"
 #include "media/media_store.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/worker_pool.h"
 #include "source/gate/playback_gate.h"
 
 namespace qf {
@@ -71,7 +74,10 @@ ExportQueue::ExportQueue(Later later, std::function<double()> clock)
     timeLeft_.start();
     connect(&exporter_, &Exporter::progressChanged, this, [this] {
         progress_ = exporter_.progress();
-        if (current()) timeLeft_.sample(clock_(), progress_);
+        if (current()) {
+            timeLeft_.setTail(exporter_.tailSeconds());
+            timeLeft_.sample(clock_(), progress_);
+        }
         publish();
     });
     // The exporter's state is read a turn later, so a change undone within
@@ -83,6 +89,7 @@ ExportQueue::ExportQueue(Later later, std::function<double()> clock)
 }
 
 ExportQueue::~ExportQueue() {
+    if (costCancel_) *costCancel_ = true;
     if (cancelClear_) cancelClear_();
     holdBackgroundWork(false);
 }
@@ -142,6 +149,7 @@ void ExportQueue::startNext() {
             timeLeft_.start();
             exporter_.reset();
             holdBackgroundWork(true);
+            measureCosts(item);
             publish();
             exporter_.start(item.project, *inputs_, item.settings, item.url);
             return;
@@ -149,6 +157,39 @@ void ExportQueue::startNext() {
     }
     holdBackgroundWork(running);
     if (!isBusy() && !items_.empty()) scheduleClear();
+}
+
+// The cost of each stretch of the item's pictures, measured on a worker
+// beside the export (one thread, a few pictures a stretch), so the time left
+// counts what the rest of the timeline costs rather than only its length.
+void ExportQueue::measureCosts(const Item& item) {
+    if (costCancel_) *costCancel_ = true;
+    costCancel_.reset();
+    lastCost_.reset();
+    if (item.settings.format != ExportSettings::Format::mp4) return;
+    auto built = ProResSample::build(item.project, item.settings, *inputs_);
+    if (!built || !built->videoComposition) return;
+    const QSize size = item.settings.renderSize(item.settings.output(item.project));
+    const av::VideoEncoding encoding =
+        ExportJob::pictureEncoding(item.settings, size, item.project.fps, *built->videoComposition);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    costCancel_ = cancel;
+    timeLeft_.expectCosts();
+    runThenOnMain(
+        backgroundWork(), this,
+        [built = std::move(*built), encoding, cancel] { return ExportCost::measure(built, encoding, cancel.get()); },
+        [this, cancel](std::optional<ExportCost> cost) {
+            if (*cancel) return;
+            costCancel_.reset();
+            lastCost_ = cost;
+            if (!cost) {
+                timeLeft_.setCosts(nullptr);
+                return;
+            }
+            auto shared = std::make_shared<const ExportCost>(std::move(*cost));
+            timeLeft_.setCosts([shared](double progress) { return shared->shareUpTo(progress * shared->duration); });
+            publish();
+        });
 }
 
 void ExportQueue::exporterChanged() {
@@ -160,6 +201,10 @@ void ExportQueue::exporterChanged() {
         }
     if (!item) return;
     const Exporter::State& state = exporter_.state();
+    if (state.kind != Exporter::State::Kind::running && costCancel_) {
+        *costCancel_ = true;
+        costCancel_.reset();
+    }
     switch (state.kind) {
         case Exporter::State::Kind::running: return;
         case Exporter::State::Kind::idle: item->status = Status{Status::Kind::cancelled, {}}; break;

@@ -7,6 +7,7 @@
 // the export list holds them open. Created with the tab's editor model; main
 // thread only.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include <QPointer>
 
+#include "export/export_cost.h"
 #include "export/export_progress.h"
 #include "export/export_settings.h"
 #include "export/exporter.h"
@@ -77,6 +79,9 @@ public:
     bool isBusy() const;
     // Seconds left of the running export, once its speed is known (TimeLeftEstimate).
     std::optional<double> timeLeft() const;
+    // The cost of the running (or last) export's stretches, once measured;
+    // none while measuring, or when it could not be measured.
+    const std::optional<ExportCost>& measuredCost() const { return lastCost_; }
 
     bool holdOpen() const { return holdOpen_; }
     void setHoldOpen(bool hold) override;
@@ -87,6 +92,7 @@ signals:
 
 private:
     void startNext();
+    void measureCosts(const Item& item);
     // Background media work waits while an item runs (see the .cpp).
     void holdBackgroundWork(bool hold);
     void scheduleClear();
@@ -101,6 +107,8 @@ private:
     QPointer<MediaStore> media_;  // the inputs' media, while it lives
     std::optional<CompositionInputs> inputs_;
     std::function<void()> cancelClear_;
+    std::shared_ptr<std::atomic<bool>> costCancel_;  // the running cost measure's
+    std::optional<ExportCost> lastCost_;
     bool holdOpen_ = false;
     bool holdsBackgroundWork_ = false;
     Later later_;

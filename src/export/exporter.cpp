@@ -1,7 +1,9 @@
 #include "export/exporter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <utility>
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -98,6 +100,7 @@ void Exporter::run(Project p, const CompositionInputs& inputs, const ExportSetti
     MediaStore& media = inputs.media;
     setProgress(0);
     reached_.reset();
+    tailSeconds_ = 0;
 
     if (settings.format == ExportSettings::Format::fcpxml) {
         writeDocument(p, url);
@@ -138,15 +141,20 @@ void Exporter::run(Project p, const CompositionInputs& inputs, const ExportSetti
             runThenOnMain(
                 backgroundWork(), this,
                 [target, c, composition, mix] {
-                    return level(target, c, [&](double gain, std::optional<double> limit) {
+                    const auto began = std::chrono::steady_clock::now();
+                    Levelling levelling = level(target, c, [&](double gain, std::optional<double> limit) {
                         return LoudnessMeter::measure(composition, mix, gain, limit);
                     });
+                    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+                    return std::pair{levelling, took / std::max(levelling.measurements, 1)};
                 },
-                [this, store, inputs, p, settings, url](Levelling levelling) {
+                [this, store, inputs, p, settings, url](std::pair<Levelling, double> measured) {
                     if (measuringCancelled_ || !store) {
                         setState(State::idle());
                         return;
                     }
+                    const auto& [levelling, eachMeasure] = measured;
+                    tailSeconds_ = eachMeasure;
                     begin(p, inputs, settings, url, levelling.gain, levelling.limit, true);
                 });
             return;

@@ -50,6 +50,11 @@ public:
 
     const State& state() const { return state_; }
     double progress() const { return progress_; }
+    // Seconds the running export is expected to take after its last picture
+    // is written: a levelled export measures the file it wrote, which takes
+    // about as long as one measure of the mix took before writing; 0 for
+    // others.
+    double tailSeconds() const { return tailSeconds_; }
     // The loudness measured on the written file of the last levelled export.
     const std::optional<LoudnessMeter::Result>& reached() const { return reached_; }
     ExportJob* job() const { return job_.get(); }
@@ -100,6 +105,7 @@ private:
     std::optional<LoudnessMeter::Result> reached_;
     std::unique_ptr<ExportJob> job_;
     bool measuringCancelled_ = false;
+    double tailSeconds_ = 0;
 };
 
 }  // namespace qf

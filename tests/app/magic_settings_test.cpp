@@ -14,6 +14,7 @@
 
 #include "app/settings_rows.h"
 #include "magic/agent_color.h"
+#include "mcp/app_port.h"
 #include "magic/magic_agent.h"
 #include "prompt/popover/magic_popover.h"
 #include "prompt/popover/popover_parts.h"
@@ -280,15 +281,20 @@ TEST_F(MagicPageTest, CopyPromptHandsOverExactlyThePrompt) {
     QGuiApplication::clipboard()->setText("something else");
     QTest::mouseClick(copy, Qt::LeftButton);
     const QString path = QCoreApplication::applicationFilePath();
-    const QString expected =
-        "Connect to Quillframe, the video editor on my computer, and edit only through its MCP tools (never screenshots "
-        "or clicks). Its MCP server runs as the command \"" +
-        path +
-        "\" with the argument --mcp (stdio; it opens Quillframe when needed), or at http://127.0.0.1:47920/mcp "
-        "(Streamable HTTP) while Quillframe is open. Add it to your MCP settings as \"quillframe\" (or use the entry if "
-        "it's already there). Until its tools appear in a new session, call the address directly. Then call "
-        "get_project and list_media, and follow the instructions Quillframe sends when you connect.";
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+    const auto expected = [&](quint16 port) {
+        return "Connect to Quillframe, the video editor on my computer, and edit only through its MCP tools (never "
+               "screenshots or clicks). Its MCP server runs as the command \"" +
+               path +
+               QString("\" with the argument --mcp (stdio; it opens Quillframe when needed), or at "
+                       "http://127.0.0.1:%1/mcp (Streamable HTTP) while Quillframe is open. Add it to your MCP settings "
+                       "as \"quillframe\" (or use the entry if it's already there). Until its tools appear in a new "
+                       "session, call the address directly. Then call get_project and list_media, and follow the "
+                       "instructions Quillframe sends when you connect.")
+                   .arg(port);
+    };
+    // Not serving: the address the app will serve on.
+    ASSERT_FALSE(server->listeningPort());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected(appPort()));
     EXPECT_EQ(copy->text(), "Copied");
     EXPECT_EQ(copy->width(), width);
     clock.advance(1.0);
@@ -298,7 +304,17 @@ TEST_F(MagicPageTest, CopyPromptHandsOverExactlyThePrompt) {
     clock.advance(0.2);
     EXPECT_EQ(copy->text(), "Copy Prompt") << "1.5 s after the first click";
     EXPECT_EQ(copy->width(), width);
-    EXPECT_EQ(MagicPage::ownAgentPrompt(""), MagicPage::ownAgentPrompt("").trimmed());
+    EXPECT_EQ(MagicPage::ownAgentPrompt("", 47920), MagicPage::ownAgentPrompt("", 47920).trimmed());
+
+    // Serving on a port of its own (the developer setting, or another copy
+    // holding 47920): the prompt names the port actually served.
+    server->listen(0);
+    ASSERT_TRUE(server->listeningPort());
+    ASSERT_NE(*server->listeningPort(), kAppPort);
+    clock.advance(1.5);
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected(*server->listeningPort()));
+    server->stop();
 }
 
 }  // namespace

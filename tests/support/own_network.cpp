@@ -69,8 +69,13 @@ OwnNetwork inOwnNetwork() {
     const auto [status, output] = run(unshare, arguments, inside);
     if (status != 0) {
         ADD_FAILURE() << filter.toStdString() << " failed in a network namespace of its own:\n" << output.toStdString();
-    } else if (output.contains(QStringLiteral("[  SKIPPED ]"))) {
+    } else if (output.contains(QStringLiteral("[  SKIPPED ] ") + filter)) {
         return {false, "skipped in its own network namespace:\n" + output.toStdString()};
+    } else if (!output.contains(QStringLiteral("[       OK ] ") + filter)) {
+        // A filter that matches nothing (a renamed test, a name this
+        // wrapper spells otherwise) runs nothing and exits with 0.
+        ADD_FAILURE() << filter.toStdString() << " did not run in a network namespace of its own:\n"
+                      << output.toStdString();
     }
     return {false, {}};
 }

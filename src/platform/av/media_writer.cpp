@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <vector>
@@ -68,6 +69,7 @@ struct MediaWriter::Impl {
         std::int64_t encodedBytes = 0;  // counted by the thread that feeds this stream
     };
     std::optional<Stream> video, audio;
+    std::atomic<std::int64_t> videoPackets{0};  // the picture stream's packets written
     std::optional<VideoEncoding> videoEncoding;
     std::optional<AudioEncoding> audioEncoding;
 
@@ -128,6 +130,7 @@ struct MediaWriter::Impl {
             av_packet_rescale_ts(s.packet.get(), s.codec->time_base, s.stream->time_base);
             s.packet->stream_index = s.stream->index;
             s.encodedBytes += s.packet->size;
+            if (video && &s == &*video) videoPackets.fetch_add(1, std::memory_order_relaxed);
             std::lock_guard hold(muxLock);
             const int wrote = av_interleaved_write_frame(format, s.packet.get());
             if (wrote < 0) return failWith(error, "the file couldn't be written: " + errorText(wrote));
@@ -164,16 +167,18 @@ struct MediaWriter::Impl {
             // and it is by far the slowest stage of a ProRes export; each
             // frame's slices are coded side by side on the allowed cores.
             // (The H.264 and HEVC encoders thread themselves.)
-            c->thread_count = allowedCpuCount();
+            c->thread_count = v.threads > 0 ? v.threads : allowedCpuCount();
             c->thread_type = FF_THREAD_SLICE;
         } else {
             c->bit_rate = v.bitRate;
             c->gop_size = v.keyFrameInterval;
+            if (v.threads > 0) c->thread_count = v.threads;
             if (std::string(codec->name) == "libx264") {
                 av_opt_set(c->priv_data, "profile", "high", 0);
             } else {
                 if (v.hdr) av_opt_set(c->priv_data, "profile", "main10", 0);
-                av_opt_set(c->priv_data, "x265-params", "log-level=error", 0);
+                av_opt_set(c->priv_data, "x265-params",
+                           v.threads == 1 ? "log-level=error:pools=none:frame-threads=1" : "log-level=error", 0);
                 // Players on other systems look for this tag to play HEVC in MP4.
                 c->codec_tag = MKTAG('h', 'v', 'c', '1');
             }
@@ -369,6 +374,10 @@ EncoderPicture MediaWriter::convert(const image::Frame& frame, std::string* erro
 std::size_t MediaWriter::pictureBytes() const { return impl_->video ? impl_->pictureBytes : 0; }
 
 std::int64_t MediaWriter::encodedPictureBytes() const { return impl_->video ? impl_->video->encodedBytes : 0; }
+
+std::int64_t MediaWriter::encodedPictures() const {
+    return impl_->videoPackets.load(std::memory_order_relaxed);
+}
 
 bool MediaWriter::appendConverted(const EncoderPicture& picture, std::string* error) {
     Impl& m = *impl_;

@@ -32,6 +32,9 @@ struct VideoEncoding {
     int keyFrameInterval = 60;
     // HLG BT.2020 pictures: HEVC Main10 (or 10-bit ProRes) with HLG tags.
     bool hdr = false;
+    // Threads the picture encoder codes on; 0: its own choice (all the
+    // cores it can use). One keeps all of its work on the appending thread.
+    int threads = 0;
 };
 
 struct AudioEncoding {
@@ -77,6 +80,11 @@ public:
     // The bytes of encoded pictures handed to the file so far (read it from
     // the thread that appends pictures, or once the file is finished).
     std::int64_t encodedPictureBytes() const;
+    // The pictures the encoder has given back coded and the file has taken
+    // so far: an encoder holds pictures it was handed (to look ahead, on its
+    // threads) and gives them back later, the last ones when finishing.
+    // Read from any thread.
+    std::int64_t encodedPictures() const;
     // The next picture, made by `convert` of this writer.
     bool appendConverted(const EncoderPicture& picture, std::string* error);
     // The next interleaved stereo float frames.

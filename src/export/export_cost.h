@@ -1,0 +1,58 @@
+#pragma once
+
+// What each stretch of an export costs, measured before it is written. Shots
+// differ in what their pictures cost: a grainy shot takes the encoder three
+// times as long as flat moving graphics, a dissolve decodes two sources. An
+// export's speed so far says little of the rest unless the rest is known to
+// cost the same. So a few pictures from each stretch of the timeline are
+// rendered as the export renders them and encoded by the export's own
+// encoder on one thread, and the processor time that took is the stretch's
+// cost. Processor time on one thread, not the time on the clock: the
+// measure runs beside the export and other work, and the share of the
+// machine it gets says nothing of the pictures.
+
+#include <atomic>
+#include <optional>
+#include <vector>
+
+#include "platform/av/media_writer.h"
+#include "render/composition/composition_builder.h"
+
+namespace qf {
+
+// The cost of a timeline, by equal parts: each part's cost in processor
+// seconds per second of timeline.
+struct ExportCost {
+    double duration = 0;
+    std::vector<double> parts;
+    // What measuring took: seconds on the clock and of processor time.
+    double measuredIn = 0;
+    double processorSeconds = 0;
+
+    // The cost of the timeline from its start up to `seconds` (each part
+    // costs evenly over its span).
+    double upTo(double seconds) const;
+    double total() const { return upTo(duration); }
+    // The share of the whole cost that lies before `seconds`, 0 to 1.
+    double shareUpTo(double seconds) const;
+
+    // Pictures taken one after another at each sampled time.
+    static constexpr int kBurst = 4;
+
+    // How many parts a timeline of `duration` seconds is sampled in: one
+    // for every kSecondsPerPart, no fewer than kFewestParts, no more than
+    // kMostParts.
+    static constexpr double kSecondsPerPart = 4;
+    static constexpr int kFewestParts = 6;
+    static constexpr int kMostParts = 24;
+    static int partsFor(double duration);
+
+    // Measures `built` as encoded with `encoding` (its threads set to one
+    // here); none when no picture could be rendered or encoded, or when
+    // `cancelled` turns true on the way. Waits for the frames: call it on a
+    // worker.
+    static std::optional<ExportCost> measure(const BuiltTimeline& built, av::VideoEncoding encoding,
+                                             const std::atomic<bool>* cancelled = nullptr);
+};
+
+}  // namespace qf
