@@ -2,14 +2,17 @@
 
 // What each stretch of an export costs, measured before it is written. Shots
 // differ in what their pictures cost: a grainy shot takes the encoder three
-// times as long as flat moving graphics, a dissolve decodes two sources. An
-// export's speed so far says little of the rest unless the rest is known to
-// cost the same. So a few pictures from each stretch of the timeline are
-// rendered as the export renders them and encoded by the export's own
-// encoder on one thread, and the processor time that took is the stretch's
-// cost. Processor time on one thread, not the time on the clock: the
-// measure runs beside the export and other work, and the share of the
-// machine it gets says nothing of the pictures.
+// times as long as flat moving graphics, a dense source takes longer to
+// decode, a dissolve decodes two. An export's speed so far says little of
+// the rest unless the rest is known to cost the same. So a few pictures from
+// the middle of each stretch of the timeline are rendered as the export
+// renders them and encoded by the export's own encoder on one thread: the
+// stretch's cost is the processor time the encoder took a picture.
+// Processor time, not the time on the clock: the measure runs beside the
+// export and other work, and the share of the machine it gets says nothing
+// of the pictures. (Rendering runs on the pipeline's threads, whose time is
+// not this thread's to read; what it costs beside the encoder the time left
+// learns from the export's own progress.)
 
 #include <atomic>
 #include <optional>
@@ -37,14 +40,14 @@ struct ExportCost {
     double shareUpTo(double seconds) const;
 
     // Pictures taken one after another at each sampled time.
-    static constexpr int kBurst = 4;
+    static constexpr int kBurst = 3;
 
     // How many parts a timeline of `duration` seconds is sampled in: one
     // for every kSecondsPerPart, no fewer than kFewestParts, no more than
     // kMostParts.
-    static constexpr double kSecondsPerPart = 4;
+    static constexpr double kSecondsPerPart = 8;
     static constexpr int kFewestParts = 6;
-    static constexpr int kMostParts = 24;
+    static constexpr int kMostParts = 12;
     static int partsFor(double duration);
 
     // Measures `built` as encoded with `encoding` (its threads set to one

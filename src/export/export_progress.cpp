@@ -9,6 +9,7 @@ void TimeLeftEstimate::start() {
     progressFrom_.reset();
     samples_.clear();
     from_.reset();
+    since_.clear();
     finishAt_.reset();
     costsAwaited_ = false;
     share_ = nullptr;
@@ -29,7 +30,9 @@ void TimeLeftEstimate::setCosts(Share share) {
 
 void TimeLeftEstimate::setTail(double seconds) { tail_ = std::max(seconds, 0.0); }
 
-double TimeLeftEstimate::work(double progress) const { return share_ ? share_(progress) : progress; }
+double TimeLeftEstimate::work(double progress) const {
+    return share_ ? (progress + share_(progress)) / 2 : progress;
+}
 
 void TimeLeftEstimate::sample(double now, double progress) {
     if (!(progress > 0)) return;
@@ -44,6 +47,9 @@ void TimeLeftEstimate::sample(double now, double progress) {
         const bool late = now >= *progressFrom_ + kWarmUp + kLatestFirst;
         if (!late && (costsAwaited_ || !settled())) return;
         from_ = samples_.front();
+        since_.assign(samples_.begin(), samples_.end());
+    } else {
+        since_.emplace_back(now, progress);
     }
     // From here on only the last sample is needed, to tell news of the speed.
     while (samples_.size() > 1) samples_.pop_front();
@@ -51,12 +57,42 @@ void TimeLeftEstimate::sample(double now, double progress) {
 }
 
 void TimeLeftEstimate::update(double now, double progress) {
-    const auto [fromAt, fromProgress] = *from_;
-    const double done = work(progress);
-    const double speed = (done - work(fromProgress)) / (now - fromAt);
-    if (!(speed > 0)) return;
-    const double finish = now + (1 - done) / speed + tail_;
+    std::optional<double> left = fittedLeft(progress);
+    if (!left) {
+        const auto [fromAt, fromProgress] = *from_;
+        const double done = work(progress);
+        const double speed = (done - work(fromProgress)) / (now - fromAt);
+        if (!(speed > 0)) return;
+        left = (1 - done) / speed;
+    }
+    const double finish = now + *left + tail_;
     finishAt_ = finishAt_ ? *finishAt_ + kFollow * (finish - *finishAt_) : finish;
+}
+
+// The seconds taken since the speed settled as a seconds of timeline
+// written plus b cost written, by least squares, each reading counted from
+// where it settled. Where the stretches written all cost alike the two are
+// one line and a is drawn towards b (the half and half of work()) by a
+// small weight; a rate that comes out below nought is left out and the
+// other fitted alone.
+std::optional<double> TimeLeftEstimate::fittedLeft(double progress) const {
+    if (!share_ || since_.size() < 2) return std::nullopt;
+    const auto [fromAt, fromProgress] = since_.front();
+    const double fromCost = share_(fromProgress);
+    double xx = 0, yy = 0, xy = 0, xt = 0, yt = 0;
+    for (const auto& [at, p] : since_) {
+        const double x = p - fromProgress, y = share_(p) - fromCost, t = at - fromAt;
+        xx += x * x, yy += y * y, xy += x * y, xt += x * t, yt += y * t;
+    }
+    const double pull = kTowardsEven * (xx + yy);
+    const double a11 = xx + pull, a12 = xy - pull, a22 = yy + pull;
+    const double determinant = a11 * a22 - a12 * a12;
+    if (!(determinant > 0)) return std::nullopt;
+    double a = (xt * a22 - a12 * yt) / determinant, b = (a11 * yt - a12 * xt) / determinant;
+    if (a < 0) a = 0, b = yy > 0 ? yt / yy : 0;
+    if (b < 0) b = 0, a = xx > 0 ? xt / xx : 0;
+    if (!(a + b > 0)) return std::nullopt;
+    return a * (1 - progress) + b * (1 - share_(progress));
 }
 
 // Whether the speed over the first half of the stretch measured is within

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <QObject>
 
@@ -26,15 +27,18 @@ namespace qf {
 //
 // Shots differ in what they cost to render and to encode (a grainy shot
 // takes the encoder three times as long as flat graphics), so the speed of
-// the part written says little of the rest by itself. With the cost of each
-// stretch of the timeline measured beforehand (ExportCost), the work is
-// counted in cost rather than in seconds of timeline: the speed is the cost
-// written per second, and the time left the cost still to write at that
-// speed. Without it, every second of timeline counts the same. From where
-// the speed settled on, it is the mean over everything measured since: the
-// share of the machine the export gets comes and goes with other work,
-// which nothing here can foresee. The finishing time shown moves towards
-// each new figure rather than jumping to it.
+// the part written says little of the rest by itself. With the encoder's
+// cost of each stretch of the timeline measured beforehand (ExportCost), the
+// time left is the seconds of timeline left at a time per second, plus the
+// encoder's cost left at a time per unit of it: every picture costs the
+// export some work whatever it holds (reading, composing, converting,
+// writing), and the encoder more the more it holds. The two rates are those
+// that fit the export's progress since it settled best; until stretches of
+// different cost have been written, that fit leaves them open, and each
+// takes half of the time. Without the costs, every second of timeline counts
+// the same. The share of the machine the export gets comes and goes with
+// other work, which nothing here can foresee. The finishing time shown moves
+// towards each new figure rather than jumping to it.
 class TimeLeftEstimate {
 public:
     // Seconds after the first progress left out of the measure.
@@ -50,6 +54,9 @@ public:
     static constexpr double kLatestFirst = 20;
     // How far the finishing time shown moves towards each new figure.
     static constexpr double kFollow = 0.5;
+    // How strongly the fit holds the time per second of timeline and per
+    // unit of cost to each other where the progress cannot tell them apart.
+    static constexpr double kTowardsEven = 0.001;
 
     void start();
     // The costs are being measured: the first figure waits for them (until kLatestFirst).
@@ -69,13 +76,18 @@ public:
 
 private:
     bool settled() const;
+    // The work done by `progress`: seconds of timeline and the encoder's
+    // cost, half and half, as far as anything is known before the fit.
     double work(double progress) const;
     void update(double now, double progress);
+    // Seconds left after `progress`, fitted to the progress since it settled.
+    std::optional<double> fittedLeft(double progress) const;
 
     std::optional<double> progressFrom_;  // when the first progress came
     // (time, progress) after the warm-up, the last kSettling seconds' until it settled
     std::deque<std::pair<double, double>> samples_;
     std::optional<std::pair<double, double>> from_;  // where the speed is measured from, once settled
+    std::vector<std::pair<double, double>> since_;   // (time, progress) from there on
     std::optional<double> finishAt_;
     bool costsAwaited_ = false;
     Share share_;

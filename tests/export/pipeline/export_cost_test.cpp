@@ -35,33 +35,43 @@ TEST(ExportCost, CostsUpToAPointOfTheTimeline) {
     EXPECT_DOUBLE_EQ(none.shareUpTo(2), 0.25);
     EXPECT_EQ(ExportCost::partsFor(0), 0);
     EXPECT_EQ(ExportCost::partsFor(2), ExportCost::kFewestParts);
-    EXPECT_EQ(ExportCost::partsFor(60), 15);
+    EXPECT_EQ(ExportCost::partsFor(80), 10);
     EXPECT_EQ(ExportCost::partsFor(3600), ExportCost::kMostParts);
 }
 
-// An export made of shots, each `seconds` of timeline that take `wall`
-// seconds to write at the share of the machine the export gets; the
-// progress starts after `before` seconds (sound measured first).
+// An export made of shots, each `seconds` of timeline whose pictures cost
+// the encoder `cost` (processor seconds per second of timeline, as measured)
+// beside what every picture costs whatever it holds; `fixed` is the share of
+// the whole export's time that part takes. The progress starts after
+// `before` seconds (sound measured first).
 struct Shots {
-    std::vector<double> seconds, wall;
+    std::vector<double> seconds, cost;
+    double fixed = 0.5;
     double before = 0;
+    double after = 0;  // seconds of work after the last picture is written
     double length() const {
         double sum = 0;
         for (double s : seconds) sum += s;
         return sum;
     }
-    double total() const {
-        double sum = before;
-        for (double w : wall) sum += w;
-        return sum;
+    // Seconds each shot takes to write: 100 s for all of them.
+    std::vector<double> wall() const {
+        double encoder = 0;
+        for (std::size_t i = 0; i < seconds.size(); ++i) encoder += cost[i] * seconds[i];
+        std::vector<double> out;
+        for (std::size_t i = 0; i < seconds.size(); ++i)
+            out.push_back(100 * (fixed * seconds[i] / length() + (1 - fixed) * cost[i] * seconds[i] / encoder));
+        return out;
     }
+    double total() const { return before + 100 + after; }
     double progressAt(double t) const {
         t -= before;
         if (t < 0) return 0;
         double done = 0;
-        for (std::size_t i = 0; i < wall.size(); ++i) {
-            if (t < wall[i]) return (done + seconds[i] * t / wall[i]) / length();
-            t -= wall[i];
+        const std::vector<double> w = wall();
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            if (t < w[i]) return (done + seconds[i] * t / w[i]) / length();
+            t -= w[i];
             done += seconds[i];
         }
         return 1;
@@ -69,13 +79,13 @@ struct Shots {
     // The share of the whole cost before a point of the progress, with the
     // cost of each shot measured `off` times its truth.
     TimeLeftEstimate::Share share(const std::vector<double>& off = {}) const {
-        ExportCost cost;
-        cost.duration = length();
-        // Parts of a second, each costing its shot's wall seconds per second.
+        ExportCost measured;
+        measured.duration = length();
+        // Parts of a second.
         for (std::size_t i = 0; i < seconds.size(); ++i)
             for (int k = 0; k < static_cast<int>(seconds[i]); ++k)
-                cost.parts.push_back(wall[i] / seconds[i] * (off.empty() ? 1.0 : off[i]));
-        return [cost](double progress) { return cost.shareUpTo(progress * cost.duration); };
+                measured.parts.push_back(cost[i] * (off.empty() ? 1.0 : off[i]));
+        return [measured](double progress) { return measured.shareUpTo(progress * measured.duration); };
     }
 };
 
@@ -106,36 +116,45 @@ std::vector<Reading> simulate(const Shots& shots, const std::function<void(TimeL
     return out;
 }
 
-// Shots of very different cost in every order: a grainy one three times as
-// costly as flat graphics first, last, between others, and a sound measured
-// before the first picture. With each shot's cost known, the first figure
-// and every one after it are within a tenth of the truth; going by seconds
-// of timeline alone, the first figure is off by far more.
+// Shots of very different cost in every order: a grainy one six times as
+// costly to the encoder as flat graphics first, last, between others, after
+// a sound measured before the first picture; the encoder taking a third, a
+// half or two thirds of the export's time. With each shot's cost known, the
+// first figure is within a fifth of the truth, and once a second kind of
+// shot has been written for 15 s every figure is within a tenth; going
+// by seconds of timeline alone, the first figure of a grainy start is off
+// by far more.
 TEST(ExportTimeLeft, WithTheCostsMeasuredTheFirstFigureIsNearTheTruthWhateverTheOrderOfTheShots) {
     struct Case {
         const char* name;
-        Shots shots;
+        std::vector<double> seconds, cost;
+        double before = 0;
     };
     const std::vector<Case> cases = {
-        {"grain first", {{25, 25, 25, 25}, {75, 25, 35, 30}}},
-        {"grain last", {{25, 25, 25, 25}, {25, 30, 35, 75}}},
-        {"grain in the middle", {{30, 30, 30}, {20, 66, 24}}},
-        {"grain after the sound is measured", {{20, 20, 20, 20}, {60, 20, 24, 20}, 9}},
-        {"many short shots", {{8, 8, 8, 8, 8, 8, 8, 8, 8, 8}, {24, 8, 8, 24, 8, 10, 24, 6, 8, 24}}},
+        {"grain first", {25, 25, 25, 25}, {8, 1.3, 2.4, 3}},
+        {"grain last", {25, 25, 25, 25}, {1.3, 2.4, 3, 8}},
+        {"grain in the middle", {30, 30, 30}, {1.3, 8, 2.4}},
+        {"grain after the sound is measured", {20, 20, 20, 20}, {8, 1.3, 2.4, 1.3}, 9},
+        {"many short shots", {8, 8, 8, 8, 8, 8, 8, 8, 8, 8}, {8, 1.3, 1.3, 8, 1.3, 2.4, 8, 1, 1.3, 8}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto known = simulate(c.shots, [&](TimeLeftEstimate& e) { e.setCosts(c.shots.share()); });
-        ASSERT_FALSE(known.empty());
-        EXPECT_LE(known.front().at, c.shots.before + TimeLeftEstimate::kWarmUp + TimeLeftEstimate::kLatestFirst);
-        EXPECT_NEAR(known.front().shown / known.front().truth, 1, 0.1) << "the first figure at " << known.front().at;
-        for (const Reading& r : known) {
-            if (r.truth < 5) continue;
-            EXPECT_NEAR(r.shown / r.truth, 1, 0.1) << "at " << r.at << " s: " << r.shown << " for " << r.truth;
+        for (const double fixed : {0.35, 0.5, 0.65}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", the encoder's share " << 1 - fixed);
+            const Shots shots{c.seconds, c.cost, fixed, c.before};
+            const auto known = simulate(shots, [&](TimeLeftEstimate& e) { e.setCosts(shots.share()); });
+            ASSERT_FALSE(known.empty());
+            EXPECT_LE(known.front().at, c.before + TimeLeftEstimate::kWarmUp + TimeLeftEstimate::kLatestFirst);
+            EXPECT_NEAR(known.front().shown / known.front().truth, 1, 0.2) << "the first figure at " << known.front().at;
+            // Judged from 15 s into the second shot.
+            const double judged = c.before + shots.wall()[0] + 15;
+            for (const Reading& r : known) {
+                if (r.at < judged || r.truth < 5) continue;
+                EXPECT_NEAR(r.shown / r.truth, 1, 0.1) << "at " << r.at << " s: " << r.shown << " for " << r.truth;
+            }
         }
     }
     // The same shots by seconds of timeline: the first figure of a grainy start reads half as much again.
-    const Shots grainFirst = cases[0].shots;
+    const Shots grainFirst{cases[0].seconds, cases[0].cost};
     const auto blind = simulate(grainFirst, nullptr);
     ASSERT_FALSE(blind.empty());
     EXPECT_GT(blind.front().shown / blind.front().truth, 1.3);
@@ -145,7 +164,7 @@ TEST(ExportTimeLeft, WithTheCostsMeasuredTheFirstFigureIsNearTheTruthWhateverThe
 // low, the first figure is off by no more than a fifth, and no figure by
 // more than the dearest misreading over the cheapest (1.2 / 0.8).
 TEST(ExportTimeLeft, CostsMeasuredSomewhatOffMoveTheFiguresByNoMoreThanTheyAreOff) {
-    const Shots shots{{25, 25, 25, 25}, {75, 25, 35, 30}};
+    const Shots shots{{25, 25, 25, 25}, {8, 1.3, 2.4, 3}};
     for (const std::vector<double>& off :
          std::vector<std::vector<double>>{{1.2, 0.8, 1.2, 0.8}, {0.8, 1.2, 0.8, 1.2}, {1, 1.2, 1.2, 1.2}}) {
         SCOPED_TRACE(::testing::Message() << off[0] << " " << off[1] << " " << off[2] << " " << off[3]);
@@ -163,7 +182,7 @@ TEST(ExportTimeLeft, CostsMeasuredSomewhatOffMoveTheFiguresByNoMoreThanTheyAreOf
 // do; costs that never come, or could not be measured, hold it back no
 // longer than the latest first figure.
 TEST(ExportTimeLeft, TheFirstFigureWaitsForTheCostsButNotForever) {
-    const Shots shots{{25, 25, 25, 25}, {75, 25, 35, 30}};
+    const Shots shots{{25, 25, 25, 25}, {8, 1.3, 2.4, 3}};
     struct Case {
         const char* name;
         std::optional<double> arrive;  // when the costs come
@@ -199,14 +218,11 @@ TEST(ExportTimeLeft, TheFirstFigureWaitsForTheCostsButNotForever) {
 // nought when the export is done rather than seconds before.
 TEST(ExportTimeLeft, WorkAfterTheLastPictureIsCountedAsLeft) {
     constexpr double kTail = 3;
-    Shots shots{{60}, {60}};
-    const double written = shots.total();
-    shots.wall.push_back(kTail);  // no progress: all of it written already
-    shots.seconds.push_back(1e-9);
+    const Shots shots{{60}, {1}, 0.5, 0, kTail};
     const auto readings = simulate(shots, [&](TimeLeftEstimate& e) { e.setTail(kTail); });
     ASSERT_FALSE(readings.empty());
     for (const Reading& r : readings) {
-        if (r.at < written - 5) continue;
+        if (r.at < 95) continue;
         EXPECT_NEAR(r.shown, r.truth, 0.75) << "at " << r.at << " s";
     }
 }

@@ -98,6 +98,33 @@ TEST(MediaWriter, PicturesConvertedOnOtherThreadsEncodeAsAppendedOnes) {
     EXPECT_TRUE(a == b) << "the two movies' pictures differ";
 }
 
+// The pictures written, as the export's progress counts them: the H.264
+// encoder holds pictures to look ahead and gives them back late, the last
+// ones only when finishing, on its own threads or on one; the count never
+// runs ahead of the pictures appended and ends at all of them.
+TEST(MediaWriter, CountsThePicturesWrittenNotThoseHandedOver) {
+    test::TempDir dir;
+    for (const int threads : {0, 1}) {
+        SCOPED_TRACE(threads);
+        VideoEncoding video;
+        video.width = kWidth;
+        video.height = kHeight;
+        video.bitRate = 2'000'000;
+        video.threads = threads;
+        std::string error;
+        auto writer = MediaWriter::open(dir.str(QString("held-%1.mp4").arg(threads)), Container::mp4, video,
+                                        std::nullopt, false, &error);
+        ASSERT_TRUE(writer) << error;
+        for (int n = 0; n < kFrames; ++n) {
+            ASSERT_TRUE(writer->appendVideo(pattern(n), &error)) << error;
+            EXPECT_LE(writer->encodedPictures(), n + 1);
+        }
+        EXPECT_LT(writer->encodedPictures(), kFrames) << "nothing held back to look ahead";
+        ASSERT_TRUE(writer->finish(&error)) << error;
+        EXPECT_EQ(writer->encodedPictures(), kFrames);
+    }
+}
+
 TEST(MediaWriter, PicturesItCannotTakeAreRefusedWithAReason) {
     test::TempDir dir;
     auto writer = openWriter(dir.str("refused.mp4"));
