@@ -27,7 +27,9 @@
 //   BENCH export_time_left_<edit>_<preset>_first [quiet] median=1.04 best=1.01 worst=1.12 rounds=3
 //         goal=within 20% met | export 97 s (96–101), first figure after 9 s | machine busy …
 // Each export's figures are also listed on standard error, one every five
-// seconds: when, the figure, the truth and their ratio.
+// seconds: when, the figure, the truth and their ratio; and the cost of each
+// stretch as the queue measured it beside the seconds the export took to
+// write it, with what measuring took of the processor beside the export.
 //
 // Two edits: "shots" (the four pictures above, of very different cost to
 // encode: a grainy shot takes the encoder about three times as long as the
@@ -41,8 +43,10 @@
 // every processor unless QF_BENCH_STRESS names another number).
 // QF_BENCH_ROUNDS sets the rounds per phase (3), QF_BENCH_PRESETS the
 // presets ("master,youtube"), QF_BENCH_EDIT the edit ("shots" or "camera";
-// "shots"), QF_BENCH_LENGTH the edit's length in seconds
-// (90), QF_BENCH_PHASES the phases; QF_BENCH_TRACE names a folder that gets
+// "shots"), QF_BENCH_LENGTH the edit's length in seconds (160: an export of
+// about a minute on 15 processors with little else running; under a load of
+// 40 a 100 s edit takes 90 to 110 s: the figures are meant for exports of 60
+// to 120 s), QF_BENCH_PHASES the phases; QF_BENCH_TRACE names a folder that gets
 // one CSV per export (seconds after the button, progress, the raw estimate,
 // the figure shown, the truth, the processor seconds this process had used:
 // what the export got of a busy machine).
@@ -563,7 +567,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const double length = std::clamp(envNumber("QF_BENCH_LENGTH", 90), 20.0, 600.0);
+    const double length = std::clamp(envNumber("QF_BENCH_LENGTH", 160), 20.0, 600.0);
     const bool camera = qEnvironmentVariable("QF_BENCH_EDIT") == "camera";
     const char* editName = camera ? "camera" : "shots";
     const int rounds = static_cast<int>(envNumber("QF_BENCH_ROUNDS", 3));
