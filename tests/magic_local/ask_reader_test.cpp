@@ -249,6 +249,30 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"lay the groove track under the city and the next clip",
          "music add short-groove-100bpm.wav on the music from 9 to 17"},
         {"put summer-song.wav behind the beach", "music add summer-song.wav on the music from 5 to 9"},
+        // A kind of song names no ask of its own; a fade at the end is what a song laid does.
+        {"throw some rock music on it", "music add on the music"},
+        {"put the groove song on and fade it out at the end", "music add short-groove-100bpm.wav on the music"},
+        // Captions in another language are a translation, named back.
+        {"add french captions", " | unread: add french captions"},
+        // "It" before a named place is the clip named before.
+        {"make @beach shorter by a second and put it after the city",
+         "length -1 on beach.mp4; order after on beach.mp4 city.mp4"},
+        // "That" is what the clause before named and nothing read.
+        {"there's a buzz in the audio, can you fix it", " | unread: there's a buzz in the audio; fix it"},
+        // Bars or borders drawn over the frame are named back beside what else is asked.
+        {"make it black and white with a letterbox", "look Mono | unread: add a letterbox"},
+        {"cinematic, with bars top and bottom", "look Teal and orange | unread: add bars top and bottom"},
+        // A stretch of one clip is what its speed or look is asked of.
+        {"slow down the last 2 seconds of @city", "speed =0.5 on the range"},
+        {"make the first second of the beach black and white", "look Mono on the range"},
+        // Of every shot, an end's seconds are each shot's.
+        {"shave a second off the end of every shot",
+         "length end -1 on talk.mp4 beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
+        {"the photo should be the same length as the others", "length =4 on photo.png"},
+        {"put the word Hi in the top left", "title Hi at the start | unread: put the title top left (it is centred)"},
+        {"speed everything up a little", "speed =1.5 a bit"},
+        {"split the city in half", ""},
+        {"stick the photo in between", ""},
         // What is said of a clip taken out is why it goes.
         {"lose the beach, it is too loud", "remove on beach.mp4"},
         {"make the beach quieter, it is too loud", "gain -6 on beach.mp4"},
@@ -283,6 +307,8 @@ TEST(AskReader, AFileNameTypedWithItsExtensionNamesThatFile) {
         {"use short-groove-100bpm.wav as the music", "music add short-groove-100bpm on the music"},
         {"make beach.mp4 black and white", "look Mono on beach"},
         {"make city.mp4 warmer", "look Warm film on city"},
+        // A name without its extension, its words typed apart, names it too.
+        {"use short groove 100bpm as the music", "music add short-groove-100bpm on the music"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;

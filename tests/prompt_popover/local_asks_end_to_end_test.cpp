@@ -459,6 +459,29 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              EXPECT_NEAR(last, 13, 1e-6) << note;
              EXPECT_EQ(pictures(after).size(), pictures(before).size()) << "no clip added: " << note;
          }},
+        // A stretch of one clip: only that stretch plays slower, the rest of the clip and the others as they were.
+        {"slow down the last 2 seconds of @city", "speed =0.5 on the range",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const auto shots = of(after, city, ClipKind::video);
+             ASSERT_EQ(shots.size(), 2u) << "the city is cut where the stretch starts: " << note;
+             double slowed = 0;
+             for (const Clip& c : shots) slowed += c.speed < 1 ? c.duration : 0;
+             EXPECT_NEAR(slowed, 4, 1e-6) << "two seconds at half speed: " << note;
+             for (const Clip& c : before.clips)
+                 if (c.assetID != city && c.start < 9) { EXPECT_TRUE(untouched(c, after)) << note; }
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) + 2, 1e-6) << note;
+         }},
+        // "It" before a place is the clip the request named before.
+        {"make @beach shorter by a second and put it after the city", "length -1 on beach; order after on beach city",
+         [&](const Project&, const Project& after, const std::string& note) {
+             const auto b = of(after, beach, ClipKind::video), k = of(after, city, ClipKind::video);
+             ASSERT_EQ(b.size(), 1u) << note;
+             ASSERT_EQ(k.size(), 1u) << note;
+             EXPECT_NEAR(b[0].duration, 3, 1e-6) << note;
+             EXPECT_NEAR(b[0].start, k[0].end(), 1e-6) << "right after the city: " << note;
+         }},
+        // Captions in another language are a translation: named back, nothing added.
+        {"add french captions", " | unread: add french captions", unchanged({"french"})},
         // The note's lengths are the edit's after every ask, the shot taken out included.
         {"take the city out and make the rest quicker", "remove on city; pace fast",
          [&](const Project& before, const Project& after, const std::string& note) {

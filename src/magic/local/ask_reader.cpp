@@ -225,9 +225,12 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         const QString file = QFileInfo(QString::fromStdString(assets[i].path)).fileName().toLower();
         if (file.size() >= 3 && file != name && file.contains(u'.')) forms.push_back({file, i, false});
         const QString base = request_text::baseName(name);
-        if (base.size() < 3 || base == name) continue;
-        const bool plain = std::all_of(base.begin(), base.end(), [](QChar c) { return c.isLetter(); });
-        forms.push_back({base, i, plain && ordinaryWord(base)});
+        if (base.size() < 3) continue;
+        if (base != name) {
+            const bool plain = std::all_of(base.begin(), base.end(), [](QChar c) { return c.isLetter(); });
+            forms.push_back({base, i, plain && ordinaryWord(base)});
+        }
+        // "Street traffic" names street-traffic, with or without its extension.
         QString spaced = base;
         spaced.replace(QRegularExpression(QStringLiteral("[-_.]+")), QStringLiteral(" "));
         if (spaced != base) forms.push_back({spaced.simplified(), i, false});

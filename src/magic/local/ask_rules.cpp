@@ -32,6 +32,9 @@ std::string Reading::typed(const Clause& c, std::size_t from, std::size_t to) co
         std::string w = c.w[k];
         if (const auto found = originals.find(w); found != originals.end()) w = found->second;
         if (w == "qfandqf") w = "and";
+        // "top&bottom" was "top and bottom" as typed; "b&w" stays.
+        if (const auto amp = w.find('&'); amp != std::string::npos && amp >= 3 && w.size() - amp > 3)
+            w.replace(amp, 1, " and ");
         out += (out.empty() ? "" : " ") + w;
     }
     return out;
@@ -143,6 +146,15 @@ void usePolite(Clause& c) {
 }
 
 std::string clipNameFor(const Clip& c, const Project& p) { return p.name(c); }
+
+// A clause named back from the verb no ask read on ("clean up the sound",
+// not "the city is noisy, can you clean up the sound"); whole without one.
+std::string fromVerb(const Clause& c, const Reading& r) {
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (!c.usedAt(i) && isVerb(c.w[i])) return r.typed(c, i);
+    return r.typed(c);
+}
+
 
 // ---- what a clause names --------------------------------------------------------------------
 
@@ -302,9 +314,37 @@ Objects objectsOf(const Clause& c, const Reading& r) {
     }
     const QString text = QString::fromStdString(r.typed(c));
     if (const auto span = MagicTimes::span(text, p.fps)) o.span = std::pair(span->start, span->end);
+    // "The first 2 seconds of the beach", "the last second of @city": a stretch of the one clip named.
+    if (o.pictures.size() + o.clips.size() == 1)
+        for (std::size_t i = 0; i + 2 < c.w.size(); ++i) {
+            if (!oneOf(c.w[i], {"first", "last", "opening", "final"})) continue;
+            double n = 1;
+            std::size_t u = i + 1;
+            if (const auto num = numberAt(c.w, i + 1)) {
+                n = num->value;
+                u = num->end;
+            }
+            if (u + 1 >= c.w.size() || !unitWord(c.w[u]) || !oneOf(c.w[u + 1], {"of", "in", "on"})) continue;
+            std::optional<Clip> shot;
+            for (const Clip& k : p.clips)
+                if (isPicture(k) && (o.clips.empty() ? k.assetID == o.pictures.front() : k.id == o.clips.front())) {
+                    shot = k;
+                    break;
+                }
+            if (!shot) break;
+            const double seconds = std::min(n * (oneOf(c.w[u], {"m", "min", "mins", "minute", "minutes"}) ? 60 : 1),
+                                            shot->duration);
+            o.clipSpan = oneOf(c.w[i], {"first", "opening"}) ? std::pair(shot->start, shot->start + seconds)
+                                                            : std::pair(shot->end() - seconds, shot->end());
+            o.clipSpanWords = Hit{i, u + 2};
+            break;
+        }
     // "The first 8 seconds", "the last 5 seconds": a span of the edit, unless
     // it is of a clip named ("the first second of @talk").
-    const bool clipNamed = !o.pictures.empty() || !o.clips.empty();
+    const bool clipNamed = !o.pictures.empty() || !o.clips.empty() ||
+                           has(c, {"each clip", "every clip", "each shot", "every shot", "all the clips",
+                                   "all the shots", "all clips", "all shots", "each of the clips", "each of the shots"},
+                               true);
     for (std::size_t i = 0; i + 2 < c.w.size() && !o.span && !clipNamed; ++i) {
         if (!oneOf(c.w[i], {"first", "last", "final", "opening"})) continue;
         const auto n = numberAt(c.w, i + 1);
@@ -368,6 +408,16 @@ AskTarget pictureTarget(const Objects& o, const Reading& r) {
     } else if (o.playhead) {
         t.kind = AskTarget::Kind::playhead;
     }
+    return t;
+}
+
+// The stretch of a clip named ("the first 2 seconds of the beach"), or what the clause names.
+AskTarget spanTarget(const Objects& o, const Reading& r) {
+    if (!o.clipSpan) return pictureTarget(o, r);
+    AskTarget t;
+    t.kind = AskTarget::Kind::range;
+    t.span = o.clipSpan;
+    t.words = o.words;
     return t;
 }
 
@@ -506,6 +556,13 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     useWord(c, {"add", "put", "write", "type", "show", "display", "include", "insert", "stick", "place", "throw",
                 "call", "name", "have", "give", "overlay", "titled", "entitled", "with", "as", "big", "small",
                 "short", "nice", "simple"});
+    // Where on the picture a title stands is not something Local sets: said, it is named back.
+    if (const auto corner = find(c, {"in the corner", "in a corner", "corner", "top left", "top right", "bottom left",
+                                     "bottom right", "at the top", "at the bottom", "on the side", "on the left",
+                                     "on the right"})) {
+        r.out.unread.push_back("put the title " + r.typed(c, corner->begin, corner->end) + " (it is centred)");
+        c.use(corner->begin, corner->end);
+    }
     a.place = titlePlace(c, r);
     // "On the selected clip", "on the first shot", "when the city clip is
     // on": over that clip's start.
@@ -541,6 +598,13 @@ bool captions(Clause& c, Reading& r, const Objects& o) {
                          "words on the screen"});
     if (!noun) noun = spokenAsText(c);
     if (!noun) return false;
+    // Captions are of the language spoken; in another one they are a translation, named back.
+    if (has(c, {"spanish", "french", "german", "italian", "portuguese", "chinese", "japanese", "korean", "arabic",
+                "russian", "dutch", "hindi", "polish", "turkish", "swedish", "greek", "translat*"}, true)) {
+        r.out.unread.push_back(fromVerb(c, r));
+        c.use(0, c.w.size());
+        return true;
+    }
     Ask a = make(Ask::What::captions, c, r);
     const auto off = find(c, {"remove", "delete", "take off", "take away", "get rid of", "no", "without", "turn off",
                               "hide", "drop", "lose", "kill", "don't want", "dont want"});
@@ -1031,6 +1095,11 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (!named && described) return false;
     if (!(noun || more) && !named) return false;
     if (!noun && !named && !has(c, {"more", "another", "extra"}, true)) return false;
+    // "Stick the city in between": a shot of the edit put between others it
+    // doesn't name is moved, not copied, and where to is not said.
+    if (named && has(c, {"in between", "between"}, true) && !has(c, {"another", "copy", "again", "more", "extra"}, true) &&
+        std::all_of(o.pictures.begin(), o.pictures.end(), [&](const Uuid& id) { return inEdit(id, p); }))
+        return false;
     // "Add a dragon over the city", "add a crossfade between the clips": what
     // is added, the words between the verb and where it goes, is something
     // other than a clip or a file, which no clip of the library is.
@@ -1217,6 +1286,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         return true;
     }
     if (!noun && !songToken) return false;
+    // "The pop song", "some rock music": a kind of song, no ask of its own ("pop" is no "make it pop").
+    if (noun && noun->begin > 0 &&
+        oneOf(c.w[noun->begin - 1], {"pop", "rock", "jazz", "jazzy", "classical", "country", "dance", "electronic",
+                                     "indie", "acoustic", "lofi", "techno", "house", "piano", "folk", "punk", "metal",
+                                     "rap", "hop", "funk", "funky", "disco", "ambient", "orchestral", "cinematic"}))
+        c.use(noun->begin - 1, noun->begin);
     const std::size_t where = noun ? noun->begin : *songToken;
     std::optional<Uuid> song;
     if (songToken) {
@@ -1284,8 +1359,10 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? std::string_view(c.w[k]) : ""; };
 
     // Taking it out.
-    const bool offAfter = oneOf(word(end), {"off", "out", "muted", "removed", "gone"}) ||
-                          (oneOf(word(end + 1), {"off", "out"}) && !oneOf(word(end), {"of", "from", "for"}));
+    // "Fade it out at the end" fades the song, which a song laid does at its end anyway.
+    const bool fading = has(c, {"fade", "fades", "fading", "fade it out", "fade out"}, true);
+    const bool offAfter = !fading && (oneOf(word(end), {"off", "out", "muted", "removed", "gone"}) ||
+                                      (oneOf(word(end + 1), {"off", "out"}) && !oneOf(word(end), {"of", "from", "for"})));
     const auto offVerb = before({"no", "without", "remove", "mute", "drop", "kill", "lose", "delete", "silence",
                                  "strip", "ditch", "stop", "minus", "rid", "removing", "muting", "dropping"});
     const bool takeOut = has(c, {"take out", "turn off", "switch off", "cut out", "take the music out",
@@ -1357,6 +1434,13 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         useAll(c, {"under it", "underneath", "behind it", "under the video", "under the picture", "to it",
                    "over it", "in the background", "background", "over the", "over"});
         return finishMusic(std::move(a));
+    }
+    // A song laid in the same request fades out at its end: nothing more to do.
+    if (fading && std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) {
+            return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
+        }) && has(c, {"end", "out"}, true)) {
+        c.use(0, c.w.size());
+        return true;
     }
     // Its speed, pitch, fades or anything else Local doesn't do to a song,
     // said of the music itself ("make the music slower", "fade the song out").
@@ -1461,18 +1545,10 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
         a.amount = levelStep(c, lower ? -1 : 1);
     }
     useWord(c, {"make", "the", "sound", "audio", "volume", "of", "on", "it", "a", "bit", "its", "their", "from",
-                "in"});
+                "in", "noise", "noises", "level"});
     useLittle(c);
     r.out.asks.push_back(std::move(a));
     return true;
-}
-
-// A clause named back from the verb no ask read on ("clean up the sound",
-// not "the city is noisy, can you clean up the sound"); whole without one.
-std::string fromVerb(const Clause& c, const Reading& r) {
-    for (std::size_t i = 0; i < c.w.size(); ++i)
-        if (!c.usedAt(i) && isVerb(c.w[i])) return r.typed(c, i);
-    return r.typed(c);
 }
 
 // "Make the city sound warmer": a clip's sound said to be some way other
@@ -1508,8 +1584,9 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
                             0, true);
     const bool named = !o.pictures.empty() || !o.clips.empty() || o.selection;
     if ((!named && !every) || o.range || o.playhead || o.except) return false;
-    // "Make a 20 second video of the beach": the length of a new cut made of it.
-    if (newCutWords(c)) return false;
+    // "Make a 20 second video of the beach": the length of a new cut made of it;
+    // "split the beach in half" cuts it in two, keeping its length.
+    if (newCutWords(c) || has(c, {"split", "divide", "in two"}, true)) return false;
     auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? std::string_view(c.w[k]) : ""; };
     AskTarget target = pictureTarget(o, r);
     if (!named) {
@@ -1597,6 +1674,20 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
         return push(AskAmount::absolute(seconds), cutsDown(c) || has(c, {"down to", "at most", "max"}, true) ? "at most" : "",
                     i, after);
     }
+    // "As long as the others": the length most of the other shots have.
+    if (const auto h = find(c, {"as long as the others", "as long as the other clips", "as long as the other shots",
+                                "as long as the rest", "the same length as the others", "same length as the others",
+                                "the same length as the rest", "same length as the rest"})) {
+        std::vector<double> others;
+        for (const Clip& k : orderedClips(r.context.project))
+            if (std::find(target.clips.begin(), target.clips.end(), k.id) == target.clips.end() &&
+                !(k.assetID && std::find(target.files.begin(), target.files.end(), *k.assetID) != target.files.end()))
+                others.push_back(k.duration);
+        if (!others.empty()) {
+            std::sort(others.begin(), others.end());
+            return push(AskAmount::absolute(others[others.size() / 2]), "", h->begin, h->end);
+        }
+    }
     if (const auto h = find(c, {"half as long", "half the length", "half its length", "half the duration", "in half",
                                 "by half", "halve it", "halve the length", "halve its length"}))
         return push(AskAmount::factor(0.5), "", h->begin, h->end);
@@ -1626,6 +1717,13 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
                     return true;
                 }
             }
+    // "Turn the sound down but keep the picture": a change of the sound keeps the picture as it is.
+    if (!o.picture() && r.out.first(Ask::What::gain))
+        if (const auto h = find(c, {"keep the picture", "keep the video", "keep the image", "keep the footage",
+                                    "keep the visuals", "leave the picture", "leave the video"})) {
+            c.use(0, c.w.size());
+            return true;
+        }
     // "Keep only the range and remove the rest": the rest is what keeping takes out.
     if (!o.picture() && r.out.first(Ask::What::keep))
         if (const auto rest = find(c, {"remove the rest", "delete the rest", "cut the rest", "lose the rest",
@@ -1823,7 +1921,8 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Slow it down", "speed it up" without a number, said of the whole edit,
     // ask for its pace; the show keeps talking shots at their own speed.
     const bool numbered = std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) { return decimal(w).has_value(); });
-    if (!pictureTargeted && !numbered && hit &&
+    // "Speed the whole thing up a little" is a small change of speed: the pace would cut a third.
+    if (!pictureTargeted && !numbered && hit && !slight &&
         (at(c, hit->begin, "speed", true) || at(c, hit->begin, "sped", true) || at(c, hit->begin, "slow", true) ||
          at(c, hit->begin, "slowed", true)) &&
         !find(c, {"slow motion", "slow mo", "slowmo", "slo mo", "motion", "playback", "play"}, 0, true)) {
@@ -1837,7 +1936,7 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     Ask a = make(Ask::What::speed, c, r);
     a.amount = AskAmount::absolute(*value);
     a.amount.slight = slight;
-    a.target = pictureTarget(o, r);
+    a.target = spanTarget(o, r);
     useHit(c, hit);
     useAll(c, {"speed", "playback", "play", "plays", "it", "them", "make", "set", "put", "in", "at", "the",
                "motion", "up", "down", "to", "more", "bit", "a", "than", "normal"});
@@ -2004,6 +2103,28 @@ bool newCut(Clause& c, Reading& r, const Objects& o) {
     return true;
 }
 
+// ---- what nothing here makes --------------------------------------------------------------------
+
+// "With the black bars top and bottom", "a letterbox", "a border": things
+// drawn over the frame that no ask here makes, named back in their words
+// even when the clause asks for something else too.
+void notMade(Clause& c, Reading& r) {
+    const auto h = find(c, {"black bars", "letterbox*", "letter box*", "bars top&bottom", "bars at the top",
+                            "cinema bars", "cinemascope", "border*", "frame around", "vignette*", "split screen",
+                            "picture in picture", "lens flare*", "watermark*", "logo"},
+                        0, true);
+    if (!h) return;
+    std::size_t from = h->begin;
+    while (from > 0 && oneOf(c.w[from - 1], {"the", "a", "an", "some", "with", "and", "add", "put", "thin", "thick"}))
+        --from;
+    std::size_t to = h->end;
+    while (to < c.w.size() && oneOf(c.w[to], {"top", "bottom", "top&bottom", "at", "the", "on", "around", "it"})) ++to;
+    std::size_t words = from;
+    while (words < h->begin && oneOf(c.w[words], {"with", "and", "add", "put"})) ++words;
+    r.out.unread.push_back("add " + r.typed(c, words, to));
+    c.use(from, to);
+}
+
 // ---- what the request reader reads on the words left ------------------------------------------
 
 void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
@@ -2033,7 +2154,7 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     if (out.look != "unchanged") {
         Ask a = make(Ask::What::look, c, r);
         a.value = out.look;
-        a.target = pictureTarget(o, r);
+        a.target = spanTarget(o, r);
         push(std::move(a));
     }
     if (out.pace != "unchanged") {
@@ -2090,6 +2211,7 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
 
 void readClause(Clause& c, Reading& r) {
     const std::size_t asksAtStart = r.out.asks.size();
+    const std::size_t unreadAtStart = r.out.unread.size() + r.silent.size();
     usePolite(c);
     const std::string own = ownVerb(c);
     const std::string verb = own.empty() ? r.previousVerb : own;
@@ -2116,6 +2238,32 @@ void readClause(Clause& c, Reading& r) {
         }
     }
 
+    // "There's a hum in his voice, can you clean that up": what "that" is, nothing here
+    // reads, so the clause is named back with it rather than read as a better edit.
+    if (r.previousUnread && !o.picture() && !o.music && has(c, {"that", "it", "this", "them"}, true)) {
+        r.out.unread.push_back(fromVerb(c, r));
+        c.use(0, c.w.size());
+        return;
+    }
+    // "Put it before the city": the pronoun is the clip named before, the name the place.
+    if (pronoun && o.picture() && r.previous.picture() && !o.named.empty()) {
+        std::optional<std::size_t> it, name;
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            if (!it && oneOf(c.w[i], {"it", "them"})) it = i;
+            if (!name && token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) name = i;
+        }
+        if (it && name && *it < *name) {
+            std::vector<Uuid> named = r.previous.named;
+            for (const Uuid& id : o.named)
+                if (std::find(named.begin(), named.end(), id) == named.end()) named.push_back(id);
+            o.named = named;
+            std::vector<Uuid> pictures = r.previous.pictures, clips = r.previous.clips;
+            for (const Uuid& id : o.pictures) addUnique(pictures, id);
+            for (const Uuid& id : o.clips) addUnique(clips, id);
+            o.pictures = pictures;
+            o.clips = clips;
+        }
+    }
     // Which of a folder's files: the words of the mention's own rule.
     useAll(c, {"without sub folder*", "without subfolder*", "without the subfolder*", "without the sub folder*",
                "not the subfolder*", "not the sub folder*", "no subfolder*", "no sub folder*", "excluding subfolder*",
@@ -2128,9 +2276,16 @@ void readClause(Clause& c, Reading& r) {
                                "second", "seconds", "first", "last", "opening", "final"}))
                 c.use(i, i + 1);
     if (o.edge) c.use(o.edge->begin, o.edge->end);
+    // A stretch of a clip is what a speed or a look is asked of; cut, it is the clip's length.
+    if (o.clipSpanWords && has(c, {"cut", "trim", "shave", "chop", "lose", "remove", "take", "drop", "knock", "delete",
+                                   "shorten", "snip", "get rid of"}, true))
+        o.clipSpan.reset();
+    else if (o.clipSpanWords)
+        c.use(o.clipSpanWords->begin, o.clipSpanWords->end);
     titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
     // The rules below may each read a part of the clause.
+    notMade(c, r);
     music(c, r, o, verb);
     levels(c, r, o) || gain(c, r, o) || soundQuality(c, r, o);
     clipLength(c, r, o);
@@ -2154,6 +2309,7 @@ void readClause(Clause& c, Reading& r) {
 
     if (own.empty() && has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks"}, true))
         for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) r.stated.push_back(i);
+    r.previousUnread = r.out.asks.size() == asksAtStart && r.out.unread.size() + r.silent.size() > unreadAtStart;
     if (o.picture()) r.previous = o;
     else if (!own.empty() && !pronoun) r.previous = Objects{};
     r.previousMusic = o.music && !o.picture();

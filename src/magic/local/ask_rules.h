@@ -30,6 +30,9 @@ struct Objects {
     std::optional<double> marker;  // a marker mention's time
     std::optional<ask_words::Hit> edge;  // "off the end": the words of a stretch at an end of the edit
     std::string words;             // how the clause names them
+    // "The first 2 seconds of the beach": that stretch of the clip named, in timeline seconds.
+    std::optional<std::pair<double, double>> clipSpan;
+    std::optional<ask_words::Hit> clipSpanWords;
 
     bool picture() const { return !pictures.empty() || !clips.empty() || selection || range || playhead; }
 };
@@ -55,6 +58,9 @@ struct Reading {
     // too loud"), by index: beside a request to take that thing out, they
     // are the reason for it, not another ask.
     std::vector<std::size_t> stated{};
+    // The clause before read nothing but words named back ("there's a hum
+    // in his voice"): "that" in the next one is that thing.
+    bool previousUnread = false;
     // The clause's words as typed, tokens written back.
     std::string typed(const ask_words::Clause& c, std::size_t from = 0, std::size_t to = std::string::npos) const;
 };

@@ -99,8 +99,8 @@ std::vector<QString> clauses(const QString& input) {
     text.replace(QChar(0x2013), QStringLiteral(" - ")).replace(QChar(0x2014), QStringLiteral(" - "));
     // Joins that are no break between two asks.
     static const QRegularExpression pairs(
-        QStringLiteral("\\b(black|teal|orange|light|rock|in|fade|zoom)\\s*(?:and|&|n)\\s*(white|orange|teal|airy|"
-                       "roll|out)\\b"),
+        QStringLiteral("\\b(black|teal|orange|light|rock|in|fade|zoom|top|left)\\s*(?:and|&|n)\\s*(white|orange|teal|"
+                       "airy|roll|out|bottom|right)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(pairs, QStringLiteral("\\1&\\2"));
     // "Between 0:02 and 0:04" is one span: its "and" joins no asks.

@@ -259,11 +259,17 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
                 kept.push_back(project.name(c));
                 continue;
             }
+            // Asked longer than its file runs: as long as it goes, and said.
+            const double asked = w.length->applied(c.duration).value_or(to->second);
+            const bool short_ = w.lengthHow.empty() && asked > to->second + 0.05;
             changed.push_back(w.lengthHow == "start"
                                   ? "cut " + secondsText(c.duration - to->second) + " off the start of " +
                                         project.name(c) + ", which now lasts " + secondsText(to->second)
                                   : "made " + project.name(c) + " " + secondsText(to->second) + " long (it was " +
-                                        format("%.1f", c.duration) + ")");
+                                        format("%.1f", c.duration) + ")" +
+                                        (short_ ? ", as far as its file goes: " + secondsText(asked) +
+                                                      " would need it slowed down"
+                                                : std::string()));
         }
         if (!lengths.empty()) {
             const std::string how = w.lengthHow;
