@@ -407,6 +407,14 @@ DrumGrid drumGrid(const std::vector<double>& beats, double P, const std::vector<
 // The fastest beat the drums' pattern may double a tempo to: a kick and a
 // snare taking turns on every beat faster than this is heard at half speed.
 constexpr double kFastest = 185;
+// The slowest beat a snare on one tracked beat in four halves a tempo to;
+// below it, down to the slowest ballads, only a snare that stands alone
+// there: this share of all the bursts, in four octaves as in five, with
+// next to none on the other beats (a backbeat on 2 and 4 half heard, a
+// ride, a waltz's accent leave more elsewhere).
+constexpr double kSlowest = 70;
+constexpr double kSlowestBallad = 55;
+constexpr double kLoneSnare = 0.8;
 
 // Which pulse the drums mark, against the one tracked at `tempo`: the
 // tracked one, the same on its off-beats, one twice as fast, or one half as
@@ -462,7 +470,8 @@ Pulse choosePulse(const DrumGrid& g, double tempo) {
         std::sort(v.begin(), v.end());
         return v[3] > 0 ? v[1] / v[3] : 0;
     };
-    const bool mayDouble = 2 * tempo <= kFastest, mayHalve = tempo / 2 >= 70;
+    const bool mayDouble = 2 * tempo <= kFastest, mayHalve = tempo / 2 >= kSlowest;
+    const bool mayHalveSlow = tempo / 2 >= kSlowestBallad;
     Pulse out = Pulse::kept;
     // A snare on every beat, or on every half-way point, struck alike, and
     // the half-way points about as busy as the beats: the backbeat of a
@@ -477,7 +486,8 @@ Pulse choosePulse(const DrumGrid& g, double tempo) {
     }
     // The snare on one beat in four: the backbeat of a pulse half as fast.
     for (int p = 0; p < 8 && out == Pulse::kept; p += 2)
-        if (mayHalve && h[p] >= 0.3 && h[p] >= 1.6 * std::max({h[(p + 2) % 8], h[(p + 4) % 8], h[(p + 6) % 8]}))
+        if ((mayHalve || (mayHalveSlow && hb[p] >= kLoneSnare)) && h[p] >= 0.3 &&
+            h[p] >= 1.6 * std::max({h[(p + 2) % 8], h[(p + 4) % 8], h[(p + 6) % 8]}))
             out = (p / 2) % 2 == 0 ? Pulse::halfEven : Pulse::halfOdd;
     // A backbeat on the tracked beats: the snare on every second one, or at
     // least more there than on the others.

@@ -120,6 +120,13 @@ TEST(MusicAnalysisOfPlayedMidi, BeatsTempoAndBarStartsOfDrumPatterns) {
              s.kit = 24;
              s.groove = midisongs::Groove{{0, 10}, {4, 12}, 38, {7, 9, 15}, 42, 1, false, false, midisongs::Groove::Bass::style, false};
          })},
+        // A slow ballad, a clap on 2 and 4 under eighth hats: counted at
+        // 64, not at twice that.
+        {"ballad at 64", with(song(Style::pop, 64, 43, 8), [](Song& s) {
+             s.kit = 8;
+             s.chordBeats = 4;
+             s.groove = midisongs::Groove{{0, 8}, {4, 12}, 39, {}, 42, 2, false, false, midisongs::Groove::Bass::roots, false};
+         })},
         {"plucked bass on the off-beats", with(song(Style::funk, 108, 35, 12), [](Song& s) {
              s.kit = 16;
              s.bassProgram = 33;
