@@ -273,6 +273,10 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"speed everything up a little", "speed =1.5 a bit"},
         {"split the city in half", ""},
         {"stick the photo in between", ""},
+        // The sound of every clip, by the words for all of it.
+        {"I don't need the clips' own sound anymore, only music", "gain every =-60; music add on the music"},
+        {"make everything a bit quieter", "gain every -3 a bit"},
+        {"everything is far too loud, bring the volume down", "gain every -6"},
         // What is said of a clip taken out is why it goes.
         {"lose the beach, it is too loud", "remove on beach.mp4"},
         {"make the beach quieter, it is too loud", "gain -6 on beach.mp4"},

@@ -480,6 +480,13 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              EXPECT_NEAR(b[0].duration, 3, 1e-6) << note;
              EXPECT_NEAR(b[0].start, k[0].end(), 1e-6) << "right after the city: " << note;
          }},
+        // Every clip's own sound, and no song touched or added.
+        {"make everything a bit quieter", "gain every -3 a bit",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : after.clips)
+                 if (c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, -3, 1e-9) << note; }
+             EXPECT_EQ(after.clips.size(), before.clips.size()) << note;
+         }},
         // Captions in another language are a translation: named back, nothing added.
         {"add french captions", " | unread: add french captions", unchanged({"french"})},
         // The note's lengths are the edit's after every ask, the shot taken out included.

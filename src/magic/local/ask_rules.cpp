@@ -1413,7 +1413,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                  "with", "some", "score", "under", "a"});
     // "Over the music" is a song under the picture, unless a title took the
     // words as its place ("a lower third over the music").
-    const bool addPhrase = has(c, {"background music", "set to music", "to music", "with music", "backing track",
+    // "Just music": the politeness took "just", so the words are looked at whole.
+    const bool addPhrase = has(c, {"just music", "only music", "music only", "just the music", "just a song"}, true) ||
+                           has(c, {"background music", "set to music", "to music", "with music", "backing track",
                                    "soundtrack it", "score it", "music under it", "music underneath",
                                    "music behind it", "some tunes", "a tune", "over the music", "over music",
                                    "over a song", "over the song"});
@@ -1484,7 +1486,16 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
     const auto voices = find(c, {"talking", "voice", "voices", "speech", "dialogue", "dialog", "narration", "speaker",
                                  "speakers", "vocals", "him", "her", "people talking", "person talking"}, 0, true);
     const bool named = !o.pictures.empty() || !o.clips.empty() || o.selection;
-    if (!named && !voices) return false;
+    // "Everything's too loud", "I don't want any of the original sound": the sound of every clip.
+    const auto every = find(c, {"everything", "everything's", "all the clips", "every clip", "all the sound",
+                                "all the audio", "the original sound", "the original audio", "their sound",
+                                "their own sound", "the clips' sound", "all clips", "each clip", "the whole thing",
+                                "own sound", "own audio", "clips' sound"},
+                            0, true);
+    // "Everything's too loud, halve the volume": the clause after goes on with the same sound.
+    const bool same = !named && !voices && !every && !r.out.asks.empty() &&
+                      r.out.asks.back().what == Ask::What::gain && r.out.asks.back().value == "every";
+    if (!named && !voices && !every && !same) return false;
     // "The sound of the beach softer": with its sound named, soft is a level, not a look.
     const bool soundNamed = has(c, {"sound", "audio", "volume"}, true);
     auto down = soundNamed ? find(c, {"quieter", "turn down", "turn it down", "turn them down",
@@ -1495,12 +1506,16 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
                                             "lower the volume", "lower the sound", "volume down", "too loud",
                                             "less loud", "softer sound", "reduce the volume", "bring down",
                                             "quieten"});
+    if (!down) down = find(c, {"halve the volume", "half the volume", "halve the sound", "half as loud"});
     auto up = find(c, {"louder", "turn up", "turn it up", "turn them up", "boost", "volume up", "too quiet",
                        "raise the volume", "more volume", "pump up", "can't hear", "cant hear", "barely hear",
                        "hardly hear", "hard to hear", "can't really hear"});
     if (!down && !up) stateLevel(c, down, up);
     // Taking the sound out of a clip keeps its picture: "remove the audio from the traffic clip".
-    const auto mute = find(c, {"mute", "silence", "no sound", "without sound", "kill the sound", "sound off",
+    // "Don't want the original sound": not wanting a sound takes it out.
+    const bool unwanted = has(c, {"don't want", "dont want", "do not want", "don't need", "dont need", "no need for"}, true) &&
+                          has(c, {"sound", "audio"}, true);
+    const auto mute = unwanted ? find(c, {"sound", "audio"}, 0, true) : find(c, {"mute", "silence", "no sound", "without sound", "kill the sound", "sound off",
                                "audio off", "muted", "no audio", "without audio", "remove the sound",
                                "remove the audio", "remove its sound", "remove its audio", "take out the sound",
                                "take out the audio", "take the sound out", "take the audio out", "take the sound off",
@@ -1530,10 +1545,14 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
     if (!down && !up && !mute && !apartDown && !apartUp) return false;
     Ask a = make(Ask::What::gain, c, r);
     a.target = pictureTarget(o, r);
-    if (!named) {
+    if (!named && voices) {
         // Which clips talk is known from what was heard when the plan is made.
         a.value = "voices";
         c.use(voices->begin, voices->end);
+    } else if (!named) {
+        a.value = "every";
+        if (every) c.use(every->begin, every->end);
+        useWord(c, {"any", "of", "the", "original", "own", "i", "dont", "don't", "want", "need"});
     }
     if (mute) {
         a.amount = AskAmount::absolute(-60);
@@ -1734,6 +1753,8 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
             return true;
         }
     if (!o.picture() || o.playhead) return false;
+    // "Music over the photo only": where a song goes, not what the edit keeps.
+    if (!o.songs.empty() && musicSpan(c, r, o)) return false;
     auto out = find(c, {"remove", "delete", "take out", "take it out", "take them out", "get rid of", "cut out",
                               "cut it", "cut them", "drop", "lose", "ditch", "kill", "skip", "leave out", "exclude",
                               "don't like", "dont like", "hate", "no good", "not good", "bad", "without",

@@ -133,6 +133,23 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
                     o = LocalPointed::plan(voiced, context.levels, context.pointers, work);
                 break;
             }
+            if (a.value == "every") {
+                // Every clip's own sound: the clips of every file in the edit that carries sound.
+                std::vector<Ask> all = group;
+                for (Ask& v : all) {
+                    v.target = AskTarget{};
+                    v.target.kind = AskTarget::Kind::files;
+                    for (const Clip& c : work.clips)
+                        if (c.kind == ClipKind::audio && c.linkID && c.assetID &&
+                            std::find(v.target.files.begin(), v.target.files.end(), *c.assetID) == v.target.files.end())
+                            v.target.files.push_back(*c.assetID);
+                }
+                if (all.front().target.files.empty())
+                    o = LocalPointed::Outcome::saying("No clip in the edit has a sound of its own to change.");
+                else
+                    o = LocalPointed::plan(all, context.levels, context.pointers, work);
+                break;
+            }
             o = LocalPointed::plan(group, context.levels, context.pointers, work);
             break;
         default:
