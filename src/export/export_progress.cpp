@@ -69,9 +69,9 @@ void TimeLeftEstimate::update(double now, double progress) {
     finishAt_ = finishAt_ ? *finishAt_ + kFollow * (finish - *finishAt_) : finish;
 }
 
-// The seconds taken since the speed settled as a seconds of timeline
-// written plus b cost written, by least squares, each reading counted from
-// where it settled. Where the stretches written all cost alike the two are
+// The seconds taken since the speed settled, fitted by least squares as a
+// times the share of the timeline written plus b times the share of the
+// cost written, each reading counted from where it settled. Where the stretches written all cost alike the two are
 // one line and a is drawn towards b (the half and half of work()) by a
 // small weight; a rate that comes out below nought is left out and the
 // other fitted alone.
