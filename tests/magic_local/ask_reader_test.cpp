@@ -249,6 +249,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"lay the groove track under the city and the next clip",
          "music add short-groove-100bpm.wav on the music from 9 to 17"},
         {"put summer-song.wav behind the beach", "music add summer-song.wav on the music from 5 to 9"},
+        {"a little of the groove track during the traffic shot only", "music add short-groove-100bpm.wav on the music from 13 to 17"},
         // A kind of song names no ask of its own; a fade at the end is what a song laid does.
         {"throw some rock music on it", "music add on the music"},
         {"put the groove song on and fade it out at the end", "music add short-groove-100bpm.wav on the music"},

@@ -1308,9 +1308,13 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     };
     // The clips a song named goes under, and how many more: no level or other ask of their words.
     const auto span = musicSpan(c, r, o);
+    const auto countOfMore = [&](std::size_t i) {
+        const auto n = numberAt(c.w, i);
+        return n && n->end < c.w.size() && oneOf(c.w[n->end], {"more", "next", "after", "following", "other"});
+    };
     if (span)
         for (std::size_t i = 0; i < c.w.size(); ++i)
-            if ((token(c.w[i]) && (!songToken || i != *songToken)) || numberAt(c.w, i) ||
+            if ((token(c.w[i]) && (!songToken || i != *songToken)) || countOfMore(i) ||
                 oneOf(c.w[i], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below",
                                "more", "next", "following", "other", "clips", "clip", "shots", "shot", "and",
                                "qfandqf", "rest", "to", "end"}))
@@ -1419,7 +1423,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                    "soundtrack it", "score it", "music under it", "music underneath",
                                    "music behind it", "some tunes", "a tune", "over the music", "over music",
                                    "over a song", "over the song"});
-    if ((addVerb || addPhrase || (songToken && oneOf(verb, {"add", "put", "use", "play", "lay"}))) &&
+    // A song named with where it goes ("the groove over the photo") is laid there.
+    if ((addVerb || addPhrase || (songToken && (span || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
         !(addVerb && negated(c.w, *addVerb))) {
         Ask a = musicAsk(MusicAsk::Op::add);
         if (const auto quiet = find(c, {"soft", "quiet", "gentle", "low", "subtle", "calm", "mellow", "quietly",
