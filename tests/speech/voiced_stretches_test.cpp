@@ -84,5 +84,35 @@ TEST_F(VoicedStretches, TheVoiceOverSurfStillPausesAndSurfAloneHasNone) {
     EXPECT_TRUE(stretchesOf(surf).empty()) << "surf is no voice";
 }
 
+// Over the room tone of a real microphone a sentence's last consonant (the
+// hiss of an "f", "s" or "th" after its last vowel) is hardly louder than
+// the room, yet it is said: the stretch runs on past it, or a cut at the
+// stretch's end clips the word.
+TEST(VoicedStretchesOverRoomTone, EachSentenceEndsInsideAStretch) {
+    struct Voice {
+        const char* name;
+        int wordsPerMinute;
+    };
+    for (const Voice& v : {Voice{"en-us+f3", 178}, Voice{"en-gb", 165}, Voice{"en-sc", 170}}) {
+        SCOPED_TRACE(v.name);
+        TempDir temp;
+        const auto said = speak(temp.path(), "said",
+                                {"we walked along the top of the cliff", "she keeps her letters in a box",
+                                 "the old kettle sits on the shelf", "nobody ever told them the truth"},
+                                0.5, 0.4, 0.5, v.name, v.wordsPerMinute);
+        QF_NEED_MADE(said, canSpeak(), "espeak-ng");
+        const QString room = temp.file("room.wav");
+        ASSERT_TRUE(runFfmpeg({"-i", said->file, "-f", "lavfi", "-i",
+                               "anoisesrc=color=pink:amplitude=0.01:seed=5:sample_rate=48000", "-filter_complex",
+                               "[0][1]amix=inputs=2:normalize=0:duration=first", room}));
+        const auto stretches = stretchesOf(room);
+        for (std::size_t i = 0; i < said->said.size(); ++i) {
+            const auto [from, to] = said->said[i];
+            EXPECT_TRUE(inside(stretches, from)) << "sentence " << i << " starts at " << from << " s outside every stretch";
+            EXPECT_TRUE(inside(stretches, to)) << "sentence " << i << " ends at " << to << " s outside every stretch";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

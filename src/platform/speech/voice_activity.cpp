@@ -48,10 +48,15 @@ constexpr double kQuietest = -70;
 // Voiced runs shorter than this many frames are clicks, not syllables.
 constexpr std::size_t kShortestVoiced = 3;
 // A voiced stretch widens to the furthest frame this far above the background
-// (dB) within kWidest frames either side, and is padded by kPad frames more.
+// (dB) within kWidest frames either side, and is padded by kLeadPad frames
+// before and kTrailPad after. The end gets more: the hiss or release a
+// sentence often ends on ("f", "s", "th", "ks") after its last vowel is
+// quiet, and over a room's tone no louder than the room, yet it lasts up to
+// a tenth of a second or more.
 constexpr double kAboveBackground = 8;
 constexpr std::size_t kWidest = 15;
-constexpr std::size_t kPad = 3;
+constexpr std::size_t kLeadPad = 3;
+constexpr std::size_t kTrailPad = 15;
 
 }  // namespace
 
@@ -207,8 +212,8 @@ std::vector<std::pair<double, double>> voicedStretches(const std::vector<VoiceFr
                 if (frames[i - k].level >= widening) a = i - k;
             for (std::size_t k = 0; k < kWidest && j + k < n; ++k)
                 if (frames[j + k].level >= widening) b = j + k + 1;
-            a = a > kPad ? a - kPad : 0;
-            b = std::min(n, b + kPad);
+            a = a > kLeadPad ? a - kLeadPad : 0;
+            b = std::min(n, b + kTrailPad);
             const std::size_t gap = std::size_t(std::lround(kShortestPause * 100));
             if (!runs.empty() && a <= runs.back().second + gap) runs.back().second = std::max(runs.back().second, b);
             else runs.emplace_back(a, b);
