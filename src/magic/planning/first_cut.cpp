@@ -138,12 +138,16 @@ private:
             EditDecision::Shot& s = t.shot;
             Talk talk = *t.talk;
             // Never over another shot of the same clip: the pause between
-            // two passages is played once.
+            // two passages is played once. The two keep a guard apart, since
+            // the cuts are rounded to frames later and a shot's end may move
+            // by up to a frame.
             for (std::size_t j = 0; j < cut_.size(); ++j) {
                 if (j == k || cut_[j].shot.asset.id != s.asset.id) continue;
                 const EditDecision::Shot& o = cut_[j].shot;
-                if (o.source >= talk.head) talk.endHi = std::max(talk.endLo, std::min(talk.endHi, o.source));
-                else talk.headLo = std::min(talk.headHi, std::max(talk.headLo, o.source + o.duration));
+                if (o.source >= talk.head)
+                    talk.endHi = std::max(talk.endLo, std::min(talk.endHi, o.source - kTalkGuard));
+                else
+                    talk.headLo = std::min(talk.headHi, std::max(talk.headLo, o.source + o.duration + kTalkGuard));
             }
             const double wanted = s.duration;
             const double d = std::clamp(wanted, std::max(kShortestShot, talk.endLo - talk.headHi),
