@@ -129,6 +129,11 @@ constexpr double kFloorBelowDb = 50;
 // that found none has not locked and does not measure the period.
 constexpr double kLockShare = 0.1;
 
+// How strongly, against the lag the search found, the lag two thirds of it
+// must correlate to be the beat of which the found one is the dotted beat:
+// off the grid of a song's onsets it correlates at a small share of that.
+constexpr double kDottedPulse = 0.8;
+
 struct Track {
     std::vector<double> frames;  // beat positions in frames
     std::vector<bool> locked;    // whether the beat found an onset to lock onto
@@ -415,6 +420,9 @@ constexpr double kFastest = 185;
 constexpr double kSlowest = 70;
 constexpr double kSlowestBallad = 55;
 constexpr double kLoneSnare = 0.8;
+// The share of all the bursts two strokes a backbeat apart hold where they
+// are the pulse's backbeat, whatever the weakest octave says.
+constexpr double kBurstBackbeat = 0.7;
 
 // Which pulse the drums mark, against the one tracked at `tempo`: the
 // tracked one, the same on its off-beats, one twice as fast, or one half as
@@ -485,8 +493,16 @@ Pulse choosePulse(const DrumGrid& g, double tempo) {
         if (mayDouble && onness < 0.45 && mass >= 0.6 && alike({hb[q], hb[q + 2], hb[q + 4], hb[q + 6]}) >= 0.45) out = Pulse::twice;
     }
     // The snare on one beat in four: the backbeat of a pulse half as fast.
+    // Not where the bursts hold nearly all of it alike on that beat and on
+    // the one two beats on, a backbeat of the tracked pulse: a drum
+    // machine's clap, thin in one octave, leaves its weakest octave to
+    // noise, which may make one of its two strokes look twice the other.
+    auto backbeatOfBursts = [&](int p) {
+        const double a = hb[p], b = hb[(p + 4) % 8];
+        return a + b >= kBurstBackbeat && std::min(a, b) >= 0.7 * std::max(a, b);
+    };
     for (int p = 0; p < 8 && out == Pulse::kept; p += 2)
-        if ((mayHalve || (mayHalveSlow && hb[p] >= kLoneSnare)) && h[p] >= 0.3 &&
+        if ((mayHalve || (mayHalveSlow && hb[p] >= kLoneSnare)) && h[p] >= 0.3 && !backbeatOfBursts(p) &&
             h[p] >= 1.6 * std::max({h[(p + 2) % 8], h[(p + 4) % 8], h[(p + 6) % 8]}))
             out = (p / 2) % 2 == 0 ? Pulse::halfEven : Pulse::halfOdd;
     // A backbeat on the tracked beats: the snare on every second one, or at
@@ -627,6 +643,19 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
             bestScore = score;
             bestTempo = t;
         }
+    }
+
+    // Onsets on a dense grid (hats on every sixteenth, ghost notes) make the
+    // curve correlate at every few steps of it, and the lean towards 120 may
+    // then pick a lag one and a half beats long: the dotted beat of a fast
+    // song. The beat two thirds as long is the pulse where it correlates as
+    // strongly at its own lag and the span of four of its beats, a bar,
+    // repeats more than four of the dotted ones do.
+    if (const double t = bestTempo * 1.5; t <= 180) {
+        const double lag = f * 60.0 / bestTempo, beat = lag * 2 / 3;
+        if (autocorrelation(beat) >= kDottedPulse * autocorrelation(lag) &&
+            autocorrelation(4 * beat) > autocorrelation(4 * lag))
+            bestTempo = t;
     }
 
     // The search's period leans to whole frames (see below); the same pulse

@@ -33,7 +33,7 @@ constexpr int kFrame = 1024;
 constexpr int kHop = 512;
 constexpr double kStallSeconds = 15.0;
 // The version in the cache file's name; a new one has every song analysed again.
-constexpr int kCacheVersion = 8;
+constexpr int kCacheVersion = 9;
 // The cache file of a song's analysis, beside the clip analyses.
 QString cacheURL(const QString& path);
 // The onset curve less its local mean over ±max(⌊f/4⌋, 1) frames, never negative.

@@ -280,7 +280,7 @@ TEST(MusicAnalysis, SongFilesAreReadMixedDownAndCached) {
     test::TempDir dir;
     writeWav(dir.file("song.wav"), clickTrack(93, 20, music::kRate, 0.3, 2));
     const QString cache = music::cacheURL(dir.file("song.wav"));
-    EXPECT_TRUE(cache.endsWith("-beat-v8.json"));
+    EXPECT_TRUE(cache.endsWith("-beat-v9.json"));
     // An analysis made by an earlier version is not taken: the song is analysed again.
     MusicAnalysis earlier;
     earlier.bpm = 66;

@@ -120,6 +120,19 @@ TEST(MusicAnalysisOfPlayedMidi, BeatsTempoAndBarStartsOfDrumPatterns) {
              s.kit = 24;
              s.groove = midisongs::Groove{{0, 10}, {4, 12}, 38, {7, 9, 15}, 42, 1, false, false, midisongs::Groove::Bass::style, false};
          })},
+        // The same on a drum machine at 175: a clap for the snare, hats on
+        // every sixteenth and ghost notes between, so that the onsets fall
+        // on a grid four times as fast as the beat.
+        {"drum and bass at 175 on a TR-808", with(song(Style::dnb, 175, 44, 16), [](Song& s) {
+             s.kit = 25;
+             s.groove = midisongs::Groove{{0, 10}, {4, 12}, 39, {7, 9, 15}, 42, 1, false, false, midisongs::Groove::Bass::style, false};
+         })},
+        // Another, whose clap's weakest octave makes one of its two strokes
+        // look twice the other: still counted at 175, not half of it.
+        {"drum and bass at 175 on a TR-808, uneven claps", with(song(Style::dnb, 175, 47, 16), [](Song& s) {
+             s.kit = 25;
+             s.groove = midisongs::Groove{{0, 10}, {4, 12}, 39, {7, 9, 15}, 42, 1, false, false, midisongs::Groove::Bass::style, false};
+         })},
         // A slow ballad, a clap on 2 and 4 under eighth hats: counted at
         // 64, not at twice that.
         {"ballad at 64", with(song(Style::pop, 64, 43, 8), [](Song& s) {
