@@ -283,6 +283,22 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make the beach quieter, it is too loud", "gain -6 on beach.mp4"},
         // A pace said as it is, beside the pace asked for, is its reason.
         {"it drags a bit, make it quicker", "pace fast"},
+        // "Only" with a change says which shots change; only "keep" keeps some and drops the rest.
+        {"make only the beach shot black and white", "look Mono on beach.mp4"},
+        {"make only the city quieter", "gain -6 on city.mp4"},
+        {"slow down only the traffic clip", "speed =0.5 on street-traffic.mp4"},
+        {"keep only the city", "keep on city.mp4"},
+        // "Keep it" and how it stays, after a song is laid, is said of the song: no clip is kept.
+        {"add the groove song, keep it soft", "music add short-groove-100bpm.wav quiet on the music"},
+        {"put the summer song on and keep it low so the talk is clear", "music add summer-song.wav quiet on the music"},
+        // A sound said to be on or in a clip, taken out, is no clip taken out.
+        {"get rid of the hum on the city shot", " | unread: get rid of the hum on the city shot"},
+        {"cut the wind on the beach shot", " | unread: cut the wind on the beach shot"},
+        {"remove the traffic noise on the city", " | unread: remove the traffic noise on the city"},
+        // "But" after "all" or "everything" leaves the clips named out of it.
+        {"mute all but the talk shot", "gain =-60 except talk.mp4"},
+        {"silence everything but the talk", "gain =-60 except talk.mp4"},
+        {"remove all but the beach", "keep on beach.mp4"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

@@ -498,6 +498,44 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              std::snprintf(length, sizeof length, "to %.1fs", pictureEnd(after));
              EXPECT_TRUE(mentions(note, {length})) << "the length the edit now has: " << note;
          }},
+        // "Only" with a look or a level changes the shot named; every shot stays.
+        {"make only the beach shot black and white", "look Mono on beach",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "every shot stays: " << note;
+             for (const Clip& c : pictures(after))
+                 EXPECT_EQ(lookOf(c), c.assetID == beach ? std::optional<std::string>("Mono") : std::nullopt) << note;
+         }},
+        {"make only the city quieter", "gain -6 on city",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(after.clips.size(), before.clips.size()) << "every shot stays: " << note;
+             for (const Clip& c : after.clips)
+                 if (c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, c.assetID == city ? -6 : 0, 1e-9) << note; }
+         }},
+        // "Keep it" and how it stays, after a song, is said of the song: no shot goes.
+        {"put the groove song on but keep it low so he can be heard", "music add short-groove-100bpm quiet on the music",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "every shot stays: " << note;
+             const auto laid = songsUnder(after, groove);
+             ASSERT_FALSE(laid.empty()) << note;
+             for (const Clip& c : laid) EXPECT_LT(c.gainDB, MusicBed::kNormalGain) << "a quiet bed: " << note;
+         }},
+        // A sound said to be on a clip, taken out: the clip stays, the words are named back.
+        {"get rid of the hum on the city shot", " | unread: get rid of the hum on the city shot", unchanged({"hum"})},
+        {"lose the traffic noise on the beach clip", " | unread: lose the traffic noise on the beach clip",
+         unchanged({"traffic noise"})},
+        // All but the talk: the talk is the clip left as it is.
+        {"mute all but the talk shot", "gain =-60 except talk",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(after.clips.size(), before.clips.size()) << "every shot stays: " << note;
+             bool muted = false;
+             for (const Clip& c : after.clips)
+                 if (c.kind == ClipKind::audio && c.assetID == talk) { EXPECT_NEAR(c.gainDB, 0, 1e-9) << note; }
+                 else if (c.kind == ClipKind::audio) {
+                     EXPECT_LE(c.gainDB, -59.9) << note;
+                     muted = true;
+                 }
+             EXPECT_TRUE(muted) << note;
+         }},
     };
 
     const auto runRows = [&](const std::vector<Row>& list) {

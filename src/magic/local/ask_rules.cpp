@@ -1723,6 +1723,16 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
 
 // ---- taking out and keeping -----------------------------------------------------------------
 
+// "Keep it quiet", "keep them warm": "keep", what it is said of, and how that is to stay.
+// The index of "keep", if the clause says that.
+std::optional<std::size_t> keepItAs(const Clause& c) {
+    for (std::size_t i = 0; i + 2 < c.w.size(); ++i)
+        if (!c.usedAt(i) && c.w[i] == "keep" && oneOf(c.w[i + 1], {"it", "them", "this", "that", "things"}) &&
+            !token(c.w[i + 2]) && !oneOf(c.w[i + 2], {"and", "but", "too", "as", "instead", "please"}))
+            return i;
+    return std::nullopt;
+}
+
 bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "...but keep the city in colour": the look before leaves the city out.
     if (!o.pictures.empty() || !o.clips.empty())
@@ -1769,17 +1779,26 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     // clip or file of the project, but a sound in it that nothing here can take out. The
     // clip stays, and the words are named back.
     if (out && !negated(c.w, out->begin))
-        if (const auto from = find(c, {"from", "out of"}, out->end); from && from->begin > out->end) {
+        if (const auto from = find(c, {"from", "out of", "on", "in", "off", "under", "behind"}, out->end);
+            from && from->begin > out->end) {
             static const std::initializer_list<std::string_view> little{
                 "the", "a", "an", "some", "any", "all", "my", "its", "this", "that", "these", "those", "of"};
             static const std::initializer_list<std::string_view> theClip{
                 "it", "them", "everything", "clip", "clips", "shot", "shots", "footage", "part", "parts", "bit",
                 "bits", "rest", "video", "picture", "pictures", "photo", "photos", "image", "images", "scene",
                 "scenes", "take", "takes", "one", "ones", "second", "seconds", "sec", "secs", "minute", "minutes",
-                "start", "end", "beginning", "middle", "first", "last", "half"};
+                "start", "end", "beginning", "middle", "first", "last", "half", "selection", "selected", "range", "section",
+                "stretch", "piece", "pieces", "frame", "frames", "moment", "moments", "stuff"};
             bool thing = false, clipped = false;
+            // "The traffic noise on the city": a name before a word for a sound is what that
+            // sound is like, not a clip.
+            static const std::initializer_list<std::string_view> aSound{
+                "noise", "noises", "sound", "sounds", "hum", "hiss", "buzz", "rumble", "roar", "din"};
             for (std::size_t i = out->end; i < from->begin; ++i) {
-                if (c.usedAt(i) || token(c.w[i]) || decimal(c.w[i]) || numberAt(c.w, i) || oneOf(c.w[i], theClip))
+                if (token(c.w[i]) && i + 1 < from->begin && oneOf(c.w[i + 1], aSound)) {
+                    thing = true;
+                    ++i;
+                } else if (c.usedAt(i) || token(c.w[i]) || decimal(c.w[i]) || numberAt(c.w, i) || oneOf(c.w[i], theClip))
                     clipped = true;
                 else if (!oneOf(c.w[i], little))
                     thing = true;
@@ -1806,8 +1825,10 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
             }
         }
     if (apart) out = apart;
-    const auto keep = find(c, {"only", "just", "keep only", "keep just", "nothing but", "nothing else", "solely",
-                               "exclusively", "keep", "use only", "only use"});
+    auto keep = find(c, {"only", "just", "keep only", "keep just", "nothing but", "nothing else", "solely",
+                         "exclusively", "keep", "use only", "only use"});
+    // "Keep it quiet", "keep them in colour": how a thing is to stay, which keeps no clip over another.
+    if (keep && keepItAs(c) == keep->begin) keep.reset();
     // "I don't want the photo": politeness took "want", so the words are looked at whole.
     const auto unwantedAsk = !out ? find(c, {"don't want", "dont want", "do not want", "don't need", "dont need",
                                              "do not need"}, 0, true)
@@ -1832,9 +1853,12 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     if (!what) return false;
     if (o.except) what = *what == Ask::What::keep ? Ask::What::remove : Ask::What::keep;
     // "Keep @city" on a range or the files: keep it; "only @city" with a look is a look on it.
-    if (*what == Ask::What::keep && keep && c.w[keep->begin] != "keep" && o.range == false &&
-        has(c, {"black", "white", "warm*", "look", "colour", "color", "speed", "slow", "fast", "mono", "grade"}, true))
-        return false;
+    if (*what == Ask::What::keep && keep && c.w[keep->begin] != "keep" && o.range == false) {
+        if (has(c, {"black", "white", "warm*", "look", "colour", "color", "speed", "slow", "fast", "mono", "grade"}, true))
+            return false;
+        // Any other look the words left name: "only" says which shots wear it.
+        if (const RecipeOut rest = RequestReader::read(c.left()); rest.look != "unchanged") return false;
+    }
     Ask a = make(*what, c, r);
     a.target = pictureTarget(o, r);
     a.target.except = false;
@@ -2271,6 +2295,28 @@ void readClause(Clause& c, Reading& r) {
         c.use(0, c.w.size());
         return;
     }
+    // "Lay the song in but keep it soft so she can be heard": "keep it" and how it should stay
+    // is said of the song laid just before; the rest of the clause is why.
+    if (const auto k = keepItAs(c); k && asksAtStart > 0 && r.out.asks[asksAtStart - 1].music &&
+                                    r.out.asks[asksAtStart - 1].music->op != MusicAsk::Op::remove) {
+        Ask& song = r.out.asks[asksAtStart - 1];
+        if (find(c, {"quiet*", "soft*", "low*", "down", "gentle", "subtle", "faint", "in the background", "under*",
+                     "not too loud", "background"},
+                 *k + 2, true)) {
+            if (song.music->op == MusicAsk::Op::add) song.music->quiet = true;
+            else {
+                Ask a = make(Ask::What::music, c, r);
+                a.target.kind = AskTarget::Kind::music;
+                MusicAsk level;
+                level.op = MusicAsk::Op::level;
+                a.music = level;
+                a.amount = AskAmount::relative(-6);
+                r.out.asks.push_back(std::move(a));
+            }
+            c.use(0, c.w.size());
+            return;
+        }
+    }
     // "Put it before the city": the pronoun is the clip named before, the name the place.
     if (pronoun && o.picture() && r.previous.picture() && !o.named.empty()) {
         std::optional<std::size_t> it, name;
@@ -2321,6 +2367,19 @@ void readClause(Clause& c, Reading& r) {
     relativeLength(c, r, o);
     newCut(c, r, o);
     leftovers(c, r, o, asksAtStart);
+    // "Make only the beach black and white", "only the city quieter": "only" says which shots
+    // a change is made to, not which shots stay; only "keep" itself keeps some and drops the rest.
+    if (!has(c, {"keep"}, true)) {
+        const auto changes = [](const Ask& a) {
+            using W = Ask::What;
+            return a.what != W::keep && a.what != W::remove && a.what != W::add && a.what != W::order &&
+                   a.what != W::newCut && a.what != W::shown && a.what != W::music;
+        };
+        if (std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), changes))
+            r.out.asks.erase(std::remove_if(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(),
+                                            [](const Ask& a) { return a.what == Ask::What::keep; }),
+                             r.out.asks.end());
+    }
     // What a new cut of the files named is asked to be ("a montage of the
     // city in black and white") is asked of the cut.
     if (const auto cut = std::find_if(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(),

@@ -118,6 +118,14 @@ std::vector<QString> clauses(const QString& input) {
                        "hours?|seconds?|secs?)\\s+and\\s+(?=an? half\\b|\\d)"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(halves, QStringLiteral("\\1 plus "));
+    // "Mute everything but the talk": after "all" or "everything", "but" says which are left
+    // out of it, and starts no ask of its own ("...everything, but make it short" does).
+    static const QRegularExpression allBut(
+        QStringLiteral("\\b(all|everything|every\\s+(?:clip|shot|one|bit|part)s?|all\\s+(?:of\\s+)?(?:the\\s+)?"
+                       "(?:clips|shots|others|rest))\\s+but\\s+(?!(?:make|keep|add|put|turn|use|give|take|remove|"
+                       "leave|cut|also|then|do|don't|dont|not|please|can|could|would|i|we|it|you)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(allBut, QStringLiteral("\\1 except "));
     static const QRegularExpression thousands(QStringLiteral("(\\d),(\\d{3})\\b"));
     text.replace(thousands, QStringLiteral("\\1\\2"));
 
