@@ -299,6 +299,20 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"mute all but the talk shot", "gain =-60 except talk.mp4"},
         {"silence everything but the talk", "gain =-60 except talk.mp4"},
         {"remove all but the beach", "keep on beach.mp4"},
+        // What "it" is, nothing read: nothing is added in its place.
+        {"generate a shot of a dragon and put it after the city",
+         " | unread: generate a shot of a dragon; put it after the city"},
+        {"make a clip of a rocket, then put it before the beach",
+         " | unread: make a clip of a rocket; put it before the beach"},
+        // A cut that reads no amount is named back, never a better edit of the whole.
+        {"trim it", " | unread: trim it without knowing how much"},
+        {"trim the clips", " | unread: trim the clips without knowing how much"},
+        {"trim it to 3 secs", "length at most =3"},
+        {"make it 40 secs", "length =40"},
+        // A video sent somewhere once made is no frame asked of it.
+        {"share it on instagram", " | unread: share it on instagram"},
+        {"post it to instagram and make it warmer", "look Warm film | unread: post it to instagram"},
+        {"make it vertical for tiktok", "frame vertical"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

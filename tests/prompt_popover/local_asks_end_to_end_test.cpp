@@ -523,6 +523,12 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"get rid of the hum on the city shot", " | unread: get rid of the hum on the city shot", unchanged({"hum"})},
         {"lose the traffic noise on the beach clip", " | unread: lose the traffic noise on the beach clip",
          unchanged({"traffic noise"})},
+        // What "it" is, nothing made: no file of the library is put in its place.
+        {"generate a clip of a waterfall and put it after the city",
+         " | unread: generate a clip of a waterfall; put it after the city", unchanged({"waterfall"})},
+        // A cut with no amount, and a video sent somewhere, change nothing and are named back.
+        {"trim the shots", " | unread: trim the shots without knowing how much", unchanged({"trim the shots"})},
+        {"upload it to youtube", " | unread: upload it to youtube", unchanged({"upload it to youtube"})},
         // All but the talk: the talk is the clip left as it is.
         {"mute all but the talk shot", "gain =-60 except talk",
          [&](const Project& before, const Project& after, const std::string& note) {

@@ -2234,6 +2234,16 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     // "Cut it down to 20 seconds" asks for the length, not a better edit.
     const bool lengthHere = out.seconds >= 1 || std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(),
                                                              [](const Ask& a) { return a.what == Ask::What::length; });
+    // "Trim it", "cut the clips": a cut with no amount read says neither how much nor where,
+    // which a better edit of the whole is no answer to.
+    if (!lengthHere && !ofClip && r.out.asks.size() == asksAtStart &&
+        has(Clause(QString::fromStdString(left)), {"trim", "trimmed", "cut", "shorten", "chop", "snip", "shave"}, true)) {
+        bool amount = false;
+        for (std::size_t i = 0; i < c.w.size(); ++i) amount = amount || decimal(c.w[i]) || numberAt(c.w, i);
+        r.out.unread.push_back(fromVerb(c, r) + (amount ? "" : " without knowing how much"));
+        c.use(0, c.w.size());
+        return;
+    }
     if (RequestReader::asksImprovement(left) && !lengthHere) push(make(Ask::What::improve, c, r));
     // A clause that asks for an edit nothing here read, kept in its words.
     if (r.out.asks.size() == asksAtStart && out == RecipeOut{} && !RequestReader::asksImprovement(left)) {
@@ -2316,6 +2326,33 @@ void readClause(Clause& c, Reading& r) {
             c.use(0, c.w.size());
             return;
         }
+    }
+    // "Film a sunrise and put it after the city": what "it" is, nothing here made, so
+    // the clause adds nothing and is named back with it.
+    if (r.previousUnread && o.picture()) {
+        std::optional<std::size_t> it, name;
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            if (!it && oneOf(c.w[i], {"it", "them", "that", "this"})) it = i;
+            if (!name && token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) name = i;
+        }
+        if (it && (!name || *it < *name)) {
+            // What "it" is is named first, as it was said.
+            for (const std::string& said : r.silent)
+                if (std::find(r.out.unread.begin(), r.out.unread.end(), said) == r.out.unread.end())
+                    r.out.unread.push_back(said);
+            r.out.unread.push_back(fromVerb(c, r));
+            c.use(0, c.w.size());
+            return;
+        }
+    }
+    // "Upload it to the channel", "post this on a feed": the place named says where the
+    // video goes once it is made, which Local doesn't do; it asks no frame of the edit.
+    if (has(c, {"upload*", "post", "posting", "publish*", "share", "sharing", "send", "sending", "stream*",
+                "broadcast*"}, true) &&
+        RequestReader::read(c.left()).frame != "unchanged") {
+        r.out.unread.push_back(fromVerb(c, r));
+        c.use(0, c.w.size());
+        return;
     }
     // "Put it before the city": the pronoun is the clip named before, the name the place.
     if (pronoun && o.picture() && r.previous.picture() && !o.named.empty()) {
