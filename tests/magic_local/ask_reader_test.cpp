@@ -309,6 +309,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"trim the clips", " | unread: trim the clips without knowing how much"},
         {"trim it to 3 secs", "length at most =3"},
         {"make it 40 secs", "length =40"},
+        {"trim all the shots to around 2 secs",
+         "length at most =2 on talk.mp4 beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
         // A video sent somewhere once made is no frame asked of it.
         {"share it on instagram", " | unread: share it on instagram"},
         {"post it to instagram and make it warmer", "look Warm film | unread: post it to instagram"},

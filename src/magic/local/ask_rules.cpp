@@ -1678,7 +1678,12 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
         if (unitAt != n->end || oneOf(word(after), {"longer", "more", "extra"}))
             return push(AskAmount::relative(seconds), "", i, after + 1);
         if (oneOf(word(after), {"shorter", "less"})) return push(AskAmount::relative(-seconds), "", i, after + 1);
-        const bool to = i > 0 && oneOf(word(i - 1), {"to", "at", "down", "into"});
+        // "To about 2 secs": a hedge between "to" and the number leaves it a length to reach.
+        std::size_t lead = i;
+        while (lead > 1 && oneOf(word(lead - 1), {"about", "around", "roughly", "approx", "approximately", "maybe",
+                                                  "just", "like", "only", "say"}))
+            --lead;
+        const bool to = lead > 0 && oneOf(word(lead - 1), {"to", "at", "down", "into"});
         if (!to && has(c, {"longer", "extend*", "lengthen*", "stretch*", "add", "give"}, true))
             return push(AskAmount::relative(seconds), "", i, after);
         if (!to && has(c, {"shorter", "cut", "trim", "shave", "chop", "lose", "take", "knock", "shorten"}, true))
