@@ -26,7 +26,7 @@ protected:
     // A 320 × 180 clip of a slowly drifting white square, its middle `x`
     // pixels from the left (none: a plain grey clip).
     static QString clip(const QString& name, std::optional<int> x) {
-        const QStringList encode{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "15"};
+        const QStringList encode = MediaFixtures::h264Video();
         if (!x)
             return MediaFixtures::shared().make(
                 name, QStringList{"-f", "lavfi", "-i", "color=c=gray:size=320x180:rate=30:duration=4"} + encode);

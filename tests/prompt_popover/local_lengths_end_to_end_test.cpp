@@ -34,8 +34,8 @@ protected:
 
     static QStringList media() {
         MediaFixtures& m = MediaFixtures::shared();
-        const QStringList video{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "15"};
-        const QStringList sound{"-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"};
+        const QStringList video = MediaFixtures::h264Video();
+        const QStringList sound = MediaFixtures::aacSound();
         const auto movie = [&](const QString& name, const QString& picture, const QString& noise) {
             return m.make(name, QStringList{"-f", "lavfi", "-i", picture + "=size=320x180:rate=30:duration=15", "-f",
                                             "lavfi", "-i", noise + ":duration=15"} +
@@ -46,17 +46,6 @@ protected:
                 movie("lake.mp4", "testsrc", "anoisesrc=color=pink:amplitude=0.2"),
                 m.make("groove12.wav", {"-f", "lavfi", "-i",
                                         "aevalsrc=exprs='0.8*sin(2*PI*60*t)*exp(-30*mod(t\\,0.6))':s=44100:d=12"})};
-    }
-
-    void importAndOpen(EditorModel& model, const QStringList& files) {
-        bool done = false;
-        model.library().importFiles(files, false, [&](std::vector<MediaAsset>) { done = true; });
-        ASSERT_TRUE(runUntil([&] { return done; }, 60)) << "the import";
-        ASSERT_TRUE(runUntil([&] {
-            for (const MediaAsset& a : model.project().assets)
-                if (model.library().media().isOffline(a)) return false;
-            return true;
-        }, 60)) << "the media opening";
     }
 
     std::string ask(EditorModel& model, const std::string& request) {

@@ -17,8 +17,8 @@ namespace qf::test {
 // order; made once per build folder.
 inline QStringList madeMedia() {
     MediaFixtures& m = MediaFixtures::shared();
-    const QStringList video{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "15"};
-    const QStringList sound{"-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"};
+    const QStringList video = MediaFixtures::h264Video();
+    const QStringList sound = MediaFixtures::aacSound();
     QStringList out;
     // Speech with pauses under a moving pattern.
     const QString said = m.folder() + "/said.wav";

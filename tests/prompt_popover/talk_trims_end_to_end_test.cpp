@@ -31,8 +31,8 @@ protected:
     // Talking, surf and a tone, made once per build folder.
     static QStringList media() {
         MediaFixtures& m = MediaFixtures::shared();
-        const QStringList video{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "15"};
-        const QStringList sound{"-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"};
+        const QStringList video = MediaFixtures::h264Video();
+        const QStringList sound = MediaFixtures::aacSound();
         const QString said = m.folder() + "/interview_said.wav";
         if (!QFileInfo::exists(said)) {
             QProcess espeak;

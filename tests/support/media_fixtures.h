@@ -52,6 +52,11 @@ public:
     // path is appended) unless it exists; returns its path.
     QString make(const QString& name, const QStringList& arguments);
 
+    // Encoder arguments the made movies share: H.264 yuv420p with a key frame
+    // every 15 frames, and 48 kHz stereo AAC ending with the shortest input.
+    static QStringList h264Video() { return {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "15"}; }
+    static QStringList aacSound() { return {"-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"}; }
+
     static int lumaOfFrame(int n) { return 16 + 3 * n; }
     // The frame index whose grey this is, from an 8-bit full-range RGB value
     // of a decoded picture.
