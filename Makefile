@@ -23,8 +23,16 @@ $(DEPS_STAMP): scripts/install-deps.sh
 	@bash scripts/install-deps.sh
 	@mkdir -p $(BUILD_DIR) && touch $@
 
+# Optimised, without debug information: with it the build folder grows past
+# ten gigabytes (every test program carries its own copy of it), more than a
+# small machine has free. `make BUILD_TYPE=RelWithDebInfo` keeps it.
+BUILD_TYPE ?= Release
+BUILD_FLAGS = -O2 -DNDEBUG
+
 $(BUILD_DIR)/CMakeCache.txt: | $(DEPS_STAMP)
-	@cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DQF_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) $(GENERATOR) -DQF_WERROR=$(WERROR) \
+		-DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+		-DCMAKE_CXX_FLAGS_RELEASE="$(BUILD_FLAGS)" -DCMAKE_C_FLAGS_RELEASE="$(BUILD_FLAGS)" >/dev/null
 
 configure: $(BUILD_DIR)/CMakeCache.txt
 
