@@ -248,6 +248,16 @@ void ImproverRun::layCuts() {
             const Clip& c = kept[i];
             const bool last = i + 1 == kept.size();
             const double prev = cuts.back();
+            // A talking shot keeps the stretch chosen for it, so its cut is
+            // where that stretch ends; the shots after it are cut on the
+            // song's own beats from there, not whole beats on from it.
+            if (const auto spoken = talk.find(c.id); spoken != talk.end() && !last) {
+                const double length =
+                    roundToFrame((spoken->second.end - spoken->second.head) / std::max(0.01, c.speed), fps());
+                cutLengths.push_back(length);
+                cuts.push_back(prev + length);
+                continue;
+            }
             const double want = ctx.wanted(c);
             // The last shot makes up for what the beats took from or gave to
             // the shots before it, so the edit comes out at the length asked.

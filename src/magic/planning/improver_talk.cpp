@@ -93,12 +93,16 @@ void ImproverRun::keepTalk() {
     const double t = *r.seconds;
     double othersSum = 0;
     for (const Clip* c : others) othersSum += ctx.wanted(*c);
-    if (othersSum > 0 && !lengthened) {
-        // The other shots share what the talking leaves of the length.
+    if (othersSum > 0) {
+        // The other shots share what the talking leaves of the length. A
+        // lengthened edit whose talking shot grew to end between sentences
+        // takes that growth back from the others, none shorter than it was.
         const double scale = std::max(0.0, t - talkTotal) / othersSum;
         for (const Clip* c : others)
             ctx.lengths[c->id] =
-                std::clamp(ctx.wanted(*c) * scale, kShortestPlanned, std::max(ctx.wanted(*c), c->duration));
+                lengthened ? std::clamp(ctx.wanted(*c) * scale, std::min(c->duration, ctx.wanted(*c)),
+                                        std::max(ctx.wanted(*c), ctx.fileLength(*c)))
+                           : std::clamp(ctx.wanted(*c) * scale, kShortestPlanned, std::max(ctx.wanted(*c), c->duration));
     }
     const double sum = total();
     if (sum > t + kLengthSlack)
