@@ -2,6 +2,8 @@
 // about and by how much, read as whole words on an edit of two talking
 // clips, traffic, a beach, a photo and two songs (one under the edit).
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "magic/local/ask_reader.h"
@@ -387,6 +389,55 @@ TEST(AskReader, AWordInsideAnotherWordIsNeverRead) {
     const Asks slower = lib.read("make the music slower");
     ASSERT_EQ(slower.unread.size(), 1u);
     EXPECT_EQ(slower.unread.front(), "make the music slower");
+}
+
+// A clip described by what is heard in it is named as its name would name
+// it, whatever the verb; with nothing heard, the words are named back.
+TEST(AskReader, AClipDescribedByTheTalkingInItNamesTheClipsWordsWereHeardIn) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"remove the guy talking", "remove on talk.mp4"},
+        {"get rid of the person who is talking", "remove on talk.mp4"},
+        {"make the talking guy black and white", "look Mono on talk.mp4"},
+        {"mute everything except the woman speaking", "gain =-60 except talk.mp4"},
+        {"speed up the interview shot", "speed =2 on talk.mp4"},
+        {"move the clip where he talks to the end", "order end on talk.mp4"},
+    };
+    const std::set<Uuid> heard{lib.talk.id};
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {lib.p, {}, nullptr, heard}), lib.p), r.asks)
+            << r.request;
+    // Words heard in two clips of the edit: the description names both.
+    const std::set<Uuid> two{lib.talk.id, lib.city.id};
+    EXPECT_EQ(AskReader::describe(AskReader::read("remove the people talking", {lib.p, {}, nullptr, two}), lib.p),
+              "remove on talk.mp4 city.mp4");
+    // Nobody heard yet: nothing is guessed.
+    EXPECT_TRUE(lib.read("remove the guy talking").first(Ask::What::remove) == nullptr);
+    // The voices themselves, louder, stay the voices of whichever clips talk.
+    EXPECT_EQ(AskReader::describe(AskReader::read("make the talking louder", {lib.p, {}, nullptr, heard}), lib.p),
+              "gain voices +6");
+}
+
+// Words someone is to say that the footage doesn't hold: named back whole,
+// never written as a title nor read as the voice's level.
+TEST(AskReader, WordsSomeoneIsMadeToSayAreNamedBackWhole) {
+    const Library lib;
+    for (const char* request : {"make him say \"subscribe to my channel\" at the end in his voice",
+                                "have her say happy birthday at the start", "get the guy to read out the address",
+                                "add a voiceover saying welcome to the lake", "let the presenter announce the winner",
+                                "make it say thanks in my voice"}) {
+        const Asks asks = lib.read(request);
+        EXPECT_TRUE(asks.asks.empty()) << request << ": " << AskReader::describe(asks, lib.p);
+        ASSERT_EQ(asks.unread.size(), 1u) << request;
+        EXPECT_EQ(asks.unread.front(), request);
+    }
+    // Text to show, and the voice there is made louder, are still read.
+    EXPECT_EQ(lib.described("add a title saying Hello at the end"), "title Hello at the end");
+    EXPECT_EQ(lib.described("make him speak louder"), "gain voices +6");
 }
 
 TEST(AskReader, WhatARequestPointsAtIsTheTargetOfItsAsks) {

@@ -529,6 +529,49 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         // A cut with no amount, and a video sent somewhere, change nothing and are named back.
         {"trim the shots", " | unread: trim the shots without knowing how much", unchanged({"trim the shots"})},
         {"upload it to youtube", " | unread: upload it to youtube", unchanged({"upload it to youtube"})},
+        // Cut to the beat of the song the same request lays: every cut after
+        // the talking shot lands on a beat of the song where it lies (the
+        // groove's kicks are 0.6 s apart), and the note says the song was added.
+        {"put the short groove song on and cut to the beat", "music add short-groove-100bpm on the music; improve beat",
+         [&](const Project&, const Project& after, const std::string& note) {
+             const auto laid = songsUnder(after, groove);
+             ASSERT_FALSE(laid.empty()) << note;
+             EXPECT_TRUE(songsUnder(after, song).empty()) << "the song named: " << note;
+             std::vector<double> beats;
+             for (const Clip& piece : laid)
+                 for (double b = 0; b < piece.sourceStart + piece.duration; b += 0.6)
+                     if (b >= piece.sourceStart - 0.05) beats.push_back(piece.start + b - piece.sourceStart);
+             const auto talkShot = of(after, talk, ClipKind::video);
+             ASSERT_EQ(talkShot.size(), 1u) << note;
+             int cuts = 0;
+             for (const Clip& c : pictures(after)) {
+                 if (c.start < 1e-6 || std::abs(c.start - talkShot[0].end()) < 1e-6) continue;
+                 double nearest = 1e9;
+                 for (double b : beats) nearest = std::min(nearest, std::abs(b - c.start));
+                 EXPECT_LT(nearest, 0.06) << "a cut at " << c.start << " is off the beat: " << note;
+                 ++cuts;
+             }
+             EXPECT_GE(cuts, 2) << note;
+             EXPECT_FALSE(mentions(note, {"already under"})) << "this run laid it: " << note;
+             EXPECT_TRUE(mentions(note, {"music added", "added short-groove"})) << note;
+         }},
+        // A clip described by the talking heard in it is that clip, whatever the verb.
+        {"get rid of the person talking", "remove on talk",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(of(after, talk).empty()) << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - 5, 1e-6) << note;
+         }},
+        {"make the talking guy black and white", "look Mono on talk", onlyFile(talk, [](const Clip& c) {
+             EXPECT_EQ(lookOf(c), "Mono");
+         })},
+        // Words someone is to say in a voice: named back, nothing written or changed.
+        {"have her say happy birthday in her own voice", " | unread: have her say happy birthday in her own voice",
+         unchanged({"can't have her say happy birthday"})},
+        // A relative length gives that length.
+        {"make it four seconds longer", "length +4",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) + 4, 0.1) << note;
+         }},
         // All but the talk: the talk is the clip left as it is.
         {"mute all but the talk shot", "gain =-60 except talk",
          [&](const Project& before, const Project& after, const std::string& note) {
@@ -548,7 +591,11 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         for (const Row& row : list) {
             SCOPED_TRACE(row.request);
             const Project before = model.project();
-            EXPECT_EQ(AskReader::describe(LocalMagic::read(QString::fromUtf8(row.request), before, {}), before),
+            std::set<Uuid> talking;
+            for (const auto& [id, words] : LocalMagic::spokenNow(model))
+                if (!words.empty()) talking.insert(id);
+            EXPECT_EQ(AskReader::describe(LocalMagic::read(QString::fromUtf8(row.request), before, {}, nullptr, talking),
+                                          before),
                       row.asks);
             const std::size_t steps = model.history().undoStack().size();
             const std::string note = ask(model, row.request);

@@ -42,6 +42,8 @@ namespace {
 struct Span {
     qsizetype from = 0, to = 0;
     Token token;
+    // More things the same words stand for ("the guy talking" when two clips talk).
+    std::vector<Token> more{};
 };
 
 bool overlaps(const std::vector<Span>& spans, qsizetype from, qsizetype to) {
@@ -323,13 +325,59 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     }
 }
 
+// A clip described by what is heard in it rather than by its name: "the
+// guy talking", "the talking shot", "the interview", "the one where she
+// speaks". It names the pictures of the edit in whose sound words were
+// heard, as their names would.
+void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
+    const Project& p = r.context.project;
+    std::vector<std::size_t> talking;
+    for (std::size_t i = 0; i < p.assets.size(); ++i) {
+        const MediaAsset& a = p.assets[i];
+        if (a.kind != MediaKind::video || !r.context.talking.contains(a.id)) continue;
+        if (std::any_of(p.clips.begin(), p.clips.end(),
+                        [&](const Clip& c) { return c.kind == ClipKind::video && c.assetID == a.id; }))
+            talking.push_back(i);
+    }
+    if (talking.empty()) return;
+    static const QString people = QStringLiteral(
+        "(?:guy|man|woman|lady|girl|boy|kid|person|people|someone|somebody|presenter|speaker|host|dude|bloke|fella|"
+        "him|her|he|she|they|them)");
+    static const QString talks = QStringLiteral("(?:talking|speaking|talks|speaks|chatting|chats|talk|speak)");
+    static const QString nouns = QStringLiteral("(?:clip|shot|bit|part|one|scene|footage|video|section|segment|head)s?");
+    static const QRegularExpression described(
+        QStringLiteral("\\b(?:the|this|that|those|these)\\s+(") + people + "\\s+(?:who(?:'s|\\s+is|\\s+are)?\\s+|that(?:'s|\\s+is)?\\s+)?" +
+            talks + "(?:\\s+" + nouns + ")?|talking\\s+" + nouns + "|talking\\s+" + people +
+            "|(?:interview|speech|talk|vlog|monologue)\\s+" + nouns + "|interview|speaker|presenter|" + nouns +
+            "\\s+(?:where|with|in\\s+which|of)\\s+(?:" + people + "|the\\s+\\w+|a\\s+\\w+)\\s+(?:is\\s+|are\\s+|'s\\s+)?" +
+            talks + ")\\b",
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = described.globalMatch(typed); it.hasNext();) {
+        const auto m = it.next();
+        const qsizetype from = m.capturedStart(1), to = m.capturedEnd(1);
+        if (overlaps(spans, from, to)) continue;
+        Span span{from, to, {Token::Kind::file, r.files.size()}};
+        for (std::size_t k = 0; k < talking.size(); ++k) {
+            if (k) span.more.push_back({Token::Kind::file, r.files.size()});
+            r.files.push_back(p.assets[talking[k]].id);
+            r.fileWords.push_back(typed.mid(from, to - from).toStdString());
+        }
+        spans.push_back(std::move(span));
+    }
+}
+
 QString tokenised(const QString& typed, std::vector<Span> spans, Reading& r) {
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.from > b.from; });
     QString out = typed;
     for (const Span& s : spans) {
-        const QString word = tokenWord(s.token.kind, s.token.index);
-        r.originals[word.toStdString()] = typed.mid(s.from, s.to - s.from).toStdString();
-        out.replace(s.from, s.to - s.from, u' ' + word + u' ');
+        QString words;
+        for (std::size_t k = 0; k <= s.more.size(); ++k) {
+            const Token& t = k == 0 ? s.token : s.more[k - 1];
+            const QString word = tokenWord(t.kind, t.index);
+            r.originals[word.toStdString()] = typed.mid(s.from, s.to - s.from).toStdString();
+            words += (k ? QStringLiteral(" qfandqf ") : QString()) + word;
+        }
+        out.replace(s.from, s.to - s.from, u' ' + words + u' ');
     }
     return out;
 }
@@ -422,6 +470,7 @@ Asks read(const std::string& typedText, const Context& context) {
     findQuotes(typed, spans, r);
     findTitleWords(typed, spans, r);
     findNames(typed, spans, r);
+    findDescribed(typed, spans, r);
     const QString text = tokenised(typed, std::move(spans), r);
 
     r.out.judgement = LocalBrain::asksJudgement(typedText);

@@ -9,6 +9,7 @@
 // Pure: it reads the project and the pointers it is given and changes
 // nothing.
 
+#include <set>
 #include <string>
 
 #include "magic/core/magic_times.h"
@@ -28,6 +29,9 @@ struct Context {
     // The library with its scene keywords, for "add a shot of the dog"; none
     // reads no scene keywords.
     const LibraryIndex* library = nullptr;
+    // The library items in whose sound words were heard: "the guy talking"
+    // names their clips.
+    std::set<Uuid> talking{};
 };
 
 // `typed`: the request as typed, with its @-mentions (marker mentions

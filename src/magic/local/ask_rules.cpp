@@ -591,6 +591,52 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     return true;
 }
 
+// ---- speech made up --------------------------------------------------------------------------
+
+// "Make him say 'subscribe' in his voice", "have her read the intro out",
+// "add a voiceover": words someone is to say that the footage doesn't
+// hold. Local has no voice to say them with, so the clause is named back
+// whole rather than read as a title of the words or a level of the voice.
+bool madeSpeech(Clause& c, Reading& r) {
+    static const std::initializer_list<std::string_view> speaking{
+        "say", "says", "saying", "said", "speak", "speaks", "speaking", "sing", "sings", "singing", "narrate*",
+        "shout", "shouts", "whisper", "whispers", "read", "reads", "announce", "announces", "pronounce", "tell",
+        "tells", "yell", "yells"};
+    static const std::initializer_list<std::string_view> someone{
+        "him", "her", "them", "he", "she", "they", "someone", "somebody", "anyone", "guy", "man", "woman", "girl",
+        "boy", "person", "speaker", "presenter", "host", "narrator", "voice", "actor", "kid", "dad", "mom", "mum"};
+    bool made = false;
+    for (std::size_t i = 0; i + 1 < c.w.size() && !made; ++i) {
+        if (!oneOf(c.w[i], {"make", "makes", "have", "let", "get", "gets"})) continue;
+        // "Make him say", "have the guy say", "get her to say".
+        for (std::size_t k = i + 1; k < std::min(c.w.size(), i + 4) && !made; ++k) {
+            if (!oneOf(c.w[k], someone)) continue;
+            std::size_t v = k + 1;
+            if (v < c.w.size() && c.w[v] == "to") ++v;
+            made = v < c.w.size() && std::any_of(speaking.begin(), speaking.end(), [&](std::string_view s) {
+                       return at(c, v, s, true).has_value();
+                   });
+        }
+    }
+    // "Make him speak up", "have her sound louder": the voice there is, its level.
+    if (made && has(c, {"louder", "quieter", "softer", "clearer", "up", "down", "slower", "faster", "lower", "higher",
+                        "volume"}, true))
+        made = false;
+    made = made || has(c, {"in his voice", "in her voice", "in their voice", "in my voice", "in your voice",
+                           "in his own voice", "in her own voice", "in the same voice", "with his voice",
+                           "with her voice", "clone his voice", "clone her voice", "clone my voice", "clone the voice",
+                           "cloned voice", "voice clone", "voice cloning", "text to speech", "text-to-speech",
+                           "computer voice", "robot voice", "ai voice", "synthetic voice", "generated voice"},
+                       true);
+    if (!made && has(c, {"voiceover", "voice over", "voice-over", "narration", "narrator"}, true) &&
+        has(c, {"add", "put", "make", "create", "generate", "record", "give", "do", "write"}, true))
+        made = true;
+    if (!made) return false;
+    r.out.unread.push_back(fromVerb(c, r));
+    c.use(0, c.w.size());
+    return true;
+}
+
 // ---- captions -------------------------------------------------------------------------------
 
 bool captions(Clause& c, Reading& r, const Objects& o) {
@@ -2396,7 +2442,7 @@ void readClause(Clause& c, Reading& r) {
         o.clipSpan.reset();
     else if (o.clipSpanWords)
         c.use(o.clipSpanWords->begin, o.clipSpanWords->end);
-    titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
+    madeSpeech(c, r) || titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
     // The rules below may each read a part of the clause.
     notMade(c, r);

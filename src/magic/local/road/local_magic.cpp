@@ -121,6 +121,11 @@ void settle(const RunPtr& run, Reading reading) {
     Asks forShow;
     forShow.judgement = asks.judgement;
     std::vector<Ask> rest;
+    // Cutting to the beat cuts to the song the same request lays: that song
+    // goes to the show with the cut, so its beats are the ones cut to.
+    const bool beatCut = std::any_of(asks.asks.begin(), asks.asks.end(), [](const Ask& a) {
+        return a.what == Ask::What::improve && a.value == "beat";
+    });
     for (const Ask& a : asks.asks) {
         // A frame the project already has, and a length relative to an edit
         // that isn't there, are said rather than handed on.
@@ -142,7 +147,9 @@ void settle(const RunPtr& run, Reading reading) {
             continue;
         }
         // A new cut takes its title with it; its captions follow it.
-        const bool withCut = newCut && (a.what == Ask::What::title || a.what == Ask::What::music);
+        const bool withCut = (newCut && (a.what == Ask::What::title || a.what == Ask::What::music)) ||
+                             (beatCut && a.what == Ask::What::music && a.music && a.music->op == MusicAsk::Op::add &&
+                              !a.target.span);
         (AsksRecipe::forShow(a, hasEdit) || withCut ? forShow.asks : rest).push_back(a);
     }
     if (forShow.empty()) return detail::handlerAsks(run, rest, asks.unread, std::move(notes));
@@ -177,16 +184,23 @@ void readAsks(const RunPtr& run) {
     // The words said: the transcripts in memory now, the cached ones read on the worker.
     std::map<Uuid, std::string> unread;
     Spoken spoken = spokenNow(model, &unread);
+    std::set<Uuid> talking;
+    for (const auto& [id, words] : spoken)
+        if (!words.empty()) talking.insert(id);
     auto work = [typed = run->typed, request = run->request, copy = project, pointers = run->pointers,
                  assets = run->assets, pointed = run->pointed, hasEdit = run->hasEdit, folder = run->hasFolder,
-                 tagFiles = std::move(tagFiles), recipeModel, tagsVersion, unread = std::move(unread)]() -> Reading {
+                 tagFiles = std::move(tagFiles), recipeModel, tagsVersion, unread = std::move(unread),
+                 talking = std::move(talking)]() mutable -> Reading {
         Reading out;
         try {
             const auto library = preparedLibrary(assets, tagFiles, tagsVersion);
-            out.asks = AskReader::read(typed, {copy, pointers, library.get()});
+            // The words heard first: "the guy talking" names the clips they were heard in.
+            out.spoken = spokenCached(unread);
+            for (const auto& [id, words] : out.spoken)
+                if (!words.empty()) talking.insert(id);
+            out.asks = AskReader::read(typed, {copy, pointers, library.get(), talking});
             if (recipeModel != &RecipeModel::onDevice())
                 out.model = LocalBrain::recipe(request, *library, pointed, hasEdit, folder, *recipeModel);
-            out.spoken = spokenCached(unread);
         } catch (const LocalBrain::Failure& failure) {
             out.failure = failure.message;
         } catch (const std::exception& error) {
@@ -234,8 +248,10 @@ const Routes& routes() {
 
 void setRoutesForTesting(std::optional<Routes> routes) { routesOverride() = std::move(routes); }
 
-Asks read(const QString& text, const Project& project, const MagicPointers& pointers, const LibraryIndex* library) {
-    return AskReader::read(MagicMention::markersAsTimes(text, project).toStdString(), {project, pointers, library});
+Asks read(const QString& text, const Project& project, const MagicPointers& pointers, const LibraryIndex* library,
+          const std::set<Uuid>& talking) {
+    return AskReader::read(MagicMention::markersAsTimes(text, project).toStdString(),
+                           {project, pointers, library, talking});
 }
 
 LocalPointed::Outcome answer(const QString& text, const Project& project, const MagicPointers& pointers,

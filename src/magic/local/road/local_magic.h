@@ -47,9 +47,10 @@ void run(const QString& text, EditorModel& model);
 
 // The asks of a request as the run reads them, on a project with the
 // pointers the user had: what `run` carries out. `library` gives the scene
-// keywords for "add a shot of the dog"; none reads none.
+// keywords for "add a shot of the dog"; none reads none. `talking`: the
+// library items in which words were heard ("the guy talking" names them).
 Asks read(const QString& text, const Project& project, const MagicPointers& pointers,
-          const LibraryIndex* library = nullptr);
+          const LibraryIndex* library = nullptr, const std::set<Uuid>& talking = {});
 
 // The same road for a project value alone, at once: the request read into
 // asks and the asks the request handlers carry out planned one after
