@@ -471,7 +471,9 @@ Asks read(const std::string& typedText, const Context& context) {
     findTitleWords(typed, spans, r);
     findNames(typed, spans, r);
     findDescribed(typed, spans, r);
-    const QString text = tokenised(typed, std::move(spans), r);
+    // Names and a title's own words are tokens by now, so mending a mistyped
+    // word never touches them.
+    const QString text = mendedWords(tokenised(typed, std::move(spans), r));
 
     r.out.judgement = LocalBrain::asksJudgement(typedText);
     std::vector<Clause> clauses = clausesOf(text);

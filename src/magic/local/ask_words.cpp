@@ -2,14 +2,102 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <unordered_set>
 
 #include <QRegularExpression>
 
 namespace qf::ask_words {
 
 using namespace std::string_view_literals;
+
+namespace {
+
+// The words of the reader's rules, gathered from its sources when it is built.
+const std::unordered_set<std::string_view>& vocabulary() {
+    static const std::unordered_set<std::string_view> words{
+#include "reader_vocabulary.inc"
+    };
+    return words;
+}
+
+// The language's words: the speech model's pronouncing dictionary lists
+// every word it knows, one a line before its sounds ("word(2)" for another
+// way to say it). Read once, on first use.
+const std::unordered_set<std::string>& language() {
+    static const std::unordered_set<std::string> words = [] {
+        std::unordered_set<std::string> out;
+        std::ifstream in(QF_LANGUAGE_WORDS);
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::size_t end = line.find_first_of(" \t(");
+            if (end == 0 || end == std::string::npos) continue;
+            std::string w = line.substr(0, end);
+            for (char& ch : w) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            out.insert(std::move(w));
+        }
+        return out;
+    }();
+    return words;
+}
+
+// How `typed` comes from `word` by one letter: 0 one left out, 1 two
+// swapped, 2 one wrong, 3 one too many; none when it takes more.
+std::optional<int> oneLetterFrom(std::string_view word, std::string_view typed) {
+    const std::size_t n = word.size(), m = typed.size();
+    std::size_t head = 0;
+    while (head < std::min(n, m) && word[head] == typed[head]) ++head;
+    if (n == m + 1) return word.substr(head + 1) == typed.substr(head) ? std::optional(0) : std::nullopt;
+    if (m == n + 1) return typed.substr(head + 1) == word.substr(head) ? std::optional(3) : std::nullopt;
+    if (n != m || head == n) return std::nullopt;
+    if (head + 1 < n && word[head] == typed[head + 1] && word[head + 1] == typed[head] &&
+        word.substr(head + 2) == typed.substr(head + 2))
+        return 1;
+    return word.substr(head + 1) == typed.substr(head + 1) ? std::optional(2) : std::nullopt;
+}
+
+}  // namespace
+
+std::string mended(std::string_view word) {
+    const std::string typed(word);
+    if (typed.size() < 4 || !std::all_of(typed.begin(), typed.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
+        return typed;
+    if (token(typed) || vocabulary().contains(typed) || language().empty() || language().contains(typed)) return typed;
+    std::optional<std::string_view> best;
+    int bestHow = 4;
+    bool tied = false;
+    for (std::string_view v : vocabulary()) {
+        if (v.size() + 1 < typed.size() || v.size() > typed.size() + 1) continue;
+        const auto how = oneLetterFrom(v, typed);
+        if (!how) continue;
+        if (*how < bestHow) {
+            best = v;
+            bestHow = *how;
+            tied = false;
+        } else if (*how == bestHow) {
+            tied = true;
+        }
+    }
+    return best && !tied ? std::string(*best) : typed;
+}
+
+QString mendedWords(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("(?<![\\w'])[A-Za-z]{4,}(?![\\w'])"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += text.mid(at, m.capturedStart() - at);
+        const QString lower = m.captured().toLower();
+        const std::string fixed = mended(lower.toStdString());
+        out += fixed == lower.toStdString() ? m.captured() : QString::fromStdString(fixed);
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
+}
 
 QString tokenWord(Token::Kind kind, std::size_t index) {
     QString out = QStringLiteral("qfk");

@@ -34,6 +34,18 @@ std::optional<Token> token(std::string_view word);
 // whole, "%" a word of its own, apostrophes kept inside words.
 Words wordsOf(const QString& lower);
 
+// A mistyped everyday word mended: a word of four letters or more that is
+// neither one the reader's rules are written with nor a word of the
+// language becomes the one word of the rules a single letter away
+// ("evry" every, "evrything" everything, "blakc" black). Of several, a
+// letter left out wins over two swapped, over one wrong, over one too many;
+// still several, or none, and the word stays as typed. Token words (names,
+// a title's text) are never touched. Without the language's word list
+// nothing is mended, since a word can't then be told from a typo.
+std::string mended(std::string_view word);
+// Every word of the text mended, the rest of it as it was.
+QString mendedWords(const QString& text);
+
 // The request cut at sentence ends, commas, semicolons and joining words
 // ("and", "then", "but", "also", "plus" before a verb). "Black and white",
 // "teal and orange", "rock and roll" and "a minute and a half" stay whole.

@@ -1,0 +1,32 @@
+# Writes the words the request reader's rules are written with: every word of
+# four letters or more inside a string in SOURCES (files parted by "|"),
+# lower-cased, sorted, one C string a line. The reader mends a mistyped word
+# only towards one of these.
+string(REPLACE "|" ";" SOURCES "${SOURCES}")
+set(words "")
+foreach(source IN LISTS SOURCES)
+  file(STRINGS "${source}" lines)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCHALL "\"[^\"]*\"" literals "${line}")
+    foreach(literal IN LISTS literals)
+      string(TOLOWER "${literal}" literal)
+      # A word written with "*" is the start of words, never a word to mend towards.
+      string(REGEX MATCHALL "[a-z]+\\*?" found "${literal}")
+      foreach(word IN LISTS found)
+        string(LENGTH "${word}" length)
+        if(length GREATER_EQUAL 4 AND NOT word MATCHES "^qf" AND NOT word MATCHES "\\*$")
+          list(APPEND words "${word}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES words)
+list(SORT words)
+set(text "")
+foreach(word IN LISTS words)
+  string(APPEND text "\"${word}\",\n")
+endforeach()
+file(WRITE "${OUT}.new" "${text}")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.new")
