@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "magic/local/ask_reader.h"
+#include "magic/local/ask_words.h"
 #include "magic_local/local_fixtures.h"
 
 namespace qf {
@@ -438,6 +439,66 @@ TEST(AskReader, WordsSomeoneIsMadeToSayAreNamedBackWhole) {
     // Text to show, and the voice there is made louder, are still read.
     EXPECT_EQ(lib.described("add a title saying Hello at the end"), "title Hello at the end");
     EXPECT_EQ(lib.described("make him speak louder"), "gain voices +6");
+}
+
+// A song asked for by its kind or mood is a song to lay, that kind kept to
+// say which song was chosen for it; its mood is never a pace of the edit.
+TEST(AskReader, ASongAskedForByItsKindOrMoodKeepsThoseWordsForTheSong) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+        const char* style;
+    };
+    const std::vector<Row> rows{
+        {"add the pop song", "music add on the music", "pop"},
+        {"throw some upbeat rock music on it", "music add on the music", "upbeat rock"},
+        {"put something chill under it", "music add quiet on the music", "chill"},
+        {"play something energetic behind the video", "music add on the music", "energetic"},
+        {"swap the music for something more upbeat", "music swap on the music", "upbeat"},
+        // A file named is the song; no kind to say.
+        {"add the groove song", "music add short-groove-100bpm.wav on the music", ""},
+    };
+    for (const Row& r : rows) {
+        const Asks asks = lib.read(r.request);
+        EXPECT_EQ(AskReader::describe(asks, lib.p), r.asks) << r.request;
+        const Ask* music = asks.first(Ask::What::music);
+        ASSERT_TRUE(music && music->music) << r.request;
+        EXPECT_EQ(music->music->style, r.style) << r.request;
+    }
+    // "Something" with no mood, or a mood of the edit itself, is no song.
+    EXPECT_FALSE(lib.read("put something under the beach").first(Ask::What::music));
+    EXPECT_EQ(lib.described("make it more upbeat"), "pace fast");
+}
+
+// A word mistyped by one letter reads as the word of the rules it was meant
+// to be; a word of the language, a short word and a title's own text stay
+// as typed.
+TEST(AskReader, AnEverydayWordMistypedByOneLetterReadsAsTheWordMeant) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> same{
+        {"trim evry clip to 2 secs each", "trim every clip to 2 secs each"},
+        {"make evrything black and white", "make everything black and white"},
+        {"make the musci quieter", "make the music quieter"},
+        {"make it 5 secods longer", "make it 5 seconds longer"},
+        {"put captoins on it", "put captions on it"},
+        {"make the beach shot slwoer", "make the beach shot slower"},
+    };
+    for (const auto& [typo, meant] : same) {
+        EXPECT_FALSE(lib.described(meant).empty()) << meant;
+        EXPECT_EQ(lib.described(typo), lib.described(meant)) << typo;
+    }
+    struct Word {
+        const char* typed;
+        const char* read;
+    };
+    for (const Word& w : std::vector<Word>{{"evry", "every"}, {"lenght", "length"}, {"quiter", "quieter"},
+                                           // Words of the language, and short words, are what was meant.
+                                           {"slot", "slot"}, {"cloud", "cloud"}, {"heat", "heat"}, {"worm", "worm"},
+                                           {"teh", "teh"}, {"vid", "vid"}})
+        EXPECT_EQ(ask_words::mended(w.typed), w.read) << w.typed;
+    EXPECT_EQ(lib.described("add a title saying \"Evrything Changes\" at the end"),
+              "title Evrything Changes at the end");
 }
 
 TEST(AskReader, WhatARequestPointsAtIsTheTargetOfItsAsks) {

@@ -567,6 +567,16 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         // Words someone is to say in a voice: named back, nothing written or changed.
         {"have her say happy birthday in her own voice", " | unread: have her say happy birthday in her own voice",
          unchanged({"can't have her say happy birthday"})},
+        // A kind of song no file names: a song is laid, the shots stay as they
+        // are, and the note says which song was chosen for it.
+        {"throw some upbeat rock music on it", "music add on the music",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_FALSE(songsUnder(after, groove).empty() && songsUnder(after, song).empty()) << note;
+             for (const Clip& c : before.clips) EXPECT_TRUE(untouched(c, after)) << "no pace asked: " << note;
+             EXPECT_TRUE(mentions(note, {"which song is upbeat rock, so local chose"})) << note;
+         }},
+        // A mistyped everyday word reads as the word meant.
+        {"make evrything black and white", "look Mono", everyShot("Mono")},
         // A relative length gives that length.
         {"make it four seconds longer", "length +4",
          [&](const Project& before, const Project& after, const std::string& note) {

@@ -70,6 +70,17 @@ const std::initializer_list<std::string_view> kVerbs{
 
 bool isVerb(std::string_view w) { return oneOf(w, kVerbs); }
 
+// Kinds of song: "the pop song", "some rock music".
+const std::initializer_list<std::string_view> kSongKinds{
+    "pop", "rock", "jazz", "jazzy", "classical", "country", "dance", "electronic", "indie", "acoustic", "lofi",
+    "techno", "house", "piano", "folk", "punk", "metal", "rap", "hop", "funk", "funky", "disco", "ambient",
+    "orchestral", "cinematic"};
+// Moods of song: "some chill music", "something upbeat".
+const std::initializer_list<std::string_view> kSongMoods{
+    "chill", "chilled", "calm", "relaxing", "relaxed", "mellow", "upbeat", "energetic", "happy", "sad", "epic",
+    "dramatic", "romantic", "fun", "uplifting", "emotional", "gentle", "soft", "peaceful", "cheerful", "dreamy",
+    "moody", "dark", "summery", "fast", "slow", "lively", "groovy", "catchy", "quiet", "light", "cool"};
+
 // A length said with a cutting verb ("cut it down to 30 seconds", "trim it to
 // a minute") or as a ceiling ("no longer than a minute") is the most the edit
 // may last: an edit already shorter stays as it is, never padded out to it.
@@ -1308,6 +1319,16 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // The music named in the clause before: "it".
     if (!noun && !songToken && o.music)
         if (const auto it = find(c, {"it", "them"})) noun = it;
+    // "Put something chill under it", "play something upbeat behind the video":
+    // a thing of a mood laid under the picture is a song.
+    if (!noun && !songToken)
+        for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+            if (oneOf(c.w[i], {"something", "anything"}) && !c.usedAt(i) && oneOf(c.w[i + 1], kSongMoods) &&
+                has(c, {"under", "underneath", "beneath", "behind", "in the background", "over it", "to it",
+                        "over the video", "over the picture"}, true)) {
+                noun = Hit{i, i + 1};
+                break;
+            }
     // "Track" alone is music only with a music word near it, or as the thing
     // asked for ("use a different track", "try another track"), never as a
     // place ("on a new track").
@@ -1333,11 +1354,34 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     }
     if (!noun && !songToken) return false;
     // "The pop song", "some rock music": a kind of song, no ask of its own ("pop" is no "make it pop").
-    if (noun && noun->begin > 0 &&
-        oneOf(c.w[noun->begin - 1], {"pop", "rock", "jazz", "jazzy", "classical", "country", "dance", "electronic",
-                                     "indie", "acoustic", "lofi", "techno", "house", "piano", "folk", "punk", "metal",
-                                     "rap", "hop", "funk", "funky", "disco", "ambient", "orchestral", "cinematic"}))
+    // "Some chill music", "something upbeat": its mood. Either is kept to say which song was chosen for it.
+    std::string style;
+    if (noun && noun->begin > 0 && oneOf(c.w[noun->begin - 1], kSongKinds)) {
+        style = c.w[noun->begin - 1];
         c.use(noun->begin - 1, noun->begin);
+    }
+    if (noun || songToken) {
+        // The mood said before the song's word ("some upbeat pop music"), or
+        // of the one asked for instead ("swap it for something more upbeat"):
+        // its words are the song's, never a pace or a look of the edit.
+        std::optional<std::size_t> mood;
+        const std::size_t at = noun ? noun->begin : *songToken;
+        const std::size_t kind = style.empty() ? at : at - 1;
+        if (kind > 0 && oneOf(c.w[kind - 1], kSongMoods)) mood = kind - 1;
+        for (std::size_t i = 0; i < c.w.size() && !mood; ++i) {
+            if (!oneOf(c.w[i], {"something", "anything", "one"})) continue;
+            std::size_t k = i + 1;
+            while (k < c.w.size() && oneOf(c.w[k], {"more", "a", "bit", "little", "really", "very", "less"})) ++k;
+            if (k < c.w.size() && oneOf(c.w[k], kSongMoods)) {
+                c.use(i + 1, k);
+                mood = k;
+            }
+        }
+        if (mood) {
+            style = style.empty() ? c.w[*mood] : c.w[*mood] + " " + style;
+            c.use(*mood, *mood + 1);
+        }
+    }
     const std::size_t where = noun ? noun->begin : *songToken;
     std::optional<Uuid> song;
     if (songToken) {
@@ -1375,6 +1419,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             m.song = *song;
             m.songWords = o.words;
         }
+        // Swapped, the song named is the one going; the mood is the one coming.
+        if (!song || op == MusicAsk::Op::swap) m.style = style;
         a.music = m;
         return a;
     };

@@ -114,6 +114,10 @@ struct MusicAsk {
     std::optional<Uuid> song;
     // The words that named the song, for the note.
     std::string songWords;
+    // The kind or mood of song asked for when no file was named ("pop",
+    // "chill"): nothing in the library says which song that is, so the
+    // note names the song chosen for it.
+    std::string style;
     // A quiet bed was asked for ("soft music", "quiet background music",
     // "keep the music low"): the song lies low under the picture.
     bool quiet = false;

@@ -105,6 +105,11 @@ std::optional<MediaAsset> LocalMusic::song(const Ask& ask, const Project& projec
     return choose(*ask.music, project, underOf(project)).song;
 }
 
+std::string LocalMusic::chosenFor(const MusicAsk& music, const std::string& song) {
+    if ((music.song && music.op != MusicAsk::Op::swap) || music.style.empty() || song.empty()) return "";
+    return "Nothing in your Media says which song is " + music.style + ", so Local chose " + song + ".";
+}
+
 Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed::Spoken& spoken,
                          const std::map<Uuid, double>& loudness) {
     if (!ask.music) return Outcome::saying("");
@@ -158,14 +163,17 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 return Outcome::saying(swap ? "There's no other song in your Media to swap to."
                                             : "There's no music in your Media to add.");
             bed.song = MusicBed::from(*song);
+            const std::string chosen = chosenFor(m, song->name);
             if (swap) {
                 const MusicBed::Laid laid = MusicBed::swap(project, bed);
-                return planned(project, laid.edits(), "Swapped " + joined(names) + " for " + laidWords(*song, laid) + ".");
+                return planned(project, laid.edits(),
+                               "Swapped " + joined(names) + " for " + laidWords(*song, laid) + "." +
+                                   (chosen.empty() ? "" : " " + chosen));
             }
             const MusicBed::Laid laid = MusicBed::lay(project, bed);
             std::string said = "Added " + laidWords(*song, laid, part);
             if (part) said += format(", from %.1fs to %.1fs", bed.start, bed.end);
-            return planned(project, laid.edits(), said + ".");
+            return planned(project, laid.edits(), said + "." + (chosen.empty() ? "" : " " + chosen));
         }
     }
     return Outcome::saying("");

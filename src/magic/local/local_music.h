@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 
 #include "magic/local/asks.h"
 #include "magic/local/local_pointed.h"
@@ -27,6 +28,11 @@ struct LocalMusic {
     // loudness can be measured before planning; none for other asks or
     // when the ask will lay nothing.
     static std::optional<MediaAsset> song(const Ask& ask, const Project& project);
+
+    // What the note says of a song chosen for a kind or mood of song that no
+    // file names ("the pop song"): which one was chosen, since nothing says
+    // which is that kind. Empty for a song named or asked for without a kind.
+    static std::string chosenFor(const MusicAsk& music, const std::string& song);
 };
 
 }  // namespace qf

@@ -117,6 +117,19 @@ LocalCombined::Levels prepareLevels(EditorModel& model) {
     return levels;
 }
 
+// The songs under `after` that were not under `before`, by name.
+std::string songsAdded(const Project& before, const Project& after) {
+    std::set<Uuid> was;
+    for (const Clip& c : MusicBed::songs(before))
+        if (c.assetID) was.insert(*c.assetID);
+    std::string out;
+    std::set<Uuid> named;
+    for (const Clip& c : MusicBed::songs(after))
+        if (c.assetID && !was.contains(*c.assetID) && named.insert(*c.assetID).second)
+            if (const auto a = after.asset(c.assetID)) out += (out.empty() ? "" : ", ") + a->name;
+    return out;
+}
+
 bool asksLevels(const std::vector<Ask>& asks) {
     return std::any_of(asks.begin(), asks.end(), [](const Ask& a) { return a.what == Ask::What::levels; });
 }
@@ -287,8 +300,14 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
         after.push_back(look);
     }
     auto before = std::make_shared<const Project>(model.project());
-    routes().start(model, false, recipe, [run, guard, started, withCaptions, after, notes, before](QString said,
-                                                                                                  bool reported) {
+    // A song asked for by its kind or mood: the show's note names the one it chose.
+    std::optional<MusicAsk> styled;
+    for (const Ask& a : forShow.asks)
+        if (a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap) &&
+            !a.music->style.empty() && !a.music->song)
+            styled = a.music;
+    routes().start(model, false, recipe, [run, guard, started, withCaptions, after, notes, before, styled](
+                                             QString said, bool reported) {
         if (!guard) return;
         // A show that says it changed the edit but left it as it was changed
         // nothing: its note must not claim otherwise.
@@ -314,7 +333,10 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
             note(text, any, {QString::fromLatin1(kWhere), durationPiece(guard->scheduler().mediaTime() - started)},
                  ownStep ? newestStep(*guard) : std::nullopt);
         };
-        const QString showSaid = sentences({said, noted(notes)});
+        QString chosen;
+        if (styled && changed)
+            chosen = QString::fromStdString(LocalMusic::chosenFor(*styled, songsAdded(*before, guard->project())));
+        const QString showSaid = sentences({said, chosen, noted(notes)});
         auto captionsThen = [guard, changed, cut, withCaptions, finish](QString text, bool more) {
             if (!withCaptions || !(changed || more)) return finish(text, more);
             MagicState::shared().setStatus(QStringLiteral("Listening"));
