@@ -162,22 +162,28 @@ void ExportQueue::startNext() {
 // The cost of each stretch of the item's pictures, measured on a worker
 // beside the export (one thread, a few pictures a stretch), so the time left
 // counts what the rest of the timeline costs rather than only its length.
+// The timeline is built there too, from a snapshot of the media taken now:
+// a long edit takes a while to build, and the tab goes on meanwhile.
 void ExportQueue::measureCosts(const Item& item) {
     if (costCancel_) *costCancel_ = true;
     costCancel_.reset();
     lastCost_.reset();
     if (item.settings.format != ExportSettings::Format::mp4) return;
-    auto built = ProResSample::build(item.project, item.settings, *inputs_);
-    if (!built || !built->videoComposition) return;
-    const QSize size = item.settings.renderSize(item.settings.output(item.project));
-    const av::VideoEncoding encoding =
-        ExportJob::pictureEncoding(item.settings, size, item.project.fps, *built->videoComposition);
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     costCancel_ = cancel;
     timeLeft_.expectCosts();
     runThenOnMain(
         backgroundWork(), this,
-        [built = std::move(*built), encoding, cancel] { return ExportCost::measure(built, encoding, cancel.get()); },
+        [project = item.project, settings = item.settings, inputs = inputs_->detached(item.project),
+         cancel]() -> std::optional<ExportCost> {
+            if (*cancel) return std::nullopt;
+            auto built = ProResSample::build(project, settings, inputs);
+            if (!built || !built->videoComposition || *cancel) return std::nullopt;
+            const QSize size = settings.renderSize(settings.output(project));
+            const av::VideoEncoding encoding =
+                ExportJob::pictureEncoding(settings, size, project.fps, *built->videoComposition);
+            return ExportCost::measure(*built, encoding, cancel.get());
+        },
         [this, cancel](std::optional<ExportCost> cost) {
             if (*cancel) return;
             costCancel_.reset();

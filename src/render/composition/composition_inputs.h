@@ -21,6 +21,7 @@ class MediaReads;
 class MediaSnapshot;
 class MediaStore;
 class RenderContext;
+struct Project;
 
 // The transcript of a media file's sound, by the file's path; none while
 // there is none.
@@ -40,6 +41,12 @@ struct CompositionInputs {
 
     // What a build reads the media through.
     MediaReads& reads() const;
+
+    // The same inputs for a build of `project` on a worker, which must not
+    // touch the store or ask the transcripts: the media read from a snapshot
+    // of the store taken now, the transcripts of the project's captions
+    // looked up now; the same mattes. Main thread.
+    CompositionInputs detached(const Project& project) const;
 };
 
 }  // namespace qf

@@ -6,7 +6,11 @@
 #include <vector>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+
+#include <QThread>
 
 #include "export/export_queue.h"
 #include "source/gate/playback_gate.h"
@@ -228,6 +232,68 @@ TEST_F(ExportQueueTest, BackgroundMediaWorkWaitsWhileItemsRun) {
         EXPECT_EQ(PlaybackGate::activePlayers(), 1);
     }
     EXPECT_EQ(PlaybackGate::activePlayers(), 0);
+}
+
+// Mattes that keep every picture drawn on a worker waiting until the test
+// lets them go, and note one asked for on the main thread (which they do not
+// hold: that would stop the test).
+class HeldMattes final : public MatteSource {
+public:
+    std::optional<image::Frame> image(const Uuid&, double) const override {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            onMain = true;
+            return std::nullopt;
+        }
+        std::unique_lock lock(mutex_);
+        ++held_;
+        changed_.wait(lock, [this] { return released_; });
+        return std::nullopt;
+    }
+    std::uint64_t revision() const override { return 0; }
+    int held() const {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+    mutable std::atomic<bool> onMain{false};
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable int held_ = 0;
+    bool released_ = false;
+};
+
+// Measuring what the pictures of a movie cost builds its timeline, renders
+// and encodes: none of it on the main thread. With every picture held, the
+// tab's main loop goes on turning and the queue answers, and the measure
+// ends only once the pictures come.
+TEST_F(ExportQueueTest, TheCostOfAMovieIsMeasuredWhileTheMainLoopGoesOn) {
+    auto mattes = std::make_shared<HeldMattes>();
+    Project project = edit.media.project;
+    std::vector<Clip> clips(project.clips.begin(), project.clips.end());
+    clips[0].mask = ClipMask{.subject = SubjectPick(Uuid::random(), 0.5, 0.5, 0)};
+    project.clips = clips;
+    CompositionInputs inputs = edit.media.inputs();
+    inputs.mattes = mattes;
+    queue.add(project, inputs, ExportSettings{.includeAudio = false}, dir.str("held.mp4"));
+    ASSERT_TRUE(test::waitUntil([&] { return mattes->held() > 0; })) << "no picture was drawn";
+    bool turned = false;
+    QMetaObject::invokeMethod(&queue, [&] { turned = true; }, Qt::QueuedConnection);
+    EXPECT_TRUE(test::waitUntil([&] { return turned; })) << "the main loop stood still";
+    EXPECT_EQ(kinds(queue), (std::vector<SK>{SK::running}));
+    EXPECT_FALSE(queue.measuredCost()) << "measured without its pictures";
+    EXPECT_FALSE(queue.timeLeft());
+    mattes->release();
+    ASSERT_TRUE(idle(queue));
+    EXPECT_EQ(kinds(queue), (std::vector<SK>{SK::done}));
+    EXPECT_FALSE(mattes->onMain) << "a picture was drawn on the main thread";
 }
 
 // Runs an export's progress through the estimate, one sample per 0.5 % as
