@@ -67,9 +67,10 @@ struct MediaWriter::Impl {
         PacketPtr packet{av_packet_alloc()};
         std::int64_t nextPts = 0;
         std::int64_t encodedBytes = 0;  // counted by the thread that feeds this stream
+        std::atomic<std::int64_t> packets{0};  // written to the file; read from any thread
     };
+    // Made in place: a stream's packet count is read from other threads.
     std::optional<Stream> video, audio;
-    std::atomic<std::int64_t> videoPackets{0};  // the picture stream's packets written
     std::optional<VideoEncoding> videoEncoding;
     std::optional<AudioEncoding> audioEncoding;
 
@@ -130,10 +131,10 @@ struct MediaWriter::Impl {
             av_packet_rescale_ts(s.packet.get(), s.codec->time_base, s.stream->time_base);
             s.packet->stream_index = s.stream->index;
             s.encodedBytes += s.packet->size;
-            if (video && &s == &*video) videoPackets.fetch_add(1, std::memory_order_relaxed);
             std::lock_guard hold(muxLock);
             const int wrote = av_interleaved_write_frame(format, s.packet.get());
             if (wrote < 0) return failWith(error, "the file couldn't be written: " + errorText(wrote));
+            s.packets.fetch_add(1, std::memory_order_relaxed);
         }
     }
 
@@ -146,7 +147,7 @@ struct MediaWriter::Impl {
     bool setUpVideo(const VideoEncoding& v, bool globalHeader, std::string* error, bool* refused) {
         const AVCodec* codec = avcodec_find_encoder_by_name(encoderName(v));
         if (!codec) return failWith(error, std::string("no encoder ") + encoderName(v));
-        Stream s;
+        Stream& s = video.emplace();
         s.codec.reset(avcodec_alloc_context3(codec));
         AVCodecContext* c = s.codec.get();
         c->width = v.width;
@@ -209,7 +210,6 @@ struct MediaWriter::Impl {
         pictureBytes = static_cast<std::size_t>(bytes);
         pictures = av_buffer_pool_init(pictureBytes, av_buffer_allocz);
         if (!pictures) return failWith(error, "out of memory");
-        video = std::move(s);
         videoEncoding = v;
         return true;
     }
@@ -217,7 +217,7 @@ struct MediaWriter::Impl {
     bool setUpAudio(const AudioEncoding& a, bool globalHeader, std::string* error) {
         const AVCodec* codec = avcodec_find_encoder_by_name(a.codec == AudioEncoding::Codec::aac ? "aac" : "pcm_s24le");
         if (!codec) return failWith(error, "no sound encoder");
-        Stream s;
+        Stream& s = audio.emplace();
         s.codec.reset(avcodec_alloc_context3(codec));
         AVCodecContext* c = s.codec.get();
         c->sample_rate = AudioEncoding::kSampleRate;
@@ -233,7 +233,6 @@ struct MediaWriter::Impl {
         avcodec_parameters_from_context(s.stream->codecpar, c);
         s.stream->time_base = c->time_base;
         s.frame.reset(av_frame_alloc());
-        audio = std::move(s);
         audioEncoding = a;
         return true;
     }
@@ -376,7 +375,7 @@ std::size_t MediaWriter::pictureBytes() const { return impl_->video ? impl_->pic
 std::int64_t MediaWriter::encodedPictureBytes() const { return impl_->video ? impl_->video->encodedBytes : 0; }
 
 std::int64_t MediaWriter::encodedPictures() const {
-    return impl_->videoPackets.load(std::memory_order_relaxed);
+    return impl_->video ? impl_->video->packets.load(std::memory_order_relaxed) : 0;
 }
 
 bool MediaWriter::appendConverted(const EncoderPicture& picture, std::string* error) {
