@@ -309,6 +309,7 @@ struct Outcome {
     };
     std::vector<Progress> progress;
     std::optional<ExportCost> cost;  // what the queue measured of the stretches' cost
+    std::optional<double> costAt;    // seconds after the button when the queue had it
     double cpu = 0;                  // processor seconds this process used from the button to done
 };
 
@@ -347,6 +348,7 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
         const double at = secondsSince(pressed);
         const ExportProgress p = queue.exportProgress();
         if (p.running) {
+            if (!out.costAt && queue.measuredCost()) out.costAt = at;
             if (out.progress.empty() || out.progress.back().progress != *p.running)
                 out.progress.push_back({at, *p.running, cpuSecondsOfProcess()});
             if (p.timeLeft) out.figures.push_back({at, *p.running, *p.timeLeft, shownSeconds(*p.timeLeft)});
@@ -468,9 +470,9 @@ void listCosts(const Outcome& o) {
     }
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fprintf(stderr,
-                 "BENCH NOTE   measuring the costs took %.1f s, %.1f processor seconds: %.1f%% of the %.0f processor "
-                 "seconds this process used in the export\n",
-                 c.measuredIn, c.processorSeconds, 100 * c.processorSeconds / std::max(o.cpu, 1e-3), o.cpu);
+                 "BENCH NOTE   measuring the costs took %.1f s (they came %.1f s after the button), %.1f processor "
+                 "seconds: %.1f%% of the %.0f processor seconds this process used in the export\n",
+                 c.measuredIn, o.costAt.value_or(-1), c.processorSeconds, 100 * c.processorSeconds / std::max(o.cpu, 1e-3), o.cpu);
 }
 
 void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
@@ -494,6 +496,14 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
         text += QByteArray::number(o.length - at, 'f', 2) + "," + QByteArray::number(cpu, 'f', 2) + "\n";
     }
     f.write(text);
+    // The measured costs beside it: when the queue had them, the timeline's
+    // length, then each part's cost.
+    if (!o.cost) return;
+    QFile costs(folder + "/" + name + ".costs");
+    if (!costs.open(QIODevice::WriteOnly)) return;
+    QByteArray line = QByteArray::number(o.costAt.value_or(-1), 'f', 3) + "," + QByteArray::number(o.cost->duration, 'f', 3);
+    for (double part : o.cost->parts) line += "," + QByteArray::number(part, 'f', 5);
+    costs.write(line + "\n");
 }
 
 // ---- the figures ----------------------------------------------------------------------------------
