@@ -456,13 +456,14 @@ void listCosts(const Outcome& o) {
         }
         return std::nullopt;
     };
-    std::string line = "BENCH NOTE   costs (part: measured, seconds written in, ratio):";
+    std::string line = "BENCH NOTE   costs (part: measured, of it decoding, seconds written in, ratio):";
     const std::size_t n = c.parts.size();
     for (std::size_t i = 0; i < n; ++i) {
         const auto from = crossed(static_cast<double>(i) / n), to = crossed(static_cast<double>(i + 1) / n);
         char text[96];
         if (from && to)
-            std::snprintf(text, sizeof text, " %zu: %.2f %.1f (%.2f);", i, c.parts[i], *to - *from,
+            std::snprintf(text, sizeof text, " %zu: %.2f %.2f %.1f (%.2f);", i, c.parts[i],
+                          i < c.decoding.size() ? c.decoding[i] : 0.0, *to - *from,
                           (*to - *from) / (c.parts[i] * c.duration / n));
         else
             std::snprintf(text, sizeof text, " %zu: %.2f;", i, c.parts[i]);
@@ -497,12 +498,15 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     }
     f.write(text);
     // The measured costs beside it: when the queue had them, the timeline's
-    // length, then each part's cost.
+    // length, then each part's cost; on a second line the decoders' share.
     if (!o.cost) return;
     QFile costs(folder + "/" + name + ".costs");
     if (!costs.open(QIODevice::WriteOnly)) return;
     QByteArray line = QByteArray::number(o.costAt.value_or(-1), 'f', 3) + "," + QByteArray::number(o.cost->duration, 'f', 3);
     for (double part : o.cost->parts) line += "," + QByteArray::number(part, 'f', 5);
+    // And the decoders' share of each.
+    line += "\ndecoding";
+    for (double part : o.cost->decoding) line += "," + QByteArray::number(part, 'f', 5);
     costs.write(line + "\n");
 }
 

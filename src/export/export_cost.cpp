@@ -4,10 +4,14 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <functional>
+
+#include <thread>
 
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "platform/av/video_reader.h"
 #include "render/compositor/timeline_renderer.h"
 
 namespace qf {
@@ -35,6 +39,63 @@ std::optional<double> encodeCost(const std::string& path, const av::VideoEncodin
     if (!writer->finish(&why)) return std::nullopt;
     writer.reset();
     return threadSeconds() - before;
+}
+
+// Processor seconds this thread takes to decode a second of `segment`'s
+// pictures around the composition time `at`, as the export decodes them (in
+// full, to colour pictures), one thread here: the pictures of a few frames
+// after the first, whose seek and lead-up are not counted. None when the
+// file cannot be read there.
+std::optional<double> decodeCost(const av::CompositionSegment& segment, double at, double frameSeconds) {
+    const double speed = segment.speed();
+    if (!(speed > 0) || !segment.file) return std::nullopt;
+    const double from = segment.sourceSeconds(at);
+    av::VideoOutputSettings settings;
+    settings.decoderThreads = 1;
+    settings.scalerThreads = 1;
+    const double span = (ExportCost::kDecoded + 1) * frameSeconds * speed;
+    auto reader = av::VideoReader::open(segment.file, segment.sourceTrack, av::TimeRange{from, span}, settings);
+    if (!reader) return std::nullopt;
+    const av::FramePtr first = reader->next();
+    if (!first) return std::nullopt;
+    const double before = threadSeconds();
+    double last = first->pts;
+    int frames = 0;
+    while (const av::FramePtr frame = reader->next()) {
+        last = frame->pts;
+        ++frames;
+    }
+    const double took = threadSeconds() - before;
+    const double covered = last - first->pts;  // source seconds decoded after the first frame
+    if (frames == 0 || !(covered > 0)) return std::nullopt;
+    return took / (covered / speed);
+}
+
+// What decoding costs over each of `count` equal parts of `built`: for every
+// picture track's stretch of media under a part, its decoding cost where it
+// plays in that part, counted for the share of the part it covers; nought
+// for a part with nothing to decode (titles, solids, stills).
+std::vector<double> decodingCosts(const BuiltTimeline& built, int count, double frameSeconds,
+                                  const std::function<bool()>& stopped) {
+    std::vector<double> out(static_cast<std::size_t>(count), 0);
+    if (!built.composition) return out;
+    const double part = built.duration / count;
+    for (int i = 0; i < count && !stopped(); ++i) {
+        const double from = part * i, to = part * (i + 1);
+        for (const av::CompositionTrack* track : built.composition->tracks(av::MediaType::video)) {
+            for (const av::CompositionSegment& segment : track->segments()) {
+                if (segment.isEmpty()) continue;
+                const double start = std::max(from, av::fromTicks(segment.target.start));
+                const double end = std::min(to, av::fromTicks(segment.target.end()));
+                if (end - start < frameSeconds) continue;
+                // From the middle of where it plays in the part, not past its end.
+                const double at = std::max(start, std::min((start + end) / 2, end - (ExportCost::kDecoded + 2) * frameSeconds));
+                if (const auto cost = decodeCost(segment, at, frameSeconds))
+                    out[static_cast<std::size_t>(i)] += *cost * (end - start) / part;
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -88,6 +149,16 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     out.duration = built.duration;
     const int count = partsFor(built.duration);
     const double part = built.duration / count;
+    // The decoders' share, measured on a thread of its own beside the
+    // pictures rendered and encoded here.
+    std::vector<double> decoding;
+    std::thread decoder([&] { decoding = decodingCosts(built, count, frameSeconds, stopped); });
+    struct Joined {
+        std::thread& thread;
+        ~Joined() {
+            if (thread.joinable()) thread.join();
+        }
+    } joined{decoder};
     std::optional<double> known;  // the last part's cost, for a part that could not be measured
     std::vector<int> unmeasured;
     for (int i = 0; i < count; ++i) {
@@ -119,6 +190,8 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         }
     }
     if (!known) return std::nullopt;
+    decoder.join();
+    if (stopped()) return std::nullopt;
     // A part that could not be measured costs what its nearest measured neighbour does.
     for (int i : unmeasured) {
         for (int d = 1; d < count; ++d) {
@@ -132,6 +205,8 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
             }
         }
     }
+    for (std::size_t i = 0; i < out.parts.size() && i < decoding.size(); ++i) out.parts[i] += decoding[i];
+    out.decoding = std::move(decoding);
     out.measuredIn = std::chrono::duration<double>(Clock::now() - began).count();
     out.processorSeconds = threadSeconds() - processorFrom;
     return out;

@@ -6,13 +6,15 @@
 // decode, a dissolve decodes two. An export's speed so far says little of
 // the rest unless the rest is known to cost the same. So a few pictures from
 // the middle of each stretch of the timeline are rendered as the export
-// renders them and encoded by the export's own encoder on one thread: the
-// stretch's cost is the processor time the encoder took a picture.
+// renders them and encoded by the export's own encoder on one thread, and,
+// on a second thread, a few frames of every source where it plays in the
+// stretch are decoded as the export decodes them: the stretch's cost is the
+// processor time the encoder took a picture, and the decoders a second.
 // Processor time, not the time on the clock: the measure runs beside the
 // export and other work, and the share of the machine it gets says nothing
-// of the pictures. (Rendering runs on the pipeline's threads, whose time is
-// not this thread's to read; what it costs beside the encoder the time left
-// learns from the export's own progress.)
+// of the pictures. (Composing runs on the pipeline's threads, whose time is
+// not this thread's to read; what it costs beside the encoder and the
+// decoders the time left learns from the export's own progress.)
 
 #include <atomic>
 #include <optional>
@@ -24,10 +26,12 @@
 namespace qf {
 
 // The cost of a timeline, by equal parts: each part's cost in processor
-// seconds per second of timeline.
+// seconds per second of timeline, the encoder's and the decoders'.
 struct ExportCost {
     double duration = 0;
     std::vector<double> parts;
+    // Of each part's cost, the decoders' share.
+    std::vector<double> decoding = {};
     // What measuring took: seconds on the clock and of processor time.
     double measuredIn = 0;
     double processorSeconds = 0;
@@ -41,6 +45,9 @@ struct ExportCost {
 
     // Pictures taken one after another at each sampled time.
     static constexpr int kBurst = 3;
+    // Frames decoded one after another, after the first, where each stretch
+    // of media plays in a part.
+    static constexpr int kDecoded = 8;
 
     // How many parts a timeline of `duration` seconds is sampled in: one
     // for every kSecondsPerPart, no fewer than kFewestParts, no more than

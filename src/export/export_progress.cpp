@@ -9,7 +9,8 @@ void TimeLeftEstimate::start() {
     progressFrom_.reset();
     samples_.clear();
     from_.reset();
-    since_.clear();
+    fit_ = Fit{};
+    refresh_ = false;
     finishAt_.reset();
     costsAwaited_ = false;
     share_ = nullptr;
@@ -21,11 +22,20 @@ void TimeLeftEstimate::expectCosts() { costsAwaited_ = true; }
 void TimeLeftEstimate::setCosts(Share share) {
     costsAwaited_ = false;
     share_ = std::move(share);
-    // A figure shown so far went by seconds of timeline: it starts afresh
-    // from the costs, at the last progress.
-    if (!from_ || samples_.empty()) return;
-    finishAt_.reset();
-    update(samples_.back().first, samples_.back().second);
+    // The measure ran beside the export and took its share of the machine:
+    // the speed before now says little of the speed without it. Before a
+    // first figure, the stretch it is read from starts at the next progress.
+    if (!from_) {
+        samples_.clear();
+        return;
+    }
+    // A figure shown so far went by seconds of timeline: the speed is
+    // measured afresh from the last progress on, the costs counted, and the
+    // figure counts down until that stretch is long enough to replace it.
+    if (samples_.empty()) return;
+    from_ = samples_.back();
+    fit_ = Fit{};
+    refresh_ = true;
 }
 
 void TimeLeftEstimate::setTail(double seconds) { tail_ = std::max(seconds, 0.0); }
@@ -47,13 +57,27 @@ void TimeLeftEstimate::sample(double now, double progress) {
         const bool late = now >= *progressFrom_ + kWarmUp + kLatestFirst;
         if (!late && (costsAwaited_ || !settled())) return;
         from_ = samples_.front();
-        since_.assign(samples_.begin(), samples_.end());
+        for (const auto& [at, p] : samples_) add(at, p);
     } else {
-        since_.emplace_back(now, progress);
+        add(now, progress);
     }
     // From here on only the last sample is needed, to tell news of the speed.
     while (samples_.size() > 1) samples_.pop_front();
+    // A stretch started afresh replaces the figure once it is long enough.
+    if (refresh_) {
+        if (now - from_->first < kFirstAfter) return;
+        refresh_ = false;
+        finishAt_.reset();
+    }
     update(now, progress);
+}
+
+void TimeLeftEstimate::add(double now, double progress) {
+    const auto [fromAt, fromProgress] = *from_;
+    const double x = progress - fromProgress, t = now - fromAt;
+    const double y = share_ ? share_(progress) - share_(fromProgress) : x;
+    fit_.xx += x * x, fit_.yy += y * y, fit_.xy += x * y, fit_.xt += x * t, fit_.yt += y * t;
+    ++fit_.count;
 }
 
 void TimeLeftEstimate::update(double now, double progress) {
@@ -71,19 +95,14 @@ void TimeLeftEstimate::update(double now, double progress) {
 
 // The seconds taken since the speed settled, fitted by least squares as a
 // times the share of the timeline written plus b times the share of the
-// cost written, each reading counted from where it settled. Where the stretches written all cost alike the two are
-// one line and a is drawn towards b (the half and half of work()) by a
-// small weight; a rate that comes out below nought is left out and the
-// other fitted alone.
+// cost written, each reading counted from where it settled (the sums are
+// kept as the readings come). Where the stretches written all cost alike
+// the two are one line and a is drawn towards b (the half and half of
+// work()) by a small weight; a rate that comes out below nought is left out
+// and the other fitted alone.
 std::optional<double> TimeLeftEstimate::fittedLeft(double progress) const {
-    if (!share_ || since_.size() < 2) return std::nullopt;
-    const auto [fromAt, fromProgress] = since_.front();
-    const double fromCost = share_(fromProgress);
-    double xx = 0, yy = 0, xy = 0, xt = 0, yt = 0;
-    for (const auto& [at, p] : since_) {
-        const double x = p - fromProgress, y = share_(p) - fromCost, t = at - fromAt;
-        xx += x * x, yy += y * y, xy += x * y, xt += x * t, yt += y * t;
-    }
+    if (!share_ || fit_.count < 2) return std::nullopt;
+    const auto& [count, xx, yy, xy, xt, yt] = fit_;
     const double pull = kTowardsEven * (xx + yy);
     const double a11 = xx + pull, a12 = xy - pull, a22 = yy + pull;
     const double determinant = a11 * a22 - a12 * a12;

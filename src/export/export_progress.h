@@ -23,7 +23,10 @@ namespace qf {
 // before the first progress counts, the first seconds after it are left out
 // of the measure, and there is no figure until the speed has settled (the
 // first and the second half of a short stretch agree); a figure far off at
-// the start is worse than a few seconds more without one.
+// the start is worse than a few seconds more without one. The encoder's
+// costs (below) are measured beside the export at its start, on its
+// processors: while they are measured the export goes slower than it will,
+// so the stretch its speed is read from begins once they have come.
 //
 // Shots differ in what they cost to render and to encode (a grainy shot
 // takes the encoder three times as long as flat graphics), so the speed of
@@ -79,6 +82,8 @@ private:
     // The work done by `progress`: seconds of timeline and the encoder's
     // cost, half and half, as far as anything is known before the fit.
     double work(double progress) const;
+    // Adds a reading to the fit's sums.
+    void add(double now, double progress);
     void update(double now, double progress);
     // Seconds left after `progress`, fitted to the progress since it settled.
     std::optional<double> fittedLeft(double progress) const;
@@ -87,7 +92,14 @@ private:
     // (time, progress) after the warm-up, the last kSettling seconds' until it settled
     std::deque<std::pair<double, double>> samples_;
     std::optional<std::pair<double, double>> from_;  // where the speed is measured from, once settled
-    std::vector<std::pair<double, double>> since_;   // (time, progress) from there on
+    // The least-squares sums of the readings from there on: x the share of
+    // the timeline, y of the cost, t the seconds, each counted from there.
+    struct Fit {
+        int count = 0;
+        double xx = 0, yy = 0, xy = 0, xt = 0, yt = 0;
+    };
+    Fit fit_;
+    bool refresh_ = false;  // the stretch started afresh; its figure is not in yet
     std::optional<double> finishAt_;
     bool costsAwaited_ = false;
     Share share_;

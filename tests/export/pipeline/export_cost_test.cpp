@@ -178,9 +178,11 @@ TEST(ExportTimeLeft, CostsMeasuredSomewhatOffMoveTheFiguresByNoMoreThanTheyAreOf
     }
 }
 
-// The first figure waits for costs being measured, and comes as soon as they
-// do; costs that never come, or could not be measured, hold it back no
-// longer than the latest first figure.
+// The first figure waits for costs being measured, and comes once the speed
+// has been measured for a while after them (the measure slows the export it
+// runs beside); costs that never come hold it back no longer than the latest
+// first figure. Costs that come after it replace the figure (which went by
+// seconds of timeline) once the speed has been measured afresh with them.
 TEST(ExportTimeLeft, TheFirstFigureWaitsForTheCostsButNotForever) {
     const Shots shots{{25, 25, 25, 25}, {8, 1.3, 2.4, 3}};
     struct Case {
@@ -192,9 +194,11 @@ TEST(ExportTimeLeft, TheFirstFigureWaitsForTheCostsButNotForever) {
     const double latest = TimeLeftEstimate::kWarmUp + TimeLeftEstimate::kLatestFirst;
     // The next progress after a moment comes at most 1.5 s later (0.5 % of
     // the grainy shot), and the first comes 1.5 s after the start.
-    for (const Case& c : std::vector<Case>{{"costs at 12 s", 12, true, 12, 13.6},
-                                           {"none measured, at 12 s", 12, false, 12, 13.6},
-                                           {"costs never come", std::nullopt, true, latest, latest + 3.1}}) {
+    const double after = 12 + TimeLeftEstimate::kFirstAfter;
+    for (const Case& c : std::vector<Case>{{"costs at 12 s", 12, true, after, after + 1.6},
+                                           {"none measured, at 12 s", 12, false, after, after + 1.6},
+                                           {"costs never come", std::nullopt, true, latest, latest + 3.1},
+                                           {"costs after the first figure", 40, true, latest, latest + 3.1}}) {
         SCOPED_TRACE(c.name);
         bool given = false;
         const auto readings = simulate(
@@ -207,8 +211,11 @@ TEST(ExportTimeLeft, TheFirstFigureWaitsForTheCostsButNotForever) {
         ASSERT_FALSE(readings.empty());
         EXPECT_GE(readings.front().at, c.firstFrom);
         EXPECT_LE(readings.front().at, c.firstBy);
-        if (c.measured && c.arrive) {
-            EXPECT_NEAR(readings.front().shown / readings.front().truth, 1, 0.1);
+        if (!c.measured || !c.arrive) continue;
+        const double counted = *c.arrive + TimeLeftEstimate::kFirstAfter + 1.6;
+        for (const Reading& r : readings) {
+            if (r.at < counted || r.truth < 5) continue;
+            EXPECT_NEAR(r.shown / r.truth, 1, 0.1) << "at " << r.at << " s: " << r.shown << " for " << r.truth;
         }
     }
 }
@@ -271,7 +278,7 @@ std::optional<ExportCost> measureOf(FlatThenGrain& edit, const ExportSettings& s
 
 // Processor time, not time on the clock: the grain costs the encoder many
 // times what the still title does, however busy the machine, in H.264 and
-// in ProRes.
+// in ProRes; only the movie has frames to decode.
 TEST(ExportCost, GrainCostsTheEncoderFarMoreThanAStillTitle) {
     FlatThenGrain edit;
     for (const ExportSettings::Codec codec : {ExportSettings::Codec::h264, ExportSettings::Codec::proRes}) {
@@ -290,6 +297,11 @@ TEST(ExportCost, GrainCostsTheEncoderFarMoreThanAStillTitle) {
         EXPECT_GT(cost->shareUpTo(3), 0);
         EXPECT_LT(cost->shareUpTo(3), 1.0 / 3) << "the flat half is the cheap one";
         EXPECT_GT(cost->processorSeconds, 0);
+        // The decoders' share: nothing to decode under the title, the movie's frames under the grain.
+        ASSERT_EQ(cost->decoding.size(), cost->parts.size());
+        const auto decodedHalf = cost->decoding.begin() + ExportCost::kFewestParts / 2;
+        EXPECT_DOUBLE_EQ(*std::max_element(cost->decoding.begin(), decodedHalf), 0);
+        EXPECT_GT(*std::min_element(decodedHalf, cost->decoding.end()), 0);
     }
 }
 
