@@ -125,18 +125,23 @@ SourceFrames::Stream SourceFrames::open(const av::CompositionSegment& segment, d
     Stream s;
     av::VideoOutputSettings settings;
     if (size.isValid() && !size.isEmpty()) settings.width = size.width(), settings.height = size.height();
-    s.reader = av::VideoReader::open(segment.file, segment.sourceTrack, av::TimeRange::toEnd(sourceTime),
-                                     av::laidOver(settings, overrides));
-    if (!s.reader) return s;
+    settings = av::laidOver(settings, overrides);
+    std::shared_ptr<av::VideoReader> reader = av::VideoReader::open(
+        segment.file, segment.sourceTrack, av::TimeRange::toEnd(sourceTime), settings);
+    if (!reader) return s;
     s.size = size;
     if (const av::TrackInfo* info = segment.file->track(segment.sourceTrack)) s.alpha = hasAlpha(info->pixelFormat);
+    const std::size_t frameBytes = static_cast<std::size_t>(reader->outputWidth()) * reader->outputHeight() *
+                                   av::bytesPerPixel(settings.pixelFormat);
+    s.reader = std::make_unique<av::DecodeAhead>(std::move(reader), av::DecodeAhead::depthFor(frameBytes, kAheadBytes));
     s.current = s.reader->next();
     s.next = s.current ? s.reader->next() : nullptr;
     s.ended = !s.next;
     return s;
 }
 
-void SourceFrames::openAhead(double time, const DecodeSize& decodeSize, const DecodeSizeAt& ahead) {
+void SourceFrames::openAhead(double time, const DecodeSize& decodeSize, const DecodeSizeAt& ahead,
+                             std::vector<std::shared_ptr<Opening>>& replaced) {
     const av::Ticks now = av::toTicks(time);
     for (const av::CompositionTrack& track : composition_->tracks()) {
         if (track.mediaType() != av::MediaType::video) continue;
@@ -170,6 +175,7 @@ void SourceFrames::openAhead(double time, const DecodeSize& decodeSize, const De
         if (auto a = ahead_.find(id); a != ahead_.end()) {
             std::lock_guard<std::mutex> guard(a->second.opening->lock);
             if (a->second.opening->state == Opening::State::queued) a->second.opening->state = Opening::State::dropped;
+            replaced.push_back(a->second.opening);
         }
         auto opening = std::make_shared<Opening>();
         ahead_[id] = Ahead{following.file, following.sourceTrack, sourceStart, size, opening};
@@ -248,7 +254,11 @@ av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeS
                           av::startsAtOrBefore(*s.current, sourceTime) && sourceTime - s.current->pts < kLongestForwardRead;
     bool opened = false;
     std::shared_ptr<Opening> looked;
+    std::vector<std::shared_ptr<Opening>> replaced;
     if (!reusable) {
+        // The old reader stops first: its decoding ahead would otherwise
+        // take cores from the opening of the new one.
+        s = Stream{};
         if (std::optional<Stream> taken = takeAhead(id, *segment, sourceTime, size, looked)) {
             s = std::move(*taken);
         } else {
@@ -266,7 +276,7 @@ av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeS
         t->hasReader = s.reader != nullptr;
         t->size = s.size;
         t->current = s.current;
-        if (s.reader) openAhead(time, decodeSize, ahead);
+        if (s.reader) openAhead(time, decodeSize, ahead, replaced);
     }
     if (!s.reader) return nullptr;
     // Decoded pictures with alpha arrive straight; the picture layer holds

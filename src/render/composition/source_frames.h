@@ -16,16 +16,25 @@
 // Different tracks may be read at once from different threads (the two
 // sources of a dissolve decode side by side); each track's own requests
 // come one at a time, in time order, as its reader only goes forwards.
+//
+// Every reader decodes a few frames ahead of its requests on a thread of its
+// own (see av::DecodeAhead), from the moment it is opened: a decoder that
+// stalls on a busy machine is waited for while the frames already decoded
+// are shown, and a reader opened ahead of a cut has its first frames ready
+// when the cut comes. A seek opens a new reader, so what was decoded ahead
+// for the old place is dropped with the old one.
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <QSize>
 
 #include "platform/av/composition.h"
+#include "platform/av/decode_ahead.h"
 #include "platform/av/video_frame.h"
 #include "platform/av/video_reader.h"
 #include "platform/image/picture.h"
@@ -89,7 +98,8 @@ public:
 private:
     struct Stream {
         const av::CompositionSegment* segment = nullptr;
-        std::shared_ptr<av::VideoReader> reader;
+        // The reader's frames, decoded ahead on a thread of the stream's own.
+        std::unique_ptr<av::DecodeAhead> reader;
         av::FramePtr current;  // the latest frame read
         av::FramePtr next;     // read ahead: the first frame after `current`
         bool ended = false;
@@ -124,12 +134,19 @@ private:
                          const av::VideoReadOverrides& overrides);
     // Starts opening the reader of each track's next piece of media when it
     // begins soon after `time` and the track's stream cannot read on into
-    // it. Under `lock_`.
-    void openAhead(double time, const DecodeSize& decodeSize, const DecodeSizeAt& ahead);
+    // it. Under `lock_`; the openings it replaces are left in `replaced`,
+    // for the caller to let go of once unlocked (a reader opened decodes
+    // ahead, and stopping it waits for the frame it is decoding).
+    void openAhead(double time, const DecodeSize& decodeSize, const DecodeSizeAt& ahead,
+                   std::vector<std::shared_ptr<Opening>>& replaced);
     // The stream opened ahead for this segment and source time, if one was;
     // `looked` is set to the opening looked at, which the caller lets go.
     std::optional<Stream> takeAhead(av::TrackID id, const av::CompositionSegment& segment, double sourceTime, QSize size,
                                     std::shared_ptr<Opening>& looked);
+
+    // Memory the frames decoded ahead of one reader may hold: eight frames
+    // of a 1920×1080 picture, two of a 4K one.
+    static constexpr std::size_t kAheadBytes = std::size_t{72} << 20;
 
     std::shared_ptr<const av::Composition> composition_;
     av::VideoReadOverrides overrides_;
