@@ -54,14 +54,23 @@ struct SwsDeleter {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
 };
 
-int swsMatrix(YCbCrMatrix m, int height) {
+// A Y'CbCr matrix as the scaler names it and as its red and blue weights.
+struct MatrixCode {
+    int sws = SWS_CS_ITU709;
+    double kr = 0.2126, kb = 0.0722;
+};
+
+MatrixCode matrixCode(YCbCrMatrix m, int height) {
+    static constexpr MatrixCode bt709{SWS_CS_ITU709, 0.2126, 0.0722};
+    static constexpr MatrixCode bt601{SWS_CS_ITU601, 0.299, 0.114};
+    static constexpr MatrixCode bt2020{SWS_CS_BT2020, 0.2627, 0.0593};
     switch (m) {
-        case YCbCrMatrix::bt709: return SWS_CS_ITU709;
-        case YCbCrMatrix::bt601: return SWS_CS_ITU601;
-        case YCbCrMatrix::bt2020: return SWS_CS_BT2020;
+        case YCbCrMatrix::bt709: return bt709;
+        case YCbCrMatrix::bt601: return bt601;
+        case YCbCrMatrix::bt2020: return bt2020;
         default:
             // Untagged pictures: HD and larger are Rec. 709 by convention, smaller ones BT.601.
-            return height >= 720 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+            return height >= 720 ? bt709 : bt601;
     }
 }
 
@@ -315,12 +324,10 @@ struct VideoReader::Impl {
     FramePtr halved(const AVFrame* src, const StreamTime& time, YCbCrMatrix matrix, TransferFunction transfer) {
         const int outW = src->width / 2, outH = src->height / 2;
         std::shared_ptr<VideoFrame> out = frameFor(outW, outH, time, matrix, transfer);
+        const MatrixCode code = matrixCode(matrix, src->height);
         YuvMatrix m;
-        switch (swsMatrix(matrix, src->height)) {
-            case SWS_CS_ITU601: m.kr = 0.299, m.kb = 0.114; break;
-            case SWS_CS_BT2020: m.kr = 0.2627, m.kb = 0.0593; break;
-            default: break;  // BT.709
-        }
+        m.kr = code.kr;
+        m.kb = code.kb;
         m.fullRange = fullRange(src);
         const std::uint8_t* planes[3] = {src->data[0], src->data[1], src->data[2]};
         const int strides[3] = {src->linesize[0], src->linesize[1], src->linesize[2]};
@@ -393,23 +400,23 @@ struct VideoReader::Impl {
         const AVPixelFormat dstFormat = direct ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA64LE;
         const YCbCrMatrix matrix = matrixOfFrame(src, trackMatrix);
 
-        // A large 4:2:0 picture read out at half its size each way (4K drawn
-        // at 1920×1080) takes the halving that averages luma and leaves
-        // chroma as it is, not the scaler's filters over every plane at full
-        // size: several times the work for a picture that looks the same.
-        if (direct && !settings.exactRounding && src->width >= kLargePicture &&
-            (src->format == AV_PIX_FMT_YUV420P || src->format == AV_PIX_FMT_YUVJ420P) && 2 * outW == src->width &&
-            2 * outH == src->height && yuv420HalvingTakes(src->width, src->height))
-            return halved(src, time, matrix, transfer);
+        // A large 8-bit 4:2:0 picture shrunk at least by half each way, to
+        // BGRA and not for measuring, has its luma halved by the halving's
+        // own averaging rather than by the scaler's filters at full size.
+        const bool halvable = direct && !settings.exactRounding && src->width >= kLargePicture &&
+                              (src->format == AV_PIX_FMT_YUV420P || src->format == AV_PIX_FMT_YUVJ420P) &&
+                              2 * outW <= src->width && 2 * outH <= src->height &&
+                              yuv420HalvingTakes(src->width, src->height);
+        // Read out at exactly half its size each way (4K drawn at 1920×1080),
+        // it takes the halving that averages luma and leaves chroma as it is,
+        // not the scaler's filters over every plane at full size: several
+        // times the work for a picture that looks the same.
+        if (halvable && 2 * outW == src->width && 2 * outH == src->height) return halved(src, time, matrix, transfer);
         // Shrunk further still (a picture-in-picture of a 4K source), its
         // luma is halved first and it enters the scaler as 4:4:4 at half its
         // size, its chroma planes as they are: a quarter of the luma to
         // filter. The scaler's settings stay those of the picture as decoded.
-        const AVFrame* in = src;
-        if (direct && !settings.exactRounding && src->width >= kLargePicture &&
-            (src->format == AV_PIX_FMT_YUV420P || src->format == AV_PIX_FMT_YUVJ420P) && 2 * outW <= src->width &&
-            2 * outH <= src->height && yuv420HalvingTakes(src->width, src->height))
-            in = lumaHalved(src);
+        const AVFrame* in = halvable ? lumaHalved(src) : src;
         if (!in) return nullptr;
 
         Key k{in->width, in->height, in->format, outW, outH, dstFormat, static_cast<int>(matrix), fullRange(src)};
@@ -447,7 +454,7 @@ struct VideoReader::Impl {
                 return nullptr;
             }
             if (!isRGB(src->format)) {
-                const int* coefficients = sws_getCoefficients(swsMatrix(matrix, src->height));
+                const int* coefficients = sws_getCoefficients(matrixCode(matrix, src->height).sws);
                 sws_setColorspaceDetails(sws.get(), coefficients, k.full ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
                                          1 << 16, 1 << 16);
             }

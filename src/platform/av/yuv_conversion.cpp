@@ -6,6 +6,8 @@
 
 #include <immintrin.h>
 
+#include "platform/av/cpu_features.h"
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -196,10 +198,9 @@ void repeatEdges(std::int16_t* row, int width) {
 }  // namespace
 
 bool bgraToYuv420Takes(int width, int height) {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
     // Below 12 the scaler's taps reach both edges at once and it folds
     // them differently; odd sizes don't halve evenly.
-    return avx2 && width >= 12 && height >= 12 && width % 2 == 0 && height % 2 == 0;
+    return hasAvx2() && width >= 12 && height >= 12 && width % 2 == 0 && height % 2 == 0;
 }
 
 void convertBgraToYuv420(const std::uint8_t* bgra, std::ptrdiff_t stride, int width, int height,

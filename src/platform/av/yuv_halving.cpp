@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include "platform/av/cpu_features.h"
+
 namespace qf::av {
 
 namespace {
@@ -36,13 +38,23 @@ Weights weightsOf(const YuvMatrix& m) {
     return w;
 }
 
+// The mean of the 2 × 2 block of luma under output sample `x`, rounded.
+inline int blockMean(const std::uint8_t* y0, const std::uint8_t* y1, int x) {
+    return (y0[2 * x] + y0[2 * x + 1] + y1[2 * x] + y1[2 * x + 1] + 2) >> 2;
+}
+
+// Output samples `from` to `to` of a halved luma row.
+void lumaRowScalar(const std::uint8_t* y0, const std::uint8_t* y1, int from, int to, std::uint8_t* out) {
+    for (int x = from; x < to; ++x) out[x] = static_cast<std::uint8_t>(blockMean(y0, y1, x));
+}
+
 inline int term(int shifted, int weight) { return (shifted * weight + (1 << 14)) >> 15; }
 inline std::uint8_t level(int thirtySeconds) { return static_cast<std::uint8_t>(std::clamp((thirtySeconds + 16) >> 5, 0, 255)); }
 
 void rowScalar(const std::uint8_t* y0, const std::uint8_t* y1, const std::uint8_t* cb, const std::uint8_t* cr, int from,
                int to, const Weights& w, std::uint8_t* out) {
     for (int x = from; x < to; ++x) {
-        const int luma = (y0[2 * x] + y0[2 * x + 1] + y1[2 * x] + y1[2 * x + 1] + 2) >> 2;
+        const int luma = blockMean(y0, y1, x);
         const int yt = term((luma - w.yOffset) * 128, w.y);
         const int u = (cb[x] - 128) * 128, v = (cr[x] - 128) * 128;
         std::uint8_t* p = out + 4 * x;
@@ -119,13 +131,7 @@ __attribute__((target("avx2"))) void lumaRowAvx2(const std::uint8_t* y0, const s
             _mm256_packus_epi16(blockMeans(y0 + 2 * x, y1 + 2 * x), blockMeans(y0 + 2 * x + 32, y1 + 2 * x + 32));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute4x64_epi64(packed, 0xD8));
     }
-    for (; x < width; ++x)
-        out[x] = static_cast<std::uint8_t>((y0[2 * x] + y0[2 * x + 1] + y1[2 * x] + y1[2 * x + 1] + 2) >> 2);
-}
-
-bool hasAvx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    lumaRowScalar(y0, y1, x, width, out);
 }
 
 }  // namespace
@@ -164,8 +170,7 @@ void halveLuma(const std::uint8_t* luma, int stride, int width, int height, std:
         if (avx2) {
             lumaRowAvx2(y0, y1, width / 2, row);
         } else {
-            for (int x = 0; x < width / 2; ++x)
-                row[x] = static_cast<std::uint8_t>((y0[2 * x] + y0[2 * x + 1] + y1[2 * x] + y1[2 * x + 1] + 2) >> 2);
+            lumaRowScalar(y0, y1, 0, width / 2, row);
         }
     }
 }

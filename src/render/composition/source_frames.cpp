@@ -21,6 +21,16 @@ constexpr double kLongestForwardRead = 2.0;
 // rarely leaves one opened for nothing.
 constexpr double kOpenAheadWithin = 1.0;
 
+// Whether a reader of `reading`'s media at `readingSize`, whose latest
+// frame is `current`, reaches `sourceTime` of `wanted` at `size` by reading
+// on: the same media at the same size, a little further on.
+bool readsOn(const av::CompositionSegment* reading, QSize readingSize, const av::FramePtr& current,
+             const av::CompositionSegment& wanted, QSize size, double sourceTime) {
+    return reading && current && reading->file == wanted.file && reading->sourceTrack == wanted.sourceTrack &&
+           readingSize == size && av::startsAtOrBefore(*current, sourceTime) &&
+           sourceTime - current->pts < kLongestForwardRead;
+}
+
 }  // namespace
 
 struct SourceFrames::Opening {
@@ -166,10 +176,7 @@ void SourceFrames::openAhead(double time, const DecodeSize& decodeSize, const De
         // A stream reads on by itself into the same source a little further on.
         if (auto s = tracks_.find(id); s != tracks_.end()) {
             const Track& stream = s->second;
-            if (stream.hasReader && stream.segment && stream.current && stream.segment->file == following.file &&
-                stream.segment->sourceTrack == following.sourceTrack && stream.size == size &&
-                av::startsAtOrBefore(*stream.current, sourceStart) &&
-                sourceStart - stream.current->pts < kLongestForwardRead)
+            if (stream.hasReader && readsOn(stream.segment, stream.size, stream.current, following, size, sourceStart))
                 continue;
         }
         if (auto a = ahead_.find(id); a != ahead_.end()) {
@@ -249,9 +256,7 @@ av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeS
     // another track decodes meanwhile.
     std::lock_guard<std::mutex> reading(t->reading);
     Stream& s = t->stream;
-    const bool reusable = s.reader && s.segment && s.segment->file == segment->file &&
-                          s.segment->sourceTrack == segment->sourceTrack && s.size == size && s.current &&
-                          av::startsAtOrBefore(*s.current, sourceTime) && sourceTime - s.current->pts < kLongestForwardRead;
+    const bool reusable = s.reader && readsOn(s.segment, s.size, s.current, *segment, size, sourceTime);
     bool opened = false;
     std::shared_ptr<Opening> looked;
     std::vector<std::shared_ptr<Opening>> replaced;
