@@ -318,6 +318,24 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"share it on instagram", " | unread: share it on instagram"},
         {"post it to instagram and make it warmer", "look Warm film | unread: post it to instagram"},
         {"make it vertical for tiktok", "frame vertical"},
+        // "The rest" is every clip but those the clause before named.
+        {"make the talk shot louder and the rest quieter", "gain +6 on talk.mp4; gain -6 except talk.mp4"},
+        {"make the city warmer and the others black and white", "look Warm film on city.mp4; look Mono except city.mp4"},
+        // How loud, said on its own after a song laid, is said of the song.
+        {"add some music, not too loud", "music add quiet on the music"},
+        {"put a song on, quietly", "music add quiet on the music"},
+        // Brighter or darker is the pictures' exposure; brighter colours are no more light.
+        {"make the beach brighter", "exposure +0.5 on beach.mp4"},
+        {"brighten the photo a bit", "exposure +0.25 a bit on photo.png"},
+        {"the city is too dark", "exposure +0.5 on city.mp4"},
+        {"make everything a lot darker", "exposure -1"},
+        {"make the colours brighter", " | unread: make the colours brighter"},
+        // The sound of "it", with nothing named, is every clip's own sound.
+        {"make it louder", "gain every +6"},
+        {"turn the volume down a bit", "gain every -3 a bit"},
+        // A split verb of speed with a small step is that step, not the pace.
+        {"slow the whole thing down a bit", "speed =0.75 a bit"},
+        {"slow everything down a little", "speed =0.75 a bit"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

@@ -577,6 +577,31 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          }},
         // A mistyped everyday word reads as the word meant.
         {"make evrything black and white", "look Mono", everyShot("Mono")},
+        // Brighter is the named clip's exposure, the others' stays.
+        {"make the beach footage a bit brighter", "exposure +0.25 a bit on beach",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) {
+                 const double stops = c.grade ? c.grade->exposure : 0;
+                 EXPECT_NEAR(stops, c.assetID == beach ? 0.25 : 0, 1e-9) << note;
+             }
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-9) << note;
+             EXPECT_TRUE(mentions(note, {"brighter"})) << note;
+         }},
+        // Music taken out of an edit that has none: said, nothing changed.
+        {"drop the music", "music remove on the music", unchanged({"no music on the timeline"})},
+        // "It" louder with nothing named: every clip's own sound, the photo not said to have any.
+        {"make it louder", "gain every +6",
+         [&](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : after.clips)
+                 if (c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, 6, 1e-9) << note; }
+             EXPECT_FALSE(mentions(note, {"photo"})) << note;
+         }},
+        // A shot already as long as asked keeps it, and is not said to be held back by its file.
+        {"make each shot 3 seconds", "length =3 on talk beach city street-traffic photo",
+         [&](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) EXPECT_NEAR(c.duration, 3, 1e-6) << note;
+             EXPECT_FALSE(mentions(note, {"runs no longer"})) << note;
+         }},
         // A relative length gives that length.
         {"make it four seconds longer", "length +4",
          [&](const Project& before, const Project& after, const std::string& note) {

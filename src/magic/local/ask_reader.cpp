@@ -352,8 +352,16 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
             "\\s+(?:where|with|in\\s+which|of)\\s+(?:" + people + "|the\\s+\\w+|a\\s+\\w+)\\s+(?:is\\s+|are\\s+|'s\\s+)?" +
             talks + ")\\b",
         QRegularExpression::CaseInsensitiveOption);
-    for (auto it = described.globalMatch(typed); it.hasNext();) {
-        const auto m = it.next();
+    // What is left out of a change: "mute everything except the talking" leaves
+    // out the clips that talk.
+    static const QRegularExpression leftOut(
+        QStringLiteral("\\b(?:except|but|besides|excluding|apart\\s+from|other\\s+than)\\s+(?:for\\s+)?(?:the\\s+|his\\s+|her\\s+|their\\s+)"
+                       "(talking|speech|voices?|dialogue|dialog|talk)\\b(?!\\s+(?:clip|shot|bit|part|one|scene|footage|video)s?\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<QRegularExpressionMatch> found;
+    for (const QRegularExpression* re : {&described, &leftOut})
+        for (auto it = re->globalMatch(typed); it.hasNext();) found.push_back(it.next());
+    for (const QRegularExpressionMatch& m : found) {
         const qsizetype from = m.capturedStart(1), to = m.capturedEnd(1);
         if (overlaps(spans, from, to)) continue;
         Span span{from, to, {Token::Kind::file, r.files.size()}};
@@ -499,6 +507,7 @@ std::string amountText(const AskAmount& a) {
 std::string whatText(Ask::What w) {
     switch (w) {
         case Ask::What::look: return "look";
+        case Ask::What::exposure: return "exposure";
         case Ask::What::speed: return "speed";
         case Ask::What::length: return "length";
         case Ask::What::pace: return "pace";

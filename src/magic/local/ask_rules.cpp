@@ -1555,6 +1555,47 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     return false;
 }
 
+// ---- brighter or darker ----------------------------------------------------------------------
+
+// "Brighten the photo a bit", "the beach is too dark", "make it darker": the
+// pictures' exposure, by half a stop (a quarter for a bit, a whole one for a lot).
+bool exposure(Clause& c, Reading& r, const Objects& o) {
+    // Brighter colours are more colour, not more light.
+    if (has(c, {"colour*", "color*"}, true)) return false;
+    const auto up = find(c, {"brighter", "brighten", "brighten up", "lighter", "lighten", "lighten up", "more light",
+                             "too dark", "less dark", "more exposure", "increase the brightness", "raise the brightness",
+                             "brightness up", "turn up the brightness", "boost the brightness", "raise the exposure",
+                             "increase the exposure", "exposure up", "underexposed", "under exposed"});
+    const auto down = find(c, {"darker", "darken", "dimmer", "too bright", "less bright", "lower the brightness",
+                               "reduce the brightness", "brightness down", "turn down the brightness",
+                               "lower the exposure", "reduce the exposure", "exposure down", "overexposed",
+                               "over exposed"});
+    if (!up == !down) return false;
+    const Hit h = up ? *up : *down;
+    if (negated(c.w, h.begin)) return false;
+    Ask a = make(Ask::What::exposure, c, r);
+    double stops = 0.5;
+    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "somewhat"})) {
+        stops = 0.25;
+        a.amount.slight = true;
+        c.use(bit->begin, bit->end);
+    } else if (const auto lot = find(c, {"a lot", "way", "much", "really", "lots"})) {
+        stops = 1;
+        c.use(lot->begin, lot->end);
+    }
+    a.amount.kind = AskAmount::Kind::relative;
+    a.amount.value = up ? stops : -stops;
+    a.target = pictureTarget(o, r);
+    c.use(h.begin, h.end);
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
+    useWord(c, {"make", "get", "turn", "the", "it", "them", "is", "are", "looks", "seems", "bit", "up", "shot", "clip",
+                "footage", "photo", "picture", "image", "video", "everything", "all", "a", "too", "so"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
 // ---- levels and named sound -------------------------------------------------------------------
 
 bool levels(Clause& c, Reading& r, const Objects& o) {
@@ -1592,7 +1633,14 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
     // "Everything's too loud, halve the volume": the clause after goes on with the same sound.
     const bool same = !named && !voices && !every && !r.out.asks.empty() &&
                       r.out.asks.back().what == Ask::What::gain && r.out.asks.back().value == "every";
-    if (!named && !voices && !every && !same) return false;
+    // "Make it louder", "turn the volume down": nothing named, no music spoken
+    // of, so the sound of the whole edit, which is every clip's own sound.
+    const auto whole = !named && !voices && !every && !same && !o.music && !r.previousMusic
+                           ? find(c, {"it", "the video", "the edit", "the whole video", "the whole edit", "the sound",
+                                      "the audio", "the volume", "the overall volume", "the overall sound"},
+                                  0, true)
+                           : std::nullopt;
+    if (!named && !voices && !every && !same && !whole) return false;
     // "The sound of the beach softer": with its sound named, soft is a level, not a look.
     const bool soundNamed = has(c, {"sound", "audio", "volume"}, true);
     auto down = soundNamed ? find(c, {"quieter", "turn down", "turn it down", "turn them down",
@@ -1614,7 +1662,9 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
                           has(c, {"sound", "audio"}, true);
     const auto mute = unwanted ? find(c, {"sound", "audio"}, 0, true) : find(c, {"mute", "silence", "no sound", "without sound", "kill the sound", "sound off",
                                "audio off", "muted", "no audio", "without audio", "remove the sound",
-                               "remove the audio", "remove its sound", "remove its audio", "take out the sound",
+                               "remove the audio", "remove its sound", "remove its audio", "remove all the sound",
+               "remove all the audio", "remove all sound", "remove all audio", "take out all the sound",
+               "get rid of all the sound", "get rid of all the audio", "cut all the sound", "take out the sound",
                                "take out the audio", "take the sound out", "take the audio out", "take the sound off",
                                "take the audio off", "get rid of the sound", "get rid of the audio",
                                "delete the sound", "delete the audio", "strip the sound", "strip the audio",
@@ -1649,6 +1699,7 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
     } else if (!named) {
         a.value = "every";
         if (every) c.use(every->begin, every->end);
+        if (whole) c.use(whole->begin, whole->end);
         useWord(c, {"any", "of", "the", "original", "own", "i", "dont", "don't", "want", "need"});
     }
     if (mute) {
@@ -2025,11 +2076,12 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                             "slowed down"})) {
             value = 0.5;
             hit = h2;
-        } else if (const auto v = find(c, {"speed", "slow"}); v && c.w[v->begin] == "speed" && v->end < c.w.size()) {
-            // "Speed @city up": the verb, the clip, then "up".
+        } else if (const auto v = find(c, {"speed", "slow"}); v && v->end < c.w.size()) {
+            // "Speed @city up", "slow the whole thing down": the verb, what it is said of, then "up" or "down".
+            const bool faster = c.w[v->begin] == "speed";
             for (std::size_t k = v->end; k < std::min(c.w.size(), v->end + 5); ++k)
-                if (c.w[k] == "up") {
-                    value = 2;
+                if (c.w[k] == (faster ? "up" : "down")) {
+                    value = faster ? 2 : 0.5;
                     hit = Hit{v->begin, v->end};
                     c.use(k, k + 1);
                     break;
@@ -2381,6 +2433,25 @@ void readClause(Clause& c, Reading& r) {
     // "...and the whole thing 30 seconds": a clause naming the edit is about the edit.
     const bool wholeEdit = has(c, {"whole thing", "whole video", "whole edit", "the video", "the edit", "everything",
                                    "overall", "in total", "altogether", "the whole", "all of it", "the film"}, true);
+    // "Make the talk louder and the rest quieter": the rest is every clip but
+    // the ones the clause before named. After they were taken out, the rest
+    // is the edit left ("take the city out and make the rest quicker").
+    const bool takenOut = asksAtStart > 0 && r.out.asks[asksAtStart - 1].what == Ask::What::remove;
+    if (!o.picture() && !o.music && r.previous.picture() && !r.previous.except && !takenOut &&
+        (!r.previous.pictures.empty() || !r.previous.clips.empty())) {
+        if (const auto rest = find(c, {"the rest", "the rest of it", "the rest of the clips", "the rest of the shots",
+                                       "the others", "the other clips", "the other shots", "all the others",
+                                       "everything else", "every other clip", "every other shot", "all the rest",
+                                       "the remaining clips", "the remaining shots", "the other ones"},
+                                   0, true)) {
+            o.pictures = r.previous.pictures;
+            o.clips = r.previous.clips;
+            o.named = r.previous.named;
+            o.except = true;
+            o.words = "everything but " + r.previous.words;
+            c.use(rest->begin, rest->end);
+        }
+    }
     if (!o.picture() && !o.music && !wholeEdit && (own.empty() || pronoun)) {
         const Objects& p = r.previous;
         if (p.picture()) {
@@ -2423,6 +2494,17 @@ void readClause(Clause& c, Reading& r) {
             c.use(0, c.w.size());
             return;
         }
+    }
+    // "Add some music, not too loud", "put a song on, quietly": how loud, said
+    // alone after a song laid, is said of that song.
+    if (own.empty() && !o.picture() && c.w.size() <= 6 && asksAtStart > 0 && r.out.asks[asksAtStart - 1].music &&
+        r.out.asks[asksAtStart - 1].music->op == MusicAsk::Op::add &&
+        has(c, {"not too loud", "not loud", "quiet", "quietly", "soft", "softly", "low", "gently", "subtle",
+                "in the background", "at a low volume", "low volume", "under the voice*", "under the talking",
+                "nice and low", "nice and quiet"}, true)) {
+        r.out.asks[asksAtStart - 1].music->quiet = true;
+        c.use(0, c.w.size());
+        return;
     }
     // "Film a sunrise and put it after the city": what "it" is, nothing here made, so
     // the clause adds nothing and is named back with it.
@@ -2494,6 +2576,7 @@ void readClause(Clause& c, Reading& r) {
     notMade(c, r);
     music(c, r, o, verb);
     levels(c, r, o) || gain(c, r, o) || soundQuality(c, r, o);
+    exposure(c, r, o);
     clipLength(c, r, o);
     removeOrKeep(c, r, o, verb);
     speed(c, r, o, verb);

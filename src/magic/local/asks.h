@@ -130,6 +130,7 @@ struct MusicAsk {
 struct Ask {
     enum class What {
         look,          // `value`: a look name, "none" takes looks off
+        exposure,      // brighter or darker: amount in stops, relative ("brighter" +0.5, "darker" −0.5)
         speed,         // amount: a speed factor (absolute), or relative/slight
         length,        // amount: seconds (absolute), ± seconds (relative) or a factor of the edit's length
                        // (`value` "at most": an absolute length that only shortens, said with a cutting verb)

@@ -53,6 +53,7 @@ bool forShow(const Ask& a, bool hasEdit) {
                                             (a.music->op == MusicAsk::Op::add && !a.music->song &&
                                              !a.music->quiet)));
         case W::title: return !hasEdit;
+        case W::exposure:
         case W::captions:
         case W::pauses:
         case W::zoom:

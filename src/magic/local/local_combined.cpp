@@ -30,7 +30,8 @@ int rank(const Ask& a) {
         case Ask::What::length: return 5;
         case Ask::What::ramp: return 6;
         case Ask::What::zoom: return 7;
-        case Ask::What::look: return 8;
+        case Ask::What::look:
+        case Ask::What::exposure: return 8;
         case Ask::What::gain:
         case Ask::What::levels: return 9;
         case Ask::What::music: return 10;
@@ -48,6 +49,7 @@ bool pointedAsk(const Ask& a) {
         case Ask::What::speed:
         case Ask::What::length:
         case Ask::What::look:
+        case Ask::What::exposure:
         case Ask::What::gain:
         case Ask::What::levels:
         case Ask::What::split:

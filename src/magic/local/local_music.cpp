@@ -46,8 +46,8 @@ std::optional<MediaAsset> otherSong(const Project& p, const std::vector<Uuid>& u
 }
 
 // What the sentence says of a song laid: how often it plays, the voices above it.
-std::string laidWords(const MediaAsset& song, const MusicBed::Laid& laid, bool part = false) {
-    std::string out = song.name + " under the picture";
+std::string laidWords(const MediaAsset& song, const MusicBed::Laid& laid, bool part = false, bool quiet = false) {
+    std::string out = song.name + (quiet ? " low" : "") + " under the picture";
     if (laid.pieces.size() > 1)
         out += ", played " + std::to_string(laid.pieces.size()) + " times because it is shorter than " +
                (part ? "those clips" : "the edit");
@@ -167,11 +167,11 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             if (swap) {
                 const MusicBed::Laid laid = MusicBed::swap(project, bed);
                 return planned(project, laid.edits(),
-                               "Swapped " + joined(names) + " for " + laidWords(*song, laid) + "." +
+                               "Swapped " + joined(names) + " for " + laidWords(*song, laid, false, m.quiet) + "." +
                                    (chosen.empty() ? "" : " " + chosen));
             }
             const MusicBed::Laid laid = MusicBed::lay(project, bed);
-            std::string said = "Added " + laidWords(*song, laid, part);
+            std::string said = "Added " + laidWords(*song, laid, part, m.quiet);
             if (part) said += format(", from %.1fs to %.1fs", bed.start, bed.end);
             return planned(project, laid.edits(), said + "." + (chosen.empty() ? "" : " " + chosen));
         }

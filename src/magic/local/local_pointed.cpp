@@ -35,6 +35,8 @@ struct Wanted {
     bool keep = false;
     std::optional<double> speed;
     std::optional<std::string> look;
+    // Stops brighter (above 0) or darker.
+    std::optional<double> exposure;
     bool levels = false;
     std::optional<AskAmount> gain;
     std::optional<Ask::What> playhead;
@@ -52,6 +54,7 @@ Wanted wanted(const std::vector<Ask>& asks) {
                 if (a.amount.kind == AskAmount::Kind::absolute) w.speed = a.amount.value;
                 break;
             case Ask::What::look: w.look = a.value; break;
+            case Ask::What::exposure: w.exposure = a.amount.value; break;
             case Ask::What::levels: w.levels = true; break;
             case Ask::What::gain: w.gain = a.amount; break;
             case Ask::What::length:
@@ -86,6 +89,34 @@ std::vector<MagicEdit> lookEdits(const std::set<Uuid>& ids, const Project& proje
         }
     }
     return edits;
+}
+
+// Exposure edits on the targets' pictures: each brighter or darker by the
+// stops asked, within what the grade holds.
+std::vector<MagicEdit> exposureEdits(const std::set<Uuid>& ids, const Project& project, std::optional<double> stops) {
+    std::vector<MagicEdit> edits;
+    if (!stops) return edits;
+    for (const Clip& c : project.clips) {
+        if (!ids.contains(c.id) || !isPicture(c)) continue;
+        const double was = c.grade ? c.grade->exposure : 0;
+        const double to = std::clamp(was + *stops, -3.0, 3.0);
+        if (std::abs(to - was) < 1e-6) continue;
+        const Uuid id = c.id;
+        edits.push_back(MagicEdit::change(id, *stops > 0 ? "Brighter" : "Darker", [id, to](Project& p) {
+            p.clips.mutateWhere([id](const Clip& k) { return k.id == id; },
+                                [to](Clip& k) {
+                                    ColorGrade grade = k.grade.value_or(ColorGrade{});
+                                    grade.exposure = to;
+                                    k.grade = grade;
+                                });
+        }));
+    }
+    return edits;
+}
+
+std::string exposurePart(double stops, const std::string& noun) {
+    return format("made the %s %s (%+g stop%s)", noun.c_str(), stops > 0 ? "brighter" : "darker", stops,
+                  std::abs(stops) == 1 ? "" : "s");
 }
 
 // Gain edits that bring the targets' sound to the level the media measured.
@@ -252,11 +283,14 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
     if (w.length) {
         const auto lengths = clipLengths(found, project, *w.length, w.lengthHow);
         std::vector<std::string> changed, kept;
+        // Whether every clip kept was asked longer than its file runs, rather than already as asked.
+        bool beyondFile = true;
         for (const Clip& c : found) {
             if (!isPicture(c)) continue;
             const auto to = lengths.find(c.id);
             if (to == lengths.end()) {
                 kept.push_back(project.name(c));
+                beyondFile = beyondFile && w.length->applied(c.duration).value_or(c.duration) > c.duration + 0.05;
                 continue;
             }
             // Asked longer than its file runs: as long as it goes, and said.
@@ -291,14 +325,19 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
             parts.push_back(part);
         }
         if (!kept.empty()) {
-            const bool longer = w.length->applied(1).value_or(1) > 1 && w.lengthHow != "at most" &&
-                                w.lengthHow != "start";
+            const bool longer = beyondFile && w.lengthHow != "at most" && w.lengthHow != "start";
             lengthKept = capitalised(joined(kept, ", ")) + (kept.size() == 1 ? " keeps its" : " keep their") +
                          " length" + (longer ? ", as its file runs no longer" : ", already as asked") + ".";
         }
     }
     const auto looks = lookEdits(targets, project, w.look);
     edits.insert(edits.end(), looks.begin(), looks.end());
+    if (w.exposure) {
+        const auto lit = exposureEdits(targets, project, w.exposure);
+        edits.insert(edits.end(), lit.begin(), lit.end());
+        if (!lit.empty()) parts.push_back(exposurePart(*w.exposure, noun));
+        else already.push_back(*w.exposure > 0 ? "are as bright as they go" : "are as dark as they go");
+    }
     const auto pictures = std::count_if(found.begin(), found.end(), [](const Clip& c) { return isPicture(c); });
     if (w.look) {
         const std::string& look = *w.look;
@@ -323,7 +362,17 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         const auto gained = gainEdits(targets, project, *w.gain);
         if (!gained.empty()) {
             edits.insert(edits.end(), gained.begin(), gained.end());
-            parts.push_back(gainPart(*w.gain, noun));
+            // Named by the clips whose sound changed: a photo among the targets has none.
+            std::vector<Uuid> sounded;
+            for (const MagicEdit& e : gained)
+                for (const Uuid& id : e.clipIDs()) sounded.push_back(id);
+            const bool silentAmong = std::any_of(found.begin(), found.end(), [&](const Clip& c) {
+                return isPicture(c) && std::none_of(sounded.begin(), sounded.end(), [&](const Uuid& id) {
+                           const auto k = project.clip(id);
+                           return id == c.id || (k && c.linkID && k->linkID == c.linkID);
+                       });
+            });
+            parts.push_back(gainPart(*w.gain, silentAmong ? fileNoun(sounded, project, true) : noun));
         } else {
             already.push_back("have their sound at that level");
         }
@@ -442,6 +491,11 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
             parts.push_back(*w.look == "none" ? "took the looks off " + plural(int(looks.size()), "shot")
                                               : "gave " + plural(int(looks.size()), "shot") + " the " + *w.look + " look");
     }
+    if (w.exposure) {
+        const auto lit = exposureEdits(shots, project, w.exposure);
+        edits.insert(edits.end(), lit.begin(), lit.end());
+        if (!lit.empty()) parts.push_back(exposurePart(*w.exposure, plural(int(lit.size()), "shot")));
+    }
     if (w.speed) {
         const double speed = *w.speed;
         long movies = 0, stills = 0;
@@ -476,6 +530,9 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
     if (edits.empty()) {
         if (w.look) return Outcome::saying(*w.look == "none" ? "No shot has a look to take off."
                                                               : "Every shot already has the " + *w.look + " look.");
+        if (w.exposure)
+            return Outcome::saying(std::string("Every shot is already as ") + (*w.exposure > 0 ? "bright" : "dark") +
+                                   " as Local makes it.");
         if (w.gain)
             return Outcome::saying("Local can turn the sound of the clips you name up or down, or even out the "
                                    "levels of the whole edit.");
@@ -490,7 +547,8 @@ std::optional<Outcome> LocalPointed::plan(const std::vector<Ask>& asks, const Le
                                           const MagicPointers& pointers, const Project& project) {
     if (asks.empty()) return std::nullopt;
     const Wanted w = wanted(asks);
-    if (!w.takeOut && !w.keep && !w.speed && !w.look && !w.levels && !w.gain && !w.playhead && !w.length)
+    if (!w.takeOut && !w.keep && !w.speed && !w.look && !w.exposure && !w.levels && !w.gain && !w.playhead &&
+        !w.length)
         return std::nullopt;
     const AskTarget& t = asks.front().target;
     switch (t.kind) {

@@ -22,6 +22,7 @@
 #include "magic/local/ask_reader.h"
 #include "magic/local/asks_recipe.h"
 #include "magic/local/local_combined.h"
+#include "magic/local/music_bed.h"
 #include "magic/local/road/local_magic_run.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
@@ -131,6 +132,12 @@ void settle(const RunPtr& run, Reading reading) {
         // that isn't there, are said rather than handed on.
         if (a.what == Ask::What::frame && hasEdit && shapeOf(project) == a.value) {
             notes.push_back("The frame is already " + a.value + ".");
+            continue;
+        }
+        // Music to take out of an edit that has none.
+        if (a.what == Ask::What::music && hasEdit && a.music && a.music->op == MusicAsk::Op::remove &&
+            MusicBed::songs(project).empty()) {
+            notes.push_back("There's no music on the timeline to take out.");
             continue;
         }
         if (a.what == Ask::What::length && !hasEdit && a.amount.kind != AskAmount::Kind::absolute) {
