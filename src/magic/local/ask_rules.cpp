@@ -1690,6 +1690,8 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
             }
         }
     if (!down && !up && !mute && !apartDown && !apartUp) return false;
+    // Only a level: "mute it" would leave the whole edit silent, so it is named back.
+    if (whole && !every && !same && !down && !up && !apartDown && !apartUp) return false;
     Ask a = make(Ask::What::gain, c, r);
     a.target = pictureTarget(o, r);
     if (!named && voices) {
