@@ -182,10 +182,22 @@ std::optional<int> ordinal(std::string_view w) {
     return std::nullopt;
 }
 
-// A word of a time unit: "s", "seconds", "min".
-bool unitWord(std::string_view w) {
-    return oneOf(w, {"s", "sec", "secs", "second", "seconds", "m", "min", "mins", "minute", "minutes"});
+// The seconds a time unit stands for: "s", "secs" 1, "min", "minutes" 60.
+std::optional<double> unitSeconds(std::string_view w) {
+    if (oneOf(w, {"s", "sec", "secs", "second", "seconds"})) return 1.0;
+    if (oneOf(w, {"m", "min", "mins", "minute", "minutes"})) return 60.0;
+    return std::nullopt;
 }
+// A word of a time unit: "s", "seconds", "min".
+bool unitWord(std::string_view w) { return unitSeconds(w).has_value(); }
+// A word for seconds: "s", "sec", "seconds".
+bool secondsWord(std::string_view w) { return unitSeconds(w) == 1.0; }
+
+// The words for each clip of the edit: "every shot", "all the clips".
+const std::initializer_list<std::string_view> kEachClip{
+    "every clip", "every shot", "each clip", "each shot", "all the clips", "all the shots", "all clips", "all shots",
+    "every scene", "each scene", "all of the clips", "all of the shots", "every video", "each video",
+    "every single clip", "every single shot", "each of the clips", "each of the shots"};
 
 Objects objectsOf(const Clause& c, const Reading& r) {
     Objects o;
@@ -352,14 +364,11 @@ Objects objectsOf(const Clause& c, const Reading& r) {
         }
     // "The first 8 seconds", "the last 5 seconds": a span of the edit, unless
     // it is of a clip named ("the first second of @talk").
-    const bool clipNamed = !o.pictures.empty() || !o.clips.empty() ||
-                           has(c, {"each clip", "every clip", "each shot", "every shot", "all the clips",
-                                   "all the shots", "all clips", "all shots", "each of the clips", "each of the shots"},
-                               true);
+    const bool clipNamed = !o.pictures.empty() || !o.clips.empty() || has(c, kEachClip, true);
     for (std::size_t i = 0; i + 2 < c.w.size() && !o.span && !clipNamed; ++i) {
         if (!oneOf(c.w[i], {"first", "last", "final", "opening"})) continue;
         const auto n = numberAt(c.w, i + 1);
-        if (!n || n->end >= c.w.size() || !oneOf(c.w[n->end], {"s", "sec", "secs", "second", "seconds"})) continue;
+        if (!n || n->end >= c.w.size() || !secondsWord(c.w[n->end])) continue;
         double end = 0;
         for (const Clip& k : p.clips) end = std::max(end, k.end());
         o.span = c.w[i] == "first" || c.w[i] == "opening" ? std::pair(0.0, std::min(n->value, end))
@@ -369,7 +378,7 @@ Objects objectsOf(const Clause& c, const Reading& r) {
     // stretch of the edit, taken out.
     for (std::size_t i = 0; i < c.w.size() && !o.span && !clipNamed; ++i) {
         const auto n = numberAt(c.w, i);
-        if (!n || n->end + 2 >= c.w.size() || !oneOf(c.w[n->end], {"s", "sec", "secs", "second", "seconds"})) continue;
+        if (!n || n->end + 2 >= c.w.size() || !secondsWord(c.w[n->end])) continue;
         std::size_t k = n->end + 1;
         if (!oneOf(c.w[k], {"off", "from"})) continue;
         if (++k < c.w.size() && oneOf(c.w[k], {"the", "its"})) ++k;
@@ -749,10 +758,9 @@ bool zooms(Clause& c, Reading& r, const Objects& o) {
     if (const auto scale = zoomScale(r.typed(c))) a.amount = AskAmount::absolute(*scale);
     if (o.picture() && !o.playhead) a.target = pictureTarget(o, r);
     // "A zoom on every shot": each picture clip of the edit.
-    if (const auto every = find(c, {"every shot", "every clip", "each shot", "each clip", "all the shots",
-                                    "all the clips", "all shots", "all clips", "every photo", "all the photos"},
-                                0, true);
-        every && !o.picture()) {
+    auto every = find(c, kEachClip, 0, true);
+    if (!every) every = find(c, {"every photo", "all the photos"}, 0, true);
+    if (every && !o.picture()) {
         a.target.kind = AskTarget::Kind::clips;
         for (const Clip& k : r.context.project.clips)
             if (isPicture(k)) a.target.clips.push_back(k.id);
@@ -1048,7 +1056,6 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
 
 // "4 more seconds", "two extra minutes": an amount of time, the edit's length,
 // unless it says where ("at 5 seconds") or how long one shot lasts ("for 3 seconds").
-std::optional<double> unitSeconds(std::string_view w);
 bool timeAmount(const Clause& c) {
     for (std::size_t i = 0; i < c.w.size(); ++i) {
         const auto n = numberAt(c.w, i);
@@ -1230,8 +1237,7 @@ bool shown(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (o.playhead || has(c, {"right here", "at this point"}, true))
         a.place = AskPlace{AskPlace::Kind::playhead, 0, {}, "at the playhead"};
     for (std::size_t i = 0; i < c.w.size(); ++i)
-        if (const auto n = decimal(c.w[i]); n && i + 1 < c.w.size() && oneOf(c.w[i + 1], {"s", "sec", "secs",
-                                                                                        "second", "seconds"}))
+        if (const auto n = decimal(c.w[i]); n && i + 1 < c.w.size() && secondsWord(c.w[i + 1]))
             a.amount = AskAmount::absolute(*n);
     c.use(0, c.w.size());
     r.out.asks.push_back(std::move(a));
@@ -1746,11 +1752,7 @@ bool soundQuality(Clause& c, Reading& r, const Objects& o) {
 // the clips named (or of every shot), not of the edit. `value` "start" takes
 // the seconds off the clip's start, "at most" only ever shortens.
 bool clipLength(Clause& c, Reading& r, const Objects& o) {
-    const auto every = find(c, {"every clip", "every shot", "each clip", "each shot", "all the clips", "all the shots",
-                                "all clips", "all shots", "every scene", "each scene", "all of the clips",
-                                "all of the shots", "every video", "each video", "every single clip",
-                                "every single shot", "each of the clips", "each of the shots"},
-                            0, true);
+    const auto every = find(c, kEachClip, 0, true);
     const bool named = !o.pictures.empty() || !o.clips.empty() || o.selection;
     if ((!named && !every) || o.range || o.playhead || o.except) return false;
     // "Make a 20 second video of the beach": the length of a new cut made of it;
@@ -2169,12 +2171,6 @@ bool soundEffects(Clause& c, Reading& r) {
 }
 
 // ---- lengths relative to the edit -------------------------------------------------------------
-
-std::optional<double> unitSeconds(std::string_view w) {
-    if (oneOf(w, {"s", "sec", "secs", "second", "seconds"})) return 1.0;
-    if (oneOf(w, {"m", "min", "mins", "minute", "minutes"})) return 60.0;
-    return std::nullopt;
-}
 
 bool relativeLength(Clause& c, Reading& r, const Objects& o) {
     if (o.picture() && !o.range) return false;

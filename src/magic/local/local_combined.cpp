@@ -114,46 +114,43 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
         case Ask::What::music: o = LocalMusic::plan(a, work, context.spoken, context.loudness); break;
         case Ask::What::title: o = LocalTitle::plan(a, context.pointers.playhead, work); break;
         case Ask::What::captions: o = LocalCaptions::plan(a, context.pointers, work, captions); break;
-        case Ask::What::gain:
+        case Ask::What::gain: {
+            // The voices are the clips of the files in which words were heard;
+            // every clip's own sound, the clips of every file in the edit that carries sound.
+            std::vector<Uuid> files;
+            const auto add = [&files](const Uuid& id) {
+                if (std::find(files.begin(), files.end(), id) == files.end()) files.push_back(id);
+            };
             if (a.value == "voices") {
-                // The voices are the clips of the files in which words were heard.
-                std::vector<Ask> voiced = group;
-                for (Ask& v : voiced) {
-                    v.target = AskTarget{};
-                    v.target.kind = AskTarget::Kind::files;
-                    v.target.words = "talking";
-                    for (const auto& [id, words] : context.spoken)
-                        if (!words.empty() && std::any_of(work.clips.begin(), work.clips.end(), [&](const Clip& c) {
-                                return c.assetID == id && local_support::isPicture(c);
-                            }))
-                            v.target.files.push_back(id);
-                }
-                if (voiced.front().target.files.empty())
-                    o = LocalPointed::Outcome::saying("Local hasn't heard anyone talking in the edit, so no voice was "
-                                                      "turned up or down.");
-                else
-                    o = LocalPointed::plan(voiced, context.levels, context.pointers, work);
+                for (const auto& [id, words] : context.spoken)
+                    if (!words.empty() && std::any_of(work.clips.begin(), work.clips.end(), [&](const Clip& c) {
+                            return c.assetID == id && local_support::isPicture(c);
+                        }))
+                        add(id);
+            } else if (a.value == "every") {
+                for (const Clip& c : work.clips)
+                    if (c.kind == ClipKind::audio && c.linkID && c.assetID) add(*c.assetID);
+            } else {
+                o = LocalPointed::plan(group, context.levels, context.pointers, work);
                 break;
             }
-            if (a.value == "every") {
-                // Every clip's own sound: the clips of every file in the edit that carries sound.
-                std::vector<Ask> all = group;
-                for (Ask& v : all) {
-                    v.target = AskTarget{};
-                    v.target.kind = AskTarget::Kind::files;
-                    for (const Clip& c : work.clips)
-                        if (c.kind == ClipKind::audio && c.linkID && c.assetID &&
-                            std::find(v.target.files.begin(), v.target.files.end(), *c.assetID) == v.target.files.end())
-                            v.target.files.push_back(*c.assetID);
-                }
-                if (all.front().target.files.empty())
-                    o = LocalPointed::Outcome::saying("No clip in the edit has a sound of its own to change.");
-                else
-                    o = LocalPointed::plan(all, context.levels, context.pointers, work);
+            if (files.empty()) {
+                o = LocalPointed::Outcome::saying(a.value == "voices"
+                                                      ? "Local hasn't heard anyone talking in the edit, so no voice "
+                                                        "was turned up or down."
+                                                      : "No clip in the edit has a sound of its own to change.");
                 break;
             }
-            o = LocalPointed::plan(group, context.levels, context.pointers, work);
+            std::vector<Ask> onFiles = group;
+            for (Ask& v : onFiles) {
+                v.target = AskTarget{};
+                v.target.kind = AskTarget::Kind::files;
+                if (a.value == "voices") v.target.words = "talking";
+                v.target.files = files;
+            }
+            o = LocalPointed::plan(onFiles, context.levels, context.pointers, work);
             break;
+        }
         default:
             if (pointedAsk(a)) o = LocalPointed::plan(group, context.levels, context.pointers, work);
             break;

@@ -116,8 +116,7 @@ void settle(const RunPtr& run, Reading reading) {
 
     const bool hasEdit = std::any_of(project.clips.begin(), project.clips.end(), isPicture);
     // A new cut from the library; "make a fast cut" on an edit makes the edit over.
-    const Ask* cut = asks.first(Ask::What::newCut);
-    const bool newCut = cut && (cut->value != "made" || !hasEdit);
+    const bool newCut = AsksRecipe::makesNewCut(asks, hasEdit);
     std::vector<std::string> notes;
     Asks forShow;
     forShow.judgement = asks.judgement;

@@ -282,8 +282,7 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
     const double started = model.scheduler().mediaTime();
     const bool hasEdit = run->hasEdit;
     // On an empty timeline the captions follow the new cut once it is made.
-    const Ask* cut = forShow.first(Ask::What::newCut);
-    const bool newCut = cut && (cut->value != "made" || !hasEdit);
+    const bool newCut = AsksRecipe::makesNewCut(forShow, hasEdit);
     const bool withCaptions = (!hasEdit || newCut) && std::any_of(rest.begin(), rest.end(), [](const Ask& a) {
         return a.what == Ask::What::captions && !a.remove;
     });
