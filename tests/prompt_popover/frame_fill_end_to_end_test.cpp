@@ -3,7 +3,6 @@
 // and a plain grey clip with nothing in it. Every shot covers the new frame;
 // the two with a subject are moved toward it, the plain one stays centred.
 
-#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +72,6 @@ TEST_F(FrameFillEndToEnd, AVerticalFrameIsFilledTowardEachShotsSubject) {
     LocalMagic::run("make it vertical", model);
     ASSERT_TRUE(runUntil([] { return MagicAgent::shared().note().has_value(); }, 180));
     runUntil([] { return !MagicState::shared().busy() && !MagicShow::current(); }, 10);
-    std::cerr << "NOTE: " << MagicAgent::shared().note()->text.toStdString() << "\n";
 
     const Project& after = model.project();
     EXPECT_EQ(after.width, 1080);

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <set>
 
 #include <QFileInfo>
@@ -39,13 +38,6 @@ protected:
         transcripts.languageChanged();
     }
 
-    const MediaAsset& asset(EditorModel& model, const QString& file) {
-        for (const MediaAsset& a : model.project().assets)
-            if (QFileInfo(QString::fromStdString(a.path)).fileName() == file) return a;
-        ADD_FAILURE() << file.toStdString() << " is not in the library";
-        static const MediaAsset none;
-        return none;
-    }
 
     static double place(Project& p, const MediaAsset& a, double start, double length) {
         const bool movie = a.kind == MediaKind::video;
@@ -74,19 +66,6 @@ protected:
         });
     }
 
-    // Runs a request through the entry to its note; the note's text.
-    std::string ask(EditorModel& model, const std::string& request) {
-        MagicAgent::shared().setNote(std::nullopt);
-        const std::size_t alerts = presenter.alerts.size();
-        LocalMagic::run(QString::fromStdString(request), model);
-        EXPECT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value() || presenter.alerts.size() > alerts; },
-                             180))
-            << "the run ends in a note: " << request;
-        runUntil([] { return !MagicState::shared().busy() && !MagicShow::current(); }, 10);
-        EXPECT_EQ(presenter.alerts.size(), alerts) << request;
-        const auto note = MagicAgent::shared().note();
-        return note ? note->text.toStdString() : std::string();
-    }
 };
 
 const Clip* byId(const Project& p, const Uuid& id) {
@@ -634,7 +613,6 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
                       row.asks);
             const std::size_t steps = model.history().undoStack().size();
             const std::string note = ask(model, row.request);
-            std::cerr << "REQUEST \"" << row.request << "\": " << note << "\n";
             const Project after = model.project();
             row.check(before, after, note);
             if (!(after == before)) {

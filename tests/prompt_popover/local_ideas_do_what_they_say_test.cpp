@@ -7,7 +7,6 @@
 // written to the build folder after each run.
 
 #include <cmath>
-#include <iostream>
 #include <map>
 
 #include <QPainter>
@@ -42,13 +41,6 @@ protected:
         transcripts.languageChanged();
     }
 
-    const MediaAsset& asset(EditorModel& model, const QString& file) {
-        for (const MediaAsset& a : model.project().assets)
-            if (QFileInfo(QString::fromStdString(a.path)).fileName() == file) return a;
-        ADD_FAILURE() << file.toStdString() << " is not in the library";
-        static const MediaAsset none;
-        return none;
-    }
 
     // The window with the popover drawn where it stands over it.
     void windowPicture(const QString& name) {
@@ -81,8 +73,6 @@ protected:
                 const auto note = MagicAgent::shared().note();
                 ASSERT_TRUE(note);
                 const Project after = model.project();
-                std::cerr << "IDEA " << label.toStdString() << " \"" << idea.prompt.toStdString()
-                          << "\": " << note->text.toStdString() << "\n";
                 windowPicture(QString("local_idea_result_%1_%2").arg(label, idea.name).replace(' ', '_'));
                 const auto check = checks.find(idea.name);
                 if (check == checks.end()) {

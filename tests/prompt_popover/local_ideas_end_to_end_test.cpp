@@ -6,7 +6,6 @@
 // the edit is cut only between its words.
 
 #include <cmath>
-#include <iostream>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -127,8 +126,6 @@ protected:
             EXPECT_EQ(model.history().undoStack().size(), steps + 1) << "one undo step: " << note->text.toStdString();
             EXPECT_FALSE(model.project() == before);
             picture(*button().popover(), QString("local_idea_%1_%2").arg(label).arg(++n));
-            std::cerr << "IDEA " << label.toStdString() << " \"" << idea.prompt.toStdString()
-                      << "\": " << note->text.toStdString() << "\n";
             if (model.history().undoStack().size() == steps + 1) {
                 click(noteView()->undoButton());
                 processEvents();

@@ -8,7 +8,6 @@
 // changed.
 
 #include <cmath>
-#include <iostream>
 #include <regex>
 
 #include <QFileInfo>
@@ -48,14 +47,6 @@ protected:
                                         "aevalsrc=exprs='0.8*sin(2*PI*60*t)*exp(-30*mod(t\\,0.6))':s=44100:d=12"})};
     }
 
-    std::string ask(EditorModel& model, const std::string& request) {
-        MagicAgent::shared().setNote(std::nullopt);
-        LocalMagic::run(QString::fromStdString(request), model);
-        EXPECT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value(); }, 180)) << request;
-        runUntil([] { return !MagicState::shared().busy() && !MagicShow::current(); }, 10);
-        const auto note = MagicAgent::shared().note();
-        return note ? note->text.toStdString() : std::string();
-    }
 
     static std::optional<Uuid> named(const Project& p, const std::string& file) {
         for (const MediaAsset& a : p.assets)
@@ -90,7 +81,6 @@ TEST_F(LocalLengthsEndToEnd, ANewCutReachesTheLengthAskedAndANoteSaysOnlyWhatIsT
         SCOPED_TRACE(row.request);
         model.mutate([](Project& p) { p.clips = std::vector<Clip>{}; });
         const std::string note = ask(model, row.request);
-        std::cerr << "REQUEST \"" << row.request << "\": " << note << "\n";
         const Project after = model.project();
         const double end = pictureEnd(after);
         if (row.short_) {
@@ -130,7 +120,6 @@ TEST_F(LocalLengthsEndToEnd, ANewCutReachesTheLengthAskedAndANoteSaysOnlyWhatIsT
         ask(model, "make a 30 second video with music");
         const double was = pictureEnd(model.project());
         const std::string note = ask(model, request);
-        std::cerr << "REQUEST \"" << request << "\": " << note << "\n";
         const double now = pictureEnd(model.project());
         std::smatch m;
         if (std::abs(now - was) > 0.05) {

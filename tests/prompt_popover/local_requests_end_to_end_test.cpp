@@ -5,7 +5,6 @@
 // and nothing else, says what it changed, and one undo takes it all back.
 
 #include <cmath>
-#include <iostream>
 #include <set>
 
 #include <QElapsedTimer>
@@ -38,13 +37,6 @@ protected:
 
 
 
-    const MediaAsset& asset(EditorModel& model, const QString& file) {
-        for (const MediaAsset& a : model.project().assets)
-            if (QFileInfo(QString::fromStdString(a.path)).fileName() == file) return a;
-        ADD_FAILURE() << file.toStdString() << " is not in the library";
-        static const MediaAsset none;
-        return none;
-    }
 
     // The clip of a file on V1 from `start`, with its linked sound on A1.
     static double place(Project& p, const MediaAsset& a, double start, double length) {
@@ -70,19 +62,6 @@ protected:
         });
     }
 
-    // Runs a request to its note; the note's text.
-    std::string ask(EditorModel& model, const std::string& request) {
-        MagicAgent::shared().setNote(std::nullopt);
-        const std::size_t alerts = presenter.alerts.size();
-        LocalMagic::run(QString::fromStdString(request), model);
-        EXPECT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value() || presenter.alerts.size() > alerts; },
-                             180))
-            << "the run ends in a note: " << request;
-        runUntil([] { return !MagicState::shared().busy() && !MagicShow::current(); }, 10);
-        EXPECT_EQ(presenter.alerts.size(), alerts) << request;
-        const auto note = MagicAgent::shared().note();
-        return note ? note->text.toStdString() : std::string();
-    }
 };
 
 // Whatever changed in the clips is named in the note: looks, speeds,
@@ -319,7 +298,6 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
             const Project before = model.project();
             const std::size_t steps = model.history().undoStack().size();
             const std::string note = ask(model, row.request);
-            std::cerr << "REQUEST \"" << row.request << "\": " << note << "\n";
             const Project after = model.project();
             row.check(model, before, after, note);
             noteNamesTheChanges(before, after, note);

@@ -5,7 +5,6 @@
 // for recognition, and cuts the talking clip only between the words the
 // recogniser hears of it afterwards; one undo takes the change back.
 
-#include <iostream>
 
 #include <QFileInfo>
 #include <QProcess>
@@ -71,18 +70,6 @@ protected:
         });
     }
 
-    std::string ask(EditorModel& model, const std::string& request) {
-        MagicAgent::shared().setNote(std::nullopt);
-        const std::size_t alerts = presenter.alerts.size();
-        LocalMagic::run(QString::fromStdString(request), model);
-        EXPECT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value() || presenter.alerts.size() > alerts; },
-                             180))
-            << "the run ends in a note: " << request;
-        runUntil([] { return !MagicState::shared().busy() && !MagicShow::current(); }, 10);
-        EXPECT_EQ(presenter.alerts.size(), alerts) << request;
-        const auto note = MagicAgent::shared().note();
-        return note ? note->text.toStdString() : std::string();
-    }
 };
 
 double pictureEnd(const Project& p) {
@@ -114,7 +101,6 @@ TEST_F(TalkTrimsEndToEnd, ShorteningListensFirstAndCutsOnlyBetweenWords) {
         const Project before = model.project();
         const std::size_t steps = model.history().undoStack().size();
         const std::string note = ask(model, request);
-        std::cerr << "REQUEST \"" << request << "\": " << note << "\n";
         const Project after = model.project();
 
         // The words come afterwards, the talking clip queued ahead of the rest.

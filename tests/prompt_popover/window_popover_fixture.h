@@ -18,7 +18,9 @@
 #include "app/shortcuts.h"
 #include "app/toolbar.h"
 #include "app/workspace.h"
+#include "magic/local/road/local_magic.h"
 #include "magic/magic_show.h"
+#include "magic/magic_state.h"
 #include "media/media_store.h"
 #include "prompt/popover/ideas_menu.h"
 #include "prompt/popover/magic_popover.h"
@@ -96,6 +98,28 @@ protected:
                 if (model.library().media().isOffline(a)) return false;
             return true;
         }, 60)) << "the media opening";
+    }
+    // The library item imported from `file` (its file name).
+    const MediaAsset& asset(EditorModel& model, const QString& file) {
+        for (const MediaAsset& a : model.project().assets)
+            if (QFileInfo(QString::fromStdString(a.path)).fileName() == file) return a;
+        ADD_FAILURE() << file.toStdString() << " is not in the library";
+        static const MediaAsset none;
+        return none;
+    }
+    // Runs a request through the Local run's entry until its note, which is
+    // returned; no alert may come up instead.
+    std::string ask(EditorModel& model, const std::string& request) {
+        MagicAgent::shared().setNote(std::nullopt);
+        const std::size_t alerts = presenter.alerts.size();
+        LocalMagic::run(QString::fromStdString(request), model);
+        EXPECT_TRUE(runUntil([&] { return MagicAgent::shared().note().has_value() || presenter.alerts.size() > alerts; },
+                             180))
+            << "the run ends in a note: " << request;
+        runUntil([] { return !MagicState::shared().busy() && !MagicShow::current(); }, 10);
+        EXPECT_EQ(presenter.alerts.size(), alerts) << request;
+        const auto note = MagicAgent::shared().note();
+        return note ? note->text.toStdString() : std::string();
     }
     // Waits for the whole transcript of a file's sound.
     std::optional<Transcript> heard(EditorModel& model, const MediaAsset& a) {
