@@ -345,7 +345,11 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
             });
         };
         if (after.empty()) return captionsThen(showSaid, false);
-        planHandlers(run, after, [guard, changed, cut, showSaid, captionsThen](LocalPointed::Outcome outcome) {
+        // The lengths the show's note gives ("20.0s to 12.5s"): the edit's before it and as it left it.
+        const QString showLengths = QString::asprintf("%.1fs to %.1fs", AsksRecipe::pictureLength(*before),
+                                                      AsksRecipe::pictureLength(guard->project()));
+        planHandlers(run, after, [guard, changed, cut, showSaid, showLengths, before,
+                                  captionsThen](LocalPointed::Outcome outcome) {
             if (!guard) return;
             MagicState::shared().setStatus(std::nullopt);
             bool more = false;
@@ -362,15 +366,13 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
                     guard->mutate(apply);
                 more = true;
             }
-            // The show's "20.0s to 12.5s" names the length it left; what the
-            // handlers then took out or lengthened makes the length the edit has now.
+            // The show's note names the length it left; what the handlers then
+            // took out or lengthened makes the length the edit has now.
             QString shown = showSaid;
-            if (more) {
-                static const QRegularExpression lengths(QStringLiteral("^(\\d+\\.\\d)s to (\\d+\\.\\d)s"));
-                const double now = AsksRecipe::pictureLength(guard->project());
-                if (const auto m = lengths.match(shown); m.hasMatch() && std::abs(m.captured(2).toDouble() - now) > 0.05)
-                    shown.replace(m.capturedStart(2), m.capturedLength(2), QString::number(now, 'f', 1));
-            }
+            if (more && shown.startsWith(showLengths))
+                shown.replace(0, showLengths.size(),
+                              QString::asprintf("%.1fs to %.1fs", AsksRecipe::pictureLength(*before),
+                                                AsksRecipe::pictureLength(guard->project())));
             captionsThen(sentences({shown, QString::fromStdString(outcome.said)}), more);
         });
     });
