@@ -336,6 +336,17 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A split verb of speed with a small step is that step, not the pace.
         {"slow the whole thing down a bit", "speed =0.75 a bit"},
         {"slow everything down a little", "speed =0.75 a bit"},
+        // A title's words end where the next ask's verb begins.
+        {"add a title saying Summer 2026 and make it square", "title Summer 2026 at the start; frame square"},
+        // Shots named by where they stand: the middle one, the intro and the outro.
+        {"remove the middle clip", "remove on city.mp4"},
+        {"make the outro 2 seconds", "length =2 on photo.png"},
+        {"put the photo between the beach and the city", "order after on photo.png beach.mp4 city.mp4"},
+        {"reverse the clips", "order reverse"},
+        // "Last" as the verb of a length, and a stretch at an end trimmed off.
+        {"make the city shot last 3 seconds", "length =3 on city.mp4"},
+        {"make it last 30 seconds", "length =30"},
+        {"trim the last 3 seconds", "remove on the range"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

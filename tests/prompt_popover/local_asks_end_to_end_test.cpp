@@ -581,6 +581,17 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              for (const Clip& c : pictures(after)) EXPECT_NEAR(c.duration, 3, 1e-6) << note;
              EXPECT_FALSE(mentions(note, {"runs no longer"})) << note;
          }},
+        // A shot put between two others goes right after the first of them, nothing else moved.
+        {"put the photo between the beach and the city", "order after on photo beach city",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             auto shots = pictures(after);
+             std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+             std::vector<Uuid> order;
+             for (const Clip& c : shots) order.push_back(*c.assetID);
+             const Uuid photo = asset(model, "photo.png").id;
+             EXPECT_EQ(order, (std::vector<Uuid>{talk, beach, photo, city, traffic})) << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+         }},
         // A relative length gives that length.
         {"make it four seconds longer", "length +4",
          [&](const Project& before, const Project& after, const std::string& note) {

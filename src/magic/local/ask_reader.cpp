@@ -137,6 +137,10 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         QStringLiteral("[.,;!?\\n]|\\s+(and|then|at|on|over|in|with|before|after|as|plus|also|under|"
                        "across)\\s+(the|a|an|it|my|its|this|that|every|all|some|music|start|end|beginning|top|"
                        "bottom|front|\\d)|\\s+(at|in)\\s+(?=\\d)|"
+                       // "Saying Summer 2026 and make it square": another ask begins at its verb.
+                       "\\s+(?:and|then|but|also|plus)\\s+(?:then\\s+|also\\s+)?(?=(?:make|add|put|turn|give|set|use|"
+                       "remove|delete|take|cut|trim|drop|get|keep|swap|change|replace|move|play|speed|slow|zoom|mute|"
+                       "fade|crop|lose|shorten|lengthen|end|start|include|bring)\\b)|"
                        // "Trip to the lake" is the title's; "to the start", "for 5 seconds" say where.
                        "\\s+(to|for|from)\\s+(?=(?:(?:the|a|an|my|this|that|its)\\s+)?(?:start|end|beginning|middle|"
                        "top|bottom|front|opening|intro|video|edit|timeline|it\\b|music|song|every|all|first|last|"

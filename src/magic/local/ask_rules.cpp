@@ -193,11 +193,31 @@ bool unitWord(std::string_view w) { return unitSeconds(w).has_value(); }
 // A word for seconds: "s", "sec", "seconds".
 bool secondsWord(std::string_view w) { return unitSeconds(w) == 1.0; }
 
+// "Last" as the verb of a length ("make it last 6 seconds", "the beach
+// should last 3 seconds"), not the end of something ("the last 6 seconds").
+bool lastAsVerb(const std::vector<std::string>& w, std::size_t i) {
+    if (w[i] != "last" && w[i] != "lasts") return false;
+    if (i == 0) return false;
+    const std::string& before = w[i - 1];
+    return token(before).has_value() ||
+           oneOf(before, {"it", "this", "that", "them", "they", "should", "to", "will", "would", "can", "must",
+                          "video", "edit", "clip", "shot", "photo", "picture", "one", "everything", "thing", "film",
+                          "footage", "scene", "image", "still", "intro", "outro"});
+}
+
 // The words for each clip of the edit: "every shot", "all the clips".
 const std::initializer_list<std::string_view> kEachClip{
     "every clip", "every shot", "each clip", "each shot", "all the clips", "all the shots", "all clips", "all shots",
     "every scene", "each scene", "all of the clips", "all of the shots", "every video", "each video",
     "every single clip", "every single shot", "each of the clips", "each of the shots"};
+
+// "The intro", "the outro" said of a shot: the first or the last one, unless
+// a title or a song is what the word is about ("the intro title").
+bool endShotWord(const Clause& c, std::size_t i) {
+    if (i == 0 || !oneOf(c.w[i], {"intro", "outro"}) || c.w[i - 1] != "the") return false;
+    return i + 1 >= c.w.size() || !oneOf(c.w[i + 1], {"title", "titles", "text", "card", "music", "song", "clip", "shot",
+                                                      "scene", "video", "bit", "part"});
+}
 
 Objects objectsOf(const Clause& c, const Reading& r) {
     Objects o;
@@ -269,6 +289,8 @@ Objects objectsOf(const Clause& c, const Reading& r) {
                               (decimal(c.w[i - 1]) || numberAt(c.w, i - 1) || oneOf(c.w[i - 1], {"a", "one", "half"}));
             if (const auto place = ordinal(c.w[i]); place && !unit) n = place;
             if (c.w[i] == "last" || c.w[i] == "final" || c.w[i] == "closing") n = int(shots.size());
+            // "The middle clip" of an odd number of shots.
+            if (c.w[i] == "middle" && shots.size() % 2 == 1 && shots.size() >= 3) n = int(shots.size() / 2 + 1);
             if (c.w[i] == "second" && i + 2 < c.w.size() && c.w[i + 1] == "to" && c.w[i + 2] == "last")
                 n = int(shots.size()) - 1;
             if (i > 0 && oneOf(c.w[i], {"st", "nd", "rd", "th"}))
@@ -281,6 +303,15 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             addUnique(o.clips, k.id);
             o.named.push_back(k.id);
             said.push_back(c.w[i] + " " + noun);
+        }
+        // "Make the intro shorter", "cut the outro": the first or the last shot,
+        // unless a title or a song is what the word is about.
+        for (std::size_t i = 1; i < c.w.size() && !shots.empty(); ++i) {
+            if (!endShotWord(c, i)) continue;
+            const Clip& k = c.w[i] == "intro" ? shots.front() : shots.back();
+            addUnique(o.clips, k.id);
+            o.named.push_back(k.id);
+            said.push_back("the " + c.w[i]);
         }
         // "Clip 3", "shot number 2": a shot by its number, unless a number of
         // seconds follows ("clip 3 seconds off") or it is a place for new clips.
@@ -366,7 +397,7 @@ Objects objectsOf(const Clause& c, const Reading& r) {
     // it is of a clip named ("the first second of @talk").
     const bool clipNamed = !o.pictures.empty() || !o.clips.empty() || has(c, kEachClip, true);
     for (std::size_t i = 0; i + 2 < c.w.size() && !o.span && !clipNamed; ++i) {
-        if (!oneOf(c.w[i], {"first", "last", "final", "opening"})) continue;
+        if (!oneOf(c.w[i], {"first", "last", "final", "opening"}) || lastAsVerb(c.w, i)) continue;
         const auto n = numberAt(c.w, i + 1);
         if (!n || n->end >= c.w.size() || !secondsWord(c.w[n->end])) continue;
         double end = 0;
@@ -820,7 +851,10 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (const auto h = find(c, {"reverse order", "reversed order", "opposite order", "backwards order",
                                     "order reversed", "order backwards", "reverse the order", "flip the order",
                                     "invert the order", "turn the order around", "swap the order", "reverse the sequence",
-                                    "flip the sequence", "invert the sequence", "sequence reversed"})) {
+                                    "flip the sequence", "invert the sequence", "sequence reversed",
+                                    "reverse the clips", "reverse the shots", "reverse all the clips",
+                                    "reverse all the shots", "reverse the scenes", "reverse the clip order",
+                                    "reverse the shot order", "clips in reverse", "shots in reverse"})) {
             Ask a = make(Ask::What::order, c, r);
             a.value = "reverse";
             c.use(h->begin, h->end);
@@ -853,6 +887,9 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             kind = "before";
         else if ((hit = find(c, {"after", "behind", "following", "later than", "follow*"})))
             kind = "after";
+        // "Put the photo between the beach and the city": right after the first of the two.
+        else if ((hit = find(c, {"between", "in between", "in the middle of"})))
+            kind = "between";
     }
     if (!kind) {
         if ((hit = find(c, {"to the start", "to the beginning", "to the front", "at the start", "at the beginning",
@@ -882,9 +919,10 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     }
     if (!kind) return false;
     Ask a = make(Ask::What::order, c, r);
-    a.value = *kind;
+    a.value = *kind == "between" ? "after" : *kind;
     a.target = pictureTarget(o, r);
     a.target.named = o.named;
+    if (*kind == "between") a.target.named.resize(2);
     useHit(c, hit);
     for (std::size_t i = 0; i < c.w.size(); ++i)
         if (token(c.w[i])) c.use(i, i + 1);
@@ -1838,7 +1876,8 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
         // Absolute: "to 3 seconds", "5 seconds long", "for 5 seconds", "like 5 sec"; a time
         // that says where ("at 5 seconds", "the first 5 seconds") is none.
         if (i > 0 && oneOf(word(i - 1), {"at", "after", "before", "from", "until", "till", "first", "last", "opening",
-                                         "final", "every", "within"}))
+                                         "final", "every", "within"}) &&
+            !lastAsVerb(c.w, i - 1))
             continue;
         const bool lengthWords =
             (i > 0 && oneOf(word(i - 1), {"for", "to", "like", "about", "around", "roughly", "just", "only", "be",
@@ -1927,6 +1966,8 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
                               "don't like", "dont like", "hate", "no good", "not good", "bad", "without",
                               "no more", "minus", "don't use", "dont use", "take away", "throw out", "scrap",
                               "cut", "trash", "erase", "gone"});
+    // "Trim the last 3 seconds", "chop off the first 2": a stretch trimmed is taken out.
+    if (!out && o.range && o.span) out = find(c, {"trim", "trim off", "chop", "chop off", "shave off", "snip", "snip off"});
     // "Remove the background noise from the talk": what is taken out of the clip is no
     // clip or file of the project, but a sound in it that nothing here can take out. The
     // clip stays, and the words are named back.
@@ -2423,6 +2464,8 @@ void readClause(Clause& c, Reading& r) {
     const std::string own = ownVerb(c);
     const std::string verb = own.empty() ? r.previousVerb : own;
     Objects o = objectsOf(c, r);
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (endShotWord(c, i) && o.picture()) c.use(i - 1, i + 1);
     // "The sound" with no clip of its own is the sound of the clip named before.
     const bool pronoun = has(c, {"it", "them", "those", "these", "they", "both", "each", "that one", "this one",
                                  "the sound", "the audio", "its sound", "its audio", "the noise"}, true);

@@ -487,6 +487,10 @@ bool notTheWhole(const Words& w, std::size_t begin, std::size_t end) {
     for (std::size_t k = begin >= 2 ? begin - 2 : 0; k < begin; ++k) {
         const std::string_view x = w[k];
         if (x == "at" && k + 1 < w.size() && (w[k + 1] == "least" || w[k + 1] == "most")) continue;
+        // "Make it last 30 seconds": "last" is the verb of the whole's length.
+        if (x == "last" && k > 0 &&
+            oneOf(w[k - 1], {"it", "this", "video", "edit", "film", "thing", "everything", "should", "to", "will"}))
+            continue;
         if (oneOf(x, {"at", "first", "last", "after", "before", "every", "each", "by", "from", "until", "till",
                       "til", "since", "starting", "start", "skip", "per", "shot", "shots", "clip", "clips",
                       "pause", "pauses", "silence", "silences", "gap", "gaps", "transition", "transitions", "fade",
