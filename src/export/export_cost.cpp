@@ -6,6 +6,9 @@
 #include <ctime>
 #include <functional>
 
+#include <deque>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include <QDir>
@@ -142,8 +145,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     encoding.threads = 1;
     QTemporaryDir folder(QDir::temp().filePath("quillframe-cost-XXXXXX"));
     if (!folder.isValid()) return std::nullopt;
-    const std::string path =
-        folder.filePath(encoding.codec == av::VideoEncoding::Codec::proRes ? "cost.mov" : "cost.mp4").toStdString();
+    const char* extension = encoding.codec == av::VideoEncoding::Codec::proRes ? ".mov" : ".mp4";
 
     ExportCost out;
     out.duration = built.duration;
@@ -152,35 +154,73 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     // The decoders' share, measured on a thread of its own beside the
     // pictures rendered and encoded here.
     std::vector<double> decoding;
-    std::thread decoder([&] { decoding = decodingCosts(built, count, frameSeconds, stopped); });
+    double decodingTook = 0;
+    std::thread decoder([&] {
+        const double before = threadSeconds();
+        decoding = decodingCosts(built, count, frameSeconds, stopped);
+        decodingTook = threadSeconds() - before;
+    });
     struct Joined {
         std::thread& thread;
         ~Joined() {
             if (thread.joinable()) thread.join();
         }
     } joined{decoder};
-    std::optional<double> known;  // the last part's cost, for a part that could not be measured
-    std::vector<int> unmeasured;
+    // Each part's run is encoded on a thread of its own while the next is
+    // rendered here, a few at a time: the measure is over sooner, and the
+    // first figure comes sooner with it. Each gives the encoder's processor
+    // seconds a picture, and all it took.
+    struct Encoded {
+        std::optional<double> perFrame;
+        double took = 0;
+    };
+    std::deque<std::future<Encoded>> running;
+    std::vector<std::optional<double>> perFrames;
+    auto collect = [&] {
+        const Encoded e = running.front().get();
+        running.pop_front();
+        perFrames.push_back(e.perFrame);
+        out.processorSeconds += e.took;
+    };
+    struct Drained {
+        std::deque<std::future<Encoded>>& running;
+        ~Drained() {
+            for (auto& f : running) f.wait();
+        }
+    } drained{running};
     for (int i = 0; i < count; ++i) {
         if (stopped()) return std::nullopt;
         // A run of pictures from the middle of the part, as the export meets them.
         const double from = std::min(part * (i + 0.5), std::max(built.duration - kBurst * frameSeconds, 0.0));
-        std::vector<ComposedFrame> frames;
+        auto frames = std::make_shared<std::vector<ComposedFrame>>();
         for (int k = 0; k < kBurst; ++k) {
             auto frame = renderer.frame(from + k * frameSeconds);
             if (!frame || frame->frame.empty()) break;
-            frames.push_back(std::move(*frame));
+            frames->push_back(std::move(*frame));
         }
         if (stopped()) return std::nullopt;
-        std::optional<double> perFrame;
-        if (frames.size() == static_cast<std::size_t>(kBurst)) {
-            // One picture alone costs the encoder's setting up and a key
-            // frame; the rest of the run, what pictures between key frames
-            // cost, which is most of what an export encodes.
-            const auto one = encodeCost(path, encoding, frames, 1);
-            const auto run = one ? encodeCost(path, encoding, frames, frames.size()) : std::nullopt;
-            if (one && run) perFrame = std::max((*run - *one) / (kBurst - 1), 0.1 * *run / kBurst);
-        }
+        while (static_cast<int>(running.size()) >= kEncoders) collect();
+        const std::string path = folder.filePath(QString("cost-%1%2").arg(i).arg(extension)).toStdString();
+        running.push_back(std::async(std::launch::async, [frames, path, encoding] {
+            Encoded e;
+            const double before = threadSeconds();
+            if (frames->size() == static_cast<std::size_t>(kBurst)) {
+                // One picture alone costs the encoder's setting up and a key
+                // frame; the rest of the run, what pictures between key
+                // frames cost, which is most of what an export encodes.
+                const auto one = encodeCost(path, encoding, *frames, 1);
+                const auto run = one ? encodeCost(path, encoding, *frames, frames->size()) : std::nullopt;
+                if (one && run) e.perFrame = std::max((*run - *one) / (kBurst - 1), 0.1 * *run / kBurst);
+            }
+            e.took = threadSeconds() - before;
+            return e;
+        }));
+    }
+    while (!running.empty()) collect();
+    std::optional<double> known;  // a part's cost, for a part that could not be measured
+    std::vector<int> unmeasured;
+    for (int i = 0; i < count; ++i) {
+        const auto& perFrame = perFrames[static_cast<std::size_t>(i)];
         if (perFrame) {
             out.parts.push_back(*perFrame / frameSeconds);
             known = out.parts.back();
@@ -191,6 +231,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     }
     if (!known) return std::nullopt;
     decoder.join();
+    out.processorSeconds += decodingTook;
     if (stopped()) return std::nullopt;
     // A part that could not be measured costs what its nearest measured neighbour does.
     for (int i : unmeasured) {
@@ -208,7 +249,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     for (std::size_t i = 0; i < out.parts.size() && i < decoding.size(); ++i) out.parts[i] += decoding[i];
     out.decoding = std::move(decoding);
     out.measuredIn = std::chrono::duration<double>(Clock::now() - began).count();
-    out.processorSeconds = threadSeconds() - processorFrom;
+    out.processorSeconds += threadSeconds() - processorFrom;
     return out;
 }
 

@@ -32,7 +32,8 @@ struct ExportCost {
     std::vector<double> parts;
     // Of each part's cost, the decoders' share.
     std::vector<double> decoding = {};
-    // What measuring took: seconds on the clock and of processor time.
+    // What measuring took: seconds on the clock and of processor time (on
+    // all of its threads).
     double measuredIn = 0;
     double processorSeconds = 0;
 
@@ -43,8 +44,12 @@ struct ExportCost {
     // The share of the whole cost that lies before `seconds`, 0 to 1.
     double shareUpTo(double seconds) const;
 
-    // Pictures taken one after another at each sampled time.
-    static constexpr int kBurst = 3;
+    // Pictures taken one after another at each sampled time: enough that
+    // the kinds of picture between key frames all come in, whose costs
+    // differ by several times.
+    static constexpr int kBurst = 6;
+    // Runs encoded at once, each on a thread of its own.
+    static constexpr int kEncoders = 2;
     // Frames decoded one after another, after the first, where each stretch
     // of media plays in a part.
     static constexpr int kDecoded = 8;

@@ -31,11 +31,11 @@ namespace qf {
 // Shots differ in what they cost to render and to encode (a grainy shot
 // takes the encoder three times as long as flat graphics), so the speed of
 // the part written says little of the rest by itself. With the encoder's
-// cost of each stretch of the timeline measured beforehand (ExportCost), the
-// time left is the seconds of timeline left at a time per second, plus the
-// encoder's cost left at a time per unit of it: every picture costs the
-// export some work whatever it holds (reading, composing, converting,
-// writing), and the encoder more the more it holds. The two rates are those
+// and the decoders' cost of each stretch of the timeline measured beforehand
+// (ExportCost), the time left is the seconds of timeline left at a time per
+// second, plus that cost left at a time per unit of it: every picture costs
+// the export some work whatever it holds (composing, converting, writing),
+// and the encoder and the decoders more the more it holds. The two rates are those
 // that fit the export's progress since it settled best; until stretches of
 // different cost have been written, that fit leaves them open, and each
 // takes half of the time. Without the costs, every second of timeline counts
