@@ -347,6 +347,27 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make the city shot last 3 seconds", "length =3 on city.mp4"},
         {"make it last 30 seconds", "length =30"},
         {"trim the last 3 seconds", "remove on the range"},
+        {"delete everything after 15 seconds", "remove on the range"},
+        {"cut whatever comes before 3 seconds", "remove on the range"},
+        // A caption with its own words, at a time, is a title there.
+        {"put a caption at 0:03 saying hi", "title hi at 0:03"},
+        // A level said in percent is that much of the sound's strength, in dB.
+        {"make the city 30% louder", "gain +2.3 on city.mp4"},
+        {"turn the traffic down by 50 percent", "gain -6 on street-traffic.mp4"},
+        {"make the music 20% quieter", "music level -1.9 on the music"},
+        // Dissolves at the cuts, and fades from and to black at the edit's ends.
+        {"put a dissolve between the beach and the city", "transition on beach.mp4 city.mp4"},
+        {"add crossfades between all the clips", "transition"},
+        {"put a 1 second crossfade between the shots", "transition =1"},
+        {"add a wipe between the shots", " | unread: add a wipe between the shots"},
+        {"fade out to black at the end", "fade out"},
+        {"fade in from black and fade out at the end", "fade in; fade out"},
+        {"add music and fade it out at the end", "music add on the music"},
+        // Where and when a title's words show are not its words.
+        {"write Grand Opening on the screen", "title Grand Opening at the start"},
+        {"put the words Hello There on screen while the beach plays", "title Hello There at 0:05"},
+        // A mark on the picture Local can't draw is named back whole.
+        {"put my logo in the top right", " | unread: add my logo in the top right"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
@@ -445,6 +466,12 @@ TEST(AskReader, AClipDescribedByTheTalkingInItNamesTheClipsWordsWereHeardIn) {
     const std::set<Uuid> two{lib.talk.id, lib.city.id};
     EXPECT_EQ(AskReader::describe(AskReader::read("remove the people talking", {lib.p, {}, nullptr, two}), lib.p),
               "remove on talk.mp4 city.mp4");
+    // Said as it is typed, with its g dropped, and as when something shows.
+    EXPECT_EQ(AskReader::describe(AskReader::read("turn up the guy talkin a bit", {lib.p, {}, nullptr, heard}), lib.p),
+              "gain +3 a bit on talk.mp4");
+    EXPECT_EQ(AskReader::describe(AskReader::read("write Hi on screen while she's talking", {lib.p, {}, nullptr, heard}),
+                                  lib.p),
+              "title Hi at the start");
     // Nobody heard yet: nothing is guessed.
     EXPECT_TRUE(lib.read("remove the guy talking").first(Ask::What::remove) == nullptr);
     // The voices themselves, louder, stay the voices of whichever clips talk.

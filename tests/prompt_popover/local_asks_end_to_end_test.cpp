@@ -592,6 +592,33 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              EXPECT_EQ(order, (std::vector<Uuid>{talk, beach, photo, city, traffic})) << note;
              EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
          }},
+        // Dissolves at every cut, and the edit's ends faded from and to black; nothing else moves.
+        {"add crossfades between all the clips", "transition",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             auto shots = pictures(after);
+             std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+             for (std::size_t i = 0; i < shots.size(); ++i) {
+                 EXPECT_EQ(shots[i].transitionIn.has_value(), i > 0) << note;
+                 EXPECT_NEAR(shots[i].start, byId(before, shots[i].id)->start, 1e-9) << note;
+             }
+             EXPECT_TRUE(mentions(note, {"dissolve on 4 cuts"})) << note;
+         }},
+        {"fade in from black and fade out at the end", "fade in; fade out",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             auto shots = pictures(after);
+             std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+             EXPECT_NEAR(shots.front().fadeIn, 1, 1e-9) << note;
+             EXPECT_NEAR(shots.back().fadeOut, 1, 1e-9) << note;
+             for (std::size_t i = 1; i + 1 < shots.size(); ++i)
+                 EXPECT_TRUE(untouched(*byId(before, shots[i].id), after)) << note;
+             EXPECT_TRUE(mentions(note, {"from black", "to black"})) << note;
+         }},
+        // A level in percent is that much of the sound, said in dB.
+        {"make the city 30% louder", "gain +2.3 on city",
+         [&](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : of(after, city, ClipKind::audio)) EXPECT_NEAR(c.gainDB, 2.3, 1e-9) << note;
+             EXPECT_TRUE(mentions(note, {"2.3 db"})) << note;
+         }},
         // A relative length gives that length.
         {"make it four seconds longer", "length +4",
          [&](const Project& before, const Project& after, const std::string& note) {

@@ -122,7 +122,7 @@ void findQuotes(const QString& typed, std::vector<Span>& spans, Reading& r) {
 // phrase ends.
 void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QRegularExpression after(
-        QStringLiteral("\\b(?:titles?|heading|caption|text|card|lower third|words|banner)\\b(?:\\s+[\\w']+){0,4}?"
+        QStringLiteral("\\b(?:titles?|heading|caption|text|card|lower third|words|banner)\\b(?:\\s+[\\w':.]+){0,4}?"
                        "\\s*(?:(?<colon>:)(?!\\d)|\\b(?:that says|which says|that reads|which reads|saying|says|reads|"
                        "reading|called|named|with the words|with the text)\\b)\\s*|\\b(?:call it|name it|titled|"
                        "entitled)\\s+|\\b(?:add|put|write|show|type)\\s+(?:the\\s+|some\\s+)?(?:words?|text)\\s+"
@@ -137,6 +137,8 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         QStringLiteral("[.,;!?\\n]|\\s+(and|then|at|on|over|in|with|before|after|as|plus|also|under|"
                        "across)\\s+(the|a|an|it|my|its|this|that|every|all|some|music|start|end|beginning|top|"
                        "bottom|front|\\d)|\\s+(at|in)\\s+(?=\\d)|"
+                       // "Sam's Bike Shop on screen while he's talking": where and when it shows.
+                       "\\s+(?:on\\s+(?:the\\s+)?screen|onscreen)\\b|\\s+(?:while|whilst|when|as\\s+soon\\s+as|during)\\s+|"
                        // "Saying Summer 2026 and make it square": another ask begins at its verb.
                        "\\s+(?:and|then|but|also|plus)\\s+(?:then\\s+|also\\s+)?(?=(?:make|add|put|turn|give|set|use|"
                        "remove|delete|take|cut|trim|drop|get|keep|swap|change|replace|move|play|speed|slow|zoom|mute|"
@@ -347,7 +349,8 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QString people = QStringLiteral(
         "(?:guy|man|woman|lady|girl|boy|kid|person|people|someone|somebody|presenter|speaker|host|dude|bloke|fella|"
         "him|her|he|she|they|them)");
-    static const QString talks = QStringLiteral("(?:talking|speaking|talks|speaks|chatting|chats|talk|speak)");
+    static const QString talks =
+        QStringLiteral("(?:talking|speaking|talks|speaks|chatting|chats|talk|speak|talkin'?|speakin'?|chattin'?)");
     static const QString nouns = QStringLiteral("(?:clip|shot|bit|part|one|scene|footage|video|section|segment|head)s?");
     static const QRegularExpression described(
         QStringLiteral("\\b(?:the|this|that|those|these)\\s+(") + people + "\\s+(?:who(?:'s|\\s+is|\\s+are)?\\s+|that(?:'s|\\s+is)?\\s+)?" +
@@ -362,8 +365,13 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
         QStringLiteral("\\b(?:except|but|besides|excluding|apart\\s+from|other\\s+than)\\s+(?:for\\s+)?(?:the\\s+|his\\s+|her\\s+|their\\s+)"
                        "(talking|speech|voices?|dialogue|dialog|talk)\\b(?!\\s+(?:clip|shot|bit|part|one|scene|footage|video)s?\\b)"),
         QRegularExpression::CaseInsensitiveOption);
+    // When it is said: "while he's talking", "when she speaks".
+    static const QRegularExpression during(
+        QStringLiteral("\\b(?:while|whilst|when|as)\\s+((?:") + people + "|the\\s+\\w+|a\\s+\\w+)(?:'s|'re|\\s+is|\\s+are)?\\s+" +
+            talks + ")(?![\\w'])",
+        QRegularExpression::CaseInsensitiveOption);
     std::vector<QRegularExpressionMatch> found;
-    for (const QRegularExpression* re : {&described, &leftOut})
+    for (const QRegularExpression* re : {&described, &leftOut, &during})
         for (auto it = re->globalMatch(typed); it.hasNext();) found.push_back(it.next());
     for (const QRegularExpressionMatch& m : found) {
         const qsizetype from = m.capturedStart(1), to = m.capturedEnd(1);
@@ -512,6 +520,8 @@ std::string whatText(Ask::What w) {
     switch (w) {
         case Ask::What::look: return "look";
         case Ask::What::exposure: return "exposure";
+        case Ask::What::fade: return "fade";
+        case Ask::What::transition: return "transition";
         case Ask::What::speed: return "speed";
         case Ask::What::length: return "length";
         case Ask::What::pace: return "pace";

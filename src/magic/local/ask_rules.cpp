@@ -405,6 +405,25 @@ Objects objectsOf(const Clause& c, const Reading& r) {
         o.span = c.w[i] == "first" || c.w[i] == "opening" ? std::pair(0.0, std::min(n->value, end))
                                                            : std::pair(std::max(0.0, end - n->value), end);
     }
+    // "Delete everything after 15 seconds", "cut whatever comes before 5 seconds": from
+    // that time to the end, or from the start to it.
+    for (std::size_t i = 1; i + 1 < c.w.size() && !o.span && !clipNamed; ++i) {
+        if (!oneOf(c.w[i], {"after", "before", "past"})) continue;
+        std::size_t lead = i;
+        while (lead > 0 && oneOf(c.w[lead - 1], {"comes", "is", "that", "which", "anything", "whatever"})) --lead;
+        bool said = false;
+        for (std::size_t k = lead > 0 ? lead - 1 : 0; k < i; ++k)
+            said = said || oneOf(c.w[k], {"everything", "anything", "whatever", "all", "rest", "stuff", "bit", "part"});
+        if (!said) continue;
+        const auto n = numberAt(c.w, i + 1);
+        if (!n || n->end >= c.w.size()) continue;
+        const auto unit = unitSeconds(c.w[n->end]);
+        if (!unit) continue;
+        double end = 0;
+        for (const Clip& k : p.clips) end = std::max(end, k.end());
+        const double at = std::min(n->value * *unit, end);
+        if (c.w[i] == "before" ? at > 0 : at < end) o.span = c.w[i] == "before" ? std::pair(0.0, at) : std::pair(at, end);
+    }
     // "Trim 2 seconds off the end", "cut 3 seconds from the start": that
     // stretch of the edit, taken out.
     for (std::size_t i = 0; i < c.w.size() && !o.span && !clipNamed; ++i) {
@@ -1311,6 +1330,20 @@ bool playhead(Clause& c, Reading& r, const Objects& o) {
 // A level change in dB, from the clause's words: "by 3 dB", "a bit" (3),
 // "a lot" (10), else 6.
 AskAmount levelStep(Clause& c, double sign) {
+    // "25% louder", "quieter by 50 percent", "down to 50%": the sound's own
+    // strength that much more or less, said in dB; none left is silence.
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+        if (const auto d = decimal(c.w[i]); d && *d > 0 && oneOf(c.w[i + 1], {"%", "percent", "per"})) {
+            const std::size_t end = c.w[i + 1] == "per" && i + 2 < c.w.size() && c.w[i + 2] == "cent" ? i + 3 : i + 2;
+            if (c.w[i + 1] == "per" && end == i + 2) continue;
+            const bool to = i > 0 && oneOf(c.w[i - 1], {"to", "at"});
+            c.use(i, end);
+            if (i > 0 && oneOf(c.w[i - 1], {"to", "at", "by"})) c.use(i - 1, i);
+            const double ratio = to ? *d / 100 : 1 + sign * *d / 100;
+            if (ratio < 0.001) return AskAmount::absolute(-60);
+            const double dB = std::round(200 * std::log10(ratio)) / 10;
+            return to ? AskAmount::absolute(dB) : AskAmount::relative(dB);
+        }
     for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
         if (const auto d = decimal(c.w[i]); d && oneOf(c.w[i + 1], {"db", "decibel", "decibels"})) {
             const bool to = i > 0 && oneOf(c.w[i - 1], {"to", "at"});
@@ -1597,6 +1630,52 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         return true;
     }
     return false;
+}
+
+// ---- fades and dissolves --------------------------------------------------------------------
+
+// The seconds said in the clause ("a 2 second fade"), if any.
+std::optional<double> secondsSaid(Clause& c) {
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+        if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && secondsWord(c.w[n->end])) {
+            c.use(i, n->end + 1);
+            return n->value;
+        }
+    return std::nullopt;
+}
+
+// "Add crossfades between all the clips", "a dissolve between the dog and
+// the pier": dissolves at the cuts. "Fade in from black", "fade out at the
+// end": the edit's own start and end. A fade said of the music is the song's.
+bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
+    if (o.music || r.previousMusic || has(c, {"music", "song", "audio", "sound", "voice*"}, true)) return false;
+    const auto dissolve = find(c, {"crossfade*", "cross fade*", "cross-fade*", "dissolve*", "transition*",
+                                   "fade between", "fades between", "fade into each other", "fade from one"},
+                               0, true);
+    if (dissolve) {
+        // Another kind of transition is not a dissolve: named back.
+        if (negated(c.w, dissolve->begin) ||
+            has(c, {"wipe*", "slide*", "spin*", "glitch*", "whip*", "zoom*", "flash*", "push*", "swipe*"}, true))
+            return false;
+        Ask a = make(Ask::What::transition, c, r);
+        if (!o.pictures.empty() || !o.clips.empty()) a.target = pictureTarget(o, r);
+        if (const auto s = secondsSaid(c)) a.amount = AskAmount::absolute(*s);
+        c.use(0, c.w.size());
+        r.out.asks.push_back(std::move(a));
+        return true;
+    }
+    const auto fade = find(c, {"fade*", "fading"}, 0, true);
+    if (!fade || negated(c.w, fade->begin) || o.picture()) return false;
+    const bool in = has(c, {"in", "from black", "up from black", "at the start", "at the beginning", "to start",
+                            "to begin", "opening"}, true);
+    const bool out = has(c, {"out", "to black", "at the end", "to end", "ending", "outro"}, true);
+    if (!in && !out) return false;
+    Ask a = make(Ask::What::fade, c, r);
+    a.value = in && out ? "both" : in ? "in" : "out";
+    if (const auto s = secondsSaid(c)) a.amount = AskAmount::absolute(*s);
+    c.use(0, c.w.size());
+    r.out.asks.push_back(std::move(a));
+    return true;
 }
 
 // ---- brighter or darker ----------------------------------------------------------------------
@@ -2353,10 +2432,13 @@ void notMade(Clause& c, Reading& r) {
                         0, true);
     if (!h) return;
     std::size_t from = h->begin;
-    while (from > 0 && oneOf(c.w[from - 1], {"the", "a", "an", "some", "with", "and", "add", "put", "thin", "thick"}))
+    while (from > 0 && oneOf(c.w[from - 1], {"the", "a", "an", "some", "with", "and", "add", "put", "thin", "thick", "my",
+                                             "our", "your", "his", "her", "their", "this", "little", "small", "big"}))
         --from;
     std::size_t to = h->end;
-    while (to < c.w.size() && oneOf(c.w[to], {"top", "bottom", "top&bottom", "at", "the", "on", "around", "it"})) ++to;
+    while (to < c.w.size() && oneOf(c.w[to], {"top", "bottom", "top&bottom", "at", "the", "on", "around", "it", "in",
+                                              "a", "corner", "left", "right", "side", "of", "screen", "frame", "video"}))
+        ++to;
     std::size_t words = from;
     while (words < h->begin && oneOf(c.w[words], {"with", "and", "add", "put"})) ++words;
     r.out.unread.push_back("add " + r.typed(c, words, to));
@@ -2611,7 +2693,7 @@ void readClause(Clause& c, Reading& r) {
         o.clipSpan.reset();
     else if (o.clipSpanWords)
         c.use(o.clipSpanWords->begin, o.clipSpanWords->end);
-    madeSpeech(c, r) || titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
+    madeSpeech(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
     // The rules below may each read a part of the clause.
     notMade(c, r);

@@ -65,7 +65,11 @@ std::string mended(std::string_view word) {
     const std::string typed(word);
     if (typed.size() < 4 || !std::all_of(typed.begin(), typed.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
         return typed;
-    if (token(typed) || vocabulary().contains(typed) || language().empty() || language().contains(typed)) return typed;
+    if (token(typed) || vocabulary().contains(typed)) return typed;
+    // "Talkin", "speakin": the -ing word with its g dropped, as people type it,
+    // though the dictionary lists the spoken form.
+    if (typed.size() >= 5 && typed.ends_with("in") && vocabulary().contains(typed + "g")) return typed + "g";
+    if (language().empty() || language().contains(typed)) return typed;
     std::optional<std::string_view> best;
     int bestHow = 4;
     bool tied = false;

@@ -131,6 +131,8 @@ struct Ask {
     enum class What {
         look,          // `value`: a look name, "none" takes looks off
         exposure,      // brighter or darker: amount in stops, relative ("brighter" +0.5, "darker" −0.5)
+        fade,          // `value`: "in" (from black at the start), "out" (to black at the end) or "both"; amount: seconds
+        transition,    // dissolves at the cuts: between the target's clips and the next, or at every cut; amount: seconds
         speed,         // amount: a speed factor (absolute), or relative/slight
         length,        // amount: seconds (absolute), ± seconds (relative) or a factor of the edit's length
                        // (`value` "at most": an absolute length that only shortens, said with a cutting verb)

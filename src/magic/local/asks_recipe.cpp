@@ -54,6 +54,8 @@ bool forShow(const Ask& a, bool hasEdit) {
                                              !a.music->quiet)));
         case W::title: return !hasEdit;
         case W::exposure:
+        case W::fade:
+        case W::transition:
         case W::captions:
         case W::pauses:
         case W::zoom:

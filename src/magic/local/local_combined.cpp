@@ -1,6 +1,8 @@
 #include "magic/local/local_combined.h"
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 #include "magic/local/local_add.h"
 #include "magic/local/local_music.h"
@@ -30,6 +32,8 @@ int rank(const Ask& a) {
         case Ask::What::length: return 5;
         case Ask::What::ramp: return 6;
         case Ask::What::zoom: return 7;
+        case Ask::What::transition:
+        case Ask::What::fade: return 11;
         case Ask::What::look:
         case Ask::What::exposure: return 8;
         case Ask::What::gain:
@@ -57,6 +61,73 @@ bool pointedAsk(const Ask& a) {
         case Ask::What::startHere: return true;
         default: return false;
     }
+}
+
+// The picture clips of the main video track, in time order.
+std::vector<Clip> shotsOf(const Project& p) {
+    std::vector<Clip> out;
+    for (const Clip& c : p.clips)
+        if (local_support::isPicture(c) && !p.videoTracks.empty() && c.trackID == p.videoTracks.front().id &&
+            !p.isLocked(c.trackID))
+            out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    return out;
+}
+
+std::string secondsWords(double s) {
+    return local_support::format("%g", std::round(s * 10) / 10) + (std::abs(s - 1) < 0.05 ? " second" : " seconds");
+}
+
+// A fade from black at the start of the edit, to black at its end, or both:
+// the first and the last shot, and the sound that goes with each.
+LocalPointed::Outcome fades(const Ask& a, const Project& p) {
+    const std::vector<Clip> shots = shotsOf(p);
+    if (shots.empty()) return LocalPointed::Outcome::saying("There are no shots on the timeline to fade.");
+    const double length = a.amount.kind == AskAmount::Kind::absolute ? std::clamp(a.amount.value, 0.1, 5.0) : 1.0;
+    const bool in = a.value != "out", out = a.value != "in";
+    std::vector<MagicEdit> edits;
+    const auto withSound = [&](const Clip& shot) {
+        std::vector<Uuid> ids{shot.id};
+        for (const Clip& c : p.clips)
+            if (c.id != shot.id && shot.linkID && c.linkID == shot.linkID && c.kind == ClipKind::audio) ids.push_back(c.id);
+        return ids;
+    };
+    if (in)
+        for (const Uuid& id : withSound(shots.front())) edits.push_back(MagicEdit::fadeIn(id, std::min(length, shots.front().duration)));
+    if (out)
+        for (const Uuid& id : withSound(shots.back())) edits.push_back(MagicEdit::fadeOut(id, std::min(length, shots.back().duration)));
+    const std::string secs = secondsWords(length);
+    const std::string said = in && out ? "Faded in from black over the first " + secs + " and out to black over the last " + secs + "."
+                             : in      ? "Faded in from black over the first " + secs + "."
+                                       : "Faded out to black over the last " + secs + ".";
+    return local_support::planned(p, edits, said);
+}
+
+// Dissolves at the cuts: into each shot after the target's (or after every
+// shot), half a second unless the ask says how long.
+LocalPointed::Outcome transitions(const Ask& a, const Project& p) {
+    const std::vector<Clip> shots = shotsOf(p);
+    if (shots.size() < 2) return LocalPointed::Outcome::saying("The edit has no cuts between shots to put a dissolve on.");
+    const double length = a.amount.kind == AskAmount::Kind::absolute ? std::clamp(a.amount.value, 0.1, 3.0) : 0.5;
+    std::set<Uuid> named(a.target.clips.begin(), a.target.clips.end());
+    for (const Clip& c : shots)
+        if (c.assetID && std::find(a.target.files.begin(), a.target.files.end(), *c.assetID) != a.target.files.end())
+            named.insert(c.id);
+    const bool every = a.target.kind == AskTarget::Kind::edit || named.empty();
+    std::vector<MagicEdit> edits;
+    for (std::size_t i = 1; i < shots.size(); ++i) {
+        const bool touching = std::abs(shots[i].start - shots[i - 1].end()) < 1e-3;
+        // Between two named shots the dissolve goes into the later; one named shot gets one on each side.
+        const bool here = every || (named.size() >= 2 ? named.contains(shots[i].id) && named.contains(shots[i - 1].id)
+                                                      : named.contains(shots[i].id) || named.contains(shots[i - 1].id));
+        if (!here || !touching) continue;
+        edits.push_back(MagicEdit::transition(shots[i].id, Transition{TransitionKind::dissolve, length}));
+    }
+    if (edits.empty()) return LocalPointed::Outcome::saying("There's no cut there to put a dissolve on.");
+    return local_support::planned(p, edits,
+                                  local_support::format("Put a %g-second dissolve on %s.", std::round(length * 10) / 10,
+                                                        edits.size() == 1 ? "one cut"
+                                                                          : (std::to_string(edits.size()) + " cuts").c_str()));
 }
 
 }  // namespace
@@ -110,6 +181,8 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
             if (!o) o = LocalPointed::Outcome::saying("There's nothing on the timeline to add that shot after.");
             break;
         case Ask::What::zoom: o = LocalZoom::plan(a, context.pointers, work); break;
+        case Ask::What::fade: o = fades(a, work); break;
+        case Ask::What::transition: o = transitions(a, work); break;
         case Ask::What::ramp: o = LocalRamp::plan(a, context.pointers, work); break;
         case Ask::What::music: o = LocalMusic::plan(a, work, context.spoken, context.loudness); break;
         case Ask::What::title: o = LocalTitle::plan(a, context.pointers.playhead, work); break;

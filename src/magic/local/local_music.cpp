@@ -52,6 +52,8 @@ std::string laidWords(const MediaAsset& song, const MusicBed::Laid& laid, bool p
         out += ", played " + std::to_string(laid.pieces.size()) + " times because it is shorter than " +
                (part ? "those clips" : "the edit");
     if (laid.talking > 0) out += ", the voices kept above it";
+    if (laid.beside > 0) out += laid.beside == 1 ? ", the other shot's own sound lower under it"
+                                                 : ", the other shots' own sound lower under it";
     return out;
 }
 

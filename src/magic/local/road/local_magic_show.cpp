@@ -130,6 +130,18 @@ std::string songsAdded(const Project& before, const Project& after) {
     return out;
 }
 
+// Whether shots' own sound plays lower under a song: a track of clip sound
+// set to duck under a track that holds a song.
+bool soundBeneathSong(const Project& p) {
+    std::set<Uuid> songTracks;
+    for (const Clip& c : MusicBed::songs(p)) songTracks.insert(c.trackID);
+    for (const Track& t : p.audioTracks)
+        if (t.duckUnder && songTracks.contains(*t.duckUnder) &&
+            std::any_of(p.clips.begin(), p.clips.end(), [&](const Clip& c) { return c.trackID == t.id && c.linkID; }))
+            return true;
+    return false;
+}
+
 bool asksLevels(const std::vector<Ask>& asks) {
     return std::any_of(asks.begin(), asks.end(), [](const Ask& a) { return a.what == Ask::What::levels; });
 }
@@ -299,13 +311,17 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
         after.push_back(look);
     }
     auto before = std::make_shared<const Project>(model.project());
-    // A song asked for by its kind or mood: the show's note names the one it chose.
+    // A song the show lays: its note names the one it chose, and says the
+    // shots' own sound goes lower under it.
     std::optional<MusicAsk> styled;
+    bool songChosen = recipe.music == LocalRecipe::Music::add && !recipe.song;
     for (const Ask& a : forShow.asks)
-        if (a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap) &&
-            !a.music->style.empty() && !a.music->song)
-            styled = a.music;
-    routes().start(model, false, recipe, [run, guard, started, withCaptions, after, notes, before, styled](
+        if (a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap) && !a.music->song) {
+            songChosen = true;
+            if (!a.music->style.empty()) styled = a.music;
+        }
+    songChosen = songChosen || recipe.beat;
+    routes().start(model, false, recipe, [run, guard, started, withCaptions, after, notes, before, styled, songChosen](
                                              QString said, bool reported) {
         if (!guard) return;
         // A show that says it changed the edit but left it as it was changed
@@ -333,8 +349,13 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
                  ownStep ? newestStep(*guard) : std::nullopt);
         };
         QString chosen;
-        if (styled && changed)
-            chosen = QString::fromStdString(LocalMusic::chosenFor(*styled, songsAdded(*before, guard->project())));
+        const std::string added = changed ? songsAdded(*before, guard->project()) : std::string();
+        if (styled && !added.empty())
+            chosen = QString::fromStdString(LocalMusic::chosenFor(*styled, added));
+        else if (songChosen && !added.empty())
+            chosen = QString::fromStdString("The song is " + added + ".");
+        if (!added.empty() && soundBeneathSong(guard->project()) && !soundBeneathSong(*before))
+            chosen += QStringLiteral(" The other shots' own sound plays lower under it.");
         const QString showSaid = sentences({said, chosen, noted(notes)});
         auto captionsThen = [guard, changed, cut, withCaptions, finish](QString text, bool more) {
             if (!withCaptions || !(changed || more)) return finish(text, more);
