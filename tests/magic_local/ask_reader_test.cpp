@@ -522,6 +522,10 @@ TEST(AskReader, ASongAskedForByItsKindOrMoodKeepsThoseWordsForTheSong) {
         ASSERT_TRUE(music && music->music) << r.request;
         EXPECT_EQ(music->music->style, r.style) << r.request;
     }
+    // A fade out asked of the song laid is kept, for the note to say it fades.
+    const Asks faded = lib.read("add music and fade it out at the end");
+    ASSERT_TRUE(faded.first(Ask::What::music) && faded.first(Ask::What::music)->music);
+    EXPECT_TRUE(faded.first(Ask::What::music)->music->fadeOut);
     // "Something" with no mood, or a mood of the edit itself, is no song.
     EXPECT_FALSE(lib.read("put something under the beach").first(Ask::What::music));
     EXPECT_EQ(lib.described("make it more upbeat"), "pace fast");

@@ -1611,10 +1611,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                    "over it", "in the background", "background", "over the", "over"});
         return finishMusic(std::move(a));
     }
-    // A song laid in the same request fades out at its end: nothing more to do.
-    if (fading && std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) {
+    // A song laid in the same request fades out at its end: nothing more to do but say so.
+    if (const auto laid = std::find_if(r.out.asks.rbegin(), r.out.asks.rend(), [](const Ask& a) {
             return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
-        }) && has(c, {"end", "out"}, true)) {
+        });
+        fading && laid != r.out.asks.rend() && has(c, {"end", "out"}, true)) {
+        laid->music->fadeOut = true;
         c.use(0, c.w.size());
         return true;
     }

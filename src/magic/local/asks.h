@@ -118,6 +118,8 @@ struct MusicAsk {
     // "chill"): nothing in the library says which song that is, so the
     // note names the song chosen for it.
     std::string style;
+    // Asked to fade out at the end, which a song laid always does: the note says so.
+    bool fadeOut = false;
     // A quiet bed was asked for ("soft music", "quiet background music",
     // "keep the music low"): the song lies low under the picture.
     bool quiet = false;

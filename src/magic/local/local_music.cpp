@@ -175,6 +175,7 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             const MusicBed::Laid laid = MusicBed::lay(project, bed);
             std::string said = "Added " + laidWords(*song, laid, part, m.quiet);
             if (part) said += format(", from %.1fs to %.1fs", bed.start, bed.end);
+            if (m.fadeOut) said += ", fading out at the end";
             return planned(project, laid.edits(), said + "." + (chosen.empty() ? "" : " " + chosen));
         }
     }

@@ -314,15 +314,18 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
     // A song the show lays: its note names the one it chose, and says the
     // shots' own sound goes lower under it.
     std::optional<MusicAsk> styled;
-    bool songChosen = recipe.music == LocalRecipe::Music::add && !recipe.song;
-    for (const Ask& a : forShow.asks)
+    bool songChosen = recipe.music == LocalRecipe::Music::add && !recipe.song, fadeOut = false;
+    for (const Ask& a : forShow.asks) {
+        if (a.music && a.music->fadeOut) fadeOut = true;
         if (a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap) && !a.music->song) {
             songChosen = true;
             if (!a.music->style.empty()) styled = a.music;
         }
+    }
     songChosen = songChosen || recipe.beat;
-    routes().start(model, false, recipe, [run, guard, started, withCaptions, after, notes, before, styled, songChosen](
-                                             QString said, bool reported) {
+    routes().start(model, false, recipe,
+                   [run, guard, started, withCaptions, after, notes, before, styled, songChosen, fadeOut](QString said,
+                                                                                                         bool reported) {
         if (!guard) return;
         // A show that says it changed the edit but left it as it was changed
         // nothing: its note must not claim otherwise.
@@ -354,6 +357,7 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
             chosen = QString::fromStdString(LocalMusic::chosenFor(*styled, added));
         else if (songChosen && !added.empty())
             chosen = QString::fromStdString("The song is " + added + ".");
+        if (fadeOut && !added.empty()) chosen += QStringLiteral(" It fades out at the end.");
         if (!added.empty() && soundBeneathSong(guard->project()) && !soundBeneathSong(*before))
             chosen += QStringLiteral(" The other shots' own sound plays lower under it.");
         const QString showSaid = sentences({said, chosen, noted(notes)});
