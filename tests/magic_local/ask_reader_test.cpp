@@ -366,6 +366,20 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // Where and when a title's words show are not its words.
         {"write Grand Opening on the screen", "title Grand Opening at the start"},
         {"put the words Hello There on screen while the beach plays", "title Hello There at 0:05"},
+        // "Only" said of where a song plays is the song's stretch, in the clause that lays it
+        // or the one after; no shot is kept or dropped for it.
+        {"add music only during the city clip", "music add on the music from 9 to 13"},
+        {"play some music only under the traffic shot", "music add on the music from 13 to 17"},
+        {"i want the groove track but only during the beach part",
+         "music add short-groove-100bpm.wav on the music from 5 to 9"},
+        {"put the groove song on, but just while the beach is on",
+         "music add short-groove-100bpm.wav on the music from 5 to 9"},
+        {"add a song and put a title over the beach", "music add on the music; title at 0:05"},
+        // A clip's own sound, named by the clip before the word for it, taken out: its
+        // sound is muted and its picture stays.
+        {"get rid of the city sounds", "gain =-60 on city.mp4"},
+        {"delete the talk clip's audio", "gain =-60 on talk.mp4"},
+        {"drop the city sound and make the beach warmer", "gain =-60 on city.mp4; look Warm film on beach.mp4"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

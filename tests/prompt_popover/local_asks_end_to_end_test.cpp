@@ -624,6 +624,27 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          [&](const Project& before, const Project& after, const std::string& note) {
              EXPECT_NEAR(pictureEnd(after), pictureEnd(before) + 4, 0.1) << note;
          }},
+        // "Only" that says where a song plays lays it under that shot; every shot stays.
+        {"add some music but only during the city clip", "music add on the music from 9 to 13",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "every shot stays: " << note;
+             for (const Clip& c : pictures(before)) EXPECT_TRUE(untouched(c, after)) << note;
+             std::vector<Clip> laid = songsUnder(after, groove), other = songsUnder(after, song);
+             laid.insert(laid.end(), other.begin(), other.end());
+             ASSERT_FALSE(laid.empty()) << note;
+             for (const Clip& c : laid) {
+                 EXPECT_GE(c.start, 9 - 1e-6) << note;
+                 EXPECT_LE(c.end(), 13 + 1e-6) << note;
+             }
+         }},
+        // A clip's own sound taken out: muted, its picture and every other shot stay.
+        {"get rid of the beach sounds", "gain =-60 on beach",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(after.clips.size(), before.clips.size()) << "every shot stays: " << note;
+             for (const Clip& c : pictures(before)) EXPECT_TRUE(untouched(c, after)) << note;
+             for (const Clip& c : after.clips)
+                 if (c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, c.assetID == beach ? -60 : 0, 1e-9) << note; }
+         }},
         // All but the talk: the talk is the clip left as it is.
         {"mute all but the talk shot", "gain =-60 except talk",
          [&](const Project& before, const Project& after, const std::string& note) {

@@ -1127,11 +1127,14 @@ bool timeAmount(const Clause& c) {
     return false;
 }
 
-// Where a song named goes when a clip is named after "under", "over" or
+// Where a song goes when a clip is named after "under", "over", "during" or
 // "behind" it: from the first clip named to the end of the last, and the
 // clips said after it ("and two more clips", "and the next 2", "to the end").
-std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Reading& r, const Objects& o) {
-    if (o.songs.empty() || (o.pictures.empty() && o.clips.empty())) return std::nullopt;
+// `ofSong`: the clause is known to be about a song laid just before ("... but
+// only during the beach") even though it names none itself.
+std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Reading& r, const Objects& o,
+                                                   bool ofSong = false) {
+    if ((o.songs.empty() && !o.music && !ofSong) || (o.pictures.empty() && o.clips.empty())) return std::nullopt;
     std::optional<std::size_t> first;
     for (std::size_t i = 1; i < c.w.size() && !first; ++i) {
         const auto t = token(c.w[i]);
@@ -1141,7 +1144,9 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         if (a && a->kind == MediaKind::audio) continue;
         std::size_t k = i - 1;
         while (k > 0 && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) --k;
-        if (oneOf(c.w[k], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below"})) first = i;
+        if (oneOf(c.w[k], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below", "while",
+                           "throughout", "for"}))
+            first = i;
     }
     if (!first) return std::nullopt;
     const std::vector<Clip> shots = orderedClips(r.context.project);
@@ -1202,7 +1207,7 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "under the beach and two more clips" says where the song goes.
     if (!o.songs.empty() && o.pictures.empty() && o.clips.empty() && !has(c, {"more", "another", "extra"}, true))
         return false;
-    if (!o.songs.empty() && musicSpan(c, r, o)) return false;
+    if (musicSpan(c, r, o)) return false;
     const bool noun = has(c, kClipNouns, true);
     const bool named = !o.pictures.empty();
     const bool more = has(c, {"more", "another", "extra", "end", "start", "beginning", "begin", "front", "last",
@@ -1593,7 +1598,10 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                    "music behind it", "some tunes", "a tune", "over the music", "over music",
                                    "over a song", "over the song"});
     // A song named with where it goes ("the groove over the photo") is laid there.
-    if ((addVerb || addPhrase || (songToken && (span || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
+    // "I want the groove song": the politeness took "want", so the words are looked at whole.
+    const bool wanted = songToken && has(c, {"want", "need"}, true) &&
+                        !has(c, {"don't", "dont", "do not", "no"}, true);
+    if ((addVerb || addPhrase || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
         !(addVerb && negated(c.w, *addVerb))) {
         Ask a = musicAsk(MusicAsk::Op::add);
         if (const auto quiet = find(c, {"soft", "quiet", "gentle", "low", "subtle", "calm", "mellow", "quietly",
@@ -1785,7 +1793,7 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
     // "Don't want the original sound": not wanting a sound takes it out.
     const bool unwanted = has(c, {"don't want", "dont want", "do not want", "don't need", "dont need", "no need for"}, true) &&
                           has(c, {"sound", "audio"}, true);
-    const auto mute = unwanted ? find(c, {"sound", "audio"}, 0, true) : find(c, {"mute", "silence", "no sound", "without sound", "kill the sound", "sound off",
+    auto mute = unwanted ? find(c, {"sound", "audio"}, 0, true) : find(c, {"mute", "silence", "no sound", "without sound", "kill the sound", "sound off",
                                "audio off", "muted", "no audio", "without audio", "remove the sound",
                                "remove the audio", "remove its sound", "remove its audio", "remove all the sound",
                "remove all the audio", "remove all sound", "remove all audio", "take out all the sound",
@@ -1796,6 +1804,29 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
                                "lose the sound", "lose the audio", "cut the sound", "cut the audio",
                                "turn off the sound", "turn the sound off", "turn off the audio",
                                "turn the audio off", "drop the sound", "drop the audio"});
+    // "Get rid of the beach sounds", "lose the city audio": a clip's own sound taken out,
+    // said with the clip's name before the word for its sound. The picture stays. A
+    // sound said to be on or in a clip after it ("the traffic noise on the city") is
+    // something in a clip, not a clip's own sound, and is left to the words named back.
+    std::optional<Hit> ownSound;
+    if (!mute && named)
+        if (const auto out = find(c, {"remove", "delete", "get rid of", "lose", "drop", "kill", "ditch", "take out",
+                                      "take away", "strip", "cut out", "cut", "erase", "scrap", "no more"});
+            out && !negated(c.w, out->begin))
+            for (std::size_t i = out->end; i + 1 < c.w.size() && !ownSound; ++i) {
+                const auto t = token(c.w[i]);
+                if (!t || t->kind == Token::Kind::text) continue;
+                std::size_t k = i + 1;
+                while (k < c.w.size() && oneOf(c.w[k], {"clip", "clip's", "shot", "shot's", "clips", "video", "video's",
+                                                         "part", "part's", "'s", "own"}))
+                    ++k;
+                if (k >= c.w.size() || !oneOf(c.w[k], {"sound", "sounds", "audio", "noise", "noises"})) continue;
+                if (k + 1 < c.w.size() && oneOf(c.w[k + 1], {"from", "on", "in", "off", "under", "behind", "out of"}))
+                    break;
+                ownSound = Hit{out->begin, k + 1};
+                c.use(out->begin, out->end);
+            }
+    if (ownSound) mute = ownSound;
     // "Turn the talk clip up", "bring @city down a bit": the verb, the clip, then its particle.
     std::optional<Hit> apartDown, apartUp;
     if (!down && !up && !mute)
@@ -2040,8 +2071,9 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
             return true;
         }
     if (!o.picture() || o.playhead) return false;
-    // "Music over the photo only": where a song goes, not what the edit keeps.
-    if (!o.songs.empty() && musicSpan(c, r, o)) return false;
+    // "Music over the photo only", "add music only during the beach": where a song goes,
+    // not what the edit keeps.
+    if (musicSpan(c, r, o)) return false;
     auto out = find(c, {"remove", "delete", "take out", "take it out", "take them out", "get rid of", "cut out",
                               "cut it", "cut them", "drop", "lose", "ditch", "kill", "skip", "leave out", "exclude",
                               "don't like", "dont like", "hate", "no good", "not good", "bad", "without",
@@ -2695,6 +2727,19 @@ void readClause(Clause& c, Reading& r) {
         o.clipSpan.reset();
     else if (o.clipSpanWords)
         c.use(o.clipSpanWords->begin, o.clipSpanWords->end);
+    // "I want the groove song, but only during the beach": said of the song laid just
+    // before, it is how much of the edit the song plays under; no shot is kept, taken
+    // out or added.
+    if (!o.music && asksAtStart > 0 && (own.empty() || has(c, {"only", "just"}, true)) &&
+        !has(c, {"keep", "remove", "delete", "drop", "lose", "get rid of", "title", "text", "caption*"}, true))
+        if (Ask& song = r.out.asks[asksAtStart - 1];
+            song.music && (song.music->op == MusicAsk::Op::add || song.music->op == MusicAsk::Op::swap))
+            if (const auto span = musicSpan(c, r, o, true)) {
+                song.target.span = span;
+                c.use(0, c.w.size());
+                r.previousMusic = true;
+                return;
+            }
     madeSpeech(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
     // The rules below may each read a part of the clause.
