@@ -380,6 +380,19 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"get rid of the city sounds", "gain =-60 on city.mp4"},
         {"delete the talk clip's audio", "gain =-60 on talk.mp4"},
         {"drop the city sound and make the beach warmer", "gain =-60 on city.mp4; look Warm film on beach.mp4"},
+        // A name typed a letter or two off is the one file that close, said so; close to two
+        // files, or to none, it names nothing and the ask is named back, never done to every clip.
+        {"make the baech shot warmer", "look Warm film on beach.mp4 | read: \"baech\" as beach.mp4"},
+        {"make the citty quieter", "gain -6 on city.mp4 | read: \"citty\" as city.mp4"},
+        // ("sumset" is as close to sunset as to summer-song; named back, the word as mended.)
+        {"make the sumset shot black and white", " | unread: make the sunset shot black and white"},
+        {"make the xylofone clip black and white", " | unread: make the xylofone clip black and white"},
+        // A clip told by what it shows, which no name holds: the ask, a stretch of it
+        // included, is named back rather than done to the whole edit.
+        {"slow mo on the last 2 seconds of the surfing bit",
+         " | unread: slow mo on the last 2 seconds of the surfing bit"},
+        {"make the first second of the driving part black and white",
+         " | unread: make the first second of the driving part black and white"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

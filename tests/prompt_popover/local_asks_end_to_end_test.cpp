@@ -645,6 +645,18 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              for (const Clip& c : after.clips)
                  if (c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, c.assetID == beach ? -60 : 0, 1e-9) << note; }
          }},
+        // A name a letter off is the one clip that close, and the note says so.
+        {"make the ctiy clip black and white", "look Mono on city | read: \"ctiy\" as city",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "every shot stays: " << note;
+             for (const Clip& c : pictures(after))
+                 EXPECT_EQ(lookOf(c), c.assetID == city ? std::optional<std::string>("Mono") : std::nullopt) << note;
+             EXPECT_TRUE(mentions(note, {"\"ctiy\" as city"})) << note;
+         }},
+        // A clip no name holds, and a stretch of it: named back, the edit as it was.
+        {"speed up the last 2 seconds of the surfing part", " | unread: speed up the last 2 seconds of the surfing part",
+         unchanged({"surfing part"})},
+        {"make the qwerbly shot warmer", " | unread: make the qwerbly shot warmer", unchanged({"qwerbly shot"})},
         // All but the talk: the talk is the clip left as it is.
         {"mute all but the talk shot", "gain =-60 except talk",
          [&](const Project& before, const Project& after, const std::string& note) {

@@ -315,6 +315,30 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         if (long4) addFile(spans, r, words[first].from, words[k].to, *owner, typed);
     }
 
+    // A name typed a letter or two off ("interveiw", "skatepakr"), in a word that is
+    // no word of the language: the file whose name it is that close to, when only one
+    // is, and the note says which. Several that close, or none, and it names nothing;
+    // what it was asked of is then named back rather than done to every clip.
+    for (const Word& w : words) {
+        if (w.text.size() < 4 || overlaps(spans, w.from, w.to) || (w.from > 0 && lower[w.from - 1] == u'@') ||
+            !std::all_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetter(); }))
+            continue;
+        const std::string typedWord = w.text.toStdString();
+        if (knownWord(typedWord)) continue;
+        const int most = w.text.size() >= 6 ? 2 : 1;
+        std::set<std::size_t> close;
+        for (std::size_t a = 0; a < assets.size(); ++a) {
+            QStringList forms = nameWordsOf[a];
+            forms << request_text::baseName(QString::fromStdString(assets[a].name)).toLower().remove(u'-').remove(u'_');
+            for (const QString& f : forms)
+                if (f.size() >= 4 && lettersOff(f.toStdString(), typedWord, most)) close.insert(a);
+        }
+        if (close.size() != 1) continue;
+        const std::size_t a = *close.begin();
+        addFile(spans, r, w.from, w.to, a, typed);
+        r.out.readAs.push_back("\"" + typed.mid(w.from, w.to - w.from).toStdString() + "\" as " + assets[a].name);
+    }
+
     for (const Word& w : words) {
         if (w.text.size() < 3 || !std::all_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isDigit(); }))
             continue;
@@ -598,6 +622,11 @@ std::string describe(const Asks& asks, const Project& project) {
             case AskTarget::Kind::titles: out += " on the titles"; break;
             case AskTarget::Kind::captions: out += " on the captions"; break;
         }
+    }
+    if (!asks.readAs.empty()) {
+        out += " | read:";
+        for (const std::string& u : asks.readAs) out += " " + u + ";";
+        out.pop_back();
     }
     if (!asks.unread.empty()) {
         out += " | unread:";

@@ -2573,6 +2573,46 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
 
 }  // namespace
 
+// "The skateboarding bit", "the xylophne shot", "the qwzx": a clip pointed at by words
+// that no file's name, no place in the edit and no word of the language holds.
+// Whatever the clause asks of it would fall to every clip, so nothing of it is done;
+// the index of the pointing word, if any.
+std::optional<std::size_t> unnamedClip(const Clause& c) {
+    static const std::initializer_list<std::string_view> pointing{"the", "this", "that", "my", "those", "these"};
+    static const std::initializer_list<std::string_view> nouns{
+        "clip", "clips", "shot", "shots", "bit", "bits", "part", "parts", "scene", "scenes", "footage",
+        "section", "sections", "segment", "segments"};
+    // Words that say which clip by its place or kind, not by what it shows.
+    static const std::initializer_list<std::string_view> placed{
+        "first", "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth", "tenth", "last",
+        "next", "previous", "final", "opening", "closing", "middle", "other", "same", "whole", "entire", "new",
+        "old", "selected", "current", "following", "starting", "ending", "end", "start", "beginning", "intro",
+        "outro", "early", "earlier", "later", "little", "short", "shorter", "long", "longer", "main", "only",
+        "one", "two", "three", "four", "five", "very", "photo", "video", "audio", "sound", "music", "picture",
+        "image", "title", "text", "song", "still", "both", "all", "each", "every", "remaining", "rest",
+        "top", "bottom", "2nd", "3rd", "1st", "4th", "5th", "nd", "rd", "st", "th", "own", "original"};
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+        if (!oneOf(c.w[i], pointing)) continue;
+        // One word no language holds, right after the pointing word.
+        const std::string& w = c.w[i + 1];
+        const bool letters = w.size() >= 4 && std::all_of(w.begin(), w.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
+        if (letters && !token(w) && !knownWord(w)) return i;
+        // Up to three words before a kind noun, at least one of them no place or kind.
+        bool described = false;
+        for (std::size_t k = i + 1; k < std::min(c.w.size(), i + 5); ++k) {
+            if (oneOf(c.w[k], nouns)) {
+                if (described && k > i + 1) return i;
+                break;
+            }
+            if (token(c.w[k]) || decimal(c.w[k]) || numberAt(c.w, k) || oneOf(c.w[k], pointing) ||
+                oneOf(c.w[k], {"of", "and", "qfandqf", "or", "in", "on", "at", "to", "a", "an"}))
+                break;
+            if (!oneOf(c.w[k], placed)) described = true;
+        }
+    }
+    return std::nullopt;
+}
+
 void readClause(Clause& c, Reading& r) {
     const std::size_t asksAtStart = r.out.asks.size();
     const std::size_t unreadAtStart = r.out.unread.size() + r.silent.size();
@@ -2623,6 +2663,14 @@ void readClause(Clause& c, Reading& r) {
         }
     }
 
+    // A clip pointed at that nothing names, in a clause that asks for something: the clause
+    // is named back, never done to every clip.
+    if (!verb.empty() && unnamedClip(c)) {
+        r.out.unread.push_back(fromVerb(c, r));
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return;
+    }
     // "There's a hum in his voice, can you clean that up": what "that" is, nothing here
     // reads, so the clause is named back with it rather than read as a better edit.
     if (r.previousUnread && !o.picture() && !o.music && has(c, {"that", "it", "this", "them"}, true)) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_set>
+#include <vector>
 
 #include <QRegularExpression>
 
@@ -86,6 +87,28 @@ std::string mended(std::string_view word) {
         }
     }
     return best && !tied ? std::string(*best) : typed;
+}
+
+bool knownWord(std::string_view word) {
+    const std::string w(word);
+    return vocabulary().contains(w) || language().empty() || language().contains(w);
+}
+
+std::optional<int> lettersOff(std::string_view word, std::string_view typed, int most) {
+    const std::size_t n = word.size(), m = typed.size();
+    if ((n > m ? n - m : m - n) > std::size_t(most)) return std::nullopt;
+    // The edits between the two, two letters swapped counting as one.
+    std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = 0; i <= n; ++i) d[i][0] = int(i);
+    for (std::size_t j = 0; j <= m; ++j) d[0][j] = int(j);
+    for (std::size_t i = 1; i <= n; ++i)
+        for (std::size_t j = 1; j <= m; ++j) {
+            const int change = word[i - 1] == typed[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && word[i - 1] == typed[j - 2] && word[i - 2] == typed[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[n][m] <= most ? std::optional(d[n][m]) : std::nullopt;
 }
 
 QString mendedWords(const QString& text) {

@@ -43,6 +43,13 @@ Words wordsOf(const QString& lower);
 // a title's text) are never touched. Without the language's word list
 // nothing is mended, since a word can't then be told from a typo.
 std::string mended(std::string_view word);
+// Whether a lower-cased word is one the reader's rules are written with or a
+// word of the language. Without the language's word list every word is known,
+// since none can then be told from a typo.
+bool knownWord(std::string_view word);
+// How many letters `typed` is off `word` (one left out, one too many, one
+// wrong, two swapped: each one), when it is at most `most`.
+std::optional<int> lettersOff(std::string_view word, std::string_view typed, int most);
 // Every word of the text mended, the rest of it as it was.
 QString mendedWords(const QString& text);
 

@@ -186,6 +186,9 @@ struct Asks {
     // What the request asks that Local can't read or do, each piece in the
     // request's own words ("add a lens flare").
     std::vector<std::string> unread;
+    // Names typed a letter or two off, each with the file it was read as
+    // ("\"interveiw\" as interview.mp4"), so the note can say so.
+    std::vector<std::string> readAs;
     // The request only asks something ("what's the length?").
     bool question = false;
     // The request leaves the choice to Local ("if you think it needs it").

@@ -118,6 +118,8 @@ void settle(const RunPtr& run, Reading reading) {
     // A new cut from the library; "make a fast cut" on an edit makes the edit over.
     const bool newCut = AsksRecipe::makesNewCut(asks, hasEdit);
     std::vector<std::string> notes;
+    // A name typed a letter or two off was read as the one file it is that close to.
+    for (const std::string& readAs : asks.readAs) notes.push_back("Took " + readAs + ".");
     Asks forShow;
     forShow.judgement = asks.judgement;
     std::vector<Ask> rest;
