@@ -393,6 +393,17 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
          " | unread: slow mo on the last 2 seconds of the surfing bit"},
         {"make the first second of the driving part black and white",
          " | unread: make the first second of the driving part black and white"},
+        // A frame held for some seconds is no length of its clip: named back, nothing done.
+        {"freeze the final frame of the city for 3 seconds",
+         " | unread: freeze the final frame of the city for 3 seconds"},
+        {"hold on the first frame of the talk for a second", " | unread: hold on the first frame of the talk for a second"},
+        // The shots with no sound of their own are those whose files hold none, whatever is
+        // asked of them; the silent bits of speech are its pauses.
+        {"get rid of the shots without audio", "remove on photo.png"},
+        {"delete the silent clips", "remove on photo.png"},
+        {"take out the ones that don't have any sound", "remove on photo.png"},
+        {"make the silent clips black and white", "look Mono on photo.png"},
+        {"cut the silent bits", "pauses"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

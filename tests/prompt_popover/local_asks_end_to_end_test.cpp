@@ -657,6 +657,16 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"speed up the last 2 seconds of the surfing part", " | unread: speed up the last 2 seconds of the surfing part",
          unchanged({"surfing part"})},
         {"make the qwerbly shot warmer", " | unread: make the qwerbly shot warmer", unchanged({"qwerbly shot"})},
+        // A frame held for some seconds: named back, no clip cut to that length.
+        {"freeze the final frame of the city for 3 seconds", " | unread: freeze the final frame of the city for 3 seconds",
+         unchanged({"freeze"})},
+        // The shots with no sound of their own go (the photo); every shot with sound stays as it was.
+        {"take out the shots that have no sound", "remove on photo",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(of(after, asset(model, "photo.png").id).empty()) << note;
+             for (const Clip& c : before.clips)
+                 if (c.assetID != asset(model, "photo.png").id) { EXPECT_TRUE(untouched(c, after)) << note; }
+         }},
         // All but the talk: the talk is the clip left as it is.
         {"mute all but the talk shot", "gain =-60 except talk",
          [&](const Project& before, const Project& after, const std::string& note) {

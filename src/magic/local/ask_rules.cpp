@@ -2590,13 +2590,15 @@ std::optional<std::size_t> unnamedClip(const Clause& c) {
         "outro", "early", "earlier", "later", "little", "short", "shorter", "long", "longer", "main", "only",
         "one", "two", "three", "four", "five", "very", "photo", "video", "audio", "sound", "music", "picture",
         "image", "title", "text", "song", "still", "both", "all", "each", "every", "remaining", "rest",
-        "top", "bottom", "2nd", "3rd", "1st", "4th", "5th", "nd", "rd", "st", "th", "own", "original"};
+        "top", "bottom", "2nd", "3rd", "1st", "4th", "5th", "nd", "rd", "st", "th", "own", "original",
+        // "The silent bits" are the pauses, which the pauses read.
+        "silent"};
     for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
         if (!oneOf(c.w[i], pointing)) continue;
         // One word no language holds, right after the pointing word.
         const std::string& w = c.w[i + 1];
         const bool letters = w.size() >= 4 && std::all_of(w.begin(), w.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
-        if (letters && !token(w) && !knownWord(w)) return i;
+        if (letters && !c.usedAt(i + 1) && !token(w) && !knownWord(w)) return i;
         // Up to three words before a kind noun, at least one of them no place or kind.
         bool described = false;
         for (std::size_t k = i + 1; k < std::min(c.w.size(), i + 5); ++k) {
@@ -2604,10 +2606,36 @@ std::optional<std::size_t> unnamedClip(const Clause& c) {
                 if (described && k > i + 1) return i;
                 break;
             }
-            if (token(c.w[k]) || decimal(c.w[k]) || numberAt(c.w, k) || oneOf(c.w[k], pointing) ||
+            if (c.usedAt(k) || token(c.w[k]) || decimal(c.w[k]) || numberAt(c.w, k) || oneOf(c.w[k], pointing) ||
                 oneOf(c.w[k], {"of", "and", "qfandqf", "or", "in", "on", "at", "to", "a", "an"}))
                 break;
             if (!oneOf(c.w[k], placed)) described = true;
+        }
+    }
+    return std::nullopt;
+}
+
+// "The clips with no sound", "the silent shots", "the ones that don't have audio": the
+// shots told by having no sound of their own; the words that say so.
+std::optional<Hit> silentShots(const Clause& c) {
+    // "The silent bits" are the pauses between words, not shots.
+    static const std::initializer_list<std::string_view> nouns{"clip", "clips", "shot", "shots", "one", "ones",
+                                                                "video", "videos", "footage"};
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (!oneOf(c.w[i], nouns) || c.usedAt(i)) continue;
+        if (i > 0 && oneOf(c.w[i - 1], {"silent", "soundless"})) return Hit{i - 1, i + 1};
+        if (const auto without = find(c, {"with no", "without", "without any", "that have no", "that has no",
+                                          "that don't have", "that dont have", "that do not have", "that doesn't have",
+                                          "that doesnt have", "that have no own", "with no own", "which have no"},
+                                      i + 1);
+            without && without->begin == i + 1 && without->end < c.w.size()) {
+            std::size_t end = without->end;
+            if (oneOf(c.w[end], {"any", "their", "its"}) && end + 1 < c.w.size()) ++end;
+            if (!oneOf(c.w[end], {"sound", "audio", "sounds"})) continue;
+            ++end;
+            if (at(c, end, "of their own")) end += 3;
+            else if (at(c, end, "of its own")) end += 3;
+            return Hit{i, end};
         }
     }
     return std::nullopt;
@@ -2620,6 +2648,24 @@ void readClause(Clause& c, Reading& r) {
     const std::string own = ownVerb(c);
     const std::string verb = own.empty() ? r.previousVerb : own;
     Objects o = objectsOf(c, r);
+    // The shots with no sound of their own are those whose files hold none (a photo, a
+    // silent movie); what is asked is asked of them, never of the shots that have sound.
+    if (const auto silent = silentShots(c)) {
+        std::vector<Uuid> files;
+        for (const Clip& k : orderedClips(r.context.project))
+            if (const auto a = r.context.project.asset(k.assetID); a && !a->hasAudio && k.kind != ClipKind::audio)
+                addUnique(files, a->id);
+        if (files.empty()) {
+            r.out.unread.push_back(fromVerb(c, r) + " (every shot has sound)");
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return;
+        }
+        o.pictures = files;
+        o.named = files;
+        o.words = r.typed(c, silent->begin, silent->end);
+        c.use(silent->begin, silent->end);
+    }
     for (std::size_t i = 0; i < c.w.size(); ++i)
         if (endShotWord(c, i) && o.picture()) c.use(i - 1, i + 1);
     // "The sound" with no clip of its own is the sound of the clip named before.
@@ -2663,6 +2709,20 @@ void readClause(Clause& c, Reading& r) {
         }
     }
 
+    // "Freeze the last frame of the beach for 2 seconds", "hold on the first frame": the
+    // seconds are how long one frame is held, which Local doesn't make; they are no length
+    // of the clip, so the clause is named back whole and nothing of it is done.
+    if (has(c, {"freeze*", "frozen", "still frame", "freeze-frame"}, true) ||
+        (has(c, {"frame", "frames"}, true) && !has(c, {"frame rate", "frames per second"}, true) &&
+         has(c, {"hold", "holds", "holding", "held", "stay", "stays", "linger*", "pause", "pause on", "stop on",
+                 "stick on", "sit on", "rest on"}, true))) {
+        std::size_t from = 0;
+        while (from < c.w.size() && c.usedAt(from)) ++from;
+        r.out.unread.push_back(r.typed(c, from));
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return;
+    }
     // A clip pointed at that nothing names, in a clause that asks for something: the clause
     // is named back, never done to every clip.
     if (!verb.empty() && unnamedClip(c)) {
