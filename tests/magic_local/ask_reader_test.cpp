@@ -404,6 +404,13 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"take out the ones that don't have any sound", "remove on photo.png"},
         {"make the silent clips black and white", "look Mono on photo.png"},
         {"cut the silent bits", "pauses"},
+        // A comma or a full stop inside a title's words is theirs; the words end where the
+        // request goes on past it with another ask.
+        {"add a caption saying Mike, Anna and Joe", "title Mike, Anna and Joe at the start"},
+        {"add the title Dr. Who at the end", "title Dr. Who at the end"},
+        {"title card saying Fin.", "title Fin at the start"},
+        {"add a title saying Hi, and make it square", "title Hi at the start; frame square"},
+        {"add a title saying Welcome. Make it black and white", "title Welcome at the start; look Mono"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

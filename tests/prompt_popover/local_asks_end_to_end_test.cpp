@@ -667,6 +667,9 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              for (const Clip& c : before.clips)
                  if (c.assetID != asset(model, "photo.png").id) { EXPECT_TRUE(untouched(c, after)) << note; }
          }},
+        // Punctuation inside a title's words stays in the title.
+        {"add a title that reads Open daily, est. 1998", "title Open daily, est. 1998 at the start",
+         titled("Open daily, est. 1998", false)},
         // All but the talk: the talk is the clip left as it is.
         {"mute all but the talk shot", "gain =-60 except talk",
          [&](const Project& before, const Project& after, const std::string& note) {

@@ -133,8 +133,16 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        "captions?|subtitles?|words?|headings?|something|anything|down|out|up|in|on|over|at|to|for|"
                        "please)\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    // A comma or a full stop is the title's own ("Sam's Bikes, est. 2004", "Hello, world")
+    // unless the request goes on past it: at its end, before the verb of another ask,
+    // a joining word, or where or when the title shows.
     static const QRegularExpression stop(
-        QStringLiteral("[.,;!?\\n]|\\s+(and|then|at|on|over|in|with|before|after|as|plus|also|under|"
+        QStringLiteral("[;!?\\n]|[.,]+\\s*$|[.,]+\\s+(?=(?:(?:and|then|also|but|plus|please|so|now)\\s+)*"
+                       "(?:make|add|put|turn|give|set|use|remove|delete|take|cut|trim|drop|get|keep|swap|change|"
+                       "replace|move|play|speed|slow|zoom|mute|fade|crop|lose|shorten|lengthen|include|bring|let|"
+                       "can|could|would|will|i|it|it's|we|and|then|also|but|plus|please|thanks|thank|at|on|in|"
+                       "over|under|to|for|from|before|after|during|while|whilst|when|across|near|above|below)\\b)|"
+                       "\\s+(and|then|at|on|over|in|with|before|after|as|plus|also|under|"
                        "across)\\s+(the|a|an|it|my|its|this|that|every|all|some|music|start|end|beginning|top|"
                        "bottom|front|\\d)|\\s+(at|in)\\s+(?=\\d)|"
                        // "Sam's Bike Shop on screen while he's talking": where and when it shows.
