@@ -411,6 +411,10 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"title card saying Fin.", "title Fin at the start"},
         {"add a title saying Hi, and make it square", "title Hi at the start; frame square"},
         {"add a title saying Welcome. Make it black and white", "title Welcome at the start; look Mono"},
+        // A level said alone, nothing named, is the whole edit's sound; said after a clip, that clip's.
+        {"louder", "gain every +6"},
+        {"quieter please, everything", "gain every -6"},
+        {"the beach, louder", "gain +6 on beach.mp4"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

@@ -670,6 +670,13 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         // Punctuation inside a title's words stays in the title.
         {"add a title that reads Open daily, est. 1998", "title Open daily, est. 1998 at the start",
          titled("Open daily, est. 1998", false)},
+        // A level said alone is every clip's own sound.
+        {"quieter please", "gain every -6",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(after.clips.size(), before.clips.size()) << "every shot stays: " << note;
+             for (const Clip& c : after.clips)
+                 if (c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, -6, 1e-9) << note; }
+         }},
         // All but the talk: the talk is the clip left as it is.
         {"mute all but the talk shot", "gain =-60 except talk",
          [&](const Project& before, const Project& after, const std::string& note) {

@@ -1773,7 +1773,21 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
                                       "the audio", "the volume", "the overall volume", "the overall sound"},
                                   0, true)
                            : std::nullopt;
-    if (!named && !voices && !every && !same && !whole) return false;
+    // "Louder please", "quieter": a level said alone, nothing named, no music spoken of,
+    // is of the whole edit's sound too.
+    bool bare = false;
+    if (!named && !voices && !every && !same && !whole && !o.music && !r.previousMusic) {
+        std::optional<std::size_t> level;
+        bool alone = true;
+        for (std::size_t i = 0; i < c.w.size() && alone; ++i) {
+            if (c.usedAt(i)) continue;
+            if (!level && oneOf(c.w[i], {"louder", "quieter", "softer"})) level = i;
+            else alone = oneOf(c.w[i], {"please", "a", "bit", "little", "lot", "much", "way", "slightly", "even",
+                                        "tad", "touch", "pls", "plz", "thanks", "more", "bit"});
+        }
+        bare = alone && level;
+    }
+    if (!named && !voices && !every && !same && !whole && !bare) return false;
     // "The sound of the beach softer": with its sound named, soft is a level, not a look.
     const bool soundNamed = has(c, {"sound", "audio", "volume"}, true);
     auto down = soundNamed ? find(c, {"quieter", "turn down", "turn it down", "turn them down",
