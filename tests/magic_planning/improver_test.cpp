@@ -208,7 +208,8 @@ TEST(Improver, WeakShotsGoOnlyFromLongerEdits) {
         // The 15th percentile less 0.05 lets at most the very darkest shot of eight through.
         EXPECT_EQ(lost, n == 8) << o->summary;
         if (n == 8) {
-            EXPECT_NE(o->summary.find("1 weak shot out"), std::string::npos) << o->summary;
+            // The shot taken out is named.
+            EXPECT_NE(o->summary.find("1 weak shot out (c0.mov)"), std::string::npos) << o->summary;
         }
     }
 }
@@ -425,6 +426,20 @@ TEST(Improver, SoundEffectsOnTheCutsAtMostEight) {
     EXPECT_EQ(none->message, "There are no sound effects in your Media (sound files under 10 seconds).");
 }
 
+
+// Only the shot whose media has more to give grows; the ones after it only move along
+// and are not said to be lengthened.
+TEST(Improver, ALongerTargetCountsOnlyTheShotsThatGrew) {
+    Edit e;
+    e.shot(e.media("long.mov", MediaKind::video, 20), 0, 2, 0);
+    e.shot(e.media("short1.mov", MediaKind::video, 2), 2, 2, 0);
+    e.shot(e.media("short2.mov", MediaKind::video, 2), 4, 2, 0);
+    LocalRecipe r;
+    r.seconds = 12;
+    const auto o = e.plan(r);
+    ASSERT_TRUE(o);
+    EXPECT_NE(o->summary.find("1 shot lengthened"), std::string::npos) << o->summary;
+}
 
 TEST(Improver, LongerTargetsReplaceTheShotsWithMoreOfTheirMedia) {
     Edit e;

@@ -87,6 +87,8 @@ void ImproverRun::chooseWeak() {
     const std::size_t n = std::min({weak.size(), kept.size() / 4, kept.size() - 4});
     std::set<Uuid> out;
     for (std::size_t k = 0; k < n; ++k) out.insert(kept[weak[k]].id);
+    for (const Clip& c : kept)
+        if (out.contains(c.id)) weakNames.push_back(project().name(c));
     moveOut(kept, removed, [&](const Clip& c) { return out.contains(c.id); });
 }
 

@@ -186,7 +186,8 @@ void ImproverRun::editRetiming() {
                     placed.push_back(replaced(c, cuts[i], cutLengths[i], s0, fps()));
             }
             edits.push_back(MagicEdit::place(placed, shot.assetID));
-            ++retimedCount;
+            // A shot only moved along by another's new length is not itself lengthened.
+            if (std::abs(cutLengths[i] - shot.duration) > half) ++retimedCount;
         }
         return;
     }

@@ -31,6 +31,7 @@ struct ImproverRun {
 
     std::vector<Clip> kept, removed;
     long namedCount = 0, repeatCount = 0, weakCount = 0;
+    std::vector<std::string> weakNames;  // the weak shots taken out, by name, for the note
     bool lengthened = false;
     std::vector<double> cutLengths, cuts;
     std::map<Uuid, double> sourceHeads;  // kept shots whose source start was moved out of a word

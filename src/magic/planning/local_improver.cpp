@@ -276,7 +276,10 @@ std::optional<LocalImprover::Outcome> ImproverRun::result() const {
         const long n = long(clearedClips.size());
         parts.push_back(std::to_string(n) + " doubled title" + plural(n) + " out");
     }
-    if (weakCount >= 1) parts.push_back(std::to_string(weakCount) + " weak shot" + plural(weakCount) + " out");
+    // Which shots went is said, so nothing leaves the edit unnamed.
+    if (weakCount >= 1)
+        parts.push_back(std::to_string(weakCount) + " weak shot" + plural(weakCount) + " out" +
+                        (weakNames.empty() ? std::string() : " (" + joined(weakNames, ", ") + ")"));
     if (retimedCount >= 1)
         parts.push_back(std::to_string(retimedCount) + " shot" + plural(retimedCount) + " " +
                         (lengthened ? "lengthened" : "trimmed"));
