@@ -389,6 +389,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make the xylofone clip black and white", " | unread: make the xylofone clip black and white"},
         // A clip told by what it shows, which no name holds: the ask, a stretch of it
         // included, is named back rather than done to the whole edit.
+        // Shots told by their place, their number or how good they are are no unknown clip.
+        {"make the first few shots black and white", "look Mono on talk.mp4 beach.mp4 city.mp4"},
         {"slow mo on the last 2 seconds of the surfing bit",
          " | unread: slow mo on the last 2 seconds of the surfing bit"},
         {"make the first second of the driving part black and white",

@@ -2605,6 +2605,10 @@ std::optional<std::size_t> unnamedClip(const Clause& c) {
         "one", "two", "three", "four", "five", "very", "photo", "video", "audio", "sound", "music", "picture",
         "image", "title", "text", "song", "still", "both", "all", "each", "every", "remaining", "rest",
         "top", "bottom", "2nd", "3rd", "1st", "4th", "5th", "nd", "rd", "st", "th", "own", "original",
+        "few", "couple", "several", "many", "some", "any", "more", "extra", "additional",
+        // Shots told by how good or long they are, which the edit's own measures say.
+        "best", "worst", "good", "bad", "weak", "weakest", "strongest", "longest", "shortest", "darkest",
+        "brightest",
         // "The silent bits" are the pauses, which the pauses read.
         "silent"};
     for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
@@ -2633,8 +2637,8 @@ std::optional<std::size_t> unnamedClip(const Clause& c) {
 // shots told by having no sound of their own; the words that say so.
 std::optional<Hit> silentShots(const Clause& c) {
     // "The silent bits" are the pauses between words, not shots.
-    static const std::initializer_list<std::string_view> nouns{"clip", "clips", "shot", "shots", "one", "ones",
-                                                                "video", "videos", "footage"};
+    // "The video with no sound" is the whole edit made silent, not a choice of shots.
+    static const std::initializer_list<std::string_view> nouns{"clip", "clips", "shot", "shots", "one", "ones"};
     for (std::size_t i = 0; i < c.w.size(); ++i) {
         if (!oneOf(c.w[i], nouns) || c.usedAt(i)) continue;
         if (i > 0 && oneOf(c.w[i - 1], {"silent", "soundless"})) return Hit{i - 1, i + 1};
