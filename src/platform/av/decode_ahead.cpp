@@ -53,16 +53,16 @@ void DecodeAhead::run() {
 FramePtr DecodeAhead::next(double passUntil) {
     std::unique_lock hold(lock_);
     wanted_ = std::max(wanted_, passUntil);
+    const auto decided = [&] {
+        return ended_ || queue_.size() >= 2 || (!queue_.empty() && !startsAtOrBefore(*queue_.front(), passUntil));
+    };
     for (;;) {
         // Frames a later one replaces by `passUntil` go; whether the last
         // one queued is replaced is known only from the frame after it.
         while (queue_.size() >= 2 && startsAtOrBefore(*queue_[1], passUntil)) queue_.pop_front();
-        const bool decided = ended_ || queue_.size() >= 2 || (!queue_.empty() && !startsAtOrBefore(*queue_.front(), passUntil));
-        if (decided) break;
+        if (decided()) break;
         changed_.notify_all();  // room made above
-        changed_.wait(hold, [&] {
-            return ended_ || queue_.size() >= 2 || (!queue_.empty() && !startsAtOrBefore(*queue_.front(), passUntil));
-        });
+        changed_.wait(hold, decided);
     }
     if (queue_.empty()) return nullptr;
     FramePtr frame = std::move(queue_.front());
