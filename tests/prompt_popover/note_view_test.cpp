@@ -2,6 +2,8 @@
 // keys, that Undo takes back exactly the run's own step and is not offered
 // once another step came on top, and that only web and mail links open.
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -12,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextFragment>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "editor_fixture.h"
@@ -315,6 +318,13 @@ TEST_F(NoteViewTest, ALongNoteScrollsInsideTheWindowAndFollowsItsSize) {
     expectInside(*view, window);
     // Scrolled to its end, the message shows the last of the text.
     view->message()->verticalScrollBar()->setValue(view->message()->verticalScrollBar()->maximum());
+    // No line of the scrolling text reaches the scroll bar beside it.
+    QTRY_VERIFY(view->message()->verticalScrollBar()->isVisible());
+    double widest = 0;
+    for (QTextBlock b = view->message()->document()->begin(); b.isValid(); b = b.next())
+        for (int i = 0; i < b.layout()->lineCount(); ++i)
+            widest = std::max(widest, b.layout()->lineAt(i).naturalTextWidth());
+    EXPECT_LE(widest, view->message()->viewport()->width() - 4) << "viewport " << view->message()->viewport()->width();
     shoot(&window, "note_long_refusal.png");
 
     // A smaller window: the note shrinks with it, Done still in view.

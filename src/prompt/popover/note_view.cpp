@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -579,6 +580,14 @@ void MagicNoteView::fitToWindow() {
     const int height = NoteLook::messageHeight(textHeight_, room);
     const bool scrolls = height < static_cast<int>(std::ceil(textHeight_));
     message_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // A scrolling message wraps short of its scroll bar, so no word runs into it.
+    QTextFrame* root = message_->document()->rootFrame();
+    QTextFrameFormat frame = root->frameFormat();
+    const double gap = scrolls ? NoteLook::kScrollGap : 0.0;
+    if (frame.rightMargin() != gap) {
+        frame.setRightMargin(gap);
+        root->setFrameFormat(frame);
+    }
     if (height == message_->height()) return;
     message_->setFixedHeight(height);
     adjustSize();

@@ -49,6 +49,8 @@ namespace NoteLook {
 inline constexpr double kWidth = 340;
 inline constexpr double kInset = 14;
 inline constexpr double kSpacing = 10;
+// Room between a scrolling message's text and its scroll bar.
+inline constexpr double kScrollGap = 8;
 // "Claude", "ChatGPT" or "Local".
 QString title(const MagicAgent::Note& note);
 // The note's text, or "Done." when it has none.
