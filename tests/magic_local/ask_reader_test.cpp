@@ -417,6 +417,25 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"louder", "gain every +6"},
         {"quieter please, everything", "gain every -6"},
         {"the beach, louder", "gain +6 on beach.mp4"},
+        // A number in a title's words is theirs; only a time ends them.
+        {"add a title saying Open 7 to 11", "title Open 7 to 11 at the start"},
+        {"put a title saying Gates open at 6 at the end", "title Gates open at 6 at the end"},
+        {"add a caption that says Lunch from 12 to 2", "title Lunch from 12 to 2 at the start"},
+        {"add a title saying Kickoff for 4 seconds", "title Kickoff at the start"},
+        {"add a title saying Kickoff at 0:03", "title Kickoff at 0:03"},
+        // "Softer" said of what has sound, with no word for the picture, is quieter; of a
+        // still, or beside the picture's words, it is a look.
+        {"could you make the city a touch softer", "gain -3 a bit on city.mp4"},
+        {"make it all softer", "gain every -6"},
+        {"a bit softer please", "gain every -3 a bit"},
+        {"give the beach a softer look", "look Pastel on beach.mp4"},
+        {"make the photo softer", "look Pastel on photo.png"},
+        {"softer colours on the traffic", "look Pastel on street-traffic.mp4"},
+        // A song joined to another thing the same verb adds or takes out is read with that verb.
+        {"put captions and a song on it", "captions; music add on the music"},
+        {"add a title saying Bye and some quiet music", "title Bye at the start; music add quiet on the music"},
+        {"mute the beach and the music", "gain =-60 on beach.mp4; music remove on the music"},
+        {"slow down the city and the song", "speed =0.5 on city.mp4 | unread: slow the song"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

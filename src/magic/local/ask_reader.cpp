@@ -133,6 +133,9 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        "captions?|subtitles?|words?|headings?|something|anything|down|out|up|in|on|over|at|to|for|"
                        "please)\\b)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    // A number ends a title's words only as a time ("at 5 seconds", "for 3s", "at 0:05"):
+    // "Open 9 to 5" and "Est. 2004" are the title's own.
+#define TITLE_TIME "\\d+(?:[.,]\\d+)?\\s*(?:s|sec|secs|second|seconds|min|mins|minute|minutes)\\b|\\d+:\\d\\d\\b"
     // A comma or a full stop is the title's own ("Sam's Bikes, est. 2004", "Hello, world")
     // unless the request goes on past it: at its end, before the verb of another ask,
     // a joining word, or where or when the title shows.
@@ -144,7 +147,7 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        "over|under|to|for|from|before|after|during|while|whilst|when|across|near|above|below)\\b)|"
                        "\\s+(and|then|at|on|over|in|with|before|after|as|plus|also|under|"
                        "across)\\s+(the|a|an|it|my|its|this|that|every|all|some|music|start|end|beginning|top|"
-                       "bottom|front|\\d)|\\s+(at|in)\\s+(?=\\d)|"
+                       "bottom|front|" TITLE_TIME ")|\\s+(at|in)\\s+(?=" TITLE_TIME ")|"
                        // "Sam's Bike Shop on screen while he's talking": where and when it shows.
                        "\\s+(?:on\\s+(?:the\\s+)?screen|onscreen)\\b|\\s+(?:while|whilst|when|as\\s+soon\\s+as|during)\\s+|"
                        // "Saying Summer 2026 and make it square": another ask begins at its verb.
@@ -154,8 +157,9 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        // "Trip to the lake" is the title's; "to the start", "for 5 seconds" say where.
                        "\\s+(to|for|from)\\s+(?=(?:(?:the|a|an|my|this|that|its)\\s+)?(?:start|end|beginning|middle|"
                        "top|bottom|front|opening|intro|video|edit|timeline|it\\b|music|song|every|all|first|last|"
-                       "whole|\\d|(?:[\\w-]+\\s+){0,2}(?:clip|shot|video|photo|picture|image|scene|footage)s?\\b))"),
+                       "whole|" TITLE_TIME "|(?:[\\w-]+\\s+){0,2}(?:clip|shot|video|photo|picture|image|scene|footage)s?\\b))"),
         QRegularExpression::CaseInsensitiveOption);
+#undef TITLE_TIME
     // "Add the title Our Holiday": the words written with a capital right
     // after the title word.
     static const QRegularExpression capitalised(
@@ -529,6 +533,7 @@ Asks read(const std::string& typedText, const Context& context) {
 
     r.out.judgement = LocalBrain::asksJudgement(typedText);
     std::vector<Clause> clauses = clausesOf(text);
+    for (const Clause& c : clauses) r.pictureSaid = r.pictureSaid || pictureWords(c);
     for (std::size_t i = 0; i < clauses.size(); ++i) readClause(clauses[i], r);
     finish(r);
     r.out.question = typed.contains(u'?') && r.out.asks.empty();

@@ -1536,6 +1536,15 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const std::size_t end = noun ? noun->end : *songToken + 1;
     auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? std::string_view(c.w[k]) : ""; };
 
+    // Nothing but small words before the song's word, after a joining word or at the
+    // clause's start with the verb of the clause before ("add captions and music",
+    // "mute the talk and the music"): the verb before is the song's too.
+    std::size_t lead = where;
+    while (lead > 0 && !c.usedAt(lead - 1) &&
+           oneOf(c.w[lead - 1], {"some", "a", "the", "background", "nice", "little", "soft", "quiet", "gentle",
+                                 "good", "bit", "of"}))
+        --lead;
+    const bool carried = lead == 0 || (!c.usedAt(lead - 1) && oneOf(c.w[lead - 1], {"and", "qfandqf", "plus", "also"}));
     // Taking it out.
     // "Fade it out at the end" fades the song, which a song laid does at its end anyway.
     const bool fading = has(c, {"fade", "fades", "fading", "fade it out", "fade out"}, true);
@@ -1545,7 +1554,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                  "strip", "ditch", "stop", "minus", "rid", "removing", "muting", "dropping"});
     const bool takeOut = has(c, {"take out", "turn off", "switch off", "cut out", "take the music out",
                                  "take away", "get rid of"});
-    if ((offAfter || offVerb || takeOut) && !(offVerb && negated(c.w, *offVerb)) &&
+    const bool carriedOff = carried && !offVerb && oneOf(verb, {"mute", "remove", "drop", "kill", "lose", "delete",
+                                                                 "silence", "strip", "ditch"});
+    if ((offAfter || offVerb || takeOut || carriedOff) && !(offVerb && negated(c.w, *offVerb)) &&
         !(!offVerb && negated(c.w, where))) {
         if (offVerb) c.use(*offVerb, *offVerb + 1);
         useAll(c, {"take out", "turn off", "switch off", "cut out", "get rid of", "take away", "all"});
@@ -1601,7 +1612,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "I want the groove song": the politeness took "want", so the words are looked at whole.
     const bool wanted = songToken && has(c, {"want", "need"}, true) &&
                         !has(c, {"don't", "dont", "do not", "no"}, true);
-    if ((addVerb || addPhrase || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
+    // "Add captions and music", "put a title and a song on it": a song joined to another
+    // thing the verb adds, which that thing's ask took the verb of.
+    const bool joined = oneOf(verb, {"add", "put", "include", "insert", "use", "lay", "give", "throw", "stick",
+                                     "bring"}) &&
+                        carried;
+    if ((addVerb || addPhrase || joined || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
         !(addVerb && negated(c.w, *addVerb))) {
         Ask a = musicAsk(MusicAsk::Op::add);
         if (const auto quiet = find(c, {"soft", "quiet", "gentle", "low", "subtle", "calm", "mellow", "quietly",
@@ -1636,6 +1652,13 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                 near);
         other && other->begin <= end + 3) {
         r.out.unread.push_back(r.typed(c));
+        c.use(0, c.w.size());
+        return true;
+    }
+    // "Speed up the city and the music": the verb of the clause before, which nothing
+    // here does to a song, is named back with the song rather than dropped.
+    if (carried && lead == 0 && !verb.empty() && !o.picture() && !r.out.asks.empty()) {
+        r.out.unread.push_back(verb + " " + r.typed(c));
         c.use(0, c.w.size());
         return true;
     }
@@ -1752,6 +1775,27 @@ bool levels(Clause& c, Reading& r, const Objects& o) {
     return true;
 }
 
+}  // namespace
+
+bool pictureWords(const Clause& c) {
+    return has(c, {"look*", "colo*", "picture", "pictures", "image", "images", "tone", "tones", "grade", "grading",
+                   "light", "lighting", "feel", "vibe*", "contrast", "focus", "blur*", "glow*", "dream*", "pastel*",
+                   "airy", "warm*", "cool*", "bright*", "dark*", "sharp*", "filter", "style", "aesthetic"},
+               true);
+}
+
+namespace {
+
+// Whether everything the clause names is a still, which has no sound to be softer.
+bool stillsOnly(const Objects& o, const Project& project) {
+    if (o.pictures.empty() && o.clips.empty()) return false;
+    for (const Uuid& id : o.pictures)
+        if (const auto a = project.asset(id); !a || a->kind != MediaKind::image) return false;
+    for (const Uuid& id : o.clips)
+        if (const auto k = project.clip(id); !k || k->kind != ClipKind::image) return false;
+    return true;
+}
+
 bool gain(Clause& c, Reading& r, const Objects& o) {
     // "Louder talking", "turn the voices up": the clips in which someone talks.
     const auto voices = find(c, {"talking", "voice", "voices", "speech", "dialogue", "dialog", "narration", "speaker",
@@ -1789,7 +1833,11 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
     }
     if (!named && !voices && !every && !same && !whole && !bare) return false;
     // "The sound of the beach softer": with its sound named, soft is a level, not a look.
+    // So it is where nothing in the clause speaks of the picture and what it is said of
+    // has sound of its own ("make the beach a bit softer", "softer please"); "a softer
+    // look", "softer colours" and a photo made softer are the picture's.
     const bool soundNamed = has(c, {"sound", "audio", "volume"}, true);
+    const bool softSound = !r.pictureSaid && !stillsOnly(o, r.context.project);
     auto down = soundNamed ? find(c, {"quieter", "turn down", "turn it down", "turn them down",
                                             "lower the volume", "lower the sound", "volume down", "too loud",
                                             "less loud", "softer sound", "reduce the volume", "bring down", "quieten",
@@ -1798,6 +1846,7 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
                                             "lower the volume", "lower the sound", "volume down", "too loud",
                                             "less loud", "softer sound", "reduce the volume", "bring down",
                                             "quieten"});
+    if (!down && softSound) down = find(c, {"softer", "more softly"});
     if (!down) down = find(c, {"halve the volume", "half the volume", "halve the sound", "half as loud"});
     auto up = find(c, {"louder", "turn up", "turn it up", "turn them up", "boost", "volume up", "too quiet",
                        "raise the volume", "more volume", "pump up", "can't hear", "cant hear", "barely hear",

@@ -58,6 +58,9 @@ struct Reading {
     // too loud"), by index: beside a request to take that thing out, they
     // are the reason for it, not another ask.
     std::vector<std::size_t> stated{};
+    // Some clause of the request speaks of how the picture looks ("softer
+    // and warmer"): an adjective it shares with sound ("softer") is a look.
+    bool pictureSaid = false;
     // The clause before read nothing but words named back ("there's a hum
     // in his voice"): "that" in the next one is that thing.
     bool previousUnread = false;
@@ -66,6 +69,8 @@ struct Reading {
 };
 
 void readClause(ask_words::Clause& clause, Reading& reading);
+// Whether a clause speaks of how the picture looks: its colours, light, a look.
+bool pictureWords(const ask_words::Clause& clause);
 // Settles what the clauses read together: one length, and what is left over.
 void finish(Reading& reading);
 
