@@ -163,6 +163,8 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         };
     };
 
+    // The shots' lengths a plain length ask left, for the same ask beside a song.
+    std::vector<double> plainLengths;
     const auto sameShotsLongerBy = [&](double change) {
         return [=](const Project& before, const Project& after, const std::string& note) {
             lengthNear(change)(before, after, note);
@@ -676,6 +678,60 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              ASSERT_EQ(after.clips.size(), before.clips.size()) << "every shot stays: " << note;
              for (const Clip& c : after.clips)
                  if (c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, -6, 1e-9) << note; }
+         }},
+        // A length asked beside a song is met with the shots' own lengths, as without the
+        // song: no cut moves onto the song's beat unless the request asks for that.
+        {"cut it down to 12 seconds", "length at most =12",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             lengthNear(12 - pictureEnd(before))(before, after, note);
+             plainLengths.clear();
+             for (const Clip& c : pictures(after)) plainLengths.push_back(c.duration);
+         }},
+        {"cut it down to 12 seconds and add some music", "length at most =12; music add on the music",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_FALSE(songsUnder(after, groove).empty() && songsUnder(after, song).empty()) << note;
+             const auto shots = pictures(after);
+             ASSERT_EQ(shots.size(), plainLengths.size()) << note;
+             for (std::size_t i = 0; i < shots.size(); ++i)
+                 EXPECT_NEAR(shots[i].duration, plainLengths[i], 1.0 / 30) << "shot " << i << ": " << note;
+             EXPECT_FALSE(mentions(note, {"beat"})) << note;
+             (void)before;
+         }},
+        // Captions with a song laid in the same request come from the shots' own sound, never the song's.
+        {"put captions and a song on it", "captions; music add on the music",
+         [&](const Project&, const Project& after, const std::string& note) {
+             ASSERT_TRUE(after.captions) << note;
+             const auto laid = songsUnder(after, groove).empty() ? songsUnder(after, song) : songsUnder(after, groove);
+             ASSERT_FALSE(laid.empty()) << "the song is laid: " << note;
+             for (const Clip& c : laid) EXPECT_FALSE(c.captioned.value_or(false)) << "the song is captioned: " << note;
+             bool talkCaptioned = false;
+             for (const Clip& c : after.clips)
+                 if (c.captioned.value_or(false)) {
+                     const auto a = after.asset(c.assetID);
+                     ASSERT_TRUE(a) << note;
+                     EXPECT_EQ(a->kind, MediaKind::video) << "only the shots' own sound: " << note;
+                     talkCaptioned = talkCaptioned || c.assetID == talk;
+                 }
+             EXPECT_TRUE(talkCaptioned) << note;
+         }},
+        // A number in a title's words is theirs.
+        {"put a title saying Open 7 to 11 at the end", "title Open 7 to 11 at the end", titled("Open 7 to 11", true)},
+        // "Softer" said of a clip with sound is its sound lower; its picture keeps its look.
+        {"make the beach a touch softer", "gain -3 a bit on beach",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) EXPECT_EQ(lookOf(c), std::nullopt) << "no look: " << note;
+             bool lowered = false;
+             for (const Clip& c : before.clips) {
+                 const Clip* now = byId(after, c.id);
+                 ASSERT_TRUE(now) << note;
+                 if (c.assetID == beach && c.kind == ClipKind::audio) {
+                     EXPECT_NEAR(now->gainDB, c.gainDB - 3, 1e-6) << note;
+                     lowered = true;
+                 } else {
+                     EXPECT_TRUE(untouched(c, after)) << note;
+                 }
+             }
+             EXPECT_TRUE(lowered) << note;
          }},
         // All but the talk: the talk is the clip left as it is.
         {"mute all but the talk shot", "gain =-60 except talk",

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "magic/local/local_support.h"
+#include "magic/local/music_bed.h"
 #include "model/caption_targets.h"
 #include "render/composition/caption_layout.h"
 
@@ -11,9 +12,40 @@ namespace qf {
 using namespace local_support;
 using Outcome = LocalPointed::Outcome;
 
+namespace {
+
+// Whether a song clip lies under the edit as its music rather than as a voice.
+// Captions come from the speech in the edit's own clips, and the music bed
+// ducks those under the song, which alone would make it look like a voice
+// track: a song is music when its track ducks under another one (the song
+// under the voices), or when only the shots' own sound ducks under it.
+bool musicBed(const Project& project, const Clip& song) {
+    const Track* own = nullptr;
+    for (const Track& t : project.audioTracks)
+        if (t.id == song.trackID) own = &t;
+    if (!own) return false;
+    if (own->duckUnder) return true;
+    bool shotsBeneath = false, othersBeneath = false;
+    for (const Track& t : project.audioTracks) {
+        if (t.duckUnder != song.trackID) continue;
+        for (const Clip& c : project.clips) {
+            if (c.trackID != t.id || c.kind != ClipKind::audio) continue;
+            const auto a = project.asset(c.assetID);
+            (a && a->kind == MediaKind::video ? shotsBeneath : othersBeneath) = true;
+        }
+    }
+    return shotsBeneath && !othersBeneath;
+}
+
+}  // namespace
+
 std::set<Uuid> LocalCaptions::targets(const Project& project, const std::vector<Uuid>& selected) {
     std::set<Uuid> chosen = captionTargets(project, {selected.begin(), selected.end()});
-    if (chosen.empty()) chosen = defaultCaptionTargets(project);
+    if (chosen.empty()) {
+        chosen = defaultCaptionTargets(project);
+        for (const Clip& song : MusicBed::songs(project))
+            if (musicBed(project, song)) chosen.erase(song.id);
+    }
     return project.unlocked(chosen);
 }
 

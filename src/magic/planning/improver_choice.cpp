@@ -195,7 +195,10 @@ void ImproverRun::chooseMusic() {
 void ImproverRun::layCuts() {
     cuts = {editStart};
     cutLengths.clear();
-    beatLayout = !timingKept && cutMusic && music && music->beats.size() >= 9;
+    // A request that asks only for some changes moves its cuts onto the beat
+    // only when it asks for that: a length or a pace asked beside a song is
+    // met with the shots' own lengths.
+    beatLayout = !timingKept && cutMusic && music && music->beats.size() >= 9 && (!focused || recipe().beat);
     if (!beatLayout) {
         for (const Clip& c : kept) {
             const double length = roundToFrame(ctx.wanted(c), fps());
