@@ -6,11 +6,10 @@
 #include "editor/commands_internal.h"
 #include "editor/editor_model.h"
 #include "editor/editor_state.h"
-#include "editor/freeze_clip.h"
 #include "editor/library_upkeep.h"
-#include "editor/reversal.h"
 #include "editor/transport.h"
 #include "media/media_store.h"
+#include "model/clip_derivation.h"
 
 namespace qf {
 
@@ -18,8 +17,6 @@ using namespace commands;
 
 namespace {
 
-// A follower this close before the cut still counts as after it.
-constexpr double kFollowerTolerance = 0.000001;
 // A reversed freeze holds the frame counted from the media's end, this far inside it.
 constexpr double kReversedInset = 0.001;
 
@@ -29,30 +26,6 @@ bool reversible(const Project& p, const Clip& c, const std::set<Uuid>& selection
 }
 
 }  // namespace
-
-void reverseClips(Project& p, const std::set<Uuid>& ids, bool backwards) {
-    const Project before = p;
-    changeClips(p, ids, [&](Clip& k) {
-        if (k.kind != ClipKind::video && k.kind != ClipKind::audio) return;
-        if (k.freeze.value_or(false) || k.reversedFrom) return;
-        const auto asset = before.asset(k.assetID);
-        if (!asset) return;
-        const double d = asset->duration;
-        const double w = k.ramp ? k.ramp->source(k.sourceStart, k.duration, k.speed) - k.sourceStart
-                                : k.duration * k.speed;
-        k.sourceStart = std::max(d - (k.sourceStart + w), 0.0);
-        if (k.ramp) {
-            const SpeedRamp r = *k.ramp;
-            k.ramp->inFrom = d - r.outTo;
-            k.ramp->inTo = d - r.outFrom;
-            k.ramp->outFrom = d - r.inTo;
-            k.ramp->outTo = d - r.inFrom;
-            k.ramp->startSpeed = r.endSpeed;
-            k.ramp->endSpeed = r.startSpeed;
-        }
-        k.reversed = backwards ? std::optional<bool>(true) : std::nullopt;
-    });
-}
 
 std::optional<Clip> EditorModel::freezeTarget() const {
     const double t = transport_->snapToFrame(transport_->playhead());
@@ -83,24 +56,7 @@ void EditorModel::freezeFrame(double seconds) {
 
     const Clip z = freezeClip(c, t, seconds, u);
     const Uuid freezeID = z.id;
-
-    mutate([&](Project& p) {
-        // Partners on locked tracks are neither cut nor moved.
-        const std::set<Uuid> group = p.unlocked(p.linked({c.id}));
-        p.split(group, t);
-        std::set<Uuid> tracks;
-        for (const Clip& k : p.clips)
-            if (group.contains(k.id)) tracks.insert(k.trackID);
-        std::set<Uuid> followers;
-        for (const Clip& k : p.clips)
-            if (tracks.contains(k.trackID) && k.start >= t - kFollowerTolerance) followers.insert(k.id);
-        const std::set<Uuid> moved = p.unlocked(p.linked(followers));
-        changeClips(p, moved, [seconds](Clip& k) { k.start += seconds; });
-        p.clips.push_back(z);
-        std::set<Uuid> keeping = moved;
-        keeping.insert(freezeID);
-        p.resolveOverlaps(keeping);
-    });
+    mutate([&](Project& p) { holdFrame(p, c.id, z); });
     state().setSelection({freezeID});
 }
 
@@ -137,22 +93,6 @@ void EditorModel::reverseSelection() {
                 library_->media().prepareReversedAudio(*k.assetID);
     }
     mutate([&](Project& p) { reverseClips(p, ids, on); });
-}
-
-Clip freezeClip(const Clip& of, double at, double hold, double sourceTime) {
-    Clip z;
-    z.trackID = of.trackID;
-    z.kind = ClipKind::video;
-    z.assetID = of.assetID;
-    z.start = at;
-    z.duration = hold;
-    z.sourceStart = sourceTime;
-    z.grade = of.grade;
-    z.inputColor = of.inputColor;
-    z.inputExposure = of.inputExposure;
-    z.transform = of.transform;
-    z.freeze = true;
-    return z;
 }
 
 }  // namespace qf

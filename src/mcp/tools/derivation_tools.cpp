@@ -5,18 +5,15 @@
 #include <algorithm>
 #include <map>
 
-#include "editor/freeze_clip.h"
 #include "editor/library_upkeep.h"
-#include "editor/reversal.h"
 #include "media/media_store.h"
 #include "mcp/tools/clip_edits.h"
+#include "model/clip_derivation.h"
 
 namespace qf::MCPTools {
 namespace {
 
 constexpr double kDefaultHold = 2;
-// A clip starting this close before the cut still counts as after it.
-constexpr double kFollowerTolerance = 0.000001;
 // The frame of a reversed clip is counted from the file's end, this far inside it.
 constexpr double kReversedInset = 0.001;
 
@@ -43,23 +40,7 @@ void freezeFrame(const CallPtr& call) {
         Clip freeze = freezeClip(clip, at, hold, time);
         const Uuid freezeID = freeze.id;
         const Uuid clipID = clip.id;
-        const auto body = [clipID, at, hold, freeze](Project& p) {
-            // Partners on locked tracks are neither cut nor moved.
-            const std::set<Uuid> ids = p.unlocked(p.linked({clipID}));
-            p.split(ids, at);
-            std::set<Uuid> tracks;
-            for (const Clip& c : p.clips)
-                if (ids.contains(c.id)) tracks.insert(c.trackID);
-            std::set<Uuid> later;
-            for (const Clip& c : p.clips)
-                if (tracks.contains(c.trackID) && c.start >= at - kFollowerTolerance) later.insert(c.id);
-            std::set<Uuid> movers = p.unlocked(p.linked(later));
-            for (std::size_t i = 0; i < p.clips.size(); ++i)
-                if (movers.contains(p.clips[i].id)) p.clips.at(i).start += hold;
-            p.clips.push_back(freeze);
-            movers.insert(freeze.id);
-            p.resolveOverlaps(movers);
-        };
+        const auto body = [clipID, freeze](Project& p) { holdFrame(p, clipID, freeze); };
         performThenList({MagicEdit::change(clip.id, "Freeze", body)}, call, {freezeID});
         return nullptr;
     });
