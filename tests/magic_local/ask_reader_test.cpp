@@ -157,8 +157,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"add a title saying Hi to the start", "title Hi at the start"},
         {"add the text hello world", "title hello world at the start"},
         {"add some text to the video", "title at the start"},
-        // Something Local has no look for is named back, not read as a better edit.
-        {"make the colours pop", " | unread: make the colours pop"},
+        // Colours made to pop are stronger colours, not a better edit; something Local
+        // has no look for is named back.
+        {"make the colours pop", "saturation +25"},
         {"fix the colours", " | unread: fix the colours"},
         {"make it a bit longer", "length x1.15 a bit"},
         {"make it look older", "look Faded"},
@@ -395,10 +396,24 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
          " | unread: slow mo on the last 2 seconds of the surfing bit"},
         {"make the first second of the driving part black and white",
          " | unread: make the first second of the driving part black and white"},
-        // A frame held for some seconds is no length of its clip: named back, nothing done.
-        {"freeze the final frame of the city for 3 seconds",
-         " | unread: freeze the final frame of the city for 3 seconds"},
-        {"hold on the first frame of the talk for a second", " | unread: hold on the first frame of the talk for a second"},
+        // A frame held for some seconds is no length of its clip: the first or last frame
+        // of the clip named is held that long; a frame held anywhere else is named back.
+        {"freeze the final frame of the city for 3 seconds", "freeze last =3 on city.mp4"},
+        {"hold on the first frame of the talk for a second", "freeze first =1 on talk.mp4"},
+        {"end on a freeze frame", "freeze last"},
+        {"freeze the frame halfway through the beach", " | unread: freeze the frame halfway through the beach"},
+        {"freeze it when the car passes", " | unread: freeze it when the car passes"},
+        // A clip played backwards is reversed; the shots' order reversed is their order;
+        // a song played backwards is named back and no song laid for it.
+        {"run the traffic shot backwards", "reverse on street-traffic.mp4"},
+        {"can you put @beach in reverse", "reverse on beach.mp4"},
+        {"reverse the order of the clips", "order reverse"},
+        {"play the music backwards", " | unread: play the music backwards"},
+        // How strong the colours are, on what is named.
+        {"make the beach more vibrant", "saturation +25 on beach.mp4"},
+        {"make @city slightly less colourful", "saturation -12 a bit on city.mp4"},
+        {"make everything way more saturated", "saturation +50"},
+        {"make the traffic less saturated", "saturation -25 on street-traffic.mp4"},
         // The shots with no sound of their own are those whose files hold none, whatever is
         // asked of them; the silent bits of speech are its pauses.
         {"get rid of the shots without audio", "remove on photo.png"},

@@ -659,9 +659,59 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"speed up the last 2 seconds of the surfing part", " | unread: speed up the last 2 seconds of the surfing part",
          unchanged({"surfing part"})},
         {"make the qwerbly shot warmer", " | unread: make the qwerbly shot warmer", unchanged({"qwerbly shot"})},
-        // A frame held for some seconds: named back, no clip cut to that length.
-        {"freeze the final frame of the city for 3 seconds", " | unread: freeze the final frame of the city for 3 seconds",
-         unchanged({"freeze"})},
+        // A frame held for some seconds: the city's last frame held that long after it, every
+        // shot still there at its own length, the shots after it moved on by the hold.
+        {"freeze the final frame of the city for 3 seconds", "freeze last =3 on city",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const Clip* shot = nullptr;
+             for (const Clip& c : before.clips)
+                 if (c.assetID == city && c.kind == ClipKind::video) shot = &c;
+             ASSERT_TRUE(shot);
+             for (const Clip& c : before.clips) {
+                 const Clip* now = byId(after, c.id);
+                 ASSERT_TRUE(now) << "every clip stays: " << note;
+                 EXPECT_NEAR(now->duration, c.duration, 1e-6) << note;
+                 EXPECT_NEAR(now->start, c.start + (c.start >= shot->end() - 1e-6 ? 3 : 0), 1e-6) << note;
+             }
+             std::vector<Clip> held;
+             for (const Clip& c : after.clips)
+                 if (c.freeze.value_or(false)) held.push_back(c);
+             ASSERT_EQ(held.size(), 1u) << note;
+             EXPECT_EQ(held[0].assetID, city);
+             EXPECT_NEAR(held[0].start, shot->end(), 1e-6);
+             EXPECT_NEAR(held[0].duration, 3, 1e-6);
+             // The frame held is the clip's last, not its first.
+             EXPECT_NEAR(held[0].sourceStart, shot->sourceStart + shot->duration * shot->speed, 0.1) << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) + 3, 1e-6) << note;
+             EXPECT_TRUE(mentions(note, {"held the last frame of city"})) << note;
+         }},
+        // A clip played backwards: its picture and its sound, nothing else.
+        {"play the beach shot backwards", "reverse on beach",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             int reversed = 0;
+             for (const Clip& c : before.clips) {
+                 const Clip* now = byId(after, c.id);
+                 ASSERT_TRUE(now) << note;
+                 if (c.assetID == beach) {
+                     EXPECT_TRUE(now->playsBackwards()) << note;
+                     EXPECT_NEAR(now->duration, c.duration, 1e-6) << note;
+                     ++reversed;
+                 } else {
+                     EXPECT_TRUE(untouched(c, after)) << note;
+                     EXPECT_FALSE(now->playsBackwards()) << note;
+                 }
+             }
+             EXPECT_EQ(reversed, 2) << "the picture and its sound: " << note;
+             EXPECT_TRUE(mentions(note, {"backwards"})) << note;
+         }},
+        {"play it all backwards", "reverse", unchanged({"can't play the whole edit backwards"})},
+        // Stronger colours on the clip named, on the grade; its look and the others stay.
+        {"make the city a bit more colourful", "saturation +12 a bit on city",
+         onlyFile(city, [](const Clip& c) {
+             ASSERT_TRUE(c.grade);
+             EXPECT_NEAR(c.grade->saturation, 12, 1e-9);
+             EXPECT_EQ(c.grade->look, std::nullopt);
+         })},
         // The shots with no sound of their own go (the photo); every shot with sound stays as it was.
         {"take out the shots that have no sound", "remove on photo",
          [&](const Project& before, const Project& after, const std::string& note) {

@@ -557,6 +557,9 @@ std::string whatText(Ask::What w) {
     switch (w) {
         case Ask::What::look: return "look";
         case Ask::What::exposure: return "exposure";
+        case Ask::What::saturation: return "saturation";
+        case Ask::What::freeze: return "freeze";
+        case Ask::What::reverse: return "reverse";
         case Ask::What::fade: return "fade";
         case Ask::What::transition: return "transition";
         case Ask::What::speed: return "speed";

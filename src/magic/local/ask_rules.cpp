@@ -1596,6 +1596,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         useWord(c, {"turn", "bring", "make", "put", "the", "volume", "level", "of", "it", "a", "bit", "keep"});
         return finishMusic(std::move(a));
     }
+    // A song played backwards Local doesn't make: named back, and no song laid for it.
+    if (find(c, {"backwards", "backward", "in reverse", "reversed", "reverse"})) {
+        r.out.unread.push_back(r.typed(c));
+        c.use(0, c.w.size());
+        return true;
+    }
     // Putting a song in.
     const auto addVerb = before({"add", "adding", "put", "include", "insert", "use", "using", "lay", "stick", "throw",
                                  "bring", "play", "give", "set", "pick", "choose", "find", "need", "needs", "want",
@@ -1748,6 +1754,102 @@ bool exposure(Clause& c, Reading& r, const Objects& o) {
     useWord(c, {"make", "get", "turn", "the", "it", "them", "is", "are", "looks", "seems", "bit", "up", "shot", "clip",
                 "footage", "photo", "picture", "image", "video", "everything", "all", "a", "too", "so"});
     useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// ---- colour strength, held frames, clips played backwards -----------------------------------
+
+// "More saturated", "make the colours more vibrant", "desaturate the beach":
+// how strong the picture's colours are, on what the clause names.
+bool saturation(Clause& c, Reading& r, const Objects& o) {
+    auto up = find(c, {"more saturated", "more saturation", "saturate", "saturated", "boost the saturation",
+                             "increase the saturation", "raise the saturation", "saturation up", "more colourful",
+                             "more colorful", "more vibrant", "vibrant", "richer colo*", "stronger colo*",
+                             "bolder colo*", "colo* pop", "pop the colo*", "more colo*", "brighter colo*",
+                             "punchier colo*", "deeper colo*"});
+    auto down = find(c, {"less saturated", "less saturation", "desaturate*", "undersaturate*",
+                               "lower the saturation", "reduce the saturation", "saturation down", "less colourful",
+                               "less colorful", "less vibrant", "weaker colo*", "paler colo*", "duller colo*",
+                               "less colo*", "tone down the saturation", "more muted colo*"});
+    // "Less saturated" holds "saturated": the longer phrase is the one said.
+    if (up && down && down->begin <= up->begin && up->end <= down->end) up.reset();
+    if (up && down && up->begin <= down->begin && down->end <= up->end) down.reset();
+    if (!up == !down || o.music) return false;
+    const Hit h = up ? *up : *down;
+    if (negated(c.w, h.begin)) return false;
+    Ask a = make(Ask::What::saturation, c, r);
+    double by = 25;
+    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "somewhat"})) {
+        by = 12;
+        a.amount.slight = true;
+        c.use(bit->begin, bit->end);
+    } else if (const auto lot = find(c, {"a lot", "way", "much", "really", "lots", "super", "very"})) {
+        by = 50;
+        c.use(lot->begin, lot->end);
+    }
+    a.amount.kind = AskAmount::Kind::relative;
+    a.amount.value = up ? by : -by;
+    a.target = pictureTarget(o, r);
+    c.use(h.begin, h.end);
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
+    useWord(c, {"make", "get", "turn", "the", "it", "them", "is", "are", "looks", "look", "seems", "bit", "up", "shot",
+                "clip", "footage", "photo", "picture", "image", "video", "everything", "all", "a", "too", "so", "more",
+                "colours", "colors", "colour", "color", "pop", "of", "in", "give", "bump"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// "Play the beach backwards", "reverse the city clip", "put @talk in reverse": the
+// clips named played backwards. The order of the shots is the order rule's.
+bool reverse(Clause& c, Reading& r, const Objects& o) {
+    if (o.music || has(c, {"music", "song", "track", "tune", "order", "sequence"}, true)) return false;
+    const auto h = find(c, {"backwards", "backward", "in reverse", "reversed", "reverse", "rewind", "rewound",
+                            "play in reverse", "run backwards", "runs backwards"});
+    if (!h || negated(c.w, h->begin)) return false;
+    Ask a = make(Ask::What::reverse, c, r);
+    a.target = pictureTarget(o, r);
+    c.use(h->begin, h->end);
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
+    useWord(c, {"make", "play", "plays", "run", "put", "set", "have", "it", "them", "the", "clip", "shot", "footage",
+                "video", "so", "that", "goes", "go", "is", "in"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// "Freeze the last frame of the beach for 2 seconds", "hold on the first frame of
+// @city": one frame of the clips named held that long, the clips after moving on.
+// A frame held elsewhere than at a clip's first or last is named back.
+bool freezeFrame(Clause& c, Reading& r, const Objects& o) {
+    const bool freezing = has(c, {"freeze*", "frozen", "still frame", "freeze-frame"}, true);
+    const bool holding = has(c, {"frame", "frames"}, true) && !has(c, {"frame rate", "frames per second"}, true) &&
+                         has(c, {"hold", "holds", "holding", "held", "stay", "stays", "linger*", "pause", "pause on",
+                                 "stop on", "stick on", "sit on", "rest on"}, true);
+    if (!freezing && !holding) return false;
+    const bool first = has(c, {"first frame", "opening frame", "start frame", "starting frame", "beginning",
+                               "the start", "first second"}, true);
+    const bool last = has(c, {"last frame", "final frame", "end frame", "ending frame", "closing frame", "the end",
+                              "at the end", "end on", "ending"}, true);
+    // A frame of the middle, a moment said in words or a time: named back whole.
+    const bool elsewhere = has(c, {"middle", "when", "where", "moment", "at #", "at # second*", "halfway"}, true) ||
+                           o.span || o.playhead || o.range;
+    if (first == last || elsewhere || o.except) {
+        std::size_t from = 0;
+        while (from < c.w.size() && c.usedAt(from)) ++from;
+        r.out.unread.push_back(r.typed(c, from));
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return true;
+    }
+    Ask a = make(Ask::What::freeze, c, r);
+    a.value = first ? "first" : "last";
+    a.target = pictureTarget(o, r);
+    if (const auto s = secondsSaid(c)) a.amount = AskAmount::absolute(*s);
+    c.use(0, c.w.size());
     r.out.asks.push_back(std::move(a));
     return true;
 }
@@ -2776,20 +2878,6 @@ void readClause(Clause& c, Reading& r) {
         }
     }
 
-    // "Freeze the last frame of the beach for 2 seconds", "hold on the first frame": the
-    // seconds are how long one frame is held, which Local doesn't make; they are no length
-    // of the clip, so the clause is named back whole and nothing of it is done.
-    if (has(c, {"freeze*", "frozen", "still frame", "freeze-frame"}, true) ||
-        (has(c, {"frame", "frames"}, true) && !has(c, {"frame rate", "frames per second"}, true) &&
-         has(c, {"hold", "holds", "holding", "held", "stay", "stays", "linger*", "pause", "pause on", "stop on",
-                 "stick on", "sit on", "rest on"}, true))) {
-        std::size_t from = 0;
-        while (from < c.w.size() && c.usedAt(from)) ++from;
-        r.out.unread.push_back(r.typed(c, from));
-        c.use(0, c.w.size());
-        r.previousUnread = true;
-        return;
-    }
     // A clip pointed at that nothing names, in a clause that asks for something: the clause
     // is named back, never done to every clip.
     if (!verb.empty() && unnamedClip(c)) {
@@ -2798,6 +2886,7 @@ void readClause(Clause& c, Reading& r) {
         r.previousUnread = true;
         return;
     }
+    if (freezeFrame(c, r, o)) return;
     // "There's a hum in his voice, can you clean that up": what "that" is, nothing here
     // reads, so the clause is named back with it rather than read as a better edit.
     if (r.previousUnread && !o.picture() && !o.music && has(c, {"that", "it", "this", "them"}, true)) {
@@ -2916,12 +3005,13 @@ void readClause(Clause& c, Reading& r) {
                 return;
             }
     madeSpeech(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
-        order(c, r, o, verb) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
+        order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
     // The rules below may each read a part of the clause.
     notMade(c, r);
     music(c, r, o, verb);
     levels(c, r, o) || gain(c, r, o) || soundQuality(c, r, o);
     exposure(c, r, o);
+    saturation(c, r, o);
     clipLength(c, r, o);
     removeOrKeep(c, r, o, verb);
     speed(c, r, o, verb);

@@ -54,6 +54,9 @@ bool forShow(const Ask& a, bool hasEdit) {
                                              !a.music->quiet)));
         case W::title: return !hasEdit;
         case W::exposure:
+        case W::saturation:
+        case W::freeze:
+        case W::reverse:
         case W::fade:
         case W::transition:
         case W::captions:

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "magic/local/local_add.h"
+#include "magic/local/local_frames.h"
 #include "magic/local/local_music.h"
 #include "magic/local/local_ramp.h"
 #include "magic/local/local_support.h"
@@ -29,12 +30,16 @@ int rank(const Ask& a) {
         case Ask::What::add:
         case Ask::What::shown: return 4;
         case Ask::What::speed:
+        case Ask::What::reverse:
         case Ask::What::length: return 5;
+        // A frame held after the lengths are set, so it adds to the length asked.
+        case Ask::What::freeze: return 6;
         case Ask::What::ramp: return 6;
         case Ask::What::zoom: return 7;
         case Ask::What::transition:
         case Ask::What::fade: return 11;
         case Ask::What::look:
+        case Ask::What::saturation:
         case Ask::What::exposure: return 8;
         case Ask::What::gain:
         case Ask::What::levels: return 9;
@@ -54,6 +59,7 @@ bool pointedAsk(const Ask& a) {
         case Ask::What::length:
         case Ask::What::look:
         case Ask::What::exposure:
+        case Ask::What::saturation:
         case Ask::What::gain:
         case Ask::What::levels:
         case Ask::What::split:
@@ -181,6 +187,8 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
             if (!o) o = LocalPointed::Outcome::saying("There's nothing on the timeline to add that shot after.");
             break;
         case Ask::What::zoom: o = LocalZoom::plan(a, context.pointers, work); break;
+        case Ask::What::freeze: o = LocalFrames::freeze(a, context.pointers, work); break;
+        case Ask::What::reverse: o = LocalFrames::reverse(a, context.pointers, work); break;
         case Ask::What::fade: o = fades(a, work); break;
         case Ask::What::transition: o = transitions(a, work); break;
         case Ask::What::ramp: o = LocalRamp::plan(a, context.pointers, work); break;

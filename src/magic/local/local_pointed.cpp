@@ -37,6 +37,8 @@ struct Wanted {
     std::optional<std::string> look;
     // Stops brighter (above 0) or darker.
     std::optional<double> exposure;
+    // Stronger colours (above 0) or weaker, on the grade's −100…100 scale.
+    std::optional<double> saturation;
     bool levels = false;
     std::optional<AskAmount> gain;
     std::optional<Ask::What> playhead;
@@ -55,6 +57,7 @@ Wanted wanted(const std::vector<Ask>& asks) {
                 break;
             case Ask::What::look: w.look = a.value; break;
             case Ask::What::exposure: w.exposure = a.amount.value; break;
+            case Ask::What::saturation: w.saturation = a.amount.value; break;
             case Ask::What::levels: w.levels = true; break;
             case Ask::What::gain: w.gain = a.amount; break;
             case Ask::What::length:
@@ -112,6 +115,32 @@ std::vector<MagicEdit> exposureEdits(const std::set<Uuid>& ids, const Project& p
         }));
     }
     return edits;
+}
+
+// Saturation edits on the targets' pictures, within what the grade holds.
+std::vector<MagicEdit> saturationEdits(const std::set<Uuid>& ids, const Project& project, std::optional<double> by) {
+    std::vector<MagicEdit> edits;
+    if (!by) return edits;
+    for (const Clip& c : project.clips) {
+        if (!ids.contains(c.id) || !isPicture(c)) continue;
+        const double was = c.grade ? c.grade->saturation : 0;
+        const double to = std::clamp(was + *by, -100.0, 100.0);
+        if (std::abs(to - was) < 1e-6) continue;
+        const Uuid id = c.id;
+        edits.push_back(MagicEdit::change(id, *by > 0 ? "More colour" : "Less colour", [id, to](Project& p) {
+            p.clips.mutateWhere([id](const Clip& k) { return k.id == id; },
+                                [to](Clip& k) {
+                                    ColorGrade grade = k.grade.value_or(ColorGrade{});
+                                    grade.saturation = to;
+                                    k.grade = grade;
+                                });
+        }));
+    }
+    return edits;
+}
+
+std::string saturationPart(double by, const std::string& noun) {
+    return format("made the colours of the %s %s (saturation %+g)", noun.c_str(), by > 0 ? "stronger" : "weaker", by);
 }
 
 std::string exposurePart(double stops, const std::string& noun) {
@@ -237,7 +266,7 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         noun = plural(std::max(n, 1), "selected clip");
     }
 
-    if (w.takeOut && !w.speed && !w.look && !w.levels && !w.gain && !w.length)
+    if (w.takeOut && !w.speed && !w.look && !w.exposure && !w.saturation && !w.levels && !w.gain && !w.length)
         return planned(project, {MagicEdit::remove({targets.begin(), targets.end()}, true)},
                        "Took out the " + noun + " and closed the gap.");
 
@@ -337,6 +366,12 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         edits.insert(edits.end(), lit.begin(), lit.end());
         if (!lit.empty()) parts.push_back(exposurePart(*w.exposure, noun));
         else already.push_back(*w.exposure > 0 ? "are as bright as they go" : "are as dark as they go");
+    }
+    if (w.saturation) {
+        const auto coloured = saturationEdits(targets, project, w.saturation);
+        edits.insert(edits.end(), coloured.begin(), coloured.end());
+        if (!coloured.empty()) parts.push_back(saturationPart(*w.saturation, noun));
+        else already.push_back(*w.saturation > 0 ? "are as colourful as they go" : "have no colour left to take out");
     }
     const auto pictures = std::count_if(found.begin(), found.end(), [](const Clip& c) { return isPicture(c); });
     if (w.look) {
@@ -496,6 +531,11 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
         edits.insert(edits.end(), lit.begin(), lit.end());
         if (!lit.empty()) parts.push_back(exposurePart(*w.exposure, plural(int(lit.size()), "shot")));
     }
+    if (w.saturation) {
+        const auto coloured = saturationEdits(shots, project, w.saturation);
+        edits.insert(edits.end(), coloured.begin(), coloured.end());
+        if (!coloured.empty()) parts.push_back(saturationPart(*w.saturation, plural(int(coloured.size()), "shot")));
+    }
     if (w.speed) {
         const double speed = *w.speed;
         long movies = 0, stills = 0;
@@ -533,6 +573,9 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
         if (w.exposure)
             return Outcome::saying(std::string("Every shot is already as ") + (*w.exposure > 0 ? "bright" : "dark") +
                                    " as Local makes it.");
+        if (w.saturation)
+            return Outcome::saying(std::string("Every shot's colours are already as ") +
+                                   (*w.saturation > 0 ? "strong" : "weak") + " as they go.");
         if (w.gain)
             return Outcome::saying("Local can turn the sound of the clips you name up or down, or even out the "
                                    "levels of the whole edit.");
@@ -547,7 +590,8 @@ std::optional<Outcome> LocalPointed::plan(const std::vector<Ask>& asks, const Le
                                           const MagicPointers& pointers, const Project& project) {
     if (asks.empty()) return std::nullopt;
     const Wanted w = wanted(asks);
-    if (!w.takeOut && !w.keep && !w.speed && !w.look && !w.exposure && !w.levels && !w.gain && !w.playhead &&
+    if (!w.takeOut && !w.keep && !w.speed && !w.look && !w.exposure && !w.saturation && !w.levels && !w.gain &&
+        !w.playhead &&
         !w.length)
         return std::nullopt;
     const AskTarget& t = asks.front().target;
