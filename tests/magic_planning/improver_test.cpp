@@ -768,6 +768,36 @@ TEST(Improver, ShotsAndATalkingBedAreCutInThePausesBetweenWords) {
     }
 }
 
+// A talking shot cut short by a length: the note says it kept some of the talking,
+// ending between sentences, only where words were recognised in it; where only the
+// sound measured as a voice (a rumble can), it says how much of the clip it kept.
+TEST(Improver, TheNoteSpeaksOfTalkingOnlyWhereWordsWereRecognised) {
+    using words_test::steadyTalk;
+    struct Case {
+        bool recognised;
+        const char* said;
+        const char* unsaid;
+    };
+    for (const Case& c : {Case{true, "of the talking in talk.mov, ending between sentences", "in its sound"},
+                          Case{false, "of talk.mov, ending in a pause in its sound", "talking"}}) {
+        SCOPED_TRACE(c.said);
+        Edit e;
+        const MediaAsset talk = e.media("talk.mov", MediaKind::video, 10, true);
+        const MediaAsset beach = e.media("beach.mov", MediaKind::video, 10, true);
+        e.shot(talk, 0, 8);
+        e.shot(beach, 8, 4);
+        LocalRecipe r;
+        r.seconds = 6;
+        r.onlyAsked = true;
+        r.spoken[talk.id] = steadyTalk(10);
+        if (c.recognised) r.transcribed.insert(talk.id);
+        const auto o = e.plan(r);
+        ASSERT_TRUE(o);
+        EXPECT_NE(o->summary.find(c.said), std::string::npos) << o->summary;
+        EXPECT_EQ(o->summary.find(c.unsaid), std::string::npos) << o->summary;
+    }
+}
+
 TEST(ImproverMeasures, AStretchMovesOutOfWordsWithinItsBounds) {
     const std::vector<std::pair<double, double>> words{{1, 2}, {2.5, 3.5}, {4, 5}};
     struct Case {

@@ -61,11 +61,14 @@ void ImproverRun::keepTalk() {
         talkTotal += length;
         if (!cut->whole) {
             const auto asset = project().asset(c.assetID);
-            // Between sentences only when the words were recognised; from the
-            // sound alone a pause is all that is known.
+            const std::string name = asset ? asset->name : "a shot";
+            // Talking, ending between sentences, only where words were recognised:
+            // from the sound alone, a rumble or a street can measure as a voice,
+            // and a pause in that sound is all that is known.
             const bool sentences = r.transcribed.contains(*c.assetID);
-            talkParts.push_back("kept " + seconds(length) + " of the talking in " + (asset ? asset->name : "a shot") +
-                                (sentences ? ", ending between sentences" : ", ending in a pause"));
+            talkParts.push_back(sentences ? "kept " + seconds(length) + " of the talking in " + name +
+                                                ", ending between sentences"
+                                          : "kept " + seconds(length) + " of " + name + ", ending in a pause in its sound");
         }
     }
 
