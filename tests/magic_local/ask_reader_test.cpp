@@ -451,6 +451,18 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"add a title saying Bye and some quiet music", "title Bye at the start; music add quiet on the music"},
         {"mute the beach and the music", "gain =-60 on beach.mp4; music remove on the music"},
         {"slow down the city and the song", "speed =0.5 on city.mp4 | unread: slow the song"},
+        // Seconds into the edit said with a title are where it shows, never the edit's length.
+        {"put a title saying Doors open 9 to 5 in 3 seconds", "title Doors open 9 to 5 at 0:03"},
+        // The verb the song took in a clause that names a clip as well is the clip's too.
+        {"silence the song and the beach", "music remove on the music; gain =-60 on beach.mp4"},
+        {"soften the audio of the city", "gain -6 on city.mp4"},
+        // Colours boosted or turned up are the picture's, never a level.
+        {"turn up the colours on the beach", "saturation +25 on beach.mp4"},
+        {"boost the colors on everything", "saturation +25"},
+        // A song's own length Local doesn't change: named back, the edit's length left alone.
+        {"make the song 10 seconds longer", " | unread: make the song 10 seconds longer"},
+        // A freeze with no word for which frame is a clip's last.
+        {"finish on a freeze frame of the beach", "freeze last on beach.mp4"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

@@ -861,6 +861,37 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          [&](const Project&, const Project& after, const std::string& note) {
              EXPECT_TRUE(songsUnder(after, song).empty()) << note;
          }},
+        // The song's length is no length of the edit: nothing changes and it is named back.
+        {"make the song 10 seconds longer", " | unread: make the song 10 seconds longer",
+         unchanged({"make the song 10 seconds longer"})},
+        // One verb for the song and a clip: the song goes, the beach is muted, the rest stays.
+        {"silence the music and the beach", "music remove on the music; gain =-60 on beach",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(songsUnder(after, song).empty()) << note;
+             for (const Clip& c : before.clips) {
+                 if (c.assetID == song) continue;
+                 const Clip* now = byId(after, c.id);
+                 ASSERT_TRUE(now) << note;
+                 if (c.assetID == beach && c.kind == ClipKind::audio) {
+                     EXPECT_LE(now->gainDB, -59.9) << note;
+                 } else if (c.assetID != beach) {
+                     EXPECT_TRUE(untouched(c, after)) << note;
+                 }
+             }
+         }},
+        // Colours boosted: every shot's saturation, no sound louder.
+        {"boost the colors on everything", "saturation +25",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) {
+                 ASSERT_TRUE(c.grade) << note;
+                 EXPECT_NEAR(c.grade->saturation, 25, 1e-9) << note;
+             }
+             for (const Clip& c : before.clips) {
+                 const Clip* now = byId(after, c.id);
+                 ASSERT_TRUE(now) << note;
+                 EXPECT_EQ(now->gainDB, c.gainDB) << "no sound changed: " << note;
+             }
+         }},
     };
     runRows(withSong);
 

@@ -546,6 +546,16 @@ AskPlace titlePlace(Clause& c, const Reading& r) {
         useWord(c, {"at", "the"});
         return {AskPlace::Kind::playhead, 0, {}, "at the playhead"};
     }
+    // "In 2 seconds", "after 3 seconds", "2 seconds in": that far into the edit, no
+    // length of it.
+    if (const auto h = find(c, {"in # second*", "in # sec*", "after # second*", "after # sec*", "# second* in",
+                                "# sec* in"})) {
+        for (std::size_t i = h->begin; i < h->end; ++i)
+            if (const auto n = numberAt(c.w, i)) {
+                c.use(h->begin, h->end);
+                return {AskPlace::Kind::time, n->value, {}, "at " + MagicMention::clock(n->value).toStdString()};
+            }
+    }
     useAll(c, {"at the start", "at the beginning", "the start", "the beginning", "start", "beginning", "opening",
                "intro", "first", "open with"});
     return AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
@@ -1654,7 +1664,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // said of the music itself ("make the music slower", "fade the song out").
     const std::size_t near = where > 3 ? where - 3 : 0;
     if (const auto other = find(c, {"slower", "faster", "speed*", "slow", "fast", "pitch", "tempo", "reverse*",
-                                    "loop*", "remix", "echo", "bass", "fade*", "crossfade*"},
+                                    "loop*", "remix", "echo", "bass", "fade*", "crossfade*", "shorter", "longer",
+                                    "shorten", "lengthen", "length"},
                                 near);
         other && other->begin <= end + 3) {
         r.out.unread.push_back(r.typed(c));
@@ -1767,7 +1778,8 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
                              "increase the saturation", "raise the saturation", "saturation up", "more colourful",
                              "more colorful", "more vibrant", "vibrant", "richer colo*", "stronger colo*",
                              "bolder colo*", "colo* pop", "pop the colo*", "more colo*", "brighter colo*",
-                             "punchier colo*", "deeper colo*"});
+                             "punchier colo*", "deeper colo*", "boost the colo*", "boost colo*", "colo* boost*",
+                             "turn up the colo*", "turn the colo* up", "colo* up"});
     auto down = find(c, {"less saturated", "less saturation", "desaturate*", "undersaturate*",
                                "lower the saturation", "reduce the saturation", "saturation down", "less colourful",
                                "less colorful", "less vibrant", "weaker colo*", "paler colo*", "duller colo*",
@@ -1837,7 +1849,9 @@ bool freezeFrame(Clause& c, Reading& r, const Objects& o) {
     // A frame of the middle, a moment said in words or a time: named back whole.
     const bool elsewhere = has(c, {"middle", "when", "where", "moment", "at #", "at # second*", "halfway"}, true) ||
                            o.span || o.playhead || o.range;
-    if (first == last || elsewhere || o.except) {
+    // "End on a freeze frame of the city", "freeze the beach": a frame held with no
+    // word for which is the last, where a clip comes to rest.
+    if ((first && last) || elsewhere || o.except) {
         std::size_t from = 0;
         while (from < c.w.size() && c.usedAt(from)) ++from;
         r.out.unread.push_back(r.typed(c, from));
@@ -1943,7 +1957,7 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
     auto down = soundNamed ? find(c, {"quieter", "turn down", "turn it down", "turn them down",
                                             "lower the volume", "lower the sound", "volume down", "too loud",
                                             "less loud", "softer sound", "reduce the volume", "bring down", "quieten",
-                                            "softer", "lower", "down", "reduce", "decrease"})
+                                            "softer", "soften", "lower", "down", "reduce", "decrease"})
                                  : find(c, {"quieter", "turn down", "turn it down", "turn them down",
                                             "lower the volume", "lower the sound", "volume down", "too loud",
                                             "less loud", "softer sound", "reduce the volume", "bring down",
@@ -1992,6 +2006,10 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
                 c.use(out->begin, out->end);
             }
     if (ownSound) mute = ownSound;
+    // "Mute the music and the talk": the verb the song's ask took is the named clip's too.
+    if (!mute && named && !r.out.asks.empty() && r.out.asks.back().words == r.typed(c) && r.out.asks.back().music &&
+        r.out.asks.back().music->op == MusicAsk::Op::remove)
+        mute = find(c, {"mute", "silence"}, 0, true);
     // "Turn the talk clip up", "bring @city down a bit": the verb, the clip, then its particle.
     std::optional<Hit> apartDown, apartUp;
     if (!down && !up && !mute)
@@ -3009,9 +3027,10 @@ void readClause(Clause& c, Reading& r) {
     // The rules below may each read a part of the clause.
     notMade(c, r);
     music(c, r, o, verb);
+    // Colours boosted or turned up are the picture's before any level reads "boost" or "up".
+    saturation(c, r, o);
     levels(c, r, o) || gain(c, r, o) || soundQuality(c, r, o);
     exposure(c, r, o);
-    saturation(c, r, o);
     clipLength(c, r, o);
     removeOrKeep(c, r, o, verb);
     speed(c, r, o, verb);
