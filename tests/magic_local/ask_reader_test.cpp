@@ -463,6 +463,16 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make the song 10 seconds longer", " | unread: make the song 10 seconds longer"},
         // A freeze with no word for which frame is a clip's last.
         {"finish on a freeze frame of the beach", "freeze last on beach.mp4"},
+        // A song's speed, where it starts, or a stretch no shot names: named back, never its
+        // level, a pace of the edit or a song under everything.
+        {"slow the song down a bit", " | unread: slow the song down a bit"},
+        {"speed the music up", " | unread: speed the music up"},
+        {"have the music kick in at 10 seconds", " | unread: have the music kick in at 10 seconds"},
+        {"use music just for the ending", " | unread: use music just for the ending"},
+        {"add a song under the first two shots", "music add on the music from 0 to 9"},
+        // Colour strength said of the colours themselves, or all of it taken out.
+        {"make the colours on the city more vivid", "saturation +25 on city.mp4"},
+        {"take the colour out of the beach", "saturation -100 on beach.mp4"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

@@ -764,6 +764,18 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
                  }
              EXPECT_TRUE(talkCaptioned) << note;
          }},
+        // A song under the shots named by their place lies under them alone.
+        {"put some music under the last two clips", "music add on the music from 13 to 20",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             std::vector<Clip> laid = songsUnder(after, groove);
+             for (const Clip& c : songsUnder(after, song)) laid.push_back(c);
+             ASSERT_FALSE(laid.empty()) << note;
+             for (const Clip& c : laid) {
+                 EXPECT_GE(c.start, 13 - 1e-6) << note;
+                 EXPECT_LE(c.end(), 20 + 1e-6) << note;
+             }
+             ASSERT_EQ(pictures(after).size(), pictures(before).size()) << note;
+         }},
         // A number in a title's words is theirs.
         {"put a title saying Open 7 to 11 at the end", "title Open 7 to 11 at the end", titled("Open 7 to 11", true)},
         // "Softer" said of a clip with sound is its sound lower; its picture keeps its look.
@@ -861,6 +873,8 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          [&](const Project&, const Project& after, const std::string& note) {
              EXPECT_TRUE(songsUnder(after, song).empty()) << note;
          }},
+        // The song's speed is no level and no pace of the edit: nothing changes.
+        {"slow the music down", " | unread: slow the music down", unchanged({"slow the music down"})},
         // The song's length is no length of the edit: nothing changes and it is named back.
         {"make the song 10 seconds longer", " | unread: make the song 10 seconds longer",
          unchanged({"make the song 10 seconds longer"})},

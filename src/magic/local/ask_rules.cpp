@@ -1158,6 +1158,15 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
                            "throughout", "for"}))
             first = i;
     }
+    // "Under the last two clips", "during the first shot": the shots named by their place.
+    for (std::size_t i = 0; i + 1 < c.w.size() && !first; ++i) {
+        if (!oneOf(c.w[i], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below", "for"}))
+            continue;
+        std::size_t k = i + 1;
+        while (k < c.w.size() && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) ++k;
+        if (k < c.w.size() && (ordinal(c.w[k]) || oneOf(c.w[k], {"first", "last", "final", "opening", "middle"})))
+            first = k;
+    }
     if (!first) return std::nullopt;
     const std::vector<Clip> shots = orderedClips(r.context.project);
     std::optional<std::size_t> from, to;
@@ -1587,6 +1596,15 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                     "with", "for", "out", "try", "put", "on", "one", "pick", "choose"});
         return finishMusic(musicAsk(MusicAsk::Op::swap));
     }
+    // Its speed or pitch, which Local doesn't change: "slow down the music" is no
+    // level, and "speed up the song" no louder song.
+    if (const auto pace = find(c, {"slow down", "slow it down", "slow the", "slower", "speed up", "speed it up",
+                                   "speed the", "faster", "tempo", "pitch", "slow", "speed"});
+        pace && !has(c, {"to the music", "to the beat", "to the song", "with the music"}, true)) {
+        r.out.unread.push_back(r.typed(c));
+        c.use(0, c.w.size());
+        return true;
+    }
     // Its level.
     auto down = find(c, {"lower", "quieter", "softer", "down", "turn down", "bring down", "reduce", "less loud",
                                "too loud", "duck", "less", "decrease", "so loud", "gentler", "lower the volume",
@@ -1635,6 +1653,15 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                         carried;
     if ((addVerb || addPhrase || joined || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
         !(addVerb && negated(c.w, *addVerb))) {
+        // "Play the music only at the end": a stretch no shot names, which Local can't
+        // tell the length of, is named back rather than laid under everything.
+        if (!span && has(c, {"only", "just"}, true) &&
+            has(c, {"at the end", "at the start", "at the beginning", "in the middle", "towards the end",
+                    "near the end", "for the ending", "for the intro", "at the ending"}, true)) {
+            r.out.unread.push_back(r.typed(c));
+            c.use(0, c.w.size());
+            return true;
+        }
         Ask a = musicAsk(MusicAsk::Op::add);
         if (const auto quiet = find(c, {"soft", "quiet", "gentle", "low", "subtle", "calm", "mellow", "quietly",
                                         "in the background", "low volume", "not too loud", "softly", "gently",
@@ -1668,6 +1695,15 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                     "shorten", "lengthen", "length"},
                                 near);
         other && other->begin <= end + 3) {
+        r.out.unread.push_back(r.typed(c));
+        c.use(0, c.w.size());
+        return true;
+    }
+    // "Make the music start at 5 seconds", "the song should kick in after the intro": where
+    // a song under the edit begins Local doesn't move; named back, not dropped.
+    if (has(c, {"start*", "begin*", "come in", "comes in", "kick in", "kicks in", "end at", "ends at", "stop at",
+                "stops at", "finish at"}, true) &&
+        !has(c, {"at the start", "from the start", "at the beginning", "from the beginning"}, true)) {
         r.out.unread.push_back(r.typed(c));
         c.use(0, c.w.size());
         return true;
@@ -1779,24 +1815,36 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
                              "more colorful", "more vibrant", "vibrant", "richer colo*", "stronger colo*",
                              "bolder colo*", "colo* pop", "pop the colo*", "more colo*", "brighter colo*",
                              "punchier colo*", "deeper colo*", "boost the colo*", "boost colo*", "colo* boost*",
-                             "turn up the colo*", "turn the colo* up", "colo* up"});
+                             "turn up the colo*", "turn the colo* up", "colo* up", "vivid", "more vivid",
+                             "colo* richer", "colo* stronger", "colo* bolder", "colo* deeper", "colo* more vivid",
+                             "colo* more vibrant", "colo* pop more", "colourful", "colorful"});
     auto down = find(c, {"less saturated", "less saturation", "desaturate*", "undersaturate*",
                                "lower the saturation", "reduce the saturation", "saturation down", "less colourful",
                                "less colorful", "less vibrant", "weaker colo*", "paler colo*", "duller colo*",
-                               "less colo*", "tone down the saturation", "more muted colo*"});
+                               "less colo*", "tone down the saturation", "more muted colo*", "colo* weaker",
+                               "colo* paler", "colo* duller", "colo* less vivid"});
+    // "Remove the colour from the city", "take the colour out": all of it, the picture grey.
+    const auto none = find(c, {"remove the colo*", "take the colo* out", "take out the colo*", "drain the colo*",
+                               "strip the colo*", "no colo*", "without colo*", "get rid of the colo*",
+                               "colo* out of"});
     // "Less saturated" holds "saturated": the longer phrase is the one said.
     if (up && down && down->begin <= up->begin && up->end <= down->end) up.reset();
     if (up && down && up->begin <= down->begin && down->end <= up->end) down.reset();
+    if (none) {
+        up.reset();
+        down = none;
+    }
     if (!up == !down || o.music) return false;
     const Hit h = up ? *up : *down;
     if (negated(c.w, h.begin)) return false;
     Ask a = make(Ask::What::saturation, c, r);
-    double by = 25;
-    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "somewhat"})) {
+    double by = none ? 100 : 25;
+    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "somewhat"});
+        bit && !none) {
         by = 12;
         a.amount.slight = true;
         c.use(bit->begin, bit->end);
-    } else if (const auto lot = find(c, {"a lot", "way", "much", "really", "lots", "super", "very"})) {
+    } else if (const auto lot = find(c, {"a lot", "way", "much", "really", "lots", "super", "very"}); lot && !none) {
         by = 50;
         c.use(lot->begin, lot->end);
     }
@@ -1808,7 +1856,7 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
         if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
     useWord(c, {"make", "get", "turn", "the", "it", "them", "is", "are", "looks", "look", "seems", "bit", "up", "shot",
                 "clip", "footage", "photo", "picture", "image", "video", "everything", "all", "a", "too", "so", "more",
-                "colours", "colors", "colour", "color", "pop", "of", "in", "give", "bump"});
+                "colours", "colors", "colour", "color", "pop", "of", "in", "give", "bump", "from", "out", "on"});
     useLittle(c);
     r.out.asks.push_back(std::move(a));
     return true;
