@@ -122,7 +122,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"add the word Hello at the start", "title Hello at the start"},
         {"put the title in the middle", "title in the middle"},
         // What nothing reads, beside what is read, is named back.
-        {"make it warmer and shorten the talk clip", "look Warm film | unread: shorten the talk clip"},
+        {"make it warmer and shorten the talk clip", "look Warm film | unread: shorten the talk clip without knowing how much"},
         // A clip's sound said to be other than louder or quieter: its level is all it has, so
         // the words are named back, never read as a look of the picture.
         {"make the city sound warmer", " | unread: make the city sound warmer"},
@@ -473,6 +473,14 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // Colour strength said of the colours themselves, or all of it taken out.
         {"make the colours on the city more vivid", "saturation +25 on city.mp4"},
         {"take the colour out of the beach", "saturation -100 on beach.mp4"},
+        // A clip said louder than the music: the music goes down beneath it.
+        {"make the city louder than the song", "music level -6 on the music"},
+        // A decade's look is no length in seconds.
+        {"make it feel like an 80s camcorder tape", "look Faded"},
+        // How a title is written, with no words to write, is named back, no title added.
+        {"make the title text bold", " | unread: make the title text bold"},
+        // A clip shortened by no amount is named back.
+        {"trim the beach down a little", " | unread: trim the beach down a little"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

@@ -776,6 +776,8 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              }
              ASSERT_EQ(pictures(after).size(), pictures(before).size()) << note;
          }},
+        // A decade's look: every shot stays, at its own length.
+        {"make it look like a 70s home movie", "look Film print", everyShot("Film print")},
         // A number in a title's words is theirs.
         {"put a title saying Open 7 to 11 at the end", "title Open 7 to 11 at the end", titled("Open 7 to 11", true)},
         // "Softer" said of a clip with sound is its sound lower; its picture keeps its look.

@@ -617,7 +617,9 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (noun && !text &&
         ((titled && definite && !oneOf(verb, {"add", "include", "insert"})) ||
          (!writing && has(c, {"bigger", "smaller", "font", "move", "colour", "color", "change", "edit", "larger",
-                              "bold"})))) {
+                              "bold"})) ||
+         // "Put the title in bigger letters": how a title is written, with no words to write.
+         has(c, {"bigger", "smaller", "larger", "font", "bold", "letters", "font size", "text size", "italic*"}))) {
         r.out.unread.push_back(r.typed(c));
         c.use(0, c.w.size());
         return true;
@@ -1618,9 +1620,14 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if ((down || up) && !(down && up)) {
         const auto& h = down ? down : up;
         if (negated(c.w, h->begin)) return false;
+        // "Make the talk louder than the music": the music is what the talk is measured
+        // against, so it is the music that goes the other way.
+        const auto than = find(c, {"than", "over"}, 0, true);
+        const bool against = than && h->begin < than->begin && than->begin < where;
         Ask a = musicAsk(MusicAsk::Op::level);
         c.use(h->begin, h->end);
-        a.amount = levelStep(c, down ? -1 : 1);
+        if (than && against) c.use(than->begin, than->end);
+        a.amount = levelStep(c, (down ? -1 : 1) * (against ? -1 : 1));
         useWord(c, {"turn", "bring", "make", "put", "the", "volume", "level", "of", "it", "a", "bit", "keep"});
         return finishMusic(std::move(a));
     }
@@ -2771,7 +2778,7 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
                                                              [](const Ask& a) { return a.what == Ask::What::length; });
     // "Trim it", "cut the clips": a cut with no amount read says neither how much nor where,
     // which a better edit of the whole is no answer to.
-    if (!lengthHere && !ofClip && r.out.asks.size() == asksAtStart &&
+    if (!lengthHere && r.out.asks.size() == asksAtStart &&
         has(Clause(QString::fromStdString(left)), {"trim", "trimmed", "cut", "shorten", "chop", "snip", "shave"}, true)) {
         bool amount = false;
         for (std::size_t i = 0; i < c.w.size(); ++i) amount = amount || decimal(c.w[i]) || numberAt(c.w, i);

@@ -559,9 +559,13 @@ std::vector<Length> lengths(const Words& w) {
         // The 90s: a decade, not ninety seconds.
         const bool decade = w[n->end] == "s" && digits && n->value >= 10 && std::fmod(n->value, 10) == 0 &&
                             ((i >= 1 && oneOf(w[i - 1], {"the", "of", "like", "from"})) ||
+                             // "Like a 90s home video": what something of that decade looks like.
+                             (i >= 2 && oneOf(w[i - 1], {"a", "an", "some"}) && oneOf(w[i - 2], {"like", "from"})) ||
                              (end < w.size() && oneOf(w[end], {"look", "style", "vibe", "vibes", "feel", "aesthetic",
                                                                "film", "tv", "vhs", "music", "song", "songs",
-                                                               "era", "kid", "retro", "vintage", "throwback"})));
+                                                               "era", "kid", "retro", "vintage", "throwback", "home",
+                                                               "camcorder", "sitcom", "cartoon", "disco", "grunge",
+                                                               "party", "commercial", "advert", "colours", "colors"})));
         if (decade)
             out.push_back({0, true});
         else if (!notTheWhole(w, i, end) && !negated(w, i, 3))
