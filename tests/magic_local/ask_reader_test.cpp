@@ -481,6 +481,12 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make the title text bold", " | unread: make the title text bold"},
         // A clip shortened by no amount is named back.
         {"trim the beach down a little", " | unread: trim the beach down a little"},
+        // A clip's sound kept keeps every clip; said silent, the clip is muted.
+        {"keep the city audio but mute the rest", "gain =-60 except city.mp4"},
+        {"make the traffic silent", "gain =-60 on street-traffic.mp4"},
+        // A speed said as a fixed phrase or a factor alone is the clip's speed, no pace of the edit.
+        {"slow the beach to half speed", "speed =0.5 on beach.mp4"},
+        {"make the city 3x", "speed =3 on city.mp4"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

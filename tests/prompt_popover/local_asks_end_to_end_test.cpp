@@ -797,6 +797,21 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              }
              EXPECT_TRUE(lowered) << note;
          }},
+        // A clip's sound kept keeps every shot: only the others' sound goes.
+        {"keep the city audio but mute the rest", "gain =-60 except city",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "every shot stays: " << note;
+             for (const Clip& c : before.clips) {
+                 const Clip* now = byId(after, c.id);
+                 ASSERT_TRUE(now) << note;
+                 if (c.kind != ClipKind::audio) continue;
+                 if (c.assetID == city) { EXPECT_NEAR(now->gainDB, c.gainDB, 1e-9) << note; }
+                 else EXPECT_LE(now->gainDB, -59.9) << note;
+             }
+         }},
+        // A speed said as a fixed phrase changes that clip alone, no pace of the edit.
+        {"slow the beach to half speed", "speed =0.5 on beach",
+         onlyFile(beach, [](const Clip& c) { EXPECT_NEAR(c.speed, 0.5, 1e-9); })},
         // All but the talk: the talk is the clip left as it is.
         {"mute all but the talk shot", "gain =-60 except talk",
          [&](const Project& before, const Project& after, const std::string& note) {

@@ -2061,6 +2061,11 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
                 c.use(out->begin, out->end);
             }
     if (ownSound) mute = ownSound;
+    // "Make the beach silent": a clip named without a sound of its own.
+    if (!mute && named)
+        if (const auto quiet = find(c, {"silent", "soundless", "totally quiet", "completely quiet"});
+            quiet && !(quiet->end < c.w.size() && c.w[quiet->end].rfind("colo", 0) == 0))
+            mute = quiet;
     // "Mute the music and the talk": the verb the song's ask took is the named clip's too.
     if (!mute && named && !r.out.asks.empty() && r.out.asks.back().words == r.typed(c) && r.out.asks.back().music &&
         r.out.asks.back().music->op == MusicAsk::Op::remove)
@@ -2373,6 +2378,20 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
                          "exclusively", "keep", "use only", "only use"});
     // "Keep it quiet", "keep them in colour": how a thing is to stay, which keeps no clip over another.
     if (keep && keepItAs(c) == keep->begin) keep.reset();
+    // "Keep the talk sound", "keep the city's audio": the clip's sound is to stay as it is,
+    // which keeps no clip over another.
+    if (keep && c.w[keep->begin] == "keep")
+        for (std::size_t i = keep->end; i < std::min(c.w.size(), keep->end + 3); ++i) {
+            if (!token(c.w[i]) || token(c.w[i])->kind == Token::Kind::text) continue;
+            std::size_t k = i + 1;
+            while (k < c.w.size() && oneOf(c.w[k], {"clip", "clip's", "shot", "shot's", "video", "video's", "'s", "own"}))
+                ++k;
+            if (k < c.w.size() && oneOf(c.w[k], {"sound", "sounds", "audio", "voice", "voices", "noise"})) {
+                c.use(keep->begin, k + 1);
+                keep.reset();
+                return true;
+            }
+        }
     // "I don't want the photo": politeness took "want", so the words are looked at whole.
     const auto unwantedAsk = !out ? find(c, {"don't want", "dont want", "do not want", "don't need", "dont need",
                                              "do not need"}, 0, true)
@@ -2464,6 +2483,18 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
     }
     const bool pictureTargeted = !o.pictures.empty() || !o.clips.empty() || o.selection || o.range;
+    // "Make the talk 1.5x": a factor alone at the end, said of a clip, is its speed.
+    if (!value && pictureTargeted && c.w.size() >= 2)
+        for (std::size_t i = 0; i + 1 < c.w.size() && !value; ++i) {
+            const auto d = decimal(c.w[i]);
+            if (!d || c.usedAt(i) || *d <= 0 || !oneOf(c.w[i + 1], {"x", "×"})) continue;
+            bool last = true;
+            for (std::size_t k = i + 2; k < c.w.size(); ++k) last = last && (oneOf(c.w[k], kPolite) || c.w[k] == "please");
+            if (last) {
+                value = std::clamp(*d, 0.05, 100.0);
+                hit = Hit{i, i + 2};
+            }
+        }
     if (!value) {
         if (const auto h = find(c, {"speed up", "sped up", "speed it up", "speed them up", "speed things up"})) {
             value = 2;
@@ -2533,8 +2564,11 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     a.amount.slight = slight;
     a.target = spanTarget(o, r);
     useHit(c, hit);
+    // The verb of a speed said as a fixed phrase ("slow the talk to half speed") is the
+    // speed's too, never a pace of the edit.
     useAll(c, {"speed", "playback", "play", "plays", "it", "them", "make", "set", "put", "in", "at", "the",
-               "motion", "up", "down", "to", "more", "bit", "a", "than", "normal"});
+               "motion", "up", "down", "to", "more", "bit", "a", "than", "normal", "slow", "slowed", "sped", "go",
+               "goes", "run", "runs"});
     for (std::size_t i = 0; i < c.w.size(); ++i)
         if (token(c.w[i])) c.use(i, i + 1);
     useLittle(c);
