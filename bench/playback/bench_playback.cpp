@@ -14,6 +14,8 @@
 //       beside the ffmpeg program reading the same 4K sources in real time (-re) and decoding and
 //       scaling them to 1920×1080 (its CPU from the reaped child's rusage), goal ratio ≤ 1.0.
 // The frames that never reached the screen in each play are listed on stderr.
+// QF_BENCH_EDITS (comma-separated: 1080p, 2160p) takes only the edits whose
+// names start with one of those, so that one can be rerun alone.
 
 #include <algorithm>
 #include <cmath>
@@ -257,9 +259,16 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTemporaryDir folder;
+    const QStringList only = qEnvironmentVariable("QF_BENCH_EDITS").split(',', Qt::SkipEmptyParts);
+    const auto taken = [&](const char* name) {
+        return only.isEmpty() || std::any_of(only.begin(), only.end(), [&](const QString& o) {
+                   return QString::fromLatin1(name).startsWith(o.trimmed());
+               });
+    };
     std::vector<qf::Edit> edits;
     for (const qf::Sizes& s : {qf::Sizes{"1080p", 1920, 1080, false},
                                qf::Sizes{"2160p_sources_1920_preview", 3840, 2160, true}}) {
+        if (!taken(s.name)) continue;
         auto e = qf::makeEdit(s, folder.path());
         if (!e) {
             std::fprintf(stderr, "BENCH FAIL could not make the %s edit\n", s.name);
