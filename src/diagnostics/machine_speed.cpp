@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "diagnostics/result_line.h"
-#include "platform/av/scaler_threads.h"
+#include "platform/core/stage_threads.h"
 
 namespace qf::diagnostics {
 
@@ -57,7 +57,7 @@ std::string MachineSpeed::text() const {
 }
 
 MachineSpeed measureMachineSpeed() {
-    const int threads = std::clamp(av::allowedCpuCount(), 1, kPieces);
+    const int threads = std::clamp(allowedCores(), 1, kPieces);
     double best = oneTurnMs(threads);
     for (int turn = 1; turn < kTurns; ++turn) best = std::min(best, oneTurnMs(threads));
     return {best, kReferenceMs};

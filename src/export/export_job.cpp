@@ -11,9 +11,9 @@
 #include "export/limited_sound.h"
 #include "platform/av/audio_mix_reader.h"
 #include "platform/av/media_writer.h"
-#include "platform/av/scaler_threads.h"
 #include "platform/core/serial_queue.h"
 #include "platform/core/uuid.h"
+#include "platform/core/stage_threads.h"
 #include "platform/core/worker_pool.h"
 #include "render/compositor/frame_pipeline.h"
 #include "render/compositor/upscaler.h"
@@ -41,10 +41,6 @@ void removeQuietly(const std::string& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
 }
-
-// Threads each source's decoder gets in an export on `cpus` CPUs: a few, so
-// that the encoder keeps most of the cores; never fewer than two.
-int exportDecoderThreads(int cpus) { return std::max(2, cpus * 3 / 8); }
 
 }  // namespace
 
@@ -334,7 +330,7 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
         shape.spreadRows = false;
         // So are the sources decoded on a few threads each: even a 4K source
         // decodes far faster on two or three than any encoder here takes frames.
-        shape.decoderThreads = exportDecoderThreads(av::allowedCpuCount());
+        shape.decoderThreads = stageThreads().exportDecoder();
         s.pipeline = std::make_unique<FramePipeline>(s.built.composition, s.built.videoComposition, s.context, shape);
     }
 }

@@ -1,6 +1,6 @@
 #include "platform/av/lanczos_scaler.h"
 
-#include "platform/av/scaler_threads.h"
+#include "platform/core/stage_threads.h"
 
 #include <algorithm>
 
@@ -35,7 +35,7 @@ std::unique_ptr<LanczosScaler> LanczosScaler::make(int inWidth, int inHeight, in
     // Slices of the output run on swscale's own threads; an enlargement to
     // 4K is otherwise the slowest step of a frame. One per allowed core: more
     // would only take turns on the same ones.
-    s->threads_ = std::clamp(allowedCpuCount(), 1, 16);
+    s->threads_ = stageThreads().scaler(1);
     av_opt_set_int(c, "threads", s->threads_, 0);
     if (sws_init_context(c, nullptr, nullptr) < 0) return nullptr;
     s->inW_ = inWidth;

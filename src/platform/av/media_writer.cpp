@@ -14,8 +14,8 @@ extern "C" {
 #include <vector>
 
 #include "platform/av/av_internal.h"
-#include "platform/av/scaler_threads.h"
 #include "platform/av/yuv_conversion.h"
+#include "platform/core/stage_threads.h"
 #include "platform/core/worker_pool.h"
 
 namespace qf::av {
@@ -168,7 +168,7 @@ struct MediaWriter::Impl {
             // and it is by far the slowest stage of a ProRes export; each
             // frame's slices are coded side by side on the allowed cores.
             // (The H.264 and HEVC encoders thread themselves.)
-            c->thread_count = v.threads > 0 ? v.threads : allowedCpuCount();
+            c->thread_count = v.threads > 0 ? v.threads : stageThreads().encoder;
             c->thread_type = FF_THREAD_SLICE;
         } else {
             c->bit_rate = v.bitRate;

@@ -4,11 +4,6 @@
 
 namespace qf::av {
 
-int allowedCpuCount() {
-    // As av_cpu_count() counts them.
-    return allowedCores();
-}
-
-int scalerThreads() { return allowedCpuCount() > 1 ? 0 : 1; }
+int scalerThreads() { return allowedCores() > 1 ? 0 : 1; }
 
 }  // namespace qf::av

@@ -24,6 +24,7 @@ VideoOutputSettings laidOver(VideoOutputSettings base, const VideoReadOverrides&
     if (over.pixelFormat) base.pixelFormat = *over.pixelFormat;
     if (over.colorProperties) base.colorProperties = over.colorProperties;
     if (over.decoderThreads) base.decoderThreads = *over.decoderThreads;
+    if (over.scalerThreads) base.scalerThreads = *over.scalerThreads;
     if (over.preview) base.preview = *over.preview;
     return base;
 }

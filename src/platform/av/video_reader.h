@@ -69,6 +69,7 @@ struct VideoReadOverrides {
     std::optional<PixelFormat> pixelFormat;
     std::optional<ColorTags> colorProperties;
     std::optional<int> decoderThreads = std::nullopt;
+    std::optional<int> scalerThreads = std::nullopt;
     std::optional<bool> preview = std::nullopt;
     friend bool operator==(const VideoReadOverrides&, const VideoReadOverrides&) = default;
 };

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 
 #include <pthread.h>
-#include <sched.h>
 
 namespace qf {
 
@@ -37,21 +36,12 @@ int hardwareThreads() { return static_cast<int>(std::clamp(std::thread::hardware
 
 }  // namespace
 
-int allowedCores() {
-    // A fixed set covers 1024 CPUs; past that the call fails and the CPUs
-    // online are the best guess left.
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(CPU_COUNT(&set), 1);
-    return hardwareThreads();
-}
-
 InlineLoops::InlineLoops() : was_(std::exchange(insideChunk, true)) {}
 InlineLoops::~InlineLoops() { insideChunk = was_; }
 
 struct WorkerPool::State {
     const int maximum;
-    const int compute = std::clamp(allowedCores(), 1, 32);
+    const int compute = stageThreads().compute;
 
     mutable std::mutex lock;
     std::condition_variable wake;

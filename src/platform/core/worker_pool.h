@@ -4,12 +4,9 @@
 #include <memory>
 #include <string>
 
-namespace qf {
+#include "platform/core/stage_threads.h"
 
-// The CPUs this process may run on (its affinity mask: a `taskset` or a
-// cpuset-limited container counts, the CPUs merely online do not); at least
-// 1. Every decision of how many threads a stage of work uses starts here.
-int allowedCores();
+namespace qf {
 
 // The program's one pool of worker threads. Background jobs, the ordered
 // queues built on it (WorkQueue, SerialQueue) and the per-row and per-frame

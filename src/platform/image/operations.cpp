@@ -8,10 +8,20 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/core/stage_threads.h"
 #include "platform/image/thread_pool.h"
 
 namespace qf::image {
 namespace {
+
+// OpenCV's pool spreads one whole-picture resize or warp of a frame being
+// composed, beside the other frames composed at once and the decoders: it
+// gets that frame's share of the cores, set before any picture is made,
+// instead of a thread for every CPU of its own.
+[[maybe_unused]] const bool openCvPoolSized = [] {
+    cv::setNumThreads(stageThreads().opencv);
+    return true;
+}();
 
 int cvType(PixelFormat f) {
     switch (f) {

@@ -8,14 +8,13 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/stage_threads.h"
 #include "platform/core/worker_pool.h"
 #include "render/compositor/timeline_renderer.h"
 
 namespace qf {
 
 namespace {
-
-int machineCores() { return allowedCores(); }
 
 // The decode size of the layer that draws a composition track at a time
 // (from its first frame there), by the rule the decode stage uses for the
@@ -115,12 +114,8 @@ private:
 };
 
 FramePipeline::Shape FramePipeline::shapeFor(std::size_t frameBytes, int cores, std::size_t budget) {
-    cores = std::max(1, cores);
-    // Composing spreads each frame's rows over the cores already; a second
-    // (and on big machines a third) frame composed at once fills the gaps of
-    // its serial parts.
     Shape shape;
-    shape.width = std::clamp(cores / 4, 1, 3);
+    shape.width = stageThreads(cores).composing;
     // One frame decoding, `width` composing, as many again done or waiting
     // for their turn: the decoder never waits on the composers and the
     // receiver never waits on either.
@@ -148,7 +143,15 @@ std::size_t FramePipeline::frameBytes(const av::Composition* composition, const 
 }
 
 FramePipeline::Shape FramePipeline::shapeOf(const av::Composition* composition, const av::VideoComposition* video) {
-    return shapeFor(frameBytes(composition, video), machineCores());
+    return shapeFor(frameBytes(composition, video), allowedCores());
+}
+
+int FramePipeline::sourcesAtOnce(const av::Composition* composition) {
+    if (!composition) return 1;
+    const auto& tracks = composition->tracks();
+    const auto video = std::count_if(tracks.begin(), tracks.end(),
+                                     [](const auto& track) { return track.mediaType() == av::MediaType::video; });
+    return std::max(1, static_cast<int>(video));
 }
 
 QSize FramePipeline::sizeOf(const av::VideoComposition* video) {
@@ -164,7 +167,14 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
     const bool hdr = video_ && video_->compositor == av::CompositorKind::hdrTimeline;
     const Shape s = shape ? *shape : shapeOf(composition.get(), video_.get());
     av::VideoReadOverrides reading = hdr ? SourceColor::hlgReadSettings() : av::VideoReadOverrides{};
-    if (s.decoderThreads > 0) reading.decoderThreads = s.decoderThreads;
+    if (s.decoderThreads > 0) {
+        reading.decoderThreads = s.decoderThreads;
+    } else {
+        const StageThreads threads = stageThreads();
+        const int sources = sourcesAtOnce(composition.get());
+        reading.decoderThreads = threads.decoder(sources);
+        reading.scalerThreads = threads.scaler(sources);
+    }
     if (s.preview) reading.preview = true;
     sources_ = std::make_shared<SourceFrames>(composition, reading);
 

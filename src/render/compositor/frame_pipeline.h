@@ -47,10 +47,11 @@ public:
         // beside the others, and the cores stay with whoever takes the
         // frames (the export's encoder).
         bool spreadRows = true;
-        // Threads each source's decoder runs on; 0, one for each CPU (a 4K
-        // source played in real time needs them all). Frames wanted no
-        // faster than an encoder takes them decode well on a few, which
-        // warm up sooner and leave the cores to the encoder.
+        // Threads each source's decoder runs on; 0, the cores shared out
+        // between the sources the timeline may decode at once (one for each
+        // video track; StageThreads::decoder), as are its scaler's. Frames
+        // wanted no faster than an encoder takes them decode well on a few,
+        // which warm up sooner and leave the cores to the encoder.
         int decoderThreads = 0;
         // Frames for the viewer: a source decoded at least twice as large as
         // it is drawn is decoded with less work (see VideoOutputSettings::preview).
@@ -59,12 +60,15 @@ public:
     // Memory the frames in flight may hold together.
     static constexpr std::size_t kBudgetBytes = std::size_t{768} << 20;
     // The shape for frames of `frameBytes` each (output and decoded sources)
-    // on a machine of `cores`: enough in flight to keep every stage busy,
-    // never more than the budget holds.
+    // on a machine of `cores`: StageThreads::composing frames composed at
+    // once, enough in flight to keep every stage busy, never more than the
+    // budget holds.
     static Shape shapeFor(std::size_t frameBytes, int cores, std::size_t budget = kBudgetBytes);
     // The bytes one frame of a timeline holds in flight: its output frame and
     // one decoded frame of each video track at the track's largest size.
     static std::size_t frameBytes(const av::Composition* composition, const av::VideoComposition* video);
+    // The video tracks of a composition: the sources a frame may decode at once.
+    static int sourcesAtOnce(const av::Composition* composition);
     // The shape for a timeline on this machine: what the pipeline takes when given none.
     static Shape shapeOf(const av::Composition* composition, const av::VideoComposition* video);
 

@@ -6,6 +6,7 @@
 #include "platform/av/lanczos_scaler.h"
 #include "platform/av/scaler_threads.h"
 #include "platform/av/video_reader.h"
+#include "platform/core/stage_threads.h"
 #include "support/media_fixtures.h"
 
 using namespace qf::av;
@@ -57,14 +58,14 @@ std::shared_ptr<VideoReader> scaledReader(int threads = 0) {
 }  // namespace
 
 TEST(ScalerThreads, CountTheCpusTheThreadMayRunOnNotTheCpusOnline) {
-    EXPECT_EQ(allowedCpuCount(), cpusInMask());
+    EXPECT_EQ(qf::allowedCores(), cpusInMask());
     {
         OneCpu one;
         ASSERT_TRUE(one.held());
-        EXPECT_EQ(allowedCpuCount(), 1);
+        EXPECT_EQ(qf::allowedCores(), 1);
         EXPECT_EQ(scalerThreads(), 1);
     }
-    EXPECT_EQ(allowedCpuCount(), cpusInMask());
+    EXPECT_EQ(qf::allowedCores(), cpusInMask());
     EXPECT_EQ(scalerThreads(), cpusInMask() > 1 ? 0 : 1);
 }
 

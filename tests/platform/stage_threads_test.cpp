@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include "platform/core/stage_threads.h"
+#include "platform/core/worker_pool.h"
+
+namespace {
+
+// Holds the calling thread to the first CPU it may run on, as `taskset -c 0`
+// holds a process, and gives the old mask back afterwards.
+class OneCpu {
+public:
+    OneCpu() {
+        CPU_ZERO(&old_);
+        if (sched_getaffinity(0, sizeof old_, &old_) != 0) return;
+        int cpu = 0;
+        while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &old_)) ++cpu;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        held_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneCpu() {
+        if (held_) sched_setaffinity(0, sizeof old_, &old_);
+    }
+    bool held() const { return held_; }
+
+private:
+    cpu_set_t old_;
+    bool held_ = false;
+};
+
+}  // namespace
+
+// The stages that run at once add up to the cores: the decoders of the
+// sources decoded side by side, and the frames composed at once each with
+// OpenCV's share; every stage keeps at least one thread.
+TEST(StageThreads, StagesRunningAtOnceShareTheCoresInsteadOfEachTakingThemAll) {
+    for (int cores : {1, 2, 3, 4, 6, 8, 15, 16, 32, 64, 200}) {
+        SCOPED_TRACE(cores);
+        const qf::StageThreads t = qf::stageThreads(cores);
+        EXPECT_EQ(t.cores, cores);
+        EXPECT_GE(t.compute, 1);
+        EXPECT_LE(t.compute, cores);
+        EXPECT_GE(t.composing, 1);
+        EXPECT_GE(t.opencv, 1);
+        EXPECT_LE(t.composing * t.opencv, t.compute);
+        EXPECT_GE(t.encoder, 1);
+        EXPECT_LE(t.encoder, cores);
+        for (int sources : {1, 2, 3, 5}) {
+            SCOPED_TRACE(sources);
+            EXPECT_GE(t.decoder(sources), 1);
+            EXPECT_LE(t.decoder(sources), 16);
+            EXPECT_LE(t.decoder(sources) * sources, std::max(cores, sources));
+            EXPECT_GE(t.scaler(sources), 1);
+            EXPECT_LE(t.scaler(sources) * sources, std::max(cores, sources));
+        }
+        // One source alone takes every core (up to FFmpeg's own ceiling).
+        EXPECT_EQ(t.decoder(1), std::min(cores, 16));
+        // An export's decoders leave most of a large machine to the encoder.
+        EXPECT_GE(t.exportDecoder(), 2);
+        if (cores >= 8) {
+            EXPECT_LT(t.exportDecoder(), cores / 2);
+        }
+    }
+    // Nonsense counts are read as one core.
+    EXPECT_EQ(qf::stageThreads(0).cores, 1);
+    EXPECT_EQ(qf::stageThreads(-3).decoder(2), 1);
+}
+
+// The decision counts the CPUs the thread may run on, not those online: a
+// pool made under `taskset` to one CPU spreads its loops over that one.
+TEST(StageThreads, FollowTheCpusTheThreadMayRunOn) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(qf::allowedCores(), CPU_COUNT(&set));
+    EXPECT_EQ(qf::stageThreads().cores, CPU_COUNT(&set));
+    OneCpu one;
+    ASSERT_TRUE(one.held());
+    EXPECT_EQ(qf::allowedCores(), 1);
+    const qf::StageThreads t = qf::stageThreads();
+    EXPECT_EQ(t.compute, 1);
+    EXPECT_EQ(t.decoder(1), 1);
+    EXPECT_EQ(t.opencv, 1);
+    qf::WorkerPool pool(4);
+    EXPECT_EQ(pool.computeThreads(), 1);
+}
