@@ -12,7 +12,8 @@
 //   BENCH selftest_bench_4k60_graded_pip_text [phase, cpus …] …   (goal ≥ 60 fps and ≥ 0.5× the peer)
 // Once per phase, with every processor allowed:
 //   BENCH selftest_bench_4k30 … and BENCH selftest_bench_files_4k60 … (the `--bench-files` figures)
-// QF_BENCH_ROUNDS sets another number of rounds.
+// QF_BENCH_ROUNDS sets another number of rounds; QF_BENCH_APP another
+// build of the program to measure (an earlier commit's, side by side).
 
 #include <algorithm>
 #include <cstdio>
@@ -63,7 +64,9 @@ QString runMode(const QStringList& arguments, const Cpus& cpus = std::nullopt) {
     if (const quint16 port = freeLoopbackPort()) env.insert("QUILLFRAME_MCP_PORT", QString::number(port));
     p.setProcessEnvironment(env);
     p.setStandardOutputFile(QProcess::nullDevice());
-    const auto [program, args] = limited(QF_APP_EXECUTABLE, arguments, cpus);
+    const QString app = qEnvironmentVariableIsEmpty("QF_BENCH_APP") ? QString(QF_APP_EXECUTABLE)
+                                                                     : qEnvironmentVariable("QF_BENCH_APP");
+    const auto [program, args] = limited(app, arguments, cpus);
     p.start(program, args);
     p.waitForFinished(1800000);
     return QString::fromUtf8(p.readAllStandardError());
