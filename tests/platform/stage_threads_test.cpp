@@ -32,9 +32,9 @@ private:
 
 }  // namespace
 
-// The stages that run at once add up to the cores: the decoders of the
-// sources decoded side by side, and the frames composed at once each with
-// OpenCV's share; every stage keeps at least one thread.
+// The stages that run at once add up to the cores: the decoders and scalers
+// of the sources decoded side by side, and the frames composed at once each
+// with OpenCV's share; every stage keeps at least one thread.
 TEST(StageThreads, StagesRunningAtOnceShareTheCoresInsteadOfEachTakingThemAll) {
     for (int cores : {1, 2, 3, 4, 6, 8, 15, 16, 32, 64, 200}) {
         SCOPED_TRACE(cores);
@@ -51,12 +51,13 @@ TEST(StageThreads, StagesRunningAtOnceShareTheCoresInsteadOfEachTakingThemAll) {
             SCOPED_TRACE(sources);
             EXPECT_GE(t.decoder(sources), 1);
             EXPECT_LE(t.decoder(sources), 16);
-            EXPECT_LE(t.decoder(sources) * sources, std::max(cores, sources));
+            // At most the caller's thread beyond the share of each.
+            EXPECT_LE(t.decoder(sources) * sources, std::max(cores, sources) + sources);
             EXPECT_GE(t.scaler(sources), 1);
             EXPECT_LE(t.scaler(sources) * sources, std::max(cores, sources));
         }
-        // One source alone takes every core (up to FFmpeg's own ceiling).
-        EXPECT_EQ(t.decoder(1), std::min(cores, 16));
+        // One source alone takes every core, as FFmpeg's own count does.
+        EXPECT_EQ(t.decoder(1), cores == 1 ? 1 : std::min(cores + 1, 16));
         // An export's decoders leave most of a large machine to the encoder.
         EXPECT_GE(t.exportDecoder(), 2);
         if (cores >= 8) {

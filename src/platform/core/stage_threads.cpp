@@ -35,9 +35,16 @@ StageThreads stageThreads(int cores) {
 
 StageThreads stageThreads() { return stageThreads(allowedCores()); }
 
-int StageThreads::decoder(int sources) const { return std::clamp(cores / std::max(1, sources), 1, kMostPerSource); }
+namespace {
+int shareOf(int cores, int sources) { return std::max(1, cores / std::max(1, sources)); }
+}  // namespace
 
-int StageThreads::scaler(int sources) const { return decoder(sources); }
+int StageThreads::decoder(int sources) const {
+    const int share = shareOf(cores, sources);
+    return share > 1 ? std::min(share + 1, kMostPerSource) : 1;
+}
+
+int StageThreads::scaler(int sources) const { return std::min(shareOf(cores, sources), kMostPerSource); }
 
 int StageThreads::exportDecoder() const { return std::max(2, cores * 3 / 8); }
 

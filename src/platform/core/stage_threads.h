@@ -35,8 +35,10 @@ struct StageThreads {
 
     // The decoder threads of each source when `sources` are decoded at once
     // for frames wanted as soon as they can be made (a player, a still):
-    // the cores shared out between them, at most 16 each (past that a
-    // decoder only holds more frames in flight).
+    // the cores shared out between them, and, as FFmpeg counts its own, one
+    // more where a source has several (a frame-threaded decoder's caller
+    // waits while the others decode); at most 16 each (past that a decoder
+    // only holds more frames in flight and takes longer to give its first).
     int decoder(int sources) const;
     // The slice threads of each source's scaler then: the same share.
     int scaler(int sources) const;
