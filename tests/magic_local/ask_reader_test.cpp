@@ -487,6 +487,18 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A speed said as a fixed phrase or a factor alone is the clip's speed, no pace of the edit.
         {"slow the beach to half speed", "speed =0.5 on beach.mp4"},
         {"make the city 3x", "speed =3 on city.mp4"},
+        // A shot, or a stretch of one, told by what happens or is seen in it: named back,
+        // never done to the whole clip or the whole edit.
+        {"delete the bits where the city gets dark", " | unread: delete the bits where the city gets dark"},
+        {"take out the traffic where the bus goes by", " | unread: take out the traffic where the bus goes by"},
+        {"cut the moments when the camera shakes", " | unread: cut the moments when the camera shakes"},
+        {"make the part with the seagulls slow motion", " | unread: make the part with the seagulls slow motion"},
+        {"give the shot of the mountains a warm look", " | unread: give the shot of the mountains a warm look"},
+        {"speed up the clouds", " | unread: speed up the clouds"},
+        {"slow down the whole thing", "pace calm"},
+        // A place or a speech said that way is no such description.
+        {"put a title saying Hi when the city clip is on", "title Hi at 0:09"},
+        {"make the clip of the beach brighter", "exposure +0.5 on beach.mp4"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

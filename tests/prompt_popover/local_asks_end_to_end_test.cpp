@@ -778,6 +778,12 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          }},
         // A decade's look: every shot stays, at its own length.
         {"make it look like a 70s home movie", "look Film print", everyShot("Film print")},
+        // A stretch of a shot told by what happens in it, or a shot told by what is in it:
+        // every shot stays as it was, and the request is named back.
+        {"delete the bits where the city gets dark", " | unread: delete the bits where the city gets dark",
+         unchanged({"delete the bits where the city gets dark"})},
+        {"make the part with the seagulls slow motion", " | unread: make the part with the seagulls slow motion",
+         unchanged({"seagulls"})},
         // A number in a title's words is theirs.
         {"put a title saying Open 7 to 11 at the end", "title Open 7 to 11 at the end", titled("Open 7 to 11", true)},
         // "Softer" said of a clip with sound is its sound lower; its picture keeps its look.

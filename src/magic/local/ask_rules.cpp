@@ -2552,6 +2552,20 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         (at(c, hit->begin, "speed", true) || at(c, hit->begin, "sped", true) || at(c, hit->begin, "slow", true) ||
          at(c, hit->begin, "slowed", true)) &&
         !find(c, {"slow motion", "slow mo", "slowmo", "slo mo", "motion", "playback", "play"}, 0, true)) {
+        // "Slow down the waves": what is slowed is a thing in a shot no name holds, not the
+        // edit's pace; named back rather than every shot made calmer.
+        for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+            if (c.w[i] != "the" || c.usedAt(i + 1) || token(c.w[i + 1])) continue;
+            if (oneOf(c.w[i + 1], {"video", "edit", "whole", "thing", "pace", "cuts", "cut", "editing", "film",
+                                   "movie", "clips", "shots", "footage", "rest", "ending", "end", "intro", "outro",
+                                   "beginning", "start", "middle", "story", "sequence", "montage", "timeline",
+                                   "transitions", "tempo", "action", "all", "entire", "overall", "speed", "pacing",
+                                   "rhythm", "flow", "vibe", "mood", "feel", "first", "last", "second"}))
+                continue;
+            r.out.unread.push_back(fromVerb(c, r));
+            c.use(0, c.w.size());
+            return true;
+        }
         Ask a = make(Ask::What::pace, c, r);
         a.value = *value > 1 ? "fast" : "calm";
         c.use(hit->begin, hit->end);
@@ -2891,6 +2905,57 @@ std::optional<std::size_t> unnamedClip(const Clause& c) {
     return std::nullopt;
 }
 
+// "The bit with the waves", "the part showing the flowers", "the shot of the sky": a shot told
+// by what is in it, which no name holds and Local can't see or hear; the index of the
+// pointing word. A name, the title or the music after the word are no such thing.
+std::optional<std::size_t> describedShot(const Clause& c) {
+    static const std::initializer_list<std::string_view> nouns{
+        "clip", "clips", "shot", "shots", "bit", "bits", "part", "parts", "scene", "scenes", "footage",
+        "section", "sections", "segment", "segments", "one", "ones", "moment", "moments"};
+    for (std::size_t i = 0; i + 3 < c.w.size(); ++i) {
+        if (!oneOf(c.w[i], {"the", "this", "that", "those", "these"}) || !oneOf(c.w[i + 1], nouns)) continue;
+        if (!oneOf(c.w[i + 2], {"with", "showing", "featuring", "of"}))
+            continue;
+        std::size_t k = i + 3;
+        while (k < c.w.size() && oneOf(c.w[k], {"the", "a", "an", "some", "all", "those", "that", "this"})) ++k;
+        if (k >= c.w.size() || c.usedAt(k) || token(c.w[k]) || decimal(c.w[k]) || numberAt(c.w, k)) continue;
+        if (oneOf(c.w[k], {"title", "titles", "text", "music", "song", "sound", "audio", "captions", "caption",
+                           "subtitles", "no", "it", "them", "first",
+                           "last", "second", "third", "fourth", "fifth", "start", "end", "beginning", "middle",
+                           "edit", "video", "dissolve", "fade", "zoom", "look", "same", "most", "best", "least",
+                           "lowest", "highest"}))
+            continue;
+        return i;
+    }
+    return std::nullopt;
+}
+
+// "Cut out the parts where the dog isn't looking", "remove the garden where the flowers are
+// wilted", "slow down the bit when he jumps": a stretch of a shot told by what happens in it,
+// which Local can't see. Where someone talks or nobody does, and where a clip shows or
+// starts, are read by the rules for speech, pauses and places; the index of the word.
+std::optional<std::size_t> contentCondition(const Clause& c) {
+    static const std::initializer_list<std::string_view> stretch{
+        "part", "parts", "bit", "bits", "moment", "moments", "section", "sections", "scene", "scenes", "stretch",
+        "stretches", "shot", "shots", "clip", "clips", "one", "ones", "footage", "times", "place", "places"};
+    for (std::size_t i = 1; i + 1 < c.w.size(); ++i) {
+        if (!oneOf(c.w[i], {"where", "when", "whenever"})) continue;
+        const std::string& before = c.w[i - 1];
+        if (!oneOf(before, stretch) && !(token(before) && token(before)->kind != Token::Kind::text)) continue;
+        Clause rest{QString()};
+        rest.w.assign(c.w.begin() + qsizetype(i + 1), c.w.end());
+        rest.used.assign(rest.w.size(), false);
+        if (has(rest, {"talk*", "speak*", "say*", "said", "pause*", "silen*", "quiet", "nobody", "no one", "music",
+                       "song", "beat*", "is on", "is on screen", "shows", "is showing", "comes on", "comes up",
+                       "plays", "is playing", "appears", "starts", "begins", "ends", "finishes", "stops", "cuts",
+                       "changes"},
+                true))
+            continue;
+        return i;
+    }
+    return std::nullopt;
+}
+
 // "The clips with no sound", "the silent shots", "the ones that don't have audio": the
 // shots told by having no sound of their own; the words that say so.
 std::optional<Hit> silentShots(const Clause& c) {
@@ -2988,6 +3053,14 @@ void readClause(Clause& c, Reading& r) {
     // A clip pointed at that nothing names, in a clause that asks for something: the clause
     // is named back, never done to every clip.
     if (!verb.empty() && unnamedClip(c)) {
+        r.out.unread.push_back(fromVerb(c, r));
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return;
+    }
+    // A shot or a stretch of one told by what is in it: whatever is asked of it would fall on
+    // the whole clip or the whole edit, so the clause is named back.
+    if (!verb.empty() && (describedShot(c) || contentCondition(c))) {
         r.out.unread.push_back(fromVerb(c, r));
         c.use(0, c.w.size());
         r.previousUnread = true;
