@@ -499,6 +499,20 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A place or a speech said that way is no such description.
         {"put a title saying Hi when the city clip is on", "title Hi at 0:09"},
         {"make the clip of the beach brighter", "exposure +0.5 on beach.mp4"},
+        // Shorter or longer said first and how much after is one length, nothing named back.
+        {"make the city longer, maybe 5 seconds", "length =5 on city.mp4"},
+        {"@beach make it a bit shorter, like 2 seconds", "length =2 on beach.mp4"},
+        // "Little" alone before a comparative is a small step too.
+        {"make the traffic little slower", "speed =0.75 a bit on street-traffic.mp4"},
+        {"turn the beach little down", "gain -3 a bit on beach.mp4"},
+        // A thing in the picture replaced by another is named back, its words no look.
+        {"replace the clouds in the city with a sunset", " | unread: replace the clouds in the city with a sunset"},
+        {"swap the bus in the traffic for a tram", " | unread: swap the bus in the traffic for a tram"},
+        // The one still of the edit, named by its kind.
+        {"delete the still", "remove on photo.png"},
+        {"make the pic black and white", "look Mono on photo.png"},
+        // "Very" before a place only leans on it.
+        {"move the city to the very start", "order start on city.mp4"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

@@ -784,6 +784,27 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          unchanged({"delete the bits where the city gets dark"})},
         {"make the part with the seagulls slow motion", " | unread: make the part with the seagulls slow motion",
          unchanged({"seagulls"})},
+        // Shorter said first and how much after: that length, and a note that claims no "can't".
+        {"make the beach shorter, like 2 seconds", "length =2 on beach",
+         [&](const Project&, const Project& after, const std::string& note) {
+             const auto shot = of(after, beach, ClipKind::video);
+             ASSERT_EQ(shot.size(), 1u) << note;
+             EXPECT_NEAR(shot[0].duration, 2, 1.0 / 30) << note;
+             EXPECT_FALSE(mentions(note, {"can't"})) << note;
+         }},
+        // A thing in the picture replaced: named back, no look put on the clip.
+        {"replace the clouds in the city with a night sky", " | unread: replace the clouds in the city with a night sky",
+         unchanged({"replace the clouds"})},
+        // "Little" alone is a small step: three quarters of the speed, not half.
+        {"make the city little slower", "speed =0.75 a bit on city",
+         onlyFile(city, [](const Clip& c) { EXPECT_NEAR(c.speed, 0.75, 1e-9); })},
+        // The edit's one still, by its kind: it goes, every other shot stays.
+        {"delete the still", "remove on photo",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(of(after, asset(model, "photo.png").id).empty()) << note;
+             for (const Clip& c : before.clips)
+                 if (c.assetID != asset(model, "photo.png").id) { EXPECT_TRUE(untouched(c, after)) << note; }
+         }},
         // A number in a title's words is theirs.
         {"put a title saying Open 7 to 11 at the end", "title Open 7 to 11 at the end", titled("Open 7 to 11", true)},
         // "Softer" said of a clip with sound is its sound lower; its picture keeps its look.

@@ -529,7 +529,13 @@ Asks read(const std::string& typedText, const Context& context) {
     findDescribed(typed, spans, r);
     // Names and a title's own words are tokens by now, so mending a mistyped
     // word never touches them.
-    const QString text = mendedWords(tokenised(typed, std::move(spans), r));
+    QString text = mendedWords(tokenised(typed, std::move(spans), r));
+    // "To the very beginning", "the very last shot": "very" only leans on the place.
+    static const QRegularExpression very(
+        QStringLiteral("\\bvery\\s+(?=(?:beginning|start|end|first|last|front|back|top|bottom|middle|next|final|"
+                       "opening|ending|edge)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(very, QString());
 
     r.out.judgement = LocalBrain::asksJudgement(typedText);
     std::vector<Clause> clauses = clausesOf(text);

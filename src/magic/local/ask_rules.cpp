@@ -304,6 +304,24 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             o.named.push_back(k.id);
             said.push_back(c.w[i] + " " + noun);
         }
+        // "Remove the photo", "hold the still longer": the one still of the edit, named by its
+        // kind; with several stills, or a file named beside it ("the photo of the dog"), it
+        // names nothing more.
+        if (o.pictures.empty() && o.clips.empty()) {
+            std::vector<Clip> stills;
+            for (const Clip& k : shots)
+                if (k.kind == ClipKind::image) stills.push_back(k);
+            for (std::size_t i = 1; i < c.w.size() && stills.size() == 1; ++i) {
+                if (!oneOf(c.w[i], {"photo", "photograph", "pic", "still", "snapshot"}) || c.usedAt(i)) continue;
+                if (!oneOf(c.w[i - 1], {"the", "that", "this", "my"})) continue;
+                // "The photo of the dog", "the still frame": more words say which.
+                if (i + 1 < c.w.size() && oneOf(c.w[i + 1], {"of", "frame", "frames", "clip", "clips", "shot"})) continue;
+                addUnique(o.pictures, *stills.front().assetID);
+                o.named.push_back(*stills.front().assetID);
+                said.push_back("the " + c.w[i]);
+                break;
+            }
+        }
         // "Make the intro shorter", "cut the outro": the first or the last shot,
         // unless a title or a song is what the word is about.
         for (std::size_t i = 1; i < c.w.size() && !shots.empty(); ++i) {
@@ -1377,7 +1395,7 @@ AskAmount levelStep(Clause& c, double sign) {
             if (i > 0 && oneOf(c.w[i - 1], {"to", "at", "by"})) c.use(i - 1, i);
             return to ? AskAmount::absolute(*d > 0 ? -*d : *d) : AskAmount::relative(sign * std::abs(*d));
         }
-    if (const auto h = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "bit"})) {
+    if (const auto h = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "bit", "little"})) {
         c.use(h->begin, h->end);
         AskAmount a = AskAmount::relative(3 * sign);
         a.slight = true;
@@ -1791,7 +1809,8 @@ bool exposure(Clause& c, Reading& r, const Objects& o) {
     if (negated(c.w, h.begin)) return false;
     Ask a = make(Ask::What::exposure, c, r);
     double stops = 0.5;
-    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "somewhat"})) {
+    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "somewhat",
+                                  "little"})) {
         stops = 0.25;
         a.amount.slight = true;
         c.use(bit->begin, bit->end);
@@ -1846,7 +1865,8 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
     if (negated(c.w, h.begin)) return false;
     Ask a = make(Ask::What::saturation, c, r);
     double by = none ? 100 : 25;
-    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "somewhat"});
+    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "somewhat",
+                                  "little"});
         bit && !none) {
         by = 12;
         a.amount.slight = true;
@@ -2525,7 +2545,7 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
         if (value) {
             if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit",
-                                          "somewhat"})) {
+                                          "somewhat", "little"})) {
                 slight = true;
                 value = *value > 1 ? 1.5 : 0.75;
                 c.use(bit->begin, bit->end);
@@ -3066,6 +3086,26 @@ void readClause(Clause& c, Reading& r) {
         r.previousUnread = true;
         return;
     }
+    // "Replace the sky in the sunset with a starry night", "swap the car for a bike": a thing
+    // in the picture replaced by another, which Local can't make; the words of what takes
+    // its place are no look.
+    if (const auto swap = find(c, {"replace", "swap", "swap out", "switch", "exchange", "change"});
+        swap && has(c, {"with", "for", "into", "by"}, true)) {
+        std::size_t k = swap->end;
+        while (k < c.w.size() && oneOf(c.w[k], {"the", "a", "an", "my", "this", "that", "out"})) ++k;
+        if (k < c.w.size() && !token(c.w[k]) && !c.usedAt(k) &&
+            !oneOf(c.w[k], {"music", "song", "track", "tune", "soundtrack", "audio", "sound", "title", "titles", "text",
+                            "look", "looks", "colour", "colours", "color", "colors", "clip", "clips", "shot", "shots",
+                            "order", "frame", "aspect", "ratio", "it", "them", "one", "ones", "first", "last",
+                            "second", "third", "fourth", "fifth", "ending", "end", "start", "beginning", "intro",
+                            "outro", "video", "footage", "photo", "picture", "image", "grade", "filter",
+                            "style", "speed", "pace", "places", "positions", "sides"})) {
+            r.out.unread.push_back(fromVerb(c, r));
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return;
+        }
+    }
     if (freezeFrame(c, r, o)) return;
     // "There's a hum in his voice, can you clean that up": what "that" is, nothing here
     // reads, so the clause is named back with it rather than read as a better edit.
@@ -3308,8 +3348,27 @@ void finish(Reading& r) {
             return has(said, {"shorter", "trim*", "cut it down", "cut down", "tighten*", "tighter", "shorten*"}, true);
         });
     // "The photo should stay up longer, like 5 seconds": the amount said after names how long.
-    if (std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) { return a.what == Ask::What::length; }))
-        std::erase_if(r.out.unread, [](const std::string& u) { return u.find("without knowing how long") != std::string::npos; });
+    if (std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) { return a.what == Ask::What::length; })) {
+        // The words naming what the lengths are of ("the beach"), as said.
+        std::set<std::string> named;
+        for (const Ask& a : r.out.asks)
+            if (a.what == Ask::What::length)
+                for (const std::string& w : Clause(QString::fromStdString(a.target.words)).w) named.insert(w);
+        std::erase_if(r.out.unread, [&named](const std::string& u) {
+            if (u.find("without knowing how long") != std::string::npos) return true;
+            // "Make the beach shorter, like 3 seconds": the first half said how, the length how much.
+            const Clause said(QString::fromStdString(u));
+            if (!has(said, {"shorter", "longer", "shorten*", "lengthen*"}, true)) return false;
+            for (std::size_t i = 0; i < said.w.size(); ++i)
+                if (!token(said.w[i]) && !named.contains(said.w[i]) &&
+                    !oneOf(said.w[i], {"make", "it", "them", "the", "a", "bit", "little", "lot", "shorter", "longer",
+                                       "shorten", "lengthen", "clip", "shot", "video", "photo", "part", "one", "this",
+                                       "that", "much", "slightly", "way", "so", "just", "please", "can", "you",
+                                       "could", "should", "be"}))
+                    return false;
+            return true;
+        });
+    }
     if (!r.out.asks.empty())
         for (const std::string& s : r.silent)
             if (std::find(r.out.unread.begin(), r.out.unread.end(), s) == r.out.unread.end()) r.out.unread.push_back(s);
