@@ -805,6 +805,25 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              for (const Clip& c : before.clips)
                  if (c.assetID != asset(model, "photo.png").id) { EXPECT_TRUE(untouched(c, after)) << note; }
          }},
+        // A song Local chooses: the note names exactly the shots whose own sound now ducks under it.
+        {"put some music on it", "music add on the music",
+         [&](const Project&, const Project& after, const std::string& note) {
+             std::set<Uuid> songTracks;
+             for (const Clip& c : MusicBed::songs(after)) songTracks.insert(c.trackID);
+             ASSERT_FALSE(songTracks.empty()) << note;
+             std::set<Uuid> beneath;
+             for (const Track& t : after.audioTracks)
+                 if (t.duckUnder && songTracks.contains(*t.duckUnder)) beneath.insert(t.id);
+             const std::size_t at = note.find("The own sound of ");
+             const std::string said = at == std::string::npos ? std::string() : note.substr(at, note.find('.', at) - at);
+             for (const Clip& c : after.clips) {
+                 if (c.kind != ClipKind::audio || !c.linkID) continue;
+                 const auto a = after.asset(c.assetID);
+                 ASSERT_TRUE(a);
+                 EXPECT_EQ(said.find(a->name) != std::string::npos, beneath.contains(c.trackID))
+                     << a->name << ": " << note;
+             }
+         }},
         // A number in a title's words is theirs.
         {"put a title saying Open 7 to 11 at the end", "title Open 7 to 11 at the end", titled("Open 7 to 11", true)},
         // "Softer" said of a clip with sound is its sound lower; its picture keeps its look.

@@ -130,16 +130,22 @@ std::string songsAdded(const Project& before, const Project& after) {
     return out;
 }
 
-// Whether shots' own sound plays lower under a song: a track of clip sound
-// set to duck under a track that holds a song.
-bool soundBeneathSong(const Project& p) {
+// The files whose shots' own sound plays lower under a song, in clip order: their
+// sound lies on a track set to duck under a track that holds a song.
+std::vector<std::string> soundBeneathSong(const Project& p) {
     std::set<Uuid> songTracks;
     for (const Clip& c : MusicBed::songs(p)) songTracks.insert(c.trackID);
+    std::set<Uuid> beneath;
     for (const Track& t : p.audioTracks)
-        if (t.duckUnder && songTracks.contains(*t.duckUnder) &&
-            std::any_of(p.clips.begin(), p.clips.end(), [&](const Clip& c) { return c.trackID == t.id && c.linkID; }))
-            return true;
-    return false;
+        if (t.duckUnder && songTracks.contains(*t.duckUnder)) beneath.insert(t.id);
+    std::vector<Clip> clips(p.clips.begin(), p.clips.end());
+    std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    std::vector<std::string> out;
+    for (const Clip& c : clips)
+        if (beneath.contains(c.trackID) && c.linkID)
+            if (const auto a = p.asset(c.assetID); a && std::find(out.begin(), out.end(), a->name) == out.end())
+                out.push_back(a->name);
+    return out;
 }
 
 bool asksLevels(const std::vector<Ask>& asks) {
@@ -358,8 +364,14 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
         else if (songChosen && !added.empty())
             chosen = QString::fromStdString("The song is " + added + ".");
         if (fadeOut && !added.empty()) chosen += QStringLiteral(" It fades out at the end.");
-        if (!added.empty() && soundBeneathSong(guard->project()) && !soundBeneathSong(*before))
-            chosen += QStringLiteral(" The other shots' own sound plays lower under it.");
+        // Named, since a shot whose sound is heard as a voice stays above the song with the voices.
+        if (const auto beneath = soundBeneathSong(guard->project());
+            !added.empty() && !beneath.empty() && soundBeneathSong(*before).empty()) {
+            std::string names;
+            for (std::size_t i = 0; i < beneath.size(); ++i)
+                names += (i == 0 ? "" : i + 1 == beneath.size() ? " and " : ", ") + beneath[i];
+            chosen += QString::fromStdString(" The own sound of " + names + " plays lower under it.");
+        }
         const QString showSaid = sentences({said, chosen, noted(notes)});
         auto captionsThen = [guard, changed, cut, withCaptions, finish](QString text, bool more) {
             if (!withCaptions || !(changed || more)) return finish(text, more);
