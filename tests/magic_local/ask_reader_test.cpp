@@ -511,6 +511,12 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // The one still of the edit, named by its kind.
         {"delete the still", "remove on photo.png"},
         {"make the pic black and white", "look Mono on photo.png"},
+        // A colour said of a thing in the picture is named back, no look put on every shot;
+        // said of the picture or the edit it is a look.
+        {"make the sea bluer", " | unread: make the sea bluer"},
+        {"make the river more blue", " | unread: make the river more blue"},
+        {"make the whole thing cooler", "look Cool night"},
+        {"make the colours warmer", "look Warm film"},
         // "Very" before a place only leans on it.
         {"move the city to the very start", "order start on city.mp4"},
         // A mark on the picture Local can't draw is named back whole.

@@ -792,6 +792,8 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              EXPECT_NEAR(shot[0].duration, 2, 1.0 / 30) << note;
              EXPECT_FALSE(mentions(note, {"can't"})) << note;
          }},
+        // A colour said of a thing in the picture: named back, no look on any shot.
+        {"make the sky bluer", " | unread: make the sky bluer", unchanged({"make the sky bluer"})},
         // A thing in the picture replaced: named back, no look put on the clip.
         {"replace the clouds in the city with a night sky", " | unread: replace the clouds in the city with a night sky",
          unchanged({"replace the clouds"})},

@@ -2811,6 +2811,25 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
         c.use(0, c.w.size());
         if (out.look == "unchanged" && out.pace == "unchanged" && out.frame == "unchanged") return;
     }
+    // "Make the sky bluer", "the grass greener": a colour said of a thing in the picture,
+    // which no look changes alone; named back rather than put on every shot.
+    if (out.look != "unchanged" && !o.picture())
+        for (std::size_t i = 0; i + 2 < c.w.size(); ++i) {
+            const std::string& thing = c.w[i + 1];
+            const std::string& how = c.w[i + 2];
+            if (c.w[i] != "the" || c.usedAt(i + 1) || token(thing) || decimal(thing)) continue;
+            const bool comparative = oneOf(how, {"more", "less"}) || (how.size() > 4 && how.ends_with("er"));
+            if (!comparative) continue;
+            if (oneOf(thing, {"video", "edit", "whole", "film", "movie", "clips", "shots", "footage", "rest", "others",
+                              "colours", "colors", "colour", "color", "look", "picture", "pictures", "image", "images",
+                              "grade", "tones", "tone", "light", "lighting", "shadows", "highlights", "contrast",
+                              "thing", "everything", "mood", "vibe", "feel", "style", "ending", "end", "intro", "outro",
+                              "beginning", "start", "middle", "first", "last", "second", "third", "entire", "overall"}))
+                continue;
+            r.out.unread.push_back(fromVerb(c, r));
+            c.use(0, c.w.size());
+            return;
+        }
     if (out.look != "unchanged") {
         Ask a = make(Ask::What::look, c, r);
         a.value = out.look;
@@ -3090,7 +3109,7 @@ void readClause(Clause& c, Reading& r) {
     // in the picture replaced by another, which Local can't make; the words of what takes
     // its place are no look.
     if (const auto swap = find(c, {"replace", "swap", "swap out", "switch", "exchange", "change"});
-        swap && has(c, {"with", "for", "into", "by"}, true)) {
+        swap && has(c, {"with", "for", "into"}, true)) {
         std::size_t k = swap->end;
         while (k < c.w.size() && oneOf(c.w[k], {"the", "a", "an", "my", "this", "that", "out"})) ++k;
         if (k < c.w.size() && !token(c.w[k]) && !c.usedAt(k) &&
