@@ -496,6 +496,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"give the shot of the mountains a warm look", " | unread: give the shot of the mountains a warm look"},
         {"speed up the clouds", " | unread: speed up the clouds"},
         {"slow down the whole thing", "pace calm"},
+        {"take out the talk when she stops speaking", " | unread: take out the talk when she stops speaking"},
+        {"make the city darker when the bus passes", " | unread: make the city darker when the bus passes"},
+        {"make the beach black and white when you can", "look Mono on beach.mp4"},
         // A place or a speech said that way is no such description.
         {"put a title saying Hi when the city clip is on", "title Hi at 0:09"},
         {"make the clip of the beach brighter", "exposure +0.5 on beach.mp4"},
@@ -519,6 +522,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make the colours warmer", "look Warm film"},
         // "Very" before a place only leans on it.
         {"move the city to the very start", "order start on city.mp4"},
+        // The mood of a song asked for instead is the song's, never a pace of the edit.
+        {"swap the song for something happier", "music swap on the music"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };

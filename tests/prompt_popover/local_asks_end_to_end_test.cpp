@@ -784,6 +784,8 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          unchanged({"delete the bits where the city gets dark"})},
         {"make the part with the seagulls slow motion", " | unread: make the part with the seagulls slow motion",
          unchanged({"seagulls"})},
+        {"cut the talk when he stops talking", " | unread: cut the talk when he stops talking",
+         unchanged({"cut the talk when he stops talking"})},
         // Shorter said first and how much after: that length, and a note that claims no "can't".
         {"make the beach shorter, like 2 seconds", "length =2 on beach",
          [&](const Project&, const Project& after, const std::string& note) {
@@ -937,6 +939,14 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"no music", "music remove on the music",
          [&](const Project&, const Project& after, const std::string& note) {
              EXPECT_TRUE(songsUnder(after, song).empty()) << note;
+         }},
+        // A calmer song asked for is another song; the shots keep their lengths.
+        {"swap the song for something calmer", "music swap song on the music",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(songsUnder(after, song).empty()) << note;
+             ASSERT_EQ(pictures(after).size(), pictures(before).size()) << note;
+             for (std::size_t i = 0; i < pictures(after).size(); ++i)
+                 EXPECT_NEAR(pictures(after)[i].duration, pictures(before)[i].duration, 1e-6) << "no pace: " << note;
          }},
         // The song's speed is no level and no pace of the edit: nothing changes.
         {"slow the music down", " | unread: slow the music down", unchanged({"slow the music down"})},

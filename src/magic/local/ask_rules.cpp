@@ -1493,7 +1493,13 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             if (!oneOf(c.w[i], {"something", "anything", "one"})) continue;
             std::size_t k = i + 1;
             while (k < c.w.size() && oneOf(c.w[k], {"more", "a", "bit", "little", "really", "very", "less"})) ++k;
-            if (k < c.w.size() && oneOf(c.w[k], kSongMoods)) {
+            // "Something calmer", "something a bit happier": the mood of the song asked for,
+            // never a pace of the edit.
+            if (k < c.w.size() && (oneOf(c.w[k], kSongMoods) ||
+                                   oneOf(c.w[k], {"calmer", "slower", "faster", "happier", "sadder", "softer", "gentler",
+                                                  "livelier", "chiller", "darker", "brighter", "quieter", "mellower",
+                                                  "heavier", "lighter", "punchier", "funkier", "groovier",
+                                                  "jazzier", "dreamier"}))) {
                 c.use(i + 1, k);
                 mood = k;
             }
@@ -2980,15 +2986,28 @@ std::optional<std::size_t> contentCondition(const Clause& c) {
     for (std::size_t i = 1; i + 1 < c.w.size(); ++i) {
         if (!oneOf(c.w[i], {"where", "when", "whenever"})) continue;
         const std::string& before = c.w[i - 1];
-        if (!oneOf(before, stretch) && !(token(before) && token(before)->kind != Token::Kind::text)) continue;
+        // "Make the talk brighter when he smiles": a clip named earlier in the clause is what
+        // the moment is of; "when you can", "when done" say when to do it.
+        bool clipBefore = false;
+        for (std::size_t k = 0; k < i; ++k)
+            clipBefore = clipBefore || (token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text);
+        const bool whenToDo = oneOf(c.w[i + 1], {"you", "i", "we", "done", "finished", "possible", "ready", "needed",
+                                                 "necessary", "required"});
+        if (!oneOf(before, stretch) && !(token(before) && token(before)->kind != Token::Kind::text) &&
+            !(clipBefore && !whenToDo))
+            continue;
         Clause rest{QString()};
         rest.w.assign(c.w.begin() + qsizetype(i + 1), c.w.end());
         rest.used.assign(rest.w.size(), false);
-        if (has(rest, {"talk*", "speak*", "say*", "said", "pause*", "silen*", "quiet", "nobody", "no one", "music",
-                       "song", "beat*", "is on", "is on screen", "shows", "is showing", "comes on", "comes up",
-                       "plays", "is playing", "appears", "starts", "begins", "ends", "finishes", "stops", "cuts",
-                       "changes"},
+        if (has(rest, {"pause*", "silen*", "quiet", "nobody", "no one", "music", "song", "beat*", "is on",
+                       "is on screen", "shows", "is showing", "comes on", "comes up", "plays", "is playing", "appears",
+                       "starts", "begins", "ends", "finishes", "cuts", "changes"},
                 true))
+            continue;
+        // Where someone talks is what captions and titles go with.
+        if (has(rest, {"talk*", "speak*", "say*", "said"}, true) &&
+            has(c, {"caption*", "subtitle*", "title*", "text", "music", "song"}, true) &&
+            !has(rest, {"stop*", "finish*", "done"}, true))
             continue;
         return i;
     }
