@@ -1,6 +1,7 @@
 #include "platform/av/decode_ahead.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <pthread.h>
 
@@ -26,9 +27,11 @@ DecodeAhead::~DecodeAhead() {
     if (thread_.joinable()) thread_.join();
 }
 
-int DecodeAhead::depthFor(std::size_t frameBytes, std::size_t budgetBytes) {
+int DecodeAhead::depthFor(std::size_t frameBytes, std::size_t budgetBytes, double frameRate) {
     const std::size_t fits = budgetBytes / std::max<std::size_t>(frameBytes, 1);
-    return static_cast<int>(std::clamp<std::size_t>(fits, 2, 8));
+    const double rate = frameRate > 0 && std::isfinite(frameRate) ? std::min(frameRate, 240.0) : 30.0;
+    const auto covers = static_cast<std::size_t>(std::ceil(kCoverSeconds * rate));
+    return static_cast<int>(std::clamp<std::size_t>(std::min(fits, covers), 2, 24));
 }
 
 void DecodeAhead::run() {

@@ -56,9 +56,14 @@ public:
     // The name its thread runs under, as the system lists it.
     static constexpr const char* kThreadName = "qf.decodeahead";
 
-    // The depth for frames of `frameBytes` each within `budgetBytes`:
-    // between 2 and 8 frames.
-    static int depthFor(std::size_t frameBytes, std::size_t budgetBytes);
+    // How long the frames queued ahead should last: a decoder on a busy
+    // machine now and then takes half a second over one 4K frame, and the
+    // queue has to outlast that.
+    static constexpr double kCoverSeconds = 0.6;
+    // The depth for frames of `frameBytes` each coming `frameRate` a second
+    // (0: unknown, taken as 30): frames for kCoverSeconds, as many as fit
+    // within `budgetBytes`, between 2 and 24.
+    static int depthFor(std::size_t frameBytes, std::size_t budgetBytes, double frameRate);
 
 private:
     void run();

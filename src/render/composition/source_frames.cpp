@@ -143,7 +143,8 @@ SourceFrames::Stream SourceFrames::open(const av::CompositionSegment& segment, d
     if (const av::TrackInfo* info = segment.file->track(segment.sourceTrack)) s.alpha = hasAlpha(info->pixelFormat);
     const std::size_t frameBytes = static_cast<std::size_t>(reader->outputWidth()) * reader->outputHeight() *
                                    av::bytesPerPixel(settings.pixelFormat);
-    s.reader = std::make_unique<av::DecodeAhead>(std::move(reader), av::DecodeAhead::depthFor(frameBytes, kAheadBytes));
+    const double rate = segment.file->track(segment.sourceTrack) ? segment.file->track(segment.sourceTrack)->nominalFrameRate : 0;
+    s.reader = std::make_unique<av::DecodeAhead>(std::move(reader), av::DecodeAhead::depthFor(frameBytes, kAheadBytes, rate));
     s.current = s.reader->next();
     s.next = s.current ? s.reader->next() : nullptr;
     s.ended = !s.next;

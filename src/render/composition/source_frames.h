@@ -144,9 +144,10 @@ private:
     std::optional<Stream> takeAhead(av::TrackID id, const av::CompositionSegment& segment, double sourceTime, QSize size,
                                     std::shared_ptr<Opening>& looked);
 
-    // Memory the frames decoded ahead of one reader may hold: eight frames
-    // of a 1920×1080 picture, two of a 4K one.
-    static constexpr std::size_t kAheadBytes = std::size_t{72} << 20;
+    // Memory the frames decoded ahead of one reader may hold: 20 frames of a
+    // 1920×1080 picture (a 4K source at the preview size: 0.6 s of a 30 fps
+    // source takes 18 of them, 150 MB), five of a 4K one.
+    static constexpr std::size_t kAheadBytes = std::size_t{160} << 20;
 
     std::shared_ptr<const av::Composition> composition_;
     av::VideoReadOverrides overrides_;

@@ -140,3 +140,32 @@ TEST(DecodeAhead, StopsWithoutAThreadLeftWhateverItWasDoing) {
     EXPECT_EQ(none.status(), ReaderStatus::failed);
     EXPECT_EQ(threadsDecodingAhead(), 0);
 }
+
+// The queue lasts kCoverSeconds of the source's frames where the memory
+// allows (a 4K source at the 1920 preview, decoded ahead at that size, rides
+// out a slow frame), as many as fit where it does not, and never less than
+// the two frames the reading needs.
+TEST(DecodeAhead, DepthCoversASlowFrameWithinTheMemoryGiven) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    constexpr std::size_t preview = 1920 * 1080 * 4;
+    constexpr std::size_t full4k = 3840 * 2160 * 4;
+    struct Case {
+        const char* name;
+        std::size_t frameBytes, budget;
+        double rate;
+        int depth;
+    } cases[] = {
+        {"preview frames at 30 fps: the cover's worth", preview, 160 * kMiB, 30, 18},
+        {"preview frames at 60 fps: as many as fit", preview, 160 * kMiB, 60, 20},
+        {"full 4K frames: as many as fit", full4k, 160 * kMiB, 30, 5},
+        {"an unknown rate counts as 30", 64 * 36 * 4, 160 * kMiB, 0, 18},
+        {"a high rate of small frames stops at 24", 64 * 36 * 4, 160 * kMiB, 240, 24},
+        {"frames larger than the budget: two", full4k, 8 * kMiB, 30, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int depth = DecodeAhead::depthFor(c.frameBytes, c.budget, c.rate);
+        EXPECT_EQ(depth, c.depth);
+        EXPECT_TRUE(depth == 2 || static_cast<std::size_t>(depth) * c.frameBytes <= c.budget);
+    }
+}
