@@ -57,12 +57,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -79,7 +81,10 @@
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
+#include "editor/render_inputs.h"
 #include "export/export_cost.h"
+#include "export/export_job.h"
+#include "export/prores_sample.h"
 #include "export/export_queue.h"
 #include "media/media_store.h"
 #include "midi_songs.h"
@@ -217,6 +222,33 @@ bool runUntil(const std::function<bool()>& ready, double seconds) {
     return ready();
 }
 
+// Each of this process's threads, by id: its name (the main thread's
+// "(main)") and the processor seconds it has used. A pool's threads take the
+// name of the queue they serve, so a thread is named as it was last seen.
+struct ThreadUse {
+    std::string name;
+    double seconds = 0;
+};
+std::map<int, ThreadUse> threadUse() {
+    std::map<int, ThreadUse> out;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const int self = getpid();
+    for (const QString& entry : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f("/proc/self/task/" + entry + "/stat");
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray line = f.readAll();
+        const int open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const int tid = entry.toInt();
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        // utime and stime: the 14th and 15th fields of the line, the 12th and 13th after the name.
+        if (fields.size() < 13) continue;
+        out[tid] = {tid == self ? std::string("(main)") : line.mid(open + 1, close - open - 1).toStdString(),
+                    (fields[11].toDouble() + fields[12].toDouble()) / tick};
+    }
+    return out;
+}
+
 double cpuSecondsOfProcess() {
     rusage use{};
     getrusage(RUSAGE_SELF, &use);
@@ -311,6 +343,12 @@ struct Outcome {
     std::optional<ExportCost> cost;  // what the queue measured of the stretches' cost
     std::optional<double> costAt;    // seconds after the button when the queue had it
     double cpu = 0;                  // processor seconds this process used from the button to done
+    // Processor seconds by thread name when the progress first reached each
+    // boundary of the measured parts (the first at the first progress).
+    std::vector<std::map<int, ThreadUse>> threads;
+    // The longest the main loop was held from the button to done: a timer
+    // asked for every 5 ms, the longest gap between its turns.
+    double longestHeld = 0;
 };
 
 // The seconds the pill's short form shows ("1:05" is 65).
@@ -327,7 +365,7 @@ double shownSeconds(double estimate) {
     return total;
 }
 
-Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folder, const QString& name) {
+Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folder, const QString& name, int parts) {
     Outcome out;
     ExportQueue& queue = model.exports();
     // The export page, entered afresh, as the page bar does.
@@ -351,6 +389,9 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
             if (!out.costAt && queue.measuredCost()) out.costAt = at;
             if (out.progress.empty() || out.progress.back().progress != *p.running)
                 out.progress.push_back({at, *p.running, cpuSecondsOfProcess()});
+            while (*p.running > 0 && static_cast<int>(out.threads.size()) <= parts &&
+                   *p.running * parts >= static_cast<double>(out.threads.size()) - 1e-9)
+                out.threads.push_back(threadUse());
             if (p.timeLeft) out.figures.push_back({at, *p.running, *p.timeLeft, shownSeconds(*p.timeLeft)});
             return;
         }
@@ -365,6 +406,13 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
         if (!out.done) out.why = status.kind == ExportQueue::Status::Kind::failed ? status.message : "cancelled";
         loop.quit();
     });
+    QTimer beat;
+    beat.setInterval(5);
+    QElapsedTimer sinceBeat;
+    QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
+        if (sinceBeat.isValid()) out.longestHeld = std::max(out.longestHeld, sinceBeat.nsecsElapsed() / 1e9);
+        sinceBeat.restart();
+    });
     QTimer limit;
     limit.setSingleShot(true);
     QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
@@ -372,6 +420,8 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
     });
     pressed = Clock::now();
     cpuAtButton = cpuSecondsOfProcess();
+    beat.start();
+    sinceBeat.start();
     sheet->start();
     if (sheet->failure()) {
         out.why = "the page refused: " + sheet->failure()->toStdString();
@@ -470,6 +520,29 @@ void listCosts(const Outcome& o) {
         line += text;
     }
     std::fprintf(stderr, "%s\n", line.c_str());
+    // Where the processor time of each part went, by thread name.
+    for (std::size_t i = 0; i + 1 < o.threads.size(); ++i) {
+        std::map<std::string, double> byName;
+        double sum = 0;
+        for (const auto& [tid, use] : o.threads[i + 1]) {
+            const auto before = o.threads[i].find(tid);
+            const double took = use.seconds - (before == o.threads[i].end() ? 0.0 : before->second.seconds);
+            if (took <= 0) continue;
+            byName[use.name] += took;
+            sum += took;
+        }
+        std::vector<std::pair<double, std::string>> used;
+        for (const auto& [name, took] : byName) used.emplace_back(took, name);
+        std::sort(used.rbegin(), used.rend());
+        std::string threads = "BENCH NOTE   part " + std::to_string(i) + " processor seconds by thread: " +
+                              std::to_string(static_cast<int>(std::lround(sum * 10))) + "/10 in all;";
+        for (std::size_t k = 0; k < used.size() && k < 6; ++k) {
+            char text[96];
+            std::snprintf(text, sizeof text, " %s %.1f;", used[k].second.c_str(), used[k].first);
+            threads += text;
+        }
+        std::fprintf(stderr, "%s\n", threads.c_str());
+    }
     std::fprintf(stderr,
                  "BENCH NOTE   measuring the costs took %.1f s (they came %.1f s after the button), %.1f processor "
                  "seconds: %.1f%% of the %.0f processor seconds this process used in the export\n",
@@ -581,7 +654,12 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const double length = std::clamp(envNumber("QF_BENCH_LENGTH", 160), 20.0, 600.0);
+    // The edit's length in each phase: what makes an export of 60 to 120 s
+    // here, quiet and beside the hog.
+    const double quietLength = std::clamp(envNumber("QF_BENCH_LENGTH", 200), 20.0, 600.0);
+    const double loadedLength = std::clamp(envNumber("QF_BENCH_LOADED_LENGTH", 100), 20.0, 600.0);
+    const double longest = std::max(quietLength, loadedLength);
+    double length = quietLength;
     const bool camera = qEnvironmentVariable("QF_BENCH_EDIT") == "camera";
     const char* editName = camera ? "camera" : "shots";
     const int rounds = static_cast<int>(envNumber("QF_BENCH_ROUNDS", 3));
@@ -605,7 +683,7 @@ int main(int argc, char** argv) {
     QStringList paths;
     QString why;
     // Each clip covers its quarter and the two seconds before it a dissolve reaches back into.
-    if (!makeMedia(media, camera, length / 4 + 3, length + 2, &paths, &why)) {
+    if (!makeMedia(media, camera, longest / 4 + 3, longest + 2, &paths, &why)) {
         std::printf("BENCH export_time_left not measured: %s\n", qPrintable(why));
         return 1;
     }
@@ -646,15 +724,38 @@ int main(int argc, char** argv) {
     buildEdit(*model, ordered, length);
     std::fprintf(stderr, "BENCH NOTE the background work on the imports settled after %.0f s\n", settle());
 
+    // The costs as measured with no export beside them, for comparison with
+    // those the queue measures at the start of each export.
+    if (qEnvironmentVariableIsSet("QF_BENCH_ALONE")) {
+        const ExportSettings settings = ExportPreset(ExportPreset::h264Master).settings(model->project());
+        const auto built = ProResSample::build(model->project(), settings, detachedRenderInputs(*model, model->project()));
+        if (built && built->videoComposition) {
+            const QSize size = settings.renderSize(settings.output(model->project()));
+            const auto cost = ExportCost::measure(*built, ExportJob::pictureEncoding(settings, size, kFps, *built->videoComposition));
+            std::string line = "BENCH NOTE costs measured alone:";
+            if (cost)
+                for (std::size_t i = 0; i < cost->parts.size(); ++i) {
+                    char text[64];
+                    std::snprintf(text, sizeof text, " %zu: %.2f %.2f;", i, cost->parts[i], cost->decoding[i]);
+                    line += text;
+                }
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    }
     bench::Phases phases(stressWorkers);
     phases.each([&](const bench::Phase& phase) {
+        if (const double wanted = phase.loaded() ? loadedLength : quietLength; wanted != length) {
+            length = wanted;
+            buildEdit(*model, ordered, length);
+            std::fprintf(stderr, "BENCH NOTE the edit made %.0f s long; settled after %.0f s\n", length, settle());
+        }
         PhaseClock clock;
         for (const PresetRun& run : presets) {
             std::vector<double> first, worst, median, minute, lengths, firstAt;
             std::string failure;
             for (int round = 1; round <= rounds; ++round) {
                 const QString name = QString("%1 %2 %3").arg(QString::fromStdString(phase.name()), run.key).arg(round);
-                const Outcome o = exportOnce(*model, run.preset, exports, name);
+                const Outcome o = exportOnce(*model, run.preset, exports, name, ExportCost::partsFor(length));
                 QFile::remove(exports + "/" + name + ".mp4");
                 writeTrace(trace, QString(name).replace(' ', '-'), o);
                 if (!o.done) {
@@ -671,10 +772,11 @@ int main(int argc, char** argv) {
                 if (j.firstMinute) minute.push_back(*j.firstMinute);
                 std::fprintf(stderr,
                              "BENCH NOTE [%s] %s round %d: export %.1f s, %zu figures, the first %.1f s after the "
-                             "button (ratio %.2f), worst %.2f at %.1f s, median %.2f, first minute's worst %.2f, load %s\n",
+                             "button (ratio %.2f), worst %.2f at %.1f s, median %.2f, first minute's worst %.2f, the main loop "
+                             "held at most %.0f ms, load %s\n",
                              phase.name().c_str(), run.key, round, o.length, o.figures.size(), j.firstAt.value_or(-1),
                              j.first.value_or(0), j.worst.value_or(0), j.worstAt.value_or(-1), j.median.value_or(0),
-                             j.firstMinute.value_or(0), bench::loadAverages().c_str());
+                             j.firstMinute.value_or(0), o.longestHeld * 1000, bench::loadAverages().c_str());
                 listFigures(o);
                 listCosts(o);
             }

@@ -27,11 +27,15 @@ double threadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// Processor seconds this thread takes to encode the first `count` of
-// `frames` into a new file (opening and finishing included); none when the
-// encoder or the file fails.
-std::optional<double> encodeCost(const std::string& path, const av::VideoEncoding& v,
-                                 const std::vector<ComposedFrame>& frames, std::size_t count) {
+// What encoding the first `count` of `frames` into a new file took this
+// thread (opening and finishing included), in processor seconds, and the
+// bytes of the pictures written; none when the encoder or the file fails.
+struct Encoded {
+    double seconds = 0;
+    double bytes = 0;
+};
+std::optional<Encoded> encodeCost(const std::string& path, const av::VideoEncoding& v,
+                                  const std::vector<ComposedFrame>& frames, std::size_t count) {
     const double before = threadSeconds();
     std::string why;
     const av::Container container = v.codec == av::VideoEncoding::Codec::proRes ? av::Container::mov : av::Container::mp4;
@@ -40,8 +44,27 @@ std::optional<double> encodeCost(const std::string& path, const av::VideoEncodin
     for (std::size_t i = 0; i < count && i < frames.size(); ++i)
         if (!writer->appendVideo(frames[i].frame, &why)) return std::nullopt;
     if (!writer->finish(&why)) return std::nullopt;
+    const auto bytes = static_cast<double>(writer->encodedPictureBytes());
     writer.reset();
-    return threadSeconds() - before;
+    return Encoded{threadSeconds() - before, bytes};
+}
+
+// A run of pictures encoded: processor seconds and bytes a picture, of the
+// pictures after the first. One picture alone costs the encoder's setting
+// up and a key frame; the rest of the run, what pictures between key frames
+// cost, which is most of what an export encodes.
+struct RunCost {
+    double seconds = 0;
+    double bytes = 0;
+};
+std::optional<RunCost> runCost(const std::string& path, const av::VideoEncoding& v,
+                               const std::vector<ComposedFrame>& frames) {
+    const auto one = encodeCost(path, v, frames, 1);
+    const auto run = one ? encodeCost(path, v, frames, frames.size()) : std::nullopt;
+    if (!run) return std::nullopt;
+    const double after = static_cast<double>(frames.size() - 1);
+    return RunCost{std::max((run->seconds - one->seconds) / after, 0.1 * run->seconds / static_cast<double>(frames.size())),
+                   std::max(run->bytes - one->bytes, 0.0) / after};
 }
 
 // Processor seconds this thread takes to decode a second of `segment`'s
@@ -100,6 +123,26 @@ std::vector<double> decodingCosts(const BuiltTimeline& built, int count, double 
     }
     return out;
 }
+
+// The rate factors runs were coded at and the bytes a picture each came
+// to, for the rate factor at which they would come to a bit rate. An
+// encoder's bytes halve for every six steps of its rate factor, closely
+// enough near the one sought: each run's bytes are carried to a common
+// rate factor by that, and the one that brings their mean to the target
+// is solved for.
+struct RateHistory {
+    double carried = 0;  // the sum of each run's bytes carried to rate factor 0
+    int runs = 0;
+    void add(double rateFactor, double bytes) {
+        carried += bytes * std::exp2(rateFactor / ExportCost::kStepsPerHalving);
+        ++runs;
+    }
+    double matching(double target) const {
+        if (runs == 0 || !(carried > 0) || !(target > 0)) return ExportCost::kFirstRateFactor;
+        const double f = ExportCost::kStepsPerHalving * std::log2(carried / runs / target);
+        return std::clamp(f, ExportCost::kFinestRateFactor, ExportCost::kCoarsestRateFactor);
+    }
+};
 
 }  // namespace
 
@@ -170,8 +213,22 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     // rendered here, a few at a time: the measure is over sooner, and the
     // first figure comes sooner with it. Each gives the encoder's processor
     // seconds a picture, and all it took.
+    //
+    // At the quality the export's encoder will code it at: an encoder held
+    // to an average bit rate codes a few pictures with no history at a
+    // quality of its own guess, finer than it settles at on detailed
+    // pictures (grain, foliage, water), and a finer quality costs the encoder
+    // up to twice the time on them. So the runs are coded at a constant
+    // rate factor, the one at which the runs measured so far, in the order
+    // the export meets them, come to the export's bit rate, as its encoder
+    // finds its own over the pictures written; a run coded far from the
+    // rate factor that its own bytes then call for is coded again at that.
+    const bool matched = encoding.codec != av::VideoEncoding::Codec::proRes && encoding.bitRate > 0;
+    const double target = static_cast<double>(encoding.bitRate) / 8 * frameSeconds;  // bytes a picture
+    RateHistory rates;
     struct Encoded {
-        std::optional<double> perFrame;
+        std::optional<RunCost> run;
+        double rateFactor = 0;
         double took = 0;
     };
     std::deque<std::future<Encoded>> running;
@@ -179,7 +236,8 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     auto collect = [&] {
         const Encoded e = running.front().get();
         running.pop_front();
-        perFrames.push_back(e.perFrame);
+        perFrames.push_back(e.run ? std::optional<double>(e.run->seconds) : std::nullopt);
+        if (e.run && matched) rates.add(e.rateFactor, e.run->bytes);
         out.processorSeconds += e.took;
     };
     struct Drained {
@@ -201,16 +259,28 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         if (stopped()) return std::nullopt;
         while (static_cast<int>(running.size()) >= kEncoders) collect();
         const std::string path = folder.filePath(QString("cost-%1%2").arg(i).arg(extension)).toStdString();
-        running.push_back(std::async(std::launch::async, [frames, path, encoding] {
+        running.push_back(std::async(std::launch::async, [frames, path, encoding, matched, target, rates] {
             Encoded e;
             const double before = threadSeconds();
             if (frames->size() == static_cast<std::size_t>(kBurst)) {
-                // One picture alone costs the encoder's setting up and a key
-                // frame; the rest of the run, what pictures between key
-                // frames cost, which is most of what an export encodes.
-                const auto one = encodeCost(path, encoding, *frames, 1);
-                const auto run = one ? encodeCost(path, encoding, *frames, frames->size()) : std::nullopt;
-                if (one && run) e.perFrame = std::max((*run - *one) / (kBurst - 1), 0.1 * *run / kBurst);
+                av::VideoEncoding v = encoding;
+                if (matched) {
+                    e.rateFactor = rates.matching(target);
+                    v.rateFactor = e.rateFactor;
+                }
+                e.run = runCost(path, v, *frames);
+                if (e.run && matched) {
+                    RateHistory with = rates;
+                    with.add(e.rateFactor, e.run->bytes);
+                    const double wanted = with.matching(target);
+                    if (std::abs(wanted - e.rateFactor) > kRetune) {
+                        v.rateFactor = wanted;
+                        if (auto again = runCost(path, v, *frames)) {
+                            e.run = again;
+                            e.rateFactor = wanted;
+                        }
+                    }
+                }
             }
             e.took = threadSeconds() - before;
             return e;

@@ -50,6 +50,18 @@ struct ExportCost {
     static constexpr int kBurst = 6;
     // Runs encoded at once, each on a thread of its own.
     static constexpr int kEncoders = 2;
+    // The rate factors of the encoders' constant quality the runs are coded
+    // at: the first guess (the encoders' own default), the finest and the
+    // coarsest taken (the finest short of lossless coding, which the
+    // export's profile does not allow).
+    static constexpr double kFirstRateFactor = 23;
+    static constexpr double kFinestRateFactor = 1;
+    static constexpr double kCoarsestRateFactor = 51;
+    // Steps of the rate factor that halve the bytes of a picture.
+    static constexpr double kStepsPerHalving = 6;
+    // How far a run's rate factor may lie from the one its bytes call for
+    // before it is coded again.
+    static constexpr double kRetune = 2;
     // Frames decoded one after another, after the first, where each stretch
     // of media plays in a part.
     static constexpr int kDecoded = 8;

@@ -171,7 +171,10 @@ struct MediaWriter::Impl {
             c->thread_count = v.threads > 0 ? v.threads : stageThreads().encoder;
             c->thread_type = FF_THREAD_SLICE;
         } else {
-            c->bit_rate = v.bitRate;
+            if (v.rateFactor)
+                av_opt_set_double(c->priv_data, "crf", *v.rateFactor, 0);
+            else
+                c->bit_rate = v.bitRate;
             c->gop_size = v.keyFrameInterval;
             if (v.threads > 0) c->thread_count = v.threads;
             if (std::string(codec->name) == "libx264") {

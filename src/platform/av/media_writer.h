@@ -29,6 +29,9 @@ struct VideoEncoding {
     std::int64_t frameNumerator = 1;  // seconds per frame = numerator / denominator
     std::int64_t frameDenominator = 30;
     long long bitRate = 0;  // average; not used by ProRes
+    // H.264 and HEVC: a constant quality (the encoders' rate factor, lower
+    // is finer) in place of the average bit rate.
+    std::optional<double> rateFactor;
     int keyFrameInterval = 60;
     // HLG BT.2020 pictures: HEVC Main10 (or 10-bit ProRes) with HLG tags.
     bool hdr = false;
