@@ -349,6 +349,10 @@ struct Outcome {
     // The longest the main loop was held from the button to done: a timer
     // asked for every 5 ms, the longest gap between its turns.
     double longestHeld = 0;
+    // What the Export button's own call took on the main loop (the queue
+    // starting the item: for an export without levelling, the composition
+    // built and the job made).
+    double buttonHeld = 0;
 };
 
 // The seconds the pill's short form shows ("1:05" is 65).
@@ -423,6 +427,7 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
     beat.start();
     sinceBeat.start();
     sheet->start();
+    out.buttonHeld = secondsSince(pressed);
     if (sheet->failure()) {
         out.why = "the page refused: " + sheet->failure()->toStdString();
         QObject::disconnect(watch);
@@ -773,10 +778,10 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr,
                              "BENCH NOTE [%s] %s round %d: export %.1f s, %zu figures, the first %.1f s after the "
                              "button (ratio %.2f), worst %.2f at %.1f s, median %.2f, first minute's worst %.2f, the main loop "
-                             "held at most %.0f ms, load %s\n",
+                             "held at most %.0f ms (the button's call %.0f ms), load %s\n",
                              phase.name().c_str(), run.key, round, o.length, o.figures.size(), j.firstAt.value_or(-1),
                              j.first.value_or(0), j.worst.value_or(0), j.worstAt.value_or(-1), j.median.value_or(0),
-                             j.firstMinute.value_or(0), o.longestHeld * 1000, bench::loadAverages().c_str());
+                             j.firstMinute.value_or(0), o.longestHeld * 1000, o.buttonHeld * 1000, bench::loadAverages().c_str());
                 listFigures(o);
                 listCosts(o);
             }

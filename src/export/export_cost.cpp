@@ -125,21 +125,27 @@ std::vector<double> decodingCosts(const BuiltTimeline& built, int count, double 
 }
 
 // The rate factors runs were coded at and the bytes a picture each came
-// to, for the rate factor at which they would come to a bit rate. An
-// encoder's bytes halve for every six steps of its rate factor, closely
-// enough near the one sought: each run's bytes are carried to a common
-// rate factor by that, and the one that brings their mean to the target
-// is solved for.
+// to, for the rate factor at which they would come to a bit rate. Near the
+// one sought, a picture's bytes halve for every so many steps of the rate
+// factor: six for most pictures, far fewer for grain, whose detail goes all
+// at once. So each run's bytes are carried to a common rate factor by the
+// steps a halving takes, as last learnt from a run coded twice, and the
+// rate factor that brings their mean to the target is solved for.
 struct RateHistory {
-    double carried = 0;  // the sum of each run's bytes carried to rate factor 0
-    int runs = 0;
-    void add(double rateFactor, double bytes) {
-        carried += bytes * std::exp2(rateFactor / ExportCost::kStepsPerHalving);
-        ++runs;
+    std::vector<std::pair<double, double>> runs;  // rate factor, bytes a picture
+    double steps = ExportCost::kStepsPerHalving;
+    void add(double rateFactor, double bytes) { runs.emplace_back(rateFactor, bytes); }
+    // Learns the steps a halving takes from one run coded at two rate factors.
+    void learn(double from, double fromBytes, double to, double toBytes) {
+        if (!(fromBytes > 0) || !(toBytes > 0) || std::abs(to - from) < 0.5) return;
+        const double halvings = std::log2(fromBytes / toBytes) / (to - from);  // halvings a step
+        if (halvings > 0) steps = std::clamp(1 / halvings, ExportCost::kFewestStepsPerHalving, ExportCost::kMostStepsPerHalving);
     }
     double matching(double target) const {
-        if (runs == 0 || !(carried > 0) || !(target > 0)) return ExportCost::kFirstRateFactor;
-        const double f = ExportCost::kStepsPerHalving * std::log2(carried / runs / target);
+        double carried = 0;  // the runs' bytes carried to rate factor 0
+        for (const auto& [factor, bytes] : runs) carried += bytes * std::exp2(factor / steps);
+        if (runs.empty() || !(carried > 0) || !(target > 0)) return ExportCost::kFirstRateFactor;
+        const double f = steps * std::log2(carried / static_cast<double>(runs.size()) / target);
         return std::clamp(f, ExportCost::kFinestRateFactor, ExportCost::kCoarsestRateFactor);
     }
 };
@@ -226,9 +232,12 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     const bool matched = encoding.codec != av::VideoEncoding::Codec::proRes && encoding.bitRate > 0;
     const double target = static_cast<double>(encoding.bitRate) / 8 * frameSeconds;  // bytes a picture
     RateHistory rates;
+    double bytes = 0;
+    int coded = 0;
     struct Encoded {
         std::optional<RunCost> run;
         double rateFactor = 0;
+        double steps = 0;  // the steps a halving took, as learnt on the way
         double took = 0;
     };
     std::deque<std::future<Encoded>> running;
@@ -237,7 +246,12 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         const Encoded e = running.front().get();
         running.pop_front();
         perFrames.push_back(e.run ? std::optional<double>(e.run->seconds) : std::nullopt);
-        if (e.run && matched) rates.add(e.rateFactor, e.run->bytes);
+        if (e.run && matched) {
+            rates.add(e.rateFactor, e.run->bytes);
+            if (e.steps > 0) rates.steps = e.steps;
+            bytes += e.run->bytes;
+            ++coded;
+        }
         out.processorSeconds += e.took;
     };
     struct Drained {
@@ -269,24 +283,40 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
                     v.rateFactor = e.rateFactor;
                 }
                 e.run = runCost(path, v, *frames);
-                if (e.run && matched) {
-                    RateHistory with = rates;
-                    with.add(e.rateFactor, e.run->bytes);
-                    const double wanted = with.matching(target);
-                    if (std::abs(wanted - e.rateFactor) > kRetune) {
-                        v.rateFactor = wanted;
-                        if (auto again = runCost(path, v, *frames)) {
-                            e.run = again;
-                            e.rateFactor = wanted;
-                        }
-                    }
+                // Coded again, a few times at most, while the bytes come to
+                // more than kNearEnough times the target or less than its
+                // part: near it, what a picture costs the encoder hardly
+                // moves with the rate factor.
+                RateHistory with = rates;
+                // The rate factors known to code it too finely and too coarsely:
+                // where its bytes fall off a cliff, as grain's do, a guess past
+                // one of them is replaced by the middle of the two.
+                double finest = kFinestRateFactor, coarsest = kCoarsestRateFactor;
+                for (int again = 1; again < kMostCodings && e.run && matched; ++again) {
+                    RateHistory tried = with;
+                    tried.add(e.rateFactor, e.run->bytes);
+                    double wanted = tried.matching(target);
+                    if (std::abs(wanted - e.rateFactor) <= with.steps * std::log2(kNearEnough)) break;
+                    (wanted > e.rateFactor ? finest : coarsest) = e.rateFactor;
+                    if (!(wanted > finest && wanted < coarsest)) wanted = (finest + coarsest) / 2;
+                    v.rateFactor = wanted;
+                    const auto recoded = runCost(path, v, *frames);
+                    if (!recoded) break;
+                    with.learn(e.rateFactor, e.run->bytes, wanted, recoded->bytes);
+                    e.run = recoded;
+                    e.rateFactor = wanted;
                 }
+                e.steps = with.steps;
             }
             e.took = threadSeconds() - before;
             return e;
         }));
     }
     while (!running.empty()) collect();
+    if (coded > 0) {
+        out.rateFactor = rates.matching(target);
+        out.codedBytes = bytes / coded;
+    }
     std::optional<double> known;  // a part's cost, for a part that could not be measured
     std::vector<int> unmeasured;
     for (int i = 0; i < count; ++i) {

@@ -36,6 +36,11 @@ struct ExportCost {
     // all of its threads).
     double measuredIn = 0;
     double processorSeconds = 0;
+    // H.264 and HEVC: the rate factor the runs came to, at which they cost
+    // the export's bit rate, and the bytes a picture they were coded in
+    // (each run at the rate factor it was coded at); none for ProRes.
+    std::optional<double> rateFactor = {};
+    std::optional<double> codedBytes = {};
 
     // The cost of the timeline from its start up to `seconds` (each part
     // costs evenly over its span).
@@ -57,11 +62,15 @@ struct ExportCost {
     static constexpr double kFirstRateFactor = 23;
     static constexpr double kFinestRateFactor = 1;
     static constexpr double kCoarsestRateFactor = 51;
-    // Steps of the rate factor that halve the bytes of a picture.
+    // Steps of the rate factor that halve the bytes of a picture, until a
+    // run coded twice tells, and the fewest and most taken from one.
     static constexpr double kStepsPerHalving = 6;
-    // How far a run's rate factor may lie from the one its bytes call for
-    // before it is coded again.
-    static constexpr double kRetune = 2;
+    static constexpr double kFewestStepsPerHalving = 1;
+    static constexpr double kMostStepsPerHalving = 12;
+    // How far off the target bit rate a run may come (as a ratio) before it
+    // is coded again, and how many times a run is coded at most.
+    static constexpr double kNearEnough = 1.3;
+    static constexpr int kMostCodings = 4;
     // Frames decoded one after another, after the first, where each stretch
     // of media plays in a part.
     static constexpr int kDecoded = 8;

@@ -382,6 +382,58 @@ TEST(ExportCost, GrainCostsTheEncoderFarMoreThanAStillTitle) {
     }
 }
 
+// Three seconds of grain alone.
+struct GrainOnly {
+    test::OpenedMedia media;
+    GrainOnly() {
+        Project& p = media.project;
+        p.width = 640;
+        p.height = 360;
+        p.fps = 30;
+        const MediaAsset a = media.open(grainMovie());
+        p.clips = std::vector<Clip>{
+            Clip{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = a.id, .start = 0, .duration = 3}};
+    }
+};
+
+// An encoder held to an average bit rate, given a few pictures and no
+// history, codes detailed pictures far finer than it settles at over an
+// export, and finer costs it more. The runs are coded at the quality the
+// export's bit rate buys: their pictures come to about the bytes a picture
+// that rate allows, and a lower rate is a coarser quality, cheaper to code.
+TEST(ExportCost, TheRunsAreCodedAtTheQualityTheExportsBitRateBuys) {
+    GrainOnly edit;
+    const auto built = ProResSample::build(edit.media.project, h264(), edit.media.inputs());
+    ASSERT_TRUE(built && built->videoComposition);
+    std::optional<ExportCost> finer;
+    for (const ExportSettings::Quality quality :
+         {ExportSettings::Quality::master, ExportSettings::Quality::high, ExportSettings::Quality::web}) {
+        SCOPED_TRACE(rawText(quality));
+        ExportSettings settings = h264();
+        settings.quality = quality;
+        const QSize size = settings.renderSize(settings.output(edit.media.project));
+        const av::VideoEncoding encoding = ExportJob::pictureEncoding(settings, size, 30, *built->videoComposition);
+        const auto cost = ExportCost::measure(*built, encoding);
+        ASSERT_TRUE(cost);
+        ASSERT_TRUE(cost->rateFactor && cost->codedBytes);
+        const double target = static_cast<double>(encoding.bitRate) / 8 / 30;
+        EXPECT_GT(*cost->codedBytes, target / 1.5) << "a picture's bytes for " << target;
+        EXPECT_LT(*cost->codedBytes, target * 1.5) << "a picture's bytes for " << target;
+        if (finer) {
+            EXPECT_GT(*cost->rateFactor, *finer->rateFactor);
+            EXPECT_LT(cost->total(), finer->total());
+        }
+        finer = cost;
+    }
+    // ProRes codes every picture at its one quality: there is no rate to meet.
+    ExportSettings proRes = h264();
+    proRes.codec = ExportSettings::Codec::proRes;
+    const QSize size = proRes.renderSize(proRes.output(edit.media.project));
+    const auto cost = ExportCost::measure(*built, ExportJob::pictureEncoding(proRes, size, 30, *built->videoComposition));
+    ASSERT_TRUE(cost);
+    EXPECT_FALSE(cost->rateFactor);
+}
+
 TEST(ExportCost, AMeasureCancelledOrOfNothingGivesNone) {
     FlatThenGrain edit;
     std::atomic<bool> cancelled{true};
