@@ -27,9 +27,13 @@
 //   BENCH export_time_left_<edit>_<preset>_first [quiet] median=1.04 best=1.01 worst=1.12 rounds=3
 //         goal=within 20% met | export 97 s (96–101), first figure after 9 s | machine busy …
 // Each export's figures are also listed on standard error, one every five
-// seconds: when, the figure, the truth and their ratio; and the cost of each
+// seconds: when, the figure, the truth and their ratio; the cost of each
 // stretch as the queue measured it beside the seconds the export took to
-// write it, with what measuring took of the processor beside the export.
+// write it, with what measuring took of the processor beside the export;
+// the processor seconds each stretch took, by the name of the threads that
+// spent them (the encoder's threads carry the name of the thread that
+// opened it); and the longest the main loop was held, beside what the
+// Export button's own call took.
 //
 // Two edits: "shots" (the four pictures above, of very different cost to
 // encode: a grainy shot takes the encoder about three times as long as the
@@ -43,13 +47,16 @@
 // every processor unless QF_BENCH_STRESS names another number).
 // QF_BENCH_ROUNDS sets the rounds per phase (3), QF_BENCH_PRESETS the
 // presets ("master,youtube"), QF_BENCH_EDIT the edit ("shots" or "camera";
-// "shots"), QF_BENCH_LENGTH the edit's length in seconds (160: an export of
-// about a minute on 15 processors with little else running; under a load of
-// 40 a 100 s edit takes 90 to 110 s: the figures are meant for exports of 60
+// "shots"), QF_BENCH_LENGTH the edit's length in seconds in the quiet phase
+// (200: an export of about 70 s on 15 processors with a load of 15 to 25
+// from other work) and QF_BENCH_LOADED_LENGTH beside the hog (100: 90 to
+// 150 s under a load of 40 to 50; the figures are meant for exports of 60
 // to 120 s), QF_BENCH_PHASES the phases; QF_BENCH_TRACE names a folder that gets
 // one CSV per export (seconds after the button, progress, the raw estimate,
 // the figure shown, the truth, the processor seconds this process had used:
-// what the export got of a busy machine).
+// what the export got of a busy machine). QF_BENCH_ALONE also lists the
+// costs measured before the exports, with nothing else running in the
+// process, to set beside those measured beside each export.
 
 #include <algorithm>
 #include <chrono>
