@@ -6,7 +6,9 @@
 // decode, a dissolve decodes two. An export's speed so far says little of
 // the rest unless the rest is known to cost the same. So a few pictures from
 // the middle of each stretch of the timeline are rendered as the export
-// renders them and encoded by the export's own encoder on one thread, and,
+// renders them and encoded by the export's own encoder on one thread, at
+// the quality its bit rate buys over the export (a constant rate factor,
+// found on the way), and,
 // on a second thread, a few frames of every source where it plays in the
 // stretch are decoded as the export decodes them: the stretch's cost is the
 // processor time the encoder took a picture, and the decoders a second.

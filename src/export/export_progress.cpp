@@ -54,8 +54,9 @@ void TimeLeftEstimate::sample(double now, double progress) {
         // The earliest sample inside the stretch (kept: the one just before it too).
         while (samples_.size() > 2 && samples_[1].first <= now - kSettling) samples_.pop_front();
         if (now - samples_.front().first < kFirstAfter) return;
-        const bool late = now >= *progressFrom_ + kWarmUp + kLatestFirst;
-        if (!late && (costsAwaited_ || !settled())) return;
+        const double waited = now - (*progressFrom_ + kWarmUp);
+        if (costsAwaited_ && waited < kLatestWithoutCosts) return;
+        if (waited < kLatestFirst && !settled()) return;
         from_ = samples_.front();
         for (const auto& [at, p] : samples_) add(at, p);
     } else {

@@ -52,9 +52,13 @@ public:
     static constexpr double kSettled = 0.1;
     // The stretch of recent seconds looked at for the settling.
     static constexpr double kSettling = 8;
-    // Seconds after the warm-up when a figure is given, settled or not, and
-    // with the costs measured or not.
+    // Seconds after the warm-up when a figure is given, settled or not.
     static constexpr double kLatestFirst = 20;
+    // Seconds after the warm-up when a figure is given while the costs are
+    // still being measured: beside an export on a machine busy on every
+    // processor the measure takes half a minute, and a first figure by
+    // seconds of timeline alone can then be half as much again off.
+    static constexpr double kLatestWithoutCosts = 30;
     // How far the finishing time shown moves towards each new figure.
     static constexpr double kFollow = 0.5;
     // How strongly the fit holds the time per second of timeline and per
@@ -62,7 +66,7 @@ public:
     static constexpr double kTowardsEven = 0.001;
 
     void start();
-    // The costs are being measured: the first figure waits for them (until kLatestFirst).
+    // The costs are being measured: the first figure waits for them (until kLatestWithoutCosts).
     void expectCosts();
     // The costs measured, by the share of the whole cost before each point
     // of the timeline (0 to 1 of the progress in, 0 to 1 out); none when
