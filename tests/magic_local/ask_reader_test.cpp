@@ -292,6 +292,27 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make only the city quieter", "gain -6 on city.mp4"},
         {"slow down only the traffic clip", "speed =0.5 on street-traffic.mp4"},
         {"keep only the city", "keep on city.mp4"},
+        // Said after a change of the whole edit, "only" with a shot narrows that change to it.
+        {"make it warmer but only the city", "look Warm film on city.mp4"},
+        {"make it black and white, just the photo", "look Mono on photo.png"},
+        {"speed it up but only the traffic", "speed =2 on street-traffic.mp4"},
+        {"make it 10 seconds shorter, but only the city", "length -10 | unread: only the city"},
+        // Said of a song, "only" with a shot, or a shot or time it starts from, is where the
+        // song plays: from that shot (or just past it) to the end, or to the time said.
+        {"put the summer song only on the beach", "music add summer-song.wav on the music from 5 to 9"},
+        {"use the groove song for the music but only from the city onwards",
+         "music add short-groove-100bpm.wav on the music from 9 to 20"},
+        {"use the groove song but only after the beach", "music add short-groove-100bpm.wav on the music from 9 to 20"},
+        {"add the groove song starting from the city", "music add short-groove-100bpm.wav on the music from 9 to 20"},
+        {"put some music on but only from the photo onward", "music add on the music from 17 to 20"},
+        {"add the summer song starting from 6 seconds", "music add summer-song.wav on the music from 6 to 20"},
+        {"use the groove song but only from 12 seconds", "music add short-groove-100bpm.wav on the music from 12 to 20"},
+        {"put the groove song on from 4 to 10 seconds", "music add short-groove-100bpm.wav on the music from 4 to 10"},
+        // A taking-away verb with an amount in decibels lowers the sound by it; the clip stays.
+        {"drop the city sound by 8 db", "gain -8 on city.mp4"},
+        {"drop the beach by 5db", "gain -5 on beach.mp4"},
+        {"lower the beach by 4 db", "gain -4 on beach.mp4"},
+        {"drop the beach", "remove on beach.mp4"},
         // "Keep it" and how it stays, after a song is laid, is said of the song: no clip is kept.
         {"add the groove song, keep it soft", "music add short-groove-100bpm.wav quiet on the music"},
         {"put the summer song on and keep it low so the talk is clear", "music add summer-song.wav quiet on the music"},

@@ -639,6 +639,40 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
                  EXPECT_LE(c.end(), 13 + 1e-6) << note;
              }
          }},
+        // A song said to play "only from" a shot lies from that shot to the end; every shot stays.
+        {"use the groove song for the music but only from the city onwards",
+         "music add short-groove-100bpm on the music from 9 to 20",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "every shot stays: " << note;
+             for (const Clip& c : before.clips) EXPECT_TRUE(untouched(c, after)) << note;
+             const auto laid = songsUnder(after, groove);
+             ASSERT_FALSE(laid.empty()) << note;
+             double first = 1e9, last = 0;
+             for (const Clip& c : laid) {
+                 first = std::min(first, c.start);
+                 last = std::max(last, c.end());
+             }
+             EXPECT_NEAR(first, 9, 1e-6) << note;
+             EXPECT_NEAR(last, 20, 1e-6) << note;
+         }},
+        // A look said of the edit, then "only" a shot: that shot wears it, every shot stays.
+        {"make it black and white, but only the photo", "look Mono on photo",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "every shot stays: " << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+             for (const Clip& c : pictures(after))
+                 EXPECT_EQ(lookOf(c), c.assetID == asset(model, "photo.png").id ? std::optional<std::string>("Mono")
+                                                                                  : std::nullopt)
+                     << note;
+         }},
+        // Dropped by some decibels: the clip's sound is that much lower, not muted, and it stays.
+        {"drop the beach by 5db", "gain -5 on beach",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(after.clips.size(), before.clips.size()) << "every shot stays: " << note;
+             for (const Clip& c : pictures(before)) EXPECT_TRUE(untouched(c, after)) << note;
+             for (const Clip& c : after.clips)
+                 if (c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, c.assetID == beach ? -5 : 0, 1e-9) << note; }
+         }},
         // A clip's own sound taken out: muted, its picture and every other shot stay.
         {"get rid of the beach sounds", "gain =-60 on beach",
          [&](const Project& before, const Project& after, const std::string& note) {

@@ -7,6 +7,7 @@
 
 #include "magic/local/ask_rules.h"
 
+#include <cctype>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -1166,6 +1167,10 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
                                                    bool ofSong = false) {
     if ((o.songs.empty() && !o.music && !ofSong) || (o.pictures.empty() && o.clips.empty())) return std::nullopt;
     std::optional<std::size_t> first;
+    // "From the photo onwards", "starting at the city", "after the beach": the song starts
+    // at a shot (or just past it) and plays to the end of the edit.
+    bool onward = false, past = false;
+    const bool startWords = has(c, {"start*", "begin*", "kick in", "come in", "comes in"}, true);
     for (std::size_t i = 1; i < c.w.size() && !first; ++i) {
         const auto t = token(c.w[i]);
         if (!t || t->kind == Token::Kind::text) continue;
@@ -1174,9 +1179,18 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         if (a && a->kind == MediaKind::audio) continue;
         std::size_t k = i - 1;
         while (k > 0 && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) --k;
+        // "Only on the beach", "just the city": said of a song, where it plays.
         if (oneOf(c.w[k], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below", "while",
-                           "throughout", "for"}))
+                           "throughout", "for", "only", "just"}) ||
+            (c.w[k] == "on" && k > 0 && oneOf(c.w[k - 1], {"only", "just"})))
             first = i;
+        else if (oneOf(c.w[k], {"from", "since"}) || (c.w[k] == "at" && startWords)) {
+            first = i;
+            onward = true;
+        } else if (c.w[k] == "after") {
+            first = i;
+            onward = past = true;
+        }
     }
     // "Under the last two clips", "during the first shot": the shots named by their place.
     for (std::size_t i = 0; i + 1 < c.w.size() && !first; ++i) {
@@ -1199,6 +1213,14 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         to = i;
     }
     if (!from) return std::nullopt;
+    if (onward) {
+        // "From the city to the photo" names where it stops; one shot named runs to the end.
+        if (*from == *to) to = shots.size() - 1;
+        if (past) {
+            if (*from + 1 >= shots.size()) return std::nullopt;
+            ++*from;
+        }
+    }
     for (std::size_t i = *first; i < c.w.size(); ++i) {
         if (oneOf(c.w[i], {"rest", "end"}) && i > 0 && oneOf(c.w[i - 1], {"the"})) {
             to = shots.size() - 1;
@@ -1220,6 +1242,41 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         break;
     }
     return std::pair(shots[*from].start, shots[*to].end());
+}
+
+// "From 15 seconds to the end", "starting at 10 seconds", "from 4 to 10 seconds": a song
+// laid from a time in the edit, to the time said after it or to the end. The words read
+// are used.
+std::optional<std::pair<double, double>> musicTimeSpan(Clause& c, const Reading& r, const Objects& o) {
+    if (!o.pictures.empty() || !o.clips.empty() || o.selection || o.playhead) return std::nullopt;
+    double end = 0;
+    for (const Clip& k : orderedClips(r.context.project)) end = std::max(end, k.end());
+    const bool startWords = has(c, {"start*", "begin*", "kick in", "come in", "comes in"}, true);
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+        if (!oneOf(c.w[i], {"from", "after", "at", "since"}) || c.usedAt(i)) continue;
+        if (c.w[i] == "at" && !startWords) continue;
+        const auto n = numberAt(c.w, i + 1);
+        if (!n || n->end >= c.w.size()) continue;
+        std::optional<double> unit = unitSeconds(c.w[n->end]);
+        std::size_t last = unit ? n->end + 1 : n->end;
+        double until = end;
+        if (last + 1 < c.w.size() && oneOf(c.w[last], {"to", "until", "till", "through"}))
+            if (const auto m = numberAt(c.w, last + 1); m && m->end < c.w.size())
+                if (const auto u = unitSeconds(c.w[m->end])) {
+                    if (!unit) unit = u;
+                    if (m->value * *u > n->value * *unit) {
+                        until = std::min(end, m->value * *u);
+                        last = m->end + 1;
+                    }
+                }
+        if (!unit) continue;
+        const double at = n->value * *unit;
+        if (at >= end) return std::nullopt;
+        c.use(i, last);
+        useAll(c, {"to the end", "until the end", "till the end", "onwards", "onward", "starting", "start"});
+        return std::pair(at, until);
+    }
+    return std::nullopt;
 }
 
 bool newCutWords(const Clause& c) {
@@ -1524,7 +1581,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         return true;
     };
     // The clips a song named goes under, and how many more: no level or other ask of their words.
-    const auto span = musicSpan(c, r, o);
+    auto span = musicSpan(c, r, o);
+    if (!span) span = musicTimeSpan(c, r, o);
     const auto countOfMore = [&](std::size_t i) {
         const auto n = numberAt(c.w, i);
         return n && n->end < c.w.size() && oneOf(c.w[n->end], {"more", "next", "after", "following", "other"});
@@ -2048,6 +2106,17 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
     auto up = find(c, {"louder", "turn up", "turn it up", "turn them up", "boost", "volume up", "too quiet",
                        "raise the volume", "more volume", "pump up", "can't hear", "cant hear", "barely hear",
                        "hardly hear", "hard to hear", "can't really hear"});
+    // "Drop the city by 8 dB", "lower the beach by 4 db": an amount in decibels says a
+    // level, so a verb of taking away lowers it; it neither mutes the clip nor takes it out.
+    bool decibels = false;
+    for (std::size_t i = 0; i < c.w.size() && !decibels; ++i) {
+        const std::string& w = c.w[i];
+        if (oneOf(w, {"db", "dbs", "decibel", "decibels"})) decibels = i > 0 && numberAt(c.w, i - 1).has_value();
+        else if (w.size() > 2 && w.ends_with("db"))
+            decibels = std::all_of(w.begin(), w.end() - 2, [](char ch) { return std::isdigit((unsigned char)ch) || ch == '.'; });
+    }
+    if (!down && !up && decibels)
+        down = find(c, {"drop", "lower", "reduce", "decrease", "cut", "dip", "knock", "take", "bring", "pull"});
     if (!down && !up) stateLevel(c, down, up);
     // Taking the sound out of a clip keeps its picture: "remove the audio from the traffic clip".
     // "Don't want the original sound": not wanting a sound takes it out.
@@ -2087,6 +2156,7 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
                 c.use(out->begin, out->end);
             }
     if (ownSound) mute = ownSound;
+    if (decibels && down) mute.reset();
     // "Make the beach silent": a clip named without a sound of its own.
     if (!mute && named)
         if (const auto quiet = find(c, {"silent", "soundless", "totally quiet", "completely quiet"});
@@ -3256,12 +3326,49 @@ void readClause(Clause& c, Reading& r) {
         !has(c, {"keep", "remove", "delete", "drop", "lose", "get rid of", "title", "text", "caption*"}, true))
         if (Ask& song = r.out.asks[asksAtStart - 1];
             song.music && (song.music->op == MusicAsk::Op::add || song.music->op == MusicAsk::Op::swap))
-            if (const auto span = musicSpan(c, r, o, true)) {
+            if (auto span = musicSpan(c, r, o, true); span || (span = musicTimeSpan(c, r, o))) {
                 song.target.span = span;
                 c.use(0, c.w.size());
                 r.previousMusic = true;
                 return;
             }
+    // "Make it black and white, but only the photo": said after a change asked of the whole
+    // edit, "only" says which shots the change is made to; no shot is kept or taken out.
+    if (asksAtStart > 0 && own.empty() && !o.music && o.songs.empty() && (!o.pictures.empty() || !o.clips.empty()) &&
+        !o.except && has(c, {"only", "just"}, true) &&
+        !has(c, {"keep", "remove", "delete", "drop", "lose", "get rid of", "cut", "title", "text", "caption*"}, true)) {
+        using W = Ask::What;
+        Ask& last = r.out.asks[asksAtStart - 1];
+        if (last.target.kind == AskTarget::Kind::edit && !last.music &&
+            std::set<W>{W::look, W::exposure, W::saturation, W::speed, W::gain, W::zoom, W::reverse}.contains(last.what)) {
+            last.target = pictureTarget(o, r);
+            c.use(0, c.w.size());
+            r.previous = o;
+            return;
+        }
+        // "Speed it up, but only the traffic": the edit's pace, asked of one shot, is its speed.
+        if (last.what == W::pace && last.target.kind == AskTarget::Kind::edit &&
+            (last.value == "fast" || last.value == "calm")) {
+            const bool slight = last.amount.slight;
+            last.what = W::speed;
+            last.amount = AskAmount::absolute(last.value == "fast" ? (slight ? 1.5 : 2) : (slight ? 0.75 : 0.5));
+            last.amount.slight = slight;
+            last.value.clear();
+            last.target = pictureTarget(o, r);
+            c.use(0, c.w.size());
+            r.previous = o;
+            return;
+        }
+        // Any other change said of the whole edit can't be made of one shot: named back,
+        // never read as keeping that shot alone.
+        if (last.target.kind == AskTarget::Kind::edit && last.what != W::keep && last.what != W::remove &&
+            last.what != W::newCut) {
+            r.out.unread.push_back(fromVerb(c, r));
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return;
+        }
+    }
     madeSpeech(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
     // The rules below may each read a part of the clause.
