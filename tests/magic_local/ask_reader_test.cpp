@@ -68,7 +68,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"opening title: Day One", "title Day One at the start"},
         {"title: Welcome", "title Welcome at the start"},
         {"add the text \"Spring 2027\" at the end", "title Spring 2027 at the end"},
-        {"add a lower third saying Hello over the music", "title Hello at the start"},
+        {"add a lower third saying Hello over the music",
+         "title Hello at the start | unread: put the title as a lower third (it is centred)"},
         {"put a title called Our Trip at the end", "title Our Trip at the end"},
         {"add captions and a title at the end", "captions; title at the end"},
         // Lengths, absolute and relative to the edit.
@@ -313,6 +314,20 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"drop the beach by 5db", "gain -5 on beach.mp4"},
         {"lower the beach by 4 db", "gain -4 on beach.mp4"},
         {"drop the beach", "remove on beach.mp4"},
+        // A small word between "a" and "bit" keeps the step small, for speed, light and sound.
+        {"make the city a tiny bit faster", "speed =1.5 a bit on city.mp4"},
+        {"make the city a tiny bit slower", "speed =0.75 a bit on city.mp4"},
+        {"make the beach a wee bit darker", "exposure -0.25 a bit on beach.mp4"},
+        {"turn the city up a tiny bit", "gain +3 a bit on city.mp4"},
+        // A frame ratio Local doesn't make is named back, never met by the nearest shape.
+        {"make it 4:3", " | unread: make it 4:3 (Local makes 16:9, 9:16 or 1:1 frames)"},
+        {"crop it to 4:5 for the feed", " | unread: crop it to 4:5 for the feed (Local makes 16:9, 9:16 or 1:1 frames)"},
+        {"make it 16:9", "frame horizontal"},
+        {"make it 1:1", "frame square"},
+        // Where a title stands, said as a lower third, is named back; "only" before where it
+        // shows is no word of the title.
+        {"add a lower third that says Good Morning", "title Good Morning at the start | unread: put the title as a lower third (it is centred)"},
+        {"put a title saying hey there only on the city", "title hey there at 0:09"},
         // "Keep it" and how it stays, after a song is laid, is said of the song: no clip is kept.
         {"add the groove song, keep it soft", "music add short-groove-100bpm.wav quiet on the music"},
         {"put the summer song on and keep it low so the talk is clear", "music add summer-song.wav quiet on the music"},

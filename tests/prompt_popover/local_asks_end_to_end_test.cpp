@@ -216,7 +216,12 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"opening title: Day One", "title Day One at the start", titled("Day One", false)},
         {"title: Welcome", "title Welcome at the start", titled("Welcome", false)},
         {"add the text \"Spring 2027\" at the end", "title Spring 2027 at the end", titled("Spring 2027", true)},
-        {"add a lower third saying Hello over the music", "title Hello at the start", titled("Hello", false)},
+        {"add a lower third saying Hello over the music",
+         "title Hello at the start | unread: put the title as a lower third (it is centred)",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             titled("Hello", false)(before, after, note);
+             EXPECT_TRUE(mentions(note, {"lower third"})) << "the place it can't take is named: " << note;
+         }},
         {"can you put subtitles on it", "captions",
          [&](const Project& before, const Project& after, const std::string& note) {
              EXPECT_TRUE(after.captions) << note;
@@ -672,6 +677,18 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              for (const Clip& c : pictures(before)) EXPECT_TRUE(untouched(c, after)) << note;
              for (const Clip& c : after.clips)
                  if (c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, c.assetID == beach ? -5 : 0, 1e-9) << note; }
+         }},
+        // "A tiny bit" is the small step: the city plays at 150 %, not at double speed.
+        {"make the city a tiny bit faster", "speed =1.5 a bit on city",
+         onlyFile(city, [](const Clip& c) { EXPECT_NEAR(c.speed, 1.5, 1e-9); })},
+        // A frame ratio Local doesn't make changes nothing and the note names it.
+        {"I need it in 4:3", " | unread: i need it in 4:3 (Local makes 16:9, 9:16 or 1:1 frames)",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << note;
+             EXPECT_EQ(after.width, before.width) << note;
+             EXPECT_EQ(after.height, before.height) << note;
+             EXPECT_TRUE(mentions(note, {"4:3"})) << note;
+             EXPECT_FALSE(mentions(note, {"already"})) << note;
          }},
         // A clip's own sound taken out: muted, its picture and every other shot stay.
         {"get rid of the beach sounds", "gain =-60 on beach",

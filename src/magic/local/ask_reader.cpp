@@ -148,6 +148,9 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        "\\s+(and|then|at|on|over|in|with|before|after|as|plus|also|under|"
                        "across)\\s+(the|a|an|it|my|its|this|that|every|all|some|music|start|end|beginning|top|"
                        "bottom|front|" TITLE_TIME ")|\\s+(at|in)\\s+(?=" TITLE_TIME ")|"
+                       // "Hi only on the city": "only" before where it shows says where, not what it says.
+                       "\\s+(?:only|just)\\s+(?=(?:on|over|in|under|during|while|whilst|when|for|at|across|before|"
+                       "after)\\b)|"
                        // "Sam's Bike Shop on screen while he's talking": where and when it shows.
                        "\\s+(?:on\\s+(?:the\\s+)?screen|onscreen)\\b|\\s+(?:while|whilst|when|as\\s+soon\\s+as|during)\\s+|"
                        // "Saying Summer 2026 and make it square": another ask begins at its verb.

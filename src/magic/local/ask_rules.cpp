@@ -7,6 +7,7 @@
 
 #include "magic/local/ask_rules.h"
 
+#include <array>
 #include <cctype>
 #include <algorithm>
 #include <cmath>
@@ -663,6 +664,9 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                      "on the right"})) {
         r.out.unread.push_back("put the title " + r.typed(c, corner->begin, corner->end) + " (it is centred)");
         c.use(corner->begin, corner->end);
+    } else if (has(c, {"lower third", "lower thirds", "lower-third", "lower-thirds"}, true)) {
+        // A lower third stands low on the picture; the title Local makes is centred, so it says so.
+        r.out.unread.push_back("put the title as a lower third (it is centred)");
     }
     a.place = titlePlace(c, r);
     // "On the selected clip", "on the first shot", "when the city clip is
@@ -1452,7 +1456,7 @@ AskAmount levelStep(Clause& c, double sign) {
             if (i > 0 && oneOf(c.w[i - 1], {"to", "at", "by"})) c.use(i - 1, i);
             return to ? AskAmount::absolute(*d > 0 ? -*d : *d) : AskAmount::relative(sign * std::abs(*d));
         }
-    if (const auto h = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "bit", "little"})) {
+    if (const auto h = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit", "a hair", "a smidge", "a notch", "little bit", "bit", "little"})) {
         c.use(h->begin, h->end);
         AskAmount a = AskAmount::relative(3 * sign);
         a.slight = true;
@@ -1873,7 +1877,7 @@ bool exposure(Clause& c, Reading& r, const Objects& o) {
     if (negated(c.w, h.begin)) return false;
     Ask a = make(Ask::What::exposure, c, r);
     double stops = 0.5;
-    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "somewhat",
+    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit", "a hair", "a smidge", "a notch", "little bit", "somewhat",
                                   "little"})) {
         stops = 0.25;
         a.amount.slight = true;
@@ -1929,7 +1933,7 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
     if (negated(c.w, h.begin)) return false;
     Ask a = make(Ask::What::saturation, c, r);
     double by = none ? 100 : 25;
-    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit", "somewhat",
+    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit", "a hair", "a smidge", "a notch", "little bit", "somewhat",
                                   "little"});
         bit && !none) {
         by = 12;
@@ -2176,7 +2180,7 @@ bool gain(Clause& c, Reading& r, const Objects& o) {
                 const bool moving = k + 1 < c.w.size() && oneOf(c.w[k + 1], {"to", "front", "first", "top", "earlier",
                                                                              "before", "after", "later", "a"});
                 if (!c.usedAt(k) && (c.w[k] == "up" || c.w[k] == "down") &&
-                    !(moving && !(k + 2 < c.w.size() && (oneOf(c.w[k + 2], {"bit", "little", "touch", "tad", "lot"}) ||
+                    !(moving && !(k + 2 < c.w.size() && (oneOf(c.w[k + 2], {"bit", "little", "touch", "tad", "lot", "tiny", "wee", "teeny", "hair", "smidge", "notch"}) ||
                                                          decimal(c.w[k + 2]))))) {
                     (c.w[k] == "up" ? apartUp : apartDown) = Hit{k, k + 1};
                     c.use(i, i + 1);
@@ -2620,7 +2624,7 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             }
         }
         if (value) {
-            if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "little bit",
+            if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit", "a hair", "a smidge", "a notch", "little bit",
                                           "somewhat", "little"})) {
                 slight = true;
                 value = *value > 1 ? 1.5 : 0.75;
@@ -2917,7 +2921,23 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
         a.value = out.pace;
         push(std::move(a));
     }
-    if (out.frame != "unchanged") {
+    // The frames Local makes are 16:9, 9:16 and 1:1; a ratio typed that is none of these
+    // ("4:3", "4:5", "21:9") is named back rather than met by the nearest shape.
+    std::optional<std::string> otherRatio;
+    for (const std::string& w : c.w)
+        if (RequestReader::isFrameRatio(w)) {
+            const auto colon = w.find(':');
+            const auto a = decimal(w.substr(0, colon)), b = decimal(w.substr(colon + 1));
+            if (!a || !b || *b <= 0) continue;
+            const double ratio = *a / *b;
+            static constexpr std::array<double, 3> madeRatios{16.0 / 9, 9.0 / 16, 1.0};
+            const bool made = std::any_of(madeRatios.begin(), madeRatios.end(),
+                                          [ratio](double m) { return std::abs(ratio / m - 1) < 0.01; });
+            if (!made) otherRatio = w;
+        }
+    if (out.frame != "unchanged" && otherRatio) {
+        r.out.unread.push_back(fromVerb(c, r) + " (Local makes 16:9, 9:16 or 1:1 frames)");
+    } else if (out.frame != "unchanged") {
         Ask a = make(Ask::What::frame, c, r);
         a.value = out.frame;
         push(std::move(a));
