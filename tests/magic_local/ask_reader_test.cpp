@@ -314,6 +314,12 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"drop the beach by 5db", "gain -5 on beach.mp4"},
         {"lower the beach by 4 db", "gain -4 on beach.mp4"},
         {"drop the beach", "remove on beach.mp4"},
+        // A song laid at a share of its volume is laid lowered by that share in dB.
+        {"add the summer song at half volume", "music add summer-song.wav on the music; music level -6 on the music"},
+        {"put the groove song on at half the volume",
+         "music add short-groove-100bpm.wav on the music; music level -6 on the music"},
+        {"add some music at 25 percent volume", "music add on the music; music level -12 on the music"},
+        {"add the groove song at 40% volume", "music add short-groove-100bpm.wav on the music; music level -8 on the music"},
         // A small word between "a" and "bit" keeps the step small, for speed, light and sound.
         {"make the city a tiny bit faster", "speed =1.5 a bit on city.mp4"},
         {"make the city a tiny bit slower", "speed =0.75 a bit on city.mp4"},
@@ -564,6 +570,33 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"put my logo in the top right", " | unread: add my logo in the top right"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// A name made of two words run together ("skatepark") is named by its first part before a
+// kind noun; a part too short, the name's last part, or no kind noun names no shot, and
+// the request is named back.
+TEST(AskReader, AShotIsNamedByTheFirstPartOfANameMadeOfTwo) {
+    Edit e;
+    const MediaAsset skate = e.media("skatepark.mp4", MediaKind::video, 6, true);
+    const MediaAsset falls = e.media("waterfall.mp4", MediaKind::video, 6, true);
+    const MediaAsset sun = e.media("sunflower.png", MediaKind::image, 0);
+    e.shot(skate, 0, 4);
+    e.shot(falls, 4, 4);
+    e.shot(sun, 8, 3);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"slow the skate clip down to half speed", "speed =0.5 on skatepark.mp4"},
+        {"make the water shot black and white", "look Mono on waterfall.mp4"},
+        {"make the sunflower photo warmer", "look Warm film on sunflower.png"},
+        {"make the park clip black and white", " | unread: make the park clip black and white"},
+        {"make the sun shot warmer", " | unread: make the sun shot warmer"},
+        {"make the water warmer", " | unread: make the water warmer"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
 // A library that names its files without their extensions: the file's name typed

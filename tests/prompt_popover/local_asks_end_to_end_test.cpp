@@ -678,6 +678,15 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              for (const Clip& c : after.clips)
                  if (c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, c.assetID == beach ? -5 : 0, 1e-9) << note; }
          }},
+        // A song laid at half its volume lies 6 dB under where it would lie; every shot stays.
+        {"add the groove song at half volume",
+         "music add short-groove-100bpm on the music; music level -6 on the music",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : before.clips) EXPECT_TRUE(untouched(c, after)) << note;
+             const auto laid = songsUnder(after, groove);
+             ASSERT_FALSE(laid.empty()) << note;
+             for (const Clip& c : laid) EXPECT_NEAR(c.gainDB, MusicBed::kNormalGain - 6, 1e-6) << note;
+         }},
         // "A tiny bit" is the small step: the city plays at 150 %, not at double speed.
         {"make the city a tiny bit faster", "speed =1.5 a bit on city",
          onlyFile(city, [](const Clip& c) { EXPECT_NEAR(c.speed, 1.5, 1e-9); })},

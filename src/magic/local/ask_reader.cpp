@@ -221,6 +221,14 @@ QString stemOf(const QString& w) {
     return w;
 }
 
+// "The skate clip" names skatepark: a name's word made of two, said by its first part,
+// though only before a kind noun and with both parts long enough to be words of their own.
+bool compoundStart(const QStringList& nameWords, const QString& w) {
+    if (w.size() < 4) return false;
+    return std::any_of(nameWords.begin(), nameWords.end(),
+                       [&](const QString& n) { return n.size() >= w.size() + 3 && n.startsWith(w); });
+}
+
 void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     const auto& assets = r.context.project.assets;
     const QString lower = typed.toLower();
@@ -302,7 +310,9 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             for (std::size_t a = 0; a < assets.size(); ++a) {
                 bool all = true;
                 for (std::size_t x = j; x <= k && all; ++x)
-                    all = nameWordsOf[a].contains(words[x].text) || (noun && nameWordsOf[a].contains(stemOf(words[x].text)));
+                    all = nameWordsOf[a].contains(words[x].text) ||
+                          (noun && (nameWordsOf[a].contains(stemOf(words[x].text)) ||
+                                    compoundStart(nameWordsOf[a], words[x].text)));
                 if (all) holders.push_back(a);
             }
             if (holders.size() != 1) break;

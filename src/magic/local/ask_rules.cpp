@@ -3394,6 +3394,35 @@ void readClause(Clause& c, Reading& r) {
     // The rules below may each read a part of the clause.
     notMade(c, r);
     music(c, r, o, verb);
+    // "Add the groove song at half volume", "at 40% volume": how loud the song laid is, as a
+    // share of its own level, is its level lowered by that share in dB.
+    if (r.out.asks.size() > asksAtStart && r.out.asks.back().music &&
+        (r.out.asks.back().music->op == MusicAsk::Op::add || r.out.asks.back().music->op == MusicAsk::Op::swap))
+        for (std::size_t j = 1; j < c.w.size(); ++j) {
+            if (c.usedAt(j) || !oneOf(c.w[j], {"volume", "level", "loudness"})) continue;
+            std::optional<double> share;
+            const std::size_t said = c.w[j - 1] == "the" && j >= 2 ? j - 2 : j - 1;
+            std::size_t from = said;
+            if (c.w[said] == "half") share = 0.5;
+            else if (c.w[said] == "quarter") share = 0.25;
+            else if (oneOf(c.w[said], {"%", "percent"}) && said >= 1)
+                for (std::size_t k = 0; k < said; ++k)
+                    if (const auto n = numberAt(c.w, k); n && n->end == said) {
+                        share = n->value / 100;
+                        from = k;
+                    }
+            if (!share || *share <= 0 || *share >= 1) continue;
+            if (from > 0 && oneOf(c.w[from - 1], {"at", "to", "on"})) --from;
+            Ask a = make(Ask::What::music, c, r);
+            a.target.kind = AskTarget::Kind::music;
+            MusicAsk level;
+            level.op = MusicAsk::Op::level;
+            a.music = level;
+            a.amount = AskAmount::relative(std::round(20 * std::log10(*share) * 10) / 10);
+            r.out.asks.push_back(std::move(a));
+            c.use(from, j + 1);
+            break;
+        }
     // Colours boosted or turned up are the picture's before any level reads "boost" or "up".
     saturation(c, r, o);
     levels(c, r, o) || gain(c, r, o) || soundQuality(c, r, o);
