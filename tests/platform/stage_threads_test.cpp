@@ -3,34 +3,9 @@
 
 #include "platform/core/stage_threads.h"
 #include "platform/core/worker_pool.h"
+#include "support/one_cpu.h"
 
-namespace {
-
-// Holds the calling thread to the first CPU it may run on, as `taskset -c 0`
-// holds a process, and gives the old mask back afterwards.
-class OneCpu {
-public:
-    OneCpu() {
-        CPU_ZERO(&old_);
-        if (sched_getaffinity(0, sizeof old_, &old_) != 0) return;
-        int cpu = 0;
-        while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &old_)) ++cpu;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        held_ = sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-    ~OneCpu() {
-        if (held_) sched_setaffinity(0, sizeof old_, &old_);
-    }
-    bool held() const { return held_; }
-
-private:
-    cpu_set_t old_;
-    bool held_ = false;
-};
-
-}  // namespace
+using qf::test::OneCpu;
 
 // The stages that run at once add up to the cores: the decoders and scalers
 // of the sources decoded side by side, and the frames composed at once each

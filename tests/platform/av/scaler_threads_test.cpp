@@ -8,36 +8,13 @@
 #include "platform/av/video_reader.h"
 #include "platform/core/stage_threads.h"
 #include "support/media_fixtures.h"
+#include "support/one_cpu.h"
 
 using namespace qf::av;
 using qf::test::MediaFixtures;
+using qf::test::OneCpu;
 
 namespace {
-
-// Holds the calling thread to one of the CPUs it may run on, as `taskset -c`
-// holds a process, and gives the old mask back afterwards. Scalers are made
-// on the thread that reads, and FFmpeg counts that thread's mask.
-class OneCpu {
-public:
-    OneCpu() {
-        CPU_ZERO(&old_);
-        if (sched_getaffinity(0, sizeof old_, &old_) != 0) return;
-        int cpu = 0;
-        while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &old_)) ++cpu;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        held_ = sched_setaffinity(0, sizeof one, &one) == 0;
-    }
-    ~OneCpu() {
-        if (held_) sched_setaffinity(0, sizeof old_, &old_);
-    }
-    bool held() const { return held_; }
-
-private:
-    cpu_set_t old_;
-    bool held_ = false;
-};
 
 int cpusInMask() {
     cpu_set_t set;
