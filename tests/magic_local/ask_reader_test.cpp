@@ -599,6 +599,32 @@ TEST(AskReader, AShotIsNamedByTheFirstPartOfANameMadeOfTwo) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
+// "The one with no sound" says there is one: with two silent shots it is named back with
+// both, while "the ones" and "the clips" with no sound are every one of them.
+TEST(AskReader, TheOneShotWithNoSoundIsNamedBackWhenTwoHaveNone) {
+    Edit e;
+    const MediaAsset band = e.media("band.mp4", MediaKind::video, 6, true);
+    const MediaAsset stills = e.media("stills.png", MediaKind::image, 0);
+    const MediaAsset drone = e.media("drone.mp4", MediaKind::video, 6, false);
+    e.shot(band, 0, 4);
+    e.shot(stills, 4, 3);
+    e.shot(drone, 7, 4);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make the one with no sound half as long",
+         " | unread: make the one with no sound half as long (2 shots have no sound: stills, drone)"},
+        {"make the clip without audio black and white",
+         " | unread: make the clip without audio black and white (2 shots have no sound: stills, drone)"},
+        {"make the ones with no sound black and white", "look Mono on stills.png drone.mp4"},
+        {"delete the silent clips", "remove on stills.png drone.mp4"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
 // A library that names its files without their extensions: the file's name typed
 // whole, extension and all, names that file and no other.
 TEST(AskReader, AFileNameTypedWithItsExtensionNamesThatFile) {

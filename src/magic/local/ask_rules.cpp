@@ -6,6 +6,7 @@
 // for looks, pace, frame and lengths. Each rule takes the words it reads.
 
 #include "magic/local/ask_rules.h"
+#include "magic/local/request_text.h"
 
 #include <array>
 #include <cctype>
@@ -3146,6 +3147,20 @@ void readClause(Clause& c, Reading& r) {
                 addUnique(files, a->id);
         if (files.empty()) {
             r.out.unread.push_back(fromVerb(c, r) + " (every shot has sound)");
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return;
+        }
+        // "The one with no sound" says there is one; with more, which is meant is not known,
+        // so the clause is named back with the shots it could be.
+        if (files.size() > 1 && oneOf(c.w[silent->begin], {"one", "clip", "shot"}) && silent->begin > 0 &&
+            oneOf(c.w[silent->begin - 1], {"the", "that", "this"})) {
+            std::string names;
+            for (const Uuid& id : files)
+                if (const auto a = r.context.project.asset(id))
+                    names += (names.empty() ? "" : ", ") + request_text::baseName(QString::fromStdString(a->name)).toStdString();
+            r.out.unread.push_back(fromVerb(c, r) + " (" + std::to_string(files.size()) + " shots have no sound: " +
+                                   names + ")");
             c.use(0, c.w.size());
             r.previousUnread = true;
             return;
