@@ -309,6 +309,11 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"add the summer song starting from 6 seconds", "music add summer-song.wav on the music from 6 to 20"},
         {"use the groove song but only from 12 seconds", "music add short-groove-100bpm.wav on the music from 12 to 20"},
         {"put the groove song on from 4 to 10 seconds", "music add short-groove-100bpm.wav on the music from 4 to 10"},
+        {"add the groove song from 2 seconds to 8 seconds", "music add short-groove-100bpm.wav on the music from 2 to 8"},
+        {"add music to the first 8 seconds", "music add on the music from 0 to 8"},
+        // Light asked by a share is that much more or less light, in stops.
+        {"brighten the city by 20%", "exposure +0.26 on city.mp4"},
+        {"make the beach 50% darker", "exposure -1 on beach.mp4"},
         // A taking-away verb with an amount in decibels lowers the sound by it; the clip stays.
         {"drop the city sound by 8 db", "gain -8 on city.mp4"},
         {"drop the beach by 5db", "gain -5 on beach.mp4"},

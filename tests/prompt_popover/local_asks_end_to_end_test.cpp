@@ -573,6 +573,15 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-9) << note;
              EXPECT_TRUE(mentions(note, {"brighter"})) << note;
          }},
+        // Brighter by a share: the stops that give that much more light, on the named clip only.
+        {"brighten the city by 20%", "exposure +0.26 on city",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) {
+                 const double stops = c.grade ? c.grade->exposure : 0;
+                 EXPECT_NEAR(stops, c.assetID == city ? 0.26 : 0, 1e-9) << note;
+             }
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-9) << note;
+         }},
         // Music taken out of an edit that has none: said, nothing changed.
         {"drop the music", "music remove on the music", unchanged({"no music on the timeline"})},
         // "It" louder with nothing named: every clip's own sound, the photo not said to have any.

@@ -1254,6 +1254,8 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
 // are used.
 std::optional<std::pair<double, double>> musicTimeSpan(Clause& c, const Reading& r, const Objects& o) {
     if (!o.pictures.empty() || !o.clips.empty() || o.selection || o.playhead) return std::nullopt;
+    // "From 0:02 to 0:08", "the first 8 seconds": a stretch of the edit typed whole.
+    if (o.span && o.span->second > o.span->first) return o.span;
     double end = 0;
     for (const Clip& k : orderedClips(r.context.project)) end = std::max(end, k.end());
     const bool startWords = has(c, {"start*", "begin*", "kick in", "come in", "comes in"}, true);
@@ -1878,7 +1880,18 @@ bool exposure(Clause& c, Reading& r, const Objects& o) {
     if (negated(c.w, h.begin)) return false;
     Ask a = make(Ask::What::exposure, c, r);
     double stops = 0.5;
-    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit", "a hair", "a smidge", "a notch", "little bit", "somewhat",
+    // "Brighten the city by 20%": that much more light (or less), which is this many stops.
+    std::optional<double> share;
+    for (std::size_t i = 1; i < c.w.size() && !share; ++i)
+        if (oneOf(c.w[i], {"%", "percent"}))
+            for (std::size_t k = 0; k < i && !share; ++k)
+                if (const auto n = numberAt(c.w, k); n && n->end == i && n->value > 0 && (up || n->value < 100)) {
+                    share = n->value / 100;
+                    c.use(k > 0 && c.w[k - 1] == "by" ? k - 1 : k, i + 1);
+                }
+    if (share) {
+        stops = std::round(std::abs(std::log2(up ? 1 + *share : 1 - *share)) * 100) / 100;
+    } else if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit", "a hair", "a smidge", "a notch", "little bit", "somewhat",
                                   "little"})) {
         stops = 0.25;
         a.amount.slight = true;
