@@ -97,4 +97,25 @@ TEST(RoutesTakeAsks, TheWordsAnAskCameFromChangeNothingARouteDoes) {
 }
 
 }  // namespace
+// A kind of song asked for: the note says the song was chosen by its name when its name
+// says that kind, and says nothing in the media does otherwise.
+TEST(RoutesTakeAsks, TheNoteOnAChosenSongSaysWhetherItsNameSaidTheKind) {
+    struct Row {
+        const char* style;
+        const char* song;
+        const char* note;
+    };
+    const std::vector<Row> rows{
+        {"funky", "sunny-funk", "Local chose sunny-funk for funky by its name."},
+        {"jazz", "late-night jazz trio", "Local chose late-night jazz trio for jazz by its name."},
+        {"rock", "sunny-funk", "Nothing in your Media says which song is rock, so Local chose sunny-funk."},
+        {"calm", "calendar", "Nothing in your Media says which song is calm, so Local chose calendar."},
+    };
+    for (const Row& r : rows) {
+        MusicAsk m;
+        m.style = r.style;
+        EXPECT_EQ(LocalMusic::chosenFor(m, r.song), r.note) << r.style << " / " << r.song;
+    }
+}
+
 }  // namespace qf

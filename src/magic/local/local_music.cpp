@@ -1,5 +1,7 @@
 #include "magic/local/local_music.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -109,6 +111,12 @@ std::optional<MediaAsset> LocalMusic::song(const Ask& ask, const Project& projec
 
 std::string LocalMusic::chosenFor(const MusicAsk& music, const std::string& song) {
     if ((music.song && music.op != MusicAsk::Op::swap) || music.style.empty() || song.empty()) return "";
+    // "Funky" asked and "sunny-funk" chosen: the song's own name says it, so the note says that.
+    const QString style = QString::fromStdString(music.style).toLower();
+    static const QRegularExpression apart(QStringLiteral("[^\\p{L}]+"));
+    for (const QString& w : QString::fromStdString(song).toLower().split(apart, Qt::SkipEmptyParts))
+        if (w.size() >= 3 && (style.startsWith(w) || w.startsWith(style)))
+            return "Local chose " + song + " for " + music.style + " by its name.";
     return "Nothing in your Media says which song is " + music.style + ", so Local chose " + song + ".";
 }
 
