@@ -191,6 +191,13 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"slow @city down a little", "speed =0.75 a bit on city.mp4"},
         {"speed the talking clip up a little", "speed =1.5 a bit on talk.mp4"},
         {"speed the talk shot up slightly", "speed =1.5 a bit on talk.mp4"},
+        // A share of speed said with its way is that much more or less; alone it is the speed.
+        {"make @city 25% faster", "speed =1.25 on city.mp4"},
+        {"play the beach shot 20% slower", "speed =0.8 on beach.mp4"},
+        {"speed @city up by 30%", "speed =1.3 on city.mp4"},
+        {"slow @city down 40%", "speed =0.6 on city.mp4"},
+        {"slow @city down to 40%", "speed =0.4 on city.mp4"},
+        {"play @city at 50% speed", "speed =0.5 on city.mp4"},
         // A count of shots, and a time that says where or how long one lasts, stay an add.
         {"add two more shots", "add count 2 at the end"},
         {"add the sunset at 10 seconds", "add count 1 at 0:10 on sunset.png"},

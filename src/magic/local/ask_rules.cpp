@@ -2587,8 +2587,16 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             const auto d = decimal(c.w[i]);
             if (!d || c.usedAt(i) || *d <= 0) continue;
             if (c.w[i + 1] == "%") {
-                value = std::clamp(*d / 100, 0.05, 100.0);
-                hit = Hit{i, i + 2};
+                // "50% speed", "slow it to 40%" are the speed itself; "10% faster", "speed it up
+                // by 30%" a share more, "20% slower" a share less.
+                const bool to = i > 0 && oneOf(c.w[i - 1], {"to", "at"});
+                const bool up = has(c, {"faster", "quicker", "up"}, true);
+                const bool down = has(c, {"slower", "down"}, true);
+                const double share = *d / 100;
+                const double f = to || share > 1 || up == down ? share : up ? 1 + share : 1 - share;
+                value = std::clamp(f, 0.05, 100.0);
+                const bool way = i + 2 < c.w.size() && oneOf(c.w[i + 2], {"faster", "quicker", "slower"});
+                hit = Hit{i, i + 2 + way};
             } else if (oneOf(c.w[i + 1], {"x", "times", "×"})) {
                 const bool slower = i + 2 < c.w.size() && oneOf(c.w[i + 2], {"slower", "slow"});
                 value = std::clamp(slower ? 1 / *d : *d, 0.05, 100.0);
@@ -2650,8 +2658,16 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             // A factor named with it: "speed up @city 2x".
             for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
                 if (const auto d = decimal(c.w[i]); d && *d > 0 && oneOf(c.w[i + 1], {"x", "times", "%"})) {
-                    const double f = c.w[i + 1] == "%" ? *d / 100 : *d;
-                    value = std::clamp(*value < 1 && f > 1 ? 1 / f : f, 0.05, 100.0);
+                    if (c.w[i + 1] == "%") {
+                        // "Speed it up 20%", "slow it down by 10%": that much more or less speed.
+                        // "To 50%", or a share above the whole ("speed up 150%"), is the speed itself.
+                        const bool to = i > 0 && c.w[i - 1] == "to";
+                        const double share = *d / 100;
+                        const double f = to || share > 1 ? share : *value > 1 ? 1 + share : 1 - share;
+                        value = std::clamp(f, 0.05, 100.0);
+                    } else {
+                        value = std::clamp(*value < 1 && *d > 1 ? 1 / *d : *d, 0.05, 100.0);
+                    }
                     slight = false;
                     c.use(i, i + 2);
                 }
