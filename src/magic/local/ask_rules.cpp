@@ -45,6 +45,15 @@ std::string Reading::typed(const Clause& c, std::size_t from, std::size_t to) co
 
 namespace {
 
+// "A bit", "slightly", "a tiny bit": a small step of whatever the clause changes.
+// `bareBit` also takes "bit" alone, as a level is often said ("turn it up bit").
+std::optional<Hit> smallStep(const Clause& c, bool bareBit = false) {
+    if (auto h = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit",
+                          "a hair", "a smidge", "a notch", "little bit", "somewhat", "little"}))
+        return h;
+    return bareBit ? find(c, {"bit"}) : std::nullopt;
+}
+
 // ---- small helpers --------------------------------------------------------------------------
 
 using local_support::isPicture;
@@ -1459,7 +1468,7 @@ AskAmount levelStep(Clause& c, double sign) {
             if (i > 0 && oneOf(c.w[i - 1], {"to", "at", "by"})) c.use(i - 1, i);
             return to ? AskAmount::absolute(*d > 0 ? -*d : *d) : AskAmount::relative(sign * std::abs(*d));
         }
-    if (const auto h = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit", "a hair", "a smidge", "a notch", "little bit", "bit", "little"})) {
+    if (const auto h = smallStep(c, true)) {
         c.use(h->begin, h->end);
         AskAmount a = AskAmount::relative(3 * sign);
         a.slight = true;
@@ -1891,8 +1900,7 @@ bool exposure(Clause& c, Reading& r, const Objects& o) {
                 }
     if (share) {
         stops = std::round(std::abs(std::log2(up ? 1 + *share : 1 - *share)) * 100) / 100;
-    } else if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit", "a hair", "a smidge", "a notch", "little bit", "somewhat",
-                                  "little"})) {
+    } else if (const auto bit = smallStep(c)) {
         stops = 0.25;
         a.amount.slight = true;
         c.use(bit->begin, bit->end);
@@ -1947,8 +1955,7 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
     if (negated(c.w, h.begin)) return false;
     Ask a = make(Ask::What::saturation, c, r);
     double by = none ? 100 : 25;
-    if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit", "a hair", "a smidge", "a notch", "little bit", "somewhat",
-                                  "little"});
+    if (const auto bit = smallStep(c);
         bit && !none) {
         by = 12;
         a.amount.slight = true;
@@ -2646,8 +2653,7 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             }
         }
         if (value) {
-            if (const auto bit = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit", "a hair", "a smidge", "a notch", "little bit",
-                                          "somewhat", "little"})) {
+            if (const auto bit = smallStep(c)) {
                 slight = true;
                 value = *value > 1 ? 1.5 : 0.75;
                 c.use(bit->begin, bit->end);
