@@ -580,6 +580,23 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"swap the song for something happier", "music swap on the music"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
+        // A mending verb said of what the request said before mends that; no better edit of the
+        // whole is read from it, and a thing no name holds is never the clip named before.
+        {"the beach is too loud and the seagulls are too quiet, sort that out",
+         "gain -6 on beach.mp4 | unread: the seagulls are too quiet"},
+        {"the city is far too quiet, can you fix it", "gain +6 on city.mp4"},
+        {"the talk clip is too quiet and the beach too loud, fix that", "gain +6 on talk.mp4; gain -6 on beach.mp4"},
+        {"the engine noise is way too loud, please fix", " | unread: the engine noise is way too loud"},
+        {"the horn is too loud, deal with it", " | unread: the horn is too loud; deal with it"},
+        {"the drums are too quiet", " | unread: the drums are too quiet"},
+        {"turn the crackle down a little", " | unread: turn the crackle down a little"},
+        {"the city is too dark and the lamps too bright", "exposure +0.5 on city.mp4 | unread: the lamps too bright"},
+        {"make the ocean glow warmer", " | unread: make the ocean glow warmer"},
+        // A better edit asked of a part of it is named back; of the whole, in general words, it is one.
+        {"clean up the audio", " | unread: clean up the audio"},
+        {"fix the sound please", " | unread: fix the sound please"},
+        {"polish it", "improve"},
+        {"fix it", "improve"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

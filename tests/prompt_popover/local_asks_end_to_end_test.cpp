@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include <QFileInfo>
@@ -1073,6 +1074,72 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          cutOf({beach, city}, std::nullopt, 1080)},
     };
     runRows(empty);
+}
+
+// Complaints about sound, each mended on the clip it names, beside a thing no name holds and
+// a mending verb: no whole-edit improvement runs, every shot keeps its place, length, light
+// and look, and only the clips named change their level.
+TEST_F(LocalAsksEndToEnd, AComplaintChangesOnlyTheClipItNamesAndNothingElseMoves) {
+    QStringList files = madeMedia();
+    ASSERT_EQ(files.size(), 6);
+    files << MediaFixtures::shared().make(
+        "street-traffic.mp4", {"-f", "lavfi", "-i", "smptehdbars=size=320x180:rate=30:duration=12", "-f", "lavfi", "-i",
+                               "anoisesrc=color=pink:amplitude=0.2:duration=12", "-c:v", "libx264", "-pix_fmt",
+                               "yuv420p", "-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"});
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    makeEdit(model);
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
+               city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        std::map<Uuid, double> gains;  // the clips whose own sound changes, by how much
+        const char* named;             // words the note names back, or none
+    };
+    const std::vector<Row> rows{
+        {"the beach is too loud and the seagulls are too quiet, sort that out", {{beach, -6}}, "seagulls"},
+        {"the city is too quiet and the talk too loud, fix that", {{city, 6}, {talk, -6}}, nullptr},
+        {"the engine noise is way too loud, please fix", {}, "engine noise"},
+        {"the city is too dark and the lamps are too bright, can you fix it", {}, "lamps"},
+        {"clean up the audio", {}, "clean up the audio"},
+        {"fix the sound please", {}, "fix the sound"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << "every clip is still there: " << note;
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << "the same length: " << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = byId(after, c.id);
+            ASSERT_TRUE(now) << note;
+            EXPECT_NEAR(now->start, c.start, 1e-6) << note;
+            EXPECT_NEAR(now->duration, c.duration, 1e-6) << note;
+            EXPECT_NEAR(now->sourceStart, c.sourceStart, 1e-6) << "nothing trimmed: " << note;
+            EXPECT_EQ(now->fadeIn, c.fadeIn) << "no fades: " << note;
+            EXPECT_EQ(now->fadeOut, c.fadeOut) << "no fades: " << note;
+            if (c.kind == ClipKind::audio) {
+                const auto it = c.assetID ? row.gains.find(*c.assetID) : row.gains.end();
+                EXPECT_NEAR(now->gainDB, c.gainDB + (it == row.gains.end() ? 0 : it->second), 1e-6) << note;
+            } else if (!std::string_view(row.request).starts_with("the city is too dark")) {
+                EXPECT_EQ(now->grade, c.grade) << "no light or look: " << note;
+            } else {
+                EXPECT_EQ(now->grade.has_value(), c.assetID == city) << "only the city's light: " << note;
+            }
+        }
+        if (row.named) { EXPECT_TRUE(mentions(note, {row.named})) << "named back: " << note; }
+        if (!(after == before)) {
+            EXPECT_EQ(model.history().undoStack().size(), steps + 1) << note;
+            model.history().undo();
+            processEvents();
+        }
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
 }
 
 }  // namespace

@@ -2903,6 +2903,19 @@ void notMade(Clause& c, Reading& r) {
 
 // ---- what the request reader reads on the words left ------------------------------------------
 
+// "Fix the sound", "clean up the audio", "improve the colours": a better edit asked of one
+// part of the edit, which a better edit of the whole (trims, light and fades on every shot)
+// doesn't answer.
+bool improvesAPart(const Clause& c) {
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (!c.usedAt(i) && oneOf(c.w[i], {"sound", "sounds", "audio", "volume", "voice", "voices", "music", "song",
+                                           "colours", "colors", "colour", "color", "lighting", "light", "exposure",
+                                           "title", "titles", "text", "captions", "subtitles", "transitions",
+                                           "noise", "levels", "mix", "speech", "dialogue", "talking"}))
+            return true;
+    return false;
+}
+
 void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
     const std::string left = c.left();
     if (left.empty()) return;
@@ -3002,6 +3015,11 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
         bool amount = false;
         for (std::size_t i = 0; i < c.w.size(); ++i) amount = amount || decimal(c.w[i]) || numberAt(c.w, i);
         r.out.unread.push_back(fromVerb(c, r) + (amount ? "" : " without knowing how much"));
+        c.use(0, c.w.size());
+        return;
+    }
+    if (RequestReader::asksImprovement(left) && !lengthHere && improvesAPart(c) && r.out.asks.size() == asksAtStart) {
+        r.out.unread.push_back(fromVerb(c, r));
         c.use(0, c.w.size());
         return;
     }
@@ -3166,12 +3184,81 @@ std::optional<Hit> silentShots(const Clause& c) {
     return std::nullopt;
 }
 
+namespace {
+
+// "Fix that", "sort it out", "can you do something about it": a verb of mending said of
+// nothing but what the request said before it (a sound too loud, a shot too dark). What
+// is mended is that, so it asks nothing of its own, least of all a better edit of the whole.
+bool mendsWhatWasSaid(const Clause& c) {
+    bool mending = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const std::string& w = c.w[i];
+        if (oneOf(w, {"fix", "fixed", "sort", "sorted", "solve", "deal", "handle", "correct", "repair", "address",
+                      "care", "about", "sorting", "fixing"})) {
+            mending = true;
+            continue;
+        }
+        if (oneOf(w, kPolite) || oneOf(w, {"it", "that", "this", "them", "those", "these", "out", "up", "with", "for",
+                                           "me", "plz", "thanks", "thank", "the", "problem", "problems", "issue",
+                                           "issues", "both", "too", "something", "do", "take", "of", "please", "pls",
+                                           "can", "could", "would", "you", "that's", "thats", "all"}))
+            continue;
+        return false;
+    }
+    return mending;
+}
+
+// "The waves are too quiet", "turn the sizzle down": a thing the clause speaks of by a word
+// of its own, which is no name in the library, no place in the edit and no word for the
+// edit or its sound and picture. What the clause asks is of that thing, so it is never the
+// clip the clause before named; the index of the word.
+std::optional<std::size_t> ownThing(const Clause& c) {
+    static const std::initializer_list<std::string_view> editWords{
+        "video", "videos", "edit", "clip", "clips", "shot", "shots", "footage", "film", "movie", "whole", "entire",
+        "rest", "others", "other", "end", "ending", "start", "beginning", "middle", "intro", "outro", "opening",
+        "first", "second", "third", "fourth", "fifth", "last", "next", "previous", "final", "music", "song", "songs",
+        "track", "tracks", "tune", "soundtrack", "sound", "sounds", "audio", "volume", "voice", "voices", "talking",
+        "speech", "dialogue", "dialog", "narration", "colours", "colors", "colour", "color", "look", "picture",
+        "pictures", "image", "images", "light", "lighting", "brightness", "contrast", "saturation", "exposure",
+        "tone", "tones", "grade", "speed", "pace", "tempo", "length", "duration", "frame", "frames", "aspect",
+        "ratio", "title", "titles", "text", "caption", "captions", "subtitles", "words", "transitions",
+        "transition", "cuts", "cut", "fades", "fade", "pauses", "silences", "gaps", "order", "timeline", "project",
+        "photo", "photos", "pic", "pics", "still", "stills", "selection", "selected", "playhead", "range", "bit",
+        "bits", "part", "parts", "moment", "moments", "same", "best", "worst", "level", "levels", "mix", "noise",
+        "noises", "one", "ones", "thing", "things", "top", "bottom", "background", "vibe", "feel", "mood", "style",
+        "way", "time", "beat", "beats", "volume", "loudness", "quality", "overall", "main", "new", "original",
+        "only", "world", "filter", "effect", "effects", "camera", "screen", "zoom", "trailer", "montage", "reel",
+        "vlog", "slideshow", "piece", "content", "recording", "recordings", "material", "visuals", "scenery",
+        "atmosphere", "everything", "lot", "whole thing", "story", "sequence", "scene", "scenes", "section",
+        "sections", "segment", "segments", "warmth", "coolness", "darkness", "sharpness", "shadows",
+        "highlights", "blacks", "whites", "hue", "tint", "vibrance", "grain", "glow", "cinematography", "grading",
+        "colouring", "coloring", "focus", "energy", "rhythm", "flow", "timing", "clarity"};
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+        if (!oneOf(c.w[i], {"the", "this", "that", "those", "these", "my", "his", "her", "our", "their"})) continue;
+        const std::string& w = c.w[i + 1];
+        if (c.usedAt(i + 1) || token(w) || w.size() < 3 ||
+            !std::all_of(w.begin(), w.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }) || oneOf(w, editWords))
+            continue;
+        // "The louder one", "the quieter bits": a comparative says which, it names nothing.
+        if (w.ends_with("er") || w.ends_with("est")) continue;
+        return i + 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void readClause(Clause& c, Reading& r) {
     const std::size_t asksAtStart = r.out.asks.size();
     const std::size_t unreadAtStart = r.out.unread.size() + r.silent.size();
     usePolite(c);
     const std::string own = ownVerb(c);
     const std::string verb = own.empty() ? r.previousVerb : own;
+    // "The kitchen is too loud, fix that": what is mended was read in the clauses before.
+    if (asksAtStart > 0 && mendsWhatWasSaid(c)) {
+        c.use(0, c.w.size());
+        return;
+    }
     Objects o = objectsOf(c, r);
     // The shots with no sound of their own are those whose files hold none (a photo, a
     // silent movie); what is asked is asked of them, never of the shots that have sound.
@@ -3234,7 +3321,10 @@ void readClause(Clause& c, Reading& r) {
             c.use(rest->begin, rest->end);
         }
     }
-    if (!o.picture() && !o.music && !wholeEdit && (own.empty() || pronoun)) {
+    // "The kitchen is too loud and the waves are too quiet": a clause speaking of a thing of
+    // its own that nothing names is about that thing, never the clip named before.
+    const bool ofOwnThing = !o.picture() && !o.music && ownThing(c).has_value() && !has(c, {"it", "them"}, true);
+    if (!o.picture() && !o.music && !wholeEdit && (own.empty() || pronoun) && !ofOwnThing) {
         const Objects& p = r.previous;
         if (p.picture()) {
             o.pictures = p.pictures;
@@ -3484,6 +3574,36 @@ void readClause(Clause& c, Reading& r) {
     relativeLength(c, r, o);
     newCut(c, r, o);
     leftovers(c, r, o, asksAtStart);
+    // "The waves are too quiet", "make the sunset glow warmer": what the clause asks is of a
+    // thing no name holds. Done to the whole edit it would change every shot, so it is
+    // named back in the request's words; said as a level, it is named back though nothing read it.
+    if (ofOwnThing) {
+        using W = Ask::What;
+        const auto wholeChange = [](const Ask& a) {
+            return a.target.kind == AskTarget::Kind::edit && a.value != "voices" && !a.music &&
+                   std::set<W>{W::look, W::exposure, W::saturation, W::gain, W::speed, W::pace, W::zoom, W::reverse,
+                               W::freeze, W::levels, W::improve}
+                       .contains(a.what);
+        };
+        const bool level = has(c, {"loud*", "quiet*", "soft*", "can't hear", "cant hear", "hear", "volume", "mute*",
+                                   "turn up", "turn down", "turn it up", "turn it down", "turn them", "silence*"},
+                               true) ||
+                           (has(c, {"turn", "bring", "crank", "dial"}, true) && has(c, {"up", "down"}, true));
+        const bool anyWhole = std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), wholeChange);
+        if (anyWhole || (level && r.out.asks.size() == asksAtStart)) {
+            r.out.asks.erase(std::remove_if(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), wholeChange),
+                             r.out.asks.end());
+            std::size_t from = 0;
+            while (from < c.w.size() && oneOf(c.w[from], kPolite)) ++from;
+            const std::string whole = r.typed(c, from);
+            std::erase_if(r.out.unread, [&](const std::string& u) { return whole.find(u) != std::string::npos; });
+            std::erase_if(r.silent, [&](const std::string& u) { return whole.find(u) != std::string::npos; });
+            r.out.unread.push_back(whole);
+            r.previousUnread = true;
+            c.use(0, c.w.size());
+            return;
+        }
+    }
     // "Make only the beach black and white", "only the city quieter": "only" says which shots
     // a change is made to, not which shots stay; only "keep" itself keeps some and drops the rest.
     if (!has(c, {"keep"}, true)) {
@@ -3519,6 +3639,16 @@ void readClause(Clause& c, Reading& r) {
 }
 
 void finish(Reading& r) {
+    // "The traffic noise is too loud, please fix": mending what the request said before is
+    // mending that, named back when it was not read; never a better edit of the whole.
+    {
+        const auto mends = [](const Ask& a) {
+            return a.what == Ask::What::improve && a.value.empty() && mendsWhatWasSaid(Clause(QString::fromStdString(a.words)));
+        };
+        const bool said = !r.out.unread.empty() || !r.silent.empty() ||
+                          std::any_of(r.out.asks.begin(), r.out.asks.end(), [&](const Ask& a) { return !mends(a); });
+        if (said) std::erase_if(r.out.asks, mends);
+    }
     // Which asks came from a clause that only says how something is, kept
     // beside the asks as they are filtered.
     std::vector<bool> stated(r.out.asks.size(), false);
