@@ -122,8 +122,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"I want it shorter, like 12 seconds", "length =12"},
         {"add the word Hello at the start", "title Hello at the start"},
         {"put the title in the middle", "title in the middle"},
-        // What nothing reads, beside what is read, is named back.
-        {"make it warmer and shorten the talk clip", "look Warm film | unread: shorten the talk clip without knowing how much"},
+        // What nothing reads, beside what is read, is named back; a shot shortened by no amount
+        // is shortened by a quarter.
+        {"make it warmer and shorten the talk clip", "look Warm film; length x0.75 on talk.mp4"},
         // A clip's sound said to be other than louder or quieter: its level is all it has, so
         // the words are named back, never read as a look of the picture.
         {"make the city sound warmer", " | unread: make the city sound warmer"},
@@ -533,8 +534,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make it feel like an 80s camcorder tape", "look Faded"},
         // How a title is written, with no words to write, is named back, no title added.
         {"make the title text bold", " | unread: make the title text bold"},
-        // A clip shortened by no amount is named back.
-        {"trim the beach down a little", " | unread: trim the beach down a little"},
+        // A clip shortened by no amount is shortened by a step of its length, a small one said small.
+        {"trim the beach down a little", "length x0.9 a bit on beach.mp4"},
+        {"make the city longer", "length x1.25 on city.mp4"},
         // A clip's sound kept keeps every clip; said silent, the clip is muted.
         {"keep the city audio but mute the rest", "gain =-60 except city.mp4"},
         {"make the traffic silent", "gain =-60 on street-traffic.mp4"},
@@ -597,8 +599,50 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"fix the sound please", " | unread: fix the sound please"},
         {"polish it", "improve"},
         {"fix it", "improve"},
+        // A manner said after the song's clause, or inside it, is the song's.
+        {"make the beach black and white and lay the groove song under it, softly",
+         "look Mono on beach.mp4; music add short-groove-100bpm.wav quiet on the music"},
+        {"put the summer song under the city clip, nice and low",
+         "music add summer-song.wav quiet on the music from 9 to 13"},
+        {"warm up the photo and gently put the groove song under it",
+         "look Warm film on photo.png; music add short-groove-100bpm.wav quiet on the music"},
+        // A shot told by having no sound is that shot, whatever word names it.
+        {"make the video with no sound black and white", "look Mono on photo.png"},
+        {"make the photo shorter", "length x0.75 on photo.png"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// With no song under the edit, a song laid on a shot plays under it, and one started at a shot
+// or a time plays from there to the end; past the last shot there is nothing to play under, so
+// it is named back. With a song under the edit, where it starts is a move, named back.
+TEST(AskReader, ASongIsLaidWhereTheRequestPutsItAmongTheShots) {
+    Edit e;
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 6, true);
+    const MediaAsset city = e.media("city.mp4", MediaKind::video, 6, true);
+    const MediaAsset photo = e.media("photo.png", MediaKind::image, 0);
+    e.media("short-groove-100bpm.wav", MediaKind::audio, 30);
+    e.shot(beach, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(city, 5, 4, std::nullopt, 0, e.a1);
+    e.shot(photo, 9, 3);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"put the groove song on the city", "music add short-groove-100bpm.wav on the music from 5 to 9"},
+        {"add music to the beach clip", "music add on the music from 0 to 5"},
+        {"start the music at the photo", "music add on the music from 9 to 12"},
+        {"let some music kick in at 3 seconds", "music add on the music from 3 to 12"},
+        {"begin the groove song from the city", "music add short-groove-100bpm.wav on the music from 5 to 12"},
+        {"add the groove song after the photo", " | unread: add the groove song after the photo (the edit ends there)"},
+        {"play some music after the last shot", " | unread: play some music after the last shot (the edit ends there)"},
+        {"add the groove song after the beach", "music add short-groove-100bpm.wav on the music from 5 to 12"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+    const Library withSong;
+    EXPECT_EQ(withSong.described("start the music at the photo"), " | unread: start the music at the photo");
 }
 
 // A name made of two words run together ("skatepark") is named by its first part before a
@@ -644,9 +688,11 @@ TEST(AskReader, TheOneShotWithNoSoundIsNamedBackWhenTwoHaveNone) {
     };
     const std::vector<Row> rows{
         {"make the one with no sound half as long",
-         " | unread: make the one with no sound half as long (2 shots have no sound: stills, drone)"},
+         " | unread: make the one with no sound half as long (2 shots have no sound: stills and drone)"},
+        {"make the video with no sound twice as long",
+         " | unread: make the video with no sound twice as long (2 shots have no sound: stills and drone)"},
         {"make the clip without audio black and white",
-         " | unread: make the clip without audio black and white (2 shots have no sound: stills, drone)"},
+         " | unread: make the clip without audio black and white (2 shots have no sound: stills and drone)"},
         {"make the ones with no sound black and white", "look Mono on stills.png drone.mp4"},
         {"delete the silent clips", "remove on stills.png drone.mp4"},
     };
@@ -766,6 +812,8 @@ TEST(AskReader, AClipDescribedByTheTalkingInItNamesTheClipsWordsWereHeardIn) {
 TEST(AskReader, WordsSomeoneIsMadeToSayAreNamedBackWhole) {
     const Library lib;
     for (const char* request : {"make him say \"subscribe to my channel\" at the end in his voice",
+                                "make tom say \"see you on monday\" instead", "have my sister sing \"happy birthday\"",
+                                "add \"thanks for coming\" in anna's voice", "get the dog to say \"woof\" at the end",
                                 "have her say happy birthday at the start", "get the guy to read out the address",
                                 "add a voiceover saying welcome to the lake", "let the presenter announce the winner",
                                 "make it say thanks in my voice"}) {
@@ -776,6 +824,8 @@ TEST(AskReader, WordsSomeoneIsMadeToSayAreNamedBackWhole) {
     }
     // Text to show, and the voice there is made louder, are still read.
     EXPECT_EQ(lib.described("add a title saying Hello at the end"), "title Hello at the end");
+    EXPECT_EQ(lib.described("make the title say \"open late\""), "title open late at the start");
+    EXPECT_EQ(lib.described("make it say \"the end\" at the end"), "title the end at the end");
     EXPECT_EQ(lib.described("make him speak louder"), "gain voices +6");
 }
 

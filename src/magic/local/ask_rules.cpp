@@ -717,15 +717,21 @@ bool madeSpeech(Clause& c, Reading& r) {
         "say", "says", "saying", "said", "speak", "speaks", "speaking", "sing", "sings", "singing", "narrate*",
         "shout", "shouts", "whisper", "whispers", "read", "reads", "announce", "announces", "pronounce", "tell",
         "tells", "yell", "yells"};
-    static const std::initializer_list<std::string_view> someone{
-        "him", "her", "them", "he", "she", "they", "someone", "somebody", "anyone", "guy", "man", "woman", "girl",
-        "boy", "person", "speaker", "presenter", "host", "narrator", "voice", "actor", "kid", "dad", "mom", "mum"};
+    // What a title is said to say ("make the title say Hi", "make it say Hi at the end"):
+    // words shown, never spoken.
+    static const std::initializer_list<std::string_view> shown{
+        "it", "this", "that", "title", "titles", "text", "caption", "captions", "subtitle", "subtitles", "words",
+        "screen", "card", "banner", "sign", "heading", "intro", "outro", "ending", "end", "start", "opening",
+        "video", "clip", "shot", "lower", "third", "thumbnail", "cover", "sure"};
     bool made = false;
     for (std::size_t i = 0; i + 1 < c.w.size() && !made; ++i) {
         if (!oneOf(c.w[i], {"make", "makes", "have", "let", "get", "gets"})) continue;
-        // "Make him say", "have the guy say", "get her to say".
+        // "Make him say", "have the guy say", "get her to say", "make sam say", "have my dad
+        // sing": whoever it is, named by a word or three, is made to say what the footage
+        // doesn't hold.
         for (std::size_t k = i + 1; k < std::min(c.w.size(), i + 4) && !made; ++k) {
-            if (!oneOf(c.w[k], someone)) continue;
+            const auto t = token(c.w[k]);
+            if (oneOf(c.w[k], shown) || (t && t->kind == Token::Kind::text)) break;
             std::size_t v = k + 1;
             if (v < c.w.size() && c.w[v] == "to") ++v;
             made = v < c.w.size() && std::any_of(speaking.begin(), speaking.end(), [&](std::string_view s) {
@@ -737,6 +743,11 @@ bool madeSpeech(Clause& c, Reading& r) {
     if (made && has(c, {"louder", "quieter", "softer", "clearer", "up", "down", "slower", "faster", "lower", "higher",
                         "volume"}, true))
         made = false;
+    // "In sam's voice", "using the presenter's voice": a voice to say words in.
+    for (std::size_t i = 0; i + 1 < c.w.size() && !made; ++i)
+        if (oneOf(c.w[i], {"in", "using", "with"}))
+            for (std::size_t k = i + 1; k < std::min(c.w.size(), i + 4) && !made; ++k)
+                made = oneOf(c.w[k], {"voice", "voices"}) && k > i + 1 && c.w[k - 1].ends_with("'s");
     made = made || has(c, {"in his voice", "in her voice", "in their voice", "in my voice", "in your voice",
                            "in his own voice", "in her own voice", "in the same voice", "with his voice",
                            "with her voice", "clone his voice", "clone her voice", "clone my voice", "clone the voice",
@@ -1177,8 +1188,17 @@ bool timeAmount(const Clause& c) {
 // clips said after it ("and two more clips", "and the next 2", "to the end").
 // `ofSong`: the clause is known to be about a song laid just before ("... but
 // only during the beach") even though it names none itself.
+// Whether a song lies under the edit: a sound file's clip of its own, no clip's linked sound.
+bool songUnderEdit(const Project& p) {
+    return std::any_of(p.clips.begin(), p.clips.end(), [&](const Clip& k) {
+        if (k.kind != ClipKind::audio || k.linkID || !k.assetID) return false;
+        const auto a = p.asset(*k.assetID);
+        return a && a->kind == MediaKind::audio;
+    });
+}
+
 std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Reading& r, const Objects& o,
-                                                   bool ofSong = false) {
+                                                   bool ofSong = false, bool* pastTheEnd = nullptr) {
     if ((o.songs.empty() && !o.music && !ofSong) || (o.pictures.empty() && o.clips.empty())) return std::nullopt;
     std::optional<std::size_t> first;
     // "From the photo onwards", "starting at the city", "after the beach": the song starts
@@ -1194,9 +1214,10 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         std::size_t k = i - 1;
         while (k > 0 && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) --k;
         // "Only on the beach", "just the city": said of a song, where it plays.
+        // "Put the song on the skatepark", "add music to the garden clip": a song laid on a
+        // shot plays under it.
         if (oneOf(c.w[k], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below", "while",
-                           "throughout", "for", "only", "just"}) ||
-            (c.w[k] == "on" && k > 0 && oneOf(c.w[k - 1], {"only", "just"})))
+                           "throughout", "for", "only", "just", "on", "onto", "to", "with"}))
             first = i;
         else if (oneOf(c.w[k], {"from", "since"}) || (c.w[k] == "at" && startWords)) {
             first = i;
@@ -1231,7 +1252,10 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         // "From the city to the photo" names where it stops; one shot named runs to the end.
         if (*from == *to) to = shots.size() - 1;
         if (past) {
-            if (*from + 1 >= shots.size()) return std::nullopt;
+            if (*from + 1 >= shots.size()) {
+                if (pastTheEnd) *pastTheEnd = true;
+                return std::nullopt;
+            }
             ++*from;
         }
     }
@@ -1319,7 +1343,9 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "under the beach and two more clips" says where the song goes.
     if (!o.songs.empty() && o.pictures.empty() && o.clips.empty() && !has(c, {"more", "another", "extra"}, true))
         return false;
-    if (musicSpan(c, r, o)) return false;
+    // A song said to go under shots, or past the last one, is no shot added.
+    bool pastTheEnd = false;
+    if (musicSpan(c, r, o, false, &pastTheEnd) || pastTheEnd) return false;
     const bool noun = has(c, kClipNouns, true);
     const bool named = !o.pictures.empty();
     const bool more = has(c, {"more", "another", "extra", "end", "start", "beginning", "begin", "front", "last",
@@ -1597,8 +1623,18 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         return true;
     };
     // The clips a song named goes under, and how many more: no level or other ask of their words.
-    auto span = musicSpan(c, r, o);
+    bool pastTheEnd = false;
+    auto span = musicSpan(c, r, o, false, &pastTheEnd);
     if (!span) span = musicTimeSpan(c, r, o);
+    // "Add the song after the last shot": after the last shot the edit has ended, so there is
+    // nothing for a song to play under; named back rather than laid under everything.
+    if (!span && (pastTheEnd || has(c, {"after the last", "after the final", "after the end", "after the video",
+                                        "after everything", "after it ends", "once it ends", "when it ends",
+                                        "after the ending"}, true))) {
+        r.out.unread.push_back(r.typed(c) + " (the edit ends there)");
+        c.use(0, c.w.size());
+        return true;
+    }
     const auto countOfMore = [&](std::size_t i) {
         const auto n = numberAt(c.w, i);
         return n && n->end < c.w.size() && oneOf(c.w[n->end], {"more", "next", "after", "following", "other"});
@@ -1803,6 +1839,14 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         r.out.unread.push_back(r.typed(c));
         c.use(0, c.w.size());
         return true;
+    }
+    // "Start the music at the dog photo", "have music kick in at 10 seconds": with no song
+    // under the edit yet, a song laid from there.
+    if (span && !songUnderEdit(r.context.project) &&
+        has(c, {"start*", "begin*", "come in", "comes in", "kick in", "kicks in"}, true)) {
+        useWord(c, {"start", "starts", "starting", "begin", "begins", "beginning", "come", "comes", "kick", "kicks",
+                    "in", "at", "from", "have", "let", "make", "get"});
+        return finishMusic(musicAsk(MusicAsk::Op::add));
     }
     // "Make the music start at 5 seconds", "the song should kick in after the intro": where
     // a song under the edit begins Local doesn't move; named back, not dropped.
@@ -2385,6 +2429,32 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
     if (const auto h = find(c, {"twice as long", "double the length", "double its length", "double the duration",
                                 "double it", "twice the length"}))
         return push(AskAmount::factor(2), "", h->begin, h->end);
+    // "Make the sunset shorter", "trim the beach down a little": a named shot shorter or
+    // longer by no amount said is a quarter of its length shorter or longer (a small step,
+    // a tenth); the note says the length it now has.
+    if (named) {
+        bool number = false;
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            const auto n = numberAt(c.w, i);
+            number = number || decimal(c.w[i]) || (n && n->end < c.w.size() && unitWord(c.w[n->end]));
+        }
+        const auto shorter = find(c, {"shorter", "shorten", "shortened", "trim down", "trim # down", "less long"});
+        const auto longer = find(c, {"longer", "lengthen", "lengthened", "extend", "extended"});
+        std::optional<Hit> trimDown;
+        if (!shorter && !longer)
+            if (const auto trim = find(c, {"trim", "cut"}))
+                for (std::size_t k = trim->end; k < std::min(c.w.size(), trim->end + 5); ++k)
+                    if (c.w[k] == "down" && !c.usedAt(k)) trimDown = Hit{trim->begin, k + 1};
+        const auto h = shorter ? shorter : longer ? longer : trimDown;
+        if (h && !number && !(shorter && longer)) {
+            const bool small = smallStep(c).has_value();
+            const double step = small ? 0.1 : 0.25;
+            AskAmount amount = AskAmount::factor(longer ? 1 + step : 1 - step);
+            amount.slight = small;
+            useHit(c, smallStep(c));
+            return push(amount, "", h->begin, h->end);
+        }
+    }
     return false;
 }
 
@@ -3162,10 +3232,16 @@ std::optional<std::size_t> contentCondition(const Clause& c) {
 // shots told by having no sound of their own; the words that say so.
 std::optional<Hit> silentShots(const Clause& c) {
     // "The silent bits" are the pauses between words, not shots.
-    // "The video with no sound" is the whole edit made silent, not a choice of shots.
-    static const std::initializer_list<std::string_view> nouns{"clip", "clips", "shot", "shots", "one", "ones"};
+    // "The video with no sound" is the whole edit made silent ("I want the video with no
+    // sound"), unless something is asked of it after ("make the video with no sound half as
+    // long") or it is taken out: then it is a shot told by having none.
+    static const std::initializer_list<std::string_view> nouns{"clip", "clips", "shot", "shots", "one", "ones",
+                                                               "video", "videos", "footage", "part", "scene"};
+    const bool takenOut = has(c, {"remove", "delete", "drop", "lose", "cut", "get rid of", "take out", "take away",
+                                  "ditch", "kill", "erase", "scrap"}, true);
     for (std::size_t i = 0; i < c.w.size(); ++i) {
         if (!oneOf(c.w[i], nouns) || c.usedAt(i)) continue;
+        const bool plain = oneOf(c.w[i], {"clip", "clips", "shot", "shots", "one", "ones"});
         if (i > 0 && oneOf(c.w[i - 1], {"silent", "soundless"})) return Hit{i - 1, i + 1};
         if (const auto without = find(c, {"with no", "without", "without any", "that have no", "that has no",
                                           "that don't have", "that dont have", "that do not have", "that doesn't have",
@@ -3178,6 +3254,10 @@ std::optional<Hit> silentShots(const Clause& c) {
             ++end;
             if (at(c, end, "of their own")) end += 3;
             else if (at(c, end, "of its own")) end += 3;
+            bool askedAfter = false;
+            for (std::size_t k = end; k < c.w.size(); ++k)
+                askedAfter = askedAfter || !oneOf(c.w[k], {"please", "pls", "thanks", "now", "too", "then", "on"});
+            if (!plain && !askedAfter && !takenOut) continue;
             return Hit{i, end};
         }
     }
@@ -3260,6 +3340,8 @@ void readClause(Clause& c, Reading& r) {
         return;
     }
     Objects o = objectsOf(c, r);
+    // What the clause names itself, before any of it is taken from the clause before.
+    const bool namesOwn = o.picture();
     // The shots with no sound of their own are those whose files hold none (a photo, a
     // silent movie); what is asked is asked of them, never of the shots that have sound.
     if (const auto silent = silentShots(c)) {
@@ -3275,12 +3357,13 @@ void readClause(Clause& c, Reading& r) {
         }
         // "The one with no sound" says there is one; with more, which is meant is not known,
         // so the clause is named back with the shots it could be.
-        if (files.size() > 1 && oneOf(c.w[silent->begin], {"one", "clip", "shot"}) && silent->begin > 0 &&
+        if (files.size() > 1 && oneOf(c.w[silent->begin], {"one", "clip", "shot", "video", "part", "scene"}) &&
+            silent->begin > 0 &&
             oneOf(c.w[silent->begin - 1], {"the", "that", "this"})) {
             std::string names;
             for (const Uuid& id : files)
                 if (const auto a = r.context.project.asset(id))
-                    names += (names.empty() ? "" : ", ") + request_text::baseName(QString::fromStdString(a->name)).toStdString();
+                    names += (names.empty() ? "" : " and ") + request_text::baseName(QString::fromStdString(a->name)).toStdString();
             r.out.unread.push_back(fromVerb(c, r) + " (" + std::to_string(files.size()) + " shots have no sound: " +
                                    names + ")");
             c.use(0, c.w.size());
@@ -3406,12 +3489,15 @@ void readClause(Clause& c, Reading& r) {
     }
     // "Add some music, not too loud", "put a song on, quietly": how loud, said
     // alone after a song laid, is said of that song.
-    if (own.empty() && !o.picture() && c.w.size() <= 6 && asksAtStart > 0 && r.out.asks[asksAtStart - 1].music &&
-        r.out.asks[asksAtStart - 1].music->op == MusicAsk::Op::add &&
+    // The song is the one the clause before laid, whatever else that clause asked.
+    Ask* laid = nullptr;
+    for (std::size_t i = asksAtStart; i-- > 0 && !laid;)
+        if (r.out.asks[i].music && r.out.asks[i].music->op == MusicAsk::Op::add) laid = &r.out.asks[i];
+    if (own.empty() && !namesOwn && c.w.size() <= 6 && laid &&
         has(c, {"not too loud", "not loud", "quiet", "quietly", "soft", "softly", "low", "gently", "subtle",
                 "in the background", "at a low volume", "low volume", "under the voice*", "under the talking",
                 "nice and low", "nice and quiet"}, true)) {
-        r.out.asks[asksAtStart - 1].music->quiet = true;
+        laid->music->quiet = true;
         c.use(0, c.w.size());
         return;
     }

@@ -218,6 +218,12 @@ std::vector<QString> clauses(const QString& input) {
                        "airy|roll|out|bottom|right)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(pairs, QStringLiteral("\\1&\\2"));
+    // "Nice and low", "nice and slow": one manner, said of the ask the clause holds.
+    static const QRegularExpression nice(
+        QStringLiteral("\\b(?:nice|good)\\s+(?:and\\s+|&\\s*|n\\s+)?(?=(?:low|quiet|soft|slow|gentle|subtle|"
+                       "short|bright|warm|loud|clear|easy|smooth|quick|snappy|tight|calm)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(nice, QString());
     // "Between 0:02 and 0:04" is one span: its "and" joins no asks.
     static const QRegularExpression between(QStringLiteral("\\b(between\\s+\\S+)\\s+and\\s+(?=\\S)"),
                                             QRegularExpression::CaseInsensitiveOption);
