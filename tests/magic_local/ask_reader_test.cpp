@@ -609,6 +609,12 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A shot told by having no sound is that shot, whatever word names it.
         {"make the video with no sound black and white", "look Mono on photo.png"},
         {"make the photo shorter", "length x0.75 on photo.png"},
+        // A shot's length said as it is asks the other way; tightened, it is shorter.
+        {"the beach drags, tighten it up", "length x0.75 on beach.mp4"},
+        {"the photo is too short", "length x1.25 on photo.png"},
+        // What a sound is heard against is not made louder with it.
+        {"the talk is hard to hear over the traffic", "gain +6 on talk.mp4"},
+        {"make the city the last clip", "order end on city.mp4 photo.png"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

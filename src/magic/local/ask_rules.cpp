@@ -969,10 +969,13 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (!kind) {
         if ((hit = find(c, {"to the start", "to the beginning", "to the front", "at the start", "at the beginning",
                             "open on", "open with", "start with", "start on", "begin with", "first shot", "go first",
-                            "come first", "opening shot", "open the video with"})))
+                            "come first", "opening shot", "open the video with", "first clip", "opening clip",
+                            "first scene", "opening scene"})))
             kind = "start";
         else if ((hit = find(c, {"to the end", "at the end", "end on", "end with", "close on", "close with",
-                                 "last shot", "go last", "come last", "closing shot", "finish with", "finish on"})))
+                                 "last shot", "go last", "come last", "closing shot", "finish with", "finish on",
+                                 "last clip", "final shot", "final clip", "closing clip", "last scene", "final scene",
+                                 "closing scene"})))
             kind = "end";
     }
     // "Make the opening shot warmer": the words that name the shot by its
@@ -2120,7 +2123,36 @@ bool stillsOnly(const Objects& o, const Project& project) {
     return true;
 }
 
-bool gain(Clause& c, Reading& r, const Objects& o) {
+// "Hard to hear over the kitchen", "can't hear him above the traffic": what the sound is
+// heard against is named after the hearing words; only what comes before them is made louder.
+Objects heardAgainst(const Clause& c, const Reading& r, const Objects& o) {
+    const auto hearing = find(c, {"hard to hear", "can't hear", "cant hear", "barely hear", "hardly hear",
+                                  "can't really hear", "drowned out", "drowned", "lost"}, 0, true);
+    if (!hearing) return o;
+    std::optional<std::size_t> over;
+    for (std::size_t i = hearing->end; i < c.w.size() && !over; ++i)
+        if (oneOf(c.w[i], {"over", "above", "through", "under", "behind", "beneath", "because", "with", "by"})) over = i;
+    if (!over) return o;
+    std::vector<Uuid> against;
+    for (std::size_t i = *over; i < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (!t || t->kind == Token::Kind::text) continue;
+        against.push_back(t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id);
+    }
+    Objects kept = o;
+    const auto drop = [&](std::vector<Uuid>& ids) {
+        std::erase_if(ids, [&](const Uuid& id) { return std::find(against.begin(), against.end(), id) != against.end(); });
+    };
+    drop(kept.pictures);
+    drop(kept.clips);
+    drop(kept.named);
+    // Nothing named before what it is heard against: the sound heard is not known.
+    if (kept.pictures.empty() && kept.clips.empty()) return o;
+    return kept;
+}
+
+bool gain(Clause& c, Reading& r, const Objects& said) {
+    const Objects o = heardAgainst(c, r, said);
     // "Louder talking", "turn the voices up": the clips in which someone talks.
     const auto voices = find(c, {"talking", "voice", "voices", "speech", "dialogue", "dialog", "narration", "speaker",
                                  "speakers", "vocals", "him", "her", "people talking", "person talking"}, 0, true);
@@ -2438,8 +2470,12 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
             const auto n = numberAt(c.w, i);
             number = number || decimal(c.w[i]) || (n && n->end < c.w.size() && unitWord(c.w[n->end]));
         }
-        const auto shorter = find(c, {"shorter", "shorten", "shortened", "trim down", "trim # down", "less long"});
-        const auto longer = find(c, {"longer", "lengthen", "lengthened", "extend", "extended"});
+        // Said as it is ("the skatepark drags", "the photo is too short"), it is to change the other way.
+        const auto shorter = find(c, {"shorter", "shorten", "shortened", "trim down", "less long", "tighten",
+                                      "tighter", "tighten up", "drags", "dragging", "drag", "drags on", "too long",
+                                      "goes on too long", "goes on forever", "overstays", "feels long", "way too long"});
+        const auto longer = find(c, {"longer", "lengthen", "lengthened", "extend", "extended", "too short",
+                                     "too brief", "flashes by", "goes by too fast", "is over too fast"});
         std::optional<Hit> trimDown;
         if (!shorter && !longer)
             if (const auto trim = find(c, {"trim", "cut"}))
