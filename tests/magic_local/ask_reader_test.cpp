@@ -615,6 +615,16 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // What a sound is heard against is not made louder with it.
         {"the talk is hard to hear over the traffic", "gain +6 on talk.mp4"},
         {"make the city the last clip", "order end on city.mp4 photo.png"},
+        // A speed said as it is asks the other way.
+        {"the city is too slow", "speed =2 on city.mp4"},
+        {"the talk plays too fast", "speed =0.5 on talk.mp4"},
+        // Shots left out by their place or kind are left out; something left out that nothing
+        // names is named back, never changed with the rest.
+        {"make everything black and white except the first shot", "look Mono except talk.mp4"},
+        {"make it all warmer apart from the bride", " | unread: make it all warmer apart from the bride"},
+        // A shot kept with no word that it alone stays takes nothing else out.
+        {"keep the city and lose the rest", "keep on city.mp4"},
+        {"make it black and white but keep the city", "look Mono except city.mp4"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
@@ -768,6 +778,9 @@ TEST(AskReader, AWordInsideAnotherWordIsNeverRead) {
         {"make the colours pop", Ask::What::improve},
         {"make a short video", Ask::What::music},  // "short" alone names no "short groove" song
         {"make the sound of the beach softer", Ask::What::look},  // soft is its level here
+        {"the beach looks bad, fix it", Ask::What::remove},       // an opinion takes nothing out
+        {"the photo is lovely, keep it", Ask::What::keep},        // kept in, not kept alone
+        {"make it warmer but keep the talk", Ask::What::keep},
     };
     for (const Trap& t : traps) EXPECT_FALSE(lib.read(t.request).first(t.absent)) << t.request;
     // The slower music is named back rather than dropped.

@@ -1142,5 +1142,58 @@ TEST_F(LocalAsksEndToEnd, AComplaintChangesOnlyTheClipItNamesAndNothingElseMoves
     }
 }
 
+// A shot said to stay, an opinion of a shot, and shots left out of a change by their place:
+// every shot is still in the edit afterwards, and a change asked of the rest leaves the shot
+// left out as it was.
+TEST_F(LocalAsksEndToEnd, AShotKeptOrJudgedIsNeverTakenOut) {
+    QStringList files = madeMedia();
+    ASSERT_EQ(files.size(), 6);
+    files << MediaFixtures::shared().make(
+        "street-traffic.mp4", {"-f", "lavfi", "-i", "smptehdbars=size=320x180:rate=30:duration=12", "-f", "lavfi", "-i",
+                               "anoisesrc=color=pink:amplitude=0.2:duration=12", "-c:v", "libx264", "-pix_fmt",
+                               "yuv420p", "-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"});
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    makeEdit(model);
+    const Uuid talk = asset(model, "talk.mp4").id, city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        std::optional<Uuid> leftAsItWas;  // the one shot a look on the rest leaves out, if any
+        const char* look;                 // the look the other shots get, if any
+    };
+    const std::vector<Row> rows{
+        {"the photo is lovely, keep it", std::nullopt, nullptr},
+        {"the beach looks bad, fix it", std::nullopt, nullptr},
+        {"make it black and white but keep the city", city, "Mono"},
+        {"make everything warmer except the first shot", talk, "Warm film"},
+        {"give it a vintage look apart from the bride", std::nullopt, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto shots = [](const Project& p) {
+            std::multiset<Uuid> out;
+            for (const Clip& c : pictures(p)) out.insert(*c.assetID);
+            return out;
+        };
+        EXPECT_EQ(shots(after), shots(before)) << "every shot is still there: " << note;
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+        for (const Clip& c : pictures(after)) {
+            const bool left = !row.look || (row.leftAsItWas && c.assetID == *row.leftAsItWas);
+            EXPECT_EQ(lookOf(c), left ? std::nullopt : std::optional<std::string>(row.look)) << note;
+        }
+        if (!(after == before)) {
+            model.history().undo();
+            processEvents();
+        }
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

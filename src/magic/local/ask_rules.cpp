@@ -483,7 +483,12 @@ Objects objectsOf(const Clause& c, const Reading& r) {
                                 "not including"}, 0, true)) {
         const auto first = std::find_if(c.w.begin() + qsizetype(h->end), c.w.end(),
                                         [](const std::string& w) { return token(w).has_value(); });
-        o.except = first != c.w.end();
+        // "Except the first shot", "but not the photo": shots named by their place or kind,
+        // with no name before the words that leave them out, are what is left out.
+        const bool nameBefore = std::any_of(c.w.begin(), c.w.begin() + qsizetype(h->begin), [](const std::string& w) {
+            return token(w) && token(w)->kind != Token::Kind::text;
+        });
+        o.except = first != c.w.end() || ((!o.pictures.empty() || !o.clips.empty()) && !nameBefore);
     }
     for (const auto& s : said) o.words += (o.words.empty() ? "" : ", ") + s;
     return o;
@@ -2546,7 +2551,7 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     if (musicSpan(c, r, o)) return false;
     auto out = find(c, {"remove", "delete", "take out", "take it out", "take them out", "get rid of", "cut out",
                               "cut it", "cut them", "drop", "lose", "ditch", "kill", "skip", "leave out", "exclude",
-                              "don't like", "dont like", "hate", "no good", "not good", "bad", "without",
+                              "don't like", "dont like", "hate", "without",
                               "no more", "minus", "don't use", "dont use", "take away", "throw out", "scrap",
                               "cut", "trash", "erase", "gone"});
     // "Trim the last 3 seconds", "chop off the first 2": a stretch trimmed is taken out.
@@ -2641,6 +2646,29 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
         useWord(c, {"trim", "shave", "chop", "knock", "take"});
     }
     if (!what) return false;
+    // "Make it shorter but keep the interview", "the garden is nice, keep it": a shot kept,
+    // with no word that it alone stays, is to stay in the edit, which takes no other out.
+    if (*what == Ask::What::keep && keep && keep->end - keep->begin == 1 && c.w[keep->begin] == "keep" && !o.range &&
+        !o.except && !o.selection &&
+        !has(c, {"only", "just", "alone", "solely", "nothing else", "nothing but", "the rest", "everything else",
+                 "the others", "no other*"}, true)) {
+        // After a change of the whole edit ("make it black and white but keep the city"), the
+        // shot kept is kept as it is: the change leaves it out.
+        using W = Ask::What;
+        const auto change = std::find_if(r.out.asks.rbegin(), r.out.asks.rend(), [](const Ask& a) {
+            return std::set<W>{W::look, W::speed, W::exposure, W::saturation, W::gain, W::reverse, W::zoom}.contains(a.what) &&
+                   a.target.kind == AskTarget::Kind::edit && a.value != "voices";
+        });
+        if (change != r.out.asks.rend()) {
+            const std::string value = change->value;
+            change->target = pictureTarget(o, r);
+            change->target.except = true;
+            if (value == "every") change->value.clear();
+        }
+        c.use(0, c.w.size());
+        r.previous = o;
+        return true;
+    }
     if (o.except) what = *what == Ask::What::keep ? Ask::What::remove : Ask::What::keep;
     // "Keep @city" on a range or the files: keep it; "only @city" with a look is a look on it.
     if (*what == Ask::What::keep && keep && c.w[keep->begin] != "keep" && o.range == false) {
@@ -2757,6 +2785,10 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 value = 0.5;
                 hit = h2;
             }
+            // "The skatepark is too slow": said as it is, it is to go the other way.
+            if (value && hit &&
+                ((hit->begin >= 1 && c.w[hit->begin - 1] == "too") || (hit->begin >= 2 && c.w[hit->begin - 2] == "too")))
+                value = 1 / *value;
         }
         if (value) {
             if (const auto bit = smallStep(c)) {
@@ -3457,6 +3489,26 @@ void readClause(Clause& c, Reading& r) {
         }
     }
 
+    // "Black and white except for sam", "warmer apart from that guy": what is left out is
+    // nothing the edit names, so doing the rest would change it too; named back.
+    if (const auto h = find(c, {"except", "except for", "apart from", "other than", "but not", "excluding",
+                                "not including", "save for"}, 0, true);
+        h && !o.except && !o.music && h->end < c.w.size()) {
+        std::size_t k = h->end;
+        while (k < c.w.size() && oneOf(c.w[k], {"for", "the", "a", "an", "my", "his", "her", "our", "their", "that",
+                                                "this", "those", "these"}))
+            ++k;
+        if (k < c.w.size() && !token(c.w[k]) && !c.usedAt(k) &&
+            std::all_of(c.w[k].begin(), c.w[k].end(), [](char ch) { return (ch >= 'a' && ch <= 'z') || ch == '\''; }) &&
+            !oneOf(c.w[k], {"it", "music", "song", "sound", "audio", "voice", "voices", "talking", "speech", "titles",
+                            "title", "captions", "text", "pauses", "start", "end", "beginning", "ending", "intro",
+                            "outro", "middle", "rest", "colour", "colours", "color", "colors"})) {
+            r.out.unread.push_back(fromVerb(c, r));
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return;
+        }
+    }
     // A clip pointed at that nothing names, in a clause that asks for something: the clause
     // is named back, never done to every clip.
     if (!verb.empty() && unnamedClip(c)) {
