@@ -625,6 +625,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A shot kept with no word that it alone stays takes nothing else out.
         {"keep the city and lose the rest", "keep on city.mp4"},
         {"make it black and white but keep the city", "look Mono except city.mp4"},
+        // A shot of the edit put somewhere is moved, never copied; asked again, it is added again.
+        {"put the city in the middle", " | unread: put the city in the middle"},
+        {"add the city again at the end", "add count 1 at the end on city.mp4"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

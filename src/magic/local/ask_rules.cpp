@@ -1369,7 +1369,12 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (!noun && !named && !has(c, {"more", "another", "extra"}, true)) return false;
     // "Stick the city in between": a shot of the edit put between others it
     // doesn't name is moved, not copied, and where to is not said.
-    if (named && has(c, {"in between", "between"}, true) && !has(c, {"another", "copy", "again", "more", "extra"}, true) &&
+    // "Put the interview in the middle": a shot of the edit put somewhere with a verb of
+    // placing is moved there too, never copied, wherever the words say.
+    const bool placing = has(c, {"in between", "between"}, true) ||
+                         (oneOf(verb, {"put", "place", "stick", "set", "move", "shift"}) && !has(c, {"add", "insert"}, true));
+    if (named && placing &&
+        !has(c, {"another", "copy", "copies", "again", "more", "extra", "duplicate*", "second time", "twice"}, true) &&
         std::all_of(o.pictures.begin(), o.pictures.end(), [&](const Uuid& id) { return inEdit(id, p); }))
         return false;
     // "Add a dragon over the city", "add a crossfade between the clips": what
