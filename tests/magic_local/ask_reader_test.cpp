@@ -897,6 +897,9 @@ TEST(AskReader, AnEverydayWordMistypedByOneLetterReadsAsTheWordMeant) {
         {"make it 5 secods longer", "make it 5 seconds longer"},
         {"put captoins on it", "put captions on it"},
         {"make the beach shot slwoer", "make the beach shot slower"},
+        // As near to two words of the rules, the one they write beside the next word is meant.
+        {"make the beach blak and white", "make the beach black and white"},
+        {"make evrything blak & white", "make everything black and white"},
     };
     for (const auto& [typo, meant] : same) {
         EXPECT_FALSE(lib.described(meant).empty()) << meant;
@@ -909,7 +912,9 @@ TEST(AskReader, AnEverydayWordMistypedByOneLetterReadsAsTheWordMeant) {
     for (const Word& w : std::vector<Word>{{"evry", "every"}, {"lenght", "length"}, {"quiter", "quieter"},
                                            // Words of the language, and short words, are what was meant.
                                            {"slot", "slot"}, {"cloud", "cloud"}, {"heat", "heat"}, {"worm", "worm"},
-                                           {"teh", "teh"}, {"vid", "vid"}})
+                                           {"teh", "teh"}, {"vid", "vid"},
+                                           // Alone, as near to black as to blank: as typed.
+                                           {"blak", "blak"}})
         EXPECT_EQ(ask_words::mended(w.typed), w.read) << w.typed;
     EXPECT_EQ(lib.described("add a title saying \"Evrything Changes\" at the end"),
               "title Evrything Changes at the end");

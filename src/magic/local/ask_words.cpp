@@ -60,33 +60,62 @@ std::optional<int> oneLetterFrom(std::string_view word, std::string_view typed) 
     return word.substr(head + 1) == typed.substr(head + 1) ? std::optional(2) : std::nullopt;
 }
 
+// Two words the rules write side by side ("black and", "and white").
+const std::unordered_set<std::string_view>& pairs() {
+    static const std::unordered_set<std::string_view> words{
+#include "reader_pairs.inc"
+    };
+    return words;
+}
+
+// The words of the rules a mistyped word is nearest to, all equally near; none when
+// the word is no typo (a word of the rules or of the language, a short word, a token).
+std::vector<std::string> nearest(const std::string& typed) {
+    if (typed.size() < 4 || !std::all_of(typed.begin(), typed.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
+        return {};
+    if (token(typed) || vocabulary().contains(typed)) return {};
+    // "Talkin", "speakin": the -ing word with its g dropped, as people type it,
+    // though the dictionary lists the spoken form.
+    if (typed.size() >= 5 && typed.ends_with("in") && vocabulary().contains(typed + "g")) return {typed + "g"};
+    if (language().empty() || language().contains(typed)) return {};
+    std::vector<std::string> best;
+    int bestHow = 4;
+    for (std::string_view v : vocabulary()) {
+        if (v.size() + 1 < typed.size() || v.size() > typed.size() + 1) continue;
+        const auto how = oneLetterFrom(v, typed);
+        if (!how || *how > bestHow) continue;
+        if (*how < bestHow) best.clear();
+        bestHow = *how;
+        best.emplace_back(v);
+    }
+    return best;
+}
+
 }  // namespace
 
 std::string mended(std::string_view word) {
     const std::string typed(word);
-    if (typed.size() < 4 || !std::all_of(typed.begin(), typed.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
-        return typed;
-    if (token(typed) || vocabulary().contains(typed)) return typed;
-    // "Talkin", "speakin": the -ing word with its g dropped, as people type it,
-    // though the dictionary lists the spoken form.
-    if (typed.size() >= 5 && typed.ends_with("in") && vocabulary().contains(typed + "g")) return typed + "g";
-    if (language().empty() || language().contains(typed)) return typed;
-    std::optional<std::string_view> best;
-    int bestHow = 4;
-    bool tied = false;
-    for (std::string_view v : vocabulary()) {
-        if (v.size() + 1 < typed.size() || v.size() > typed.size() + 1) continue;
-        const auto how = oneLetterFrom(v, typed);
-        if (!how) continue;
-        if (*how < bestHow) {
-            best = v;
-            bestHow = *how;
-            tied = false;
-        } else if (*how == bestHow) {
-            tied = true;
-        }
+    const std::vector<std::string> near = nearest(typed);
+    return near.size() == 1 ? near.front() : typed;
+}
+
+std::string mended(std::string_view word, std::string_view before, std::string_view after) {
+    const std::string typed(word);
+    const std::vector<std::string> near = nearest(typed);
+    if (near.size() == 1) return near.front();
+    // A word one letter short of both black and blank, typed before "and white": the one
+    // the rules write beside the word next to it is meant; still several, or none, and it
+    // stays as typed. (The words of comments count as the rules' words, so no typo is
+    // quoted here.)
+    std::optional<std::string> beside;
+    for (const std::string& n : near) {
+        const bool written = (!after.empty() && pairs().contains(n + " " + std::string(after))) ||
+                             (!before.empty() && pairs().contains(std::string(before) + " " + n));
+        if (!written) continue;
+        if (beside) return typed;
+        beside = n;
     }
-    return best && !tied ? std::string(*best) : typed;
+    return beside.value_or(typed);
 }
 
 bool knownWord(std::string_view word) {
@@ -113,13 +142,19 @@ std::optional<int> lettersOff(std::string_view word, std::string_view typed, int
 
 QString mendedWords(const QString& text) {
     static const QRegularExpression word(QStringLiteral("(?<![\\w'])[A-Za-z]{4,}(?![\\w'])"));
+    static const QRegularExpression before(QStringLiteral("([A-Za-z]+)\\W*$"));
+    static const QRegularExpression after(QStringLiteral("^\\W*([A-Za-z]+)"));
     QString out;
     qsizetype at = 0;
     for (auto it = word.globalMatch(text); it.hasNext();) {
         const auto m = it.next();
         out += text.mid(at, m.capturedStart() - at);
         const QString lower = m.captured().toLower();
-        const std::string fixed = mended(lower.toStdString());
+        // The plain words on either side, across blanks only, for a mending two words are as near to.
+        const auto b = before.match(text.left(m.capturedStart()));
+        const auto a = after.match(text.mid(m.capturedEnd()));
+        const std::string fixed = mended(lower.toStdString(), b.hasMatch() ? b.captured(1).toLower().toStdString() : "",
+                                         a.hasMatch() ? a.captured(1).toLower().toStdString() : "");
         out += fixed == lower.toStdString() ? m.captured() : QString::fromStdString(fixed);
         at = m.capturedEnd();
     }

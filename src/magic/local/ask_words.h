@@ -43,6 +43,9 @@ Words wordsOf(const QString& lower);
 // a title's text) are never touched. Without the language's word list
 // nothing is mended, since a word can't then be told from a typo.
 std::string mended(std::string_view word);
+// The same, where two words of the rules are as near: the one the rules write beside
+// the word before or after it (black, before "and white") is meant.
+std::string mended(std::string_view word, std::string_view before, std::string_view after);
 // Whether a lower-cased word is one the reader's rules are written with or a
 // word of the language. Without the language's word list every word is known,
 // since none can then be told from a typo.

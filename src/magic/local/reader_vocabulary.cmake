@@ -1,7 +1,8 @@
 # Writes the words the request reader's rules are written with: every word of
 # four letters or more inside a string in SOURCES (files parted by "|"),
 # lower-cased, sorted, one C string a line. The reader mends a mistyped word
-# only towards one of these.
+# only towards one of these. PAIRS gets every two words written side by side
+# in one string, which settle a mending that two words are as near to.
 string(REPLACE "|" ";" SOURCES "${SOURCES}")
 set(words "")
 foreach(source IN LISTS SOURCES)
@@ -12,11 +13,17 @@ foreach(source IN LISTS SOURCES)
       string(TOLOWER "${literal}" literal)
       # A word written with "*" is the start of words, never a word to mend towards.
       string(REGEX MATCHALL "[a-z]+\\*?" found "${literal}")
+      set(previous "")
       foreach(word IN LISTS found)
         string(LENGTH "${word}" length)
         if(length GREATER_EQUAL 4 AND NOT word MATCHES "^qf" AND NOT word MATCHES "\\*$")
           list(APPEND words "${word}")
         endif()
+        # Two words the rules write side by side ("black and"), which tell two mendings apart.
+        if(NOT previous STREQUAL "" AND NOT word MATCHES "\\*$" AND NOT previous MATCHES "\\*$")
+          list(APPEND pairs "${previous} ${word}")
+        endif()
+        set(previous "${word}")
       endforeach()
     endforeach()
   endforeach()
@@ -30,3 +37,12 @@ endforeach()
 file(WRITE "${OUT}.new" "${text}")
 file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUT}.new")
+list(REMOVE_DUPLICATES pairs)
+list(SORT pairs)
+set(text "")
+foreach(pair IN LISTS pairs)
+  string(APPEND text "\"${pair}\",\n")
+endforeach()
+file(WRITE "${PAIRS}.new" "${text}")
+file(COPY_FILE "${PAIRS}.new" "${PAIRS}" ONLY_IF_DIFFERENT)
+file(REMOVE "${PAIRS}.new")
