@@ -5,11 +5,17 @@
 #include <cmath>
 #include <limits>
 
+#include <ctime>
+
 #include <QObject>
 #include <QTimer>
 
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "platform/core/main_thread.h"
-#include "platform/core/serial_queue.h"
 
 namespace qf::av {
 
@@ -19,8 +25,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Frame starts within this of a time count as at it (times pass through
 // doubles from several sums).
 constexpr double kSlack = 1e-6;
-// How often a playing player looks at its clock for the end of the item and
-// tops up its queue.
+// How often a playing player looks at its clock: its thread for the frames
+// the clock now wants, the main thread for the end of the item.
 constexpr int kPollMs = 4;
 // A frame stays queued this long after its time on screen ended while
 // playing forwards: a display refresh that ran a little late asks for the
@@ -223,13 +229,6 @@ bool PlayerItem::wantsFrame(double now, std::size_t current) const {
                             next_ - frameSeconds() < now + Player::kAheadSeconds + composeSeconds_));
 }
 
-bool PlayerItem::asksNow(double now) const {
-    if (!compositor_ || inFlight_ >= std::max(1, compositor_->framesAhead())) return false;
-    // Behind the clock the worker always asks (for the frame due once made).
-    if (rate_ != 0 && next_ + kSlack < gridFloor(now)) return next_ < endTime() - kSlack;
-    return wantsFrame(now, aheadOf(now));
-}
-
 const PlayerItem::Entry* PlayerItem::onScreen(double itemTime) const {
     const Entry* shown = nullptr;
     for (const Entry& e : frames_) {
@@ -252,13 +251,57 @@ void PlayerItem::restartAt(double time) {
 
 // ---- player ----------------------------------------------------------------------------------------
 
+// ---- the player's thread ----------------------------------------------------------------------------
+
+void Player::Wakeup::notify() {
+    word_.fetch_add(1, std::memory_order_release);
+    // A wake of a futex only takes the kernel's own short lock: a caller on
+    // the main thread never waits here for another thread to run.
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word_), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+void Player::Wakeup::wait(std::uint32_t seen, int timeoutMs) {
+    timespec timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    // Returns at once when a notify came after `seen`; spurious returns only
+    // make the thread look at its item once more.
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word_), FUTEX_WAIT_PRIVATE, seen,
+            timeoutMs >= 0 ? &timeout : nullptr, nullptr, 0);
+}
+
+// The player asks for its pictures from a thread of its own rather than from
+// jobs on the shared pool: handing a job to the pool signals the pool's
+// condition variable, whose internal lock every worker of a busy frame takes
+// too, and a worker the scheduler put off while holding it held up the
+// caller, the main thread among them, for as long as a frame is shown and
+// more. Nor does the main thread kick this thread on every tick: while
+// playing it looks at the clock itself.
+void Player::run() {
+    pthread_setname_np(pthread_self(), "qf.player");
+    for (;;) {
+        const std::uint32_t seen = wakeup_.seen();
+        if (stopping_.load(std::memory_order_acquire)) return;
+        std::shared_ptr<PlayerItem> item;
+        {
+            std::lock_guard g(threadLock_);
+            item = threadItem_;
+        }
+        bool playing = false;
+        if (item) {
+            fill(item);
+            std::lock_guard g(item->lock_);
+            playing = item->player_ == this && item->rate_ != 0;
+        }
+        item.reset();
+        wakeup_.wait(seen, playing ? kPollMs : -1);
+    }
+}
+
 Player::Player(HostClock clock)
-    : clock_(clock ? std::move(clock) : HostClock(steadyHostSeconds)),
-      context_(std::make_unique<QObject>()),
-      queue_(std::make_unique<SerialQueue>("quillframe.player")) {
+    : clock_(clock ? std::move(clock) : HostClock(steadyHostSeconds)), context_(std::make_unique<QObject>()) {
     timer_ = new QTimer(context_.get());
     timer_->setInterval(kPollMs);
     QObject::connect(timer_, &QTimer::timeout, context_.get(), [this] { poll(); });
+    thread_ = std::thread([this] { run(); });
 }
 
 Player::~Player() {
@@ -267,7 +310,9 @@ Player::~Player() {
         item_->player_ = nullptr;
         item_->rate_ = 0;
     }
-    queue_->drain();
+    stopping_.store(true, std::memory_order_release);
+    wakeup_.notify();
+    thread_.join();
 }
 
 void Player::setSourceClock(HostClock clock) {
@@ -282,6 +327,7 @@ double Player::hostNow() const { return clock_(); }
 void Player::replaceCurrentItem(std::shared_ptr<PlayerItem> item) {
     if (item == item_) return;
     std::optional<PlayerItem::Completion> seek, preroll;
+    std::vector<PlayerItem::Completion> answeredSeeks;
     if (item_) {
         std::lock_guard g(item_->lock_);
         item_->player_ = nullptr;
@@ -291,12 +337,19 @@ void Player::replaceCurrentItem(std::shared_ptr<PlayerItem> item) {
         item_->dropInFlight();
         seek = std::move(item_->seek_);
         preroll = std::move(item_->preroll_);
+        answeredSeeks.swap(item_->seekAnswered_);
         item_->seek_.reset();
         item_->preroll_.reset();
     }
+    // Seeks whose frame came before the item was let go landed.
+    for (auto& done : answeredSeeks) finish(std::move(done), true);
     finish(std::move(seek), false);
     finish(std::move(preroll), false);
     item_ = std::move(item);
+    {
+        std::lock_guard g(threadLock_);
+        threadItem_ = item_;
+    }
     if (item_) {
         bool changed = false;
         {
@@ -441,7 +494,6 @@ void Player::updateTimer() {
 void Player::poll() {
     if (!item_) return;
     bool ended = false;
-    bool wanted = false;
     {
         std::lock_guard g(item_->lock_);
         if (item_->rate_ > 0 && actionAtItemEnd == ActionAtItemEnd::pause) {
@@ -455,28 +507,15 @@ void Player::poll() {
                 ended = true;
             }
         }
-        // The worker is woken only when it has a frame to ask for: every
-        // answer wakes it anyway, and handing work to the pool from here
-        // may wait on the pool's workers, which a busy machine can hold
-        // off for longer than a frame is shown.
-        wanted = !item_->filling_ && item_->asksNow(item_->timeAtHostLocked(clock_()));
     }
-    if (wanted || ended) kick();
+    if (ended) kick();
     if (ended) {
         updateTimer();
         if (onPlayedToEnd) onPlayedToEnd(item_);
     }
 }
 
-void Player::kick() {
-    if (!item_) return;
-    {
-        std::lock_guard g(item_->lock_);
-        if (item_->filling_) return;
-        item_->filling_ = true;
-    }
-    queue_->async([this, item = item_] { fill(item); });
-}
+void Player::kick() { wakeup_.notify(); }
 
 // Asks for frames until the queue, with what is being made, reaches far
 // enough ahead of the clock: one frame while paused, a quarter second while
@@ -490,16 +529,22 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
         std::uint64_t generation = 0;
         double step = 1;  // frame steps to the next time asked for
         std::optional<PlayerItem::Completion> seekDone, prerollDone;
+        std::vector<PlayerItem::Completion> answeredSeeks;
+        // Frames the clock has passed go once the lock is let go: the last
+        // reference hands the memory back to the picture pool, under the
+        // pool's own lock, which the main thread must not wait behind.
+        std::vector<FramePtr> passed;
         {
             std::lock_guard g(item->lock_);
-            if (item->player_ != this || !item->compositor_) {
-                item->filling_ = false;
-                return;
-            }
+            if (item->player_ != this || !item->compositor_) return;
+            answeredSeeks.swap(item->seekAnswered_);
             const double now = item->timeAtHostLocked(clock_());
             const double fd = item->frameSeconds();
             const double keepFrom = item->rate_ > 0 ? now - kKeepShown : now;
-            while (item->frames_.size() >= 2 && item->frames_[1].pts <= keepFrom + kSlack) item->frames_.pop_front();
+            while (item->frames_.size() >= 2 && item->frames_[1].pts <= keepFrom + kSlack) {
+                passed.push_back(std::move(item->frames_.front().frame));
+                item->frames_.pop_front();
+            }
             // Frames already passed by the clock are kept, not counted as made ahead.
             const std::size_t current = item->aheadOf(now);
             if (item->rate_ != 0 && item->next_ + kSlack < item->gridFloor(now)) {
@@ -522,7 +567,6 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
                     seekDone = std::move(item->seek_);
                     item->seek_.reset();
                 }
-                item->filling_ = false;
             } else {
                 video = item->video_;
                 t = item->next_;
@@ -540,6 +584,8 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
                 ++item->inFlightNow_;
             }
         }
+        passed.clear();
+        for (auto& done : answeredSeeks) finish(std::move(done), true);
         finish(std::move(seekDone), true);
         finish(std::move(prerollDone), true);
         if (!video) return;
@@ -548,9 +594,10 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
         std::weak_ptr<PlayerItem> weak = item;
         const bool taken = item->compositor_->request(video, t, [this, weak, t, generation, asked](FramePtr frame) {
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+            // A frame not taken into the queue goes after the lock is let go.
             if (auto i = weak.lock()) {
                 std::lock_guard g(i->lock_);
-                answered(*i, t, generation, std::move(frame), took);
+                answered(*i, t, generation, frame, took);
             }
         });
         if (!taken) {
@@ -565,13 +612,12 @@ void Player::fill(const std::shared_ptr<PlayerItem>& item) {
                     item->skipped_ -= static_cast<std::uint64_t>(step - 1);
                 }
             }
-            item->filling_ = false;
             return;
         }
     }
 }
 
-void Player::answered(PlayerItem& item, double time, std::uint64_t generation, FramePtr frame, double took) {
+void Player::answered(PlayerItem& item, double time, std::uint64_t generation, FramePtr& frame, double took) {
     --item.inFlight_;
     if (item.generation_ == generation) --item.inFlightNow_;
     // A player that let the item go may be gone: nothing of it is touched then.
@@ -589,17 +635,15 @@ void Player::answered(PlayerItem& item, double time, std::uint64_t generation, F
     if (item.generation_ == generation) {
         if (frame) item.frames_.push_back({time, std::move(frame), ++item.serial_});
         if (item.seek_ && item.seek_->generation == generation) {
-            finish(std::move(item.seek_), true);
+            item.seekAnswered_.push_back(std::move(*item.seek_));
             item.seek_.reset();
         }
     }
-    // More frames are wanted now there is room; the player's own worker asks
-    // for them. The player cannot go meanwhile: it lets the item go under
-    // this lock first.
-    if (!item.filling_) {
-        item.filling_ = true;
-        queue_->async([this, shared = item.shared_from_this()] { fill(shared); });
-    }
+    // More frames are wanted now there is room, and a seek answered is told:
+    // the player's thread does both once woken. Nothing here waits on another
+    // thread while the lock the main thread reads frames under is held. The
+    // player cannot go meanwhile: it lets the item go under this lock first.
+    kick();
 }
 
 }  // namespace qf::av

@@ -10,14 +10,18 @@
 //
 // Players, items and outputs are used from the thread that made the player
 // (the main thread); completions and the end-of-item callback arrive there,
-// through its event loop. The worker only composes and fills the queue.
+// through its event loop. The player's own thread only asks for pictures and
+// fills the queue; the main thread never waits for it nor for the pool the
+// pictures are made on (see Player::run).
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/av/audio_mix.h"
@@ -27,10 +31,6 @@
 
 class QObject;
 class QTimer;
-
-namespace qf {
-class SerialQueue;
-}
 
 namespace qf::av {
 
@@ -173,8 +173,6 @@ private:
     // Whether the queue, with `current` frames from the one on screen on,
     // wants another frame asked for now.
     bool wantsFrame(double now, std::size_t current) const;
-    // Whether the player's worker would ask the compositor for a frame now.
-    bool asksNow(double now) const;
     void restartAt(double time);  // the queue runs from the frame on screen at `time`
     void dropInFlight();          // a new generation: what is being made is not wanted
 
@@ -201,7 +199,6 @@ private:
     std::uint64_t generation_ = 1;  // raised by every jump; older composing is dropped
     std::uint64_t serial_ = 0;
     bool prerolled_ = false;
-    bool filling_ = false;
     std::uint64_t skipped_ = 0;
     double composeSeconds_ = 0;  // how long a frame takes to make, smoothed
     // The time between answers while more frames were being made throughout
@@ -215,6 +212,9 @@ private:
     double strideCarry_ = 0;
     std::optional<Completion> seek_;
     std::optional<Completion> preroll_;
+    // A seek an answer completed, told by the player's thread once it has
+    // let go of the lock (answers arrive on the compositor's threads).
+    std::vector<Completion> seekAnswered_;
 };
 
 class Player {
@@ -271,10 +271,29 @@ public:
     std::function<void(const std::shared_ptr<PlayerItem>&)> onPlayedToEnd;
 
 private:
+    // A wake-up of the player's thread that never blocks the caller: a
+    // counter the thread sleeps on (a futex), with no lock shared with any
+    // other thread.
+    class Wakeup {
+    public:
+        void notify();
+        std::uint32_t seen() const { return word_.load(std::memory_order_acquire); }
+        // Sleeps until a notify after `seen`, at most `timeoutMs` (negative: no limit).
+        void wait(std::uint32_t seen, int timeoutMs);
+
+    private:
+        std::atomic<std::uint32_t> word_{0};
+    };
+
+    // Wakes the player's thread to ask for what the item wants now.
     void kick();
+    // The player's thread: fills the current item's queue when woken, and
+    // while playing looks at the clock every few milliseconds on its own.
+    void run();
     void fill(const std::shared_ptr<PlayerItem>& item);
     // A picture the compositor made for `item` (under its lock).
-    void answered(PlayerItem& item, double time, std::uint64_t generation, FramePtr frame, double took);
+    // A frame it does not queue is left in `frame`, to go after the lock is let go.
+    void answered(PlayerItem& item, double time, std::uint64_t generation, FramePtr& frame, double took);
     void poll();
     void post(std::function<void()> job);
     void finish(std::optional<PlayerItem::Completion> completion, bool finished);
@@ -284,7 +303,13 @@ private:
     std::shared_ptr<PlayerItem> item_;
     std::unique_ptr<QObject> context_;  // completions come back through it
     QTimer* timer_ = nullptr;           // owned by context_
-    std::unique_ptr<SerialQueue> queue_;
+    // The item the player's thread fills: item_, handed over under its own
+    // lock, which nothing else takes.
+    std::mutex threadLock_;
+    std::shared_ptr<PlayerItem> threadItem_;
+    Wakeup wakeup_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
 };
 
 }  // namespace qf::av
