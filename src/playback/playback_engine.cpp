@@ -15,6 +15,7 @@
 #include "platform/core/main_thread.h"
 #include "platform/core/serial_queue.h"
 #include "platform/core/worker_pool.h"
+#include "platform/image/operations.h"
 #include "playback/audio_keep_alive.h"
 #include "playback/playback_engine_internal.h"
 #include "render/composition/composition_builder.h"
@@ -46,19 +47,31 @@ void letGo(std::shared_ptr<T> held) {
 class RendererCompositor final : public av::ItemCompositor {
 public:
     RendererCompositor(std::shared_ptr<const av::Composition> composition,
-                       std::shared_ptr<const av::VideoComposition> video, std::shared_ptr<RenderContext> context)
-        : pipeline_(composition, video, context, previewShape(composition.get(), video.get())), renderer_(timeline(std::move(composition), std::move(video)), std::move(context)) {}
+                       std::shared_ptr<const av::VideoComposition> video, std::shared_ptr<RenderContext> context,
+                       std::shared_ptr<const playback::DrawnSize> drawn)
+        : pipeline_(composition, video, context, previewShape(composition.get(), video.get())),
+          renderer_(timeline(std::move(composition), std::move(video)), std::move(context)),
+          drawn_(std::move(drawn)) {}
 
     av::FramePtr compose(const std::shared_ptr<const av::VideoComposition>& video, double time) override {
-        return frameOf(renderer_.frame(time, video), time);
+        auto composed = renderer_.frame(time, video);
+        if (composed && drawn_) composed->frame = playback::drawnFrame(std::move(composed->frame), drawn_->get());
+        return frameOf(std::move(composed), time);
     }
 
     int framesAhead() const override { return pipeline_.capacity(); }
 
     bool request(const std::shared_ptr<const av::VideoComposition>& video, double time, Done done) override {
+        // Scaled to the drawn size on the worker that composed it, beside
+        // the composing of the frames after it.
+        FramePipeline::Finish toDrawn;
+        if (drawn_)
+            toDrawn = [drawn = drawn_](ComposedFrame& composed) {
+                composed.frame = playback::drawnFrame(std::move(composed.frame), drawn->get());
+            };
         return pipeline_.request(
             time, [time, done = std::move(done)](std::optional<ComposedFrame> composed) { done(frameOf(std::move(composed), time)); },
-            video);
+            video, std::move(toDrawn));
     }
 
     void cancelRequests() override { pipeline_.cancel(); }
@@ -86,16 +99,34 @@ private:
     }
     FramePipeline pipeline_;
     TimelineRenderer renderer_;
+    std::shared_ptr<const playback::DrawnSize> drawn_;
 };
+
+// How far the drawn shape may stand from the picture's and the picture still
+// be drawn into it: the viewer's own limit.
+constexpr double kSameShape = 0.02;
 
 }  // namespace
 
+image::Frame playback::drawnFrame(image::Frame frame, QSize drawn) {
+    const int w = frame.width(), h = frame.height();
+    if (drawn.isEmpty() || frame.empty() || (drawn.width() == w && drawn.height() == h)) return frame;
+    const double shape = (static_cast<double>(drawn.width()) / drawn.height()) / (static_cast<double>(w) / h);
+    if (!(std::fabs(shape - 1) < kSameShape)) return frame;
+    const image::Picture whole{std::move(frame), 0, 0};
+    return image::resizedTo(whole, image::IntRect{0, 0, drawn.width(), drawn.height()}).frame;
+}
+
 std::shared_ptr<av::PlayerItem> playback::makeItem(const std::shared_ptr<const av::Composition>& composition,
                                                    const std::shared_ptr<const av::VideoComposition>& video,
-                                                   const std::shared_ptr<RenderContext>& context) {
-    return std::make_shared<av::PlayerItem>(composition, video,
-                                            std::make_shared<RendererCompositor>(composition, video, context));
+                                                   const std::shared_ptr<RenderContext>& context,
+                                                   std::shared_ptr<const DrawnSize> drawn) {
+    return std::make_shared<av::PlayerItem>(
+        composition, video, std::make_shared<RendererCompositor>(composition, video, context, std::move(drawn)));
 }
+
+void PlaybackEngine::setDrawnSize(QSize pixels) { drawnSize_->set(pixels); }
+QSize PlaybackEngine::drawnSize() const { return drawnSize_->get(); }
 
 PlaybackEngine::PlaybackEngine() : PlaybackEngine(std::make_unique<AudioStream>(), &AudioKeepAlive::shared()) {}
 
@@ -104,6 +135,7 @@ PlaybackEngine::PlaybackEngine(std::unique_ptr<AudioStream> audio, AudioKeepAliv
       keepAlive_(keepAlive),
       scrubQueue_(std::make_unique<SerialQueue>("quillframe.scrub")),
       renderContext_(std::make_shared<RenderContext>()),
+      drawnSize_(std::make_shared<playback::DrawnSize>()),
       rebuildQueue_(std::make_unique<WorkQueue>("quillframe.rebuild", 1)) {
     player_ = makePlayer();
     spare_ = makePlayer();
@@ -418,7 +450,7 @@ bool PlaybackEngine::apply(const PreparedRebuild& prepared, double at, bool refr
     }
 
     // A new item, handed to the spare while playing, else installed.
-    auto item = playback::makeItem(built->composition, built->videoComposition, renderContext_);
+    auto item = playback::makeItem(built->composition, built->videoComposition, renderContext_, drawnSize_);
     auto output = makeOutput();
     item->addOutput(output);
     if (loopSpan_) item->setForwardPlaybackEndTime(av::quantized(loopSpan_->second));

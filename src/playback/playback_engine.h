@@ -42,6 +42,9 @@ class WorkQueue;
 class RenderContext;
 class AudioKeepAlive;
 struct TimelineInstruction;
+namespace playback {
+class DrawnSize;
+}
 
 class PlaybackEngine : public QObject, public PreviewScreen {
     Q_OBJECT
@@ -115,6 +118,12 @@ public:
     // The buffer pullFrame() last handed out (none before the first); a
     // different buffer means a new picture. Readers never change it.
     const av::FramePtr& lastFrame() const { return lastFrame_; }
+
+    // The size the viewer draws the pictures at, in device pixels (empty:
+    // none): pictures are made at that size from now on where it has their
+    // shape, so that showing one only copies it.
+    void setDrawnSize(QSize pixels);
+    QSize drawnSize() const;
 
     // The range playback loops within; none: no looping.
     virtual void setLoopSpan(std::optional<Span> span);
@@ -316,6 +325,7 @@ private:
     av::FramePtr lastFrame_;
 
     std::shared_ptr<RenderContext> renderContext_;
+    std::shared_ptr<playback::DrawnSize> drawnSize_;
     std::uint64_t heals_ = 0;
 
     // Rebuilds prepared on a worker: the one running (or queued) and the

@@ -264,7 +264,7 @@ void PlaybackEngine::drawScrubFrame() {
     const std::uint64_t generation = scrubGeneration_;
     QPointer<PlaybackEngine> weak(this);
     scrubQueue_->async([weak, request = std::move(request), size, generation, instruction = instruction_,
-                        context = renderContext_] {
+                        context = renderContext_, drawn = drawnSize_->get()] {
         av::FramePtr buffer = request.still;
         if (!buffer) {
             try {
@@ -273,8 +273,10 @@ void PlaybackEngine::drawScrubFrame() {
                     return it == request.pictures.end() ? av::FramePtr{} : it->second;
                 };
                 const image::Picture picture = TimelineCompositor::compose(*instruction, request.time, size, provider, *context);
-                auto frame = std::make_shared<av::VideoFrame>(TimelineCompositor::output(
-                    picture, instruction->hdr, instruction->hdr ? av::PixelFormat::rgbaF32 : av::PixelFormat::bgra8));
+                auto frame = std::make_shared<av::VideoFrame>(playback::drawnFrame(
+                    TimelineCompositor::output(picture, instruction->hdr,
+                                               instruction->hdr ? av::PixelFormat::rgbaF32 : av::PixelFormat::bgra8),
+                    drawn));
                 frame->pts = request.time;
                 frame->color = TimelineCompositor::tag(instruction->hdr);
                 buffer = std::move(frame);

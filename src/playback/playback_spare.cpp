@@ -154,7 +154,7 @@ void PlaybackEngine::primeSpare() {
     const std::uint64_t generation = ++priming_;
     spareReady_ = false;
     if (signature_ != spareSignature_ || !spare_->currentItem()) {
-        auto item = playback::makeItem(current->composition(), current->videoComposition(), renderContext_);
+        auto item = playback::makeItem(current->composition(), current->videoComposition(), renderContext_, drawnSize_);
         auto output = makeOutput();
         item->addOutput(output);
         spare_->replaceCurrentItem(item);

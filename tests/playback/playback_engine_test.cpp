@@ -10,6 +10,7 @@
 #include "platform/core/worker_pool.h"
 #include "source/gate/scrub_caches.h"
 #include "playback/playback_engine.h"
+#include "playback/playback_engine_internal.h"
 #include "render/composition/composition_fixture.h"
 #include "support/media_fixtures.h"
 #include "support/wait_for.h"
@@ -474,6 +475,47 @@ TEST_F(EngineTest, AViewerThatStoppedAskingIsNotStalledUntilItAsksInVain) {
     }
     EXPECT_EQ(engine->healCount(), 1u);
     EXPECT_EQ(log.stalls().size(), 1);
+}
+
+// The viewer's pictures at the size it draws them: made there when the
+// drawn size has the picture's shape (the surface's 2 % stretch at most),
+// left alone otherwise, and a left-right ramp stays a ramp when shrunk.
+TEST(DrawnFrame, ScalesToTheDrawnSizeOnlyWhereItHasThePicturesShape) {
+    struct Case {
+        QSize drawn;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{}, {192, 108}},           // none asked
+        {{192, 108}, {192, 108}},   // already that size
+        {{96, 54}, {96, 54}},       // shrunk
+        {{97, 54}, {97, 54}},       // within the stretch the surface allows
+        {{384, 216}, {384, 216}},   // enlarged
+        {{108, 108}, {192, 108}},   // another shape: the surface shows black for it anyway
+        {{100, 54}, {192, 108}},    // just past the stretch
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.drawn.width() << "x" << c.drawn.height());
+        image::Frame ramp = image::Frame::make(192, 108, image::PixelFormat::bgra8);
+        for (int y = 0; y < 108; ++y)
+            for (int x = 0; x < 192; ++x) {
+                std::uint8_t* px = ramp.row(y) + 4 * x;
+                px[0] = px[1] = px[2] = static_cast<std::uint8_t>(x);
+                px[3] = 255;
+            }
+        const std::uint8_t* before = ramp.row(0);
+        const image::Frame out = playback::drawnFrame(ramp, c.drawn);
+        ASSERT_EQ(QSize(out.width(), out.height()), c.expected);
+        if (c.expected == QSize(192, 108)) {
+            EXPECT_EQ(out.row(0), before) << "left as it is, not copied";
+            continue;
+        }
+        // The ramp's value at the same place across the picture, within a step of it.
+        for (int x = 0; x < out.width(); x += 7) {
+            const double source = (x + 0.5) * 192.0 / out.width() - 0.5;
+            EXPECT_NEAR(out.row(out.height() / 2)[4 * x + 1], std::clamp(source, 0.0, 191.0), 1.5) << "x " << x;
+        }
+    }
 }
 
 }  // namespace

@@ -34,9 +34,11 @@ public:
     // The answer to one frame: the frame, or none when it failed or was cancelled.
     using Done = std::function<void(std::optional<ComposedFrame>)>;
     // Work on a composed frame that may run beside the composing of others
-    // (the export's conversion to the encoder's format), done on the worker
-    // that composed it before the frame waits for its turn to be answered.
-    using Finish = std::function<void(const ComposedFrame&)>;
+    // (the export's conversion to the encoder's format, the viewer's scaling
+    // to the size it is drawn at), done on the worker that composed it
+    // before the frame waits for its turn to be answered; it may replace the
+    // frame.
+    using Finish = std::function<void(ComposedFrame&)>;
 
     // How many frames are in flight at once and how many of them are composed at once.
     struct Shape {

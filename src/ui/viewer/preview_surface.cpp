@@ -39,12 +39,18 @@ void PreviewSurface::setModel(EditorModel* model) {
     host_.reset();  // another engine, another sound clock
     if (model_ && isVisible()) {
         model_->transport().setTickInterval(refreshInterval());
+        model_->transport().engine().setDrawnSize(drawnPixels());
         if (const av::FramePtr& last = model_->transport().engine().lastFrame()) {
             current_ = last;
             showFrame(last);
         }
     }
     update();
+}
+
+QSize PreviewSurface::drawnPixels() const {
+    const double ratio = devicePixelRatioF();
+    return QSize(static_cast<int>(std::lround(width() * ratio)), static_cast<int>(std::lround(height() * ratio)));
 }
 
 double PreviewSurface::refreshInterval() const {
@@ -73,8 +79,12 @@ void PreviewSurface::startLink() {
             showFrame(last);
         }
     }
-    // The transport ticks at the rate of the display its picture is on.
-    if (model_) model_->transport().setTickInterval(refreshInterval());
+    // The transport ticks at the rate of the display its picture is on, and
+    // the pictures come at the size they are drawn at.
+    if (model_) {
+        model_->transport().setTickInterval(refreshInterval());
+        model_->transport().engine().setDrawnSize(drawnPixels());
+    }
     cadence_.setInterval(refreshInterval());
     cadence_.start(now());
     scheduleNext();
@@ -149,6 +159,9 @@ void PreviewSurface::showFrame(const av::FramePtr& frame) {
 
 void PreviewSurface::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // The pictures made from now on come at the new size; the ones made
+    // before are scaled here until they have passed.
+    if (model_ && isVisible()) model_->transport().engine().setDrawnSize(drawnPixels());
     // A new size never puts a frame back: the next frame from the engine does.
     if (shown_ && !frameFits(shown_->width(), shown_->height(), size())) shown_.reset();
 }
@@ -161,7 +174,8 @@ void PreviewSurface::paintEvent(QPaintEvent* event) {
         return;
     }
     const QImage image = frameImage(shown_, FrameAlpha::premultiplied, FrameDepth::asDecoded);
-    if (image.width() == all.width() * devicePixelRatio() && image.height() == all.height() * devicePixelRatio()) {
+    if (image.size() == drawnPixels()) {
+        // Made at the size it is drawn at: only copied.
         p.drawImage(all, image);
     } else {
         p.setRenderHint(QPainter::SmoothPixmapTransform);

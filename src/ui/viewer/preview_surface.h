@@ -10,6 +10,10 @@
 // the loop and updates the clock and the meters; the surface tells it the
 // screen's refresh interval.
 //
+// The engine makes its pictures at the size the surface draws them at (its
+// size in device pixels), so a refresh only copies the picture to the
+// screen; one of another size (made before a resize) is scaled smoothly.
+//
 // A frame whose aspect differs from the surface's by 2 % or more (between a
 // change of the sequence size and the first frame made at the new size) is
 // not shown stretched: the surface shows black until a frame that fits.
@@ -50,6 +54,8 @@ public:
     bool linked() const { return link_.isActive(); }
     // The refresh interval in seconds: the screen's, or 1/60 s.
     double refreshInterval() const;
+    // The size the pictures are drawn at: the surface's, in device pixels.
+    QSize drawnPixels() const;
 
     // One refresh, as the timer runs it: pull the frame due at the refresh's
     // deadline, show it, and plan the next deadline.

@@ -6,6 +6,9 @@
 // Also the surface's rules on a model with a recording engine, and a
 // picture of the viewer with a frame and mask handles for a look.
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScrollArea>
@@ -218,6 +221,63 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
     again.show();
     EXPECT_EQ(again.surface().shown(), m->transport().engine().lastFrame());
     EXPECT_TRUE(again.surface().shown());
+}
+
+// The engine makes the viewer's pictures at the size the surface draws them
+// at, so painting one only copies it; the picture looks as it did when the
+// surface scaled a full-size frame itself on every refresh. A frame of
+// another size (from before a resize) is still painted, scaled.
+TEST_F(SurfacePlayback, PicturesComeAtTheDrawnSizeAndLookAsTheSurfacesOwnScalingDid) {
+    const QString a = MediaFixtures::shared().make(
+        "viewer-pattern.mp4", {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v", "libx264",
+                               "-pix_fmt", "yuv420p"});
+    const auto assets = import({a});
+    ASSERT_EQ(assets.size(), 1u);
+    twoClips(assets[0], assets[0], 1920, 1080);
+    PreviewView& v = show(1000, 620);
+    PreviewSurface& surface = v.surface();
+    PlaybackEngine& engine = m->transport().engine();
+    const QSize drawn = surface.drawnPixels();
+    ASSERT_LT(drawn.width(), 1920);
+    EXPECT_EQ(engine.drawnSize(), drawn);
+
+    const auto settleAt = [&](double t, QSize size) {
+        m->transport().seek(t);
+        return waitFor([&] {
+            const av::FramePtr& f = surface.shown();
+            return f && std::fabs(f->pts - t) < 0.5 / 30 && QSize(f->width(), f->height()) == size;
+        });
+    };
+    ASSERT_TRUE(settleAt(0.5, drawn)) << "no frame at the drawn size";
+    const QImage copied = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // Today's way: the frame at the render size, scaled as the surface paints it.
+    engine.setDrawnSize({});
+    ASSERT_TRUE(settleAt(0.2, QSize(1920, 1080)));
+    ASSERT_TRUE(settleAt(0.5, QSize(1920, 1080))) << "no full-size frame";
+    const QImage scaled = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(copied.size(), scaled.size());
+
+    // The same to the eye: a small mean difference, no pixel far off.
+    double sum = 0;
+    int far = 0;
+    for (int y = 0; y < copied.height(); ++y) {
+        const auto* c = reinterpret_cast<const QRgb*>(copied.constScanLine(y));
+        const auto* s = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+        for (int x = 0; x < copied.width(); ++x) {
+            const int d = std::max({std::abs(qRed(c[x]) - qRed(s[x])), std::abs(qGreen(c[x]) - qGreen(s[x])),
+                                    std::abs(qBlue(c[x]) - qBlue(s[x]))});
+            sum += d;
+            if (d > 64) ++far;
+        }
+    }
+    const double pixels = static_cast<double>(copied.width()) * copied.height();
+    std::printf("drawn %dx%d: mean difference %.2f of 255, %.4f%% of pixels off by more than 64\n", drawn.width(),
+                drawn.height(), sum / pixels, 100 * far / pixels);
+    EXPECT_LT(sum / pixels, 1.5);
+    EXPECT_LT(far / pixels, 0.002);
+    // And not the same picture by accident: it is the pattern, not black.
+    EXPECT_GT(qGray(copied.pixel(copied.width() / 2, copied.height() / 3)) + qGray(copied.pixel(copied.width() / 4, copied.height() / 2)), 40);
 }
 
 // A title's words typed in the inspector reach the picture while they are
