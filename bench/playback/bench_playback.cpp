@@ -13,13 +13,17 @@
 //   playback_2160p_sources_1920_preview_cpu_per_played_second   CPU seconds per second played, ours
 //       beside the ffmpeg program reading the same 4K sources in real time (-re) and decoding and
 //       scaling them to 1920×1080 (its CPU from the reaped child's rusage), goal ratio ≤ 1.0.
-// The frames that never reached the screen in each play are listed on stderr.
+// The frames that never reached the screen in each play are listed on stderr,
+// each run of them with the display tick's lateness there and how much of it
+// the display thread spent waiting for a processor (the scheduler's figure),
+// so that a frame the machine kept off the screen is told from one we did.
 // QF_BENCH_EDITS (comma-separated: 1080p, 2160p) takes only the edits whose
 // names start with one of those, so that one can be rerun alone.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -129,6 +133,48 @@ av::FramePtr settleAt(PlaybackEngine& engine, double target) {
     return nullptr;
 }
 
+// Seconds the calling thread has waited, runnable, for a processor since it
+// started (Linux's schedstat); 0 where the kernel does not say.
+double waitedForProcessor() {
+    std::ifstream file("/proc/thread-self/schedstat");
+    long long ran = 0, waited = 0;
+    if (!(file >> ran >> waited)) return 0;
+    return waited / 1e9;
+}
+
+// One display tick: when it ran, the playhead then, and the display thread's
+// wait for a processor so far.
+struct Tick {
+    double at = 0;
+    double playhead = 0;
+    double waited = 0;
+};
+
+// For each run of missing frames: the longest time between two ticks around
+// it and the part of that the display thread waited for a processor.
+std::string dropCauses(const std::vector<int>& missing, const std::vector<Tick>& ticks) {
+    std::string out;
+    for (std::size_t i = 0; i < missing.size();) {
+        std::size_t j = i;
+        while (j + 1 < missing.size() && missing[j + 1] == missing[j] + 1) ++j;
+        const double from = missing[i] / kFps, to = (missing[j] + 1) / kFps;
+        double gap = 0, waited = 0;
+        for (std::size_t t = 1; t < ticks.size(); ++t) {
+            if (ticks[t].playhead < from || ticks[t - 1].playhead >= to) continue;
+            if (const double g = ticks[t].at - ticks[t - 1].at; g > gap) {
+                gap = g;
+                waited = ticks[t].waited - ticks[t - 1].waited;
+            }
+        }
+        char line[160];
+        std::snprintf(line, sizeof line, "\n  %d-%d: ticks %.0f ms apart, %.0f ms of it waiting for a processor", missing[i],
+                      missing[j], gap * 1000, waited * 1000);
+        out += line;
+        i = j + 1;
+    }
+    return out;
+}
+
 struct Play {
     double dropped = 0;
     double cpuPercent = 0;
@@ -147,7 +193,12 @@ Play playOnce(PlaybackEngine& engine, const std::string& name) {
     QTimer display;
     display.setTimerType(Qt::PreciseTimer);
     display.setInterval(1000 / 60);
+    std::vector<Tick> ticks;
+    ticks.reserve(static_cast<std::size_t>((kLength + 10) * 60));
+    QElapsedTimer steady;
+    steady.start();
     QObject::connect(&display, &QTimer::timeout, [&] {
+        ticks.push_back({steady.nsecsElapsed() / 1e9, engine.currentTime(), waitedForProcessor()});
         engine.serviceLoop();
         if (auto f = engine.pullFrame()) shown.push_back(static_cast<int>(std::lround(f->pts * kFps)));
     });
@@ -169,15 +220,19 @@ Play playOnce(PlaybackEngine& engine, const std::string& name) {
     shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     const int expected = static_cast<int>(std::lround(kLength * kFps));
     std::string missing;
+    std::vector<int> missed;
     int reached = 0;
     for (int k = 0; k < expected; ++k) {
         if (std::binary_search(shown.begin(), shown.end(), k)) {
             ++reached;
         } else {
             missing += " " + std::to_string(k);
+            missed.push_back(k);
         }
     }
-    if (!missing.empty()) std::fprintf(stderr, "BENCH NOTE %s missing frames:%s\n", name.c_str(), missing.c_str());
+    if (!missing.empty())
+        std::fprintf(stderr, "BENCH NOTE %s missing frames:%s%s\n", name.c_str(), missing.c_str(),
+                     dropCauses(missed, ticks).c_str());
     Play p;
     p.dropped = expected - reached;
     p.cpuPercent = cpu / (wall.elapsed() / 1000.0) * 100;
