@@ -177,6 +177,29 @@ TEST_F(PlayerTest, PlayingKeepsTheFramesJustPassedForALateRefresh) {
     EXPECT_EQ(item->skippedFrames(), 0u);
 }
 
+// Playing, the frames the clock comes to want are asked for and queued while
+// the main thread is held up and runs no events at all (on a crowded machine
+// it can be kept off a processor for a tenth of a second): the frame due when
+// it comes round is ready then.
+TEST_F(PlayerTest, PlayingFillsAheadOfTheClockWhileTheMainThreadIsHeldUp) {
+    std::optional<bool> prerolled;
+    player->preroll(1, [&](bool f) { prerolled = f; });
+    ASSERT_TRUE(waitFor([&] { return prerolled.has_value(); }));
+    player->setRate(1, 0.0, 100);
+    ASSERT_TRUE(waitFor([&] { return item->hasFrameFor(0.2); }));
+    // From here on the main loop never runs until the frames are there.
+    for (int step = 1; step <= 10; ++step) {
+        const double at = 0.2 + 0.1 * step;  // each step within the quarter second queued ahead
+        host = 100 + at;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!item->hasFrameFor(at + Player::kAheadSeconds) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(item->hasFrameFor(at + Player::kAheadSeconds)) << "at " << at;
+        EXPECT_EQ(shownIndex(), static_cast<int>(std::floor(at * 30 + 1e-6))) << "at " << at;
+    }
+    EXPECT_EQ(item->skippedFrames(), 0u);
+}
+
 TEST_F(PlayerTest, ANewItemEndsThePendingSeekAndANewVideoCompositionRecomposesAhead) {
     std::optional<bool> landed;
     player->seek(0.3, 0, 0, [&](bool f) { landed = f; });
