@@ -338,7 +338,14 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
 ExportJob::~ExportJob() {
     // Pumps and the finishing step keep the state alive; a job let go while
     // running simply ends as cancelled.
-    if (state_->started) state_->cancelled = true;
+    if (state_->started) {
+        state_->cancelled = true;
+        return;
+    }
+    // One let go unrun leaves nothing behind: its file is closed and removed.
+    state_->pipeline.reset();
+    state_->writer.reset();
+    removeQuietly(state_->partial);
 }
 
 void ExportJob::run(Progress progress, Completion completion) {

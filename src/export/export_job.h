@@ -40,7 +40,8 @@ public:
     // to write, and the writer's own failure when the file can't be made.
     ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize size, double fps, std::string url,
               double gainDB, std::optional<double> limitDB, std::shared_ptr<RenderContext> context = nullptr);
-    // Cancels a transfer still running; its pumps end on their own.
+    // Cancels a transfer still running; its pumps end on their own. A job
+    // never run closes and removes the file it opened.
     ~ExportJob();
     ExportJob(const ExportJob&) = delete;
     ExportJob& operator=(const ExportJob&) = delete;

@@ -178,38 +178,66 @@ void Exporter::writeDocument(const Project& p, const std::string& url) {
     setState(State::done(url));
 }
 
+// The composition is built and the job set up (the file opened, the
+// encoder started, its frame pipeline made) on a worker: on a long edit or a
+// crowded machine that takes long enough to hold the window still, and the
+// Export button returns at once. The exporter is running meanwhile, with no
+// job and no progress; a cancel in that time is taken once the job is ready,
+// which is then let go unrun, its file removed.
 void Exporter::begin(const Project& p, const CompositionInputs& inputs, const ExportSettings& settings,
                      const std::string& url, double gain, std::optional<double> limit, bool measure) {
     setProgress(0);
-    const QSize size = settings.renderSize(p);
-    const std::optional<QPointF> reframe = reframePoint(settings, p);
-    const bool wav = settings.format == ExportSettings::Format::wav;
-    auto built = CompositionBuilder::build(p, inputs, QSizeF(size), !wav, wav || settings.includeAudio, reframe, false, true);
-    if (!built) {
-        setState(State::failed(kEmptyTimeline));
-        return;
-    }
-    if (wav && !built->hasAudio) {
-        setState(State::failed(kNoSound));
-        return;
-    }
-    if (wav) built->duration = std::min(built->duration, soundLength(p));
-    try {
-        job_ = std::make_unique<ExportJob>(std::move(*built), settings, size, p.fps, url, gain, limit);
-    } catch (const ExportError& error) {
-        setState(State::failed(error.message));
-        return;
-    }
+    measuringCancelled_ = false;
     setState(State::running());
-    QPointer<Exporter> weak(this);
-    job_->run(
-        [weak](double p) {
-            onMainThread(weak, [weak, p] {
-                if (weak->state_.kind == State::Kind::running) weak->setProgress(std::max(p, weak->progress_));
-            });
+    struct Prepared {
+        std::unique_ptr<ExportJob> job;
+        std::string failure;
+    };
+    runThenOnMain(
+        backgroundWork(), this,
+        [p, inputs = inputs.detached(p), settings, url, gain, limit] {
+            Prepared out;
+            const QSize size = settings.renderSize(p);
+            const std::optional<QPointF> reframe = reframePoint(settings, p);
+            const bool wav = settings.format == ExportSettings::Format::wav;
+            auto built =
+                CompositionBuilder::build(p, inputs, QSizeF(size), !wav, wav || settings.includeAudio, reframe, false, true);
+            if (!built) {
+                out.failure = kEmptyTimeline;
+                return out;
+            }
+            if (wav && !built->hasAudio) {
+                out.failure = kNoSound;
+                return out;
+            }
+            if (wav) built->duration = std::min(built->duration, soundLength(p));
+            try {
+                out.job = std::make_unique<ExportJob>(std::move(*built), settings, size, p.fps, url, gain, limit);
+            } catch (const ExportError& error) {
+                out.failure = error.message;
+            }
+            return out;
         },
-        [weak, url, measure](std::optional<ExportError> error) {
-            onMainThread(weak, [weak, error, url, measure] { weak->finished(error, url, measure); });
+        [this, url, measure](Prepared prepared) {
+            if (!prepared.job) {
+                setState(State::failed(prepared.failure));
+                return;
+            }
+            if (measuringCancelled_) {
+                setState(State::idle());
+                return;
+            }
+            job_ = std::move(prepared.job);
+            QPointer<Exporter> weak(this);
+            job_->run(
+                [weak](double p) {
+                    onMainThread(weak, [weak, p] {
+                        if (weak->state_.kind == State::Kind::running) weak->setProgress(std::max(p, weak->progress_));
+                    });
+                },
+                [weak, url, measure](std::optional<ExportError> error) {
+                    onMainThread(weak, [weak, error, url, measure] { weak->finished(error, url, measure); });
+                });
         });
 }
 

@@ -4,7 +4,8 @@
 // project's composition, levels its loudness to a target when asked, and
 // runs an export job that writes the movie or sound file. Lives on the main
 // thread and publishes its state and progress; the slow parts (sound
-// preparation, loudness measuring, the job) run on workers.
+// preparation, loudness measuring, building the composition and setting up
+// the job, the job itself) run on workers.
 
 #include <functional>
 #include <memory>

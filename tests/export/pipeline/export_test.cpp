@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -194,9 +195,36 @@ TEST(ExportEndToEnd, SetUpFailuresAreReportedNotDone) {
         ExportSettings settings;
         c.change(edit.media.project, settings);
         Exporter exporter;
-        exporter.start(edit.media.project, edit.media.inputs(), settings, c.url);
-        EXPECT_EQ(exporter.state(), Exporter::State::failed(c.message)) << c.what;
+        const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.inputs(), settings, c.url);
+        EXPECT_EQ(state, Exporter::State::failed(c.message)) << c.what;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(c.url))) << c.what;
+    }
+}
+
+// Setting an export up (its composition built, the file opened, the encoder
+// started) is left to a worker: the call returns with the exporter running
+// and no job yet, the window free. A cancel in that time ends the export
+// idle, and neither the file nor the partial one the set-up opened is left.
+// Let alone, the same export writes its file.
+TEST(ExportEndToEnd, TheSetUpIsLeftToAWorkerAndACancelMeanwhileLeavesNoFile) {
+    for (const bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled while set up" : "let alone");
+        TwoTrackEdit edit(0.5);
+        test::TempDir dir;
+        Exporter exporter;
+        exporter.start(edit.media.project, edit.media.inputs(), ExportSettings{}, dir.str("cut.mp4"));
+        EXPECT_EQ(exporter.state().kind, Kind::running);
+        EXPECT_FALSE(exporter.job()) << "set up on the main thread";
+        if (cancelled) exporter.setMeasuringCancelled(true);
+        ASSERT_TRUE(test::waitUntil([&] { return exporter.state().kind != Kind::running; }));
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        if (cancelled) {
+            EXPECT_EQ(exporter.state(), Exporter::State::idle());
+            EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+        } else {
+            EXPECT_EQ(exporter.state(), Exporter::State::done(dir.str("cut.mp4")));
+            EXPECT_EQ(left, QStringList{"cut.mp4"});
+        }
     }
 }
 
@@ -217,6 +245,8 @@ TEST(ExportEndToEnd, ACancelledExportLeavesTheEarlierFileAsItWas) {
     Exporter exporter;
     exporter.start(edit.media.project, edit.media.inputs(), ExportSettings{}, dir.str("cut.mp4"));
     ASSERT_EQ(exporter.state().kind, Kind::running);
+    // The job is set up on a worker.
+    ASSERT_TRUE(test::waitUntil([&] { return exporter.job() || exporter.state().kind != Kind::running; }));
     ASSERT_TRUE(exporter.job());
     ExportJob* job = exporter.job();
     exporter.start(edit.media.project, edit.media.inputs(), ExportSettings{}, dir.str("other.mp4"));
@@ -251,7 +281,9 @@ TEST(ExportEndToEnd, ATargetWithSoundOffSkipsLevelling) {
     settings.includeAudio = false;
     Exporter exporter;
     exporter.start(edit.media.project, edit.media.inputs(), settings, dir.str("quiet.mp4"));
+    ASSERT_TRUE(test::waitUntil([&] { return exporter.job() || exporter.state().kind != Kind::running; }));
     ASSERT_TRUE(exporter.job()) << "straight to writing, no measuring first";
+    EXPECT_EQ(exporter.tailSeconds(), 0) << "the mix was measured";
     EXPECT_FALSE(exporter.job()->hasSound());
     ASSERT_TRUE(test::waitUntil([&] { return exporter.state().kind != Kind::running; }));
     EXPECT_EQ(exporter.state().kind, Kind::done);
