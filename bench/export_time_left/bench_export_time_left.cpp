@@ -33,7 +33,9 @@
 // the processor seconds each stretch took, by the name of the threads that
 // spent them (the encoder's threads carry the name of the thread that
 // opened it); and the longest the main loop was held, beside what the
-// Export button's own call took.
+// Export button's own call took, with every hold of 150 ms or more as a
+// watchdog thread saw it (main_loop_watch.h): the main thread's processor
+// time over it, its time waiting for a processor, its state and its stack.
 //
 // Two edits: "shots" (the four pictures above, of very different cost to
 // encode: a grainy shot takes the encoder about three times as long as the
@@ -56,7 +58,8 @@
 // the figure shown, the truth, the processor seconds this process had used:
 // what the export got of a busy machine). QF_BENCH_ALONE also lists the
 // costs measured before the exports, with nothing else running in the
-// process, to set beside those measured beside each export.
+// process (twice, then beside a hog on every processor), to set beside
+// those measured beside each export.
 
 #include <algorithm>
 #include <chrono>
@@ -99,6 +102,7 @@
 #include "platform/core/allocator.h"
 #include "playback/film_strip_cache.h"
 #include "playback/scrub_frame_cache.h"
+#include "main_loop_watch.h"
 #include "ui/export/export_sheet.h"
 #include "under_load.h"
 
@@ -360,6 +364,8 @@ struct Outcome {
     // starting the item: for an export without levelling, the composition
     // built and the job made).
     double buttonHeld = 0;
+    // Each hold of the main loop of kHeld or more, with what held it.
+    std::vector<std::string> holds;
 };
 
 // The seconds the pill's short form shows ("1:05" is 65).
@@ -420,7 +426,9 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
     QTimer beat;
     beat.setInterval(5);
     QElapsedTimer sinceBeat;
+    static bench::MainLoopWatch loopWatch;
     QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
+        loopWatch.beat();
         if (sinceBeat.isValid()) out.longestHeld = std::max(out.longestHeld, sinceBeat.nsecsElapsed() / 1e9);
         sinceBeat.restart();
     });
@@ -433,15 +441,19 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
     cpuAtButton = cpuSecondsOfProcess();
     beat.start();
     sinceBeat.start();
+    loopWatch.start();
     sheet->start();
     out.buttonHeld = secondsSince(pressed);
     if (sheet->failure()) {
+        loopWatch.stop();
         out.why = "the page refused: " + sheet->failure()->toStdString();
         QObject::disconnect(watch);
         return out;
     }
     limit.start(static_cast<int>(kLongestExport * 1000));
     if (!ended) loop.exec();
+    loopWatch.stop();
+    out.holds = loopWatch.describe();
     QObject::disconnect(watch);
     if (!out.done && out.why == "cancelled") out.why = "not done within " + std::to_string(int(kLongestExport)) + " s";
     sheet.reset();
@@ -519,6 +531,12 @@ void listCosts(const Outcome& o) {
         return std::nullopt;
     };
     std::string line = "BENCH NOTE   costs (part: measured, of it decoding, seconds written in, ratio):";
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, " [rate factor %.1f, %.0f bytes a picture]", c.rateFactor.value_or(-1),
+                      c.codedBytes.value_or(-1));
+        line += text;
+    }
     const std::size_t n = c.parts.size();
     for (std::size_t i = 0; i < n; ++i) {
         const auto from = crossed(static_cast<double>(i) / n), to = crossed(static_cast<double>(i + 1) / n);
@@ -743,15 +761,29 @@ int main(int argc, char** argv) {
         const auto built = ProResSample::build(model->project(), settings, detachedRenderInputs(*model, model->project()));
         if (built && built->videoComposition) {
             const QSize size = settings.renderSize(settings.output(model->project()));
-            const auto cost = ExportCost::measure(*built, ExportJob::pictureEncoding(settings, size, kFps, *built->videoComposition));
-            std::string line = "BENCH NOTE costs measured alone:";
-            if (cost)
-                for (std::size_t i = 0; i < cost->parts.size(); ++i) {
-                    char text[64];
-                    std::snprintf(text, sizeof text, " %zu: %.2f %.2f;", i, cost->parts[i], cost->decoding[i]);
+            // Twice alone, then beside a hog on every processor: what the
+            // machine's other work does to the costs measured.
+            for (const char* when : {"alone", "alone again", "beside a hog on every processor"}) {
+                std::optional<bench::Stress> hog;
+                if (std::string(when).starts_with("beside")) {
+                    hog.emplace(bench::processors());
+                    runUntil([] { return false; }, 2);
+                }
+                const auto cost = ExportCost::measure(*built, ExportJob::pictureEncoding(settings, size, kFps, *built->videoComposition));
+                std::string line = std::string("BENCH NOTE costs measured ") + when + ":";
+                if (cost) {
+                    for (std::size_t i = 0; i < cost->parts.size(); ++i) {
+                        char text[64];
+                        std::snprintf(text, sizeof text, " %zu: %.2f %.2f;", i, cost->parts[i], cost->decoding[i]);
+                        line += text;
+                    }
+                    char text[96];
+                    std::snprintf(text, sizeof text, " rate factor %.1f, %.0f bytes a picture, in %.1f s",
+                                  cost->rateFactor.value_or(-1), cost->codedBytes.value_or(-1), cost->measuredIn);
                     line += text;
                 }
-            std::fprintf(stderr, "%s\n", line.c_str());
+                std::fprintf(stderr, "%s\n", line.c_str());
+            }
         }
     }
     bench::Phases phases(stressWorkers);
@@ -791,6 +823,7 @@ int main(int argc, char** argv) {
                              j.firstMinute.value_or(0), o.longestHeld * 1000, o.buttonHeld * 1000, bench::loadAverages().c_str());
                 listFigures(o);
                 listCosts(o);
+                for (const std::string& hold : o.holds) std::fprintf(stderr, "BENCH NOTE   %s\n", hold.c_str());
             }
             if (lengths.empty()) {
                 std::printf("BENCH export_time_left_%s_%s [%s] not measured: %s\n", editName, run.key, phase.name().c_str(),
