@@ -13,6 +13,8 @@ void TimeLeftEstimate::start() {
     refresh_ = false;
     finishAt_.reset();
     costsAwaited_ = false;
+    costsCame_.reset();
+    latest_.reset();
     share_ = nullptr;
     tail_ = 0;
 }
@@ -27,6 +29,7 @@ void TimeLeftEstimate::setCosts(Share share) {
     // first figure, the stretch it is read from starts at the next progress.
     if (!from_) {
         samples_.clear();
+        if (share_) costsCame_ = latest_;
         return;
     }
     // A figure shown so far went by seconds of timeline: the speed is
@@ -45,6 +48,7 @@ double TimeLeftEstimate::work(double progress) const {
 }
 
 void TimeLeftEstimate::sample(double now, double progress) {
+    latest_ = now;
     if (!(progress > 0)) return;
     if (!progressFrom_) progressFrom_ = now;
     if (now < *progressFrom_ + kWarmUp) return;
@@ -56,7 +60,10 @@ void TimeLeftEstimate::sample(double now, double progress) {
         if (now - samples_.front().first < kFirstAfter) return;
         const double waited = now - (*progressFrom_ + kWarmUp);
         if (costsAwaited_ && waited < kLatestWithoutCosts) return;
-        if (waited < kLatestFirst && !settled()) return;
+        // After the costs came, the speed settles again (the measure beside
+        // the export is over, its buffers fill up again) before it is read.
+        const bool late = waited >= kLatestFirst && (!costsCame_ || now - *costsCame_ >= kLatestAfterCosts);
+        if (!late && !settled()) return;
         from_ = samples_.front();
         for (const auto& [at, p] : samples_) add(at, p);
     } else {

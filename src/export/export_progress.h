@@ -59,6 +59,9 @@ public:
     // processor the measure takes half a minute, and a first figure by
     // seconds of timeline alone can then be half as much again off.
     static constexpr double kLatestWithoutCosts = 30;
+    // Seconds after the costs came when a figure is given, settled or not
+    // (and no sooner than kLatestFirst after the warm-up).
+    static constexpr double kLatestAfterCosts = 12;
     // How far the finishing time shown moves towards each new figure.
     static constexpr double kFollow = 0.5;
     // How strongly the fit holds the time per second of timeline and per
@@ -106,6 +109,8 @@ private:
     bool refresh_ = false;  // the stretch started afresh; its figure is not in yet
     std::optional<double> finishAt_;
     bool costsAwaited_ = false;
+    std::optional<double> costsCame_;  // when the costs came, before a first figure
+    std::optional<double> latest_;     // the time of the latest sample
     Share share_;
     double tail_ = 0;
 };
