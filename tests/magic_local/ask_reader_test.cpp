@@ -628,6 +628,12 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A shot of the edit put somewhere is moved, never copied; asked again, it is added again.
         {"put the city in the middle", " | unread: put the city in the middle"},
         {"add the city again at the end", "add count 1 at the end on city.mp4"},
+        // Seconds of something Local doesn't make are no length; a level halved is 6 dB, never a
+        // length; the middle of an even count of shots is no shot.
+        {"add 3 seconds of black at the end", " | unread: add 3 seconds of black at the end"},
+        {"put five seconds of silence after the city", " | unread: put five seconds of silence after the city"},
+        {"cut the volume of the beach by half", "gain -6 on beach.mp4"},
+        {"drop the volume on the city", "gain -6 on city.mp4"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
@@ -662,6 +668,25 @@ TEST(AskReader, ASongIsLaidWhereTheRequestPutsItAmongTheShots) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
     const Library withSong;
     EXPECT_EQ(withSong.described("start the music at the photo"), " | unread: start the music at the photo");
+}
+
+// "The middle shot" of an odd count of shots is the one in the middle; of an even count there
+// is none, and what is asked of it is named back, never done to the whole edit.
+TEST(AskReader, TheMiddleShotIsTheOneInTheMiddleOrNamedBack) {
+    Edit e;
+    const MediaAsset a = e.media("a.mp4", MediaKind::video, 6, true);
+    const MediaAsset b = e.media("b.mp4", MediaKind::video, 6, true);
+    const MediaAsset c = e.media("c.mp4", MediaKind::video, 6, true);
+    const MediaAsset d = e.media("d.mp4", MediaKind::video, 6, true);
+    e.shot(a, 0, 4);
+    e.shot(b, 4, 4);
+    e.shot(c, 8, 4);
+    EXPECT_EQ(AskReader::describe(AskReader::read("slow down the middle shot", {e.p, {}}), e.p), "speed =0.5 on b.mp4");
+    e.shot(d, 12, 4);
+    EXPECT_EQ(AskReader::describe(AskReader::read("slow down the middle shot", {e.p, {}}), e.p),
+              " | unread: slow down the middle shot (no one shot is in the middle)");
+    EXPECT_EQ(AskReader::describe(AskReader::read("make the middle clip black and white", {e.p, {}}), e.p),
+              " | unread: make the middle clip black and white (no one shot is in the middle)");
 }
 
 // A name made of two words run together ("skatepark") is named by its first part before a

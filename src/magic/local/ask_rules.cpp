@@ -1507,6 +1507,11 @@ AskAmount levelStep(Clause& c, double sign) {
             if (i > 0 && oneOf(c.w[i - 1], {"to", "at", "by"})) c.use(i - 1, i);
             return to ? AskAmount::absolute(*d > 0 ? -*d : *d) : AskAmount::relative(sign * std::abs(*d));
         }
+    // "By half", "in half": half the sound's strength, 6 dB.
+    if (const auto h = find(c, {"by half", "in half", "by a half"})) {
+        c.use(h->begin, h->end);
+        return AskAmount::relative(6 * sign);
+    }
     if (const auto h = smallStep(c, true)) {
         c.use(h->begin, h->end);
         AskAmount a = AskAmount::relative(3 * sign);
@@ -2204,7 +2209,8 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
     // look", "softer colours" and a photo made softer are the picture's.
     const bool soundNamed = has(c, {"sound", "audio", "volume"}, true);
     const bool softSound = !r.pictureSaid && !stillsOnly(o, r.context.project);
-    auto down = soundNamed ? find(c, {"quieter", "turn down", "turn it down", "turn them down",
+    auto down = soundNamed ? find(c, {"drop the volume", "drop the level", "cut the volume", "dip the volume",
+                                            "knock the volume down", "take the volume down", "quieter", "turn down", "turn it down", "turn them down",
                                             "lower the volume", "lower the sound", "volume down", "too loud",
                                             "less loud", "softer sound", "reduce the volume", "bring down", "quieten",
                                             "softer", "soften", "lower", "down", "reduce", "decrease"})
@@ -2358,6 +2364,8 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
     // "Make a 20 second video of the beach": the length of a new cut made of it;
     // "split the beach in half" cuts it in two, keeping its length.
     if (newCutWords(c) || has(c, {"split", "divide", "in two"}, true)) return false;
+    // "Drop the volume of the beach by half": how loud, not how long.
+    if (has(c, {"volume", "loudness", "level", "levels", "db", "decibels"})) return false;
     auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? std::string_view(c.w[k]) : ""; };
     AskTarget target = pictureTarget(o, r);
     if (!named) {
@@ -3494,6 +3502,32 @@ void readClause(Clause& c, Reading& r) {
         }
     }
 
+    // "Add 2 seconds of black at the end", "put 5 seconds of silence after the city": seconds
+    // of something Local doesn't make, which no length of the edit or a shot answers; named back.
+    for (std::size_t i = 0; i + 2 < c.w.size(); ++i) {
+        const auto n = numberAt(c.w, i);
+        if (!n || n->end + 1 >= c.w.size() || !unitWord(c.w[n->end]) || c.w[n->end + 1] != "of") continue;
+        if (i > 0 && oneOf(c.w[i - 1], {"first", "last", "opening", "final", "the"})) continue;
+        std::size_t k = n->end + 2;
+        while (k < c.w.size() && oneOf(c.w[k], {"the", "a", "an", "some", "pure", "plain", "just"})) ++k;
+        if (k >= c.w.size() || token(c.w[k]) || c.usedAt(k) ||
+            oneOf(c.w[k], {"it", "video", "edit", "footage", "clip", "clips", "shot", "shots", "film", "movie", "each",
+                           "every", "all", "them", "music", "song", "talking", "speech", "audio", "sound", "picture",
+                           "length", "time", "extra", "more"}))
+            continue;
+        r.out.unread.push_back(fromVerb(c, r));
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return;
+    }
+    // "Slow down the middle clip" with an even count of shots: no shot is in the middle.
+    if (!o.picture() && has(c, {"middle clip", "middle shot", "middle one", "middle scene", "middle video",
+                                "middle photo"}, true)) {
+        r.out.unread.push_back(fromVerb(c, r) + " (no one shot is in the middle)");
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return;
+    }
     // "Black and white except for sam", "warmer apart from that guy": what is left out is
     // nothing the edit names, so doing the rest would change it too; named back.
     if (const auto h = find(c, {"except", "except for", "apart from", "other than", "but not", "excluding",
