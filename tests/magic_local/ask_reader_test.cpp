@@ -634,6 +634,14 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"put five seconds of silence after the city", " | unread: put five seconds of silence after the city"},
         {"cut the volume of the beach by half", "gain -6 on beach.mp4"},
         {"drop the volume on the city", "gain -6 on city.mp4"},
+        // A share of the edit from one of its ends is that stretch of it.
+        {"make the first half black and white", "look Mono on the range"},
+        {"speed up the second half", "speed =2 on the range"},
+        {"lay the groove song on the last two clips, softly",
+         "music add short-groove-100bpm.wav quiet on the music from 13 to 20"},
+        // A bound on the level asked keeps its step small; a clause after a length goes on with it.
+        {"make the city louder, but not too loud", "gain +3 a bit on city.mp4"},
+        {"make the photo 2 seconds and the beach 3 seconds", "length =2 on photo.png; length =3 on beach.mp4"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

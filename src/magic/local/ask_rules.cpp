@@ -435,6 +435,23 @@ Objects objectsOf(const Clause& c, const Reading& r) {
         o.span = c.w[i] == "first" || c.w[i] == "opening" ? std::pair(0.0, std::min(n->value, end))
                                                            : std::pair(std::max(0.0, end - n->value), end);
     }
+    // "The first half", "the second half", "the last third": that share of the edit, from its
+    // start or to its end, unless it is of a clip named.
+    for (std::size_t i = 1; i + 1 < c.w.size() && !o.span && !clipNamed; ++i) {
+        if (c.w[i - 1] != "the" || !oneOf(c.w[i], {"first", "second", "last", "final", "opening", "back", "front", "latter",
+                                                   "former"}))
+            continue;
+        const std::string& share = c.w[i + 1];
+        const double part = share == "half" ? 0.5 : share == "third" ? 1.0 / 3 : share == "quarter" ? 0.25 : 0;
+        if (part == 0) continue;
+        // "The second half" is the last half; "the second third" is no end of the edit.
+        const bool fromStart = oneOf(c.w[i], {"first", "opening", "front", "former"});
+        if (c.w[i] == "second" && share != "half") continue;
+        double end = 0;
+        for (const Clip& k : p.clips) end = std::max(end, k.end());
+        if (end <= 0) break;
+        o.span = fromStart ? std::pair(0.0, end * part) : std::pair(end * (1 - part), end);
+    }
     // "Delete everything after 15 seconds", "cut whatever comes before 5 seconds": from
     // that time to the end, or from the start to it.
     for (std::size_t i = 1; i + 1 < c.w.size() && !o.span && !clipNamed; ++i) {
@@ -1237,7 +1254,8 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
     }
     // "Under the last two clips", "during the first shot": the shots named by their place.
     for (std::size_t i = 0; i + 1 < c.w.size() && !first; ++i) {
-        if (!oneOf(c.w[i], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below", "for"}))
+        if (!oneOf(c.w[i], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below", "for", "on",
+                            "onto", "to"}))
             continue;
         std::size_t k = i + 1;
         while (k < c.w.size() && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) ++k;
@@ -2322,6 +2340,18 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
     } else {
         const bool lower = down || apartDown;
         const Hit h = down ? *down : up ? *up : lower ? *apartDown : *apartUp;
+        // "Make the kitchen louder, but not too loud": a bound on the level asked just before,
+        // which keeps that step small; no step the other way.
+        if (h.begin > 0 && oneOf(c.w[h.begin - 1], {"not", "never", "nor"}) && !r.out.asks.empty()) {
+            Ask& before = r.out.asks.back();
+            if (before.what == Ask::What::gain && before.amount.kind == AskAmount::Kind::relative &&
+                (before.amount.value > 0) == lower) {
+                before.amount = AskAmount::relative(before.amount.value > 0 ? 3 : -3);
+                before.amount.slight = true;
+                c.use(0, c.w.size());
+                return true;
+            }
+        }
         c.use(h.begin, h.end);
         a.amount = levelStep(c, lower ? -1 : 1);
     }
@@ -2449,7 +2479,10 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
                                          "final", "every", "within"}) &&
             !lastAsVerb(c.w, i - 1))
             continue;
-        const bool lengthWords =
+        // "Make the photo 2 seconds and the garden 6": the clause after goes on with the length.
+        const bool goesOn = ownVerb(c).empty() && !r.out.asks.empty() && r.out.asks.back().what == Ask::What::length &&
+                            r.out.asks.back().target.kind != AskTarget::Kind::edit;
+        const bool lengthWords = goesOn ||
             (i > 0 && oneOf(word(i - 1), {"for", "to", "like", "about", "around", "roughly", "just", "only", "be",
                                           "into", "approx", "approximately", "maybe"})) ||
             oneOf(word(after), {"long", "each", "apiece", "max", "tops"}) ||
@@ -2564,9 +2597,14 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     if (musicSpan(c, r, o)) return false;
     auto out = find(c, {"remove", "delete", "take out", "take it out", "take them out", "get rid of", "cut out",
                               "cut it", "cut them", "drop", "lose", "ditch", "kill", "skip", "leave out", "exclude",
-                              "don't like", "dont like", "hate", "without",
+                              "don't like", "dont like", "hate", "no good", "not good", "bad", "without",
                               "no more", "minus", "don't use", "dont use", "take away", "throw out", "scrap",
                               "cut", "trash", "erase", "gone"});
+    // "The beach looks bad, fix it": how a shot looks or sounds is said so it is mended; only
+    // the shot itself said to be bad or no good is taken out.
+    if (out && oneOf(c.w[out->begin], {"bad", "no", "not"}) && out->begin > 0 &&
+        oneOf(c.w[out->begin - 1], {"looks", "look", "sounds", "sound", "seems", "feels", "looking", "sounding"}))
+        out.reset();
     // "Trim the last 3 seconds", "chop off the first 2": a stretch trimmed is taken out.
     if (!out && o.range && o.span) out = find(c, {"trim", "trim off", "chop", "chop off", "shave off", "snip", "snip off"});
     // "Remove the background noise from the talk": what is taken out of the clip is no
@@ -3683,7 +3721,9 @@ void readClause(Clause& c, Reading& r) {
         for (std::size_t i = 0; i < c.w.size(); ++i)
             if (c.w[i].find(':') != std::string::npos || decimal(c.w[i]) ||
                 oneOf(c.w[i], {"from", "to", "between", "qfandqf", "until", "till", "through", "s", "sec", "secs",
-                               "second", "seconds", "first", "last", "opening", "final"}))
+                               "second", "seconds", "first", "last", "opening", "final"}) ||
+                (i > 0 && oneOf(c.w[i], {"half", "third", "quarter"}) &&
+                 oneOf(c.w[i - 1], {"first", "second", "last", "final", "opening", "back", "front", "latter", "former"})))
                 c.use(i, i + 1);
     if (o.edge) c.use(o.edge->begin, o.edge->end);
     // A stretch of a clip is what a speed or a look is asked of; cut, it is the clip's length.
