@@ -642,6 +642,10 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A bound on the level asked keeps its step small; a clause after a length goes on with it.
         {"make the city louder, but not too loud", "gain +3 a bit on city.mp4"},
         {"make the photo 2 seconds and the beach 3 seconds", "length =2 on photo.png; length =3 on beach.mp4"},
+        // Captions left off a shot are on the others; how they look is named back, none added.
+        {"add captions to everything except the beach",
+         "captions on talk.mp4 city.mp4 street-traffic.mp4 photo.png"},
+        {"make the subtitles bigger", " | unread: make the subtitles bigger"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

@@ -799,12 +799,33 @@ bool captions(Clause& c, Reading& r, const Objects& o) {
         c.use(0, c.w.size());
         return true;
     }
+    // How captions look or where they stand ("make the captions bigger") Local doesn't set:
+    // named back, never read as captions to add.
+    if (has(c, {"bigger", "smaller", "larger", "font", "size", "colour", "color", "bold", "italic*", "higher", "move",
+                "position", "style", "thicker", "thinner"}, true)) {
+        r.out.unread.push_back(fromVerb(c, r));
+        c.use(0, c.w.size());
+        return true;
+    }
     Ask a = make(Ask::What::captions, c, r);
     const auto off = find(c, {"remove", "delete", "take off", "take away", "get rid of", "no", "without", "turn off",
                               "hide", "drop", "lose", "kill", "don't want", "dont want"});
     const auto offAfter = at(c, noun->end, "off");
     a.remove = (off && off->begin < noun->begin && !negated(c.w, off->begin)) || offAfter.has_value();
     if (o.selection || !o.clips.empty() || !o.pictures.empty()) a.target = pictureTarget(o, r);
+    // "Captions on everything except the kitchen": the shots other than those named.
+    if (a.target.except && a.target.kind == AskTarget::Kind::files) {
+        std::vector<Uuid> others;
+        for (const Clip& k : r.context.project.clips)
+            if (isPicture(k) && k.assetID && std::find(o.pictures.begin(), o.pictures.end(), *k.assetID) == o.pictures.end() &&
+                std::find(o.clips.begin(), o.clips.end(), k.id) == o.clips.end())
+                addUnique(others, *k.assetID);
+        a.target.files = others;
+        a.target.named = others;
+        a.target.clips.clear();
+        a.target.except = false;
+        a.target.words = "everything but " + o.words;
+    }
     c.use(noun->begin, noun->end);
     useHit(c, off);
     useHit(c, offAfter);
