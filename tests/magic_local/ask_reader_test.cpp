@@ -659,6 +659,7 @@ TEST(AskReader, ASongIsLaidWhereTheRequestPutsItAmongTheShots) {
     const MediaAsset city = e.media("city.mp4", MediaKind::video, 6, true);
     const MediaAsset photo = e.media("photo.png", MediaKind::image, 0);
     e.media("short-groove-100bpm.wav", MediaKind::audio, 30);
+    e.media("summer-song.wav", MediaKind::audio, 60);
     e.shot(beach, 0, 5, std::nullopt, 0, e.a1);
     e.shot(city, 5, 4, std::nullopt, 0, e.a1);
     e.shot(photo, 9, 3);
@@ -675,6 +676,22 @@ TEST(AskReader, ASongIsLaidWhereTheRequestPutsItAmongTheShots) {
         {"add the groove song after the photo", " | unread: add the groove song after the photo (the edit ends there)"},
         {"play some music after the last shot", " | unread: play some music after the last shot (the edit ends there)"},
         {"add the groove song after the beach", "music add short-groove-100bpm.wav on the music from 5 to 12"},
+        // Everywhere but shots at one end is the rest of the edit; around a shot in the middle
+        // the song is named back whole, never laid under the shot it was to stay off.
+        {"put the groove song everywhere except the photo", "music add short-groove-100bpm.wav on the music from 0 to 9"},
+        {"add the groove song but not under the beach", "music add short-groove-100bpm.wav on the music from 5 to 12"},
+        {"add the groove song but not under the city",
+         " | unread: add the groove song not under the city (the rest of the edit is no one stretch)"},
+        {"end with the groove song", " | unread: end with the groove song"},
+        // One song lies under the edit: a second is named back.
+        {"use the groove song and the summer song",
+         "music add short-groove-100bpm.wav on the music | unread: lay summer-song.wav too (one song lies under the edit at "
+         "a time)"},
+        {"play the groove song from the start and the summer song from the city",
+         "music add short-groove-100bpm.wav on the music | unread: the summer song from the city (one song lies under the "
+         "edit at a time)"},
+        // After a song, a fade said of the picture is the picture's.
+        {"add the groove song and fade the video out at the end", "music add short-groove-100bpm.wav on the music; fade out"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;

@@ -1244,7 +1244,7 @@ bool songUnderEdit(const Project& p) {
 }
 
 std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Reading& r, const Objects& o,
-                                                   bool ofSong = false, bool* pastTheEnd = nullptr) {
+                                                   bool ofSong = false, std::string* cannot = nullptr) {
     if ((o.songs.empty() && !o.music && !ofSong) || (o.pictures.empty() && o.clips.empty())) return std::nullopt;
     std::optional<std::size_t> first;
     // "From the photo onwards", "starting at the city", "after the beach": the song starts
@@ -1263,7 +1263,8 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         // "Put the song on the skatepark", "add music to the garden clip": a song laid on a
         // shot plays under it.
         if (oneOf(c.w[k], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below", "while",
-                           "throughout", "for", "only", "just", "on", "onto", "to", "with"}))
+                           "throughout", "for", "only", "just", "on", "onto", "to", "with", "except", "excluding",
+                           "besides"}))
             first = i;
         else if (oneOf(c.w[k], {"from", "since"}) || (c.w[k] == "at" && startWords)) {
             first = i;
@@ -1295,12 +1296,26 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         to = i;
     }
     if (!from) return std::nullopt;
+    // "But not under the interview", "except the kitchen": everywhere but those shots, when
+    // that is one stretch of the edit from one of its ends; otherwise nothing Local can lay.
+    {
+        const std::size_t placeWord = *first > 0 ? *first - 1 : 0;
+        bool notThere = o.except;
+        for (std::size_t k = placeWord > 3 ? placeWord - 3 : 0; k <= placeWord && !notThere; ++k)
+            notThere = oneOf(c.w[k], {"not", "except", "excluding", "without", "apart", "besides"});
+        if (notThere) {
+            if (*from == 0 && *to + 1 < shots.size()) return std::pair(shots[*to + 1].start, shots.back().end());
+            if (*to + 1 == shots.size() && *from > 0) return std::pair(shots.front().start, shots[*from - 1].end());
+            if (cannot) *cannot = "the rest of the edit is no one stretch";
+            return std::nullopt;
+        }
+    }
     if (onward) {
         // "From the city to the photo" names where it stops; one shot named runs to the end.
         if (*from == *to) to = shots.size() - 1;
         if (past) {
             if (*from + 1 >= shots.size()) {
-                if (pastTheEnd) *pastTheEnd = true;
+                if (cannot) *cannot = "the edit ends there";
                 return std::nullopt;
             }
             ++*from;
@@ -1391,8 +1406,8 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (!o.songs.empty() && o.pictures.empty() && o.clips.empty() && !has(c, {"more", "another", "extra"}, true))
         return false;
     // A song said to go under shots, or past the last one, is no shot added.
-    bool pastTheEnd = false;
-    if (musicSpan(c, r, o, false, &pastTheEnd) || pastTheEnd) return false;
+    std::string cannot;
+    if (musicSpan(c, r, o, false, &cannot) || !cannot.empty()) return false;
     const bool noun = has(c, kClipNouns, true);
     const bool named = !o.pictures.empty();
     const bool more = has(c, {"more", "another", "extra", "end", "start", "beginning", "begin", "front", "last",
@@ -1680,12 +1695,17 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         return true;
     };
     // The clips a song named goes under, and how many more: no level or other ask of their words.
-    bool pastTheEnd = false;
-    auto span = musicSpan(c, r, o, false, &pastTheEnd);
+    std::string cannot;
+    auto span = musicSpan(c, r, o, false, &cannot);
     if (!span) span = musicTimeSpan(c, r, o);
+    if (!span && !cannot.empty()) {
+        r.out.unread.push_back(r.typed(c) + " (" + cannot + ")");
+        c.use(0, c.w.size());
+        return true;
+    }
     // "Add the song after the last shot": after the last shot the edit has ended, so there is
     // nothing for a song to play under; named back rather than laid under everything.
-    if (!span && (pastTheEnd || has(c, {"after the last", "after the final", "after the end", "after the video",
+    if (!span && (has(c, {"after the last", "after the final", "after the end", "after the video",
                                         "after everything", "after it ends", "once it ends", "when it ends",
                                         "after the ending"}, true))) {
         r.out.unread.push_back(r.typed(c) + " (the edit ends there)");
@@ -1851,15 +1871,23 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                         carried;
     if ((addVerb || addPhrase || joined || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
         !(addVerb && negated(c.w, *addVerb))) {
-        // "Play the music only at the end": a stretch no shot names, which Local can't
-        // tell the length of, is named back rather than laid under everything.
-        if (!span && has(c, {"only", "just"}, true) &&
-            has(c, {"at the end", "at the start", "at the beginning", "in the middle", "towards the end",
-                    "near the end", "for the ending", "for the intro", "at the ending"}, true)) {
+        // "Play the music only at the end", "end with the groove song": a stretch no shot names,
+        // which Local can't tell the length of, is named back rather than laid under everything.
+        if (!span && !fading &&
+            ((has(c, {"only", "just"}, true) &&
+              has(c, {"at the end", "at the start", "at the beginning", "in the middle", "towards the end",
+                      "near the end", "for the ending", "for the intro", "at the ending"}, true)) ||
+             has(c, {"at the end", "towards the end", "near the end", "for the ending", "at the ending", "end with",
+                     "end on", "finish with", "in the middle", "halfway through"}, true))) {
             r.out.unread.push_back(r.typed(c));
             c.use(0, c.w.size());
             return true;
         }
+        // "Use the groove song and the summer song": one song lies under the edit; the others
+        // named are named back.
+        for (std::size_t i = 1; i < o.songs.size(); ++i)
+            if (const auto other = r.context.project.asset(o.songs[i]))
+                r.out.unread.push_back("lay " + other->name + " too (one song lies under the edit at a time)");
         Ask a = musicAsk(MusicAsk::Op::add);
         if (const auto quiet = find(c, {"soft", "quiet", "gentle", "low", "subtle", "calm", "mellow", "quietly",
                                         "in the background", "low volume", "not too loud", "softly", "gently",
@@ -1940,7 +1968,11 @@ std::optional<double> secondsSaid(Clause& c) {
 // the pier": dissolves at the cuts. "Fade in from black", "fade out at the
 // end": the edit's own start and end. A fade said of the music is the song's.
 bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
-    if (o.music || r.previousMusic || has(c, {"music", "song", "audio", "sound", "voice*"}, true)) return false;
+    // "Add the song and fade the video out": after a song, a fade said of the picture is the picture's.
+    const bool ofPicture = has(c, {"the video", "the picture", "the edit", "to black", "from black", "the whole thing",
+                                   "everything", "the film", "the footage", "the movie"}, true);
+    if (o.music || (r.previousMusic && !ofPicture) || has(c, {"music", "song", "audio", "sound", "voice*"}, true))
+        return false;
     const auto dissolve = find(c, {"crossfade*", "cross fade*", "cross-fade*", "dissolve*", "transition*",
                                    "fade between", "fades between", "fade into each other", "fade from one"},
                                0, true);
@@ -3759,13 +3791,25 @@ void readClause(Clause& c, Reading& r) {
     if (!o.music && asksAtStart > 0 && (own.empty() || has(c, {"only", "just"}, true)) &&
         !has(c, {"keep", "remove", "delete", "drop", "lose", "get rid of", "title", "text", "caption*"}, true))
         if (Ask& song = r.out.asks[asksAtStart - 1];
-            song.music && (song.music->op == MusicAsk::Op::add || song.music->op == MusicAsk::Op::swap))
-            if (auto span = musicSpan(c, r, o, true); span || (span = musicTimeSpan(c, r, o))) {
+            song.music && (song.music->op == MusicAsk::Op::add || song.music->op == MusicAsk::Op::swap)) {
+            std::string cannot;
+            if (auto span = musicSpan(c, r, o, true, &cannot); span || (span = musicTimeSpan(c, r, o))) {
                 song.target.span = span;
                 c.use(0, c.w.size());
                 r.previousMusic = true;
                 return;
             }
+            // Where the song may not play can't be kept to: the song is named back with it,
+            // never laid under what it was to stay off.
+            if (!cannot.empty()) {
+                r.out.unread.push_back(song.words + " " + r.typed(c) + " (" + cannot + ")");
+                std::erase(r.stated, asksAtStart - 1);
+                r.out.asks.erase(r.out.asks.begin() + qsizetype(asksAtStart) - 1);
+                c.use(0, c.w.size());
+                r.previousUnread = true;
+                return;
+            }
+        }
     // "Make it black and white, but only the photo": said after a change asked of the whole
     // edit, "only" says which shots the change is made to; no shot is kept or taken out.
     if (asksAtStart > 0 && own.empty() && !o.music && o.songs.empty() && (!o.pictures.empty() || !o.clips.empty()) &&
@@ -3973,6 +4017,22 @@ void finish(Reading& r) {
                 continue;
             }
             kept.push_back(a);
+        }
+        r.out.asks = std::move(kept);
+    }
+    // One song laid: a second song asked for in another clause is named back, never laid over
+    // the first ("the groove from the start and the summer song from the photo").
+    {
+        bool laid = false;
+        std::vector<Ask> kept;
+        for (Ask& a : r.out.asks) {
+            const bool lays = a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
+            if (lays && laid) {
+                r.out.unread.push_back(a.words + " (one song lies under the edit at a time)");
+                continue;
+            }
+            laid = laid || lays;
+            kept.push_back(std::move(a));
         }
         r.out.asks = std::move(kept);
     }
