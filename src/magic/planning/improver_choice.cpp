@@ -109,6 +109,8 @@ void ImproverRun::planLengths() {
             for (std::size_t i = 0; i < kept.size(); ++i)
                 if (!talks(kept[i]) && (!weakest || ctx.shotScore(kept[i]) < ctx.shotScore(kept[*weakest]))) weakest = i;
             if (!weakest) break;
+            // Which shot went is said in the note, as for any weak shot taken out.
+            weakNames.push_back(project().name(kept[*weakest]));
             removed.push_back(kept[*weakest]);
             kept.erase(kept.begin() + long(*weakest));
             p = pacedSum();
