@@ -646,6 +646,16 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"add captions to everything except the beach",
          "captions on talk.mp4 city.mp4 street-traffic.mp4 photo.png"},
         {"make the subtitles bigger", " | unread: make the subtitles bigger"},
+        // Words to take out of a shot, quoted, are no title and take no shot out.
+        {"remove the word \"basically\" from the talk", " | unread: remove the word \"basically\" from the talk"},
+        {"erase the text \"draft\" from the beach clip", " | unread: erase the text \"draft\" from the beach clip"},
+        {"cut the line \"see you there\" out of the talk", " | unread: cut the line \"see you there\" out of the talk"},
+        // A mention typed with its file's extension is that file, the dot no sentence's end.
+        {"put @photo.png at the start", "order start on photo.png"},
+        // A song asked for by its kind, or by a word of its name said as an amount of it.
+        {"put some funk under it", "music add on the music"},
+        {"add some groove behind the video", "music add short-groove-100bpm.wav on the music"},
+        {"i want something upbeat for the music", "music add on the music"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
@@ -920,6 +930,8 @@ TEST(AskReader, ASongAskedForByItsKindOrMoodKeepsThoseWordsForTheSong) {
         {"put something chill under it", "music add quiet on the music", "chill"},
         {"play something energetic behind the video", "music add on the music", "energetic"},
         {"swap the music for something more upbeat", "music swap on the music", "upbeat"},
+        {"put some funk under it", "music add on the music", "funk"},
+        {"throw some drums on it", "music add on the music", "drums"},
         // A file named is the song; no kind to say.
         {"add the groove song", "music add short-groove-100bpm.wav on the music", ""},
     };

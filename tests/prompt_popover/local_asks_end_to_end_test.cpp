@@ -1142,6 +1142,45 @@ TEST_F(LocalAsksEndToEnd, AComplaintChangesOnlyTheClipItNamesAndNothingElseMoves
     }
 }
 
+// A length that takes whole shots out to be met names each shot taken out, so nothing leaves
+// the edit unnamed.
+TEST_F(LocalAsksEndToEnd, EveryShotALengthTakesOutIsNamedInTheNote) {
+    QStringList files = madeMedia();
+    ASSERT_EQ(files.size(), 6);
+    files << MediaFixtures::shared().make(
+        "street-traffic.mp4", {"-f", "lavfi", "-i", "smptehdbars=size=320x180:rate=30:duration=12", "-f", "lavfi", "-i",
+                               "anoisesrc=color=pink:amplitude=0.2:duration=12", "-c:v", "libx264", "-pix_fmt",
+                               "yuv420p", "-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"});
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    makeEdit(model);
+    for (const char* request : {"make it 8 seconds long", "give me a 9 second version"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        std::set<Uuid> left;
+        for (const Clip& c : pictures(after)) left.insert(*c.assetID);
+        int gone = 0;
+        for (const Clip& c : pictures(before))
+            if (!left.contains(*c.assetID)) {
+                ++gone;
+                const std::string name = before.asset(*c.assetID)->name;
+                EXPECT_NE(note.find(QFileInfo(QString::fromStdString(name)).completeBaseName().toStdString()),
+                          std::string::npos)
+                    << name << " went without being named: " << note;
+            }
+        EXPECT_GE(gone, 1) << "the length takes a shot out: " << note;
+        if (!(after == before)) {
+            model.history().undo();
+            processEvents();
+        }
+    }
+}
+
 // A shot said to stay, an opinion of a shot, and shots left out of a change by their place:
 // every shot is still in the edit afterwards, and a change asked of the rest leaves the shot
 // left out as it was.
@@ -1170,6 +1209,9 @@ TEST_F(LocalAsksEndToEnd, AShotKeptOrJudgedIsNeverTakenOut) {
         {"make it black and white but keep the city", city, "Mono"},
         {"make everything warmer except the first shot", talk, "Warm film"},
         {"give it a vintage look apart from the bride", std::nullopt, nullptr},
+        // Quoted words to take out of a shot: no shot goes and no title comes.
+        {"erase the words \"last summer\" from the talk clip", std::nullopt, nullptr},
+        {"remove the text \"draft\" from the beach", std::nullopt, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);
@@ -1182,6 +1224,7 @@ TEST_F(LocalAsksEndToEnd, AShotKeptOrJudgedIsNeverTakenOut) {
             return out;
         };
         EXPECT_EQ(shots(after), shots(before)) << "every shot is still there: " << note;
+        EXPECT_EQ(texts(after).size(), texts(before).size()) << "no title added: " << note;
         EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
         for (const Clip& c : pictures(after)) {
             const bool left = !row.look || (row.leftAsItWas && c.assetID == *row.leftAsItWas);

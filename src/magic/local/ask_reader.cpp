@@ -195,7 +195,12 @@ void findMentions(const QString& typed, std::vector<Span>& spans, Reading& r) {
                                     MagicMention::folderLabels(p));
     for (std::size_t i = 0; i < r.mentions.size(); ++i) {
         const TextRange range = r.mentions[i].range;
-        spans.push_back({range.location, range.end(), {Token::Kind::mention, i}});
+        // "@cake.png": a mention typed with its file's extension ends after it, so the dot
+        // ends no sentence and the extension is no word of its own.
+        qsizetype end = range.end();
+        static const QRegularExpression extension(QStringLiteral("^\\.[A-Za-z0-9]{2,4}(?![\\w.])"));
+        if (const auto m = extension.match(typed.mid(end)); m.hasMatch()) end += m.capturedLength();
+        spans.push_back({range.location, end, {Token::Kind::mention, i}});
     }
 }
 
@@ -292,6 +297,8 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     const auto pointedAt = [&](std::size_t first) {
         return first > 0 && QStringList{"the", "this", "that", "my"}.contains(words[first - 1].text);
     };
+    // "Some drums", "some piano": a song asked for by a word of its name, said as an amount of it.
+    const auto someOf = [&](std::size_t first) { return first > 0 && words[first - 1].text == u"some"; };
     const auto kindAfter = [&](std::size_t k) {
         if (k + 1 < words.size() && kindNoun(words[k + 1].text)) return true;
         // "Short groove as the soundtrack".
@@ -312,14 +319,15 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                 for (std::size_t x = j; x <= k && all; ++x)
                     all = nameWordsOf[a].contains(words[x].text) ||
                           (noun && (nameWordsOf[a].contains(stemOf(words[x].text)) ||
-                                    compoundStart(nameWordsOf[a], words[x].text)));
+                                    compoundStart(nameWordsOf[a], words[x].text))) ||
+                          (assets[a].kind == MediaKind::audio && someOf(j) && nameWordsOf[a].contains(stemOf(words[x].text)));
                 if (all) holders.push_back(a);
             }
             if (holders.size() != 1) break;
             owner = holders.front();
             first = j;
         }
-        if (!owner || !(noun || pointedAt(first))) continue;
+        if (!owner || !(noun || pointedAt(first) || (assets[*owner].kind == MediaKind::audio && someOf(first)))) continue;
         // The kind noun fits the file: "a short video" names no song
         // called "short groove", "the city song" no movie.
         if (noun && k + 1 < words.size() && words[k + 1].text != u"as") {

@@ -656,7 +656,16 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (!noun && !(text && (textNoun || writing)) && !blankText) return false;
 
     // Taking titles off, or changing a title's looks, Local can't do.
-    const auto off = find(c, {"remove", "delete", "take out", "take off", "get rid of", "drop", "lose", "kill"});
+    const auto off = find(c, {"remove", "delete", "take out", "take off", "get rid of", "drop", "lose", "kill", "erase",
+                              "cut", "bleep", "mute", "scrub", "wipe"});
+    // "Erase the words "oak table" from the talk": words to take out, spoken or written, are
+    // no title to add; nothing here takes words out of a shot, so they are named back.
+    if (text && off && !noun && off->begin < *text && !negated(c.w, off->begin) &&
+        !(off->begin > 0 && oneOf(c.w[off->begin - 1], {"a", "the", "each", "every", "quick", "hard", "jump"}))) {
+        r.out.unread.push_back(fromVerb(c, r));
+        c.use(0, c.w.size());
+        return true;
+    }
     if (noun && off && off->begin < noun->begin && !text) {
         r.out.unread.push_back(r.typed(c));
         c.use(0, c.w.size());
@@ -1621,6 +1630,19 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 noun = Hit{i, i + 1};
                 break;
             }
+    // "Put some funk under it", "add some piano behind the video": a kind of music or what
+    // plays it, laid under the picture, is a song of that kind.
+    if (!noun && !songToken)
+        for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+            if (oneOf(c.w[i], {"some", "a bit of", "little"}) && !c.usedAt(i + 1) &&
+                (oneOf(c.w[i + 1], kSongKinds) ||
+                 oneOf(c.w[i + 1], {"drums", "drum", "beats", "guitar", "strings", "synth", "synths", "ukulele",
+                                    "violin", "percussion", "bongos", "marimba"})) &&
+                has(c, {"under", "underneath", "beneath", "behind", "in the background", "over it", "to it", "on it",
+                        "over the video", "over the picture", "on", "add", "put", "play", "throw", "use"}, true)) {
+                noun = Hit{i + 1, i + 2};
+                break;
+            }
     // "Track" alone is music only with a music word near it, or as the thing
     // asked for ("use a different track", "try another track"), never as a
     // place ("on a new track").
@@ -1652,6 +1674,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         style = c.w[noun->begin - 1];
         c.use(noun->begin - 1, noun->begin);
     }
+    // The kind said as the thing itself ("some funk", "some drums") is the song's kind.
+    if (noun && !oneOf(c.w[noun->begin], {"backing", "background", "it", "them", "something", "anything"}) &&
+        !c.w[noun->begin].starts_with("soundtrack") && !c.w[noun->begin].starts_with("music") &&
+        !c.w[noun->begin].starts_with("song") && !c.w[noun->begin].starts_with("tune") &&
+        !c.w[noun->begin].starts_with("track"))
+        style = c.w[noun->begin];
     if (noun || songToken) {
         // The mood said before the song's word ("some upbeat pop music"), or
         // of the one asked for instead ("swap it for something more upbeat"):
@@ -1856,7 +1884,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // words as its place ("a lower third over the music").
     // "Just music": the politeness took "just", so the words are looked at whole.
     const bool addPhrase = has(c, {"just music", "only music", "music only", "just the music", "just a song"}, true) ||
-                           has(c, {"background music", "set to music", "to music", "with music", "backing track",
+                           has(c, {"for the music", "as the music", "for music", "as music", "for the soundtrack",
+                                   "as the soundtrack", "background music", "set to music", "to music", "with music",
+                                   "backing track",
                                    "soundtrack it", "score it", "music under it", "music underneath",
                                    "music behind it", "some tunes", "a tune", "over the music", "over music",
                                    "over a song", "over the song"});
@@ -2683,6 +2713,9 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
                 if (token(c.w[i]) && i + 1 < from->begin && oneOf(c.w[i + 1], aSound)) {
                     thing = true;
                     ++i;
+                } else if (token(c.w[i]) && token(c.w[i])->kind == Token::Kind::text) {
+                    // Quoted words taken out of a clip are in it, not the clip.
+                    thing = true;
                 } else if (c.usedAt(i) || token(c.w[i]) || decimal(c.w[i]) || numberAt(c.w, i) || oneOf(c.w[i], theClip))
                     clipped = true;
                 else if (!oneOf(c.w[i], little))
