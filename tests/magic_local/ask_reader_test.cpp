@@ -569,6 +569,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"swap the bus in the traffic for a tram", " | unread: swap the bus in the traffic for a tram"},
         // The one still of the edit, named by its kind.
         {"delete the still", "remove on photo.png"},
+        // A shot judged as a whole is taken out; judged by its look, it is not.
+        {"the still is no good", "remove on photo.png"},
+        {"@beach is bad", "remove on beach.mp4"},
         {"make the pic black and white", "look Mono on photo.png"},
         // A colour said of a thing in the picture is named back, no look put on every shot;
         // said of the picture or the edit it is a look.
