@@ -62,5 +62,46 @@ TEST(LocalCombinedTest, LaterAsksSeeTheEarlierOnesAndThePlanStartsFromTheBase) {
               "There are no captions to remove.");
 }
 
+TEST(LocalCombinedTest, AComplaintAndTheVerbThatAnswersItChangeTheSoundOnce) {
+    Edit e;
+    const auto talk = e.media("talk.mov", MediaKind::video, 20, true);
+    const auto chat = e.media("chat.mov", MediaKind::video, 20, true);
+    const auto heli = e.media("Heli.mov", MediaKind::video, 20, true);
+    e.shot(talk, 0, 8, std::nullopt, 0, e.a1);
+    e.shot(chat, 8, 14, std::nullopt, 0, e.a1);
+    e.shot(heli, 14, 20, std::nullopt, 0, e.a1);
+    // Words were heard in the talk and the chat, not in the helicopter.
+    const std::set<Uuid> talking{talk.id, chat.id};
+    LocalCombined::Context context;
+    context.spoken = {{talk.id, {{1, 3}}}, {chat.id, {{0.5, 2}}}};
+    struct Case {
+        const char* request;
+        double talkingDB, otherDB;
+    } cases[] = {
+        {"the people talking are too quiet, turn them up", 6, 0},
+        // Which of the talking clips is hers is not known; each talking clip, once.
+        {"the woman talking is too quiet, turn her up", 6, 0},
+        {"the talking is too quiet, make it louder", 6, 0},
+        {"the talking is too loud, turn it down", -6, 0},
+        {"turn up the voices", 6, 0},
+        {"the heli is too loud, turn it down", 0, -6},
+    };
+    for (const auto& c : cases) {
+        const Asks asks = AskReader::read(c.request, {e.p, {}, nullptr, talking});
+        LocalCombined::Run run(e.p);
+        const auto none = [](const auto&) { return std::optional<Transcript>(); };
+        for (const auto& group : LocalCombined::groups(asks.asks)) run.step(group, context, none, none);
+        const auto o = run.outcome();
+        ASSERT_TRUE(o.plan) << c.request << ": " << AskReader::describe(asks, e.p);
+        const Project p = applied(o);
+        for (const Clip& clip : p.clips) {
+            if (clip.kind != ClipKind::audio) continue;
+            const bool talks = clip.assetID == talk.id || clip.assetID == chat.id;
+            EXPECT_NEAR(clip.gainDB, talks ? c.talkingDB : c.otherDB, 1e-9)
+                << c.request << ": " << AskReader::describe(asks, e.p) << " / " << o.said;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qf

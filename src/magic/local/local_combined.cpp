@@ -212,6 +212,9 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
                 for (const Clip& c : work.clips)
                     if (c.kind == ClipKind::audio && c.linkID && c.assetID) add(*c.assetID);
             } else {
+                if (a.target.kind == AskTarget::Kind::files &&
+                    !newSoundChange({a.target.files.begin(), a.target.files.end()}, a.amount))
+                    return;
                 o = LocalPointed::plan(group, context.levels, context.pointers, work);
                 break;
             }
@@ -222,6 +225,7 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
                                                       : "No clip in the edit has a sound of its own to change.");
                 break;
             }
+            if (!newSoundChange({files.begin(), files.end()}, a.amount)) return;
             std::vector<Ask> onFiles = group;
             for (Ask& v : onFiles) {
                 v.target = AskTarget{};
@@ -243,6 +247,13 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
         task.edit.apply(work, 1);
         edits.push_back(task.edit);
     }
+}
+
+bool LocalCombined::Run::newSoundChange(const std::set<Uuid>& files, const AskAmount& amount) {
+    const std::pair<std::set<Uuid>, AskAmount> change{files, amount};
+    if (std::find(soundChanged.begin(), soundChanged.end(), change) != soundChanged.end()) return false;
+    soundChanged.push_back(change);
+    return true;
 }
 
 LocalPointed::Outcome LocalCombined::Run::outcome() const {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,14 @@ struct LocalCombined {
         Project work;
         std::vector<MagicEdit> edits;
         std::vector<std::string> said;
+        // The files whose own sound a step has already changed, and by how much: "the woman
+        // talking is too quiet, turn her up" says one change twice, and it is made once.
+        std::vector<std::pair<std::set<Uuid>, AskAmount>> soundChanged;
 
         explicit Run(const Project& project) : base(project), work(project) {}
+        // False when a step before changed these files' sound by this amount already;
+        // otherwise remembers the change.
+        bool newSoundChange(const std::set<Uuid>& files, const AskAmount& amount);
         // Plans one group on the working copy and keeps its edits and sentence.
         void step(const std::vector<Ask>& group, const Context& context, const LocalCaptions::TranscriptFor& captions,
                   const LocalSpeech::TranscriptOf& speech);
