@@ -373,6 +373,10 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A video sent somewhere once made is no frame asked of it.
         {"share it on instagram", " | unread: share it on instagram"},
         {"post it to instagram and make it warmer", "look Warm film | unread: post it to instagram"},
+        // What is fetched from outside the library is named back, never a better edit.
+        {"find a nicer song on soundcloud and put it in", " | unread: find a nicer song on soundcloud; put it in"},
+        {"download a clip of a beach from the internet", " | unread: download a clip of a beach from the internet"},
+        {"get some music online and make the video warmer", "look Warm film | unread: get some music online"},
         {"make it vertical for tiktok", "frame vertical"},
         // "The rest" is every clip but those the clause before named.
         {"make the talk shot louder and the rest quieter", "gain +6 on talk.mp4; gain -6 except talk.mp4"},

@@ -3770,6 +3770,17 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
+    // "Find a better song on a streaming service", "download a clip off the internet": what
+    // is fetched from outside the library is nothing Local can reach, so the clause is
+    // named back, never read as a better edit.
+    if (has(c, {"find", "get", "download*", "grab", "fetch", "search*", "look up", "pull"}, true) &&
+        has(c, {"spotify", "soundcloud", "youtube", "internet", "online", "web", "google", "pexels", "pixabay",
+                "freesound", "giphy", "apple music", "itunes", "streaming"}, true)) {
+        r.out.unread.push_back(fromVerb(c, r));
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return;
+    }
     // "Upload it to the channel", "post this on a feed": the place named says where the
     // video goes once it is made, which Local doesn't do; it asks no frame of the edit.
     if (has(c, {"upload*", "post", "posting", "publish*", "share", "sharing", "send", "sending", "stream*",
