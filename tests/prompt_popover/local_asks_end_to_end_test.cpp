@@ -51,6 +51,27 @@ protected:
         return start + length;
     }
 
+    // The made media and a traffic clip with pink noise for its sound.
+    static QStringList editFiles() {
+        QStringList files = madeMedia();
+        files << MediaFixtures::shared().make(
+            "street-traffic.mp4",
+            {"-f", "lavfi", "-i", "smptehdbars=size=320x180:rate=30:duration=12", "-f", "lavfi", "-i",
+             "anoisesrc=color=pink:amplitude=0.2:duration=12", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+             "-ar", "48000", "-ac", "2", "-shortest"});
+        return files;
+    }
+
+    // A window whose project holds the files, laid out as the edit below.
+    EditorModel& openEdit(const QStringList& files) {
+        Workspace& ws = makeWorkspace();
+        showWindow(ws);
+        EditorModel& model = ws.active();
+        importAndOpen(model, files);
+        makeEdit(model);
+        return model;
+    }
+
     // The edit: talk, beach, city, traffic, then the photo; `song` under it when given.
     void makeEdit(EditorModel& model, std::optional<Uuid> song = std::nullopt) {
         model.mutate([&](Project& p) {
@@ -97,22 +118,14 @@ struct Row {
 
 TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) {
     MediaFixtures& m = MediaFixtures::shared();
-    QStringList files = madeMedia();
-    ASSERT_EQ(files.size(), 6);
-    files << m.make("street-traffic.mp4",
-                    {"-f", "lavfi", "-i", "smptehdbars=size=320x180:rate=30:duration=12", "-f", "lavfi", "-i",
-                     "anoisesrc=color=pink:amplitude=0.2:duration=12", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                     "-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"});
+    QStringList files = editFiles();
+    ASSERT_EQ(files.size(), 7);
     // A twelve-second groove at 100 bpm: a kick on every beat, a tone between.
     files << m.make("short-groove-100bpm.wav",
                     {"-f", "lavfi", "-i",
                      "aevalsrc=exprs='0.7*sin(2*PI*55*t)*exp(-25*mod(t\\,0.6))+0.1*sin(2*PI*440*t)':s=44100:d=12"});
     for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, files);
-    makeEdit(model);
+    EditorModel& model = openEdit(files);
     const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
                city = asset(model, "city.mp4").id, traffic = asset(model, "street-traffic.mp4").id;
     const Uuid song = asset(model, "song.wav").id, groove = asset(model, "short-groove-100bpm.wav").id;
@@ -1080,18 +1093,10 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
 // a mending verb: no whole-edit improvement runs, every shot keeps its place, length, light
 // and look, and only the clips named change their level.
 TEST_F(LocalAsksEndToEnd, AComplaintChangesOnlyTheClipItNamesAndNothingElseMoves) {
-    QStringList files = madeMedia();
-    ASSERT_EQ(files.size(), 6);
-    files << MediaFixtures::shared().make(
-        "street-traffic.mp4", {"-f", "lavfi", "-i", "smptehdbars=size=320x180:rate=30:duration=12", "-f", "lavfi", "-i",
-                               "anoisesrc=color=pink:amplitude=0.2:duration=12", "-c:v", "libx264", "-pix_fmt",
-                               "yuv420p", "-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"});
+    const QStringList files = editFiles();
+    ASSERT_EQ(files.size(), 7);
     for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, files);
-    makeEdit(model);
+    EditorModel& model = openEdit(files);
     const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
                city = asset(model, "city.mp4").id;
     struct Row {
@@ -1145,18 +1150,10 @@ TEST_F(LocalAsksEndToEnd, AComplaintChangesOnlyTheClipItNamesAndNothingElseMoves
 // A length that takes whole shots out to be met names each shot taken out, so nothing leaves
 // the edit unnamed.
 TEST_F(LocalAsksEndToEnd, EveryShotALengthTakesOutIsNamedInTheNote) {
-    QStringList files = madeMedia();
-    ASSERT_EQ(files.size(), 6);
-    files << MediaFixtures::shared().make(
-        "street-traffic.mp4", {"-f", "lavfi", "-i", "smptehdbars=size=320x180:rate=30:duration=12", "-f", "lavfi", "-i",
-                               "anoisesrc=color=pink:amplitude=0.2:duration=12", "-c:v", "libx264", "-pix_fmt",
-                               "yuv420p", "-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"});
+    const QStringList files = editFiles();
+    ASSERT_EQ(files.size(), 7);
     for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, files);
-    makeEdit(model);
+    EditorModel& model = openEdit(files);
     for (const char* request : {"make it 8 seconds long", "give me a 9 second version"}) {
         SCOPED_TRACE(request);
         const Project before = model.project();
@@ -1185,18 +1182,10 @@ TEST_F(LocalAsksEndToEnd, EveryShotALengthTakesOutIsNamedInTheNote) {
 // every shot is still in the edit afterwards, and a change asked of the rest leaves the shot
 // left out as it was.
 TEST_F(LocalAsksEndToEnd, AShotKeptOrJudgedIsNeverTakenOut) {
-    QStringList files = madeMedia();
-    ASSERT_EQ(files.size(), 6);
-    files << MediaFixtures::shared().make(
-        "street-traffic.mp4", {"-f", "lavfi", "-i", "smptehdbars=size=320x180:rate=30:duration=12", "-f", "lavfi", "-i",
-                               "anoisesrc=color=pink:amplitude=0.2:duration=12", "-c:v", "libx264", "-pix_fmt",
-                               "yuv420p", "-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"});
+    const QStringList files = editFiles();
+    ASSERT_EQ(files.size(), 7);
     for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, files);
-    makeEdit(model);
+    EditorModel& model = openEdit(files);
     const Uuid talk = asset(model, "talk.mp4").id, city = asset(model, "city.mp4").id;
     struct Row {
         const char* request;
