@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include <QFileInfo>
@@ -34,11 +36,27 @@ double soundLength(const Project& p) {
 
 }  // namespace
 
+// A set-up is waited for when its exporter goes away (the window closing, the
+// program ending): left running, it would go on opening the file and starting
+// the encoder's threads while the program's libraries are being torn down.
+// One abandoned lets its job go unrun, which removes the file it opened.
+struct Exporter::SetUp {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool abandoned = false;
+    bool done = false;
+};
+
 Exporter::Exporter(QObject* parent) : QObject(parent) {}
 
 Exporter::~Exporter() {
     // A job still writing is stopped; it removes its partial file itself.
     if (job_) job_->cancel();
+    if (setUp_) {
+        std::unique_lock hold(setUp_->lock);
+        setUp_->abandoned = true;
+        setUp_->ended.wait_for(hold, std::chrono::seconds(30), [&] { return setUp_->done; });
+    }
 }
 
 void Exporter::setState(State state) {
@@ -193,29 +211,43 @@ void Exporter::begin(const Project& p, const CompositionInputs& inputs, const Ex
         std::unique_ptr<ExportJob> job;
         std::string failure;
     };
+    auto setUp = std::make_shared<SetUp>();
+    setUp_ = setUp;
     runThenOnMain(
         backgroundWork(), this,
-        [p, inputs = inputs.detached(p), settings, url, gain, limit] {
-            Prepared out;
-            const QSize size = settings.renderSize(p);
-            const std::optional<QPointF> reframe = reframePoint(settings, p);
-            const bool wav = settings.format == ExportSettings::Format::wav;
-            auto built =
-                CompositionBuilder::build(p, inputs, QSizeF(size), !wav, wav || settings.includeAudio, reframe, false, true);
-            if (!built) {
-                out.failure = kEmptyTimeline;
+        [p, inputs = inputs.detached(p), settings, url, gain, limit, setUp] {
+            const auto prepare = [&] {
+                Prepared out;
+                {
+                    std::lock_guard hold(setUp->lock);
+                    if (setUp->abandoned) return out;
+                }
+                const QSize size = settings.renderSize(p);
+                const std::optional<QPointF> reframe = reframePoint(settings, p);
+                const bool wav = settings.format == ExportSettings::Format::wav;
+                auto built =
+                    CompositionBuilder::build(p, inputs, QSizeF(size), !wav, wav || settings.includeAudio, reframe, false, true);
+                if (!built) {
+                    out.failure = kEmptyTimeline;
+                    return out;
+                }
+                if (wav && !built->hasAudio) {
+                    out.failure = kNoSound;
+                    return out;
+                }
+                if (wav) built->duration = std::min(built->duration, soundLength(p));
+                try {
+                    out.job = std::make_unique<ExportJob>(std::move(*built), settings, size, p.fps, url, gain, limit);
+                } catch (const ExportError& error) {
+                    out.failure = error.message;
+                }
                 return out;
-            }
-            if (wav && !built->hasAudio) {
-                out.failure = kNoSound;
-                return out;
-            }
-            if (wav) built->duration = std::min(built->duration, soundLength(p));
-            try {
-                out.job = std::make_unique<ExportJob>(std::move(*built), settings, size, p.fps, url, gain, limit);
-            } catch (const ExportError& error) {
-                out.failure = error.message;
-            }
+            };
+            Prepared out = prepare();
+            std::lock_guard hold(setUp->lock);
+            if (setUp->abandoned) out.job.reset();
+            setUp->done = true;
+            setUp->ended.notify_all();
             return out;
         },
         [this, url, measure](Prepared prepared) {

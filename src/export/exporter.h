@@ -105,6 +105,9 @@ private:
     double progress_ = 0;
     std::optional<LoudnessMeter::Result> reached_;
     std::unique_ptr<ExportJob> job_;
+    // The set-up running on a worker, which an exporter going away waits for.
+    struct SetUp;
+    std::shared_ptr<SetUp> setUp_;
     bool measuringCancelled_ = false;
     double tailSeconds_ = 0;
 };
