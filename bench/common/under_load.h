@@ -112,8 +112,20 @@ inline double quantile(std::vector<double> values, double p) {
 
 // A CPU hog running beside the bench while it lives: `stress-ng --cpu N`
 // with its workers pinned to the last N processors.
+//
+// Where the hog runs matters on a kernel that groups each session for the
+// scheduler (autogroup): in the bench's own session it shares the bench's
+// group, and the bench's threads then compete with it one by one; a person
+// running stress-ng from another terminal puts it in a session, and a group,
+// of its own. QF_BENCH_HOG_SESSION=own starts it in its own session; by
+// default it stays in the bench's, as the figures have always been taken.
 class Stress {
 public:
+    static bool ownSession() {
+        const char* v = std::getenv("QF_BENCH_HOG_SESSION");
+        return v && std::string(v) == "own";
+    }
+
     explicit Stress(int workers) {
         const int cores = processors();
         workers = std::clamp(workers, 1, cores);
@@ -125,15 +137,17 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             const std::string n = std::to_string(workers);
-            // Its own process group, so that stopping it reaches every worker.
-            setpgid(0, 0);
+            // Its own process group, so that stopping it reaches every worker
+            // (a session of its own is a process group of its own too).
+            if (ownSession()) setsid();
+            else setpgid(0, 0);
             std::freopen("/dev/null", "w", stdout);
             std::freopen("/dev/null", "w", stderr);
             execlp("stress-ng", "stress-ng", "--cpu", n.c_str(), "--taskset", cpus.c_str(), "--cpu-method", "matrixprod",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
-        if (pid_ > 0) setpgid(pid_, pid_);
+        if (pid_ > 0 && !ownSession()) setpgid(pid_, pid_);
         // Give the workers a moment to start and settle on their processors.
         usleep(700 * 1000);
         int status = 0;
@@ -158,7 +172,8 @@ public:
             out << "stress-ng could not be started: this figure is not under load";
             return out.str();
         }
-        out << "beside stress-ng --cpu " << workers_ << " pinned to processors " << cpus_ << " of " << processors();
+        out << "beside stress-ng --cpu " << workers_ << " pinned to processors " << cpus_ << " of " << processors()
+            << (ownSession() ? ", in a session of its own" : ", in the bench's session");
         return out.str();
     }
 
