@@ -24,6 +24,7 @@
 #include <vector>
 
 #include <sched.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,6 +135,7 @@ public:
         const std::string cpus = first_ == last_ ? std::to_string(first_)
                                                  : std::to_string(first_) + "-" + std::to_string(last_);
         workers_ = workers;
+        const pid_t bench = getpid();
         pid_ = fork();
         if (pid_ == 0) {
             const std::string n = std::to_string(workers);
@@ -141,6 +143,10 @@ public:
             // (a session of its own is a process group of its own too).
             if (ownSession()) setsid();
             else setpgid(0, 0);
+            // A bench killed by a signal never reaches the destructor: the
+            // hog must not outlive it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != bench) _exit(127);
             std::freopen("/dev/null", "w", stdout);
             std::freopen("/dev/null", "w", stderr);
             execlp("stress-ng", "stress-ng", "--cpu", n.c_str(), "--taskset", cpus.c_str(), "--cpu-method", "matrixprod",
