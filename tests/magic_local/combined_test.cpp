@@ -79,8 +79,6 @@ TEST(LocalCombinedTest, AComplaintAndTheVerbThatAnswersItChangeTheSoundOnce) {
         double talkingDB, otherDB;
     } cases[] = {
         {"the people talking are too quiet, turn them up", 6, 0},
-        // Which of the talking clips is hers is not known; each talking clip, once.
-        {"the woman talking is too quiet, turn her up", 6, 0},
         {"the talking is too quiet, make it louder", 6, 0},
         {"the talking is too loud, turn it down", -6, 0},
         {"turn up the voices", 6, 0},
@@ -99,6 +97,34 @@ TEST(LocalCombinedTest, AComplaintAndTheVerbThatAnswersItChangeTheSoundOnce) {
             const bool talks = clip.assetID == talk.id || clip.assetID == chat.id;
             EXPECT_NEAR(clip.gainDB, talks ? c.talkingDB : c.otherDB, 1e-9)
                 << c.request << ": " << AskReader::describe(asks, e.p) << " / " << o.said;
+        }
+    }
+}
+
+// One person said of the talking shots when two talk: which one is not known, so neither
+// changes and both are named back; with one talking shot it is that one.
+TEST(LocalCombinedTest, OnePersonAmongSeveralTalkingShotsIsAskedBackNotDoneToAll) {
+    Edit e;
+    const auto talk = e.media("talk.mov", MediaKind::video, 20, true);
+    const auto chat = e.media("chat.mov", MediaKind::video, 20, true);
+    const auto heli = e.media("Heli.mov", MediaKind::video, 20, true);
+    e.shot(talk, 0, 8, std::nullopt, 0, e.a1);
+    e.shot(chat, 8, 14, std::nullopt, 0, e.a1);
+    e.shot(heli, 14, 20, std::nullopt, 0, e.a1);
+    for (const char* request : {"the woman talking is too quiet, turn her up", "the guy's voice is too loud",
+                                "make him quieter", "the lady speaking sounds too soft, bring her up",
+                                "put captions on the man talking", "the fella's voice is way too loud"}) {
+        const Asks both = AskReader::read(request, {e.p, {}, nullptr, {talk.id, chat.id}});
+        EXPECT_TRUE(both.asks.empty()) << request << ": " << AskReader::describe(both, e.p);
+        ASSERT_EQ(both.unread.size(), 1u) << request << ": " << AskReader::describe(both, e.p);
+        EXPECT_EQ(both.unread.front(), "Which one: @talk or @chat?") << request;
+
+        const Asks one = AskReader::read(request, {e.p, {}, nullptr, {chat.id}});
+        ASSERT_FALSE(one.asks.empty()) << request << ": " << AskReader::describe(one, e.p);
+        for (const Ask& a : one.asks) {
+            const bool ofChat = (a.target.kind == AskTarget::Kind::edit && a.value == "voices") ||
+                                a.target.files == std::vector<Uuid>{chat.id};
+            EXPECT_TRUE(ofChat) << request << ": " << AskReader::describe(one, e.p);
         }
     }
 }

@@ -121,5 +121,22 @@ TEST(LocalRefusalTest, UndoneAsksReadOnAfterCant) {
               "zoom in at 10 seconds, do \u201Cspeed ramp\u201D, do \u201Ca\u201D or do \u201Cb\u201D");
 }
 
+// The reader's list keeps each ask whole, commas and all; a question back is asked as it
+// stands, never as a thing Local can't do.
+TEST(LocalRefusalTest, ReadersPiecesStayWholeAndAQuestionIsAskedBack) {
+    const std::string sep(1, char(LocalMagic::kPieceBreak));
+    EXPECT_EQ(LocalMagic::undoneAsks("remove the clip with no sound (2 shots have no sound: a, b)" + sep + "add a lens flare"),
+              "remove the clip with no sound (2 shots have no sound: a, b) or add a lens flare");
+    const std::string which = "Which one: @talk or @chat?";
+    const QString alone = LocalMagic::refusalNote("turn her up", which);
+    EXPECT_TRUE(alone.startsWith(QString::fromStdString(which))) << alone.toStdString();
+    EXPECT_FALSE(alone.contains(QStringLiteral("can't"))) << alone.toStdString();
+    EXPECT_TRUE(alone.contains(QStringLiteral("left your video as it was"))) << alone.toStdString();
+    const QString mixed = LocalMagic::refusalNote("x", which + sep + "add a lens flare");
+    EXPECT_TRUE(mixed.contains(QStringLiteral("Local can't add a lens flare."))) << mixed.toStdString();
+    EXPECT_TRUE(mixed.startsWith(QString::fromStdString(which))) << mixed.toStdString();
+    EXPECT_EQ(LocalMagic::leftOutSentence(which).toStdString(), " " + which + " That was left as it was.");
+}
+
 }  // namespace
 }  // namespace qf

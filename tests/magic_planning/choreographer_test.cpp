@@ -212,14 +212,12 @@ TEST(Choreographer, TheSongDucksUnderTheTalkingShotOfTheCut) {
     ASSERT_EQ(others.size(), 2u);
     EXPECT_EQ(talk[0]->trackID, a1);
     EXPECT_EQ(talk[0]->gainDB, 0);
+    // The other shots' sound stays beside the voices, which never duck, and goes down itself.
     for (const Clip* c : others) {
-        EXPECT_NE(c->trackID, a1);
-        const Track& t = *std::find_if(done.audioTracks.begin(), done.audioTracks.end(),
-                                       [&](const Track& x) { return x.id == c->trackID; });
-        EXPECT_EQ(t.duckUnder, a2);
-        EXPECT_EQ(t.duckDB, -16);
-        EXPECT_EQ(c->gainDB, 0);
+        EXPECT_EQ(c->trackID, a1);
+        EXPECT_EQ(c->gainDB, -16);
     }
+    EXPECT_FALSE(done.audioTracks[0].duckUnder);
     const auto songGain = [&](const Project& p) {
         return std::find_if(p.clips.begin(), p.clips.end(), [&](const Clip& c) { return c.assetID == song.id; })->gainDB;
     };

@@ -1,7 +1,7 @@
 // The music bed on hand-made edits: where the song goes and how often it
-// plays, how the tracks are set to duck so the talking stays on top and the
-// other shots go down under the song, and that taking the music out leaves
-// every clip as loud as it was before.
+// plays, how the song's track ducks so the talking stays on top, the other
+// shots' sound going down under the song where it is (no clip moves), and
+// that taking the music out brings every level back.
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ const Track& track(const Project& p, const Uuid& id) {
     return *std::find_if(p.audioTracks.begin(), p.audioTracks.end(), [&](const Track& t) { return t.id == id; });
 }
 
-TEST(MusicBed, TheSongDucksUnderTheVoicesAndTheOtherShotsUnderTheSong) {
+TEST(MusicBed, TheSongDucksUnderTheVoicesAndTheOtherShotsGoDownWhereTheyAre) {
     Edit e;
     const MusicBed::Laid laid = MusicBed::lay(e.project, e.ask());
     const Project after = applied(e.project, laid.edits());
@@ -86,13 +86,11 @@ TEST(MusicBed, TheSongDucksUnderTheVoicesAndTheOtherShotsUnderTheSong) {
         EXPECT_EQ(clip(after, id).trackID, e.a1);
         EXPECT_DOUBLE_EQ(clip(after, id).gainDB, 0) << "the talking keeps its own level";
     }
-    const Uuid aside = clip(after, e.streetSound[0]).trackID;
-    EXPECT_NE(aside, e.a1) << "the street's sound leaves the voices' track";
-    EXPECT_NE(aside, piece.trackID);
-    EXPECT_EQ(clip(after, e.streetSound[1]).trackID, aside);
-    EXPECT_EQ(track(after, aside).duckUnder, piece.trackID) << "the street goes down under the song";
-    EXPECT_DOUBLE_EQ(track(after, aside).duckDB, MusicBed::kBesideDuck);
-    for (const Uuid& id : e.streetSound) EXPECT_DOUBLE_EQ(clip(after, id).gainDB, 0) << "by ducking, not its own level";
+    for (const Uuid& id : e.streetSound) {
+        EXPECT_EQ(clip(after, id).trackID, e.a1) << "the street's sound stays on its track";
+        EXPECT_DOUBLE_EQ(clip(after, id).gainDB, MusicBed::kBesideDuck) << "the street goes down under the song";
+    }
+    EXPECT_EQ(laid.lowered, std::vector<Uuid>{e.street.id});
     EXPECT_FALSE(track(after, e.a1).duckUnder) << "the voices never duck";
 }
 
@@ -138,7 +136,11 @@ TEST(MusicBed, WithNobodyTalkingEveryShotGoesDownUnderTheSong) {
     EXPECT_FALSE(track(after, laid.track).duckUnder);
     EXPECT_EQ(track(after, e.a1).duckUnder, laid.track);
     EXPECT_DOUBLE_EQ(track(after, e.a1).duckDB, -16);
-    for (const Uuid& id : e.talkSound) EXPECT_EQ(clip(after, id).trackID, e.a1) << "nothing moves";
+    for (const Clip& c : e.project.clips) {
+        if (c.kind != ClipKind::audio) continue;
+        EXPECT_EQ(clip(after, c.id).trackID, e.a1) << "nothing moves";
+        EXPECT_DOUBLE_EQ(clip(after, c.id).gainDB, 0) << "by ducking its track, not its own level";
+    }
 }
 
 TEST(MusicBed, ASongShorterThanTheEditPlaysAgainInWholeBars) {
@@ -167,14 +169,16 @@ TEST(MusicBed, ASongShorterThanTheEditPlaysAgainInWholeBars) {
 
 TEST(MusicBed, NoMusicLeavesEveryClipAsLoudAsBeforeTheSong) {
     Edit e;
-    // The user had the street down a little and the interview up.
+    // The user had the street down a little and the interview up: neither is lowered by the song.
     e.project.clips.mutateWhere([&](const Clip& c) { return c.id == e.streetSound[0]; }, [](Clip& c) { c.gainDB = -3; });
     e.project.clips.mutateWhere([&](const Clip& c) { return c.id == e.talkSound[0]; }, [](Clip& c) { c.gainDB = 2; });
     const Project withSong = applied(e.project, MusicBed::lay(e.project, e.ask()).edits());
     ASSERT_EQ(MusicBed::songs(withSong).size(), 1u);
+    EXPECT_DOUBLE_EQ(clip(withSong, e.streetSound[0]).gainDB, -3);
+    EXPECT_DOUBLE_EQ(clip(withSong, e.streetSound[1]).gainDB, MusicBed::kBesideDuck);
     const MusicBed::Lifted lifted = MusicBed::lift(withSong);
     EXPECT_EQ(lifted.removed, 1);
-    EXPECT_EQ(lifted.restored, 0);
+    EXPECT_EQ(lifted.restored, 1);
     const Project after = applied(withSong, lifted.edits);
     EXPECT_TRUE(MusicBed::songs(after).empty());
     for (const Track& t : after.audioTracks) EXPECT_FALSE(t.duckUnder) << "nothing ducks under a song that is gone";
@@ -202,7 +206,10 @@ TEST(MusicBed, LockedTracksAreLeftAsTheyAre) {
     e.project.audioTracks.mutateWhere([&](const Track& t) { return t.id == e.a1; }, [](Track& t) { t.locked = true; });
     const MusicBed::Laid laid = MusicBed::lay(e.project, e.ask());
     const Project after = applied(e.project, laid.edits());
-    for (const Uuid& id : e.streetSound) EXPECT_EQ(clip(after, id).trackID, e.a1) << "nothing leaves a locked track";
+    for (const Uuid& id : e.streetSound) {
+        EXPECT_EQ(clip(after, id).trackID, e.a1) << "nothing leaves a locked track";
+        EXPECT_DOUBLE_EQ(clip(after, id).gainDB, 0) << "nor changes on it";
+    }
     EXPECT_EQ(track(after, laid.track).duckUnder, e.a1) << "the song still ducks under the voices";
     EXPECT_FALSE(track(after, e.a1).duckUnder);
     // A song on a locked track is not taken out.

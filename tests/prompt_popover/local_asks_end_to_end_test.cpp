@@ -110,6 +110,18 @@ bool untouched(const Clip& before, const Project& after) {
            now->speed == before.speed && lookOf(*now) == lookOf(before) && now->gainDB == before.gainDB;
 }
 
+// A song laid: the clip kept its place, length, speed and look, and its level,
+// but for a shot's own sound without speech, which goes down under the song
+// where it is, on the track it was on.
+bool keptUnderSong(const Clip& before, const Project& after) {
+    if (untouched(before, after)) return true;
+    const Clip* now = byId(after, before.id);
+    if (!now || before.kind != ClipKind::audio || !before.linkID || now->trackID != before.trackID) return false;
+    Clip lowered = before;
+    lowered.gainDB = MusicBed::kBesideDuck;
+    return *now == lowered;
+}
+
 struct Row {
     const char* request;
     const char* asks;  // the asks read, as AskReader::describe writes them
@@ -572,7 +584,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"throw some upbeat rock music on it", "music add on the music",
          [&](const Project& before, const Project& after, const std::string& note) {
              EXPECT_FALSE(songsUnder(after, groove).empty() && songsUnder(after, song).empty()) << note;
-             for (const Clip& c : before.clips) EXPECT_TRUE(untouched(c, after)) << "no pace asked: " << note;
+             for (const Clip& c : before.clips) EXPECT_TRUE(keptUnderSong(c, after)) << "no pace asked: " << note;
              EXPECT_TRUE(mentions(note, {"which song is upbeat rock, so local chose"})) << note;
          }},
         // A mistyped everyday word reads as the word meant.
@@ -672,7 +684,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          "music add short-groove-100bpm on the music from 9 to 20",
          [&](const Project& before, const Project& after, const std::string& note) {
              ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "every shot stays: " << note;
-             for (const Clip& c : before.clips) EXPECT_TRUE(untouched(c, after)) << note;
+             for (const Clip& c : before.clips) EXPECT_TRUE(keptUnderSong(c, after)) << note;
              const auto laid = songsUnder(after, groove);
              ASSERT_FALSE(laid.empty()) << note;
              double first = 1e9, last = 0;
@@ -705,7 +717,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"add the groove song at half volume",
          "music add short-groove-100bpm on the music; music level -6 on the music",
          [&](const Project& before, const Project& after, const std::string& note) {
-             for (const Clip& c : before.clips) EXPECT_TRUE(untouched(c, after)) << note;
+             for (const Clip& c : before.clips) EXPECT_TRUE(keptUnderSong(c, after)) << note;
              const auto laid = songsUnder(after, groove);
              ASSERT_FALSE(laid.empty()) << note;
              for (const Clip& c : laid) EXPECT_NEAR(c.gainDB, MusicBed::kNormalGain - 6, 1e-6) << note;
@@ -892,23 +904,26 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              for (const Clip& c : before.clips)
                  if (c.assetID != asset(model, "photo.png").id) { EXPECT_TRUE(untouched(c, after)) << note; }
          }},
-        // A song Local chooses: the note names exactly the shots whose own sound now ducks under it.
+        // A song Local chooses: the note names exactly the shots whose own sound now goes down
+        // under it, and by how much; no clip changes track for it.
         {"put some music on it", "music add on the music",
-         [&](const Project&, const Project& after, const std::string& note) {
+         [&](const Project& before, const Project& after, const std::string& note) {
              std::set<Uuid> songTracks;
              for (const Clip& c : MusicBed::songs(after)) songTracks.insert(c.trackID);
              ASSERT_FALSE(songTracks.empty()) << note;
              std::set<Uuid> beneath;
              for (const Track& t : after.audioTracks)
                  if (t.duckUnder && songTracks.contains(*t.duckUnder)) beneath.insert(t.id);
-             const std::size_t at = note.find("The own sound of ");
+             const std::size_t at = note.find("own sound of ");
              const std::string said = at == std::string::npos ? std::string() : note.substr(at, note.find('.', at) - at);
+             EXPECT_NE(said.find("turned down to -16 dB"), std::string::npos) << note;
              for (const Clip& c : after.clips) {
                  if (c.kind != ClipKind::audio || !c.linkID) continue;
                  const auto a = after.asset(c.assetID);
                  ASSERT_TRUE(a);
-                 EXPECT_EQ(said.find(a->name) != std::string::npos, beneath.contains(c.trackID))
-                     << a->name << ": " << note;
+                 const bool lower = beneath.contains(c.trackID) || std::abs(c.gainDB - MusicBed::kBesideDuck) < 1e-9;
+                 EXPECT_EQ(said.find(a->name) != std::string::npos, lower) << a->name << ": " << note;
+                 EXPECT_EQ(c.trackID, byId(before, c.id)->trackID) << a->name << " stays on its track: " << note;
              }
          }},
         // A number in a title's words is theirs.

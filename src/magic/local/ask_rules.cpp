@@ -4000,6 +4000,49 @@ void readClause(Clause& c, Reading& r) {
     if (!own.empty()) r.previousVerb = own;
 }
 
+namespace {
+
+// The library items of the edit's pictures in whose sound words were heard, in edit order.
+std::vector<Uuid> talkingShots(const Reading& r) {
+    std::vector<Uuid> out;
+    for (const Clip& k : orderedClips(r.context.project))
+        if (k.assetID && r.context.talking.contains(*k.assetID)) addUnique(out, *k.assetID);
+    return out;
+}
+
+// An ask of every talking shot: their sound ("the voices") or the shots themselves.
+bool ofEveryTalker(const Ask& a, const std::vector<Uuid>& talkers) {
+    if (a.target.kind == AskTarget::Kind::edit) return a.value == "voices";
+    if (a.target.kind != AskTarget::Kind::files || a.target.except) return false;
+    return std::set<Uuid>(a.target.files.begin(), a.target.files.end()) == std::set<Uuid>(talkers.begin(), talkers.end());
+}
+
+// Whether words speak of one person: "the woman", "her", "the guy's voice"; never "the
+// people", "them", "him and her".
+bool onePerson(const std::string& words) {
+    static const std::initializer_list<std::string_view> male{"man", "guy", "he", "him", "his", "dude", "bloke",
+                                                              "fella", "fellow", "boy", "gentleman", "chap", "lad"};
+    static const std::initializer_list<std::string_view> female{"woman", "lady", "she", "her", "hers", "girl", "gal"};
+    static const std::initializer_list<std::string_view> anyone{"person", "kid", "presenter", "host", "speaker",
+                                                                "narrator", "someone", "somebody", "child"};
+    static const std::initializer_list<std::string_view> many{
+        "people", "they", "them", "their", "theirs", "both", "everyone", "everybody", "voices", "all", "guys", "men",
+        "women", "ladies", "girls", "boys", "kids", "speakers", "each", "every", "folks", "anyone", "anybody"};
+    const Clause c(QString::fromStdString(words));
+    bool man = false, woman = false, one = false;
+    for (std::string w : c.w) {
+        if (token(w)) continue;
+        if (w.ends_with("'s")) w.resize(w.size() - 2);
+        if (oneOf(w, many)) return false;
+        man = man || oneOf(w, male);
+        woman = woman || oneOf(w, female);
+        one = one || oneOf(w, anyone);
+    }
+    return (man != woman) || (one && !man && !woman);
+}
+
+}  // namespace
+
 void finish(Reading& r) {
     // "The traffic noise is too loud, please fix": mending what the request said before is
     // mending that, named back when it was not read; never a better edit of the whole.
@@ -4026,6 +4069,62 @@ void finish(Reading& r) {
         r.out.asks = std::move(kept);
         stated = std::move(keptStated);
     };
+    // "The woman talking is too quiet, turn her up": one person, said of the talking shots
+    // when several talk, is one of them, and nothing read here tells which; the shots it
+    // could be are named back and none of them changes. "The people talking", "both of
+    // them", "him and her" are all of them.
+    {
+        const std::vector<Uuid> talkers = talkingShots(r);
+        if (talkers.size() > 1) {
+            bool asked = false;
+            keepIf([&](Ask& a, bool) {
+                if (!ofEveryTalker(a, talkers) || !onePerson(a.words)) return true;
+                asked = true;
+                return false;
+            });
+            if (asked) {
+                // What was said of that one person is in the question.
+                std::erase_if(r.out.unread, [](const std::string& u) { return onePerson(u); });
+                std::erase_if(r.silent, [](const std::string& s) { return onePerson(s); });
+                std::string names;
+                for (std::size_t i = 0; i < talkers.size(); ++i)
+                    if (const auto a = r.context.project.asset(talkers[i]))
+                        names += std::string(i == 0 ? "" : i + 1 == talkers.size() ? " or " : ", ") + "@" +
+                                 request_text::baseName(QString::fromStdString(a->name)).toStdString();
+                r.out.unread.push_back("Which one: " + names + "?");
+            }
+        }
+    }
+    // "The fireworks are too loud, turn the voices down"... and "the talk is too quiet, turn
+    // it up": a level said as it is beside the same level asked of the same sound is one
+    // change, never two.
+    {
+        const std::vector<Uuid> talkers = talkingShots(r);
+        const auto soundOf = [&](const Ask& a) {
+            if (a.target.kind == AskTarget::Kind::edit && a.value == "voices") return talkers;
+            return a.target.kind == AskTarget::Kind::files && !a.target.except ? a.target.files : std::vector<Uuid>{};
+        };
+        std::vector<Ask> all = r.out.asks;
+        std::vector<bool> allStated = stated;
+        std::size_t index = 0;
+        keepIf([&](Ask& a, bool isStated) {
+            const std::size_t self = index++;
+            if (!isStated || a.what != Ask::What::gain) return true;
+            const std::vector<Uuid> mine = soundOf(a);
+            if (mine.empty()) return true;
+            for (std::size_t k = 0; k < all.size(); ++k) {
+                if (k == self || allStated[k] || all[k].what != Ask::What::gain ||
+                    (all[k].amount.value < 0) != (a.amount.value < 0))
+                    continue;
+                const std::vector<Uuid> theirs = soundOf(all[k]);
+                if (std::any_of(mine.begin(), mine.end(), [&](const Uuid& id) {
+                        return std::find(theirs.begin(), theirs.end(), id) != theirs.end();
+                    }))
+                    return false;
+            }
+            return true;
+        });
+    }
     // "Get rid of the traffic clip, it's way too loud": what is said of a
     // thing taken out is why it goes.
     {

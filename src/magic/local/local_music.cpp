@@ -47,15 +47,16 @@ std::optional<MediaAsset> otherSong(const Project& p, const std::vector<Uuid>& u
     return best;
 }
 
-// What the sentence says of a song laid: how often it plays, the voices above it.
-std::string laidWords(const MediaAsset& song, const MusicBed::Laid& laid, bool part = false, bool quiet = false) {
+// What the sentence says of a song laid: how often it plays, the voices above it, and
+// whose own sound went down under it, by name and by how much.
+std::string laidWords(const Project& project, const MediaAsset& song, const MusicBed::Laid& laid, bool part = false,
+                      bool quiet = false) {
     std::string out = song.name + (quiet ? " low" : "") + " under the picture";
     if (laid.pieces.size() > 1)
         out += ", played " + std::to_string(laid.pieces.size()) + " times because it is shorter than " +
                (part ? "those clips" : "the edit");
     if (laid.talking > 0) out += ", the voices kept above it";
-    if (laid.beside > 0) out += laid.beside == 1 ? ", the other shot's own sound lower under it"
-                                                 : ", the other shots' own sound lower under it";
+    out += LocalMusic::loweredWords(project, laid.lowered);
     return out;
 }
 
@@ -107,6 +108,17 @@ std::optional<MediaAsset> LocalMusic::song(const Ask& ask, const Project& projec
     if (!ask.music || (ask.music->op != MusicAsk::Op::add && ask.music->op != MusicAsk::Op::swap)) return std::nullopt;
     if (!pictureSpan(project).any) return std::nullopt;
     return choose(*ask.music, project, underOf(project)).song;
+}
+
+std::string LocalMusic::loweredWords(const Project& project, const std::vector<Uuid>& items) {
+    std::vector<std::string> names;
+    for (const Uuid& id : items)
+        if (const auto a = project.asset(id)) names.push_back(a->name);
+    if (names.empty()) return "";
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return format(", and the own sound of %s turned down to %g dB under it", list.c_str(), MusicBed::kBesideDuck);
 }
 
 std::string LocalMusic::chosenFor(const MusicAsk& music, const std::string& song) {
@@ -177,11 +189,11 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             if (swap) {
                 const MusicBed::Laid laid = MusicBed::swap(project, bed);
                 return planned(project, laid.edits(),
-                               "Swapped " + joined(names) + " for " + laidWords(*song, laid, false, m.quiet) + "." +
+                               "Swapped " + joined(names) + " for " + laidWords(project, *song, laid, false, m.quiet) + "." +
                                    (chosen.empty() ? "" : " " + chosen));
             }
             const MusicBed::Laid laid = MusicBed::lay(project, bed);
-            std::string said = "Added " + laidWords(*song, laid, part, m.quiet);
+            std::string said = "Added " + laidWords(project, *song, laid, part, m.quiet);
             if (part) said += format(", from %.1fs to %.1fs", bed.start, bed.end);
             if (m.fadeOut) said += ", fading out at the end";
             return planned(project, laid.edits(), said + "." + (chosen.empty() ? "" : " " + chosen));

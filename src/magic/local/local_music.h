@@ -33,6 +33,10 @@ struct LocalMusic {
     // file names ("the pop song"): which one was chosen, since nothing says
     // which is that kind. Empty for a song named or asked for without a kind.
     static std::string chosenFor(const MusicAsk& music, const std::string& song);
+
+    // ", and the own sound of lake and traffic turned down to -16 dB under it":
+    // the items whose shots' sound a song laid lowered; empty for none.
+    static std::string loweredWords(const Project& project, const std::vector<Uuid>& items);
 };
 
 }  // namespace qf

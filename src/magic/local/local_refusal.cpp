@@ -185,10 +185,34 @@ bool readsAsEnglish(const std::string& request) {
     return !(foreign > english);
 }
 
+namespace {
+
+// The pieces of what was not done: one to an ask. A list the reader made keeps each ask
+// whole between unit separators, commas and all; a model's list is parted at its commas.
+QStringList piecesOf(const std::string& cannotDo) {
+    const QString all = QString::fromStdString(cannotDo);
+    QStringList out;
+    for (const QString& piece : all.split(all.contains(kPieceBreak) ? kPieceBreak : u',', Qt::SkipEmptyParts))
+        if (!piece.trimmed().isEmpty()) out << piece.trimmed();
+    return out;
+}
+
+// "Which one: @a or @b?": a question back, asked as it stands.
+bool asksBack(const QString& piece) { return piece.endsWith(u'?'); }
+
+QString questionsIn(const std::string& cannotDo) {
+    QStringList out;
+    for (const QString& piece : piecesOf(cannotDo))
+        if (asksBack(piece)) out << piece;
+    return out.join(u' ');
+}
+
+}  // namespace
+
 QString undoneAsks(const std::string& cannotDo) {
     QStringList asks;
-    for (const QString& piece : QString::fromStdString(cannotDo).split(u',', Qt::SkipEmptyParts))
-        if (!piece.trimmed().isEmpty()) asks << oneAsk(piece);
+    for (const QString& piece : piecesOf(cannotDo))
+        if (!asksBack(piece)) asks << oneAsk(piece);
     if (asks.size() <= 1) return asks.join(QString());
     const QString last = asks.takeLast();
     return asks.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
@@ -196,8 +220,11 @@ QString undoneAsks(const std::string& cannotDo) {
 
 QString leftOutSentence(const std::string& cannotDo) {
     const QString asks = undoneAsks(cannotDo);
-    if (asks.isEmpty()) return {};
-    return QStringLiteral(" Local can't ") + asks + QStringLiteral(".");
+    const QString questions = questionsIn(cannotDo);
+    QString out;
+    if (!questions.isEmpty()) out += u' ' + questions + QStringLiteral(" That was left as it was.");
+    if (!asks.isEmpty()) out += QStringLiteral(" Local can't ") + asks + QStringLiteral(".");
+    return out;
 }
 
 QString refusalNote(const std::string& request, const std::string& cannotDo) {
@@ -207,6 +234,10 @@ QString refusalNote(const std::string& request, const std::string& cannotDo) {
                               "English, for example \u201Cmake it 30 seconds and warmer\u201D. ") +
                canDo;
     const QString asks = undoneAsks(cannotDo);
+    const QString questions = questionsIn(cannotDo);
+    if (!questions.isEmpty())
+        return questions + (asks.isEmpty() ? QString() : QStringLiteral(" Local can't ") + asks + u'.') +
+               QStringLiteral(" Local left your video as it was; name the one you mean and ask again.");
     if (!asks.isEmpty()) return QStringLiteral("Local can't ") + asks + QStringLiteral(", so it left your video as it was. ") + canDo;
     return QStringLiteral("Local didn't find a change it can make in ") + quotedRequest(request) +
            QStringLiteral(", so it left your video as it was. ") + canDo;

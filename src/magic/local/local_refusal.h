@@ -12,6 +12,10 @@
 
 namespace qf::LocalMagic {
 
+// Between the pieces of a list of what was not done that the reader made,
+// where a piece may hold commas of its own ("make it fill the frame, please").
+inline constexpr char16_t kPieceBreak = u'\x1f';
+
 // Whether a piece of a request reads as an ask: it starts with a verb ("fly
 // a drone", "blur the faces"), not with a thing ("the dog").
 bool readsAsAsk(const std::string& piece);
@@ -25,6 +29,7 @@ QString undoneAsks(const std::string& cannotDo);
 
 // The sentence that follows the note of an edit made without some of what
 // was asked: " Local can't add a lens flare."; empty when nothing was left out.
+// A piece that asks back ("Which one: @a or @b?") stands as it is.
 QString leftOutSentence(const std::string& cannotDo);
 
 // The whole note for a request Local leaves as it was.

@@ -18,7 +18,7 @@ constexpr double kFadeShare = 0.15;
 constexpr double kLongestFade = 2;
 constexpr double kLowest = -60, kLoudest = 12;
 // A clip this close to −16 dB was lowered under a song by the older rule.
-constexpr double kOldBedLevel = -16;
+constexpr double kOldBedLevel = MusicBed::kBesideDuck;
 constexpr double kSameLevel = 0.05;
 // Words must reach this far into what a shot plays for the shot to talk.
 constexpr double kHeardInside = 0.02;
@@ -226,57 +226,6 @@ std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& song
         for (const Clip& c : talking) ++count[c.trackID];
         for (const Track& t : project.audioTracks)
             if (count.contains(t.id) && (!voices || count[t.id] > count[*voices])) voices = t.id;
-        const bool voicesLocked = project.isLocked(*voices);
-
-        // Talking shots elsewhere join the voices where there is room; the
-        // other shots' sound leaves the voices' track for one of its own.
-        std::map<Uuid, Uuid> moves;
-        if (!voicesLocked) {
-            std::vector<Clip> onVoices;
-            for (const Clip& c : project.clips)
-                if (c.trackID == *voices) onVoices.push_back(c);
-            std::vector<const Clip*> leaving;
-            for (const Clip& c : beside)
-                if (c.trackID == *voices) leaving.push_back(&c);
-            const auto staysFree = [&](const Clip& c) {
-                return std::none_of(onVoices.begin(), onVoices.end(), [&](const Clip& o) {
-                    const bool goes = std::any_of(leaving.begin(), leaving.end(), [&](const Clip* l) { return l->id == o.id; });
-                    return !goes && o.id != c.id && overlaps(o, c.start, c.end());
-                });
-            };
-            for (const Clip& c : talking)
-                if (c.trackID != *voices && !project.isLocked(c.trackID) && staysFree(c)) {
-                    moves[c.id] = *voices;
-                    onVoices.push_back(c);
-                }
-            if (!leaving.empty()) {
-                std::optional<Uuid> aside;
-                for (const Track& t : project.audioTracks) {
-                    if (t.locked || t.id == *voices || t.id == songTrack) continue;
-                    const bool busy = std::any_of(project.clips.begin(), project.clips.end(), [&](const Clip& o) {
-                        return o.trackID == t.id &&
-                               std::any_of(leaving.begin(), leaving.end(),
-                                           [&](const Clip* l) { return overlaps(o, l->start, l->end()); });
-                    });
-                    if (!busy) {
-                        aside = t.id;
-                        break;
-                    }
-                }
-                if (!aside) {
-                    aside = Uuid::random();
-                    add(newAudioTrack(*aside));
-                }
-                for (const Clip* c : leaving) moves[c->id] = *aside;
-            }
-        }
-        if (!moves.empty()) {
-            const Uuid lead = moves.begin()->first;
-            add(MagicEdit::change(lead, "Sound beside the voices", [moves](Project& p) {
-                p.clips.mutateWhere([&](const Clip& c) { return moves.contains(c.id); },
-                                    [&](Clip& c) { c.trackID = moves.at(c.id); });
-            }));
-        }
 
         // How far the song ducks: enough for the quietest voice to stay the
         // margin above it, when both were measured.
@@ -316,12 +265,25 @@ std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& song
             ducks[songTrack] = Duck{std::nullopt, bed->duckDB};
     }
 
-    // The shots without speech go down under the song on their own tracks.
+    // The shots without speech go down under the song, and no clip moves to another track
+    // for it. On a track of their own the track ducks under the song; beside the voices,
+    // which never duck, each goes down to that level itself, as a song under the cut asks.
+    // A level the user set stays as it is, so taking the song out brings back exactly
+    // what was there.
+    std::stable_sort(beside.begin(), beside.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
     std::set<Uuid> besideTracks;
-    for (const Clip& c : work.clips)
-        if (c.trackID != songTrack && c.trackID != voices && overlaps(c, ask.start, ask.end) &&
-            isShotSound(work, c) && !talks(c, ask))
-            besideTracks.insert(c.trackID);
+    for (const Clip& c : beside) {
+        const std::optional<Clip> now = work.clip(c.id);
+        if (!now || work.isLocked(now->trackID)) continue;
+        if (now->trackID != voices) {
+            besideTracks.insert(now->trackID);
+        } else {
+            if (std::abs(now->gainDB) >= kSameLevel) continue;
+            add(MagicEdit::gain(now->id, now->gainDB, kBesideDuck));
+        }
+        if (laid && now->assetID && std::find(laid->lowered.begin(), laid->lowered.end(), *now->assetID) == laid->lowered.end())
+            laid->lowered.push_back(*now->assetID);
+    }
     std::set<Uuid> songTracks{songTrack};
     for (const Clip& c : songs(work)) songTracks.insert(c.trackID);
     for (const Uuid& id : besideTracks) {

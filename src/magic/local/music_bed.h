@@ -5,13 +5,13 @@
 // over a project value: they return the edits to apply, in order, on the
 // project they were given, and what a caller needs to word its sentence.
 //
-// A song under talking never buries the voices. The shots' own clip levels
-// are left as they are; instead the tracks are set to duck: the song's track
-// ducks under the track that holds the talking shots' sound, deep enough for
-// speech to stay well above the song while someone speaks (measured loudness
-// when the caller has it), and the sound of shots without speech goes down
-// under the song by ducking its own track under the song's. Taking the music
-// out therefore leaves every clip as loud as it was before the music came.
+// A song under talking never buries the voices: the song's track ducks under
+// the track that holds the talking shots' sound, deep enough for speech to
+// stay well above the song while someone speaks (measured loudness when the
+// caller has it), and the talking shots keep their level. The sound of shots
+// without speech goes down to kBesideDuck under the song, as a song under
+// the cut asks, on the track it is on: no clip is moved for the music.
+// Taking the music out brings that sound back up.
 
 #include <map>
 #include <optional>
@@ -87,11 +87,12 @@ struct MusicBed {
 
     struct Laid {
         std::vector<MagicEdit> song;   // the track, the plays, their fades and levels
-        std::vector<MagicEdit> sound;  // the tracks set to duck, and sound moved beside the voices
+        std::vector<MagicEdit> sound;  // the song's track set to duck, and the other shots' sound lowered
         std::vector<Clip> pieces;      // one clip per play, as placed
         Uuid track;                    // the song's track
         long talking = 0;              // shots that talk: kept at their level, the song ducks under them
-        long beside = 0;               // shots without speech, lowered under the song
+        long beside = 0;               // shots without speech under the song
+        std::vector<Uuid> lowered;     // the items whose shots' sound went down to kBesideDuck, in edit order
         double gainDB = 0;             // the song's level
         std::optional<double> duckDB;  // how far it ducks under the voices
         // The sentence part: "music added", "music added (the song is shorter

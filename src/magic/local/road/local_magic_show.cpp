@@ -62,7 +62,7 @@ QString oneDecimal(std::optional<double> value, const char* none) {
 
 std::string joinedUnread(const std::vector<std::string>& unread) {
     std::string out;
-    for (const std::string& u : unread) out += (out.empty() ? "" : ", ") + u;
+    for (const std::string& u : unread) out += (out.empty() ? std::string() : std::string(1, char(kPieceBreak))) + u;
     return out;
 }
 
@@ -132,19 +132,23 @@ std::string songsAdded(const Project& before, const Project& after) {
 
 // The files whose shots' own sound plays lower under a song, in clip order: their
 // sound lies on a track set to duck under a track that holds a song.
-std::vector<std::string> soundBeneathSong(const Project& p) {
+// The items whose shots' own sound goes down under a song: at the level a song sets it
+// to, or on a track ducking under the song's.
+std::vector<Uuid> soundBeneathSong(const Project& p) {
+    std::vector<Uuid> out;
     std::set<Uuid> songTracks;
     for (const Clip& c : MusicBed::songs(p)) songTracks.insert(c.trackID);
+    if (songTracks.empty()) return out;
     std::set<Uuid> beneath;
     for (const Track& t : p.audioTracks)
         if (t.duckUnder && songTracks.contains(*t.duckUnder)) beneath.insert(t.id);
     std::vector<Clip> clips(p.clips.begin(), p.clips.end());
     std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
-    std::vector<std::string> out;
     for (const Clip& c : clips)
-        if (beneath.contains(c.trackID) && c.linkID)
-            if (const auto a = p.asset(c.assetID); a && std::find(out.begin(), out.end(), a->name) == out.end())
-                out.push_back(a->name);
+        if (c.kind == ClipKind::audio && c.linkID && c.assetID &&
+            (beneath.contains(c.trackID) || std::abs(c.gainDB - MusicBed::kBesideDuck) < 0.05) &&
+            std::find(out.begin(), out.end(), *c.assetID) == out.end())
+            out.push_back(*c.assetID);
     return out;
 }
 
@@ -254,7 +258,8 @@ void refuse(const RunPtr& run, const Asks& asks) {
     release();
     endOverlay();
     const std::string cannotDo = joinedUnread(asks.unread);
-    const QString what = cannotDo.empty() ? QStringLiteral("that") : QString::fromStdString(cannotDo);
+    const QString what =
+        cannotDo.empty() ? QStringLiteral("that") : QString::fromStdString(cannotDo).replace(QChar(kPieceBreak), QStringLiteral(", "));
     const bool question =
         run->request.find('?') != std::string::npos && cannotDo.empty() && readsAsEnglish(run->request);
     const QString text = question ? QString::fromLatin1(kQuestion) : refusalNote(run->request, cannotDo);
@@ -365,12 +370,14 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
             chosen = QString::fromStdString("The song is " + added + ".");
         if (fadeOut && !added.empty()) chosen += QStringLiteral(" It fades out at the end.");
         // Named, since a shot whose sound is heard as a voice stays above the song with the voices.
-        if (const auto beneath = soundBeneathSong(guard->project());
-            !added.empty() && !beneath.empty() && soundBeneathSong(*before).empty()) {
-            std::string names;
-            for (std::size_t i = 0; i < beneath.size(); ++i)
-                names += (i == 0 ? "" : i + 1 == beneath.size() ? " and " : ", ") + beneath[i];
-            chosen += QString::fromStdString(" The own sound of " + names + " plays lower under it.");
+        if (const auto beneath = soundBeneathSong(guard->project()); !added.empty() && !beneath.empty()) {
+            std::vector<Uuid> lowered;
+            const std::vector<Uuid> already = soundBeneathSong(*before);
+            for (const Uuid& id : beneath)
+                if (std::find(already.begin(), already.end(), id) == already.end()) lowered.push_back(id);
+            const std::string words = LocalMusic::loweredWords(guard->project(), lowered);
+            // ", and the own sound of … under it" as a sentence of its own.
+            if (words.size() > 6) chosen += QString::fromStdString(" The" + words.substr(std::string(", and the").size()) + ".");
         }
         const QString showSaid = sentences({said, chosen, noted(notes)});
         auto captionsThen = [guard, changed, cut, withCaptions, finish](QString text, bool more) {
