@@ -170,6 +170,25 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
             EXPECT_TRUE(mentions(note, {QString::fromUtf8(look).toLower().toUtf8().constData()})) << note;
         };
     };
+    // Every shot's contrast moved by `by`, no look, nothing else changed.
+    const auto contrasted = [](double by) {
+        return [by](const Project& before, const Project& after, const std::string& note) {
+            ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
+            for (const Clip& c : before.clips) {
+                const Clip* now = byId(after, c.id);
+                ASSERT_TRUE(now) << note;
+                Clip same = *now;
+                if (c.kind == ClipKind::video || c.kind == ClipKind::image) {
+                    ASSERT_TRUE(now->grade) << note;
+                    EXPECT_NEAR(now->grade->contrast, by, 1e-9) << note;
+                    EXPECT_FALSE(lookOf(*now)) << note;
+                    same.grade = c.grade;
+                }
+                EXPECT_EQ(same, c) << "nothing else: " << note;
+            }
+            EXPECT_TRUE(mentions(note, {by > 0 ? "more contrast" : "less contrast"})) << note;
+        };
+    };
     const auto onlyFile = [&](Uuid file, std::function<void(const Clip&)> changed) {
         return [=](const Project& before, const Project& after, const std::string& note) {
             for (const Clip& c : before.clips)
@@ -257,7 +276,40 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          }},
         {"make every shot black and white for social media", "look Mono", everyShot("Mono")},
         {"make every shot black and white, almost like film noir", "look Mono", everyShot("Mono")},
-        {"punchy high contrast", "look Bleach bypass", everyShot("Bleach bypass")},
+        // A length with no amount: the edit shorter by the step the note states; every shot
+        // stays, and nothing the improver would do besides (looks, exposure, fades, music).
+        {"tighten it up a bit", "length x0.85 a bit",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "every shot stays: " << note;
+             EXPECT_LT(pictureEnd(after), pictureEnd(before) - 1) << note;
+             EXPECT_GT(pictureEnd(after), pictureEnd(before) * 0.8) << note;
+             EXPECT_TRUE(MusicBed::songs(after).empty()) << "no music: " << note;
+             for (const Clip& c : after.clips) {
+                 EXPECT_FALSE(c.grade && !c.grade->isNeutral()) << "no grade: " << note;
+                 EXPECT_EQ(c.fadeIn, 0) << note;
+             }
+             EXPECT_TRUE(mentions(note, {QString::asprintf("%.1fs to %.1fs", pictureEnd(before), pictureEnd(after))
+                                             .toUtf8()
+                                             .constData()}))
+                 << note;
+         }},
+        // Contrast is the grade's contrast, never a look that takes colour out too.
+        {"punchy high contrast", "contrast +15", contrasted(15)},
+        {"less contrast on the beach please", "contrast -15 on beach",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : before.clips) {
+                 const Clip* now = byId(after, c.id);
+                 ASSERT_TRUE(now) << note;
+                 if (c.assetID == beach && c.kind == ClipKind::video) {
+                     ASSERT_TRUE(now->grade) << note;
+                     EXPECT_NEAR(now->grade->contrast, -15, 1e-9) << note;
+                     EXPECT_FALSE(lookOf(*now)) << note;
+                 } else {
+                     EXPECT_EQ(*now, c) << "only the beach: " << note;
+                 }
+             }
+             EXPECT_TRUE(mentions(note, {"less contrast"})) << note;
+         }},
         {"make the music slower", " | unread: make the music slower", unchanged({"local can't make the music slower"})},
         {"make the sound levels even", "levels",
          [&](const Project& before, const Project& after, const std::string& note) {

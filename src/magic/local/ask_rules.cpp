@@ -2141,6 +2141,56 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
     return true;
 }
 
+// "More contrast on the bus stop", "punchier", "less contrast": the grade's contrast of
+// what is named (the whole edit when nothing is), a step up or down. Never a look: a look
+// such as Bleach bypass takes colour out too, which was not asked.
+bool contrast(Clause& c, Reading& r, const Objects& o) {
+    if (o.music || has(c, {"music", "song", "pace", "pacing", "cuts", "cutting", "editing", "rhythm", "tempo", "sound",
+                           "audio", "voice", "voices"},
+                       true))
+        return false;
+    auto up = find(c, {"more contrast", "higher contrast", "high contrast", "boost the contrast", "boost contrast",
+                       "increase the contrast", "increase contrast", "raise the contrast", "contrast up",
+                       "up the contrast", "crank the contrast", "add contrast", "add some contrast", "contrasty",
+                       "more contrasty", "punchier", "punchy", "more punch", "more contrasted", "stronger contrast",
+                       "bump the contrast", "bump up the contrast", "turn up the contrast", "turn the contrast up",
+                       "contrast higher", "contrast stronger", "pump up the contrast"});
+    auto down = find(c, {"less contrast", "lower contrast", "low contrast", "lower the contrast", "reduce the contrast",
+                         "reduce contrast", "decrease the contrast", "decrease contrast", "contrast down",
+                         "soften the contrast", "softer contrast", "turn down the contrast", "turn the contrast down",
+                         "contrast lower", "tone down the contrast", "less contrasty", "too contrasty",
+                         "too much contrast", "weaker contrast", "flatter"});
+    if (up && down && down->begin <= up->begin && up->end <= down->end) up.reset();
+    if (up && down && up->begin <= down->begin && down->end <= up->end) down.reset();
+    if (!up == !down) return false;
+    const Hit h = up ? *up : *down;
+    if (negated(c.w, h.begin)) return false;
+    Ask a = make(Ask::What::contrast, c, r);
+    double by = 15;
+    c.use(h.begin, h.end);
+    if (const auto bit = smallStep(c)) {
+        by = 8;
+        a.amount.slight = true;
+        c.use(bit->begin, bit->end);
+    } else if (const auto lot = find(c, {"a lot", "way", "much", "really", "lots", "super", "very"});
+               lot && !has(c, {"too much"}, true)) {
+        by = 30;
+        c.use(lot->begin, lot->end);
+    }
+    a.amount.kind = AskAmount::Kind::relative;
+    a.amount.value = up ? by : -by;
+    a.target = pictureTarget(o, r);
+    c.use(h.begin, h.end);
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
+    useWord(c, {"make", "get", "give", "turn", "the", "it", "them", "is", "are", "looks", "look", "bit", "up", "shot",
+                "clip", "footage", "photo", "picture", "image", "video", "everything", "all", "a", "too", "so", "more",
+                "of", "in", "on", "some", "bump", "add", "contrast", "please", "pls"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
 // "Play the beach backwards", "reverse the city clip", "put @talk in reverse": the
 // clips named played backwards. The order of the shots is the order rule's.
 bool reverse(Clause& c, Reading& r, const Objects& o) {
@@ -3101,6 +3151,41 @@ bool relativeLength(Clause& c, Reading& r, const Objects& o) {
         a.slight = true;
         return push(a, h->begin, h->end);
     }
+    // "Make it shorter", "tighten it up", "trim it down", "it's too long": a length with no amount
+    // is the edit a quarter shorter (a tenth, said as a small step), which the note states as
+    // the length before and after. Never a better edit of the whole: that changes its looks,
+    // fades and music too, none of which was asked.
+    const bool pacing = has(c, {"pace", "pacing", "cuts", "cutting", "rhythm", "tempo"}, true);
+    for (std::size_t i = 0; i < c.w.size() && !pacing; ++i) {
+        if (c.usedAt(i)) continue;
+        std::size_t end = i + 1;
+        if (oneOf(c.w[i], {"shorter", "tighter", "shortened"})) {
+        } else if (oneOf(c.w[i], {"shorten", "tighten", "trim", "cut", "condense"})) {
+            // The verb with the edit or nothing after it: "tighten it up", "trim the video down".
+            std::size_t k = i + 1;
+            while (k < c.w.size() && oneOf(c.w[k], {"it", "this", "the", "video", "edit", "whole", "thing", "film",
+                                                     "everything", "all", "things"}))
+                ++k;
+            const bool down = k < c.w.size() && oneOf(c.w[k], {"up", "down"});
+            if (down) ++k;
+            // "Trim" and "cut" alone say where as much as how much ("trim the clips"); with "down" they shorten.
+            if (oneOf(c.w[i], {"trim", "cut"}) && !down) continue;
+            if (k < c.w.size() && !oneOf(c.w[k], {"a", "bit", "little", "please", "pls", "some", "more", "slightly",
+                                                   "and", "qfandqf", "now", "too", "for"}))
+                continue;
+            end = k;
+        } else if (c.w[i] == "long" && i > 0 && oneOf(c.w[i - 1], {"too", "overly"})) {
+        } else {
+            continue;
+        }
+        const bool small = smallStep(c).has_value();
+        AskAmount amount = AskAmount::factor(small ? 0.85 : 0.75);
+        amount.slight = small;
+        useHit(c, smallStep(c));
+        useWord(c, {"too", "way", "overly", "on", "up", "down", "feels", "is", "it's", "its", "kinda", "bit", "quite",
+                    "very", "really", "so"});
+        return push(amount, i, end);
+    }
     return false;
 }
 
@@ -3927,6 +4012,7 @@ void readClause(Clause& c, Reading& r) {
         }
     // Colours boosted or turned up are the picture's before any level reads "boost" or "up".
     saturation(c, r, o);
+    contrast(c, r, o);
     levels(c, r, o) || gain(c, r, o) || soundQuality(c, r, o);
     exposure(c, r, o);
     clipLength(c, r, o);
@@ -4144,6 +4230,17 @@ void finish(Reading& r) {
         for (std::size_t i = 0; i < r.out.asks.size(); ++i)
             asked = asked || (r.out.asks[i].what == Ask::What::pace && !stated[i]);
         keepIf([&](Ask& a, bool isStated) { return a.what != Ask::What::pace || !isStated || !asked; });
+    }
+    // "It drags a bit, make it quicker": a length said as it is, beside a pace or a length
+    // asked for, is the reason for that, not a second change.
+    {
+        bool asked = false;
+        for (std::size_t i = 0; i < r.out.asks.size(); ++i)
+            asked = asked || ((r.out.asks[i].what == Ask::What::pace || r.out.asks[i].what == Ask::What::length) &&
+                              !stated[i]);
+        keepIf([&](Ask& a, bool isStated) {
+            return a.what != Ask::What::length || !isStated || !asked || a.target.kind != AskTarget::Kind::edit;
+        });
     }
     // One look on one target: of two said for the same clips, the last is
     // given, and the other is named back.

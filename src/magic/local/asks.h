@@ -134,6 +134,7 @@ struct Ask {
         look,          // `value`: a look name, "none" takes looks off
         exposure,      // brighter or darker: amount in stops, relative ("brighter" +0.5, "darker" −0.5)
         saturation,    // stronger or weaker colours: amount relative, on the grade's −100…100 scale
+        contrast,      // more or less contrast: amount relative, on the grade's −50…50 scale
         freeze,        // hold a frame: `value` "first" or "last" frame of the target's clips; amount: seconds
         reverse,       // play the target's clips backwards
         fade,          // `value`: "in" (from black at the start), "out" (to black at the end) or "both"; amount: seconds

@@ -55,6 +55,7 @@ bool forShow(const Ask& a, bool hasEdit) {
         case W::title: return !hasEdit;
         case W::exposure:
         case W::saturation:
+        case W::contrast:
         case W::freeze:
         case W::reverse:
         case W::fade:

@@ -40,6 +40,7 @@ int rank(const Ask& a) {
         case Ask::What::fade: return 11;
         case Ask::What::look:
         case Ask::What::saturation:
+        case Ask::What::contrast:
         case Ask::What::exposure: return 8;
         case Ask::What::gain:
         case Ask::What::levels: return 9;
@@ -60,6 +61,7 @@ bool pointedAsk(const Ask& a) {
         case Ask::What::look:
         case Ask::What::exposure:
         case Ask::What::saturation:
+        case Ask::What::contrast:
         case Ask::What::gain:
         case Ask::What::levels:
         case Ask::What::split:

@@ -39,6 +39,8 @@ struct Wanted {
     std::optional<double> exposure;
     // Stronger colours (above 0) or weaker, on the grade's −100…100 scale.
     std::optional<double> saturation;
+    // More contrast (above 0) or less, on the grade's −50…50 scale.
+    std::optional<double> contrast;
     bool levels = false;
     std::optional<AskAmount> gain;
     std::optional<Ask::What> playhead;
@@ -58,6 +60,7 @@ Wanted wanted(const std::vector<Ask>& asks) {
             case Ask::What::look: w.look = a.value; break;
             case Ask::What::exposure: w.exposure = a.amount.value; break;
             case Ask::What::saturation: w.saturation = a.amount.value; break;
+            case Ask::What::contrast: w.contrast = a.amount.value; break;
             case Ask::What::levels: w.levels = true; break;
             case Ask::What::gain: w.gain = a.amount; break;
             case Ask::What::length:
@@ -137,6 +140,25 @@ std::vector<MagicEdit> saturationEdits(const std::set<Uuid>& ids, const Project&
         }));
     }
     return edits;
+}
+
+// Contrast edits on the targets' pictures, within what the grade holds.
+std::vector<MagicEdit> contrastEdits(const std::set<Uuid>& ids, const Project& project, std::optional<double> by) {
+    std::vector<MagicEdit> edits;
+    if (!by) return edits;
+    const MagicGradeRange bounds = range(MagicGradeKey::contrast);
+    for (const Clip& c : project.clips) {
+        if (!ids.contains(c.id) || !isPicture(c)) continue;
+        const double was = c.grade ? c.grade->contrast : 0;
+        const double to = std::clamp(was + *by, bounds.lower, bounds.upper);
+        if (std::abs(to - was) < 1e-6) continue;
+        edits.push_back(MagicEdit::grade(c.id, MagicGradeKey::contrast, to));
+    }
+    return edits;
+}
+
+std::string contrastPart(double by, const std::string& noun) {
+    return format("gave the %s %s contrast (%+g)", noun.c_str(), by > 0 ? "more" : "less", by);
 }
 
 std::string saturationPart(double by, const std::string& noun) {
@@ -266,7 +288,7 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         noun = plural(std::max(n, 1), "selected clip");
     }
 
-    if (w.takeOut && !w.speed && !w.look && !w.exposure && !w.saturation && !w.levels && !w.gain && !w.length)
+    if (w.takeOut && !w.speed && !w.look && !w.exposure && !w.saturation && !w.contrast && !w.levels && !w.gain && !w.length)
         return planned(project, {MagicEdit::remove({targets.begin(), targets.end()}, true)},
                        "Took out the " + noun + " and closed the gap.");
 
@@ -372,6 +394,12 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         edits.insert(edits.end(), coloured.begin(), coloured.end());
         if (!coloured.empty()) parts.push_back(saturationPart(*w.saturation, noun));
         else already.push_back(*w.saturation > 0 ? "are as colourful as they go" : "have no colour left to take out");
+    }
+    if (w.contrast) {
+        const auto contrasted = contrastEdits(targets, project, w.contrast);
+        edits.insert(edits.end(), contrasted.begin(), contrasted.end());
+        if (!contrasted.empty()) parts.push_back(contrastPart(*w.contrast, noun));
+        else already.push_back(*w.contrast > 0 ? "have as much contrast as they go" : "have as little contrast as they go");
     }
     const auto pictures = std::count_if(found.begin(), found.end(), [](const Clip& c) { return isPicture(c); });
     if (w.look) {
@@ -536,6 +564,11 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
         edits.insert(edits.end(), coloured.begin(), coloured.end());
         if (!coloured.empty()) parts.push_back(saturationPart(*w.saturation, plural(int(coloured.size()), "shot")));
     }
+    if (w.contrast) {
+        const auto contrasted = contrastEdits(shots, project, w.contrast);
+        edits.insert(edits.end(), contrasted.begin(), contrasted.end());
+        if (!contrasted.empty()) parts.push_back(contrastPart(*w.contrast, plural(int(contrasted.size()), "shot")));
+    }
     if (w.speed) {
         const double speed = *w.speed;
         long movies = 0, stills = 0;
@@ -576,6 +609,9 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
         if (w.saturation)
             return Outcome::saying(std::string("Every shot's colours are already as ") +
                                    (*w.saturation > 0 ? "strong" : "weak") + " as they go.");
+        if (w.contrast)
+            return Outcome::saying(std::string("Every shot already has as ") + (*w.contrast > 0 ? "much" : "little") +
+                                   " contrast as Local gives it.");
         if (w.gain)
             return Outcome::saying("Local can turn the sound of the clips you name up or down, or even out the "
                                    "levels of the whole edit.");
@@ -590,7 +626,7 @@ std::optional<Outcome> LocalPointed::plan(const std::vector<Ask>& asks, const Le
                                           const MagicPointers& pointers, const Project& project) {
     if (asks.empty()) return std::nullopt;
     const Wanted w = wanted(asks);
-    if (!w.takeOut && !w.keep && !w.speed && !w.look && !w.exposure && !w.saturation && !w.levels && !w.gain &&
+    if (!w.takeOut && !w.keep && !w.speed && !w.look && !w.exposure && !w.saturation && !w.contrast && !w.levels && !w.gain &&
         !w.playhead &&
         !w.length)
         return std::nullopt;
