@@ -95,6 +95,10 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"use the other song instead", "music swap on the music"},
         {"no music", "music remove on the music"},
         {"add soft background music", "music add quiet on the music"},
+        // A song asked for by its word alone, or by its feel with a verb that lays it.
+        {"music please", "music add on the music"},
+        {"some background music", "music add on the music"},
+        {"put on something energetic", "music add on the music"},
         // Everything else a request reads.
         {"make the sound levels even", "levels"},
         {"can you put subtitles on it", "captions"},

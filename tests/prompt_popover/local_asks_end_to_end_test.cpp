@@ -632,12 +632,12 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"have her say happy birthday in her own voice", " | unread: have her say happy birthday in her own voice",
          unchanged({"can't have her say happy birthday"})},
         // A kind of song no file names: a song is laid, the shots stay as they
-        // are, and the note says which song was chosen for it.
+        // are, and the note says which song was chosen for it and why.
         {"throw some upbeat rock music on it", "music add on the music",
          [&](const Project& before, const Project& after, const std::string& note) {
              EXPECT_FALSE(songsUnder(after, groove).empty() && songsUnder(after, song).empty()) << note;
              for (const Clip& c : before.clips) EXPECT_TRUE(keptUnderSong(c, after)) << "no pace asked: " << note;
-             EXPECT_TRUE(mentions(note, {"which song is upbeat rock, so local chose"})) << note;
+             EXPECT_TRUE(mentions(note, {"for upbeat rock: the fastest song in your media"})) << note;
          }},
         // A mistyped everyday word reads as the word meant.
         {"make evrything black and white", "look Mono", everyShot("Mono")},
@@ -1091,9 +1091,12 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              EXPECT_TRUE(songsUnder(after, song).empty()) << note;
          }},
         // A calmer song asked for is another song; the shots keep their lengths.
-        {"swap the song for something calmer", "music swap song on the music",
+        // The song to swap to for a feel: here the only other one, and the note says so.
+        {"swap the song for something calmer", "music swap short-groove-100bpm on the music",
          [&](const Project& before, const Project& after, const std::string& note) {
              EXPECT_TRUE(songsUnder(after, song).empty()) << note;
+             EXPECT_FALSE(songsUnder(after, groove).empty()) << note;
+             EXPECT_TRUE(mentions(note, {"the only other song"})) << note;
              ASSERT_EQ(pictures(after).size(), pictures(before).size()) << note;
              for (std::size_t i = 0; i < pictures(after).size(); ++i)
                  EXPECT_NEAR(pictures(after)[i].duration, pictures(before)[i].duration, 1e-6) << "no pace: " << note;
@@ -1210,6 +1213,61 @@ TEST_F(LocalAsksEndToEnd, AComplaintChangesOnlyTheClipItNamesAndNothingElseMoves
             model.history().undo();
             processEvents();
         }
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
+// A song asked for by its feel is told by the tempo measured on the songs (their names say
+// nothing of it): the livelier words get the faster song, the calmer ones the slower, and
+// the note says which and why. A song asked for with no feel is laid and named. Every shot
+// stays where it was.
+TEST_F(LocalAsksEndToEnd, ASongAskedForByItsFeelIsTheOneItsTempoHas) {
+    MediaFixtures& m = MediaFixtures::shared();
+    QStringList files = editFiles();
+    ASSERT_EQ(files.size(), 7);
+    // Kicks every 0.4 s (150 bpm) with an off-beat tick, and every 0.857 s (70 bpm) under a hum;
+    // the edit's own song.wav kicks at 120 bpm.
+    files << m.make("take-one.wav", {"-f", "lavfi", "-i",
+                                     "aevalsrc=exprs='0.7*sin(2*PI*55*t)*exp(-25*mod(t\\,0.4))+0.08*sin(2*PI*660*t)*"
+                                     "exp(-12*mod(t+0.2\\,0.4))':s=44100:d=20"})
+          << m.make("take-two.wav", {"-f", "lavfi", "-i",
+                                     "aevalsrc=exprs='0.7*sin(2*PI*55*t)*exp(-25*mod(t\\,0.857))+0.1*sin(2*PI*330*t)':"
+                                     "s=44100:d=20"});
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    EditorModel& model = openEdit(files);
+    const Uuid fast = asset(model, "take-one.wav").id, slow = asset(model, "take-two.wav").id;
+    struct Row {
+        const char* request;
+        std::optional<Uuid> song;  // none: any song
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        {"put on something energetic", fast, "the fastest song in your media, 150 bpm"},
+        {"i want some upbeat music", fast, "the fastest song"},
+        {"add a happy song", fast, "the fastest song"},
+        {"add some relaxing music in the background", slow, "the slowest song in your media, 70 bpm"},
+        {"something chill under it please", slow, "the slowest song"},
+        {"use a gentle song", slow, "the slowest song"},
+        {"music please", std::nullopt, "the song is"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const std::vector<Clip> songs = MusicBed::songs(after);
+        ASSERT_FALSE(songs.empty()) << note;
+        for (const Clip& c : songs) {
+            if (row.song) { EXPECT_EQ(c.assetID, *row.song) << note; }
+            const auto a = after.asset(c.assetID);
+            ASSERT_TRUE(a);
+            EXPECT_TRUE(mentions(note, {a->name.c_str()})) << "names the song: " << note;
+        }
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        ASSERT_EQ(pictures(after).size(), pictures(before).size()) << note;
+        for (const Clip& c : before.clips) EXPECT_TRUE(keptUnderSong(c, after)) << "every shot stays: " << note;
+        model.history().undo();
+        processEvents();
         EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
     }
 }

@@ -9,6 +9,8 @@
 // Pure: it reads the project and the pointers it is given and changes
 // nothing.
 
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -18,6 +20,7 @@
 namespace qf {
 
 struct Project;
+struct MediaAsset;
 class LibraryIndex;
 
 namespace AskReader {
@@ -32,6 +35,10 @@ struct Context {
     // The library items in whose sound words were heard: "the guy talking"
     // names their clips.
     std::set<Uuid> talking{};
+    // A song's measured tempo in beats a minute, for a song asked for by its
+    // feel ("something upbeat", "calm music"); none where it is not known.
+    // May read and measure the file: the reader runs off the main thread.
+    std::function<std::optional<double>(const MediaAsset&)> tempo{};
 };
 
 // `typed`: the request as typed, with its @-mentions (marker mentions

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "magic/core/magic_times.h"
 #include "magic/local/local_support.h"
 #include "magic/local/local_brain.h"
+#include "magic/local/music_bed.h"
 #include "magic/local/local_refusal.h"
 #include "magic/local/request_reader.h"
 #include "model/project.h"
@@ -1605,6 +1607,71 @@ void stateLevel(const Clause& c, std::optional<Hit>& down, std::optional<Hit>& u
     }
 }
 
+// How a song is asked for by its feel: +1 lively ("upbeat", "energetic", "happy"),
+// -1 calm ("relaxing", "chill", "gentle"), 0 neither.
+int feelOf(std::string_view w) {
+    if (oneOf(w, {"upbeat", "energetic", "energy", "fast", "faster", "happy", "happier", "lively", "livelier",
+                  "uplifting", "cheerful", "fun", "funner", "party", "dance", "danceable", "hype", "hyped", "bouncy",
+                  "exciting", "peppy", "quick", "quicker", "driving", "punchy", "punchier", "energising",
+                  "energizing", "pumping", "groovy", "catchy", "joyful", "bright", "brighter"}))
+        return 1;
+    if (oneOf(w, {"calm", "calmer", "calming", "relaxing", "relaxed", "relax", "slow", "slower", "chill", "chilled",
+                  "chiller", "chillout", "gentle", "gentler", "soft", "softer", "mellow", "mellower", "peaceful",
+                  "dreamy", "dreamier", "quiet", "quieter", "soothing", "tranquil", "serene", "sleepy", "lazy",
+                  "ambient", "lofi", "sad", "sadder", "romantic", "emotional", "laid", "easy", "lullaby"}))
+        return -1;
+    return 0;
+}
+
+// The song for a request that asks for one by its feel: the library's song whose name
+// says that feel, else the fastest (or slowest) by its measured tempo. With the reason
+// for the note; none when the feel is no tempo, or nothing measured tells them apart
+// (then the route chooses, and the note says nothing told which).
+std::optional<std::pair<Uuid, std::string>> songByFeel(const std::string& style, const Reading& r,
+                                                       const std::optional<Uuid>& leaving) {
+    int feel = 0;
+    std::string word;
+    for (const std::string& w : Clause(QString::fromStdString(style)).w)
+        if (const int f = feelOf(w); f != 0 && feel == 0) {
+            feel = f;
+            word = w;
+        }
+    if (feel == 0) return std::nullopt;
+    std::vector<const MediaAsset*> songs;
+    for (const MediaAsset& a : r.context.project.assets)
+        if (a.kind == MediaKind::audio && a.duration >= MusicBed::kShortestSong && (!leaving || a.id != *leaving))
+            songs.push_back(&a);
+    if (songs.empty()) return std::nullopt;
+    if (songs.size() == 1)
+        return std::pair{songs.front()->id, std::string(leaving ? "the only other song in your Media"
+                                                                : "the only song in your Media")};
+    // Named for it: "calm-piano" for calm, "chill-beats" for relaxing.
+    std::vector<const MediaAsset*> named;
+    for (const MediaAsset* a : songs) {
+        const Clause name(request_text::baseName(QString::fromStdString(a->name)).replace(u'-', u' ').replace(u'_', u' '));
+        if (std::any_of(name.w.begin(), name.w.end(), [&](const std::string& w) { return feelOf(w) == feel; }))
+            named.push_back(a);
+    }
+    if (named.size() == 1) return std::pair{named.front()->id, std::string("its name says so")};
+    // Else by tempo, measured on the song, among the named ones when several are.
+    const std::vector<const MediaAsset*>& among = named.empty() ? songs : named;
+    if (!r.context.tempo) return std::nullopt;
+    std::vector<std::pair<double, const MediaAsset*>> timed;
+    for (const MediaAsset* a : among)
+        if (const auto bpm = r.context.tempo(*a); bpm && *bpm > 0) timed.emplace_back(*bpm, a);
+    if (timed.size() < 2) return std::nullopt;
+    std::stable_sort(timed.begin(), timed.end(), [&](const auto& x, const auto& y) {
+        return feel > 0 ? x.first > y.first : x.first < y.first;
+    });
+    // A tempo within a tenth of the next one's says nothing about which is livelier.
+    const double first = timed[0].first, second = timed[1].first;
+    if (std::abs(first - second) < 0.1 * std::max(first, second)) return std::nullopt;
+    char bpm[32];
+    std::snprintf(bpm, sizeof bpm, "%.0f bpm", first);
+    return std::pair{timed[0].second->id,
+                     std::string(feel > 0 ? "the fastest song in your Media, " : "the slowest song in your Media, ") + bpm};
+}
+
 bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const auto songToken = [&]() -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < c.w.size(); ++i)
@@ -1622,12 +1689,19 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (const auto it = find(c, {"it", "them"})) noun = it;
     // "Put something chill under it", "play something upbeat behind the video":
     // a thing of a mood laid under the picture is a song.
+    bool moodThing = false;
     if (!noun && !songToken)
         for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
             if (oneOf(c.w[i], {"something", "anything"}) && !c.usedAt(i) && oneOf(c.w[i + 1], kSongMoods) &&
-                has(c, {"under", "underneath", "beneath", "behind", "in the background", "over it", "to it",
-                        "over the video", "over the picture"}, true)) {
+                (has(c, {"under", "underneath", "beneath", "behind", "in the background", "over it", "to it",
+                         "over the video", "over the picture", "for the music", "as the music", "for music",
+                         "as music", "for the soundtrack", "as the soundtrack"}, true) ||
+                 // "Put on something energetic", "I want something upbeat": laid or wanted, a
+                 // thing of a song's mood is a song.
+                 has(c, {"put on", "put", "add", "play", "throw", "throw on", "give", "use", "want", "need",
+                         "get", "find", "pick", "choose", "try", "bring", "stick on", "chuck on"}, true))) {
                 noun = Hit{i, i + 1};
+                moodThing = true;
                 break;
             }
     // "Put some funk under it", "add some piano behind the video": a kind of music or what
@@ -1763,6 +1837,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
         // Swapped, the song named is the one going; the mood is the one coming.
         if (!song || op == MusicAsk::Op::swap) m.style = style;
+        // A song asked for by its feel is the one whose name or tempo has it.
+        if ((op == MusicAsk::Op::add && !song) || op == MusicAsk::Op::swap)
+            if (auto felt = songByFeel(style, r, op == MusicAsk::Op::swap ? song : std::nullopt)) {
+                m.song = felt->first;
+                m.why = felt->second;
+            }
         a.music = m;
         return a;
     };
@@ -1899,7 +1979,17 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const bool joined = oneOf(verb, {"add", "put", "include", "insert", "use", "lay", "give", "throw", "stick",
                                      "bring"}) &&
                         carried;
-    if ((addVerb || addPhrase || joined || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
+    // "Music please", "some background music": a song asked for by its word alone.
+    const bool bare = verb.empty() && [&] {
+        for (std::size_t k = 0; k < c.w.size(); ++k) {
+            if (c.usedAt(k) || (k >= where && k < end)) continue;
+            if (!oneOf(c.w[k], {"some", "a", "the", "background", "nice", "little", "good", "bit", "of", "any", "new",
+                                "please", "pls", "plz", "more"}))
+                return false;
+        }
+        return true;
+    }();
+    if ((addVerb || addPhrase || joined || bare || moodThing || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
         !(addVerb && negated(c.w, *addVerb))) {
         // "Play the music only at the end", "end with the groove song": a stretch no shot names,
         // which Local can't tell the length of, is named back rather than laid under everything.

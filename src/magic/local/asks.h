@@ -118,6 +118,9 @@ struct MusicAsk {
     // "chill"): nothing in the library says which song that is, so the
     // note names the song chosen for it.
     std::string style;
+    // Why `song` was the one chosen for `style` when no file was named: "the
+    // fastest song in your Media, 132 bpm", "its name says calm".
+    std::string why;
     // Asked to fade out at the end, which a song laid always does: the note says so.
     bool fadeOut = false;
     // A quiet bed was asked for ("soft music", "quiet background music",

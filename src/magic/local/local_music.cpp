@@ -122,6 +122,8 @@ std::string LocalMusic::loweredWords(const Project& project, const std::vector<U
 }
 
 std::string LocalMusic::chosenFor(const MusicAsk& music, const std::string& song) {
+    if (!music.why.empty() && !music.style.empty() && !song.empty())
+        return "Local chose " + song + " for " + music.style + ": " + music.why + ".";
     if ((music.song && music.op != MusicAsk::Op::swap) || music.style.empty() || song.empty()) return "";
     // "Funky" asked and "sunny-funk" chosen: the song's own name says it, so the note says that.
     const QString style = QString::fromStdString(music.style).toLower();

@@ -15,6 +15,8 @@
 #include <QColor>
 #include <QRegularExpression>
 
+#include "analysis/clip_analysis.h"
+#include "analysis/music_analysis.h"
 #include "analysis/scene_tag_store.h"
 #include "magic/local/local_support.h"
 #include "editor/library_upkeep.h"
@@ -206,7 +208,13 @@ void readAsks(const RunPtr& run) {
             out.spoken = spokenCached(unread);
             for (const auto& [id, words] : out.spoken)
                 if (!words.empty()) talking.insert(id);
-            out.asks = AskReader::read(typed, {copy, pointers, library.get(), talking});
+            // A song asked for by its feel is told by its tempo, measured once and kept beside the
+            // clip analyses.
+            const auto tempo = [](const MediaAsset& a) -> std::optional<double> {
+                const auto heard = MediaAnalyzer::music(QString::fromStdString(a.url()));
+                return heard && heard->bpm > 0 && heard->beats.size() > 8 ? std::optional(heard->bpm) : std::nullopt;
+            };
+            out.asks = AskReader::read(typed, {copy, pointers, library.get(), talking, tempo});
             if (recipeModel != &RecipeModel::onDevice())
                 out.model = LocalBrain::recipe(request, *library, pointed, hasEdit, folder, *recipeModel);
         } catch (const LocalBrain::Failure& failure) {

@@ -328,7 +328,8 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
     bool songChosen = recipe.music == LocalRecipe::Music::add && !recipe.song, fadeOut = false;
     for (const Ask& a : forShow.asks) {
         if (a.music && a.music->fadeOut) fadeOut = true;
-        if (a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap) && !a.music->song) {
+        if (a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap) &&
+            (!a.music->song || !a.music->why.empty())) {
             songChosen = true;
             if (!a.music->style.empty()) styled = a.music;
         }
