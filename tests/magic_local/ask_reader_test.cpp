@@ -781,7 +781,9 @@ TEST(AskReader, AShotIsNamedByTheFirstPartOfANameMadeOfTwo) {
 
 // "The one with no sound" says there is one: with two silent shots it is named back with
 // both, while "the ones" and "the clips" with no sound are every one of them.
-TEST(AskReader, TheOneShotWithNoSoundIsNamedBackWhenTwoHaveNone) {
+// A photo has no sound by nature: "the clip with no sound" is the one movie without it;
+// "the one with no sound" could be either, and is named back.
+TEST(AskReader, TheOneShotWithNoSoundIsTheMovieWithoutItOrNamedBack) {
     Edit e;
     const MediaAsset band = e.media("band.mp4", MediaKind::video, 6, true);
     const MediaAsset stills = e.media("stills.png", MediaKind::image, 0);
@@ -796,10 +798,9 @@ TEST(AskReader, TheOneShotWithNoSoundIsNamedBackWhenTwoHaveNone) {
     const std::vector<Row> rows{
         {"make the one with no sound half as long",
          " | unread: make the one with no sound half as long (2 shots have no sound: stills and drone)"},
-        {"make the video with no sound twice as long",
-         " | unread: make the video with no sound twice as long (2 shots have no sound: stills and drone)"},
-        {"make the clip without audio black and white",
-         " | unread: make the clip without audio black and white (2 shots have no sound: stills and drone)"},
+        {"make the video with no sound twice as long", "length x2 on drone.mp4"},
+        {"make the clip without audio black and white", "look Mono on drone.mp4"},
+        {"the silent clip is too dark", "exposure +0.5 on drone.mp4"},
         {"make the ones with no sound black and white", "look Mono on stills.png drone.mp4"},
         {"delete the silent clips", "remove on stills.png drone.mp4"},
     };

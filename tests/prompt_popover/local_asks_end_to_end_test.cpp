@@ -1272,6 +1272,70 @@ TEST_F(LocalAsksEndToEnd, ASongAskedForByItsFeelIsTheOneItsTempoHas) {
     }
 }
 
+// A shot told by how its picture looks is the one that clearly has it, measured on the
+// media: the darkest by a clear margin, the only vertical one. Where several could be
+// meant, they are asked back and nothing changes; never the whole edit.
+TEST_F(LocalAsksEndToEnd, AShotToldByHowItLooksIsTheOneThatClearlyHasIt) {
+    MediaFixtures& m = MediaFixtures::shared();
+    QStringList files = editFiles();
+    ASSERT_EQ(files.size(), 7);
+    // A night street, nearly black with a little grain; a phone clip held upright.
+    files << m.make("late-walk.mp4", {"-f", "lavfi", "-i", "color=c=0x0a0a0e:size=320x180:rate=30:duration=4", "-vf",
+                                      "noise=alls=12:allf=t", "-c:v", "libx264", "-pix_fmt", "yuv420p"})
+          << m.make("phone.mp4", {"-f", "lavfi", "-i", "testsrc2=size=180x320:rate=30:duration=4", "-c:v", "libx264",
+                                  "-pix_fmt", "yuv420p"});
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = 0;
+        for (const char* name : {"beach.mp4", "late-walk.mp4", "city.mp4", "phone.mp4", "street-traffic.mp4"})
+            at = place(p, asset(model, name), at, 4);
+    });
+    const Uuid dark = asset(model, "late-walk.mp4").id, upright = asset(model, "phone.mp4").id;
+    struct Row {
+        const char* request;
+        std::optional<Uuid> changed;  // the one shot that changes; none: nothing does
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        {"the dark clip needs to be brighter", dark, "brighter"},
+        {"make the darkest shot black and white", dark, "mono"},
+        {"make the vertical one warmer", upright, "warm"},
+        {"the portrait video is too loud", upright, "down"},
+        // Four shots are wide: which is meant is asked back, and none of them changes.
+        {"remove the horizontal clip", std::nullopt, "which one is the horizontal clip"},
+        {"the landscape shot should be black and white", std::nullopt, "which one"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << "every shot is still there: " << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = byId(after, c.id);
+            ASSERT_TRUE(now) << note;
+            EXPECT_NEAR(now->start, c.start, 1e-6) << "nothing moved: " << note;
+            if (!row.changed || c.assetID != *row.changed) { EXPECT_EQ(*now, c) << "only the shot meant: " << note; }
+        }
+        if (row.changed) {
+            EXPECT_FALSE(after == before) << note;
+            EXPECT_TRUE(mentions(note, {asset(model, *row.changed == dark ? "late-walk.mp4" : "phone.mp4").name.c_str()}))
+                << note;
+        }
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        if (!(after == before)) {
+            model.history().undo();
+            processEvents();
+        }
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // A length that takes whole shots out to be met names each shot taken out, so nothing leaves
 // the edit unnamed.
 TEST_F(LocalAsksEndToEnd, EveryShotALengthTakesOutIsNamedInTheNote) {

@@ -340,6 +340,10 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             const QString& n = words[k + 1].text;
             if ((song && pictures.contains(n)) || (!song && sounds.contains(n) && n != u"sound" && n != u"audio"))
                 continue;
+            // "The bright one", "the dark one": a shot told by how it looks, not "bright-marimba".
+            static const QStringList looks{"bright", "dark", "brightest", "darkest", "vertical", "horizontal",
+                                           "portrait", "landscape", "dim", "light"};
+            if (song && n == u"one" && first == k && looks.contains(words[k].text)) continue;
         }
         // Pointed at without a kind noun, the run ends where the name does.
         if (!noun && k + 1 < words.size() && nameWordsOf[*owner].contains(words[k + 1].text)) continue;

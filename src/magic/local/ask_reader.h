@@ -39,6 +39,10 @@ struct Context {
     // feel ("something upbeat", "calm music"); none where it is not known.
     // May read and measure the file: the reader runs off the main thread.
     std::function<std::optional<double>(const MediaAsset&)> tempo{};
+    // A picture's mean brightness, 0…1, measured on its frames, for a shot told
+    // by how it looks ("the dark clip"); none where it is not known. May read
+    // and measure the file.
+    std::function<std::optional<double>(const MediaAsset&)> brightness{};
 };
 
 // `typed`: the request as typed, with its @-mentions (marker mentions

@@ -3644,6 +3644,47 @@ std::optional<Hit> silentShots(const Clause& c) {
     return std::nullopt;
 }
 
+// "The dark clip", "the brightest one", "the vertical video": a shot told by a property
+// its picture has, which is measured rather than seen. The words, the property, and
+// whether more than one is meant ("the dark shots").
+struct MeasuredWords {
+    Hit words;
+    enum class Property { dark, bright, vertical, horizontal } property;
+    bool most = false;    // "darkest", "brightest": the one furthest that way
+    bool plural = false;
+};
+
+std::optional<MeasuredWords> measuredShot(const Clause& c) {
+    using P = MeasuredWords::Property;
+    static const std::initializer_list<std::string_view> singular{"clip", "shot", "one", "video", "footage", "scene",
+                                                                  "part", "bit", "photo", "picture", "image", "pic",
+                                                                  "take"};
+    static const std::initializer_list<std::string_view> plural{"clips", "shots", "ones", "videos", "scenes", "parts",
+                                                                "bits", "photos", "pictures", "images", "pics"};
+    for (std::size_t i = 0; i + 2 < c.w.size(); ++i) {
+        if (!oneOf(c.w[i], {"the", "that", "this", "those", "these"}) || c.usedAt(i + 1)) continue;
+        std::size_t k = i + 1;
+        // "The really dark one", "the super bright clip".
+        while (k < c.w.size() && oneOf(c.w[k], {"really", "very", "super", "too", "quite", "kinda", "rather", "so"})) ++k;
+        if (k + 1 >= c.w.size() || c.usedAt(k) || c.usedAt(k + 1)) continue;
+        const std::string& w = c.w[k];
+        MeasuredWords m{Hit{i, k + 2}, P::dark};
+        if (oneOf(w, {"dark", "darker", "dim", "gloomy", "murky", "underexposed", "shadowy"})) m.property = P::dark;
+        else if (oneOf(w, {"darkest", "dimmest"})) m = {Hit{i, k + 2}, P::dark, true};
+        else if (oneOf(w, {"bright", "brighter", "overexposed", "washed", "light"})) m.property = P::bright;
+        else if (oneOf(w, {"brightest", "lightest"})) m = {Hit{i, k + 2}, P::bright, true};
+        else if (oneOf(w, {"vertical", "portrait", "upright", "tall", "9:16"})) m.property = P::vertical;
+        else if (oneOf(w, {"horizontal", "landscape", "wide", "widescreen"})) m.property = P::horizontal;
+        else continue;
+        if (oneOf(c.w[k + 1], plural)) m.plural = true;
+        else if (!oneOf(c.w[k + 1], singular)) continue;
+        // "The light one" said of a photo's weight is rare; "light" only before a picture word.
+        if (w == "light" && !oneOf(c.w[k + 1], {"one", "clip", "shot", "video", "photo", "picture", "image"})) continue;
+        return m;
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // "Fix that", "sort it out", "can you do something about it": a verb of mending said of
@@ -3737,9 +3778,18 @@ void readClause(Clause& c, Reading& r) {
         }
         // "The one with no sound" says there is one; with more, which is meant is not known,
         // so the clause is named back with the shots it could be.
-        if (files.size() > 1 && oneOf(c.w[silent->begin], {"one", "clip", "shot", "video", "part", "scene"}) &&
-            silent->begin > 0 &&
-            oneOf(c.w[silent->begin - 1], {"the", "that", "this"})) {
+        const std::size_t nounAt = oneOf(c.w[silent->begin], {"silent", "soundless"}) ? silent->begin + 1 : silent->begin;
+        const bool one = nounAt < c.w.size() && oneOf(c.w[nounAt], {"one", "clip", "shot", "video", "part", "scene"}) &&
+                         silent->begin > 0 && oneOf(c.w[silent->begin - 1], {"the", "that", "this"});
+        // A photo has no sound by nature: "the clip with no sound" among movies is the one
+        // movie that has none.
+        if (files.size() > 1 && one) {
+            std::vector<Uuid> movies;
+            for (const Uuid& id : files)
+                if (const auto a = r.context.project.asset(id); a && a->kind == MediaKind::video) movies.push_back(id);
+            if (movies.size() == 1 && c.w[nounAt] != "one") files = movies;
+        }
+        if (files.size() > 1 && one) {
             std::string names;
             for (const Uuid& id : files)
                 if (const auto a = r.context.project.asset(id))
@@ -3754,6 +3804,76 @@ void readClause(Clause& c, Reading& r) {
         o.named = files;
         o.words = r.typed(c, silent->begin, silent->end);
         c.use(silent->begin, silent->end);
+    }
+    // A shot told by a measured property of its picture is the one that clearly has it:
+    // the darkest by a clear margin, the only vertical one. When it is not clear which, the
+    // shots it could be are asked back and nothing changes; never the whole edit.
+    if (const auto told = o.picture() ? std::nullopt : measuredShot(c)) {
+        const std::string words = r.typed(c, told->words.begin, told->words.end);
+        const auto askBack = [&](const std::string& why) {
+            r.out.unread.push_back(fromVerb(c, r) + " (" + why + ")");
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+        };
+        const auto question = [&](const std::vector<Uuid>& ids) {
+            std::string names;
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                if (const auto a = r.context.project.asset(ids[i]))
+                    names += std::string(i == 0 ? "" : i + 1 == ids.size() ? " or " : ", ") + "@" +
+                             request_text::baseName(QString::fromStdString(a->name)).toStdString();
+            r.out.unread.push_back("Which one is " + words + ": " + names + "?");
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+        };
+        std::vector<const MediaAsset*> shots;
+        for (const Clip& k : orderedClips(r.context.project)) {
+            if (k.kind == ClipKind::audio || !k.assetID) continue;
+            for (const MediaAsset& a : r.context.project.assets)
+                if (a.id == *k.assetID && std::none_of(shots.begin(), shots.end(), [&](const MediaAsset* s) { return s->id == a.id; }))
+                    shots.push_back(&a);
+        }
+        std::vector<Uuid> files;
+        using P = MeasuredWords::Property;
+        if (told->property == P::vertical || told->property == P::horizontal) {
+            for (const MediaAsset* a : shots)
+                if (a->width > 0 && a->height > 0 &&
+                    (told->property == P::vertical ? a->height > a->width : a->width > a->height))
+                    files.push_back(a->id);
+            if (files.empty()) return askBack(std::string("no shot is ") + (told->property == P::vertical ? "vertical" : "horizontal"));
+            if (files.size() > 1 && !told->plural) return question(files);
+        } else {
+            const bool dark = told->property == P::dark;
+            std::vector<std::pair<double, Uuid>> lit;
+            if (r.context.brightness)
+                for (const MediaAsset* a : shots)
+                    if (const auto l = r.context.brightness(*a)) lit.emplace_back(dark ? *l : 1 - *l, a->id);
+            if (lit.size() < shots.size() || lit.size() < 2) return askBack("Local couldn't measure which shot that is");
+            std::stable_sort(lit.begin(), lit.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            // How far a shot is that way: dark below a quarter of full brightness, bright
+            // above three fifths; a clear margin is a tenth of full brightness.
+            constexpr double kClear = 0.1;
+            const double limit = dark ? 0.25 : 0.4;
+            std::vector<Uuid> such;
+            for (const auto& [v, id] : lit)
+                if (v < limit) such.push_back(id);
+            if (told->plural) {
+                if (such.empty()) return askBack(std::string("no shot is ") + (dark ? "dark" : "bright"));
+                files = such;
+            } else if (lit[1].first - lit[0].first >= kClear && (told->most || lit[0].first < limit)) {
+                files = {lit[0].second};
+            } else if (!told->most && such.empty()) {
+                return askBack(std::string("no shot is clearly ") + (dark ? "dark" : "bright"));
+            } else {
+                std::vector<Uuid> close;
+                for (const auto& [v, id] : lit)
+                    if (v - lit[0].first < kClear || (!told->most && v < limit)) close.push_back(id);
+                return question(close);
+            }
+        }
+        o.pictures = files;
+        o.named = files;
+        o.words = words;
+        c.use(told->words.begin, told->words.end);
     }
     for (std::size_t i = 0; i < c.w.size(); ++i)
         if (endShotWord(c, i) && o.picture()) c.use(i - 1, i + 1);

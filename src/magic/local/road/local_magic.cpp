@@ -214,7 +214,16 @@ void readAsks(const RunPtr& run) {
                 const auto heard = MediaAnalyzer::music(QString::fromStdString(a.url()));
                 return heard && heard->bpm > 0 && heard->beats.size() > 8 ? std::optional(heard->bpm) : std::nullopt;
             };
-            out.asks = AskReader::read(typed, {copy, pointers, library.get(), talking, tempo});
+            // A shot told by how it looks is told by the brightness measured on its frames.
+            const auto brightness = [](const MediaAsset& a) -> std::optional<double> {
+                if (a.kind != MediaKind::video && a.kind != MediaKind::image) return std::nullopt;
+                const auto seen = MediaAnalyzer::clip(QString::fromStdString(a.url()), a.kind);
+                if (!seen || seen->samples.empty()) return std::nullopt;
+                double sum = 0;
+                for (const ClipAnalysis::Sample& s : seen->samples) sum += s.luma;
+                return sum / double(seen->samples.size());
+            };
+            out.asks = AskReader::read(typed, {copy, pointers, library.get(), talking, tempo, brightness});
             if (recipeModel != &RecipeModel::onDevice())
                 out.model = LocalBrain::recipe(request, *library, pointed, hasEdit, folder, *recipeModel);
         } catch (const LocalBrain::Failure& failure) {
