@@ -106,6 +106,10 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make it more upbeat", "pace fast"},
         {"make it widescreen like a movie", "look Teal and orange; frame horizontal"},
         {"punchy high contrast", "contrast +15"},
+        // Black bars complained of or asked gone are a picture filling the frame, never bars added.
+        {"the beach has black bars on the sides, make it fill the frame", "zoom fill on beach.mp4"},
+        {"get rid of the black bars on @city", "zoom fill on city.mp4"},
+        {"add black bars", " | unread: add black bars"},
         // Contrast, said any way, is the grade's contrast on what is named, never a look.
         {"more contrast on the beach shot pls", "contrast +15 on beach.mp4"},
         {"give the city a little more contrast", "contrast +8 a bit on city.mp4"},

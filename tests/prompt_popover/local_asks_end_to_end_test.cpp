@@ -1306,6 +1306,9 @@ TEST_F(LocalAsksEndToEnd, AShotToldByHowItLooksIsTheOneThatClearlyHasIt) {
         {"make the darkest shot black and white", dark, "mono"},
         {"make the vertical one warmer", upright, "warm"},
         {"the portrait video is too loud", upright, "down"},
+        // Black bars complained of, or asked gone: the upright shot scaled to cover the frame, alone.
+        {"the phone clip has black bars on the sides, make it fill the frame", upright, "fill the frame"},
+        {"get rid of the black bars", upright, "fill the frame"},
         // Four shots are wide: which is meant is asked back, and none of them changes.
         {"remove the horizontal clip", std::nullopt, "which one is the horizontal clip"},
         {"the landscape shot should be black and white", std::nullopt, "which one"},
@@ -1324,6 +1327,14 @@ TEST_F(LocalAsksEndToEnd, AShotToldByHowItLooksIsTheOneThatClearlyHasIt) {
         }
         if (row.changed) {
             EXPECT_FALSE(after == before) << note;
+            if (std::string_view(row.said) == "fill the frame")
+                for (const Clip& c : after.clips)
+                    if (c.assetID == upright && c.kind == ClipKind::video) {
+                        ASSERT_TRUE(c.transform) << note;
+                        // 180 × 320 in 1920 × 1080: fitted to 1080 high, it must grow by 1920 ÷ 607.5.
+                        EXPECT_NEAR(c.transform->scale, (1920.0 / 180) / (1080.0 / 320), 1e-6) << note;
+                        EXPECT_FALSE(c.transform->zoom) << "held still: " << note;
+                    }
             EXPECT_TRUE(mentions(note, {asset(model, *row.changed == dark ? "late-walk.mp4" : "phone.mp4").name.c_str()}))
                 << note;
         }

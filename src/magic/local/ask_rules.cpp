@@ -901,6 +901,46 @@ std::optional<double> zoomScale(const std::string& text) {
     return std::nullopt;
 }
 
+// "Make it fill the frame", "get rid of the black bars", "the market clip has black bars on
+// the sides": the picture scaled up until it covers the frame, held still. A complaint
+// about the bars asks for them gone as surely as the words for it.
+bool fills(Clause& c, Reading& r, const Objects& o) {
+    const auto fill = find(c, {"fill the frame", "fill the screen", "fills the frame", "fills the screen",
+                               "fill the whole frame", "fill the whole screen", "fill up the frame", "fill up the screen",
+                               "fill the picture", "fill out the frame", "fit to fill", "scale to fill", "crop to fill",
+                               "full screen", "fullscreen", "fill the space"});
+    const auto bars = find(c, {"black bars", "the bars", "bars on the side*", "side bars", "letterbox*",
+                               "pillarbox*", "black edges", "black borders", "black sides"});
+    const bool asked = bars && (has(c, {"has", "have", "there are", "there's", "got", "shows", "showing", "remove",
+                                        "get rid of", "lose", "no", "without", "take out", "crop out", "cut out", "kill",
+                                        "ditch", "annoying", "fix"},
+                                    true));
+    if (!fill && !asked) return false;
+    if (has(c, {"add", "put", "want", "give"}, true) && !fill && !has(c, {"remove", "get rid of", "no", "without"}, true))
+        return false;
+    Ask a = make(Ask::What::zoom, c, r);
+    a.value = "fill";
+    a.target = pictureTarget(o, r);
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
+    useHit(c, fill);
+    if (bars) {
+        // The bars and where they are: "on the sides", "at the top and bottom".
+        std::size_t to = bars->end;
+        while (to < c.w.size() && oneOf(c.w[to], {"on", "at", "the", "both", "side", "sides", "left", "right", "top",
+                                                   "bottom", "and", "of", "frame", "screen", "picture", "video"}))
+            ++to;
+        c.use(bars->begin, to);
+    }
+    useAll(c, {"get rid of", "take out", "crop out", "cut out", "don't want", "dont want", "there are", "there's"});
+    useWord(c, {"make", "it", "them", "this", "that", "the", "has", "have", "got", "shows", "showing", "remove", "lose",
+                "no", "without", "kill", "ditch", "annoying", "fix", "so", "to", "up", "and", "please", "can", "you",
+                "clip", "shot", "video", "one", "footage", "is", "are", "with", "some", "black", "crop", "scale",
+                "zoom", "in"});
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
 bool zooms(Clause& c, Reading& r, const Objects& o) {
     const auto h = find(c, {"zoom*", "push in", "punch in", "ken burns", "punch&in"});
     if (!h) return false;
@@ -3336,7 +3376,8 @@ void notMade(Clause& c, Reading& r) {
                             "cinema bars", "cinemascope", "border*", "frame around", "vignette*", "split screen",
                             "picture in picture", "lens flare*", "watermark*", "logo"},
                         0, true);
-    if (!h) return;
+    // Words another rule read ("get rid of the black bars" is a fill) are no thing not made.
+    if (!h || c.usedAt(h->begin)) return;
     std::size_t from = h->begin;
     while (from > 0 && oneOf(c.w[from - 1], {"the", "a", "an", "some", "with", "and", "add", "put", "thin", "thick", "my",
                                              "our", "your", "his", "her", "their", "this", "little", "small", "big"}))
@@ -4186,7 +4227,7 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
-    madeSpeech(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
+    madeSpeech(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
     // The rules below may each read a part of the clause.
     notMade(c, r);
@@ -4238,9 +4279,10 @@ void readClause(Clause& c, Reading& r) {
     if (ofOwnThing) {
         using W = Ask::What;
         const auto wholeChange = [](const Ask& a) {
-            return a.target.kind == AskTarget::Kind::edit && a.value != "voices" && !a.music &&
-                   std::set<W>{W::look, W::exposure, W::saturation, W::gain, W::speed, W::pace, W::zoom, W::reverse,
-                               W::freeze, W::levels, W::improve}
+            // A fill changes only the shots that show bars, never the whole edit.
+            return a.target.kind == AskTarget::Kind::edit && a.value != "voices" && a.value != "fill" && !a.music &&
+                   std::set<W>{W::look, W::exposure, W::saturation, W::contrast, W::gain, W::speed, W::pace, W::zoom,
+                               W::reverse, W::freeze, W::levels, W::improve}
                        .contains(a.what);
         };
         const bool level = has(c, {"loud*", "quiet*", "soft*", "can't hear", "cant hear", "hear", "volume", "mute*",

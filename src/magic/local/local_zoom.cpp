@@ -45,11 +45,61 @@ void zoom(Project& p, const Uuid& id, bool takeOff, ZoomMove::Mode mode, bool st
 
 }  // namespace
 
+namespace {
+
+// The scale at which a w × h picture covers a fw × fh frame, where 1 fits it inside.
+double coverScale(int w, int h, int fw, int fh) {
+    if (w <= 0 || h <= 0 || fw <= 0 || fh <= 0) return 1;
+    const double fit = std::min(double(fw) / w, double(fh) / h), cover = std::max(double(fw) / w, double(fh) / h);
+    return std::max(1.0, cover / fit);
+}
+
+// The pictures asked scaled up to cover the frame and held still there, so no black bars show.
+Outcome fillPlan(const std::vector<Uuid>& targets, const Project& project) {
+    std::vector<MagicEdit> edits;
+    std::vector<std::string> names;
+    for (const Uuid& id : targets) {
+        const auto clip = project.clip(id);
+        const auto a = clip ? project.asset(clip->assetID) : std::nullopt;
+        if (!clip || !a) continue;
+        const double scale = coverScale(a->width, a->height, project.width, project.height);
+        const ClipTransform now = clip->transform.value_or(ClipTransform{});
+        if (scale < 1.001 || (now.scale >= scale - 1e-6 && !now.zoom)) continue;
+        edits.push_back(MagicEdit::change(id, "Fill the frame", [id, scale](Project& p) {
+            p.clips.mutateWhere([id](const Clip& c) { return c.id == id; }, [scale](Clip& c) {
+                ClipTransform t = c.transform.value_or(ClipTransform{});
+                t.scale = scale;
+                t.x = 0;
+                t.y = 0;
+                t.zoom.reset();
+                c.transform = t;
+            });
+        }));
+        if (std::find(names.begin(), names.end(), a->name) == names.end()) names.push_back(a->name);
+    }
+    if (edits.empty()) return Outcome::saying("The shots already fill the frame, with no black bars to take away.");
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return planned(project, edits, "Scaled " + list + " up to fill the frame, so no black bars show; the edges of the picture are cropped.");
+}
+
+}  // namespace
+
 Outcome LocalZoom::plan(const Ask& ask, const MagicPointers& pointers, const Project& project) {
     const std::set<Uuid> set = askedClips(ask, pointers, project);
     std::vector<Uuid> targets;
     for (const auto& c : project.clips)
         if (set.contains(c.id) && zoomable(c, project)) targets.push_back(c.id);
+    if (ask.value == "fill" && !ask.remove) {
+        // Said of the whole edit, every shot that doesn't cover the frame.
+        if (ask.target.kind == AskTarget::Kind::edit) {
+            targets.clear();
+            for (const auto& c : project.clips)
+                if (zoomable(c, project) && c.kind != ClipKind::solid) targets.push_back(c.id);
+        }
+        return fillPlan(targets, project);
+    }
     if (targets.empty()) {
         const double p = pointers.playhead;
         for (std::size_t i = project.videoTracks.size(); i-- > 0 && targets.empty();)
