@@ -7,9 +7,15 @@
 #include <functional>
 
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
+
+#include <pthread.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -27,16 +33,50 @@ double threadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// What encoding the first `count` of `frames` into a new file took this
-// thread (opening and finishing included), in processor seconds, and the
-// bytes of the pictures written; none when the encoder or the file fails.
+}  // namespace
+
+// The processor seconds spent so far by the other threads of this process
+// that carry the calling thread's name. The threads a thread starts take its
+// name: an encoder opened here codes on threads named after this one.
+double ExportCost::helperSeconds() {
+    char name[32] = {};
+    if (pthread_getname_np(pthread_self(), name, sizeof name) != 0) return 0;
+    const std::string own = name;
+    const std::string self = std::to_string(gettid());
+    double sum = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        const std::string tid = task.path().filename().string();
+        if (tid == self) continue;
+        std::ifstream comm(task.path() / "comm");
+        std::string taskName;
+        if (!std::getline(comm, taskName) || taskName != own) continue;
+        // The first field: nanoseconds run on a processor.
+        std::ifstream stat(task.path() / "schedstat");
+        double ran = 0;
+        if (stat >> ran) sum += ran / 1e9;
+    }
+    return sum;
+}
+
+namespace {
+
+// What encoding the first `count` of `frames` into a new file took, in
+// processor seconds of this thread and of the threads the encoder started
+// (opening and finishing included), and the bytes of the pictures written;
+// none when the encoder or the file fails. The encoder codes on as many
+// threads as the export's does: spread over threads, a picture costs more
+// processor time than on one, and by how much more depends on the picture.
 struct Encoded {
     double seconds = 0;
     double bytes = 0;
 };
+// What the encoders' threads started on this thread have spent in all.
+thread_local double helpersSpent = 0;
 std::optional<Encoded> encodeCost(const std::string& path, const av::VideoEncoding& v,
                                   const std::vector<ComposedFrame>& frames, std::size_t count) {
     const double before = threadSeconds();
+    const double helpersBefore = ExportCost::helperSeconds();
     std::string why;
     const av::Container container = v.codec == av::VideoEncoding::Codec::proRes ? av::Container::mov : av::Container::mp4;
     auto writer = av::MediaWriter::open(path, container, v, std::nullopt, false, &why);
@@ -44,9 +84,12 @@ std::optional<Encoded> encodeCost(const std::string& path, const av::VideoEncodi
     for (std::size_t i = 0; i < count && i < frames.size(); ++i)
         if (!writer->appendVideo(frames[i].frame, &why)) return std::nullopt;
     if (!writer->finish(&why)) return std::nullopt;
+    // Read while the encoder's threads are still there: they end with it.
+    const double helpers = std::max(ExportCost::helperSeconds() - helpersBefore, 0.0);
+    helpersSpent += helpers;
     const auto bytes = static_cast<double>(writer->encodedPictureBytes());
     writer.reset();
-    return Encoded{threadSeconds() - before, bytes};
+    return Encoded{threadSeconds() - before + helpers, bytes};
 }
 
 // A run of pictures encoded: processor seconds and bytes a picture, of the
@@ -190,8 +233,9 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     if (size.width() < 2 || size.height() < 2) return std::nullopt;
     encoding.width = size.width();
     encoding.height = size.height();
-    // All of the encoder's work on this thread, where its processor time is read.
-    encoding.threads = 1;
+    // The encoder on as many threads as the export's (encoding.threads as
+    // given): its threads are named after the thread that opens it, and their
+    // processor time is read with its own.
     QTemporaryDir folder(QDir::temp().filePath("quillframe-cost-XXXXXX"));
     if (!folder.isValid()) return std::nullopt;
     const char* extension = encoding.codec == av::VideoEncoding::Codec::proRes ? ".mov" : ".mp4";
@@ -241,6 +285,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         double took = 0;
     };
     std::deque<std::future<Encoded>> running;
+    // Each run's processor seconds a picture, in the order they were started.
     std::vector<std::optional<double>> perFrames;
     auto collect = [&] {
         const Encoded e = running.front().get();
@@ -260,10 +305,18 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
             for (auto& f : running) f.wait();
         }
     } drained{running};
-    for (int i = 0; i < count; ++i) {
+    // The encoding threads' names, told apart from those of a measure beside this one.
+    static std::atomic<int> measures{0};
+    const int measureNumber = measures.fetch_add(1) % 10000;
+    for (int run = 0; run < count * kRuns; ++run) {
         if (stopped()) return std::nullopt;
-        // A run of pictures from the middle of the part, as the export meets them.
-        const double from = std::min(part * (i + 0.5), std::max(built.duration - kBurst * frameSeconds, 0.0));
+        // Runs of pictures spread evenly over the part, as the export meets
+        // them: what a picture costs can change by twice within a shot (a
+        // zoom going deeper, a scene filling up), and one run from its
+        // middle reads the part by that one place.
+        const int i = run / kRuns;
+        const double at = part * (i + (run % kRuns + 0.5) / kRuns) - kBurst * frameSeconds / 2;
+        const double from = std::clamp(at, 0.0, std::max(built.duration - kBurst * frameSeconds, 0.0));
         auto frames = std::make_shared<std::vector<ComposedFrame>>();
         for (int k = 0; k < kBurst; ++k) {
             auto frame = renderer.frame(from + k * frameSeconds);
@@ -272,10 +325,12 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         }
         if (stopped()) return std::nullopt;
         while (static_cast<int>(running.size()) >= kEncoders) collect();
-        const std::string path = folder.filePath(QString("cost-%1%2").arg(i).arg(extension)).toStdString();
-        running.push_back(std::async(std::launch::async, [frames, path, encoding, matched, target, rates] {
+        const std::string path = folder.filePath(QString("cost-%1%2").arg(run).arg(extension)).toStdString();
+        const std::string name = "qf.cost." + std::to_string(measureNumber) + "." + std::to_string(run % kEncoders);
+        running.push_back(std::async(std::launch::async, [frames, path, name, encoding, matched, target, rates] {
+            pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
             Encoded e;
-            const double before = threadSeconds();
+            const double before = threadSeconds() + helpersSpent;
             if (frames->size() == static_cast<std::size_t>(kBurst)) {
                 av::VideoEncoding v = encoding;
                 if (matched) {
@@ -308,7 +363,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
                 }
                 e.steps = with.steps;
             }
-            e.took = threadSeconds() - before;
+            e.took = threadSeconds() + helpersSpent - before;
             return e;
         }));
     }
@@ -320,9 +375,13 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     std::optional<double> known;  // a part's cost, for a part that could not be measured
     std::vector<int> unmeasured;
     for (int i = 0; i < count; ++i) {
-        const auto& perFrame = perFrames[static_cast<std::size_t>(i)];
-        if (perFrame) {
-            out.parts.push_back(*perFrame / frameSeconds);
+        // The mean of the part's runs that could be measured.
+        double sum = 0;
+        int measured = 0;
+        for (int r = 0; r < kRuns; ++r)
+            if (const auto& perFrame = perFrames[static_cast<std::size_t>(i * kRuns + r)]) sum += *perFrame, ++measured;
+        if (measured > 0) {
+            out.parts.push_back(sum / measured / frameSeconds);
             known = out.parts.back();
         } else {
             out.parts.push_back(0);

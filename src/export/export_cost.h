@@ -5,8 +5,8 @@
 // times as long as flat moving graphics, a dense source takes longer to
 // decode, a dissolve decodes two. An export's speed so far says little of
 // the rest unless the rest is known to cost the same. So a few pictures from
-// the middle of each stretch of the timeline are rendered as the export
-// renders them and encoded by the export's own encoder on one thread, at
+// a few places in each stretch of the timeline are rendered as the export
+// renders them and encoded by the export's own encoder on as many threads, at
 // the quality its bit rate buys over the export (a constant rate factor,
 // found on the way), and,
 // on a second thread, a few frames of every source where it plays in the
@@ -51,10 +51,11 @@ struct ExportCost {
     // The share of the whole cost that lies before `seconds`, 0 to 1.
     double shareUpTo(double seconds) const;
 
-    // Pictures taken one after another at each sampled time: enough that
-    // the kinds of picture between key frames all come in, whose costs
-    // differ by several times.
-    static constexpr int kBurst = 6;
+    // Runs of pictures taken in each part, spread evenly over it, and the
+    // pictures of each, taken one after another: a key frame and those
+    // after it, whose kinds cost differently.
+    static constexpr int kRuns = 2;
+    static constexpr int kBurst = 3;
     // Runs encoded at once, each on a thread of its own.
     static constexpr int kEncoders = 2;
     // The rate factors of the encoders' constant quality the runs are coded
@@ -85,8 +86,11 @@ struct ExportCost {
     static constexpr int kMostParts = 12;
     static int partsFor(double duration);
 
-    // Measures `built` as encoded with `encoding` (its threads set to one
-    // here); none when no picture could be rendered or encoded, or when
+    // The processor seconds spent so far by the other threads of this
+    // process named as the calling thread is (the threads it started).
+    static double helperSeconds();
+
+    // Measures `built` as encoded with `encoding`, on its threads; none when no picture could be rendered or encoded, or when
     // `cancelled` turns true on the way. Waits for the frames: call it on a
     // worker.
     static std::optional<ExportCost> measure(const BuiltTimeline& built, av::VideoEncoding encoding,

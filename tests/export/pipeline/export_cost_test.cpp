@@ -8,9 +8,15 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <thread>
 #include <vector>
+
+#include <pthread.h>
+#include <time.h>
 
 #include "export/export_cost.h"
 #include "export/export_job.h"
@@ -609,6 +615,83 @@ TEST(ExportCost, TheRunsAreCodedAtTheQualityTheExportsBitRateBuys) {
     const auto cost = ExportCost::measure(*built, ExportJob::pictureEncoding(proRes, size, 30, *built->videoComposition));
     ASSERT_TRUE(cost);
     EXPECT_FALSE(cost->rateFactor);
+}
+
+double threadProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Spends `seconds` of this thread's processor time.
+void spend(double seconds) {
+    const double until = threadProcessorSeconds() + seconds;
+    volatile double sink = 0;
+    while (threadProcessorSeconds() < until)
+        for (int i = 0; i < 10000; ++i) sink = sink + i;
+}
+
+// An encoder on several threads spends most of its time off the thread that
+// opened it: the measure counts the threads that thread started (they take
+// its name) and no other thread of the process, however busy.
+TEST(ExportCost, TheHelpersOfAThreadAreTheThreadsItStartedAndNoOthers) {
+    // Every thread stays until the reading is taken: a thread that ended is not counted.
+    std::promise<void> stranger, helper, releaseAll;
+    std::promise<double> read;
+    const std::shared_future<void> release = releaseAll.get_future().share();
+    // A busy thread named otherwise.
+    std::thread other([&] {
+        pthread_setname_np(pthread_self(), "qf.test.other");
+        spend(0.4);
+        stranger.set_value();
+        release.wait();
+    });
+    std::thread named([&] {
+        pthread_setname_np(pthread_self(), "qf.test.named");
+        const double before = ExportCost::helperSeconds();
+        spend(0.1);  // its own time is not a helper's
+        std::thread child([&] {
+            spend(0.25);
+            helper.set_value();
+            release.wait();
+        });
+        helper.get_future().wait();
+        stranger.get_future().wait();
+        read.set_value(ExportCost::helperSeconds() - before);
+        releaseAll.set_value();
+        child.join();
+    });
+    const double helpers = read.get_future().get();
+    named.join();
+    other.join();
+    EXPECT_GE(helpers, 0.24);
+    EXPECT_LT(helpers, 0.4);
+}
+
+// Coded on the export's threads, a measure's encoding time counts the time
+// of the encoder's own threads: a grainy edit costs about what it costs on
+// one thread or more (threads add work, never take it away), not the small
+// part the thread that feeds the encoder spends.
+TEST(ExportCost, OnTheExportsThreadsTheEncodersThreadsAreCounted) {
+    GrainOnly edit;
+    const auto built = ProResSample::build(edit.media.project, h264(), edit.media.inputs());
+    ASSERT_TRUE(built && built->videoComposition);
+    const ExportSettings settings = h264();
+    const QSize size = settings.renderSize(settings.output(edit.media.project));
+    av::VideoEncoding encoding = ExportJob::pictureEncoding(settings, size, 30, *built->videoComposition);
+    ASSERT_EQ(encoding.threads, 0) << "the export's encoder picks its own threads";
+    encoding.threads = 1;
+    const auto alone = ExportCost::measure(*built, encoding);
+    encoding.threads = 4;
+    const auto spread = ExportCost::measure(*built, encoding);
+    ASSERT_TRUE(alone && spread);
+    // The decoders' share is measured on one thread either way.
+    const auto encodingOnly = [](const ExportCost& c) {
+        const double decoding = std::accumulate(c.decoding.begin(), c.decoding.end(), 0.0);
+        return c.total() - decoding * c.duration / static_cast<double>(c.parts.size());
+    };
+    const double aloneEncoding = encodingOnly(*alone), spreadEncoding = encodingOnly(*spread);
+    EXPECT_GT(spreadEncoding, 0.6 * aloneEncoding) << "one thread " << aloneEncoding << ", four " << spreadEncoding;
 }
 
 TEST(ExportCost, AMeasureCancelledOrOfNothingGivesNone) {
