@@ -694,6 +694,53 @@ TEST(ExportCost, OnTheExportsThreadsTheEncodersThreadsAreCounted) {
     EXPECT_GT(spreadEncoding, 0.6 * aloneEncoding) << "one thread " << aloneEncoding << ", four " << spreadEncoding;
 }
 
+// Three seconds of a solid, then three of grain broken in each second by a
+// solid over its middle two fifths: a stretch whose cost is not the cost of
+// its middle.
+struct GrainAroundStills {
+    test::OpenedMedia media;
+    GrainAroundStills() {
+        Project& p = media.project;
+        p.width = 640;
+        p.height = 360;
+        p.fps = 30;
+        const Uuid v1 = p.videoTracks.get()[0].id;
+        const MediaAsset a = media.open(grainMovie());
+        std::vector<Clip> clips{Clip{.trackID = v1, .kind = ClipKind::solid, .start = 0, .duration = 3}};
+        double at = 3;
+        for (int second = 3; second < 6; ++second) {
+            const double still = second + 0.3, after = second + 0.69;
+            clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = a.id, .start = at,
+                                 .duration = still - at, .sourceStart = at - 3});
+            clips.push_back(Clip{.trackID = v1, .kind = ClipKind::solid, .start = still, .duration = after - still});
+            at = after;
+        }
+        clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = a.id, .start = at, .duration = 6 - at,
+                             .sourceStart = at - 3});
+        p.clips = clips;
+    }
+};
+
+// The pictures measured are spread over each stretch: one run from the
+// middle of a stretch of grain around a still reads it as the still.
+TEST(ExportCost, AStretchIsReadOverItsWholeSpanNotByItsMiddle) {
+    GrainAroundStills edit;
+    const ExportSettings settings = h264();
+    const auto built = ProResSample::build(edit.media.project, settings, edit.media.inputs());
+    ASSERT_TRUE(built && built->videoComposition);
+    const QSize size = settings.renderSize(settings.output(edit.media.project));
+    const auto cost = ExportCost::measure(*built, ExportJob::pictureEncoding(settings, size, 30, *built->videoComposition));
+    ASSERT_TRUE(cost);
+    ASSERT_EQ(cost->parts.size(), 6u);
+    // The encoder's share: the decoders' is measured where each source plays.
+    ASSERT_EQ(cost->decoding.size(), 6u);
+    std::vector<double> encoding;
+    for (std::size_t i = 0; i < 6; ++i) encoding.push_back(cost->parts[i] - cost->decoding[i]);
+    const double flat = *std::max_element(encoding.begin(), encoding.begin() + 3);
+    const double broken = *std::min_element(encoding.begin() + 3, encoding.end());
+    EXPECT_GT(broken, 2 * flat) << "flat " << flat << ", grain around a still " << broken;
+}
+
 TEST(ExportCost, AMeasureCancelledOrOfNothingGivesNone) {
     FlatThenGrain edit;
     std::atomic<bool> cancelled{true};
