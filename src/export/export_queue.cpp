@@ -160,8 +160,9 @@ void ExportQueue::startNext() {
 }
 
 // The cost of each stretch of the item's pictures, measured on a worker
-// beside the export (one thread, a few pictures a stretch), so the time left
-// counts what the rest of the timeline costs rather than only its length.
+// beside the export (a few pictures from a few places in each stretch, coded
+// as the export codes them), so the time left counts what the rest of the
+// timeline costs rather than only its length.
 // The timeline is built there too, from a snapshot of the media taken now:
 // a long edit takes a while to build, and the tab goes on meanwhile.
 void ExportQueue::measureCosts(const Item& item) {
