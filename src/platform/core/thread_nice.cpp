@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <sys/resource.h>
@@ -68,14 +69,21 @@ NicerWhile::~NicerWhile() {
 void runNicer(int steps, const std::function<void()>& work) {
     const int nicer = nicerBy(steps);
     std::exception_ptr failed;
-    std::thread runner([&] {
-        if (nicer != threadNice()) setThreadNice(nicer);
-        try {
-            work();
-        } catch (...) {
-            failed = std::current_exception();
-        }
-    });
+    std::thread runner;
+    try {
+        runner = std::thread([&] {
+            if (nicer != threadNice()) setThreadNice(nicer);
+            try {
+                work();
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the work runs here, at the caller's nice.
+        work();
+        return;
+    }
     runner.join();
     if (failed) std::rethrow_exception(failed);
 }
