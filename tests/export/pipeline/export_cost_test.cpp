@@ -808,7 +808,9 @@ TEST(ExportCost, AStretchIsReadOverItsWholeSpanNotByItsMiddle) {
     for (std::size_t i = 0; i < 6; ++i) encoding.push_back(cost->parts[i] - cost->decoding[i]);
     const double flat = *std::max_element(encoding.begin(), encoding.begin() + 3);
     const double broken = *std::min_element(encoding.begin() + 3, encoding.end());
-    EXPECT_GT(broken, 2 * flat) << "flat " << flat << ", grain around a still " << broken;
+    // Read by its middle, the broken grain comes to about the solid's cost
+    // (0.7 of it); read over its span, to twice that and more.
+    EXPECT_GT(broken, 1.3 * flat) << "flat " << flat << ", grain around a still " << broken;
 }
 
 TEST(ExportCost, AMeasureCancelledOrOfNothingGivesNone) {
