@@ -99,6 +99,12 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"music please", "music add on the music"},
         {"some background music", "music add on the music"},
         {"put on something energetic", "music add on the music"},
+        // The mood after the song's word is the song's, never a pace of the edit.
+        {"add music that's upbeat", "music add on the music"},
+        {"add an upbeat track", "music add on the music"},
+        // A colour said as it is changes the other way.
+        {"it looks washed out", "saturation +25"},
+        {"the colours on @city are too strong", "saturation -25 on city.mp4"},
         // Everything else a request reads.
         {"make the sound levels even", "levels"},
         {"can you put subtitles on it", "captions"},

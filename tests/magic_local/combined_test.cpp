@@ -113,7 +113,8 @@ TEST(LocalCombinedTest, OnePersonAmongSeveralTalkingShotsIsAskedBackNotDoneToAll
     e.shot(heli, 14, 20, std::nullopt, 0, e.a1);
     for (const char* request : {"the woman talking is too quiet, turn her up", "the guy's voice is too loud",
                                 "make him quieter", "the lady speaking sounds too soft, bring her up",
-                                "put captions on the man talking", "the fella's voice is way too loud"}) {
+                                "put captions on the man talking", "the fella's voice is way too loud",
+                                "make the girl louder", "she is too quiet"}) {
         const Asks both = AskReader::read(request, {e.p, {}, nullptr, {talk.id, chat.id}});
         EXPECT_TRUE(both.asks.empty()) << request << ": " << AskReader::describe(both, e.p);
         ASSERT_EQ(both.unread.size(), 1u) << request << ": " << AskReader::describe(both, e.p);
@@ -126,6 +127,15 @@ TEST(LocalCombinedTest, OnePersonAmongSeveralTalkingShotsIsAskedBackNotDoneToAll
                                 a.target.files == std::vector<Uuid>{chat.id};
             EXPECT_TRUE(ofChat) << request << ": " << AskReader::describe(one, e.p);
         }
+    }
+    // The talking shot the request names besides the person is the person's, changed once.
+    for (const char* request : {"the woman in the chat clip is too quiet, turn her up",
+                                "turn up the dude talking in the chat"}) {
+        const Asks asks = AskReader::read(request, {e.p, {}, nullptr, {talk.id, chat.id}});
+        ASSERT_EQ(asks.asks.size(), 1u) << request << ": " << AskReader::describe(asks, e.p);
+        EXPECT_EQ(asks.asks.front().target.files, std::vector<Uuid>{chat.id}) << request;
+        EXPECT_EQ(asks.asks.front().amount.value, 6) << request;
+        EXPECT_TRUE(asks.unread.empty()) << request << ": " << AskReader::describe(asks, e.p);
     }
 }
 

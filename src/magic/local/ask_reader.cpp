@@ -431,6 +431,16 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
         QStringLiteral("\\b(?:while|whilst|when|as)\\s+((?:") + people + "|the\\s+\\w+|a\\s+\\w+)(?:'s|'re|\\s+is|\\s+are)?\\s+" +
             talks + ")(?![\\w'])",
         QRegularExpression::CaseInsensitiveOption);
+    // "The dude talking at the market": a talking shot the request also names by its name is
+    // the one the words describe.
+    std::vector<std::size_t> namedTalkers;
+    for (const Span& sp : spans)
+        if (sp.token.kind == Token::Kind::file)
+            for (std::size_t k = 0; k < talking.size(); ++k)
+                if (r.files[sp.token.index] == p.assets[talking[k]].id &&
+                    std::find(namedTalkers.begin(), namedTalkers.end(), talking[k]) == namedTalkers.end())
+                    namedTalkers.push_back(talking[k]);
+    if (namedTalkers.size() == 1) talking = namedTalkers;
     std::vector<QRegularExpressionMatch> found;
     for (const QRegularExpression* re : {&described, &leftOut, &during})
         for (auto it = re->globalMatch(typed); it.hasNext();) found.push_back(it.next());

@@ -1764,6 +1764,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         const std::size_t k = noun->begin;
         const auto word = [&](std::size_t back) -> std::string_view { return k >= back ? std::string_view(c.w[k - back]) : ""; };
         const bool asked = oneOf(word(1), {"different", "another", "other", "new", "better", "second", "fresh"}) ||
+                           oneOf(word(1), kSongMoods) || oneOf(word(1), kSongKinds) ||
                            (oneOf(word(1), {"a", "the"}) && oneOf(word(2), {"use", "play", "pick", "choose", "try",
                                                                              "swap", "change", "replace", "switch"}));
         const bool place = oneOf(word(2), {"on", "onto", "to", "into", "in"}) || oneOf(word(3), {"on", "onto", "to", "into", "in"});
@@ -1817,6 +1818,21 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 mood = k;
             }
         }
+        // "Music that's upbeat", "a song which is calm": the mood said after the song's word.
+        if (!mood && noun)
+            for (std::size_t k = noun->end; k + 1 < c.w.size() && k < noun->end + 3; ++k)
+                if (oneOf(c.w[k], {"that's", "thats", "that", "which", "which's"}) &&
+                    !c.usedAt(k + 1)) {
+                    std::size_t m = k + 1;
+                    while (m < c.w.size() && oneOf(c.w[m], {"is", "more", "a", "bit", "little", "really", "very", "kind",
+                                                            "of", "kinda", "sounds", "feels"}))
+                        ++m;
+                    if (m < c.w.size() && oneOf(c.w[m], kSongMoods)) {
+                        c.use(noun->end, m);
+                        mood = m;
+                        break;
+                    }
+                }
         if (mood) {
             style = style.empty() ? c.w[*mood] : c.w[*mood] + " " + style;
             c.use(*mood, *mood + 1);
@@ -2227,6 +2243,29 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
                              "turn up the colo*", "turn the colo* up", "colo* up", "vivid", "more vivid",
                              "colo* richer", "colo* stronger", "colo* bolder", "colo* deeper", "colo* more vivid",
                              "colo* more vibrant", "colo* pop more", "colourful", "colorful"});
+    // Said as it is, a colour is to change the other way: "it looks washed out", "the colours are too strong".
+    auto dull = find(c, {"looks washed out", "is washed out", "too washed out", "seems washed out", "looks dull",
+                         "too dull", "too grey", "too gray", "looks lifeless"});
+    if (!dull && has(c, {"colo*"}, true)) dull = find(c, {"too weak", "dull", "too pale", "too faded"});
+    if (dull && !o.music) {
+        Ask a = make(Ask::What::saturation, c, r);
+        a.amount = AskAmount::relative(25);
+        a.target = pictureTarget(o, r);
+        c.use(0, c.w.size());
+        r.out.asks.push_back(std::move(a));
+        return true;
+    }
+    auto strong = find(c, {"too saturated", "oversaturated", "over saturated", "too vivid", "too colourful",
+                           "too colorful", "too much colo*", "too garish"});
+    if (!strong && has(c, {"colo*"}, true)) strong = find(c, {"too strong", "too much", "too bright", "too intense"});
+    if (strong && !o.music) {
+        Ask a = make(Ask::What::saturation, c, r);
+        a.amount = AskAmount::relative(-25);
+        a.target = pictureTarget(o, r);
+        c.use(0, c.w.size());
+        r.out.asks.push_back(std::move(a));
+        return true;
+    }
     auto down = find(c, {"less saturated", "less saturation", "desaturate*", "undersaturate*",
                                "lower the saturation", "reduce the saturation", "saturation down", "less colourful",
                                "less colorful", "less vibrant", "weaker colo*", "paler colo*", "duller colo*",
@@ -2450,8 +2489,16 @@ Objects heardAgainst(const Clause& c, const Reading& r, const Objects& o) {
 bool gain(Clause& c, Reading& r, const Objects& said) {
     const Objects o = heardAgainst(c, r, said);
     // "Louder talking", "turn the voices up": the clips in which someone talks.
+    // "Make the girl louder", "she is too quiet", "the people are hard to hear": who talks is
+    // their voices; one person among several talking shots is asked back when the asks are
+    // settled.
     const auto voices = find(c, {"talking", "voice", "voices", "speech", "dialogue", "dialog", "narration", "speaker",
-                                 "speakers", "vocals", "him", "her", "people talking", "person talking"}, 0, true);
+                                 "speakers", "vocals", "him", "her", "people talking", "person talking", "he", "she",
+                                 "the guy", "the man", "the woman", "the lady", "the girl", "the boy", "the dude",
+                                 "the presenter", "the host", "the narrator", "the kid", "the person", "the people",
+                                 "the guy's", "the man's", "the woman's", "the lady's", "the girl's", "the boy's",
+                                 "he's", "she's", "the speakers"},
+                             0, true);
     const bool named = !o.pictures.empty() || !o.clips.empty() || o.selection;
     // "Everything's too loud", "I don't want any of the original sound": the sound of every clip.
     const auto every = find(c, {"everything", "everything's", "all the clips", "every clip", "all the sound",
@@ -2591,6 +2638,8 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
         // Which clips talk is known from what was heard when the plan is made.
         a.value = "voices";
         c.use(voices->begin, voices->end);
+        // "The guy's voice": the person and the voice are one thing.
+        useWord(c, {"voice", "voices", "talking", "speaking", "speech"});
     } else if (!named) {
         a.value = "every";
         if (every) c.use(every->begin, every->end);
@@ -4414,9 +4463,24 @@ void finish(Reading& r) {
     {
         const std::vector<Uuid> talkers = talkingShots(r);
         if (talkers.size() > 1) {
+            // "The woman in the workshop clip is too quiet, turn her up": the one talking shot
+            // the request names elsewhere is the person's.
+            std::set<Uuid> namedOnes;
+            for (const Ask& a : r.out.asks)
+                if (a.target.kind == AskTarget::Kind::files && !a.target.except && a.target.files.size() == 1 &&
+                    std::find(talkers.begin(), talkers.end(), a.target.files.front()) != talkers.end())
+                    namedOnes.insert(a.target.files.front());
             bool asked = false;
             keepIf([&](Ask& a, bool) {
                 if (!ofEveryTalker(a, talkers) || !onePerson(a.words)) return true;
+                if (namedOnes.size() == 1) {
+                    a.target = AskTarget{};
+                    a.target.kind = AskTarget::Kind::files;
+                    a.target.files = {*namedOnes.begin()};
+                    a.target.named = a.target.files;
+                    if (a.value == "voices") a.value.clear();
+                    return true;
+                }
                 asked = true;
                 return false;
             });
