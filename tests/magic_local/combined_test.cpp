@@ -139,5 +139,30 @@ TEST(LocalCombinedTest, OnePersonAmongSeveralTalkingShotsIsAskedBackNotDoneToAll
     }
 }
 
+// A speed and a length asked of one clip: the length is of the clip as the speed leaves it,
+// so it never plays past the end of its file.
+TEST(LocalCombinedTest, ASpeedAndALengthOfOneClipNeverRunPastItsFile) {
+    Edit e;
+    const auto hike = e.media("hike.mov", MediaKind::video, 5, true);
+    const auto chat = e.media("chat.mov", MediaKind::video, 20, true);
+    e.shot(hike, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(chat, 5, 10, std::nullopt, 0, e.a1);
+    for (const char* request : {"speed up @hike 2x and make it a bit shorter", "make @hike twice as fast and shorter"}) {
+        const Asks asks = AskReader::read(request, {e.p, {}});
+        LocalCombined::Run run(e.p);
+        const auto none = [](const auto&) { return std::optional<Transcript>(); };
+        for (const auto& group : LocalCombined::groups(asks.asks)) run.step(group, LocalCombined::Context{}, none, none);
+        const auto o = run.outcome();
+        ASSERT_TRUE(o.plan) << request << ": " << AskReader::describe(asks, e.p);
+        const Project p = applied(o);
+        for (const Clip& c : p.clips)
+            if (c.assetID == hike.id) {
+                EXPECT_NEAR(c.speed, 2, 1e-9) << request;
+                EXPECT_LE(c.sourceStart + c.duration * c.speed, 5 + 1e-6) << request << ": " << o.said;
+                EXPECT_LT(c.duration, 2.5) << "shorter than the speed alone leaves it: " << request;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace qf

@@ -293,9 +293,11 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         nameWordsOf.push_back(nameWords(request_text::baseName(QString::fromStdString(a.name))));
     }
     // Followed by a kind noun ("the traffic shot", "short groove as the
-    // song"), or pointed at ("the traffic").
+    // song"), or pointed at ("the traffic"), or what someone talks about ("talking about chess").
     const auto pointedAt = [&](std::size_t first) {
-        return first > 0 && QStringList{"the", "this", "that", "my"}.contains(words[first - 1].text);
+        return first > 0 && (QStringList{"the", "this", "that", "my"}.contains(words[first - 1].text) ||
+                             (words[first - 1].text == u"about" && first > 1 &&
+                              QStringList{"talking", "talks", "speaking", "chatting", "talk"}.contains(words[first - 2].text)));
     };
     // "Some drums", "some piano": a song asked for by a word of its name, said as an amount of it.
     const auto someOf = [&](std::size_t first) { return first > 0 && words[first - 1].text == u"some"; };
@@ -318,6 +320,8 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                 bool all = true;
                 for (std::size_t x = j; x <= k && all; ++x)
                     all = nameWordsOf[a].contains(words[x].text) ||
+                          // "The snow walk" names snowy-hike: a name word said without its "-y".
+                          (words[x].text.size() >= 4 && nameWordsOf[a].contains(words[x].text + u'y')) ||
                           (noun && (nameWordsOf[a].contains(stemOf(words[x].text)) ||
                                     compoundStart(nameWordsOf[a], words[x].text))) ||
                           (assets[a].kind == MediaKind::audio && someOf(j) && nameWordsOf[a].contains(stemOf(words[x].text)));
@@ -349,7 +353,10 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         if (!noun && k + 1 < words.size() && nameWordsOf[*owner].contains(words[k + 1].text)) continue;
         const bool long4 = std::any_of(words.begin() + qsizetype(first), words.begin() + qsizetype(k) + 1,
                                        [](const Word& w) { return w.text.size() >= 4; });
-        if (long4) addFile(spans, r, words[first].from, words[k].to, *owner, typed);
+        // "The photo of the hut": a short name word pointed at after a picture word names it too.
+        const bool ofPicture = first >= 3 && pointedAt(first) && words[first - 2].text == u"of" &&
+                               kindNoun(words[first - 3].text);
+        if (long4 || ofPicture) addFile(spans, r, words[first].from, words[k].to, *owner, typed);
     }
 
     // A name typed a letter or two off ("interveiw", "skatepakr"), in a word that is

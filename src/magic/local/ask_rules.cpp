@@ -93,7 +93,9 @@ const std::initializer_list<std::string_view> kSongKinds{
 const std::initializer_list<std::string_view> kSongMoods{
     "chill", "chilled", "calm", "relaxing", "relaxed", "mellow", "upbeat", "energetic", "happy", "sad", "epic",
     "dramatic", "romantic", "fun", "uplifting", "emotional", "gentle", "soft", "peaceful", "cheerful", "dreamy",
-    "moody", "dark", "summery", "fast", "slow", "lively", "groovy", "catchy", "quiet", "light", "cool"};
+    "moody", "dark", "summery", "fast", "slow", "lively", "groovy", "catchy", "quiet", "light", "cool", "spooky",
+    "scary", "creepy", "eerie", "tense", "suspenseful", "sinister", "mysterious", "ominous", "melancholy", "heroic",
+    "tender", "joyful", "soothing"};
 
 // A length said with a cutting verb ("cut it down to 30 seconds", "trim it to
 // a minute") or as a ceiling ("no longer than a minute") is the most the edit
@@ -1663,6 +1665,32 @@ int feelOf(std::string_view w) {
     return 0;
 }
 
+// Moods no tempo tells, each with the words a song named for it holds: "spooky" finds
+// haunted-house, "sad" rainy-sunday.
+bool moodNamed(std::string_view mood, std::string_view nameWord) {
+    using Words = std::vector<std::string_view>;
+    static const std::vector<std::pair<Words, Words>> families{
+            {{"spooky", "scary", "creepy", "eerie", "haunted", "horror", "halloween", "dark", "tense", "suspense",
+              "suspenseful", "sinister", "moody", "mysterious", "ominous"},
+             {"haunted", "haunt", "ghost", "ghosts", "spooky", "scary", "creepy", "horror", "halloween", "eerie",
+              "zombie", "witch", "monster", "dark", "night", "shadow", "shadows", "mystery", "tense", "suspense"}},
+            {{"sad", "sadder", "melancholy", "melancholic", "emotional", "reflective", "moody", "blue", "lonely"},
+             {"sad", "rainy", "rain", "tears", "lonely", "melancholy", "blue", "grey", "gray", "goodbye", "sorrow"}},
+            {{"happy", "upbeat", "fun", "cheerful", "party", "summery", "sunny", "joyful", "bright", "lively"},
+             {"happy", "party", "summer", "sunny", "sun", "fun", "joy", "bright", "celebration", "holiday", "dance"}},
+            {{"romantic", "love", "loving", "tender"}, {"love", "romance", "romantic", "heart", "wedding", "tender"}},
+            {{"epic", "dramatic", "cinematic", "heroic", "powerful"},
+             {"epic", "hero", "heroic", "battle", "trailer", "cinematic", "drama", "dramatic", "orchestra"}},
+            {{"calm", "relaxing", "chill", "gentle", "peaceful", "soft", "mellow", "dreamy", "quiet", "soothing"},
+             {"calm", "relax", "relaxing", "chill", "gentle", "peace", "peaceful", "soft", "mellow", "dream", "dreamy",
+              "quiet", "lullaby", "sleep", "ambient", "lofi"}},
+        };
+    const auto in = [](std::string_view w, const Words& list) { return std::find(list.begin(), list.end(), w) != list.end(); };
+    for (const auto& [moods, names] : families)
+        if (in(mood, moods) && in(nameWord, names)) return true;
+    return false;
+}
+
 // The song for a request that asks for one by its feel: the library's song whose name
 // says that feel, else the fastest (or slowest) by its measured tempo. With the reason
 // for the note; none when the feel is no tempo, or nothing measured tells them apart
@@ -1670,13 +1698,14 @@ int feelOf(std::string_view w) {
 std::optional<std::pair<Uuid, std::string>> songByFeel(const std::string& style, const Reading& r,
                                                        const std::optional<Uuid>& leaving) {
     int feel = 0;
-    std::string word;
-    for (const std::string& w : Clause(QString::fromStdString(style)).w)
-        if (const int f = feelOf(w); f != 0 && feel == 0) {
-            feel = f;
-            word = w;
-        }
-    if (feel == 0) return std::nullopt;
+    const std::vector<std::string> said = Clause(QString::fromStdString(style)).w;
+    for (const std::string& w : said)
+        if (const int f = feelOf(w); f != 0 && feel == 0) feel = f;
+    const bool moody = std::any_of(said.begin(), said.end(), [](const std::string& w) {
+        return moodNamed(w, "haunted") || moodNamed(w, "sad") || moodNamed(w, "love") || moodNamed(w, "epic") ||
+               moodNamed(w, "party") || moodNamed(w, "calm");
+    });
+    if (feel == 0 && !moody) return std::nullopt;
     std::vector<const MediaAsset*> songs;
     for (const MediaAsset& a : r.context.project.assets)
         if (a.kind == MediaKind::audio && a.duration >= MusicBed::kShortestSong && (!leaving || a.id != *leaving))
@@ -1685,14 +1714,18 @@ std::optional<std::pair<Uuid, std::string>> songByFeel(const std::string& style,
     if (songs.size() == 1)
         return std::pair{songs.front()->id, std::string(leaving ? "the only other song in your Media"
                                                                 : "the only song in your Media")};
-    // Named for it: "calm-piano" for calm, "chill-beats" for relaxing.
+    // Named for it: "calm-piano" for calm, "chill-beats" for relaxing, "haunted-house" for spooky.
     std::vector<const MediaAsset*> named;
     for (const MediaAsset* a : songs) {
         const Clause name(request_text::baseName(QString::fromStdString(a->name)).replace(u'-', u' ').replace(u'_', u' '));
-        if (std::any_of(name.w.begin(), name.w.end(), [&](const std::string& w) { return feelOf(w) == feel; }))
+        if (std::any_of(name.w.begin(), name.w.end(), [&](const std::string& w) {
+                return (feel != 0 && feelOf(w) == feel) ||
+                       std::any_of(said.begin(), said.end(), [&](const std::string& m) { return moodNamed(m, w); });
+            }))
             named.push_back(a);
     }
     if (named.size() == 1) return std::pair{named.front()->id, std::string("its name says so")};
+    if (feel == 0) return std::nullopt;
     // Else by tempo, measured on the song, among the named ones when several are.
     const std::vector<const MediaAsset*>& among = named.empty() ? songs : named;
     if (!r.context.tempo) return std::nullopt;
@@ -2247,6 +2280,8 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
     auto dull = find(c, {"looks washed out", "is washed out", "too washed out", "seems washed out", "looks dull",
                          "too dull", "too grey", "too gray", "looks lifeless"});
     if (!dull && has(c, {"colo*"}, true)) dull = find(c, {"too weak", "dull", "too pale", "too faded"});
+    // "The first clip looks a little dull".
+    if (!dull && has(c, {"looks", "look", "is", "seems", "feels", "it's"}, true)) dull = find(c, {"dull", "lifeless", "drab"});
     if (dull && !o.music) {
         Ask a = make(Ask::What::saturation, c, r);
         a.amount = AskAmount::relative(25);
@@ -2281,6 +2316,24 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
     if (none) {
         up.reset();
         down = none;
+    }
+    // "Bump up the contrast and saturation": the colour word alone, with the verb before.
+    if (!up && !down && !none) {
+        const auto word = find(c, {"saturation", "the saturation", "vibrance", "the vibrance", "colours", "colors",
+                                   "the colours", "the colors"});
+        bool alone = word.has_value();
+        for (std::size_t k = 0; k < c.w.size() && alone; ++k)
+            alone = c.usedAt(k) || (k >= word->begin && k < word->end) || oneOf(c.w[k], {"and", "qfandqf", "too", "also", "the"});
+        // Or the way the picture setting asked just before goes ("more contrast and saturation").
+        const Ask* before = r.out.asks.empty() ? nullptr : &r.out.asks.back();
+        const bool beside = before && (before->what == Ask::What::contrast || before->what == Ask::What::exposure ||
+                                       before->what == Ask::What::saturation);
+        if (alone && (oneOf(r.previousVerb, {"bump", "boost", "raise", "increase", "up", "crank", "pump", "more", "add"}) ||
+                      (beside && before->amount.value > 0)))
+            up = word;
+        else if (alone && (oneOf(r.previousVerb, {"lower", "reduce", "decrease", "drop", "tone", "less"}) ||
+                           (beside && before->amount.value < 0)))
+            down = word;
     }
     if (!up == !down || o.music) return false;
     const Hit h = up ? *up : *down;
@@ -3850,6 +3903,18 @@ void readClause(Clause& c, Reading& r) {
         c.use(0, c.w.size());
         return;
     }
+    // "Add the rainy song, fairly quiet so we can still hear the voices": how loud the song
+    // just laid is to be, said after it, is the song's level and nothing of its own.
+    if (own.empty() && asksAtStart > 0 && r.out.asks[asksAtStart - 1].music &&
+        r.out.asks[asksAtStart - 1].music->op == MusicAsk::Op::add &&
+        has(c, {"quiet", "quietly", "soft", "softly", "low", "gentle", "gently", "subtle", "faint", "in the background",
+                "hear the voice*", "hear the talk*", "hear them", "hear what", "hear people", "not too loud",
+                "under the voice*", "behind the voice*"},
+            true)) {
+        r.out.asks[asksAtStart - 1].music->quiet = true;
+        c.use(0, c.w.size());
+        return;
+    }
     Objects o = objectsOf(c, r);
     // What the clause names itself, before any of it is taken from the clause before.
     const bool namesOwn = o.picture();
@@ -4546,6 +4611,19 @@ void finish(Reading& r) {
         for (std::size_t i = 0; i < r.out.asks.size(); ++i)
             asked = asked || (r.out.asks[i].what == Ask::What::pace && !stated[i]);
         keepIf([&](Ask& a, bool isStated) { return a.what != Ask::What::pace || !isStated || !asked; });
+    }
+    // "Speed up the snowy hike, it drags": a length said of a clip in words of complaint,
+    // beside a speed asked of it, is why it is sped up, not a second change.
+    {
+        const std::vector<Ask> all = r.out.asks;
+        keepIf([&](Ask& a, bool) {
+            if (a.what != Ask::What::length || a.target.kind != AskTarget::Kind::files) return true;
+            const Clause said(QString::fromStdString(a.words));
+            if (!has(said, {"drag*", "too long", "goes on", "feels long", "way too long", "slow", "boring"}, true)) return true;
+            return !std::any_of(all.begin(), all.end(), [&](const Ask& b) {
+                return b.what == Ask::What::speed && b.target.files == a.target.files;
+            });
+        });
     }
     // "It drags a bit, make it quicker": a length said as it is, beside a pace or a length
     // asked for, is the reason for that, not a second change.

@@ -332,7 +332,16 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
     }
     std::string lengthKept;
     if (w.length) {
-        const auto lengths = clipLengths(found, project, *w.length, w.lengthHow);
+        // A length asked with a speed is of the clips as the speed leaves them, so no clip
+        // plays past the end of its file.
+        std::vector<Clip> sped = found;
+        if (w.speed && *w.speed > 0)
+            for (Clip& c : sped)
+                if (c.kind == ClipKind::video || c.kind == ClipKind::audio) {
+                    c.duration = c.duration * c.speed / *w.speed;
+                    c.speed = *w.speed;
+                }
+        const auto lengths = clipLengths(sped, project, *w.length, w.lengthHow);
         std::vector<std::string> changed, kept;
         // Whether every clip kept was asked longer than its file runs, rather than already as asked.
         bool beyondFile = true;

@@ -192,8 +192,14 @@ namespace {
 QStringList piecesOf(const std::string& cannotDo) {
     const QString all = QString::fromStdString(cannotDo);
     QStringList out;
-    for (const QString& piece : all.split(all.contains(kPieceBreak) ? kPieceBreak : u',', Qt::SkipEmptyParts))
-        if (!piece.trimmed().isEmpty()) out << piece.trimmed();
+    for (const QString& piece : all.split(all.contains(kPieceBreak) ? kPieceBreak : u',', Qt::SkipEmptyParts)) {
+        if (piece.trimmed().isEmpty()) continue;
+        // "Which one: @a, @b or @c?" parted at its commas is one question again.
+        if (!out.isEmpty() && out.last().startsWith(QStringLiteral("Which one")) && !out.last().endsWith(u'?'))
+            out.last() += QStringLiteral(", ") + piece.trimmed();
+        else
+            out << piece.trimmed();
+    }
     return out;
 }
 
