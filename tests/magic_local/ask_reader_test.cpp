@@ -1091,6 +1091,8 @@ TEST(AskReader, LooseNamesComplaintsMoodsAndLevelsSaidAfterReadAsTheyMean) {
         {"add the rainy song, fairly quiet so we can still hear the voices",
          "music add rainy-sunday.wav quiet on the music"},
         {"make the man talking about chess louder", "gain +6 on chess-club.mp4"},
+        // "Tone it down" mends what was said before it: no ask of its own, nothing named back.
+        {"the snow clip is way too bright, tone it down", "exposure -1 on snowy-hike.mp4"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}, nullptr, {snowy.id, chess.id}}), e.p), r.asks)

@@ -3838,14 +3838,14 @@ bool mendsWhatWasSaid(const Clause& c) {
     for (std::size_t i = 0; i < c.w.size(); ++i) {
         const std::string& w = c.w[i];
         if (oneOf(w, {"fix", "fixed", "sort", "sorted", "solve", "deal", "handle", "correct", "repair", "address",
-                      "care", "about", "sorting", "fixing"})) {
+                      "care", "about", "sorting", "fixing", "tone"})) {
             mending = true;
             continue;
         }
         if (oneOf(w, kPolite) || oneOf(w, {"it", "that", "this", "them", "those", "these", "out", "up", "with", "for",
                                            "me", "plz", "thanks", "thank", "the", "problem", "problems", "issue",
                                            "issues", "both", "too", "something", "do", "take", "of", "please", "pls",
-                                           "can", "could", "would", "you", "that's", "thats", "all"}))
+                                           "can", "could", "would", "you", "that's", "thats", "all", "down"}))
             continue;
         return false;
     }
