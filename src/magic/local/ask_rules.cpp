@@ -2265,6 +2265,37 @@ bool exposure(Clause& c, Reading& r, const Objects& o) {
 
 // ---- colour strength, held frames, clips played backwards -----------------------------------
 
+// How far a step of a grade setting goes: its size, a small one for "a bit", a large one
+// for "a lot" (none where "a lot" is not meant); the words that said it are used.
+struct StepSizes {
+    double step, slight;
+    std::optional<double> lot;
+};
+double stepSaid(Clause& c, Ask& a, StepSizes sizes) {
+    if (const auto bit = smallStep(c)) {
+        a.amount.slight = true;
+        c.use(bit->begin, bit->end);
+        return sizes.slight;
+    }
+    if (const auto lot = sizes.lot ? find(c, {"a lot", "way", "much", "really", "lots", "super", "very"}) : std::nullopt) {
+        c.use(lot->begin, lot->end);
+        return *sizes.lot;
+    }
+    return sizes.step;
+}
+
+// A grade setting of the pictures named moved by `by`: the ask, with the hit and the
+// names it used taken.
+void pictureStep(Clause& c, Reading& r, const Objects& o, Ask a, const Hit& h, double by) {
+    a.amount.kind = AskAmount::Kind::relative;
+    a.amount.value = by;
+    a.target = pictureTarget(o, r);
+    c.use(h.begin, h.end);
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
+    r.out.asks.push_back(std::move(a));
+}
+
 // "More saturated", "make the colours more vibrant", "desaturate the beach":
 // how strong the picture's colours are, on what the clause names.
 bool saturation(Clause& c, Reading& r, const Objects& o) {
@@ -2339,27 +2370,12 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
     const Hit h = up ? *up : *down;
     if (negated(c.w, h.begin)) return false;
     Ask a = make(Ask::What::saturation, c, r);
-    double by = none ? 100 : 25;
-    if (const auto bit = smallStep(c);
-        bit && !none) {
-        by = 12;
-        a.amount.slight = true;
-        c.use(bit->begin, bit->end);
-    } else if (const auto lot = find(c, {"a lot", "way", "much", "really", "lots", "super", "very"}); lot && !none) {
-        by = 50;
-        c.use(lot->begin, lot->end);
-    }
-    a.amount.kind = AskAmount::Kind::relative;
-    a.amount.value = up ? by : -by;
-    a.target = pictureTarget(o, r);
-    c.use(h.begin, h.end);
-    for (std::size_t i = 0; i < c.w.size(); ++i)
-        if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
+    const double by = none ? 100 : stepSaid(c, a, {25, 12, 50});
+    pictureStep(c, r, o, std::move(a), h, up ? by : -by);
     useWord(c, {"make", "get", "turn", "the", "it", "them", "is", "are", "looks", "look", "seems", "bit", "up", "shot",
                 "clip", "footage", "photo", "picture", "image", "video", "everything", "all", "a", "too", "so", "more",
                 "colours", "colors", "colour", "color", "pop", "of", "in", "give", "bump", "from", "out", "on"});
     useLittle(c);
-    r.out.asks.push_back(std::move(a));
     return true;
 }
 
@@ -2388,28 +2404,14 @@ bool contrast(Clause& c, Reading& r, const Objects& o) {
     const Hit h = up ? *up : *down;
     if (negated(c.w, h.begin)) return false;
     Ask a = make(Ask::What::contrast, c, r);
-    double by = 15;
     c.use(h.begin, h.end);
-    if (const auto bit = smallStep(c)) {
-        by = 8;
-        a.amount.slight = true;
-        c.use(bit->begin, bit->end);
-    } else if (const auto lot = find(c, {"a lot", "way", "much", "really", "lots", "super", "very"});
-               lot && !has(c, {"too much"}, true)) {
-        by = 30;
-        c.use(lot->begin, lot->end);
-    }
-    a.amount.kind = AskAmount::Kind::relative;
-    a.amount.value = up ? by : -by;
-    a.target = pictureTarget(o, r);
-    c.use(h.begin, h.end);
-    for (std::size_t i = 0; i < c.w.size(); ++i)
-        if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
+    // "Too much contrast" is a complaint, not "a lot".
+    const double by = stepSaid(c, a, {15, 8, has(c, {"too much"}, true) ? std::nullopt : std::optional<double>(30)});
+    pictureStep(c, r, o, std::move(a), h, up ? by : -by);
     useWord(c, {"make", "get", "give", "turn", "the", "it", "them", "is", "are", "looks", "look", "bit", "up", "shot",
                 "clip", "footage", "photo", "picture", "image", "video", "everything", "all", "a", "too", "so", "more",
                 "of", "in", "on", "some", "bump", "add", "contrast", "please", "pls"});
     useLittle(c);
-    r.out.asks.push_back(std::move(a));
     return true;
 }
 
