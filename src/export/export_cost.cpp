@@ -20,9 +20,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "export/export_job.h"
 #include "platform/av/video_reader.h"
-#include "platform/core/thread_nice.h"
 #include "render/compositor/timeline_renderer.h"
 
 namespace qf {
@@ -250,10 +248,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     // pictures rendered and encoded here.
     std::vector<double> decoding;
     double decodingTook = 0;
-    // All of the measure gives way to the main loop, as the export does.
-    const NicerWhile nicer(ExportJob::kNiceSteps);
     std::thread decoder([&] {
-        niceForGood(ExportJob::kNiceSteps);
         const double before = threadSeconds();
         decoding = decodingCosts(built, count, frameSeconds, stopped);
         decodingTook = threadSeconds() - before;
@@ -334,7 +329,6 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         const std::string name = "qf.cost." + std::to_string(measureNumber) + "." + std::to_string(run % kEncoders);
         running.push_back(std::async(std::launch::async, [frames, path, name, encoding, matched, target, rates] {
             pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-            niceForGood(ExportJob::kNiceSteps);
             Encoded e;
             const double before = threadSeconds() + helpersSpent;
             if (frames->size() == static_cast<std::size_t>(kBurst)) {

@@ -14,7 +14,6 @@
 #include "platform/core/serial_queue.h"
 #include "platform/core/uuid.h"
 #include "platform/core/stage_threads.h"
-#include "platform/core/thread_nice.h"
 #include "platform/core/worker_pool.h"
 #include "render/compositor/frame_pipeline.h"
 #include "render/compositor/upscaler.h"
@@ -317,9 +316,7 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
     std::string why;
     bool refused = false;
     const av::Container container = wav ? av::Container::wav : proRes ? av::Container::mov : av::Container::mp4;
-    // Opened on a thread niced for it: the encoder starts its threads there,
-    // and they keep that nice.
-    runNicer(kNiceSteps, [&] { s.writer = av::MediaWriter::open(s.partial, container, video, audio, !proRes, &why, &refused); });
+    s.writer = av::MediaWriter::open(s.partial, container, video, audio, !proRes, &why, &refused);
     if (!s.writer) {
         removeQuietly(s.partial);
         if (refused) throw ExportError{"Quillframe", ExportError::kEncoderRefused, kEncoderRefused};
@@ -334,7 +331,6 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
         // So are the sources decoded on a few threads each: even a 4K source
         // decodes far faster on two or three than any encoder here takes frames.
         shape.decoderThreads = stageThreads().exportDecoder();
-        shape.niceSteps = kNiceSteps;
         s.pipeline = std::make_unique<FramePipeline>(s.built.composition, s.built.videoComposition, s.context, shape);
     }
 }
@@ -363,7 +359,6 @@ void ExportJob::run(Progress progress, Completion completion) {
     if (s.picture) {
         s.queues[index] = std::make_unique<SerialQueue>("quillframe.export." + std::to_string(index));
         s.queues[index]->async([self] {
-            const NicerWhile nicer(kNiceSteps);
             self->pumpPictures(true);
             self->pairDone();
         });
@@ -373,7 +368,6 @@ void ExportJob::run(Progress progress, Completion completion) {
         const bool first = index == 0;
         s.queues[index] = std::make_unique<SerialQueue>("quillframe.export." + std::to_string(index));
         s.queues[index]->async([self, first] {
-            const NicerWhile nicer(kNiceSteps);
             self->pumpSound(first);
             self->pairDone();
         });

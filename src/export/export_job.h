@@ -34,13 +34,6 @@ public:
     // (`isCancelled()` for a cancel).
     using Completion = std::function<void(std::optional<ExportError>)>;
 
-    // Nice steps the export's work runs below the program's other threads:
-    // its encoder's threads, and, where a thread's nice can be given back
-    // after, the workers while they decode, compose and feed the encoder for
-    // it. Against other programs the program's share stays what it was; within
-    // it, the main loop no longer waits its turn behind the encoder's threads.
-    static constexpr int kNiceSteps = 5;
-
     // Sets up the file's streams. Throws ExportError: code 2 when the
     // pictures cannot be rendered, 3 when the encoder refuses the size (or
     // an HDR export finds no 10-bit HEVC encoder), 4 when there is nothing

@@ -1,7 +1,5 @@
 #include "render/compositor/frame_pipeline.h"
 
-#include "platform/core/thread_nice.h"
-
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -183,8 +181,7 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
     // Decoding: the source frames of exactly the layers the frame draws,
     // asked in the order composing would ask for them, so the readers see
     // the same requests as when composing asked for them itself.
-    auto decode = [sources = sources_, lanes = std::make_shared<Lanes>(), nice = s.niceSteps](const Job& job) {
-        const NicerWhile nicer(nice);
+    auto decode = [sources = sources_, lanes = std::make_shared<Lanes>()](const Job& job) {
         Decoded d;
         d.instruction = std::dynamic_pointer_cast<const TimelineInstruction>(
             TimelineRenderer::instruction(job.video.get(), job.time));
@@ -214,7 +211,6 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
         reads.reserve(groups.size());
         for (const auto& group : groups) {
             reads.emplace_back([&, layers = &group.second] {
-                const NicerWhile readerNicer(nice);
                 for (const auto& drawn : *layers) {
                     // Large sources come out of the decoder at the size they are drawn at.
                     const auto decodeSize = [&](QSize natural) {
@@ -228,9 +224,7 @@ FramePipeline::FramePipeline(std::shared_ptr<const av::Composition> composition,
         lanes->runAll(reads);
         return d;
     };
-    auto compose = [context = context_, spreadRows = s.spreadRows, nice = s.niceSteps](const Job& job,
-                                                                                         Decoded&& d) -> std::optional<ComposedFrame> {
-        const NicerWhile nicer(nice);
+    auto compose = [context = context_, spreadRows = s.spreadRows](const Job& job, Decoded&& d) -> std::optional<ComposedFrame> {
         if (!d.instruction || d.size.isEmpty()) return std::nullopt;
         const bool hdr = d.instruction->hdr;
         const auto kind = TimelineCompositor::kindOf(job.video ? job.video->compositor : av::CompositorKind::timeline);

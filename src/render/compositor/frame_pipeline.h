@@ -58,11 +58,6 @@ public:
         // Frames for the viewer: a source decoded at least twice as large as
         // it is drawn is decoded with less work (see VideoOutputSettings::preview).
         bool preview = false;
-        // Nice steps the workers run below where they were while they decode
-        // and compose for this pipeline (where that can be undone after):
-        // the export's frames give way to the program's main loop. The
-        // decoders opened meanwhile keep it on their own threads.
-        int niceSteps = 0;
     };
     // Memory the frames in flight may hold together.
     static constexpr std::size_t kBudgetBytes = std::size_t{768} << 20;

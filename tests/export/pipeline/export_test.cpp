@@ -1,17 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -23,7 +11,6 @@
 #include "export_fixture.h"
 #include "platform/av/media_writer.h"
 #include "platform/core/app_paths.h"
-#include "platform/core/thread_nice.h"
 #include "support/temp_dir.h"
 
 namespace qf {
@@ -398,40 +385,6 @@ TEST(ExportJobSetUp, StreamsFollowTheFormat) {
     EXPECT_EQ(QFileInfo(QString::fromStdString(levelled.partialPath())).dir(),
               QFileInfo(QString::fromStdString(levelled.url())).dir());
     // Jobs let go without running leave no file behind.
-}
-
-// The encoder starts its threads while the file is set up; they run a few
-// nice steps below the program's main thread, so the window's loop comes
-// first among the program's threads, and the thread that set the job up
-// (a worker of the pool, shared with the rest of the program) is left as it was.
-TEST(ExportJobSetUp, TheEncodersThreadsRunNicedBelowTheProgramAndTheSetUpThreadIsLeftAlone) {
-    TwoTrackEdit edit(0.5);
-    test::TempDir dir;
-    auto built = CompositionBuilder::build(edit.media.project, edit.media.inputs(), QSizeF(320, 180), true, false,
-                                           std::nullopt, false, true);
-    ASSERT_TRUE(built);
-    std::vector<int> encoderNices;
-    int setUpBefore = 0, setUpAfter = 0;
-    std::thread setUp([&] {
-        // The threads a thread starts take its name: the encoder's are told apart by it.
-        pthread_setname_np(pthread_self(), "qf.test.setup");
-        setUpBefore = threadNice();
-        ExportJob job(std::move(*built), ExportSettings{}, QSize(320, 180), 30, dir.str("niced.mp4"), 0, std::nullopt);
-        setUpAfter = threadNice();
-        const std::string self = std::to_string(gettid());
-        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-            std::ifstream comm(task.path() / "comm");
-            std::string name;
-            if (task.path().filename().string() == self || !std::getline(comm, name) || name != "qf.test.setup") continue;
-            errno = 0;
-            const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(std::stoi(task.path().filename().string())));
-            if (errno == 0) encoderNices.push_back(nice);
-        }
-    });
-    setUp.join();
-    EXPECT_EQ(setUpAfter, setUpBefore);
-    ASSERT_FALSE(encoderNices.empty()) << "the encoder codes on threads of its own";
-    for (int nice : encoderNices) EXPECT_EQ(nice, std::min(programNice() + ExportJob::kNiceSteps, 19));
 }
 
 TEST(ExportCommand, ExportsAProjectFileWithAPreset) {
