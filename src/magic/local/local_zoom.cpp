@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "magic/local/local_support.h"
+#include "model/fill_scale.h"
 
 namespace qf {
 
@@ -47,13 +48,6 @@ void zoom(Project& p, const Uuid& id, bool takeOff, ZoomMove::Mode mode, bool st
 
 namespace {
 
-// The scale at which a w × h picture covers a fw × fh frame, where 1 fits it inside.
-double coverScale(int w, int h, int fw, int fh) {
-    if (w <= 0 || h <= 0 || fw <= 0 || fh <= 0) return 1;
-    const double fit = std::min(double(fw) / w, double(fh) / h), cover = std::max(double(fw) / w, double(fh) / h);
-    return std::max(1.0, cover / fit);
-}
-
 // The pictures asked scaled up to cover the frame and held still there, so no black bars show.
 Outcome fillPlan(const std::vector<Uuid>& targets, const Project& project) {
     std::vector<MagicEdit> edits;
@@ -62,7 +56,7 @@ Outcome fillPlan(const std::vector<Uuid>& targets, const Project& project) {
         const auto clip = project.clip(id);
         const auto a = clip ? project.asset(clip->assetID) : std::nullopt;
         if (!clip || !a) continue;
-        const double scale = coverScale(a->width, a->height, project.width, project.height);
+        const double scale = fillScale(a->width, a->height, project.width, project.height);
         const ClipTransform now = clip->transform.value_or(ClipTransform{});
         if (scale < 1.001 || (now.scale >= scale - 1e-6 && !now.zoom)) continue;
         edits.push_back(MagicEdit::change(id, "Fill the frame", [id, scale](Project& p) {

@@ -5,12 +5,6 @@
 
 namespace qf {
 
-double fillScale(int w, int h, int fw, int fh) {
-    if (w <= 0 || h <= 0 || fw <= 0 || fh <= 0) return 1;
-    const double media = double(w) / h, frame = double(fw) / fh;
-    return std::max(media / frame, frame / media);
-}
-
 std::pair<double, double> fillOffset(int w, int h, int fw, int fh, double scale, std::pair<double, double> spot) {
     if (w <= 0 || h <= 0 || fw <= 0 || fh <= 0) return {0, 0};
     const double media = double(w) / h, frame = double(fw) / fh;

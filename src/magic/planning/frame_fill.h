@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "model/fill_scale.h"
 #include "model/project.h"
 
 namespace qf {
@@ -18,9 +19,6 @@ namespace qf {
 // and height from the top-left corner, the picture upright.
 using SubjectSpots = std::map<Uuid, std::pair<double, double>>;
 
-// The scale at which a picture of w × h covers a frame of fw × fh, where a
-// scale of 1 fits it inside; 1 when it already covers it or a size is unknown.
-double fillScale(int w, int h, int fw, int fh);
 
 // The offset (x across, y down, as fractions of the frame, as a clip's
 // transform keeps them) that brings `spot` of a w × h picture shown at
