@@ -1,5 +1,6 @@
 // The asks of one request run in a fixed order on one working copy, into one plan.
 
+#include <array>
 #include <gtest/gtest.h>
 
 #include "local_fixtures.h"
@@ -62,14 +63,23 @@ TEST(LocalCombinedTest, LaterAsksSeeTheEarlierOnesAndThePlanStartsFromTheBase) {
               "There are no captions to remove.");
 }
 
-TEST(LocalCombinedTest, AComplaintAndTheVerbThatAnswersItChangeTheSoundOnce) {
+// Two talking shots and a helicopter's, end to end, their sound on A1.
+struct TwoTalkAndAHelicopter {
     Edit e;
-    const auto talk = e.media("talk.mov", MediaKind::video, 20, true);
-    const auto chat = e.media("chat.mov", MediaKind::video, 20, true);
-    const auto heli = e.media("Heli.mov", MediaKind::video, 20, true);
-    e.shot(talk, 0, 8, std::nullopt, 0, e.a1);
-    e.shot(chat, 8, 14, std::nullopt, 0, e.a1);
-    e.shot(heli, 14, 20, std::nullopt, 0, e.a1);
+    std::array<MediaAsset, 3> assets{e.media("talk.mov", MediaKind::video, 20, true),
+                                     e.media("chat.mov", MediaKind::video, 20, true),
+                                     e.media("Heli.mov", MediaKind::video, 20, true)};
+    TwoTalkAndAHelicopter() {
+        e.shot(assets[0], 0, 8, std::nullopt, 0, e.a1);
+        e.shot(assets[1], 8, 14, std::nullopt, 0, e.a1);
+        e.shot(assets[2], 14, 20, std::nullopt, 0, e.a1);
+    }
+};
+
+TEST(LocalCombinedTest, AComplaintAndTheVerbThatAnswersItChangeTheSoundOnce) {
+    TwoTalkAndAHelicopter shots;
+    Edit& e = shots.e;
+    const auto& [talk, chat, heli] = shots.assets;
     // Words were heard in the talk and the chat, not in the helicopter.
     const std::set<Uuid> talking{talk.id, chat.id};
     LocalCombined::Context context;
@@ -104,13 +114,9 @@ TEST(LocalCombinedTest, AComplaintAndTheVerbThatAnswersItChangeTheSoundOnce) {
 // One person said of the talking shots when two talk: which one is not known, so neither
 // changes and both are named back; with one talking shot it is that one.
 TEST(LocalCombinedTest, OnePersonAmongSeveralTalkingShotsIsAskedBackNotDoneToAll) {
-    Edit e;
-    const auto talk = e.media("talk.mov", MediaKind::video, 20, true);
-    const auto chat = e.media("chat.mov", MediaKind::video, 20, true);
-    const auto heli = e.media("Heli.mov", MediaKind::video, 20, true);
-    e.shot(talk, 0, 8, std::nullopt, 0, e.a1);
-    e.shot(chat, 8, 14, std::nullopt, 0, e.a1);
-    e.shot(heli, 14, 20, std::nullopt, 0, e.a1);
+    TwoTalkAndAHelicopter shots;
+    Edit& e = shots.e;
+    const auto& [talk, chat, heli] = shots.assets;
     for (const char* request : {"the woman talking is too quiet, turn her up", "the guy's voice is too loud",
                                 "make him quieter", "the lady speaking sounds too soft, bring her up",
                                 "put captions on the man talking", "the fella's voice is way too loud",
