@@ -1,6 +1,6 @@
 // Only speech becomes words: recordings made at test time (a voice with
-// pauses, the same voice over surf, surf alone, a steady tone and a tune
-// over a kick drum) are heard by the on-device recogniser, which must give
+// pauses, the same voice over surf, surf alone, a steady tone, a tune over
+// a kick drum, dripping water) are heard by the on-device recogniser, which must give
 // the voice's words and nothing for the rest; the quick check for a voice,
 // made without the recogniser, tells the same recordings apart.
 
@@ -73,6 +73,41 @@ protected:
                     temp.file("tune.wav"));
     }
     QString tone() { return make({"-f", "lavfi", "-i", "sine=f=440:d=3"}, temp.file("tone.wav")); }
+    // Water dripping in a cave: each drop a plink whose pitch falls from
+    // `high` to half of it as it dies away, the drops at uneven times,
+    // `apart` seconds on average, over a faint hiss.
+    QString drips(double high, double apart) {
+        const double at[] = {0.1, 0.9, 1.6, 2.7, 3.3, 4.4, 5.0, 5.9};
+        QString drops;
+        for (int i = 0; i < 8; ++i) {
+            const double t0 = at[i] * apart;
+            drops += QString("%1between(t,%2,%3)*sin(2*PI*%4*(t-%2)*(1-0.25*(t-%2)/0.3))*exp(-9*(t-%2))")
+                         .arg(i ? "+" : "")
+                         .arg(t0)
+                         .arg(t0 + 0.3)
+                         .arg(high);
+        }
+        const QString out = temp.file(QString("drips%1_%2.wav").arg(high).arg(apart));
+        return make({"-f", "lavfi", "-i", QString("aevalsrc='0.5*(%1)':d=%2:s=16000").arg(drops).arg(6.5 * apart),
+                     "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.01:r=16000:seed=3", "-filter_complex",
+                     "[0][1]amix=inputs=2:normalize=0:duration=first"},
+                    out);
+    }
+    // A sharp tick every `apart` seconds.
+    QString clicks(double apart) {
+        return make({"-f", "lavfi", "-i",
+                     QString("aevalsrc='0.8*lt(mod(t,%1),0.002)*sin(2*PI*3000*t)':d=5:s=16000").arg(apart)},
+                    temp.file(QString("clicks%1.wav").arg(apart)));
+    }
+    // One sentence in an espeak-ng voice (`voice` and its extra arguments).
+    QString speaker(const QString& name, const QStringList& voice) {
+        const QString raw = temp.file(name + "_raw.wav");
+        QProcess espeak;
+        espeak.start("espeak-ng", voice + QStringList{"-w", raw,
+                                                      "Welcome to the city library. Our reading room opens at nine."});
+        EXPECT_TRUE(espeak.waitForFinished(30000) && espeak.exitCode() == 0) << "espeak-ng failed";
+        return make({"-i", raw}, temp.file(name + ".wav"));
+    }
     QString voiceOverSurf(const QString& talk) {
         return make({"-i", talk, "-i", surf(0.15), "-filter_complex", "[0][1]amix=inputs=2:normalize=0:duration=first"},
                     temp.file("voice_surf.wav"));
@@ -110,6 +145,7 @@ TEST_F(HeardSpeechTest, WordsComeOnlyFromAVoice) {
         {"surf", surf(0.6), false},
         {"a tone", tone(), false},
         {"a tune over a kick drum", tune(), false},
+        {"water drips", drips(700, 1), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +190,17 @@ TEST_F(VoiceCheck, FindsAVoiceAndNothingElse) {
                              temp.file("brown.wav")), 60, false},
         {"a tone", tone(), 60, false},
         {"a tune over a kick drum", tune(), 60, false},
+        {"water drips", drips(700, 1), 60, false},
+        {"quick high drips", drips(1500, 0.5), 60, false},
+        {"slow low drips", drips(320, 1.4), 60, false},
+        {"clicks", clicks(0.25), 60, false},
+        {"pink noise", make({"-f", "lavfi", "-i", "anoisesrc=color=pink:amplitude=0.4:duration=5:seed=7"},
+                            temp.file("pink.wav")), 60, false},
+        {"a woman", speaker("woman", {"-v", "en+f3"}), 60, true},
+        {"a man", speaker("man", {"-v", "en+m3"}), 60, true},
+        {"a child", speaker("child", {"-v", "en+f5", "-p", "90"}), 60, true},
+        {"a slow man", speaker("slow", {"-v", "en+m1", "-s", "120"}), 60, true},
+        {"someone talking fast", speaker("fast", {"-s", "300"}), 60, true},
         {"silence", silent, 60, false},
         {"a picture without sound", picture, 60, false},
         {"a file that isn't there", temp.file("missing.wav"), 60, std::nullopt},

@@ -14,6 +14,10 @@ constexpr std::size_t kWindow = 3 * kHop;     // 30 ms
 constexpr std::size_t kShortestLag = kRate / 400;
 constexpr std::size_t kLongestLag = kRate / 80;
 constexpr double kPreEmphasis = 0.95;
+// A frame whose correlation with itself falls this low at some lag is one
+// sinusoid, not a voice: a voice's frames stay above about −0.8 (their
+// median near −0.55), a pure tone's reach −0.95 to −1.
+constexpr double kLoneSinusoid = -0.88;
 
 // A passage is speech when at least this share of it is voiced…
 constexpr double kVoicedShare = 0.15;
@@ -83,7 +87,13 @@ std::vector<VoiceFrame> voiceFrames(const std::int16_t* samples, std::size_t cou
         for (std::size_t i = 0; i < n; ++i) energy += x[s + i] * x[s + i];
         f.level = float(10 * std::log10(energy / double(std::max<std::size_t>(n, 1)) + 1e-12));
         if (n > kShortestLag * 2 && f.level >= kQuietest) {
-            for (std::size_t lag = kShortestLag; lag <= kLongestLag && lag < n / 2 + kShortestLag; ++lag) {
+            // The shorter lags are looked at only for how far the sound
+            // swings against itself: a lone sinusoid (a drip's plink, a
+            // whistle, a struck glass) cancels itself fully at half its
+            // period, whatever its pitch; a voice's harmonics never all
+            // cancel at once, so its correlation stays well above that.
+            double deepest = 1;
+            for (std::size_t lag = 1; lag <= kLongestLag && lag < n / 2 + kShortestLag; ++lag) {
                 if (lag >= n) break;
                 double xy = 0, xx = 0, yy = 0;
                 for (std::size_t i = 0; i + lag < n; ++i) {
@@ -92,8 +102,10 @@ std::vector<VoiceFrame> voiceFrames(const std::int16_t* samples, std::size_t cou
                     yy += x[s + i + lag] * x[s + i + lag];
                 }
                 const double r = xy / std::sqrt(xx * yy + 1e-20);
-                f.periodicity = std::max(f.periodicity, float(r));
+                deepest = std::min(deepest, r);
+                if (lag >= kShortestLag) f.periodicity = std::max(f.periodicity, float(r));
             }
+            if (deepest < kLoneSinusoid) f.periodicity = 0;
         }
         out.push_back(f);
     }

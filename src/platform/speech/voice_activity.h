@@ -18,7 +18,9 @@ namespace qf::speech {
 // 30 ms from its start.
 struct VoiceFrame {
     float level = -120;      // dBFS of the pre-emphasised sound
-    float periodicity = 0;   // 0…1: how strongly it repeats at a pitch of 80–400 Hz
+    // 0…1: how strongly it repeats at a pitch of 80–400 Hz; 0 for a lone
+    // sinusoid (a drip, a whistle), which repeats but has no harmonics.
+    float periodicity = 0;
 };
 
 // The frames of `count` samples at 16 kHz, one every 10 ms.
