@@ -97,8 +97,10 @@ void Transcripts::languageChanged() {
 QString Transcripts::folder() { return appDataSubdir(QStringLiteral("Transcripts")); }
 
 QString Transcripts::cacheFile(const std::string& path) {
-    // ".2": heard with the check that only speech becomes words.
-    return folder() + "/" + ReverseAudio::cacheName(QString::fromStdString(path)) + ".2.json";
+    // ".3": heard with the check that only speech becomes words, which
+    // since ".2" also tells a drip's or a whistle's lone pitch from a
+    // voice's; transcripts heard before it may hold words made of drips.
+    return folder() + "/" + ReverseAudio::cacheName(QString::fromStdString(path)) + ".3.json";
 }
 
 std::optional<Transcript> Transcripts::load(const std::string& path) {

@@ -928,6 +928,39 @@ TEST(AskReader, AClipDescribedByTheTalkingInItNamesTheClipsWordsWereHeardIn) {
               "gain voices +6");
 }
 
+// A shot cut where someone starts or stops talking: the side the moment
+// says, on the shot named (else the edit's first or last), whoever talks;
+// the moment beside a change that is no trim reads no trim.
+TEST(AskReader, AShotCutWhereTheTalkingStartsOrStopsIsASpeechEdge) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"cut the beach so it ends right when the kid stops talking", "speech edge end on beach.mp4"},
+        {"make the talk clip end when the man is done talking", "speech edge end on talk.mp4"},
+        {"start the city where she starts talking", "speech edge start on city.mp4"},
+        {"trim the end after he finishes speaking", "speech edge end"},
+        {"cut the beginning of the talk until she begins to speak", "speech edge start on talk.mp4"},
+        {"the city should start at her first words", "speech edge start on city.mp4"},
+        {"end the video right after his last word", "speech edge end"},
+        {"cut the beach off when the talking stops", "speech edge end on beach.mp4"},
+        {"trim the talk clip so it starts when grandpa starts speaking and make it black and white",
+         "speech edge start on talk.mp4; look Mono on talk.mp4"},
+        // A change made while someone talks is no trim.
+        {"turn the music down when she starts talking", "music level -6 on the music"},
+        {"make the city black and white when he stops talking", ""},
+    };
+    for (const Row& r : rows) {
+        const std::string read = lib.described(r.request);
+        if (std::string_view(r.asks).empty())
+            EXPECT_EQ(read.find("speech edge"), std::string::npos) << r.request << ": " << read;
+        else
+            EXPECT_EQ(read, r.asks) << r.request;
+    }
+}
+
 // Words someone is to say that the footage doesn't hold: named back whole,
 // never written as a title nor read as the voice's level.
 TEST(AskReader, WordsSomeoneIsMadeToSayAreNamedBackWhole) {

@@ -619,6 +619,7 @@ std::string whatText(Ask::What w) {
         case Ask::What::title: return "title";
         case Ask::What::captions: return "captions";
         case Ask::What::pauses: return "pauses";
+        case Ask::What::speechEdge: return "speech edge";
         case Ask::What::zoom: return "zoom";
         case Ask::What::ramp: return "ramp";
         case Ask::What::order: return "order";

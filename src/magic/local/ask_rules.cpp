@@ -882,6 +882,102 @@ bool pauses(Clause& c, Reading& r, const Objects& o) {
     return true;
 }
 
+// ---- a clip cut where its talking starts or stops --------------------------------------------
+
+// "Cut the school play so it ends when the kid stops talking", "start the
+// interview where she starts talking", "trim the end after he finishes
+// speaking": the named shot (else the edit's first or last) loses its head
+// before its first words or its tail after its last. The moment is said as
+// someone starting or stopping to talk ("stops talking", "is done speaking",
+// "begins to speak", "her first words", "the talking ends"); an edit verb
+// beside it says the shot is cut there, so "turn the music down when he
+// starts talking" is no trim.
+bool speechEdge(Clause& c, Reading& r, const Objects& o) {
+    static const std::initializer_list<std::string_view> talk{"talk", "talks", "talking", "speak", "speaks",
+                                                              "speaking", "chatting", "saying", "speech", "talkin",
+                                                              "speakin", "yapping", "rambling", "narrating"};
+    static const std::initializer_list<std::string_view> stopping{
+        "stop", "stops", "stopped", "finish", "finishes", "finished", "done", "end", "ends", "ended", "quit",
+        "quits", "over", "wraps", "wrapped", "through"};
+    static const std::initializer_list<std::string_view> starting{"start", "starts", "started", "begin", "begins",
+                                                                  "began", "kicks", "gets"};
+    std::optional<Hit> moment;
+    std::string side;
+    for (std::size_t i = 0; i < c.w.size() && !moment; ++i) {
+        const bool stop = oneOf(c.w[i], stopping), start = oneOf(c.w[i], starting);
+        // The verb and the talking: "stops talking", "starts to speak", "is done talking",
+        // "finished his speech", "kicks off talking".
+        if (stop || start) {
+            std::size_t k = i + 1;
+            while (k < c.w.size() && k <= i + 2 && oneOf(c.w[k], {"to", "with", "her", "his", "their", "the", "off",
+                                                                   "going", "up", "is", "was"}))
+                ++k;
+            if (k < c.w.size() && oneOf(c.w[k], talk)) {
+                moment = Hit{i, k + 1};
+                side = stop ? "end" : "start";
+                break;
+            }
+        }
+        // The talking and the verb: "the talking stops", "the speech ends", "after the talking is over".
+        if (oneOf(c.w[i], talk)) {
+            std::size_t k = i + 1;
+            while (k < c.w.size() && k <= i + 2 && oneOf(c.w[k], {"is", "was", "has", "gets"})) ++k;
+            if (k < c.w.size() && (oneOf(c.w[k], stopping) || oneOf(c.w[k], starting))) {
+                moment = Hit{i, k + 1};
+                side = oneOf(c.w[k], stopping) ? "end" : "start";
+            }
+        }
+        // "Her first words", "after his last word", "the last thing she says".
+        if (oneOf(c.w[i], {"first", "last", "final"}) && i + 1 < c.w.size() &&
+            (oneOf(c.w[i + 1], {"word", "words", "sentence", "line"}) ||
+             (c.w[i + 1] == "thing" && i + 3 < c.w.size() && oneOf(c.w[i + 3], {"says", "said", "say"})))) {
+            const std::size_t end = c.w[i + 1] == "thing" ? i + 4 : i + 2;
+            moment = Hit{i, end};
+            side = c.w[i] == "first" ? "start" : "end";
+        }
+    }
+    if (!moment) return false;
+    // The shot is cut at that moment: an edit verb outside the words of the moment.
+    static const std::initializer_list<std::string_view> cutting{
+        "cut", "trim", "chop", "shorten", "snip", "crop", "end", "ends", "ending", "start", "starts", "begin",
+        "begins", "open", "opens", "stop", "stops", "finish", "finishes", "lose", "remove", "delete", "drop",
+        "kill", "tighten"};
+    bool edits = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if ((i < moment->begin || i >= moment->end) && oneOf(c.w[i], cutting)) edits = true;
+    if (!edits || has(c, {"music", "song", "volume", "title", "titles", "caption*", "subtitle*", "zoom*", "fade*",
+                          "louder", "quieter", "black and white", "slow*", "speed", "faster"}, true))
+        return false;
+    // "Cut the start until she starts talking": the side named wins over the moment's own.
+    if (has(c, {"the start", "the beginning", "the front", "the intro", "the head", "before"}, true) && side == "end" &&
+        !has(c, {"after", "the end", "the tail"}, true))
+        side = "start";
+    if (has(c, {"the end", "the tail", "the ending", "after"}, true) && side == "start" &&
+        !has(c, {"before", "the start", "the beginning"}, true))
+        side = "end";
+    Ask a = make(Ask::What::speechEdge, c, r);
+    a.value = side;
+    if (o.picture()) a.target = pictureTarget(o, r);
+    c.use(moment->begin, moment->end);
+    // Whoever talks, said in a word or two before the moment ("the kid", "she", "my dad").
+    std::size_t who = moment->begin;
+    while (who > 0 && who + 3 > moment->begin && !c.usedAt(who - 1) &&
+           !oneOf(c.w[who - 1], {"when", "where", "once", "after", "before", "until", "till", "as", "right", "so",
+                                 "it", "just", "exactly", "soon"}))
+        --who;
+    c.use(who, moment->begin);
+    useAll(c, {"as soon as", "right when", "right after", "right before", "just when", "just after", "just before",
+               "the moment", "the second", "the point", "so that"});
+    useWord(c, cutting);
+    useWord(c, {"so", "it", "when", "where", "once", "after", "before", "until", "till", "right", "just", "exactly",
+                "the", "start", "end", "beginning", "front", "tail", "ending", "head", "off", "at", "bit", "part",
+                "clip", "shot", "video", "is", "has", "she", "he", "they", "her", "his", "their", "s", "then",
+                "there", "up", "make", "have", "clip"});
+    useLittle(c);
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
 // ---- zooms ----------------------------------------------------------------------------------
 
 // The zoom factor a text names: "2x", "1.5 x", "3×", "150%"; above 1, at most 10.
@@ -4124,9 +4220,12 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
+    // Where someone starts or stops talking is heard, not seen: read before the moments
+    // told by what happens in them are named back.
+    const bool cutAtTalk = speechEdge(c, r, o);
     // A clip pointed at that nothing names, in a clause that asks for something: the clause
     // is named back, never done to every clip.
-    if (!verb.empty() && unnamedClip(c)) {
+    if (!cutAtTalk && !verb.empty() && unnamedClip(c)) {
         r.out.unread.push_back(fromVerb(c, r));
         c.use(0, c.w.size());
         r.previousUnread = true;
@@ -4134,7 +4233,7 @@ void readClause(Clause& c, Reading& r) {
     }
     // A shot or a stretch of one told by what is in it: whatever is asked of it would fall on
     // the whole clip or the whole edit, so the clause is named back.
-    if (!verb.empty() && (describedShot(c) || contentCondition(c))) {
+    if (!cutAtTalk && !verb.empty() && (describedShot(c) || contentCondition(c))) {
         r.out.unread.push_back(fromVerb(c, r));
         c.use(0, c.w.size());
         r.previousUnread = true;
@@ -4343,7 +4442,7 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
-    madeSpeech(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
+    madeSpeech(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
     // The rules below may each read a part of the clause.
     notMade(c, r);

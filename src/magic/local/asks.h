@@ -151,6 +151,8 @@ struct Ask {
         title,         // `value`: the title's text ("" when none given); `place` where it goes; `remove` takes titles off
         captions,      // add captions to the target, or `remove` them
         pauses,        // cut the pauses between spoken passages of the target
+        speechEdge,    // cut the target shot's head before its first words (`value` "start") or its tail after its
+                       // last ("end"); the edit's first or last shot when none is named
         zoom,          // `value`: "in", "out", "inOut"; `remove` takes zooms off; amount: a scale; `steady`
         ramp,          // `value`: "cuts" (ramps at the cuts) or "moment"; amount: the ramp's speed
         order,         // `value`: "swap", "before", "after", "start", "end"; target files/clips in request order

@@ -62,6 +62,7 @@ bool forShow(const Ask& a, bool hasEdit) {
         case W::transition:
         case W::captions:
         case W::pauses:
+        case W::speechEdge:
         case W::zoom:
         case W::ramp:
         case W::order:

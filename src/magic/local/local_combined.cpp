@@ -23,6 +23,7 @@ int rank(const Ask& a) {
         case Ask::What::pauses: return 0;
         case Ask::What::endHere:
         case Ask::What::startHere:
+        case Ask::What::speechEdge:
         case Ask::What::split: return 1;
         case Ask::What::remove:
         case Ask::What::keep: return 2;
@@ -179,6 +180,7 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
             o = LocalSpeech::plan(work, only, speech);
             break;
         }
+        case Ask::What::speechEdge: o = LocalSpeech::edge(a, work, speech); break;
         case Ask::What::order:
             o = LocalPointed::reorder(a, work);
             if (!o) o = LocalPointed::Outcome::saying("Local couldn't tell which shots to move.");

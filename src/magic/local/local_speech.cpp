@@ -1,6 +1,8 @@
 #include "magic/local/local_speech.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 #include "magic/local/local_support.h"
 #include "magic/local/request_text.h"
@@ -16,6 +18,12 @@ struct Cut {
     double start = 0;
     double end = 0;
 };
+
+std::string joined(const std::vector<std::string>& parts, const std::string& by) {
+    std::string out;
+    for (const std::string& p : parts) out += (out.empty() ? "" : by) + p;
+    return out;
+}
 
 // Cuts the spans (latest first) out of the given tracks and closes them up.
 void cutPauses(Project& p, const std::vector<Cut>& cuts, const std::set<Uuid>& tracks) {
@@ -104,6 +112,97 @@ Outcome LocalSpeech::plan(const Project& project, const std::optional<std::set<U
                                       [cuts, tracks](Project& p) { cutPauses(p, cuts, tracks); })},
                    format("Cut %d pause%s (%.1f seconds) from %d shot%s with talking.", count, count == 1 ? "" : "s",
                           total, talking, talking == 1 ? "" : "s"));
+}
+
+std::vector<Clip> LocalSpeech::edgeShots(const Ask& ask, const Project& project) {
+    const auto main = mainVideoTrack(project, [](const Clip& c) { return c.kind == ClipKind::video; });
+    if (!main) return {};
+    std::vector<Clip> shots;
+    for (const auto& c : project.clips)
+        if (c.trackID == *main && isPicture(c)) shots.push_back(c);
+    std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    if (shots.empty()) return {};
+    if (ask.target.kind == AskTarget::Kind::edit) return {ask.value == "start" ? shots.front() : shots.back()};
+    std::vector<Clip> out;
+    for (const Clip& c : shots) {
+        const bool file = c.assetID && std::find(ask.target.files.begin(), ask.target.files.end(), *c.assetID) !=
+                                           ask.target.files.end();
+        const bool clip = std::find(ask.target.clips.begin(), ask.target.clips.end(), c.id) != ask.target.clips.end();
+        if ((file || clip) != ask.target.except) out.push_back(c);
+    }
+    return out;
+}
+
+Outcome LocalSpeech::edge(const Ask& ask, const Project& project, const TranscriptOf& transcript) {
+    const bool head = ask.value == "start";
+    const std::vector<Clip> shots = edgeShots(ask, project);
+    if (shots.empty()) return Outcome::saying("There's no shot on the timeline to trim at its talking.");
+    std::map<Uuid, double> lengths, heads;
+    std::vector<std::string> trimmed, silent, already, unheard;
+    double cut = 0;
+    for (const Clip& shot : shots) {
+        const std::string name = project.name(shot);
+        if (shot.kind != ClipKind::video || !shot.assetID || project.isLocked(shot.trackID)) {
+            silent.push_back(name);
+            continue;
+        }
+        if (shot.reversed.value_or(false) || shot.reversedFrom || shot.freeze.value_or(false) || shot.speed <= 0) {
+            unheard.push_back(name);
+            continue;
+        }
+        const auto heard = transcript(*shot.assetID);
+        if (!heard) {
+            unheard.push_back(name);
+            continue;
+        }
+        const double s = shot.sourceStart, e = s + shot.duration * shot.speed;
+        std::optional<double> first, last;
+        for (const auto& span : heard->speech(kSpeechGap)) {
+            if (!(span.end > s && span.start < e)) continue;
+            if (!first) first = span.start;
+            last = span.end;
+        }
+        if (!first) {
+            silent.push_back(name);
+            continue;
+        }
+        // A breath kept before the first words and after the last, as the pauses cut keeps.
+        const double from = head ? std::max(s, *first - kLeadIn) : s;
+        const double to = head ? e : std::min(e, *last + kTail);
+        const double length = (to - from) / shot.speed;
+        if (shot.duration - length < 1.0 / std::max(1.0, project.fps)) {
+            already.push_back(name);
+            continue;
+        }
+        lengths[shot.id] = length;
+        cut += shot.duration - length;
+        trimmed.push_back(name + " (" + format("%.1f", shot.duration) + "s to " + format("%.1f", length) + "s)");
+    }
+    // Whether the trim carried any other clip, said only when it did.
+    Project after = project;
+    LocalPointed::Steps::clipLength(after, lengths, head);
+    bool moved = false;
+    for (const Clip& c : project.clips)
+        if (const auto now = after.clip(c.id); now && !lengths.contains(c.id) && std::abs(now->start - c.start) > kTolerance)
+            moved = true;
+    std::vector<std::string> said;
+    if (!trimmed.empty())
+        said.push_back(std::string(head ? "Cut the start of " : "Cut the end of ") + joined(trimmed, ", ") +
+                       (head ? " so it starts as the talking does" : " so it ends as the talking does") +
+                       (trimmed.size() == 1 ? "" : ", each") +
+                       (moved ? "; the clips after moved up " + format("%.1f", cut) + " seconds" : ""));
+    if (!already.empty())
+        said.push_back(joined(already, ", ") + (head ? " already starts" : " already ends") + " as the talking does");
+    if (!silent.empty()) said.push_back("no one is heard talking in " + joined(silent, ", ") + ", so it was left as it was");
+    if (!unheard.empty())
+        said.push_back("Local couldn't hear where the talking is in " + joined(unheard, ", ") + ", so it was left as it was");
+    for (std::string& part : said) part[0] = char(std::toupper(static_cast<unsigned char>(part[0])));
+    const std::string note = joined(said, ". ") + ".";
+    if (lengths.empty()) return Outcome::saying(note);
+    return planned(project,
+                   {MagicEdit::change(shots.front().id, head ? "Start at the talking" : "End at the talking",
+                                      [lengths, head](Project& p) { LocalPointed::Steps::clipLength(p, lengths, head); })},
+                   note);
 }
 
 }  // namespace qf

@@ -29,6 +29,15 @@ struct LocalSpeech {
     // `only`: the shots with these clip ids; none: every shot of the main track.
     static LocalPointed::Outcome plan(const Project& project, const std::optional<std::set<Uuid>>& only,
                                       const TranscriptOf& transcript);
+
+    // Cuts the head of the shots the ask names up to a breath before their
+    // first words (`value` "start"), or their tail from a breath after their
+    // last ("end"); with no shot named, the edit's first or last shot. The
+    // shot's own sound goes with it and the clips after close up, as a
+    // shot's other trims do. A shot in which no words were heard stays.
+    static LocalPointed::Outcome edge(const Ask& ask, const Project& project, const TranscriptOf& transcript);
+    // The shots `edge` trims, for what it must hear first.
+    static std::vector<Clip> edgeShots(const Ask& ask, const Project& project);
 };
 
 }  // namespace qf

@@ -77,6 +77,11 @@ std::vector<std::string> soundsFor(const Ask& a, const LocalCombined::Run& run, 
                                    EditorModel& model, Transcripts& store) {
     if (a.what == Ask::What::captions && !a.remove)
         return pendingSounds(run.work, LocalCaptions::targets(run.work, pointers.selected), model, store);
+    if (a.what == Ask::What::speechEdge) {
+        std::set<Uuid> clips;
+        for (const Clip& c : LocalSpeech::edgeShots(a, run.work)) clips.insert(c.id);
+        return pendingSounds(run.work, run.work.linked(clips), model, store);
+    }
     if (a.what != Ask::What::pauses) return {};
     // Every talking movie of the edit: the pauses are found in what they say.
     std::set<Uuid> clips;
