@@ -931,8 +931,9 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          unchanged({"delete the bits where the city gets dark"})},
         {"make the part with the seagulls slow motion", " | unread: make the part with the seagulls slow motion",
          unchanged({"seagulls"})},
-        {"cut the talk when he stops talking", " | unread: cut the talk when he stops talking",
-         unchanged({"cut the talk when he stops talking"})},
+        // Cut where the talking stops, on a shot already ending within a breath of its last
+        // words: nothing moves, and the note says why.
+        {"cut the talk when he stops talking", "speech edge end on talk", unchanged({"already ends"})},
         // Shorter said first and how much after: that length, and a note that claims no "can't".
         {"make the beach shorter, like 2 seconds", "length =2 on beach",
          [&](const Project&, const Project& after, const std::string& note) {
