@@ -10,9 +10,11 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <set>
 
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "editor/document_history.h"
@@ -23,6 +25,7 @@
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "media/media_store.h"
+#include "render/composition/caption_layout.h"
 #include "edit_reading.h"
 #include "made_media.h"
 #include "support/media_fixtures.h"
@@ -1421,6 +1424,205 @@ TEST_F(LocalAsksEndToEnd, AShotKeptOrJudgedIsNeverTakenOut) {
             EXPECT_EQ(lookOf(c), left ? std::nullopt : std::optional<std::string>(row.look)) << note;
         }
         if (!(after == before)) {
+            model.history().undo();
+            processEvents();
+        }
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
+// Shots made for what is heard in them: a host who talks after a second and a
+// half of room and leaves two seconds of it after his last word, a grotto
+// where water drips (a plink every second or so, falling in pitch, over a
+// faint hiss), a beach of surf-like noise and a photo.
+class HeardShots : public LocalAsksEndToEnd {
+protected:
+    static QStringList files() {
+        MediaFixtures& m = MediaFixtures::shared();
+        const QString said = m.folder() + "/host-said.wav";
+        if (!QFileInfo::exists(said)) {
+            QProcess espeak;
+            espeak.start("espeak-ng", {"-v", "en+m3", "-s", "150", "-w", said,
+                                       "Good evening and welcome to the river walk. Tonight we follow the water."});
+            espeak.waitForFinished(60000);
+        }
+        QString drops;
+        const double at[] = {0.2, 1.1, 1.9, 3.2, 3.9, 5.0, 5.8};
+        for (int i = 0; i < 7; ++i)
+            drops += QString("%1between(t,%2,%3)*sin(2*PI*800*(t-%2)*(1-0.25*(t-%2)/0.3))*exp(-9*(t-%2))")
+                         .arg(i ? "+" : "")
+                         .arg(at[i])
+                         .arg(at[i] + 0.3);
+        const QStringList video = MediaFixtures::h264Video(), sound = MediaFixtures::aacSound();
+        return {m.make("host.mp4", QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=30:duration=9", "-i", said,
+                                               "-af", "adelay=1500:all=1,apad", "-t", "9"} +
+                                       video + sound),
+                m.make("grotto.mp4", QStringList{"-f", "lavfi", "-i", "color=c=0x101014:size=320x180:rate=30:duration=6",
+                                                 "-f", "lavfi", "-i", "aevalsrc='0.5*(" + drops + ")':d=6:s=44100",
+                                                 "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.01:d=6:seed=3",
+                                                 "-filter_complex", "[1][2]amix=inputs=2:normalize=0:duration=first"} +
+                                         video + sound),
+                m.make("shore.mp4", QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=5", "-f",
+                                                "lavfi", "-i", "anoisesrc=color=brown:amplitude=0.3:duration=5:seed=5"} +
+                                        video + sound),
+                m.make("lantern.png", {"-f", "lavfi", "-i", "gradients=size=320x180:seed=8", "-frames:v", "1"})};
+    }
+    EditorModel& open(const std::vector<std::pair<const char*, double>>& laid) {
+        const QStringList made = files();
+        for (const QString& f : made) EXPECT_FALSE(f.isEmpty());
+        Workspace& ws = makeWorkspace();
+        showWindow(ws);
+        EditorModel& model = ws.active();
+        importAndOpen(model, made);
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            double at = 0;
+            for (const auto& [name, length] : laid) at = place(p, asset(model, name), at, length);
+        });
+        return model;
+    }
+    // Every clip as it was but the ones in `changed`; those after `from` on the timeline moved
+    // by `shift`, the rest where they were.
+    static void onlyThese(const Project& before, const Project& after, const std::set<Uuid>& changed, double from,
+                          double shift, const std::string& note) {
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << "every shot is still there: " << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = byId(after, c.id);
+            ASSERT_TRUE(now) << note;
+            if (changed.contains(c.id)) continue;
+            Clip moved = c;
+            if (c.start >= from - 1e-6) moved.start -= shift;
+            EXPECT_NEAR(now->start, moved.start, 1e-6) << note;
+            Clip same = *now;
+            same.start = moved.start;
+            EXPECT_EQ(same, moved) << "nothing else changed: " << note;
+        }
+    }
+};
+
+// A shot cut where its talking starts or stops: the cut falls a breath before the first word
+// or after the last, never inside one; the shot's sound goes with its picture; the clips after
+// close up by what was cut and nothing else moves; a shot where no one talks stays, and says so.
+TEST_F(HeardShots, ACutWhereTheTalkingStartsOrStopsMovesOnlyThatShot) {
+    EditorModel& model = open({{"shore.mp4", 4}, {"host.mp4", 9}, {"grotto.mp4", 6}, {"lantern.png", 3}});
+    const MediaAsset host = asset(model, "host.mp4");
+    const auto words = heard(model, host);
+    ASSERT_TRUE(words && !words->words.empty()) << "the host is heard";
+    ASSERT_TRUE(heard(model, asset(model, "grotto.mp4")));
+    const double first = words->words.front().start, last = words->words.back().end;
+    ASSERT_GT(first, 1.2) << "the room before him is no word";
+    ASSERT_LT(last, 8.0) << "the room after him is no word";
+    struct Row {
+        const char* request;
+        const char* side;  // "start", "end", or none: nothing changes
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        {"cut the host clip so it ends right when he stops talking", "end", "ends as the talking does"},
+        {"make the host end when the guy is done speaking", "end", "ends as the talking does"},
+        {"start the host where he starts talking", "start", "starts as the talking does"},
+        {"trim the beginning of the host clip before his first words", "start", "starts as the talking does"},
+        {"trim the grotto so it ends when the talking stops", nullptr, "no one is heard talking in grotto"},
+        // No shot named: the edit's last, a photo, where no one talks.
+        {"trim the end after she finishes speaking", nullptr, "no one is heard talking in lantern"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        if (!row.side) {
+            EXPECT_EQ(after.clips, before.clips) << note;
+            continue;
+        }
+        const auto was = of(before, host.id), now = of(after, host.id);
+        ASSERT_EQ(now.size(), 2u) << "picture and sound: " << note;
+        std::set<Uuid> trimmed;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            trimmed.insert(now[i].id);
+            EXPECT_NEAR(now[i].start, was[i].start, 1e-6) << note;
+            EXPECT_NEAR(now[i].duration, now[0].duration, 1e-6) << "the sound goes with the picture: " << note;
+            EXPECT_NEAR(now[i].sourceStart, now[0].sourceStart, 1e-6) << note;
+        }
+        const double from = now[0].sourceStart, to = from + now[0].duration;
+        if (std::string_view(row.side) == "end") {
+            EXPECT_NEAR(from, 0, 1e-6) << note;
+            EXPECT_GE(to, last) << "the last word stays whole: " << note;
+            EXPECT_LE(to, last + 0.35) << "a breath, not the room: " << note;
+        } else {
+            EXPECT_NEAR(to, 9, 1e-6) << note;
+            EXPECT_LE(from, first) << "the first word stays whole: " << note;
+            EXPECT_GE(from, first - 0.3) << "a breath, not the room: " << note;
+        }
+        onlyThese(before, after, trimmed, was[0].end(), was[0].duration - now[0].duration, note);
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
+// Water dripping is no one talking: captions land only over the host and the note counts the
+// captions the project shows; the shot "with someone talking" is the host; and every count a
+// note gives is the count of what the project now holds.
+TEST_F(HeardShots, ANoteCountsWhatTheProjectHoldsAndDripsAreNoVoice) {
+    EditorModel& model = open({{"host.mp4", 9}, {"grotto.mp4", 6}, {"shore.mp4", 4}, {"lantern.png", 3}});
+    const MediaAsset host = asset(model, "host.mp4"), grotto = asset(model, "grotto.mp4");
+    ASSERT_TRUE(heard(model, host));
+    ASSERT_TRUE(heard(model, grotto));
+    const auto count = [](const std::string& note, const char* noun) -> std::optional<int> {
+        const std::regex said("(\\d+) " + std::string(noun) + "s?\\b");
+        std::smatch m;
+        if (!std::regex_search(note, m, said)) return std::nullopt;
+        return std::stoi(m[1]);
+    };
+    struct Row {
+        const char* request;
+        std::function<void(const Project& before, const Project& after, const std::string& note)> check;
+    };
+    const std::vector<Row> rows{
+        {"add captions",
+         [&](const Project&, const Project&, const std::string& note) {
+             const auto blocks = model.captionBlocks();
+             ASSERT_FALSE(blocks.empty()) << note;
+             for (const CaptionBlock& b : blocks) EXPECT_EQ(b.assetID, host.id) << "only the host talks: " << note;
+             EXPECT_EQ(count(note, "caption"), int(blocks.size())) << note;
+         }},
+        {"turn up the clip with someone talking",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : before.clips) {
+                 const Clip* now = byId(after, c.id);
+                 ASSERT_TRUE(now) << note;
+                 if (c.assetID == host.id && c.kind == ClipKind::audio) {
+                     EXPECT_GT(now->gainDB, c.gainDB) << note;
+                 } else {
+                     EXPECT_EQ(*now, c) << "only the host: " << note;
+                 }
+             }
+         }},
+        {"add a crossfade between every clip",
+         [&](const Project&, const Project& after, const std::string& note) {
+             int cuts = 0;
+             for (const Clip& c : pictures(after)) cuts += c.transitionIn.has_value();
+             EXPECT_EQ(count(note, "cut"), cuts) << note;
+         }},
+        {"make it 15 seconds long",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             int changed = 0;
+             for (const Clip& c : pictures(before))
+                 for (const Clip& n : pictures(after))
+                     if (n.id == c.id && std::abs(n.duration - c.duration) > 1e-6) ++changed;
+             ASSERT_GE(changed, 1) << note;
+             if (const auto said = count(note, "shot")) { EXPECT_EQ(*said, changed) << note; }
+             EXPECT_EQ(pictures(after).size(), pictures(before).size()) << note;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        row.check(before, model.project(), note);
+        if (!(model.project() == before)) {
             model.history().undo();
             processEvents();
         }
