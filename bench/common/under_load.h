@@ -227,6 +227,29 @@ public:
         std::fflush(stdout);
     }
 
+    // One round of a figure taken from ours and a peer one after the other:
+    // both values, how busy the machine was over the round, the load after
+    // it and where the hog ran.
+    void round(const std::string& key, int index, double ours, double peer, const char* unit,
+               const CpuTimes& roundStart) const {
+        std::printf("BENCH %s [%s] round=%d ours=%.2f%s peer=%.2f%s | machine busy %.1f of %d processors, load %s; %s\n",
+                    key.c_str(), name_.c_str(), index, ours, unit, peer, unit, busyProcessors(roundStart, cpuTimes()),
+                    processors(), loadAverages().c_str(), placement_.c_str());
+        std::fflush(stdout);
+    }
+
+    // Ours beside the peer's over all rounds, median, best and worst of each,
+    // for figures where a ratio says nothing (counts that are often 0).
+    void sideBySide(const std::string& key, const std::vector<double>& ours, const std::vector<double>& peer,
+                    const char* unit) const {
+        const Summary o = summarize(ours), p = summarize(peer);
+        std::printf("BENCH %s [%s] ours median=%.2f%s best=%.2f%s worst=%.2f%s peer median=%.2f%s best=%.2f%s "
+                    "worst=%.2f%s rounds=%zu | machine busy %.1f of %d processors, load %s; %s\n",
+                    key.c_str(), name_.c_str(), o.median, unit, o.best, unit, o.worst, unit, p.median, unit, p.best,
+                    unit, p.worst, unit, o.rounds, busyNow(), processors(), loadAverages().c_str(), placement_.c_str());
+        std::fflush(stdout);
+    }
+
     void startClock() const { from_ = cpuTimes(); }
 
 private:
@@ -238,10 +261,12 @@ private:
 };
 
 // The phases one run takes: "quiet" and "loaded", or those QF_BENCH_PHASES
-// lists (comma-separated), so that one can be rerun alone.
+// lists (comma-separated), so that one can be rerun alone. QF_BENCH_HOG_WORKERS
+// sets how many processors the hog takes, in place of the bench's own choice.
 class Phases {
 public:
     explicit Phases(int stressWorkers = 4) : workers_(stressWorkers) {
+        if (const char* w = std::getenv("QF_BENCH_HOG_WORKERS"); w && std::atoi(w) > 0) workers_ = std::atoi(w);
         const char* env = std::getenv("QF_BENCH_PHASES");
         std::string list = env && *env ? env : "quiet,loaded";
         std::stringstream in(list);

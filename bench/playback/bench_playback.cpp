@@ -7,6 +7,9 @@
 // Every figure is taken twice in one run, on the machine as it is and beside
 // a CPU hog (see under_load.h), each with its median, best and worst:
 //   playback_<size>_dropped_frames     frames of the 20 s never on screen, per play (3 plays; goal 0)
+//   playback_4k_dropped                with 4K sources, our dropped frames beside ffplay's playing the
+//       same edit in real time right after each of our plays (see peerPlay), per round and over the
+//       rounds, with the load and where the hog ran.
 //   playback_<size>_cpu                CPU while playing, percent of one core, per play
 //   playback_<size>_seek_first_frame   paused seeks, click to the new time's first frame on screen (20 seeks)
 //   playback_<size>_start_first_new_frame  play on a settled paused picture to the next picture on screen (10 starts)
@@ -18,7 +21,8 @@
 // the display thread spent waiting for a processor (the scheduler's figure),
 // so that a frame the machine kept off the screen is told from one we did.
 // QF_BENCH_EDITS (comma-separated: 1080p, 2160p) takes only the edits whose
-// names start with one of those, so that one can be rerun alone.
+// names start with one of those, so that one can be rerun alone;
+// QF_BENCH_PLAYS sets the plays per phase, QF_BENCH_HOG_WORKERS the hog's size.
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +37,9 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -51,7 +58,6 @@ namespace {
 
 constexpr double kFps = 30;
 constexpr double kLength = 20;
-constexpr int kPlays = 3;
 constexpr int kSeeks = 20;
 constexpr int kStarts = 10;
 // Seconds of each source the peer plays per round (the edit's two halves).
@@ -60,9 +66,16 @@ constexpr int kPeerRounds = 3;
 
 struct Sizes {
     const char* name;
+    const char* key;  // the short name of the figures taken beside a peer
     int width, height;
-    bool peer;  // whether ffmpeg decodes and scales the same sources beside it
+    bool peer;  // whether ffmpeg decodes and scales the same sources beside it, and ffplay plays them
 };
+
+// Plays per phase: QF_BENCH_PLAYS, or 3.
+int plays() {
+    const int n = qEnvironmentVariableIntValue("QF_BENCH_PLAYS");
+    return n > 0 ? n : 3;
+}
 
 // The made sources and the edit of them, opened once for every phase.
 struct Edit {
@@ -119,6 +132,88 @@ double peerCpuPerPlayedSecond(const Edit& e) {
         played += kPeerSeconds;
     }
     return (rusageSeconds(RUSAGE_CHILDREN) - cpu0) / played;
+}
+
+// One play of the same edit by ffplay, in real time beside ours: the frames
+// it dropped, where in the edit, and how far its clock got.
+struct PeerPlay {
+    bool ok = false;
+    double dropped = 0;
+    std::vector<int> droppedNear;  // the edit's frame at each rise of the count
+    double reached = 0;            // the clock on its last status line, seconds
+    double wall = 0;               // seconds from start to exit, its start-up included
+    std::string error;
+};
+
+// ffplay plays the two sources cut as ours are, with the same one-second
+// dissolve from 9 s (xfade's linear fade; the second source from its start
+// under it, as our clip's head is), each scaled to the 1920×1080 preview and
+// turned into BGRA as our preview frames are, with a grade of the same weight
+// (contrast and saturation) on each. It keeps time by the wall clock
+// (-sync ext), as our sound clock through the null output does, and drops
+// the frames it cannot show in time (-framedrop); its window is SDL's dummy
+// driver, which draws nothing, as our offscreen bench draws nothing. Its
+// status line (-stats) counts the frames it dropped ("fd="), decoded too late
+// or overtaken before they were shown; the last one is the play's figure.
+PeerPlay peerPlay(const Edit& e) {
+    PeerPlay out;
+    static const QRegularExpression plainPath("^[A-Za-z0-9/_.+-]+$");
+    if (!plainPath.match(e.first).hasMatch() || !plainPath.match(e.second).hasMatch()) {
+        out.error = "the sources' paths hold characters the filter graph would read";
+        return out;
+    }
+    const double cut = kLength / 2, dissolve = 1;
+    const QString grade = "eq=contrast=1.08:saturation=0.92";
+    const QString graph =
+        QString("movie=%1,trim=duration=%3,setpts=PTS-STARTPTS,scale=1920:1080,%5[a];"
+                "movie=%2,trim=duration=%4,setpts=PTS-STARTPTS,scale=1920:1080,%5[b];"
+                "[a][b]xfade=transition=fade:duration=%6:offset=%7,format=bgra")
+            .arg(e.first, e.second)
+            .arg(cut)
+            .arg(kLength - cut + dissolve)
+            .arg(grade)
+            .arg(dissolve)
+            .arg(cut - dissolve);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SDL_VIDEODRIVER", "dummy");
+    env.insert("SDL_AUDIODRIVER", "dummy");
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer wall;
+    wall.start();
+    p.start("ffplay", {"-hide_banner", "-loglevel", "error", "-stats", "-autoexit", "-an", "-sync", "ext", "-framedrop",
+                       "-f", "lavfi", graph});
+    if (!p.waitForFinished(static_cast<int>((kLength + 60) * 1000))) {
+        p.kill();
+        p.waitForFinished(5000);
+        out.error = "ffplay did not finish";
+        return out;
+    }
+    out.wall = wall.nsecsElapsed() / 1e9;
+    const QString log = QString::fromLocal8Bit(p.readAllStandardError());
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        out.error = "ffplay failed: " + log.right(300).toStdString();
+        return out;
+    }
+    // "  12.34 M-V:  0.021 fd=   2 aq=…", one every 30 ms, overwritten with '\r'.
+    static const QRegularExpression status(R"(([-0-9.]+|nan)\s+M-V:\s*[-0-9.]+\s+fd=\s*(\d+))");
+    int last = 0;
+    for (auto it = status.globalMatch(log); it.hasNext();) {
+        const auto m = it.next();
+        const int fd = m.captured(2).toInt();
+        const double clock = m.captured(1).toDouble();
+        if (fd > last) out.droppedNear.push_back(static_cast<int>(std::lround(clock * kFps)));
+        last = fd;
+        out.reached = std::max(out.reached, clock);
+    }
+    if (out.reached < kLength - 1) {
+        out.error = "ffplay's clock stopped at " + std::to_string(out.reached) + " s";
+        return out;
+    }
+    out.ok = true;
+    out.dropped = last;
+    return out;
 }
 
 // Seeks paused to `target` and waits until its frame is on screen; the frame.
@@ -247,12 +342,32 @@ bool measure(Edit& e, const bench::Phase& phase) {
     if (!engine.hasCurrentItem()) return false;
     spin(500);
 
-    std::vector<double> dropped, cpu, cpuPerSecond;
-    for (int i = 0; i < kPlays; ++i) {
+    // With the peer, each of our plays is followed by ffplay's of the same
+    // edit, so both meet the machine as it is in that round.
+    std::vector<double> dropped, cpu, cpuPerSecond, peerDropped, oursBesidePeer;
+    const std::string droppedKey = std::string("playback_") + e.sizes.key + "_dropped";
+    for (int i = 0; i < plays(); ++i) {
+        const bench::CpuTimes roundStart = bench::cpuTimes();
         const Play p = playOnce(engine, name + " [" + phase.name() + "]");
         dropped.push_back(p.dropped);
         cpu.push_back(p.cpuPercent);
         cpuPerSecond.push_back(p.cpuPerPlayedSecond);
+        if (!e.sizes.peer) continue;
+        const PeerPlay peer = peerPlay(e);
+        if (!peer.ok) {
+            std::fprintf(stderr, "BENCH NOTE %s [%s] round %d: no peer figure: %s\n", droppedKey.c_str(),
+                         phase.name().c_str(), i + 1, peer.error.c_str());
+            continue;
+        }
+        std::string near;
+        for (int f : peer.droppedNear) near += " " + std::to_string(f);
+        std::fprintf(stderr, "BENCH NOTE %s [%s] round %d: ffplay played to %.2f s in %.1f s (start-up included), "
+                     "dropped %.0f frames%s%s\n",
+                     droppedKey.c_str(), phase.name().c_str(), i + 1, peer.reached, peer.wall, peer.dropped,
+                     near.empty() ? "" : ", its count rising near frames:", near.c_str());
+        peerDropped.push_back(peer.dropped);
+        oursBesidePeer.push_back(p.dropped);
+        phase.round(droppedKey, i + 1, p.dropped, peer.dropped, "frames", roundStart);
     }
 
     // Seeks while paused: from a click to the first frame of the new time on screen.
@@ -295,6 +410,7 @@ bool measure(Edit& e, const bench::Phase& phase) {
     }
 
     phase.figure(name + "_dropped_frames", dropped, "frames", 0);
+    if (!peerDropped.empty()) phase.sideBySide(droppedKey, oursBesidePeer, peerDropped, "frames");
     phase.figure(name + "_cpu", cpu, "%");
     phase.figure(name + "_seek_first_frame", latencies, "ms");
     phase.figure(name + "_start_first_new_frame", starts, "ms");
@@ -321,8 +437,8 @@ int main(int argc, char** argv) {
                });
     };
     std::vector<qf::Edit> edits;
-    for (const qf::Sizes& s : {qf::Sizes{"1080p", 1920, 1080, false},
-                               qf::Sizes{"2160p_sources_1920_preview", 3840, 2160, true}}) {
+    for (const qf::Sizes& s : {qf::Sizes{"1080p", "1080p", 1920, 1080, false},
+                               qf::Sizes{"2160p_sources_1920_preview", "4k", 3840, 2160, true}}) {
         if (!taken(s.name)) continue;
         auto e = qf::makeEdit(s, folder.path());
         if (!e) {
