@@ -7,9 +7,9 @@
 // Every figure is taken twice in one run, on the machine as it is and beside
 // a CPU hog (see under_load.h), each with its median, best and worst:
 //   playback_<size>_dropped_frames     frames of the 20 s never on screen, per play (3 plays; goal 0)
-//   playback_4k_dropped                with 4K sources, our dropped frames beside ffplay's playing the
-//       same edit in real time right after each of our plays (see peerPlay), per round and over the
-//       rounds, with the load and where the hog ran.
+//   playback_4k_dropped                with 4K sources, our dropped frames beside the frames ffplay lost
+//       playing the same edit in real time right after each of our plays (see peerPlay), per round and
+//       over the rounds, with the load and where the hog ran.
 //   playback_<size>_cpu                CPU while playing, percent of one core, per play
 //   playback_<size>_seek_first_frame   paused seeks, click to the new time's first frame on screen (20 seeks)
 //   playback_<size>_start_first_new_frame  play on a settled paused picture to the next picture on screen (10 starts)
@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -135,10 +136,12 @@ double peerCpuPerPlayedSecond(const Edit& e) {
 }
 
 // One play of the same edit by ffplay, in real time beside ours: the frames
-// it dropped, where in the edit, and how far its clock got.
+// it lost, where in the edit, and how far its clock got.
 struct PeerPlay {
     bool ok = false;
-    double dropped = 0;
+    double dropped = 0;            // the frames it counted as dropped
+    double late = 0;               // the frames' worth of time it ended behind its clock
+    double lost() const { return dropped + late; }
     std::vector<int> droppedNear;  // the edit's frame at each rise of the count
     double reached = 0;            // the clock on its last status line, seconds
     double wall = 0;               // seconds from start to exit, its start-up included
@@ -154,7 +157,12 @@ struct PeerPlay {
 // the frames it cannot show in time (-framedrop); its window is SDL's dummy
 // driver, which draws nothing, as our offscreen bench draws nothing. Its
 // status line (-stats) counts the frames it dropped ("fd="), decoded too late
-// or overtaken before they were shown; the last one is the play's figure.
+// or overtaken before they were shown. It drops a late frame only when a
+// later one is already waiting; when its reading falls behind, it shows each
+// frame late instead, and the play ends behind the clock. Our player leaves
+// those frames out to keep time, and counts them missing; so the peer's lost
+// frames are its count plus the frames' worth of time it ended behind, its
+// clock at the last frame past that frame's time.
 PeerPlay peerPlay(const Edit& e) {
     PeerPlay out;
     static const QRegularExpression plainPath("^[A-Za-z0-9/_.+-]+$");
@@ -213,6 +221,7 @@ PeerPlay peerPlay(const Edit& e) {
     }
     out.ok = true;
     out.dropped = last;
+    out.late = std::max(0.0, std::floor((out.reached - (kLength - 1 / kFps)) * kFps + 0.5));
     return out;
 }
 
@@ -237,16 +246,20 @@ double waitedForProcessor() {
     return waited / 1e9;
 }
 
-// One display tick: when it ran, the playhead then, and the display thread's
-// wait for a processor so far.
+// One display tick: when it ran, the playhead then, the display thread's
+// wait for a processor so far, and how many frames the player had left
+// unmade so far because it was behind the clock.
 struct Tick {
     double at = 0;
     double playhead = 0;
     double waited = 0;
+    std::uint64_t skipped = 0;
 };
 
 // For each run of missing frames: the longest time between two ticks around
-// it and the part of that the display thread waited for a processor.
+// it, the part of that the display thread waited for a processor, and the
+// frames the player left unmade between the ticks around the run (a frame
+// never made was lost before any display tick could show it).
 std::string dropCauses(const std::vector<int>& missing, const std::vector<Tick>& ticks) {
     std::string out;
     for (std::size_t i = 0; i < missing.size();) {
@@ -254,16 +267,24 @@ std::string dropCauses(const std::vector<int>& missing, const std::vector<Tick>&
         while (j + 1 < missing.size() && missing[j + 1] == missing[j] + 1) ++j;
         const double from = missing[i] / kFps, to = (missing[j] + 1) / kFps;
         double gap = 0, waited = 0;
+        std::uint64_t skippedFrom = 0, skippedTo = 0;
+        bool any = false;
         for (std::size_t t = 1; t < ticks.size(); ++t) {
             if (ticks[t].playhead < from || ticks[t - 1].playhead >= to) continue;
+            if (!any) skippedFrom = ticks[t - 1].skipped;
+            any = true;
+            skippedTo = ticks[t].skipped;
             if (const double g = ticks[t].at - ticks[t - 1].at; g > gap) {
                 gap = g;
                 waited = ticks[t].waited - ticks[t - 1].waited;
             }
         }
-        char line[160];
-        std::snprintf(line, sizeof line, "\n  %d-%d: ticks %.0f ms apart, %.0f ms of it waiting for a processor", missing[i],
-                      missing[j], gap * 1000, waited * 1000);
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      "\n  %d-%d: ticks %.0f ms apart, %.0f ms of it waiting for a processor; %llu frames left unmade "
+                      "by the player there",
+                      missing[i], missing[j], gap * 1000, waited * 1000,
+                      static_cast<unsigned long long>(skippedTo - skippedFrom));
         out += line;
         i = j + 1;
     }
@@ -293,7 +314,7 @@ Play playOnce(PlaybackEngine& engine, const std::string& name) {
     QElapsedTimer steady;
     steady.start();
     QObject::connect(&display, &QTimer::timeout, [&] {
-        ticks.push_back({steady.nsecsElapsed() / 1e9, engine.currentTime(), waitedForProcessor()});
+        ticks.push_back({steady.nsecsElapsed() / 1e9, engine.currentTime(), waitedForProcessor(), engine.skippedFrames()});
         engine.serviceLoop();
         if (auto f = engine.pullFrame()) shown.push_back(static_cast<int>(std::lround(f->pts * kFps)));
     });
@@ -362,12 +383,12 @@ bool measure(Edit& e, const bench::Phase& phase) {
         std::string near;
         for (int f : peer.droppedNear) near += " " + std::to_string(f);
         std::fprintf(stderr, "BENCH NOTE %s [%s] round %d: ffplay played to %.2f s in %.1f s (start-up included), "
-                     "dropped %.0f frames%s%s\n",
-                     droppedKey.c_str(), phase.name().c_str(), i + 1, peer.reached, peer.wall, peer.dropped,
-                     near.empty() ? "" : ", its count rising near frames:", near.c_str());
-        peerDropped.push_back(peer.dropped);
+                     "lost %.0f frames: %.0f it dropped, %.0f it ended behind%s%s\n",
+                     droppedKey.c_str(), phase.name().c_str(), i + 1, peer.reached, peer.wall, peer.lost(),
+                     peer.dropped, peer.late, near.empty() ? "" : "; its count rising near frames:", near.c_str());
+        peerDropped.push_back(peer.lost());
         oursBesidePeer.push_back(p.dropped);
-        phase.round(droppedKey, i + 1, p.dropped, peer.dropped, "frames", roundStart);
+        phase.round(droppedKey, i + 1, p.dropped, peer.lost(), "frames", roundStart);
     }
 
     // Seeks while paused: from a click to the first frame of the new time on screen.
