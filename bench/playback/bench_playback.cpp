@@ -161,8 +161,10 @@ struct PeerPlay {
 // later one is already waiting; when its reading falls behind, it shows each
 // frame late instead, and the play ends behind the clock. Our player leaves
 // those frames out to keep time, and counts them missing; so the peer's lost
-// frames are its count plus the frames' worth of time it ended behind, its
-// clock at the last frame past that frame's time.
+// frames are its count plus the whole frames' worth of time it ended behind:
+// its clock on the last status line past the last frame's time, less the
+// 40 ms by which that line may follow the frame on time (it is written at
+// most every 30 ms, from a loop that wakes every 10 ms).
 PeerPlay peerPlay(const Edit& e) {
     PeerPlay out;
     static const QRegularExpression plainPath("^[A-Za-z0-9/_.+-]+$");
@@ -221,7 +223,7 @@ PeerPlay peerPlay(const Edit& e) {
     }
     out.ok = true;
     out.dropped = last;
-    out.late = std::max(0.0, std::floor((out.reached - (kLength - 1 / kFps)) * kFps + 0.5));
+    out.late = std::max(0.0, std::floor((out.reached - (kLength - 1 / kFps) - 0.04) * kFps));
     return out;
 }
 
