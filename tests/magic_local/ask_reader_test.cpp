@@ -1003,6 +1003,9 @@ TEST(AskReader, ASongAskedForByItsKindOrMoodKeepsThoseWordsForTheSong) {
         {"throw some drums on it", "music add on the music", "drums"},
         // A file named is the song; no kind to say.
         {"add the groove song", "music add short-groove-100bpm.wav on the music", ""},
+        // A thing of a mood laid under a shot plays under that shot.
+        {"put something energetic under the beach", "music add on the music from 5 to 9", "energetic"},
+        {"add something sad for the city", "music add on the music from 9 to 13", "sad"},
     };
     for (const Row& r : rows) {
         const Asks asks = lib.read(r.request);
@@ -1018,6 +1021,75 @@ TEST(AskReader, ASongAskedForByItsKindOrMoodKeepsThoseWordsForTheSong) {
     // "Something" with no mood, or a mood of the edit itself, is no song.
     EXPECT_FALSE(lib.read("put something under the beach").first(Ask::What::music));
     EXPECT_EQ(lib.described("make it more upbeat"), "pace fast");
+}
+
+// A song asked for by a feel that moves (tense, intense, action) is the one named for a
+// chase or a fight, beside songs named for other moods.
+TEST(AskReader, ATenseSongIsTheOneNamedForAChase) {
+    Library lib;
+    const MediaAsset getaway = lib.media("getaway-pursuit.wav", MediaKind::audio, 40);
+    const MediaAsset lullaby = lib.media("soft-lullaby.wav", MediaKind::audio, 40);
+    for (const char* request : {"add something tense", "put some intense music under it", "I want action music"}) {
+        const Asks asks = lib.read(request);
+        const Ask* music = asks.first(Ask::What::music);
+        ASSERT_TRUE(music && music->music) << request;
+        EXPECT_EQ(music->music->song, getaway.id) << request << ": " << lib.described(request);
+    }
+    EXPECT_EQ(lib.described("put some calm music under the beach"),
+              "music add soft-lullaby.wav quiet on the music from 5 to 9");
+}
+
+// Music that doesn't exist yet is named back whole, what it should be like with it; never
+// read as a song of the library laid or as the edit's pace. A video made with a song, or a
+// song added, is no such thing.
+TEST(AskReader, MusicToBeMadeIsNamedBackWhole) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"compose a little tune for the ending", " | unread: compose a little tune for the ending"},
+        {"write us an original soundtrack, something like the groove song but slower",
+         " | unread: write us an original soundtrack; something like the groove song; slower"},
+        {"generate some background music", " | unread: generate some background music"},
+        {"make me a brand new song for the beach", " | unread: make me a brand new song for the beach"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+    for (const char* request : {"add music", "make a new cut with music", "write Hello over the beach"})
+        EXPECT_EQ(lib.described(request).find("unread"), std::string::npos) << request << ": " << lib.described(request);
+}
+
+// Two files share a word of their names: the kind said after it tells which, when it fits
+// one ("the garden photo" is the still, "the garden noise" the movie with sound); a kind
+// that fits both names neither, and nothing falls to the whole edit.
+TEST(AskReader, AWordTwoFilesShareNamesTheOneOfTheKindSaid) {
+    Library lib;
+    const MediaAsset party = lib.media("garden-party.mp4", MediaKind::video, 8, true);
+    const MediaAsset map = lib.media("garden-map.jpg", MediaKind::image, 0);
+    lib.shot(party, 20, 4, std::nullopt, 0, lib.a1);
+    lib.shot(map, 24, 3);
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"make the garden photo only 2 secs", "length =2 on garden-map.jpg"},
+        {"the garden noise is too loud", "gain -6 on garden-party.mp4"},
+        {"make the garden video black and white", "look Mono on garden-party.mp4"},
+        {"the garden picture should be warmer", "look Warm film on garden-map.jpg"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+    const Asks both = lib.read("make the garden clip 2 seconds");
+    for (const Ask& a : both.asks) EXPECT_NE(a.target.kind, AskTarget::Kind::edit) << lib.described("make the garden clip 2 seconds");
+}
+
+// What is said of a shot carries to the clause after it that names nothing: a shot named and
+// said to be some way is the one the next clause mends; a shot told by what is in it, named
+// back, takes the next clause with it, so nothing it asks falls to the whole edit.
+TEST(AskReader, WhatIsSaidOfAShotCarriesToTheNextClause) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"the city clip looks flat, add some contrast", "contrast +15 on city.mp4"},
+        {"the beach is way too blue, make it warmer", "look Warm film on beach.mp4"},
+        {"the beach is lovely, make everything black and white", "look Mono"},
+        {"the bit with the seagulls is too long, trim a second off the end",
+         " | unread: the bit with the seagulls is too long; trim a second off the end"},
+        {"the part with the dog is boring, speed it up", " | unread: the part with the dog is boring; speed it up"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
 // A word mistyped by one letter reads as the word of the rules it was meant

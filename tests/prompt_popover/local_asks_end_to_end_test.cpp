@@ -1431,6 +1431,65 @@ TEST_F(LocalAsksEndToEnd, AShotKeptOrJudgedIsNeverTakenOut) {
     }
 }
 
+// Requests whose words would reach past what they ask: music to be made (with what it is
+// to be like), a shot told by what is in it and then cut, a word two files share. Each
+// changes only the shot it means, or nothing and says so; every shot is still there, and
+// nothing else moves but what follows a shot made shorter.
+TEST_F(LocalAsksEndToEnd, WordsThatReachPastTheAskChangeOnlyWhatTheyMean) {
+    QStringList files = editFiles();
+    files << MediaFixtures::shared().make("street-map.png",
+                                          {"-f", "lavfi", "-i", "gradients=size=320x180:seed=11", "-frames:v", "1"});
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    EditorModel& model = openEdit(files);
+    const Uuid map = asset(model, "street-map.png").id, city = asset(model, "city.mp4").id,
+               traffic = asset(model, "street-traffic.mp4").id;
+    model.mutate([&](Project& p) { place(p, asset(model, "street-map.png"), pictureEnd(p), 4); });
+    struct Row {
+        const char* request;
+        std::optional<Uuid> changed;  // the one file whose clips change; none: nothing does
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        {"compose a new song for the beach", std::nullopt, "compose a new song"},
+        {"write me a tune like the groove song but faster", std::nullopt, "faster"},
+        {"the bit with the seagulls is too long, cut a second off the end", std::nullopt, "seagulls"},
+        {"make the street photo only 2 secs", map, "street-map"},
+        {"the street noise is too loud", traffic, "street-traffic"},
+        {"the city clip looks flat, add some contrast", city, "contrast"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << "every shot is still there: " << note;
+        double shortened = 0, from = 1e9;
+        for (const Clip& c : before.clips)
+            if (row.changed && c.assetID == *row.changed && c.kind != ClipKind::audio) {
+                const Clip* now = byId(after, c.id);
+                ASSERT_TRUE(now) << note;
+                shortened = c.duration - now->duration;
+                from = c.end();
+            }
+        for (const Clip& c : before.clips) {
+            const Clip* now = byId(after, c.id);
+            ASSERT_TRUE(now) << note;
+            if (row.changed && c.assetID == *row.changed) continue;
+            Clip moved = c;
+            if (c.start >= from - 1e-6) moved.start -= shortened;
+            EXPECT_EQ(*now, moved) << "only the shot meant: " << note;
+        }
+        if (!row.changed) { EXPECT_EQ(after.clips, before.clips) << note; }
+        else { EXPECT_FALSE(after == before) << note; }
+        if (!(after == before)) {
+            model.history().undo();
+            processEvents();
+        }
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // Shots made for what is heard in them: a host who talks after a second and a
 // half of room and leaves two seconds of it after his last word, a grotto
 // where water drips (a plink every second or so, falling in pitch, over a

@@ -60,6 +60,22 @@ bool kindNoun(const QString& w) {
     return nouns.contains(w);
 }
 
+// Whether a file is of the kind a word after its name says: a still for
+// "photo", a movie for "video", a song for "song", something with sound for
+// "noise"; none when the word says no kind ("clip", "shot", "one").
+std::optional<bool> kindFits(const MediaAsset& a, const QString& w) {
+    static const QStringList stills{"photo", "photos", "picture", "pictures", "image", "images", "still", "pic", "pics",
+                                    "snapshot", "jpg", "jpeg", "png"};
+    static const QStringList movies{"video", "videos", "footage", "movie", "film"};
+    static const QStringList songs{"song", "songs", "track", "tracks", "tune", "tunes", "music", "recording"};
+    static const QStringList sounds{"sound", "sounds", "audio", "noise", "noises", "whine", "hum", "buzz", "roar"};
+    if (stills.contains(w)) return a.kind == MediaKind::image;
+    if (movies.contains(w)) return a.kind == MediaKind::video;
+    if (songs.contains(w)) return a.kind == MediaKind::audio;
+    if (sounds.contains(w)) return a.kind == MediaKind::audio || (a.kind == MediaKind::video && a.hasAudio);
+    return std::nullopt;
+}
+
 // Words an edit request uses as ordinary words; a file named only by one of
 // them is named only with a kind noun after it ("the music file").
 bool ordinaryWord(const QString& w) {
@@ -129,9 +145,11 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        "(?!on\\b|over\\b|saying\\b|that\\b|which\\b|at\\b|to\\b|in\\b|for\\b|please\\b|across\\b|"
                        "under\\b|with\\b|reading\\b|called\\b)|"
                        // "Write Happy Birthday on the first shot": what is written follows the verb.
-                       "\\b(?:write|type)\\s+(?!(?:a|an|the|some|me|it|them|this|that|my|our|your|titles?|text|"
+                       // "Write The End over the last clip": "The" with a capital word after it is the title's.
+                       "\\b(?:write|type)\\s+(?!(?:a|an|some|me|us|you|him|her|it|them|this|that|my|our|your|"
+                       "original|new|songs?|music|tunes?|soundtrack|melody|jingle|lyrics|titles?|text|"
                        "captions?|subtitles?|words?|headings?|something|anything|down|out|up|in|on|over|at|to|for|"
-                       "please)\\b)"),
+                       "please)\\b)(?!the\\b(?!\\s+(?-i:\\p{Lu})))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     // A number ends a title's words only as a time ("at 5 seconds", "for 3s", "at 0:05"):
     // "Open 9 to 5" and "Est. 2004" are the title's own.
@@ -326,6 +344,14 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                                     compoundStart(nameWordsOf[a], words[x].text))) ||
                           (assets[a].kind == MediaKind::audio && someOf(j) && nameWordsOf[a].contains(stemOf(words[x].text)));
                 if (all) holders.push_back(a);
+            }
+            // Two files share the words ("robot-team" and "robot-race"): the kind said after
+            // them tells which ("the robot photo", "the robot noise"), when it fits only one.
+            if (holders.size() > 1 && k + 1 < words.size()) {
+                std::vector<std::size_t> fitting;
+                for (const std::size_t a : holders)
+                    if (kindFits(assets[a], words[k + 1].text).value_or(false)) fitting.push_back(a);
+                if (fitting.size() == 1 && kindFits(assets[holders.front()], words[k + 1].text)) holders = fitting;
             }
             if (holders.size() != 1) break;
             owner = holders.front();

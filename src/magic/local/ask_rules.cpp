@@ -95,7 +95,7 @@ const std::initializer_list<std::string_view> kSongMoods{
     "dramatic", "romantic", "fun", "uplifting", "emotional", "gentle", "soft", "peaceful", "cheerful", "dreamy",
     "moody", "dark", "summery", "fast", "slow", "lively", "groovy", "catchy", "quiet", "light", "cool", "spooky",
     "scary", "creepy", "eerie", "tense", "suspenseful", "sinister", "mysterious", "ominous", "melancholy", "heroic",
-    "tender", "joyful", "soothing"};
+    "tender", "joyful", "soothing", "intense", "action", "exciting", "thrilling", "suspense", "urgent", "nervous"};
 
 // A length said with a cutting verb ("cut it down to 30 seconds", "trim it to
 // a minute") or as a ceiling ("no longer than a minute") is the most the edit
@@ -747,6 +747,40 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
 // "add a voiceover": words someone is to say that the footage doesn't
 // hold. Local has no voice to say them with, so the clause is named back
 // whole rather than read as a title of the words or a level of the voice.
+// "Compose a new song for the bedtime story", "write me a song like the waltz but faster",
+// "generate some music": music that doesn't exist yet, which Local can't make. Named back
+// whole, never read as a song of the library laid or the edit's pace.
+bool madeMusic(Clause& c, Reading& r) {
+    static const std::initializer_list<std::string_view> songs{
+        "song", "songs", "music", "tune", "tunes", "track", "tracks", "melody", "jingle", "soundtrack", "score",
+        "beat", "beats", "theme", "anthem", "lullaby", "ballad", "piece"};
+    bool made = false;
+    for (std::size_t i = 0; i < c.w.size() && !made; ++i) {
+        const bool composing = oneOf(c.w[i], {"compose", "composes", "composing", "write", "writes", "writing",
+                                              "generate", "generates", "generating", "produce", "score"});
+        const bool making = oneOf(c.w[i], {"make", "makes", "making", "create", "creates", "creating", "come",
+                                           "invent", "build", "record"});
+        if (!composing && !making) continue;
+        // The song within a few words of the verb: "write me a new song", "compose something like a march".
+        bool fresh = false;
+        for (std::size_t k = i + 1; k < std::min(c.w.size(), i + 6) && !made; ++k) {
+            // "Make a new cut with music": what is made is a video, the music one of the library.
+            if (token(c.w[k]) || oneOf(c.w[k], {"video", "videos", "cut", "edit", "version", "montage", "reel",
+                                                "movie", "film", "slideshow", "clip", "clips", "shot", "title",
+                                                "intro", "outro", "with", "using", "from", "to"}))
+                break;
+            if (oneOf(c.w[k], {"new", "original", "own", "custom", "brand"})) fresh = true;
+            if (oneOf(c.w[k], songs)) made = composing || fresh;
+        }
+    }
+    if (!made) return false;
+    r.out.unread.push_back(fromVerb(c, r));
+    c.use(0, c.w.size());
+    r.previousUnread = true;
+    r.previousMadeMusic = true;
+    return true;
+}
+
 bool madeSpeech(Clause& c, Reading& r) {
     static const std::initializer_list<std::string_view> speaking{
         "say", "says", "saying", "said", "speak", "speaks", "speaking", "sing", "sings", "singing", "narrate*",
@@ -1777,6 +1811,10 @@ bool moodNamed(std::string_view mood, std::string_view nameWord) {
             {{"romantic", "love", "loving", "tender"}, {"love", "romance", "romantic", "heart", "wedding", "tender"}},
             {{"epic", "dramatic", "cinematic", "heroic", "powerful"},
              {"epic", "hero", "heroic", "battle", "trailer", "cinematic", "drama", "dramatic", "orchestra"}},
+            // Tension that moves: the music of a chase, a race or a fight.
+            {{"tense", "suspense", "suspenseful", "intense", "action", "exciting", "thrilling", "urgent", "nervous"},
+             {"chase", "action", "thriller", "suspense", "tension", "tense", "danger", "pursuit", "heist", "escape",
+              "fight", "race", "alarm", "countdown", "intense"}},
             {{"calm", "relaxing", "chill", "gentle", "peaceful", "soft", "mellow", "dreamy", "quiet", "soothing"},
              {"calm", "relax", "relaxing", "chill", "gentle", "peace", "peaceful", "soft", "mellow", "dream", "dreamy",
               "quiet", "lullaby", "sleep", "ambient", "lofi"}},
@@ -1799,7 +1837,7 @@ std::optional<std::pair<Uuid, std::string>> songByFeel(const std::string& style,
         if (const int f = feelOf(w); f != 0 && feel == 0) feel = f;
     const bool moody = std::any_of(said.begin(), said.end(), [](const std::string& w) {
         return moodNamed(w, "haunted") || moodNamed(w, "sad") || moodNamed(w, "love") || moodNamed(w, "epic") ||
-               moodNamed(w, "party") || moodNamed(w, "calm");
+               moodNamed(w, "party") || moodNamed(w, "calm") || moodNamed(w, "chase");
     });
     if (feel == 0 && !moody) return std::nullopt;
     std::vector<const MediaAsset*> songs;
@@ -1983,7 +2021,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     };
     // The clips a song named goes under, and how many more: no level or other ask of their words.
     std::string cannot;
-    auto span = musicSpan(c, r, o, false, &cannot);
+    // "Something tense for the robot race": a thing of a song's mood is the song, and the
+    // shot after it where it plays, as "the music" would be.
+    auto span = musicSpan(c, r, o, moodThing, &cannot);
     if (!span) span = musicTimeSpan(c, r, o);
     if (!span && !cannot.empty()) {
         r.out.unread.push_back(r.typed(c) + " (" + cannot + ")");
@@ -3943,7 +3983,8 @@ bool mendsWhatWasSaid(const Clause& c) {
         if (oneOf(w, kPolite) || oneOf(w, {"it", "that", "this", "them", "those", "these", "out", "up", "with", "for",
                                            "me", "plz", "thanks", "thank", "the", "problem", "problems", "issue",
                                            "issues", "both", "too", "something", "do", "take", "of", "please", "pls",
-                                           "can", "could", "would", "you", "that's", "thats", "all", "down"}))
+                                           "can", "could", "would", "you", "that's", "thats", "all", "down", "a", "bit",
+                                           "little", "slightly", "touch", "tad"}))
             continue;
         return false;
     }
@@ -3996,6 +4037,15 @@ void readClause(Clause& c, Reading& r) {
     usePolite(c);
     const std::string own = ownVerb(c);
     const std::string verb = own.empty() ? r.previousVerb : own;
+    const bool saidOfShot = std::exchange(r.previousSaidOfShot, false);
+    // "…, something like the waltz but faster": what music to be made is to be like.
+    if (std::exchange(r.previousMadeMusic, false) && own.empty()) {
+        r.out.unread.push_back(r.typed(c));
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        r.previousMadeMusic = true;
+        return;
+    }
     // "The kitchen is too loud, fix that": what is mended was read in the clauses before.
     if (asksAtStart > 0 && mendsWhatWasSaid(c)) {
         c.use(0, c.w.size());
@@ -4160,7 +4210,7 @@ void readClause(Clause& c, Reading& r) {
     // "The kitchen is too loud and the waves are too quiet": a clause speaking of a thing of
     // its own that nothing names is about that thing, never the clip named before.
     const bool ofOwnThing = !o.picture() && !o.music && ownThing(c).has_value() && !has(c, {"it", "them"}, true);
-    if (!o.picture() && !o.music && !wholeEdit && (own.empty() || pronoun) && !ofOwnThing) {
+    if (!o.picture() && !o.music && !wholeEdit && (own.empty() || pronoun || saidOfShot) && !ofOwnThing) {
         const Objects& p = r.previous;
         if (p.picture()) {
             o.pictures = p.pictures;
@@ -4223,6 +4273,18 @@ void readClause(Clause& c, Reading& r) {
     // Where someone starts or stops talking is heard, not seen: read before the moments
     // told by what happens in them are named back.
     const bool cutAtTalk = speechEdge(c, r, o);
+    // After a shot told by what is in it was named back, a clause that names nothing of its
+    // own ("the clip with the kid is too long, cut a second off the end") is about that shot
+    // too: named back, never done to the whole edit.
+    const bool previousDescribed = std::exchange(r.previousDescribed, false);
+    if (previousDescribed && o.pictures.empty() && o.clips.empty() && !o.selection && !o.music && !wholeEdit &&
+        !cutAtTalk) {
+        r.out.unread.push_back(fromVerb(c, r));
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        r.previousDescribed = true;
+        return;
+    }
     // A clip pointed at that nothing names, in a clause that asks for something: the clause
     // is named back, never done to every clip.
     if (!cutAtTalk && !verb.empty() && unnamedClip(c)) {
@@ -4233,10 +4295,13 @@ void readClause(Clause& c, Reading& r) {
     }
     // A shot or a stretch of one told by what is in it: whatever is asked of it would fall on
     // the whole clip or the whole edit, so the clause is named back.
-    if (!cutAtTalk && !verb.empty() && (describedShot(c) || contentCondition(c))) {
+    // Said of such a shot without a verb ("the clip with the kid is too long"), it is that
+    // shot's too: named back.
+    if (const bool described = describedShot(c).has_value(); !cutAtTalk && (described || contentCondition(c))) {
         r.out.unread.push_back(fromVerb(c, r));
         c.use(0, c.w.size());
         r.previousUnread = true;
+        r.previousDescribed = described;
         return;
     }
     // "Replace the sky in the sunset with a starry night", "swap the car for a bike": a thing
@@ -4442,7 +4507,7 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
-    madeSpeech(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
+    madeSpeech(c, r) || madeMusic(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
     // The rules below may each read a part of the clause.
     notMade(c, r);
@@ -4547,6 +4612,8 @@ void readClause(Clause& c, Reading& r) {
     if (own.empty() && has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks"}, true))
         for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) r.stated.push_back(i);
     r.previousUnread = r.out.asks.size() == asksAtStart && r.out.unread.size() + r.silent.size() > unreadAtStart;
+    r.previousSaidOfShot = own.empty() && o.picture() && !o.except &&
+                           has(c, {"is", "it's", "its", "are", "was", "seems", "feels", "looks", "look", "sounds"}, true);
     if (o.picture()) r.previous = o;
     else if (!own.empty() && !pronoun) r.previous = Objects{};
     r.previousMusic = o.music && !o.picture();

@@ -64,6 +64,16 @@ struct Reading {
     // The clause before read nothing but words named back ("there's a hum
     // in his voice"): "that" in the next one is that thing.
     bool previousUnread = false;
+    // The clause before only said how a shot it named is ("the train clip
+    // looks dull"): the next one, naming nothing, mends that shot.
+    bool previousSaidOfShot = false;
+    // The clause before pointed at a shot by what is in it, which was named
+    // back: the next one, naming nothing, is about that shot too.
+    bool previousDescribed = false;
+    // The clause before asked for music to be made, named back: the clauses after it
+    // without a verb of their own ("something like the waltz", "but faster") say what it
+    // is to be like, and are named back with it.
+    bool previousMadeMusic = false;
     // The clause's words as typed, tokens written back.
     std::string typed(const ask_words::Clause& c, std::size_t from = 0, std::size_t to = std::string::npos) const;
 };
