@@ -142,7 +142,7 @@ struct PeerPlay {
     double dropped = 0;            // the frames it counted as dropped
     double late = 0;               // the frames' worth of time it ended behind its clock
     double lost() const { return dropped + late; }
-    std::vector<int> droppedNear;  // the edit's frame at each rise of the count
+    std::vector<int> droppedNear;  // the frame its clock stood at at each rise of the count
     double reached = 0;            // the clock on its last status line, seconds
     double wall = 0;               // seconds from start to exit, its start-up included
     std::string error;
