@@ -1039,6 +1039,36 @@ TEST(AskReader, ATenseSongIsTheOneNamedForAChase) {
               "music add soft-lullaby.wav quiet on the music from 5 to 9");
 }
 
+// A song picked by tempo for a feel is never one whose name says the other feel: a chase
+// measured at half its tempo is no calm song, nor a lullaby measured at double an upbeat one.
+TEST(AskReader, ASongByTempoIsNeverOneNamedForTheOtherFeel) {
+    // As a beat tracker may hear them: a chase at half its time, a lullaby at double.
+    const auto chosen = [](const std::vector<std::pair<const char*, double>>& songs, const char* request) {
+        Edit e;
+        std::map<Uuid, double> bpm;
+        std::map<Uuid, std::string> names;
+        for (const auto& [name, tempo] : songs) {
+            const MediaAsset a = e.media(name, MediaKind::audio, 40);
+            bpm[a.id] = tempo;
+            names[a.id] = name;
+        }
+        const auto tempo = [&](const MediaAsset& a) -> std::optional<double> { return bpm.at(a.id); };
+        const Asks asks = AskReader::read(request, {e.p, {}, nullptr, {}, tempo});
+        const Ask* music = asks.first(Ask::What::music);
+        return music && music->music && music->music->song ? names[*music->music->song] : std::string("none");
+    };
+    EXPECT_EQ(chosen({{"rooftop-chase.wav", 80}, {"sunday-stroll.wav", 110}, {"big-parade.wav", 128}},
+                     "put on something relaxing"),
+              "sunday-stroll.wav");
+    EXPECT_EQ(chosen({{"night-lullaby.wav", 150}, {"sunday-stroll.wav", 110}, {"old-clock.wav", 90}},
+                     "add something energetic"),
+              "sunday-stroll.wav");
+    // Nothing named otherwise: the tempo alone.
+    EXPECT_EQ(chosen({{"old-clock.wav", 90}, {"sunday-stroll.wav", 110}}, "add something energetic"),
+              "sunday-stroll.wav");
+    EXPECT_EQ(chosen({{"old-clock.wav", 90}, {"sunday-stroll.wav", 110}}, "put on something relaxing"), "old-clock.wav");
+}
+
 // Music that doesn't exist yet is named back whole, what it should be like with it; never
 // read as a song of the library laid or as the edit's pace. A video made with a song, or a
 // song added, is no such thing.

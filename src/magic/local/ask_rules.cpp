@@ -1807,7 +1807,8 @@ bool moodNamed(std::string_view mood, std::string_view nameWord) {
             {{"sad", "sadder", "melancholy", "melancholic", "emotional", "reflective", "moody", "blue", "lonely"},
              {"sad", "rainy", "rain", "tears", "lonely", "melancholy", "blue", "grey", "gray", "goodbye", "sorrow"}},
             {{"happy", "upbeat", "fun", "cheerful", "party", "summery", "sunny", "joyful", "bright", "lively"},
-             {"happy", "party", "summer", "sunny", "sun", "fun", "joy", "bright", "celebration", "holiday", "dance"}},
+             {"happy", "party", "summer", "sunny", "sun", "fun", "joy", "bright", "celebration", "holiday", "dance",
+              "march", "marching", "parade", "carnival", "fiesta", "disco"}},
             {{"romantic", "love", "loving", "tender"}, {"love", "romance", "romantic", "heart", "wedding", "tender"}},
             {{"epic", "dramatic", "cinematic", "heroic", "powerful"},
              {"epic", "hero", "heroic", "battle", "trailer", "cinematic", "drama", "dramatic", "orchestra"}},
@@ -1860,6 +1861,16 @@ std::optional<std::pair<Uuid, std::string>> songByFeel(const std::string& style,
     }
     if (named.size() == 1) return std::pair{named.front()->id, std::string("its name says so")};
     if (feel == 0) return std::nullopt;
+    // A song whose name says the other feel ("chase-scene" for calm, "lullaby" for upbeat)
+    // is never the one by tempo: a measured tempo may be half or twice the felt one.
+    const auto namedOtherwise = [&](const MediaAsset* a) {
+        const Clause name(request_text::baseName(QString::fromStdString(a->name)).replace(u'-', u' ').replace(u'_', u' '));
+        return std::any_of(name.w.begin(), name.w.end(), [&](const std::string& w) {
+            const bool lively = feelOf(w) > 0 || moodNamed("happy", w) || moodNamed("intense", w);
+            const bool calm = feelOf(w) < 0 || moodNamed("calm", w) || moodNamed("sad", w);
+            return feel < 0 ? lively && !calm : calm && !lively;
+        });
+    };
     // Else by tempo, measured on the song, among the named ones when several are.
     const std::vector<const MediaAsset*>& among = named.empty() ? songs : named;
     if (!r.context.tempo) return std::nullopt;
@@ -1870,13 +1881,27 @@ std::optional<std::pair<Uuid, std::string>> songByFeel(const std::string& style,
     std::stable_sort(timed.begin(), timed.end(), [&](const auto& x, const auto& y) {
         return feel > 0 ? x.first > y.first : x.first < y.first;
     });
+    // The song the tempo picks, named for the other feel, is left out with every song so
+    // named; the next the tempo picks is the one.
+    std::string besides;
+    if (namedOtherwise(timed[0].second)) {
+        std::erase_if(timed, [&](const auto& t) { return namedOtherwise(t.second); });
+        if (timed.empty()) return std::nullopt;
+        besides = feel > 0 ? " of those not named for a calmer feel" : " of those not named for a livelier feel";
+        char bpm[32];
+        std::snprintf(bpm, sizeof bpm, "%.0f bpm", timed[0].first);
+        if (timed.size() == 1)
+            return std::pair{timed[0].second->id,
+                             std::string("the only song in your Media not named for a ") +
+                                 (feel > 0 ? "calmer" : "livelier") + " feel, " + bpm};
+    }
     // A tempo within a tenth of the next one's says nothing about which is livelier.
     const double first = timed[0].first, second = timed[1].first;
     if (std::abs(first - second) < 0.1 * std::max(first, second)) return std::nullopt;
     char bpm[32];
     std::snprintf(bpm, sizeof bpm, "%.0f bpm", first);
-    return std::pair{timed[0].second->id,
-                     std::string(feel > 0 ? "the fastest song in your Media, " : "the slowest song in your Media, ") + bpm};
+    return std::pair{timed[0].second->id, std::string(feel > 0 ? "the fastest song in your Media" : "the slowest song in your Media") +
+                                              besides + ", " + bpm};
 }
 
 bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
