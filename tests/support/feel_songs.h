@@ -1,0 +1,191 @@
+#pragma once
+
+// Songs of a known feel, written note by note as General MIDI and played by
+// fluidsynth at test time: how lively each is and its key are what it was
+// written as, never what a measure was tuned on. Their tempos are chosen so
+// beats a minute mislead: the quiet waltz counts faster than the loud band.
+
+#include <cstdint>
+#include <vector>
+
+#include <QFile>
+#include <QProcess>
+#include <QString>
+
+#include "support/talk_media.h"
+
+namespace qf::test {
+
+enum class FeelSong {
+    softPiano,   // calm, G major: a soft slow piano, 60 bpm, held chords and a sparse tune
+    loudBand,    // lively, C major: drums, brass stabs and a trumpet tune, loud, 126 bpm
+    quickWaltz,  // calm, F major: a quiet flute waltz over a plucked bass, 184 bpm
+    chaseCue,    // tense, D minor: loud staccato strings in sixteenths, timpani, low brass, 164 bpm
+    rainCello,   // sad, A minor: a slow cello over soft piano chords, 58 bpm
+};
+
+namespace feelsongs {
+
+struct Writer {
+    static constexpr int kTicks = 480;  // per beat
+    struct Event {
+        long tick;
+        int order;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Event> events;
+    void program(int channel, int program) { events.push_back({0, 0, {std::uint8_t(0xC0 | channel), std::uint8_t(program)}}); }
+    void volume(int channel, int v) { events.push_back({0, 0, {std::uint8_t(0xB0 | channel), 7, std::uint8_t(v)}}); }
+    // A note at a beat (fractions allowed), lasting `beats`.
+    void note(int channel, double at, double beats, int key, int velocity) {
+        const long from = long(std::lround(at * kTicks)), to = from + std::max(10L, long(std::lround(beats * kTicks)));
+        events.push_back({from, 2, {std::uint8_t(0x90 | channel), std::uint8_t(key), std::uint8_t(velocity)}});
+        events.push_back({to, 1, {std::uint8_t(0x80 | channel), std::uint8_t(key), 0}});
+    }
+    void chord(int channel, double at, double beats, std::vector<int> keys, int velocity) {
+        for (int k : keys) note(channel, at, beats, k, velocity);
+    }
+    QByteArray bytes(double bpm) {
+        std::stable_sort(events.begin(), events.end(),
+                         [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+        std::vector<std::uint8_t> track;
+        const auto delta = [&](long d) {
+            std::uint8_t buffer[5];
+            int n = 0;
+            buffer[n++] = std::uint8_t(d & 0x7F);
+            while ((d >>= 7) > 0) buffer[n++] = std::uint8_t(0x80 | (d & 0x7F));
+            while (n > 0) track.push_back(buffer[--n]);
+        };
+        const long tempo = long(std::lround(60e6 / bpm));
+        delta(0);
+        track.insert(track.end(), {0xFF, 0x51, 0x03, std::uint8_t(tempo >> 16), std::uint8_t(tempo >> 8), std::uint8_t(tempo)});
+        long now = 0;
+        for (const Event& e : events) {
+            delta(e.tick - now);
+            now = e.tick;
+            track.insert(track.end(), e.bytes.begin(), e.bytes.end());
+        }
+        delta(kTicks);
+        track.insert(track.end(), {0xFF, 0x2F, 0x00});
+        QByteArray midi("MThd\0\0\0\x06\0\0\0\x01", 12);
+        midi.append(char(kTicks >> 8)).append(char(kTicks & 0xFF));
+        midi.append("MTrk", 4);
+        const auto size = std::uint32_t(track.size());
+        for (int shift : {24, 16, 8, 0}) midi.append(char((size >> shift) & 0xFF));
+        midi.append(reinterpret_cast<const char*>(track.data()), qsizetype(track.size()));
+        return midi;
+    }
+};
+
+// The song's notes for `beats` beats, and its tempo.
+inline double write(Writer& w, FeelSong kind, long beats) {
+    switch (kind) {
+        case FeelSong::softPiano: {
+            w.program(0, 0);
+            // G, E minor, C, D: held low chords, a note of the tune every other beat.
+            const std::vector<std::vector<int>> chords{{43, 55, 59, 62}, {40, 55, 59, 64}, {36, 55, 60, 64}, {38, 54, 57, 62}};
+            const int tune[] = {71, 74, 72, 71, 76, 74, 72, 69};
+            for (long b = 0; b < beats; b += 4) w.chord(0, double(b), 3.9, chords[std::size_t(b / 4) % 4], 34);
+            for (long b = 0; b < beats; b += 2) w.note(0, double(b) + 1, 1.9, tune[std::size_t(b / 2) % 8], 40);
+            return 60;
+        }
+        case FeelSong::loudBand: {
+            w.program(1, 61);  // brass section
+            w.program(2, 56);  // trumpet
+            w.program(3, 58);  // tuba
+            const int roots[] = {48, 53, 55, 48};  // C, F, G, C
+            const int tune[] = {72, 76, 79, 76, 77, 81, 79, 76, 74, 77, 79, 74, 72, 76, 72, 79};
+            for (long b = 0; b < beats; ++b) {
+                w.note(9, double(b), 0.25, b % 2 == 0 ? 36 : 38, 120);
+                w.note(9, double(b), 0.25, 42, 100);
+                w.note(9, double(b) + 0.5, 0.25, 42, 90);
+                if (b % 16 == 0) w.note(9, double(b), 1, 49, 120);
+                const int root = roots[std::size_t(b / 4) % 4];
+                w.note(3, double(b), 0.45, root - 12 + (b % 2 ? 7 : 0), 115);
+                w.chord(1, double(b) + 0.5, 0.3, {root + 12, root + 16, root + 19}, 112);
+                w.note(2, double(b), 0.45, tune[std::size_t(b * 2) % 16], 118);
+                w.note(2, double(b) + 0.5, 0.45, tune[std::size_t(b * 2 + 1) % 16], 112);
+            }
+            return 126;
+        }
+        case FeelSong::quickWaltz: {
+            w.program(0, 73);  // flute
+            w.program(1, 45);  // plucked strings
+            w.volume(0, 70);
+            w.volume(1, 70);
+            // F, B flat, C, F, three beats a bar: the bass on one, the chord on two and three.
+            const std::vector<std::vector<int>> chords{{53, 57, 60}, {58, 62, 65}, {55, 60, 64}, {53, 57, 60}};
+            const int roots[] = {41, 46, 36, 41};
+            const int tune[] = {72, 69, 77, 74, 72, 76, 77, 72};
+            for (long b = 0; b < beats; ++b) {
+                const std::size_t bar = std::size_t(b / 3);
+                if (b % 3 == 0) {
+                    w.note(1, double(b), 0.9, roots[bar % 4], 48);
+                    w.note(0, double(b), 2.8, tune[bar % 8], 46);
+                } else {
+                    w.chord(1, double(b), 0.8, chords[bar % 4], 34);
+                }
+            }
+            return 184;
+        }
+        case FeelSong::chaseCue: {
+            w.program(0, 48);  // strings, played short
+            w.program(1, 47);  // timpani
+            w.program(2, 57);  // trombone
+            w.program(3, 40);  // violin, over the top
+            // D minor, B flat, A (with its C sharp), D minor.
+            const std::vector<std::vector<int>> cells{{62, 65, 69, 65}, {62, 65, 70, 65}, {61, 64, 69, 64}, {62, 65, 69, 74}};
+            const int lows[] = {38, 46, 45, 38};
+            const int tune[] = {74, 76, 77, 79, 81, 77, 73, 74};
+            for (long b = 0; b < beats; ++b) {
+                const std::size_t bar = std::size_t(b / 4);
+                const auto& cell = cells[bar % 4];
+                for (int s = 0; s < 4; ++s) w.note(0, double(b) + s * 0.25, 0.15, cell[std::size_t(s)] - 12, s == 0 ? 118 : 100);
+                if (b % 2 == 0) w.note(1, double(b), 0.5, lows[bar % 4], 120);
+                if (b % 4 == 0) w.chord(2, double(b), 0.4, {lows[bar % 4], lows[bar % 4] + 12}, 115);
+                if (b % 4 == 3) w.note(2, double(b) + 0.5, 0.3, lows[bar % 4] + 12, 110);
+                w.note(3, double(b), 0.9, tune[std::size_t(b) % 8] + (bar % 4 == 2 ? -1 : 0), 105);
+            }
+            return 164;
+        }
+        case FeelSong::rainCello: {
+            w.program(0, 42);  // cello
+            w.program(1, 0);   // piano
+            w.volume(1, 80);
+            // A minor, D minor, E (with its G sharp), A minor: a slow line, a note every two beats.
+            const std::vector<std::vector<int>> chords{{57, 60, 64}, {57, 62, 65}, {56, 59, 64}, {57, 60, 64}};
+            const int line[] = {57, 60, 62, 60, 59, 56, 57, 52};
+            for (long b = 0; b < beats; b += 4) w.chord(1, double(b), 3.9, chords[std::size_t(b / 4) % 4], 30);
+            for (long b = 0; b < beats; b += 2) w.note(0, double(b), 1.95, line[std::size_t(b / 2) % 8] - 12, 62);
+            return 58;
+        }
+    }
+    return 120;
+}
+
+}  // namespace feelsongs
+
+// The song `kind`, `seconds` long, as a 44.1 kHz stereo WAV at `path`. Empty
+// without fluidsynth or a soundfont, or when it fails.
+inline QString feelSong(const QString& path, FeelSong kind, double seconds) {
+    if (!canPlaySongs()) return {};
+    feelsongs::Writer probe;
+    const double bpm = feelsongs::write(probe, kind, 1);
+    feelsongs::Writer w;
+    feelsongs::write(w, kind, long(std::ceil((seconds + 1) * bpm / 60)));
+    const QByteArray midi = w.bytes(bpm);
+    const QString mid = path + ".mid";
+    QFile f(mid);
+    if (!f.open(QIODevice::WriteOnly) || f.write(midi) != midi.size()) return {};
+    f.close();
+    const QString raw = path + ".full.wav";
+    QProcess synth;
+    synth.start("fluidsynth", {"-ni", "-q", "-g", "0.6", "-r", "44100", "-F", raw, *soundfont(), mid});
+    if (!synth.waitForFinished(120000) || synth.exitCode() != 0 || !QFileInfo::exists(raw)) return {};
+    if (!runFfmpeg({"-y", "-i", raw, "-t", QString::number(seconds), "-ar", "44100", "-ac", "2", path})) return {};
+    QFile::remove(raw);
+    QFile::remove(mid);
+    return path;
+}
+
+}  // namespace qf::test
