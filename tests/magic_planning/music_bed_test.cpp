@@ -167,6 +167,54 @@ TEST(MusicBed, ASongShorterThanTheEditPlaysAgainInWholeBars) {
     EXPECT_FALSE(plain.loop);
 }
 
+// A song is never played again for a scrap of its opening: one a little shorter than the
+// span ends at its own end, and a loop's last play lasts a couple of seconds at least, or
+// the play before it runs on to the song's end instead.
+TEST(MusicBed, ASongPlayedAgainNeverEndsOnAScrapOfItsOpening) {
+    struct Row {
+        const char* what;
+        double song;                // seconds of sound file
+        bool bars;                  // beats known: plays from 0.5 s in, looping 8 s of whole bars
+        double span;                // laid under 0 … span
+        std::vector<double> plays;  // the pieces' lengths
+    };
+    const std::vector<Row> rows{
+        {"a third of a second short: once, to its end", 13.7, false, 14, {13.7}},
+        {"three seconds short: once, to its end", 11, false, 14, {11}},
+        {"long enough for a second play", 9, true, 14, {8, 6}},
+        {"a second play would be a scrap: the first runs to the song's end", 9, true, 16.6, {8, 8.5}},
+        {"whole plays, then a scrap: the last runs to its end", 10, false, 21, {10, 10}},
+        {"whole plays, then enough for one more", 10, false, 23, {10, 10, 3}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Edit e;
+        e.song.duration = row.song;
+        e.project.assets = std::vector<MediaAsset>{e.talk, e.street, e.song, e.chime};
+        MusicBed::Ask ask = e.ask(0, row.span);
+        const MusicAnalysis beats = steadySong(row.song, 120, int(row.song * 2), 1);
+        ask.song = MusicBed::from(e.song, row.bars ? &beats : nullptr);
+        const MusicBed::Laid laid = MusicBed::lay(e.project, ask);
+        ASSERT_EQ(laid.pieces.size(), row.plays.size());
+        double at = 0;
+        for (std::size_t i = 0; i < laid.pieces.size(); ++i) {
+            const Clip& p = laid.pieces[i];
+            EXPECT_NEAR(p.start, at, 1e-9);
+            EXPECT_NEAR(p.duration, row.plays[i], 1e-6) << "play " << i;
+            EXPECT_GE(p.duration, MusicBed::kShortestPlay);
+            EXPECT_LE(p.sourceStart + p.duration, row.song + 1e-6) << "within the song";
+            at = p.end();
+        }
+        const Project after = applied(e.project, laid.edits());
+        const Clip& last = clip(after, laid.pieces.back().id);
+        EXPECT_GT(last.fadeOut, 0) << "the song fades at its end";
+        if (at < row.span - 1e-6) {
+            EXPECT_NEAR(last.sourceStart + last.duration, row.song, 1.0 / 30) << "ends at its own end";
+            EXPECT_NE(laid.part.find("before the end"), std::string::npos) << laid.part;
+        }
+    }
+}
+
 TEST(MusicBed, NoMusicLeavesEveryClipAsLoudAsBeforeTheSong) {
     Edit e;
     // The user had the street down a little and the interview up: neither is lowered by the song.

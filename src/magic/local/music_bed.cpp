@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
 
@@ -173,14 +174,28 @@ MusicBed::Laid MusicBed::lay(const Project& project, const Ask& ask) {
     const Song& song = ask.song;
     const double untilEnd = std::max(0.0, song.asset.duration - song.source);
     const double once = std::max(1 / fps, roundToFrame(std::min(song.loop.value_or(untilEnd), untilEnd), fps));
+    // The whole song, to its own end (past its last whole bar).
+    const double whole = std::max(once, std::floor(untilEnd * fps + 1e-6) / fps);
     for (double at = start; at < end - half;) {
+        const double left = roundToFrame(end - at, fps);
+        double length = std::min(once, left);
+        // A play that would leave less than a play's worth after it is not followed by a
+        // scrap of the song's opening: it runs on to the song's own end, and the song ends
+        // there, a little before the span does. So does a song only a little shorter than
+        // the span.
+        const bool first = out.pieces.empty();
+        const bool last = left > once + 1e-6 &&
+                          (left - once < kShortestPlay - 1e-6 || (first && left - whole < kNotLoopedFor - 1e-6));
+        if (last) length = std::min(whole, left);
         Clip piece{.trackID = out.track, .kind = ClipKind::audio, .assetID = song.asset.id,
-                   .start = at, .duration = std::min(once, roundToFrame(end - at, fps)), .sourceStart = song.source};
+                   .start = at, .duration = length, .sourceStart = song.source};
         if (piece.duration < 1 / fps - 1e-9) break;
         out.pieces.push_back(piece);
         at = roundToFrame(at + piece.duration, fps);
+        if (last) break;
     }
     if (out.pieces.empty()) return out;
+    const double early = end - out.pieces.back().end();
     for (const Clip& piece : out.pieces) add(out.song, MagicEdit::place({piece}, song.asset.id));
     if (ask.fadeIn > 0) add(out.song, MagicEdit::fadeIn(out.pieces.front().id, ask.fadeIn));
     const Clip& last = out.pieces.back();
@@ -194,6 +209,11 @@ MusicBed::Laid MusicBed::lay(const Project& project, const Ask& ask) {
     out.part = "music added";
     if (out.pieces.size() > 1)
         out.part += " (the song is shorter than the edit, so it plays " + std::to_string(out.pieces.size()) + " times)";
+    if (early > half) {
+        char said[96];
+        std::snprintf(said, sizeof said, " (it ends with the song's own ending, %.1f s before the end)", early);
+        out.part += said;
+    }
     if (out.talking > 0) out.part += ", the voices kept above it";
     return out;
 }

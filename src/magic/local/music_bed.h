@@ -48,6 +48,12 @@ struct MusicBed {
     static constexpr double kSpeechMargin = 10;
     // Sound files at least this long are songs (shorter ones are effects).
     static constexpr double kShortestSong = 8;
+    // A song played again plays at least this long: a shorter scrap of its opening at
+    // the end is a blip, so the play before runs to the song's end and the song stops.
+    static constexpr double kShortestPlay = 2;
+    // A song this little shorter than the span it is laid under is not played again:
+    // it ends at its own end.
+    static constexpr double kNotLoopedFor = 4;
 
     // Which song, and where in it each play starts.
     struct Song {
