@@ -1023,50 +1023,61 @@ TEST(AskReader, ASongAskedForByItsKindOrMoodKeepsThoseWordsForTheSong) {
     EXPECT_EQ(lib.described("make it more upbeat"), "pace fast");
 }
 
-// A song asked for by a feel that moves (tense, intense, action) is the one named for a
-// chase or a fight, beside songs named for other moods.
-TEST(AskReader, ATenseSongIsTheOneNamedForAChase) {
-    Library lib;
-    const MediaAsset getaway = lib.media("getaway-pursuit.wav", MediaKind::audio, 40);
-    const MediaAsset lullaby = lib.media("soft-lullaby.wav", MediaKind::audio, 40);
-    for (const char* request : {"add something tense", "put some intense music under it", "I want action music"}) {
-        const Asks asks = lib.read(request);
-        const Ask* music = asks.first(Ask::What::music);
-        ASSERT_TRUE(music && music->music) << request;
-        EXPECT_EQ(music->music->song, getaway.id) << request << ": " << lib.described(request);
-    }
-    EXPECT_EQ(lib.described("put some calm music under the beach"),
-              "music add soft-lullaby.wav quiet on the music from 5 to 9");
-}
-
-// A song picked by tempo for a feel is never one whose name says the other feel: a chase
-// measured at half its tempo is no calm song, nor a lullaby measured at double an upbeat one.
-TEST(AskReader, ASongByTempoIsNeverOneNamedForTheOtherFeel) {
-    // As a beat tracker may hear them: a chase at half its time, a lullaby at double.
-    const auto chosen = [](const std::vector<std::pair<const char*, double>>& songs, const char* request) {
+// A song asked for by how it should feel is the one measured so on its sound, whatever its
+// name and its counted tempo: a chase is no calm song, a lullaby no energetic one, and a
+// feel that moves (tense, intense, action) is the lively one in a minor key. A name that
+// says the feel in the words asked ("soft-lullaby" for calm) counts without a measure.
+TEST(AskReader, ASongByFeelIsTheOneThatSoundsSoWhateverItsNameAndTempo) {
+    struct Song {
+        const char* name;
+        double liveliness;  // as measured: loudness, onsets and brightness
+        bool minor;
+    };
+    const auto chosen = [](const std::vector<Song>& songs, const char* request) {
         Edit e;
-        std::map<Uuid, double> bpm;
+        std::map<Uuid, SongFeel> felt;
         std::map<Uuid, std::string> names;
-        for (const auto& [name, tempo] : songs) {
-            const MediaAsset a = e.media(name, MediaKind::audio, 40);
-            bpm[a.id] = tempo;
-            names[a.id] = name;
+        for (const Song& s : songs) {
+            const MediaAsset a = e.media(s.name, MediaKind::audio, 40);
+            // A feel whose liveliness is the one given: all of it from the song's level.
+            SongFeel f;
+            f.loudness = -40 + 28 * s.liveliness / 0.3;
+            f.onsetRate = 0.5;
+            f.brightness = 400;
+            f.majorOverMinor = s.minor ? -0.2 : 0.2;
+            if (s.liveliness > 0.3) {
+                f.loudness = -12;
+                f.onsetDepth = std::min(1.0, (s.liveliness - 0.3) / 0.25);
+            }
+            if (s.liveliness > 0.55) f.brightness = 400 * std::pow(2.0, 3 * (s.liveliness - 0.55) / 0.2);
+            felt[a.id] = f;
+            names[a.id] = s.name;
         }
-        const auto tempo = [&](const MediaAsset& a) -> std::optional<double> { return bpm.at(a.id); };
-        const Asks asks = AskReader::read(request, {e.p, {}, nullptr, {}, tempo});
+        const auto feel = [&](const MediaAsset& a) -> std::optional<SongFeel> { return felt.at(a.id); };
+        const Asks asks = AskReader::read(request, {e.p, {}, nullptr, {}, feel});
         const Ask* music = asks.first(Ask::What::music);
+        if (!asks.unread.empty() && asks.unread.front().starts_with("Which one")) return asks.unread.front();
         return music && music->music && music->music->song ? names[*music->music->song] : std::string("none");
     };
-    EXPECT_EQ(chosen({{"rooftop-chase.wav", 80}, {"sunday-stroll.wav", 110}, {"big-parade.wav", 128}},
-                     "put on something relaxing"),
-              "sunday-stroll.wav");
-    EXPECT_EQ(chosen({{"night-lullaby.wav", 150}, {"sunday-stroll.wav", 110}, {"old-clock.wav", 90}},
+    const std::vector<Song> three{{"rooftop-chase.wav", 0.6, true}, {"sunday-stroll.wav", 0.3, false},
+                                  {"big-parade.wav", 0.7, false}};
+    EXPECT_EQ(chosen(three, "put on something relaxing"), "sunday-stroll.wav");
+    EXPECT_EQ(chosen(three, "add something tense"), "rooftop-chase.wav");
+    EXPECT_EQ(chosen(three, "I want action music"), "rooftop-chase.wav");
+    EXPECT_EQ(chosen(three, "add a happy song"), "big-parade.wav");
+    EXPECT_EQ(chosen({{"night-lullaby.wav", 0.2, false}, {"sunday-stroll.wav", 0.5, false}, {"old-clock.wav", 0.35, false}},
                      "add something energetic"),
               "sunday-stroll.wav");
-    // Nothing named otherwise: the tempo alone.
-    EXPECT_EQ(chosen({{"old-clock.wav", 90}, {"sunday-stroll.wav", 110}}, "add something energetic"),
-              "sunday-stroll.wav");
-    EXPECT_EQ(chosen({{"old-clock.wav", 90}, {"sunday-stroll.wav", 110}}, "put on something relaxing"), "old-clock.wav");
+    // Two alike: asked back, none chosen on a guess.
+    EXPECT_EQ(chosen({{"old-clock.wav", 0.4, false}, {"sunday-stroll.wav", 0.42, false}}, "add something energetic"),
+              "Which one sounds energetic: @old-clock or @sunday-stroll?");
+    EXPECT_EQ(chosen({{"old-clock.wav", 0.4, false}, {"sunday-stroll.wav", 0.6, false}}, "add some sad music"),
+              "Which one sounds sad: @old-clock or @sunday-stroll?");
+    // Named for the feel in the asked words, unmeasured.
+    Library lib;
+    lib.media("soft-lullaby.wav", MediaKind::audio, 40);
+    EXPECT_EQ(lib.described("put some calm music under the beach"),
+              "music add soft-lullaby.wav quiet on the music from 5 to 9");
 }
 
 // Music that doesn't exist yet is named back whole, what it should be like with it; never

@@ -28,6 +28,7 @@
 #include "render/composition/caption_layout.h"
 #include "edit_reading.h"
 #include "made_media.h"
+#include "support/feel_songs.h"
 #include "support/media_fixtures.h"
 #include "window_popover_fixture.h"
 
@@ -1221,38 +1222,44 @@ TEST_F(LocalAsksEndToEnd, AComplaintChangesOnlyTheClipItNamesAndNothingElseMoves
     }
 }
 
-// A song asked for by its feel is told by the tempo measured on the songs (their names say
-// nothing of it): the livelier words get the faster song, the calmer ones the slower, and
-// the note says which and why. A song asked for with no feel is laid and named. Every shot
+// A song asked for by its feel is the one that sounds so, measured on songs whose names say
+// nothing of it and whose tempos mislead (the quiet waltz counts fastest of all): calm words
+// get the calmest, lively ones the liveliest, happy ones the liveliest in a major key, sad and
+// tense ones the calmest and the liveliest in a minor key, and the note says which and why.
+// Where the feel fits several alike, they are asked back and nothing is laid. Every shot
 // stays where it was.
-TEST_F(LocalAsksEndToEnd, ASongAskedForByItsFeelIsTheOneItsTempoHas) {
-    MediaFixtures& m = MediaFixtures::shared();
+TEST_F(LocalAsksEndToEnd, ASongAskedForByItsFeelIsTheOneThatSoundsSo) {
     QStringList files = editFiles();
     ASSERT_EQ(files.size(), 7);
-    // Kicks every 0.4 s (150 bpm) with an off-beat tick, and every 0.857 s (70 bpm) under a hum;
-    // the edit's own song.wav kicks at 120 bpm.
-    files << m.make("take-one.wav", {"-f", "lavfi", "-i",
-                                     "aevalsrc=exprs='0.7*sin(2*PI*55*t)*exp(-25*mod(t\\,0.4))+0.08*sin(2*PI*660*t)*"
-                                     "exp(-12*mod(t+0.2\\,0.4))':s=44100:d=20"})
-          << m.make("take-two.wav", {"-f", "lavfi", "-i",
-                                     "aevalsrc=exprs='0.7*sin(2*PI*55*t)*exp(-25*mod(t\\,0.857))+0.1*sin(2*PI*330*t)':"
-                                     "s=44100:d=20"});
+    files.removeIf([](const QString& f) { return f.endsWith("/song.wav"); });
+    const QString folder = MediaFixtures::shared().folder();
+    const std::vector<std::pair<const char*, FeelSong>> made{{"alder", FeelSong::softPiano},
+                                                             {"birch", FeelSong::loudBand},
+                                                             {"cedar", FeelSong::quickWaltz},
+                                                             {"hazel", FeelSong::chaseCue},
+                                                             {"rowan", FeelSong::rainCello}};
+    for (const auto& [name, kind] : made) {
+        files << feelSong(folder + "/" + name + ".wav", kind, 21);
+        QF_NEED_MADE(!files.back().isEmpty(), canPlaySongs(), "fluidsynth or a General MIDI soundfont");
+    }
     for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
     EditorModel& model = openEdit(files);
-    const Uuid fast = asset(model, "take-one.wav").id, slow = asset(model, "take-two.wav").id;
+    const auto song = [&](const char* name) { return asset(model, QString(name) + ".wav").id; };
     struct Row {
         const char* request;
-        std::optional<Uuid> song;  // none: any song
+        const char* song;  // none: nothing is laid
         const char* said;
     };
     const std::vector<Row> rows{
-        {"put on something energetic", fast, "the fastest song in your media, 150 bpm"},
-        {"i want some upbeat music", fast, "the fastest song"},
-        {"add a happy song", fast, "the fastest song"},
-        {"add some relaxing music in the background", slow, "the slowest song in your media, 70 bpm"},
-        {"something chill under it please", slow, "the slowest song"},
-        {"use a gentle song", slow, "the slowest song"},
-        {"music please", std::nullopt, "the song is"},
+        {"put some calm music on", "alder", "the calmest song in your media"},
+        {"something chill under it please", "alder", "the calmest song"},
+        {"put on something energetic", "birch", "the liveliest song in your media"},
+        {"i want some upbeat music", "birch", "the liveliest song"},
+        {"add a happy song", "birch", "the liveliest song in a major key"},
+        {"add some sad music", "rowan", "the calmest song in a minor key"},
+        {"add somethng tense", "hazel", "the liveliest song in a minor key"},
+        // Both minor songs are spooky alike: asked back, never one of them on a guess.
+        {"add some spooky music", nullptr, "which one sounds spooky: @hazel or @rowan"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);
@@ -1260,16 +1267,72 @@ TEST_F(LocalAsksEndToEnd, ASongAskedForByItsFeelIsTheOneItsTempoHas) {
         const std::string note = ask(model, row.request);
         const Project after = model.project();
         const std::vector<Clip> songs = MusicBed::songs(after);
-        ASSERT_FALSE(songs.empty()) << note;
-        for (const Clip& c : songs) {
-            if (row.song) { EXPECT_EQ(c.assetID, *row.song) << note; }
-            const auto a = after.asset(c.assetID);
-            ASSERT_TRUE(a);
-            EXPECT_TRUE(mentions(note, {a->name.c_str()})) << "names the song: " << note;
-        }
         EXPECT_TRUE(mentions(note, {row.said})) << note;
+        EXPECT_EQ(note.find("bpm"), std::string::npos) << "no tempo figure: " << note;
+        if (!row.song) {
+            EXPECT_EQ(after.clips, before.clips) << "nothing laid: " << note;
+            continue;
+        }
+        ASSERT_FALSE(songs.empty()) << note;
+        for (const Clip& c : songs) EXPECT_EQ(c.assetID, song(row.song)) << note;
+        EXPECT_TRUE(mentions(note, {row.song})) << "names the song: " << note;
         ASSERT_EQ(pictures(after).size(), pictures(before).size()) << note;
         for (const Clip& c : before.clips) EXPECT_TRUE(keptUnderSong(c, after)) << "every shot stays: " << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
+// A song asked for a part of the edit ("tense music for the city", "something happy for the
+// beach clip") lies under that part alone, as "under the city" does. A song a little shorter
+// than what it lies under ends at its own end, never followed by a blip of its opening.
+TEST_F(LocalAsksEndToEnd, ASongForAPartLiesUnderItAndNeverEndsOnAScrapOfItsOpening) {
+    QStringList files = editFiles();
+    ASSERT_EQ(files.size(), 7);
+    files.removeIf([](const QString& f) { return f.endsWith("/song.wav"); });
+    const QString folder = MediaFixtures::shared().folder();
+    // The edit is 20 s long: one song 0.3 s short of it, one 7 s short.
+    files << feelSong(folder + "/brass-parade.wav", FeelSong::loudBand, 19.7)
+          << feelSong(folder + "/night-run.wav", FeelSong::chaseCue, 13);
+    QF_NEED_MADE(!files.back().isEmpty() && !files[files.size() - 2].isEmpty(), canPlaySongs(),
+                 "fluidsynth or a General MIDI soundfont");
+    EditorModel& model = openEdit(files);
+    const Uuid band = asset(model, "brass-parade.wav").id, chase = asset(model, "night-run.wav").id;
+    const auto shot = [&](const char* name) {
+        const Uuid id = asset(model, name).id;
+        for (const Clip& c : model.project().clips)
+            if (c.assetID == id && c.kind != ClipKind::audio) return std::pair(c.start, c.end());
+        return std::pair(0.0, 0.0);
+    };
+    struct Row {
+        const char* request;
+        Uuid song;
+        std::pair<double, double> under;
+        std::vector<double> plays;  // the pieces' lengths, roughly
+    };
+    const std::vector<Row> rows{
+        {"add somethng tense for the city", chase, shot("city.mp4"), {4}},
+        {"put something happy for the beach clip", band, shot("beach.mp4"), {4}},
+        {"add the brass parade song", band, {0, 20}, {19.7}},
+        {"put the night run music under everything", chase, {0, 20}, {13, 7}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const std::vector<Clip> songs = MusicBed::songs(model.project());
+        ASSERT_EQ(songs.size(), row.plays.size()) << note;
+        EXPECT_NEAR(songs.front().start, row.under.first, 0.05) << note;
+        EXPECT_LE(songs.back().end(), row.under.second + 0.05) << note;
+        EXPECT_GT(songs.back().end(), row.under.second - MusicBed::kNotLoopedFor) << note;
+        for (std::size_t i = 0; i < songs.size(); ++i) {
+            EXPECT_EQ(songs[i].assetID, row.song) << note;
+            EXPECT_NEAR(songs[i].duration, row.plays[i], 1.6) << note;
+            EXPECT_GE(songs[i].duration, MusicBed::kShortestPlay) << "no blip: " << note;
+        }
+        EXPECT_GT(songs.back().fadeOut, 0) << note;
+        for (const Clip& c : before.clips) EXPECT_TRUE(keptUnderSong(c, model.project())) << "every shot stays: " << note;
         model.history().undo();
         processEvents();
         EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";

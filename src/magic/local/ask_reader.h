@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "analysis/song_feel.h"
 #include "magic/core/magic_times.h"
 #include "magic/local/asks.h"
 
@@ -35,10 +36,11 @@ struct Context {
     // The library items in whose sound words were heard: "the guy talking"
     // names their clips.
     std::set<Uuid> talking{};
-    // A song's measured tempo in beats a minute, for a song asked for by its
-    // feel ("something upbeat", "calm music"); none where it is not known.
-    // May read and measure the file: the reader runs off the main thread.
-    std::function<std::optional<double>(const MediaAsset&)> tempo{};
+    // How a song feels as measured on its sound (how lively, which mode), for
+    // a song asked for by its feel ("something upbeat", "calm music", "tense
+    // music"); none where it is not known. May read and measure the file: the
+    // reader runs off the main thread.
+    std::function<std::optional<SongFeel>(const MediaAsset&)> feel{};
     // A picture's mean brightness, 0…1, measured on its frames, for a shot told
     // by how it looks ("the dark clip"); none where it is not known. May read
     // and measure the file.

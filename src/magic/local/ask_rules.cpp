@@ -95,7 +95,8 @@ const std::initializer_list<std::string_view> kSongMoods{
     "dramatic", "romantic", "fun", "uplifting", "emotional", "gentle", "soft", "peaceful", "cheerful", "dreamy",
     "moody", "dark", "summery", "fast", "slow", "lively", "groovy", "catchy", "quiet", "light", "cool", "spooky",
     "scary", "creepy", "eerie", "tense", "suspenseful", "sinister", "mysterious", "ominous", "melancholy", "heroic",
-    "tender", "joyful", "soothing", "intense", "action", "exciting", "thrilling", "suspense", "urgent", "nervous"};
+    "tender", "joyful", "soothing", "intense", "action", "exciting", "thrilling", "suspense", "urgent", "nervous",
+    "festive", "triumphant", "melancholic", "lonely", "somber", "sombre", "haunting", "playful", "relaxed"};
 
 // A length said with a cutting verb ("cut it down to 30 seconds", "trim it to
 // a minute") or as a ceiling ("no longer than a minute") is the most the edit
@@ -1779,129 +1780,120 @@ void stateLevel(const Clause& c, std::optional<Hit>& down, std::optional<Hit>& u
     }
 }
 
-// How a song is asked for by its feel: +1 lively ("upbeat", "energetic", "happy"),
-// -1 calm ("relaxing", "chill", "gentle"), 0 neither.
-int feelOf(std::string_view w) {
-    if (oneOf(w, {"upbeat", "energetic", "energy", "fast", "faster", "happy", "happier", "lively", "livelier",
-                  "uplifting", "cheerful", "fun", "funner", "party", "dance", "danceable", "hype", "hyped", "bouncy",
-                  "exciting", "peppy", "quick", "quicker", "driving", "punchy", "punchier", "energising",
-                  "energizing", "pumping", "groovy", "catchy", "joyful", "bright", "brighter"}))
-        return 1;
-    if (oneOf(w, {"calm", "calmer", "calming", "relaxing", "relaxed", "relax", "slow", "slower", "chill", "chilled",
-                  "chiller", "chillout", "gentle", "gentler", "soft", "softer", "mellow", "mellower", "peaceful",
-                  "dreamy", "dreamier", "quiet", "quieter", "soothing", "tranquil", "serene", "sleepy", "lazy",
-                  "ambient", "lofi", "sad", "sadder", "romantic", "emotional", "laid", "easy", "lullaby"}))
-        return -1;
-    return 0;
+// What a song asked for by its feel should sound like: calm ones are the least lively,
+// lively ones the most; happy ones lively in a major key, sad ones calm in a minor one,
+// tense ones lively in a minor one, dark ones in a minor key.
+enum class Feel { none, calm, lively, happy, sad, tense, dark };
+
+Feel feelOf(std::string_view w) {
+    if (oneOf(w, {"calm", "calmer", "calming", "calmest", "relaxing", "relaxed", "relax", "slow", "slower", "chill",
+                  "chilled", "chiller", "chillout", "gentle", "gentler", "soft", "softer", "mellow", "mellower",
+                  "peaceful", "dreamy", "dreamier", "quiet", "quieter", "soothing", "tranquil", "serene", "sleepy",
+                  "lazy", "ambient", "lofi", "romantic", "tender", "laid", "easy", "lullaby", "cosy", "cozy"}))
+        return Feel::calm;
+    if (oneOf(w, {"upbeat", "energetic", "energy", "fast", "faster", "lively", "livelier", "party", "dance",
+                  "danceable", "hype", "hyped", "bouncy", "exciting", "excited", "peppy", "quick", "quicker",
+                  "driving", "punchy", "punchier", "energising", "energizing", "pumping", "groovy", "catchy",
+                  "fun", "funner", "epic", "heroic", "powerful", "rousing"}))
+        return Feel::lively;
+    if (oneOf(w, {"happy", "happier", "cheerful", "joyful", "joyous", "uplifting", "bright", "brighter", "sunny",
+                  "summery", "festive", "triumphant", "celebratory", "playful", "jolly", "optimistic", "positive"}))
+        return Feel::happy;
+    if (oneOf(w, {"sad", "sadder", "melancholy", "melancholic", "lonely", "emotional", "reflective", "blue",
+                  "somber", "sombre", "mournful", "gloomy", "sorrowful", "wistful", "heartbreaking", "moving"}))
+        return Feel::sad;
+    if (oneOf(w, {"tense", "tenser", "suspense", "suspenseful", "action", "urgent", "intense", "thrilling",
+                  "nervous", "anxious", "chase", "frantic", "menacing", "aggressive", "angry"}))
+        return Feel::tense;
+    if (oneOf(w, {"dark", "darker", "spooky", "scary", "creepy", "eerie", "sinister", "ominous", "mysterious",
+                  "moody", "haunting", "haunted", "horror", "dramatic", "brooding", "grim"}))
+        return Feel::dark;
+    return Feel::none;
 }
 
-// Moods no tempo tells, each with the words a song named for it holds: "spooky" finds
-// haunted-house, "sad" rainy-sunday.
-bool moodNamed(std::string_view mood, std::string_view nameWord) {
-    using Words = std::vector<std::string_view>;
-    static const std::vector<std::pair<Words, Words>> families{
-            {{"spooky", "scary", "creepy", "eerie", "haunted", "horror", "halloween", "dark", "tense", "suspense",
-              "suspenseful", "sinister", "moody", "mysterious", "ominous"},
-             {"haunted", "haunt", "ghost", "ghosts", "spooky", "scary", "creepy", "horror", "halloween", "eerie",
-              "zombie", "witch", "monster", "dark", "night", "shadow", "shadows", "mystery", "tense", "suspense"}},
-            {{"sad", "sadder", "melancholy", "melancholic", "emotional", "reflective", "moody", "blue", "lonely"},
-             {"sad", "rainy", "rain", "tears", "lonely", "melancholy", "blue", "grey", "gray", "goodbye", "sorrow"}},
-            {{"happy", "upbeat", "fun", "cheerful", "party", "summery", "sunny", "joyful", "bright", "lively"},
-             {"happy", "party", "summer", "sunny", "sun", "fun", "joy", "bright", "celebration", "holiday", "dance",
-              "march", "marching", "parade", "carnival", "fiesta", "disco"}},
-            {{"romantic", "love", "loving", "tender"}, {"love", "romance", "romantic", "heart", "wedding", "tender"}},
-            {{"epic", "dramatic", "cinematic", "heroic", "powerful"},
-             {"epic", "hero", "heroic", "battle", "trailer", "cinematic", "drama", "dramatic", "orchestra"}},
-            // Tension that moves: the music of a chase, a race or a fight.
-            {{"tense", "suspense", "suspenseful", "intense", "action", "exciting", "thrilling", "urgent", "nervous"},
-             {"chase", "action", "thriller", "suspense", "tension", "tense", "danger", "pursuit", "heist", "escape",
-              "fight", "race", "alarm", "countdown", "intense"}},
-            {{"calm", "relaxing", "chill", "gentle", "peaceful", "soft", "mellow", "dreamy", "quiet", "soothing"},
-             {"calm", "relax", "relaxing", "chill", "gentle", "peace", "peaceful", "soft", "mellow", "dream", "dreamy",
-              "quiet", "lullaby", "sleep", "ambient", "lofi"}},
-        };
-    const auto in = [](std::string_view w, const Words& list) { return std::find(list.begin(), list.end(), w) != list.end(); };
-    for (const auto& [moods, names] : families)
-        if (in(mood, moods) && in(nameWord, names)) return true;
-    return false;
-}
+// Liveliness (0…1) this far apart tells two songs apart; closer, either could be meant.
+constexpr double kLivelierBy = 0.08;
 
-// The song for a request that asks for one by its feel: the library's song whose name
-// says that feel, else the fastest (or slowest) by its measured tempo. With the reason
-// for the note; none when the feel is no tempo, or nothing measured tells them apart
-// (then the route chooses, and the note says nothing told which).
-std::optional<std::pair<Uuid, std::string>> songByFeel(const std::string& style, const Reading& r,
-                                                       const std::optional<Uuid>& leaving) {
-    int feel = 0;
-    const std::vector<std::string> said = Clause(QString::fromStdString(style)).w;
-    for (const std::string& w : said)
-        if (const int f = feelOf(w); f != 0 && feel == 0) feel = f;
-    const bool moody = std::any_of(said.begin(), said.end(), [](const std::string& w) {
-        return moodNamed(w, "haunted") || moodNamed(w, "sad") || moodNamed(w, "love") || moodNamed(w, "epic") ||
-               moodNamed(w, "party") || moodNamed(w, "calm") || moodNamed(w, "chase");
-    });
-    if (feel == 0 && !moody) return std::nullopt;
+// The song for a request that asks for one by its feel. `chosen`: the one that clearly
+// sounds so, with the reason in plain words for the note; `among`: the songs it could be,
+// to ask back, when none stands apart. None when the words ask no feel, or nothing is
+// measured (then the route chooses, and the note says nothing told which).
+struct FeltSong {
+    std::optional<Uuid> chosen;
+    std::string why;
+    std::vector<Uuid> among;
+    std::string feltWord;  // the word that asked the feel, for the question back
+};
+
+std::optional<FeltSong> songByFeel(const std::string& style, const Reading& r, const std::optional<Uuid>& leaving) {
+    Feel feel = Feel::none;
+    std::string word;
+    for (const std::string& w : Clause(QString::fromStdString(style)).w)
+        if (const Feel f = feelOf(w); f != Feel::none && feel == Feel::none) {
+            feel = f;
+            word = w;
+        }
+    if (feel == Feel::none) return std::nullopt;
     std::vector<const MediaAsset*> songs;
     for (const MediaAsset& a : r.context.project.assets)
         if (a.kind == MediaKind::audio && a.duration >= MusicBed::kShortestSong && (!leaving || a.id != *leaving))
             songs.push_back(&a);
     if (songs.empty()) return std::nullopt;
+    FeltSong out;
+    out.feltWord = word;
+    const auto chose = [&](const MediaAsset* a, std::string why) {
+        out.chosen = a->id;
+        out.why = std::move(why);
+        return out;
+    };
     if (songs.size() == 1)
-        return std::pair{songs.front()->id, std::string(leaving ? "the only other song in your Media"
-                                                                : "the only song in your Media")};
-    // Named for it: "calm-piano" for calm, "chill-beats" for relaxing, "haunted-house" for spooky.
+        return chose(songs.front(), leaving ? "the only other song in your Media" : "the only song in your Media");
+    // A name that says the feel in the words people ask it with: "calm-piano" for relaxing,
+    // "sad-rain" for melancholy.
     std::vector<const MediaAsset*> named;
     for (const MediaAsset* a : songs) {
         const Clause name(request_text::baseName(QString::fromStdString(a->name)).replace(u'-', u' ').replace(u'_', u' '));
-        if (std::any_of(name.w.begin(), name.w.end(), [&](const std::string& w) {
-                return (feel != 0 && feelOf(w) == feel) ||
-                       std::any_of(said.begin(), said.end(), [&](const std::string& m) { return moodNamed(m, w); });
-            }))
+        if (std::any_of(name.w.begin(), name.w.end(), [&](const std::string& w) { return feelOf(w) == feel; }))
             named.push_back(a);
     }
-    if (named.size() == 1) return std::pair{named.front()->id, std::string("its name says so")};
-    if (feel == 0) return std::nullopt;
-    // A song whose name says the other feel ("chase-scene" for calm, "lullaby" for upbeat)
-    // is never the one by tempo: a measured tempo may be half or twice the felt one.
-    const auto namedOtherwise = [&](const MediaAsset* a) {
-        const Clause name(request_text::baseName(QString::fromStdString(a->name)).replace(u'-', u' ').replace(u'_', u' '));
-        return std::any_of(name.w.begin(), name.w.end(), [&](const std::string& w) {
-            const bool lively = feelOf(w) > 0 || moodNamed("happy", w) || moodNamed("intense", w);
-            const bool calm = feelOf(w) < 0 || moodNamed("calm", w) || moodNamed("sad", w);
-            return feel < 0 ? lively && !calm : calm && !lively;
-        });
+    if (named.size() == 1) return chose(named.front(), "its name says so");
+    if (!r.context.feel) return std::nullopt;
+    // Else how each sounds, measured on it.
+    std::vector<std::pair<const MediaAsset*, SongFeel>> heard;
+    for (const MediaAsset* a : songs)
+        if (const auto f = r.context.feel(*a)) heard.emplace_back(a, *f);
+    const auto askAll = [&] {
+        for (const MediaAsset* a : songs) out.among.push_back(a->id);
+        return out;
     };
-    // Else by tempo, measured on the song, among the named ones when several are.
-    const std::vector<const MediaAsset*>& among = named.empty() ? songs : named;
-    if (!r.context.tempo) return std::nullopt;
-    std::vector<std::pair<double, const MediaAsset*>> timed;
-    for (const MediaAsset* a : among)
-        if (const auto bpm = r.context.tempo(*a); bpm && *bpm > 0) timed.emplace_back(*bpm, a);
-    if (timed.size() < 2) return std::nullopt;
-    std::stable_sort(timed.begin(), timed.end(), [&](const auto& x, const auto& y) {
-        return feel > 0 ? x.first > y.first : x.first < y.first;
-    });
-    // The song the tempo picks, named for the other feel, is left out with every song so
-    // named; the next the tempo picks is the one.
-    std::string besides;
-    if (namedOtherwise(timed[0].second)) {
-        std::erase_if(timed, [&](const auto& t) { return namedOtherwise(t.second); });
-        if (timed.empty()) return std::nullopt;
-        besides = feel > 0 ? " of those not named for a calmer feel" : " of those not named for a livelier feel";
-        char bpm[32];
-        std::snprintf(bpm, sizeof bpm, "%.0f bpm", timed[0].first);
-        if (timed.size() == 1)
-            return std::pair{timed[0].second->id,
-                             std::string("the only song in your Media not named for a ") +
-                                 (feel > 0 ? "calmer" : "livelier") + " feel, " + bpm};
+    if (heard.size() < 2) return askAll();
+    // The key asked for, where the feel has one: only songs clearly in it.
+    const bool wantsMajor = feel == Feel::happy;
+    const bool wantsMinor = feel == Feel::sad || feel == Feel::tense || feel == Feel::dark;
+    std::vector<std::pair<const MediaAsset*, SongFeel>> pool;
+    for (const auto& h : heard)
+        if ((!wantsMajor || h.second.major()) && (!wantsMinor || h.second.minor())) pool.push_back(h);
+    const std::string key = wantsMajor ? " in a major key" : wantsMinor ? " in a minor key" : "";
+    if (pool.empty()) return askAll();
+    if (pool.size() == 1 && (wantsMajor || wantsMinor))
+        return chose(pool.front().first, "the only song clearly" + key + " in your Media");
+    // Dark, spooky: the key says it, and among several in it nothing more does.
+    if (feel == Feel::dark) {
+        for (const auto& h : pool) out.among.push_back(h.first->id);
+        return out;
     }
-    // A tempo within a tenth of the next one's says nothing about which is livelier.
-    const double first = timed[0].first, second = timed[1].first;
-    if (std::abs(first - second) < 0.1 * std::max(first, second)) return std::nullopt;
-    char bpm[32];
-    std::snprintf(bpm, sizeof bpm, "%.0f bpm", first);
-    return std::pair{timed[0].second->id, std::string(feel > 0 ? "the fastest song in your Media" : "the slowest song in your Media") +
-                                              besides + ", " + bpm};
+    const bool calmest = feel == Feel::calm || feel == Feel::sad;
+    std::stable_sort(pool.begin(), pool.end(), [&](const auto& x, const auto& y) {
+        return calmest ? x.second.liveliness() < y.second.liveliness() : x.second.liveliness() > y.second.liveliness();
+    });
+    const double first = pool[0].second.liveliness();
+    if (std::abs(pool[1].second.liveliness() - first) >= kLivelierBy)
+        return chose(pool[0].first, std::string(calmest ? "the calmest song" : "the liveliest song") + key + " in your Media");
+    // Asked back in the library's order.
+    for (const MediaAsset* a : songs)
+        for (const auto& h : pool)
+            if (h.first == a && std::abs(h.second.liveliness() - first) < kLivelierBy) out.among.push_back(a->id);
+    return out;
 }
 
 bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
@@ -2036,7 +2028,15 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         const auto t = token(c.w[*songToken]);
         song = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
     }
+    // The question back when a song asked for by its feel could be any of several.
+    std::optional<std::string> askBack;
     auto finishMusic = [&](Ask a) {
+        if (askBack) {
+            r.out.unread.push_back(*askBack);
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return true;
+        }
         if (noun) c.use(noun->begin, noun->end);
         if (songToken) c.use(*songToken, *songToken + 1);
         useWord(c, {"background", "some", "the", "a", "new", "song", "music"});
@@ -2087,11 +2087,21 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
         // Swapped, the song named is the one going; the mood is the one coming.
         if (!song || op == MusicAsk::Op::swap) m.style = style;
-        // A song asked for by its feel is the one whose name or tempo has it.
+        // A song asked for by its feel is the one whose name says it or that sounds so; when
+        // none stands apart, the ones it could be are asked back.
         if ((op == MusicAsk::Op::add && !song) || op == MusicAsk::Op::swap)
             if (auto felt = songByFeel(style, r, op == MusicAsk::Op::swap ? song : std::nullopt)) {
-                m.song = felt->first;
-                m.why = felt->second;
+                if (felt->chosen) {
+                    m.song = *felt->chosen;
+                    m.why = felt->why;
+                } else {
+                    std::string names;
+                    for (std::size_t i = 0; i < felt->among.size(); ++i)
+                        if (const auto s = r.context.project.asset(felt->among[i]))
+                            names += std::string(i == 0 ? "" : i + 1 == felt->among.size() ? " or " : ", ") + "@" +
+                                     request_text::baseName(QString::fromStdString(s->name)).toStdString();
+                    askBack = "Which one sounds " + felt->feltWord + ": " + names + "?";
+                }
             }
         a.music = m;
         return a;

@@ -208,11 +208,10 @@ void readAsks(const RunPtr& run) {
             out.spoken = spokenCached(unread);
             for (const auto& [id, words] : out.spoken)
                 if (!words.empty()) talking.insert(id);
-            // A song asked for by its feel is told by its tempo, measured once and kept beside the
-            // clip analyses.
-            const auto tempo = [](const MediaAsset& a) -> std::optional<double> {
-                const auto heard = MediaAnalyzer::music(QString::fromStdString(a.url()));
-                return heard && heard->bpm > 0 && heard->beats.size() > 8 ? std::optional(heard->bpm) : std::nullopt;
+            // A song asked for by its feel is told by how it sounds, measured once and kept beside
+            // the beat analysis.
+            const auto feel = [](const MediaAsset& a) -> std::optional<SongFeel> {
+                return SongFeel::of(QString::fromStdString(a.url()));
             };
             // A shot told by how it looks is told by the brightness measured on its frames.
             const auto brightness = [](const MediaAsset& a) -> std::optional<double> {
@@ -223,7 +222,7 @@ void readAsks(const RunPtr& run) {
                 for (const ClipAnalysis::Sample& s : seen->samples) sum += s.luma;
                 return sum / double(seen->samples.size());
             };
-            out.asks = AskReader::read(typed, {copy, pointers, library.get(), talking, tempo, brightness});
+            out.asks = AskReader::read(typed, {copy, pointers, library.get(), talking, feel, brightness});
             if (recipeModel != &RecipeModel::onDevice())
                 out.model = LocalBrain::recipe(request, *library, pointed, hasEdit, folder, *recipeModel);
         } catch (const LocalBrain::Failure& failure) {
