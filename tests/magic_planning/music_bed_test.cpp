@@ -192,6 +192,7 @@ TEST(MusicBed, ASongPlayedAgainNeverEndsOnAScrapOfItsOpening) {
         e.song.duration = row.song;
         e.project.assets = std::vector<MediaAsset>{e.talk, e.street, e.song, e.chime};
         MusicBed::Ask ask = e.ask(0, row.span);
+        ask.endsAtItsEnd = true;
         const MusicAnalysis beats = steadySong(row.song, 120, int(row.song * 2), 1);
         ask.song = MusicBed::from(e.song, row.bars ? &beats : nullptr);
         const MusicBed::Laid laid = MusicBed::lay(e.project, ask);

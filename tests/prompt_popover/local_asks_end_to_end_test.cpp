@@ -641,7 +641,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          [&](const Project& before, const Project& after, const std::string& note) {
              EXPECT_FALSE(songsUnder(after, groove).empty() && songsUnder(after, song).empty()) << note;
              for (const Clip& c : before.clips) EXPECT_TRUE(keptUnderSong(c, after)) << "no pace asked: " << note;
-             EXPECT_TRUE(mentions(note, {"for upbeat rock: the fastest song in your media"})) << note;
+             EXPECT_TRUE(mentions(note, {"for upbeat rock: the liveliest song in your media"})) << note;
          }},
         // A mistyped everyday word reads as the word meant.
         {"make evrything black and white", "look Mono", everyShot("Mono")},

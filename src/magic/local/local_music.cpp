@@ -55,6 +55,7 @@ std::string laidWords(const Project& project, const MediaAsset& song, const Musi
     if (laid.pieces.size() > 1)
         out += ", played " + std::to_string(laid.pieces.size()) + " times because it is shorter than " +
                (part ? "those clips" : "the edit");
+    if (laid.endsEarly > 0) out += format(", ending at the song's own end %.1fs before the end", laid.endsEarly);
     if (laid.talking > 0) out += ", the voices kept above it";
     out += LocalMusic::loweredWords(project, laid.lowered);
     return out;
@@ -152,6 +153,8 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
         bed.end = std::min(span.last, ask.target.span->second);
     }
     bed.level = m.quiet ? MusicBed::Level::quiet : MusicBed::Level::normal;
+    // A song laid under shots already cut ends at its own end rather than on a blip of its opening.
+    bed.endsAtItsEnd = true;
     bed.spoken = spoken;
     bed.loudness = loudness;
 

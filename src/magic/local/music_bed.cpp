@@ -184,7 +184,7 @@ MusicBed::Laid MusicBed::lay(const Project& project, const Ask& ask) {
         // there, a little before the span does. So does a song only a little shorter than
         // the span.
         const bool first = out.pieces.empty();
-        const bool last = left > once + 1e-6 &&
+        const bool last = ask.endsAtItsEnd && left > once + 1e-6 &&
                           (left - once < kShortestPlay - 1e-6 || (first && left - whole < kNotLoopedFor - 1e-6));
         if (last) length = std::min(whole, left);
         Clip piece{.trackID = out.track, .kind = ClipKind::audio, .assetID = song.asset.id,
@@ -209,6 +209,7 @@ MusicBed::Laid MusicBed::lay(const Project& project, const Ask& ask) {
     out.part = "music added";
     if (out.pieces.size() > 1)
         out.part += " (the song is shorter than the edit, so it plays " + std::to_string(out.pieces.size()) + " times)";
+    if (early > half) out.endsEarly = early;
     if (early > half) {
         char said[96];
         std::snprintf(said, sizeof said, " (it ends with the song's own ending, %.1f s before the end)", early);

@@ -89,6 +89,10 @@ struct MusicBed {
         // The longest fade at the song's end, at most a third of the last
         // play; none: 15 % of the last play, 2 s at most.
         std::optional<double> fadeOut;
+        // A song that would end on a scrap of its opening ends at its own end
+        // instead, a little before the span does (kShortestPlay, kNotLoopedFor).
+        // Off where the picture is cut to the song and the song must reach its end.
+        bool endsAtItsEnd = false;
     };
 
     struct Laid {
@@ -101,6 +105,7 @@ struct MusicBed {
         std::vector<Uuid> lowered;     // the items whose shots' sound went down to kBesideDuck, in edit order
         double gainDB = 0;             // the song's level
         std::optional<double> duckDB;  // how far it ducks under the voices
+        double endsEarly = 0;          // seconds the song ends before the span, at its own end
         // The sentence part: "music added", "music added (the song is shorter
         // than the edit, so it plays 2 times)", then ", the voices kept above it"
         // when someone talks.
