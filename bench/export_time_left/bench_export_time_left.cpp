@@ -56,7 +56,9 @@
 // to 120 s), QF_BENCH_PHASES the phases; QF_BENCH_TRACE names a folder that gets
 // one CSV per export (seconds after the button, progress, the raw estimate,
 // the figure shown, the truth, the processor seconds this process had used:
-// what the export got of a busy machine). QF_BENCH_ALONE also lists the
+// what the export got of a busy machine), with the costs the queue measured
+// beside it; replay_export_time_left replays them through the estimate
+// offline. QF_BENCH_ALONE also lists the
 // costs measured before the exports, with nothing else running in the
 // process (twice, then beside a hog on every processor), to set beside
 // those measured beside each export.
@@ -601,7 +603,8 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     }
     f.write(text);
     // The measured costs beside it: when the queue had them, the timeline's
-    // length, then each part's cost; on a second line the decoders' share.
+    // length, then each part's cost; on a second line the decoders' share, on
+    // a third what measuring took (replay_export_time_left reads these).
     if (!o.cost) return;
     QFile costs(folder + "/" + name + ".costs");
     if (!costs.open(QIODevice::WriteOnly)) return;
@@ -610,6 +613,9 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     // And the decoders' share of each.
     line += "\ndecoding";
     for (double part : o.cost->decoding) line += "," + QByteArray::number(part, 'f', 5);
+    // What measuring took beside the export: seconds on the clock, processor seconds.
+    line += "\nmeasured," + QByteArray::number(o.cost->measuredIn, 'f', 3) + "," +
+            QByteArray::number(o.cost->processorSeconds, 'f', 3);
     costs.write(line + "\n");
 }
 

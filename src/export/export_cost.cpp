@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include "platform/av/video_reader.h"
+#include "render/render_layer.h"
 #include "render/compositor/timeline_renderer.h"
 
 namespace qf {
@@ -193,6 +194,69 @@ struct RateHistory {
     }
 };
 
+// Where the runs of a part are taken. Runs spread evenly over a part read
+// most of it, but a stretch drawn from other layers that falls between them
+// (a dissolve, a title coming in) goes unread, and such stretches cost the
+// most: a dissolve decodes two sources and codes pictures that change all
+// over, about twice what its two sides cost on average. So the part is cut
+// where the compositor's layers change, each stretch with no even run gets
+// one of its own (the longest first, no more than doubling the part's
+// runs), and the part's cost is its stretches' costs weighted by length.
+struct Place {
+    int part = 0;
+    int stretch = 0;    // of the part's stretches
+    double from = 0;    // the run's first picture
+};
+struct Stretches {
+    std::vector<std::vector<double>> lengths;  // of each part's stretches, in seconds
+    std::vector<Place> places;                 // in the order the export meets them
+};
+Stretches runPlaces(double duration, int count, const std::vector<double>& changes, double frameSeconds) {
+    Stretches out;
+    const double part = duration / count;
+    const double burst = ExportCost::kBurst * frameSeconds;
+    const double lastFrom = std::max(duration - burst, 0.0);
+    for (int i = 0; i < count; ++i) {
+        const double from = part * i, to = part * (i + 1);
+        // The part's edges and the changes inside it; a stretch shorter than
+        // a picture joins the one before it.
+        std::vector<double> edges{from};
+        for (double c : changes)
+            if (c > from + frameSeconds && c < to - frameSeconds && c > edges.back() + frameSeconds) edges.push_back(c);
+        edges.push_back(to);
+        std::vector<double> lengths;
+        for (std::size_t k = 1; k < edges.size(); ++k) lengths.push_back(edges[k] - edges[k - 1]);
+        auto stretchOf = [&](double t) {
+            for (std::size_t k = 1; k < edges.size(); ++k)
+                if (t < edges[k]) return static_cast<int>(k - 1);
+            return static_cast<int>(edges.size() - 2);
+        };
+        std::vector<bool> read(lengths.size(), false);
+        for (int r = 0; r < ExportCost::kRuns; ++r) {
+            const double middle = part * (i + (r + 0.5) / ExportCost::kRuns);
+            const int k = stretchOf(middle);
+            read[static_cast<std::size_t>(k)] = true;
+            out.places.push_back({i, k, std::clamp(middle - burst / 2, 0.0, lastFrom)});
+        }
+        std::vector<int> unread;
+        for (std::size_t k = 0; k < lengths.size(); ++k)
+            if (!read[k]) unread.push_back(static_cast<int>(k));
+        std::stable_sort(unread.begin(), unread.end(), [&](int a, int b) {
+            return lengths[static_cast<std::size_t>(a)] > lengths[static_cast<std::size_t>(b)];
+        });
+        if (static_cast<int>(unread.size()) > ExportCost::kRuns) unread.resize(ExportCost::kRuns);
+        for (int k : unread) {
+            const double a = edges[static_cast<std::size_t>(k)], b = edges[static_cast<std::size_t>(k) + 1];
+            // From its middle, within it where it is long enough.
+            const double start = b - a >= burst ? std::clamp((a + b - burst) / 2, a, b - burst) : a;
+            out.places.push_back({i, k, std::clamp(start, 0.0, lastFrom)});
+        }
+        out.lengths.push_back(std::move(lengths));
+    }
+    std::stable_sort(out.places.begin(), out.places.end(), [](const Place& a, const Place& b) { return a.from < b.from; });
+    return out;
+}
+
 }  // namespace
 
 int ExportCost::partsFor(double duration) {
@@ -243,7 +307,6 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     ExportCost out;
     out.duration = built.duration;
     const int count = partsFor(built.duration);
-    const double part = built.duration / count;
     // The decoders' share, measured on a thread of its own beside the
     // pictures rendered and encoded here.
     std::vector<double> decoding;
@@ -308,15 +371,19 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     // The encoding threads' names, told apart from those of a measure beside this one.
     static std::atomic<int> measures{0};
     const int measureNumber = measures.fetch_add(1) % 10000;
-    for (int run = 0; run < count * kRuns; ++run) {
+    // Runs of pictures spread evenly over each part, as the export meets
+    // them: what a picture costs can change by twice within a shot (a zoom
+    // going deeper, a scene filling up), and one run from its middle reads
+    // the part by that one place; and a run in each stretch of other layers
+    // those miss.
+    std::vector<double> changes;  // where a layer comes in or goes
+    if (built.scrubInstruction)
+        for (const RenderLayer& layer : built.scrubInstruction->layers) changes.insert(changes.end(), {layer.start, layer.end});
+    std::sort(changes.begin(), changes.end());
+    const Stretches stretches = runPlaces(built.duration, count, changes, frameSeconds);
+    for (std::size_t run = 0; run < stretches.places.size(); ++run) {
         if (stopped()) return std::nullopt;
-        // Runs of pictures spread evenly over the part, as the export meets
-        // them: what a picture costs can change by twice within a shot (a
-        // zoom going deeper, a scene filling up), and one run from its
-        // middle reads the part by that one place.
-        const int i = run / kRuns;
-        const double at = part * (i + (run % kRuns + 0.5) / kRuns) - kBurst * frameSeconds / 2;
-        const double from = std::clamp(at, 0.0, std::max(built.duration - kBurst * frameSeconds, 0.0));
+        const double from = stretches.places[run].from;
         auto frames = std::make_shared<std::vector<ComposedFrame>>();
         for (int k = 0; k < kBurst; ++k) {
             auto frame = renderer.frame(from + k * frameSeconds);
@@ -375,13 +442,26 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     std::optional<double> known;  // a part's cost, for a part that could not be measured
     std::vector<int> unmeasured;
     for (int i = 0; i < count; ++i) {
-        // The mean of the part's runs that could be measured.
-        double sum = 0;
-        int measured = 0;
-        for (int r = 0; r < kRuns; ++r)
-            if (const auto& perFrame = perFrames[static_cast<std::size_t>(i * kRuns + r)]) sum += *perFrame, ++measured;
-        if (measured > 0) {
-            out.parts.push_back(sum / measured / frameSeconds);
+        // Each stretch read by the mean of its runs that could be measured;
+        // the part by its stretches so read, weighted by their length (a
+        // stretch left unread costs what the others do on average).
+        const std::vector<double>& lengths = stretches.lengths[static_cast<std::size_t>(i)];
+        std::vector<double> sums(lengths.size(), 0);
+        std::vector<int> counts(lengths.size(), 0);
+        for (std::size_t run = 0; run < stretches.places.size(); ++run) {
+            const Place& place = stretches.places[run];
+            if (place.part != i || !perFrames[run]) continue;
+            sums[static_cast<std::size_t>(place.stretch)] += *perFrames[run];
+            ++counts[static_cast<std::size_t>(place.stretch)];
+        }
+        double weighted = 0, covered = 0;
+        for (std::size_t k = 0; k < lengths.size(); ++k) {
+            if (counts[k] == 0) continue;
+            weighted += lengths[k] * sums[k] / counts[k];
+            covered += lengths[k];
+        }
+        if (covered > 0) {
+            out.parts.push_back(weighted / covered / frameSeconds);
             known = out.parts.back();
         } else {
             out.parts.push_back(0);

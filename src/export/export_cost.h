@@ -51,9 +51,11 @@ struct ExportCost {
     // The share of the whole cost that lies before `seconds`, 0 to 1.
     double shareUpTo(double seconds) const;
 
-    // Runs of pictures taken in each part, spread evenly over it, and the
-    // pictures of each, taken one after another: a key frame and those
-    // after it, whose kinds cost differently.
+    // Runs of pictures taken in each part, spread evenly over it (and as
+    // many more at most for the stretches of other layers they miss: a
+    // dissolve, a title coming in), and the pictures of each, taken one
+    // after another: a key frame and those after it, whose kinds cost
+    // differently.
     static constexpr int kRuns = 2;
     static constexpr int kBurst = 3;
     // Runs encoded at once, each on a thread of its own.

@@ -1,0 +1,191 @@
+// Replays the progress traces the export time-left bench writes
+// (QF_BENCH_TRACE) through the time-left estimate, offline: each export's
+// progress as it came in, the costs handed over when the queue had them,
+// and every figure set beside the time then actually left, judged as the
+// bench judges them (while at least 10 s are left, in the pill's whole
+// seconds). A change to the estimate can so be read against every export
+// recorded, quiet and loaded, rather than against the next run of a machine
+// whose other work comes and goes.
+//
+//   replay_export_time_left [--true-costs] TRACE.csv…
+//
+// --true-costs replaces the measured cost of each stretch with the seconds
+// the export took to write it: what the estimate reads when it is told each
+// stretch's time, the machine's changing share included. Between that and
+// the measured costs lies what the measure misjudges.
+//
+// Per trace: the first figure's ratio to the truth and when it came, the
+// one farthest from 1, and the middle one of all; then over all traces the
+// median and the farthest of each, and the share of all figures within a
+// fifth.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/export_cost.h"
+#include "export/export_progress.h"
+
+namespace {
+
+constexpr double kJudgedFrom = 10;
+constexpr double kGoal = 0.2;
+
+struct Row {
+    double at, progress;
+};
+
+struct Trace {
+    std::string name;
+    std::vector<Row> rows;
+    double length = 0;              // seconds from the button to done
+    std::optional<double> costsAt;  // when the queue had the costs
+    qf::ExportCost cost;
+};
+
+std::vector<std::string> fields(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, ',')) out.push_back(field);
+    return out;
+}
+
+std::optional<Trace> read(const std::string& path) {
+    std::ifstream csv(path);
+    std::string line;
+    if (!std::getline(csv, line)) return std::nullopt;  // the header
+    Trace t;
+    t.name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    while (std::getline(csv, line)) {
+        const auto f = fields(line);
+        if (f.size() < 5) continue;
+        t.rows.push_back({std::stod(f[0]), std::stod(f[1])});
+        t.length = std::stod(f[0]) + std::stod(f[4]);
+    }
+    if (t.rows.empty()) return std::nullopt;
+    std::ifstream costs(path.substr(0, path.size() - 4) + ".costs");
+    if (std::getline(costs, line)) {
+        const auto f = fields(line);
+        if (f.size() >= 3 && std::stod(f[0]) >= 0) {
+            t.costsAt = std::stod(f[0]);
+            t.cost.duration = std::stod(f[1]);
+            for (std::size_t i = 2; i < f.size(); ++i) t.cost.parts.push_back(std::stod(f[i]));
+        }
+    }
+    return t;
+}
+
+// When the progress crossed `share`, by linear interpolation.
+double crossed(const Trace& t, double share) {
+    for (std::size_t i = 1; i < t.rows.size(); ++i) {
+        const Row& a = t.rows[i - 1];
+        const Row& b = t.rows[i];
+        if (b.progress >= share && b.progress > a.progress)
+            return a.at + (b.at - a.at) * (share - a.progress) / (b.progress - a.progress);
+    }
+    return t.length;
+}
+
+// Each stretch's cost as the seconds the export took to write it (the
+// first from its second picture on: its start is the encoder's warm-up).
+void trueCosts(Trace& t) {
+    const std::size_t n = t.cost.parts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const double from = i == 0 ? 1.0 / (2.0 * n) : static_cast<double>(i) / n;
+        const double to = static_cast<double>(i + 1) / n;
+        t.cost.parts[i] = ((i + 1 == n ? t.length : crossed(t, to)) - crossed(t, from)) / (to - from);
+    }
+}
+
+double offBy(double ratio) { return std::abs(ratio - 1); }
+
+struct Judged {
+    std::optional<double> first, firstAt;
+    double worst = 1, worstAt = 0;
+    double median = 1;
+    std::vector<double> all;
+};
+
+Judged replay(const Trace& t) {
+    qf::TimeLeftEstimate estimate;
+    estimate.start();
+    if (t.costsAt) estimate.expectCosts();
+    auto cost = std::make_shared<const qf::ExportCost>(t.cost);
+    bool given = false;
+    Judged j;
+    for (const Row& r : t.rows) {
+        if (t.costsAt && !given && r.at >= *t.costsAt) {
+            given = true;
+            estimate.setCosts([cost](double p) { return cost->shareUpTo(p * cost->duration); });
+        }
+        estimate.sample(r.at, r.progress);
+        const auto left = estimate.reading(r.at);
+        const double truth = t.length - r.at;
+        if (!left || truth < kJudgedFrom) continue;
+        const double ratio = std::round(*left) / truth;
+        j.all.push_back(ratio);
+        if (!j.first) j.first = ratio, j.firstAt = r.at;
+        if (offBy(ratio) > offBy(j.worst)) j.worst = ratio, j.worstAt = r.at;
+    }
+    std::vector<double> ranked = j.all;
+    std::sort(ranked.begin(), ranked.end(), [](double a, double b) { return offBy(a) < offBy(b); });
+    if (!ranked.empty()) j.median = ranked[ranked.size() / 2];
+    return j;
+}
+
+void summarize(const char* what, std::vector<double> v) {
+    if (v.empty()) return;
+    std::sort(v.begin(), v.end(), [](double a, double b) { return offBy(a) < offBy(b); });
+    const auto within = std::count_if(v.begin(), v.end(), [](double r) { return offBy(r) <= kGoal; });
+    std::printf(" %s median=%.2f worst=%.2f (%td of %zu within a fifth);", what, v[v.size() / 2], v.back(), within, v.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool trueCost = false;
+    std::vector<Trace> traces;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--true-costs") {
+            trueCost = true;
+            continue;
+        }
+        if (auto t = read(arg)) {
+            traces.push_back(std::move(*t));
+        } else {
+            std::fprintf(stderr, "not a trace: %s\n", arg.c_str());
+        }
+    }
+    if (traces.empty()) {
+        std::fprintf(stderr, "usage: %s [--true-costs] TRACE.csv...\n", argv[0]);
+        return 2;
+    }
+    std::vector<double> firsts, worsts, medians;
+    std::size_t figures = 0, within = 0;
+    for (Trace& t : traces) {
+        if (trueCost && !t.cost.parts.empty()) trueCosts(t);
+        const Judged j = replay(t);
+        std::printf("REPLAY %-28s export %5.1f s, costs at %5.1f s: first %.2f at %4.1f s, worst %.2f at %5.1f s, median %.2f\n",
+                    t.name.c_str(), t.length, t.costsAt.value_or(-1), j.first.value_or(0), j.firstAt.value_or(-1), j.worst,
+                    j.worstAt, j.median);
+        if (j.first) firsts.push_back(*j.first);
+        worsts.push_back(j.worst);
+        medians.push_back(j.median);
+        figures += j.all.size();
+        within += static_cast<std::size_t>(std::count_if(j.all.begin(), j.all.end(), [](double r) { return offBy(r) <= kGoal; }));
+    }
+    std::printf("REPLAY all %zu exports%s:", traces.size(), trueCost ? " (each stretch costed by its time written)" : "");
+    summarize("first", firsts);
+    summarize("worst", worsts);
+    summarize("median", medians);
+    std::printf(" %.0f%% of %zu figures within a fifth\n", figures ? 100.0 * within / figures : 0.0, figures);
+    return 0;
+}
