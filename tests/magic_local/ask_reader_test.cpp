@@ -1133,6 +1133,22 @@ TEST(AskReader, WhatIsSaidOfAShotCarriesToTheNextClause) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+// A thing inside a shot made to do something, or changed, is the thing's, which Local
+// can't see: named back whole, never done to the shot (moved, retimed or graded). What the
+// edit itself holds in a shot (its pauses, colours, sound, someone heard) is the shot's.
+TEST(AskReader, AThingInsideAShotIsNamedBackNotDoneToTheShot) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"make the seagull in the beach fly away at the end", " | unread: make the seagull in the beach fly away at the end"},
+        {"turn the sky in the city orange", " | unread: turn the sky in the city orange"},
+        {"have the bus in the street traffic stop at the start", " | unread: have the bus in the street traffic stop at the start"},
+        {"cut the pauses in the talk", "pauses on talk.mp4"},
+        {"make the colours in the beach warmer", "look Warm film on beach.mp4"},
+        {"mute the hissing in the city", "gain =-60 on city.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
 // A word mistyped by one letter reads as the word of the rules it was meant
 // to be; a word of the language, a short word and a title's own text stay
 // as typed.

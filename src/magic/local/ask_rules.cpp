@@ -4064,6 +4064,39 @@ std::optional<std::size_t> ownThing(const Clause& c) {
     return std::nullopt;
 }
 
+// "Make the frog in the school play dance", "turn the sky in the beach pink": a thing
+// inside a shot named after it, which Local can't see; whatever is asked is of the thing,
+// never of the shot. The index of the thing's word.
+std::optional<std::size_t> thingInShot(const Clause& c, const Reading& r) {
+    // "Mute the dripping in the cave", "the wind in the hike is too loud": a sound in a shot
+    // is the shot's own sound, whose level Local sets.
+    if (has(c, {"mute*", "unmute*", "loud*", "quiet*", "volume", "silence*", "turn down", "turn up", "turn it",
+                "hear", "hearing", "audible", "noise*", "sound*", "level*"},
+            true))
+        return std::nullopt;
+    for (std::size_t from = 0; from < c.w.size();) {
+        Clause rest{QString()};
+        rest.w.assign(c.w.begin() + qsizetype(from), c.w.end());
+        rest.used.assign(c.used.begin() + qsizetype(from), c.used.end());
+        const auto thing = ownThing(rest);
+        if (!thing) return std::nullopt;
+        const std::size_t at = from + *thing;
+        // Someone in a shot is heard there: "the woman in the chat clip is too quiet" is its sound.
+        const bool person = oneOf(c.w[at], {"woman", "man", "guy", "lady", "girl", "boy", "kid", "child", "dude",
+                                            "person", "people", "fella", "bloke", "speaker", "host", "presenter",
+                                            "narrator", "singer", "voice", "voices", "teacher", "interviewer"});
+        if (!person && at + 1 < c.w.size() && oneOf(c.w[at + 1], {"in", "inside", "within"}))
+            for (std::size_t k = at + 2; k < std::min(c.w.size(), at + 5); ++k)
+                if (const auto t = token(c.w[k]); t && t->kind != Token::Kind::text) {
+                    const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+                    const auto a = r.context.project.asset(id);
+                    if (!a || a->kind != MediaKind::audio) return at;
+                }
+        from = at + 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void readClause(Clause& c, Reading& r) {
@@ -4332,7 +4365,8 @@ void readClause(Clause& c, Reading& r) {
     // the whole clip or the whole edit, so the clause is named back.
     // Said of such a shot without a verb ("the clip with the kid is too long"), it is that
     // shot's too: named back.
-    if (const bool described = describedShot(c).has_value(); !cutAtTalk && (described || contentCondition(c))) {
+    if (const bool described = describedShot(c).has_value() || thingInShot(c, r).has_value();
+        !cutAtTalk && (described || contentCondition(c))) {
         r.out.unread.push_back(fromVerb(c, r));
         c.use(0, c.w.size());
         r.previousUnread = true;
