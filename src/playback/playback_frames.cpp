@@ -41,10 +41,13 @@ av::FramePtr PlaybackEngine::take(av::PlayerItemVideoOutput& output, bool displa
     if (!buffer) return nullptr;
     const double frame = 1.0 / std::max(fps_, 1.0);
     if (player_->rate() != 0) {
-        if (std::isfinite(shown)) {
-            if (std::isfinite(itemTime) && std::fabs(shown - itemTime) > kPlayingOff * frame) return nullptr;
-            if (scheduledStart_ && std::fabs(shown - currentTime()) > kPlayingOff * frame) return nullptr;
-        }
+        // Playing, the output hands over the newest frame made that is due,
+        // and it is shown however late it came: it is still the nearest to
+        // the clock there is. Turning a late one away keeps an older picture
+        // on screen, and while making runs behind every frame after it comes
+        // late too, so the picture would stand until making caught up. A frame
+        // for a time still ahead of the clock is not shown.
+        if (std::isfinite(shown) && std::isfinite(itemTime) && shown - itemTime > kPlayingOff * frame) return nullptr;
     } else {
         const double tolerance = seekingExact_ ? kPausedOffExact * frame : kPausedOffFast;
         if (std::isfinite(shown) && std::fabs(shown - targetTime_) > tolerance) {
