@@ -117,12 +117,27 @@ image::Frame playback::drawnFrame(image::Frame frame, QSize drawn) {
     return image::resizedTo(whole, image::IntRect{0, 0, drawn.width(), drawn.height()}).frame;
 }
 
+namespace {
+std::mutex compositorWrapLock;
+playback::CompositorWrap compositorWrap;
+}  // namespace
+
+void playback::setCompositorWrapForTesting(CompositorWrap wrap) {
+    std::lock_guard g(compositorWrapLock);
+    compositorWrap = std::move(wrap);
+}
+
 std::shared_ptr<av::PlayerItem> playback::makeItem(const std::shared_ptr<const av::Composition>& composition,
                                                    const std::shared_ptr<const av::VideoComposition>& video,
                                                    const std::shared_ptr<RenderContext>& context,
                                                    std::shared_ptr<const DrawnSize> drawn) {
-    return std::make_shared<av::PlayerItem>(
-        composition, video, std::make_shared<RendererCompositor>(composition, video, context, std::move(drawn)));
+    std::shared_ptr<av::ItemCompositor> compositor =
+        std::make_shared<RendererCompositor>(composition, video, context, std::move(drawn));
+    {
+        std::lock_guard g(compositorWrapLock);
+        if (compositorWrap) compositor = compositorWrap(std::move(compositor));
+    }
+    return std::make_shared<av::PlayerItem>(composition, video, std::move(compositor));
 }
 
 void PlaybackEngine::setDrawnSize(QSize pixels) { drawnSize_->set(pixels); }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QLoggingCategory>
@@ -53,6 +54,12 @@ image::Frame drawnFrame(image::Frame frame, QSize drawn);
 
 // A player item whose pictures come from the timeline compositor, made at
 // `drawn`'s size when it gives one.
+// Tests: wraps the compositor of every player item made from now on (an
+// empty function: none), so a test can hold back the frames made and hand
+// them over late, as a busy machine does.
+using CompositorWrap = std::function<std::shared_ptr<av::ItemCompositor>(std::shared_ptr<av::ItemCompositor>)>;
+void setCompositorWrapForTesting(CompositorWrap wrap);
+
 std::shared_ptr<av::PlayerItem> makeItem(const std::shared_ptr<const av::Composition>& composition,
                                          const std::shared_ptr<const av::VideoComposition>& video,
                                          const std::shared_ptr<RenderContext>& context,

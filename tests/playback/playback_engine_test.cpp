@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <cmath>
 #include <thread>
 
@@ -475,6 +477,139 @@ TEST_F(EngineTest, AViewerThatStoppedAskingIsNotStalledUntilItAsksInVain) {
     }
     EXPECT_EQ(engine->healCount(), 1u);
     EXPECT_EQ(log.stalls().size(), 1);
+}
+
+// The player's frames as a busy machine makes them: each is made when
+// asked, but handed to the player only when the test says so, oldest first.
+// The first frame of a seek (time 0) comes at once.
+class LateCompositor final : public av::ItemCompositor, public std::enable_shared_from_this<LateCompositor> {
+public:
+    explicit LateCompositor(std::shared_ptr<av::ItemCompositor> inner) : inner_(std::move(inner)) {}
+
+    av::FramePtr compose(const std::shared_ptr<const av::VideoComposition>& video, double time) override {
+        return inner_->compose(video, time);
+    }
+    int framesAhead() const override { return inner_->framesAhead(); }
+    bool request(const std::shared_ptr<const av::VideoComposition>& video, double time, Done done) override {
+        if (time < kFrame / 2) return inner_->request(video, time, std::move(done));
+        {
+            std::lock_guard g(lock_);
+            ++making_;
+        }
+        std::weak_ptr<LateCompositor> weak = weak_from_this();
+        const bool taken = inner_->request(video, time, [weak, time, done](av::FramePtr frame) {
+            if (auto self = weak.lock()) {
+                std::lock_guard g(self->lock_);
+                --self->making_;
+                self->made_.push_back({time, std::move(frame), done});
+            }
+        });
+        if (!taken) {
+            std::lock_guard g(lock_);
+            --making_;
+        }
+        return taken;
+    }
+    void cancelRequests() override { inner_->cancelRequests(); }
+
+    // Whether everything asked for is made, and at least one frame is
+    // waiting to be handed over.
+    bool madeAndWaiting() {
+        std::lock_guard g(lock_);
+        return making_ == 0 && !made_.empty();
+    }
+    // Hands over the frames made for times up to `upTo`; the times of those with a picture.
+    std::vector<double> handOver(double upTo) {
+        std::vector<Made> due;
+        {
+            std::lock_guard g(lock_);
+            while (!made_.empty() && made_.front().time <= upTo + 1e-9) {
+                due.push_back(std::move(made_.front()));
+                made_.erase(made_.begin());
+            }
+        }
+        std::vector<double> times;
+        for (Made& m : due) {
+            if (m.frame) times.push_back(m.time);
+            m.done(std::move(m.frame));
+        }
+        return times;
+    }
+
+private:
+    struct Made {
+        double time;
+        av::FramePtr frame;
+        Done done;
+    };
+    std::shared_ptr<av::ItemCompositor> inner_;
+    std::mutex lock_;
+    int making_ = 0;
+    std::vector<Made> made_;
+};
+
+// Every item made while it lives has its frames made late.
+class LateFrames {
+public:
+    LateFrames() {
+        playback::setCompositorWrapForTesting([this](std::shared_ptr<av::ItemCompositor> inner) {
+            auto late = std::make_shared<LateCompositor>(std::move(inner));
+            std::lock_guard g(lock_);
+            made_.push_back(late);
+            return late;
+        });
+    }
+    ~LateFrames() { playback::setCompositorWrapForTesting({}); }
+    std::vector<std::shared_ptr<LateCompositor>> compositors() {
+        std::lock_guard g(lock_);
+        return made_;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::shared_ptr<LateCompositor>> made_;
+};
+
+TEST_F(EngineTest, FramesMadeLateAtTheStartAndThroughADissolveReachTheScreenAndNoStallIsReported) {
+    PlaybackLines log;
+    LateFrames late;
+    // A dissolve from A into B: pictures of two sources at once around 1 s.
+    media.project.clips.at(1).transitionIn = Transition{TransitionKind::dissolve, 0.5};
+    load(0);
+    ASSERT_EQ(late.compositors().size(), 1u);
+    LateCompositor& made = *late.compositors().front();
+    ASSERT_TRUE(waitFor([&] { return engine->pullFrame() != nullptr; }));
+    engine->play(0.0);
+    // Every frame reaches the player 5 frames after its time, 8 from the
+    // dissolve on (two sources to read and blend): more than the few frames
+    // a picture may stand off the clock, less than a stall. Whatever is
+    // handed over before a refresh is due then, and the newest of it must be
+    // what that refresh shows.
+    std::vector<double> handed, shown;
+    for (int i = 0; i < 170; ++i) {
+        const bool waiting = waitFor([&] { return made.madeAndWaiting(); });
+        ASSERT_TRUE(waiting) << "nothing asked for at " << engine->currentTime();
+        const double clock = engine->currentTime();
+        const double lag = (clock < 0.7 ? 5 : 8) * kFrame;
+        const std::vector<double> now = made.handOver(clock - lag);
+        handed.insert(handed.end(), now.begin(), now.end());
+        const av::FramePtr f = engine->pullFrame();
+        if (!now.empty()) {
+            ASSERT_TRUE(f) << "the frame made for " << now.back() << " was not shown at " << clock;
+            EXPECT_NEAR(f->pts, now.back(), 1e-6) << "at " << clock;
+        }
+        if (f) shown.push_back(f->pts);
+        engine->serviceLoop();
+        step();
+    }
+    // The picture moved on through the start and the dissolve, frame by
+    // frame as they came, with no stretch of them left off.
+    ASSERT_GT(handed.size(), 30u);
+    EXPECT_LT(handed.front(), 0.1);
+    EXPECT_GT(handed.back(), 1.2);
+    for (double t : handed) EXPECT_TRUE(std::find(shown.begin(), shown.end(), t) != shown.end()) << t;
+    EXPECT_EQ(engine->healCount(), 0u);
+    EXPECT_TRUE(log.stalls().isEmpty()) << log.stalls().join('\n').toStdString();
 }
 
 // The viewer's pictures at the size it draws them: made there when the
