@@ -1073,6 +1073,12 @@ TEST(AskReader, ASongByFeelIsTheOneThatSoundsSoWhateverItsNameAndTempo) {
               "Which one sounds energetic: @old-clock or @sunday-stroll?");
     EXPECT_EQ(chosen({{"old-clock.wav", 0.4, false}, {"sunday-stroll.wav", 0.6, false}}, "add some sad music"),
               "Which one sounds sad: @old-clock or @sunday-stroll?");
+    // A minor key alone is not enough: a loud chase is no sad song, a slow lament no tense one.
+    EXPECT_EQ(chosen({{"rooftop-chase.wav", 0.55, true}, {"sunday-stroll.wav", 0.4, false}}, "add some sad music"),
+              "Which one sounds sad: @rooftop-chase or @sunday-stroll?");
+    EXPECT_EQ(chosen({{"old-clock.wav", 0.3, true}, {"big-parade.wav", 0.7, false}}, "add something tense"),
+              "Which one sounds tense: @old-clock or @big-parade?");
+    EXPECT_EQ(chosen({{"old-clock.wav", 0.3, true}, {"big-parade.wav", 0.7, false}}, "add some sad music"), "old-clock.wav");
     // Named for the feel in the asked words, unmeasured.
     Library lib;
     lib.media("soft-lullaby.wav", MediaKind::audio, 40);

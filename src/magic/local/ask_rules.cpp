@@ -1813,6 +1813,9 @@ Feel feelOf(std::string_view w) {
 
 // Liveliness (0…1) this far apart tells two songs apart; closer, either could be meant.
 constexpr double kLivelierBy = 0.08;
+// Where the liveliness scale turns from calm to lively: a moderately loud mix with a few
+// new notes a second and a middling brightness.
+constexpr double kLivelyFrom = 0.45;
 
 // The song for a request that asks for one by its feel. `chosen`: the one that clearly
 // sounds so, with the reason in plain words for the note; `among`: the songs it could be,
@@ -1870,9 +1873,16 @@ std::optional<FeltSong> songByFeel(const std::string& style, const Reading& r, c
     // The key asked for, where the feel has one: only songs clearly in it.
     const bool wantsMajor = feel == Feel::happy;
     const bool wantsMinor = feel == Feel::sad || feel == Feel::tense || feel == Feel::dark;
+    // Sad is calm as well as minor, tense lively as well: a loud chase is no sad song, a slow
+    // lament no tense one, whichever key they share.
+    const auto fits = [&](const SongFeel& f) {
+        if (feel == Feel::sad) return f.liveliness() < kLivelyFrom;
+        if (feel == Feel::tense) return f.liveliness() >= kLivelyFrom;
+        return true;
+    };
     std::vector<std::pair<const MediaAsset*, SongFeel>> pool;
     for (const auto& h : heard)
-        if ((!wantsMajor || h.second.major()) && (!wantsMinor || h.second.minor())) pool.push_back(h);
+        if ((!wantsMajor || h.second.major()) && (!wantsMinor || h.second.minor()) && fits(h.second)) pool.push_back(h);
     const std::string key = wantsMajor ? " in a major key" : wantsMinor ? " in a minor key" : "";
     if (pool.empty()) return askAll();
     if (pool.size() == 1 && (wantsMajor || wantsMinor))
