@@ -1224,8 +1224,8 @@ TEST_F(LocalAsksEndToEnd, AComplaintChangesOnlyTheClipItNamesAndNothingElseMoves
 
 // A song asked for by its feel is the one that sounds so, measured on songs whose names say
 // nothing of it and whose tempos mislead (the quiet waltz counts fastest of all): calm words
-// get the calmest, lively ones the liveliest, happy ones the liveliest in a major key, sad and
-// tense ones the calmest and the liveliest in a minor key, and the note says which and why.
+// get the calmest, lively ones the liveliest, happy ones the liveliest in a major key, sad
+// ones a calm one in a minor key, tense ones a lively one, and the note says which and why.
 // Where the feel fits several alike, they are asked back and nothing is laid. Every shot
 // stays where it was.
 TEST_F(LocalAsksEndToEnd, ASongAskedForByItsFeelIsTheOneThatSoundsSo) {
@@ -1256,8 +1256,8 @@ TEST_F(LocalAsksEndToEnd, ASongAskedForByItsFeelIsTheOneThatSoundsSo) {
         {"put on something energetic", "birch", "the liveliest song in your media"},
         {"i want some upbeat music", "birch", "the liveliest song"},
         {"add a happy song", "birch", "the liveliest song in a major key"},
-        {"add some sad music", "rowan", "the calmest song in a minor key"},
-        {"add somethng tense", "hazel", "the liveliest song in a minor key"},
+        {"add some sad music", "rowan", "the only calm song in a minor key"},
+        {"add somethng tense", "hazel", "the only lively song in a minor key"},
         // Both minor songs are spooky alike: asked back, never one of them on a guess.
         {"add some spooky music", nullptr, "which one sounds spooky: @hazel or @rowan"},
     };

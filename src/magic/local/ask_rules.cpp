@@ -1886,7 +1886,9 @@ std::optional<FeltSong> songByFeel(const std::string& style, const Reading& r, c
     const std::string key = wantsMajor ? " in a major key" : wantsMinor ? " in a minor key" : "";
     if (pool.empty()) return askAll();
     if (pool.size() == 1 && (wantsMajor || wantsMinor))
-        return chose(pool.front().first, "the only song clearly" + key + " in your Media");
+        return chose(pool.front().first, feel == Feel::sad     ? "the only calm song" + key + " in your Media"
+                                         : feel == Feel::tense ? "the only lively song" + key + " in your Media"
+                                                               : "the only song clearly" + key + " in your Media");
     // Dark, spooky: the key says it, and among several in it nothing more does.
     if (feel == Feel::dark) {
         for (const auto& h : pool) out.among.push_back(h.first->id);
