@@ -26,56 +26,7 @@ enum class FeelSong {
 
 namespace feelsongs {
 
-struct Writer {
-    static constexpr int kTicks = 480;  // per beat
-    struct Event {
-        long tick;
-        int order;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::vector<Event> events;
-    void program(int channel, int program) { events.push_back({0, 0, {std::uint8_t(0xC0 | channel), std::uint8_t(program)}}); }
-    void volume(int channel, int v) { events.push_back({0, 0, {std::uint8_t(0xB0 | channel), 7, std::uint8_t(v)}}); }
-    // A note at a beat (fractions allowed), lasting `beats`.
-    void note(int channel, double at, double beats, int key, int velocity) {
-        const long from = long(std::lround(at * kTicks)), to = from + std::max(10L, long(std::lround(beats * kTicks)));
-        events.push_back({from, 2, {std::uint8_t(0x90 | channel), std::uint8_t(key), std::uint8_t(velocity)}});
-        events.push_back({to, 1, {std::uint8_t(0x80 | channel), std::uint8_t(key), 0}});
-    }
-    void chord(int channel, double at, double beats, std::vector<int> keys, int velocity) {
-        for (int k : keys) note(channel, at, beats, k, velocity);
-    }
-    QByteArray bytes(double bpm) {
-        std::stable_sort(events.begin(), events.end(),
-                         [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
-        std::vector<std::uint8_t> track;
-        const auto delta = [&](long d) {
-            std::uint8_t buffer[5];
-            int n = 0;
-            buffer[n++] = std::uint8_t(d & 0x7F);
-            while ((d >>= 7) > 0) buffer[n++] = std::uint8_t(0x80 | (d & 0x7F));
-            while (n > 0) track.push_back(buffer[--n]);
-        };
-        const long tempo = long(std::lround(60e6 / bpm));
-        delta(0);
-        track.insert(track.end(), {0xFF, 0x51, 0x03, std::uint8_t(tempo >> 16), std::uint8_t(tempo >> 8), std::uint8_t(tempo)});
-        long now = 0;
-        for (const Event& e : events) {
-            delta(e.tick - now);
-            now = e.tick;
-            track.insert(track.end(), e.bytes.begin(), e.bytes.end());
-        }
-        delta(kTicks);
-        track.insert(track.end(), {0xFF, 0x2F, 0x00});
-        QByteArray midi("MThd\0\0\0\x06\0\0\0\x01", 12);
-        midi.append(char(kTicks >> 8)).append(char(kTicks & 0xFF));
-        midi.append("MTrk", 4);
-        const auto size = std::uint32_t(track.size());
-        for (int shift : {24, 16, 8, 0}) midi.append(char((size >> shift) & 0xFF));
-        midi.append(reinterpret_cast<const char*>(track.data()), qsizetype(track.size()));
-        return midi;
-    }
-};
+using Writer = MidiWriter;
 
 // The song's notes for `beats` beats, and its tempo.
 inline double write(Writer& w, FeelSong kind, long beats) {

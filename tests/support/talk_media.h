@@ -8,6 +8,7 @@
 // a test skips only when the program is not installed, and fails when it is
 // there and could not make what the test needs.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -151,6 +152,60 @@ inline QString movieOf(const QString& sound, const QString& path, const QString&
     return path;
 }
 
+// A General MIDI file written note by note: one track at 480 ticks a beat,
+// notes placed in beats (fractions allowed), a note's end before another's
+// start at the same tick.
+struct MidiWriter {
+    static constexpr int kTicks = 480;  // per beat
+    struct Event {
+        long tick;
+        int order;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Event> events;
+    void program(int channel, int program) { events.push_back({0, 0, {std::uint8_t(0xC0 | channel), std::uint8_t(program)}}); }
+    void volume(int channel, int v) { events.push_back({0, 0, {std::uint8_t(0xB0 | channel), 7, std::uint8_t(v)}}); }
+    // A note at a beat (fractions allowed), lasting `beats`.
+    void note(int channel, double at, double beats, int key, int velocity) {
+        const long from = long(std::lround(at * kTicks)), to = from + std::max(10L, long(std::lround(beats * kTicks)));
+        events.push_back({from, 2, {std::uint8_t(0x90 | channel), std::uint8_t(key), std::uint8_t(velocity)}});
+        events.push_back({to, 1, {std::uint8_t(0x80 | channel), std::uint8_t(key), 0}});
+    }
+    void chord(int channel, double at, double beats, std::vector<int> keys, int velocity) {
+        for (int k : keys) note(channel, at, beats, k, velocity);
+    }
+    QByteArray bytes(double bpm) {
+        std::stable_sort(events.begin(), events.end(),
+                         [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+        std::vector<std::uint8_t> track;
+        const auto delta = [&](long d) {
+            std::uint8_t buffer[5];
+            int n = 0;
+            buffer[n++] = std::uint8_t(d & 0x7F);
+            while ((d >>= 7) > 0) buffer[n++] = std::uint8_t(0x80 | (d & 0x7F));
+            while (n > 0) track.push_back(buffer[--n]);
+        };
+        const long tempo = long(std::lround(60e6 / bpm));
+        delta(0);
+        track.insert(track.end(), {0xFF, 0x51, 0x03, std::uint8_t(tempo >> 16), std::uint8_t(tempo >> 8), std::uint8_t(tempo)});
+        long now = 0;
+        for (const Event& e : events) {
+            delta(e.tick - now);
+            now = e.tick;
+            track.insert(track.end(), e.bytes.begin(), e.bytes.end());
+        }
+        delta(kTicks);
+        track.insert(track.end(), {0xFF, 0x2F, 0x00});
+        QByteArray midi("MThd\0\0\0\x06\0\0\0\x01", 12);
+        midi.append(char(kTicks >> 8)).append(char(kTicks & 0xFF));
+        midi.append("MTrk", 4);
+        const auto size = std::uint32_t(track.size());
+        for (int shift : {24, 16, 8, 0}) midi.append(char((size >> shift) & 0xFF));
+        midi.append(reinterpret_cast<const char*>(track.data()), qsizetype(track.size()));
+        return midi;
+    }
+};
+
 // A song of `seconds` at `bpm`, four beats a bar: kick and snare, closed
 // hi-hats on the eighths, a bass on the roots and chords held over each bar
 // (C, A minor, F, G), as a MIDI file played by fluidsynth into a 48 kHz
@@ -158,60 +213,24 @@ inline QString movieOf(const QString& sound, const QString& path, const QString&
 inline QString song(const QString& path, double seconds, double bpm, double gain = 0.6) {
     if (!canPlaySongs()) return {};
     const QString font = *soundfont();
-    constexpr int kTicks = 480;  // per beat
-    struct Event {
-        long tick;
-        std::vector<std::uint8_t> bytes;
-    };
-    std::vector<Event> events;
-    const auto note = [&](long at, long length, int channel, int key, int velocity) {
-        events.push_back({at, {std::uint8_t(0x90 | channel), std::uint8_t(key), std::uint8_t(velocity)}});
-        events.push_back({at + length, {std::uint8_t(0x80 | channel), std::uint8_t(key), 0}});
-    };
+    MidiWriter w;
+    w.program(0, 0);   // a piano
+    w.program(1, 33);  // a bass
     const long beats = long(std::ceil(seconds * bpm / 60));
     const int roots[] = {48, 45, 41, 43};  // C, A, F, G
     for (long b = 0; b < beats; ++b) {
-        const long at = b * kTicks;
-        note(at, kTicks / 4, 9, b % 2 == 0 ? 36 : 38, 110);
-        note(at, kTicks / 4, 9, 42, 70);
-        note(at + kTicks / 2, kTicks / 4, 9, 42, 60);
+        const double at = double(b);
+        w.note(9, at, 0.25, b % 2 == 0 ? 36 : 38, 110);
+        w.note(9, at, 0.25, 42, 70);
+        w.note(9, at + 0.5, 0.25, 42, 60);
         const int root = roots[(b / 4) % 4];
-        note(at, kTicks - 20, 1, root - 12, 95);
+        w.note(1, at, 1 - 20.0 / MidiWriter::kTicks, root - 12, 95);
         if (b % 4 == 0) {
             const bool minor = (b / 4) % 4 == 1;
-            for (int step : {0, minor ? 3 : 4, 7}) note(at, 4 * kTicks - 40, 0, root + 12 + step, 70);
+            for (int step : {0, minor ? 3 : 4, 7}) w.note(0, at, 4 - 40.0 / MidiWriter::kTicks, root + 12 + step, 70);
         }
     }
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
-    std::vector<std::uint8_t> track;
-    const auto delta = [&](long d) {
-        std::uint8_t buffer[5];
-        int n = 0;
-        buffer[n++] = std::uint8_t(d & 0x7F);
-        while ((d >>= 7) > 0) buffer[n++] = std::uint8_t(0x80 | (d & 0x7F));
-        while (n > 0) track.push_back(buffer[--n]);
-    };
-    const long tempo = long(std::lround(60e6 / bpm));
-    delta(0);
-    track.insert(track.end(), {0xFF, 0x51, 0x03, std::uint8_t(tempo >> 16), std::uint8_t(tempo >> 8), std::uint8_t(tempo)});
-    delta(0);
-    track.insert(track.end(), {0xC0, 0});  // a piano
-    delta(0);
-    track.insert(track.end(), {0xC1, 33});  // a bass
-    long now = 0;
-    for (const Event& e : events) {
-        delta(e.tick - now);
-        now = e.tick;
-        track.insert(track.end(), e.bytes.begin(), e.bytes.end());
-    }
-    delta(0);
-    track.insert(track.end(), {0xFF, 0x2F, 0x00});
-    QByteArray midi("MThd\0\0\0\x06\0\0\0\x01", 12);
-    midi.append(char(kTicks >> 8)).append(char(kTicks & 0xFF));
-    midi.append("MTrk", 4);
-    const auto size = std::uint32_t(track.size());
-    for (int shift : {24, 16, 8, 0}) midi.append(char((size >> shift) & 0xFF));
-    midi.append(reinterpret_cast<const char*>(track.data()), qsizetype(track.size()));
+    const QByteArray midi = w.bytes(bpm);
     const QString mid = path + ".mid";
     QFile f(mid);
     if (!f.open(QIODevice::WriteOnly) || f.write(midi) != midi.size()) return {};
