@@ -70,6 +70,34 @@ TEST(LocalPointedTest, SelectionSpeedsAndLooks) {
               "Nothing was selected. Select clips on the timeline first, then ask again.");
 }
 
+TEST(LocalPointedTest, TakingOutAShotWithNoSoundKeepsTheLaterShotsSoundWithThem) {
+    Edit e;
+    const auto talk = e.media("talk.mov", MediaKind::video, 20, true);
+    const auto mural = e.media("mural.mov", MediaKind::video, 20, false);
+    const auto first = e.shot(talk, 0, 4, std::nullopt, 0, e.a1);
+    const auto silent = e.shot(mural, 4, 3, std::nullopt, 0);
+    const auto later = e.shot(talk, 7, 5, std::nullopt, 6, e.a1);
+    const auto locked = e.shot(talk, 12, 2, std::nullopt, 12, e.a2);
+    e.lock(e.a2);
+    MagicPointers pointers;
+    pointers.selected = {silent.id};
+    const auto o = handled("remove the selected clip", e.p, pointers);
+    EXPECT_EQ(o.said, "Took out the 1 selected clip and closed the gap.");
+    const Project p = applied(o);
+    EXPECT_FALSE(p.clip(silent.id));
+    EXPECT_NEAR(p.clip(first.id)->start, 0, 1e-9);
+    EXPECT_NEAR(p.clip(later.id)->start, 4, 1e-9);
+    EXPECT_NEAR(p.clip(locked.id)->start, 9, 1e-9);
+    const auto a1 = onTrack(p, e.a1);
+    ASSERT_EQ(a1.size(), 2u);
+    EXPECT_NEAR(a1[0].start, 0, 1e-9);
+    EXPECT_NEAR(a1[1].start, 4, 1e-9) << "the later shot's sound moved up with its picture";
+    EXPECT_EQ(a1[1].linkID, p.clip(later.id)->linkID);
+    const auto a2 = onTrack(p, e.a2);
+    ASSERT_EQ(a2.size(), 1u);
+    EXPECT_NEAR(a2[0].start, 12, 1e-9) << "sound on a locked track stays";
+}
+
 TEST(LocalPointedTest, RangeLooksAndSpeeds) {
     Edit e;
     const auto m = e.media("a.mov", MediaKind::video, 30);

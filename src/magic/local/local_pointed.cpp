@@ -289,7 +289,9 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
     }
 
     if (w.takeOut && !w.speed && !w.look && !w.exposure && !w.saturation && !w.contrast && !w.levels && !w.gain && !w.length)
-        return planned(project, {MagicEdit::remove({targets.begin(), targets.end()}, true)},
+        return planned(project,
+                       {MagicEdit::change(std::nullopt, "Remove",
+                                          [targets](Project& p) { Steps::removeClips(p, targets); })},
                        "Took out the " + noun + " and closed the gap.");
 
     std::vector<MagicEdit> edits;

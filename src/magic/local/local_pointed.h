@@ -65,6 +65,10 @@ struct LocalPointed {
         // faster leaves no hole, one played slower covers nothing.
         static void selectionSpeed(Project& p, const std::set<Uuid>& ids, double speed);
         static void lookRemoval(Project& p, const Uuid& clip);
+        // The clips taken out and the gap closed on their tracks; the sound of
+        // each shot that moved up moves with it, on its own track, even where
+        // the removed clips had no sound there to close.
+        static void removeClips(Project& p, const std::set<Uuid>& ids);
         // Each clip (with the clips linked to it) to its new length, cut or
         // lengthened at its end, or with `fromStart` cut at its start; the
         // clips that follow on their tracks keep to them.

@@ -3,6 +3,9 @@
 // the same plan left it.
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
 
 #include "magic/local/local_pointed.h"
 #include "magic/local/local_support.h"
@@ -55,6 +58,24 @@ void LocalPointed::Steps::removeRange(Project& p, double start, double end) {
                         [&](Clip& c) { c.start -= end - start; });
     p.inPoint.reset();
     p.outPoint.reset();
+}
+
+void LocalPointed::Steps::removeClips(Project& p, const std::set<Uuid>& ids) {
+    std::map<Uuid, double> before;
+    for (const Clip& c : p.clips) before.emplace(c.id, c.start);
+    p.remove(ids, true);
+    std::set<Uuid> moved;
+    std::map<Uuid, double> linkMoved;
+    for (const Clip& c : p.clips)
+        if (const double by = c.start - before.at(c.id); std::abs(by) > 1e-9) {
+            moved.insert(c.id);
+            if (c.linkID) linkMoved.emplace(*c.linkID, by);
+        }
+    p.clips.mutateWhere(
+        [&](const Clip& c) {
+            return !moved.contains(c.id) && c.linkID && linkMoved.contains(*c.linkID) && !p.isLocked(c.trackID);
+        },
+        [&](Clip& c) { c.start += linkMoved.at(*c.linkID); });
 }
 
 void LocalPointed::Steps::rangeSpeed(Project& p, double start, double end, double speed) {
