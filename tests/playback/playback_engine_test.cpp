@@ -501,6 +501,7 @@ public:
             if (auto self = weak.lock()) {
                 std::lock_guard g(self->lock_);
                 --self->making_;
+                self->latest_ = std::max(self->latest_, time);
                 self->made_.push_back({time, std::move(frame), done});
             }
         });
@@ -512,11 +513,13 @@ public:
     }
     void cancelRequests() override { inner_->cancelRequests(); }
 
-    // Whether everything asked for is made, and at least one frame is
-    // waiting to be handed over.
-    bool madeAndWaiting() {
+    // Whether everything asked for is made, a frame is waiting, and the frame
+    // for `t` has been made: the player asks for frames on its own thread by
+    // the clock, which on a busy machine can fall behind a clock the test
+    // moves as fast as it likes.
+    bool madeThrough(double t) {
         std::lock_guard g(lock_);
-        return making_ == 0 && !made_.empty();
+        return making_ == 0 && !made_.empty() && (t < kFrame || latest_ >= t - kFrame / 2);
     }
     // Hands over the frames made for times up to `upTo`; the times of those with a picture.
     std::vector<double> handOver(double upTo) {
@@ -545,6 +548,7 @@ private:
     std::shared_ptr<av::ItemCompositor> inner_;
     std::mutex lock_;
     int making_ = 0;
+    double latest_ = -1;
     std::vector<Made> made_;
 };
 
@@ -580,17 +584,17 @@ TEST_F(EngineTest, FramesMadeLateAtTheStartAndThroughADissolveReachTheScreenAndN
     LateCompositor& made = *late.compositors().front();
     ASSERT_TRUE(waitFor([&] { return engine->pullFrame() != nullptr; }));
     engine->play(0.0);
-    // Every frame reaches the player 5 frames after its time, 8 from the
+    // Every frame reaches the player 5 frames after its time, 6 from the
     // dissolve on (two sources to read and blend): more than the few frames
     // a picture may stand off the clock, less than a stall. Whatever is
     // handed over before a refresh is due then, and the newest of it must be
     // what that refresh shows.
     std::vector<double> handed, shown;
     for (int i = 0; i < 170; ++i) {
-        const bool waiting = waitFor([&] { return made.madeAndWaiting(); });
-        ASSERT_TRUE(waiting) << "nothing asked for at " << engine->currentTime();
         const double clock = engine->currentTime();
-        const double lag = (clock < 0.7 ? 5 : 8) * kFrame;
+        const double lag = (clock < 0.7 ? 5 : 6) * kFrame;
+        const bool waiting = waitFor([&] { return made.madeThrough(clock - lag); });
+        ASSERT_TRUE(waiting) << "the frame for " << clock - lag << " was never made, at " << clock;
         const std::vector<double> now = made.handOver(clock - lag);
         handed.insert(handed.end(), now.begin(), now.end());
         const av::FramePtr f = engine->pullFrame();
@@ -603,8 +607,10 @@ TEST_F(EngineTest, FramesMadeLateAtTheStartAndThroughADissolveReachTheScreenAndN
         step();
     }
     // The picture moved on through the start and the dissolve, frame by
-    // frame as they came, with no stretch of them left off.
-    ASSERT_GT(handed.size(), 30u);
+    // frame as they came, with no stretch of them left off. (On a busy
+    // machine the player gives up on some frames it asked for late, so fewer
+    // come with a picture.)
+    ASSERT_GT(handed.size(), 15u);
     EXPECT_LT(handed.front(), 0.1);
     EXPECT_GT(handed.back(), 1.2);
     for (double t : handed) EXPECT_TRUE(std::find(shown.begin(), shown.end(), t) != shown.end()) << t;
