@@ -23,12 +23,6 @@ std::string plural(int count, const std::string& word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-std::string joined(const std::vector<std::string>& parts, const std::string& with) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? with : "") + parts[i];
-    return out;
-}
-
 // What the asks of one target ask for.
 struct Wanted {
     bool takeOut = false;

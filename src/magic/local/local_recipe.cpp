@@ -5,7 +5,11 @@
 #include <charconv>
 #include <utility>
 
+#include "magic/local/local_support.h"
+
 namespace qf {
+
+using local_support::joined;
 
 namespace {
 
@@ -32,15 +36,6 @@ constexpr std::array<std::pair<LocalRecipe::Frame, std::string_view>, 4> frameNa
      {LocalRecipe::Frame::vertical, "vertical"},
      {LocalRecipe::Frame::horizontal, "horizontal"},
      {LocalRecipe::Frame::square, "square"}}};
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
 
 }  // namespace
 

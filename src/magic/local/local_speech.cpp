@@ -19,12 +19,6 @@ struct Cut {
     double end = 0;
 };
 
-std::string joined(const std::vector<std::string>& parts, const std::string& by) {
-    std::string out;
-    for (const std::string& p : parts) out += (out.empty() ? "" : by) + p;
-    return out;
-}
-
 // Cuts the spans (latest first) out of the given tracks and closes them up.
 void cutPauses(Project& p, const std::vector<Cut>& cuts, const std::set<Uuid>& tracks) {
     auto onTracks = [&]() {
@@ -196,7 +190,7 @@ Outcome LocalSpeech::edge(const Ask& ask, const Project& project, const Transcri
     if (!silent.empty()) said.push_back("no one is heard talking in " + joined(silent, ", ") + ", so it was left as it was");
     if (!unheard.empty())
         said.push_back("Local couldn't hear where the talking is in " + joined(unheard, ", ") + ", so it was left as it was");
-    for (std::string& part : said) part[0] = char(std::toupper(static_cast<unsigned char>(part[0])));
+    for (std::string& part : said) part = capitalised(part);
     const std::string note = joined(said, ". ") + ".";
     if (lengths.empty()) return Outcome::saying(note);
     return planned(project,

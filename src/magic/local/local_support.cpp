@@ -38,6 +38,15 @@ std::set<Uuid> askedClips(const Ask& ask, const MagicPointers& pointers, const P
 
 bool isPicture(const Clip& clip) { return clip.kind == ClipKind::video || clip.kind == ClipKind::image; }
 
+std::string joined(const std::vector<std::string>& parts, std::string_view by) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += by;
+        out += parts[i];
+    }
+    return out;
+}
+
 std::string capitalised(std::string text) {
     if (text.empty()) return text;
     QString q = QString::fromStdString(text);

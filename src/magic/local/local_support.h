@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -34,6 +35,8 @@ std::set<Uuid> askedClips(const Ask& ask, const MagicPointers& pointers, const P
 bool isPicture(const Clip& clip);
 // The upper-cased first character.
 std::string capitalised(std::string text);
+// The parts with `by` between each two.
+std::string joined(const std::vector<std::string>& parts, std::string_view by);
 
 }  // namespace qf::local_support
 
