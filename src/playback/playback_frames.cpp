@@ -46,7 +46,7 @@ av::FramePtr PlaybackEngine::take(av::PlayerItemVideoOutput& output, bool displa
         // the clock there is. Turning a late one away keeps an older picture
         // on screen, and while making runs behind every frame after it comes
         // late too, so the picture would stand until making caught up. A frame
-        // for a time still ahead of the clock is not shown.
+        // for a time more than a few frames ahead of the clock is not shown.
         if (std::isfinite(shown) && std::isfinite(itemTime) && shown - itemTime > kPlayingOff * frame) return nullptr;
     } else {
         const double tolerance = seekingExact_ ? kPausedOffExact * frame : kPausedOffFast;
