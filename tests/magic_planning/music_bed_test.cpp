@@ -94,6 +94,32 @@ TEST(MusicBed, TheSongDucksUnderTheVoicesAndTheOtherShotsGoDownWhereTheyAre) {
     EXPECT_FALSE(track(after, e.a1).duckUnder) << "the voices never duck";
 }
 
+TEST(MusicBed, AShotGoesDownOnlyWhereTheSongPlaysUnderAllOfIt) {
+    // Street 0–4, interview 4–10, street 10–14; the song laid from `from` to `to`.
+    struct Case {
+        double from, to;
+        bool firstDown, lastDown;
+    } cases[] = {
+        {0, 14, true, true},
+        {0, 13.7, true, true},    // a breath of the last street without music
+        {0, 13, true, false},     // a second of it: it keeps its level
+        {0, 10.5, true, false},   // the song just reaches into it
+        {0.4, 14, true, true},
+        {1.5, 14, false, true},
+        {4, 10, false, false},    // under the talking only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to));
+        Edit e;
+        const MusicBed::Laid laid = MusicBed::lay(e.project, e.ask(c.from, c.to));
+        const Project after = applied(e.project, laid.edits());
+        EXPECT_DOUBLE_EQ(clip(after, e.streetSound[0]).gainDB, c.firstDown ? MusicBed::kBesideDuck : 0);
+        EXPECT_DOUBLE_EQ(clip(after, e.streetSound[1]).gainDB, c.lastDown ? MusicBed::kBesideDuck : 0);
+        EXPECT_EQ(laid.lowered.empty(), !c.firstDown && !c.lastDown) << "the note names the street only when it went down";
+        for (const Uuid& id : e.talkSound) EXPECT_DOUBLE_EQ(clip(after, id).gainDB, 0);
+    }
+}
+
 TEST(MusicBed, HowFarTheSongGoesDownDependsOnWhatIsHeard) {
     struct Case {
         const char* name;

@@ -28,7 +28,7 @@ using Stretches = std::vector<std::pair<double, double>>;
 struct Made {
     TempDir folder;
     std::optional<Speech> speech;
-    QString talk, street, song;
+    QString talk, street, song, shortSong;
 };
 
 const Made& made() {
@@ -46,6 +46,9 @@ const Made& made() {
     if (runFfmpeg({"-f", "lavfi", "-i", "anoisesrc=color=brown:amplitude=0.5:duration=8:sample_rate=48000", noise}))
         m.street = movieOf(noise, m.folder.file("street.mp4"), "smptebars");
     m.song = song(m.folder.file("song.wav"), 30, 100);
+    // Three seconds into the street shot, with the talk before it.
+    if (const auto talk = av::MediaFile::open(m.talk.toStdString()))
+        m.shortSong = song(m.folder.file("short-song.wav"), std::floor(talk->duration() * 30) / 30 + 3, 120);
     return m;
 }
 
@@ -220,6 +223,77 @@ TEST_F(VoicesOverMusic, AQuietSongSitsLowerStillWithTheVoiceAsFarAbove) {
         if (!normalSong) normalSong = song;
         else EXPECT_NEAR(*song, *normalSong - 10, 1) << "ten dB lower where it plays alone";
     }
+}
+
+TEST_F(VoicesOverMusic, ASongThatEndsInsideAShotLeavesThatShotAtItsLevel) {
+    QF_NEED_MADE(!made().shortSong.isEmpty(), canPlaySongs(), "fluidsynth or a General MIDI soundfont");
+    const MediaAsset shortSong = media.open(made().shortSong);
+    const Project& alone = media.project;
+    // The song ends three seconds into the six-second street shot: the rest of the shot
+    // plays with no music.
+    const Stretches afterSong{{talkEnd + 3.5, talkEnd + 5.5}};
+    const auto streetAlone = heard(alone, {a1}, afterSong);
+    ASSERT_TRUE(streetAlone);
+    MusicBed::Ask a = ask();
+    a.song = MusicBed::from(shortSong);
+    a.endsAtItsEnd = true;
+    const MusicBed::Laid laid = MusicBed::lay(alone, a);
+    ASSERT_EQ(laid.pieces.size(), 1u);
+    EXPECT_NEAR(laid.pieces[0].end(), shortSong.duration, 1.0 / 30);
+    EXPECT_TRUE(laid.lowered.empty()) << "no shot was lowered, and the note names none";
+    Project after = alone;
+    for (const MagicEdit& e : laid.edits()) e.apply(after, 1);
+    for (const Uuid& id : streetSound) EXPECT_DOUBLE_EQ(after.clip(id)->gainDB, 0);
+    const auto street = heard(after, tracksOf(after, streetSound), afterSong);
+    ASSERT_TRUE(street);
+    EXPECT_NEAR(*street, *streetAlone, 0.5) << "where no music plays the street is as loud as before";
+    const auto voice = heard(after, tracksOf(after, talkSound), words());
+    const auto song = heard(after, songTracks(after), words());
+    ASSERT_TRUE(voice && song);
+    EXPECT_GE(*voice - *song, 6) << "the voice still stays above the song";
+}
+
+TEST_F(VoicesOverMusic, AShotTurnedDownToSilenceNeitherDucksTheSongNorSetsHowDeep) {
+    // A second take of the talk after the street, its sound turned down to silence (as
+    // "remove the sound from it" does), and a song asked for over it.
+    std::vector<Uuid> mutedSound;
+    const double mutedAt = talkEnd + 6;
+    shot(talk, mutedAt, talkEnd, mutedSound);
+    media.project.clips.mutateWhere([&](const Clip& c) { return c.id == mutedSound[0]; },
+                                    [](Clip& c) { c.gainDB = -60; });
+    const Project& p = media.project;
+    MusicBed::Ask a = ask();
+    a.end = mutedAt + talkEnd;
+    const auto voiceLoudness = MusicBed::loudness(talk.path, words());
+    const auto songLoudness = MusicBed::loudness(songAsset.path);
+    ASSERT_TRUE(voiceLoudness && songLoudness);
+    a.loudness = {{talk.id, *voiceLoudness}, {songAsset.id, *songLoudness}};
+
+    // As deep as for the heard take alone.
+    Project heardOnly = p;
+    heardOnly.clips.mutateWhere([&](const Clip& c) { return c.id == mutedSound[0]; }, [](Clip& c) { c.gainDB = 0; });
+    heardOnly.clips.eraseIf([&](const Clip& c) { return c.start >= mutedAt - 1e-6; });
+    const MusicBed::Laid expected = MusicBed::lay(heardOnly, a);
+    const MusicBed::Laid laid = MusicBed::lay(p, a);
+    ASSERT_TRUE(laid.duckDB && expected.duckDB);
+    EXPECT_NEAR(*laid.duckDB, *expected.duckDB, 1e-9) << "the silent take sets nothing";
+    EXPECT_EQ(laid.talking, 1) << "only the heard take talks";
+    Project after = p;
+    for (const MagicEdit& e : laid.edits()) e.apply(after, 1);
+    EXPECT_DOUBLE_EQ(after.clip(mutedSound[0])->gainDB, -60) << "the silent take is left as it was";
+
+    // As mixed: over the silent take the song plays as loud as with nothing on A1 at all;
+    // under the words it is ducked.
+    const Stretches silentSpan{{mutedAt + 0.7, mutedAt + talkEnd - 0.7}};
+    Project songAlone = after;
+    songAlone.clips.eraseIf([&](const Clip& c) { return c.trackID == a1; });
+    const auto over = heard(after, songTracks(after), silentSpan);
+    const auto free = heard(songAlone, songTracks(songAlone), silentSpan);
+    const auto underWords = heard(after, songTracks(after), words());
+    const auto voice = heard(after, {a1}, words());
+    ASSERT_TRUE(over && free && underWords && voice);
+    EXPECT_NEAR(*over, *free, 0.5) << "the song does not duck under a clip nobody hears";
+    EXPECT_GE(*voice - *underWords, 6) << "a voice still ducks it";
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ constexpr double kOldBedLevel = MusicBed::kBesideDuck;
 constexpr double kSameLevel = 0.05;
 // Words must reach this far into what a shot plays for the shot to talk.
 constexpr double kHeardInside = 0.02;
+// A clip turned down this far is not heard: it neither talks nor goes down.
+constexpr double kUnheard = -59.5;
 
 double fpsOf(const Project& p) { return p.fps > 0 ? p.fps : 30; }
 
@@ -49,6 +51,7 @@ bool isShotSound(const Project& p, const Clip& c) {
 }
 
 bool talks(const Clip& c, const MusicBed::Ask& ask) {
+    if (c.gainDB <= kUnheard) return false;
     if (ask.talking.contains(c.id)) return true;
     if (!c.assetID) return false;
     const auto words = ask.spoken.find(*c.assetID);
@@ -229,9 +232,25 @@ std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& song
     const Track* bed = audioTrack(project, songTrack);
     if (!bed) return edits;
 
+    // Where the song plays: its clips on its track (it may end before the span asked for),
+    // else the span.
+    MusicBed::Stretches plays;
+    for (const Clip& c : project.clips)
+        if (c.trackID == songTrack && c.kind == ClipKind::audio) plays.emplace_back(c.start, c.end());
+    plays = joined(plays);
+    if (plays.empty()) plays = {{ask.start, ask.end}};
+    const auto under = [&](const Clip& c) {
+        double covered = 0;
+        for (const auto& [from, to] : plays) covered += std::max(0.0, std::min(to, c.end()) - std::max(from, c.start));
+        return covered;
+    };
+
     std::vector<Clip> talking, beside;
     for (const Clip& c : project.clips) {
-        if (c.trackID == songTrack || !overlaps(c, ask.start, ask.end) || !isShotSound(project, c)) continue;
+        if (c.trackID == songTrack || !(under(c) > 1e-6) || !isShotSound(project, c)) continue;
+        // A shot nobody hears (turned down to silence, or on a muted track) neither talks nor goes down.
+        const Track* t = audioTrack(project, c.trackID);
+        if (c.gainDB <= kUnheard || (t && t->muted)) continue;
         (talks(c, ask) ? talking : beside).push_back(c);
     }
     if (laid) {
@@ -299,7 +318,9 @@ std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& song
         if (now->trackID != voices) {
             besideTracks.insert(now->trackID);
         } else {
-            if (std::abs(now->gainDB) >= kSameLevel) continue;
+            // Its own level holds all along the shot, so a shot the song leaves for more than a
+            // breath keeps its level: lowered, it would be quiet where no music plays.
+            if (std::abs(now->gainDB) >= kSameLevel || now->duration - under(*now) > kBesideSlack) continue;
             add(MagicEdit::gain(now->id, now->gainDB, kBesideDuck));
         }
         if (laid && now->assetID && std::find(laid->lowered.begin(), laid->lowered.end(), *now->assetID) == laid->lowered.end())

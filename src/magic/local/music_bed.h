@@ -10,7 +10,10 @@
 // stay well above the song while someone speaks (measured loudness when the
 // caller has it), and the talking shots keep their level. The sound of shots
 // without speech goes down to kBesideDuck under the song, as a song under
-// the cut asks, on the track it is on: no clip is moved for the music.
+// the cut asks, on the track it is on, and only where the song plays: no clip
+// is moved for the music, and a shot the song covers only in part keeps its
+// level. A shot turned down to silence is not heard, so it neither talks
+// (nothing ducks for it) nor goes down.
 // Taking the music out brings that sound back up.
 
 #include <map>
@@ -39,6 +42,9 @@ struct MusicBed {
     static constexpr double kQuietGain = -12;
     // Shots without speech go this far down while the song plays.
     static constexpr double kBesideDuck = -16;
+    // A shot without speech on the voices' track goes down by its own level, which holds
+    // all along it: only when the song plays under all of it but this many seconds.
+    static constexpr double kBesideSlack = 0.5;
     // How far the song ducks under speech when their loudness is not known,
     // and the bounds of the depth worked out from it.
     static constexpr double kUnmeasuredDuck = -20;
