@@ -635,11 +635,11 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"fix it", "improve"},
         // A manner said after the song's clause, or inside it, is the song's.
         {"make the beach black and white and lay the groove song under it, softly",
-         "look Mono on beach.mp4; music add short-groove-100bpm.wav quiet on the music"},
+         "look Mono on beach.mp4; music add short-groove-100bpm.wav quiet on the music from 5 to 9"},
         {"put the summer song under the city clip, nice and low",
          "music add summer-song.wav quiet on the music from 9 to 13"},
         {"warm up the photo and gently put the groove song under it",
-         "look Warm film on photo.png; music add short-groove-100bpm.wav quiet on the music"},
+         "look Warm film on photo.png; music add short-groove-100bpm.wav quiet on the music from 17 to 20"},
         // A shot told by having no sound is that shot, whatever word names it.
         {"make the video with no sound black and white", "look Mono on photo.png"},
         {"make the photo shorter", "length x0.75 on photo.png"},
@@ -741,6 +741,52 @@ TEST(AskReader, ASongIsLaidWhereTheRequestPutsItAmongTheShots) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
     const Library withSong;
     EXPECT_EQ(withSong.described("start the music at the photo"), " | unread: start the music at the photo");
+}
+
+// "There", "on it", "under that one", "for that part": a place that points back is the shot
+// the clause before named, so a song (or a title) goes there alone. With no shot named before,
+// "there" can't be told and is named back, never laid under the whole edit; "it" after a
+// change of the whole edit is the edit.
+TEST(AskReader, APlaceThatPointsBackIsTheShotTheClauseBeforeNamed) {
+    Edit e;
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 6, true);
+    const MediaAsset city = e.media("city.mp4", MediaKind::video, 6, true);
+    const MediaAsset photo = e.media("photo.png", MediaKind::image, 0);
+    e.media("short-groove-100bpm.wav", MediaKind::audio, 30);
+    e.shot(beach, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(city, 5, 4, std::nullopt, 0, e.a1);
+    e.shot(photo, 9, 3);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"mute the beach and put the groove song under it",
+         "gain =-60 on beach.mp4; music add short-groove-100bpm.wav on the music from 0 to 5"},
+        {"brighten the city clip and lay the groove song there",
+         "exposure +0.5 on city.mp4; music add short-groove-100bpm.wav on the music from 5 to 9"},
+        {"brighten the photo and play some music over that one",
+         "exposure +0.5 on photo.png; music add on the music from 9 to 12"},
+        {"turn the city down and add some music for that part",
+         "gain -6 on city.mp4; music add on the music from 5 to 9"},
+        {"take the sound off the beach and give it the groove song instead",
+         "gain =-60 on beach.mp4; music swap short-groove-100bpm.wav on the music from 0 to 5"},
+        {"darken the city and put a title saying Downtown on there",
+         "exposure -0.5 on city.mp4; title Downtown at 0:05"},
+        {"darken the city and put a title saying Hi there on it", "exposure -0.5 on city.mp4; title Hi there at 0:05"},
+        // Nothing named before: "there" is nowhere Local can tell.
+        {"add the groove song there",
+         " | unread: add the groove song there (no shot was named before to say where there is)"},
+        {"put some music in there", " | unread: put some music in there (no shot was named before to say where in there is)"},
+        // "It" of the whole edit is the edit.
+        {"make it brighter and put the groove song under it",
+         "exposure +0.5; music add short-groove-100bpm.wav on the music"},
+        // A song asked with no place word stays under the whole edit.
+        {"make the beach warmer and add the groove song",
+         "look Warm film on beach.mp4; music add short-groove-100bpm.wav on the music"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
 // "The middle shot" of an odd count of shots is the one in the middle; of an even count there

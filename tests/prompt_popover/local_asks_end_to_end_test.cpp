@@ -1339,6 +1339,84 @@ TEST_F(LocalAsksEndToEnd, ASongForAPartLiesUnderItAndNeverEndsOnAScrapOfItsOpeni
     }
 }
 
+// A song or a title put "there", "on it" or "over it" goes with the shot the clause before
+// named, where that shot is once the change asked of it is made (slowed, it lies under all of
+// it); the shot named gets its own change and no other shot moves or changes but for what a
+// longer shot pushes on. With no shot named before, "there" is named back and nothing changes.
+TEST_F(LocalAsksEndToEnd, ASongOrATitlePutThereGoesWithTheShotNamedBefore) {
+    const QStringList files = editFiles();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    EditorModel& model = openEdit(files);
+    const Uuid song = asset(model, "song.wav").id;
+    struct Row {
+        const char* request;
+        const char* shot;                  // the file named in the clause before; none: nothing changes
+        std::pair<double, double> under;   // where the song or the title lies afterwards
+        double pushed;                     // how far the shots after it move on
+        const char* title;                 // the title's words, when a title is asked
+    };
+    const std::vector<Row> rows{
+        {"mute the beach and put the song under it", "beach.mp4", {5, 9}, 0, nullptr},
+        {"slow the city down and lay the song over it", "city.mp4", {9, 17}, 4, nullptr},
+        {"brighten the photo and play the song there", "photo.png", {17, 20}, 0, nullptr},
+        {"darken the street traffic and put a title saying Rush hour on it", "street-traffic.mp4", {13, 16}, 0,
+         "Rush hour"},
+        {"add the song there", nullptr, {0, 0}, 0, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        if (!row.shot) {
+            EXPECT_EQ(after.clips, before.clips) << note;
+            EXPECT_TRUE(mentions(note, {"there"})) << note;
+            continue;
+        }
+        const Uuid named = asset(model, row.shot).id;
+        if (row.title) {
+            const std::vector<Clip> written = texts(after);
+            ASSERT_EQ(written.size(), 1u) << note;
+            EXPECT_EQ(written.front().text.string, row.title) << note;
+            EXPECT_NEAR(written.front().start, row.under.first, 0.05) << note;
+            EXPECT_TRUE(MusicBed::songs(after).empty()) << note;
+        } else {
+            const std::vector<Clip> laid = MusicBed::songs(after);
+            ASSERT_FALSE(laid.empty()) << note;
+            for (const Clip& c : laid) {
+                EXPECT_EQ(c.assetID, song) << note;
+                EXPECT_GE(c.start, row.under.first - 0.05) << note;
+                EXPECT_LE(c.end(), row.under.second + 0.05) << note;
+            }
+            EXPECT_NEAR(laid.front().start, row.under.first, 0.05) << note;
+            EXPECT_GT(laid.back().end(), row.under.second - MusicBed::kNotLoopedFor) << "under all of it: " << note;
+        }
+        // The shot named changed; every other clip kept what it had, moved on only past a longer shot.
+        bool namedChanged = false;
+        Project expected = before;
+        double namedEnd = 0;
+        for (const Clip& c : before.clips)
+            if (c.assetID == named) namedEnd = std::max(namedEnd, c.end());
+        std::vector<Clip> pushed(before.clips.begin(), before.clips.end());
+        for (Clip& c : pushed)
+            if (c.assetID != named && c.start >= namedEnd - 1e-6) c.start += row.pushed;
+        expected.clips = pushed;
+        for (const Clip& c : before.clips) {
+            const Clip* now = byId(after, c.id);
+            ASSERT_TRUE(now) << "every shot is still there: " << note;
+            if (c.assetID == named) {
+                namedChanged = namedChanged || !(*now == c);
+                continue;
+            }
+            EXPECT_TRUE(keptUnderSong(*byId(expected, c.id), after)) << "only the shot named: " << note;
+        }
+        EXPECT_TRUE(namedChanged) << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // A shot told by how its picture looks is the one that clearly has it, measured on the
 // media: the darkest by a clear margin, the only vertical one. Where several could be
 // meant, they are asked back and nothing changes; never the whole edit.

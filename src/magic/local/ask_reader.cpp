@@ -171,6 +171,8 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        "after)\\b)|"
                        // "Sam's Bike Shop on screen while he's talking": where and when it shows.
                        "\\s+(?:on\\s+(?:the\\s+)?screen|onscreen)\\b|\\s+(?:while|whilst|when|as\\s+soon\\s+as|during)\\s+|"
+                       // "Saying Downtown on there": where it shows, the shot named before.
+                       "\\s+(?:on|in|over|onto)\\s+there\\b|"
                        // "Saying Summer 2026 and make it square": another ask begins at its verb.
                        "\\s+(?:and|then|but|also|plus)\\s+(?:then\\s+|also\\s+)?(?=(?:make|add|put|turn|give|set|use|"
                        "remove|delete|take|cut|trim|drop|get|keep|swap|change|replace|move|play|speed|slow|zoom|mute|"

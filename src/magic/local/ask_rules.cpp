@@ -126,6 +126,43 @@ Ask make(Ask::What what, const Clause& c, const Reading& r) {
     return a;
 }
 
+// "There", "in there", "on it", "under that one", "for that part": a place said by pointing
+// back at what the clause before named. Never "is there", "there's" or "there is", which
+// point at nothing. `definite`: only the words that can't mean the whole edit, as "it" can.
+std::optional<Hit> placeBack(const Clause& c, bool definite = false) {
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const std::string& w = c.w[i];
+        const std::string_view next = i + 1 < c.w.size() ? std::string_view(c.w[i + 1]) : "";
+        const std::string_view before = i > 0 ? std::string_view(c.w[i - 1]) : "";
+        if (w == "there") {
+            if (oneOf(before, {"is", "are", "was", "were", "be", "get", "go", "from"}) ||
+                oneOf(next, {"is", "are", "was", "were", "isn't", "aren't", "wasn't", "will", "should", "must"}))
+                continue;
+            const bool with = oneOf(before, {"in", "on", "over", "under", "up", "down", "right", "just"});
+            return Hit{with ? i - 1 : i, i + 1};
+        }
+        // "Give it the fado song": what the clause before named is given the thing.
+        if (!definite && w == "give" && oneOf(next, {"it", "them"}) && i + 2 < c.w.size()) return Hit{i, i + 2};
+        if (!oneOf(w, {"under", "over", "on", "onto", "behind", "beneath", "underneath", "during", "across", "for",
+                       "to", "with", "throughout", "in"}))
+            continue;
+        std::size_t k = i + 1;
+        if (k < c.w.size() && oneOf(c.w[k], {"that", "this", "those", "these"})) {
+            const std::string_view noun = k + 1 < c.w.size() ? std::string_view(c.w[k + 1]) : "";
+            if (oneOf(noun, {"one", "ones", "part", "parts", "bit", "bits", "clip", "clips", "shot", "shots", "scene",
+                             "scenes", "section", "moment", "stretch"}))
+                return Hit{i, k + 2};
+            // "On that", ending the clause: that is what was named before.
+            if (noun.empty() && oneOf(c.w[k], {"that", "those"})) return Hit{i, k + 1};
+            continue;
+        }
+        if (!definite && k < c.w.size() && oneOf(c.w[k], {"it", "them"}) && w != "in" && w != "with" &&
+            !(w == "for" && k + 1 < c.w.size()))
+            return Hit{i, k + 1};
+    }
+    return std::nullopt;
+}
+
 // The first word of a kind of token in [from, to).
 std::optional<std::size_t> tokenIn(const Clause& c, Token::Kind kind, std::size_t from = 0,
                                    std::size_t to = std::string::npos) {
@@ -1468,6 +1505,8 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         if (k < c.w.size() && (ordinal(c.w[k]) || oneOf(c.w[k], {"first", "last", "final", "opening", "middle"})))
             first = k;
     }
+    // "Mute the ferry and put the strings on it": the shots the clause before named.
+    if (!first && o.back) first = o.back->begin;
     if (!first) return std::nullopt;
     const std::vector<Clip> shots = orderedClips(r.context.project);
     std::optional<std::size_t> from, to;
@@ -2061,10 +2100,26 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Something tense for the robot race": a thing of a song's mood is the song, and the
     // shot after it where it plays, as "the music" would be.
     auto span = musicSpan(c, r, o, moodThing, &cannot);
+    // The shots a song goes under, so a plan that moves them first (a speed change, a trim
+    // asked before) lays it under them where they then are.
+    std::vector<Uuid> spanShots;
+    if (span)
+        for (const Clip& k : orderedClips(r.context.project))
+            if (k.start >= span->first - 1e-6 && k.end() <= span->second + 1e-6) spanShots.push_back(k.id);
     if (!span) span = musicTimeSpan(c, r, o);
     if (!span && !cannot.empty()) {
         r.out.unread.push_back(r.typed(c) + " (" + cannot + ")");
         c.use(0, c.w.size());
+        return true;
+    }
+    if (span && o.back) c.use(o.back->begin, o.back->end);
+    // "Add the accordion song there" with no shot named before: where "there" is can't be
+    // told, so the song is named back, never laid under the whole edit.
+    if (const auto there = placeBack(c, true); there && !span && !o.picture()) {
+        r.out.unread.push_back(r.typed(c) + " (no shot was named before to say where " +
+                               r.typed(c, there->begin, there->end) + " is)");
+        c.use(0, c.w.size());
+        r.previousUnread = true;
         return true;
     }
     // "Add the song after the last shot": after the last shot the edit has ended, so there is
@@ -2090,7 +2145,10 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     auto musicAsk = [&](MusicAsk::Op op) {
         Ask a = make(Ask::What::music, c, r);
         a.target = musicTarget(o);
-        if (op == MusicAsk::Op::add || op == MusicAsk::Op::swap) a.target.span = span;
+        if (op == MusicAsk::Op::add || op == MusicAsk::Op::swap) {
+            a.target.span = span;
+            a.target.clips = spanShots;
+        }
         MusicAsk m;
         m.op = op;
         if (song) {
@@ -4287,11 +4345,18 @@ void readClause(Clause& c, Reading& r) {
             c.use(rest->begin, rest->end);
         }
     }
+    // "Turn the drums down and add the accordion there", "mute the ferry and put the strings
+    // on it": a place that points back is the shots the clause before named, even in a
+    // clause that names a song of its own.
+    const auto back = o.picture() || wholeEdit ? std::nullopt : placeBack(c);
     // "The kitchen is too loud and the waves are too quiet": a clause speaking of a thing of
     // its own that nothing names is about that thing, never the clip named before.
-    const bool ofOwnThing = !o.picture() && !o.music && ownThing(c).has_value() && !has(c, {"it", "them"}, true);
-    if (!o.picture() && !o.music && !wholeEdit && (own.empty() || pronoun || saidOfShot) && !ofOwnThing) {
+    const bool ofOwnThing =
+        !back && !o.picture() && !o.music && ownThing(c).has_value() && !has(c, {"it", "them"}, true);
+    if (!o.picture() && (!o.music || back) && !wholeEdit && (own.empty() || pronoun || saidOfShot || back) &&
+        !ofOwnThing) {
         const Objects& p = r.previous;
+        if (back && p.picture()) o.back = back;
         if (p.picture()) {
             o.pictures = p.pictures;
             o.clips = p.clips;

@@ -33,6 +33,9 @@ struct Objects {
     // "The first 2 seconds of the beach": that stretch of the clip named, in timeline seconds.
     std::optional<std::pair<double, double>> clipSpan;
     std::optional<ask_words::Hit> clipSpanWords;
+    // "There", "under it", "for that part": the words of a place that points back at the
+    // shots the clause before named, which the clause then names too.
+    std::optional<ask_words::Hit> back;
 
     bool picture() const { return !pictures.empty() || !clips.empty() || selection || range || playhead; }
 };

@@ -196,7 +196,20 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
         case Ask::What::fade: o = fades(a, work); break;
         case Ask::What::transition: o = transitions(a, work); break;
         case Ask::What::ramp: o = LocalRamp::plan(a, context.pointers, work); break;
-        case Ask::What::music: o = LocalMusic::plan(a, work, context.spoken, context.loudness); break;
+        case Ask::What::music: {
+            // A song laid under some shots lies under them where the asks before have put them.
+            Ask under = a;
+            if (under.target.span && !under.target.clips.empty()) {
+                std::optional<std::pair<double, double>> now;
+                for (const Uuid& id : under.target.clips)
+                    if (const auto k = work.clip(id))
+                        now = now ? std::pair(std::min(now->first, k->start), std::max(now->second, k->end()))
+                                  : std::pair(k->start, k->end());
+                if (now) under.target.span = now;
+            }
+            o = LocalMusic::plan(under, work, context.spoken, context.loudness);
+            break;
+        }
         case Ask::What::title: o = LocalTitle::plan(a, context.pointers.playhead, work); break;
         case Ask::What::captions: o = LocalCaptions::plan(a, context.pointers, work, captions); break;
         case Ask::What::gain: {
