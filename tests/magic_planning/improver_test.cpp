@@ -441,6 +441,36 @@ TEST(Improver, ALongerTargetCountsOnlyTheShotsThatGrew) {
     EXPECT_NE(o->summary.find("1 shot lengthened"), std::string::npos) << o->summary;
 }
 
+TEST(Improver, ATrimCountsEveryShotThatGotShorterWhicheverEdgeMoved) {
+    // A shot dark for its first half (its best part is its end, so only its opening goes),
+    // a plain one, and a photo.
+    Edit e;
+    const MediaAsset& dusk = e.media("dusk.mov", MediaKind::video, 4);
+    e.shot(dusk, 0, 4, 0, std::nullopt);
+    ClipAnalysis dark = evenClip(4, 0.25);
+    for (auto& s : dark.samples) s.luma = s.time < 2 ? 0.03 : 0.45;
+    e.analyses[dusk.id] = dark;
+    e.shot(e.media("plain.mov", MediaKind::video, 4), 4, 4);
+    e.shot(e.media("photo.jpg", MediaKind::image, 3), 8, 3, 0, std::nullopt);
+    e.analyses[e.p.assets.at(2).id] = photoAnalysis();
+    LocalRecipe r;
+    r.seconds = 7;
+    const auto o = e.plan(r);
+    ASSERT_TRUE(o);
+    const Project done = applied(*o);
+    long shorter = 0;
+    bool headOnly = false;
+    for (const Clip& c : e.p.clips) {
+        const auto now = done.clip(c.id);
+        ASSERT_TRUE(now) << "every shot is kept";
+        if (std::abs(now->duration - c.duration) > 0.5 / 30) ++shorter;
+        if (c.assetID == dusk.id) headOnly = now->sourceStart > 1 && std::abs(now->sourceLength() + now->sourceStart - 4) < 0.05;
+    }
+    EXPECT_TRUE(headOnly) << "the dusk shot loses its opening and keeps its end";
+    EXPECT_EQ(shorter, 3);
+    EXPECT_NE(o->summary.find(std::to_string(shorter) + " shots trimmed"), std::string::npos) << o->summary;
+}
+
 TEST(Improver, LongerTargetsReplaceTheShotsWithMoreOfTheirMedia) {
     Edit e;
     const Uuid link = Uuid::random();

@@ -203,10 +203,9 @@ void ImproverRun::editRetiming() {
             if (std::abs(head - shot.start) > half) edits.push_back(MagicEdit::trimHead(ids, shot.start, head));
         }
         const double end = roundToFrame(head + length, fps());
-        if (std::abs(end - shot.end()) > half) {
-            edits.push_back(MagicEdit::trimTail(ids, shot.end(), end));
-            ++retimedCount;
-        }
+        if (std::abs(end - shot.end()) > half) edits.push_back(MagicEdit::trimTail(ids, shot.end(), end));
+        // Trimmed at either edge: a shot that loses only its opening is shorter too.
+        if (std::abs((end - head) - shot.duration) > half) ++retimedCount;
         const double to = roundToFrame(cuts[i], fps());
         if (std::abs(to - head) > half) edits.push_back(MagicEdit::move(ids, head, to, {}));
     }
