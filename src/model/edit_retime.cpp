@@ -3,6 +3,7 @@
 // stretch now needs in whole frames, and the clips after it make room.
 
 #include <algorithm>
+#include <cmath>
 #include <ranges>
 #include <unordered_map>
 
@@ -34,6 +35,13 @@ double wholeFrames(double seconds, double fps) {
     const double frame = oneFrame(fps);
     const double rounded = roundToFrame(seconds, fps);
     return rounded > frame ? rounded : frame;
+}
+
+// The whole frames that fit in `seconds`, never fewer than one.
+double framesWithin(double seconds, double fps) {
+    const double frame = oneFrame(fps);
+    const double floored = std::floor(seconds * fps + 1e-6) / fps;
+    return floored > frame ? floored : frame;
 }
 
 // What one pass without sticky edges does, kept apart from the project so the
@@ -107,9 +115,11 @@ PassResult retimePass(const Project& project, const edit_support::IdSet& ids, co
                 double length = wholeFrames(v.timelineSpan(sourceFrom, sourceTo), fps);
                 // A constant speed must not run past the media; a ramp keeps the
                 // length its integral gives.
+                // Cut to the whole frames the media still holds: rounded to the nearest frame,
+                // a file whose end falls between frames would be read a frame past it.
                 if (!v.isRamped()) {
                     if (auto media = mediaLength(v.assetID); media && *media + kOverlapTolerance < v.sourceStart + length * v.speed)
-                        length = wholeFrames((*media - v.sourceStart) / v.speed, fps);
+                        length = framesWithin((*media - v.sourceStart) / v.speed, fps);
                 }
                 v.duration = length;
                 edit_support::fitFades(v);

@@ -5,6 +5,8 @@
 
 #include "commands_fixture.h"
 #include "editor/editor_state.h"
+#include "platform/av/media_file.h"
+#include "support/media_fixtures.h"
 
 namespace qf::test {
 namespace {
@@ -177,6 +179,48 @@ TEST_F(LevelsTest, DuckingSetsTheTargetAndTheAmountWhenGiven) {
         m.duck(a2, a1, amount);
         EXPECT_EQ(m.project().track(a2)->duckUnder, a1);
         EXPECT_EQ(m.project().track(a2)->duckDB, -18);
+    }
+}
+
+// A movie whose end falls between the sequence's frames (25 fps, 9.52 s, in a 30 fps
+// project), played twice as fast: the clip ends on the last whole frame inside the file.
+class SpeedAtTheFileEnd : public CommandsFixture {};
+
+TEST_F(SpeedAtTheFileEnd, AFasterClipEndsInsideItsFile) {
+    const QString path = MediaFixtures::shared().make(
+        "between-frames-25fps.mp4", QStringList{"-f", "lavfi", "-i", "testsrc2=size=160x90:rate=25:duration=9.52", "-f",
+                                                "lavfi", "-i", "sine=frequency=440:duration=9.52"} +
+                                        MediaFixtures::h264Video() + MediaFixtures::aacSound());
+    ASSERT_FALSE(path.isEmpty());
+    const auto file = av::MediaFile::open(path.toStdString());
+    ASSERT_TRUE(file);
+    const double length = file->duration();
+    ASSERT_GT(std::abs(length * 30 - std::round(length * 30)), 0.05) << "the file ends between frames";
+    Project p;
+    p.fps = 30;
+    MediaAsset movie = asset(path.toStdString());
+    movie.duration = length;
+    p.assets.push_back(movie);
+    const double placed = std::floor(length * 30) / 30;
+    const Uuid link = Uuid::random();
+    const Clip picture{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = movie.id, .start = 0,
+                       .duration = placed, .linkID = link};
+    const Clip sound{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = movie.id, .start = 0,
+                     .duration = placed, .linkID = link};
+    p.clips = std::vector<Clip>{picture, sound};
+    auto& m = model();
+    setProject(m, p);
+    for (const double speed : {2.0, 1.5, 3.0}) {
+        SCOPED_TRACE(speed);
+        m.state().setSelection({picture.id});
+        m.setSpeed(speed);
+        for (const Uuid& id : {picture.id, sound.id}) {
+            const Clip& c = clipByID(m, id);
+            EXPECT_LE(c.sourceStart + c.sourceLength(), length + 1e-6) << "the clip reads past its file's end";
+            EXPECT_GT(c.sourceStart + c.sourceLength(), length - speed / 30 - 1e-6) << "it keeps all but the last part-frame";
+        }
+        EXPECT_DOUBLE_EQ(clipByID(m, picture.id).duration, clipByID(m, sound.id).duration);
+        m.history().undo();
     }
 }
 

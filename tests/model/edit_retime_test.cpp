@@ -66,6 +66,29 @@ TEST(Retime, CutsAConstantSpeedAtTheMediaEnd) {
     EXPECT_DOUBLE_EQ(t.get(missing).duration, 2);
 }
 
+TEST(Retime, ARetimedClipNeverReadsPastTheEndOfAFileThatEndsBetweenFrames) {
+    struct Case {
+        double fps, media, source, speed;
+    } cases[] = {
+        {30, 9.5, 0, 2},        // 142.5 frames: the nearest frame is past the end
+        {30, 5.05, 0, 1.5},
+        {25, 7.013, 2, 3},
+        {24, 4.0417, 0.5, 2.5},
+        {30, 3.3, 0, 0.5},      // slower: its source stays where it was
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.media) + " s at " + std::to_string(c.speed) + "x");
+        Timeline t(c.fps);
+        const Uuid id = t.video(t.v1, 0, c.media - c.source, c.source);
+        t.media(c.media, {id});
+        t.p.setSpeed({id}, c.speed, false);
+        const Clip& now = t.get(id);
+        EXPECT_LE(now.sourceStart + now.sourceLength(), c.media + 1e-6) << "read past the file's end";
+        EXPECT_GT(now.sourceStart + now.sourceLength(), c.media - c.speed / c.fps - 1e-6) << "no more than a frame short";
+        EXPECT_NEAR(now.duration * c.fps, std::round(now.duration * c.fps), 1e-6) << "whole frames";
+    }
+}
+
 // ---- placing the clips after ---------------------------------------------------------
 
 struct Row {
