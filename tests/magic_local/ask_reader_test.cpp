@@ -1016,7 +1016,11 @@ TEST(AskReader, WordsSomeoneIsMadeToSayAreNamedBackWhole) {
                                 "add \"thanks for coming\" in anna's voice", "get the dog to say \"woof\" at the end",
                                 "have her say happy birthday at the start", "get the guy to read out the address",
                                 "add a voiceover saying welcome to the lake", "let the presenter announce the winner",
-                                "make it say thanks in my voice"}) {
+                                "make it say thanks in my voice",
+                                // Who speaks told by where they are, before or after a kind of shot.
+                                "make the girl on the beach say see you soon at the end",
+                                "have the man in the city clip sing a song",
+                                "get the woman by the street traffic to shout hello"}) {
         const Asks asks = lib.read(request);
         EXPECT_TRUE(asks.asks.empty()) << request << ": " << AskReader::describe(asks, lib.p);
         ASSERT_EQ(asks.unread.size(), 1u) << request;
@@ -1027,6 +1031,32 @@ TEST(AskReader, WordsSomeoneIsMadeToSayAreNamedBackWhole) {
     EXPECT_EQ(lib.described("make the title say \"open late\""), "title open late at the start");
     EXPECT_EQ(lib.described("make it say \"the end\" at the end"), "title the end at the end");
     EXPECT_EQ(lib.described("make him speak louder"), "gain voices +6");
+    EXPECT_EQ(lib.described("make the city clip say \"Downtown\""), "title Downtown at 0:09");
+    EXPECT_EQ(lib.described("make the title say Open Late"), "title Open Late at the start");
+}
+
+// "At the end", "at the start" place a shot only with a verb that places it. With a verb that
+// has the shot do a thing ("make the beach flash at the end"), that thing is what is asked, and
+// what nothing reads is named back; no shot moves.
+TEST(AskReader, APlaceWordIsAMoveOnlyWithAVerbThatPlaces) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make the beach flash at the end", ""},
+        {"have the city clip spin around at the start", ""},
+        {"let the street traffic honk at the end", ""},
+        {"make the city clip brighter at the start", "exposure +0.5 on city.mp4"},
+        // Placing verbs, and a shot made to be the one there, still move it.
+        {"put the beach clip at the end", "order end on beach.mp4"},
+        {"have the city come last", "order end on city.mp4"},
+        {"make the photo go at the start", "order start on photo.png"},
+        {"make the beach the last shot", "order end on beach.mp4 photo.png"},
+        {"start with the street traffic", "order start on street-traffic.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
 // A song asked for by its kind or mood is a song to lay, that kind kept to

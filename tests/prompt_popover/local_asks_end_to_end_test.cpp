@@ -1573,7 +1573,8 @@ TEST_F(LocalAsksEndToEnd, AShotKeptOrJudgedIsNeverTakenOut) {
 }
 
 // Requests whose words would reach past what they ask: music to be made (with what it is
-// to be like), a shot told by what is in it and then cut, a word two files share. Each
+// to be like), a shot told by what is in it and then cut, a word two files share, a place
+// said of what a shot is had do ("at the end"). Each
 // changes only the shot it means, or nothing and says so; every shot is still there, and
 // nothing else moves but what follows a shot made shorter.
 TEST_F(LocalAsksEndToEnd, WordsThatReachPastTheAskChangeOnlyWhatTheyMean) {
@@ -1597,6 +1598,9 @@ TEST_F(LocalAsksEndToEnd, WordsThatReachPastTheAskChangeOnlyWhatTheyMean) {
         {"make the street photo only 2 secs", map, "street-map"},
         {"the street noise is too loud", traffic, "street-traffic"},
         {"the city clip looks flat, add some contrast", city, "contrast"},
+        // A place said of what a shot is had do is no move of the shot.
+        {"make the beach flash at the end", std::nullopt, "flash"},
+        {"have the girl on the beach say goodbye at the start", std::nullopt, "goodbye"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);

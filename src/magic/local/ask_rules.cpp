@@ -819,6 +819,12 @@ bool madeMusic(Clause& c, Reading& r) {
     return true;
 }
 
+// Words for someone in a shot.
+const std::initializer_list<std::string_view> kPeople{
+    "man", "woman", "kid", "kids", "child", "guy", "girl", "boy", "lady", "he", "him", "she", "her", "they",
+    "them", "people", "someone", "everyone", "dad", "mum", "mom", "grandma", "grandpa", "guide", "host",
+    "presenter", "speaker", "narrator", "teacher", "baby", "person", "customer", "driver", "singer"};
+
 bool madeSpeech(Clause& c, Reading& r) {
     static const std::initializer_list<std::string_view> speaking{
         "say", "says", "saying", "said", "speak", "speaks", "speaking", "sing", "sings", "singing", "narrate*",
@@ -836,9 +842,16 @@ bool madeSpeech(Clause& c, Reading& r) {
         // "Make him say", "have the guy say", "get her to say", "make sam say", "have my dad
         // sing": whoever it is, named by a word or three, is made to say what the footage
         // doesn't hold.
-        for (std::size_t k = i + 1; k < std::min(c.w.size(), i + 4) && !made; ++k) {
+        // "Make the kid on the balcony say", "have the man in the ferry clip sing": who it is
+        // may be told by where they are. What is made to say is a title when the word right
+        // before the verb is one of a thing shown ("make the title say", "make the clip say").
+        // Someone named ("the man in the ferry clip") is who speaks, whatever is said after.
+        bool person = false;
+        for (std::size_t k = i + 1; k < std::min(c.w.size(), i + 8) && !made; ++k) {
             const auto t = token(c.w[k]);
-            if (oneOf(c.w[k], shown) || (t && t->kind == Token::Kind::text)) break;
+            if ((k == i + 1 && oneOf(c.w[k], shown)) || (t && t->kind == Token::Kind::text)) break;
+            person = person || oneOf(c.w[k], kPeople);
+            if (oneOf(c.w[k], shown) && !person) continue;
             std::size_t v = k + 1;
             if (v < c.w.size() && c.w[v] == "to") ++v;
             made = v < c.w.size() && std::any_of(speaking.begin(), speaking.end(), [&](std::string_view s) {
@@ -1260,6 +1273,12 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
     }
     if (!kind) return false;
+    // "Make the kid wave at the end", "have the guide thank everyone at the start": with a verb
+    // that has something do a thing, the place says where that thing happens, which is what
+    // is asked; it is a move only when what is had is to come, go or be there ("make the
+    // museum guide go first", "have the tram come last", "make the photo the last shot").
+    if (oneOf(verb, {"make", "have", "let", "get"}) && !placing && hit && oneOf(c.w[hit->begin], {"at", "to", "in"}))
+        return false;
     Ask a = make(Ask::What::order, c, r);
     a.value = *kind == "between" ? "after" : *kind;
     a.target = pictureTarget(o, r);
