@@ -96,6 +96,11 @@ private:
     fftwf_plan plan_{};
 };
 
+// How far vibrato takes a partial from its pitch, as a share of its frequency.
+constexpr double kVibratoWidth = 0.03;
+// The rise of a note that clearly starts, even a soft one: a quiet flute's or a soft piano's.
+constexpr double kClearOnset = 12;
+
 double quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     const auto k = static_cast<std::size_t>(q * double(v.size() - 1));
@@ -153,9 +158,19 @@ std::optional<SongFeel> SongFeel::measure(const std::vector<float>& x, double ra
             // Levels on a fixed scale, so a quiet song's notes bring less than a loud one's,
             // and hiss 70 dB down brings nothing.
             for (float& m : mag) m = std::log1p(3000.0f * m);
+            // Against the loudest a frame before within a vibrato's width of each bin: a note
+            // held with vibrato slides its partials a few per cent up and down several times
+            // a second, which is no new note; a new note brings sound where none was that
+            // near. Low down a bin is wider than that, and each bin stands alone.
             if (!prev.empty()) {
                 float up = 0;
-                for (std::size_t k = 1; k < mag.size(); ++k) up += std::max(0.0f, mag[k] - prev[k]);
+                for (std::size_t k = 1; k < mag.size(); ++k) {
+                    const std::size_t wide = std::size_t(kVibratoWidth * double(k));
+                    float before = 0;
+                    for (std::size_t j = k > wide ? k - wide : 0; j <= std::min(k + wide, prev.size() - 1); ++j)
+                        before = std::max(before, prev[j]);
+                    up += std::max(0.0f, mag[k] - before);
+                }
                 rise[std::size_t(i)] = up;
             }
             prev = mag;
@@ -186,7 +201,7 @@ std::optional<SongFeel> SongFeel::measure(const std::vector<float>& x, double ra
     const double strong = quantile(sounded, 0.98);
     const double threshold = std::max({3 * stirring, 0.15 * strong, 4.0});
     const long reach = std::max(1L, long(0.06 * frameRate));
-    long onsets = 0;
+    double onsets = 0;
     double depth = 0;
     for (long i = 1; i + 1 < F; ++i) {
         const float d = D[std::size_t(i)];
@@ -195,11 +210,14 @@ std::optional<SongFeel> SongFeel::measure(const std::vector<float>& x, double ra
         for (long j = std::max(0L, i - reach); j <= std::min(F - 1, i + reach) && peak; ++j)
             peak = j == i || D[std::size_t(j)] < d || (D[std::size_t(j)] == d && j > i);
         if (!peak) continue;
-        ++onsets;
+        // A note that starts clearly counts whole; a faint stirring of held notes (a bow's
+        // pressure, a pad's swell) only by its share of one.
+        onsets += std::min(1.0, double(d) / kClearOnset);
         depth += d;
+
     }
     const double seconds = double(sounding) / frameRate;
-    out.onsetRate = double(onsets) / seconds;
+    out.onsetRate = onsets / seconds;
     // The rise a second, in the units where a busy band hitting hard comes to about 1.
     out.onsetDepth = depth / seconds / 2500;
 

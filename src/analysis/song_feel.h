@@ -45,7 +45,7 @@ struct SongFeel {
 
 namespace feel {
 // The version in the cache file's name; a new one has every song measured again.
-constexpr int kCacheVersion = 1;
+constexpr int kCacheVersion = 2;
 // A mode counts as said when one fits this much better than the other.
 constexpr double kClearMode = 0.04;
 QString cacheURL(const QString& path);

@@ -58,6 +58,25 @@ TEST(SongFeel, CalmSongsMeasureLessLivelyThanLoudBusyOnesAndEachIsHeardInItsMode
     }
 }
 
+// Held bowed notes sing with vibrato: their partials slide into the next bin and back
+// several times a second. That is no new note, so a slow lament of them counts as few
+// notes a second as its line has, and measures calmer than a gentle guitar.
+TEST(SongFeel, AHeldLineSungWithVibratoCountsOnlyItsNotes) {
+    test::TempDir dir;
+    const QString lament = test::feelSong(dir.path() + "/lament.wav", test::FeelSong::heldLament, 24);
+    const QString guitar = test::feelSong(dir.path() + "/guitar.wav", test::FeelSong::brightGuitar, 24);
+    QF_NEED_MADE(!lament.isEmpty() && !guitar.isEmpty(), test::canPlaySongs(), "fluidsynth or a General MIDI soundfont");
+    const auto held = SongFeel::of(lament);
+    const auto plucked = SongFeel::of(guitar);
+    ASSERT_TRUE(held && plucked);
+    // A note of the line every two beats and a chord a bar at 54 bpm: under one a second.
+    EXPECT_LT(held->onsetRate, 1.5) << "vibrato counted as notes";
+    EXPECT_TRUE(held->minor()) << held->majorOverMinor;
+    EXPECT_TRUE(plucked->major()) << plucked->majorOverMinor;
+    EXPECT_LT(held->liveliness(), plucked->liveliness());
+    EXPECT_LT(held->liveliness(), 0.4);
+}
+
 TEST(SongFeel, TooLittleSoundIsNoMeasure) {
     const double rate = 22050;
     struct Row {

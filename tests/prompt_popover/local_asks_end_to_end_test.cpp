@@ -1284,6 +1284,42 @@ TEST_F(LocalAsksEndToEnd, ASongAskedForByItsFeelIsTheOneThatSoundsSo) {
     }
 }
 
+// A slow lament of bowed notes held with vibrato, beside a gentle guitar and a loud band,
+// none named for its feel: the lament is the sad one, as it is slow and minor, and the band
+// the upbeat one.
+TEST_F(LocalAsksEndToEnd, ASlowMinorSongOfHeldNotesIsTheSadOne) {
+    QStringList files = editFiles();
+    files.removeIf([](const QString& f) { return f.endsWith("/song.wav"); });
+    const QString folder = MediaFixtures::shared().folder();
+    const std::vector<std::pair<const char*, FeelSong>> made{
+        {"maple", FeelSong::brightGuitar}, {"poplar", FeelSong::loudBand}, {"willow", FeelSong::heldLament}};
+    for (const auto& [name, kind] : made) {
+        files << feelSong(folder + "/" + name + ".wav", kind, 30);
+        QF_NEED_MADE(!files.back().isEmpty(), canPlaySongs(), "fluidsynth or a General MIDI soundfont");
+    }
+    EditorModel& model = openEdit(files);
+    const auto song = [&](const char* name) { return asset(model, QString(name) + ".wav").id; };
+    struct Row {
+        const char* request;
+        const char* song;
+    };
+    for (const Row& row : {Row{"put some sad music under the whole video", "willow"},
+                           Row{"something melancholy behind it", "willow"}, Row{"add an upbeat song", "poplar"}}) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const std::vector<Clip> songs = MusicBed::songs(after);
+        ASSERT_FALSE(songs.empty()) << "chosen, not asked back: " << note;
+        for (const Clip& c : songs) EXPECT_EQ(c.assetID, song(row.song)) << note;
+        EXPECT_TRUE(mentions(note, {row.song})) << note;
+        for (const Clip& c : before.clips) EXPECT_TRUE(keptUnderSong(c, after)) << "every shot stays: " << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // A song asked for a part of the edit ("tense music for the city", "something happy for the
 // beach clip") lies under that part alone, as "under the city" does. A song a little shorter
 // than what it lies under ends at its own end, never followed by a blip of its opening.

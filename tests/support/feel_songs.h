@@ -22,6 +22,10 @@ enum class FeelSong {
     quickWaltz,  // calm, F major: a quiet flute waltz over a plucked bass, 184 bpm
     chaseCue,    // tense, D minor: loud staccato strings in sixteenths, timpani, low brass, 164 bpm
     rainCello,   // sad, A minor: a slow cello over soft piano chords, 58 bpm
+    // sad, E minor: a bowed viola line held two and four beats over a held string pad, 54
+    // bpm; the sampled bows sing with vibrato all along
+    heldLament,
+    brightGuitar,  // calm, D major: nylon guitar in quavers and a soft recorder tune, 96 bpm
 };
 
 namespace feelsongs {
@@ -109,6 +113,32 @@ inline double write(Writer& w, FeelSong kind, long beats) {
             for (long b = 0; b < beats; b += 4) w.chord(1, double(b), 3.9, chords[std::size_t(b / 4) % 4], 30);
             for (long b = 0; b < beats; b += 2) w.note(0, double(b), 1.95, line[std::size_t(b / 2) % 8] - 12, 62);
             return 58;
+        }
+        case FeelSong::heldLament: {
+            w.program(0, 41);  // viola
+            w.program(1, 49);  // slow strings
+            w.volume(1, 75);
+            // E minor, C, A minor, B (with its D sharp): a chord a bar, held.
+            const std::vector<std::vector<int>> chords{{52, 55, 59, 64}, {48, 55, 60, 64}, {45, 57, 60, 64}, {47, 54, 59, 63}};
+            const int line[] = {67, 66, 64, 71, 69, 67, 66, 63};
+            for (long b = 0; b < beats; b += 4) w.chord(1, double(b), 3.95, chords[std::size_t(b / 4) % 4], 58);
+            for (long b = 0; b < beats; b += 2)
+                w.note(0, double(b), b % 8 == 6 ? 1.95 : 1.98, line[std::size_t(b / 2) % 8], 78);
+            return 54;
+        }
+        case FeelSong::brightGuitar: {
+            w.program(0, 24);  // nylon guitar
+            w.program(1, 74);  // recorder
+            w.volume(1, 60);
+            // D, G, A, D: the chord broken in quavers, a note of the tune a beat.
+            const std::vector<std::vector<int>> chords{{50, 57, 62, 66}, {55, 59, 62, 67}, {57, 61, 64, 69}, {50, 57, 62, 66}};
+            const int tune[] = {78, 76, 74, 76, 79, 78, 76, 74, 73, 76, 81, 79, 78, 74, 76, 74};
+            for (long b = 0; b < beats; ++b) {
+                const auto& chord = chords[std::size_t(b / 4) % 4];
+                for (int h = 0; h < 2; ++h) w.note(0, double(b) + 0.5 * h, 0.9, chord[std::size_t((b * 2 + h) % 4)], 64);
+                w.note(1, double(b), 0.9, tune[std::size_t(b) % 16], 52);
+            }
+            return 96;
         }
     }
     return 120;

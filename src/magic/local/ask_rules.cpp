@@ -1947,6 +1947,15 @@ std::optional<FeltSong> songByFeel(const std::string& style, const Reading& r, c
         return chose(pool.front().first, feel == Feel::sad     ? "the only calm song" + key + " in your Media"
                                          : feel == Feel::tense ? "the only lively song" + key + " in your Media"
                                                                : "the only song clearly" + key + " in your Media");
+    // Calm asks for ease, not sorrow: a song clearly in a minor key is the calm one only when
+    // it is clearly calmer than every song that is not.
+    if (feel == Feel::calm) {
+        double easiest = 2;
+        for (const auto& h : pool)
+            if (!h.second.minor()) easiest = std::min(easiest, h.second.liveliness());
+        std::erase_if(pool, [&](const auto& h) { return h.second.minor() && h.second.liveliness() > easiest - kLivelierBy; });
+        if (pool.size() == 1) return chose(pool.front().first, "the calmest song in your Media");
+    }
     // Dark, spooky: the key says it, and among several in it nothing more does.
     if (feel == Feel::dark) {
         for (const auto& h : pool) out.among.push_back(h.first->id);
