@@ -1337,6 +1337,17 @@ TEST(AskReader, LooseNamesComplaintsMoodsAndLevelsSaidAfterReadAsTheyMean) {
         {"make the man talking about chess louder", "gain +6 on chess-club.mp4"},
         // "Tone it down" mends what was said before it: no ask of its own, nothing named back.
         {"the snow clip is way too bright, tone it down", "exposure -1 on snowy-hike.mp4"},
+        // A name said bare as what a complaint is about names its file; "the hike bit" is a part, no amount.
+        {"mountain is too dark", "exposure +0.5 on mountain-hut.jpg"},
+        {"mountain's way too bright", "exposure -1 on mountain-hut.jpg"},
+        {"chess club sounds too quiet", "gain +6 on chess-club.mp4"},
+        {"chess too loud", "gain -6 on chess-club.mp4"},
+        {"hike looks too dark, can you fix it", "exposure +0.5 on snowy-hike.mp4"},
+        {"the hike bit is too loud", "gain -6 on snowy-hike.mp4"},
+        // A bare word no name holds is a thing of its own: named back, never every shot.
+        {"sky is too dark", " | unread: sky is too dark"},
+        {"waves sound too quiet", " | unread: waves sound too quiet"},
+        {"everything is too dark", "exposure +0.5"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}, nullptr, {snowy.id, chess.id}}), e.p), r.asks)

@@ -1164,9 +1164,9 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
     runRows(empty);
 }
 
-// Complaints about sound, each mended on the clip it names, beside a thing no name holds and
-// a mending verb: no whole-edit improvement runs, every shot keeps its place, length, light
-// and look, and only the clips named change their level.
+// Complaints about sound or light, each mended on the clip it names (with or without "the"),
+// beside a thing no name holds and a mending verb: no whole-edit improvement runs, every shot
+// keeps its place and length, and only the clips named change their level or light.
 TEST_F(LocalAsksEndToEnd, AComplaintChangesOnlyTheClipItNamesAndNothingElseMoves) {
     const QStringList files = editFiles();
     ASSERT_EQ(files.size(), 7);
@@ -1178,14 +1178,21 @@ TEST_F(LocalAsksEndToEnd, AComplaintChangesOnlyTheClipItNamesAndNothingElseMoves
         const char* request;
         std::map<Uuid, double> gains;  // the clips whose own sound changes, by how much
         const char* named;             // words the note names back, or none
+        std::optional<Uuid> lit{};     // the one file whose light changes
     };
     const std::vector<Row> rows{
         {"the beach is too loud and the seagulls are too quiet, sort that out", {{beach, -6}}, "seagulls"},
         {"the city is too quiet and the talk too loud, fix that", {{city, 6}, {talk, -6}}, nullptr},
         {"the engine noise is way too loud, please fix", {}, "engine noise"},
-        {"the city is too dark and the lamps are too bright, can you fix it", {}, "lamps"},
+        {"the city is too dark and the lamps are too bright, can you fix it", {}, "lamps", city},
         {"clean up the audio", {}, "clean up the audio"},
         {"fix the sound please", {}, "fix the sound"},
+        // A name said bare, without "the", as what the complaint is about.
+        {"beach is too loud", {{beach, -6}}, nullptr},
+        {"city's way too quiet", {{city, 10}}, nullptr},
+        {"talk too loud", {{talk, -6}}, nullptr},
+        {"city looks too dark", {}, nullptr, city},
+        {"sky is too dark", {}, "sky"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);
@@ -1206,10 +1213,10 @@ TEST_F(LocalAsksEndToEnd, AComplaintChangesOnlyTheClipItNamesAndNothingElseMoves
             if (c.kind == ClipKind::audio) {
                 const auto it = c.assetID ? row.gains.find(*c.assetID) : row.gains.end();
                 EXPECT_NEAR(now->gainDB, c.gainDB + (it == row.gains.end() ? 0 : it->second), 1e-6) << note;
-            } else if (!std::string_view(row.request).starts_with("the city is too dark")) {
+            } else if (!row.lit) {
                 EXPECT_EQ(now->grade, c.grade) << "no light or look: " << note;
             } else {
-                EXPECT_EQ(now->grade.has_value(), c.assetID == city) << "only the city's light: " << note;
+                EXPECT_EQ(now->grade.has_value(), c.assetID == *row.lit) << "only the light of the shot named: " << note;
             }
         }
         if (row.named) { EXPECT_TRUE(mentions(note, {row.named})) << "named back: " << note; }

@@ -329,6 +329,17 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                 if (kindNoun(words[x].text) || words[x].text.startsWith(u"soundtrack")) return true;
         return false;
     };
+    // "Festival is too loud", "balcony looks too dark", "ferry too loud": a name said bare as
+    // what a complaint is about names its file as surely as "the festival" does.
+    const auto saidOf = [&](std::size_t k) {
+        return k + 1 < words.size() &&
+               QStringList{"is", "s", "are", "was", "were", "looks", "look", "looked", "sounds", "sound", "sounded",
+                           "seems", "feels", "needs", "too", "way"}
+                   .contains(words[k + 1].text) &&
+               (k + 1 < words.size() && words[k + 1].text == u"s" ? lower[words[k].to] == u'\'' ||
+                                                                         lower[words[k].to] == QChar(0x2019)
+                                                                   : true);
+    };
     for (std::size_t k = 0; k < words.size(); ++k) {
         const bool noun = kindAfter(k);
         // The longest run of name words ending at word k that one file's name holds.
@@ -359,7 +370,9 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             owner = holders.front();
             first = j;
         }
-        if (!owner || !(noun || pointedAt(first) || (assets[*owner].kind == MediaKind::audio && someOf(first)))) continue;
+        if (!owner ||
+            !(noun || pointedAt(first) || saidOf(k) || (assets[*owner].kind == MediaKind::audio && someOf(first))))
+            continue;
         // The kind noun fits the file: "a short video" names no song
         // called "short groove", "the city song" no movie.
         if (noun && k + 1 < words.size() && words[k + 1].text != u"as") {

@@ -53,7 +53,15 @@ std::optional<Hit> smallStep(const Clause& c, bool bareBit = false) {
     if (auto h = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit",
                           "a hair", "a smidge", "a notch", "little bit", "somewhat", "little"}))
         return h;
-    return bareBit ? find(c, {"bit"}) : std::nullopt;
+    if (!bareBit) return std::nullopt;
+    // "The festival bit", "that bit": a part of the edit, no amount.
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (c.w[i] != "bit" || c.usedAt(i)) continue;
+        if (i == 0 || (!token(c.w[i - 1]) &&
+                       !oneOf(c.w[i - 1], {"the", "that", "this", "which", "first", "last", "middle", "next", "other"})))
+            return Hit{i, i + 1};
+    }
+    return std::nullopt;
 }
 
 // ---- small helpers --------------------------------------------------------------------------
@@ -4158,6 +4166,24 @@ std::optional<std::size_t> ownThing(const Clause& c) {
         // "The louder one", "the quieter bits": a comparative says which, it names nothing.
         if (w.ends_with("er") || w.ends_with("est")) continue;
         return i + 1;
+    }
+    // "Sky is too dark", "waves sound too quiet": a bare word that a complaint opens with.
+    std::size_t first = 0;
+    while (first < c.w.size() && (c.usedAt(first) || oneOf(c.w[first], kPolite))) ++first;
+    if (first + 1 < c.w.size()) {
+        std::string w = c.w[first];
+        const bool owns = w.ends_with("'s");
+        if (owns) w.resize(w.size() - 2);
+        const std::string_view next = c.w[first + 1];
+        if ((owns || oneOf(next, {"is", "are", "was", "were", "looks", "look", "sounds", "sound", "seems", "seem",
+                                  "feels", "feel"})) &&
+            !token(w) && w.size() >= 3 && std::all_of(w.begin(), w.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }) &&
+            !oneOf(w, editWords) &&
+            !oneOf(w, {"it", "its", "this", "that", "everything", "all", "they", "there", "which", "what", "who",
+                       "she", "her", "his", "him", "you", "yours", "mine", "theirs", "ours", "nothing", "something",
+                       "everyone", "anything", "here", "now", "why", "how", "these", "those", "each", "both"}) &&
+            !isVerb(w))
+            return first;
     }
     return std::nullopt;
 }
