@@ -97,10 +97,12 @@ void Transcripts::languageChanged() {
 QString Transcripts::folder() { return appDataSubdir(QStringLiteral("Transcripts")); }
 
 QString Transcripts::cacheFile(const std::string& path) {
-    // ".3": heard with the check that only speech becomes words, which
+    // ".4": heard with the check that only speech becomes words, which
     // since ".2" also tells a drip's or a whistle's lone pitch from a
-    // voice's; transcripts heard before it may hold words made of drips.
-    return folder() + "/" + ReverseAudio::cacheName(QString::fromStdString(path)) + ".3.json";
+    // voice's, and since ".3" a machine's repeated stroke (ticks, a motor,
+    // a drum) from syllables; transcripts heard before it may hold words
+    // made of drips or of a sewing machine's clatter.
+    return folder() + "/" + ReverseAudio::cacheName(QString::fromStdString(path)) + ".4.json";
 }
 
 std::optional<Transcript> Transcripts::load(const std::string& path) {

@@ -1,6 +1,7 @@
 // Only speech becomes words: recordings made at test time (a voice with
 // pauses, the same voice over surf, surf alone, a steady tone, a tune over
-// a kick drum, dripping water) are heard by the on-device recogniser, which must give
+// a kick drum, dripping water, machines that repeat one stroke, and the voice
+// over them) are heard by the on-device recogniser, which must give
 // the voice's words and nothing for the rest; the quick check for a voice,
 // made without the recogniser, tells the same recordings apart.
 
@@ -99,6 +100,56 @@ protected:
                      QString("aevalsrc='0.8*lt(mod(t,%1),0.002)*sin(2*PI*3000*t)':d=5:s=16000").arg(apart)},
                     temp.file(QString("clicks%1.wav").arg(apart)));
     }
+    // Machines, each repeating one stroke: a sewing machine's or a loom's ticks at `rate`
+    // a second, each a click ringing `ring` (its decay a second), over a mains hum with its
+    // harmonics and a pink hiss.
+    QString clatter(double rate, double ring = 400) {
+        return make({"-f", "lavfi", "-i",
+                     QString("aevalsrc='0.7*exp(-%2*mod(t,1/%1))*sin(2*PI*2300*t)+0.18*sin(2*PI*100*t)+"
+                             "0.09*sin(2*PI*200*t)+0.05*sin(2*PI*300*t)':d=6:s=16000")
+                         .arg(rate)
+                         .arg(ring),
+                     "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.08:r=16000:seed=11", "-filter_complex",
+                     "[0][1]amix=inputs=2:normalize=0:duration=first"},
+                    temp.file(QString("clatter%1_%2.wav").arg(rate).arg(ring)));
+    }
+    // A motor's buzz throbbing `rate` times a second; a fan's hum in its rush of air; an
+    // engine idling (a low buzz whose speed wanders) over rumble; a drum twice a second
+    // with an off-beat over a crowd's noise.
+    QString motor(double rate) {
+        return make({"-f", "lavfi", "-i",
+                     QString("aevalsrc='(0.5+0.5*sin(2*PI*%1*t))*(0.3*sin(2*PI*90*t)+0.2*sin(2*PI*180*t)+"
+                             "0.1*sin(2*PI*270*t)+0.08*sin(2*PI*450*t))':d=6:s=16000")
+                         .arg(rate)},
+                    temp.file(QString("motor%1.wav").arg(rate)));
+    }
+    QString fan() {
+        return make({"-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.3:r=16000:d=6:seed=13", "-f", "lavfi", "-i",
+                     "aevalsrc='0.05*sin(2*PI*150*t)':d=6:s=16000", "-filter_complex", "[0][1]amix=inputs=2:normalize=0"},
+                    temp.file("fan.wav"));
+    }
+    QString engine() {
+        const QString f = "(40+3*sin(2*PI*0.5*t))";
+        return make({"-f", "lavfi", "-i",
+                     QString("aevalsrc='0.3*sin(2*PI*%1*t)+0.2*sin(4*PI*%1*t)+0.15*sin(6*PI*%1*t)':d=6:s=16000").arg(f),
+                     "-f", "lavfi", "-i", "anoisesrc=c=brown:a=0.2:r=16000:d=6:seed=17", "-filter_complex",
+                     "[0][1]amix=inputs=2:normalize=0"},
+                    temp.file("engine.wav"));
+    }
+    QString drumBeat() {
+        return make({"-f", "lavfi", "-i",
+                     "aevalsrc='0.9*exp(-18*mod(t,0.5))*sin(2*PI*(70+60*exp(-30*mod(t,0.5)))*mod(t,0.5))+"
+                     "0.4*exp(-30*mod(t+0.25,0.5))*sin(2*PI*180*mod(t+0.25,0.5))':d=6:s=16000",
+                     "-f", "lavfi", "-i", "anoisesrc=c=pink:a=0.1:r=16000:d=6:seed=19", "-filter_complex",
+                     "[0][1]amix=inputs=2:normalize=0"},
+                    temp.file("drums.wav"));
+    }
+    // The voice with a machine under it, as a shop floor records it.
+    QString overMachine(const QString& talk, const QString& machine, double level, const QString& name) {
+        return make({"-i", talk, "-i", machine, "-filter_complex",
+                     QString("[1]volume=%1[m];[0][m]amix=inputs=2:normalize=0:duration=first").arg(level)},
+                    temp.file(name + ".wav"));
+    }
     // One sentence in an espeak-ng voice (`voice` and its extra arguments).
     QString speaker(const QString& name, const QStringList& voice) {
         const QString raw = temp.file(name + "_raw.wav");
@@ -146,6 +197,12 @@ TEST_F(HeardSpeechTest, WordsComeOnlyFromAVoice) {
         {"a tone", tone(), false},
         {"a tune over a kick drum", tune(), false},
         {"water drips", drips(700, 1), false},
+        {"a sewing machine's clatter", clatter(13), false},
+        {"a sharper clatter", clatter(13, 1200), false},
+        {"a slow loom's ticks", clatter(6), false},
+        {"a motor's throb", motor(7), false},
+        {"a drum beat over a crowd", drumBeat(), false},
+        {"the voice over a sewing machine", overMachine(talk, clatter(13), 0.4, "voice_clatter"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,6 +251,18 @@ TEST_F(VoiceCheck, FindsAVoiceAndNothingElse) {
         {"quick high drips", drips(1500, 0.5), 60, false},
         {"slow low drips", drips(320, 1.4), 60, false},
         {"clicks", clicks(0.25), 60, false},
+        {"a sewing machine's clatter", clatter(13), 60, false},
+        {"a sharper clatter", clatter(13, 1200), 60, false},
+        {"a slow loom's ticks", clatter(6), 60, false},
+        {"quick ticks", clatter(25), 60, false},
+        {"a motor's throb", motor(7), 60, false},
+        {"a slower motor", motor(4), 60, false},
+        {"a fan", fan(), 60, false},
+        {"an engine idling", engine(), 60, false},
+        {"a drum beat over a crowd", drumBeat(), 60, false},
+        {"the voice over a sewing machine", overMachine(talk, clatter(13), 0.4, "voice_clatter"), 60, true},
+        {"the voice over a motor", overMachine(talk, motor(7), 0.3, "voice_motor"), 60, true},
+        {"the voice over a drum beat", overMachine(talk, drumBeat(), 0.3, "voice_drums"), 60, true},
         {"pink noise", make({"-f", "lavfi", "-i", "anoisesrc=color=pink:amplitude=0.4:duration=5:seed=7"},
                             temp.file("pink.wav")), 60, false},
         {"a woman", speaker("woman", {"-v", "en+f3"}), 60, true},

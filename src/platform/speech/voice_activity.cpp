@@ -51,6 +51,18 @@ constexpr double kQuietest = -70;
 
 // Voiced runs shorter than this many frames are clicks, not syllables.
 constexpr std::size_t kShortestVoiced = 3;
+
+// A machine repeats one stroke: a sewing machine's or an engine's ticks, a fan's or a
+// motor's throb, a drum's beat. Its voiced runs come at one steady interval, or all last
+// alike; a voice's syllables differ in length and come unevenly. Judged on at least this
+// many syllable-length runs…
+constexpr std::size_t kStrokesToJudge = 8;
+// …a sound whose runs start within this share of their usual interval of each other…
+constexpr double kSameInterval = 0.15;
+// …this often, or whose runs' lengths vary by less than this share of their mean, is a
+// machine's.
+constexpr double kSteadyShare = 0.5;
+constexpr double kSameLengths = 0.25;
 // A voiced stretch widens to the furthest frame this far above the background
 // (dB) within kWidest frames either side, and is padded by kLeadPad frames
 // before and kTrailPad after. The end gets more: the hiss or release a
@@ -61,6 +73,55 @@ constexpr double kAboveBackground = 8;
 constexpr std::size_t kWidest = 15;
 constexpr std::size_t kLeadPad = 3;
 constexpr std::size_t kTrailPad = 15;
+
+// The voiced runs (frames [first, last)) of at least `shortest` frames.
+std::vector<std::pair<std::size_t, std::size_t>> voicedRuns(const std::vector<VoiceFrame>& frames, double loud,
+                                                            std::size_t shortest) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    const auto voiced = [&](std::size_t i) {
+        return frames[i].periodicity >= kVoicedPeriodicity && frames[i].level >= loud - kVoicedRange;
+    };
+    for (std::size_t i = 0; i < frames.size();) {
+        if (!voiced(i)) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < frames.size() && voiced(j)) ++j;
+        if (j - i >= shortest) runs.emplace_back(i, j);
+        i = j;
+    }
+    return runs;
+}
+
+double loudEnd(const std::vector<VoiceFrame>& frames) {
+    std::vector<float> levels;
+    for (const auto& f : frames) levels.push_back(f.level);
+    std::sort(levels.begin(), levels.end());
+    return levels.empty() ? -120 : levels[std::min(levels.size() - 1, levels.size() * 95 / 100)];
+}
+
+// Whether the syllable-length voiced runs are one stroke repeated (see kStrokesToJudge).
+bool repeatsOneStroke(const std::vector<VoiceFrame>& frames, double loud) {
+    const auto runs = voicedRuns(frames, loud, kShortestSyllable);
+    if (runs.size() < kStrokesToJudge) return false;
+    std::vector<double> intervals, lengths;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        lengths.push_back(double(runs[k].second - runs[k].first));
+        if (k > 0) intervals.push_back(double(runs[k].first - runs[k - 1].first));
+    }
+    std::vector<double> sorted = intervals;
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    const double usual = sorted[sorted.size() / 2];
+    const auto steady = std::count_if(intervals.begin(), intervals.end(),
+                                      [&](double i) { return std::abs(i - usual) <= kSameInterval * usual; });
+    if (double(steady) >= kSteadyShare * double(intervals.size())) return true;
+    double mean = 0, squares = 0;
+    for (const double l : lengths) mean += l;
+    mean /= double(lengths.size());
+    for (const double l : lengths) squares += (l - mean) * (l - mean);
+    return std::sqrt(squares / double(lengths.size())) < kSameLengths * mean;
+}
 
 }  // namespace
 
@@ -115,10 +176,13 @@ std::vector<VoiceFrame> voiceFrames(const std::int16_t* samples, std::size_t cou
 std::vector<bool> spokenWords(const std::vector<VoiceFrame>& frames, const std::vector<HeardEvidence>& words) {
     std::vector<bool> out(words.size(), false);
     if (frames.empty()) return out;
-    std::vector<float> levels;
-    for (const auto& f : frames) levels.push_back(f.level);
-    std::sort(levels.begin(), levels.end());
-    const double loud = levels[std::min(levels.size() - 1, levels.size() * 95 / 100)];
+    const double loud = loudEnd(frames);
+    if (repeatsOneStroke(frames, loud)) return out;
+    // Voiced frames count only in runs as long as a syllable's: a click or a tick is voiced
+    // for a frame or two.
+    std::vector<char> inSyllable(frames.size(), 0);
+    for (const auto& [first, last] : voicedRuns(frames, loud, kShortestSyllable))
+        std::fill(inSyllable.begin() + long(first), inSyllable.begin() + long(last), 1);
 
     auto frameAt = [&](double t) {
         return std::size_t(std::clamp(std::floor(t * 100), 0.0, double(frames.size())));
@@ -142,7 +206,7 @@ std::vector<bool> spokenWords(const std::vector<VoiceFrame>& frames, const std::
             const double level = std::max(double(frames[k].level), loud - kLevelFloor);
             sum += level;
             squares += level * level;
-            if (frames[k].periodicity >= kVoicedPeriodicity && frames[k].level >= loud - kVoicedRange) ++voiced;
+            if (inSyllable[k]) ++voiced;
         }
         const double share = n ? double(voiced) / n : 0;
         const double mean = n ? sum / n : 0;
@@ -191,7 +255,7 @@ bool soundsLikeSpeech(const std::vector<VoiceFrame>& frames) {
     const double mean = sum / n;
     const double swing = std::sqrt(std::max(0.0, squares / n - mean * mean));
     return syllables >= kFewestSyllables && double(inSyllables) >= kSyllabicShare * double(voiced) &&
-           swing >= kSyllableSwing;
+           swing >= kSyllableSwing && !repeatsOneStroke(frames, loud);
 }
 
 std::vector<std::pair<double, double>> voicedStretches(const std::vector<VoiceFrame>& frames) {

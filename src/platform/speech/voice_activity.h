@@ -6,6 +6,10 @@
 // rises and falls with the syllables; surf and noise are not voiced, a tone
 // never changes, and music rarely gives the recogniser a run of words it is
 // sure of. These measures judge each stretch of heard words on all three.
+// A machine (a sewing machine's ticks, a motor, a drum) can be voiced and
+// swing in level too, but it repeats one stroke: its voiced runs are a click
+// long, or come at one steady interval, or all last alike, where a voice's
+// syllables differ and come unevenly.
 
 #include <cstddef>
 #include <cstdint>
