@@ -56,9 +56,14 @@ public:
     static constexpr double kLatestFirst = 20;
     // Seconds after the warm-up when a figure is given while the costs are
     // still being measured: beside an export on a machine busy on every
-    // processor the measure takes half a minute, and a first figure by
-    // seconds of timeline alone can then be half as much again off.
-    static constexpr double kLatestWithoutCosts = 30;
+    // processor the measure takes half a minute to three quarters of one,
+    // and a first figure by seconds of timeline alone can then be half as
+    // much again off. Nor is the speed read while the measure runs the
+    // export's own: the export goes on about half as fast again once the
+    // costs have come, far more than the measure's own processor seconds
+    // account for, so a figure read from it beside the measure reads high
+    // by as much.
+    static constexpr double kLatestWithoutCosts = 45;
     // Seconds after the costs came when a figure is given, settled or not
     // (and no sooner than kLatestFirst after the warm-up).
     static constexpr double kLatestAfterCosts = 12;
