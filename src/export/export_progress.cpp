@@ -9,7 +9,8 @@ void TimeLeftEstimate::start() {
     progressFrom_.reset();
     samples_.clear();
     from_.reset();
-    fit_ = Fit{};
+    totals_ = steps_ = Fit{};
+    reached_ = Reached{};
     refresh_ = false;
     finishAt_.reset();
     costsAwaited_ = false;
@@ -37,7 +38,8 @@ void TimeLeftEstimate::setCosts(Share share) {
     // figure counts down until that stretch is long enough to replace it.
     if (samples_.empty()) return;
     from_ = samples_.back();
-    fit_ = Fit{};
+    totals_ = steps_ = Fit{};
+    reached_ = Reached{};
     refresh_ = true;
 }
 
@@ -84,8 +86,9 @@ void TimeLeftEstimate::add(double now, double progress) {
     const auto [fromAt, fromProgress] = *from_;
     const double x = progress - fromProgress, t = now - fromAt;
     const double y = share_ ? share_(progress) - share_(fromProgress) : x;
-    fit_.xx += x * x, fit_.yy += y * y, fit_.xy += x * y, fit_.xt += x * t, fit_.yt += y * t;
-    ++fit_.count;
+    totals_.add(x, y, t);
+    steps_.add(x - reached_.x, y - reached_.y, t - reached_.t);
+    reached_ = {x, y, t};
 }
 
 void TimeLeftEstimate::update(double now, double progress) {
@@ -103,14 +106,24 @@ void TimeLeftEstimate::update(double now, double progress) {
 
 // The seconds taken since the speed settled, fitted by least squares as a
 // times the share of the timeline written plus b times the share of the
-// cost written, each reading counted from where it settled (the sums are
-// kept as the readings come). Where the stretches written all cost alike
-// the two are one line and a is drawn towards b (the half and half of
-// work()) by a small weight; a rate that comes out below nought is left out
-// and the other fitted alone.
+// cost written (the sums are kept as the readings come). Over its first
+// kStepsAfter seconds, each reading is counted from where it settled: one
+// or two stretches, whose steps alone the two rates cannot be read from
+// yet. After that, each step from one reading to the next is counted by
+// itself. Running totals give the latest readings all the weight and carry
+// every early stretch into them: where a stretch went quicker or slower
+// than its cost says, the fit bends the rate per second of timeline to
+// follow it, and an export whose last shots cost the most then reads low
+// all through its second half, even with each stretch's cost known exactly
+// (a tenth low, over the recorded exports of an edit whose last shot costs
+// the most; fitted step by step, within a fiftieth).
+// Where the stretches written all cost alike the two are one line and a is
+// drawn towards b (the half and half of work()) by a small weight; a rate
+// that comes out below nought is left out and the other fitted alone.
 std::optional<double> TimeLeftEstimate::fittedLeft(double progress) const {
-    if (!share_ || fit_.count < 2) return std::nullopt;
-    const auto& [count, xx, yy, xy, xt, yt] = fit_;
+    const Fit& fit = reached_.t < kStepsAfter ? totals_ : steps_;
+    if (!share_ || fit.count < 2) return std::nullopt;
+    const auto& [count, xx, yy, xy, xt, yt] = fit;
     const double pull = kTowardsEven * (xx + yy);
     const double a11 = xx + pull, a12 = xy - pull, a22 = yy + pull;
     const double determinant = a11 * a22 - a12 * a12;

@@ -72,6 +72,9 @@ public:
     // How strongly the fit holds the time per second of timeline and per
     // unit of cost to each other where the progress cannot tell them apart.
     static constexpr double kTowardsEven = 0.001;
+    // Seconds of the stretch measured after which the two rates are fitted
+    // to its steps rather than to its running totals.
+    static constexpr double kStepsAfter = 30;
 
     void start();
     // The costs are being measured: the first figure waits for them (until kLatestWithoutCosts).
@@ -105,12 +108,22 @@ private:
     std::deque<std::pair<double, double>> samples_;
     std::optional<std::pair<double, double>> from_;  // where the speed is measured from, once settled
     // The least-squares sums of the readings from there on: x the share of
-    // the timeline, y of the cost, t the seconds, each counted from there.
+    // the timeline, y of the cost, t the seconds, each counted from there
+    // (the totals), and the same of each step from one reading to the next.
     struct Fit {
         int count = 0;
         double xx = 0, yy = 0, xy = 0, xt = 0, yt = 0;
+        void add(double x, double y, double t) {
+            xx += x * x, yy += y * y, xy += x * y, xt += x * t, yt += y * t;
+            ++count;
+        }
     };
-    Fit fit_;
+    Fit totals_, steps_;
+    // The last reading added, counted from there.
+    struct Reached {
+        double x = 0, y = 0, t = 0;
+    };
+    Reached reached_;
     bool refresh_ = false;  // the stretch started afresh; its figure is not in yet
     std::optional<double> finishAt_;
     bool costsAwaited_ = false;
