@@ -69,7 +69,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"title: Welcome", "title Welcome at the start"},
         {"add the text \"Spring 2027\" at the end", "title Spring 2027 at the end"},
         {"add a lower third saying Hello over the music",
-         "title Hello at the start | unread: put the title as a lower third (it is centred)"},
+         "title lower third Hello at the start"},
         {"put a title called Our Trip at the end", "title Our Trip at the end"},
         {"add captions and a title at the end", "captions; title at the end"},
         // Lengths, absolute and relative to the edit.
@@ -372,7 +372,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make it 1:1", "frame square"},
         // Where a title stands, said as a lower third, is named back; "only" before where it
         // shows is no word of the title.
-        {"add a lower third that says Good Morning", "title Good Morning at the start | unread: put the title as a lower third (it is centred)"},
+        {"add a lower third that says Good Morning", "title lower third Good Morning at the start"},
         {"put a title saying hey there only on the city", "title hey there at 0:09"},
         // "Keep it" and how it stays, after a song is laid, is said of the song: no clip is kept.
         {"add the groove song, keep it soft", "music add short-groove-100bpm.wav quiet on the music"},
@@ -437,7 +437,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"delete everything after 15 seconds", "remove on the range"},
         {"cut whatever comes before 3 seconds", "remove on the range"},
         // A caption with its own words, at a time, is a title there.
-        {"put a caption at 0:03 saying hi", "title hi at 0:03"},
+        {"put a caption at 0:03 saying hi", "title caption hi at 0:03"},
         // A level said in percent is that much of the sound's strength, in dB.
         {"make the city 30% louder", "gain +2.3 on city.mp4"},
         {"turn the traffic down by 50 percent", "gain -6 on street-traffic.mp4"},
@@ -509,7 +509,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"cut the silent bits", "pauses"},
         // A comma or a full stop inside a title's words is theirs; the words end where the
         // request goes on past it with another ask.
-        {"add a caption saying Mike, Anna and Joe", "title Mike, Anna and Joe at the start"},
+        {"add a caption saying Mike, Anna and Joe", "title caption Mike, Anna and Joe at the start"},
         {"add the title Dr. Who at the end", "title Dr. Who at the end"},
         {"title card saying Fin.", "title Fin at the start"},
         {"add a title saying Hi, and make it square", "title Hi at the start; frame square"},
@@ -521,7 +521,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A number in a title's words is theirs; only a time ends them.
         {"add a title saying Open 7 to 11", "title Open 7 to 11 at the start"},
         {"put a title saying Gates open at 6 at the end", "title Gates open at 6 at the end"},
-        {"add a caption that says Lunch from 12 to 2", "title Lunch from 12 to 2 at the start"},
+        {"add a caption that says Lunch from 12 to 2", "title caption Lunch from 12 to 2 at the start"},
         {"add a title saying Kickoff for 4 seconds", "title Kickoff at the start"},
         {"add a title saying Kickoff at 0:03", "title Kickoff at 0:03"},
         // "Softer" said of what has sound, with no word for the picture, is quieter; of a
@@ -1033,6 +1033,30 @@ TEST(AskReader, WordsSomeoneIsMadeToSayAreNamedBackWhole) {
     EXPECT_EQ(lib.described("make him speak louder"), "gain voices +6");
     EXPECT_EQ(lib.described("make the city clip say \"Downtown\""), "title Downtown at 0:09");
     EXPECT_EQ(lib.described("make the title say Open Late"), "title Open Late at the start");
+}
+
+// A caption, a subtitle or text with words the user gives is those words shown as a title,
+// low on the picture for a caption, a subtitle, a lower third or "at the bottom"; captions of
+// what is said are asked without words of their own, or as what is said.
+TEST(AskReader, WordsGivenForACaptionAreATitleLowOnThePicture) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"add a subtitle that says \"See you soon\" over the beach", "title caption See you soon at 0:05"},
+        {"put a caption reading Downtown on the city clip", "title caption Downtown at 0:09"},
+        {"add subtitles saying Happy holidays at the end", "title caption Happy holidays at the end"},
+        {"caption the photo with 'Our street'", "title caption Our street at 0:17"},
+        {"add text saying Welcome at the bottom", "title lower third Welcome at the start"},
+        {"add text that says Welcome", "title Welcome at the start"},
+        // Captions of what is said.
+        {"add subtitles saying what they say", "captions"},
+        {"put subtitles on the talk", "captions on talk.mp4"},
+        {"add captions", "captions"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
 // "At the end", "at the start" place a shot only with a verb that places it. With a verb that

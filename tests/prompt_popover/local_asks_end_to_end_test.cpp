@@ -265,11 +265,25 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"opening title: Day One", "title Day One at the start", titled("Day One", false)},
         {"title: Welcome", "title Welcome at the start", titled("Welcome", false)},
         {"add the text \"Spring 2027\" at the end", "title Spring 2027 at the end", titled("Spring 2027", true)},
-        {"add a lower third saying Hello over the music",
-         "title Hello at the start | unread: put the title as a lower third (it is centred)",
+        {"add a lower third saying Hello over the music", "title lower third Hello at the start",
          [&](const Project& before, const Project& after, const std::string& note) {
              titled("Hello", false)(before, after, note);
-             EXPECT_TRUE(mentions(note, {"lower third"})) << "the place it can't take is named: " << note;
+             ASSERT_EQ(texts(after).size(), 1u);
+             EXPECT_GT(texts(after).front().text.y, 0.75) << "low on the picture: " << note;
+             EXPECT_TRUE(mentions(note, {"lower third"})) << note;
+         }},
+        // Words given for a caption or a subtitle are a title written low, where captions
+        // stand; the captions of what is said are not made, and the note says which it is.
+        {"put a subtitle that says Sea breeze over the beach", "title caption Sea breeze at 0:05",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const auto t = texts(after);
+             ASSERT_EQ(t.size(), 1u) << note;
+             EXPECT_EQ(t[0].text.string, "Sea breeze") << note;
+             EXPECT_NEAR(t[0].start, 5, 1e-6) << "over the beach: " << note;
+             EXPECT_GT(t[0].text.y, 0.75) << "low on the picture: " << note;
+             EXPECT_FALSE(after.captions) << "no captions of what is said: " << note;
+             for (const Clip& c : before.clips) EXPECT_TRUE(untouched(c, after)) << "only a title: " << note;
+             EXPECT_TRUE(mentions(note, {"Sea breeze", "not captions"})) << note;
          }},
         {"can you put subtitles on it", "captions",
          [&](const Project& before, const Project& after, const std::string& note) {

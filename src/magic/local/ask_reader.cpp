@@ -138,7 +138,7 @@ void findQuotes(const QString& typed, std::vector<Span>& spans, Reading& r) {
 // phrase ends.
 void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QRegularExpression after(
-        QStringLiteral("\\b(?:titles?|heading|caption|text|card|lower third|words|banner)\\b(?:\\s+[\\w':.]+){0,4}?"
+        QStringLiteral("\\b(?:titles?|heading|captions?|subtitles?|text|card|lower third|words|banner)\\b(?:\\s+[\\w':.]+){0,4}?"
                        "\\s*(?:(?<colon>:)(?!\\d)|\\b(?:that says|which says|that reads|which reads|saying|says|say|reads|"
                        "reading|called|named|with the words|with the text)\\b)\\s*|\\b(?:call it|name it|titled|"
                        "entitled)\\s+|\\b(?:add|put|write|show|type)\\s+(?:the\\s+|some\\s+)?(?:words?|text)\\s+"
@@ -204,6 +204,14 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         if (rest.trimmed().isEmpty() || rest.size() > 80 || overlaps(spans, spanFrom, from + length)) continue;
         // A title's words never start with a mention.
         if (rest.startsWith(u'@')) continue;
+        // "Subtitles saying what they say": the words spoken, which the captions show.
+        static const QRegularExpression spoken(
+            QStringLiteral("\\bwhat(?:ever)?\\s+(?:is|was|are|they|he|she|i|we|you|people|gets|get|being|someone|"
+                           "anyone|everyone)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression captionWord(QStringLiteral("\\b(?:captions?|subtitles?)\\b"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        if (captionWord.match(m.captured(0)).hasMatch() && spoken.match(m.captured(0) + rest).hasMatch()) continue;
         spans.push_back({spanFrom, from + length, {Token::Kind::text, r.texts.size()}});
         r.texts.push_back(rest.trimmed().toStdString());
     }
@@ -700,6 +708,8 @@ std::string describe(const Asks& asks, const Project& project) {
             if (a.music->quiet) out += " quiet";
         }
         if (a.remove) out += " off";
+        if (a.lettering == Ask::Lettering::caption) out += " caption";
+        if (a.lettering == Ask::Lettering::lowerThird) out += " lower third";
         if (!a.value.empty()) out += " " + a.value;
         out += amountText(a.amount);
         if (a.count) out += " count " + std::to_string(a.count);

@@ -749,15 +749,23 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     useWord(c, {"add", "put", "write", "type", "show", "display", "include", "insert", "stick", "place", "throw",
                 "call", "name", "have", "give", "overlay", "titled", "entitled", "with", "as", "big", "small",
                 "short", "nice", "simple"});
-    // Where on the picture a title stands is not something Local sets: said, it is named back.
+    // A caption or a subtitle with words of the user's own is those words written low on the
+    // picture, where captions stand; a lower third, or a title said to go at the bottom, stands
+    // there too. Anywhere else on the picture is not something Local sets: said, it is named back.
+    if (textNoun && oneOf(c.w[textNoun->begin], {"caption", "captions", "subtitle", "subtitles"}))
+        a.lettering = Ask::Lettering::caption;
+    else if (has(c, {"lower third", "lower thirds", "lower-third", "lower-thirds"}, true))
+        a.lettering = Ask::Lettering::lowerThird;
+    if (const auto bottom = find(c, {"at the bottom", "along the bottom", "on the bottom", "bottom of the screen",
+                                     "bottom of the picture", "bottom of the frame", "at the bottom of the screen"})) {
+        if (a.lettering == Ask::Lettering::title) a.lettering = Ask::Lettering::lowerThird;
+        c.use(bottom->begin, bottom->end);
+        useWord(c, {"of", "the", "screen", "picture", "frame"}, bottom->end);
+    }
     if (const auto corner = find(c, {"in the corner", "in a corner", "corner", "top left", "top right", "bottom left",
-                                     "bottom right", "at the top", "at the bottom", "on the side", "on the left",
-                                     "on the right"})) {
+                                     "bottom right", "at the top", "on the side", "on the left", "on the right"})) {
         r.out.unread.push_back("put the title " + r.typed(c, corner->begin, corner->end) + " (it is centred)");
         c.use(corner->begin, corner->end);
-    } else if (has(c, {"lower third", "lower thirds", "lower-third", "lower-thirds"}, true)) {
-        // A lower third stands low on the picture; the title Local makes is centred, so it says so.
-        r.out.unread.push_back("put the title as a lower third (it is centred)");
     }
     a.place = titlePlace(c, r);
     // "On the selected clip", "on the first shot", "when the city clip is

@@ -186,6 +186,11 @@ struct Ask {
     std::optional<MusicAsk> music;
     // shown: the source seconds at which the first item shows what is asked.
     std::vector<double> times;
+    // title: how its words stand on the picture. `caption`: words the user gave for a
+    // caption or a subtitle, written low where captions stand, as a title (the captions of
+    // what is said are the captions ask); `lowerThird`: low on the picture, as a name strap.
+    enum class Lettering { title, lowerThird, caption };
+    Lettering lettering = Lettering::title;
 
     friend bool operator==(const Ask&, const Ask&) = default;
 };

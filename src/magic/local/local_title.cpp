@@ -61,6 +61,15 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
     title.text.fontName = "Helvetica";
     title.text.bold = true;
     title.text.size = 130;
+    // Words for a caption, and a lower third, stand low on the picture where captions do, in
+    // smaller letters with a dark edge so they read over any shot, as the editor's own lower
+    // third does.
+    const bool low = ask.lettering != Ask::Lettering::title;
+    if (low) {
+        title.text.size = 64;
+        title.text.y = 0.84;
+        title.text.outline = TextOutline{.on = true, .color = RGBA{0, 0, 0, 1}, .width = 5};
+    }
     edits.push_back(MagicEdit::place({title}, std::nullopt));
     edits.push_back(MagicEdit::type(title.id, text));
     edits.push_back(MagicEdit::fadeIn(title.id, 0.4));
@@ -72,6 +81,15 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
         case AskPlace::Kind::playhead: place = "at the playhead"; break;
         case AskPlace::Kind::time: place = "at " + MagicMention::clock(start).toStdString(); break;
         default: place = "at the start"; break;
+    }
+    switch (ask.lettering) {
+        case Ask::Lettering::caption:
+            return planned(project, edits,
+                           "Added your words, \u201c" + text + "\u201d, as a title low on the picture where captions stand, " +
+                               place + " (they are not captions of what's said).");
+        case Ask::Lettering::lowerThird:
+            return planned(project, edits, "Added a lower third, \u201c" + text + "\u201d, " + place + ".");
+        case Ask::Lettering::title: break;
     }
     return planned(project, edits, "Added a title, \u201c" + text + "\u201d, " + place + ".");
 }
