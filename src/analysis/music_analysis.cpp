@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <complex>
 #include <memory>
-#include <mutex>
-
-#include <fftw3.h>
 
 #include "analysis/cache_files.h"
-#include "platform/audio/fft_planner.h"
+#include "analysis/quantile.h"
+#include "platform/audio/real_fft.h"
 #include "platform/av/audio_reader.h"
 #include "platform/av/media_file.h"
 #include "source/gate/blocking_work.h"
@@ -53,44 +50,12 @@ std::vector<float> detrend(const std::vector<float>& c, double f) {
 
 namespace {
 
-// One FFT set-up of 1,024 points with its buffers, reused for every frame.
-// The magnitudes are scaled as the packed real transform the analysis was
-// tuned on gives them: twice the plain DFT's.
-class Spectrum {
-public:
-    Spectrum()
-        : in_(static_cast<float*>(fftwf_malloc(sizeof(float) * music::kFrame))),
-          out_(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * (music::kFrame / 2 + 1)))) {
-        plan_ = fftwf_plan_dft_r2c_1d(music::kFrame, in_, out_, FFTW_ESTIMATE);
-    }
-    ~Spectrum() {
-        {
-            std::lock_guard<std::mutex> lock(fftPlannerLock());
-            fftwf_destroy_plan(plan_);
-        }
-        fftwf_free(in_);
-        fftwf_free(out_);
-    }
-    Spectrum(const Spectrum&) = delete;
-    Spectrum& operator=(const Spectrum&) = delete;
-
-    float* input() { return in_; }
-    // Magnitudes of bins 1 … kFrame/2 − 1 into mag[k].
-    void magnitudes(std::vector<float>& mag) {
-        fftwf_execute(plan_);
-        for (int k = 1; k < music::kFrame / 2; ++k)
-            mag[k] = 2.0f * std::hypot(out_[k][0], out_[k][1]);
-    }
-
-private:
-    float* in_;
-    fftwf_complex* out_;
-    fftwf_plan plan_;
-};
-
-// Plans are made under the program's one planner lock: FFTW's planner is
-// not thread-safe, and voice isolation plans at the same time.
-std::mutex& planLock() { return fftPlannerLock(); }
+// The magnitudes of bins 1 … kFrame/2 − 1 of the transform into mag[k], scaled as the
+// packed real transform the analysis was tuned on gives them: twice the plain DFT's.
+void magnitudes(RealFFT& fft, std::vector<float>& mag) {
+    fft.run();
+    for (int k = 1; k < music::kFrame / 2; ++k) mag[k] = 2.0f * fft.magnitude(k);
+}
 
 // The chords are compared over this many beats before and after each beat:
 // a bass note or a melody note passing through one beat changes less then.
@@ -303,13 +268,6 @@ float largest(const std::vector<float>& c) {
     return s <= 0.000001f ? 0.000001f : s;
 }
 
-// The q-quantile of the values (0 for none).
-float quantileOf(std::vector<float> v, double q) {
-    if (v.empty()) return 0;
-    const auto k = static_cast<std::size_t>(q * double(v.size() - 1));
-    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
-    return v[k];
-}
 
 // Pitch class (0 = C) of each bin from about 130 Hz to 2 kHz, −1 elsewhere:
 // the range where chords sound, above the bass.
@@ -559,7 +517,7 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
         }
         level[i] = static_cast<float>(std::sqrt(sq / music::kFrame));
     }
-    const float loud = quantileOf(level, kLoudQuantile);
+    const float loud = analysis::quantile(level, kLoudQuantile);
     const float gain = loud > 0 ? static_cast<float>(kReferenceLevel / loud) : 1.0f;
     const float floor = static_cast<float>(64 * kReferenceLevel * std::pow(10.0, -kFloorBelowDb / 20));
 
@@ -579,17 +537,15 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
     std::vector<std::vector<float>> octaveRise(5, std::vector<float>(F, 0.0f));
     std::vector<float> full(F), bass(F), chroma(static_cast<std::size_t>(F) * 12, 0.0f);
     {
-        std::unique_ptr<Spectrum> spectrum;
-        {
-            std::lock_guard<std::mutex> lock(planLock());
-            spectrum = std::make_unique<Spectrum>();
-        }
+        // Its plan is made under the program's one planner lock: voice isolation may
+        // plan at the same time.
+        const auto spectrum = std::make_unique<RealFFT>(music::kFrame);
         std::vector<float> mag(music::kFrame / 2, 0.0f), prev(music::kFrame / 2, 0.0f), prevPlain(music::kFrame / 2, 0.0f);
         float* in = spectrum->input();
         for (long i = 0; i < F; ++i) {
             const float* frame = x.data() + i * music::kHop;
             for (int n = 0; n < music::kFrame; ++n) in[n] = frame[n] * window[n];
-            spectrum->magnitudes(mag);
+            magnitudes(*spectrum, mag);
             float sumFull = 0, sumBass = 0;
             float* c = chroma.data() + i * 12;
             for (int k = 1; k < music::kFrame / 2; ++k) {
@@ -679,7 +635,7 @@ std::optional<MusicAnalysis> MediaAnalyzer::beats(const std::vector<float>& x, d
     std::vector<float> peaks;
     for (long i = 1; i + 1 < len; ++i)
         if (E[i] > 0 && E[i] >= E[i - 1] && E[i] > E[i + 1]) peaks.push_back(E[i]);
-    const float lockAt = static_cast<float>(kLockShare) * quantileOf(peaks, 0.9);
+    const float lockAt = static_cast<float>(kLockShare) * analysis::quantile(peaks, 0.9);
 
     // The period measured over many beats is still a little off where the
     // tempo drifts. The beats that locked onto onsets follow the onsets

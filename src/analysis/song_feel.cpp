@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <mutex>
-
-#include <fftw3.h>
 
 #include "analysis/cache_files.h"
 #include "analysis/clip_analysis.h"
 #include "analysis/music_analysis.h"
-#include "platform/audio/fft_planner.h"
+#include "analysis/quantile.h"
+#include "platform/audio/real_fft.h"
 
 namespace qf {
 
@@ -53,60 +51,29 @@ QString feel::cacheURL(const QString& path) { return MediaAnalyzer::cacheURL(pat
 
 namespace {
 
-// One real FFT of `n` points with its buffers, its plan made and destroyed under the
-// program's planner lock.
-class Transform {
-public:
-    explicit Transform(int n) : n_(n) {
-        in_ = static_cast<float*>(fftwf_malloc(sizeof(float) * std::size_t(n)));
-        out_ = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * std::size_t(n / 2 + 1)));
-        std::lock_guard<std::mutex> lock(fftPlannerLock());
-        plan_ = fftwf_plan_dft_r2c_1d(n, in_, out_, FFTW_ESTIMATE);
-    }
-    ~Transform() {
-        {
-            std::lock_guard<std::mutex> lock(fftPlannerLock());
-            fftwf_destroy_plan(plan_);
-        }
-        fftwf_free(in_);
-        fftwf_free(out_);
-    }
-    Transform(const Transform&) = delete;
-    Transform& operator=(const Transform&) = delete;
+using analysis::quantile;
 
-    // The Hann-windowed frame at `from`, its magnitudes into mag[0 … n/2], scaled so a
-    // full-scale sine peaks near 1.
-    void magnitudes(const float* from, std::vector<float>& mag) {
-        double sum = 0;
-        for (int i = 0; i < n_; ++i) {
-            const double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / n_);
-            in_[i] = static_cast<float>(from[i] * w);
-            sum += w;
-        }
-        fftwf_execute(plan_);
-        mag.resize(std::size_t(n_ / 2 + 1));
-        const float scale = static_cast<float>(2 / sum);
-        for (int k = 0; k <= n_ / 2; ++k) mag[std::size_t(k)] = scale * std::hypot(out_[k][0], out_[k][1]);
+// The Hann-windowed frame at `from` through `fft`, its magnitudes into mag[0 … n/2],
+// scaled so a full-scale sine peaks near 1.
+void magnitudes(RealFFT& fft, const float* from, std::vector<float>& mag) {
+    const int n = fft.size();
+    float* in = fft.input();
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * i / n);
+        in[i] = static_cast<float>(from[i] * w);
+        sum += w;
     }
-
-private:
-    int n_;
-    float* in_;
-    fftwf_complex* out_;
-    fftwf_plan plan_{};
-};
+    fft.run();
+    mag.resize(std::size_t(n / 2 + 1));
+    const float scale = static_cast<float>(2 / sum);
+    for (int k = 0; k <= n / 2; ++k) mag[std::size_t(k)] = scale * fft.magnitude(k);
+}
 
 // How far vibrato takes a partial from its pitch, as a share of its frequency.
 constexpr double kVibratoWidth = 0.03;
 // The rise of a note that clearly starts, even a soft one: a quiet flute's or a soft piano's.
 constexpr double kClearOnset = 12;
-
-double quantile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    const auto k = static_cast<std::size_t>(q * double(v.size() - 1));
-    std::nth_element(v.begin(), v.begin() + long(k), v.end());
-    return v[k];
-}
 
 // The key profiles of listeners' judgements (Krumhansl and Kessler): how well each
 // pitch class fits a major and a minor key on C.
@@ -147,14 +114,14 @@ std::optional<SongFeel> SongFeel::measure(const std::vector<float>& x, double ra
     std::vector<double> levelDB(static_cast<std::size_t>(F));
     std::vector<float> rise(static_cast<std::size_t>(F), 0.0f);
     {
-        Transform t(kShort);
+        RealFFT t(kShort);
         std::vector<float> mag, prev;
         for (long i = 0; i < F; ++i) {
             const float* frame = x.data() + i * kShortHop;
             double sq = 0;
             for (int n = 0; n < kShort; ++n) sq += double(frame[n]) * frame[n];
             levelDB[std::size_t(i)] = 10 * std::log10(sq / kShort + 1e-12);
-            t.magnitudes(frame, mag);
+            magnitudes(t, frame, mag);
             // Levels on a fixed scale, so a quiet song's notes bring less than a loud one's,
             // and hiss 70 dB down brings nothing.
             for (float& m : mag) m = std::log1p(3000.0f * m);
@@ -225,14 +192,14 @@ std::optional<SongFeel> SongFeel::measure(const std::vector<float>& x, double ra
     std::array<double, 12> chroma{};
     double centroidSum = 0, centroidWeight = 0;
     {
-        Transform t(kLong);
+        RealFFT t(kLong);
         std::vector<float> mag;
         const auto binOf = [&](double hz) { return std::size_t(std::lround(hz * kLong / rate)); };
         const std::size_t lowPitch = binOf(55), highPitch = binOf(2100), top = std::min(binOf(10000), std::size_t(kLong / 2));
         for (long at = 0; at + kLong <= N; at += kLongHop) {
             const long shortFrame = std::min(F - 1, (at + kLong / 2) / kShortHop);
             if (levelDB[std::size_t(shortFrame)] < soundsFrom) continue;
-            t.magnitudes(x.data() + at, mag);
+            magnitudes(t, x.data() + at, mag);
             double sum = 0, weighted = 0;
             for (std::size_t k = binOf(40); k <= top; ++k) {
                 sum += mag[k];
