@@ -238,7 +238,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
          " | unread: get rid of the wind noise from the traffic clip"},
         {"remove the echo from the talking clip and make the city warmer",
          "look Warm film on city.mp4 | unread: remove the echo from the talking clip"},
-        {"please remove the hum from the city", " | unread: please remove the hum from the city"},
+        {"please remove the hum from the city", " | unread: remove the hum from the city"},
         {"remove the sound from the beach", "gain =-60 on beach.mp4"},
         {"remove the city clip", "remove on city.mp4"},
         {"get rid of the beach from the edit", "remove on beach.mp4"},
@@ -1251,6 +1251,14 @@ TEST(AskReader, AThingInsideAShotIsNamedBackNotDoneToTheShot) {
         {"cut the pauses in the talk", "pauses on talk.mp4"},
         {"make the colours in the beach warmer", "look Warm film on beach.mp4"},
         {"mute the hissing in the city", "gain =-60 on city.mp4"},
+        // Someone or something taken out of a shot, wherever it is in it, is no shot taken out.
+        {"remove the jogger running across the beach clip", " | unread: remove the jogger running across the beach clip"},
+        {"get rid of the man standing at the back of the city shot",
+         " | unread: get rid of the man standing at the back of the city shot"},
+        {"erase the bin from the street traffic", " | unread: erase the bin from the street traffic"},
+        {"take the car out of the city clip", " | unread: take the car out of the city clip"},
+        {"remove the beach clip", "remove on beach.mp4"},
+        {"take the sound out of the city clip", "gain =-60 on city.mp4"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }

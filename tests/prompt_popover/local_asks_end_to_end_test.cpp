@@ -1631,7 +1631,7 @@ TEST_F(LocalAsksEndToEnd, AShotKeptOrJudgedIsNeverTakenOut) {
 
 // Requests whose words would reach past what they ask: music to be made (with what it is
 // to be like), a shot told by what is in it and then cut, a word two files share, a place
-// said of what a shot is had do ("at the end"). Each
+// said of what a shot is had do ("at the end"), someone to take out of a shot. Each
 // changes only the shot it means, or nothing and says so; every shot is still there, and
 // nothing else moves but what follows a shot made shorter.
 TEST_F(LocalAsksEndToEnd, WordsThatReachPastTheAskChangeOnlyWhatTheyMean) {
@@ -1658,6 +1658,9 @@ TEST_F(LocalAsksEndToEnd, WordsThatReachPastTheAskChangeOnlyWhatTheyMean) {
         // A place said of what a shot is had do is no move of the shot.
         {"make the beach flash at the end", std::nullopt, "flash"},
         {"have the girl on the beach say goodbye at the start", std::nullopt, "goodbye"},
+        // Someone or something taken out of a shot is no shot taken out.
+        {"get rid of the jogger running across the beach clip", std::nullopt, "jogger"},
+        {"take the bus out of the city clip", std::nullopt, "bus"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);

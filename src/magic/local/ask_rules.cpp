@@ -4172,7 +4172,13 @@ std::optional<std::size_t> ownThing(const Clause& c) {
             !std::all_of(w.begin(), w.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }) || oneOf(w, editWords))
             continue;
         // "The louder one", "the quieter bits": a comparative says which, it names nothing.
-        if (w.ends_with("er") || w.ends_with("est")) continue;
+        // "The jogger running", "the driver": a word that only ends so is a thing.
+        const std::string_view after = i + 2 < c.w.size() ? std::string_view(c.w[i + 2]) : "";
+        if ((w.ends_with("er") || w.ends_with("est")) &&
+            (after.empty() || oneOf(after, {"one", "ones", "bit", "bits", "part", "parts", "clip", "clips", "shot",
+                                            "shots", "scene", "scenes", "section", "sections", "side", "half", "end",
+                                            "moments", "take", "takes", "version", "of", "and", "or", "but"})))
+            continue;
         return i + 1;
     }
     // "Sky is too dark", "waves sound too quiet": a bare word that a complaint opens with.
@@ -4217,8 +4223,24 @@ std::optional<std::size_t> thingInShot(const Clause& c, const Reading& r) {
         const bool person = oneOf(c.w[at], {"woman", "man", "guy", "lady", "girl", "boy", "kid", "child", "dude",
                                             "person", "people", "fella", "bloke", "speaker", "host", "presenter",
                                             "narrator", "singer", "voice", "voices", "teacher", "interviewer"});
-        if (!person && at + 1 < c.w.size() && oneOf(c.w[at + 1], {"in", "inside", "within"}))
-            for (std::size_t k = at + 2; k < std::min(c.w.size(), at + 5); ++k)
+        // "Get rid of the uncle walking through the dance floor shot", "remove the man at the
+        // back of the toast": what is taken out is someone or something in the shot, never the
+        // shot. Between the thing and where it is may stand what it does ("walking", "who is").
+        const bool takingOut = (has(c, {"remove", "delete", "get rid of", "erase", "rid", "lose", "drop", "hide",
+                                        "blur"},
+                                    true) ||
+                                (has(c, {"take", "cut", "edit", "crop", "get"}, true) && has(c, {"out", "off"}, true))) &&
+                               !has(c, {"black bars", "bars", "borders", "letterbox*", "pillarbox*"}, true);
+        std::optional<std::size_t> where;
+        for (std::size_t k = at + 1; k < std::min(c.w.size(), at + 5) && !where; ++k) {
+            if (token(c.w[k])) break;
+            if (oneOf(c.w[k], {"in", "inside", "within"}) ||
+                (takingOut && oneOf(c.w[k], {"through", "across", "on", "at", "from", "behind", "near", "by", "off",
+                                             "out", "of", "into", "onto", "around"})))
+                where = k;
+        }
+        if ((!person || takingOut) && where)
+            for (std::size_t k = *where + 1; k < std::min(c.w.size(), *where + 5); ++k)
                 if (const auto t = token(c.w[k]); t && t->kind != Token::Kind::text) {
                     const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
                     const auto a = r.context.project.asset(id);
