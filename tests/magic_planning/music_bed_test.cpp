@@ -120,6 +120,21 @@ TEST(MusicBed, AShotGoesDownOnlyWhereTheSongPlaysUnderAllOfIt) {
     }
 }
 
+TEST(MusicBed, TheSongNeverGoesOnTheShotsOwnSoundTrackEvenInAGapThere) {
+    // A photo at 14–18 leaves A1 free under it; the song for the photo goes elsewhere.
+    Edit e;
+    const MediaAsset photo = asset("Photo", MediaKind::image, 4);
+    e.project.assets.push_back(photo);
+    e.project.clips.push_back(Clip{.trackID = e.project.videoTracks[0].id, .kind = ClipKind::image,
+                                   .assetID = photo.id, .start = 14, .duration = 4});
+    const MusicBed::Laid laid = MusicBed::lay(e.project, e.ask(14, 18));
+    ASSERT_EQ(laid.pieces.size(), 1u);
+    EXPECT_NE(laid.track, e.a1) << "not in the gap between the shots' sound";
+    EXPECT_EQ(laid.track, e.project.audioTracks[1].id) << "the empty track A2";
+    const Project after = applied(e.project, laid.edits());
+    EXPECT_FALSE(track(after, laid.track).duckUnder == laid.track);
+}
+
 TEST(MusicBed, HowFarTheSongGoesDownDependsOnWhatIsHeard) {
     struct Case {
         const char* name;

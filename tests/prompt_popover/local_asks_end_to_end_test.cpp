@@ -1396,6 +1396,46 @@ TEST_F(LocalAsksEndToEnd, ASongForAPartLiesUnderItAndNeverEndsOnAScrapOfItsOpeni
     }
 }
 
+// A song asked for at the start or at the end of the edit plays once there, never again
+// and again under the whole edit; a song for the photo, whose shot has no sound, still
+// goes on a track of its own, not in the gap it leaves among the shots' sound.
+TEST_F(LocalAsksEndToEnd, ASongAtTheStartOrTheEndPlaysOnceThereOnATrackOfItsOwn) {
+    QStringList files = editFiles();
+    files.removeIf([](const QString& f) { return f.endsWith("/song.wav"); });
+    const QString folder = MediaFixtures::shared().folder();
+    // The edit is 20 s long; the song 13 s.
+    files << feelSong(folder + "/night-run.wav", FeelSong::chaseCue, 13);
+    QF_NEED_MADE(!files.back().isEmpty(), canPlaySongs(), "fluidsynth or a General MIDI soundfont");
+    EditorModel& model = openEdit(files);
+    const Uuid song = asset(model, "night-run.wav").id;
+    std::set<Uuid> shotSound;
+    for (const Clip& c : model.project().clips)
+        if (c.kind == ClipKind::audio) shotSound.insert(c.trackID);
+    struct Row {
+        const char* request;
+        double from, to;
+    };
+    for (const Row& row : {Row{"play the night run music right at the start", 0, 13},
+                           Row{"add the night run song at the beginning", 0, 13},
+                           Row{"play the night run music at the end", 7, 20},
+                           Row{"add the night run song to close on", 7, 20},
+                           Row{"put the night run music over the photo", 17, 20}}) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const std::vector<Clip> songs = MusicBed::songs(model.project());
+        ASSERT_EQ(songs.size(), 1u) << "one play: " << note;
+        EXPECT_EQ(songs[0].assetID, song) << note;
+        EXPECT_NEAR(songs[0].start, row.from, 0.05) << note;
+        EXPECT_NEAR(songs[0].end(), row.to, 0.05) << note;
+        EXPECT_FALSE(shotSound.contains(songs[0].trackID)) << "not on the shots' own sound track: " << note;
+        for (const Clip& c : before.clips) EXPECT_TRUE(keptUnderSong(c, model.project())) << "every shot stays: " << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // A song or a title put "there", "on it" or "over it" goes with the shot the clause before
 // named, where that shot is once the change asked of it is made (slowed, it lies under all of
 // it); the shot named gets its own change and no other shot moves or changes but for what a

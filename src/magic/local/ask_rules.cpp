@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 
 #include <QRegularExpression>
@@ -2151,6 +2152,26 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         for (const Clip& k : orderedClips(r.context.project))
             if (k.start >= span->first - 1e-6 && k.end() <= span->second + 1e-6) spanShots.push_back(k.id);
     if (!span) span = musicTimeSpan(c, r, o);
+    // "Play the fanfare right at the start", "a song to close on": the song plays once, from
+    // the edit's start or to its end, never played again and again under the whole edit.
+    std::optional<bool> fromStart;
+    if (!span && !o.picture()) {
+        if (const auto at = find(c, {"at the start", "at the very start", "at the beginning", "at the very beginning",
+                                     "at the start of the video", "at the start of it", "at the beginning of the video",
+                                     "at the beginning of it", "at the opening", "to open", "to open with",
+                                     "to start with", "to start it off"})) {
+            fromStart = true;
+            c.use(at->begin, at->end);
+        } else if (!has(c, {"fade*"}, true)) {
+            if (const auto end = find(c, {"at the end", "at the very end", "at the end of the video", "at the end of it",
+                                          "to close", "to close on", "to end on", "to end with", "to finish on",
+                                          "to finish with"})) {
+                fromStart = false;
+                c.use(end->begin, end->end);
+            }
+        }
+        if (fromStart) useWord(c, {"right", "just"});
+    }
     if (!span && !cannot.empty()) {
         r.out.unread.push_back(r.typed(c) + " (" + cannot + ")");
         c.use(0, c.w.size());
@@ -2217,6 +2238,17 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                     askBack = "Which one sounds " + felt->feltWord + ": " + names + "?";
                 }
             }
+        if (fromStart && op == MusicAsk::Op::add && !a.target.span) {
+            const auto chosen = m.song ? r.context.project.asset(*m.song) : MusicBed::pick(r.context.project);
+            double first = std::numeric_limits<double>::infinity(), last = 0;
+            for (const Clip& k : orderedClips(r.context.project)) {
+                first = std::min(first, k.start);
+                last = std::max(last, k.end());
+            }
+            if (chosen && chosen->duration > 0 && last > first)
+                a.target.span = *fromStart ? std::pair(first, std::min(last, first + chosen->duration))
+                                           : std::pair(std::max(first, last - chosen->duration), last);
+        }
         a.music = m;
         return a;
     };
@@ -2366,8 +2398,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if ((addVerb || addPhrase || joined || bare || moodThing || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
         !(addVerb && negated(c.w, *addVerb))) {
         // "Play the music only at the end", "end with the groove song": a stretch no shot names,
-        // which Local can't tell the length of, is named back rather than laid under everything.
-        if (!span && !fading &&
+        // which Local can't tell the length of, is named back rather than laid under everything;
+        // at the start or at the end itself it is the song's own length.
+        if (!span && !fading && !fromStart &&
             ((has(c, {"only", "just"}, true) &&
               has(c, {"at the end", "at the start", "at the beginning", "in the middle", "towards the end",
                       "near the end", "for the ending", "for the intro", "at the ending"}, true)) ||

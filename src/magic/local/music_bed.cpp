@@ -160,11 +160,15 @@ MusicBed::Laid MusicBed::lay(const Project& project, const Ask& ask) {
     if (ask.track && audioTrack(work, *ask.track)) {
         out.track = *ask.track;
     } else {
+        // Never the track of the shots' own sound, even where a shot without sound leaves it
+        // free: the song ducks under that track, and a shot moved or lengthened later would
+        // run into the song.
         const Track* free = nullptr;
         for (const Track& t : work.audioTracks) {
             if (t.locked) continue;
-            const bool busy = std::any_of(work.clips.begin(), work.clips.end(),
-                                          [&](const Clip& c) { return c.trackID == t.id && overlaps(c, start, end); });
+            const bool busy = std::any_of(work.clips.begin(), work.clips.end(), [&](const Clip& c) {
+                return c.trackID == t.id && (overlaps(c, start, end) || isShotSound(work, c));
+            });
             if (!busy) {
                 free = &t;
                 break;

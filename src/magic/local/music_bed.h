@@ -89,7 +89,7 @@ struct MusicBed {
         // a fixed depth.
         std::map<Uuid, double> loudness;
         // The song's track; none: the first unlocked audio track with no clip
-        // over the span, else a new one.
+        // over the span and no shot's own sound anywhere, else a new one.
         std::optional<Uuid> track;
         double fadeIn = 0.3;
         // The longest fade at the song's end, at most a third of the last
