@@ -743,6 +743,47 @@ TEST(AskReader, ASongIsLaidWhereTheRequestPutsItAmongTheShots) {
     EXPECT_EQ(withSong.described("start the music at the photo"), " | unread: start the music at the photo");
 }
 
+// A name of several words said loosely ("grandpa joes speech", "teh harbour", "the first
+// dances clip") names its file; praise said of someone ("my best friend") asks no better
+// edit; a song laid "at the start" plays there for its own length; "lower it when someone
+// talks" is what laying a song does already; words that stand for several clips are named
+// back once.
+TEST(AskReader, NamesSaidLooselyAndWhatASongDoesAnywayReadAsMeant) {
+    Edit e;
+    const MediaAsset dance = e.media("first-dance.mp4", MediaKind::video, 6, true);
+    const MediaAsset speech = e.media("grandpa-joe-speech.mp4", MediaKind::video, 6, true);
+    const MediaAsset party = e.media("new-year-party.mp4", MediaKind::video, 6, true);
+    const MediaAsset harbour = e.media("old-harbour.mp4", MediaKind::video, 6, true);
+    e.media("slow-waltz.wav", MediaKind::audio, 12);
+    e.shot(dance, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(speech, 5, 5, std::nullopt, 0, e.a1);
+    e.shot(party, 10, 5, std::nullopt, 0, e.a1);
+    e.shot(harbour, 15, 5, std::nullopt, 0, e.a1);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"turn grandpa joes speech up", "gain +6 on grandpa-joe-speech.mp4"},
+        {"make the new year's party a bit darker", "exposure -0.25 a bit on new-year-party.mp4"},
+        {"make the first dances clip brighter", "exposure +0.5 on first-dance.mp4"},
+        {"warm up teh harbour pls", "look Warm film on old-harbour.mp4"},
+        {"turn the old harbour's sound down", "gain -6 on old-harbour.mp4"},
+        {"make the best video you can", "improve"},
+        {"turn my best friend's voice up", "gain voices +6"},
+        {"play the slow waltz right at the start", "music add slow-waltz.wav on the music from 0 to 12"},
+        {"add the slow waltz at the beginning", "music add slow-waltz.wav on the music from 0 to 12"},
+        {"play the slow waltz from the start", "music add slow-waltz.wav on the music"},
+        {"add the slow waltz and lower it when someone speaks", "music add slow-waltz.wav on the music"},
+        {"put the slow waltz on, turn it down while they talk", "music add slow-waltz.wav on the music"},
+        {"put the words Well done over the last clip", "title Well done at 0:15"},
+        {"blur the people talking", " | unread: blur the people talking"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}, nullptr, {speech.id, party.id}}), e.p), r.asks)
+            << r.request;
+}
+
 // "There", "on it", "under that one", "for that part": a place that points back is the shot
 // the clause before named, so a song (or a title) goes there alone. With no shot named before,
 // "there" can't be told and is named back, never laid under the whole edit; "it" after a

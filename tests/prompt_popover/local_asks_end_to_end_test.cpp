@@ -1681,7 +1681,7 @@ TEST_F(LocalAsksEndToEnd, WordsThatReachPastTheAskChangeOnlyWhatTheyMean) {
     for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
     EditorModel& model = openEdit(files);
     const Uuid map = asset(model, "street-map.png").id, city = asset(model, "city.mp4").id,
-               traffic = asset(model, "street-traffic.mp4").id;
+               traffic = asset(model, "street-traffic.mp4").id, beach = asset(model, "beach.mp4").id;
     model.mutate([&](Project& p) { place(p, asset(model, "street-map.png"), pictureEnd(p), 4); });
     struct Row {
         const char* request;
@@ -1701,6 +1701,9 @@ TEST_F(LocalAsksEndToEnd, WordsThatReachPastTheAskChangeOnlyWhatTheyMean) {
         // Someone or something taken out of a shot is no shot taken out.
         {"get rid of the jogger running across the beach clip", std::nullopt, "jogger"},
         {"take the bus out of the city clip", std::nullopt, "bus"},
+        // A name after a mistyped "the", and praise said of someone: the shot named, never all.
+        {"warmer colours on teh beach pls", beach, "beach"},
+        {"make my best friend's voice louder", std::nullopt, "voice"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);

@@ -262,6 +262,13 @@ bool compoundStart(const QStringList& nameWords, const QString& w) {
                        [&](const QString& n) { return n.size() >= w.size() + 3 && n.startsWith(w); });
 }
 
+// A word that points at what follows: "the", "this", "that", "my", and "the" as it is
+// mistyped ("teh toast").
+bool pointingWord(const QString& w) {
+    static const QStringList words{"the", "this", "that", "my", "teh", "hte", "tge", "thw", "rhe", "yhe", "tje", "tha"};
+    return words.contains(w);
+}
+
 void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     const auto& assets = r.context.project.assets;
     const QString lower = typed.toLower();
@@ -308,12 +315,27 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                 // ("the photo clip"), or as the one the request points at ("the photo").
                 const auto next = std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.from > at; });
                 const auto self = std::find_if(words.begin(), words.end(), [&](const Word& w) { return w.from == at; });
-                const bool pointedAt = self != words.begin() && self != words.end() &&
-                                       QStringList{"the", "this", "that", "my"}.contains(std::prev(self)->text);
+                const bool pointedAt = self != words.begin() && self != words.end() && pointingWord(std::prev(self)->text);
                 if (!pointedAt && (next == words.end() || !kindNoun(next->text))) continue;
             }
             addFile(spans, r, at, at + f.text.size(), f.asset, typed);
         }
+
+    // "The best mans toast", "grandma roses clip": a name of several words said whole, a word
+    // of it said with an "s" or "'s" after it, names its file.
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        const std::vector<Word> parts = plainWords(request_text::baseName(QString::fromStdString(assets[i].name)).toLower());
+        if (parts.size() < 2) continue;
+        QStringList pattern;
+        for (const Word& w : parts)
+            pattern << QRegularExpression::escape(w.text) + QStringLiteral("(?:['\u2019]?s)?");
+        const QRegularExpression loose(QStringLiteral("(?<![\\w@])") + pattern.join(QStringLiteral("[\\s_-]+")) +
+                                       QStringLiteral("(?![\\w])"));
+        for (auto it = loose.globalMatch(lower); it.hasNext();) {
+            const auto m = it.next();
+            addFile(spans, r, m.capturedStart(), m.capturedEnd(), i, typed);
+        }
+    }
 
     // The words of one name before a kind noun.
     std::vector<QStringList> nameWordsOf;
@@ -323,7 +345,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     // Followed by a kind noun ("the traffic shot", "short groove as the
     // song"), or pointed at ("the traffic"), or what someone talks about ("talking about chess").
     const auto pointedAt = [&](std::size_t first) {
-        return first > 0 && (QStringList{"the", "this", "that", "my"}.contains(words[first - 1].text) ||
+        return first > 0 && (pointingWord(words[first - 1].text) ||
                              (words[first - 1].text == u"about" && first > 1 &&
                               QStringList{"talking", "talks", "speaking", "chatting", "talk"}.contains(words[first - 2].text)));
     };
@@ -377,6 +399,15 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             if (holders.size() != 1) break;
             owner = holders.front();
             first = j;
+        }
+        // "The best man's voice" names best-man-toast: an everyday word of the name said just
+        // before its other words belongs to it.
+        if (owner) {
+            const std::vector<Word> own =
+                plainWords(request_text::baseName(QString::fromStdString(assets[*owner].name)).toLower());
+            while (first > 0 && words[first - 1].text.size() >= 4 &&
+                   std::any_of(own.begin(), own.end(), [&](const Word& w) { return w.text == words[first - 1].text; }))
+                --first;
         }
         if (!owner ||
             !(noun || pointedAt(first) || saidOf(k) || (assets[*owner].kind == MediaKind::audio && someOf(first))))

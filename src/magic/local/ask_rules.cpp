@@ -34,7 +34,17 @@ using namespace ask_words;
 
 std::string Reading::typed(const Clause& c, std::size_t from, std::size_t to) const {
     std::string out;
+    const auto typedAs = [&](const std::string& w) {
+        const auto found = originals.find(w);
+        return found == originals.end() ? w : found->second;
+    };
     for (std::size_t k = from; k < std::min(to, c.w.size()); ++k) {
+        // Words that stand for several clips ("people talk") are written back once.
+        if (c.w[k] == "qfandqf" && k > from && k + 1 < c.w.size() && token(c.w[k - 1]) && token(c.w[k + 1]) &&
+            typedAs(c.w[k - 1]) == typedAs(c.w[k + 1])) {
+            ++k;
+            continue;
+        }
         std::string w = c.w[k];
         if (const auto found = originals.find(w); found != originals.end()) w = found->second;
         if (w == "qfandqf") w = "and";
@@ -604,6 +614,8 @@ AskTarget musicTarget(const Objects& o) {
 
 // ---- titles ---------------------------------------------------------------------------------
 
+std::vector<Clip> orderedClips(const Project& p);
+
 const std::initializer_list<std::string_view> kTitleNouns{
     "title",        "title card", "lower third", "heading",     "end card",   "end screen",  "end title",
     "opening title", "intro title", "closing title", "title screen", "intro card", "opening card", "banner",
@@ -622,6 +634,17 @@ AskPlace titlePlace(Clause& c, const Reading& r) {
                 useWord(c, {"at", "from"});
                 return at;
             }
+    // "Over the last clip", "on the final shot": over that shot, from its start.
+    if (const auto h = find(c, {"over the last", "on the last", "during the last", "over the final", "on the final",
+                                "during the final", "across the last", "across the final"});
+        h && h->end < c.w.size() && oneOf(c.w[h->end], {"clip", "shot", "scene", "video", "photo", "picture", "one"})) {
+        const std::vector<Clip> shots = orderedClips(p);
+        if (!shots.empty()) {
+            c.use(h->begin, h->end + 1);
+            const double at = shots.back().start;
+            return {AskPlace::Kind::time, at, {}, "at " + MagicMention::clock(at).toStdString()};
+        }
+    }
     // The title's own noun may say where it goes ("an end title"), so read words already read.
     if (const auto h = find(c, {"at the end", "the end", "at end", "in the end", "to the end", "end of", "ending",
                                 "end screen", "end card", "end title", "outro", "closing", "at the close", "last shot",
@@ -2397,6 +2420,21 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     }();
     if ((addVerb || addPhrase || joined || bare || moodThing || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
         !(addVerb && negated(c.w, *addVerb))) {
+        // "Play the fanfare right at the start": the song named plays from the start of the edit
+        // for its own length, never again and again to fill the edit.
+        if (const auto opening = find(c, {"at the start", "at the beginning", "at the very start",
+                                          "at the very beginning", "right at the start", "right at the beginning",
+                                          "in the intro", "for the intro", "for the opening", "to open"},
+                                      0, true);
+            opening && !span && song && !has(c, {"from the start", "from the beginning"}, true))
+            if (const auto a = r.context.project.asset(*song); a && a->duration > 0) {
+                const std::vector<Clip> shots = orderedClips(r.context.project);
+                if (!shots.empty() && shots.front().start + a->duration < shots.back().end() - 1e-6) {
+                    span = std::pair(shots.front().start, shots.front().start + a->duration);
+                    c.use(opening->begin, opening->end);
+                    useWord(c, {"right", "very"});
+                }
+            }
         // "Play the music only at the end", "end with the groove song": a stretch no shot names,
         // which Local can't tell the length of, is named back rather than laid under everything;
         // at the start or at the end itself it is the song's own length.
@@ -3950,6 +3988,21 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     if (!out.cannotDo.empty()) {
         for (const QString& piece : QString::fromStdString(out.cannotDo).split(QStringLiteral(", "))) {
             std::string said = piece.toStdString();
+            // Words that stand for several clips ("someone speaks") are written back once.
+            static const QRegularExpression twice(QStringLiteral("\\b(qfk[a-z]+)\\s+(?:qfandqf|and)\\s+(qfk[a-z]+)\\b"));
+            for (bool again = true; again;) {
+                again = false;
+                const QString text = QString::fromStdString(said);
+                for (auto it = twice.globalMatch(text); it.hasNext();) {
+                    const auto m = it.next();
+                    const auto a = r.originals.find(m.captured(1).toStdString());
+                    const auto b = r.originals.find(m.captured(2).toStdString());
+                    if (a == r.originals.end() || b == r.originals.end() || a->second != b->second) continue;
+                    said = (text.left(m.capturedStart()) + m.captured(1) + text.mid(m.capturedEnd())).toStdString();
+                    again = true;
+                    break;
+                }
+            }
             for (const auto& [word, original] : r.originals)
                 for (auto at = said.find(word); at != std::string::npos; at = said.find(word))
                     said.replace(at, word.size(), original);
@@ -4315,6 +4368,22 @@ void readClause(Clause& c, Reading& r) {
                 "under the voice*", "behind the voice*"},
             true)) {
         r.out.asks[asksAtStart - 1].music->quiet = true;
+        c.use(0, c.w.size());
+        return;
+    }
+    // "Put something upbeat on and lower it when people talk": a song laid goes down under
+    // the voices anyway, so the clause asks what the song's laying already does.
+    if (asksAtStart > 0 && r.out.asks[asksAtStart - 1].music &&
+        (r.out.asks[asksAtStart - 1].music->op == MusicAsk::Op::add ||
+         r.out.asks[asksAtStart - 1].music->op == MusicAsk::Op::swap) &&
+        has(c, {"lower", "duck", "dip", "quieter", "softer", "down", "quieten", "reduce"}, true) &&
+        (has(c, {"under the voice*", "under the talk*", "under the speech", "during the talk*", "behind the voice*"},
+             true) ||
+         (has(c, {"when", "whenever", "while", "whilst", "as", "if"}, true) &&
+          // The talking may stand as the clips it names ("when people talk").
+          QString::fromStdString(r.typed(c)).contains(
+              QRegularExpression(QStringLiteral("\\b(?:talk|speak|say|chat|voice)"),
+                                 QRegularExpression::CaseInsensitiveOption))))) {
         c.use(0, c.w.size());
         return;
     }
@@ -4815,6 +4884,27 @@ void readClause(Clause& c, Reading& r) {
     soundEffects(c, r);
     relativeLength(c, r, o);
     newCut(c, r, o);
+    // "The best man's voice", "my best friend", "the good boy": a word of praise said of
+    // someone names who it is, never a better edit asked of the whole.
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+        if (!c.usedAt(i) && oneOf(c.w[i], {"best", "good", "great", "nice", "better"}) &&
+            (oneOf(c.w[i + 1], kPeople) ||
+             oneOf(c.w[i + 1], {"man's", "men", "friend", "friends", "friend's", "mate", "mates", "buddy", "pal",
+                                "boy", "boys", "girl", "girls", "dog", "doggo"})))
+            c.use(i, i + 2);
+    // "The teacher's voice" read as the teacher's sound: the possessive and the voice are the
+    // words of the shot named, not more to name back.
+    if (r.out.asks.size() > asksAtStart)
+        for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+            if (const auto t = token(c.w[i]); t && t->kind != Token::Kind::text && c.w[i + 1] == "s") {
+                c.use(i + 1, i + 2);
+                if (i + 2 < c.w.size() &&
+                    oneOf(c.w[i + 2], {"voice", "voices", "sound", "audio", "talking", "speech", "mic", "words"}) &&
+                    std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), [](const Ask& a) {
+                        return a.what == Ask::What::gain || a.what == Ask::What::levels;
+                    }))
+                    c.use(i + 2, i + 3);
+            }
     leftovers(c, r, o, asksAtStart);
     // "The waves are too quiet", "make the sunset glow warmer": what the clause asks is of a
     // thing no name holds. Done to the whole edit it would change every shot, so it is
