@@ -312,7 +312,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"the photo should be the same length as the others", "length =4 on photo.png"},
         {"put the word Hi in the top left", "title Hi at the start | unread: put the title top left (it is centred)"},
         {"speed everything up a little", "speed =1.5 a bit"},
-        {"split the city in half", ""},
+        {"split the city in half", "split middle on city.mp4"},
         {"stick the photo in between", ""},
         // The sound of every clip, by the words for all of it.
         {"I don't need the clips' own sound anymore, only music", "gain every =-60; music add on the music"},
@@ -1096,6 +1096,29 @@ TEST(AskReader, WordsGivenForACaptionAreATitleLowOnThePicture) {
         {"add subtitles saying what they say", "captions"},
         {"put subtitles on the talk", "captions on talk.mp4"},
         {"add captions", "captions"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// A shot split in two: where the words say into it (a time inside the shot where it lies in
+// the edit is that moment), else at its middle. "The clip" among several, or a time past the
+// shot's end, is named back; "cut it in half" is a length of the edit.
+TEST(AskReader, AShotSplitInTwoIsCutWhereTheWordsSay) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"split the beach clip 2 seconds in", "split =2 on beach.mp4"},
+        {"cut the city in half", "split middle on city.mp4"},
+        {"chop the fourth clip into two", "split middle on street-traffic.mp4"},
+        {"split the talk at 3 seconds", "split =3 on talk.mp4"},
+        {"split the city at 10 seconds", "split =1 on city.mp4"},
+        {"divide the beach down the middle", "split middle on beach.mp4"},
+        {"split the beach 9 seconds in", " | unread: split the beach 9 seconds in (beach.mp4 is only 4.0 seconds long)"},
+        {"split the clip in the middle", " | unread: split the clip in the middle (Local can't tell which shot)"},
+        {"cut it in half", "length x0.5"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

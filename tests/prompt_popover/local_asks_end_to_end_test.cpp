@@ -1514,6 +1514,61 @@ TEST_F(LocalAsksEndToEnd, ASongOrATitlePutThereGoesWithTheShotNamedBefore) {
     }
 }
 
+// A shot split in two is cut where asked, its picture and its sound alike, into two pieces
+// that play on as one (the second picks up where the first stops); every other clip stays as
+// it was; one undo puts the shot back whole.
+TEST_F(LocalAsksEndToEnd, ASplitCutsTheShotNamedInTwoAndMovesNothingElse) {
+    const QStringList files = editFiles();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    EditorModel& model = openEdit(files);
+    struct Row {
+        const char* request;
+        const char* file;
+        double at;  // where on the timeline
+    };
+    const std::vector<Row> rows{
+        {"cut the city clip in half", "city.mp4", 11},
+        {"split the talk 1.5 seconds in", "talk.mp4", 1.5},
+        {"split the street traffic at 16 seconds", "street-traffic.mp4", 16},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const Uuid file = asset(model, row.file).id;
+        std::size_t ofFile = 0;
+        for (const Clip& c : before.clips) {
+            if (c.assetID == file) {
+                ++ofFile;
+                continue;
+            }
+            EXPECT_TRUE(untouched(c, after)) << "only the shot named: " << note;
+        }
+        std::vector<Clip> pieces;
+        for (const Clip& c : after.clips)
+            if (c.assetID == file) pieces.push_back(c);
+        ASSERT_EQ(pieces.size(), 2 * ofFile) << "picture and sound each in two: " << note;
+        for (const Clip& piece : pieces) {
+            const bool left = std::abs(piece.end() - row.at) < 1e-3, right = std::abs(piece.start - row.at) < 1e-3;
+            EXPECT_TRUE(left || right) << "cut at " << row.at << ": " << note;
+            if (!right) continue;
+            const auto first = std::find_if(pieces.begin(), pieces.end(), [&](const Clip& c) {
+                return c.trackID == piece.trackID && std::abs(c.end() - row.at) < 1e-3;
+            });
+            ASSERT_NE(first, pieces.end()) << note;
+            EXPECT_NEAR(piece.sourceStart, first->sourceStart + first->sourceLength(), 1e-3) << "plays on: " << note;
+        }
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << "the same length: " << note;
+        EXPECT_TRUE(mentions(note, {"split"})) << note;
+        EXPECT_EQ(model.history().undoStack().size(), steps + 1) << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // A shot told by how its picture looks is the one that clearly has it, measured on the
 // media: the darkest by a clear margin, the only vertical one. Where several could be
 // meant, they are asked back and nothing changes; never the whole edit.

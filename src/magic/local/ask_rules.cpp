@@ -1793,6 +1793,81 @@ bool shown(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     return true;
 }
 
+// ---- splitting a shot in two -------------------------------------------------------------------
+
+// "Split the beach clip 3 seconds in", "cut the third clip in half", "split the city at 10
+// seconds": the shot named cut in two where the words say into it (a time that falls inside
+// the shot where it lies in the edit is that moment of it), else at its middle; the amount is
+// the seconds into the shot. "The clip" with several shots, or a time past the shot's end, is
+// named back rather than guessed; "cut it in half" says how long the edit is to be.
+bool splits(Clause& c, Reading& r, const Objects& o) {
+    if (o.playhead || has(c, {"here", "playhead", "play head", "screen"}, true)) return false;
+    // "Halve it" is half the length; "halve" is no split.
+    const auto verb = find(c, {"split", "divide", "cut", "chop", "slice", "break"}, 0, true);
+    if (!verb) return false;
+    const auto middle = find(c, {"in half", "in two", "into two", "in 2", "into 2", "in the middle", "down the middle",
+                                 "at the middle", "halfway", "half way", "at the halfway point", "into halves",
+                                 "in halves", "into two pieces", "into 2 pieces", "into two parts", "into 2 parts"},
+                             0, true);
+    if (!oneOf(c.w[verb->begin], {"split", "divide"}) && !middle) return false;
+    const Project& p = r.context.project;
+    const std::vector<Clip> shots = orderedClips(p);
+    std::optional<Clip> shot;
+    for (const Clip& k : shots)
+        if ((k.assetID && std::find(o.pictures.begin(), o.pictures.end(), *k.assetID) != o.pictures.end()) ||
+            std::find(o.clips.begin(), o.clips.end(), k.id) != o.clips.end()) {
+            shot = k;
+            break;
+        }
+    const bool named = !o.pictures.empty() || !o.clips.empty();
+    if (!named) {
+        if (!has(c, {"the clip", "the shot", "this clip", "that clip", "this shot", "that shot", "the scene"}, true))
+            return false;
+        if (shots.size() == 1) shot = shots.front();
+    }
+    if (!shot) {
+        r.out.unread.push_back(fromVerb(c, r) + " (Local can't tell which shot)");
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return true;
+    }
+    // Where: "3 seconds in", "2 seconds into it", "after 4 seconds", "at 10 seconds".
+    std::optional<double> into;
+    for (std::size_t i = 0; i < c.w.size() && !into; ++i) {
+        const auto n = numberAt(c.w, i);
+        if (!n || n->end >= c.w.size()) continue;
+        const auto unit = unitSeconds(c.w[n->end]);
+        if (!unit) continue;
+        const double seconds = n->value * *unit;
+        const bool inWord = n->end + 1 < c.w.size() && oneOf(c.w[n->end + 1], {"in", "into"});
+        const bool before = i > 0 && oneOf(c.w[i - 1], {"at", "after"});
+        if (!inWord && !before) continue;
+        into = !inWord && c.w[i - 1] == "at" && seconds > shot->start && seconds < shot->end() ? seconds - shot->start
+                                                                                                : seconds;
+    }
+    if (into && !(*into > 0.05 && *into < shot->duration - 0.05)) {
+        char length[32];
+        std::snprintf(length, sizeof length, "%.1f", shot->duration);
+        r.out.unread.push_back(fromVerb(c, r) + " (" + p.name(*shot) + " is only " + length + " seconds long)");
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return true;
+    }
+    Ask a = make(Ask::What::split, c, r);
+    a.target = pictureTarget(o, r);
+    if (!named) {
+        a.target.kind = AskTarget::Kind::clips;
+        a.target.clips = {shot->id};
+        a.target.named = {shot->id};
+        a.target.words = p.name(*shot);
+    }
+    if (into) a.amount = AskAmount::absolute(*into);
+    else a.value = "middle";
+    c.use(0, c.w.size());
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
 // ---- the playhead ---------------------------------------------------------------------------
 
 bool playhead(Clause& c, Reading& r, const Objects& o) {
@@ -4840,7 +4915,8 @@ void readClause(Clause& c, Reading& r) {
         }
     }
     madeSpeech(c, r) || madeMusic(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
-        order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || playhead(c, r, o);
+        order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || splits(c, r, o) ||
+        playhead(c, r, o);
     // The rules below may each read a part of the clause.
     notMade(c, r);
     music(c, r, o, verb);

@@ -148,9 +148,10 @@ std::vector<std::vector<Ask>> LocalCombined::groups(const std::vector<Ask>& asks
     for (const Ask& a : ordered) {
         // Taking out, a speed, a look, the sound: one group per target, as
         // one sentence says them (and a change wins over taking them out).
-        if (pointedAsk(a))
+        // A split is a step of its own: a change asked of the same shot is made to both pieces.
+        if (pointedAsk(a) && a.what != Ask::What::split)
             if (const auto same = std::find_if(out.begin(), out.end(), [&](const std::vector<Ask>& g) {
-                    return pointedAsk(g.front()) && g.front().target == a.target;
+                    return pointedAsk(g.front()) && g.front().what != Ask::What::split && g.front().target == a.target;
                 });
                 same != out.end()) {
                 same->push_back(a);

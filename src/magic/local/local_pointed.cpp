@@ -544,6 +544,43 @@ Outcome playheadBranch(Ask::What what, const MagicPointers& pointers, const Proj
                    "Split " + plural(int(under.size()), "clip") + " at " + label + ".");
 }
 
+// "Split the beach in half", "split the city 2 seconds in": each picture clip named cut in two
+// that far into it (at its middle when no time is said), its linked sound with it; one step.
+Outcome clipSplit(const Ask& a, const Project& project) {
+    const std::vector<Uuid> named = namedClips(a.target, project, true);
+    const auto unlocked = project.unlocked(std::set<Uuid>(named.begin(), named.end()));
+    std::vector<std::pair<std::set<Uuid>, double>> cuts;
+    std::vector<std::string> parts;
+    std::string tooShort;
+    for (const Uuid& id : named) {
+        const auto c = project.clip(id);
+        if (!c || !isPicture(*c) || !unlocked.contains(id)) continue;
+        const bool middle = a.amount.kind != AskAmount::Kind::absolute;
+        const double into = middle ? c->duration / 2 : a.amount.value;
+        const double at = snapped(c->start + into, project.fps);
+        if (!(at > c->start + 0.05 && at < c->end() - 0.05)) {
+            tooShort = project.name(*c) + " is only " + secondsText(c->duration) + " long";
+            continue;
+        }
+        std::set<Uuid> ids{c->id};
+        if (c->linkID)
+            for (const Clip& k : project.clips)
+                if (k.linkID == c->linkID && k.start < at - 0.05 && k.end() > at + 0.05) ids.insert(k.id);
+        cuts.emplace_back(project.unlocked(ids), at);
+        parts.push_back(project.name(*c) + format(" at %.1fs", at) +
+                        (middle ? " (its middle)" : " (" + secondsText(into) + " in)"));
+    }
+    if (cuts.empty())
+        return Outcome::saying(tooShort.empty() ? std::string("There's no clip of that on the timeline to split.")
+                                                : "Nothing was split: " + tooShort + ".");
+    return planned(project,
+                   {MagicEdit::change(*cuts.front().first.begin(), "Split",
+                                      [cuts](Project& q) {
+                                          for (const auto& [ids, at] : cuts) Steps::playheadSplit(q, ids, at);
+                                      })},
+                   "Split " + joined(parts, ", ") + " into two pieces.");
+}
+
 // A look (or a speed) on every shot of the edit.
 Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Project& project) {
     std::set<Uuid> shots;
@@ -636,6 +673,8 @@ std::optional<Outcome> LocalPointed::plan(const std::vector<Ask>& asks, const Le
         !w.length)
         return std::nullopt;
     const AskTarget& t = asks.front().target;
+    if (w.playhead == Ask::What::split && (t.kind == AskTarget::Kind::files || t.kind == AskTarget::Kind::clips))
+        return clipSplit(asks.front(), project);
     switch (t.kind) {
         case AskTarget::Kind::playhead:
             if (!w.playhead)
