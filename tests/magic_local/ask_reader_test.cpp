@@ -1451,4 +1451,34 @@ TEST(AskReader, LooseNamesComplaintsMoodsAndLevelsSaidAfterReadAsTheyMean) {
 }
 
 }  // namespace
+
+// A length said with the end it is cut at comes off that end; with no end said, or with
+// both, it is the whole edit's length as before. The edit here is 20 seconds.
+TEST(AskReader, ALengthCutAtOneEndOfTheEditSaysWhichEnd) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"trim the end so the video is 12 seconds", "length at most =12 from the end"},
+        {"cut the end so it's 15 seconds", "length at most =15 from the end"},
+        {"cut the video down to 15 seconds by trimming the end", "length at most =15 from the end"},
+        {"shorten it by 3 seconds from the start", "length -3 from the start"},
+        {"trim the start by 2 seconds", "length -2 from the start"},
+        {"cut the beginning so it's 16 seconds", "length at most =16 from the start"},
+        // The shot at one end named, with the length of the whole: the place, not the shot's length.
+        {"trim the intro so the whole thing is 18 seconds", "length at most =18 from the start"},
+        // A stretch at one end is still taken out as a range.
+        {"take 5 seconds off the end", "remove on the range"},
+        {"lose the last few seconds", "remove on the range"},
+        // No end said: the length of the whole, spread as it always was.
+        {"cut it down to 15 seconds", "length at most =15"},
+        {"make it 15 seconds", "length =15"},
+        // A shot's own length stays that shot's, the length it is to be.
+        {"trim the photo so it's 2 seconds", "length at most =2 on photo.png"},
+        {"cut the beach so it is 3 seconds", "length at most =3 on beach.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
 }  // namespace qf

@@ -1797,6 +1797,103 @@ TEST_F(LocalAsksEndToEnd, WordsThatReachPastTheAskChangeOnlyWhatTheyMean) {
 // half of room and leaves two seconds of it after his last word, a grotto
 // where water drips (a plink every second or so, falling in pitch, over a
 // faint hiss), a beach of surf-like noise and a photo.
+// A length asked with the end it comes off is cut at that end alone: from the end, the
+// last shots' tails (a shot wholly in the cut taken out, its sound with it); from the start,
+// the first shots' heads, the rest moving up as they were. The song under the edit ends with
+// the picture; every other clip keeps its length and its place in the file; one undo.
+TEST_F(LocalAsksEndToEnd, ALengthCutAtOneEndChangesOnlyTheShotsAtThatEnd) {
+    const QStringList files = editFiles();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    EditorModel& model = openEdit(files);
+    const Uuid song = asset(model, "song.wav").id;
+    makeEdit(model, song);
+    struct Row {
+        const char* request;
+        double length;                   // the edit afterwards
+        bool fromEnd;                    // where the time comes off
+        std::vector<const char*> gone;   // shots taken out whole
+        std::vector<const char*> cut;    // shots shortened at that end
+    };
+    // The edit: talk 0–5, beach 5–9, city 9–13, street-traffic 13–17, photo 17–20.
+    const std::vector<Row> rows{
+        {"trim the end so the video is 16 seconds", 16, true, {"photo.png"}, {"street-traffic.mp4"}},
+        {"cut the end so it's 18.5 seconds", 18.5, true, {}, {"photo.png"}},
+        {"shorten it by 8 seconds from the end", 12, true, {"street-traffic.mp4", "photo.png"}, {"city.mp4"}},
+        {"cut the beginning so it's 14 seconds", 14, false, {"talk.mp4"}, {"beach.mp4"}},
+        {"trim the intro so the whole thing is 17 seconds", 17, false, {}, {"talk.mp4"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const double was = pictureEnd(before), cut = was - row.length;
+        const double at = row.fromEnd ? row.length : cut;  // the cut's place on the timeline before
+        EXPECT_NEAR(pictureEnd(after), row.length, 1.0 / 30 + 1e-6) << note;
+        const auto named = [&](const Clip& c) { return QFileInfo(QString::fromStdString(before.asset(c.assetID)->path)).fileName().toStdString(); };
+        const auto listed = [](const std::vector<const char*>& list, const std::string& file) {
+            return std::any_of(list.begin(), list.end(), [&](const char* f) { return file == f; });
+        };
+        for (const Clip& c : before.clips) {
+            const std::string file = named(c), stem = file.substr(0, file.rfind('.'));
+            // This edit holds each file once on a track, so a clip is found by its track and file.
+            std::vector<Clip> now;
+            for (const Clip& k : after.clips)
+                if (k.trackID == c.trackID && k.assetID == c.assetID) now.push_back(k);
+            if (c.assetID == song) {
+                ASSERT_EQ(now.size(), 1u) << note;
+                EXPECT_NEAR(now[0].end(), pictureEnd(after), 1e-3) << "the song ends with the picture: " << note;
+                continue;
+            }
+            if (listed(row.gone, file)) {
+                EXPECT_TRUE(now.empty()) << file << " taken out, its sound with it: " << note;
+                EXPECT_TRUE(mentions(note, {stem.c_str()})) << note;
+                continue;
+            }
+            ASSERT_EQ(now.size(), 1u) << file << ": " << note;
+            const Clip& k = now[0];
+            if (listed(row.cut, file)) {
+                EXPECT_TRUE(mentions(note, {stem.c_str()})) << note;
+                if (row.fromEnd) {
+                    EXPECT_NEAR(k.start, c.start, 1e-6) << file;
+                    EXPECT_NEAR(k.sourceStart, c.sourceStart, 1e-6) << file;
+                    EXPECT_NEAR(k.duration, at - c.start, 1e-3) << file;
+                } else {
+                    EXPECT_NEAR(k.start, 0, 1e-6) << file;
+                    EXPECT_NEAR(k.sourceStart, c.sourceStart + (at - c.start), 1e-3) << file;
+                    EXPECT_NEAR(k.duration, c.end() - at, 1e-3) << file;
+                }
+                continue;
+            }
+            // Every other clip as it was, moved up by the cut when it came off the start.
+            EXPECT_FALSE(mentions(note, {stem.c_str()})) << "only what changed is named: " << note;
+            EXPECT_NEAR(k.start, row.fromEnd ? c.start : c.start - cut, 1e-3) << file << ": " << note;
+            EXPECT_NEAR(k.duration, c.duration, 1e-6) << file << ": " << note;
+            EXPECT_NEAR(k.sourceStart, c.sourceStart, 1e-6) << file << ": " << note;
+            EXPECT_EQ(k.speed, c.speed) << file;
+            EXPECT_EQ(lookOf(k), lookOf(c)) << file;
+            EXPECT_EQ(k.gainDB, c.gainDB) << file;
+        }
+        // Each shot's sound stays with its picture.
+        for (const Clip& v : pictures(after)) {
+            if (!v.linkID) continue;
+            const auto sound = std::find_if(after.clips.begin(), after.clips.end(), [&](const Clip& c) {
+                return c.kind == ClipKind::audio && c.linkID == v.linkID;
+            });
+            ASSERT_NE(sound, after.clips.end()) << named(v) << ": " << note;
+            EXPECT_NEAR(sound->start, v.start, 1e-6) << named(v);
+            EXPECT_NEAR(sound->duration, v.duration, 1e-6) << named(v);
+            EXPECT_NEAR(sound->sourceStart, v.sourceStart, 1e-6) << named(v);
+        }
+        EXPECT_TRUE(mentions(note, {row.fromEnd ? "off the end" : "off the start"})) << note;
+        EXPECT_EQ(model.history().undoStack().size(), steps + 1) << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 class HeardShots : public LocalAsksEndToEnd {
 protected:
     static QStringList files() {

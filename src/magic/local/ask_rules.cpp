@@ -3181,6 +3181,14 @@ bool soundQuality(Clause& c, Reading& r, const Objects& o) {
 
 // ---- the length of named clips ----------------------------------------------------------------
 
+// "So the whole thing is 40 seconds", "so the video is a minute": the length said is the edit's.
+bool wholeLengthSaid(const Clause& c) {
+    return has(c, {"so the whole thing", "so the video", "so the whole video", "so the entire video", "so the edit",
+                   "so the whole edit", "so the film", "so the movie", "so the total", "so everything", "so overall"},
+               true);
+}
+
+
 // "Cut the first second off @talk", "make the beach half as long", "keep the
 // photo up for 5 seconds", "trim every clip down to 3 seconds": the length of
 // the clips named (or of every shot), not of the edit. `value` "start" takes
@@ -3194,6 +3202,9 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
     if (newCutWords(c) || has(c, {"split", "divide", "in two"}, true)) return false;
     // "Drop the volume of the beach by half": how loud, not how long.
     if (has(c, {"volume", "loudness", "level", "levels", "db", "decibels"})) return false;
+    // "Trim the intro so the whole thing is 40 seconds": the length is the edit's; the shot
+    // named is where it is cut.
+    if (wholeLengthSaid(c)) return false;
     auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? std::string_view(c.w[k]) : ""; };
     AskTarget target = pictureTarget(o, r);
     if (!named) {
@@ -3266,7 +3277,8 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
         while (lead > 1 && oneOf(word(lead - 1), {"about", "around", "roughly", "approx", "approximately", "maybe",
                                                   "just", "like", "only", "say"}))
             --lead;
-        const bool to = lead > 0 && oneOf(word(lead - 1), {"to", "at", "down", "into"});
+        // "Trim the photo so it's 2 seconds": what it is to be is the length to reach, never the cut.
+        const bool to = lead > 0 && oneOf(word(lead - 1), {"to", "at", "down", "into", "is", "it's", "its", "be"});
         if (!to && has(c, {"longer", "extend*", "lengthen*", "stretch*", "add", "give"}, true))
             return push(AskAmount::relative(seconds), "", i, after);
         if (!to && has(c, {"shorter", "cut", "trim", "shave", "chop", "lose", "take", "knock", "shorten"}, true))
@@ -3738,6 +3750,30 @@ bool soundEffects(Clause& c, Reading& r) {
 
 // ---- lengths relative to the edit -------------------------------------------------------------
 
+// "Trim the end so it's 40 seconds", "cut 5 seconds off the start", "lose the last few seconds":
+// a length said with a verb that cuts and the end of the edit it cuts at takes the time off
+// that end alone, never a little off every shot. Both ends said, or neither, say no place.
+std::optional<AskPlace> lengthEdge(Clause& c) {
+    if (!has(c, {"cut*", "trim*", "chop*", "shave*", "shaving", "lose", "losing", "take", "taking", "snip*",
+                 "shorten*", "drop*", "remove*", "removing", "knock*", "get rid of", "end it", "end the video"},
+             true))
+        return std::nullopt;
+    const auto end = find(c, {"the end", "the ending", "the tail", "the outro", "the last", "the back end",
+                              "its end", "the very end", "at the end", "end of it", "end of the video"},
+                          0, true);
+    const auto start = find(c, {"the start", "the beginning", "the intro", "the opening", "the front", "the first",
+                                "its start", "the very start", "the very beginning", "start of it",
+                                "beginning of it", "start of the video", "beginning of the video"},
+                            0, true);
+    if (end.has_value() == start.has_value()) return std::nullopt;
+    const Hit at = end ? *end : *start;
+    c.use(at.begin, at.end);
+    if (at.begin > 0 && oneOf(c.w[at.begin - 1], {"off", "from", "at"})) c.use(at.begin - 1, at.begin);
+    return end ? AskPlace{AskPlace::Kind::end, 0, {}, "from the end"}
+               : AskPlace{AskPlace::Kind::start, 0, {}, "from the start"};
+}
+
+
 bool relativeLength(Clause& c, Reading& r, const Objects& o) {
     if (o.picture() && !o.range) return false;
     auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? std::string_view(c.w[k]) : ""; };
@@ -3745,6 +3781,7 @@ bool relativeLength(Clause& c, Reading& r, const Objects& o) {
         Ask a = make(Ask::What::length, c, r);
         a.amount = amount;
         c.use(from, to);
+        a.place = lengthEdge(c);
         useWord(c, {"make", "it", "the", "video", "edit", "cut", "whole", "thing", "overall", "total", "by",
                     "about", "around", "roughly", "than", "now", "is", "a", "bit", "little"});
         useLittle(c);
@@ -3958,7 +3995,10 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     // Files named for a new cut are what it is made of, not a clip to change.
     const bool cutOfFiles = std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(),
                                         [](const Ask& a) { return a.what == Ask::What::newCut; });
-    const bool ofClip = (!o.pictures.empty() || !o.clips.empty() || o.selection) && !cutOfFiles;
+    // "Trim the intro so the whole thing is 40 seconds": the shot at one end is where the edit's
+    // length is cut, not a shot to make that long.
+    const std::optional<AskPlace> edge = out.seconds >= 1 && wholeLengthSaid(c) ? lengthEdge(c) : std::nullopt;
+    const bool ofClip = (!o.pictures.empty() || !o.clips.empty() || o.selection) && !cutOfFiles && !edge;
     if (ofClip && (out.seconds >= 1 || RequestReader::asksImprovement(left))) {
         // What the clause asked besides is done.
         r.out.unread.push_back(fromVerb(c, r));
@@ -4020,7 +4060,13 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     if (out.seconds >= 1) {
         Ask a = make(Ask::What::length, c, r);
         a.amount = AskAmount::absolute(out.seconds);
+        // "So it's 18.5 seconds": the reader's whole seconds, as typed when a fraction was.
+        for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+            if (const auto d = decimal(c.w[i]);
+                d && std::lround(*d) == out.seconds && secondsWord(c.w[i + 1]))
+                a.amount = AskAmount::absolute(*d);
         if (cutsDown(c)) a.value = "at most";
+        a.place = edge ? edge : lengthEdge(c);
         push(std::move(a));
     }
     if (out.music != "unchanged" && !o.music) {

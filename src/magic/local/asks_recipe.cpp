@@ -32,7 +32,8 @@ bool forShow(const Ask& a, bool hasEdit) {
     using W = Ask::What;
     switch (a.what) {
         // The length of named clips is theirs; the show makes the whole edit a length.
-        case W::length: return wholeEdit(a);
+        // A length taken off one end is cut there, not spread over the shots.
+        case W::length: return wholeEdit(a) && !a.place;
         case W::pace:
         case W::frame:
         case W::soundEffects:

@@ -149,7 +149,7 @@ std::vector<std::vector<Ask>> LocalCombined::groups(const std::vector<Ask>& asks
         // Taking out, a speed, a look, the sound: one group per target, as
         // one sentence says them (and a change wins over taking them out).
         // A split is a step of its own: a change asked of the same shot is made to both pieces.
-        if (pointedAsk(a) && a.what != Ask::What::split)
+        if (pointedAsk(a) && a.what != Ask::What::split && !(a.what == Ask::What::length && a.place))
             if (const auto same = std::find_if(out.begin(), out.end(), [&](const std::vector<Ask>& g) {
                     return pointedAsk(g.front()) && g.front().what != Ask::What::split && g.front().target == a.target;
                 });
@@ -182,6 +182,12 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
             break;
         }
         case Ask::What::speechEdge: o = LocalSpeech::edge(a, work, speech); break;
+        case Ask::What::length:
+            if (a.place && a.target.kind == AskTarget::Kind::edit)
+                o = LocalPointed::edgeLength(a, work);
+            else
+                o = LocalPointed::plan(group, context.levels, context.pointers, work);
+            break;
         case Ask::What::order:
             o = LocalPointed::reorder(a, work);
             if (!o) o = LocalPointed::Outcome::saying("Local couldn't tell which shots to move.");

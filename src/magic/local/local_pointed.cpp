@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "magic/local/asks_recipe.h"
 #include "magic/local/local_support.h"
 
 namespace qf {
@@ -663,6 +664,63 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
 }
 
 }  // namespace
+
+Outcome LocalPointed::edgeLength(const Ask& ask, const Project& project) {
+    const double length = AsksRecipe::pictureLength(project);
+    const auto wanted = ask.amount.applied(length);
+    if (!(length > 0) || !wanted) return Outcome::saying("There's no edit on the timeline yet to make shorter.");
+    const bool fromEnd = !ask.place || ask.place->kind != AskPlace::Kind::start;
+    const std::string edge = fromEnd ? "the end" : "the start";
+    const double frame = 1.0 / std::max(1.0, project.fps);
+    const std::string now = format("%.1f seconds", length);
+    if (*wanted < frame)
+        return Outcome::saying("The edit is " + now + " long, so cutting that much off " + edge +
+                               " would leave nothing; nothing was cut.");
+    if (*wanted > length - frame / 2)
+        return Outcome::saying("The edit is already " + now +
+                               (*wanted > length + frame / 2 ? format(", shorter than %.1f seconds", *wanted) : " long") +
+                               ", so nothing was cut off " + edge + ".");
+    double first = length;
+    for (const Clip& c : project.clips)
+        if (isPicture(c)) first = std::min(first, c.start);
+    const double cut = length - *wanted;
+    const double at = snapped(first + (fromEnd ? *wanted : cut), project.fps);
+
+    // What comes off, shot by shot, in time order, so the note names every change.
+    std::vector<Clip> shots;
+    for (const Clip& c : project.clips)
+        if (isPicture(c) && !project.isLocked(c.trackID)) shots.push_back(c);
+    std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    std::vector<std::string> out, trimmed;
+    for (const Clip& c : shots) {
+        const bool gone = fromEnd ? c.start >= at - kTolerance : c.end() <= at + kTolerance;
+        const bool crossed = c.start < at - kTolerance && c.end() > at + kTolerance;
+        if (gone)
+            out.push_back(project.name(c));
+        else if (crossed)
+            trimmed.push_back(edge + " of " + project.name(c) + " (" + format("%.1fs to %.1fs", c.duration,
+                                                                               fromEnd ? at - c.start : c.end() - at) +
+                              ")");
+    }
+    std::vector<std::string> parts;
+    if (!out.empty()) parts.push_back("took out " + joined(out, ", "));
+    if (!trimmed.empty()) parts.push_back("cut " + joined(trimmed, ", "));
+    std::string said = format("Cut %.1f seconds off ", fromEnd ? length - (at - first) : at - first) + edge +
+                       format(", so the edit is %.1f seconds long", fromEnd ? at - first : length - (at - first));
+    if (!parts.empty()) said += ": " + joined(parts, " and ");
+    said += fromEnd ? ". Every other shot is as it was." : ". The rest moved up, each shot as it was.";
+    return planned(project,
+                   {MagicEdit::change(shots.empty() ? std::nullopt : std::optional(fromEnd ? shots.back().id
+                                                                                            : shots.front().id),
+                                      fromEnd ? "Cut the end" : "Cut the start",
+                                      [at, fromEnd](Project& p) {
+                                          if (fromEnd)
+                                              Steps::endHere(p, at);
+                                          else
+                                              Steps::startHere(p, at);
+                                      })},
+                   said);
+}
 
 std::optional<Outcome> LocalPointed::plan(const std::vector<Ask>& asks, const Levels& levels,
                                           const MagicPointers& pointers, const Project& project) {

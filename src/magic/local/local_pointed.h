@@ -43,6 +43,11 @@ struct LocalPointed {
     // playhead. None when no ask is of a kind this planner takes.
     static std::optional<Outcome> plan(const std::vector<Ask>& asks, const Levels& levels,
                                        const MagicPointers& pointers, const Project& project);
+    // The edit made the length asked by taking the time off the end the ask
+    // places it at, and nowhere else: the last shots' tails (or the first
+    // shots' heads, the rest moving up), a shot wholly in the cut taken out
+    // with its sound. Every other clip stays as it is.
+    static Outcome edgeLength(const Ask& ask, const Project& project);
     // Swapping shots, or moving one before or after another, to the start or
     // to the end of the main video track. None when the ask names no shot.
     static std::optional<Outcome> reorder(const Ask& ask, const Project& project);

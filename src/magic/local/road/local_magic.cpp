@@ -174,6 +174,10 @@ void settle(const RunPtr& run, Reading reading) {
         recipe.look = reading.model->look;
         recipe.music = reading.model->music;
         recipe.frame = reading.model->frame;
+        // A length taken off one end is cut there by its handler, never spread again by the show.
+        if (std::any_of(rest.begin(), rest.end(),
+                        [](const Ask& a) { return a.what == Ask::What::length && a.place; }))
+            recipe.seconds.reset();
     }
     recipe.spoken = std::move(reading.spoken);
     detail::showAsks(run, forShow, rest, std::move(recipe), std::move(notes));
