@@ -161,7 +161,7 @@ TEST(LocalZoomTest, ZoomsTheClipAndKeepsItsOffsetInsideTheFrame) {
     MagicPointers ptr;
     ptr.playhead = 1;
     const auto o = handled("zoom in 2x", e.p, ptr);
-    EXPECT_EQ(o.said, "Zooms in on the shot. Change it with the zoom button on Scale.");
+    EXPECT_EQ(o.said, "Zooms in on the shot to 200%. Change it with the zoom button on Scale.");
     const Clip z = *applied(o).clip(c.id);
     ASSERT_TRUE(z.transform && z.transform->zoom);
     EXPECT_EQ(z.transform->scale, 2);
@@ -174,6 +174,18 @@ TEST(LocalZoomTest, ZoomsTheClipAndKeepsItsOffsetInsideTheFrame) {
                           [](Clip& k) { k.transform = ClipTransform{.scale = 2, .x = 0.8}; });
     const Clip shifted = *applied(handled("zoom in", e.p, ptr)).clip(c.id);
     EXPECT_NEAR(shifted.transform->x, 0.5, 1e-9);
+
+    // "A bit" is a gentle zoom, said in the note; with no amount the full one.
+    for (const auto& [request, scale] : std::vector<std::pair<const char*, double>>{
+             {"zoom in on it a bit", 1.25}, {"zoom in slightly", 1.25}, {"zoom in a little 3x", 3}, {"zoom in", 2}}) {
+        Edit plain;
+        const auto shot = plain.shot(plain.media("a.mov", MediaKind::video, 60), 0, 6);
+        const auto z = handled(request, plain.p, ptr);
+        EXPECT_NEAR(applied(z).clip(shot.id)->transform->scale, scale, 1e-9) << request;
+        if (scale != 2) {
+            EXPECT_NE(z.said.find(std::to_string(std::lround(scale * 100)) + "%"), std::string::npos) << z.said;
+        }
+    }
 
     e.p.clips.mutateWhere([&](const Clip& k) { return k.id == c.id; },
                           [](Clip& k) { k.transform = ClipTransform{.zoom = ZoomMove::starter(ZoomMove::Mode::zoomIn, 6)}; });

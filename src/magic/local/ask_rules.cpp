@@ -1179,6 +1179,9 @@ bool zooms(Clause& c, Reading& r, const Objects& o) {
     const auto steady = find(c, {"linear", "steady", "steadily", "even pace", "constant", "constantly", "evenly"});
     a.steady = steady.has_value();
     if (const auto scale = zoomScale(r.typed(c))) a.amount = AskAmount::absolute(*scale);
+    // "Zoom in on the photo a bit": a gentle zoom, not the full one.
+    const auto small = a.amount.given() ? std::nullopt : smallStep(c);
+    a.amount.slight = small.has_value();
     if (o.picture() && !o.playhead) a.target = pictureTarget(o, r);
     // "A zoom on every shot": each picture clip of the edit.
     auto every = find(c, kEachClip, 0, true);
@@ -1194,6 +1197,7 @@ bool zooms(Clause& c, Reading& r, const Objects& o) {
     useHit(c, inOut);
     useHit(c, out);
     useHit(c, steady);
+    useHit(c, small);
     for (std::size_t i = 0; i < c.w.size(); ++i)
         if ((decimal(c.w[i]) && i + 1 < c.w.size() && oneOf(c.w[i + 1], {"x", "%", "times"})) ||
             ((c.w[i] == "x" || c.w[i] == "%") && i > 0 && decimal(c.w[i - 1])))

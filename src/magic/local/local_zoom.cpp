@@ -1,6 +1,7 @@
 #include "magic/local/local_zoom.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "magic/local/local_support.h"
 #include "model/fill_scale.h"
@@ -11,6 +12,9 @@ using namespace local_support;
 using Outcome = LocalPointed::Outcome;
 
 namespace {
+
+// The scale of a zoom asked for "a bit".
+constexpr double kGentleZoom = 1.25;
 
 bool zoomable(const Clip& c, const Project& p) {
     return (c.kind == ClipKind::video || c.kind == ClipKind::image || c.kind == ClipKind::solid) &&
@@ -109,8 +113,10 @@ Outcome LocalZoom::plan(const Ask& ask, const MagicPointers& pointers, const Pro
                                 : ask.value == "out" ? ZoomMove::Mode::zoomOut
                                                      : ZoomMove::Mode::zoomIn;
     const bool steady = ask.steady;
-    const std::optional<double> factor =
-        ask.amount.kind == AskAmount::Kind::absolute ? std::optional(ask.amount.value) : std::nullopt;
+    // A gentle zoom for "a bit": enough to be seen, far short of the full one.
+    const std::optional<double> factor = ask.amount.kind == AskAmount::Kind::absolute ? std::optional(ask.amount.value)
+                                         : ask.amount.slight                          ? std::optional(kGentleZoom)
+                                                                                      : std::nullopt;
 
     std::vector<MagicEdit> edits;
     for (const auto& id : targets)
@@ -122,8 +128,11 @@ Outcome LocalZoom::plan(const Ask& ask, const MagicPointers& pointers, const Pro
     const char* lead = mode == ZoomMove::Mode::zoomIn    ? "Zooms in on"
                        : mode == ZoomMove::Mode::zoomOut ? "Zooms out of"
                                                          : "Zooms in and back out on";
+    // How far it zooms is said; a zoom already set keeps its own scale unless one is asked.
+    std::string how;
+    if (factor) how = format(" to %g%%", std::round(*factor * 100));
     return planned(project, edits,
-                   std::string(lead) + " " + name + (steady ? " at a steady pace" : "") +
+                   std::string(lead) + " " + name + how + (steady ? " at a steady pace" : "") +
                        ". Change it with the zoom button on Scale.");
 }
 
