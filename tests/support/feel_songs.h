@@ -154,19 +154,7 @@ inline QString feelSong(const QString& path, FeelSong kind, double seconds) {
     const double bpm = feelsongs::write(probe, kind, 1);
     feelsongs::Writer w;
     feelsongs::write(w, kind, long(std::ceil((seconds + 1) * bpm / 60)));
-    const QByteArray midi = w.bytes(bpm);
-    const QString mid = path + ".mid";
-    QFile f(mid);
-    if (!f.open(QIODevice::WriteOnly) || f.write(midi) != midi.size()) return {};
-    f.close();
-    const QString raw = path + ".full.wav";
-    QProcess synth;
-    synth.start("fluidsynth", {"-ni", "-q", "-g", "0.6", "-r", "44100", "-F", raw, *soundfont(), mid});
-    if (!synth.waitForFinished(120000) || synth.exitCode() != 0 || !QFileInfo::exists(raw)) return {};
-    if (!runFfmpeg({"-y", "-i", raw, "-t", QString::number(seconds), "-ar", "44100", "-ac", "2", path})) return {};
-    QFile::remove(raw);
-    QFile::remove(mid);
-    return path;
+    return playedMidi(path, w.bytes(bpm), *soundfont(), 0.6, 44100, seconds);
 }
 
 }  // namespace qf::test

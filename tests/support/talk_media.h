@@ -206,6 +206,26 @@ struct MidiWriter {
     }
 };
 
+// `midi` played by fluidsynth with `font` at `gain` into a stereo WAV at `path`
+// of `rate` Hz, cut to `seconds` (the synthesiser rings on after the last
+// note). Empty when writing or playing fails.
+inline QString playedMidi(const QString& path, const QByteArray& midi, const QString& font, double gain, int rate,
+                          double seconds) {
+    const QString mid = path + ".mid";
+    QFile f(mid);
+    if (!f.open(QIODevice::WriteOnly) || f.write(midi) != midi.size()) return {};
+    f.close();
+    const QString raw = path + ".full.wav";
+    QProcess synth;
+    synth.start("fluidsynth", {"-ni", "-q", "-g", QString::number(gain), "-r", QString::number(rate), "-F", raw, font, mid});
+    const bool played = synth.waitForFinished(120000) && synth.exitCode() == 0 && QFileInfo::exists(raw);
+    const bool cut = played && runFfmpeg({"-y", "-i", raw, "-t", QString::number(seconds), "-ar", QString::number(rate),
+                                          "-ac", "2", path});
+    QFile::remove(raw);
+    QFile::remove(mid);
+    return cut ? path : QString();
+}
+
 // A song of `seconds` at `bpm`, four beats a bar: kick and snare, closed
 // hi-hats on the eighths, a bass on the roots and chords held over each bar
 // (C, A minor, F, G), as a MIDI file played by fluidsynth into a 48 kHz
@@ -230,18 +250,7 @@ inline QString song(const QString& path, double seconds, double bpm, double gain
             for (int step : {0, minor ? 3 : 4, 7}) w.note(0, at, 4 - 40.0 / MidiWriter::kTicks, root + 12 + step, 70);
         }
     }
-    const QByteArray midi = w.bytes(bpm);
-    const QString mid = path + ".mid";
-    QFile f(mid);
-    if (!f.open(QIODevice::WriteOnly) || f.write(midi) != midi.size()) return {};
-    f.close();
-    const QString raw = path + ".full.wav";
-    QProcess synth;
-    synth.start("fluidsynth", {"-ni", "-q", "-g", QString::number(gain), "-r", "48000", "-F", raw, font, mid});
-    if (!synth.waitForFinished(120000) || synth.exitCode() != 0 || !QFileInfo::exists(raw)) return {};
-    // The song as long as asked (the synthesiser rings on after the last note).
-    if (!runFfmpeg({"-i", raw, "-t", QString::number(seconds), "-ar", "48000", "-ac", "2", path})) return {};
-    return path;
+    return playedMidi(path, w.bytes(bpm), font, gain, 48000, seconds);
 }
 
 }  // namespace qf::test
