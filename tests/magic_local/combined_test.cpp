@@ -5,6 +5,7 @@
 
 #include "local_fixtures.h"
 #include "magic/local/local_combined.h"
+#include "magic/local/music_bed.h"
 
 namespace qf {
 namespace {
@@ -168,6 +169,72 @@ TEST(LocalCombinedTest, ASpeedAndALengthOfOneClipNeverRunPastItsFile) {
                 EXPECT_LT(c.duration, 2.5) << "shorter than the speed alone leaves it: " << request;
             }
     }
+}
+
+// A song laid under the whole edit, and a request that cuts the picture without a word
+// about the music: the song keeps its own start, plays on unbroken, ends with the picture
+// (or at its own end before it) and fades out there, and the note says so.
+TEST(LocalCombinedTest, ACutOfThePictureLeavesTheSongUnderItPlayingFromItsStart) {
+    const std::vector<const char*> requests{
+        "cut the first 5 seconds", "cut 3 seconds from the start", "trim the end so it's 10 seconds",
+        "remove the first 4 seconds", "delete the beach clip", "cut the start so it's 12 seconds long",
+    };
+    for (const char* request : requests) {
+        SCOPED_TRACE(request);
+        Edit e;
+        const auto beach = e.media("beach.mov", MediaKind::video, 20, true);
+        const auto city = e.media("city.mov", MediaKind::video, 20, true);
+        const auto song = e.media("tune.wav", MediaKind::audio, 40);
+        e.shot(beach, 0, 6, std::nullopt, 0, e.a1);
+        e.shot(city, 6, 10, std::nullopt, 0, e.a1);
+        const MusicBed::Laid laid = MusicBed::lay(e.p, [&] {
+            MusicBed::Ask a;
+            a.song = MusicBed::from(song);
+            a.start = 0;
+            a.end = 16;
+            return a;
+        }());
+        for (const MagicEdit& m : laid.edits()) m.apply(e.p, 1);
+        const auto before = MusicBed::songs(e.p);
+        ASSERT_EQ(before.size(), 1u);
+        const auto o = handled(request, e.p);
+        const Project after = applied(o);
+        double first = 1e9, last = 0;
+        for (const Clip& c : after.clips)
+            if (c.kind == ClipKind::video) {
+                first = std::min(first, c.start);
+                last = std::max(last, c.end());
+            }
+        ASSERT_LT(last - first, 16 - 1) << "the picture was cut: " << o.said;
+        const auto plays = MusicBed::songs(after);
+        ASSERT_EQ(plays.size(), 1u) << o.said;
+        EXPECT_NEAR(plays[0].start, first, 1e-6) << o.said;
+        EXPECT_NEAR(plays[0].sourceStart, before[0].sourceStart, 1e-9) << "the song keeps its start: " << o.said;
+        EXPECT_NEAR(plays[0].end(), last, 1e-6) << "and ends with the picture: " << o.said;
+        EXPECT_GT(plays[0].fadeOut, 0.5) << "fading out there";
+        EXPECT_DOUBLE_EQ(plays[0].gainDB, before[0].gainDB);
+        EXPECT_NE(o.said.find("tune.wav still plays from its own start"), std::string::npos) << o.said;
+    }
+    // A change asked of the song itself is the song's: played twice as fast, it is not laid again.
+    Edit e;
+    const auto beach = e.media("beach.mov", MediaKind::video, 20, true);
+    const auto song = e.media("tune.wav", MediaKind::audio, 40);
+    e.shot(beach, 0, 16, std::nullopt, 0, e.a1);
+    const Clip tune = e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = 0,
+                                  .duration = 16, .sourceStart = 0});
+    Ask faster;
+    faster.what = Ask::What::speed;
+    faster.target.kind = AskTarget::Kind::clips;
+    faster.target.clips = {tune.id};
+    faster.amount = AskAmount::absolute(2);
+    LocalCombined::Run run(e.p);
+    run.step({faster}, {}, [](const MediaAsset&) { return std::optional<Transcript>(); },
+             [](const Uuid&) { return std::optional<Transcript>(); });
+    const auto o = run.outcome();
+    EXPECT_EQ(o.said.find("still plays from its own start"), std::string::npos) << o.said;
+    const auto plays = MusicBed::songs(applied(o));
+    ASSERT_EQ(plays.size(), 1u) << o.said;
+    EXPECT_NEAR(plays[0].speed, 2, 1e-9) << "as the speed asked made it: " << o.said;
 }
 
 }  // namespace

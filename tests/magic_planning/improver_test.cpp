@@ -294,20 +294,19 @@ TEST(Improver, AddedSongOnABusyTrackGetsItsOwnTrackAndDucksTheShots) {
     const auto o = e.plan(r, beat, song);
     ASSERT_TRUE(o);
     const auto k = kinds(*o);
-    ASSERT_EQ(k.size(), 6u);
+    ASSERT_EQ(k.size(), 5u);
     EXPECT_EQ(o->plan.tasks[0].edit.as<MagicEdit::Change>()->label, "Add audio track");
-    EXPECT_EQ(std::vector<K>(k.begin() + 1, k.end()), (std::vector<K>{K::place, K::fadeIn, K::fadeOut, K::gain, K::change}));
+    EXPECT_EQ(std::vector<K>(k.begin() + 1, k.end()), (std::vector<K>{K::place, K::fadeIn, K::fadeOut, K::gain}));
     EXPECT_EQ(o->plan.tasks[4].edit.as<MagicEdit::Gain>()->to, -2);
-    EXPECT_EQ(o->plan.tasks[5].edit.as<MagicEdit::Change>()->label, "Duck the music");
     EXPECT_EQ(o->summary, "music added");
     const Project done = applied(*o);
     EXPECT_EQ(done.audioTracks.size(), 3u);
     const auto placed = o->plan.tasks[1].edit.as<MagicEdit::Place>()->clips[0];
     EXPECT_EQ(placed.trackID, done.audioTracks[2].id);
     EXPECT_NEAR(placed.duration, 12, 1e-9);
-    // Nobody talks: the shots' sound ducks under the song, keeping its own level.
-    EXPECT_EQ(done.audioTracks[0].duckUnder, done.audioTracks[2].id);
-    EXPECT_EQ(done.audioTracks[0].duckDB, -16);
+    // Nobody talks, and the shots' sound keeps the level the user gave it: no track is set
+    // to duck under the song.
+    for (const Track& t : done.audioTracks) EXPECT_FALSE(t.duckUnder);
     for (const Uuid& id : sounds) EXPECT_EQ(done.clip(id)->gainDB, -3);
 
     // No bed and no song: the note becomes the message.

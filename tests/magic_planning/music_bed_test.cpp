@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
+#include "magic/local/local_pointed.h"
 #include "magic/local/music_bed.h"
 #include "planning_fixtures.h"
 
@@ -167,21 +170,59 @@ TEST(MusicBed, HowFarTheSongGoesDownDependsOnWhatIsHeard) {
     }
 }
 
-TEST(MusicBed, WithNobodyTalkingEveryShotGoesDownUnderTheSong) {
+// With nobody talking every shot the song covers goes down by its own level. No track is
+// set to duck under the song: that setting would hold for a shot put on the track later,
+// and for a song laid later on the song's track, neither of which the request was about.
+TEST(MusicBed, WithNobodyTalkingEveryShotGoesDownByItsOwnLevelAndNoTrackDucks) {
     Edit e;
     MusicBed::Ask ask = e.ask();
     ask.spoken.clear();
     const MusicBed::Laid laid = MusicBed::lay(e.project, ask);
-    const Project after = applied(e.project, laid.edits());
+    Project after = applied(e.project, laid.edits());
     EXPECT_EQ(laid.part, "music added");
-    EXPECT_FALSE(track(after, laid.track).duckUnder);
-    EXPECT_EQ(track(after, e.a1).duckUnder, laid.track);
-    EXPECT_DOUBLE_EQ(track(after, e.a1).duckDB, -16);
+    for (const Track& t : after.audioTracks) EXPECT_FALSE(t.duckUnder) << "no track ducks";
     for (const Clip& c : e.project.clips) {
         if (c.kind != ClipKind::audio) continue;
         EXPECT_EQ(clip(after, c.id).trackID, e.a1) << "nothing moves";
-        EXPECT_DOUBLE_EQ(clip(after, c.id).gainDB, 0) << "by ducking its track, not its own level";
+        EXPECT_DOUBLE_EQ(clip(after, c.id).gainDB, MusicBed::kBesideDuck) << "down by its own level";
     }
+    EXPECT_EQ(laid.lowered, (std::vector<Uuid>{e.street.id, e.talk.id}));
+
+    // A shot put on A1 after the song, past its end, and a second song laid on the song's
+    // track later: the shot keeps its level, and under the second song only what it covers goes down.
+    const Uuid link = Uuid::random();
+    const Clip later{.trackID = e.a1, .kind = ClipKind::audio, .assetID = e.street.id, .start = 14, .duration = 4,
+                     .sourceStart = 12, .linkID = link};
+    after.clips.push_back(Clip{.trackID = after.videoTracks[0].id, .kind = ClipKind::video, .assetID = e.street.id,
+                               .start = 14, .duration = 4, .sourceStart = 12, .linkID = link});
+    after.clips.push_back(later);
+    EXPECT_DOUBLE_EQ(clip(after, later.id).gainDB, 0);
+    MusicBed::Ask second = ask;
+    second.start = 14;
+    second.end = 18;
+    second.track = laid.track;
+    const Project twice = applied(after, MusicBed::lay(after, second).edits());
+    EXPECT_DOUBLE_EQ(clip(twice, later.id).gainDB, MusicBed::kBesideDuck);
+    for (const Clip& c : e.project.clips)
+        if (c.kind == ClipKind::audio) {
+            EXPECT_DOUBLE_EQ(clip(twice, c.id).gainDB, MusicBed::kBesideDuck) << "once, not twice";
+        }
+}
+
+// A track the user set to duck under the music already goes down there: its clips are not
+// lowered again.
+TEST(MusicBed, AShotOnATrackDuckingUnderTheMusicIsNotLoweredTwice) {
+    Edit e;
+    MusicBed::Ask ask = e.ask();
+    ask.spoken.clear();
+    ask.track = e.project.audioTracks[1].id;
+    e.project.audioTracks.mutateWhere([&](const Track& t) { return t.id == e.a1; },
+                                      [&](Track& t) { t.duckUnder = e.project.audioTracks[1].id; });
+    const MusicBed::Laid laid = MusicBed::lay(e.project, ask);
+    const Project after = applied(e.project, laid.edits());
+    EXPECT_EQ(track(after, e.a1).duckUnder, laid.track);
+    for (const Uuid& id : e.streetSound) EXPECT_DOUBLE_EQ(clip(after, id).gainDB, 0);
+    EXPECT_TRUE(laid.lowered.empty());
 }
 
 TEST(MusicBed, ASongShorterThanTheEditPlaysAgainInWholeBars) {
@@ -291,6 +332,29 @@ TEST(MusicBed, NoMusicLeavesEveryClipAsLoudAsBeforeTheSong) {
     EXPECT_EQ(restored.clips.size(), old.project.clips.size() - 1);
 }
 
+// Taking one song out brings up the shots it played over, and only those: a shot the other
+// song still plays over stays down under it.
+TEST(MusicBed, TakingOneOfTwoSongsOutKeepsTheShotsUnderTheOtherDown) {
+    Edit e;
+    const MediaAsset other = asset("Other", MediaKind::audio, 40);
+    e.project.assets.push_back(other);
+    MusicBed::Ask first = e.ask(0, 4);
+    first.spoken.clear();
+    Project withSongs = applied(e.project, MusicBed::lay(e.project, first).edits());
+    MusicBed::Ask second = e.ask(10, 14);
+    second.song = MusicBed::from(other);
+    second.spoken.clear();
+    withSongs = applied(withSongs, MusicBed::lay(withSongs, second).edits());
+    ASSERT_DOUBLE_EQ(clip(withSongs, e.streetSound[0]).gainDB, MusicBed::kBesideDuck);
+    ASSERT_DOUBLE_EQ(clip(withSongs, e.streetSound[1]).gainDB, MusicBed::kBesideDuck);
+    const MusicBed::Lifted lifted = MusicBed::lift(withSongs, e.song.id);
+    EXPECT_EQ(lifted.removed, 1);
+    EXPECT_EQ(lifted.restored, 1);
+    const Project after = applied(withSongs, lifted.edits);
+    EXPECT_DOUBLE_EQ(clip(after, e.streetSound[0]).gainDB, 0) << "the song over it is gone";
+    EXPECT_DOUBLE_EQ(clip(after, e.streetSound[1]).gainDB, MusicBed::kBesideDuck) << "the other still plays over it";
+}
+
 TEST(MusicBed, LockedTracksAreLeftAsTheyAre) {
     Edit e;
     e.project.audioTracks.mutateWhere([&](const Track& t) { return t.id == e.a1; }, [](Track& t) { t.locked = true; });
@@ -354,6 +418,90 @@ TEST(MusicBed, TheSongForARequest) {
     EXPECT_EQ(picked(e.talk.id), longer.id) << "a movie is no song";
     Project none;
     EXPECT_FALSE(MusicBed::pick(none));
+}
+
+// A cut of the picture the request made without a word about the music: the song under
+// the edit keeps its own start, plays on unbroken over the cut, and is shortened at its tail
+// to where the picture now ends, fading out there. A cut that only moves the song, or splits
+// it where it plays on, leaves it as it is.
+TEST(MusicBed, ACutOfThePictureLeavesTheSongPlayingFromItsStart) {
+    using Steps = LocalPointed::Steps;
+    struct Row {
+        const char* what;
+        double song;   // seconds of sound file; with `bars` its beats are known (a loop of 8 s from 0.5 s)
+        bool bars;
+        std::function<void(Project&)> cut;
+        std::vector<double> plays;  // the song's plays after, from 0; empty: left as the cut left it
+    };
+    const std::vector<Row> rows{
+        {"the first 5 seconds cut", 30, false, [](Project& p) { Steps::startHere(p, 5); }, {9}},
+        {"the end cut off at 9 s", 30, false, [](Project& p) { Steps::endHere(p, 9); }, {9}},
+        {"2 seconds taken out of the middle", 30, false, [](Project& p) { Steps::removeRange(p, 5, 7); }, {12}},
+        {"a looped song, its first 3 seconds cut", 9, true, [](Project& p) { Steps::startHere(p, 3); }, {8, 3}},
+        // Cut 5 s, a second play of 1 s would be a scrap of its opening: the first plays to its end.
+        {"a looped song, its first 5 seconds cut", 9, true, [](Project& p) { Steps::startHere(p, 5); }, {8.5}},
+        // The song's track is not closed up when a shot goes: it ends with the picture still.
+        {"the first street shot taken out", 30, false,
+         [](Project& p) {
+             std::set<Uuid> first;
+             for (const Clip& c : p.clips)
+                 if (c.linkID && c.start < 1e-9 && c.kind != ClipKind::audio) first.insert(c.id);
+             Steps::removeClips(p, p.linked(first));
+         },
+         {10}},
+        {"split where it plays on", 30, false,
+         [](Project& p) {
+             std::set<Uuid> all;
+             for (const Clip& c : p.clips) all.insert(c.id);
+             Steps::playheadSplit(p, all, 6);
+         },
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Edit e;
+        e.song.duration = row.song;
+        e.project.assets = std::vector<MediaAsset>{e.talk, e.street, e.song, e.chime};
+        MusicBed::Ask ask = e.ask();
+        const MusicAnalysis beats = steadySong(row.song, 120, int(row.song * 2), 1);
+        ask.song = MusicBed::from(e.song, row.bars ? &beats : nullptr);
+        const Project laid = applied(e.project, MusicBed::lay(e.project, ask).edits());
+        const auto before = MusicBed::songs(laid);
+        ASSERT_FALSE(before.empty());
+        Project cut = laid;
+        row.cut(cut);
+        const MusicBed::Kept kept = MusicBed::keepWhole(laid, cut);
+        if (row.plays.empty()) {
+            EXPECT_TRUE(kept.edits.empty());
+            EXPECT_TRUE(kept.songs.empty());
+            continue;
+        }
+        ASSERT_EQ(kept.songs, std::vector<Uuid>{e.song.id});
+        const Project after = applied(cut, kept.edits);
+        std::vector<Clip> plays = MusicBed::songs(after);
+        std::sort(plays.begin(), plays.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        ASSERT_EQ(plays.size(), row.plays.size());
+        double at = 0;
+        for (std::size_t i = 0; i < plays.size(); ++i) {
+            EXPECT_NEAR(plays[i].start, at, 1e-9) << "play " << i;
+            EXPECT_NEAR(plays[i].duration, row.plays[i], 1e-6) << "play " << i;
+            EXPECT_DOUBLE_EQ(plays[i].sourceStart, before.front().sourceStart) << "each play from the song's start";
+            EXPECT_DOUBLE_EQ(plays[i].gainDB, before.front().gainDB);
+            at = plays[i].end();
+        }
+        ASSERT_EQ(kept.ends.size(), 1u);
+        EXPECT_NEAR(kept.ends[0], at, 1e-9);
+        EXPECT_DOUBLE_EQ(plays.front().fadeIn, before.front().fadeIn);
+        EXPECT_NEAR(plays.back().fadeOut, std::min(before.back().fadeOut, plays.back().duration / 3), 1e-9)
+            << "the fade out comes with the end";
+        double pictureEnd = 0;
+        for (const Clip& c : after.clips)
+            if (c.kind == ClipKind::video) pictureEnd = std::max(pictureEnd, c.end());
+        EXPECT_LE(at, pictureEnd + 1e-9) << "never past the picture";
+        EXPECT_EQ(track(after, plays.front().trackID).duckUnder, e.a1) << "still under the voices";
+        // Done twice, nothing more changes.
+        EXPECT_TRUE(MusicBed::keepWhole(after, after).edits.empty());
+    }
 }
 
 // Stretches of talking come from words, voices and questions bound to their

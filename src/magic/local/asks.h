@@ -126,6 +126,10 @@ struct MusicAsk {
     // A quiet bed was asked for ("soft music", "quiet background music",
     // "keep the music low"): the song lies low under the picture.
     bool quiet = false;
+    // Whether a song shorter than where it goes plays again ("loop it") or only once
+    // ("don't loop it", "just play it once"); none: the route's own choice (again, in
+    // whole bars, ending at its own end rather than on a scrap of its opening).
+    std::optional<bool> loop;
     // level: how the level changes is the ask's amount, in dB (relative −6
     // for "lower", +6 for "louder"; absolute for "at -20 dB").
 

@@ -7,6 +7,7 @@
 #include "magic/local/local_add.h"
 #include "magic/local/local_frames.h"
 #include "magic/local/local_music.h"
+#include "magic/local/music_bed.h"
 #include "magic/local/local_ramp.h"
 #include "magic/local/local_support.h"
 #include "magic/local/local_title.h"
@@ -166,6 +167,7 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
                               const LocalCaptions::TranscriptFor& captions, const LocalSpeech::TranscriptOf& speech) {
     if (group.empty()) return;
     const Ask& a = group.front();
+    const Project before = work;
     std::optional<LocalPointed::Outcome> o;
     switch (a.what) {
         case Ask::What::pauses: {
@@ -271,6 +273,29 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
         task.edit.apply(work, 1);
         edits.push_back(task.edit);
     }
+    // A cut of the picture leaves the music playing as it did, from its own start, unless
+    // the music is what the ask is about.
+    const std::vector<Clip> songs = MusicBed::songs(before);
+    const auto namesASong = [&](const Ask& k) {
+        return std::any_of(songs.begin(), songs.end(), [&](const Clip& c) {
+            return std::find(k.target.clips.begin(), k.target.clips.end(), c.id) != k.target.clips.end() ||
+                   (c.assetID && std::find(k.target.files.begin(), k.target.files.end(), *c.assetID) != k.target.files.end());
+        });
+    };
+    if (songs.empty() || std::any_of(group.begin(), group.end(), [&](const Ask& k) {
+            return k.what == Ask::What::music || k.target.kind == AskTarget::Kind::music || namesASong(k);
+        }))
+        return;
+    const MusicBed::Kept kept = MusicBed::keepWhole(before, work);
+    for (const MagicEdit& e : kept.edits) {
+        e.apply(work, 1);
+        edits.push_back(e);
+    }
+    for (std::size_t i = 0; i < kept.songs.size(); ++i)
+        if (const auto song = work.asset(kept.songs[i]))
+            said.push_back(local_support::format("%s still plays from its own start, unbroken, and fades out where it "
+                                                 "now ends, at %.1fs.",
+                                                 song->name.c_str(), kept.ends[i]));
 }
 
 bool LocalCombined::Run::newSoundChange(const std::set<Uuid>& files, const AskAmount& amount) {

@@ -14,6 +14,9 @@ using Outcome = LocalPointed::Outcome;
 
 namespace {
 
+// A fade out the music is asked for without a length.
+constexpr double kAskedFade = 3;
+
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : "") + names[i];
@@ -167,6 +170,30 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             const double dB = ask.amount.kind == AskAmount::Kind::absolute ? ask.amount.value - songs.front().gainDB
                                                                            : ask.amount.value;
             if (std::abs(dB) < 0.05) return Outcome::saying("The music is already at that level.");
+            // "Quieter while they talk": deeper under the voices, and only there.
+            if (ask.value == "talking") {
+                const auto edits = MusicBed::duckBy(project, dB);
+                if (edits.empty())
+                    return Outcome::saying(
+                        std::string("The music doesn't go down for anyone talking: Local hasn't heard a voice under "
+                                    "it") +
+                        (dB < 0 ? ", so it was left as it was." : ", so nothing is holding it down there."));
+                return planned(project, edits,
+                               format("The music (%s) now goes %g dB %s under the voices while someone talks; "
+                                      "elsewhere it is as it was.",
+                                      joined(names).c_str(), std::abs(dB), dB < 0 ? "further down" : "less far down"));
+            }
+            // A part of the edit: the music changes there only.
+            if (ask.target.span) {
+                const auto [from, to] = *ask.target.span;
+                const auto edits = MusicBed::levelOver(project, dB, from, to);
+                if (edits.empty())
+                    return Outcome::saying(format("No music plays from %.1fs to %.1fs, so the music was left as it was.",
+                                                  from, to));
+                return planned(project, edits,
+                               format("Turned the music %s %g dB from %.1fs to %.1fs (%s); elsewhere it is as it was.",
+                                      dB < 0 ? "down" : "up", std::abs(dB), from, to, joined(names).c_str()));
+            }
             const auto edits = MusicBed::level(project, dB);
             if (edits.empty()) return Outcome::saying("The music can't go any " + std::string(dB < 0 ? "lower" : "louder") + ".");
             return planned(project, edits,
@@ -184,12 +211,28 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             const Choice c = choose(m, project, u);
             if (c.alreadyUnder) return Outcome::saying(project.asset(*m.song)->name + " is already under the edit.");
             const bool swap = c.swap;
+            // "Fade the music out at the end" with music there: its end fades, longer if asked.
+            if (c.haveMusic && m.fadeOut) {
+                const double seconds = ask.amount.kind == AskAmount::Kind::absolute && ask.amount.value > 0
+                                           ? ask.amount.value
+                                           : kAskedFade;
+                const auto edits = MusicBed::fadeOutEnd(project, seconds);
+                if (edits.empty())
+                    return Outcome::saying("The music (" + joined(names) + ") already fades out at its end.");
+                return planned(project, edits,
+                               format("Faded the music (%s) out over its last %.1f seconds.", joined(names).c_str(),
+                                      seconds));
+            }
             if (c.haveMusic) return Outcome::saying("The edit already has music (" + joined(names) + ").");
             const auto& song = c.song;
             if (!song)
                 return Outcome::saying(swap ? "There's no other song in your Media to swap to."
                                             : "There's no music in your Media to add.");
             bed.song = MusicBed::from(*song);
+            // Played once: it ends at its own end, however long the picture goes on.
+            if (m.loop == false) bed.end = std::min(bed.end, bed.start + std::max(0.0, song->duration - bed.song.source));
+            // Played again and again: to the end, its last play cut there.
+            if (m.loop == true) bed.endsAtItsEnd = false;
             const std::string chosen = chosenFor(m, song->name);
             if (swap) {
                 const MusicBed::Laid laid = MusicBed::swap(project, bed);
@@ -200,6 +243,10 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             const MusicBed::Laid laid = MusicBed::lay(project, bed);
             std::string said = "Added " + laidWords(project, *song, laid, part, m.quiet);
             if (part) said += format(", from %.1fs to %.1fs", bed.start, bed.end);
+            const double to = part ? std::min(span.last, ask.target.span->second) : span.last;
+            if (m.loop == false && !laid.pieces.empty() && laid.pieces.back().end() < to - 0.05)
+                said += format(", played once: it ends at %.1fs, %.1fs before the picture does", laid.pieces.back().end(),
+                               to - laid.pieces.back().end());
             if (m.fadeOut) said += ", fading out at the end";
             return planned(project, laid.edits(), said + "." + (chosen.empty() ? "" : " " + chosen));
         }

@@ -18,8 +18,8 @@ namespace {
 constexpr double kFadeShare = 0.15;
 constexpr double kLongestFade = 2;
 constexpr double kLowest = -60, kLoudest = 12;
-// A clip this close to −16 dB was lowered under a song by the older rule.
-constexpr double kOldBedLevel = MusicBed::kBesideDuck;
+// A clip this close to −16 dB was lowered under a song.
+constexpr double kBedLevel = MusicBed::kBesideDuck;
 constexpr double kSameLevel = 0.05;
 // Words must reach this far into what a shot plays for the shot to talk.
 constexpr double kHeardInside = 0.02;
@@ -309,33 +309,26 @@ std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& song
             ducks[songTrack] = Duck{std::nullopt, bed->duckDB};
     }
 
-    // The shots without speech go down under the song, and no clip moves to another track
-    // for it. On a track of their own the track ducks under the song; beside the voices,
-    // which never duck, each goes down to that level itself, as a song under the cut asks.
-    // A level the user set stays as it is, so taking the song out brings back exactly
-    // what was there.
+    // The shots without speech go down under the song, each by its own level, and no clip
+    // moves to another track for it. No track is set to duck under the song: a track's
+    // ducking would hold for every clip later put on it and every song later laid on the
+    // song's track, so the change stays on the clips this song plays under. A level the
+    // user set stays as it is, so taking the song out brings back exactly what was there.
     std::stable_sort(beside.begin(), beside.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
-    std::set<Uuid> besideTracks;
+    std::set<Uuid> songTracks{songTrack};
+    for (const Clip& c : songs(work)) songTracks.insert(c.trackID);
     for (const Clip& c : beside) {
         const std::optional<Clip> now = work.clip(c.id);
         if (!now || work.isLocked(now->trackID)) continue;
-        if (now->trackID != voices) {
-            besideTracks.insert(now->trackID);
-        } else {
-            // Its own level holds all along the shot, so a shot the song leaves for more than a
-            // breath keeps its level: lowered, it would be quiet where no music plays.
-            if (std::abs(now->gainDB) >= kSameLevel || now->duration - under(*now) > kBesideSlack) continue;
-            add(MagicEdit::gain(now->id, now->gainDB, kBesideDuck));
-        }
+        // A track the user (or an older edit) set to duck under the music goes down already.
+        if (const Track* t = audioTrack(work, now->trackID); t && t->duckUnder && songTracks.contains(*t->duckUnder))
+            continue;
+        // Its own level holds all along the shot, so a shot the song leaves for more than a
+        // breath keeps its level: lowered, it would be quiet where no music plays.
+        if (std::abs(now->gainDB) >= kSameLevel || now->duration - under(*now) > kBesideSlack) continue;
+        add(MagicEdit::gain(now->id, now->gainDB, kBesideDuck));
         if (laid && now->assetID && std::find(laid->lowered.begin(), laid->lowered.end(), *now->assetID) == laid->lowered.end())
             laid->lowered.push_back(*now->assetID);
-    }
-    std::set<Uuid> songTracks{songTrack};
-    for (const Clip& c : songs(work)) songTracks.insert(c.trackID);
-    for (const Uuid& id : besideTracks) {
-        const Track* t = audioTrack(work, id);
-        if (!t || t->locked || (t->duckUnder && !songTracks.contains(*t->duckUnder))) continue;
-        ducks[id] = Duck{songTrack, kBesideDuck};
     }
 
     if (auto edit = duckEdit(work, ducks, "Duck the music")) {
@@ -387,11 +380,15 @@ MusicBed::Lifted MusicBed::lift(const Project& project, const std::optional<Uuid
         out.edits.push_back(*edit);
     }
 
-    // Sound an older bed lowered to −16 dB on every shot comes back up.
+    // Sound a bed lowered to −16 dB comes back up, but where a song left in place still plays.
+    Stretches still;
+    for (const Clip& c : songs(work)) still.emplace_back(c.start, c.end());
+    still = joined(still);
     for (const Clip& c : work.clips) {
-        if (!isShotSound(work, c) || work.isLocked(c.trackID) || std::abs(c.gainDB - kOldBedLevel) >= kSameLevel) continue;
+        if (!isShotSound(work, c) || work.isLocked(c.trackID) || std::abs(c.gainDB - kBedLevel) >= kSameLevel) continue;
         const Track* t = audioTrack(work, c.trackID);
         if (t && t->duckUnder) continue;
+        if (std::any_of(still.begin(), still.end(), [&](const auto& s) { return overlaps(c, s.first, s.second); })) continue;
         out.edits.push_back(MagicEdit::gain(c.id, c.gainDB, 0));
         ++out.restored;
     }
@@ -417,6 +414,58 @@ std::vector<MagicEdit> MusicBed::level(const Project& project, double dB) {
     return edits;
 }
 
+std::vector<MagicEdit> MusicBed::levelOver(const Project& project, double dB, double from, double to) {
+    const double fps = fpsOf(project);
+    from = roundToFrame(from, fps);
+    to = roundToFrame(to, fps);
+    std::set<Uuid> ids;
+    std::optional<Uuid> first;
+    for (const Clip& c : songs(project))
+        if (!project.isLocked(c.trackID) && overlaps(c, from, to)) {
+            ids.insert(c.id);
+            if (!first) first = c.id;
+        }
+    if (ids.empty() || !(to > from)) return {};
+    std::vector<MagicEdit> edits;
+    edits.push_back(MagicEdit::change(first, dB < 0 ? "Music down" : "Music up", [ids, from, to, dB](Project& p) {
+        // The halves of a split play on as one: only the level inside the span changes.
+        std::set<Uuid> pieces = p.split(ids, from);
+        pieces.insert(ids.begin(), ids.end());
+        const std::set<Uuid> more = p.split(pieces, to);
+        pieces.insert(more.begin(), more.end());
+        p.clips.mutateWhere(
+            [&](const Clip& c) { return pieces.contains(c.id) && c.start >= from - 1e-6 && c.end() <= to + 1e-6; },
+            [&](Clip& c) { c.gainDB = std::clamp(c.gainDB + dB, kLowest, kLoudest); });
+    }));
+    if (dB > 0) {
+        const auto deeper = duckBy(project, -dB);
+        edits.insert(edits.end(), deeper.begin(), deeper.end());
+    }
+    return edits;
+}
+
+std::vector<MagicEdit> MusicBed::duckBy(const Project& project, double dB) {
+    std::map<Uuid, Duck> ducks;
+    for (const Clip& c : songs(project))
+        if (const Track* t = audioTrack(project, c.trackID); t && !t->locked && t->duckUnder)
+            ducks[t->id] = Duck{t->duckUnder, std::clamp(t->duckDB + dB, kDeepestDuck, kShallowestDuck)};
+    if (auto edit = duckEdit(project, ducks, "Duck the music")) return {*edit};
+    return {};
+}
+
+std::vector<MagicEdit> MusicBed::fadeOutEnd(const Project& project, double seconds) {
+    std::map<Uuid, Clip> last;  // the last play on each track
+    for (const Clip& c : songs(project))
+        if (!project.isLocked(c.trackID))
+            if (const auto it = last.find(c.trackID); it == last.end() || c.start > it->second.start) last[c.trackID] = c;
+    std::vector<MagicEdit> edits;
+    for (const auto& [track, c] : last) {
+        const double fade = std::min(seconds, c.duration - c.fadeIn);
+        if (fade > c.fadeOut + 1e-6) edits.push_back(MagicEdit::fadeOut(c.id, fade));
+    }
+    return edits;
+}
+
 MusicBed::Laid MusicBed::swap(const Project& project, Ask ask) {
     const std::vector<Clip> before = songs(project);
     const Lifted lifted = lift(project);
@@ -435,6 +484,116 @@ MusicBed::Laid MusicBed::swap(const Project& project, Ask ask) {
     Laid laid = lay(work, ask);
     laid.song.insert(laid.song.begin(), lifted.edits.begin(), lifted.edits.end());
     return laid;
+}
+
+MusicBed::Kept MusicBed::keepWhole(const Project& before, const Project& after) {
+    Kept out;
+    const double fps = fpsOf(after);
+    const double half = 0.5 / fps;
+    // Each song is its plays on one track, of one item, in time order.
+    using Key = std::pair<Uuid, Uuid>;
+    const auto grouped = [](const Project& p) {
+        std::map<Key, std::vector<Clip>> g;
+        for (const Clip& c : songs(p))
+            if (c.assetID && !p.isLocked(c.trackID)) g[{c.trackID, *c.assetID}].push_back(c);
+        for (auto& [key, plays] : g)
+            std::stable_sort(plays.begin(), plays.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        return g;
+    };
+    const auto was = grouped(before), now = grouped(after);
+    const auto pictureEnd = [](const Project& p) {
+        double end = 0;
+        for (const Clip& c : p.clips)
+            if (c.kind == ClipKind::video || c.kind == ClipKind::image) end = std::max(end, c.end());
+        return end;
+    };
+    const double endedAt = pictureEnd(before), endsAt = pictureEnd(after);
+    // Song by song in the order they start.
+    std::vector<std::pair<double, Key>> order;
+    for (const auto& [key, plays] : was) order.emplace_back(plays.front().start, key);
+    std::sort(order.begin(), order.end());
+    Project work = after;
+    for (const auto& [first, key] : order) {
+        const std::vector<Clip>& old = was.at(key);
+        const auto left = now.find(key);
+        if (left == now.end()) continue;
+        const std::vector<Clip>& cut = left->second;
+        // Moved whole, or not at all, or only split where it plays on: as it played.
+        const auto runs = [](const std::vector<Clip>& plays) {
+            struct Run {
+                double start, end, source;
+            };
+            std::vector<Run> out;
+            for (const Clip& c : plays) {
+                if (!out.empty() && std::abs(c.start - out.back().end) < 1e-6 &&
+                    std::abs(c.sourceStart - (out.back().source + (out.back().end - out.back().start) * c.speed)) < 1e-6) {
+                    out.back().end = c.end();
+                    continue;
+                }
+                out.push_back({c.start, c.end(), c.sourceStart});
+            }
+            return out;
+        };
+        const auto a = runs(old), b = runs(cut);
+        bool same = a.size() == b.size();
+        for (std::size_t i = 0; same && i < a.size(); ++i)
+            same = std::abs((b[i].start - b[0].start) - (a[i].start - a[0].start)) < 1e-6 &&
+                   std::abs((b[i].end - b[i].start) - (a[i].end - a[i].start)) < 1e-6 && std::abs(b[i].source - a[i].source) < 1e-6;
+        const double from = cut.front().start;
+        double to = from;
+        for (const Clip& c : cut) to = std::max(to, c.end());
+        // A song that ended with the picture, or before it, ends with it still: a shot taken
+        // out leaves no music playing on over black.
+        const bool withPicture = old.back().end() <= endedAt + half && to > endsAt + half && endsAt > from;
+        if (same && !withPicture) continue;
+        if (withPicture) to = std::min(to, endsAt);
+        const double length = std::min(to - from, old.back().end() - old.front().start);
+        std::vector<Clip> plays;
+        for (const Clip& o : old) {
+            Clip c = o;
+            c.id = Uuid::random();
+            c.start = roundToFrame(from + (o.start - old.front().start), fps);
+            if (c.start >= from + length - half) break;
+            c.duration = roundToFrame(std::min(o.duration, from + length - c.start), fps);
+            if (c.duration < 1 / fps - 1e-9) break;
+            plays.push_back(c);
+        }
+        if (plays.empty()) continue;
+        // No scrap of the song's opening at its end: the play before runs on instead, as far
+        // as the song goes, and the song ends there.
+        if (plays.size() > 1 && plays.back().duration < kShortestPlay - 1e-6) {
+            plays.pop_back();
+            Clip& before = plays.back();
+            const auto item = work.asset(key.second);
+            const double rest = item ? (item->duration - before.sourceStart) / std::max(1e-6, before.speed) : before.duration;
+            before.duration = std::max(before.duration, std::floor(std::min(rest, from + length - before.start) * fps + 1e-6) / fps);
+        }
+        // Its fade out comes along to where it now ends.
+        Clip& last = plays.back();
+        if (std::abs(last.duration - old.back().duration) > 1e-6 || plays.size() != old.size())
+            last.fadeOut = std::max(std::min(last.fadeOut, last.duration), std::min(old.back().fadeOut, last.duration / 3));
+        for (Clip& c : plays) {
+            c.fadeIn = std::clamp(c.fadeIn, 0.0, c.duration);
+            c.fadeOut = std::clamp(c.fadeOut, 0.0, c.duration - c.fadeIn);
+        }
+        // Never over another clip the cut moved onto the song's track.
+        const double end = plays.back().end();
+        const bool blocked = std::any_of(work.clips.begin(), work.clips.end(), [&](const Clip& c) {
+            return c.trackID == key.first &&
+                   std::none_of(cut.begin(), cut.end(), [&](const Clip& k) { return k.id == c.id; }) &&
+                   overlaps(c, from, end);
+        });
+        if (blocked) continue;
+        std::vector<Uuid> ids;
+        for (const Clip& c : cut) ids.push_back(c.id);
+        for (MagicEdit edit : {MagicEdit::remove(ids, false), MagicEdit::place(plays, key.second)}) {
+            edit.apply(work, 1);
+            out.edits.push_back(std::move(edit));
+        }
+        out.songs.push_back(key.second);
+        out.ends.push_back(end);
+    }
+    return out;
 }
 
 MusicBed::Stretches MusicBed::joined(Stretches stretches) {

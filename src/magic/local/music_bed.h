@@ -10,8 +10,9 @@
 // stay well above the song while someone speaks (measured loudness when the
 // caller has it), and the talking shots keep their level. The sound of shots
 // without speech goes down to kBesideDuck under the song, as a song under
-// the cut asks, on the track it is on, and only where the song plays: no clip
-// is moved for the music, and a shot the song covers only in part keeps its
+// the cut asks, by the clip's own level: no clip is moved for the music, no
+// track is set to duck under it (a track's setting would hold for clips and
+// songs put there later), and a shot the song covers only in part keeps its
 // level. A shot turned down to silence is not heard, so it neither talks
 // (nothing ducks for it) nor goes down.
 // Taking the music out brings that sound back up.
@@ -142,9 +143,32 @@ struct MusicBed {
     // edits, within −60…+12 dB); a louder song ducks further under the
     // voices, so speech stays above it.
     static std::vector<MagicEdit> level(const Project& project, double dB);
+    // The same over [from, to] of the timeline only: the songs are split where the span
+    // starts and ends (the halves play on as one) and the plays inside it change.
+    // Nothing where no song plays in the span.
+    static std::vector<MagicEdit> levelOver(const Project& project, double dB, double from, double to);
+    // The songs ducked `dB` further (down, below 0) or less under the voices, within the
+    // bounds of the worked-out depth; nothing for a song that ducks under nothing.
+    static std::vector<MagicEdit> duckBy(const Project& project, double dB);
+    // The last play of the songs fades out over `seconds` (at most its length); nothing
+    // where it fades so already.
+    static std::vector<MagicEdit> fadeOutEnd(const Project& project, double seconds);
     // The songs lifted and `ask.song` laid under the span they covered (the
     // asked span when there were none).
     static Laid swap(const Project& project, Ask ask);
+
+    // A cut of the picture that was not about the music (the first seconds cut, the pauses
+    // taken out, the end cut off) leaves each song as it played: from where it starts after
+    // the cut, in the plays it had, unbroken, shortened at its tail to end where the cut left
+    // it, with its fade out there. `before` and `after` are the project either side of the
+    // cut; the edits apply on `after`. A song the cut moved whole, or took out whole, or one
+    // on a locked track, is left as the cut left it.
+    struct Kept {
+        std::vector<MagicEdit> edits;
+        std::vector<Uuid> songs;  // the items laid again, in edit order
+        std::vector<double> ends; // where each now ends, timeline seconds
+    };
+    static Kept keepWhole(const Project& before, const Project& after);
 
     // The stretches in time order, those that overlap or touch joined into
     // one, the empty ones left out.

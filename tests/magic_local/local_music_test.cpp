@@ -1,0 +1,185 @@
+// The music route on a song already under the edit, for a part of it: a level asked
+// over a stretch changes the song there only (split where the stretch starts and ends,
+// playing on as one), a level asked while someone talks changes how far it ducks under
+// the voices, and a fade out asked of it lengthens the fade at its end. Nothing else of
+// the song, nor any other clip, changes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "local_fixtures.h"
+#include "magic/local/local_music.h"
+#include "magic/local/music_bed.h"
+
+namespace qf {
+namespace {
+
+using local_test::Edit;
+
+// Beach 0–6 and a talk 6–16 with their sound on A1, a 40-second song under all of it on
+// A2, ducking under A1 when `talks`.
+struct WithSong {
+    Edit e;
+    MediaAsset song;
+    explicit WithSong(bool talks = true) {
+        const auto beach = e.media("beach.mov", MediaKind::video, 20, true);
+        const auto talk = e.media("talk.mov", MediaKind::video, 20, true);
+        song = e.media("tune.wav", MediaKind::audio, 40);
+        e.shot(beach, 0, 6, std::nullopt, 0, e.a1);
+        e.shot(talk, 6, 10, std::nullopt, 0, e.a1);
+        MusicBed::Ask a;
+        a.song = MusicBed::from(song);
+        a.start = 0;
+        a.end = 16;
+        if (talks) a.spoken = {{talk.id, {{1, 9}}}};
+        for (const MagicEdit& m : MusicBed::lay(e.p, a).edits()) m.apply(e.p, 1);
+    }
+    std::vector<Clip> plays(const Project& p) const {
+        auto out = MusicBed::songs(p);
+        std::sort(out.begin(), out.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        return out;
+    }
+};
+
+Ask musicAsk(MusicAsk::Op op, AskAmount amount = {}) {
+    Ask a;
+    a.what = Ask::What::music;
+    a.target.kind = AskTarget::Kind::music;
+    a.amount = amount;
+    MusicAsk m;
+    m.op = op;
+    a.music = m;
+    return a;
+}
+
+// Every clip but the songs as it was.
+void othersAsTheyWere(const Project& before, const Project& after) {
+    for (const Clip& c : before.clips) {
+        if (c.kind == ClipKind::audio && !c.linkID) continue;
+        const auto now = after.clip(c.id);
+        ASSERT_TRUE(now);
+        EXPECT_EQ(*now, c);
+    }
+}
+
+TEST(LocalMusicParts, ALevelOverAStretchChangesTheSongThereOnly) {
+    struct Row {
+        double from, to, dB;
+        std::vector<std::pair<double, double>> plays;  // (length, gain) in time order
+    };
+    const std::vector<Row> rows{
+        {5, 9, -6, {{5, -2}, {4, -8}, {7, -2}}},
+        {12, 16, -6, {{12, -2}, {4, -8}}},   // the end of it
+        {0, 3, 4, {{3, 2}, {13, -2}}},       // the start, louder
+        {12, 30, -6, {{12, -2}, {4, -8}}},   // past the end: as far as it plays
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.from) + "-" + std::to_string(row.to));
+        WithSong w;
+        Ask a = musicAsk(MusicAsk::Op::level, AskAmount::relative(row.dB));
+        a.target.span = std::pair(row.from, row.to);
+        const auto o = LocalMusic::plan(a, w.e.p);
+        const Project after = local_test::applied(o);
+        const auto plays = w.plays(after);
+        ASSERT_EQ(plays.size(), row.plays.size()) << o.said;
+        double at = 0;
+        for (std::size_t i = 0; i < plays.size(); ++i) {
+            EXPECT_NEAR(plays[i].start, at, 1e-6);
+            EXPECT_NEAR(plays[i].sourceStart, at, 1e-6) << "the song plays on as one";
+            EXPECT_NEAR(plays[i].duration, row.plays[i].first, 1e-6);
+            EXPECT_NEAR(plays[i].gainDB, row.plays[i].second, 1e-9);
+            at = plays[i].end();
+        }
+        othersAsTheyWere(w.e.p, after);
+        EXPECT_NE(o.said.find("elsewhere it is as it was"), std::string::npos) << o.said;
+    }
+    // Where no song plays, nothing changes, and the note says so.
+    WithSong w;
+    Ask a = musicAsk(MusicAsk::Op::level, AskAmount::relative(-6));
+    a.target.span = std::pair(20.0, 25.0);
+    const auto o = LocalMusic::plan(a, w.e.p);
+    EXPECT_FALSE(o.plan);
+    EXPECT_EQ(o.said, "No music plays from 20.0s to 25.0s, so the music was left as it was.");
+}
+
+TEST(LocalMusicParts, ALevelWhileSomeoneTalksChangesHowFarTheSongDucks) {
+    WithSong w;
+    Ask a = musicAsk(MusicAsk::Op::level, AskAmount::relative(-6));
+    a.value = "talking";
+    const auto o = LocalMusic::plan(a, w.e.p);
+    const Project after = local_test::applied(o);
+    const Uuid songTrack = w.plays(after).front().trackID;
+    EXPECT_NEAR(after.track(songTrack)->duckDB, MusicBed::kUnmeasuredDuck - 6, 1e-9) << o.said;
+    EXPECT_EQ(after.track(songTrack)->duckUnder, w.e.a1);
+    for (const Clip& c : w.plays(after)) EXPECT_DOUBLE_EQ(c.gainDB, MusicBed::kNormalGain) << "its own level stays";
+    othersAsTheyWere(w.e.p, after);
+    EXPECT_NE(o.said.find("6 dB further down under the voices while someone talks"), std::string::npos) << o.said;
+
+    // Nobody heard talking: it ducks under nothing, so nothing changes, and the note says why.
+    WithSong quiet(false);
+    const auto none = LocalMusic::plan(a, quiet.e.p);
+    EXPECT_FALSE(none.plan);
+    EXPECT_NE(none.said.find("hasn't heard a voice"), std::string::npos) << none.said;
+}
+
+TEST(LocalMusicParts, AFadeOutAskedOfTheSongThereLengthensItsFade) {
+    struct Row {
+        AskAmount amount;
+        double fade;
+    };
+    for (const Row& row : {Row{{}, 3}, Row{AskAmount::absolute(5), 5}}) {
+        WithSong w;
+        Ask a = musicAsk(MusicAsk::Op::add, row.amount);
+        a.music->fadeOut = true;
+        const auto o = LocalMusic::plan(a, w.e.p);
+        const Project after = local_test::applied(o);
+        const auto plays = w.plays(after);
+        ASSERT_EQ(plays.size(), 1u) << "no second song laid: " << o.said;
+        EXPECT_NEAR(plays.front().fadeOut, row.fade, 1e-9) << o.said;
+        othersAsTheyWere(w.e.p, after);
+        // Asked again, it fades so already.
+        const auto again = LocalMusic::plan(a, after);
+        EXPECT_FALSE(again.plan) << again.said;
+        EXPECT_NE(again.said.find("already fades out"), std::string::npos) << again.said;
+    }
+    // Without a fade asked, a song asked for over one there is still "already has music".
+    WithSong w;
+    EXPECT_EQ(LocalMusic::plan(musicAsk(MusicAsk::Op::add), w.e.p).said, "The edit already has music (tune.wav).");
+}
+
+// A song shorter than the edit, asked to loop or not: looped it plays to the end, its last
+// play cut there; played once it ends at its own end, and the note says where.
+TEST(LocalMusicParts, ASongAskedToLoopOrNotPlaysSo) {
+    struct Row {
+        std::optional<bool> loop;
+        std::vector<double> plays;
+        const char* said;  // in the note, or "" for nothing about it
+    };
+    // 37 seconds of picture: a fourth play would be a second's scrap of its opening.
+    const std::vector<Row> rows{
+        {std::nullopt, {12, 12, 12}, "ending at the song's own end 1.0s before the end"},
+        {true, {12, 12, 12, 1}, ""},
+        {false, {12}, "played once: it ends at 12.0s, 25.0s before the picture does"},
+    };
+    for (const Row& row : rows) {
+        Edit e;
+        const auto beach = e.media("beach.mov", MediaKind::video, 60, true);
+        e.shot(beach, 0, 37, std::nullopt, 0, e.a1);
+        e.media("short.wav", MediaKind::audio, 12);
+        Ask a = musicAsk(MusicAsk::Op::add);
+        a.music->loop = row.loop;
+        const auto o = LocalMusic::plan(a, e.p);
+        auto plays = MusicBed::songs(local_test::applied(o));
+        std::sort(plays.begin(), plays.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+        std::vector<double> lengths;
+        for (const Clip& c : plays) lengths.push_back(std::round(c.duration * 10) / 10);
+        EXPECT_EQ(lengths, row.plays) << o.said;
+        if (*row.said) {
+            EXPECT_NE(o.said.find(row.said), std::string::npos) << o.said;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qf
