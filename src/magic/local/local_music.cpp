@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "magic/local/local_support.h"
+#include "magic/local/song_by_feel.h"
 
 namespace qf {
 
@@ -103,6 +104,13 @@ Choice choose(const MusicAsk& m, const Project& project, const Under& under) {
     c.haveMusic = !c.swap && !under.songs.empty();
     if (c.alreadyUnder || c.haveMusic) return c;
     c.song = named ? MusicBed::pick(project, m.song) : c.swap ? otherSong(project, under.items) : MusicBed::pick(project);
+    // A kind of song no measure tells ("some jazz", "piano music"): the one whose name says it.
+    if (!named && !m.style.empty())
+        if (const auto felt = SongByFeel::choose(m.style, project, nullptr,
+                                                 c.swap && !under.items.empty() ? std::optional(under.items.front())
+                                                                                : std::nullopt);
+            felt && felt->chosen && std::find(under.items.begin(), under.items.end(), *felt->chosen) == under.items.end())
+            c.song = MusicBed::pick(project, felt->chosen);
     return c;
 }
 

@@ -1,0 +1,222 @@
+#include "magic/local/song_by_feel.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <set>
+
+#include "magic/local/music_bed.h"
+#include "magic/local/request_text.h"
+
+namespace qf {
+
+namespace {
+
+using Feel = SongByFeel::Feel;
+
+bool oneOf(std::string_view w, std::initializer_list<std::string_view> words) {
+    return std::find(words.begin(), words.end(), w) != words.end();
+}
+
+std::vector<std::string> wordsOf(const QString& text) {
+    static const QRegularExpression apart(QStringLiteral("[^\\p{L}']+"));
+    std::vector<std::string> out;
+    for (const QString& w : text.toLower().split(apart, Qt::SkipEmptyParts)) out.push_back(w.toStdString());
+    return out;
+}
+
+// "Drums" says what "drum" does, "jazz" what "jazzy" does, "orchestra" "orchestral".
+bool sameSound(std::string_view a, std::string_view b) {
+    if (a.size() > b.size()) std::swap(a, b);
+    return a == b || (a.size() >= 4 && b.starts_with(a) && b.size() <= a.size() + 2);
+}
+
+std::string listed(const std::vector<std::string>& words, const char* last) {
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == words.size() ? last : ", ") + words[i];
+    return out;
+}
+
+}  // namespace
+
+Feel SongByFeel::feelOf(std::string_view w) {
+    if (oneOf(w, {"calm", "calmer", "calming", "calmest", "relaxing", "relaxed", "relax", "slow", "slower", "chill",
+                  "chilled", "chiller", "chillout", "gentle", "gentler", "soft", "softer", "mellow", "mellower",
+                  "peaceful", "dreamy", "dreamier", "quiet", "quieter", "soothing", "tranquil", "serene", "sleepy",
+                  "lazy", "ambient", "lofi", "romantic", "tender", "laid", "easy", "lullaby", "cosy", "cozy"}))
+        return Feel::calm;
+    if (oneOf(w, {"upbeat", "energetic", "energy", "fast", "faster", "lively", "livelier", "party", "dance",
+                  "danceable", "hype", "hyped", "bouncy", "exciting", "excited", "peppy", "quick", "quicker",
+                  "driving", "punchy", "punchier", "energising", "energizing", "pumping", "groovy", "catchy",
+                  "fun", "funner", "epic", "heroic", "powerful", "rousing"}))
+        return Feel::lively;
+    if (oneOf(w, {"happy", "happier", "cheerful", "joyful", "joyous", "uplifting", "bright", "brighter", "sunny",
+                  "summery", "festive", "triumphant", "celebratory", "playful", "jolly", "optimistic", "positive"}))
+        return Feel::happy;
+    if (oneOf(w, {"sad", "sadder", "melancholy", "melancholic", "lonely", "emotional", "reflective", "blue",
+                  "somber", "sombre", "mournful", "gloomy", "sorrowful", "wistful", "heartbreaking", "moving"}))
+        return Feel::sad;
+    if (oneOf(w, {"tense", "tenser", "suspense", "suspenseful", "action", "urgent", "intense", "thrilling",
+                  "nervous", "anxious", "chase", "frantic", "menacing", "aggressive", "angry"}))
+        return Feel::tense;
+    // Dramatic, cinematic: big and in a minor key, the liveliest of those.
+    if (oneOf(w, {"dramatic", "cinematic", "grand", "stormy", "tragic"})) return Feel::dramatic;
+    if (oneOf(w, {"dark", "darker", "spooky", "scary", "creepy", "eerie", "sinister", "ominous", "mysterious",
+                  "moody", "haunting", "haunted", "horror", "brooding", "grim"}))
+        return Feel::dark;
+    return Feel::none;
+}
+
+bool SongByFeel::isSound(std::string_view w) {
+    return oneOf(w, {"piano",   "guitar",   "acoustic", "strings",   "string",    "violin",    "cello",  "viola",
+                     "ukulele", "uke",      "synth",    "drums",     "drum",      "percussion", "brass", "trumpet",
+                     "horns",   "flute",    "sax",      "saxophone", "harp",      "organ",     "choir",  "orchestral",
+                     "orchestra", "marimba", "bongos",  "bells",     "whistling", "banjo",     "accordion",
+                     "pop",     "rock",     "jazz",     "jazzy",     "classical", "country",   "electronic", "indie",
+                     "folk",    "punk",     "metal",    "rap",       "hiphop",    "funk",      "funky",  "disco",
+                     "techno",  "house",    "reggae",   "blues",     "swing",     "waltz",     "ballad", "march",
+                     "samba",   "latin",    "gospel",   "soul"});
+}
+
+std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, const Project& project, const FeelOf& feel,
+                                                   const std::optional<Uuid>& leaving) {
+    // What the words ask, each once, in the order said.
+    std::vector<Feel> feels;
+    std::vector<std::string> feltWords, sounds;
+    for (const std::string& w : wordsOf(QString::fromStdString(text))) {
+        if (const Feel f = feelOf(w); f != Feel::none) {
+            if (std::find(feels.begin(), feels.end(), f) == feels.end()) {
+                feels.push_back(f);
+                feltWords.push_back(w);
+            }
+        } else if (isSound(w) && std::find(sounds.begin(), sounds.end(), w) == sounds.end()) {
+            sounds.push_back(w);
+        }
+    }
+    if (feels.empty() && sounds.empty()) return std::nullopt;
+    const auto asked = [&](Feel f) { return std::find(feels.begin(), feels.end(), f) != feels.end(); };
+
+    std::vector<const MediaAsset*> songs;
+    for (const MediaAsset& a : project.assets)
+        if (a.kind == MediaKind::audio && a.duration >= MusicBed::kShortestSong && (!leaving || a.id != *leaving))
+            songs.push_back(&a);
+    if (songs.empty()) return std::nullopt;
+    Felt out;
+    out.feltWord = !feltWords.empty() ? listed(feltWords, " and ") : "like " + listed(sounds, " or ");
+    const auto chose = [&](const MediaAsset* a, std::string why) {
+        out.chosen = a->id;
+        out.why = std::move(why);
+        return out;
+    };
+    if (songs.size() == 1)
+        return chose(songs.front(), leaving ? "the only other song in your Media" : "the only song in your Media");
+
+    // A name that says what was asked in the words people ask it with: "calm-piano" for
+    // relaxing piano, "sad-rain" for melancholy. The name saying the most of it counts.
+    std::vector<std::string> saidBy;
+    std::size_t best = 0;
+    std::vector<const MediaAsset*> named;
+    for (const MediaAsset* a : songs) {
+        const auto name = wordsOf(request_text::baseName(QString::fromStdString(a->name)).replace(u'_', u' '));
+        std::vector<std::string> says;
+        for (std::size_t i = 0; i < feels.size(); ++i)
+            if (std::any_of(name.begin(), name.end(), [&](const std::string& w) { return feelOf(w) == feels[i]; }))
+                says.push_back(feltWords[i]);
+        for (const std::string& s : sounds)
+            if (std::any_of(name.begin(), name.end(), [&](const std::string& w) { return sameSound(w, s); }))
+                says.push_back(s);
+        if (says.empty() || says.size() < best) continue;
+        if (says.size() > best) {
+            named.clear();
+            best = says.size();
+            saidBy = says;
+        }
+        named.push_back(a);
+    }
+    if (named.size() == 1)
+        return chose(named.front(), best == feels.size() + sounds.size() ? "its name says so"
+                                                                          : "its name says " + listed(saidBy, " and "));
+    // What only a name can say, with no name saying it: nothing tells which.
+    if (feels.empty()) {
+        if (named.empty()) return std::nullopt;
+        for (const MediaAsset* a : named) out.among.push_back(a->id);
+        return out;
+    }
+    // Several names say it: the measure chooses among them.
+    std::vector<const MediaAsset*> pool = named.empty() ? songs : named;
+    const std::string ofNamed = named.empty() ? " in your Media" : " of those whose names say " + listed(saidBy, " and ");
+    if (!feel) return std::nullopt;
+
+    std::vector<std::pair<const MediaAsset*, SongFeel>> heard;
+    for (const MediaAsset* a : pool)
+        if (const auto f = feel(*a)) heard.emplace_back(a, *f);
+    const auto askAll = [&] {
+        for (const MediaAsset* a : pool) out.among.push_back(a->id);
+        return out;
+    };
+    if (heard.size() < 2) return askAll();
+
+    // The key asked for: happy is major; sad, tense, dark and dramatic minor. Asked both,
+    // the key says nothing.
+    const bool major = asked(Feel::happy);
+    const bool minor = asked(Feel::sad) || asked(Feel::tense) || asked(Feel::dark) || asked(Feel::dramatic);
+    const bool wantsMajor = major && !minor, wantsMinor = minor && !major;
+    // Calm or lively: sad is calm as well as minor, tense and dramatic lively as well, happy
+    // leans lively. Calm said outright wins over happy's lean ("soft and sunny").
+    const bool calm = asked(Feel::calm) || asked(Feel::sad);
+    const bool lively = asked(Feel::lively) || asked(Feel::tense) || asked(Feel::dramatic);
+    enum class Way { calmest, liveliest, either };
+    const Way way = calm && !lively                           ? Way::calmest
+                    : (lively || asked(Feel::happy)) && !calm ? Way::liveliest
+                                                              : Way::either;
+    // A loud chase is no sad song, a slow lament no tense one, whichever key they share.
+    const bool sadOnly = asked(Feel::sad) && !lively, tenseOnly = asked(Feel::tense) && !calm;
+    const auto fits = [&](const SongFeel& f) {
+        if ((wantsMajor && !f.major()) || (wantsMinor && !f.minor())) return false;
+        if (sadOnly && f.liveliness() >= kLivelyFrom) return false;
+        if (tenseOnly && f.liveliness() < kLivelyFrom) return false;
+        return true;
+    };
+    std::vector<std::pair<const MediaAsset*, SongFeel>> fitting;
+    for (const auto& h : heard)
+        if (fits(h.second)) fitting.push_back(h);
+    const std::string key = wantsMajor ? " in a major key" : wantsMinor ? " in a minor key" : "";
+    if (fitting.empty()) return askAll();
+    if (fitting.size() == 1 && (wantsMajor || wantsMinor))
+        return chose(fitting.front().first, (sadOnly     ? "the only calm song" + key
+                                             : tenseOnly ? "the only lively song" + key
+                                                         : "the only song clearly" + key) +
+                                                ofNamed);
+    // Calm asks for ease, not sorrow: a song clearly in a minor key is the calm one only
+    // when it is clearly calmer than every song that is not.
+    if (way == Way::calmest && !wantsMinor) {
+        double easiest = 2;
+        for (const auto& h : fitting)
+            if (!h.second.minor()) easiest = std::min(easiest, h.second.liveliness());
+        std::erase_if(fitting,
+                      [&](const auto& h) { return h.second.minor() && h.second.liveliness() > easiest - kLivelierBy; });
+        if (fitting.size() == 1) return chose(fitting.front().first, "the calmest song" + key + ofNamed);
+    }
+    // Dark, spooky, or calm and lively at once: among several that fit, nothing more tells.
+    if (way == Way::either) {
+        for (const auto& h : fitting) out.among.push_back(h.first->id);
+        return out;
+    }
+    const bool calmest = way == Way::calmest;
+    std::stable_sort(fitting.begin(), fitting.end(), [&](const auto& x, const auto& y) {
+        return calmest ? x.second.liveliness() < y.second.liveliness() : x.second.liveliness() > y.second.liveliness();
+    });
+    const double first = fitting[0].second.liveliness();
+    if (std::abs(fitting[1].second.liveliness() - first) >= kLivelierBy)
+        return chose(fitting[0].first, std::string(calmest ? "the calmest song" : "the liveliest song") + key + ofNamed);
+    // Asked back in the library's order.
+    for (const MediaAsset* a : pool)
+        for (const auto& h : fitting)
+            if (h.first == a && std::abs(h.second.liveliness() - first) < kLivelierBy) out.among.push_back(a->id);
+    return out;
+}
+
+}  // namespace qf

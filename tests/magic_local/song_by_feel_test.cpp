@@ -1,0 +1,178 @@
+// The song a description chooses: every word of it counts (how lively, which key,
+// what plays it), a name that says it settles it, and where nothing stands apart the
+// songs it could be are asked back. First on measures given by hand, then on songs
+// written note by note and played by fluidsynth, measured as the program measures them.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "analysis/song_feel.h"
+#include "local_fixtures.h"
+#include "magic/local/local_music.h"
+#include "magic/local/music_bed.h"
+#include "magic/local/song_by_feel.h"
+#include "support/feel_songs.h"
+#include "support/temp_dir.h"
+
+namespace qf {
+namespace {
+
+using local_test::Edit;
+
+struct Song {
+    const char* name;
+    double liveliness;  // as measured
+    int mode;           // 1 major, -1 minor, 0 neither clearly
+};
+
+// A measure whose liveliness is the one given, all of it from the song's level and
+// onsets, in the mode given.
+SongFeel feltAs(double liveliness, int mode) {
+    SongFeel f;
+    f.onsetRate = 0.5;
+    f.brightness = 400;
+    f.loudness = -40 + 28 * std::min(liveliness, 0.3) / 0.3;
+    f.onsetDepth = std::clamp((liveliness - 0.3) / 0.25, 0.0, 1.0);
+    if (liveliness > 0.55) f.brightness = 400 * std::pow(2.0, 3 * (liveliness - 0.55) / 0.2);
+    f.majorOverMinor = mode * 0.2;
+    return f;
+}
+
+// The song chosen, "ask: a, b" for the songs asked back, or "none".
+std::string chosen(const std::vector<Song>& songs, const std::string& words, bool measured = true) {
+    Edit e;
+    std::map<Uuid, SongFeel> felt;
+    std::map<Uuid, std::string> names;
+    for (const Song& s : songs) {
+        const MediaAsset a = e.media(s.name, MediaKind::audio, 40);
+        felt[a.id] = feltAs(s.liveliness, s.mode);
+        names[a.id] = s.name;
+    }
+    const SongByFeel::FeelOf feel = [&](const MediaAsset& a) -> std::optional<SongFeel> { return felt.at(a.id); };
+    const auto f = SongByFeel::choose(words, e.p, measured ? feel : SongByFeel::FeelOf{});
+    if (!f) return "none";
+    if (f->chosen) return names[*f->chosen] + " (" + f->why + ")";
+    std::string out = "ask " + f->feltWord + ":";
+    for (const Uuid& id : f->among) out += " " + names[id];
+    return out;
+}
+
+TEST(SongByFeel, EveryWordOfTheDescriptionCounts) {
+    // Two calm songs, one in each key; two lively ones, likewise.
+    const std::vector<Song> four{{"old-clock.wav", 0.25, 1},
+                                 {"rain-window.wav", 0.2, -1},
+                                 {"big-parade.wav", 0.75, 1},
+                                 {"night-run.wav", 0.65, -1}};
+    const std::vector<std::pair<const char*, const char*>> rows{
+        // Calm and minor: the slow sad one, not the slow happy one.
+        {"slow sad", "rain-window.wav (the only calm song in a minor key in your Media)"},
+        {"sad slow", "rain-window.wav (the only calm song in a minor key in your Media)"},
+        // Calm and major: the calm one that is not sad.
+        {"soft and sunny", "old-clock.wav (the calmest song in a major key in your Media)"},
+        {"gentle happy", "old-clock.wav (the calmest song in a major key in your Media)"},
+        // Lively and major, lively and minor.
+        {"upbeat happy", "big-parade.wav (the liveliest song in a major key in your Media)"},
+        {"fast dark", "night-run.wav (the liveliest song in a minor key in your Media)"},
+        {"dramatic", "night-run.wav (the liveliest song in a minor key in your Media)"},
+        // One word alone as before.
+        {"happy", "big-parade.wav (the liveliest song in a major key in your Media)"},
+        {"calm", "old-clock.wav (the calmest song in your Media)"},
+        {"energetic", "big-parade.wav (the liveliest song in your Media)"},
+        // Calm and lively at once, or a key both ways: nothing tells which of those that fit.
+        {"soft upbeat", "ask soft and upbeat: old-clock.wav rain-window.wav big-parade.wav night-run.wav"},
+        {"spooky", "ask spooky: rain-window.wav night-run.wav"},
+        // No word a song is chosen by.
+        {"loud", "none"},
+    };
+    for (const auto& [words, song] : rows) EXPECT_EQ(chosen(four, words), song) << words;
+}
+
+// What plays a song, or its kind, only a name can say: the name saying the most of the
+// description is the song, and among several that say it the measure chooses.
+TEST(SongByFeel, WhatPlaysItIsToldByTheSongsName) {
+    const std::vector<Song> songs{{"soft-piano.wav", 0.3, 1},
+                                  {"piano-march.wav", 0.7, 1},
+                                  {"calm-lake.wav", 0.2, 1},
+                                  {"cool-jazz.wav", 0.5, 0}};
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"calm piano", "soft-piano.wav (its name says so)"},
+        {"upbeat piano", "piano-march.wav (the liveliest song of those whose names say piano)"},
+        // Two names say calm ("soft" does too): the calmer of them.
+        {"calm", "calm-lake.wav (the calmest song of those whose names say calm)"},
+        {"jazz", "cool-jazz.wav (its name says so)"},
+        {"jazzy upbeat", "cool-jazz.wav (its name says jazzy)"},
+        {"piano", "ask like piano: soft-piano.wav piano-march.wav"},
+        // Nothing in any name says it, and no measure can: the route chooses.
+        {"guitar", "none"},
+        {"rock", "none"},
+    };
+    for (const auto& [words, song] : rows) EXPECT_EQ(chosen(songs, words), song) << words;
+    // Unmeasured, a name still says it.
+    EXPECT_EQ(chosen(songs, "calm piano", false), "soft-piano.wav (its name says so)");
+    EXPECT_EQ(chosen(songs, "sad", false), "none");
+}
+
+// Songs written as what they are and measured: the slow sad one is the cello lament, the
+// soft sunny one the quiet piano, the upbeat happy one the band, the dramatic one the
+// chase, whatever their tempos; what their names say plays no part (they say nothing).
+TEST(SongByFeel, MeasuredSongsAreChosenForWhatTheyWereWrittenAs) {
+    test::TempDir dir;
+    Edit e;
+    const std::vector<std::pair<const char*, test::FeelSong>> written{
+        {"first.wav", test::FeelSong::softPiano},  {"second.wav", test::FeelSong::loudBand},
+        {"third.wav", test::FeelSong::chaseCue},   {"fourth.wav", test::FeelSong::rainCello},
+        {"fifth.wav", test::FeelSong::quickWaltz},
+    };
+    std::map<Uuid, std::string> names;
+    for (const auto& [name, kind] : written) {
+        const QString path = test::feelSong(dir.path() + "/" + name, kind, 20);
+        QF_NEED_MADE(!path.isEmpty(), test::canPlaySongs(), "fluidsynth or a General MIDI soundfont");
+        MediaAsset a = planning_test::asset(name, MediaKind::audio, 20);
+        a.path = path.toStdString();
+        e.p.assets.push_back(a);
+        names[a.id] = name;
+    }
+    const SongByFeel::FeelOf feel = [](const MediaAsset& a) { return SongFeel::of(QString::fromStdString(a.path)); };
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"slow sad", "fourth.wav"},
+        {"soft and sunny", "first.wav"},
+        {"upbeat happy", "second.wav"},
+        {"dramatic", "third.wav"},
+        {"calm", "first.wav"},
+    };
+    for (const auto& [words, song] : rows) {
+        const auto f = SongByFeel::choose(words, e.p, feel);
+        ASSERT_TRUE(f) << words;
+        ASSERT_TRUE(f->chosen) << words << ": asked back among " << f->among.size();
+        EXPECT_EQ(names[*f->chosen], song) << words << ": " << f->why;
+    }
+}
+
+// The route lays the song whose name says the kind asked ("some jazz"), not the longest;
+// without such a name, the longest as before.
+TEST(SongByFeel, TheRouteLaysTheSongWhoseNameSaysTheKindAsked) {
+    const auto laidFor = [](const std::string& style) {
+        Edit e;
+        const auto beach = e.media("beach.mov", MediaKind::video, 20, true);
+        e.shot(beach, 0, 10, std::nullopt, 0, e.a1);
+        e.media("cool-jazz.wav", MediaKind::audio, 20);
+        e.media("rock-anthem.wav", MediaKind::audio, 40);
+        Ask a;
+        a.what = Ask::What::music;
+        a.target.kind = AskTarget::Kind::music;
+        MusicAsk m;
+        m.style = style;
+        a.music = m;
+        const auto o = LocalMusic::plan(a, e.p);
+        const auto songs = MusicBed::songs(local_test::applied(o));
+        return songs.empty() ? std::string("none") : e.p.asset(songs.front().assetID)->name;
+    };
+    EXPECT_EQ(laidFor("jazz"), "cool-jazz.wav");
+    EXPECT_EQ(laidFor("rock"), "rock-anthem.wav");
+    EXPECT_EQ(laidFor("funk"), "rock-anthem.wav") << "no name says it: the longest";
+    EXPECT_EQ(laidFor(""), "rock-anthem.wav");
+}
+
+}  // namespace
+}  // namespace qf
