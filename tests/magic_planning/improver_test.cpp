@@ -574,6 +574,38 @@ TEST(Improver, ALengthCutToTheBeatOfAShortSongComesOutAtTheLengthAsked) {
     }
 }
 
+// A song played three times under the edit, and the edit made shorter: the plays past the
+// new end go, the one across it ends there, and only the last play left fades out; no
+// play before it dips.
+TEST(Improver, AShorterEditEndsASongPlayedAgainWithItsLastPlay) {
+    Edit e;
+    for (int i = 0; i < 9; ++i)
+        e.shot(e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 4), i * 4.0, 4, 0, 0.5);
+    const MediaAsset song = e.media("loop.wav", MediaKind::audio, 12);
+    for (int i = 0; i < 3; ++i)
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = i * 12.0, .duration = 12,
+                    .fadeIn = i == 0 ? 0.3 : 0, .fadeOut = i == 2 ? 1.8 : 0, .gainDB = -2});
+    LocalRecipe r;
+    r.seconds = 20;
+    r.onlyAsked = true;
+    const auto o = e.plan(r);
+    ASSERT_TRUE(o);
+    const Project done = applied(*o);
+    double end = 0;
+    for (const Clip& c : done.clips)
+        if (c.trackID == e.v1) end = std::max(end, c.end());
+    ASSERT_NEAR(end, 20, 1.0 / 30) << o->summary;
+    std::vector<Clip> plays;
+    for (const Clip& c : done.clips)
+        if (c.assetID == song.id) plays.push_back(c);
+    std::sort(plays.begin(), plays.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    ASSERT_EQ(plays.size(), 2u) << "the third play, past the end, goes";
+    EXPECT_NEAR(plays[0].duration, 12, 1e-9);
+    EXPECT_DOUBLE_EQ(plays[0].fadeOut, 0) << "no dip where it plays on";
+    EXPECT_NEAR(plays[1].end(), end, 1e-6) << "the song ends with the picture";
+    EXPECT_GT(plays[1].fadeOut, 0.4) << "and fades out there";
+}
+
 TEST(Improver, MusicAddedThenTakenOutLeavesEveryLevelAsItWas) {
     Edit e;
     const MediaAsset talk = e.media("talk.mov", MediaKind::video, 20, true);

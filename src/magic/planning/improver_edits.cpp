@@ -321,10 +321,29 @@ void ImproverRun::editMusic() {
                     betweenWords(bed.sourceStart, source, bed.sourceStart, source, words->second, 1.0 / fps()))
                 bedEnd = std::floor((bed.start + (stretch->second - bed.sourceStart) / speed) * fps()) / fps();
         }
-        if (bed.end() > bedEnd + 0.001) edits.push_back(MagicEdit::trimTail({bed.id}, bed.end(), bedEnd));
-        if (bed.fadeOut < 1.5)
-            edits.push_back(
-                MagicEdit::fadeOut(bed.id, std::min(2.0, std::max(0.5, (std::min(bed.end(), newEnd) - bed.start) * 0.15))));
+        // A song played again is all its plays on its track: those past the new end go, the
+        // one across it ends there, and the last one left fades out, never a play the song
+        // goes on after.
+        std::vector<Clip> plays;
+        for (const Clip& c : p.clips)
+            if (c.id == bed.id || (c.trackID == bed.trackID && c.kind == ClipKind::audio && !c.linkID &&
+                                   c.assetID == bed.assetID))
+                plays.push_back(c);
+        std::sort(plays.begin(), plays.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        std::optional<Clip> last;
+        std::vector<Uuid> past;
+        for (const Clip& c : plays) {
+            if (c.id != bed.id && c.start >= bedEnd - 0.001) {
+                past.push_back(c.id);
+                continue;
+            }
+            if (c.end() > bedEnd + 0.001) edits.push_back(MagicEdit::trimTail({c.id}, c.end(), bedEnd));
+            last = c;
+        }
+        if (!past.empty()) edits.push_back(MagicEdit::remove(past, false));
+        if (last && last->fadeOut < 1.5)
+            edits.push_back(MagicEdit::fadeOut(
+                last->id, std::min(2.0, std::max(0.5, (std::min(last->end(), bedEnd) - last->start) * 0.15))));
         // The voices go above the music already there whenever the edit is
         // reworked or music was asked for; a request for something else
         // leaves the sound as it is.
