@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -604,6 +606,67 @@ TEST(Improver, AShorterEditEndsASongPlayedAgainWithItsLastPlay) {
     EXPECT_DOUBLE_EQ(plays[0].fadeOut, 0) << "no dip where it plays on";
     EXPECT_NEAR(plays[1].end(), end, 1e-6) << "the song ends with the picture";
     EXPECT_GT(plays[1].fadeOut, 0.4) << "and fades out there";
+}
+
+// A song the user laid under part of the edit, and a whole-edit ask. A frame or a look
+// leaves the song exactly as it was: no fade appears on it. A shorter edit moves it with
+// the shots it plays under, cuts it where they now end (or with the picture, when it ended
+// with it) with a fade out there, never drops it, and the note says where it now plays.
+TEST(Improver, ASongUnderPartOfTheEditFollowsItsShotsAndIsOtherwiseLeftAlone) {
+    struct Row {
+        const char* what;
+        double songFrom, songTo;  // where the song plays, in a 42 s edit of seven 6 s shots
+        std::function<void(LocalRecipe&)> ask;
+        bool changed;             // the song moved or was cut
+    };
+    const std::vector<Row> rows{
+        {"vertical", 8, 25, [](LocalRecipe& r) { r.frame = LocalRecipe::Frame::vertical; }, false},
+        {"square", 8, 25, [](LocalRecipe& r) { r.frame = LocalRecipe::Frame::square; }, false},
+        {"a look on everything", 8, 25, [](LocalRecipe& r) { r.look = "Faded"; }, false},
+        {"30 seconds, the song in the middle", 8, 25, [](LocalRecipe& r) { r.seconds = 30; }, true},
+        {"30 seconds, the song under the end", 32, 42, [](LocalRecipe& r) { r.seconds = 30; }, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Edit e;
+        for (int i = 0; i < 7; ++i)
+            e.shot(e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 12), i * 6.0, 6, 0, 0.5);
+        const MediaAsset song = e.media("waltz.wav", MediaKind::audio, 40);
+        const Clip laid = e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id,
+                                      .start = row.songFrom, .duration = row.songTo - row.songFrom, .gainDB = -4});
+        LocalRecipe r;
+        r.onlyAsked = true;
+        row.ask(r);
+        const auto o = e.plan(r);
+        ASSERT_TRUE(o);
+        const Project done = applied(*o);
+        std::vector<Clip> plays;
+        for (const Clip& c : done.clips)
+            if (c.assetID == song.id) plays.push_back(c);
+        ASSERT_EQ(plays.size(), 1u) << "the song stays: " << o->summary;
+        const Clip& now = plays.front();
+        if (!row.changed) {
+            EXPECT_EQ(now, laid) << o->summary;
+            EXPECT_EQ(o->summary.find("waltz"), std::string::npos) << o->summary;
+            continue;
+        }
+        // Where the shot it started under now is, and that shot's new place.
+        std::vector<Clip> shots;
+        for (const Clip& c : done.clips)
+            if (c.trackID == e.v1) shots.push_back(c);
+        std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        ASSERT_FALSE(shots.empty());
+        const double end = shots.back().end();
+        EXPECT_NEAR(end, 30, 1.0) << o->summary;
+        EXPECT_NEAR(now.sourceStart, 0, 1e-9) << "from its own start";
+        EXPECT_DOUBLE_EQ(now.gainDB, -4);
+        EXPECT_LE(now.end(), end + 1e-6) << "never past the picture";
+        EXPECT_LE(now.duration, laid.duration + 1e-6);
+        EXPECT_GT(now.fadeOut, 0.4) << "cut shorter, it fades out";
+        if (row.songTo >= 42) EXPECT_NEAR(now.end(), end, 1e-6) << "it ended with the picture, and still does";
+        else EXPECT_LT(now.start, row.songFrom - 0.5) << "moved up with its shots: " << o->summary;
+        EXPECT_NE(o->summary.find("waltz.wav"), std::string::npos) << "the note says what became of it: " << o->summary;
+    }
 }
 
 TEST(Improver, MusicAddedThenTakenOutLeavesEveryLevelAsItWas) {

@@ -492,7 +492,8 @@ TEST(MusicBed, ACutOfThePictureLeavesTheSongPlayingFromItsStart) {
         ASSERT_EQ(kept.ends.size(), 1u);
         EXPECT_NEAR(kept.ends[0], at, 1e-9);
         EXPECT_DOUBLE_EQ(plays.front().fadeIn, before.front().fadeIn);
-        EXPECT_NEAR(plays.back().fadeOut, std::min(before.back().fadeOut, plays.back().duration / 3), 1e-9)
+        EXPECT_NEAR(plays.back().fadeOut,
+                    std::min(std::max(before.back().fadeOut, MusicBed::kCutFade), plays.back().duration / 3), 1e-9)
             << "the fade out comes with the end";
         double pictureEnd = 0;
         for (const Clip& c : after.clips)

@@ -486,6 +486,42 @@ MusicBed::Laid MusicBed::swap(const Project& project, Ask ask) {
     return laid;
 }
 
+std::vector<Clip> MusicBed::replayed(const Project& project, const std::vector<Clip>& old, double from, double length) {
+    std::vector<Clip> plays;
+    if (old.empty()) return plays;
+    const double fps = fpsOf(project);
+    const double half = 0.5 / fps;
+    for (const Clip& o : old) {
+        Clip c = o;
+        c.id = Uuid::random();
+        c.start = roundToFrame(from + (o.start - old.front().start), fps);
+        if (c.start >= from + length - half) break;
+        c.duration = roundToFrame(std::min(o.duration, from + length - c.start), fps);
+        if (c.duration < 1 / fps - 1e-9) break;
+        plays.push_back(c);
+    }
+    if (plays.empty()) return plays;
+    // No scrap of the song's opening at its end: the play before runs on instead, as far
+    // as the song goes, and the song ends there.
+    if (plays.size() > 1 && plays.back().duration < kShortestPlay - 1e-6) {
+        plays.pop_back();
+        Clip& before = plays.back();
+        const auto item = project.asset(before.assetID);
+        const double rest = item ? (item->duration - before.sourceStart) / std::max(1e-6, before.speed) : before.duration;
+        before.duration = std::max(before.duration, std::floor(std::min(rest, from + length - before.start) * fps + 1e-6) / fps);
+    }
+    // Cut short, it fades out where it now ends: with the fade it had, or a short one.
+    Clip& last = plays.back();
+    if (std::abs(last.duration - old.back().duration) > 1e-6 || plays.size() != old.size())
+        last.fadeOut = std::max(std::min(last.fadeOut, last.duration),
+                                std::min(std::max(old.back().fadeOut, kCutFade), last.duration / 3));
+    for (Clip& c : plays) {
+        c.fadeIn = std::clamp(c.fadeIn, 0.0, c.duration);
+        c.fadeOut = std::clamp(c.fadeOut, 0.0, c.duration - c.fadeIn);
+    }
+    return plays;
+}
+
 MusicBed::Kept MusicBed::keepWhole(const Project& before, const Project& after) {
     Kept out;
     const double fps = fpsOf(after);
@@ -548,34 +584,8 @@ MusicBed::Kept MusicBed::keepWhole(const Project& before, const Project& after) 
         if (same && !withPicture) continue;
         if (withPicture) to = std::min(to, endsAt);
         const double length = std::min(to - from, old.back().end() - old.front().start);
-        std::vector<Clip> plays;
-        for (const Clip& o : old) {
-            Clip c = o;
-            c.id = Uuid::random();
-            c.start = roundToFrame(from + (o.start - old.front().start), fps);
-            if (c.start >= from + length - half) break;
-            c.duration = roundToFrame(std::min(o.duration, from + length - c.start), fps);
-            if (c.duration < 1 / fps - 1e-9) break;
-            plays.push_back(c);
-        }
+        const std::vector<Clip> plays = replayed(work, old, from, length);
         if (plays.empty()) continue;
-        // No scrap of the song's opening at its end: the play before runs on instead, as far
-        // as the song goes, and the song ends there.
-        if (plays.size() > 1 && plays.back().duration < kShortestPlay - 1e-6) {
-            plays.pop_back();
-            Clip& before = plays.back();
-            const auto item = work.asset(key.second);
-            const double rest = item ? (item->duration - before.sourceStart) / std::max(1e-6, before.speed) : before.duration;
-            before.duration = std::max(before.duration, std::floor(std::min(rest, from + length - before.start) * fps + 1e-6) / fps);
-        }
-        // Its fade out comes along to where it now ends.
-        Clip& last = plays.back();
-        if (std::abs(last.duration - old.back().duration) > 1e-6 || plays.size() != old.size())
-            last.fadeOut = std::max(std::min(last.fadeOut, last.duration), std::min(old.back().fadeOut, last.duration / 3));
-        for (Clip& c : plays) {
-            c.fadeIn = std::clamp(c.fadeIn, 0.0, c.duration);
-            c.fadeOut = std::clamp(c.fadeOut, 0.0, c.duration - c.fadeIn);
-        }
         // Never over another clip the cut moved onto the song's track.
         const double end = plays.back().end();
         const bool blocked = std::any_of(work.clips.begin(), work.clips.end(), [&](const Clip& c) {

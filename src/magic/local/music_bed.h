@@ -169,6 +169,13 @@ struct MusicBed {
         std::vector<double> ends; // where each now ends, timeline seconds
     };
     static Kept keepWhole(const Project& before, const Project& after);
+    // A song's plays (`old`, in time order) laid again from `from` for `length` seconds at
+    // most: each play where it was from the first, the last cut where the length ends (no
+    // scrap of the song's opening: the play before runs on instead) and fading out there,
+    // with the fade it had, kCutFade at least. New clip ids; nothing placed.
+    static std::vector<Clip> replayed(const Project& project, const std::vector<Clip>& old, double from, double length);
+    // The shortest fade out a song cut short gets.
+    static constexpr double kCutFade = 1;
 
     // The stretches in time order, those that overlap or touch joined into
     // one, the empty ones left out.

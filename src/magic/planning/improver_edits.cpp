@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "magic/local/local_support.h"
 #include "magic/planning/improver_run.h"
 #include "magic/planning/window_scan.h"
 #include "model/edit_constants.h"
@@ -321,33 +322,72 @@ void ImproverRun::editMusic() {
                     betweenWords(bed.sourceStart, source, bed.sourceStart, source, words->second, 1.0 / fps()))
                 bedEnd = std::floor((bed.start + (stretch->second - bed.sourceStart) / speed) * fps()) / fps();
         }
-        // A song played again is all its plays on its track: those past the new end go, the
-        // one across it ends there, and the last one left fades out, never a play the song
-        // goes on after.
+        // The song is all its plays on its track. It goes where the shots it played under
+        // now are: from where the shot it started under now is, to where the one it ended
+        // under now ends, or to the end when it ended with the picture, never longer than it
+        // played. A song the cut leaves where it was is left as it is, fades and all; one
+        // cut short fades out where it now ends, and the note says so.
         std::vector<Clip> plays;
         for (const Clip& c : p.clips)
             if (c.id == bed.id || (c.trackID == bed.trackID && c.kind == ClipKind::audio && !c.linkID &&
                                    c.assetID == bed.assetID))
                 plays.push_back(c);
         std::sort(plays.begin(), plays.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
-        std::optional<Clip> last;
-        std::vector<Uuid> past;
-        for (const Clip& c : plays) {
-            if (c.id != bed.id && c.start >= bedEnd - 0.001) {
-                past.push_back(c.id);
-                continue;
+        const double half = 0.5 / fps();
+        const auto now = [&](double t) {
+            for (std::size_t i = 0; i < kept.size() && i < cuts.size() && i < cutLengths.size(); ++i) {
+                if (t < kept[i].start + half) return cuts[i];
+                if (t < kept[i].end() - half) return cuts[i] + std::min(t - kept[i].start, cutLengths[i]);
             }
-            if (c.end() > bedEnd + 0.001) edits.push_back(MagicEdit::trimTail({c.id}, c.end(), bedEnd));
-            last = c;
+            return newEnd;
+        };
+        const double s0 = plays.front().start;
+        double e0 = s0;
+        for (const Clip& c : plays) e0 = std::max(e0, c.end());
+        const bool withPicture = e0 >= oldEnd - half;
+        double from = beatLayout ? s0 : roundToFrame(now(s0), fps());
+        double to = withPicture ? bedEnd : std::min(roundToFrame(now(e0), fps()), bedEnd);
+        // The shots it played under went, but it ended with the picture: it still does.
+        if (withPicture && to - from < MusicBed::kShortestPlay) from = std::max(editStart, bedEnd - (e0 - s0));
+        to = std::min(to, from + (e0 - s0));
+        const auto song = p.asset(bed.assetID);
+        const std::string name = song ? song->name : std::string("the music");
+        if (std::abs(from - s0) <= half && std::abs(to - e0) > half && to - from > half) {
+            // Where it was, only shorter: the plays past the end go, the one across it ends
+            // there, and the last one left fades out, never a play the song goes on after.
+            std::optional<Clip> last;
+            std::vector<Uuid> past;
+            for (const Clip& c : plays) {
+                if (c.id != bed.id && c.start >= to - 0.001) {
+                    past.push_back(c.id);
+                    continue;
+                }
+                if (c.end() > to + 0.001) edits.push_back(MagicEdit::trimTail({c.id}, c.end(), to));
+                last = c;
+            }
+            if (!past.empty()) edits.push_back(MagicEdit::remove(past, false));
+            if (last && last->fadeOut < 1.5)
+                edits.push_back(MagicEdit::fadeOut(
+                    last->id, std::min(2.0, std::max(0.5, (std::min(last->end(), to) - last->start) * 0.15))));
+            musicPart = local_support::format("%s cut shorter with the picture, to end at %.1fs fading out", name.c_str(), to);
+        } else if (std::abs(from - s0) > half && to - from > half) {
+            const std::vector<Clip> again = MusicBed::replayed(applied(), plays, from, to - from);
+            if (!again.empty()) {
+                std::vector<Uuid> ids;
+                for (const Clip& c : plays) ids.push_back(c.id);
+                edits.push_back(MagicEdit::remove(ids, false));
+                edits.push_back(MagicEdit::place(again, bed.assetID));
+                musicPart = local_support::format("%s moved with the shots it plays under, now from %.1fs to %.1fs%s",
+                                                  name.c_str(), again.front().start, again.back().end(),
+                                                  again.back().end() - again.front().start < e0 - s0 - half
+                                                      ? ", cut shorter and fading out there"
+                                                      : "");
+            }
         }
-        if (!past.empty()) edits.push_back(MagicEdit::remove(past, false));
-        if (last && last->fadeOut < 1.5)
-            edits.push_back(MagicEdit::fadeOut(
-                last->id, std::min(2.0, std::max(0.5, (std::min(last->end(), bedEnd) - last->start) * 0.15))));
         // The voices go above the music already there whenever the edit is
         // reworked or music was asked for; a request for something else
         // leaves the sound as it is.
-        if (const auto song = p.asset(bed.assetID); song && (!focused || r.music == LocalRecipe::Music::add)) {
+        if (song && (!focused || r.music == LocalRecipe::Music::add)) {
             MusicBed::Laid counts;
             const std::vector<MagicEdit> sound = MusicBed::settle(applied(), bed.trackID, ask(*song), &counts);
             edits.insert(edits.end(), sound.begin(), sound.end());

@@ -47,6 +47,8 @@ struct ImproverRun {
     // the music already there.
     std::string songPart;
     bool voicesKept = false;
+    // What became of the song already there when the shots under it moved or shortened.
+    std::string musicPart;
     std::set<Uuid> clearedClips;
     bool noMomentMark = false;
     std::optional<std::string> targetLook;

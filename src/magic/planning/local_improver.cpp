@@ -284,6 +284,7 @@ std::optional<LocalImprover::Outcome> ImproverRun::result() const {
         parts.push_back(std::to_string(retimedCount) + " shot" + plural(retimedCount) + " " +
                         (lengthened ? "lengthened" : "trimmed"));
     parts.insert(parts.end(), talkParts.begin(), talkParts.end());
+    if (!musicPart.empty()) parts.push_back(musicPart);
     if (addedSong && !songPart.empty())
         parts.push_back(songPart);
     else if (voicesKept)
