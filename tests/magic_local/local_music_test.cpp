@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "local_fixtures.h"
 #include "magic/local/local_music.h"
@@ -179,6 +180,58 @@ TEST(LocalMusicParts, ASongAskedToLoopOrNotPlaysSo) {
             EXPECT_NE(o.said.find(row.said), std::string::npos) << o.said;
         }
     }
+}
+
+// A song already under part of the edit, and a song asked for: where no song plays it goes
+// there, beside the first, which stays; over the first it is a swap, as before. The song
+// there asked for the whole edit, or for another place, moves there.
+TEST(LocalMusicParts, ASongAskedWhereNoneplaysGoesBesideAndTheOneThereMovesWhereAsked) {
+    struct Row {
+        const char* what;
+        bool other;                                      // the song asked is the other one, not the one there
+        std::optional<std::pair<double, double>> where;  // the place asked
+        std::vector<std::tuple<std::string, double, double>> after;  // the songs after, by start
+    };
+    const std::vector<Row> rows{
+        {"another song where none plays", true, std::pair(0.0, 6.0),
+         {{"other.wav", 0, 6}, {"tune.wav", 10, 16}}},
+        {"another song over the one there", true, std::pair(8.0, 14.0), {{"other.wav", 10, 16}}},
+        {"the one there for the whole edit", false, std::nullopt, {{"tune.wav", 0, 16}}},
+        {"the one there from the start", false, std::pair(0.0, 6.0), {{"tune.wav", 0, 6}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Edit e;
+        const auto beach = e.media("beach.mov", MediaKind::video, 20, true);
+        const auto talk = e.media("talk.mov", MediaKind::video, 20, true);
+        const auto tune = e.media("tune.wav", MediaKind::audio, 40);
+        const auto other = e.media("other.wav", MediaKind::audio, 30);
+        e.shot(beach, 0, 6, std::nullopt, 0, e.a1);
+        e.shot(talk, 6, 10, std::nullopt, 0, e.a1);
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = 10, .duration = 6,
+                    .gainDB = -2});
+        Ask a = musicAsk(MusicAsk::Op::add);
+        a.music->song = row.other ? other.id : tune.id;
+        a.target.span = row.where;
+        const auto o = LocalMusic::plan(a, e.p);
+        auto plays = MusicBed::songs(local_test::applied(o));
+        std::sort(plays.begin(), plays.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+        std::vector<std::tuple<std::string, double, double>> got;
+        for (const Clip& c : plays)
+            got.emplace_back(e.p.asset(c.assetID)->name, std::round(c.start * 10) / 10, std::round(c.end() * 10) / 10);
+        EXPECT_EQ(got, row.after) << o.said;
+    }
+    // Asked for where it already plays: nothing changes.
+    Edit e;
+    const auto beach = e.media("beach.mov", MediaKind::video, 20, true);
+    const auto tune = e.media("tune.wav", MediaKind::audio, 40);
+    e.shot(beach, 0, 16, std::nullopt, 0, e.a1);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = 0, .duration = 16});
+    Ask a = musicAsk(MusicAsk::Op::add);
+    a.music->song = tune.id;
+    const auto o = LocalMusic::plan(a, e.p);
+    EXPECT_FALSE(o.plan);
+    EXPECT_EQ(o.said, "tune.wav is already under the edit.");
 }
 
 }  // namespace

@@ -89,19 +89,25 @@ Under underOf(const Project& project) {
 // What an add or swap does: a song named that is already there, a song
 // laid, or swapped in; `song` none when the library has nothing to lay.
 struct Choice {
-    bool alreadyUnder = false, swap = false, haveMusic = false;
+    bool alreadyUnder = false, swap = false, haveMusic = false, beside = false;
     std::optional<MediaAsset> song;
 };
 
-Choice choose(const MusicAsk& m, const Project& project, const Under& under) {
+Choice choose(const MusicAsk& m, const Project& project, const Under& under,
+              const std::optional<std::pair<double, double>>& where) {
     Choice c;
     const bool isUnder = m.song && std::find(under.items.begin(), under.items.end(), *m.song) != under.items.end();
     // "Swap the song" may name the song under the edit: another one then.
     const bool named = m.song && project.asset(*m.song) && !(isUnder && m.op == MusicAsk::Op::swap);
     c.alreadyUnder = named && isUnder;
+    // A song added where no song plays goes there, beside the one laid elsewhere.
+    c.beside = m.op == MusicAsk::Op::add && where && !under.songs.empty() &&
+               std::none_of(under.songs.begin(), under.songs.end(), [&](const Clip& k) {
+                   return k.start < where->second - 1e-3 && where->first < k.end() - 1e-3;
+               });
     // Another song over one already there is a swap.
-    c.swap = !under.songs.empty() && (m.op == MusicAsk::Op::swap || named);
-    c.haveMusic = !c.swap && !under.songs.empty();
+    c.swap = !under.songs.empty() && !c.beside && (m.op == MusicAsk::Op::swap || named);
+    c.haveMusic = !c.swap && !c.beside && !under.songs.empty();
     if (c.alreadyUnder || c.haveMusic) return c;
     c.song = named ? MusicBed::pick(project, m.song) : c.swap ? otherSong(project, under.items) : MusicBed::pick(project);
     // A kind of song no measure tells ("some jazz", "piano music"): the one whose name says it.
@@ -119,7 +125,9 @@ Choice choose(const MusicAsk& m, const Project& project, const Under& under) {
 std::optional<MediaAsset> LocalMusic::song(const Ask& ask, const Project& project) {
     if (!ask.music || (ask.music->op != MusicAsk::Op::add && ask.music->op != MusicAsk::Op::swap)) return std::nullopt;
     if (!pictureSpan(project).any) return std::nullopt;
-    return choose(*ask.music, project, underOf(project)).song;
+    const Choice c = choose(*ask.music, project, underOf(project), ask.target.span);
+    // The song there, moved where it is asked for, is laid again too.
+    return c.alreadyUnder ? project.asset(*ask.music->song) : c.song;
 }
 
 std::string LocalMusic::loweredWords(const Project& project, const std::vector<Uuid>& items) {
@@ -216,8 +224,38 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
         case MusicAsk::Op::add:
         case MusicAsk::Op::swap: {
             if (!span.any) return Outcome::saying("There's no edit on the timeline to put music under.");
-            const Choice c = choose(m, project, u);
-            if (c.alreadyUnder) return Outcome::saying(project.asset(*m.song)->name + " is already under the edit.");
+            const Choice c = choose(m, project, u, ask.target.span);
+            if (c.alreadyUnder) {
+                // The song there asked for elsewhere, or for the whole edit: it moves there,
+                // or plays on under all of it.
+                const MediaAsset item = *project.asset(*m.song);
+                double s0 = 0, e0 = 0;
+                bool any = false;
+                for (const Clip& k : songs)
+                    if (k.assetID == item.id) {
+                        s0 = any ? std::min(s0, k.start) : k.start;
+                        e0 = std::max(e0, k.end());
+                        any = true;
+                    }
+                const double toEnd = std::min(bed.end, bed.start + item.duration);
+                if (!any || (std::abs(s0 - bed.start) < 0.05 && e0 >= toEnd - 0.05))
+                    return Outcome::saying(item.name + " is already " + (part ? "there." : "under the edit."));
+                const MusicBed::Lifted lifted = MusicBed::lift(project, item.id);
+                Project work = project;
+                for (const MagicEdit& e : lifted.edits) e.apply(work, 1);
+                bed.song = MusicBed::from(item);
+                if (m.loop == true) bed.endsAtItsEnd = false;
+                const MusicBed::Laid laid = MusicBed::lay(work, bed);
+                if (laid.pieces.empty()) return Outcome::saying(item.name + " is already under the edit.");
+                std::vector<MagicEdit> edits = lifted.edits;
+                for (const MagicEdit& e : laid.edits()) edits.push_back(e);
+                return planned(project, edits,
+                               format("Moved %s from %.1fs–%.1fs to play from %.1fs to %.1fs", item.name.c_str(), s0, e0,
+                                      laid.pieces.front().start, laid.pieces.back().end()) +
+                                   (laid.pieces.size() > 1 ? ", played " + std::to_string(laid.pieces.size()) + " times" : "") +
+                                   (laid.talking > 0 ? ", the voices kept above it" : "") +
+                                   LocalMusic::loweredWords(project, laid.lowered) + ".");
+            }
             const bool swap = c.swap;
             // "Fade the music out at the end" with music there: its end fades, longer if asked.
             if (c.haveMusic && m.fadeOut) {
@@ -251,6 +289,7 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             const MusicBed::Laid laid = MusicBed::lay(project, bed);
             std::string said = "Added " + laidWords(project, *song, laid, part, m.quiet);
             if (part) said += format(", from %.1fs to %.1fs", bed.start, bed.end);
+            if (c.beside) said += ", and " + joined(names) + " plays on where it was";
             const double to = part ? std::min(span.last, ask.target.span->second) : span.last;
             if (m.loop == false && !laid.pieces.empty() && laid.pieces.back().end() < to - 0.05)
                 said += format(", played once: it ends at %.1fs, %.1fs before the picture does", laid.pieces.back().end(),
