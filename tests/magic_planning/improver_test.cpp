@@ -144,7 +144,7 @@ TEST(Improver, SpeedRequestRetimesEveryShot) {
     r.look = "Warm";
     const auto looked = e.plan(r);
     ASSERT_TRUE(looked);
-    EXPECT_EQ(looked->summary, "set every clip to 100% speed (30.0s to 30.0s), one look (Warm)");
+    EXPECT_EQ(looked->summary, "set every clip to 100% speed (30.0s to 30.0s), the Warm look on every shot");
 }
 
 TEST(Improver, LevelEditsAndTheLevelsOnlyRun) {
@@ -349,13 +349,14 @@ TEST(Improver, MostCommonLookSpreadsAndNoneTakesLooksOff) {
     auto o = e.plan(LocalRecipe::plain);
     ASSERT_TRUE(o);
     EXPECT_EQ(count(*o, K::look), 1u);
-    EXPECT_NE(o->summary.find("one look (Warm)"), std::string::npos) << o->summary;
+    EXPECT_NE(o->summary.find("the Warm look on 1 of the 3 shots (the others had it already)"), std::string::npos)
+        << o->summary;
 
     LocalRecipe off;
     off.look = "none";
     o = e.plan(off);
     ASSERT_TRUE(o);
-    EXPECT_NE(o->summary.find("looks off"), std::string::npos);
+    EXPECT_NE(o->summary.find("looks off 2 of the 3 shots (the others had none)"), std::string::npos) << o->summary;
     const Project done = applied(*o);
     for (const Clip& c : done.clips) EXPECT_FALSE(c.grade) << "a grade left only for its look goes";
 }

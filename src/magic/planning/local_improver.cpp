@@ -33,6 +33,14 @@ std::string format(const char* pattern, double a, double b, double c) {
 
 bool hasLook(const Clip& c, const std::string& name) { return c.grade && c.grade->look && *c.grade->look == name; }
 
+// Where a look went: "the Warm look on every shot", or on how many of them, the others
+// having it already; "looks off every shot" when it takes looks off.
+std::string lookWords(const std::string& look, long changed, long shots) {
+    const std::string some = std::to_string(changed) + " of the " + std::to_string(shots) + " shots";
+    if (look == "none") return changed >= shots ? "looks off every shot" : "looks off " + some + " (the others had none)";
+    return "the " + look + " look on " + (changed >= shots ? std::string("every shot") : some + " (the others had it already)");
+}
+
 LocalImprover::Outcome messageOnly(const Project& project, std::string message) {
     return {MagicPlan{project, {}}, "", {}, true, std::move(message)};
 }
@@ -43,15 +51,21 @@ LocalImprover::Outcome levelsOnly(const ImproverContext& ctx) {
     const std::vector<MagicEdit> levels = ctx.levelEdits(project);
     std::vector<MagicEdit> edits = levels;
     const bool lookAsked = recipe.look && *recipe.look != "none";
+    long pictures = 0, looked = 0;
     if (lookAsked)
         for (const Clip& c : project.clips)
-            if ((c.kind == ClipKind::video || c.kind == ClipKind::image) && !hasLook(c, *recipe.look))
-                edits.push_back(MagicEdit::look(c.id, *recipe.look));
+            if (c.kind == ClipKind::video || c.kind == ClipKind::image) {
+                ++pictures;
+                if (!hasLook(c, *recipe.look)) {
+                    edits.push_back(MagicEdit::look(c.id, *recipe.look));
+                    ++looked;
+                }
+            }
     if (recipe.levelGains.empty()) return messageOnly(project, "There's no audio on the timeline to level.");
     if (edits.empty()) return messageOnly(project, "Your audio clips are already at the same level.");
     std::vector<std::string> parts;
     if (!levels.empty()) parts.push_back(ctx.levelPart(edits));
-    if (lookAsked) parts.push_back("one look (" + *recipe.look + ")");
+    if (lookAsked && looked > 0) parts.push_back(lookWords(*recipe.look, looked, pictures));
     return {MCPDraftPlanning::plan(project, edits), joined(parts, ", "), {}, true, std::nullopt};
 }
 
@@ -75,9 +89,13 @@ std::optional<LocalImprover::Outcome> speedOnly(ImproverRun& run) {
                                           [ids, speed](Project& p) { p.setSpeed(ids, speed, false); }));
     }
     const bool lookAsked = recipe.look && *recipe.look != "none";
+    long looked = 0;
     if (lookAsked)
         for (const Clip& c : run.shots)
-            if (!hasLook(c, *recipe.look)) edits.push_back(MagicEdit::look(c.id, *recipe.look));
+            if (!hasLook(c, *recipe.look)) {
+                edits.push_back(MagicEdit::look(c.id, *recipe.look));
+                ++looked;
+            }
 
     Project copy = project;
     for (const MagicEdit& e : edits) e.apply(copy, 1);
@@ -108,7 +126,7 @@ std::optional<LocalImprover::Outcome> speedOnly(ImproverRun& run) {
                                           s * 100, run.oldEnd - run.editStart, newEnd - run.editStart)};
     if (stills) parts.push_back(stills == 1 ? "the photo keeps its length" : "the photos keep their length");
     if (run.addedSong && !run.songPart.empty()) parts.push_back(run.songPart);
-    if (lookAsked) parts.push_back("one look (" + *recipe.look + ")");
+    if (lookAsked && looked > 0) parts.push_back(lookWords(*recipe.look, looked, long(run.shots.size())));
     if (!levels.empty()) parts.push_back(run.ctx.levelPart(levels));
     return LocalImprover::Outcome{MCPDraftPlanning::plan(project, edits), joined(parts, ", "), run.notes, true,
                                   std::nullopt};
@@ -292,7 +310,7 @@ std::optional<LocalImprover::Outcome> ImproverRun::result() const {
     else if (r.music == LocalRecipe::Music::off && musicBedRemoved)
         parts.push_back(soundRestored >= 1 ? "music out, the shots' own sound back up" : "music out");
     if (beatLayout && musicKept) parts.push_back("cut to the beat");
-    if (lookCount >= 1) parts.push_back(targetLook == "none" ? "looks off" : "one look (" + targetLook.value_or("") + ")");
+    if (lookCount >= 1) parts.push_back(lookWords(targetLook.value_or(""), lookCount, long(kept.size())));
     if (exposureCount >= 1)
         parts.push_back("exposure evened out on " + std::to_string(exposureCount) + " shot" + plural(exposureCount));
     if (soundFadedIn && soundFadedOut) parts.push_back("sound faded in at the start and out at the end");
