@@ -237,5 +237,35 @@ TEST(LocalCombinedTest, ACutOfThePictureLeavesTheSongUnderItPlayingFromItsStart)
     EXPECT_NEAR(plays[0].speed, 2, 1e-9) << "as the speed asked made it: " << o.said;
 }
 
+// A song under the end of the edit, and a shot before it taken out or shortened: the
+// picture now ends sooner, and the song never plays on past it over black.
+TEST(LocalCombinedTest, ASongThatEndedWithThePictureStillDoesAfterAShotBeforeItGoes) {
+    for (const char* request : {"delete the storage clip", "trim the first second off the kids clip",
+                                "make the kids clip 2 seconds"}) {
+        SCOPED_TRACE(request);
+        Edit e;
+        const auto kids = e.media("kids.mov", MediaKind::video, 20, true);
+        const auto storage = e.media("storage.mov", MediaKind::video, 20, true);
+        const auto race = e.media("race.mov", MediaKind::video, 20, true);
+        const auto song = e.media("ukulele.wav", MediaKind::audio, 40);
+        e.shot(kids, 0, 6, std::nullopt, 0, e.a1);
+        e.shot(storage, 6, 4, std::nullopt, 0, e.a1);
+        e.shot(race, 10, 10, std::nullopt, 0, e.a1);
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = 12, .duration = 8,
+                    .fadeOut = 1.5, .gainDB = -2});
+        const auto o = handled(request, e.p);
+        const Project after = applied(o);
+        double last = 0;
+        for (const Clip& c : after.clips)
+            if (c.kind == ClipKind::video) last = std::max(last, c.end());
+        ASSERT_LT(last, 20 - 0.5) << o.said;
+        const auto plays = MusicBed::songs(after);
+        ASSERT_EQ(plays.size(), 1u) << o.said;
+        EXPECT_NEAR(plays[0].end(), last, 1e-6) << o.said;
+        EXPECT_NEAR(plays[0].sourceStart, 0, 1e-9) << "from its own start";
+        EXPECT_GT(plays[0].fadeOut, 0.5) << "fading out there";
+    }
+}
+
 }  // namespace
 }  // namespace qf
