@@ -96,8 +96,10 @@ void TimeLeftEstimate::update(double now, double progress) {
     if (!left) {
         const auto [fromAt, fromProgress] = *from_;
         const double done = work(progress);
-        const double speed = (done - work(fromProgress)) / (now - fromAt);
+        double speed = (done - work(fromProgress)) / (now - fromAt);
         if (!(speed > 0)) return;
+        // Read beside the measure, still running: the export goes faster once it is over.
+        if (costsAwaited_) speed *= kBesideTheMeasure;
         left = (1 - done) / speed;
     }
     const double finish = now + *left + tail_;

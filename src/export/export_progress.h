@@ -55,15 +55,23 @@ public:
     // Seconds after the warm-up when a figure is given, settled or not.
     static constexpr double kLatestFirst = 20;
     // Seconds after the warm-up when a figure is given while the costs are
-    // still being measured: beside an export on a machine busy on every
-    // processor the measure takes half a minute to three quarters of one,
-    // and a first figure by seconds of timeline alone can then be half as
-    // much again off. Nor is the speed read while the measure runs the
-    // export's own: the export goes on about half as fast again once the
-    // costs have come, far more than the measure's own processor seconds
-    // account for, so a figure read from it beside the measure reads high
-    // by as much.
-    static constexpr double kLatestWithoutCosts = 45;
+    // still being measured. Until then the first figure waits for them: a
+    // figure by seconds of timeline alone is off by as much as the shots
+    // written first cost more or less than the rest (half as much again for
+    // a grainy start), and the speed read beside the measure is not the
+    // export's own. On a machine busy on every processor the measure takes
+    // half a minute to three quarters of one, and beside a load of 80 on 15
+    // processors more than a minute (71 s, in an export of 337 s): a figure
+    // given at 45 s read 1.70 of the time then left, the one after the costs
+    // 0.97.
+    static constexpr double kLatestWithoutCosts = 120;
+    // How much faster the export goes once the measure beside it is over:
+    // far more than the measure's own processor seconds account for (its
+    // pictures are composed on the pipeline's threads, beside the export's,
+    // and its encoders code on as many threads as the export's). A figure
+    // read while the measure still runs counts the speed seen so much
+    // faster.
+    static constexpr double kBesideTheMeasure = 1.45;
     // Seconds after the costs came when a figure is given, settled or not
     // (and no sooner than kLatestFirst after the warm-up).
     static constexpr double kLatestAfterCosts = 12;

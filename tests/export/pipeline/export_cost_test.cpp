@@ -55,21 +55,22 @@ struct Shots {
     double fixed = 0.5;
     double before = 0;
     double after = 0;  // seconds of work after the last picture is written
+    double writing = 100;  // seconds the pictures take to write, all of them
     double length() const {
         double sum = 0;
         for (double s : seconds) sum += s;
         return sum;
     }
-    // Seconds each shot takes to write: 100 s for all of them.
+    // Seconds each shot takes to write: `writing` for all of them.
     std::vector<double> wall() const {
         double encoder = 0;
         for (std::size_t i = 0; i < seconds.size(); ++i) encoder += cost[i] * seconds[i];
         std::vector<double> out;
         for (std::size_t i = 0; i < seconds.size(); ++i)
-            out.push_back(100 * (fixed * seconds[i] / length() + (1 - fixed) * cost[i] * seconds[i] / encoder));
+            out.push_back(writing * (fixed * seconds[i] / length() + (1 - fixed) * cost[i] * seconds[i] / encoder));
         return out;
     }
-    double total() const { return before + 100 + after; }
+    double total() const { return before + writing + after; }
     double progressAt(double t) const {
         t -= before;
         if (t < 0) return 0;
@@ -189,24 +190,29 @@ TEST(ExportTimeLeft, CostsMeasuredSomewhatOffMoveTheFiguresByNoMoreThanTheyAreOf
 // runs beside); costs that never come hold it back no longer than the latest
 // first figure. Costs that come after it replace the figure (which went by
 // seconds of timeline) once the speed has been measured afresh with them.
+// An export of 250 s, as beside a processor hog.
 TEST(ExportTimeLeft, TheFirstFigureWaitsForTheCostsButNotForever) {
-    const Shots shots{{25, 25, 25, 25}, {8, 1.3, 2.4, 3}};
+    Shots shots{{25, 25, 25, 25}, {8, 1.3, 2.4, 3}};
+    shots.writing = 250;
     struct Case {
         const char* name;
         std::optional<double> arrive;  // when the costs come
         bool measured;                 // or that they could not be measured
         double firstFrom, firstBy;     // the first figure comes between these
     };
-    const double latest = TimeLeftEstimate::kWarmUp + TimeLeftEstimate::kLatestWithoutCosts;
-    // The next progress after a moment comes at most 1.5 s later (0.5 % of
-    // the grainy shot), and the first comes 1.5 s after the start.
+    // The next progress after a moment comes at most `step` later (0.5 % of
+    // the grainy shot), and the first comes a step after the start.
+    const double step = shots.wall()[0] * 0.005 * shots.length() / shots.seconds[0] + 0.1;
+    const double latest = step + TimeLeftEstimate::kWarmUp + TimeLeftEstimate::kLatestWithoutCosts;
     const double after = 12 + TimeLeftEstimate::kFirstAfter;
-    for (const Case& c : std::vector<Case>{{"costs at 12 s", 12, true, after, after + 1.6},
-                                           {"none measured, at 12 s", 12, false, after, after + 1.6},
+    for (const Case& c : std::vector<Case>{{"costs at 12 s", 12, true, after, after + step},
+                                           {"none measured, at 12 s", 12, false, after, after + step},
                                            {"costs at 28 s, past a settled speed's latest figure", 28, true,
-                                            28 + TimeLeftEstimate::kFirstAfter, 28 + TimeLeftEstimate::kFirstAfter + 1.6},
-                                           {"costs never come", std::nullopt, true, latest, latest + 3.1},
-                                           {"costs after the first figure", latest + 7, true, latest, latest + 3.1}}) {
+                                            28 + TimeLeftEstimate::kFirstAfter, 28 + TimeLeftEstimate::kFirstAfter + step},
+                                           {"costs at 70 s, as a measure beside a hog on every processor", 70, true,
+                                            70 + TimeLeftEstimate::kFirstAfter, 70 + TimeLeftEstimate::kLatestAfterCosts + step},
+                                           {"costs never come", std::nullopt, true, latest - step, latest + step},
+                                           {"costs after the first figure", latest + 7, true, latest - step, latest + step}}) {
         SCOPED_TRACE(c.name);
         bool given = false;
         const auto readings = simulate(
@@ -220,12 +226,127 @@ TEST(ExportTimeLeft, TheFirstFigureWaitsForTheCostsButNotForever) {
         EXPECT_GE(readings.front().at, c.firstFrom);
         EXPECT_LE(readings.front().at, c.firstBy);
         if (!c.measured || !c.arrive) continue;
-        const double counted = *c.arrive + TimeLeftEstimate::kFirstAfter + 1.6;
+        const double counted = *c.arrive + TimeLeftEstimate::kFirstAfter + step;
         for (const Reading& r : readings) {
             if (r.at < counted || r.truth < 5) continue;
             EXPECT_NEAR(r.shown / r.truth, 1, 0.1) << "at " << r.at << " s: " << r.shown << " for " << r.truth;
         }
     }
+}
+
+// The export goes slower while the measure runs beside it, and on faster
+// once it is over. A figure that cannot wait any longer for the costs is read
+// while it still runs: the speed seen so far is counted as much faster as
+// the export goes after it, so the figure is near the time left from the
+// measure's end on (here 200 s of pictures that all cost alike, written
+// kBesideTheMeasure times slower until the costs come); read as seen, it is
+// that much too high. Once the costs have come, the speed is measured afresh.
+TEST(ExportTimeLeft, AFigureReadBesideTheMeasureCountsTheSpeedTheExportGoesOnAt) {
+    constexpr double kWriting = 200, kStart = 1;
+    const double costsAt = kStart + TimeLeftEstimate::kWarmUp + TimeLeftEstimate::kLatestWithoutCosts + 10;
+    const double slow = kWriting * TimeLeftEstimate::kBesideTheMeasure;
+    const double atCosts = (costsAt - kStart) / slow;
+    const double total = costsAt + (1 - atCosts) * kWriting;
+    const auto progressAt = [&](double t) {
+        if (t < kStart) return 0.0;
+        if (t < costsAt) return (t - kStart) / slow;
+        return std::min(atCosts + (t - costsAt) / kWriting, 1.0);
+    };
+    const Shots alike{{100}, {1}};
+    TimeLeftEstimate estimate;
+    estimate.start();
+    estimate.expectCosts();
+    bool given = false;
+    double reported = 0;
+    std::vector<Reading> readings;
+    for (double t = 0; t < total; t += 0.05) {
+        if (!given && t >= costsAt) {
+            given = true;
+            estimate.setCosts(alike.share());
+        }
+        const double p = progressAt(t);
+        if (p - reported >= 0.005) {
+            reported = p;
+            estimate.sample(t, p);
+        }
+        if (auto left = estimate.reading(t)) readings.push_back({t, *left, total - t});
+    }
+    ASSERT_FALSE(readings.empty());
+    EXPECT_LT(readings.front().at, costsAt) << "the first figure, before the costs";
+    EXPECT_NEAR(readings.front().shown / readings.front().truth, 1, 0.1) << "at " << readings.front().at << " s";
+    for (const Reading& r : readings) {
+        if (r.at < costsAt + TimeLeftEstimate::kFirstAfter + 1 || r.truth < 5) continue;
+        EXPECT_NEAR(r.shown / r.truth, 1, 0.1) << "at " << r.at << " s: " << r.shown << " for " << r.truth;
+    }
+}
+
+// A real export of the edit of four shots (grain, sharp moving graphics, a
+// cellular pattern, a fractal zoom), 100 s of it, H.264 Master, as it came in
+// (every report, 0.5 %) beside a processor hog on every processor of a
+// machine others kept at a load of 70 to 80: 336.6 s from the button to
+// done, the measure of its twelve stretches 70.8 s long beside it. A first
+// figure given 45 s after the warm-up, by seconds of timeline beside the
+// measure, read 1.70 of the time then left; waiting for the costs, the first
+// figure comes after them and is within a fifth. (Later on the export got
+// half as much again of the machine as it had had, which nothing here can
+// foresee.)
+TEST(ExportTimeLeft, ARecordedExportWhoseMeasureTookOverAMinuteReadsItsFirstFigureWithTheCosts) {
+    const std::vector<std::pair<double, double>> reported = {
+        {0.00, 0.0000}, {17.04, 0.0050}, {18.95, 0.0100}, {21.42, 0.0153}, {23.99, 0.0207}, {30.89, 0.0260},
+        {33.99, 0.0313}, {37.75, 0.0363}, {39.99, 0.0413}, {42.77, 0.0467}, {47.23, 0.0520}, {49.63, 0.0573},
+        {53.29, 0.0627}, {55.55, 0.0677}, {59.20, 0.0727}, {60.47, 0.0780}, {63.78, 0.0830}, {65.83, 0.0880},
+        {68.25, 0.0930}, {70.92, 0.0983}, {72.61, 0.1037}, {75.41, 0.1087}, {77.36, 0.1140}, {79.16, 0.1190},
+        {81.06, 0.1243}, {83.27, 0.1297}, {84.52, 0.1350}, {87.82, 0.1400}, {88.65, 0.1453}, {91.65, 0.1507},
+        {94.21, 0.1557}, {95.81, 0.1610}, {97.04, 0.1660}, {98.91, 0.1710}, {100.12, 0.1760}, {102.88, 0.1810},
+        {104.21, 0.1860}, {106.98, 0.1913}, {108.72, 0.1963}, {110.35, 0.2013}, {111.63, 0.2063}, {113.87, 0.2117},
+        {116.45, 0.2167}, {118.01, 0.2217}, {120.64, 0.2267}, {122.80, 0.2317}, {123.98, 0.2367}, {125.13, 0.2420},
+        {127.18, 0.2470}, {127.92, 0.2520}, {128.43, 0.2570}, {129.02, 0.2620}, {129.70, 0.2670}, {130.22, 0.2720},
+        {131.08, 0.2773}, {131.93, 0.2823}, {133.07, 0.2873}, {133.93, 0.2923}, {134.74, 0.2973}, {135.77, 0.3023},
+        {136.28, 0.3073}, {137.13, 0.3123}, {138.06, 0.3173}, {138.83, 0.3223}, {139.38, 0.3273}, {140.10, 0.3323},
+        {140.85, 0.3377}, {141.50, 0.3427}, {142.29, 0.3477}, {142.93, 0.3527}, {143.63, 0.3580}, {144.29, 0.3630},
+        {145.11, 0.3680}, {145.77, 0.3730}, {146.31, 0.3783}, {146.76, 0.3833}, {147.26, 0.3883}, {148.11, 0.3933},
+        {148.91, 0.3983}, {149.85, 0.4033}, {150.25, 0.4083}, {150.77, 0.4137}, {151.17, 0.4187}, {151.63, 0.4237},
+        {152.47, 0.4287}, {153.28, 0.4340}, {154.31, 0.4390}, {155.26, 0.4440}, {156.03, 0.4490}, {156.54, 0.4543},
+        {157.26, 0.4593}, {158.20, 0.4643}, {158.59, 0.4693}, {159.49, 0.4747}, {160.46, 0.4797}, {161.17, 0.4847},
+        {162.62, 0.4897}, {166.26, 0.4947}, {167.46, 0.4997}, {169.84, 0.5047}, {171.19, 0.5097}, {172.90, 0.5147},
+        {174.87, 0.5197}, {176.10, 0.5247}, {178.06, 0.5297}, {179.51, 0.5347}, {180.95, 0.5397}, {182.17, 0.5450},
+        {183.97, 0.5500}, {184.78, 0.5550}, {186.44, 0.5600}, {187.46, 0.5653}, {188.72, 0.5703}, {190.15, 0.5753},
+        {191.21, 0.5803}, {192.24, 0.5857}, {192.93, 0.5907}, {193.75, 0.5957}, {195.15, 0.6007}, {195.55, 0.6057},
+        {196.59, 0.6107}, {197.37, 0.6157}, {198.19, 0.6207}, {198.99, 0.6257}, {199.67, 0.6307}, {200.58, 0.6357},
+        {201.45, 0.6410}, {202.53, 0.6460}, {203.54, 0.6510}, {204.52, 0.6560}, {205.05, 0.6610}, {206.08, 0.6660},
+        {207.14, 0.6710}, {207.76, 0.6760}, {208.96, 0.6810}, {209.67, 0.6860}, {210.81, 0.6910}, {211.52, 0.6960},
+        {212.90, 0.7010}, {213.78, 0.7060}, {214.34, 0.7110}, {215.36, 0.7160}, {216.88, 0.7210}, {217.92, 0.7260},
+        {219.10, 0.7310}, {220.56, 0.7360}, {224.23, 0.7410}, {224.98, 0.7460}, {227.23, 0.7513}, {229.10, 0.7563},
+        {233.04, 0.7613}, {234.97, 0.7663}, {237.83, 0.7713}, {240.13, 0.7763}, {242.02, 0.7813}, {243.35, 0.7863},
+        {245.48, 0.7913}, {248.47, 0.7963}, {249.92, 0.8013}, {252.71, 0.8067}, {255.08, 0.8117}, {257.11, 0.8167},
+        {259.30, 0.8217}, {261.61, 0.8270}, {263.28, 0.8320}, {266.34, 0.8370}, {269.68, 0.8420}, {270.83, 0.8473},
+        {272.69, 0.8523}, {274.16, 0.8573}, {275.83, 0.8623}, {278.16, 0.8677}, {280.78, 0.8727}, {281.99, 0.8777},
+        {284.50, 0.8827}, {286.76, 0.8880}, {288.90, 0.8930}, {290.39, 0.8980}, {293.29, 0.9030}, {295.72, 0.9083},
+        {297.96, 0.9133}, {299.85, 0.9183}, {301.96, 0.9233}, {305.35, 0.9287}, {308.05, 0.9337}, {309.00, 0.9387},
+        {311.54, 0.9437}, {314.70, 0.9490}, {316.51, 0.9540}, {319.89, 0.9590}, {320.98, 0.9640}, {323.25, 0.9690},
+        {325.66, 0.9740}, {336.61, 1.0000}};
+    constexpr double kDone = 336.63, kCostsAt = 71.020;
+    const ExportCost measured{.duration = 100,
+                              .parts = {8.193, 7.727, 6.947, 1.913, 2.574, 2.836, 4.274, 3.471, 3.568, 3.904, 4.099, 3.789}};
+    TimeLeftEstimate estimate;
+    estimate.start();
+    estimate.expectCosts();
+    bool given = false;
+    std::optional<std::pair<double, double>> first;  // when, the figure over the time then left
+    for (const auto& [at, progress] : reported) {
+        if (!given && at >= kCostsAt) {
+            given = true;
+            estimate.setCosts([measured](double p) { return measured.shareUpTo(p * measured.duration); });
+        }
+        estimate.sample(at, progress);
+        if (const auto left = estimate.reading(at)) {
+            first = {at, *left / (kDone - at)};
+            break;
+        }
+    }
+    ASSERT_TRUE(first);
+    EXPECT_GT(first->first, kCostsAt);
+    EXPECT_NEAR(first->second, 1, 0.2) << "at " << first->first << " s";
 }
 
 // The last seconds: the file written, a levelled export measures it before
