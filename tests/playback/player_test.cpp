@@ -4,11 +4,22 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
+
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "platform/av/player.h"
 
@@ -345,6 +356,144 @@ TEST_F(HeldPlayerTest, ANewVideoCompositionDropsTheFramesInFlight) {
     ASSERT_TRUE(waitFor([&] { return held->heldCount() == 1; }));
     held->answerOldest();
     ASSERT_TRUE(waitFor([&] { return shownIndex() == 0; }));
+}
+
+// ---- the player's thread's scheduling ---------------------------------------------------------------
+
+// Records how the thread it composes on is scheduled, and how a thread that
+// thread starts is (a pool's worker made on first use, say).
+class SchedulingCompositor final : public av::ItemCompositor {
+public:
+    std::atomic<int> policy{-1}, priority{-1}, startedPolicy{-1};
+    av::FramePtr compose(const std::shared_ptr<const av::VideoComposition>&, double time) override {
+        sched_param param{};
+        sched_getparam(0, &param);
+        priority = param.sched_priority;
+        policy = sched_getscheduler(0);
+        std::thread([this] { startedPolicy = sched_getscheduler(0); }).join();
+        auto f = av::VideoFrame::allocate(4, 4, av::PixelFormat::bgra8);
+        f->fill(0);
+        f->pts = time;
+        return f;
+    }
+};
+
+// Whether the calling thread holds capability `cap`.
+bool holds(int cap) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    return syscall(SYS_capget, &header, data) == 0 && (data[cap / 32].effective & (1u << (cap % 32)));
+}
+
+// Sets RLIMIT_RTPRIO to `limit` and, unless `keepNice`, takes CAP_SYS_NICE
+// from the calling thread (and so from the threads it starts), as a user's
+// process lacks it.
+bool withRealTimeLimit(rlim_t limit, bool keepNice) {
+    rlimit now{};
+    if (getrlimit(RLIMIT_RTPRIO, &now) != 0) return false;
+    const rlimit wanted{limit, now.rlim_max == RLIM_INFINITY || now.rlim_max >= limit ? now.rlim_max : limit};
+    if (setrlimit(RLIMIT_RTPRIO, &wanted) != 0) return false;
+    if (keepNice) return true;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+    if (syscall(SYS_capget, &header, data) != 0) return false;
+    const std::uint32_t bit = 1u << (CAP_SYS_NICE % 32);
+    auto& word = data[CAP_SYS_NICE / 32];
+    word.effective &= ~bit;
+    word.permitted &= ~bit;
+    word.inheritable &= ~bit;
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+// The calling thread's policy and real-time priority.
+std::pair<int, int> ownScheduling() {
+    sched_param param{};
+    sched_getparam(0, &param);
+    return {sched_getscheduler(0), param.sched_priority};
+}
+
+// In a process of its own, under `limit`: seeks, plays and pauses a player
+// and exits 0 when its thread, and the calling thread while it played, ran
+// under `policy` at `priority`, a thread the player's thread started and the
+// calling thread once paused under normal scheduling, and the seek landed;
+// else says what it saw.
+[[noreturn]] void playUnderLimit(rlim_t limit, bool keepNice, int policy, int priority) {
+    if (!withRealTimeLimit(limit, keepNice)) {
+        std::fprintf(stderr, "could not set the limit\n");
+        std::exit(3);
+    }
+    auto compositor = std::make_shared<SchedulingCompositor>();
+    std::optional<bool> landed;
+    std::pair<int, int> playing, paused;
+    {
+        Player player;
+        auto video = std::make_shared<av::VideoComposition>();
+        video->frameDuration = {1, 30};
+        video->renderSize = {4, 4};
+        auto instruction = std::make_shared<av::VideoCompositionInstruction>();
+        instruction->timeRange = av::TickRange::seconds(0, 2);
+        video->instructions.push_back(instruction);
+        auto item = std::make_shared<PlayerItem>(std::make_shared<av::Composition>(), video, compositor);
+        player.replaceCurrentItem(item);
+        player.seek(0.5, 0, 0, [&](bool f) { landed = f; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!landed && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        player.playImmediately(1);
+        playing = ownScheduling();
+        player.pause();
+        paused = ownScheduling();
+    }
+    const int seen = compositor->policy;
+    const bool ok = landed && *landed && seen == policy && compositor->priority == priority &&
+                    compositor->startedPolicy == SCHED_OTHER && playing == std::pair{policy, priority} &&
+                    (paused.first & ~SCHED_RESET_ON_FORK) == SCHED_OTHER && paused.second == 0;
+    std::fprintf(stderr,
+                 "seen: player's thread policy %d priority %d, a thread it started %d; playing here %d/%d, "
+                 "paused %d/%d; seek %s\n",
+                 seen, compositor->priority.load(), compositor->startedPolicy.load(), playing.first, playing.second,
+                 paused.first, paused.second, landed ? (*landed ? "landed" : "failed") : "pending");
+    std::exit(ok ? 0 : 1);
+}
+
+TEST(PlayerThreads, AskForALowRealTimePriorityWherePermittedAndPlayNormallyScheduledWhereNot) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child's log goes to its stderr, where the test reads it.
+    setenv("QT_FORCE_STDERR_LOGGING", "1", 1);
+    constexpr int kAsked = Player::kThreadPriority;
+    // The flag that keeps the threads it starts normally scheduled comes with the policy.
+    constexpr int kRoundRobin = SCHED_RR | SCHED_RESET_ON_FORK;
+    const struct {
+        rlim_t limit;
+        bool keepNice;  // the right to any priority
+        int policy, priority;
+        const char* log;
+    } cases[] = {
+        {0, false, SCHED_OTHER, 0,
+         "The player's thread runs with normal scheduling; real-time priority was refused \\(not permitted: "
+         "RLIMIT_RTPRIO is 0"},
+        {1, false, kRoundRobin, 1, "The player's thread runs with real-time priority 1 "},  // the most the limit allows
+        {kAsked + 5, false, kRoundRobin, kAsked, "The player's thread runs with real-time priority "},  // no more than asked
+        {0, true, kRoundRobin, kAsked, "The player's thread runs with real-time priority "},
+    };
+    rlimit now{};
+    ASSERT_EQ(getrlimit(RLIMIT_RTPRIO, &now), 0);
+    int tried = 0;
+    for (const auto& c : cases) {
+        // Raising the hard limit, and keeping the right to any priority, take rights this process may lack.
+        const bool limitSettable = now.rlim_max == RLIM_INFINITY || now.rlim_max >= c.limit || holds(CAP_SYS_RESOURCE);
+        if (!limitSettable || (c.keepNice && !holds(CAP_SYS_NICE))) {
+            std::printf("RLIMIT_RTPRIO %llu%s: beyond this process's rights, not tried\n",
+                        static_cast<unsigned long long>(c.limit), c.keepNice ? " with CAP_SYS_NICE" : "");
+            continue;
+        }
+        ++tried;
+        EXPECT_EXIT(playUnderLimit(c.limit, c.keepNice, c.policy, c.priority), ::testing::ExitedWithCode(0), c.log)
+            << "RLIMIT_RTPRIO " << c.limit << (c.keepNice ? " with CAP_SYS_NICE" : "");
+    }
+    EXPECT_GT(tried, 0);
 }
 
 }  // namespace

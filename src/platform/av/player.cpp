@@ -7,6 +7,7 @@
 
 #include <ctime>
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QTimer>
 
@@ -16,8 +17,11 @@
 #include <unistd.h>
 
 #include "platform/core/main_thread.h"
+#include "platform/core/real_time.h"
 
 namespace qf::av {
+
+Q_LOGGING_CATEGORY(lcPlayer, "playback")
 
 namespace {
 
@@ -32,6 +36,34 @@ constexpr int kPollMs = 4;
 // playing forwards: a display refresh that ran a little late asks for the
 // frame due at its own deadline, which the clock may already have passed.
 constexpr double kKeepShown = 0.05;
+
+// The thread the players are used from shows their frames (the main thread,
+// whose display refresh takes them): while any of them plays it runs under
+// real-time scheduling where the process may, for the reason the player's
+// own thread does (see Player::run), and goes back to normal scheduling once
+// none plays. While playing it only wakes for the display refresh, the
+// clock's end watch and the odd completion, and sleeps in its event loop
+// between them; the work of editing happens while paused.
+struct PlayingHere {
+    int players = 0;
+    ThreadScheduling scheduling;
+};
+thread_local PlayingHere playingHere;
+
+void startedPlaying() {
+    if (playingHere.players++ > 0) return;
+    playingHere.scheduling = askRealTime(Player::kThreadPriority);
+    static std::once_flag told;
+    std::call_once(told, [] {
+        qCInfo(lcPlayer, "%s while playing", describe(playingHere.scheduling, "The display thread").c_str());
+    });
+}
+
+void stoppedPlaying() {
+    if (playingHere.players == 0 || --playingHere.players > 0) return;
+    leaveRealTime(playingHere.scheduling);
+    playingHere.scheduling = {};
+}
 
 }  // namespace
 
@@ -275,8 +307,21 @@ void Player::Wakeup::wait(std::uint32_t seen, int timeoutMs) {
 // caller, the main thread among them, for as long as a frame is shown and
 // more. Nor does the main thread kick this thread on every tick: while
 // playing it looks at the clock itself.
+//
+// On a crowded machine a normally scheduled thread can wait tens of
+// milliseconds for a processor, past a frame's turn, so the thread asks for
+// a low real-time priority where the process may have one, as a sound
+// engine's mixing thread does. It may: each wake only looks at the clock and
+// the queue and hands requests to the compositor, then it sleeps on its
+// futex again, so it never keeps a processor from the threads below it. The
+// pictures are made on the pool, whose threads (even ones this thread starts)
+// stay normally scheduled. Refused, it plays as before; the log says once
+// which it got.
 void Player::run() {
     pthread_setname_np(pthread_self(), "qf.player");
+    const ThreadScheduling scheduling = askRealTime(kThreadPriority);
+    static std::once_flag told;
+    std::call_once(told, [&] { qCInfo(lcPlayer, "%s", describe(scheduling, "The player's thread").c_str()); });
     for (;;) {
         const std::uint32_t seen = wakeup_.seen();
         if (stopping_.load(std::memory_order_acquire)) return;
@@ -305,6 +350,7 @@ Player::Player(HostClock clock)
 }
 
 Player::~Player() {
+    if (timer_->isActive()) stoppedPlaying();
     if (item_) {
         std::lock_guard g(item_->lock_);
         item_->player_ = nullptr;
@@ -485,10 +531,17 @@ void Player::finish(std::optional<PlayerItem::Completion> completion, bool finis
     post([done = std::move(completion->done), finished] { done(finished); });
 }
 
+// The poll timer runs exactly while the player plays.
 void Player::updateTimer() {
     const bool running = rate() != 0;
-    if (running && !timer_->isActive()) timer_->start();
-    if (!running && timer_->isActive()) timer_->stop();
+    if (running && !timer_->isActive()) {
+        timer_->start();
+        startedPlaying();
+    }
+    if (!running && timer_->isActive()) {
+        timer_->stop();
+        stoppedPlaying();
+    }
 }
 
 void Player::poll() {

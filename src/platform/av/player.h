@@ -226,6 +226,9 @@ public:
     static constexpr double kAheadSeconds = 0.25;
     static constexpr std::size_t kMaxQueued = 12;
     static constexpr int kPrerollFrames = 3;
+    // The real-time priority the player's thread asks for: low, above every
+    // normally scheduled thread and below the system's own real-time ones.
+    static constexpr int kThreadPriority = 2;
 
     explicit Player(HostClock clock = {});
     ~Player();
