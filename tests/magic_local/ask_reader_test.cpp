@@ -445,7 +445,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"turn the traffic down by 50 percent", "gain -6 on street-traffic.mp4"},
         {"make the music 20% quieter", "music level -1.9 on the music"},
         // Dissolves at the cuts, and fades from and to black at the edit's ends.
-        {"put a dissolve between the beach and the city", "transition on beach.mp4 city.mp4"},
+        {"put a dissolve between the beach and the city", "transition between on beach.mp4 city.mp4"},
         {"add crossfades between all the clips", "transition"},
         {"put a 1 second crossfade between the shots", "transition =1"},
         {"add a wipe between the shots", " | unread: add a wipe between the shots"},

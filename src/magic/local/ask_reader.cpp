@@ -189,6 +189,24 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         QStringLiteral("\\b(?i:add|put|with|give it|show|write|insert|include)\\s+(?i:a|the|an)\\s+"
                        "(?i:title|heading|banner|title card|caption)\\s+(?=\\p{Lu})"),
         QRegularExpression::UseUnicodePropertiesOption);
+    // "Put GO TEAM! in big letters over the race", "write Finish in small text": the words
+    // between the verb and how they are lettered are the title's, whatever follows.
+    static const QRegularExpression lettered(
+        QStringLiteral("\\b(?:put|add|write|show|type|display|stick|place|have)\\s+"
+                       "(?!(?:a|an|the|some|it|this|that|them|my|our|your|its|titles?|text|words?|captions?|"
+                       "subtitles?|everything|all)\\b)(?<words>[^\"\u201c@]{1,60}?)\\s+in\\s+(?:(?:a|really|very|"
+                       "nice|big|bigger|large|larger|huge|giant|massive|enormous|small|smaller|tiny|little|bold|"
+                       "capital|block|white|thick)\\s+)*(?:letters|lettering|text|type|writing|font|print|capitals|"
+                       "caps)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = lettered.globalMatch(typed); it.hasNext();) {
+        const auto m = it.next();
+        const qsizetype from = m.capturedStart(QStringLiteral("words")), to = m.capturedEnd(QStringLiteral("words"));
+        const QString words = m.captured(QStringLiteral("words")).trimmed();
+        if (words.isEmpty() || overlaps(spans, from, to)) continue;
+        spans.push_back({from, to, {Token::Kind::text, r.texts.size()}});
+        r.texts.push_back(words.toStdString());
+    }
     std::vector<QRegularExpressionMatch> found;
     for (const QRegularExpression* re : {&after, &capitalised})
         for (auto it = re->globalMatch(typed); it.hasNext();) found.push_back(it.next());
@@ -385,6 +403,9 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                           (words[x].text.size() >= 4 && nameWordsOf[a].contains(words[x].text + u'y')) ||
                           (noun && (nameWordsOf[a].contains(stemOf(words[x].text)) ||
                                     compoundStart(nameWordsOf[a], words[x].text))) ||
+                          // "The buzzing robot" names robot-buzz: in a run of two of its words, a
+                          // word said with an ending is the name's word as surely as before a noun.
+                          (j < k && nameWordsOf[a].contains(stemOf(words[x].text))) ||
                           (assets[a].kind == MediaKind::audio && someOf(j) && nameWordsOf[a].contains(stemOf(words[x].text)));
                 if (all) holders.push_back(a);
             }
@@ -396,6 +417,9 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                     if (kindFits(assets[a], words[k + 1].text).value_or(false)) fitting.push_back(a);
                 if (fitting.size() == 1 && kindFits(assets[holders.front()], words[k + 1].text)) holders = fitting;
             }
+            // Two names share the word ("robot" in robot-buzz and robot-race): the word before
+            // it may tell them apart ("the buzzing robot").
+            if (holders.size() > 1 && !owner) continue;
             if (holders.size() != 1) break;
             owner = holders.front();
             first = j;
@@ -741,7 +765,13 @@ std::string describe(const Asks& asks, const Project& project) {
         if (a.remove) out += " off";
         if (a.lettering == Ask::Lettering::caption) out += " caption";
         if (a.lettering == Ask::Lettering::lowerThird) out += " lower third";
-        if (!a.value.empty()) out += " " + a.value;
+        if (a.lettering == Ask::Lettering::top) out += " top";
+        if (!a.value.empty()) {
+            std::string value = a.value;
+            for (std::size_t at = value.find('\n'); at != std::string::npos; at = value.find('\n', at + 3))
+                value.replace(at, 1, " / ");
+            out += " " + value;
+        }
         out += amountText(a.amount);
         if (a.count) out += " count " + std::to_string(a.count);
         if (a.place) out += " " + a.place->phrase;

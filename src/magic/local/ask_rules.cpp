@@ -787,9 +787,53 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         useWord(c, {"of", "the", "screen", "picture", "frame"}, bottom->end);
     }
     if (const auto corner = find(c, {"in the corner", "in a corner", "corner", "top left", "top right", "bottom left",
-                                     "bottom right", "at the top", "on the side", "on the left", "on the right"})) {
+                                     "bottom right", "on the side", "on the left", "on the right"})) {
         r.out.unread.push_back("put the title " + r.typed(c, corner->begin, corner->end) + " (it is centred)");
         c.use(corner->begin, corner->end);
+    } else if (const auto top = find(c, {"at the top", "along the top", "across the top", "top of the screen",
+                                         "top of the picture", "top of the frame", "at the top of the screen"})) {
+        a.lettering = Ask::Lettering::top;
+        c.use(top->begin, top->end);
+        useWord(c, {"of", "the", "screen", "picture", "frame"}, top->end);
+    }
+    // How big the letters are asked: "in big letters", "large text", "small writing". The
+    // size goes with the words, whatever they are written as.
+    const std::initializer_list<std::string_view> kLetterNouns{"letters", "lettering", "text", "type", "writing",
+                                                               "font", "print", "capitals", "caps", "title", "words"};
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+        const auto grown = [&](std::string_view w) -> std::optional<double> {
+            if (oneOf(w, {"huge", "giant", "massive", "enormous"})) return 1.8;
+            if (oneOf(w, {"big", "bigger", "large", "larger"})) return 1.5;
+            if (oneOf(w, {"small", "smaller", "little"})) return 0.55;
+            if (oneOf(w, {"tiny"})) return 0.4;
+            return std::nullopt;
+        };
+        const auto size = grown(c.w[i]);
+        if (!size) continue;
+        std::size_t noun = i + 1;
+        while (noun < c.w.size() && oneOf(c.w[noun], {"bold", "white", "block", "capital", "thick"})) ++noun;
+        if (noun >= c.w.size() || !oneOf(c.w[noun], kLetterNouns)) continue;
+        double factor = *size;
+        std::size_t from = i;
+        if (from > 0 && oneOf(c.w[from - 1], {"really", "very", "super", "extra"})) {
+            factor = factor > 1 ? factor + 0.3 : factor * 0.8;
+            --from;
+        }
+        if (from > 0 && oneOf(c.w[from - 1], {"in", "with", "a", "some"})) --from;
+        if (from > 0 && oneOf(c.w[from - 1], {"in", "with"})) --from;
+        a.amount = AskAmount::factor(factor);
+        c.use(from, noun + 1);
+        break;
+    }
+    // The middle of the picture, where a title stands anyway: "in the centre", "in the middle
+    // of the screen", and "in the middle" said with how its letters look.
+    if (const auto centre = find(c, {"in the centre", "in the center", "centred", "centered", "in the middle of the screen",
+                                     "in the middle of the frame", "in the middle of the picture", "middle of the screen",
+                                     "center of the screen", "centre of the screen"})) {
+        c.use(centre->begin, centre->end);
+    } else if (a.amount.given()) {
+        if (const auto middle = find(c, {"in the middle"}); middle && (middle->end >= c.w.size() || c.w[middle->end] != "of"))
+            c.use(middle->begin, middle->end);
     }
     a.place = titlePlace(c, r);
     // "On the selected clip", "on the first shot", "when the city clip is
@@ -815,6 +859,39 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
     }
     useLittle(c);
+    // "Dana Mills with Head coach underneath": the words said to go under the others are the
+    // title's second line.
+    {
+        static const QRegularExpression under(
+            QStringLiteral("^(.+?)\\s+(?:with|and|then)\\s+(.+?)\\s+(?:underneath|beneath|below|under it|under that|"
+                           "below it|under the name|below the name|on a second line|on the next line)$"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (const auto m = under.match(QString::fromStdString(a.value)); m.hasMatch())
+            a.value = m.captured(1).toStdString() + "\n" + m.captured(2).toStdString();
+    }
+    // A lower third's words in two parts, "Dana Mills, head coach": the name, and under it
+    // what they are, as the strap's two lines.
+    if (a.lettering == Ask::Lettering::lowerThird) {
+        const std::size_t comma = a.value.find(", ");
+        if (comma != std::string::npos && a.value.find(',', comma + 1) == std::string::npos && comma <= 40 &&
+            a.value.size() - comma - 2 <= 40 && comma > 0 && a.value.size() > comma + 2)
+            a.value = a.value.substr(0, comma) + "\n" + a.value.substr(comma + 2);
+    }
+    // Words said to go under the title just asked ("and under it Team mentor", "with Head
+    // coach underneath"): its second line, not a title of their own.
+    if (!a.value.empty() && !r.out.asks.empty() && r.out.asks.back().what == Ask::What::title &&
+        !r.out.asks.back().remove && !r.out.asks.back().value.empty() &&
+        r.out.asks.back().value.find('\n') == std::string::npos &&
+        has(c, {"under it", "under that", "under this", "under the name", "under them", "underneath", "beneath",
+                "below it", "below that", "below the name", "beneath it", "on a second line", "second line",
+                "on the line below", "on the next line", "a line below"},
+            true)) {
+        Ask& first = r.out.asks.back();
+        first.value += "\n" + a.value;
+        first.words += " " + a.words;
+        c.use(0, c.w.size());
+        return true;
+    }
     r.out.asks.push_back(std::move(a));
     return true;
 }
@@ -2627,6 +2704,10 @@ bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
             return false;
         Ask a = make(Ask::What::transition, c, r);
         if (!o.pictures.empty() || !o.clips.empty()) a.target = pictureTarget(o, r);
+        // "Between the gym and the race": the one cut where those two shots meet, not every
+        // cut beside either of them.
+        if (has(c, {"between"}) && !has(c, {"every", "each", "all", "shots", "clips", "scenes", "cuts", "them"}))
+            a.value = "between";
         if (const auto s = secondsSaid(c)) a.amount = AskAmount::absolute(*s);
         c.use(0, c.w.size());
         r.out.asks.push_back(std::move(a));

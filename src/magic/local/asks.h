@@ -192,8 +192,10 @@ struct Ask {
     std::vector<double> times;
     // title: how its words stand on the picture. `caption`: words the user gave for a
     // caption or a subtitle, written low where captions stand, as a title (the captions of
-    // what is said are the captions ask); `lowerThird`: low on the picture, as a name strap.
-    enum class Lettering { title, lowerThird, caption };
+    // what is said are the captions ask); `lowerThird`: low on the picture, as a name strap;
+    // `top`: high on the picture. A title's `amount` is a factor of its letters' usual size
+    // ("in big letters" 1.5, "small text" 0.55); a line feed in `value` starts its second line.
+    enum class Lettering { title, lowerThird, caption, top };
     Lettering lettering = Lettering::title;
 
     friend bool operator==(const Ask&, const Ask&) = default;

@@ -106,10 +106,48 @@ LocalPointed::Outcome fades(const Ask& a, const Project& p) {
         for (const Uuid& id : withSound(shots.front())) edits.push_back(MagicEdit::fadeIn(id, std::min(length, shots.front().duration)));
     if (out)
         for (const Uuid& id : withSound(shots.back())) edits.push_back(MagicEdit::fadeOut(id, std::min(length, shots.back().duration)));
+    // A song under the picture where it comes up from black, or goes down to it, comes up
+    // or goes down with it: the picture starting on silence and ending on silence is what a
+    // fade from and to black is. A song that plays on past the last frame ends with it.
+    const double half = p.fps > 0 ? 0.5 / p.fps : 1e-3;
+    const double first = shots.front().start, last = shots.back().end();
+    std::vector<std::string> songsIn, songsOut;
+    const auto named = [&](const Clip& c, std::vector<std::string>& names) {
+        const auto asset = c.assetID ? p.asset(*c.assetID) : std::nullopt;
+        const std::string name = asset ? asset->name : "the music";
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    };
+    for (const Clip& c : MusicBed::songs(p)) {
+        if (p.isLocked(c.trackID)) continue;
+        if (in && std::abs(c.start - first) < half) {
+            const double fade = std::min(length, c.duration / 2);
+            if (fade > c.fadeIn + 1e-6) edits.push_back(MagicEdit::fadeIn(c.id, fade));
+            named(c, songsIn);
+        }
+        if (out && c.start < last - half && c.end() > last - half) {
+            const double end = std::min(c.end(), last);
+            if (c.end() > last + half) edits.push_back(MagicEdit::trimTail({c.id}, c.end(), last));
+            const double fade = std::max(std::min(length, (end - c.start) / 2), std::min(c.fadeOut, end - c.start));
+            if (std::abs(fade - c.fadeOut) > 1e-6) edits.push_back(MagicEdit::fadeOut(c.id, fade));
+            named(c, songsOut);
+        }
+    }
+    const auto joinedNames = [](const std::vector<std::string>& names) {
+        std::string out;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+        return out;
+    };
     const std::string secs = secondsWords(length);
-    const std::string said = in && out ? "Faded in from black over the first " + secs + " and out to black over the last " + secs + "."
-                             : in      ? "Faded in from black over the first " + secs + "."
-                                       : "Faded out to black over the last " + secs + ".";
+    std::string said = in && out ? "Faded in from black over the first " + secs + " and out to black over the last " + secs + "."
+                       : in      ? "Faded in from black over the first " + secs + "."
+                                 : "Faded out to black over the last " + secs + ".";
+    if (!songsIn.empty() && songsIn == songsOut)
+        said += " " + joinedNames(songsIn) + " fades in and out with the picture.";
+    else {
+        if (!songsIn.empty()) said += " " + joinedNames(songsIn) + " fades in with the picture.";
+        if (!songsOut.empty()) said += " " + joinedNames(songsOut) + " fades out with the picture.";
+    }
     return local_support::planned(p, edits, said);
 }
 
@@ -123,6 +161,18 @@ LocalPointed::Outcome transitions(const Ask& a, const Project& p) {
     for (const Clip& c : shots)
         if (c.assetID && std::find(a.target.files.begin(), a.target.files.end(), *c.assetID) != a.target.files.end())
             named.insert(c.id);
+    // A dissolve asked between two shots goes on the cut where they meet; with fewer than
+    // two of them told, which cut is meant is not known, and it is said rather than guessed.
+    if (a.value == "between" && named.size() < 2) {
+        std::string told;
+        for (const Clip& c : shots)
+            if (named.contains(c.id) && told.empty())
+                if (const auto asset = p.asset(c.assetID)) told = asset->name;
+        return LocalPointed::Outcome::saying(
+            told.empty() ? "Local couldn't tell which two shots the dissolve goes between, so it put none."
+                         : "Local could tell only one of the two shots the dissolve goes between (" + told +
+                               "), so it put none.");
+    }
     const bool every = a.target.kind == AskTarget::Kind::edit || named.empty();
     std::vector<MagicEdit> edits;
     for (std::size_t i = 1; i < shots.size(); ++i) {
@@ -282,8 +332,10 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
                    (c.assetID && std::find(k.target.files.begin(), k.target.files.end(), *c.assetID) != k.target.files.end());
         });
     };
+    // A fade to black moves no picture, and ends the songs with it itself.
     if (songs.empty() || std::any_of(group.begin(), group.end(), [&](const Ask& k) {
-            return k.what == Ask::What::music || k.target.kind == AskTarget::Kind::music || namesASong(k);
+            return k.what == Ask::What::music || k.what == Ask::What::fade || k.target.kind == AskTarget::Kind::music ||
+                   namesASong(k);
         }))
         return;
     const MusicBed::Kept kept = MusicBed::keepWhole(before, work);

@@ -1,6 +1,7 @@
 #include "magic/local/local_title.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "magic/local/local_support.h"
 #include "platform/core/counted.h"
@@ -64,12 +65,21 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
     // Words for a caption, and a lower third, stand low on the picture where captions do, in
     // smaller letters with a dark edge so they read over any shot, as the editor's own lower
     // third does.
-    const bool low = ask.lettering != Ask::Lettering::title;
+    const bool low = ask.lettering == Ask::Lettering::lowerThird || ask.lettering == Ask::Lettering::caption;
+    // A line feed starts the second line: a name strap's name over what they are, one block
+    // centred where its middle is set, so two lines stand a little higher than one.
+    const long lines = 1 + std::count(text.begin(), text.end(), '\n');
     if (low) {
         title.text.size = 64;
-        title.text.y = 0.84;
+        title.text.y = lines > 1 ? 0.81 : 0.84;
+        title.text.outline = TextOutline{.on = true, .color = RGBA{0, 0, 0, 1}, .width = 5};
+    } else if (ask.lettering == Ask::Lettering::top) {
+        title.text.y = 0.14;
         title.text.outline = TextOutline{.on = true, .color = RGBA{0, 0, 0, 1}, .width = 5};
     }
+    // Letters asked bigger or smaller than a title's usual size.
+    if (ask.amount.kind == AskAmount::Kind::factor && ask.amount.value > 0)
+        title.text.size = std::round(title.text.size * std::clamp(ask.amount.value, 0.3, 2.2));
     edits.push_back(MagicEdit::place({title}, std::nullopt));
     edits.push_back(MagicEdit::type(title.id, text));
     edits.push_back(MagicEdit::fadeIn(title.id, 0.4));
@@ -82,16 +92,28 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
         case AskPlace::Kind::time: place = "at " + MagicMention::clock(start).toStdString(); break;
         default: place = "at the start"; break;
     }
+    // The note says the words as they stand, one line after the other, and how big they are.
+    std::string shown = text;
+    for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at))
+        shown.replace(at, 1, "\u201d over \u201c");
+    const std::string sized = !(ask.amount.kind == AskAmount::Kind::factor && ask.amount.value > 0) ? ""
+                              : ask.amount.value > 1 ? " in big letters"
+                                                     : " in small letters";
+    if (lines > 1 && ask.lettering == Ask::Lettering::lowerThird)
+        return planned(project, edits, "Added a lower third of two lines, \u201c" + shown + "\u201d, " + place + ".");
     switch (ask.lettering) {
+        case Ask::Lettering::top:
+            return planned(project, edits,
+                           "Added a title, \u201c" + shown + "\u201d," + sized + " at the top of the picture, " + place + ".");
         case Ask::Lettering::caption:
             return planned(project, edits,
-                           "Added your words, \u201c" + text + "\u201d, as a title low on the picture where captions stand, " +
+                           "Added your words, \u201c" + shown + "\u201d, as a title low on the picture where captions stand, " +
                                place + " (they are not captions of what's said).");
         case Ask::Lettering::lowerThird:
-            return planned(project, edits, "Added a lower third, \u201c" + text + "\u201d, " + place + ".");
+            return planned(project, edits, "Added a lower third, \u201c" + shown + "\u201d, " + place + ".");
         case Ask::Lettering::title: break;
     }
-    return planned(project, edits, "Added a title, \u201c" + text + "\u201d, " + place + ".");
+    return planned(project, edits, "Added a title, \u201c" + shown + "\u201d," + sized + " " + place + ".");
 }
 
 }  // namespace qf

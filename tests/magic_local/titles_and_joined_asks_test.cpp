@@ -1,0 +1,227 @@
+// Titles asked with how their words stand (two lines of a lower third, big or small letters,
+// at the top), dissolves between two named shots, several asks of one request carried out
+// together, and a fade to black with the song under it, on a small club edit: eight shots
+// with their own sound, and a song under the last two.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "local_fixtures.h"
+#include "magic/local/music_bed.h"
+
+namespace qf::local_test {
+namespace {
+
+struct Club : Edit {
+    std::vector<Clip> shots;  // the pictures on V1, in order
+    Clip song;
+    Club(double songStart = 36, double songLength = 10) {
+        double at = 0;
+        const auto add = [&](const char* name, double len, bool image = false) {
+            const MediaAsset m = media(name, image ? MediaKind::image : MediaKind::video, 20, !image);
+            shots.push_back(shot(m, at, len, std::nullopt, 0, image ? std::nullopt : std::optional(a1)));
+            at += len;
+        };
+        add("coach-intro.mp4", 7.5);
+        add("storage-room.mp4", 4);
+        add("circuit-closeup.mp4", 4);
+        add("kids-talking.mp4", 7.5);
+        add("robot-buzz.mp4", 5);
+        add("bright-gym.mp4", 8);
+        add("robot-race-phone.mp4", 6);
+        add("trophy.png", 4, true);
+        const MediaAsset tune = media("ukulele-strum.wav", MediaKind::audio, 60, true);
+        song = clip(Clip{.trackID = a2, .kind = ClipKind::audio, .assetID = tune.id, .start = songStart,
+                         .duration = songLength});
+    }
+    const Clip& shotOf(const std::string& name) const {
+        for (const Clip& c : shots)
+            if (p.asset(c.assetID)->name == name) return c;
+        throw std::runtime_error("no shot " + name);
+    }
+};
+
+std::vector<Clip> titlesOf(const Project& p) {
+    std::vector<Clip> out;
+    for (const Clip& c : p.clips)
+        if (c.kind == ClipKind::text) out.push_back(c);
+    return out;
+}
+
+// How the words of a title are read: a second line said under the first is that title's
+// second line; the size and place of its letters go with it; "it" or "the title" in bigger
+// letters, with no words to write, stays named back.
+TEST(TitleLettering, WordsAndHowTheyStandAreReadIntoOneTitle) {
+    const Club e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        // A lower third of two lines, however the second is said to go under the first.
+        {"put a lower third on the coach with \"Coach Dana Mills\" and under it \"Team mentor\"",
+         "title lower third Coach Dana Mills / Team mentor at the start"},
+        {"lower third on the coach: Dana Mills, head coach", "title lower third Dana Mills / head coach at the start"},
+        {"add a lower third \"Dana Mills\", \"Head coach\" underneath",
+         "title lower third Dana Mills / Head coach at the start"},
+        {"put a lower third on the coach saying Dana Mills with Head coach underneath",
+         "title lower third Dana Mills / Head coach at the start"},
+        {"add a title saying \"Spring Show\" and below it \"Riverside club\"",
+         "title Spring Show / Riverside club at the start"},
+        // A comma of an ordinary title is its own.
+        {"add a title saying Hello, world", "title Hello, world at the start"},
+        // Words lettered big or small, quoted or not, over the shot named.
+        {"put GO TEAM! in big letters over the race", "title GO TEAM! x1.5 at 0:36"},
+        {"put \"GO TEAM!\" in really big letters over the race", "title GO TEAM! x1.8 at 0:36"},
+        {"write Finish in small text at the top of the race", "title top Finish x0.55 at 0:36"},
+        {"add small text at the top saying Spring 2026", "title top Spring 2026 x0.55 at the start"},
+        {"put Hello in large text in the middle", "title Hello x1.5 at the start"},
+        {"add a title saying Hello in the middle", "title Hello in the middle"},
+        // How a title already there is lettered, with no words to write: named back.
+        {"put it in big letters", " | unread: put it in big letters"},
+        {"put the title in bigger letters", " | unread: put the title in bigger letters"},
+        // Corners and sides are not set: named back.
+        {"add a title saying Hi in the top left", "title Hi at the start | unread: put the title top left (it is centred)"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;
+}
+
+// The title made: one clip, its words on two lines for a strap of two, set low; big letters
+// bigger than a title's usual 130 points and small ones smaller; at the top, high on the
+// picture; over the shot named, from its start; and the note says how it stands.
+TEST(TitleLettering, OneTitleClipStandsAndIsSizedAsAsked) {
+    const Club e;
+    struct Row {
+        const char* request;
+        const char* string;
+        double start;
+        double size;  // points
+        double lowest, highest;  // where the block's middle stands, a fraction of the height
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        {"put a lower third on the coach with \"Coach Dana Mills\" and under it \"Team mentor\"",
+         "Coach Dana Mills\nTeam mentor", 0, 64, 0.75, 0.86, "lower third of two lines"},
+        {"put GO TEAM! in big letters over the race", "GO TEAM!", 36, 195, 0.5, 0.5, "in big letters"},
+        {"write Finish in small text at the top of the race", "Finish", 36, 72, 0.05, 0.2, "at the top"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.request);
+        const LocalPointed::Outcome o = handled(r.request, e.p);
+        const Project after = applied(o);
+        const std::vector<Clip> written = titlesOf(after);
+        ASSERT_EQ(written.size(), 1u) << o.said;
+        EXPECT_EQ(written.front().text.string, r.string);
+        EXPECT_NEAR(written.front().start, r.start, 0.05);
+        EXPECT_NEAR(written.front().text.size, r.size, 0.5);
+        EXPECT_GE(written.front().text.y, r.lowest);
+        EXPECT_LE(written.front().text.y, r.highest);
+        EXPECT_NE(o.said.find(r.said), std::string::npos) << o.said;
+        // Nothing but the title is added or changed.
+        for (const Clip& c : e.p.clips) EXPECT_EQ(*after.clip(c.id), c);
+    }
+}
+
+// Several asks in one request each do what they say alone, each on the shot it names, and a
+// dissolve between two shots goes on the one cut where they meet.
+TEST(JoinedAsks, ALookASpeedAndADissolveEachGoOnlyWhereAsked) {
+    const Club e;
+    const std::string request =
+        "give the bright gym a cooler blue look, speed the buzzing robot up a little, and put a 1 second crossfade "
+        "between the bright gym and the race";
+    const Asks asks = asksOf(request, e.p);
+    EXPECT_TRUE(asks.unread.empty()) << AskReader::describe(asks, e.p);
+    const LocalPointed::Outcome o = handled(request, e.p);
+    const Project after = applied(o);
+    const Clip gym = e.shotOf("bright-gym.mp4"), robot = e.shotOf("robot-buzz.mp4"),
+               race = e.shotOf("robot-race-phone.mp4");
+    for (const Clip& before : e.shots) {
+        const Clip now = *after.clip(before.id);
+        SCOPED_TRACE(after.asset(before.assetID)->name);
+        // The look on the gym only.
+        EXPECT_EQ(now.grade && now.grade->look, before.id == gym.id) << o.said;
+        // The robot faster, so shorter; the rest keep their speed.
+        if (before.id == robot.id) {
+            EXPECT_GT(now.speed, 1.0) << o.said;
+        } else {
+            EXPECT_EQ(now.speed, 1.0) << o.said;
+        }
+        // One dissolve, into the race from the gym.
+        EXPECT_EQ(now.transitionIn.has_value(), before.id == race.id) << o.said;
+    }
+    EXPECT_NE(o.said.find("one cut"), std::string::npos) << o.said;
+}
+
+// A dissolve between two shots of which only one is told puts none and says so; between
+// two shots that meet, one; at every cut when no shot is named.
+TEST(JoinedAsks, ADissolveBetweenShotsGoesOnTheirCutOrIsNamedBack) {
+    const Club e;
+    struct Row {
+        const char* request;
+        long dissolves;
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        {"put a crossfade between the storage room and the circuit closeup", 1, "one cut"},
+        {"put a crossfade between the race and the bicycle", 0, "only one of the two shots"},
+        {"add crossfades between all the clips", 7, "7 cuts"},
+        // One shot named without "between": a dissolve on each side of it.
+        {"put a dissolve on the race", 2, "2 cuts"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.request);
+        const LocalPointed::Outcome o = handled(r.request, e.p);
+        EXPECT_NE(o.said.find(r.said), std::string::npos) << o.said;
+        if (r.dissolves == 0) {
+            EXPECT_FALSE(o.plan.has_value()) << o.said;
+            continue;
+        }
+        const Project after = applied(o);
+        EXPECT_EQ(std::count_if(after.clips.begin(), after.clips.end(), [](const Clip& c) { return c.transitionIn.has_value(); }),
+                  r.dissolves);
+    }
+}
+
+// A fade to black at the end takes the song under the last shot down with the picture, over
+// the same second, ending with the last frame; one that plays on past it ends there. A fade
+// from black brings a song that starts with the picture up with it. A song that is over before
+// the end, or starts after the start, is left as it was; the note says which song faded.
+TEST(FadeToBlack, TheSongUnderTheEndFadesWithThePicture) {
+    struct Row {
+        const char* request;
+        double songStart, songLength;
+        double fadeIn, fadeOut, end;  // the song's afterwards
+        bool said;                    // the note names the song
+    };
+    const std::vector<Row> rows{
+        {"add a fade out to black at the end", 36, 10, 0, 1, 46, true},
+        {"fade to black at the end over 2 seconds", 36, 10, 0, 2, 46, true},
+        {"add a fade in from black at the start and a fade out to black at the end", 0, 46, 1, 1, 46, true},
+        // Playing on past the last frame: it ends with the picture, fading.
+        {"add a fade out to black at the end", 36, 14, 0, 1, 46, true},
+        // Over before the end, or coming in after the start: left as it was.
+        {"add a fade out to black at the end", 20, 10, 0, 0, 30, false},
+        {"add a fade in from black at the start", 36, 10, 0, 0, 46, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.request + (" song at " + std::to_string(r.songStart)));
+        const Club e(r.songStart, r.songLength);
+        const LocalPointed::Outcome o = handled(r.request, e.p);
+        const Project after = applied(o);
+        const Clip song = *after.clip(e.song.id);
+        EXPECT_NEAR(song.fadeIn, r.fadeIn, 1e-6) << o.said;
+        EXPECT_NEAR(song.fadeOut, r.fadeOut, 1e-6) << o.said;
+        EXPECT_NEAR(song.end(), r.end, 1e-3) << o.said;
+        EXPECT_NEAR(song.start, r.songStart, 1e-6) << o.said;
+        EXPECT_EQ(o.said.find("ukulele-strum") != std::string::npos, r.said) << o.said;
+        // The last shot and its own sound fade as before.
+        const Clip last = *after.clip(e.shots.back().id);
+        if (std::string(r.request).find("out") != std::string::npos) {
+            EXPECT_GT(last.fadeOut, 0) << o.said;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qf::local_test
