@@ -67,6 +67,11 @@ TEST(TitleLettering, WordsAndHowTheyStandAreReadIntoOneTitle) {
          "title lower third Dana Mills / Head coach at the start"},
         {"put a lower third on the coach saying Dana Mills with Head coach underneath",
          "title lower third Dana Mills / Head coach at the start"},
+        // The words that say which line is which are not written.
+        {"add a lower third for the coach: name Dana Mills, title Head coach",
+         "title lower third Dana Mills / Head coach at the start"},
+        {"put a lower third on the coach with name Dana Mills, title Head coach",
+         "title lower third Dana Mills / Head coach at the start"},
         {"add a title saying \"Spring Show\" and below it \"Riverside club\"",
          "title Spring Show / Riverside club at the start"},
         // A comma of an ordinary title is its own.

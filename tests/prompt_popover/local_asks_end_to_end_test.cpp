@@ -1514,6 +1514,96 @@ TEST_F(LocalAsksEndToEnd, ASongOrATitlePutThereGoesWithTheShotNamedBefore) {
     }
 }
 
+// Titles asked with how their words stand, and several asks of one request, on real media:
+// a lower third with its second line under it is one title of two lines, low on the picture;
+// words asked in big letters over a shot are one title over it, bigger than a title's usual
+// size; a look, a speed and a dissolve between two shots each go only where asked, the dissolve
+// on the one cut where those shots meet; a fade to black at the end takes the song under it
+// down with the picture. Nothing else changes, and one undo takes it back.
+TEST_F(LocalAsksEndToEnd, TitlesStandAsAskedAndJoinedAsksEachGoOnlyWhereSaid) {
+    const QStringList files = editFiles();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    EditorModel& model = openEdit(files);
+    const Uuid song = asset(model, "song.wav").id;
+    makeEdit(model, song);
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id,
+               traffic = asset(model, "street-traffic.mp4").id, photo = asset(model, "photo.png").id;
+    const auto picture = [](const Project& p, const Uuid& item) {
+        for (const Clip& c : p.clips)
+            if (c.assetID == item && (c.kind == ClipKind::video || c.kind == ClipKind::image)) return c;
+        return Clip{};
+    };
+    struct Row {
+        const char* request;
+        // What the project holds afterwards; every clip the row doesn't name is checked unchanged.
+        std::function<void(const Project& before, const Project& after, const std::string& note)> check;
+        std::set<Uuid> changed;  // the library items whose clips may change
+    };
+    const std::vector<Row> rows{
+        {"put a lower third on the beach with \"Sam Lee\" and under it \"Lifeguard\"",
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> written = texts(after);
+             ASSERT_EQ(written.size(), 1u) << note;
+             EXPECT_EQ(written.front().text.string, "Sam Lee\nLifeguard") << note;
+             EXPECT_NEAR(written.front().start, 5, 0.05) << "over the beach: " << note;
+             EXPECT_GT(written.front().text.y, 0.7) << "low on the picture: " << note;
+             for (const char* said : {"lower third", "sam lee", "lifeguard"}) EXPECT_TRUE(mentions(note, {said})) << note;
+         },
+         {}},
+        {"put SUMMER in big letters over the city",
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> written = texts(after);
+             ASSERT_EQ(written.size(), 1u) << note;
+             EXPECT_EQ(written.front().text.string, "SUMMER") << note;
+             EXPECT_NEAR(written.front().start, 9, 0.05) << "over the city: " << note;
+             EXPECT_GT(written.front().text.size, 130) << note;
+             EXPECT_TRUE(mentions(note, {"big letters"})) << note;
+         },
+         {}},
+        {"make the beach black and white, speed the street traffic up, and put a 1 second crossfade between the "
+         "beach and the city",
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_TRUE(lookOf(picture(after, beach)).has_value()) << note;
+             EXPECT_GT(picture(after, traffic).speed, 1.0) << note;
+             long dissolves = 0;
+             for (const Clip& c : after.clips)
+                 if (c.transitionIn && (c.kind == ClipKind::video || c.kind == ClipKind::image)) ++dissolves;
+             EXPECT_EQ(dissolves, 1) << note;
+             EXPECT_TRUE(picture(after, city).transitionIn.has_value()) << "into the city from the beach: " << note;
+             EXPECT_FALSE(mentions(note, {"can't"})) << note;
+         },
+         {beach, city, traffic, photo, song}},
+        {"add a fade out to black at the end",
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_NEAR(picture(after, photo).fadeOut, 1, 1e-6) << note;
+             const std::vector<Clip> songs = MusicBed::songs(after);
+             ASSERT_FALSE(songs.empty()) << note;
+             const Clip last = *std::max_element(songs.begin(), songs.end(),
+                                                 [](const Clip& a, const Clip& b) { return a.end() < b.end(); });
+             EXPECT_NEAR(last.end(), 20, 0.05) << "the song ends with the picture: " << note;
+             EXPECT_GE(last.fadeOut, 1 - 1e-6) << "and goes down with it: " << note;
+             EXPECT_TRUE(mentions(note, {"fades out with the picture"})) << note;
+         },
+         {photo, song}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        row.check(before, after, note);
+        for (const Clip& c : before.clips) {
+            if (c.assetID && row.changed.contains(*c.assetID)) continue;
+            const Clip* now = byId(after, c.id);
+            ASSERT_TRUE(now) << note;
+            EXPECT_TRUE(untouched(c, after)) << "only what was asked changes: " << note;
+        }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // A shot split in two is cut where asked, its picture and its sound alike, into two pieces
 // that play on as one (the second picks up where the first stops); every other clip stays as
 // it was; one undo puts the shot back whole.

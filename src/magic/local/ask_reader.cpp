@@ -140,7 +140,9 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
     static const QRegularExpression after(
         QStringLiteral("\\b(?:titles?|heading|captions?|subtitles?|text|card|lower third|words|banner)\\b(?:\\s+[\\w':.]+){0,4}?"
                        "\\s*(?:(?<colon>:)(?!\\d)|\\b(?:that says|which says|that reads|which reads|saying|says|say|reads|"
-                       "reading|called|named|with the words|with the text)\\b)\\s*|\\b(?:call it|name it|titled|"
+                       "reading|called|named|with the words|with the text)\\b|"
+                       // "A lower third with name Dana Mills": the name written.
+                       "(?<!:\\s)\\bname\\b(?=\\s+(?-i:\\p{Lu})))\\s*|\\b(?:call it|name it|titled|"
                        "entitled)\\s+|\\b(?:add|put|write|show|type)\\s+(?:the\\s+|some\\s+)?(?:words?|text)\\s+"
                        "(?!on\\b|over\\b|saying\\b|that\\b|which\\b|at\\b|to\\b|in\\b|for\\b|please\\b|across\\b|"
                        "under\\b|with\\b|reading\\b|called\\b)|"

@@ -876,6 +876,14 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (comma != std::string::npos && a.value.find(',', comma + 1) == std::string::npos && comma <= 40 &&
             a.value.size() - comma - 2 <= 40 && comma > 0 && a.value.size() > comma + 2)
             a.value = a.value.substr(0, comma) + "\n" + a.value.substr(comma + 2);
+        // "Name Dana Mills, title Head coach": the words that say which line is which are
+        // not written.
+        static const QRegularExpression label(
+            QStringLiteral("(^|\\n)(?:name|title|role|job title|job|position)\\s*:?\\s+"),
+            QRegularExpression::CaseInsensitiveOption);
+        QString lines = QString::fromStdString(a.value);
+        lines.replace(label, QStringLiteral("\\1"));
+        if (!lines.trimmed().isEmpty()) a.value = lines.toStdString();
     }
     // Words said to go under the title just asked ("and under it Team mentor", "with Head
     // coach underneath"): its second line, not a title of their own.
