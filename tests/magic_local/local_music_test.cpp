@@ -144,6 +144,18 @@ TEST(LocalMusicParts, AFadeOutAskedOfTheSongThereLengthensItsFade) {
         EXPECT_FALSE(again.plan) << again.said;
         EXPECT_NE(again.said.find("already fades out"), std::string::npos) << again.said;
     }
+    // The song there named for its fade: the same.
+    {
+        WithSong w;
+        Ask a = musicAsk(MusicAsk::Op::add);
+        a.music->fadeOut = true;
+        a.music->song = w.song.id;
+        const auto o = LocalMusic::plan(a, w.e.p);
+        const auto plays = w.plays(local_test::applied(o));
+        ASSERT_EQ(plays.size(), 1u) << o.said;
+        EXPECT_NEAR(plays.front().fadeOut, 3, 1e-9) << o.said;
+        EXPECT_NEAR(plays.front().start, 0, 1e-9) << "not moved: " << o.said;
+    }
     // Without a fade asked, a song asked for over one there is still "already has music".
     WithSong w;
     EXPECT_EQ(LocalMusic::plan(musicAsk(MusicAsk::Op::add), w.e.p).said, "The edit already has music (tune.wav).");

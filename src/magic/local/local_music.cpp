@@ -225,6 +225,18 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
         case MusicAsk::Op::swap: {
             if (!span.any) return Outcome::saying("There's no edit on the timeline to put music under.");
             const Choice c = choose(m, project, u, ask.target.span);
+            // "Fade the music out at the end" with music there: its end fades, longer if asked.
+            if ((c.haveMusic || c.alreadyUnder) && m.fadeOut) {
+                const double seconds = ask.amount.kind == AskAmount::Kind::absolute && ask.amount.value > 0
+                                           ? ask.amount.value
+                                           : kAskedFade;
+                const auto edits = MusicBed::fadeOutEnd(project, seconds);
+                if (edits.empty())
+                    return Outcome::saying("The music (" + joined(names) + ") already fades out at its end.");
+                return planned(project, edits,
+                               format("Faded the music (%s) out over its last %.1f seconds.", joined(names).c_str(),
+                                      seconds));
+            }
             if (c.alreadyUnder) {
                 // The song there asked for elsewhere, or for the whole edit: it moves there,
                 // or plays on under all of it.
@@ -257,18 +269,6 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                                    LocalMusic::loweredWords(project, laid.lowered) + ".");
             }
             const bool swap = c.swap;
-            // "Fade the music out at the end" with music there: its end fades, longer if asked.
-            if (c.haveMusic && m.fadeOut) {
-                const double seconds = ask.amount.kind == AskAmount::Kind::absolute && ask.amount.value > 0
-                                           ? ask.amount.value
-                                           : kAskedFade;
-                const auto edits = MusicBed::fadeOutEnd(project, seconds);
-                if (edits.empty())
-                    return Outcome::saying("The music (" + joined(names) + ") already fades out at its end.");
-                return planned(project, edits,
-                               format("Faded the music (%s) out over its last %.1f seconds.", joined(names).c_str(),
-                                      seconds));
-            }
             if (c.haveMusic) return Outcome::saying("The edit already has music (" + joined(names) + ").");
             const auto& song = c.song;
             if (!song)
