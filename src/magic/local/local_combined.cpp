@@ -5,6 +5,7 @@
 #include <set>
 
 #include "magic/local/local_add.h"
+#include "magic/local/local_follow.h"
 #include "magic/local/local_frames.h"
 #include "magic/local/local_music.h"
 #include "magic/local/music_bed.h"
@@ -333,11 +334,20 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
         });
     };
     // A fade to black moves no picture, and ends the songs with it itself.
-    if (songs.empty() || std::any_of(group.begin(), group.end(), [&](const Ask& k) {
-            return k.what == Ask::What::music || k.what == Ask::What::fade || k.target.kind == AskTarget::Kind::music ||
-                   namesASong(k);
-        }))
-        return;
+    const bool aboutMusic = std::any_of(group.begin(), group.end(), [&](const Ask& k) {
+        return k.what == Ask::What::music || k.what == Ask::What::fade || k.target.kind == AskTarget::Kind::music ||
+               namesASong(k);
+    });
+    // What lies over or under the shots moves with them; the songs end with the
+    // picture below, unless the music is what the ask is about.
+    const LocalFollow::Followed followed = LocalFollow::follow(
+        before, work, songs.empty() || aboutMusic ? LocalFollow::Songs::followAndEnd : LocalFollow::Songs::follow);
+    for (const MagicEdit& e : followed.edits) {
+        e.apply(work, 1);
+        edits.push_back(e);
+    }
+    said.insert(said.end(), followed.said.begin(), followed.said.end());
+    if (songs.empty() || aboutMusic) return;
     const MusicBed::Kept kept = MusicBed::keepWhole(before, work);
     for (const MagicEdit& e : kept.edits) {
         e.apply(work, 1);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "magic/local/local_follow.h"
 #include "magic/local/local_support.h"
 #include "magic/planning/improver_run.h"
 #include "magic/planning/window_scan.h"
@@ -212,6 +213,19 @@ void ImproverRun::editRetiming() {
     }
 }
 
+void ImproverRun::editFollow() {
+    Project cut = project();
+    for (const MagicEdit& e : edits) e.apply(cut, 1);
+    // The song already there follows the shots in editMusic.
+    const LocalFollow::Followed f = LocalFollow::follow(project(), cut, LocalFollow::Songs::stay);
+    if (f.edits.empty()) return;
+    for (const MagicEdit& e : f.edits) e.apply(cut, 1);
+    for (const Clip& c : project().clips)
+        if (const auto now = cut.clip(c.id); now && (now->start != c.start || now->duration != c.duration))
+            followed[c.id] = *now;
+    edits.insert(edits.end(), f.edits.begin(), f.edits.end());
+}
+
 void ImproverRun::editOtherTracks() {
     const Project& p = project();
     const LocalRecipe& r = recipe();
@@ -251,7 +265,9 @@ void ImproverRun::editOtherTracks() {
             }
         }
     }
-    for (const Clip& c : p.clips) {
+    for (const Clip& was : p.clips) {
+        const auto moved = followed.find(was.id);
+        const Clip& c = moved == followed.end() ? was : moved->second;
         if (!onOtherTrack(c) || p.isLocked(c.trackID) || clearedClips.contains(c.id)) continue;
         if (c.start >= newEnd - kOverhangSlack) edits.push_back(MagicEdit::remove({c.id}, false));
         else if (c.end() > newEnd) edits.push_back(MagicEdit::trimTail({c.id}, c.end(), newEnd));

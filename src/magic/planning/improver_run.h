@@ -39,6 +39,7 @@ struct ImproverRun {
     std::optional<Clip> musicBed, addedSong, cutMusic;
     bool timingKept = false, musicKept = true, beatLayout = false, musicBedRemoved = false;
     std::vector<MagicEdit> edits;
+    std::map<Uuid, Clip> followed;
     std::vector<std::string> notes;
     long retimedCount = 0, lookCount = 0, soundEffectCount = 0;
     long exposureCount = 0, soundRestored = 0, songRepeats = 0;
@@ -75,6 +76,9 @@ struct ImproverRun {
     void editFrame();
     void editRemovals();
     void editRetiming();
+    // What lies over or under the shots on the other tracks moves with them, as the
+    // edits so far have moved them (`followed`, by clip id).
+    void editFollow();
     void editOtherTracks();
     void editMusic();
     void editLooks();

@@ -232,6 +232,7 @@ std::optional<LocalImprover::Outcome> LocalImprover::plan(const Project& project
     run.editFrame();
     run.editRemovals();
     run.editRetiming();
+    run.editFollow();
     run.editOtherTracks();
     run.editMusic();
     run.editLooks();

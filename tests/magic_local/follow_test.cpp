@@ -1,0 +1,153 @@
+// What lies over or under the shots on the other tracks — a song under part
+// of the edit, a title, an overlay — follows the shots a request trims,
+// shortens, removes, moves or retimes, through the request handlers as the
+// Local run carries them out.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "local_fixtures.h"
+#include "magic/local/local_follow.h"
+#include "magic/local/music_bed.h"
+
+namespace qf {
+namespace {
+
+using namespace local_test;
+
+// Five shots on V1 with their sound on A1: talk 0–5, beach 5–9, city 9–13,
+// traffic 13–17, the photo 17–20. A song on A2 from 13 to the end, a title
+// on V2 over the city at 10–12, an overlay on V2 over the traffic at 14–16.
+struct Layered {
+    Edit e;
+    MediaAsset talk, beach, city, traffic, photo, tune, logo;
+    Clip song, title, overlay;
+    Layered(double songStart = 13, double songLength = 7) {
+        talk = e.media("talk.mov", MediaKind::video, 30, true);
+        beach = e.media("beach.mov", MediaKind::video, 30, true);
+        city = e.media("city.mov", MediaKind::video, 30, true);
+        traffic = e.media("traffic.mov", MediaKind::video, 30, true);
+        photo = e.media("photo.png", MediaKind::image, 0);
+        tune = e.media("tune.wav", MediaKind::audio, 60);
+        logo = e.media("logo.png", MediaKind::image, 0);
+        e.shot(talk, 0, 5, std::nullopt, 0, e.a1);
+        e.shot(beach, 5, 4, std::nullopt, 0, e.a1);
+        e.shot(city, 9, 4, std::nullopt, 0, e.a1);
+        e.shot(traffic, 13, 4, std::nullopt, 0, e.a1);
+        e.shot(photo, 17, 3);
+        song = e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = songStart,
+                           .duration = songLength});
+        Clip t{.trackID = e.v2, .kind = ClipKind::text, .start = 10, .duration = 2};
+        t.text.string = "Harbour";
+        title = e.clip(t);
+        overlay = e.clip(Clip{.trackID = e.v2, .kind = ClipKind::image, .assetID = logo.id, .start = 14, .duration = 2});
+    }
+};
+
+double pictureEnd(const Project& p) {
+    double end = 0;
+    for (const Clip& c : p.clips)
+        if (c.kind == ClipKind::video || c.kind == ClipKind::image)
+            if (c.trackID == p.videoTracks.front().id) end = std::max(end, c.end());
+    return end;
+}
+
+std::optional<Clip> shotOf(const Project& p, const MediaAsset& a) {
+    for (const Clip& c : p.clips)
+        if (c.assetID == a.id && c.kind != ClipKind::audio && c.trackID == p.videoTracks.front().id) return c;
+    return std::nullopt;
+}
+
+TEST(LocalFollowTest, WhatLiesOverOrUnderAShotMovesWithItAndEndsWithThePicture) {
+    struct Case {
+        const char* request;
+        double song, songEnd;  // where the song now plays
+        double title;          // where the title now starts
+        double overlay;        // where the overlay now starts
+        bool endsWithPicture;  // the note says something now ends with the picture
+    };
+    const std::vector<Case> cases{
+        // A head trimmed before them: everything after moves up a second.
+        {"trim the first second off the beach", 12, 19, 9, 13, false},
+        // A shot shortened at its end, and one played faster.
+        {"make the beach 2 seconds shorter", 11, 18, 8, 12, false},
+        {"play the beach at double speed", 11, 18, 8, 12, false},
+        // The title's own shot taken out: it starts where that shot was.
+        {"delete the city clip", 9, 16, 9, 10, false},
+        // The photo moved to the front: the song goes with the traffic shot and so now runs
+        // past the picture's end, where it ends, fading out.
+        {"move the photo to the start", 16, 20, 13, 17, true},
+        // A shot after all of them changed: nothing over or under the others moves.
+        {"make the photo 1 second longer", 13, 20, 10, 14, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.request);
+        Layered l;
+        const auto o = handled(k.request, l.e.p);
+        const Project after = applied(o);
+        ASSERT_TRUE(o.plan) << o.said;
+        // The song may be laid again where it now ends: its one play, by what it plays.
+        const auto plays = MusicBed::songs(after);
+        ASSERT_EQ(plays.size(), 1u) << o.said;
+        const std::optional<Clip> song = plays.front();
+        const auto title = after.clip(l.title.id);
+        const auto overlay = after.clip(l.overlay.id);
+        ASSERT_TRUE(title && overlay) << o.said;
+        EXPECT_NEAR(song->start, k.song, 1e-6) << o.said;
+        EXPECT_NEAR(song->end(), k.songEnd, 1e-6) << o.said;
+        EXPECT_NEAR(song->sourceStart, 0, 1e-9) << "the song plays from where it did";
+        EXPECT_NEAR(title->start, k.title, 1e-6) << o.said;
+        EXPECT_NEAR(title->duration, 2, 1e-6) << "the title keeps its length";
+        EXPECT_NEAR(overlay->start, k.overlay, 1e-6) << o.said;
+        EXPECT_LE(song->end(), pictureEnd(after) + 1e-6) << "nothing plays on over black";
+        if (k.endsWithPicture) {
+            EXPECT_GT(song->fadeOut, 0.4) << "it fades out where it now ends";
+            EXPECT_NE(o.said.find("tune.wav"), std::string::npos) << o.said;
+            EXPECT_NE(o.said.find("at 20.0s"), std::string::npos) << "the note says where it now ends: " << o.said;
+        }
+    }
+}
+
+TEST(LocalFollowTest, ASongUnderTheWholeEditStaysAtItsStartAndEndsWithThePicture) {
+    for (const char* request : {"delete the city clip", "make the beach 2 seconds shorter", "move the photo to the start"}) {
+        SCOPED_TRACE(request);
+        Layered l(0, 20);
+        const auto o = handled(request, l.e.p);
+        const Project after = applied(o);
+        const auto plays = MusicBed::songs(after);
+        ASSERT_EQ(plays.size(), 1u) << o.said;
+        EXPECT_NEAR(plays[0].start, 0, 1e-6) << o.said;
+        EXPECT_NEAR(plays[0].end(), pictureEnd(after), 1e-6) << o.said;
+    }
+}
+
+TEST(LocalFollowTest, WhatTheStepPlacedItselfAndLockedTracksStay) {
+    // A song that already ran past the picture keeps its tail; a locked track keeps all.
+    Layered l(13, 10);
+    Project before = l.e.p;
+    Project after = before;
+    after.remove({shotOf(after, l.beach)->id}, true);
+    const auto followed = LocalFollow::follow(before, after, LocalFollow::Songs::followAndEnd);
+    Project moved = after;
+    for (const MagicEdit& m : followed.edits) m.apply(moved, 1);
+    EXPECT_NEAR(moved.clip(l.song.id)->start, 9, 1e-6);
+    EXPECT_NEAR(moved.clip(l.song.id)->duration, 10, 1e-6) << "it ran past the picture before, and still may";
+
+    Layered locked;
+    locked.e.lock(locked.e.v2);
+    before = locked.e.p;
+    after = before;
+    after.remove({shotOf(after, locked.beach)->id}, true);
+    Project kept = after;
+    for (const MagicEdit& m : LocalFollow::follow(before, after, LocalFollow::Songs::followAndEnd).edits) m.apply(kept, 1);
+    EXPECT_NEAR(kept.clip(locked.title.id)->start, 10, 1e-6);
+    EXPECT_NEAR(kept.clip(locked.song.id)->start, 9, 1e-6) << "the song's track is not locked";
+
+    // Nothing of the shots changed: nothing to follow.
+    Layered same;
+    EXPECT_TRUE(LocalFollow::follow(same.e.p, same.e.p, LocalFollow::Songs::followAndEnd).edits.empty());
+}
+
+}  // namespace
+}  // namespace qf
