@@ -846,10 +846,17 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             if (isPicture(k) && k.assetID && std::find(o.pictures.begin(), o.pictures.end(), *k.assetID) != o.pictures.end())
                 on.push_back(k.id);
         std::optional<double> start;
+        std::vector<Uuid> shots;
         for (const Uuid& id : on)
-            if (const auto k = project.clip(id); k && isPicture(*k)) start = start ? std::min(*start, k->start) : k->start;
+            if (const auto k = project.clip(id); k && isPicture(*k)) {
+                start = start ? std::min(*start, k->start) : k->start;
+                shots.push_back(k->id);
+            }
+        // The shots go with the place: it is where they start once the asks before it have run.
         if (start && *start > 1e-6)
-            a.place = AskPlace{AskPlace::Kind::time, *start, {}, "at " + MagicMention::clock(*start).toStdString()};
+            a.place = AskPlace{AskPlace::Kind::time, *start, shots, "at " + MagicMention::clock(*start).toStdString()};
+        else if (start)
+            a.place->clips = shots;
         if (start) {
             for (std::size_t i = 0; i < c.w.size(); ++i)
                 if (const auto t = token(c.w[i]); t && t->kind != Token::Kind::text) c.use(i, i + 1);
@@ -4553,6 +4560,27 @@ std::optional<std::size_t> thingInShot(const Clause& c, const Reading& r) {
 
 }  // namespace
 
+namespace {
+
+// "Cut his clip to 5 seconds", "her shot": the shot of the person the clause before named.
+bool ownedShot(const Clause& c) {
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+        if (oneOf(c.w[i], {"his", "her"}) &&
+            oneOf(c.w[i + 1], {"clip", "shot", "video", "part", "bit", "footage", "scene", "take", "interview"}))
+            return true;
+    return false;
+}
+
+// How a note names one clip or library item a request named.
+std::string nameOfPick(const Reading& r, const Uuid& id) {
+    if (const auto a = r.context.project.asset(id)) return a->name;
+    for (const auto& l : MagicMention::clipLabels(r.context.project))
+        if (l.id == id) return l.name.toStdString();
+    return "that clip";
+}
+
+}  // namespace
+
 void readClause(Clause& c, Reading& r) {
     const std::size_t asksAtStart = r.out.asks.size();
     const std::size_t unreadAtStart = r.out.unread.size() + r.silent.size();
@@ -4720,7 +4748,8 @@ void readClause(Clause& c, Reading& r) {
         if (endShotWord(c, i) && o.picture()) c.use(i - 1, i + 1);
     // "The sound" with no clip of its own is the sound of the clip named before.
     const bool pronoun = has(c, {"it", "them", "those", "these", "they", "both", "each", "that one", "this one",
-                                 "the sound", "the audio", "its sound", "its audio", "the noise"}, true);
+                                 "the sound", "the audio", "its sound", "its audio", "the noise"}, true) ||
+                         ownedShot(c);
     // "Keep the music but make it softer": it is the music.
     if (pronoun && r.previousMusic && !o.picture()) o.music = true;
     // "...and the whole thing 30 seconds": a clause naming the edit is about the edit.
@@ -4766,6 +4795,32 @@ void readClause(Clause& c, Reading& r) {
             o.span = p.span;
             o.except = p.except;
             o.words = p.words;
+        }
+        // "Put @a after @b and make it shorter": one thing pointed back at, after a clause
+        // that named several, is the one that clause moved, else the last one it named; after
+        // a swap it could be either, and is asked back.
+        const bool one = pronoun && !p.except && p.named.size() >= 2 &&
+                         (has(c, {"it", "that one", "this one", "its sound", "its audio"}, true) || ownedShot(c)) &&
+                         !has(c, {"them", "those", "these", "they", "both", "each", "all", "their"}, true);
+        const Ask* took = asksAtStart > 0 ? &r.out.asks[asksAtStart - 1] : nullptr;
+        const bool moved = took && took->what == Ask::What::order && !took->target.named.empty() &&
+                           std::find(p.named.begin(), p.named.end(), took->target.named.front()) != p.named.end();
+        if (one && took && took->what == Ask::What::order && took->value == "swap") {
+            r.out.unread.push_back(r.typed(c) + " (which of " + p.words + " is \u201cit\u201d?)");
+            c.use(0, c.w.size());
+            return;
+        }
+        if (one && (moved || !took || took->what != Ask::What::order)) {
+            const Uuid pick = moved ? took->target.named.front() : p.named.back();
+            const auto keep = [&](std::vector<Uuid>& ids) {
+                const bool in = std::find(ids.begin(), ids.end(), pick) != ids.end();
+                ids.clear();
+                if (in) ids.push_back(pick);
+            };
+            keep(o.pictures);
+            keep(o.clips);
+            o.named = {pick};
+            o.words = nameOfPick(r, pick);
         }
     }
 
@@ -5356,8 +5411,12 @@ void finish(Reading& r) {
             if (a.what != Ask::What::length || a.target.kind != AskTarget::Kind::files) return true;
             const Clause said(QString::fromStdString(a.words));
             if (!has(said, {"drag*", "too long", "goes on", "feels long", "way too long", "slow", "boring"}, true)) return true;
+            // Beside a length given in seconds for the same clip ("the coach talks too long, cut
+            // his clip to 5 seconds") it is why that length is asked, too.
             return !std::any_of(all.begin(), all.end(), [&](const Ask& b) {
-                return b.what == Ask::What::speed && b.target.files == a.target.files;
+                return (b.what == Ask::What::speed ||
+                        (b.what == Ask::What::length && b.amount.kind == AskAmount::Kind::absolute && b.words != a.words)) &&
+                       b.target.files == a.target.files;
             });
         });
     }

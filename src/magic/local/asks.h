@@ -96,6 +96,8 @@ struct AskPlace {
     };
     Kind kind = Kind::end;
     double time = 0;
+    // after/before: the clips it goes after or before; time or start: the clips whose
+    // start the place was read from, where it follows them.
     std::vector<Uuid> clips;
     // How the note names the place: "at the end", "after beach.mp4", "at 0:01.5".
     std::string phrase = "at the end";

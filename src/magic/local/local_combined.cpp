@@ -191,6 +191,37 @@ LocalPointed::Outcome transitions(const Ask& a, const Project& p) {
                                                                           : (std::to_string(edits.size()) + " cuts").c_str()));
 }
 
+// The shots a step cut inside a sentence heard in them, by name: a length asked to the
+// frame is kept, and the note says where it cuts into what is said.
+std::vector<std::string> cutMidSentence(const Project& before, const Project& after,
+                                        const LocalSpeech::TranscriptOf& speech) {
+    // Words closer than this run on in one sentence; a cut this near a sentence's edge is at it.
+    constexpr double kSentenceGap = 0.8, kAtEdge = 0.05;
+    std::vector<std::string> out;
+    if (!speech) return out;
+    for (const Clip& was : before.clips) {
+        if (!local_support::isPicture(was) || was.kind != ClipKind::video || !was.assetID) continue;
+        const auto now = after.clip(was.id);
+        if (!now || (std::abs(now->duration - was.duration) < 1e-6 && std::abs(now->sourceStart - was.sourceStart) < 1e-6))
+            continue;
+        const auto heard = speech(*was.assetID);
+        if (!heard) continue;
+        const double oldEnd = was.sourceStart + was.duration * was.speed, newEnd = now->sourceStart + now->duration * now->speed;
+        std::vector<double> cuts;
+        if (newEnd < oldEnd - 1e-3) cuts.push_back(newEnd);
+        if (now->sourceStart > was.sourceStart + 1e-3) cuts.push_back(now->sourceStart);
+        const auto sentences = heard->sentences(kSentenceGap);
+        const bool inside = std::any_of(cuts.begin(), cuts.end(), [&](double at) {
+            return std::any_of(sentences.begin(), sentences.end(), [&](const Transcript::Sentence& s) {
+                return s.start < at - kAtEdge && s.end > at + kAtEdge;
+            });
+        });
+        const std::string name = after.name(*now);
+        if (inside && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<std::vector<Ask>> LocalCombined::groups(const std::vector<Ask>& asks) {
@@ -270,7 +301,23 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
             o = LocalMusic::plan(under, work, context.spoken, context.loudness);
             break;
         }
-        case Ask::What::title: o = LocalTitle::plan(a, context.pointers.playhead, work); break;
+        case Ask::What::title: {
+            // A title over a shot goes where the asks before have put that shot.
+            Ask over = a;
+            if (over.place && !over.place->clips.empty() &&
+                (over.place->kind == AskPlace::Kind::time || over.place->kind == AskPlace::Kind::start)) {
+                std::optional<double> now;
+                for (const Uuid& id : over.place->clips)
+                    if (const auto k = work.clip(id)) now = now ? std::min(*now, k->start) : k->start;
+                const double was = over.place->kind == AskPlace::Kind::time ? over.place->time : 0;
+                if (now && std::abs(*now - was) > 1e-6) {
+                    over.place->kind = AskPlace::Kind::time;
+                    over.place->time = *now;
+                }
+            }
+            o = LocalTitle::plan(over, context.pointers.playhead, work);
+            break;
+        }
         case Ask::What::captions: o = LocalCaptions::plan(a, context.pointers, work, captions); break;
         case Ask::What::gain: {
             // The voices are the clips of the files in which words were heard;
@@ -323,6 +370,12 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
     for (const auto& task : o->plan->tasks) {
         task.edit.apply(work, 1);
         edits.push_back(task.edit);
+    }
+    if (a.what == Ask::What::length && !a.place) {
+        const std::vector<std::string> mid = cutMidSentence(before, work, speech);
+        if (!mid.empty())
+            said.push_back("That cuts " + local_support::joined(mid, " and ") +
+                           (mid.size() == 1 ? " in the middle of a sentence." : " in the middle of sentences."));
     }
     // A cut of the picture leaves the music playing as it did, from its own start, unless
     // the music is what the ask is about.
