@@ -1,0 +1,115 @@
+// Requests through the one entry of the Local run on an edit of real media
+// (ffmpeg and espeak-ng) with a song laid under its second half and a title
+// over one shot: whatever the request trims, removes, moves, retimes or cuts
+// to a length, the song and the title stay with the shots they were laid
+// over, end with the picture, and one undo takes it all back.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "magic/local/music_bed.h"
+#include "magic/local/road/local_magic.h"
+#include "made_media.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class LocalFollowEndToEnd : public WindowPopoverFixture {
+protected:
+    LocalFollowEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+
+    static void place(Project& p, const MediaAsset& a, double start, double length) {
+        const bool movie = a.kind == MediaKind::video;
+        const std::optional<Uuid> link = movie && a.hasAudio ? std::optional(Uuid::random()) : std::nullopt;
+        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = movie ? ClipKind::video : ClipKind::image,
+                               .assetID = a.id, .start = start, .duration = length, .linkID = link});
+        if (link)
+            p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = a.id,
+                                   .start = start, .duration = length, .linkID = link});
+    }
+};
+
+std::optional<Clip> shotOf(const Project& p, const Uuid& asset) {
+    for (const Clip& c : p.clips)
+        if (c.assetID == asset && c.kind != ClipKind::audio && c.trackID == p.videoTracks[0].id) return c;
+    return std::nullopt;
+}
+
+double pictureEnd(const Project& p) {
+    double end = 0;
+    for (const Clip& c : p.clips)
+        if ((c.kind == ClipKind::video || c.kind == ClipKind::image) && c.trackID == p.videoTracks[0].id)
+            end = std::max(end, c.end());
+    return end;
+}
+
+TEST_F(LocalFollowEndToEnd, TheSongAndTheTitleStayWithTheirShots) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid city = asset(model, "city.mp4").id, song = asset(model, "song.wav").id;
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16; the song from the city to the end, the
+    // title over the city's last two seconds.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        place(p, asset(model, "talk.mp4"), 0, 5);
+        place(p, asset(model, "beach.mp4"), 5, 4);
+        place(p, asset(model, "city.mp4"), 9, 4);
+        place(p, asset(model, "photo.png"), 13, 3);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 9,
+                               .duration = 7});
+        Clip title{.trackID = p.videoTracks[1].id, .kind = ClipKind::text, .start = 11, .duration = 2};
+        title.text.string = "Harbour";
+        p.clips.push_back(title);
+    });
+
+    struct Row {
+        const char* request;
+        Uuid under;  // the shot the song and the title were laid over
+    };
+    for (const Row& row : std::vector<Row>{
+             {"take the beach out", city},
+             {"make the beach 2 seconds shorter", city},
+             {"trim the first second off the talk", city},
+             {"play the beach twice as fast", city},
+             {"put the photo at the start", city},
+             {"cut it to 10 seconds", city},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const double songFromShot = 9 - shotOf(before, row.under)->start;
+        const double titleFromShot = 11 - shotOf(before, row.under)->start;
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_FALSE(after == before) << note;
+        const auto shot = shotOf(after, row.under);
+        ASSERT_TRUE(shot) << note;
+        const auto plays = MusicBed::songs(after);
+        ASSERT_EQ(plays.size(), 1u) << "the song stays in the edit: " << note;
+        const double end = pictureEnd(after);
+        if (shot->start + songFromShot < end - 0.5) {
+            EXPECT_NEAR(plays[0].start, shot->start + songFromShot, 0.05) << "the song starts under its shot: " << note;
+            EXPECT_NEAR(plays[0].sourceStart, 0, 1e-6) << "from its own start: " << note;
+        }
+        EXPECT_LE(plays[0].end(), end + 0.05) << "and never plays on over black: " << note;
+        std::optional<Clip> title;
+        for (const Clip& c : after.clips)
+            if (c.kind == ClipKind::text) title = c;
+        ASSERT_TRUE(title) << note;
+        if (shot->end() > shot->start + titleFromShot + 0.5) {
+            EXPECT_NEAR(title->start, shot->start + titleFromShot, 0.05) << "the title stays over its shot: " << note;
+        }
+        EXPECT_LE(title->end(), end + 0.05) << note;
+        EXPECT_EQ(model.history().undoStack().size(), steps + 1) << "one undo step: " << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
