@@ -1452,6 +1452,51 @@ TEST(AskReader, LooseNamesComplaintsMoodsAndLevelsSaidAfterReadAsTheyMean) {
             << r.request;
 }
 
+// A word of one file's name names its clip, a short one too ("the kid clip", "the kid's clip");
+// a word two files' names share is asked back with both, nothing changed.
+TEST(AskReader, AWordOfOneNameNamesItsClipAndAWordOfTwoIsAskedBack) {
+    Edit e;
+    const MediaAsset kid = e.media("kid-question.mp4", MediaKind::video, 6, true);
+    const MediaAsset surveyor = e.media("surveyor-vertical.mp4", MediaKind::video, 6, true);
+    const MediaAsset park = e.media("dog-park.mp4", MediaKind::video, 6, true);
+    const MediaAsset walk = e.media("dog-walk.mp4", MediaKind::video, 6, true);
+    e.shot(kid, 0, 4, std::nullopt, 0, e.a1);
+    e.shot(surveyor, 4, 4, std::nullopt, 0, e.a1);
+    e.shot(park, 8, 4, std::nullopt, 0, e.a1);
+    e.shot(walk, 12, 4, std::nullopt, 0, e.a1);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make the kid clip black and white", "look Mono on kid-question.mp4"},
+        {"make the kid's clip black and white", "look Mono on kid-question.mp4"},
+        {"slow down the kid", "speed =0.5 on kid-question.mp4"},
+        {"the kid is too quiet", "gain +6 on kid-question.mp4"},
+        {"make the surveyor warmer", "look Warm film on surveyor-vertical.mp4"},
+        {"make the park clip black and white", "look Mono on dog-park.mp4"},
+        {"make the dog park clip black and white", "look Mono on dog-park.mp4"},
+        {"make the dog clip black and white", " | unread: Which one is the dog clip: @dog-park or @dog-walk?"},
+        {"the dog is too dark", " | unread: Which one is the dog: @dog-park or @dog-walk?"},
+        {"make the second shot black and white", "look Mono on surveyor-vertical.mp4"},
+        {"remove the last clip", "remove on dog-walk.mp4"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
+// A request's own words named back keep the "'s" of a name as it was typed.
+TEST(AskReader, ANamesApostropheIsKeptInTheWordsNamedBack) {
+    Edit e;
+    const MediaAsset trainee = e.media("trainee-intro.mp4", MediaKind::video, 6, true);
+    e.shot(trainee, 0, 4, std::nullopt, 0, e.a1);
+    const Asks deeper = AskReader::read("make the trainee's voice sound deeper", {e.p, {}});
+    ASSERT_EQ(deeper.unread.size(), 1u);
+    EXPECT_EQ(deeper.unread.front(), "make the trainee's voice sound deeper");
+    EXPECT_EQ(AskReader::describe(AskReader::read("the trainee's audio is too loud", {e.p, {}}), e.p),
+              "gain -6 on trainee-intro.mp4");
+}
+
 }  // namespace
 
 // A length said with the end it is cut at comes off that end; with no end said, or with

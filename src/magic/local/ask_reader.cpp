@@ -371,8 +371,14 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     };
     // "Some drums", "some piano": a song asked for by a word of its name, said as an amount of it.
     const auto someOf = [&](std::size_t first) { return first > 0 && words[first - 1].text == u"some"; };
+    // "The kid's clip": the "'s" of a name stands between it and the kind noun.
+    const auto possessive = [&](std::size_t k) {
+        return k + 1 < words.size() && words[k + 1].text == u"s" && words[k].to < lower.size() &&
+               (lower[words[k].to] == u'\'' || lower[words[k].to] == QChar(0x2019)) && words[k + 1].from == words[k].to + 1;
+    };
     const auto kindAfter = [&](std::size_t k) {
         if (k + 1 < words.size() && kindNoun(words[k + 1].text)) return true;
+        if (possessive(k) && k + 2 < words.size() && kindNoun(words[k + 2].text)) return true;
         // "Short groove as the soundtrack".
         if (k + 1 < words.size() && words[k + 1].text == u"as")
             for (std::size_t x = k + 2; x < std::min(words.size(), k + 5); ++x)
@@ -419,6 +425,13 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                     if (kindFits(assets[a], words[k + 1].text).value_or(false)) fitting.push_back(a);
                 if (fitting.size() == 1 && kindFits(assets[holders.front()], words[k + 1].text)) holders = fitting;
             }
+            // "The dog clip" with dog-park and dog-beach: which one is meant is asked back.
+            if (holders.size() > 1 && j == k && (noun || pointedAt(k)) &&
+                std::all_of(words[k].text.begin(), words[k].text.end(), [](QChar ch) { return ch.isLetter(); })) {
+                std::vector<Uuid>& ids = r.shared[words[k].text.toStdString()];
+                ids.clear();
+                for (const std::size_t a : holders) ids.push_back(assets[a].id);
+            }
             // Two names share the word ("robot" in robot-buzz and robot-race): the word before
             // it may tell them apart ("the buzzing robot").
             if (holders.size() > 1 && !owner) continue;
@@ -457,8 +470,12 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         }
         // Pointed at without a kind noun, the run ends where the name does.
         if (!noun && k + 1 < words.size() && nameWordsOf[*owner].contains(words[k + 1].text)) continue;
+        // A name word of three letters ("the kid clip", "the dog") names its file as a longer
+        // one does, said alone; it stays a word of the request beside other words of the name.
         const bool long4 = std::any_of(words.begin() + qsizetype(first), words.begin() + qsizetype(k) + 1,
-                                       [](const Word& w) { return w.text.size() >= 4; });
+                                       [](const Word& w) { return w.text.size() >= 4; }) ||
+                           (first == k && words[k].text.size() == 3 &&
+                            std::all_of(words[k].text.begin(), words[k].text.end(), [](QChar ch) { return ch.isLetter(); }));
         // "The photo of the hut": a short name word pointed at after a picture word names it too.
         const bool ofPicture = first >= 3 && pointedAt(first) && words[first - 2].text == u"of" &&
                                kindNoun(words[first - 3].text);

@@ -46,6 +46,12 @@ std::string Reading::typed(const Clause& c, std::size_t from, std::size_t to) co
             continue;
         }
         std::string w = c.w[k];
+        // "The trainee's voice": a name's "'s" stands apart from the name's token word, and
+        // is written back onto the name as it was typed.
+        if (w == "s" && k > from && token(c.w[k - 1]) && token(c.w[k - 1])->kind != Token::Kind::text) {
+            out += "'s";
+            continue;
+        }
         if (const auto found = originals.find(w); found != originals.end()) w = found->second;
         if (w == "qfandqf") w = "and";
         // "top&bottom" was "top and bottom" as typed; "b&w" stays.
@@ -4885,6 +4891,27 @@ void readClause(Clause& c, Reading& r) {
         r.previousDescribed = true;
         return;
     }
+    // A word of two files' names said as a shot's name: which one is asked back, nothing done.
+    if (!cutAtTalk && !o.picture())
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            const auto both = r.shared.find(c.w[i]);
+            if (both == r.shared.end() || c.usedAt(i)) continue;
+            const bool pointed = i > 0 && oneOf(c.w[i - 1], {"the", "this", "that", "my"});
+            const bool noun = i + 1 < c.w.size() && oneOf(c.w[i + 1], {"clip", "clips", "shot", "shots", "video",
+                                                                       "footage", "scene", "one", "bit", "part",
+                                                                       "photo", "picture", "image", "take"});
+            if (!pointed && !noun) continue;
+            std::string names;
+            for (std::size_t k = 0; k < both->second.size(); ++k)
+                if (const auto a = r.context.project.asset(both->second[k]))
+                    names += std::string(k == 0 ? "" : k + 1 == both->second.size() ? " or " : ", ") + "@" +
+                             request_text::baseName(QString::fromStdString(a->name)).toStdString();
+            r.out.unread.push_back("Which one is " + r.typed(c, pointed ? i - 1 : i, noun ? i + 2 : i + 1) + ": " +
+                                   names + "?");
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return;
+        }
     // A clip pointed at that nothing names, in a clause that asks for something: the clause
     // is named back, never done to every clip.
     if (!cutAtTalk && !verb.empty() && unnamedClip(c)) {

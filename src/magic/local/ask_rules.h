@@ -47,6 +47,9 @@ struct Reading {
     std::vector<Uuid> files{};
     std::vector<std::string> fileWords{};
     std::vector<std::string> texts{};
+    // Words of the request that are a word of several files' names ("the dog clip" with
+    // dog-park and dog-beach), with those files: which is meant is asked back.
+    std::map<std::string, std::vector<Uuid>> shared{};
     // Each token word with the text it stands for, as typed.
     std::map<std::string, std::string> originals{};
     // What the clause before named and the verb it used.
