@@ -1452,6 +1452,41 @@ TEST(AskReader, LooseNamesComplaintsMoodsAndLevelsSaidAfterReadAsTheyMean) {
             << r.request;
 }
 
+// How someone in a shot looks is no look of the picture: it is named back and nothing
+// changes. An age said of the picture ("make it look older") is a look still, and a name of
+// the library that is a person's role is that person, not the shot.
+TEST(AskReader, HowSomeoneInAShotLooksIsNamedBackNeverAGrade) {
+    Edit e;
+    const MediaAsset trainee = e.media("trainee-intro.mp4", MediaKind::video, 6, true);
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 6, true);
+    e.shot(trainee, 0, 4, std::nullopt, 0, e.a1);
+    e.shot(beach, 4, 4, std::nullopt, 0, e.a1);
+    const std::string why = " (Local changes how the picture looks, not how someone in it looks)";
+    struct Row {
+        std::string request;
+        std::string asks;
+    };
+    const std::vector<Row> rows{
+        {"make the trainee look older", " | unread: make the trainee look older" + why},
+        {"make him look happier", " | unread: make him look happier" + why},
+        {"can you make her look less tired", " | unread: make her look less tired" + why},
+        {"make the guy look a bit younger", " | unread: make the guy look a bit younger" + why},
+        {"make the bride look thinner", " | unread: make the bride look thinner" + why},
+        {"she looks too pale", " | unread: she looks too pale" + why},
+        {"make him look older and the beach warmer",
+         "look Warm film on beach.mp4 | unread: make him look older" + why},
+        // The picture's age, and a shot named as a shot, are the picture's look.
+        {"make it look older", "look Faded"},
+        {"make it look vintage", "look Faded"},
+        {"make it look like old film", "look Film print"},
+        {"make the beach look older", "look Faded on beach.mp4"},
+        {"make the trainee clip look older", "look Faded on trainee-intro.mp4"},
+        {"make the trainee black and white", "look Mono on trainee-intro.mp4"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
 // A word of one file's name names its clip, a short one too ("the kid clip", "the kid's clip");
 // a word two files' names share is asked back with both, nothing changed.
 TEST(AskReader, AWordOfOneNameNamesItsClipAndAWordOfTwoIsAskedBack) {

@@ -1021,6 +1021,90 @@ bool madeSpeech(Clause& c, Reading& r) {
     return true;
 }
 
+// ---- how someone in a shot looks ------------------------------------------------------------
+
+// "Make the trainee look older", "make him look less tired", "she looks too thin, fix it": how
+// a person in the picture appears, which no grade changes. Named back whole, never read as a
+// look of the picture ("make it look older" is one: the picture's age, said of the picture).
+// Words that only a person can be ("younger", "happier", "tired") need no more; the age of
+// something ("older", "old") is a person's only when someone is who looks so: a word for a
+// person or a person's role, or a name of the library that is a person's role
+// ("the trainee", "the surveyor") with no word for a shot after it.
+const std::initializer_list<std::string_view> kPersonOnly{
+    "younger", "young", "youthful", "happier", "happy", "sadder", "sad", "tired", "tireder", "sleepy", "sleepier",
+    "awake", "rested", "exhausted", "thinner", "thin", "slimmer", "slim", "fatter", "fat", "skinnier", "taller",
+    "tall", "prettier", "pretty", "handsome", "handsomer", "beautiful", "uglier", "ugly", "healthier", "healthy",
+    "sick", "ill", "fitter", "muscular", "confident", "nervous", "angry", "angrier", "friendlier", "friendly",
+    "serious", "bored", "excited", "surprised", "scared", "calm", "relaxed", "attractive", "stressed", "smiling",
+    "grumpy", "cheerful", "cheerier", "tanned", "pale", "paler", "bald", "balder", "shorter", "older-looking",
+    "professional", "smarter", "cooler", "nicer", "kinder", "stronger", "sexier", "cuter", "cute", "fresher",
+    "energetic", "alive", "awkward", "sweaty", "wrinkly", "spotty"};
+const std::initializer_list<std::string_view> kAges{"older", "old", "aged", "elderly", "ancient"};
+
+// Whether a word is a person's role, the way names of a library call who is in a shot:
+// "trainee", "surveyor", "cyclist", "presenter".
+bool roleWord(std::string_view w) {
+    static const std::initializer_list<std::string_view> roles{
+        "trainee", "employee", "interviewee", "intern", "student", "pupil", "surveyor", "instructor", "doctor",
+        "actor", "actress", "director", "operator", "visitor", "tutor", "mentor", "author", "editor", "sailor",
+        "cyclist", "artist", "tourist", "dentist", "scientist", "chef", "nurse", "worker", "builder", "farmer",
+        "player", "runner", "dancer", "teacher", "trainer", "coach", "manager", "officer", "boss", "bride", "groom",
+        "guest", "friend", "mother", "father", "brother", "sister", "son", "daughter", "uncle", "aunt", "granny",
+        "grandad", "grandfather", "grandmother", "wife", "husband", "boyfriend", "girlfriend", "partner", "baker",
+        "interviewer", "reporter", "journalist", "vlogger", "singer", "drummer", "guitarist", "climber", "skater",
+        "surfer", "swimmer", "hiker", "rider", "walker", "kid", "child", "baby", "toddler", "teen", "teenager"};
+    return oneOf(w, roles) || oneOf(w, kPeople);
+}
+
+bool personLook(Clause& c, Reading& r) {
+    static const std::initializer_list<std::string_view> lookVerbs{"look", "looks", "looking", "seem", "seems",
+                                                                   "appear", "appears"};
+    static const std::initializer_list<std::string_view> degree{
+        "a", "bit", "little", "lot", "more", "less", "much", "way", "slightly", "too", "so", "very", "really", "less",
+        "abit", "tad", "touch", "somewhat", "even", "kind", "of", "kinda", "sort", "younger", "like", "years", "year",
+        "#", "not", "as", "rather", "quite", "super", "extra"};
+    // Words that say the picture is what looks so: "make it look older", "the footage looks old".
+    static const std::initializer_list<std::string_view> picture{
+        "it", "this", "that", "everything", "all", "video", "videos", "edit", "footage", "film", "movie", "clip",
+        "clips", "shot", "shots", "photo", "photos", "picture", "pictures", "image", "images", "scene", "scenes",
+        "colours", "colors", "colour", "color", "look", "grade", "thing", "whole", "them", "these", "those",
+        "intro", "outro", "ending", "start", "beginning", "rest", "others"};
+    for (std::size_t l = 1; l + 1 < c.w.size(); ++l) {
+        if (!oneOf(c.w[l], lookVerbs)) continue;
+        // The words after the verb, past how much: the first that says how someone looks.
+        std::size_t k = l + 1;
+        while (k < c.w.size() && (oneOf(c.w[k], degree) || decimal(c.w[k]) || numberAt(c.w, k)) &&
+               !oneOf(c.w[k], kAges) && !oneOf(c.w[k], kPersonOnly))
+            ++k;
+        if (k >= c.w.size()) continue;
+        const bool age = oneOf(c.w[k], kAges);
+        if (!age && !oneOf(c.w[k], kPersonOnly)) continue;
+        // Who looks so: the word right before the verb.
+        const std::string& who = c.w[l - 1];
+        const auto t = token(who);
+        bool person = oneOf(who, kPeople) || oneOf(who, {"me", "us", "you", "i", "we", "everyone", "everybody"});
+        if (!person && t && t->kind == Token::Kind::file) {
+            // A name of the library said as a person's role: "the trainee", never "the trainee clip".
+            const std::string said = r.typed(c, l - 1, l);
+            const Clause named(QString::fromStdString(said).toLower());
+            person = std::any_of(named.w.begin(), named.w.end(), [](const std::string& w) { return roleWord(w); });
+        }
+        if (!person && !t && !oneOf(who, picture)) {
+            // "Make the trainee look older": a role word.
+            person = roleWord(who);
+            // "Make the bride look happier", "make sam look younger": only someone looks so.
+            person = person || !age;
+        }
+        if (oneOf(who, picture) && !person) continue;
+        if (!person) continue;
+        r.out.unread.push_back(fromVerb(c, r) + " (Local changes how the picture looks, not how someone in it looks)");
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return true;
+    }
+    return false;
+}
+
 // ---- captions -------------------------------------------------------------------------------
 
 bool captions(Clause& c, Reading& r, const Objects& o) {
@@ -5135,7 +5219,7 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
-    madeSpeech(c, r) || madeMusic(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
+    madeSpeech(c, r) || madeMusic(c, r) || personLook(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || splits(c, r, o) ||
         playhead(c, r, o);
     // The rules below may each read a part of the clause.
