@@ -319,7 +319,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // The sound of every clip, by the words for all of it.
         {"I don't need the clips' own sound anymore, only music", "gain every =-60; music add on the music"},
         {"make everything a bit quieter", "gain every -3 a bit"},
-        {"everything is far too loud, bring the volume down", "gain every -6"},
+        {"everything is far too loud, bring the volume down", "gain every -10"},
         // What is said of a clip taken out is why it goes.
         {"lose the beach, it is too loud", "remove on beach.mp4"},
         {"make the beach quieter, it is too loud", "gain -6 on beach.mp4"},
@@ -622,7 +622,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // whole is read from it, and a thing no name holds is never the clip named before.
         {"the beach is too loud and the seagulls are too quiet, sort that out",
          "gain -6 on beach.mp4 | unread: the seagulls are too quiet"},
-        {"the city is far too quiet, can you fix it", "gain +6 on city.mp4"},
+        {"the city is far too quiet, can you fix it", "gain +10 on city.mp4"},
         {"the talk clip is too quiet and the beach too loud, fix that", "gain +6 on talk.mp4; gain -6 on beach.mp4"},
         {"the engine noise is way too loud, please fix", " | unread: the engine noise is way too loud"},
         {"the horn is too loud, deal with it", " | unread: the horn is too loud; deal with it"},
@@ -1450,6 +1450,41 @@ TEST(AskReader, LooseNamesComplaintsMoodsAndLevelsSaidAfterReadAsTheyMean) {
     for (const Row& r : rows)
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}, nullptr, {snowy.id, chess.id}}), e.p), r.asks)
             << r.request;
+}
+
+// A word of degree moves the amount the same way whatever it moves: "way", "far", "much", "a
+// lot", "really" a large step; "slightly", "a touch", "a bit" a small one; neither the usual
+// step. "The way", "the very end" and "too much contrast" say no degree.
+TEST(AskReader, ADegreeWordMovesTheAmountTheSameWayEverywhere) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"the beach is way too dark", "exposure +1 on beach.mp4"},
+        {"make the beach much brighter", "exposure +1 on beach.mp4"},
+        {"the beach is far too bright", "exposure -1 on beach.mp4"},
+        {"make the beach a touch brighter", "exposure +0.25 a bit on beach.mp4"},
+        {"make the beach brighter", "exposure +0.5 on beach.mp4"},
+        {"the city is far too loud", "gain -10 on city.mp4"},
+        {"make the city much quieter", "gain -10 on city.mp4"},
+        {"make the city slightly louder", "gain +3 a bit on city.mp4"},
+        {"the music is far too loud", "music level -10 on the music"},
+        {"make the music a touch quieter", "music level -3 a bit on the music"},
+        {"give the city far more contrast", "contrast +30 on city.mp4"},
+        {"give the city slightly more contrast", "contrast +8 a bit on city.mp4"},
+        {"there's too much contrast on @city", "contrast -15 on city.mp4"},
+        {"make the beach far more colourful", "saturation +50 on beach.mp4"},
+        {"make the city much faster", "speed =3 on city.mp4"},
+        {"make the city far slower", "speed =0.333333 on city.mp4"},
+        {"make the city slightly faster", "speed =1.5 a bit on city.mp4"},
+        {"move the city to the very end", "order end on city.mp4"},
+        {"the city is too loud, turn it down", "gain -6 on city.mp4"},
+        {"the city is far too loud, turn it down", "gain -10 on city.mp4"},
+        {"the city is far too loud, turn it down a bit", "gain -3 a bit on city.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
 // How someone in a shot looks is no look of the picture: it is named back and nothing

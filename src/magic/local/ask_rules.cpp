@@ -81,6 +81,42 @@ std::optional<Hit> smallStep(const Clause& c, bool bareBit = false) {
     return std::nullopt;
 }
 
+// "Way too dark", "much brighter", "far too loud", "a lot quieter", "really slow": a large
+// step of whatever the clause changes, the same for light, contrast, colour, level and speed.
+// "Way", "far", "much" and "very" say how much only before a comparative or "too" ("the
+// way", "so far", "too much contrast" and "the very end" say none).
+std::optional<Hit> bigStep(const Clause& c) {
+    if (auto h = find(c, {"a lot", "lots", "loads", "heaps", "tons", "a great deal", "a whole lot", "really",
+                          "super", "massively", "hugely", "significantly", "considerably", "dramatically",
+                          "drastically", "extremely", "seriously", "majorly", "substantially", "heavily",
+                          "incredibly", "insanely", "ridiculously", "crazy"}))
+        return h;
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+        if (c.usedAt(i) || !oneOf(c.w[i], {"way", "far", "much", "very", "so", "even"})) continue;
+        if (i > 0 && oneOf(c.w[i - 1], {"the", "a", "no", "this", "that", "which", "any", "some", "in", "too", "how",
+                                        "as", "not", "by", "thus"}))
+            continue;
+        const std::string& next = c.w[i + 1];
+        // "So" and "even" lean on "much" or "too" only: "so much louder", "even more".
+        if (oneOf(c.w[i], {"so", "even"}) && !oneOf(next, {"much", "way", "far"})) continue;
+        std::size_t k = i + 1;
+        while (k < c.w.size() && oneOf(c.w[k], {"much", "way", "far"})) ++k;
+        if (k >= c.w.size()) continue;
+        const std::string& how = c.w[k];
+        const bool comparative = oneOf(how, {"too", "more", "less", "over", "under"}) ||
+                                 (how.size() > 4 && how.ends_with("er") &&
+                                  !oneOf(how, {"after", "other", "under", "over", "never", "ever", "either", "rather",
+                                               "whether", "together", "number", "water", "corner", "border", "center",
+                                               "centre", "later", "sooner", "never"}));
+        const bool plain = c.w[i] == "very" &&
+                           oneOf(how, {"dark", "bright", "loud", "quiet", "slow", "fast", "quick", "warm", "cold", "cool",
+                                       "dull", "flat", "washed", "saturated", "contrasty", "long", "short", "soft",
+                                       "dim", "faint", "noisy", "grey", "gray"});
+        if (comparative || plain) return Hit{i, k};
+    }
+    return std::nullopt;
+}
+
 // ---- small helpers --------------------------------------------------------------------------
 
 using local_support::isPicture;
@@ -2115,7 +2151,7 @@ AskAmount levelStep(Clause& c, double sign) {
         a.slight = true;
         return a;
     }
-    if (const auto h = find(c, {"a lot", "way", "much", "really", "loads", "heaps", "lots"})) {
+    if (const auto h = bigStep(c)) {
         c.use(h->begin, h->end);
         return AskAmount::relative(10 * sign);
     }
@@ -2867,7 +2903,7 @@ bool exposure(Clause& c, Reading& r, const Objects& o) {
         stops = 0.25;
         a.amount.slight = true;
         c.use(bit->begin, bit->end);
-    } else if (const auto lot = find(c, {"a lot", "way", "much", "really", "lots"})) {
+    } else if (const auto lot = bigStep(c)) {
         stops = 1;
         c.use(lot->begin, lot->end);
     }
@@ -2898,7 +2934,7 @@ double stepSaid(Clause& c, Ask& a, StepSizes sizes) {
         c.use(bit->begin, bit->end);
         return sizes.slight;
     }
-    if (const auto lot = sizes.lot ? find(c, {"a lot", "way", "much", "really", "lots", "super", "very"}) : std::nullopt) {
+    if (const auto lot = sizes.lot ? bigStep(c) : std::nullopt) {
         c.use(lot->begin, lot->end);
         return *sizes.lot;
     }
@@ -3849,7 +3885,7 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 slight = true;
                 value = *value > 1 ? 1.5 : 0.75;
                 c.use(bit->begin, bit->end);
-            } else if (const auto lot = find(c, {"a lot", "way", "much", "really", "super"})) {
+            } else if (const auto lot = bigStep(c)) {
                 value = *value > 1 ? 3 : 1.0 / 3;
                 c.use(lot->begin, lot->end);
             }
@@ -5473,26 +5509,38 @@ void finish(Reading& r) {
             if (a.target.kind == AskTarget::Kind::edit && a.value == "voices") return talkers;
             return a.target.kind == AskTarget::Kind::files && !a.target.except ? a.target.files : std::vector<Uuid>{};
         };
+        // The sound of every clip ("everything is far too loud, bring the volume down").
+        const auto everyClip = [](const Ask& a) { return a.target.kind == AskTarget::Kind::edit && a.value == "every"; };
         std::vector<Ask> all = r.out.asks;
         std::vector<bool> allStated = stated;
+        // The asked level that stands for a stated one: how far it was said to be off moves it
+        // ("far too loud, turn it down" goes down by the large step), unless it was asked small.
+        std::vector<std::pair<std::size_t, AskAmount>> carried;
         std::size_t index = 0;
         keepIf([&](Ask& a, bool isStated) {
             const std::size_t self = index++;
             if (!isStated || a.what != Ask::What::gain) return true;
             const std::vector<Uuid> mine = soundOf(a);
-            if (mine.empty()) return true;
+            if (mine.empty() && !everyClip(a)) return true;
             for (std::size_t k = 0; k < all.size(); ++k) {
                 if (k == self || allStated[k] || all[k].what != Ask::What::gain ||
                     (all[k].amount.value < 0) != (a.amount.value < 0))
                     continue;
                 const std::vector<Uuid> theirs = soundOf(all[k]);
-                if (std::any_of(mine.begin(), mine.end(), [&](const Uuid& id) {
+                if ((everyClip(a) && everyClip(all[k])) || std::any_of(mine.begin(), mine.end(), [&](const Uuid& id) {
                         return std::find(theirs.begin(), theirs.end(), id) != theirs.end();
-                    }))
+                    })) {
+                    if (all[k].amount.kind == AskAmount::Kind::relative && a.amount.kind == AskAmount::Kind::relative &&
+                        !all[k].amount.slight && std::abs(a.amount.value) > std::abs(all[k].amount.value))
+                        carried.emplace_back(k, a.amount);
                     return false;
+                }
             }
             return true;
         });
+        for (const auto& [k, amount] : carried)
+            for (Ask& a : r.out.asks)
+                if (a == all[k]) a.amount = amount;
     }
     // "Get rid of the traffic clip, it's way too loud": what is said of a
     // thing taken out is why it goes.
