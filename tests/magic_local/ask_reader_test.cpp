@@ -1569,8 +1569,9 @@ TEST(AskReader, ANamesApostropheIsKeptInTheWordsNamedBack) {
 
 }  // namespace
 
-// A length said with the end it is cut at comes off that end; with no end said, or with
-// both, it is the whole edit's length as before. The edit here is 20 seconds.
+// A length said with the end it is cut at comes off that end; with both ends said it is
+// shared between them (seconds said "off each end" come off each); with no end said it is the
+// whole edit's length as before. The edit here is 20 seconds.
 TEST(AskReader, ALengthCutAtOneEndOfTheEditSaysWhichEnd) {
     const Library lib;
     struct Row {
@@ -1589,6 +1590,14 @@ TEST(AskReader, ALengthCutAtOneEndOfTheEditSaysWhichEnd) {
         // A stretch at one end is still taken out as a range.
         {"take 5 seconds off the end", "remove on the range"},
         {"lose the last few seconds", "remove on the range"},
+        // Both ends said, however: the cut shared between them.
+        {"trim the start and the end so it's 15 seconds", "length at most =15 from both ends"},
+        {"cut the beginning and end so the video is 14 seconds", "length at most =14 from both ends"},
+        {"cut a bit off both ends", "length x0.85 a bit from both ends"},
+        {"top and tail it", "length x0.75 from both ends"},
+        {"trim a second off each end", "length -2 from both ends"},
+        // Both ends said with no cut are two places, no length.
+        {"add a title at the start and the end", "title at the start"},
         // No end said: the length of the whole, spread as it always was.
         {"cut it down to 15 seconds", "length at most =15"},
         {"make it 15 seconds", "length =15"},

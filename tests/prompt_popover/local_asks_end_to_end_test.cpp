@@ -1984,6 +1984,66 @@ TEST_F(LocalAsksEndToEnd, ALengthCutAtOneEndChangesOnlyTheShotsAtThatEnd) {
     }
 }
 
+// A cut said at both ends is shared between them: the first shot loses its head, the last its
+// tail, each by half; the shots between only move up, and the note says both amounts.
+TEST_F(LocalAsksEndToEnd, ALengthCutAtBothEndsIsSharedBetweenThem) {
+    const QStringList files = editFiles();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    EditorModel& model = openEdit(files);
+    const Uuid song = asset(model, "song.wav").id;
+    makeEdit(model, song);
+    struct Row {
+        const char* request;
+        double length;  // the edit afterwards; half of what comes off is off each end
+    };
+    // The edit: talk 0–5, beach 5–9, city 9–13, street-traffic 13–17, photo 17–20.
+    const std::vector<Row> rows{
+        {"trim the start and the end so it's 16 seconds", 16},
+        {"cut a bit off both ends", 17},
+        {"trim a second off each end", 18},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const double each = (pictureEnd(before) - row.length) / 2;
+        EXPECT_NEAR(pictureEnd(after), row.length, 1.0 / 30 + 1e-6) << note;
+        const auto named = [&](const Clip& c) {
+            return QFileInfo(QString::fromStdString(before.asset(c.assetID)->path)).fileName().toStdString();
+        };
+        for (const Clip& c : before.clips) {
+            if (c.assetID == song) continue;
+            const std::string file = named(c);
+            std::vector<Clip> now;
+            for (const Clip& k : after.clips)
+                if (k.trackID == c.trackID && k.assetID == c.assetID) now.push_back(k);
+            ASSERT_EQ(now.size(), 1u) << file << ": " << note;
+            const Clip& k = now[0];
+            if (file == "talk.mp4") {
+                EXPECT_NEAR(k.start, 0, 1e-6) << note;
+                EXPECT_NEAR(k.sourceStart, c.sourceStart + each, 1.0 / 30) << note;
+                EXPECT_NEAR(k.duration, c.duration - each, 1.0 / 30) << note;
+            } else if (file == "photo.png") {
+                EXPECT_NEAR(k.start, c.start - each, 1.0 / 30) << note;
+                EXPECT_NEAR(k.duration, c.duration - each, 1.0 / 30) << note;
+            } else {
+                EXPECT_NEAR(k.start, c.start - each, 1.0 / 30) << file << ": " << note;
+                EXPECT_NEAR(k.duration, c.duration, 1e-6) << file << ": " << note;
+                EXPECT_NEAR(k.sourceStart, c.sourceStart, 1e-6) << file << ": " << note;
+                EXPECT_FALSE(mentions(note, {file.substr(0, file.rfind('.')).c_str()})) << note;
+            }
+        }
+        for (const char* said : {"talk", "photo", "off the start", "off the end"})
+            EXPECT_TRUE(mentions(note, {said})) << said << ": " << note;
+        EXPECT_EQ(model.history().undoStack().size(), steps + 1) << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 class HeardShots : public LocalAsksEndToEnd {
 protected:
     static QStringList files() {

@@ -3978,12 +3978,31 @@ bool soundEffects(Clause& c, Reading& r) {
 
 // "Trim the end so it's 40 seconds", "cut 5 seconds off the start", "lose the last few seconds":
 // a length said with a verb that cuts and the end of the edit it cuts at takes the time off
-// that end alone, never a little off every shot. Both ends said, or neither, say no place.
+// that end alone, never a little off every shot. Both ends said ("trim the start and the end",
+// "a bit off both ends", "top and tail it") share the cut between the two; neither says no place.
+bool cutVerb(const Clause& c) {
+    return has(c, {"cut*", "trim*", "chop*", "shave*", "shaving", "lose", "losing", "take", "taking", "snip*",
+                   "shorten*", "drop*", "remove*", "removing", "knock*", "get rid of", "end it", "end the video",
+                   "top qfandqf tail*", "top&tail*"},
+               true);
+}
+// The words that say both ends of the edit, if the clause says them.
+std::optional<Hit> bothEnds(const Clause& c) {
+    return find(c, {"both ends", "both the ends", "each end", "either end", "the ends", "both sides", "each side",
+                    "either side", "top qfandqf tail*", "top&tail*", "head qfandqf tail", "start qfandqf end",
+                    "the start qfandqf the end", "the start qfandqf end", "the beginning qfandqf the end",
+                    "the beginning qfandqf end", "beginning qfandqf end", "the end qfandqf the start",
+                    "the end qfandqf the beginning", "the front qfandqf the back", "the intro qfandqf the outro",
+                    "the intro qfandqf outro", "the head qfandqf the tail", "the head qfandqf tail"},
+                0, true);
+}
 std::optional<AskPlace> lengthEdge(Clause& c) {
-    if (!has(c, {"cut*", "trim*", "chop*", "shave*", "shaving", "lose", "losing", "take", "taking", "snip*",
-                 "shorten*", "drop*", "remove*", "removing", "knock*", "get rid of", "end it", "end the video"},
-             true))
-        return std::nullopt;
+    if (!cutVerb(c)) return std::nullopt;
+    if (const auto both = bothEnds(c)) {
+        c.use(both->begin, both->end);
+        if (both->begin > 0 && oneOf(c.w[both->begin - 1], {"off", "from", "at", "of", "on"})) c.use(both->begin - 1, both->begin);
+        return AskPlace{AskPlace::Kind::ends, 0, {}, "from both ends"};
+    }
     const auto end = find(c, {"the end", "the ending", "the tail", "the outro", "the last", "the back end",
                               "its end", "the very end", "at the end", "end of it", "end of the video"},
                           0, true);
@@ -4003,8 +4022,12 @@ std::optional<AskPlace> lengthEdge(Clause& c) {
 bool relativeLength(Clause& c, Reading& r, const Objects& o) {
     if (o.picture() && !o.range) return false;
     auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? std::string_view(c.w[k]) : ""; };
+    // "A second off each end", "2 seconds off both ends": the seconds said come off each end.
+    const bool perEnd = cutVerb(c) && find(c, {"each end", "either end", "both ends", "each side", "either side",
+                                               "both sides", "both the ends"}, 0, true);
     auto push = [&](AskAmount amount, std::size_t from, std::size_t to) {
         Ask a = make(Ask::What::length, c, r);
+        if (perEnd && amount.kind == AskAmount::Kind::relative) amount.value *= 2;
         a.amount = amount;
         c.use(from, to);
         a.place = lengthEdge(c);
@@ -4078,6 +4101,17 @@ bool relativeLength(Clause& c, Reading& r, const Objects& o) {
         AskAmount a = AskAmount::factor(1.15);
         a.slight = true;
         return push(a, h->begin, h->end);
+    }
+    // "Cut a bit off both ends", "trim the start and the end": a cut at both ends with no
+    // amount is the edit shorter by a step, shared between them.
+    if (cutVerb(c) && bothEnds(c)) {
+        const auto small = smallStep(c);
+        AskAmount amount = AskAmount::factor(small ? 0.85 : 0.75);
+        amount.slight = small.has_value();
+        useHit(c, small);
+        const auto both = bothEnds(c);
+        useWord(c, {"off", "from", "at", "of", "bit", "little", "some", "a", "it", "video", "edit"});
+        return push(amount, both->begin, both->begin);
     }
     // "Make it shorter", "tighten it up", "trim it down", "it's too long": a length with no amount
     // is the edit a quarter shorter (a tenth, said as a small step), which the note states as

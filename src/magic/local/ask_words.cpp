@@ -250,7 +250,7 @@ std::vector<QString> clauses(const QString& input) {
     // Joins that are no break between two asks.
     static const QRegularExpression pairs(
         QStringLiteral("\\b(black|teal|orange|light|rock|in|fade|zoom|top|left)\\s*(?:and|&|n)\\s*(white|orange|teal|"
-                       "airy|roll|out|bottom|right)\\b"),
+                       "airy|roll|out|bottom|right|tail)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(pairs, QStringLiteral("\\1&\\2"));
     // "Nice and low", "nice and slow": one manner, said of the ask the clause holds.
@@ -269,6 +269,16 @@ std::vector<QString> clauses(const QString& input) {
                        "(?:first|second|third|fourth|fifth|last|final|closing)\\b)"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(places, QStringLiteral("\\1 qfandqf "));
+    // "Trim the start and the end", "cut the beginning and end": both ends of one cut.
+    // Said with no cutting verb ("a title at the start and the end") they are two places.
+    static const QRegularExpression ends(
+        QStringLiteral("\\b(start|beginning|front|head|intro|opening|end|ending|tail|outro)\\s+and\\s+(?=(?:the\\s+)?"
+                       "(?:start|beginning|front|head|intro|opening|end|ending|tail|outro)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cutting(
+        QStringLiteral("\\b(?:cut|trim|chop|shave|shorten|snip|lose|take|knock|remove|drop)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (text.contains(cutting)) text.replace(ends, QStringLiteral("\\1 qfandqf "));
     static const QRegularExpression halves(
         QStringLiteral("(?<![:\\d])\\b(\\d+(?:\\.\\d+)?|one|two|three|four|five|six|seven|eight|nine|ten|minutes?|mins?|"
                        "hours?|seconds?|secs?)\\s+and\\s+(?=an? half\\b|\\d)"),

@@ -93,6 +93,7 @@ struct AskPlace {
         time,      // `time` seconds on the timeline (a typed time, or a marker's time)
         after,     // after the clips in `clips`
         before,    // before the clips in `clips`
+        ends,      // both ends of the edit: a length taken off is shared between its start and its end
     };
     Kind kind = Kind::end;
     double time = 0;

@@ -47,6 +47,7 @@ LocalAdd::Spot LocalAdd::spot(const AskPlace& place, const MagicPointers& pointe
         case AskPlace::Kind::time: return {std::min(std::max(place.time, editStart), editEnd), place.phrase};
         case AskPlace::Kind::playhead: return {pointers.playhead, "at the playhead"};
         case AskPlace::Kind::start: return {editStart, "at the start"};
+        case AskPlace::Kind::ends:
         case AskPlace::Kind::end: break;
     }
     return {editEnd, "at the end"};

@@ -665,6 +665,49 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
 
 }  // namespace
 
+namespace {
+
+// A cut shared between the two ends of the edit: half off the first shots' heads, half off the
+// last shots' tails, the shots between as they were.
+LocalPointed::Outcome bothEnds(const Project& project, double first, double length, double cut) {
+    const double head = snapped(first + cut / 2, project.fps);
+    const double tail = snapped(first + length - cut / 2, project.fps);
+    std::vector<Clip> shots;
+    for (const Clip& c : project.clips)
+        if (isPicture(c) && !project.isLocked(c.trackID)) shots.push_back(c);
+    std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    std::vector<std::string> out, trimmed;
+    for (const Clip& c : shots) {
+        const bool gone = c.end() <= head + kTolerance || c.start >= tail - kTolerance;
+        if (gone) {
+            out.push_back(project.name(c));
+            continue;
+        }
+        const double from = std::max(c.start, head), to = std::min(c.end(), tail);
+        const bool cutHead = c.start < head - kTolerance, cutTail = c.end() > tail + kTolerance;
+        if (!cutHead && !cutTail) continue;
+        const std::string ends = cutHead && cutTail ? "both ends" : cutHead ? "the start" : "the end";
+        trimmed.push_back(ends + " of " + project.name(c) + " (" + format("%.1fs to %.1fs", c.duration, to - from) + ")");
+    }
+    const double offStart = head - first, offEnd = first + length - tail;
+    std::string said = format("Cut %.1f seconds off the start and %.1f seconds off the end", offStart, offEnd) +
+                       format(", so the edit is %.1f seconds long", tail - head);
+    std::vector<std::string> parts;
+    if (!out.empty()) parts.push_back("took out " + joined(out, ", "));
+    if (!trimmed.empty()) parts.push_back("cut " + joined(trimmed, ", "));
+    if (!parts.empty()) said += ": " + joined(parts, " and ");
+    said += ". The shots between are as they were.";
+    return planned(project,
+                   {MagicEdit::change(shots.empty() ? std::nullopt : std::optional(shots.front().id), "Cut both ends",
+                                      [head, tail](Project& p) {
+                                          LocalPointed::Steps::endHere(p, tail);
+                                          LocalPointed::Steps::startHere(p, head);
+                                      })},
+                   said);
+}
+
+}  // namespace
+
 Outcome LocalPointed::edgeLength(const Ask& ask, const Project& project) {
     const double length = AsksRecipe::pictureLength(project);
     const auto wanted = ask.amount.applied(length);
@@ -684,6 +727,7 @@ Outcome LocalPointed::edgeLength(const Ask& ask, const Project& project) {
     for (const Clip& c : project.clips)
         if (isPicture(c)) first = std::min(first, c.start);
     const double cut = length - *wanted;
+    if (ask.place && ask.place->kind == AskPlace::Kind::ends) return bothEnds(project, first, length, cut);
     const double at = snapped(first + (fromEnd ? *wanted : cut), project.fps);
 
     // What comes off, shot by shot, in time order, so the note names every change.

@@ -28,6 +28,7 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
     if (ask.place) where = *ask.place;
     double start = first;
     switch (where.kind) {
+        case AskPlace::Kind::ends:
         case AskPlace::Kind::end: start = latest; break;
         case AskPlace::Kind::playhead: start = std::min(latest, std::max(first, playhead)); break;
         case AskPlace::Kind::time: start = std::min(latest, std::max(first, where.time)); break;
@@ -87,6 +88,7 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
 
     std::string place;
     switch (where.kind) {
+        case AskPlace::Kind::ends:
         case AskPlace::Kind::end: place = "over the last " + counted(rounded(length), "second", "seconds"); break;
         case AskPlace::Kind::playhead: place = "at the playhead"; break;
         case AskPlace::Kind::time: place = "at " + MagicMention::clock(start).toStdString(); break;
