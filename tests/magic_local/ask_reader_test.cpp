@@ -1510,6 +1510,9 @@ TEST(AskReader, HowSomeoneInAShotLooksIsNamedBackNeverAGrade) {
         {"she looks too pale", " | unread: she looks too pale" + why},
         {"make him look older and the beach warmer",
          "look Warm film on beach.mp4 | unread: make him look older" + why},
+        // A part of someone, made to look some way or made some way, is that person.
+        {"make his face look less shiny", " | unread: make his face look less shiny" + why},
+        {"make her skin smoother", " | unread: make her skin smoother" + why},
         // The picture's age, and a shot named as a shot, are the picture's look.
         {"make it look older", "look Faded"},
         {"make it look vintage", "look Faded"},

@@ -1074,7 +1074,12 @@ const std::initializer_list<std::string_view> kPersonOnly{
     "serious", "bored", "excited", "surprised", "scared", "calm", "relaxed", "attractive", "stressed", "smiling",
     "grumpy", "cheerful", "cheerier", "tanned", "pale", "paler", "bald", "balder", "shorter", "older-looking",
     "professional", "smarter", "cooler", "nicer", "kinder", "stronger", "sexier", "cuter", "cute", "fresher",
-    "energetic", "alive", "awkward", "sweaty", "wrinkly", "spotty"};
+    "energetic", "alive", "awkward", "sweaty", "wrinkly", "spotty", "mature", "alert", "shiny", "oily", "greasy",
+    "puffy", "flushed", "wrinkled", "bony", "sleepless", "gaunt", "haggard", "worried", "sleepy-looking"};
+// Parts of someone: what is said of them is said of the person ("make her skin look smoother").
+const std::initializer_list<std::string_view> kBodyParts{
+    "face", "faces", "skin", "eyes", "eye", "hair", "teeth", "smile", "cheeks", "wrinkles", "body", "arms", "legs",
+    "nose", "lips", "makeup", "beard", "forehead", "chin", "complexion", "figure", "posture", "waist", "belly"};
 const std::initializer_list<std::string_view> kAges{"older", "old", "aged", "elderly", "ancient"};
 
 // Whether a word is a person's role, the way names of a library call who is in a shot:
@@ -1105,6 +1110,21 @@ bool personLook(Clause& c, Reading& r) {
         "clips", "shot", "shots", "photo", "photos", "picture", "pictures", "image", "images", "scene", "scenes",
         "colours", "colors", "colour", "color", "look", "grade", "thing", "whole", "them", "these", "those",
         "intro", "outro", "ending", "start", "beginning", "rest", "others"};
+    // "Make her skin smoother", "get his face less shiny": a part of someone made some way.
+    for (std::size_t b = 1; b + 1 < c.w.size(); ++b) {
+        if (!oneOf(c.w[b], kBodyParts) || !oneOf(c.w[b - 1], {"his", "her", "their", "my", "your", "s"})) continue;
+        if (!has(c, {"make", "makes", "get", "give"}, true)) break;
+        std::size_t k = b + 1;
+        while (k < c.w.size() && oneOf(c.w[k], degree) && !oneOf(c.w[k], kPersonOnly)) ++k;
+        if (k >= c.w.size()) break;
+        const std::string& how = c.w[k];
+        if (!oneOf(how, kPersonOnly) && !(how.size() > 4 && how.ends_with("er") && !oneOf(how, {"other", "after"})))
+            break;
+        r.out.unread.push_back(fromVerb(c, r) + " (Local changes how the picture looks, not how someone in it looks)");
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return true;
+    }
     for (std::size_t l = 1; l + 1 < c.w.size(); ++l) {
         if (!oneOf(c.w[l], lookVerbs)) continue;
         // The words after the verb, past how much: the first that says how someone looks.
@@ -1113,17 +1133,25 @@ bool personLook(Clause& c, Reading& r) {
                !oneOf(c.w[k], kAges) && !oneOf(c.w[k], kPersonOnly))
             ++k;
         if (k >= c.w.size()) continue;
-        const bool age = oneOf(c.w[k], kAges);
-        if (!age && !oneOf(c.w[k], kPersonOnly)) continue;
         // Who looks so: the word right before the verb.
         const std::string& who = c.w[l - 1];
+        // "Make his face look less shiny", "her skin look smoother": any way a part of someone looks.
+        if (oneOf(who, kBodyParts) && !oneOf(c.w[k], {"like", "as"})) {
+            r.out.unread.push_back(fromVerb(c, r) + " (Local changes how the picture looks, not how someone in it looks)");
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return true;
+        }
+        const bool age = oneOf(c.w[k], kAges);
+        if (!age && !oneOf(c.w[k], kPersonOnly)) continue;
         const auto t = token(who);
         bool person = oneOf(who, kPeople) || oneOf(who, {"me", "us", "you", "i", "we", "everyone", "everybody"});
         if (!person && t && t->kind == Token::Kind::file) {
-            // A name of the library said as a person's role: "the trainee", never "the trainee clip".
+            // A name of the library said as a person's role: "the trainee", never "the trainee clip"
+            // nor "the coach's intro".
             const std::string said = r.typed(c, l - 1, l);
             const Clause named(QString::fromStdString(said).toLower());
-            person = std::any_of(named.w.begin(), named.w.end(), [](const std::string& w) { return roleWord(w); });
+            person = !named.w.empty() && roleWord(named.w.back());
         }
         if (!person && !t && !oneOf(who, picture)) {
             // "Make the trainee look older": a role word.
