@@ -1558,6 +1558,48 @@ TEST(AskReader, AWordOfOneNameNamesItsClipAndAWordOfTwoIsAskedBack) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
+// What a clause says of how things are explains the ask beside it and asks nothing of its own:
+// "just" after it says what a thing is, and a look said as it is gives way to the look asked
+// (alone, a cold or warm picture asks for the other way). A common word of a request that is a
+// word of a file's name ("all the talking") is the thing itself; words written in a picture are
+// named back, the shot kept; a short name word said alone names its file.
+TEST(AskReader, WhatAClauseSaysOfHowThingsAreExplainsTheAskBesideIt) {
+    Edit e;
+    const MediaAsset coach = e.media("coach-intro.mp4", MediaKind::video, 8, true);
+    const MediaAsset storage = e.media("storage-room.mp4", MediaKind::video, 6, true);
+    const MediaAsset kids = e.media("kids-talking.mp4", MediaKind::video, 8, true);
+    const MediaAsset oven = e.media("oven.mp4", MediaKind::video, 6, true);
+    const MediaAsset van = e.media("delivery-van.mp4", MediaKind::video, 6, true);
+    e.shot(coach, 0, 6, std::nullopt, 0, e.a1);
+    e.shot(storage, 6, 4, std::nullopt, 0, e.a1);
+    e.shot(kids, 10, 6, std::nullopt, 0, e.a1);
+    e.shot(oven, 16, 4, std::nullopt, 0, e.a1);
+    e.shot(van, 20, 4, std::nullopt, 0, e.a1);
+    const std::string written = " (Local can't take out what is written or shown in the picture)";
+    struct Row {
+        std::string request;
+        std::string asks;
+    };
+    const std::vector<Row> rows{
+        {"mute the storage room, it's just hum", "gain =-60 on storage-room.mp4"},
+        {"keep just the storage room", "keep on storage-room.mp4"},
+        {"Could you make the coach's intro look a bit warmer? It feels cold.", "look Warm film on coach-intro.mp4"},
+        {"make the oven warmer, it looks cold", "look Warm film on oven.mp4"},
+        {"the oven looks too cold", "look Warm film on oven.mp4"},
+        {"add captions for all the talking", "captions"},
+        {"make the kids talking clip black and white", "look Mono on kids-talking.mp4"},
+        {"remove the word OVEN that's written on the oven shot",
+         " | unread: remove the word OVEN that's written on the oven shot" + written},
+        {"take out the writing on the oven clip", " | unread: take out the writing on the oven clip"},
+        {"remove the oven", "remove on oven.mp4"},
+        {"put the van before the oven", "order before on delivery-van.mp4 oven.mp4"},
+        {"speed up the van 2x", "speed =2 on delivery-van.mp4"},
+        {"mute the van", "gain =-60 on delivery-van.mp4"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
 // A request's own words named back keep the "'s" of a name as it was typed.
 TEST(AskReader, ANamesApostropheIsKeptInTheWordsNamedBack) {
     Edit e;

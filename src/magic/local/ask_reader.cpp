@@ -82,7 +82,9 @@ bool ordinaryWord(const QString& w) {
     static const QStringList words{"music", "song",  "sound", "audio", "voice", "title", "text", "intro",
                                    "outro", "end",   "start", "clip",  "shot",  "video", "photo", "image",
                                    "picture", "track", "tune", "edit", "cut",   "look",  "speed", "fast",
-                                   "slow",  "new",   "final", "main",  "good",  "best",  "first", "last"};
+                                   "slow",  "new",   "final", "main",  "good",  "best",  "first", "last",
+                                   // "All the talking", "the speech": what is said, wherever it is.
+                                   "talking", "speaking", "speech", "dialogue", "dialog", "chatting", "voices"};
     return words.contains(w) || LocalBrain::notThings().contains(w.toStdString());
 }
 

@@ -1097,6 +1097,37 @@ bool roleWord(std::string_view w) {
     return oneOf(w, roles) || oneOf(w, kPeople);
 }
 
+// "Remove the word OVEN that's written on the oven shot", "blur the logo on the van", "get rid
+// of the sign in the back room": something written or shown inside a picture, which Local can't
+// take out. Named back whole, never the shot taken out.
+bool writtenInPicture(Clause& c, Reading& r) {
+    const auto verb = find(c, {"remove", "delete", "erase", "take out", "take off", "get rid of", "hide", "blur",
+                               "cover up", "cover", "clean up", "edit out", "cut out", "lose"}, 0, true);
+    if (!verb) return false;
+    const auto thing = find(c, {"word*", "text", "writing", "letter*", "lettering", "sign", "signs", "logo*",
+                                "label*", "watermark*", "graffiti", "caption burned*", "burned in*", "number plate*",
+                                "license plate*", "licence plate*", "brand*", "sticker*", "name tag*"},
+                            verb->end, true);
+    if (!thing || thing->begin > verb->end + 3) return false;
+    // Quoted words to take out may be said as well as shown: named back by the rule for them.
+    if (std::any_of(c.w.begin() + qsizetype(thing->end), c.w.end(),
+                    [](const std::string& w) { return token(w) && token(w)->kind == Token::Kind::text; }))
+        return false;
+    // The words the captions or a title hold are Local's own to take off.
+    if (has(c, {"caption", "captions", "subtitle*", "title", "titles", "the words on screen"}, true)) return false;
+    const bool inPicture =
+        has(c, {"written", "printed", "painted", "shown", "showing", "visible", "in the picture", "in the shot",
+                "in the background", "on the wall", "on the shot", "on the clip", "in the clip", "on the video"},
+            true) ||
+        std::any_of(c.w.begin() + qsizetype(thing->end), c.w.end(),
+                    [](const std::string& w) { return token(w) && token(w)->kind != Token::Kind::text; });
+    if (!inPicture) return false;
+    r.out.unread.push_back(fromVerb(c, r) + " (Local can't take out what is written or shown in the picture)");
+    c.use(0, c.w.size());
+    r.previousUnread = true;
+    return true;
+}
+
 bool personLook(Clause& c, Reading& r) {
     static const std::initializer_list<std::string_view> lookVerbs{"look", "looks", "looking", "seem", "seems",
                                                                    "appear", "appears"};
@@ -3728,6 +3759,13 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
                          "exclusively", "keep", "use only", "only use"});
     // "Keep it quiet", "keep them in colour": how a thing is to stay, which keeps no clip over another.
     if (keep && keepItAs(c) == keep->begin) keep.reset();
+    // "It's just hum", "that's only noise": "just" after a word that says how a thing is
+    // says what it is, which keeps nothing.
+    if (keep && oneOf(c.w[keep->begin], {"only", "just"}) && keep->begin > 0 &&
+        (oneOf(c.w[keep->begin - 1], {"is", "it's", "its", "that's", "thats", "are", "was", "were", "they're", "theyre",
+                                      "there's", "theres", "sounds", "looks", "seems", "feels", "s"}) ||
+         c.w[keep->begin - 1].ends_with("'s")))
+        keep.reset();
     // "Keep the talk sound", "keep the city's audio": the clip's sound is to stay as it is,
     // which keeps no clip over another.
     if (keep && c.w[keep->begin] == "keep")
@@ -5317,7 +5355,7 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
-    madeSpeech(c, r) || madeMusic(c, r) || personLook(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
+    madeSpeech(c, r) || madeMusic(c, r) || personLook(c, r) || writtenInPicture(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || splits(c, r, o) ||
         playhead(c, r, o);
     // The rules below may each read a part of the clause.
@@ -5650,6 +5688,20 @@ void finish(Reading& r) {
                               !stated[i]);
         keepIf([&](Ask& a, bool isStated) {
             return a.what != Ask::What::length || !isStated || !asked || a.target.kind != AskTarget::Kind::edit;
+        });
+    }
+    // "Make the coach warmer, it feels cold": a look said as it is, beside a look asked for, is
+    // the reason for it. Said alone, a look said cold or warm asks for the other way.
+    {
+        bool asked = false;
+        for (std::size_t i = 0; i < r.out.asks.size(); ++i)
+            asked = asked || (r.out.asks[i].what == Ask::What::look && !stated[i]);
+        keepIf([&](Ask& a, bool isStated) {
+            if (a.what != Ask::What::look || !isStated) return true;
+            if (asked) return false;
+            if (a.value == "Cool night") a.value = "Warm film";
+            else if (a.value == "Warm film") a.value = "Cool night";
+            return true;
         });
     }
     // One look on one target: of two said for the same clips, the last is
