@@ -70,6 +70,22 @@ TEST(LocalPointedTest, SelectionSpeedsAndLooks) {
               "Nothing was selected. Select clips on the timeline first, then ask again.");
 }
 
+// A grade asked of the whole edit is said as on every shot, never as a bare count that leaves
+// it to be guessed whether some shot was left as it was.
+TEST(LocalPointedTest, AGradeOfEveryShotSaysEveryShot) {
+    Edit e;
+    const MediaAsset a = e.media("a.mp4", MediaKind::video, 6, true);
+    const MediaAsset b = e.media("b.mp4", MediaKind::video, 6, true);
+    const MediaAsset c = e.media("c.mp4", MediaKind::video, 6, true);
+    e.shot(a, 0, 4);
+    e.shot(b, 4, 4);
+    e.shot(c, 8, 4);
+    EXPECT_EQ(handled("make everything brighter", e.p).said, "Made every shot brighter (+0.5 stops).");
+    EXPECT_EQ(handled("more contrast on every shot", e.p).said, "Gave every shot more contrast (+15).");
+    EXPECT_EQ(handled("make everything more colourful", e.p).said,
+              "Made the colours of every shot stronger (saturation +25).");
+}
+
 TEST(LocalPointedTest, TakingOutAShotWithNoSoundKeepsTheLaterShotsSoundWithThem) {
     Edit e;
     const auto talk = e.media("talk.mov", MediaKind::video, 20, true);

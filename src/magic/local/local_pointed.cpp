@@ -152,16 +152,25 @@ std::vector<MagicEdit> contrastEdits(const std::set<Uuid>& ids, const Project& p
     return edits;
 }
 
+// The shots a note names, with "the" before them unless they are said as every shot or as
+// some of them ("3 of the 5 shots").
+std::string theShots(const std::string& noun) {
+    if (noun.starts_with("every ") || noun.find(" of the ") != std::string::npos || noun.starts_with("the "))
+        return noun;
+    return "the " + noun;
+}
+
 std::string contrastPart(double by, const std::string& noun) {
-    return format("gave the %s %s contrast (%+g)", noun.c_str(), by > 0 ? "more" : "less", by);
+    return format("gave %s %s contrast (%+g)", theShots(noun).c_str(), by > 0 ? "more" : "less", by);
 }
 
 std::string saturationPart(double by, const std::string& noun) {
-    return format("made the colours of the %s %s (saturation %+g)", noun.c_str(), by > 0 ? "stronger" : "weaker", by);
+    return format("made the colours of %s %s (saturation %+g)", theShots(noun).c_str(), by > 0 ? "stronger" : "weaker",
+                  by);
 }
 
 std::string exposurePart(double stops, const std::string& noun) {
-    return format("made the %s %s (%+g stop%s)", noun.c_str(), stops > 0 ? "brighter" : "darker", stops,
+    return format("made %s %s (%+g stop%s)", theShots(noun).c_str(), stops > 0 ? "brighter" : "darker", stops,
                   std::abs(stops) == 1 ? "" : "s");
 }
 
@@ -588,29 +597,38 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
     for (const Clip& c : project.clips)
         if (isPicture(c) && !project.isLocked(c.trackID)) shots.insert(c.id);
     if (shots.empty()) return Outcome::saying("There are no shots on the timeline to change.");
+    // The shots a change reached, said as every shot when it reached them all, else as how many
+    // of how many: the note never leaves it to be guessed whether a shot was left as it was.
+    const auto reached = [&](std::size_t n) {
+        if (n == shots.size()) return shots.size() == 1 ? std::string("the one shot") : std::string("every shot");
+        return std::to_string(n) + " of the " + std::to_string(shots.size()) + " shots";
+    };
     std::vector<MagicEdit> edits;
     std::vector<std::string> parts;
     if (w.look) {
         const auto looks = lookEdits(shots, project, w.look);
         edits.insert(edits.end(), looks.begin(), looks.end());
         if (!looks.empty())
-            parts.push_back(*w.look == "none" ? "took the looks off " + plural(int(looks.size()), "shot")
-                                              : "gave " + plural(int(looks.size()), "shot") + " the " + *w.look + " look");
+            parts.push_back((*w.look == "none" ? "took the looks off " + reached(looks.size())
+                                               : "gave " + reached(looks.size()) + " the " + *w.look + " look") +
+                            (looks.size() + 1 == shots.size() ? std::string(" (the other one had it already)")
+                             : looks.size() < shots.size()    ? std::string(" (the others had it already)")
+                                                              : std::string()));
     }
     if (w.exposure) {
         const auto lit = exposureEdits(shots, project, w.exposure);
         edits.insert(edits.end(), lit.begin(), lit.end());
-        if (!lit.empty()) parts.push_back(exposurePart(*w.exposure, plural(int(lit.size()), "shot")));
+        if (!lit.empty()) parts.push_back(exposurePart(*w.exposure, reached(lit.size())));
     }
     if (w.saturation) {
         const auto coloured = saturationEdits(shots, project, w.saturation);
         edits.insert(edits.end(), coloured.begin(), coloured.end());
-        if (!coloured.empty()) parts.push_back(saturationPart(*w.saturation, plural(int(coloured.size()), "shot")));
+        if (!coloured.empty()) parts.push_back(saturationPart(*w.saturation, reached(coloured.size())));
     }
     if (w.contrast) {
         const auto contrasted = contrastEdits(shots, project, w.contrast);
         edits.insert(edits.end(), contrasted.begin(), contrasted.end());
-        if (!contrasted.empty()) parts.push_back(contrastPart(*w.contrast, plural(int(contrasted.size()), "shot")));
+        if (!contrasted.empty()) parts.push_back(contrastPart(*w.contrast, reached(contrasted.size())));
     }
     if (w.speed) {
         const double speed = *w.speed;
