@@ -1600,6 +1600,47 @@ TEST(AskReader, WhatAClauseSaysOfHowThingsAreExplainsTheAskBesideIt) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
+// The song already under part of the edit, asked to fade, to play elsewhere or to give way to
+// another song named, is that song: faded at its end, moved or stretched there, or swapped for
+// the one named; its level is changed over the stretch or while someone talks, as said.
+TEST(AskReader, TheSongAlreadyThereIsTheOneAskedOf) {
+    Edit e;
+    const MediaAsset talk = e.media("talk.mp4", MediaKind::video, 8, true);
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 8, true);
+    const MediaAsset city = e.media("city.mp4", MediaKind::video, 8, true);
+    const MediaAsset waltz = e.media("accordion-waltz.wav", MediaKind::audio, 40);
+    e.media("marimba-groove.wav", MediaKind::audio, 40);
+    e.shot(talk, 0, 8, std::nullopt, 0, e.a1);
+    e.shot(beach, 8, 8, std::nullopt, 0, e.a1);
+    e.shot(city, 16, 8, std::nullopt, 0, e.a1);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = waltz.id, .start = 8, .duration = 16});
+    const auto read = [&](const char* request) { return AskReader::read(request, {e.p, {}}); };
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"start the waltz at the very beginning instead", "music add accordion-waltz.wav on the music from 0 to 24"},
+        {"use the waltz for the whole video instead of just the end", "music add accordion-waltz.wav on the music"},
+        {"swap the accordion music for the marimba one", "music swap marimba-groove.wav on the music"},
+        {"swap the song", "music swap on the music"},
+        {"turn the music down during the beach shot", "music level -6 on the music from 8 to 16"},
+        {"lower the music while they talk", "music level talking -6 on the music"},
+        {"keep the music under the voices", "music level talking -6 on the music"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(read(r.request), e.p), r.asks) << r.request;
+    for (const char* request : {"fade the music out gently", "fade the song out over the last 5 seconds"}) {
+        const Asks asks = read(request);
+        ASSERT_EQ(asks.asks.size(), 1u) << request << ": " << AskReader::describe(asks, e.p);
+        const Ask& a = asks.asks.front();
+        ASSERT_TRUE(a.music) << request;
+        EXPECT_EQ(a.music->op, MusicAsk::Op::add) << request;
+        EXPECT_TRUE(a.music->fadeOut) << request;
+        EXPECT_TRUE(asks.unread.empty()) << request;
+    }
+    EXPECT_EQ(read("fade the song out over the last 5 seconds").asks.front().amount, AskAmount::absolute(5));
+}
+
 // A request's own words named back keep the "'s" of a name as it was typed.
 TEST(AskReader, ANamesApostropheIsKeptInTheWordsNamedBack) {
     Edit e;

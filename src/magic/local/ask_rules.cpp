@@ -2371,6 +2371,8 @@ std::optional<FeltSong> songByFeel(const std::string& style, const Reading& r, c
     return out;
 }
 
+std::optional<double> secondsSaid(Clause& c);
+
 bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const auto songToken = [&]() -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < c.w.size(); ++i)
@@ -2586,12 +2588,24 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                "more", "next", "following", "other", "clips", "clip", "shots", "shot", "and",
                                "qfandqf", "rest", "to", "end"}))
                 c.use(i, i + 1);
+    // The song named that already lies under the edit ("the waltz" of "start the waltz at the
+    // very beginning instead"), and, of two named, the other one ("swap the accordion music for
+    // the marimba one").
+    const auto laid = [&](const Uuid& id) {
+        return std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(), [&](const Clip& k) {
+            return k.kind == ClipKind::audio && !k.linkID && k.assetID && *k.assetID == id;
+        });
+    };
+    const bool songLaid = song && laid(*song);
+    std::optional<Uuid> coming;
+    for (const Uuid& id : o.songs)
+        if (o.songs.size() >= 2 && !laid(id) && !coming) coming = id;
     auto musicAsk = [&](MusicAsk::Op op) {
         Ask a = make(Ask::What::music, c, r);
         a.target = musicTarget(o);
-        if (op == MusicAsk::Op::add || op == MusicAsk::Op::swap) {
+        if (op == MusicAsk::Op::add || op == MusicAsk::Op::swap || op == MusicAsk::Op::level) {
             a.target.span = span;
-            a.target.clips = spanShots;
+            if (op != MusicAsk::Op::level) a.target.clips = spanShots;
         }
         MusicAsk m;
         m.op = op;
@@ -2599,11 +2613,16 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             m.song = *song;
             m.songWords = o.words;
         }
+        // Swapped for a song named, that song comes in.
+        if (op == MusicAsk::Op::swap && coming) {
+            m.song = *coming;
+            if (const auto a2 = r.context.project.asset(*coming)) m.songWords = a2->name;
+        }
         // Swapped, the song named is the one going; the mood is the one coming.
         if (!song || op == MusicAsk::Op::swap) m.style = style;
         // A song asked for by its feel is the one whose name says it or that sounds so; when
         // none stands apart, the ones it could be are asked back.
-        if ((op == MusicAsk::Op::add && !song) || op == MusicAsk::Op::swap)
+        if ((op == MusicAsk::Op::add && !song) || (op == MusicAsk::Op::swap && !coming))
             if (auto felt = songByFeel(style, r, op == MusicAsk::Op::swap ? song : std::nullopt)) {
                 if (felt->chosen) {
                     m.song = *felt->chosen;
@@ -2645,8 +2664,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         return true;
     }
     // "Keep the music": leave it as it is.
+    // "Keep the music under the voices", "keep it low": how it is to be, which is its level.
     if (const auto keep = find(c, {"keep", "leave", "don't touch", "dont touch", "don't change", "dont change"});
-        keep && keep->begin < where) {
+        keep && keep->begin < where &&
+        !has(c, {"under the voice*", "under the talk*", "below the voice*", "beneath the voice*", "behind the voice*",
+                 "under the speech", "low", "lower", "down", "quiet", "quieter", "soft", "softer", "louder", "up"},
+             true)) {
         c.use(keep->begin, keep->end);
         if (noun) c.use(noun->begin, noun->end);
         useLittle(c);
@@ -2696,7 +2719,13 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // Another song.
     const auto swapWord = find(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new",
                                    "instead", "else", "alternative"});
-    if (swapWord && !negated(c.w, swapWord->begin)) {
+    // "Start the waltz at the very beginning instead", "use the ukulele for the whole video instead
+    // of just the end": the song already there, asked to play elsewhere, is no other song.
+    const bool elsewhere = swapWord && songLaid && o.songs.size() == 1 && c.w[swapWord->begin] == "instead" &&
+                           !has(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new",
+                                    "else", "alternative"}, true);
+    if (elsewhere) c.use(swapWord->begin, swapWord->end);
+    if (swapWord && !elsewhere && !negated(c.w, swapWord->begin)) {
         c.use(swapWord->begin, swapWord->end);
         useWord(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new", "instead", "use",
                     "with", "for", "out", "try", "put", "on", "one", "pick", "choose"});
@@ -2729,6 +2758,22 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         const auto than = find(c, {"than", "over"}, 0, true);
         const bool against = than && h->begin < than->begin && than->begin < where;
         Ask a = musicAsk(MusicAsk::Op::level);
+        // "Quieter during the talking", "lower it while they talk", "keep it under the voices":
+        // the song goes down while someone speaks, and only then.
+        // The talking may stand as the clips it names ("while they talk"), so the words are
+        // looked at as typed.
+        static const QRegularExpression whileTalking(
+            QStringLiteral("\\b(?:(?:while|whilst|when|whenever|during|as)\\b.*\\b(?:talk|speak|say|chat|voice|speech|"
+                           "dialog|interview)|(?:under|below|beneath|behind|over)\\s+(?:the\\s+|their\\s+|his\\s+|her\\s+)?"
+                           "(?:voice|talk|speech|dialog|speak))"),
+            QRegularExpression::CaseInsensitiveOption);
+        // "When she starts talking" is a moment, not the time she talks.
+        static const QRegularExpression moment(
+            QStringLiteral("\\b(?:start|starts|started|stop|stops|stopped|begin|begins|finish|finishes|done|end|ends)"
+                           "\\s+(?:to\\s+)?(?:talk|speak)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QString said = QString::fromStdString(r.typed(c));
+        if (down && said.contains(whileTalking) && !said.contains(moment)) a.value = "talking";
         c.use(h->begin, h->end);
         if (than && against) c.use(than->begin, than->end);
         a.amount = levelStep(c, (down ? -1 : 1) * (against ? -1 : 1));
@@ -2774,7 +2819,10 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
         return true;
     }();
-    if ((addVerb || addPhrase || joined || bare || moodThing || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
+    const bool moved = elsewhere || (songLaid && has(c, {"start", "begin", "move", "extend", "stretch"}, true) &&
+                                     (span || fromStart || has(c, {"whole video", "whole edit", "whole thing",
+                                                                   "all the way", "everything"}, true)));
+    if ((addVerb || addPhrase || joined || bare || moodThing || moved || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
         !(addVerb && negated(c.w, *addVerb))) {
         // "Play the fanfare right at the start": the song named plays from the start of the edit
         // for its own length, never again and again to fill the edit.
@@ -2833,6 +2881,16 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         laid->music->fadeOut = true;
         c.use(0, c.w.size());
         return true;
+    }
+    // "Fade the music out gently", "fade the song out over the last 5 seconds": the song already
+    // under the edit fades out at its end, for as long as is said.
+    if (fading && songUnderEdit(r.context.project) && has(c, {"out", "end", "ending", "away"}, true) &&
+        !has(c, {"fade in", "fades in", "fade it in"}, true)) {
+        Ask a = musicAsk(MusicAsk::Op::add);
+        a.music->fadeOut = true;
+        if (const auto seconds = secondsSaid(c)) a.amount = AskAmount::absolute(*seconds);
+        c.use(0, c.w.size());
+        return finishMusic(std::move(a));
     }
     // Its speed, pitch, fades or anything else Local doesn't do to a song,
     // said of the music itself ("make the music slower", "fade the song out").
