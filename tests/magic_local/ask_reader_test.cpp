@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "magic/local/music_bed.h"
+
 #include "magic/local/ask_reader.h"
 #include "magic/local/ask_words.h"
 #include "magic_local/local_fixtures.h"
@@ -1250,6 +1252,51 @@ TEST(AskReader, ASongByFeelIsTheOneThatSoundsSoWhateverItsNameAndTempo) {
     lib.media("soft-lullaby.wav", MediaKind::audio, 40);
     EXPECT_EQ(lib.described("put some calm music under the beach"),
               "music add soft-lullaby.wav quiet on the music from 5 to 9");
+}
+
+// A song described in several words is the one every word of it fits, and none of its
+// words is read as anything else: "slow" no pace, "sunny" no look, "soft" no level.
+TEST(AskReader, EveryWordDescribingASongChoosesItAndNoneAsksAnythingElse) {
+    Edit e;
+    const auto shot = e.media("beach.mp4", MediaKind::video, 20, true);
+    e.shot(shot, 0, 10, std::nullopt, 0, e.a1);
+    struct Song {
+        const char* name;
+        double liveliness;
+        int mode;
+    };
+    std::map<Uuid, SongFeel> felt;
+    for (const Song& s : std::vector<Song>{{"first.wav", 0.25, 1},
+                                           {"second.wav", 0.2, -1},
+                                           {"third.wav", 0.75, 1},
+                                           {"fourth.wav", 0.65, -1},
+                                           {"keys-piano.wav", 0.4, 0}}) {
+        const MediaAsset a = e.media(s.name, MediaKind::audio, 40);
+        SongFeel f;
+        f.onsetRate = 0.5;
+        f.brightness = 400;
+        f.loudness = -40 + 28 * std::min(s.liveliness, 0.3) / 0.3;
+        f.onsetDepth = std::clamp((s.liveliness - 0.3) / 0.25, 0.0, 1.0);
+        if (s.liveliness > 0.55) f.brightness = 400 * std::pow(2.0, 3 * (s.liveliness - 0.55) / 0.2);
+        f.majorOverMinor = s.mode * 0.2;
+        felt[a.id] = f;
+    }
+    const auto feel = [&](const MediaAsset& a) -> std::optional<SongFeel> { return felt.at(a.id); };
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"add some slow sad music", "second.wav"},
+        {"put something soft and sunny under it", "first.wav"},
+        {"add an upbeat happy tune", "third.wav"},
+        {"add some dramatic music", "fourth.wav"},
+        {"add some calm piano", "keys-piano.wav"},
+    };
+    for (const auto& [request, song] : rows) {
+        const Asks asks = AskReader::read(request, {e.p, {}, nullptr, {}, feel});
+        ASSERT_EQ(asks.asks.size(), 1u) << request << ": " << AskReader::describe(asks, e.p);
+        EXPECT_TRUE(asks.unread.empty()) << request << ": " << AskReader::describe(asks, e.p);
+        const Ask& a = asks.asks.front();
+        ASSERT_TRUE(a.music && a.music->song) << request << ": " << AskReader::describe(asks, e.p);
+        EXPECT_EQ(e.p.asset(*a.music->song)->name, song) << request << ": " << a.music->why;
+    }
 }
 
 // Music that doesn't exist yet is named back whole, what it should be like with it; never

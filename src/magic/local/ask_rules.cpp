@@ -5,6 +5,7 @@
 // relative lengths, a new cut; then the request reader on the words left
 // for looks, pace, frame and lengths. Each rule takes the words it reads.
 
+#include "magic/local/song_by_feel.h"
 #include "magic/local/ask_rules.h"
 #include "magic/local/request_text.h"
 
@@ -2234,142 +2235,9 @@ void stateLevel(const Clause& c, std::optional<Hit>& down, std::optional<Hit>& u
     }
 }
 
-// What a song asked for by its feel should sound like: calm ones are the least lively,
-// lively ones the most; happy ones lively in a major key, sad ones calm in a minor one,
-// tense ones lively in a minor one, dark ones in a minor key.
-enum class Feel { none, calm, lively, happy, sad, tense, dark };
-
-Feel feelOf(std::string_view w) {
-    if (oneOf(w, {"calm", "calmer", "calming", "calmest", "relaxing", "relaxed", "relax", "slow", "slower", "chill",
-                  "chilled", "chiller", "chillout", "gentle", "gentler", "soft", "softer", "mellow", "mellower",
-                  "peaceful", "dreamy", "dreamier", "quiet", "quieter", "soothing", "tranquil", "serene", "sleepy",
-                  "lazy", "ambient", "lofi", "romantic", "tender", "laid", "easy", "lullaby", "cosy", "cozy"}))
-        return Feel::calm;
-    if (oneOf(w, {"upbeat", "energetic", "energy", "fast", "faster", "lively", "livelier", "party", "dance",
-                  "danceable", "hype", "hyped", "bouncy", "exciting", "excited", "peppy", "quick", "quicker",
-                  "driving", "punchy", "punchier", "energising", "energizing", "pumping", "groovy", "catchy",
-                  "fun", "funner", "epic", "heroic", "powerful", "rousing"}))
-        return Feel::lively;
-    if (oneOf(w, {"happy", "happier", "cheerful", "joyful", "joyous", "uplifting", "bright", "brighter", "sunny",
-                  "summery", "festive", "triumphant", "celebratory", "playful", "jolly", "optimistic", "positive"}))
-        return Feel::happy;
-    if (oneOf(w, {"sad", "sadder", "melancholy", "melancholic", "lonely", "emotional", "reflective", "blue",
-                  "somber", "sombre", "mournful", "gloomy", "sorrowful", "wistful", "heartbreaking", "moving"}))
-        return Feel::sad;
-    if (oneOf(w, {"tense", "tenser", "suspense", "suspenseful", "action", "urgent", "intense", "thrilling",
-                  "nervous", "anxious", "chase", "frantic", "menacing", "aggressive", "angry"}))
-        return Feel::tense;
-    if (oneOf(w, {"dark", "darker", "spooky", "scary", "creepy", "eerie", "sinister", "ominous", "mysterious",
-                  "moody", "haunting", "haunted", "horror", "dramatic", "brooding", "grim"}))
-        return Feel::dark;
-    return Feel::none;
-}
-
-// Liveliness (0…1) this far apart tells two songs apart; closer, either could be meant.
-constexpr double kLivelierBy = 0.08;
-// Where the liveliness scale turns from calm to lively: a moderately loud mix with a few
-// new notes a second and a middling brightness.
-constexpr double kLivelyFrom = 0.45;
-
-// The song for a request that asks for one by its feel. `chosen`: the one that clearly
-// sounds so, with the reason in plain words for the note; `among`: the songs it could be,
-// to ask back, when none stands apart. None when the words ask no feel, or nothing is
-// measured (then the route chooses, and the note says nothing told which).
-struct FeltSong {
-    std::optional<Uuid> chosen;
-    std::string why;
-    std::vector<Uuid> among;
-    std::string feltWord;  // the word that asked the feel, for the question back
-};
-
-std::optional<FeltSong> songByFeel(const std::string& style, const Reading& r, const std::optional<Uuid>& leaving) {
-    Feel feel = Feel::none;
-    std::string word;
-    for (const std::string& w : Clause(QString::fromStdString(style)).w)
-        if (const Feel f = feelOf(w); f != Feel::none && feel == Feel::none) {
-            feel = f;
-            word = w;
-        }
-    if (feel == Feel::none) return std::nullopt;
-    std::vector<const MediaAsset*> songs;
-    for (const MediaAsset& a : r.context.project.assets)
-        if (a.kind == MediaKind::audio && a.duration >= MusicBed::kShortestSong && (!leaving || a.id != *leaving))
-            songs.push_back(&a);
-    if (songs.empty()) return std::nullopt;
-    FeltSong out;
-    out.feltWord = word;
-    const auto chose = [&](const MediaAsset* a, std::string why) {
-        out.chosen = a->id;
-        out.why = std::move(why);
-        return out;
-    };
-    if (songs.size() == 1)
-        return chose(songs.front(), leaving ? "the only other song in your Media" : "the only song in your Media");
-    // A name that says the feel in the words people ask it with: "calm-piano" for relaxing,
-    // "sad-rain" for melancholy.
-    std::vector<const MediaAsset*> named;
-    for (const MediaAsset* a : songs) {
-        const Clause name(request_text::baseName(QString::fromStdString(a->name)).replace(u'-', u' ').replace(u'_', u' '));
-        if (std::any_of(name.w.begin(), name.w.end(), [&](const std::string& w) { return feelOf(w) == feel; }))
-            named.push_back(a);
-    }
-    if (named.size() == 1) return chose(named.front(), "its name says so");
-    if (!r.context.feel) return std::nullopt;
-    // Else how each sounds, measured on it.
-    std::vector<std::pair<const MediaAsset*, SongFeel>> heard;
-    for (const MediaAsset* a : songs)
-        if (const auto f = r.context.feel(*a)) heard.emplace_back(a, *f);
-    const auto askAll = [&] {
-        for (const MediaAsset* a : songs) out.among.push_back(a->id);
-        return out;
-    };
-    if (heard.size() < 2) return askAll();
-    // The key asked for, where the feel has one: only songs clearly in it.
-    const bool wantsMajor = feel == Feel::happy;
-    const bool wantsMinor = feel == Feel::sad || feel == Feel::tense || feel == Feel::dark;
-    // Sad is calm as well as minor, tense lively as well: a loud chase is no sad song, a slow
-    // lament no tense one, whichever key they share.
-    const auto fits = [&](const SongFeel& f) {
-        if (feel == Feel::sad) return f.liveliness() < kLivelyFrom;
-        if (feel == Feel::tense) return f.liveliness() >= kLivelyFrom;
-        return true;
-    };
-    std::vector<std::pair<const MediaAsset*, SongFeel>> pool;
-    for (const auto& h : heard)
-        if ((!wantsMajor || h.second.major()) && (!wantsMinor || h.second.minor()) && fits(h.second)) pool.push_back(h);
-    const std::string key = wantsMajor ? " in a major key" : wantsMinor ? " in a minor key" : "";
-    if (pool.empty()) return askAll();
-    if (pool.size() == 1 && (wantsMajor || wantsMinor))
-        return chose(pool.front().first, feel == Feel::sad     ? "the only calm song" + key + " in your Media"
-                                         : feel == Feel::tense ? "the only lively song" + key + " in your Media"
-                                                               : "the only song clearly" + key + " in your Media");
-    // Calm asks for ease, not sorrow: a song clearly in a minor key is the calm one only when
-    // it is clearly calmer than every song that is not.
-    if (feel == Feel::calm) {
-        double easiest = 2;
-        for (const auto& h : pool)
-            if (!h.second.minor()) easiest = std::min(easiest, h.second.liveliness());
-        std::erase_if(pool, [&](const auto& h) { return h.second.minor() && h.second.liveliness() > easiest - kLivelierBy; });
-        if (pool.size() == 1) return chose(pool.front().first, "the calmest song in your Media");
-    }
-    // Dark, spooky: the key says it, and among several in it nothing more does.
-    if (feel == Feel::dark) {
-        for (const auto& h : pool) out.among.push_back(h.first->id);
-        return out;
-    }
-    const bool calmest = feel == Feel::calm || feel == Feel::sad;
-    std::stable_sort(pool.begin(), pool.end(), [&](const auto& x, const auto& y) {
-        return calmest ? x.second.liveliness() < y.second.liveliness() : x.second.liveliness() > y.second.liveliness();
-    });
-    const double first = pool[0].second.liveliness();
-    if (std::abs(pool[1].second.liveliness() - first) >= kLivelierBy)
-        return chose(pool[0].first, std::string(calmest ? "the calmest song" : "the liveliest song") + key + " in your Media");
-    // Asked back in the library's order.
-    for (const MediaAsset* a : songs)
-        for (const auto& h : pool)
-            if (h.first == a && std::abs(h.second.liveliness() - first) < kLivelierBy) out.among.push_back(a->id);
-    return out;
-}
+// A word that says how a song should feel ("calm", "sunny", "dramatic"), as the song
+// chooser reads it, or one of the song moods.
+bool songMood(std::string_view w) { return oneOf(w, kSongMoods) || SongByFeel::feelOf(w) != SongByFeel::Feel::none; }
 
 std::optional<double> secondsSaid(Clause& c);
 
@@ -2409,7 +2277,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // plays it, laid under the picture, is a song of that kind.
     if (!noun && !songToken)
         for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
-            if (oneOf(c.w[i], {"some", "a bit of", "little"}) && !c.usedAt(i + 1) &&
+            if ((oneOf(c.w[i], {"some", "a bit of", "little"}) || (songMood(c.w[i]) && !c.usedAt(i))) &&
+                !c.usedAt(i + 1) &&
                 (oneOf(c.w[i + 1], kSongKinds) ||
                  oneOf(c.w[i + 1], {"drums", "drum", "beats", "guitar", "strings", "synth", "synths", "ukulele",
                                     "violin", "percussion", "bongos", "marimba"})) &&
@@ -2446,9 +2315,11 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "The pop song", "some rock music": a kind of song, no ask of its own ("pop" is no "make it pop").
     // "Some chill music", "something upbeat": its mood. Either is kept to say which song was chosen for it.
     std::string style;
+    bool kindBefore = false;
     if (noun && noun->begin > 0 && oneOf(c.w[noun->begin - 1], kSongKinds)) {
         style = c.w[noun->begin - 1];
         c.use(noun->begin - 1, noun->begin);
+        kindBefore = true;
     }
     // The kind said as the thing itself ("some funk", "some drums") is the song's kind.
     if (noun && !oneOf(c.w[noun->begin], {"backing", "background", "it", "them", "something", "anything"}) &&
@@ -2461,9 +2332,18 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         // of the one asked for instead ("swap it for something more upbeat"):
         // its words are the song's, never a pace or a look of the edit.
         std::optional<std::size_t> mood;
+        // Every word of the description counts: "slow sad music", "an upbeat happy tune",
+        // "soft and sunny": the moods said together, and what joins them.
+        std::vector<std::size_t> moods;
         const std::size_t at = noun ? noun->begin : *songToken;
-        const std::size_t kind = style.empty() ? at : at - 1;
+        const std::size_t kind = kindBefore ? at - 1 : at;
         if (kind > 0 && oneOf(c.w[kind - 1], kSongMoods)) mood = kind - 1;
+        if (mood)
+            for (std::size_t k = *mood; k-- > 0;) {
+                if (c.usedAt(k)) break;
+                if (songMood(c.w[k])) moods.insert(moods.begin(), k);
+                else if (!(oneOf(c.w[k], {"and", "but", "yet"}) && k > 0 && songMood(c.w[k - 1]))) break;
+            }
         for (std::size_t i = 0; i < c.w.size() && !mood; ++i) {
             if (!oneOf(c.w[i], {"something", "anything", "one"})) continue;
             std::size_t k = i + 1;
@@ -2495,8 +2375,32 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                     }
                 }
         if (mood) {
-            style = style.empty() ? c.w[*mood] : c.w[*mood] + " " + style;
-            c.use(*mood, *mood + 1);
+            // And those said after it: "something soft and sunny".
+            std::vector<std::size_t> after;
+            for (std::size_t k = *mood + 1; k < c.w.size() && !c.usedAt(k);) {
+                if (songMood(c.w[k])) {
+                    after.push_back(k++);
+                    continue;
+                }
+                if (oneOf(c.w[k], {"and", "but", "yet"}) && k + 1 < c.w.size() && !c.usedAt(k + 1) &&
+                    songMood(c.w[k + 1])) {
+                    c.use(k, k + 1);
+                    ++k;
+                    continue;
+                }
+                break;
+            }
+            moods.push_back(*mood);
+            moods.insert(moods.end(), after.begin(), after.end());
+            std::string said;
+            for (std::size_t k : moods) {
+                said += (said.empty() ? "" : " ") + c.w[k];
+                c.use(k, k + 1);
+            }
+            // The words joining them belong to the description too.
+            for (std::size_t k = moods.front(); k < moods.back(); ++k)
+                if (oneOf(c.w[k], {"and", "but", "yet"})) c.use(k, k + 1);
+            style = style.empty() ? said : said + " " + style;
         }
     }
     const std::size_t where = noun ? noun->begin : *songToken;
@@ -2623,7 +2527,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         // A song asked for by its feel is the one whose name says it or that sounds so; when
         // none stands apart, the ones it could be are asked back.
         if ((op == MusicAsk::Op::add && !song) || (op == MusicAsk::Op::swap && !coming))
-            if (auto felt = songByFeel(style, r, op == MusicAsk::Op::swap ? song : std::nullopt)) {
+            if (auto felt = SongByFeel::choose(style, r.context.project, r.context.feel,
+                                               op == MusicAsk::Op::swap ? song : std::nullopt)) {
                 if (felt->chosen) {
                     m.song = *felt->chosen;
                     m.why = felt->why;
