@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include "model/media_asset.h"
 #include "model/project.h"
 #include "model/transcript.h"
 
@@ -30,6 +31,19 @@ inline std::vector<Clip> of(const Project& p, const Uuid& asset, std::optional<C
     for (const Clip& c : p.clips)
         if (c.assetID == asset && (!kind || c.kind == *kind)) out.push_back(c);
     return out;
+}
+
+// The clip of a file on V1 from `start`, with its linked sound on A1 when the
+// file has sound; returns where it ends.
+inline double placeShot(Project& p, const MediaAsset& a, double start, double length) {
+    const bool movie = a.kind == MediaKind::video;
+    const std::optional<Uuid> link = movie && a.hasAudio ? std::optional(Uuid::random()) : std::nullopt;
+    p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = movie ? ClipKind::video : ClipKind::image,
+                           .assetID = a.id, .start = start, .duration = length, .linkID = link});
+    if (link)
+        p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = a.id,
+                               .start = start, .duration = length, .linkID = link});
+    return start + length;
 }
 
 inline std::vector<Clip> pictures(const Project& p) {

@@ -44,16 +44,6 @@ protected:
     }
 
 
-    static double place(Project& p, const MediaAsset& a, double start, double length) {
-        const bool movie = a.kind == MediaKind::video;
-        const std::optional<Uuid> link = movie && a.hasAudio ? std::optional(Uuid::random()) : std::nullopt;
-        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = movie ? ClipKind::video : ClipKind::image,
-                               .assetID = a.id, .start = start, .duration = length, .linkID = link});
-        if (link)
-            p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = a.id,
-                                   .start = start, .duration = length, .linkID = link});
-        return start + length;
-    }
 
     // The made media and a traffic clip with pink noise for its sound.
     static QStringList editFiles() {
@@ -81,11 +71,11 @@ protected:
         model.mutate([&](Project& p) {
             p.clips = std::vector<Clip>{};
             double at = 0;
-            at = place(p, asset(model, "talk.mp4"), at, 5);
-            at = place(p, asset(model, "beach.mp4"), at, 4);
-            at = place(p, asset(model, "city.mp4"), at, 4);
-            at = place(p, asset(model, "street-traffic.mp4"), at, 4);
-            at = place(p, asset(model, "photo.png"), at, 3);
+            at = placeShot(p, asset(model, "talk.mp4"), at, 5);
+            at = placeShot(p, asset(model, "beach.mp4"), at, 4);
+            at = placeShot(p, asset(model, "city.mp4"), at, 4);
+            at = placeShot(p, asset(model, "street-traffic.mp4"), at, 4);
+            at = placeShot(p, asset(model, "photo.png"), at, 3);
             if (song)
                 p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = *song,
                                        .start = 0, .duration = at});
@@ -1680,7 +1670,7 @@ TEST_F(LocalAsksEndToEnd, AShotToldByHowItLooksIsTheOneThatClearlyHasIt) {
         p.clips = std::vector<Clip>{};
         double at = 0;
         for (const char* name : {"beach.mp4", "late-walk.mp4", "city.mp4", "phone.mp4", "street-traffic.mp4"})
-            at = place(p, asset(model, name), at, 4);
+            at = placeShot(p, asset(model, name), at, 4);
     });
     const Uuid dark = asset(model, "late-walk.mp4").id, upright = asset(model, "phone.mp4").id;
     struct Row {
@@ -1827,7 +1817,7 @@ TEST_F(LocalAsksEndToEnd, WordsThatReachPastTheAskChangeOnlyWhatTheyMean) {
     EditorModel& model = openEdit(files);
     const Uuid map = asset(model, "street-map.png").id, city = asset(model, "city.mp4").id,
                traffic = asset(model, "street-traffic.mp4").id, beach = asset(model, "beach.mp4").id;
-    model.mutate([&](Project& p) { place(p, asset(model, "street-map.png"), pictureEnd(p), 4); });
+    model.mutate([&](Project& p) { placeShot(p, asset(model, "street-map.png"), pictureEnd(p), 4); });
     struct Row {
         const char* request;
         std::optional<Uuid> changed;  // the one file whose clips change; none: nothing does
@@ -2086,7 +2076,7 @@ protected:
         model.mutate([&](Project& p) {
             p.clips = std::vector<Clip>{};
             double at = 0;
-            for (const auto& [name, length] : laid) at = place(p, asset(model, name), at, length);
+            for (const auto& [name, length] : laid) at = placeShot(p, asset(model, name), at, length);
         });
         return model;
     }

@@ -10,6 +10,7 @@
 
 #include "magic/local/music_bed.h"
 #include "magic/local/road/local_magic.h"
+#include "edit_reading.h"
 #include "made_media.h"
 #include "window_popover_fixture.h"
 
@@ -20,15 +21,6 @@ class LocalFollowEndToEnd : public WindowPopoverFixture {
 protected:
     LocalFollowEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
 
-    static void place(Project& p, const MediaAsset& a, double start, double length) {
-        const bool movie = a.kind == MediaKind::video;
-        const std::optional<Uuid> link = movie && a.hasAudio ? std::optional(Uuid::random()) : std::nullopt;
-        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = movie ? ClipKind::video : ClipKind::image,
-                               .assetID = a.id, .start = start, .duration = length, .linkID = link});
-        if (link)
-            p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = a.id,
-                                   .start = start, .duration = length, .linkID = link});
-    }
 };
 
 std::optional<Clip> shotOf(const Project& p, const Uuid& asset) {
@@ -55,10 +47,10 @@ TEST_F(LocalFollowEndToEnd, TheSongAndTheTitleStayWithTheirShots) {
     // title over the city's last two seconds.
     model.mutate([&](Project& p) {
         p.clips = std::vector<Clip>{};
-        place(p, asset(model, "talk.mp4"), 0, 5);
-        place(p, asset(model, "beach.mp4"), 5, 4);
-        place(p, asset(model, "city.mp4"), 9, 4);
-        place(p, asset(model, "photo.png"), 13, 3);
+        placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        placeShot(p, asset(model, "beach.mp4"), 5, 4);
+        placeShot(p, asset(model, "city.mp4"), 9, 4);
+        placeShot(p, asset(model, "photo.png"), 13, 3);
         p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 9,
                                .duration = 7});
         Clip title{.trackID = p.videoTracks[1].id, .kind = ClipKind::text, .start = 11, .duration = 2};

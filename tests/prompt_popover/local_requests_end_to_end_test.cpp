@@ -38,27 +38,16 @@ protected:
 
 
 
-    // The clip of a file on V1 from `start`, with its linked sound on A1.
-    static double place(Project& p, const MediaAsset& a, double start, double length) {
-        const bool movie = a.kind == MediaKind::video;
-        const std::optional<Uuid> link = movie && a.hasAudio ? std::optional(Uuid::random()) : std::nullopt;
-        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = movie ? ClipKind::video : ClipKind::image,
-                               .assetID = a.id, .start = start, .duration = length, .linkID = link});
-        if (link)
-            p.clips.push_back(Clip{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = a.id,
-                                   .start = start, .duration = length, .linkID = link});
-        return start + length;
-    }
 
     // The edit: talk, beach, city, then the photo.
     void makeEdit(EditorModel& model) {
         model.mutate([&](Project& p) {
             p.clips = std::vector<Clip>{};
             double at = 0;
-            at = place(p, asset(model, "talk.mp4"), at, 5);
-            at = place(p, asset(model, "beach.mp4"), at, 4);
-            at = place(p, asset(model, "city.mp4"), at, 4);
-            place(p, asset(model, "photo.png"), at, 3);
+            at = placeShot(p, asset(model, "talk.mp4"), at, 5);
+            at = placeShot(p, asset(model, "beach.mp4"), at, 4);
+            at = placeShot(p, asset(model, "city.mp4"), at, 4);
+            placeShot(p, asset(model, "photo.png"), at, 3);
         });
     }
 

@@ -685,15 +685,21 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
 
 namespace {
 
+// The pictures on unlocked tracks, earliest first.
+std::vector<Clip> unlockedShotsInOrder(const Project& project) {
+    std::vector<Clip> shots;
+    for (const Clip& c : project.clips)
+        if (isPicture(c) && !project.isLocked(c.trackID)) shots.push_back(c);
+    std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    return shots;
+}
+
 // A cut shared between the two ends of the edit: half off the first shots' heads, half off the
 // last shots' tails, the shots between as they were.
 LocalPointed::Outcome bothEnds(const Project& project, double first, double length, double cut) {
     const double head = snapped(first + cut / 2, project.fps);
     const double tail = snapped(first + length - cut / 2, project.fps);
-    std::vector<Clip> shots;
-    for (const Clip& c : project.clips)
-        if (isPicture(c) && !project.isLocked(c.trackID)) shots.push_back(c);
-    std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    const std::vector<Clip> shots = unlockedShotsInOrder(project);
     std::vector<std::string> out, trimmed;
     for (const Clip& c : shots) {
         const bool gone = c.end() <= head + kTolerance || c.start >= tail - kTolerance;
@@ -749,10 +755,7 @@ Outcome LocalPointed::edgeLength(const Ask& ask, const Project& project) {
     const double at = snapped(first + (fromEnd ? *wanted : cut), project.fps);
 
     // What comes off, shot by shot, in time order, so the note names every change.
-    std::vector<Clip> shots;
-    for (const Clip& c : project.clips)
-        if (isPicture(c) && !project.isLocked(c.trackID)) shots.push_back(c);
-    std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    const std::vector<Clip> shots = unlockedShotsInOrder(project);
     std::vector<std::string> out, trimmed;
     for (const Clip& c : shots) {
         const bool gone = fromEnd ? c.start >= at - kTolerance : c.end() <= at + kTolerance;
