@@ -60,9 +60,11 @@ QString oneDecimal(std::optional<double> value, const char* none) {
     return value ? QString::asprintf("%.1f", *value) : QString::fromLatin1(none);
 }
 
+// Each piece the reader named back ends with the break, so one piece alone is never cut
+// at commas of its own ("make her face brighter (…, not how someone in it looks)").
 std::string joinedUnread(const std::vector<std::string>& unread) {
     std::string out;
-    for (const std::string& u : unread) out += (out.empty() ? std::string() : std::string(1, char(kPieceBreak))) + u;
+    for (const std::string& u : unread) out += u + std::string(1, char(kPieceBreak));
     return out;
 }
 
@@ -259,7 +261,9 @@ void refuse(const RunPtr& run, const Asks& asks) {
     endOverlay();
     const std::string cannotDo = joinedUnread(asks.unread);
     const QString what =
-        cannotDo.empty() ? QStringLiteral("that") : QString::fromStdString(cannotDo).replace(QChar(kPieceBreak), QStringLiteral(", "));
+        cannotDo.empty() ? QStringLiteral("that")
+                          : QString::fromStdString(cannotDo.substr(0, cannotDo.size() - 1))
+                                .replace(QChar(kPieceBreak), QStringLiteral(", "));
     const bool question =
         run->request.find('?') != std::string::npos && cannotDo.empty() && readsAsEnglish(run->request);
     const QString text = question ? QString::fromLatin1(kQuestion) : refusalNote(run->request, cannotDo);
