@@ -630,8 +630,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"the horn is too loud, deal with it", " | unread: the horn is too loud; deal with it"},
         {"the drums are too quiet", " | unread: the drums are too quiet"},
         {"turn the crackle down a little", " | unread: turn the crackle down a little"},
-        {"the city is too dark and the lamps too bright", "exposure +0.5 on city.mp4 | unread: the lamps too bright"},
-        {"make the ocean glow warmer", " | unread: make the ocean glow warmer"},
+        {"the city is too dark and the lamps too bright", "exposure +0.5 on city.mp4 | unread: the lamps too bright (Local changes the look of a whole shot, not of one part of its picture)"},
+        {"make the ocean glow warmer", " | unread: make the ocean glow warmer (Local changes the look of a whole shot, not of one part of its picture)"},
         // A better edit asked of a part of it is named back; of the whole, in general words, it is one.
         {"clean up the audio", " | unread: clean up the audio"},
         {"fix the sound please", " | unread: fix the sound please"},
@@ -1352,6 +1352,7 @@ TEST(AskReader, WhatIsSaidOfAShotCarriesToTheNextClause) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+#define R_PART " (Local changes the look of a whole shot, not of one part of its picture)"
 // A thing inside a shot made to do something, or changed, is the thing's, which Local
 // can't see: named back whole, never done to the shot (moved, retimed or graded). What the
 // edit itself holds in a shot (its pauses, colours, sound, someone heard) is the shot's.
@@ -1359,7 +1360,7 @@ TEST(AskReader, AThingInsideAShotIsNamedBackNotDoneToTheShot) {
     const Library lib;
     const std::vector<std::pair<const char*, const char*>> rows{
         {"make the seagull in the beach fly away at the end", " | unread: make the seagull in the beach fly away at the end"},
-        {"turn the sky in the city orange", " | unread: turn the sky in the city orange"},
+        {"turn the sky in the city orange", " | unread: turn the sky in the city orange (Local changes the look of a whole shot, not of one part of its picture)"},
         {"have the bus in the street traffic stop at the start", " | unread: have the bus in the street traffic stop at the start"},
         {"cut the pauses in the talk", "pauses on talk.mp4"},
         {"make the colours in the beach warmer", "look Warm film on beach.mp4"},
@@ -1372,6 +1373,20 @@ TEST(AskReader, AThingInsideAShotIsNamedBackNotDoneToTheShot) {
         {"take the car out of the city clip", " | unread: take the car out of the city clip"},
         {"remove the beach clip", "remove on beach.mp4"},
         {"take the sound out of the city clip", "gain =-60 on city.mp4"},
+        // The shot said first, as where the thing is; "just" or "only" there says which part,
+        // and keeps no shot. A thing to stay as it is, beside what was named back, asks nothing.
+        {"in the city make just the sky orange like a sunset, leave the water alone",
+         " | unread: make just the sky orange like a sunset" R_PART},
+        {"on the beach clip make only the sea bluer", " | unread: make only the sea bluer" R_PART},
+        {"for the city shot darken the lamps a little", " | unread: darken the lamps a little" R_PART},
+        {"in the beach clip make the boats fly away", " | unread: make the boats fly away"},
+        // What the shot itself holds, said after it, is still the shot's.
+        {"in the city clip make it brighter", "exposure +0.5 on city.mp4"},
+        {"in the beach make the colours warmer", "look Warm film on beach.mp4"},
+        {"in the talk cut the pauses", "pauses on talk.mp4"},
+        {"use only the beach and the city", "keep on beach.mp4 city.mp4"},
+        {"keep only the talk", "keep on talk.mp4"},
+        {"only brighten the beach a little", "exposure +0.25 a bit on beach.mp4"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
@@ -1490,7 +1505,7 @@ TEST(AskReader, LooseNamesComplaintsMoodsAndLevelsSaidAfterReadAsTheyMean) {
         {"hike looks too dark, can you fix it", "exposure +0.5 on snowy-hike.mp4"},
         {"the hike bit is too loud", "gain -6 on snowy-hike.mp4"},
         // A bare word no name holds is a thing of its own: named back, never every shot.
-        {"sky is too dark", " | unread: sky is too dark"},
+        {"sky is too dark", " | unread: sky is too dark (Local changes the look of a whole shot, not of one part of its picture)"},
         {"waves sound too quiet", " | unread: waves sound too quiet"},
         {"everything is too dark", "exposure +0.5"},
     };
@@ -1698,6 +1713,37 @@ TEST(AskReader, ANamesApostropheIsKeptInTheWordsNamedBack) {
     EXPECT_EQ(deeper.unread.front(), "make the trainee's voice sound deeper");
     EXPECT_EQ(AskReader::describe(AskReader::read("the trainee's audio is too loud", {e.p, {}}), e.p),
               "gain -6 on trainee-intro.mp4");
+}
+
+// How a thing is now, or why something is asked ("it's way too dark", "I can hardly hear
+// her", "so people can watch it with the sound off", "because it's too loud"), explains the
+// ask beside it: the same change said both ways is one change with one amount (a number or
+// a small step the ask says wins over how far off it was said to be), a state of the same
+// shot beside another change of its picture asks nothing more, and a reason asks nothing.
+// Said alone, a state is still mended; beside a change of another thing, it is its own ask.
+TEST(AskReader, AStateOrAReasonBesideAnAskExplainsIt) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"the city is way too dark, brighten it up", "exposure +1 on city.mp4"},
+        {"brighten the city up, it's way too dark", "exposure +1 on city.mp4"},
+        {"the beach is really loud. Make it 6 dB quieter.", "gain -6 on beach.mp4"},
+        {"the beach is way too loud, turn it down by 4 dB", "gain -4 on beach.mp4"},
+        {"I can hardly hear the beach, turn it up a bit", "gain +3 a bit on beach.mp4"},
+        {"the city looks a bit washed out. Could you add some contrast to it?", "contrast +15 on city.mp4"},
+        {"the city looks a bit washed out", "saturation +25 on city.mp4"},
+        {"brighten the beach so we can actually see the boats", "exposure +0.5 on beach.mp4"},
+        {"turn the beach down because it's too loud for the kids", "gain -6 on beach.mp4"},
+        {"Can you add subtitles for everything they say so people can watch it with the sound off?", "captions"},
+        {"We have a few people talking in this. Can you add subtitles for everything they say?", "captions"},
+        {"add captions of what they say", "captions"},
+        // Counter-rows: what is only said, alone or of another thing, is still asked.
+        {"the city is too dark", "exposure +0.5 on city.mp4"},
+        {"the city is too dark, make the beach warmer", "exposure +0.5 on city.mp4; look Warm film on beach.mp4"},
+        {"we have to cut it to 20 seconds", "length =20"},
+        {"trim the beach so it's 3 seconds long", "length at most =3 on beach.mp4"},
+        {"make it so the whole thing is black and white", "look Mono"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
 }  // namespace

@@ -228,8 +228,8 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         if (rest.startsWith(u'@')) continue;
         // "Subtitles saying what they say": the words spoken, which the captions show.
         static const QRegularExpression spoken(
-            QStringLiteral("\\bwhat(?:ever)?\\s+(?:is|was|are|they|he|she|i|we|you|people|gets|get|being|someone|"
-                           "anyone|everyone)\\b"),
+            QStringLiteral("\\b(?:what(?:ever)?|everything|anything|all|every\\s+word)\\s+(?:that\\s+)?(?:is|was|are|they|he|"
+                           "she|i|we|you|people|gets|get|being|someone|anyone|everyone|gets|is\\s+being)\\b"),
             QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression captionWord(QStringLiteral("\\b(?:captions?|subtitles?)\\b"),
                                                     QRegularExpression::CaseInsensitiveOption);

@@ -1243,6 +1243,15 @@ bool captions(Clause& c, Reading& r, const Objects& o) {
         a.target.words = "everything but " + o.words;
     }
     c.use(noun->begin, noun->end);
+    // "Subtitles for everything they say", "captions of all that's said": what the captions
+    // hold is what is said, which they are.
+    if (noun->end + 1 < c.w.size() && oneOf(c.w[noun->end], {"for", "of", "to", "with"}))
+        for (std::size_t k = noun->end + 1; k < std::min(c.w.size(), noun->end + 8) && !c.usedAt(k) && !token(c.w[k]); ++k)
+            if (oneOf(c.w[k], {"say", "says", "said", "saying", "speak", "speaks", "spoken", "talk", "talks", "talking",
+                               "speaking", "narrate", "narrates", "sing", "sings"})) {
+                c.use(noun->end, k + 1);
+                break;
+            }
     useHit(c, off);
     useHit(c, offAfter);
     useAll(c, {"turn on", "switch on", "put on", "as they talk", "as they speak", "of what's said",
@@ -2989,6 +2998,10 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
     // Said as it is, a colour is to change the other way: "it looks washed out", "the colours are too strong".
     auto dull = find(c, {"looks washed out", "is washed out", "too washed out", "seems washed out", "looks dull",
                          "too dull", "too grey", "too gray", "looks lifeless"});
+    // "It looks a bit washed out", "the beach is kind of washed out": how it is said, with
+    // how much between; "make it look washed out" asks for that look.
+    if (!dull && ownVerb(c).empty() && has(c, {"looks", "look", "is", "are", "seems", "feels", "it's", "s"}, true))
+        dull = find(c, {"washed out", "faded", "washed-out"});
     if (!dull && has(c, {"colo*"}, true)) dull = find(c, {"too weak", "dull", "too pale", "too faded"});
     // "The first clip looks a little dull".
     if (!dull && has(c, {"looks", "look", "is", "seems", "feels", "it's"}, true)) dull = find(c, {"dull", "lifeless", "drab"});
@@ -3722,6 +3735,24 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
                          "exclusively", "keep", "use only", "only use"});
     // "Keep it quiet", "keep them in colour": how a thing is to stay, which keeps no clip over another.
     if (keep && keepItAs(c) == keep->begin) keep.reset();
+    // "Make just the sky orange", "only brighten a little": a bare "just" or "only" keeps
+    // shots only when the shots stand right after it ("just @beach and @city", "only the
+    // first 10 seconds"); before any other word, or beside a verb that changes what it names,
+    // it says which or how much, and keeps nothing.
+    if (keep && keep->end - keep->begin == 1 && oneOf(c.w[keep->begin], {"only", "just"})) {
+        std::size_t k = keep->end;
+        while (k < c.w.size() && oneOf(c.w[k], {"the", "this", "that", "these", "those", "my", "our", "a", "an"})) ++k;
+        const bool shots = k < c.w.size() &&
+                           ((token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text) || c.usedAt(k) ||
+                            decimal(c.w[k]) || numberAt(c.w, k) || ordinal(c.w[k]) ||
+                            oneOf(c.w[k], {"last", "final", "selected", "selection", "range", "part", "bit", "clip",
+                                           "clips", "shot", "shots", "one", "ones", "in", "between", "from"}));
+        const bool changing = std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) {
+            return oneOf(w, {"turn", "colour", "color", "paint", "tint", "brighten", "darken", "lighten", "warm",
+                             "cool", "slow", "speed", "zoom", "mute", "fade", "apply"});
+        });
+        if (!shots || changing) keep.reset();
+    }
     // "It's just hum", "that's only noise": "just" after a word that says how a thing is
     // says what it is, which keeps nothing.
     if (keep && oneOf(c.w[keep->begin], {"only", "just"}) && keep->begin > 0 &&
@@ -4613,6 +4644,27 @@ std::optional<MeasuredWords> measuredShot(const Clause& c) {
 
 namespace {
 
+// "Leave the water alone", "keep the sky as it is", "don't touch the boats": a clause that
+// asks only that something stay the way it is.
+bool staysAsItIs(const Clause& c) {
+    std::size_t i = 0;
+    while (i < c.w.size() && (oneOf(c.w[i], kPolite) || oneOf(c.w[i], {"but", "though", "and"}))) ++i;
+    if (i >= c.w.size()) return false;
+    const Clause rest = [&] {
+        Clause out{QString()};
+        out.w.assign(c.w.begin() + qsizetype(i), c.w.end());
+        out.used.assign(out.w.size(), false);
+        return out;
+    }();
+    if (oneOf(rest.w[0], {"leave", "keep"}))
+        return has(rest, {"alone", "as it is", "as is", "as they are", "the way it is", "the way they are", "how it is",
+                          "how they are", "untouched", "unchanged", "intact", "the same", "as it was", "as they were"});
+    if (at(rest, 0, "don't touch") || at(rest, 0, "dont touch") || at(rest, 0, "do not touch") ||
+        at(rest, 0, "don't change") || at(rest, 0, "dont change") || at(rest, 0, "do not change"))
+        return true;
+    return false;
+}
+
 // "Fix that", "sort it out", "can you do something about it": a verb of mending said of
 // nothing but what the request said before it (a sound too loud, a shot too dark). What
 // is mended is that, so it asks nothing of its own, least of all a better edit of the whole.
@@ -4698,6 +4750,20 @@ std::optional<std::size_t> ownThing(const Clause& c) {
     return std::nullopt;
 }
 
+// Why a look asked of a thing in the picture ("the sky", "the water", "the boats") is not
+// made: a grade or a look is the whole shot's, and giving the shot one is not what was asked.
+const char* const kPartLook = " (Local changes the look of a whole shot, not of one part of its picture)";
+
+// Whether a clause asks for a change of how something looks: its light, its colours, a look.
+bool partLook(const Clause& c) {
+    return pictureWords(c) ||
+           has(c, {"brighten*", "darken*", "lighten*", "dim*", "saturat*", "desaturat*", "vivid*", "vibrant",
+                   "colourful", "colorful", "red", "redder", "reddish", "orange*", "yellow*", "green*", "blue*", "purple*", "pink*",
+                   "golden", "gold", "silver", "grey*", "gray*", "teal", "sepia", "black", "white", "mono", "monochrome",
+                   "b&w", "paint*", "tint*", "hue", "shade", "sunset", "sunny", "glowing", "moody", "vintage"},
+               true);
+}
+
 // "Make the frog in the school play dance", "turn the sky in the beach pink": a thing
 // inside a shot named after it, which Local can't see; whatever is asked is of the thing,
 // never of the shot. The index of the thing's word.
@@ -4735,13 +4801,28 @@ std::optional<std::size_t> thingInShot(const Clause& c, const Reading& r) {
                                              "out", "of", "into", "onto", "around"})))
                 where = k;
         }
+        const auto picture = [&](std::size_t k) {
+            const auto t = token(c.w[k]);
+            if (!t || t->kind == Token::Kind::text) return false;
+            const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+            const auto a = r.context.project.asset(id);
+            return !a || a->kind != MediaKind::audio;
+        };
         if ((!person || takingOut) && where)
             for (std::size_t k = *where + 1; k < std::min(c.w.size(), *where + 5); ++k)
-                if (const auto t = token(c.w[k]); t && t->kind != Token::Kind::text) {
-                    const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
-                    const auto a = r.context.project.asset(id);
-                    if (!a || a->kind != MediaKind::audio) return at;
+                if (picture(k)) return at;
+        // "In the harbour shot make the sky orange", "on @beach, the water bluer": the shot
+        // said first, as where the thing is.
+        if (!person)
+            for (std::size_t k = 0; k < at; ++k) {
+                if (!picture(k)) continue;
+                bool placed = false;
+                for (std::size_t b = k; b-- > 0 && b + 4 >= k && !placed;) {
+                    if (oneOf(c.w[b], {"in", "inside", "within", "on", "for", "from"})) placed = true;
+                    else if (!oneOf(c.w[b], {"the", "this", "that", "my", "our"})) break;
                 }
+                if (placed) return at;
+            }
         from = at + 1;
     }
     return std::nullopt;
@@ -4773,6 +4854,57 @@ std::string nameOfPick(const Reading& r, const Uuid& id) {
 void readClause(Clause& c, Reading& r) {
     const std::size_t asksAtStart = r.out.asks.size();
     const std::size_t unreadAtStart = r.out.unread.size() + r.silent.size();
+    // "We have a few people talking in this", "I've got three clips of the match": what the
+    // edit holds, said as it is, asks for nothing ("we have to cut it" does).
+    {
+        std::size_t i = 0;
+        while (i < c.w.size() && oneOf(c.w[i], {"so", "ok", "okay", "hey", "hi", "well", "now", "also"})) ++i;
+        if (i + 2 < c.w.size() && oneOf(c.w[i], {"we", "i", "we've", "i've", "weve", "ive"})) {
+            std::size_t k = i + 1;
+            if (oneOf(c.w[k], {"have", "got", "had"}) || (oneOf(c.w[i], {"we've", "i've", "weve", "ive"}) && c.w[k] == "got")) {
+                if (c.w[k] == "have" && k + 1 < c.w.size() && c.w[k + 1] == "got") ++k;
+                if (!oneOf(c.w[k + 1], {"to", "got"})) {
+                    c.use(0, c.w.size());
+                    return;
+                }
+            }
+        }
+    }
+    // "…so people can watch it with the sound off", "because it's too dark", "so we can see the
+    // boats": why something is asked, or what it is for, is no ask of its own; its words are
+    // read by nothing. A reason that says how much ("so it's 30 seconds") stays to be read.
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        std::size_t k = i;
+        if (oneOf(c.w[i], {"because", "cause", "'cause", "coz", "cos", "since"})) {
+            ++k;
+        } else if ((c.w[i] == "so" && !(i >= 2 && c.w[i - 2] == "make" && oneOf(c.w[i - 1], {"it", "them", "this", "that"}))) ||
+                   (c.w[i] == "in" && i + 2 < c.w.size() && c.w[i + 1] == "order" && c.w[i + 2] == "that")) {
+            k = c.w[i] == "so" ? i + 1 : i + 3;
+            if (k < c.w.size() && c.w[k] == "that") ++k;
+        } else {
+            continue;
+        }
+        if (k >= c.w.size()) break;
+        static const std::initializer_list<std::string_view> subjects{
+            "people", "we", "i", "you", "they", "it", "he", "she", "everyone", "everybody", "viewers", "folks",
+            "anyone", "anybody", "nobody", "the", "it's", "its", "we're", "they're", "you're", "i'm", "there",
+            "there's", "he's", "she's", "this", "that", "our", "my", "your", "their", "his", "her", "someone"};
+        if (!oneOf(c.w[k], subjects)) continue;
+        // Said alone after an ask, it is the reason for that ask; said first ("because it's
+        // too dark, brighten it"), the clause still says what to do.
+        if (i == 0 && asksAtStart == 0) break;
+        bool amount = false;
+        for (std::size_t j = k; j < c.w.size(); ++j)
+            if (const auto n = numberAt(c.w, j); decimal(c.w[j]) || (n && n->end < c.w.size() && unitWord(c.w[n->end])))
+                amount = true;
+        if (amount) break;
+        if (i == 0) {
+            c.use(0, c.w.size());
+            return;
+        }
+        c.use(i, c.w.size());
+        break;
+    }
     usePolite(c);
     const std::string own = ownVerb(c);
     const std::string verb = own.empty() ? r.previousVerb : own;
@@ -4821,6 +4953,14 @@ void readClause(Clause& c, Reading& r) {
     Objects o = objectsOf(c, r);
     // What the clause names itself, before any of it is taken from the clause before.
     const bool namesOwn = o.picture();
+    // "Make just the sky orange, leave the water alone": after asks that were all named back,
+    // a thing no name holds that is to stay as it is asks nothing more; it stays, as the
+    // whole edit does. (Beside a change that is made, it is named back, since the change
+    // may reach it.)
+    if (!namesOwn && !o.music && asksAtStart == 0 && unreadAtStart > 0 && staysAsItIs(c)) {
+        c.use(0, c.w.size());
+        return;
+    }
     // The shots with no sound of their own are those whose files hold none (a photo, a
     // silent movie); what is asked is asked of them, never of the shots that have sound.
     if (const auto silent = silentShots(c)) {
@@ -5107,9 +5247,9 @@ void readClause(Clause& c, Reading& r) {
     // the whole clip or the whole edit, so the clause is named back.
     // Said of such a shot without a verb ("the clip with the kid is too long"), it is that
     // shot's too: named back.
-    if (const bool described = describedShot(c).has_value() || thingInShot(c, r).has_value();
+    if (const bool inShot = thingInShot(c, r).has_value(), described = describedShot(c).has_value() || inShot;
         !cutAtTalk && (described || contentCondition(c))) {
-        r.out.unread.push_back(fromVerb(c, r));
+        r.out.unread.push_back(fromVerb(c, r) + (inShot && partLook(c) ? kPartLook : ""));
         c.use(0, c.w.size());
         r.previousUnread = true;
         r.previousDescribed = described;
@@ -5411,7 +5551,7 @@ void readClause(Clause& c, Reading& r) {
             const std::string whole = r.typed(c, from);
             std::erase_if(r.out.unread, [&](const std::string& u) { return whole.find(u) != std::string::npos; });
             std::erase_if(r.silent, [&](const std::string& u) { return whole.find(u) != std::string::npos; });
-            r.out.unread.push_back(whole);
+            r.out.unread.push_back(whole + (!level && partLook(c) ? kPartLook : ""));
             r.previousUnread = true;
             c.use(0, c.w.size());
             return;
@@ -5442,7 +5582,13 @@ void readClause(Clause& c, Reading& r) {
                 a->target = AskTarget{};
     }
 
-    if (own.empty() && has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks"}, true))
+    // "I can hardly hear her", "we can't see the boats": how it is now, said as what can't be
+    // heard or seen, is said as it is too.
+    if (own.empty() && (has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks"}, true) ||
+                        has(c, {"hardly hear", "barely hear", "can't hear", "cant hear", "cannot hear", "hard to hear",
+                                "can't really hear", "hardly see", "barely see", "can't see", "cant see", "cannot see",
+                                "hard to see", "can't really see"},
+                            true)))
         for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) r.stated.push_back(i);
     r.previousUnread = r.out.asks.size() == asksAtStart && r.out.unread.size() + r.silent.size() > unreadAtStart;
     r.previousSaidOfShot = own.empty() && o.picture() && !o.except &&
@@ -5492,6 +5638,27 @@ bool onePerson(const std::string& words) {
         one = one || oneOf(w, anyone);
     }
     return (man != woman) || (one && !man && !woman);
+}
+
+}  // namespace
+
+namespace {
+
+// Whether an ask's words give its amount as a number: "6 dB quieter", "by 20%", "half a stop".
+bool amountSaid(const Ask& a) {
+    const Clause said(QString::fromStdString(a.words));
+    for (std::size_t i = 0; i < said.w.size(); ++i) {
+        const std::string& w = said.w[i];
+        if (w.size() > 2 && w.ends_with("db") &&
+            std::all_of(w.begin(), w.end() - 2, [](char ch) { return std::isdigit((unsigned char)ch) || ch == '.'; }))
+            return true;
+        const auto n = numberAt(said.w, i);
+        if (!n || n->end >= said.w.size() || (!decimal(w) && oneOf(w, {"a", "an"}))) continue;
+        if (oneOf(said.w[n->end], {"db", "dbs", "decibel", "decibels", "%", "percent", "per", "stop", "stops", "x",
+                                   "times", "points", "point"}))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -5563,38 +5730,43 @@ void finish(Reading& r) {
             }
         }
     }
-    // "The fireworks are too loud, turn the voices down"... and "the talk is too quiet, turn
-    // it up": a level said as it is beside the same level asked of the same sound is one
-    // change, never two.
+    // "The fireworks are too loud, turn the voices down", "the talk is too quiet, turn it up",
+    // "the tool shed is way too dark, brighten it up": a level or a grade said as it is beside
+    // the same one asked of the same thing is one change, never two. How far it was said to be
+    // off moves the asked one ("far too loud, turn it down" goes down by the large step),
+    // unless the ask says its own amount: a number ("6 dB quieter") or a small step ("a bit").
     {
+        using W = Ask::What;
         const std::vector<Uuid> talkers = talkingShots(r);
+        const auto level = [](W w) { return w == W::gain || w == W::exposure || w == W::saturation || w == W::contrast; };
         const auto soundOf = [&](const Ask& a) {
-            if (a.target.kind == AskTarget::Kind::edit && a.value == "voices") return talkers;
+            if (a.what == W::gain && a.target.kind == AskTarget::Kind::edit && a.value == "voices") return talkers;
             return a.target.kind == AskTarget::Kind::files && !a.target.except ? a.target.files : std::vector<Uuid>{};
         };
-        // The sound of every clip ("everything is far too loud, bring the volume down").
-        const auto everyClip = [](const Ask& a) { return a.target.kind == AskTarget::Kind::edit && a.value == "every"; };
+        // The whole edit: the sound of every clip ("everything is far too loud, bring the volume
+        // down"), or the whole picture ("it's too dark, brighten it").
+        const auto everyClip = [](const Ask& a) {
+            return a.target.kind == AskTarget::Kind::edit && (a.what == W::gain ? a.value == "every" : a.value.empty());
+        };
         std::vector<Ask> all = r.out.asks;
         std::vector<bool> allStated = stated;
-        // The asked level that stands for a stated one: how far it was said to be off moves it
-        // ("far too loud, turn it down" goes down by the large step), unless it was asked small.
         std::vector<std::pair<std::size_t, AskAmount>> carried;
         std::size_t index = 0;
         keepIf([&](Ask& a, bool isStated) {
             const std::size_t self = index++;
-            if (!isStated || a.what != Ask::What::gain) return true;
+            if (!isStated || !level(a.what)) return true;
             const std::vector<Uuid> mine = soundOf(a);
             if (mine.empty() && !everyClip(a)) return true;
             for (std::size_t k = 0; k < all.size(); ++k) {
-                if (k == self || allStated[k] || all[k].what != Ask::What::gain ||
-                    (all[k].amount.value < 0) != (a.amount.value < 0))
+                if (k == self || allStated[k] || all[k].what != a.what || (all[k].amount.value < 0) != (a.amount.value < 0))
                     continue;
                 const std::vector<Uuid> theirs = soundOf(all[k]);
                 if ((everyClip(a) && everyClip(all[k])) || std::any_of(mine.begin(), mine.end(), [&](const Uuid& id) {
                         return std::find(theirs.begin(), theirs.end(), id) != theirs.end();
                     })) {
                     if (all[k].amount.kind == AskAmount::Kind::relative && a.amount.kind == AskAmount::Kind::relative &&
-                        !all[k].amount.slight && std::abs(a.amount.value) > std::abs(all[k].amount.value))
+                        !all[k].amount.slight && !amountSaid(all[k]) &&
+                        std::abs(a.amount.value) > std::abs(all[k].amount.value))
                         carried.emplace_back(k, a.amount);
                     return false;
                 }
@@ -5604,6 +5776,32 @@ void finish(Reading& r) {
         for (const auto& [k, amount] : carried)
             for (Ask& a : r.out.asks)
                 if (a == all[k]) a.amount = amount;
+    }
+    // "The sunny bed looks a bit washed out, add some contrast to it": how a shot looks, said
+    // as it is beside another change asked of its picture, is why that change is asked; it is
+    // no grade or look of its own.
+    {
+        using W = Ask::What;
+        const auto picture = [](W w) { return w == W::look || w == W::exposure || w == W::saturation || w == W::contrast; };
+        const auto shotsOf = [](const Ask& a) {
+            return a.target.kind == AskTarget::Kind::files && !a.target.except ? a.target.files : std::vector<Uuid>{};
+        };
+        const std::vector<Ask> all = r.out.asks;
+        const std::vector<bool> allStated = stated;
+        keepIf([&](Ask& a, bool isStated) {
+            if (!isStated || !picture(a.what)) return true;
+            const std::vector<Uuid> mine = shotsOf(a);
+            for (std::size_t k = 0; k < all.size(); ++k) {
+                if (allStated[k] || !picture(all[k].what) || all[k].what == a.what) continue;
+                const std::vector<Uuid> theirs = shotsOf(all[k]);
+                const bool same = (a.target.kind == AskTarget::Kind::edit && all[k].target.kind == AskTarget::Kind::edit) ||
+                                  std::any_of(mine.begin(), mine.end(), [&](const Uuid& id) {
+                                      return std::find(theirs.begin(), theirs.end(), id) != theirs.end();
+                                  });
+                if (same) return false;
+            }
+            return true;
+        });
     }
     // "Get rid of the traffic clip, it's way too loud": what is said of a
     // thing taken out is why it goes.

@@ -1,0 +1,124 @@
+// Requests through the one entry of the Local run on an edit of real media
+// (ffmpeg and espeak-ng) that say how a shot is now, or why they ask, beside
+// what they ask: the change asked is made once, by the amount the request
+// gives, on the shot it names, and nothing the explaining words describe is
+// done besides. A look asked of one part of a picture is named back with
+// why, and nothing changes. One undo takes each change back.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "magic/local/road/local_magic.h"
+#include "edit_reading.h"
+#include "made_media.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class LocalSaidEndToEnd : public WindowPopoverFixture {
+protected:
+    LocalSaidEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+};
+
+const Clip* byId(const Project& p, const Uuid& id) {
+    for (const Clip& c : p.clips)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+TEST_F(LocalSaidEndToEnd, WhatIsSaidBesideAnAskExplainsItAndChangesNothingMore) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        placeShot(p, asset(model, "beach.mp4"), 5, 4);
+        placeShot(p, asset(model, "city.mp4"), 9, 4);
+        placeShot(p, asset(model, "photo.png"), 13, 3);
+    });
+    ASSERT_TRUE(heard(model, asset(model, "talk.mp4")));
+
+    // What a clip holds after the request, against what it held before: its grade's exposure,
+    // contrast, saturation and look, and its level.
+    struct Expected {
+        double exposure = 0, contrast = 0, saturation = 0, gainDB = 0;
+    };
+    struct Row {
+        const char* request;
+        Uuid file;            // the one file whose clips change; none: nothing changes
+        ClipKind kind;        // which of its clips: the picture or its sound
+        Expected now;         // what that clip holds afterwards
+        const char* said;     // a word the note says
+        bool captions = false;
+    };
+    const Uuid none{};
+    const std::vector<Row> rows{
+        // The state and the ask are one change: how far off it was said to be moves it, unless
+        // the ask gives its own amount.
+        {"the beach is way too dark, can you brighten it up so we can see the waves", beach, ClipKind::video,
+         {.exposure = 1}, "brighter"},
+        {"The city is really loud. Make it 6 dB quieter.", city, ClipKind::audio, {.gainDB = -6}, "6 db"},
+        {"I can hardly hear the beach, turn it up a bit", beach, ClipKind::audio, {.gainDB = 3}, "3 db"},
+        // A state beside another change of the same picture is why it is asked.
+        {"The city looks a bit washed out. Could you add some contrast to it?", city, ClipKind::video,
+         {.contrast = 15}, "contrast"},
+        // Said alone, the state is mended.
+        {"the city looks a bit washed out", city, ClipKind::video, {.saturation = 25}, "colour"},
+        // What the edit holds, and what captions are for, ask nothing: no clip is muted and no
+        // title is written of the reason.
+        {"We have a few people talking in this. Can you add subtitles for everything they say so people can "
+         "watch it with the sound off?",
+         none, ClipKind::video, {}, "caption", true},
+        // One part of a picture asked a look: named back with why; no shot is kept or taken out.
+        {"in the city shot make just the sky orange like a sunset, leave the water alone", none, ClipKind::video, {},
+         "whole shot"},
+        {"make her face a bit brighter", none, ClipKind::video, {}, "not how someone in it looks"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << "no clip added or taken out: " << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = byId(after, c.id);
+            ASSERT_TRUE(now) << note;
+            EXPECT_NEAR(now->start, c.start, 1e-6) << note;
+            EXPECT_NEAR(now->duration, c.duration, 1e-6) << note;
+            EXPECT_EQ(now->speed, c.speed) << note;
+            const bool asked = c.assetID == row.file && c.kind == row.kind;
+            const ColorGrade grade = now->grade.value_or(ColorGrade{});
+            const Expected want = asked ? row.now : Expected{};
+            EXPECT_NEAR(grade.exposure, want.exposure, 1e-6) << note;
+            EXPECT_NEAR(grade.contrast, want.contrast, 1e-6) << note;
+            EXPECT_NEAR(grade.saturation, want.saturation, 1e-6) << note;
+            EXPECT_FALSE(grade.look) << "no look: " << note;
+            EXPECT_NEAR(now->gainDB, want.gainDB, 1e-6) << note;
+        }
+        EXPECT_EQ(after.captions.has_value(), row.captions) << note;
+        if (row.captions) {
+            for (const Clip& c : after.clips) EXPECT_NE(c.kind, ClipKind::text) << "no title of the reason: " << note;
+        }
+        // The note names a part it can't do whole, never cut at the commas inside it.
+        EXPECT_EQ(note.find("or do \u201c"), std::string::npos) << note;
+        if (!(after == before)) {
+            EXPECT_EQ(model.history().undoStack().size(), steps + 1) << "one undo step: " << note;
+            model.history().undo();
+            processEvents();
+        } else {
+            EXPECT_TRUE(row.file == none && !row.captions) << "the asked change was made: " << note;
+        }
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
