@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "local_fixtures.h"
@@ -53,6 +55,11 @@ double pictureEnd(const Project& p) {
     return end;
 }
 
+std::string lowered(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
 std::optional<Clip> shotOf(const Project& p, const MediaAsset& a) {
     for (const Clip& c : p.clips)
         if (c.assetID == a.id && c.kind != ClipKind::audio && c.trackID == p.videoTracks.front().id) return c;
@@ -78,8 +85,9 @@ TEST(LocalFollowTest, WhatLiesOverOrUnderAShotMovesWithItAndEndsWithThePicture) 
         // The photo moved to the front: the song goes with the traffic shot and so now runs
         // past the picture's end, where it ends, fading out.
         {"move the photo to the start", 16, 20, 13, 17, true},
-        // A shot after all of them changed: nothing over or under the others moves.
-        {"make the photo 1 second longer", 13, 20, 10, 14, false},
+        // The last shot under the song made longer: the song plays on with it; the title
+        // and the overlay before it stay.
+        {"make the photo 1 second longer", 13, 21, 10, 14, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.request);
@@ -103,7 +111,7 @@ TEST(LocalFollowTest, WhatLiesOverOrUnderAShotMovesWithItAndEndsWithThePicture) 
         EXPECT_LE(song->end(), pictureEnd(after) + 1e-6) << "nothing plays on over black";
         if (k.endsWithPicture) {
             EXPECT_GT(song->fadeOut, 0.4) << "it fades out where it now ends";
-            EXPECT_NE(o.said.find("tune.wav"), std::string::npos) << o.said;
+            EXPECT_NE(lowered(o.said).find("tune.wav"), std::string::npos) << o.said;
             EXPECT_NE(o.said.find("at 20.0s"), std::string::npos) << "the note says where it now ends: " << o.said;
         }
     }
@@ -147,6 +155,146 @@ TEST(LocalFollowTest, WhatTheStepPlacedItselfAndLockedTracksStay) {
     // Nothing of the shots changed: nothing to follow.
     Layered same;
     EXPECT_TRUE(LocalFollow::follow(same.e.p, same.e.p, LocalFollow::Songs::followAndEnd).edits.empty());
+}
+
+// Six shots on V1: talk 0–5 and the auctioneer 18–26 with their sound on A1 (heard, so
+// maybe talking), gulls 5–10 with its sound, the nets 10–14 and the sky 26–30 with none,
+// the photo 14–18; a song on A2 under the gulls, the nets and the photo only, 5–18.
+struct Harbour {
+    Edit e;
+    MediaAsset talk, gulls, nets, photo, auctioneer, sky, tune;
+    Clip song;
+    explicit Harbour(double songFile = 60) {
+        talk = e.media("talk.mov", MediaKind::video, 30, true);
+        gulls = e.media("gulls.mov", MediaKind::video, 30, true);
+        nets = e.media("nets.mov", MediaKind::video, 30);
+        photo = e.media("photo.png", MediaKind::image, 0);
+        auctioneer = e.media("auctioneer.mov", MediaKind::video, 30, true);
+        sky = e.media("sky.mov", MediaKind::video, 30);
+        tune = e.media("tune.wav", MediaKind::audio, songFile);
+        e.shot(talk, 0, 5, std::nullopt, 0, e.a1);
+        e.shot(gulls, 5, 5, std::nullopt, 0, e.a1);
+        e.shot(nets, 10, 4);
+        e.shot(photo, 14, 4);
+        e.shot(auctioneer, 18, 8, std::nullopt, 0, e.a1);
+        e.shot(sky, 26, 4);
+        song = e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = 5, .duration = 13});
+    }
+};
+
+// How long the song plays over the shots of a file.
+double heardOver(const Project& p, const Clip& song, const MediaAsset& a) {
+    double over = 0;
+    for (const Clip& c : p.clips)
+        if (c.assetID == a.id && c.kind != ClipKind::audio)
+            over += std::max(0.0, std::min(song.end(), c.end()) - std::max(song.start, c.start));
+    return over;
+}
+
+void expectOneNoteOfTheSong(const std::string& said) {
+    EXPECT_FALSE(said.find("moved with the shot") != std::string::npos &&
+                 lowered(said).find("still plays from its own start") != std::string::npos)
+        << "one account of where the song is: " << said;
+}
+
+TEST(LocalFollowTest, ASongUnderPartOfTheEditStaysUnderTheShotsItPlayedUnder) {
+    struct Case {
+        const char* request;
+        double start, end;  // where the song now plays
+        bool cut;           // its tail cut where its shots now end, fading out
+        const char* said;   // a word the note says of it, or none
+    };
+    const std::vector<Case> cases{
+        // A shot under it played faster or made longer: it ends where its last shot now does.
+        {"play the gulls at double speed", 5, 15.5, true, "photo.png ends"},
+        {"make the nets 2 seconds longer", 5, 20, false, "now ends"},
+        // Its own shots swapped among themselves: it still covers them, as it was.
+        {"swap the gulls and the nets", 5, 18, false, nullptr},
+        // One of them moved away past the auctioneer: it stays under the others, never
+        // playing on over his talking.
+        {"move the nets to the end", 5, 14, true, "no longer under nets.mov"},
+        {"move the photo to the start", 9, 18, true, "no longer under photo.png"},
+        // Its first shot taken out: it starts with the next of its shots.
+        {"delete the gulls clip", 5, 13, true, nullptr},
+        // A talking shot moved in between them: it keeps to the longer stretch of its shots.
+        {"put the auctioneer right after the gulls", 18, 26, true, "no longer under gulls.mov"},
+        // A shot with no sound moved in between them: it plays on over it, to its last shot.
+        {"put the sky right after the gulls", 5, 22, false, "22.0s"},
+        // Shots before or after it changed: it moves with its shots, or stays.
+        {"trim the first second off the talk clip", 4, 17, false, "moved with the shots it plays under"},
+        {"make the auctioneer 2 seconds shorter", 5, 18, false, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.request);
+        Harbour h;
+        const auto o = handled(k.request, h.e.p);
+        const Project after = applied(o);
+        ASSERT_TRUE(o.plan) << o.said;
+        const auto plays = MusicBed::songs(after);
+        ASSERT_EQ(plays.size(), 1u) << o.said;
+        const Clip& song = plays.front();
+        EXPECT_NEAR(song.start, k.start, 1e-6) << o.said;
+        EXPECT_NEAR(song.end(), k.end, 1e-6) << o.said;
+        EXPECT_NEAR(song.sourceStart, 0, 1e-9) << "it plays from where it did: " << o.said;
+        EXPECT_NEAR(heardOver(after, song, h.auctioneer), 0, 1e-6) << "never over the auctioneer: " << o.said;
+        EXPECT_NEAR(heardOver(after, song, h.talk), 0, 1e-6) << "nor over the talk: " << o.said;
+        if (k.cut) {
+            EXPECT_GT(song.fadeOut, 0.4) << "its tail fades out: " << o.said;
+        } else {
+            EXPECT_NEAR(song.fadeOut, 0, 1e-9) << o.said;
+        }
+        if (k.said) {
+            EXPECT_NE(lowered(o.said).find("tune.wav"), std::string::npos) << o.said;
+            EXPECT_NE(o.said.find(k.said), std::string::npos) << o.said;
+        }
+        expectOneNoteOfTheSong(o.said);
+    }
+}
+
+TEST(LocalFollowTest, ASongThatCannotReachTheEndOfItsShotsEndsWhereItsSoundEnds) {
+    // The whole of a 13-second file is under the shots; the nets made longer push the photo
+    // past it.
+    Harbour h(13);
+    const auto o = handled("make the nets 2 seconds longer", h.e.p);
+    const Project after = applied(o);
+    const auto plays = MusicBed::songs(after);
+    ASSERT_EQ(plays.size(), 1u) << o.said;
+    EXPECT_NEAR(plays[0].start, 5, 1e-6) << o.said;
+    EXPECT_NEAR(plays[0].end(), 18, 1e-6) << "as far as its sound goes: " << o.said;
+    EXPECT_NE(o.said.find("where its sound ends"), std::string::npos) << o.said;
+    EXPECT_NE(o.said.find("2.0s before photo.png"), std::string::npos) << o.said;
+    expectOneNoteOfTheSong(o.said);
+
+    // Made longer again once it was cut under its shots, it plays on to them again.
+    Harbour cut;
+    Project faster = applied(handled("play the gulls at double speed", cut.e.p));
+    const auto slower = handled("make the photo 3 seconds longer", faster);
+    const auto again = MusicBed::songs(applied(slower));
+    ASSERT_EQ(again.size(), 1u) << slower.said;
+    EXPECT_NEAR(again[0].end(), 18.5, 1e-6) << slower.said;
+}
+
+TEST(LocalFollowTest, AShotMovedInBetweenASongsShotsIsPlayedOverOnlyWhenNoOneTalksInIt) {
+    struct Case {
+        std::vector<std::pair<double, double>> words;  // heard in the auctioneer's file
+        double start, end;
+    };
+    for (const Case& k : std::vector<Case>{{{}, 5, 26}, {{{2, 4}}, 18, 26}, {{{29, 31}}, 5, 26}}) {
+        SCOPED_TRACE(k.words.size());
+        Harbour h;
+        LocalCombined::Context context;
+        context.spoken[h.auctioneer.id] = k.words;
+        LocalCombined::Run run(h.e.p);
+        const Asks asks = asksOf("put the auctioneer right after the gulls", h.e.p);
+        for (const auto& group : LocalCombined::groups(asks.asks))
+            run.step(group, context, [](const MediaAsset&) { return std::optional<Transcript>(); },
+                     [](const Uuid&) { return std::optional<Transcript>(); });
+        const auto o = run.outcome();
+        const auto plays = MusicBed::songs(applied(o));
+        ASSERT_EQ(plays.size(), 1u) << o.said;
+        EXPECT_NEAR(plays[0].start, k.start, 1e-6) << o.said;
+        EXPECT_NEAR(plays[0].end(), k.end, 1e-6) << o.said;
+    }
 }
 
 }  // namespace

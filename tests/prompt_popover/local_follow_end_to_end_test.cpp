@@ -103,5 +103,77 @@ TEST_F(LocalFollowEndToEnd, TheSongAndTheTitleStayWithTheirShots) {
     }
 }
 
+// The whole ten-second song under the beach, the photo and the city, between the sunset and
+// the talk: the song keeps to those three shots whatever is done to them, never plays on over
+// the talk, and the note says where it now plays once, not twice over.
+TEST_F(LocalFollowEndToEnd, ASongUnderPartOfTheEditKeepsToItsShots) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid song = asset(model, "song.wav").id, talk = asset(model, "talk.mp4").id;
+    const Uuid beach = asset(model, "beach.mp4").id, photo = asset(model, "photo.png").id,
+               city = asset(model, "city.mp4").id;
+    // sunset 0–3, beach 3–7, photo 7–10, city 10–13, talk 13–18; the song 3–13.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "sunset.png"), 0, 3);
+        placeShot(p, asset(model, "beach.mp4"), 3, 4);
+        placeShot(p, asset(model, "photo.png"), 7, 3);
+        placeShot(p, asset(model, "city.mp4"), 10, 3);
+        placeShot(p, asset(model, "talk.mp4"), 13, 5);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 3,
+                               .duration = 10});
+    });
+
+    struct Row {
+        const char* request;
+        std::vector<Uuid> under;  // the shots the song now plays under, first to last
+        bool cut;                 // its tail now cut short with a fade
+    };
+    for (const Row& row : std::vector<Row>{
+             {"play the beach twice as fast", {beach, photo, city}, true},
+             {"swap the beach and the photo", {photo, beach, city}, false},
+             {"move the photo to the end", {beach, city}, true},
+             {"brighten the beach, slow it down a bit and move it to the end", {photo, city}, true},
+             {"put the talk right after the beach", {photo, city}, true},
+             {"make the photo 2 seconds longer", {beach, photo, city}, false},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_FALSE(after == before) << note;
+        const auto plays = MusicBed::songs(after);
+        ASSERT_EQ(plays.size(), 1u) << note;
+        const Clip& tune = plays[0];
+        const auto first = shotOf(after, row.under.front()), last = shotOf(after, row.under.back());
+        ASSERT_TRUE(first && last) << note;
+        EXPECT_NEAR(tune.start, first->start, 0.05) << "it starts with the first of its shots: " << note;
+        EXPECT_NEAR(tune.sourceStart, 0, 1e-6) << note;
+        if (row.cut) {
+            EXPECT_NEAR(tune.end(), last->end(), 0.05) << "it ends with the last of them: " << note;
+            EXPECT_GT(tune.fadeOut, 0.4) << "with a short fade: " << note;
+        } else {
+            EXPECT_LE(tune.end(), last->end() + 0.05) << note;
+            EXPECT_NEAR(tune.duration, 10, 0.05) << "the whole song still plays: " << note;
+        }
+        const auto talking = shotOf(after, talk);
+        ASSERT_TRUE(talking) << note;
+        EXPECT_LE(std::min(tune.end(), talking->end()) - std::max(tune.start, talking->start), 0.05)
+            << "never over the talk: " << note;
+        if (row.cut || row.under.size() < 3) {
+            EXPECT_TRUE(mentions(note, {"song now plays under", "song still plays under"})) << note;
+        }
+        EXPECT_FALSE(mentions(note, {"moved with the shot"}) && mentions(note, {"still plays from its own start"}))
+            << note;
+        EXPECT_EQ(model.history().undoStack().size(), steps + 1) << "one undo step: " << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

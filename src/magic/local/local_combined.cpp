@@ -394,14 +394,16 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
     // What lies over or under the shots moves with them; the songs end with the
     // picture below, unless the music is what the ask is about.
     const LocalFollow::Followed followed = LocalFollow::follow(
-        before, work, songs.empty() || aboutMusic ? LocalFollow::Songs::followAndEnd : LocalFollow::Songs::follow);
+        before, work, songs.empty() || aboutMusic ? LocalFollow::Songs::followAndEnd : LocalFollow::Songs::follow,
+        &context.spoken);
     for (const MagicEdit& e : followed.edits) {
         e.apply(work, 1);
         edits.push_back(e);
     }
     said.insert(said.end(), followed.said.begin(), followed.said.end());
     if (songs.empty() || aboutMusic) return;
-    const MusicBed::Kept kept = MusicBed::keepWhole(before, work);
+    // The songs laid under their shots above are where they belong already.
+    const MusicBed::Kept kept = MusicBed::keepWhole(before, work, followed.songs);
     for (const MagicEdit& e : kept.edits) {
         e.apply(work, 1);
         edits.push_back(e);

@@ -20,6 +20,13 @@ constexpr double kSame = 1e-6;
 // an overlay's, each at most a third of what is left of it.
 constexpr double kSongFade = 1.0;
 constexpr double kOtherFade = 0.5;
+// A shot a song plays over for at least this long, or for half of it, is under the song.
+constexpr double kUnderSong = 1.0;
+// Words inside what a shot plays for longer than this are heard in it; a sound this low is not.
+constexpr double kHeardInside = 0.05;
+constexpr double kUnheard = -59.5;
+// A song left shorter than this under its shots is left where it was.
+constexpr double kShortestSong = 0.5;
 
 // The shots of the main video track, in time order.
 std::vector<Clip> shots(const Project& p, const Uuid& track) {
@@ -55,10 +62,45 @@ std::string nameOf(const Follower& f, const Project& p) {
     return "a clip";
 }
 
+std::string fileOf(const Clip& c, const Project& p) {
+    if (c.assetID)
+        if (const auto a = p.asset(*c.assetID)) return a->name;
+    return "a shot";
+}
+
+// The names, once each, as "a", "a and b", "a, b and c".
+std::string listed(std::vector<std::string> n) {
+    std::vector<std::string> once;
+    for (std::string& s : n)
+        if (std::find(once.begin(), once.end(), s) == once.end()) once.push_back(std::move(s));
+    if (once.empty()) return {};
+    if (once.size() == 1) return once.front();
+    std::vector<std::string> head(once.begin(), once.end() - 1);
+    return local_support::joined(head, ", ") + " and " + once.back();
+}
+
+// Whether a shot may be heard talking: its own sound is up and words were heard in what it
+// plays of its file, or its file's words are not known.
+bool talks(const Clip& shot, const Project& p, const LocalFollow::Spoken* spoken) {
+    if (shot.kind != ClipKind::video || !shot.assetID || !shot.linkID) return false;
+    const bool heard = std::any_of(p.clips.begin(), p.clips.end(), [&](const Clip& c) {
+        return c.kind == ClipKind::audio && c.linkID == shot.linkID && c.gainDB > kUnheard;
+    });
+    if (!heard) return false;
+    if (!spoken) return true;
+    const auto words = spoken->find(*shot.assetID);
+    if (words == spoken->end()) return true;
+    const double from = shot.sourceStart, to = shot.sourceStart + shot.duration * std::max(0.01, shot.speed);
+    return std::any_of(words->second.begin(), words->second.end(),
+                       [&](const auto& w) { return std::min(w.second, to) - std::max(w.first, from) > kHeardInside; });
+}
+
 }  // namespace
 
-LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& after, Songs songsDo) {
+LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& after, Songs songsDo,
+                                          const Spoken* spoken) {
     Followed out;
+    std::set<Uuid>& laidSongs = out.songs;
     if (before.videoTracks.empty() || after.videoTracks.empty()) return out;
     const Uuid main = before.videoTracks.front().id;
     if (before.isLocked(main)) return out;
@@ -154,12 +196,204 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
         return std::nullopt;
     };
 
-    std::vector<std::string> movedNames, endedNames;
+    // The shot of `was` each shot now came from: by its id, or a piece of the same file that
+    // plays some of what it played.
+    std::map<Uuid, std::size_t> wasAt;
+    for (std::size_t i = 0; i < was.size(); ++i) wasAt.emplace(was[i].id, i);
+    std::map<Uuid, std::size_t> cameFrom;
+    for (const auto& [id, c] : now)
+        if (const auto at = wasAt.find(id); at != wasAt.end()) cameFrom.emplace(c.id, at->second);
+    std::vector<std::optional<std::size_t>> origin(is.size());
+    for (std::size_t j = 0; j < is.size(); ++j) {
+        if (const auto it = cameFrom.find(is[j].id); it != cameFrom.end()) {
+            origin[j] = it->second;
+            continue;
+        }
+        const Clip& c = is[j];
+        const double cFrom = c.sourceStart, cTo = c.sourceStart + c.duration * std::max(0.01, c.speed);
+        for (std::size_t i = 0; i < was.size() && !origin[j]; ++i) {
+            const Clip& s = was[i];
+            if (s.assetID != c.assetID || !s.assetID) continue;
+            const double from = s.sourceStart, to = s.sourceStart + s.duration * std::max(0.01, s.speed);
+            if (c.kind == ClipKind::image || (cTo > from + kSame && cFrom < to - kSame)) origin[j] = i;
+        }
+    }
+
+    std::vector<std::string> movedNames, endedNames, songSaid;
     std::map<Uuid, Clip> changed;
     std::vector<Uuid> dropped;
+
+    // A song under part of the edit laid under the shots it played under, where they are
+    // now. False where none of them is left, or nowhere they are is free on its track.
+    const auto underItsShots = [&](const Follower& f) -> bool {
+        std::vector<bool> under(was.size(), false);
+        std::optional<std::size_t> first, last;
+        for (std::size_t i = 0; i < was.size(); ++i) {
+            const double over = std::min(f.end(), was[i].end()) - std::max(f.start(), was[i].start);
+            if (over < std::min(kUnderSong, was[i].duration / 2) - half) continue;
+            under[i] = true;
+            if (!first) first = i;
+            last = i;
+        }
+        if (!first) return false;
+        // The stretches of the picture now where its shots follow one another, a shot with
+        // no talking between two of them played over too; the longest is kept.
+        struct Stretch {
+            std::size_t from, to;
+            double own;
+        };
+        std::vector<Stretch> stretches;
+        std::optional<Stretch> open;
+        for (std::size_t j = 0; j < is.size(); ++j) {
+            if (origin[j] && under[*origin[j]]) {
+                if (!open) open = Stretch{j, j, 0};
+                open->to = j;
+                open->own += is[j].duration;
+            } else if (open && talks(is[j], after, spoken)) {
+                stretches.push_back(*open);
+                open.reset();
+            }
+        }
+        if (open) stretches.push_back(*open);
+        if (stretches.empty()) return false;
+        Stretch kept = stretches.front();
+        for (const Stretch& s : stretches)
+            if (s.own > kept.own + half) kept = s;
+        const Clip& lead = is[kept.from];
+        const Clip& tail = is[kept.to];
+
+        // It starts as far into its first shot, and ends as far from its last one's end, as
+        // it did, where those are still its first and last (in the shot's own time); a lead-in
+        // before the first or a tail after the last it keeps whichever they now are. An end
+        // inside the last shot where its sound ran out is no end of its own.
+        const Clip& play = f.clips.back();
+        const auto file = play.assetID ? after.asset(*play.assetID) : std::nullopt;
+        const double rate = std::max(0.01, play.speed);
+        const bool ranOut = file && file->duration > 0 && play.sourceStart + play.duration * rate >= file->duration - half * rate;
+        double into = f.start() - was[*first].start;
+        if (into > 0) into = origin[kept.from] == first ? into * lead.duration / std::max(kSame, was[*first].duration) : 0;
+        double past = f.end() - was[*last].end();
+        if (past < 0)
+            past = origin[kept.to] == last && !ranOut ? past * tail.duration / std::max(kSame, was[*last].duration) : 0;
+        const double start = snapped(std::max(0.0, lead.start + into), fps);
+        double end = tail.end() + past;
+        // What ended within the picture ends with it still.
+        bool withPicture = false;
+        if (f.end() <= endedAt + half && end > endsAt + half) {
+            end = endsAt;
+            withPicture = true;
+        }
+        // Never over another clip on its track.
+        std::set<Uuid> own;
+        for (const Clip& c : f.clips) own.insert(c.id);
+        for (const Clip& c : after.clips) {
+            if (c.trackID != play.trackID || own.contains(c.id) || c.end() <= start + half || c.start >= end - half)
+                continue;
+            if (c.start <= start + half) return false;
+            end = c.start;
+            withPicture = false;
+        }
+        end = snapped(end, fps);
+        if (end - start < kShortestSong) return false;
+        for (const Clip& c : f.clips) laidSongs.insert(c.id);
+
+        const double shift = start - f.start();
+        const double length = f.end() - f.start();
+        if (std::abs(shift) < half && std::abs(end - start - length) < half) return true;
+        double ends = end;
+        enum class Ending { same, cut, picture, longer, ranShort } ending = Ending::same;
+        for (std::size_t i = 0; i < f.clips.size(); ++i) {
+            Clip c = f.clips[i];
+            c.start = snapped(c.start + shift, fps);
+            if (c.start >= end - half) {
+                dropped.push_back(c.id);
+                continue;
+            }
+            if (c.end() > end + half) {
+                // Its tail cut where its shots now end, with a short fade.
+                c.duration = end - c.start;
+                const double fade = std::min(kSongFade, c.duration / 3);
+                c.fadeOut = std::max(std::min(c.fadeOut, c.duration), fade);
+                c.fadeIn = std::min(c.fadeIn, c.duration - c.fadeOut);
+                ending = withPicture ? Ending::picture : Ending::cut;
+            } else if (i + 1 == f.clips.size() && c.end() < end - half) {
+                // Played on under its shots as far as its sound goes.
+                double room = end - c.start;
+                if (file && file->duration > 0)
+                    room = std::min(room, std::floor((file->duration - c.sourceStart) / rate * fps + 1e-6) / fps);
+                if (room > c.duration + half) {
+                    c.duration = room;
+                    c.fadeOut = std::min(c.fadeOut, c.duration);
+                    c.fadeIn = std::min(c.fadeIn, c.duration - c.fadeOut);
+                }
+                ends = c.end();
+                ending = ends < end - half ? Ending::ranShort : Ending::longer;
+            }
+            changed[c.id] = c;
+        }
+
+        // The note: where it now plays, and why it ends there.
+        std::vector<std::string> keptNames, awayNames;
+        std::set<std::size_t> inKept;
+        for (std::size_t j = kept.from; j <= kept.to; ++j)
+            if (origin[j] && under[*origin[j]]) {
+                keptNames.push_back(fileOf(is[j], after));
+                inKept.insert(*origin[j]);
+            }
+        // The shots that may be talking now between it and those of its shots it left.
+        std::vector<std::string> talkers;
+        for (std::size_t j = 0; j < is.size(); ++j) {
+            if (!origin[j] || !under[*origin[j]] || inKept.contains(*origin[j])) continue;
+            awayNames.push_back(fileOf(is[j], after));
+            const std::size_t from = j < kept.from ? j + 1 : kept.to + 1, to = j < kept.from ? kept.from : j;
+            for (std::size_t t = from; t < to; ++t)
+                if (!(origin[t] && under[*origin[t]]) && talks(is[t], after, spoken)) talkers.push_back(fileOf(is[t], after));
+        }
+        const std::string song = nameOf(f, after), lastName = fileOf(tail, after);
+        std::string where;
+        switch (ending) {
+            case Ending::same:
+                where = local_support::format("from %.1fs to %.1fs", start, ends);
+                break;
+            case Ending::cut:
+                where = local_support::format("from %.1fs, ending at %.1fs where %s ends, with a short fade out", start,
+                                              ends, lastName.c_str());
+                break;
+            case Ending::picture:
+                where = local_support::format("from %.1fs, ending with the picture at %.1fs, fading out", start, ends);
+                break;
+            case Ending::longer:
+                where = local_support::format("from %.1fs, playing on to %.1fs where %s now ends", start, ends,
+                                              lastName.c_str());
+                break;
+            case Ending::ranShort:
+                where = local_support::format("from %.1fs to %.1fs, where its sound ends, %.1fs before %s does", start,
+                                              ends, end - ends, lastName.c_str());
+                break;
+        }
+        const std::size_t keptCount = inKept.size();
+        const std::string keptSaid =
+            keptCount <= 3 ? listed(keptNames)
+                           : local_support::format("the %zu shots from %s to %s", keptCount, fileOf(lead, after).c_str(),
+                                                   lastName.c_str());
+        if (!awayNames.empty())
+            songSaid.push_back(local_support::capitalised(song) + " now plays under " + keptSaid + " only, " + where +
+                               ", and no longer under " + listed(awayNames) +
+                               (talkers.empty() ? std::string() : ", to stay off " + listed(talkers) + ", now between them") +
+                               ".");
+        else if (ending == Ending::same)
+            songSaid.push_back(local_support::capitalised(song) + " moved with the shots it plays under, now " + where +
+                               ".");
+        else
+            songSaid.push_back(local_support::capitalised(song) + " still plays under " + keptSaid + ", now " + where +
+                               ".");
+        return true;
+    };
+
     for (const Follower& f : followers) {
         // A song under the whole edit stays at its start.
         const bool whole = f.song && f.start() <= was.front().start + half && f.end() >= endedAt - half;
+        if (f.song && !whole && underItsShots(f)) continue;
         double shift = 0;
         if (!whole) {
             const auto to = startNow(f.start());
@@ -172,7 +406,12 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
         if (start > endsAt - std::min(length, kSongFade) + half) start = std::max(0.0, snapped(endsAt - length, fps));
         shift = start - f.start();
         // What ended within the picture ends with it still.
-        const bool ends = f.end() <= endedAt + half && start + length > endsAt + half && (!f.song || songsDo == Songs::followAndEnd);
+        // A song under part of the edit is ended here; one under the whole edit, where the
+        // music's own keeping follows, is ended there.
+        const bool ends = f.end() <= endedAt + half && start + length > endsAt + half &&
+                          (!f.song || !whole || songsDo == Songs::followAndEnd);
+        if (f.song && !whole)
+            for (const Clip& c : f.clips) laidSongs.insert(c.id);
         if (std::abs(shift) < half && !ends) continue;
         bool any = false;
         for (std::size_t i = 0; i < f.clips.size(); ++i) {
@@ -200,6 +439,7 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
         else
             movedNames.push_back(name);
     }
+    out.said = songSaid;
     if (changed.empty() && dropped.empty()) return out;
     const std::optional<Uuid> first = changed.empty() ? std::optional<Uuid>() : std::optional(changed.begin()->first);
     out.edits.push_back(MagicEdit::change(first, "Follow the shots", [changed](Project& p) {

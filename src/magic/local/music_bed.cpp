@@ -522,7 +522,7 @@ std::vector<Clip> MusicBed::replayed(const Project& project, const std::vector<C
     return plays;
 }
 
-MusicBed::Kept MusicBed::keepWhole(const Project& before, const Project& after) {
+MusicBed::Kept MusicBed::keepWhole(const Project& before, const Project& after, const std::set<Uuid>& leave) {
     Kept out;
     const double fps = fpsOf(after);
     const double half = 0.5 / fps;
@@ -553,6 +553,7 @@ MusicBed::Kept MusicBed::keepWhole(const Project& before, const Project& after) 
         const std::vector<Clip>& old = was.at(key);
         const auto left = now.find(key);
         if (left == now.end()) continue;
+        if (std::any_of(old.begin(), old.end(), [&](const Clip& c) { return leave.contains(c.id); })) continue;
         const std::vector<Clip>& cut = left->second;
         // Moved whole, or not at all, or only split where it plays on: as it played.
         const auto runs = [](const std::vector<Clip>& plays) {

@@ -19,6 +19,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,7 +169,8 @@ struct MusicBed {
         std::vector<Uuid> songs;  // the items laid again, in edit order
         std::vector<double> ends; // where each now ends, timeline seconds
     };
-    static Kept keepWhole(const Project& before, const Project& after);
+    // A song whose plays include one of `leave` (clip ids) is left as it is.
+    static Kept keepWhole(const Project& before, const Project& after, const std::set<Uuid>& leave = {});
     // A song's plays (`old`, in time order) laid again from `from` for `length` seconds at
     // most: each play where it was from the first, the last cut where the length ends (no
     // scrap of the song's opening: the play before runs on instead) and fading out there,
