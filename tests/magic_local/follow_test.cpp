@@ -11,6 +11,7 @@
 
 #include "local_fixtures.h"
 #include "magic/local/local_follow.h"
+#include "magic/local/local_support.h"
 #include "magic/local/music_bed.h"
 
 namespace qf {
@@ -58,6 +59,12 @@ double pictureEnd(const Project& p) {
 std::string lowered(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
+}
+
+void expectOneNoteOfTheSong(const std::string& said) {
+    EXPECT_FALSE(said.find("moved with the shot") != std::string::npos &&
+                 lowered(said).find("still plays from its own start") != std::string::npos)
+        << "one account of where the song is: " << said;
 }
 
 std::optional<Clip> shotOf(const Project& p, const MediaAsset& a) {
@@ -109,6 +116,7 @@ TEST(LocalFollowTest, WhatLiesOverOrUnderAShotMovesWithItAndEndsWithThePicture) 
         EXPECT_NEAR(title->duration, 2, 1e-6) << "the title keeps its length";
         EXPECT_NEAR(overlay->start, k.overlay, 1e-6) << o.said;
         EXPECT_LE(song->end(), pictureEnd(after) + 1e-6) << "nothing plays on over black";
+        expectOneNoteOfTheSong(o.said);
         if (k.endsWithPicture) {
             EXPECT_GT(song->fadeOut, 0.4) << "it fades out where it now ends";
             EXPECT_NE(lowered(o.said).find("tune.wav"), std::string::npos) << o.said;
@@ -191,12 +199,6 @@ double heardOver(const Project& p, const Clip& song, const MediaAsset& a) {
     return over;
 }
 
-void expectOneNoteOfTheSong(const std::string& said) {
-    EXPECT_FALSE(said.find("moved with the shot") != std::string::npos &&
-                 lowered(said).find("still plays from its own start") != std::string::npos)
-        << "one account of where the song is: " << said;
-}
-
 TEST(LocalFollowTest, ASongUnderPartOfTheEditStaysUnderTheShotsItPlayedUnder) {
     struct Case {
         const char* request;
@@ -272,6 +274,37 @@ TEST(LocalFollowTest, ASongThatCannotReachTheEndOfItsShotsEndsWhereItsSoundEnds)
     const auto again = MusicBed::songs(applied(slower));
     ASSERT_EQ(again.size(), 1u) << slower.said;
     EXPECT_NEAR(again[0].end(), 18.5, 1e-6) << slower.said;
+}
+
+TEST(LocalFollowTest, ASongEndingInsideItsLastShotEndsAsFarIntoItAndASoundEffectKeepsItsLength) {
+    // The song ends halfway into the photo (5–16), a one-second effect of a two-second file
+    // plays over the gulls' last second (9–10).
+    struct Case {
+        const char* request;
+        double songEnd;
+    };
+    for (const Case& k : std::vector<Case>{{"cut the photo in half", 16},
+                                           {"make the photo 8 seconds long", 18},
+                                           {"play the gulls at double speed", 13.5}}) {
+        SCOPED_TRACE(k.request);
+        Harbour h;
+        h.e.p.clips.mutateWhere([&](const Clip& c) { return c.id == h.song.id; }, [](Clip& c) { c.duration = 11; });
+        const MediaAsset whoosh = h.e.media("whoosh.wav", MediaKind::audio, 2);
+        const Uuid a3 = Uuid::random();
+        local_support::addTrackEdit(TrackKind::audio, a3, "A3").apply(h.e.p, 1);
+        const Clip effect = h.e.clip(Clip{.trackID = a3, .kind = ClipKind::audio, .assetID = whoosh.id,
+                                          .start = 9, .duration = 1});
+        const auto o = handled(k.request, h.e.p);
+        const Project after = applied(o);
+        const auto plays = MusicBed::songs(after);
+        ASSERT_EQ(plays.size(), 1u) << o.said;
+        EXPECT_NEAR(plays[0].start, 5, 1e-6) << o.said;
+        EXPECT_NEAR(plays[0].end(), k.songEnd, 1e-6) << o.said;
+        const auto sound = after.clip(effect.id);
+        ASSERT_TRUE(sound) << o.said;
+        EXPECT_NEAR(sound->duration, 1, 1e-9) << "an effect is never cut to its shots: " << o.said;
+        expectOneNoteOfTheSong(o.said);
+    }
 }
 
 TEST(LocalFollowTest, AShotMovedInBetweenASongsShotsIsPlayedOverOnlyWhenNoOneTalksInIt) {

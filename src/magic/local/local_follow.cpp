@@ -7,6 +7,7 @@
 #include <set>
 
 #include "magic/local/local_support.h"
+#include "magic/local/music_bed.h"
 
 namespace qf {
 
@@ -26,7 +27,7 @@ constexpr double kUnderSong = 1.0;
 constexpr double kHeardInside = 0.05;
 constexpr double kUnheard = -59.5;
 // A song left shorter than this under its shots is left where it was.
-constexpr double kShortestSong = 0.5;
+constexpr double kShortestLeft = 0.5;
 
 // The shots of the main video track, in time order.
 std::vector<Clip> shots(const Project& p, const Uuid& track) {
@@ -261,6 +262,14 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
             if (s.own > kept.own + half) kept = s;
         const Clip& lead = is[kept.from];
         const Clip& tail = is[kept.to];
+        // Where the pieces of one of its shots now lie in the stretch kept (a shot cut in two
+        // is still the one shot).
+        const auto span = [&](std::size_t i) {
+            std::pair<double, double> out{1e18, -1e18};
+            for (std::size_t j = kept.from; j <= kept.to; ++j)
+                if (origin[j] == i) out = {std::min(out.first, is[j].start), std::max(out.second, is[j].end())};
+            return out;
+        };
 
         // It starts as far into its first shot, and ends as far from its last one's end, as
         // it did, where those are still its first and last (in the shot's own time); a lead-in
@@ -271,30 +280,44 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
         const double rate = std::max(0.01, play.speed);
         const bool ranOut = file && file->duration > 0 && play.sourceStart + play.duration * rate >= file->duration - half * rate;
         double into = f.start() - was[*first].start;
-        if (into > 0) into = origin[kept.from] == first ? into * lead.duration / std::max(kSame, was[*first].duration) : 0;
+        double from = lead.start;
+        if (origin[kept.from] == first) {
+            const auto [a, b] = span(*first);
+            from = a;
+            if (into > 0) into *= (b - a) / std::max(kSame, was[*first].duration);
+        } else if (into > 0) {
+            into = 0;
+        }
         double past = f.end() - was[*last].end();
-        if (past < 0)
-            past = origin[kept.to] == last && !ranOut ? past * tail.duration / std::max(kSame, was[*last].duration) : 0;
-        const double start = snapped(std::max(0.0, lead.start + into), fps);
-        double end = tail.end() + past;
+        double to = tail.end();
+        if (origin[kept.to] == last) {
+            const auto [a, b] = span(*last);
+            to = b;
+            if (past < 0) past = ranOut ? 0 : past * (b - a) / std::max(kSame, was[*last].duration);
+        } else if (past < 0) {
+            past = 0;
+        }
+        const double start = snapped(std::max(0.0, from + into), fps);
+        double end = to + past;
         // What ended within the picture ends with it still.
         bool withPicture = false;
         if (f.end() <= endedAt + half && end > endsAt + half) {
             end = endsAt;
             withPicture = true;
         }
-        // Never over another clip on its track.
+        // Never over another clip on its track it was not over already.
         std::set<Uuid> own;
         for (const Clip& c : f.clips) own.insert(c.id);
         for (const Clip& c : after.clips) {
             if (c.trackID != play.trackID || own.contains(c.id) || c.end() <= start + half || c.start >= end - half)
                 continue;
+            if (std::min(c.end(), f.end()) - std::max(c.start, f.start()) > half) continue;
             if (c.start <= start + half) return false;
             end = c.start;
             withPicture = false;
         }
         end = snapped(end, fps);
-        if (end - start < kShortestSong) return false;
+        if (end - start < kShortestLeft) return false;
         for (const Clip& c : f.clips) laidSongs.insert(c.id);
 
         const double shift = start - f.start();
@@ -390,10 +413,15 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
         return true;
     };
 
+    // A song, not a sound effect: its file lasts as long as a song does.
+    const auto music = [&](const Follower& f) {
+        const auto file = f.clips.front().assetID ? after.asset(*f.clips.front().assetID) : std::nullopt;
+        return f.song && file && file->kind == MediaKind::audio && file->duration >= MusicBed::kShortestSong;
+    };
     for (const Follower& f : followers) {
         // A song under the whole edit stays at its start.
         const bool whole = f.song && f.start() <= was.front().start + half && f.end() >= endedAt - half;
-        if (f.song && !whole && underItsShots(f)) continue;
+        if (music(f) && !whole && underItsShots(f)) continue;
         double shift = 0;
         if (!whole) {
             const auto to = startNow(f.start());
