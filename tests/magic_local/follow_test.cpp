@@ -282,10 +282,11 @@ TEST(LocalFollowTest, ASongEndingInsideItsLastShotEndsAsFarIntoItAndASoundEffect
     struct Case {
         const char* request;
         double songEnd;
+        const char* said;  // where the note says it ends, by its last shot
     };
-    for (const Case& k : std::vector<Case>{{"cut the photo in half", 16},
-                                           {"make the photo 8 seconds long", 18},
-                                           {"play the gulls at double speed", 13.5}}) {
+    for (const Case& k : std::vector<Case>{{"cut the photo in half", 16, nullptr},
+                                           {"make the photo 8 seconds long", 18, "4.0s before photo.png now ends"},
+                                           {"play the gulls at double speed", 13.5, "2.0s before photo.png ends"}}) {
         SCOPED_TRACE(k.request);
         Harbour h;
         h.e.p.clips.mutateWhere([&](const Clip& c) { return c.id == h.song.id; }, [](Clip& c) { c.duration = 11; });
@@ -303,6 +304,9 @@ TEST(LocalFollowTest, ASongEndingInsideItsLastShotEndsAsFarIntoItAndASoundEffect
         const auto sound = after.clip(effect.id);
         ASSERT_TRUE(sound) << o.said;
         EXPECT_NEAR(sound->duration, 1, 1e-9) << "an effect is never cut to its shots: " << o.said;
+        if (k.said) {
+            EXPECT_NE(o.said.find(k.said), std::string::npos) << o.said;
+        }
         expectOneNoteOfTheSong(o.said);
     }
 }

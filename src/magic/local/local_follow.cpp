@@ -370,28 +370,38 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
             awayNames.push_back(fileOf(is[j], after));
             const std::size_t from = j < kept.from ? j + 1 : kept.to + 1, to = j < kept.from ? kept.from : j;
             for (std::size_t t = from; t < to; ++t)
-                if (!(origin[t] && under[*origin[t]]) && talks(is[t], after, spoken)) talkers.push_back(fileOf(is[t], after));
+                if (!(origin[t] && under[*origin[t]]) && talks(is[t], after, spoken)) {
+                    const std::string name = fileOf(is[t], after);
+                    if (std::find(talkers.begin(), talkers.end(), name) == talkers.end()) talkers.push_back(name);
+                }
         }
         const std::string song = nameOf(f, after), lastName = fileOf(tail, after);
+        // Where the end is, said by the last of its shots.
+        const auto byLast = [&](double at, const char* verb) {
+            if (std::abs(at - tail.end()) < half)
+                return local_support::format("where %s %s", lastName.c_str(), verb);
+            return local_support::format("%.1fs %s %s %s", std::abs(tail.end() - at), at < tail.end() ? "before" : "after",
+                                         lastName.c_str(), verb);
+        };
         std::string where;
         switch (ending) {
             case Ending::same:
                 where = local_support::format("from %.1fs to %.1fs", start, ends);
                 break;
             case Ending::cut:
-                where = local_support::format("from %.1fs, ending at %.1fs where %s ends, with a short fade out", start,
-                                              ends, lastName.c_str());
+                where = local_support::format("from %.1fs, ending at %.1fs, %s, with a short fade out", start, ends,
+                                              byLast(ends, "ends").c_str());
                 break;
             case Ending::picture:
                 where = local_support::format("from %.1fs, ending with the picture at %.1fs, fading out", start, ends);
                 break;
             case Ending::longer:
-                where = local_support::format("from %.1fs, playing on to %.1fs where %s now ends", start, ends,
-                                              lastName.c_str());
+                where = local_support::format("from %.1fs, playing on to %.1fs, %s", start, ends,
+                                              byLast(ends, "now ends").c_str());
                 break;
             case Ending::ranShort:
                 where = local_support::format("from %.1fs to %.1fs, where its sound ends, %.1fs before %s does", start,
-                                              ends, end - ends, lastName.c_str());
+                                              ends, tail.end() - ends, lastName.c_str());
                 break;
         }
         const std::size_t keptCount = inKept.size();
@@ -402,7 +412,9 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
         if (!awayNames.empty())
             songSaid.push_back(local_support::capitalised(song) + " now plays under " + keptSaid + " only, " + where +
                                ", and no longer under " + listed(awayNames) +
-                               (talkers.empty() ? std::string() : ", to stay off " + listed(talkers) + ", now between them") +
+                               (talkers.empty()       ? std::string()
+                                : talkers.size() <= 2 ? ", to stay off " + listed(talkers) + ", now between them"
+                                                      : std::string(", to stay off the shots now between them")) +
                                ".");
         else if (ending == Ending::same)
             songSaid.push_back(local_support::capitalised(song) + " moved with the shots it plays under, now " + where +
