@@ -1731,6 +1731,7 @@ TEST(AskReader, AStateOrAReasonBesideAnAskExplainsIt) {
         {"I can hardly hear the beach, turn it up a bit", "gain +3 a bit on beach.mp4"},
         {"the city looks a bit washed out. Could you add some contrast to it?", "contrast +15 on city.mp4"},
         {"the city looks a bit washed out", "saturation +25 on city.mp4"},
+        {"the beach looks washed out, make it pop", "saturation +25 on beach.mp4"},
         {"brighten the beach so we can actually see the boats", "exposure +0.5 on beach.mp4"},
         {"turn the beach down because it's too loud for the kids", "gain -6 on beach.mp4"},
         {"Can you add subtitles for everything they say so people can watch it with the sound off?", "captions"},
@@ -1744,6 +1745,31 @@ TEST(AskReader, AStateOrAReasonBesideAnAskExplainsIt) {
         {"make it so the whole thing is black and white", "look Mono"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+// A shot told by how loud it sounds is the one that clearly does, measured on its sound: the
+// quiet one well below every other shot with sound, the loudest standing apart from the next.
+// Where several could be meant they are asked back; the quiet bits are no shot.
+TEST(AskReader, AShotToldByHowLoudItIsIsTheOneThatClearlyIs) {
+    Library lib;
+    const std::map<Uuid, double> lufs{{lib.talk.id, -20}, {lib.beach.id, -23}, {lib.city.id, -40}, {lib.traffic.id, -21}};
+    AskReader::Context measured{lib.p};
+    measured.loudness = [&](const MediaAsset& a) -> std::optional<double> {
+        const auto it = lufs.find(a.id);
+        return it == lufs.end() ? std::nullopt : std::optional(it->second);
+    };
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"make the quiet one louder", "gain +6 on city.mp4"},
+        {"the quietest clip needs to be louder", "gain +6 on city.mp4"},
+        {"the quiet shots should be louder", "gain +6 on city.mp4"},
+        {"make the loud one quieter", " | unread: Which one is the loud one: @talk, @street-traffic or @beach?"},
+        {"cut the quiet bits", " | unread: cut the quiet bits"},
+    };
+    for (const auto& [request, asks] : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(request, measured), lib.p), asks) << request;
+    // Unmeasured, which shot is meant is not known: named back, nothing done.
+    EXPECT_EQ(lib.described("make the quiet one louder"),
+              " | unread: make the quiet one louder (Local couldn't measure which shot that is)");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // what they ask: the change asked is made once, by the amount the request
 // gives, on the shot it names, and nothing the explaining words describe is
 // done besides. A look asked of one part of a picture is named back with
-// why, and nothing changes. One undo takes each change back.
+// why, and nothing changes; a shot told by how loud it is is the one measured
+// so. One undo takes each change back.
 
 #include <cmath>
 
@@ -116,6 +117,45 @@ TEST_F(LocalSaidEndToEnd, WhatIsSaidBesideAnAskExplainsItAndChangesNothingMore) 
         } else {
             EXPECT_TRUE(row.file == none && !row.captions) << "the asked change was made: " << note;
         }
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
+// A shot told by how loud it sounds is the one whose sound, measured, clearly is: the city's
+// faint tone is the quiet one, the talk the loudest; only that shot's level changes.
+TEST_F(LocalSaidEndToEnd, AShotToldByHowLoudItIsIsTheOneMeasuredSo) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid talk = asset(model, "talk.mp4").id, city = asset(model, "city.mp4").id;
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        placeShot(p, asset(model, "beach.mp4"), 5, 4);
+        placeShot(p, asset(model, "city.mp4"), 9, 4);
+        placeShot(p, asset(model, "photo.png"), 13, 3);
+    });
+    struct Row {
+        const char* request;
+        Uuid file;
+        double gainDB;
+    };
+    for (const Row& row : std::vector<Row>{{"make the quiet one louder", city, 6},
+                                           {"turn the loudest clip down a bit", talk, -3}}) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = byId(after, c.id);
+            ASSERT_TRUE(now) << note;
+            EXPECT_NEAR(now->gainDB, c.assetID == row.file && c.kind == ClipKind::audio ? row.gainDB : 0, 1e-6) << note;
+        }
+        EXPECT_TRUE(mentions(note, {asset(model, row.file == city ? "city.mp4" : "talk.mp4").name.c_str()})) << note;
+        model.history().undo();
+        processEvents();
         EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
     }
 }

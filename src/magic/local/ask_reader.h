@@ -45,6 +45,10 @@ struct Context {
     // by how it looks ("the dark clip"); none where it is not known. May read
     // and measure the file.
     std::function<std::optional<double>(const MediaAsset&)> brightness{};
+    // How loud a file's own sound is, in LUFS, measured on it, for a shot told by how it
+    // sounds ("the quiet one", "the loudest clip"); none where it has none or it is not known.
+    // May read and measure the file.
+    std::function<std::optional<double>(const MediaAsset&)> loudness{};
 };
 
 // `typed`: the request as typed, with its @-mentions (marker mentions

@@ -4606,7 +4606,7 @@ std::optional<Hit> silentShots(const Clause& c) {
 // whether more than one is meant ("the dark shots").
 struct MeasuredWords {
     Hit words;
-    enum class Property { dark, bright, vertical, horizontal } property;
+    enum class Property { dark, bright, vertical, horizontal, quiet, loud } property;
     bool most = false;    // "darkest", "brightest": the one furthest that way
     bool plural = false;
 };
@@ -4632,7 +4632,17 @@ std::optional<MeasuredWords> measuredShot(const Clause& c) {
         else if (oneOf(w, {"brightest", "lightest"})) m = {Hit{i, k + 2}, P::bright, true};
         else if (oneOf(w, {"vertical", "portrait", "upright", "tall", "9:16"})) m.property = P::vertical;
         else if (oneOf(w, {"horizontal", "landscape", "wide", "widescreen"})) m.property = P::horizontal;
+        else if (oneOf(w, {"quiet", "quieter", "faint"})) m.property = P::quiet;
+        else if (oneOf(w, {"quietest", "faintest"})) m = {Hit{i, k + 2}, P::quiet, true};
+        else if (oneOf(w, {"loud", "louder", "noisy", "noisier"})) m.property = P::loud;
+        else if (oneOf(w, {"loudest", "noisiest"})) m = {Hit{i, k + 2}, P::loud, true};
         else continue;
+        // "The quiet bits" are the pauses between words, and a soft look is the picture's: a shot
+        // told by its sound is a shot, clip or one.
+        if ((m.property == P::quiet || m.property == P::loud) &&
+            !oneOf(c.w[k + 1], {"one", "ones", "clip", "clips", "shot", "shots", "video", "videos", "take", "takes",
+                                "scene", "scenes"}))
+            continue;
         if (oneOf(c.w[k + 1], plural)) m.plural = true;
         else if (!oneOf(c.w[k + 1], singular)) continue;
         // "The light one" said of a photo's weight is rare; "light" only before a picture word.
@@ -4672,8 +4682,9 @@ bool mendsWhatWasSaid(const Clause& c) {
     bool mending = false;
     for (std::size_t i = 0; i < c.w.size(); ++i) {
         const std::string& w = c.w[i];
+        // "…, make it pop", "make them look better": the shot said to be off made right.
         if (oneOf(w, {"fix", "fixed", "sort", "sorted", "solve", "deal", "handle", "correct", "repair", "address",
-                      "care", "about", "sorting", "fixing", "tone"})) {
+                      "care", "about", "sorting", "fixing", "tone", "pop", "better", "nicer", "right"})) {
             mending = true;
             continue;
         }
@@ -4681,7 +4692,7 @@ bool mendsWhatWasSaid(const Clause& c) {
                                            "me", "plz", "thanks", "thank", "the", "problem", "problems", "issue",
                                            "issues", "both", "too", "something", "do", "take", "of", "please", "pls",
                                            "can", "could", "would", "you", "that's", "thats", "all", "down", "a", "bit",
-                                           "little", "slightly", "touch", "tad"}))
+                                           "little", "slightly", "touch", "tad", "make", "look", "more", "again"}))
             continue;
         return false;
     }
@@ -5032,7 +5043,37 @@ void readClause(Clause& c, Reading& r) {
         }
         std::vector<Uuid> files;
         using P = MeasuredWords::Property;
-        if (told->property == P::vertical || told->property == P::horizontal) {
+        if (told->property == P::quiet || told->property == P::loud) {
+            // How loud each shot's own sound is, measured on it; a shot without sound is none.
+            const bool quiet = told->property == P::quiet;
+            std::vector<std::pair<double, Uuid>> heard;
+            std::size_t sounding = 0;
+            for (const MediaAsset* a : shots) {
+                if (a->kind != MediaKind::video || !a->hasAudio) continue;
+                ++sounding;
+                if (const auto l = r.context.loudness ? r.context.loudness(*a) : std::nullopt)
+                    heard.emplace_back(quiet ? *l : -*l, a->id);
+            }
+            if (sounding < 2 || heard.size() < sounding)
+                return askBack(sounding < 2 ? "fewer than two shots have sound of their own"
+                                            : "Local couldn't measure which shot that is");
+            std::stable_sort(heard.begin(), heard.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            // A clear margin is 6 loudness units, about twice or half as loud; the quietest or the
+            // loudest needs only to stand apart from the next.
+            const double kClear = told->most ? 2 : 6;
+            if (told->plural) {
+                for (const auto& [v, id] : heard)
+                    if (heard.back().first - v >= kClear) files.push_back(id);
+                if (files.empty()) return askBack(std::string("no shot is clearly ") + (quiet ? "quieter" : "louder") + " than the others");
+            } else if (heard[1].first - heard[0].first >= kClear) {
+                files = {heard[0].second};
+            } else {
+                std::vector<Uuid> close;
+                for (const auto& [v, id] : heard)
+                    if (v - heard[0].first < kClear) close.push_back(id);
+                return question(close);
+            }
+        } else if (told->property == P::vertical || told->property == P::horizontal) {
             for (const MediaAsset* a : shots)
                 if (a->width > 0 && a->height > 0 &&
                     (told->property == P::vertical ? a->height > a->width : a->width > a->height))

@@ -29,6 +29,7 @@
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "magic/magic_thinking.h"
+#include "media/loudness/loudness_meter.h"
 #include "media/media_store.h"
 #include "platform/core/cache_reading.h"
 #include "platform/core/main_thread.h"
@@ -226,7 +227,13 @@ void readAsks(const RunPtr& run) {
                 for (const ClipAnalysis::Sample& s : seen->samples) sum += s.luma;
                 return sum / double(seen->samples.size());
             };
-            out.asks = AskReader::read(typed, {copy, pointers, library.get(), talking, feel, brightness});
+            // A shot told by how it sounds is told by the loudness measured on its sound.
+            const auto loudness = [](const MediaAsset& a) -> std::optional<double> {
+                if (!a.hasAudio) return std::nullopt;
+                const auto heard = LoudnessMeter::measure(a.url());
+                return heard ? std::optional(heard->lufs) : std::nullopt;
+            };
+            out.asks = AskReader::read(typed, {copy, pointers, library.get(), talking, feel, brightness, loudness});
             if (recipeModel != &RecipeModel::onDevice())
                 out.model = LocalBrain::recipe(request, *library, pointed, hasEdit, folder, *recipeModel);
         } catch (const LocalBrain::Failure& failure) {
