@@ -132,7 +132,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make it tighter and warmer", "length x0.75; look Warm film"},
         {"shorten it and put some music on", "length x0.75; music add on the music"},
         {"cut out the pauses", "pauses"},
-        {"zoom in slowly on @city", "zoom in on city.mp4"},
+        {"zoom in slowly on @city", "zoom in slowly on city.mp4"},
         {"zoom in on the photo a bit", "zoom in a bit on photo.png"},
         {"zoom slightly into the beach shot", "zoom in a bit on beach.mp4"},
         {"swap @beach and @city", "order swap on beach.mp4 city.mp4"},

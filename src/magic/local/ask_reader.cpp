@@ -398,12 +398,21 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                                                                          lower[words[k].to] == QChar(0x2019)
                                                                    : true);
     };
+    // Words k and k + 1 stand side by side as a name's do, with nothing but blanks, dashes or
+    // underscores between them: "the fisherman: Tom Mackay" names no "fisherman tom".
+    const auto sideBySide = [&](std::size_t k) {
+        if (k + 1 >= words.size()) return false;
+        for (qsizetype at = words[k].to; at < words[k + 1].from; ++at)
+            if (!lower[at].isSpace() && lower[at] != u'-' && lower[at] != u'_') return false;
+        return true;
+    };
     for (std::size_t k = 0; k < words.size(); ++k) {
         const bool noun = kindAfter(k);
         // The longest run of name words ending at word k that one file's name holds.
         std::optional<std::size_t> owner;
         std::size_t first = k + 1;
         for (std::size_t j = k + 1; j-- > 0;) {
+            if (j < k && !sideBySide(j)) break;
             std::vector<std::size_t> holders;
             for (std::size_t a = 0; a < assets.size(); ++a) {
                 bool all = true;
@@ -411,6 +420,11 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                     all = nameWordsOf[a].contains(words[x].text) ||
                           // "The snow walk" names snowy-hike: a name word said without its "-y".
                           (words[x].text.size() >= 4 && nameWordsOf[a].contains(words[x].text + u'y')) ||
+                          // "The vegetable photo" names vegetables.jpg: a name's plural said as one,
+                          // pointed at or before a kind noun.
+                          (words[x].text.size() >= 3 && (noun || pointedAt(j)) &&
+                           (nameWordsOf[a].contains(words[x].text + u's') ||
+                            nameWordsOf[a].contains(words[x].text + QStringLiteral("es")))) ||
                           (noun && (nameWordsOf[a].contains(stemOf(words[x].text)) ||
                                     compoundStart(nameWordsOf[a], words[x].text))) ||
                           // "The buzzing robot" names robot-buzz: in a run of two of its words, a
@@ -471,7 +485,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             if (song && n == u"one" && first == k && looks.contains(words[k].text)) continue;
         }
         // Pointed at without a kind noun, the run ends where the name does.
-        if (!noun && k + 1 < words.size() && nameWordsOf[*owner].contains(words[k + 1].text)) continue;
+        if (!noun && sideBySide(k) && nameWordsOf[*owner].contains(words[k + 1].text)) continue;
         // A name word of three letters ("the kid clip", "the dog") names its file as a longer
         // one does, said alone; it stays a word of the request beside other words of the name.
         const bool long4 = std::any_of(words.begin() + qsizetype(first), words.begin() + qsizetype(k) + 1,
@@ -787,12 +801,15 @@ std::string describe(const Asks& asks, const Project& project) {
         if (a.lettering == Ask::Lettering::caption) out += " caption";
         if (a.lettering == Ask::Lettering::lowerThird) out += " lower third";
         if (a.lettering == Ask::Lettering::top) out += " top";
+        if (a.card) out += " card";
         if (!a.value.empty()) {
             std::string value = a.value;
             for (std::size_t at = value.find('\n'); at != std::string::npos; at = value.find('\n', at + 3))
                 value.replace(at, 1, " / ");
             out += " " + value;
         }
+        if (a.tempo == Ask::Tempo::slow) out += " slowly";
+        if (a.tempo == Ask::Tempo::quick) out += " quickly";
         out += amountText(a.amount);
         if (a.count) out += " count " + std::to_string(a.count);
         if (a.place) out += " " + a.place->phrase;

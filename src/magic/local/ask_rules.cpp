@@ -664,8 +664,86 @@ const std::initializer_list<std::string_view> kTitleNouns{
     "opening title", "intro title", "closing title", "title screen", "intro card", "opening card", "banner",
     "headline",     "text overlay", "caption card"};
 
-AskPlace titlePlace(Clause& c, const Reading& r) {
+// The picture clips of the edit that the token word at i stands for: a file named in words or
+// by @-mention, or a clip by @-mention.
+std::vector<Uuid> shotsAt(const Clause& c, std::size_t i, const Reading& r) {
+    std::vector<Uuid> out;
+    const auto t = i < c.w.size() ? token(c.w[i]) : std::nullopt;
+    if (!t || t->kind == Token::Kind::text) return out;
     const Project& p = r.context.project;
+    std::optional<Uuid> file;
+    if (t->kind == Token::Kind::file) file = r.files[t->index];
+    else if (const MagicMention& m = r.mentions[t->index].mention; m.kind == MagicMention::Kind::media) file = m.id;
+    else if (m.kind == MagicMention::Kind::clip) {
+        if (const auto k = p.clip(m.id); k && isPicture(*k)) out.push_back(k->id);
+        return out;
+    }
+    if (file)
+        for (const Clip& k : orderedClips(p))
+            if (k.assetID == *file) out.push_back(k.id);
+    return out;
+}
+
+// "At the end of the race", "in the middle of @interview", "halfway through the beach shot",
+// "at the start of the last clip": that place inside the shot named, as far into it as
+// `within` says, wherever the asks before it put that shot. None when the words say no place
+// inside a shot ("at the end of the video" is the edit's end).
+std::optional<AskPlace> placeInShot(Clause& c, const Reading& r, const Objects& o) {
+    struct Part {
+        std::initializer_list<std::string_view> words;
+        double within;
+        const char* said;
+    };
+    static const std::array<Part, 3> parts{{
+        {{"at the end of", "the end of", "end of", "towards the end of", "toward the end of", "near the end of",
+          "at the tail end of", "by the end of", "just before the end of", "as the end of"},
+         1,
+         "at the end of"},
+        {{"in the middle of", "the middle of", "middle of", "halfway through", "half way through", "midway through",
+          "partway through", "part way through", "halfway into", "in the centre of", "in the center of"},
+         0.5,
+         "in the middle of"},
+        {{"at the start of", "the start of", "start of", "at the beginning of", "the beginning of", "beginning of",
+          "right at the start of", "as the start of"},
+         0,
+         "at the start of"},
+    }};
+    const Project& p = r.context.project;
+    for (const Part& part : parts)
+        for (std::size_t from = 0; from < c.w.size();) {
+            const auto h = find(c, part.words, from);
+            if (!h) break;
+            from = h->end;
+            std::size_t k = h->end;
+            while (k < c.w.size() && oneOf(c.w[k], {"the", "this", "that", "my", "our", "his", "her"})) ++k;
+            if (k >= c.w.size()) continue;
+            std::vector<Uuid> shots = shotsAt(c, k, r);
+            std::size_t to = k + 1;
+            // "The end of the last clip", "the middle of the 2nd shot": a shot told by its place.
+            if (shots.empty() && !oneOf(c.w[k], {"video", "edit", "film", "movie", "it", "everything", "whole",
+                                                   "clip", "clips", "timeline", "sequence", "project", "reel"})) {
+                std::vector<Uuid> told = o.clips;
+                for (const Clip& s : orderedClips(p))
+                    if (s.assetID && std::find(o.pictures.begin(), o.pictures.end(), *s.assetID) != o.pictures.end())
+                        told.push_back(s.id);
+                if (told.size() == 1) shots = told;
+            }
+            if (shots.empty()) continue;
+            c.use(h->begin, to);
+            if (to < c.w.size() && oneOf(c.w[to], {"clip", "shot", "scene", "one", "video", "photo", "picture", "footage"}))
+                c.use(to, to + 1);
+            const auto k0 = p.clip(shots.front());
+            const std::string name = k0 ? p.name(*k0) : std::string("the shot");
+            AskPlace at{AskPlace::Kind::time, k0 ? k0->start : 0, shots, std::string(part.said) + " " + name};
+            at.within = part.within;
+            return at;
+        }
+    return std::nullopt;
+}
+
+AskPlace titlePlace(Clause& c, const Reading& r, const Objects& o) {
+    const Project& p = r.context.project;
+    if (auto inside = placeInShot(c, r, o)) return *inside;
     const QString text = QString::fromStdString(r.typed(c));
     if (!MagicTimes::span(text, p.fps))
         for (const auto& t : MagicTimes::times(text, p.fps))
@@ -750,6 +828,125 @@ std::optional<Hit> spokenAsText(const Clause& c) {
     return spoken;
 }
 
+// Words on a card of their own, put in at a cut. Between two shots ("between the photo and the
+// market put a card saying…"), or after or before one said with a card ("a title card after the
+// beach", "a black screen before the last shot"); a black card with no shot named goes in at the
+// edit's start or end, as the title's place says. Between two shots that don't meet, or none
+// told, the card is named back.
+struct CardPlace {
+    std::optional<AskPlace> place;  // none: where the title's own place words say
+    std::string unread;             // not empty: named back, no card
+};
+
+std::optional<CardPlace> cardPlace(Clause& c, const Reading& r, const Objects& o) {
+    const Project& p = r.context.project;
+    const auto black = find(c, {"black card", "black screen", "black frame", "black slate", "black background",
+                                "blank card", "blank screen", "on black", "on a black background", "card on black",
+                                "intertitle*", "inter title*", "black title card"},
+                            0, true);
+    const auto cardWord = find(c, {"card", "title card", "slate", "intertitle*", "title screen"}, 0, true);
+    const auto between = find(c, {"in between", "between"});
+    const auto side = find(c, {"right after", "just after", "straight after", "after", "following", "right before",
+                               "just before", "before", "ahead of"});
+    if (!between && !(side && (cardWord || black)) && !black) return std::nullopt;
+    // The shots named, in the order said, each as the first clip of it on the main track.
+    const std::vector<Clip> shots = orderedClips(p);
+    const auto indexOf = [&](const Uuid& id) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < shots.size(); ++i)
+            if (shots[i].id == id || shots[i].assetID == id) return i;
+        return std::nullopt;
+    };
+    struct Told {
+        std::size_t shot;   // in `shots`
+        std::size_t word;   // the token word that named it
+    };
+    std::vector<Told> told;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const std::vector<Uuid> at = shotsAt(c, i, r);
+        if (at.empty()) continue;
+        const auto k = indexOf(at.front());
+        if (k && std::none_of(told.begin(), told.end(), [&](const Told& t) { return t.shot == *k; })) told.push_back({*k, i});
+    }
+    // A shot told by its place ("the last shot") is in the objects, with no token word.
+    if (told.empty())
+        for (const Uuid& id : o.clips)
+            if (const auto k = indexOf(id)) told.push_back({*k, c.w.size()});
+    const auto nameAt = [&](std::size_t k) { return p.name(shots[k]); };
+    const auto useNames = [&]() {
+        for (const Told& t : told)
+            if (t.word < c.w.size()) {
+                c.use(t.word, t.word + 1);
+                if (t.word + 1 < c.w.size() &&
+                    oneOf(c.w[t.word + 1], {"clip", "shot", "scene", "one", "video", "photo", "picture", "footage"}))
+                    c.use(t.word + 1, t.word + 2);
+            }
+        useHit(c, black);
+        useHit(c, cardWord);
+    };
+    const auto after = [&](std::size_t k, std::string phrase) {
+        return AskPlace{AskPlace::Kind::after, 0, {shots[k].id}, std::move(phrase)};
+    };
+    if (between) {
+        c.use(between->begin, between->end);
+        if (told.size() >= 2) {
+            const std::size_t one = std::min(told[0].shot, told[1].shot), two = std::max(told[0].shot, told[1].shot);
+            useNames();
+            useWord(c, {"and", "qfandqf", "the"}, between->end);
+            if (two != one + 1)
+                return CardPlace{std::nullopt, "put the card between " + nameAt(told[0].shot) + " and " +
+                                                   nameAt(told[1].shot) + " (they don't meet at a cut)"};
+            return CardPlace{after(one, "between " + nameAt(one) + " and " + nameAt(two)), ""};
+        }
+        // One of the two told: the other is the shot beside it on the side the words put it,
+        // "between the photo and …" the one after the photo, "between … and the photo" the one
+        // before it; the note says which shot that was taken for.
+        std::optional<std::size_t> joint;
+        for (std::size_t i = between->end; i < c.w.size() && !joint; ++i)
+            if (oneOf(c.w[i], {"and", "qfandqf"})) joint = i;
+        if (told.size() == 1 && joint && told[0].word < c.w.size()) {
+            const bool first = told[0].word < *joint;
+            // The other shot's words: from the joint (or "between") to the verb or the named shot.
+            std::size_t from = first ? *joint + 1 : between->end, to = from;
+            while (to < c.w.size() && !c.usedAt(to) && !token(c.w[to]) && !isVerb(c.w[to]) &&
+                   !oneOf(c.w[to], {"a", "an", "and", "qfandqf", "with", "saying", "that", "which"}))
+                ++to;
+            if (!first) to = std::min(to, *joint);
+            const std::string other = r.typed(c, from, to);
+            c.use(from, to);
+            c.use(*joint, *joint + 1);
+            useNames();
+            const std::size_t k = told[0].shot;
+            if (first && k + 1 < shots.size())
+                return CardPlace{after(k, "between " + nameAt(k) + " and " + nameAt(k + 1) + " (“" + other +
+                                               "” taken as the shot after " + nameAt(k) + ")"),
+                                 ""};
+            if (!first && k > 0)
+                return CardPlace{after(k - 1, "between " + nameAt(k - 1) + " and " + nameAt(k) + " (“" + other +
+                                                  "” taken as the shot before " + nameAt(k) + ")"),
+                                 ""};
+            return CardPlace{std::nullopt, "put the card between " + nameAt(k) + " and " +
+                                               (other.empty() ? std::string("another shot") : other) + " (" + nameAt(k) +
+                                               (first ? " is the last shot)" : " is the first shot)")};
+        }
+        useNames();
+        return CardPlace{std::nullopt, "put the card " + r.typed(c, between->begin, between->end) +
+                                           " two shots (Local couldn't tell which)"};
+    }
+    if (side && (cardWord || black) && !told.empty()) {
+        c.use(side->begin, side->end);
+        useNames();
+        const std::size_t k = told.front().shot;
+        const bool before = oneOf(c.w[side->end - 1], {"before", "of"});
+        if (before) return CardPlace{AskPlace{AskPlace::Kind::before, 0, {shots[k].id}, "before " + nameAt(k)}, ""};
+        return CardPlace{after(k, "after " + nameAt(k)), ""};
+    }
+    if (!black) return std::nullopt;
+    // Black, at no shot: at the start or the end of the edit, as the words say.
+    useHit(c, black);
+    useHit(c, cardWord);
+    return CardPlace{};
+}
+
 bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (spokenAsText(c)) return false;
     // "No title", "without a title": a new cut without one; nothing to do.
@@ -760,9 +957,17 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     }
     const auto text = tokenIn(c, Token::Kind::text);
     auto noun = find(c, kTitleNouns);
-    const bool writing = oneOf(verb, {"add", "put", "write", "type", "show", "display", "include", "insert",
-                                      "stick", "place", "throw", "call", "name", "have", "give", "make", "open",
-                                      "start", "end", "finish", "close", "overlay"});
+    const std::initializer_list<std::string_view> kWriting{"add", "put", "write", "type", "show", "display", "include",
+                                                           "insert", "stick", "place", "throw", "call", "name", "have",
+                                                           "give", "make", "open", "start", "end", "finish", "close",
+                                                           "overlay"};
+    // "Between the photo and the market put a card saying…": a clause that opens with where
+    // its words go has its verb after them.
+    const bool writing = oneOf(verb, kWriting) ||
+                         (!c.w.empty() && !isVerb(c.w.front()) &&
+                          std::any_of(c.w.begin(), c.w.end(), [&](const std::string& w) {
+                              return oneOf(w, {"add", "put", "write", "insert", "stick", "place", "type"});
+                          }));
     // Text words stand for a title only with a title's words ("add text",
     // "text saying", "words on screen"), or quoted words to write.
     std::optional<Hit> textNoun;
@@ -878,7 +1083,20 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (const auto middle = find(c, {"in the middle"}); middle && (middle->end >= c.w.size() || c.w[middle->end] != "of"))
             c.use(middle->begin, middle->end);
     }
-    a.place = titlePlace(c, r);
+    if (const auto card = cardPlace(c, r, o)) {
+        if (!card->unread.empty()) {
+            r.out.unread.push_back(card->unread);
+            c.use(0, c.w.size());
+            return true;
+        }
+        a.card = true;
+        if (card->place) a.place = card->place;
+    }
+    if (!a.place) a.place = titlePlace(c, r, o);
+    // A card said black with no cut named goes in at the end of the edit, or at its start.
+    if (a.card && a.place->kind != AskPlace::Kind::start && a.place->kind != AskPlace::Kind::end &&
+        a.place->kind != AskPlace::Kind::after && a.place->kind != AskPlace::Kind::before)
+        a.card = false;
     // "On the selected clip", "on the first shot", "when the city clip is
     // on": over that clip's start.
     if (a.place->kind == AskPlace::Kind::start) {
@@ -1465,6 +1683,29 @@ bool zooms(Clause& c, Reading& r, const Objects& o) {
     a.value = inOut ? "inOut" : (out && !at(c, out->begin, "in&out", true)) ? "out" : "in";
     const auto steady = find(c, {"linear", "steady", "steadily", "even pace", "constant", "constantly", "evenly"});
     a.steady = steady.has_value();
+    // How quickly it moves: "a slow zoom", "zoom in gradually", "like a documentary", a Ken
+    // Burns move; "punch in", "a quick zoom". Said of how it is now ("the zoom is too fast"),
+    // it asks the other way. "Slow motion" is the shot's speed, not the zoom's.
+    std::optional<Hit> slowly, quickly;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const std::string& w = c.w[i];
+        const bool slowWord = oneOf(w, {"slow", "slowly", "slower", "gentle", "gently", "gradual", "gradually",
+                                        "subtle", "subtly", "creeping", "creep", "leisurely", "unhurried",
+                                        "documentary", "burns"});
+        const bool quickWord = oneOf(w, {"quick", "quickly", "quicker", "fast", "faster", "snap", "snappy", "sudden",
+                                         "suddenly", "rapid", "rapidly", "crash", "punch", "punchy", "whip"});
+        if (!slowWord && !quickWord) continue;
+        if (i + 1 < c.w.size() && oneOf(c.w[i + 1], {"motion", "mo", "mo's", "forward", "forwarded"})) continue;
+        const bool too = i > 0 && oneOf(c.w[i - 1], {"too", "so"});
+        const bool slowAsked = slowWord != too;
+        std::size_t from = too ? i - 1 : i;
+        if (w == "documentary" && from >= 2 && c.w[from - 1] == "a" && oneOf(c.w[from - 2], {"like", "in"})) from -= 2;
+        if (w == "documentary" && from >= 1 && oneOf(c.w[from - 1], {"like", "in"})) from -= 1;
+        (slowAsked ? slowly : quickly) = Hit{from, i + 1};
+        break;
+    }
+    if (slowly) a.tempo = Ask::Tempo::slow;
+    if (quickly) a.tempo = Ask::Tempo::quick;
     if (const auto scale = zoomScale(r.typed(c))) a.amount = AskAmount::absolute(*scale);
     // "Zoom in on the photo a bit": a gentle zoom, not the full one.
     const auto small = a.amount.given() ? std::nullopt : smallStep(c);
@@ -1484,6 +1725,8 @@ bool zooms(Clause& c, Reading& r, const Objects& o) {
     useHit(c, inOut);
     useHit(c, out);
     useHit(c, steady);
+    useHit(c, slowly);
+    useHit(c, quickly);
     useHit(c, small);
     for (std::size_t i = 0; i < c.w.size(); ++i)
         if ((decimal(c.w[i]) && i + 1 < c.w.size() && oneOf(c.w[i + 1], {"x", "%", "times"})) ||

@@ -259,7 +259,13 @@ std::vector<QString> clauses(const QString& input) {
                        "short|bright|warm|loud|clear|easy|smooth|quick|snappy|tight|calm)\\b)"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(nice, QString());
-    // "Between 0:02 and 0:04" is one span: its "and" joins no asks.
+    // "Between 0:02 and 0:04" is one span, "between the apple orchard and the market" two
+    // shots side by side: its "and" joins no asks. Of a few words, only before a thing named.
+    static const QRegularExpression betweenThings(
+        QStringLiteral("\\b(between\\s+(?:[\\w'-]+\\s+){1,3}?[\\w'-]+)\\s+and\\s+(?=(?:the|a|an|this|that|my|our|"
+                       "his|her|their)\\s|qfk)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(betweenThings, QStringLiteral("\\1 qfandqf "));
     static const QRegularExpression between(QStringLiteral("\\b(between\\s+\\S+)\\s+and\\s+(?=\\S)"),
                                             QRegularExpression::CaseInsensitiveOption);
     text.replace(between, QStringLiteral("\\1 qfandqf "));

@@ -102,6 +102,10 @@ struct AskPlace {
     std::vector<Uuid> clips;
     // How the note names the place: "at the end", "after beach.mp4", "at 0:01.5".
     std::string phrase = "at the end";
+    // time or start with `clips`: how far into the stretch those clips play the thing goes,
+    // 0 at their start, 0.5 in their middle, 1 ending with them ("at the end of the race");
+    // none: over them from their start.
+    std::optional<double> within = std::nullopt;
 
     friend bool operator==(const AskPlace&, const AskPlace&) = default;
 };
@@ -187,6 +191,14 @@ struct Ask {
     bool remove = false;
     // A steady (linear) zoom rather than an eased one.
     bool steady = false;
+    // zoom: how quickly it moves. `slow` over the whole shot, by a gentle amount ("a slow
+    // zoom in", "gradually"); `quick` in a moment ("punch in", "a fast zoom").
+    enum class Tempo { usual, slow, quick };
+    Tempo tempo = Tempo::usual;
+    // title: the words on a black card of their own, put in at a cut (after or before the
+    // shots of `place`, between two shots, or at an end of the edit), the shots after it
+    // playing that much later; otherwise the words lie over the picture.
+    bool card = false;
     // How many (clips to add, shots of a new cut); 0 when not given.
     int count = 0;
     std::optional<AskPlace> place;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "magic/local/local_support.h"
 #include "platform/core/counted.h"
@@ -11,38 +12,37 @@ namespace qf {
 using namespace local_support;
 using Outcome = LocalPointed::Outcome;
 
-Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project) {
-    std::vector<Clip> pictures;
-    for (const auto& c : project.clips)
-        if (isPicture(c)) pictures.push_back(c);
-    if (pictures.empty()) return Outcome::saying("There's no edit on the timeline to put a title on.");
-    double first = pictures.front().start, last = pictures.front().end();
-    for (const auto& c : pictures) {
-        first = std::min(first, c.start);
-        last = std::max(last, c.end());
-    }
-    const double length = std::clamp((last - first) / 4, 1.0, 3.0);
-    const double latest = std::max(first, last - length);
-    AskPlace where;
-    where.kind = AskPlace::Kind::start;
-    if (ask.place) where = *ask.place;
-    double start = first;
-    switch (where.kind) {
-        case AskPlace::Kind::ends:
-        case AskPlace::Kind::end: start = latest; break;
-        case AskPlace::Kind::playhead: start = std::min(latest, std::max(first, playhead)); break;
-        case AskPlace::Kind::time: start = std::min(latest, std::max(first, where.time)); break;
-        default: start = first; break;
-    }
-    const std::string text = ask.value.empty() ? "Title" : ask.value;
-    // A project without a usable frame rate keeps the times unsnapped. The
-    // title never runs past the picture: one at the end ends with it.
-    const double titleStart = snapped(start, project.fps);
-    const double pictureEnd = snapped(last, project.fps);
-    const double titleLength = where.kind == AskPlace::Kind::end
-                                   ? std::max(pictureEnd - titleStart, snapped(std::min(length, 1.0), project.fps))
-                                   : std::min(snapped(length, project.fps), std::max(pictureEnd - titleStart, 0.0));
+namespace {
 
+// A title laid over the shots it names lasts as long as they do, up to this.
+constexpr double kOverShot = 5;
+// A card put in between shots, at most.
+constexpr double kCardLength = 3;
+
+// The stretch the clips of `ids` play in the edit, where they are now; none when none is there.
+std::optional<std::pair<double, double>> spanOf(const std::vector<Uuid>& ids, const Project& project) {
+    std::optional<std::pair<double, double>> out;
+    for (const Uuid& id : ids)
+        if (const auto k = project.clip(id); k && isPicture(*k))
+            out = out ? std::pair(std::min(out->first, k->start), std::max(out->second, k->end()))
+                      : std::pair(k->start, k->end());
+    return out;
+}
+
+std::string namesOf(const std::vector<Uuid>& ids, const Project& project) {
+    std::vector<std::string> names;
+    for (const Uuid& id : ids)
+        if (const auto k = project.clip(id)) {
+            const std::string n = project.name(*k);
+            if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+        }
+    return names.empty() ? std::string("the shot") : joined(names, " and ");
+}
+
+// The title clip with its words, from `titleStart` for `titleLength`, on the first free upper
+// video track (a new one when none is free), lettered as the ask says.
+std::vector<MagicEdit> lettered(const Ask& ask, const std::string& text, double titleStart, double titleLength,
+                                const Project& project) {
     std::vector<MagicEdit> edits;
     std::optional<Uuid> track;
     for (std::size_t i = 1; i < project.videoTracks.size() && !track; ++i) {
@@ -85,15 +85,133 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
     edits.push_back(MagicEdit::type(title.id, text));
     edits.push_back(MagicEdit::fadeIn(title.id, 0.4));
     edits.push_back(MagicEdit::fadeOut(title.id, 0.5));
+    return edits;
+}
 
-    std::string place;
+// The words on a black card of their own, put in at the cut the place names: the shots from
+// there on, with their own sound, play that much later (what lies over or under them follows
+// them after this step), and the note says so.
+Outcome card(const Ask& ask, const AskPlace& where, const std::string& text, double length, const Project& project) {
+    const Uuid main = project.videoTracks.front().id;
+    if (project.isLocked(main))
+        return Outcome::saying("The main video track is locked, so Local can't put a card in between its shots.");
+    std::vector<Clip> shots;
+    for (const Clip& c : project.clips)
+        if (c.trackID == main && isPicture(c)) shots.push_back(c);
+    if (shots.empty()) return Outcome::saying("There are no shots on the main video track to put a card between.");
+    std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    double at = shots.front().start;
+    std::string place = "at the start";
+    switch (where.kind) {
+        case AskPlace::Kind::after:
+        case AskPlace::Kind::before: {
+            const auto named = spanOf(where.clips, project);
+            if (!named) return Outcome::saying("Local couldn't find the shot to put the card beside, so it put none.");
+            at = where.kind == AskPlace::Kind::after ? named->second : named->first;
+            place = where.phrase;
+            break;
+        }
+        case AskPlace::Kind::ends:
+        case AskPlace::Kind::end:
+            at = shots.back().end();
+            for (const Clip& c : shots) at = std::max(at, c.end());
+            place = "at the end";
+            break;
+        default: break;
+    }
+    at = snapped(at, project.fps);
+    const double cardLength = snapped(length, project.fps);
+    // The main track's shots from the cut on, and the sound that goes with them.
+    std::set<Uuid> later;
+    long moved = 0;
+    for (const Clip& c : project.clips)
+        if (c.trackID == main && c.start >= at - 1e-3) {
+            later.insert(c.id);
+            if (isPicture(c)) ++moved;
+        }
+    std::vector<Uuid> moving;
+    for (const Uuid& id : project.linked(later))
+        if (const auto c = project.clip(id); c && !project.isLocked(c->trackID)) moving.push_back(id);
+    std::vector<MagicEdit> edits;
+    if (!moving.empty()) edits.push_back(MagicEdit::move(moving, at, at + cardLength));
+    Clip black{.trackID = main, .kind = ClipKind::solid, .start = at, .duration = cardLength};
+    black.color = RGBA{0, 0, 0, 1};
+    edits.push_back(MagicEdit::place({black}, std::nullopt));
+    const std::vector<MagicEdit> words = lettered(ask, text, at, cardLength, project);
+    edits.insert(edits.end(), words.begin(), words.end());
+    std::string shown = text;
+    for (std::size_t k = shown.find('\n'); k != std::string::npos; k = shown.find('\n', k))
+        shown.replace(k, 1, "\u201d over \u201c");
+    std::string said = "Put in a black card of " + counted(rounded(cardLength), "second", "seconds") + " with \u201c" +
+                       shown + "\u201d " + place + ".";
+    if (moved > 0)
+        said += " " + capitalised(moved == 1 ? std::string("the shot after it") : "the " + std::to_string(moved) + " shots after it") +
+                " now " + (moved == 1 ? "plays " : "play ") + counted(rounded(cardLength), "second", "seconds") + " later.";
+    return planned(project, edits, said);
+}
+
+}  // namespace
+
+Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project) {
+    std::vector<Clip> pictures;
+    for (const auto& c : project.clips)
+        if (isPicture(c)) pictures.push_back(c);
+    if (pictures.empty()) return Outcome::saying("There's no edit on the timeline to put a title on.");
+    double first = pictures.front().start, last = pictures.front().end();
+    for (const auto& c : pictures) {
+        first = std::min(first, c.start);
+        last = std::max(last, c.end());
+    }
+    const double length = std::clamp((last - first) / 4, 1.0, 3.0);
+    const double latest = std::max(first, last - length);
+    AskPlace where;
+    where.kind = AskPlace::Kind::start;
+    if (ask.place) where = *ask.place;
+    const std::string text = ask.value.empty() ? "Title" : ask.value;
+    if (ask.card) return card(ask, where, text, std::min(length, kCardLength), project);
+    double start = first;
     switch (where.kind) {
         case AskPlace::Kind::ends:
-        case AskPlace::Kind::end: place = "over the last " + counted(rounded(length), "second", "seconds"); break;
-        case AskPlace::Kind::playhead: place = "at the playhead"; break;
-        case AskPlace::Kind::time: place = "at " + MagicMention::clock(start).toStdString(); break;
-        default: place = "at the start"; break;
+        case AskPlace::Kind::end: start = latest; break;
+        case AskPlace::Kind::playhead: start = std::min(latest, std::max(first, playhead)); break;
+        case AskPlace::Kind::time: start = std::min(latest, std::max(first, where.time)); break;
+        default: start = first; break;
     }
+    // A project without a usable frame rate keeps the times unsnapped. The
+    // title never runs past the picture: one at the end ends with it.
+    double titleStart = snapped(start, project.fps);
+    const double pictureEnd = snapped(last, project.fps);
+    double titleLength = where.kind == AskPlace::Kind::end
+                             ? std::max(pictureEnd - titleStart, snapped(std::min(length, 1.0), project.fps))
+                             : std::min(snapped(length, project.fps), std::max(pictureEnd - titleStart, 0.0));
+    // Over the shots named, where they are now: over the whole of them, up to a few seconds,
+    // from their start; or at the place inside them asked ("at the end of the race": ending
+    // with it, "in the middle of it": across its middle), at the usual length, never past them.
+    std::string place;
+    if (const auto over = spanOf(where.clips, project);
+        over && (where.kind == AskPlace::Kind::time || where.kind == AskPlace::Kind::start)) {
+        const double from = snapped(over->first, project.fps), to = snapped(over->second, project.fps);
+        const double room = std::max(to - from, 0.0);
+        const double wanted = where.within ? length : std::max(length, kOverShot);
+        titleLength = std::min(snapped(wanted, project.fps), room);
+        const double within = std::clamp(where.within.value_or(0.0), 0.0, 1.0);
+        titleStart = snapped(from + within * (room - titleLength), project.fps);
+        if (titleLength <= 0) return Outcome::saying("The shot is too short to put a title on.");
+        place = (where.within ? where.phrase : "over " + namesOf(where.clips, project)) + ", " +
+                MagicMention::clock(titleStart).toStdString() + " to " +
+                MagicMention::clock(titleStart + titleLength).toStdString();
+    }
+
+    std::vector<MagicEdit> edits = lettered(ask, text, titleStart, titleLength, project);
+    const long lines = 1 + std::count(text.begin(), text.end(), '\n');
+
+    if (place.empty()) switch (where.kind) {
+            case AskPlace::Kind::ends:
+            case AskPlace::Kind::end: place = "over the last " + counted(rounded(length), "second", "seconds"); break;
+            case AskPlace::Kind::playhead: place = "at the playhead"; break;
+            case AskPlace::Kind::time: place = "at " + MagicMention::clock(start).toStdString(); break;
+            default: place = "at the start"; break;
+        }
     // The note says the words as they stand, one line after the other, and how big they are.
     std::string shown = text;
     for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at))

@@ -15,13 +15,34 @@ namespace {
 
 // The scale of a zoom asked for "a bit".
 constexpr double kGentleZoom = 1.25;
+// A slow zoom moves the whole shot long, so it goes less far: a push a documentary makes, and
+// less again for "a bit".
+constexpr double kSlowZoom = 1.2;
+constexpr double kSlowZoomSlight = 1.1;
+// A quick zoom is there in a moment.
+constexpr double kQuickRise = 0.25;
+
+// How the zoom moves over a clip of `length`: the usual rise, over the whole clip when slow
+// (in and back out: in over its first half, out over the rest), or in a moment when quick.
+ZoomMove moveFor(ZoomMove::Mode mode, Ask::Tempo tempo, double length) {
+    ZoomMove m = ZoomMove::starter(mode, length);
+    if (tempo == Ask::Tempo::usual || length <= 0) return m;
+    const double rise = tempo == Ask::Tempo::slow ? (mode == ZoomMove::Mode::inOut ? length / 2 : length)
+                                                  : std::min(kQuickRise, length / 2);
+    m.p1 = 0;
+    m.p2 = mode == ZoomMove::Mode::zoomOut ? 0 : rise;
+    m.p3 = mode == ZoomMove::Mode::zoomIn ? length : length - rise;
+    m.p4 = length;
+    return m;
+}
 
 bool zoomable(const Clip& c, const Project& p) {
     return (c.kind == ClipKind::video || c.kind == ClipKind::image || c.kind == ClipKind::solid) &&
            !p.isLocked(c.trackID);
 }
 
-void zoom(Project& p, const Uuid& id, bool takeOff, ZoomMove::Mode mode, bool steady, std::optional<double> factor) {
+void zoom(Project& p, const Uuid& id, bool takeOff, ZoomMove::Mode mode, Ask::Tempo tempo, bool steady,
+          std::optional<double> factor) {
     for (std::size_t i = 0; i < p.clips.size(); ++i) {
         if (p.clips[i].id != id) continue;
         Clip& clip = p.clips.at(i);
@@ -30,7 +51,7 @@ void zoom(Project& p, const Uuid& id, bool takeOff, ZoomMove::Mode mode, bool st
             t.zoom.reset();
         } else {
             const double s = factor ? *factor : t.scale > 1.01 ? t.scale : 2;
-            ZoomMove move = ZoomMove::starter(mode, clip.duration);
+            ZoomMove move = moveFor(mode, tempo, clip.duration);
             move.smooth = !steady;
             if (s > 1.001) {
                 const double room = (s - 1) / 2;
@@ -113,15 +134,20 @@ Outcome LocalZoom::plan(const Ask& ask, const MagicPointers& pointers, const Pro
                                 : ask.value == "out" ? ZoomMove::Mode::zoomOut
                                                      : ZoomMove::Mode::zoomIn;
     const bool steady = ask.steady;
-    // A gentle zoom for "a bit": enough to be seen, far short of the full one.
-    const std::optional<double> factor = ask.amount.kind == AskAmount::Kind::absolute ? std::optional(ask.amount.value)
-                                         : ask.amount.slight                          ? std::optional(kGentleZoom)
-                                                                                      : std::nullopt;
+    const Ask::Tempo tempo = ask.tempo;
+    // A gentle zoom for "a bit": enough to be seen, far short of the full one; a slow one
+    // gentler still, as it moves the whole shot long.
+    const bool slow = tempo == Ask::Tempo::slow;
+    const std::optional<double> factor =
+        ask.amount.kind == AskAmount::Kind::absolute ? std::optional(ask.amount.value)
+        : slow                                       ? std::optional(ask.amount.slight ? kSlowZoomSlight : kSlowZoom)
+        : ask.amount.slight                          ? std::optional(kGentleZoom)
+                                                     : std::nullopt;
 
     std::vector<MagicEdit> edits;
     for (const auto& id : targets)
         edits.push_back(MagicEdit::change(id, takeOff ? "Zoom off" : "Zoom", [=](Project& p) {
-            zoom(p, id, takeOff, mode, steady, factor);
+            zoom(p, id, takeOff, mode, tempo, steady, factor);
         }));
     const std::string name = targets.size() == 1 ? "the shot" : std::to_string(targets.size()) + " shots";
     if (takeOff) return planned(project, edits, "Took the zoom off " + name + ".");
@@ -131,8 +157,20 @@ Outcome LocalZoom::plan(const Ask& ask, const MagicPointers& pointers, const Pro
     // How far it zooms is said; a zoom already set keeps its own scale unless one is asked.
     std::string how;
     if (factor) how = format(" to %g%%", std::round(*factor * 100));
+    // How quickly is said with it: slowly over the whole shot, or in a quarter of a second.
+    std::string pace;
+    if (slow) {
+        pace = mode == ZoomMove::Mode::inOut ? ", slowly, in over the first half of the shot and out over the rest"
+                                             : targets.size() == 1
+                                                 ? ", slowly, over the shot's whole " +
+                                                       format("%g", std::round(project.clip(targets.front())->duration * 10) / 10) +
+                                                       " seconds"
+                                                 : ", slowly, over each shot's whole length";
+    } else if (tempo == Ask::Tempo::quick) {
+        pace = ", quickly, within a quarter of a second";
+    }
     return planned(project, edits,
-                   std::string(lead) + " " + name + how + (steady ? " at a steady pace" : "") +
+                   std::string(lead) + " " + name + how + pace + (steady ? " at a steady pace" : "") +
                        ". Change it with the zoom button on Scale.");
 }
 

@@ -1,0 +1,217 @@
+// Where a title goes when the request names a shot in plain words: over that shot, at a place
+// inside it, or on a black card of its own put in at a cut between two shots; and how fast a
+// zoom moves when the request says so. On a small market edit: a talking gardener, a photo of
+// vegetables, bees, a market stall and tomatoes, a song under the photo and the bees, and a
+// title over the stall.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "local_fixtures.h"
+
+namespace qf::local_test {
+namespace {
+
+struct Market : Edit {
+    Clip gardener, vegetables, bees, stall, tomatoes, song, openDay;
+    Market() {
+        gardener = shot(media("gardener-talk.mp4", MediaKind::video, 20, true), 0, 7, std::nullopt, 0, a1);
+        vegetables = shot(media("vegetables.jpg", MediaKind::image, 0), 7, 4);
+        bees = shot(media("bees.mp4", MediaKind::video, 20, true), 11, 5, std::nullopt, 0, a1);
+        stall = shot(media("market-stall.mp4", MediaKind::video, 20, true), 16, 6, std::nullopt, 0, a1);
+        tomatoes = shot(media("tomatoes-closeup.mp4", MediaKind::video, 20), 22, 4);
+        const MediaAsset tune = media("fiddle-tune.wav", MediaKind::audio, 60, true);
+        song = clip(Clip{.trackID = a2, .kind = ClipKind::audio, .assetID = tune.id, .start = 7, .duration = 9});
+        Clip title{.trackID = v2, .kind = ClipKind::text, .start = 16.5, .duration = 2};
+        title.text.string = "Open day";
+        openDay = clip(title);
+    }
+};
+
+std::vector<Clip> titlesOf(const Project& p) {
+    std::vector<Clip> out;
+    for (const Clip& c : p.clips)
+        if (c.kind == ClipKind::text) out.push_back(c);
+    std::sort(out.begin(), out.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    return out;
+}
+
+// A title's place read from the words: a shot named in plain words (a name's plural said as
+// one, a name followed by a colon and the strap's words), a place inside a shot named, a card
+// between two shots or beside one; the counter-rows keep the edit's own places, and other asks
+// that say "between" or "black" stay what they were.
+TEST(TitlePlaces, AShotNamedInWordsOrAPlaceInsideItOrACutIsWhereTheTitleGoes) {
+    const Market e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        // Over a shot named in plain words.
+        {"lower third on the bee: Ann Ross, beekeeper", "title lower third Ann Ross / beekeeper at 0:11"},
+        {"write \"Fresh today\" over the vegetable photo", "title Fresh today at 0:07"},
+        {"put a title saying \"Stall 4\" on the market stall", "title Stall 4 at 0:16"},
+        {"add a lower third on the tomato shot saying \"Grown here\"", "title lower third Grown here at 0:22"},
+        // A place inside the shot named.
+        {"add the text \"Ripe\" at the end of the tomatoes", "title Ripe at the end of tomatoes-closeup.mp4"},
+        {"put \"Buzz\" in the middle of @bees", "title Buzz in the middle of bees.mp4"},
+        {"add a title saying \"Welcome\" halfway through the gardener clip",
+         "title Welcome in the middle of gardener-talk.mp4"},
+        {"put a title \"Last one\" at the start of the last shot", "title Last one at the start of tomatoes-closeup.mp4"},
+        {"put \"Sold out\" towards the end of the stall", "title Sold out at the end of market-stall.mp4"},
+        // The edit's own places stay the edit's.
+        {"add the text \"Bye\" at the end of the video", "title Bye at the end"},
+        {"add a title saying \"Hi\" in the middle", "title Hi in the middle"},
+        {"put \"Hi\" in the middle of the screen", "title Hi at the start"},
+        // A card of its own at a cut: between two shots, however the other one is said.
+        {"between the vegetable photo and the bees put a black card with the words \"Later\"",
+         "title card Later between vegetables.jpg and bees.mp4"},
+        {"put a title card saying \"Later\" between the bees and the vegetables",
+         "title card Later between vegetables.jpg and bees.mp4"},
+        {"put a title card saying \"Later\" between the vegetables and the compost heap",
+         "title card Later between vegetables.jpg and bees.mp4 (\u201cthe compost heap\u201d taken as the shot after "
+         "vegetables.jpg)"},
+        {"between the apple orchard and the market stall put a card saying \"Noon\"",
+         "title card Noon between bees.mp4 and market-stall.mp4 (\u201cthe apple orchard\u201d taken as the shot before "
+         "market-stall.mp4)"},
+        // Beside one shot said with a card, and on black at an end of the edit.
+        {"add a black screen saying \"Meanwhile\" after the bees", "title card Meanwhile after bees.mp4"},
+        {"put \"Meanwhile\" on a black card before the stall", "title card Meanwhile before market-stall.mp4"},
+        {"put \"The end\" on a black card at the end", "title card The end at the end"},
+        // Two shots that don't meet, or a card beyond the last shot: named back, nothing made.
+        {"put a black card saying \"Later\" between the gardener and the bees",
+         " | unread: put the card between gardener-talk.mp4 and bees.mp4 (they don't meet at a cut)"},
+        {"put a card saying \"Later\" between the tomatoes and the car park",
+         " | unread: put the card between tomatoes-closeup.mp4 and the car park (tomatoes-closeup.mp4 is the last "
+         "shot)"},
+        // Other asks that say "between" or "black" are what they were.
+        {"put a crossfade between the vegetables and the bees", "transition between on vegetables.jpg bees.mp4"},
+        {"make the bees black and white", "look Mono on bees.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;
+}
+
+// The title made where the words put it, where the shot is now: over a short shot it lasts the
+// shot, over a longer one a few seconds from its start; inside a shot at the usual length,
+// never past it. The note names the shot and the times, and nothing else changes.
+TEST(TitlePlaces, ATitleOverAShotLiesOverItWhereverItIs) {
+    const Market e;
+    struct Row {
+        const char* request;
+        double start, end;
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        {"write \"Fresh today\" over the vegetable photo", 7, 11, "over vegetables.jpg, 0:07 to 0:11"},
+        {"lower third on the gardener: Ann Ross, head gardener", 0, 5, "over gardener-talk.mp4, 0:00 to 0:05"},
+        {"add the text \"Ripe\" at the end of the tomatoes", 23, 26, "at the end of tomatoes-closeup.mp4"},
+        {"put \"Buzz\" in the middle of @bees", 12, 15, "in the middle of bees.mp4"},
+        {"put a title \"Hi\" at the start of the stall", 16, 19, "at the start of market-stall.mp4"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.request);
+        const LocalPointed::Outcome o = handled(r.request, e.p);
+        const Project after = applied(o);
+        const std::vector<Clip> written = titlesOf(after);
+        ASSERT_EQ(written.size(), 2u) << o.said;
+        const Clip& made = written.front().id == e.openDay.id ? written.back() : written.front();
+        EXPECT_NEAR(made.start, r.start, 0.05) << o.said;
+        EXPECT_NEAR(made.end(), r.end, 0.05) << o.said;
+        EXPECT_NE(o.said.find(r.said), std::string::npos) << o.said;
+        for (const Clip& c : e.p.clips) EXPECT_EQ(*after.clip(c.id), c) << "only the title is added";
+    }
+    // Slowed by the same request first, the shot is longer and the title still lies over it.
+    const Project slowed = applied(handled("slow the bees down to half speed and put \"Buzz\" at the end of them", e.p));
+    const Clip beesNow = *slowed.clip(e.bees.id);
+    const std::vector<Clip> written = titlesOf(slowed);
+    const auto buzz = std::find_if(written.begin(), written.end(), [](const Clip& c) { return c.text.string == "Buzz"; });
+    ASSERT_NE(buzz, written.end());
+    EXPECT_NEAR(buzz->end(), beesNow.end(), 0.05);
+    EXPECT_GT(buzz->start, beesNow.start + 1);
+}
+
+// A card between two shots is a black card of its own put in at their cut, with the words over
+// it: the shots after it, with their own sound, play that much later, and what lies over them
+// moves with them; the song laid under the shots before it starts where it did. Named back,
+// nothing changes.
+TEST(TitlePlaces, ACardBetweenTwoShotsIsPutInAtTheirCut) {
+    const Market e;
+    const LocalPointed::Outcome o =
+        handled("between the vegetable photo and the bees put a black card with the words \"Three hours later\"", e.p);
+    const Project after = applied(o);
+    std::optional<Clip> card;
+    for (const Clip& c : after.clips)
+        if (c.kind == ClipKind::solid) card = c;
+    ASSERT_TRUE(card) << o.said;
+    EXPECT_EQ(card->trackID, e.v1);
+    EXPECT_NEAR(card->start, 11, 1e-6);
+    EXPECT_NEAR(card->duration, 3, 1e-6);
+    EXPECT_EQ(card->color, (RGBA{0, 0, 0, 1}));
+    const std::vector<Clip> written = titlesOf(after);
+    const auto words = std::find_if(written.begin(), written.end(),
+                                    [](const Clip& c) { return c.text.string == "Three hours later"; });
+    ASSERT_NE(words, written.end()) << o.said;
+    EXPECT_NEAR(words->start, 11, 1e-6);
+    EXPECT_NEAR(words->duration, 3, 1e-6);
+    EXPECT_NE(words->trackID, e.v1);
+    // Before the cut nothing moves; from it on, every shot and its sound plays 3 seconds later.
+    for (const Clip& c : e.p.clips) {
+        const Clip now = *after.clip(c.id);
+        const bool later = c.id != e.song.id && c.start >= 11 - 1e-6;
+        EXPECT_NEAR(now.start, c.start + (later ? 3 : 0), 1e-6) << after.name(c);
+        if (c.id != e.song.id) {
+            EXPECT_NEAR(now.duration, c.duration, 1e-6) << after.name(c);
+        }
+    }
+    EXPECT_NE(o.said.find("black card"), std::string::npos) << o.said;
+    EXPECT_NE(o.said.find("between vegetables.jpg and bees.mp4"), std::string::npos) << o.said;
+    EXPECT_NE(o.said.find("3 shots after it now play 3 seconds later"), std::string::npos) << o.said;
+
+    // Between two shots that don't meet: said, and nothing changes.
+    const Asks apart = asksOf("put a black card saying \"Later\" between the gardener and the bees", e.p);
+    EXPECT_TRUE(apart.empty());
+    EXPECT_FALSE(apart.unread.empty());
+}
+
+// How fast a zoom moves, as said: slowly over the whole shot by a gentle amount, quickly in a
+// quarter of a second, otherwise the usual rise; the note says which.
+TEST(ZoomTempo, ASlowZoomSpansTheShotAndAQuickOneIsThereAtOnce) {
+    const Market e;
+    struct Row {
+        const char* request;
+        Uuid shot;
+        double scale;
+        std::array<double, 4> times;  // p1…p4
+        const char* said;             // in the note; "" says nothing of how fast
+    };
+    const std::vector<Row> rows{
+        {"give @vegetables a slow zoom in", e.vegetables.id, 1.2, {0, 4, 4, 4}, "slowly, over the shot's whole 4 seconds"},
+        {"zoom in gradually on the market stall a bit", e.stall.id, 1.1, {0, 6, 6, 6}, "slowly"},
+        {"slow zoom out of the tomatoes", e.tomatoes.id, 1.2, {0, 0, 0, 4}, "slowly"},
+        {"ken burns on the vegetable photo", e.vegetables.id, 1.2, {0, 4, 4, 4}, "slowly"},
+        {"punch in on the gardener", e.gardener.id, 2, {0, 0.25, 7, 7}, "quickly"},
+        {"the zoom on the bees is too slow", e.bees.id, 2, {0, 0.25, 5, 5}, "quickly"},
+        {"zoom into the market stall", e.stall.id, 2, {0, 1.5, 6, 6}, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.request);
+        const LocalPointed::Outcome o = handled(r.request, e.p);
+        const Clip z = *applied(o).clip(r.shot);
+        ASSERT_TRUE(z.transform && z.transform->zoom) << o.said;
+        EXPECT_NEAR(z.transform->scale, r.scale, 1e-9) << o.said;
+        const ZoomMove& m = *z.transform->zoom;
+        EXPECT_EQ((std::array<double, 4>{m.p1, m.p2, m.p3, m.p4}), r.times) << o.said;
+        if (*r.said) {
+            EXPECT_NE(o.said.find(r.said), std::string::npos) << o.said;
+        } else {
+            EXPECT_EQ(o.said.find("slowly"), std::string::npos) << o.said;
+        }
+    }
+    // "Slow motion" said beside a zoom is the shot's speed, not the zoom's.
+    EXPECT_EQ(AskReader::describe(asksOf("zoom in on the bees in slow motion", e.p), e.p).find("slowly"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace qf::local_test

@@ -1,0 +1,163 @@
+// Titles, cards and zooms asked of a shot named in plain words, through the one entry of the
+// Local run, on an edit of real media made here with ffmpeg and espeak-ng (a talking movie, a
+// photo of vegetables, bees, a city, a photo, and a song under the vegetables and the bees):
+// the words go over the shot named or at the place inside it asked, a card between two shots
+// is put in at their cut with the shots after it moving on, a slow zoom spans its shot and a
+// punch-in is there at once. Nothing else changes, and one undo takes it back.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "magic/local/music_bed.h"
+#include "magic/local/road/local_magic.h"
+#include "edit_reading.h"
+#include "made_media.h"
+#include "support/media_fixtures.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class LocalTitlePlacesEndToEnd : public WindowPopoverFixture {
+protected:
+    LocalTitlePlacesEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+};
+
+std::vector<Clip> kindOf(const Project& p, ClipKind kind) {
+    std::vector<Clip> out;
+    for (const Clip& c : p.clips)
+        if (c.kind == kind) out.push_back(c);
+    return out;
+}
+
+const Clip* byId(const Project& p, const Uuid& id) {
+    for (const Clip& c : p.clips)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
+    MediaFixtures& m = MediaFixtures::shared();
+    QStringList files = madeMedia();
+    files << m.make("vegetables.jpg", {"-f", "lavfi", "-i", "testsrc2=size=320x180", "-frames:v", "1"});
+    files << m.make("bees.mp4", QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=30:duration=6", "-f",
+                                            "lavfi", "-i", "anoisesrc=color=pink:amplitude=0.1:duration=6"} +
+                                    MediaFixtures::h264Video() + MediaFixtures::aacSound());
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    const Uuid talk = asset(model, "talk.mp4").id, vegetables = asset(model, "vegetables.jpg").id,
+               bees = asset(model, "bees.mp4").id, city = asset(model, "city.mp4").id,
+               song = asset(model, "song.wav").id;
+    // talk 0–5, vegetables 5–9, bees 9–13, city 13–17, photo 17–20; the song 5–13.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        at = placeShot(p, asset(model, "vegetables.jpg"), at, 4);
+        at = placeShot(p, asset(model, "bees.mp4"), at, 4);
+        at = placeShot(p, asset(model, "city.mp4"), at, 4);
+        placeShot(p, asset(model, "photo.png"), at, 3);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 5,
+                               .duration = 8});
+    });
+    const auto picture = [](const Project& p, const Uuid& item) {
+        for (const Clip& c : p.clips)
+            if (c.assetID == item && c.kind != ClipKind::audio) return c;
+        return Clip{};
+    };
+    // One title of these words over [from, to], and every clip as it was.
+    const auto titled = [&](const char* words, double from, double to) {
+        return [=](const Project& before, const Project& after, const std::string& note) {
+            const std::vector<Clip> t = kindOf(after, ClipKind::text);
+            ASSERT_EQ(t.size(), 1u) << note;
+            EXPECT_EQ(t.front().text.string, words) << note;
+            EXPECT_NEAR(t.front().start, from, 0.05) << note;
+            EXPECT_NEAR(t.front().end(), to, 0.05) << note;
+            for (const Clip& c : before.clips) EXPECT_EQ(*byId(after, c.id), c) << "only a title: " << note;
+        };
+    };
+    struct Row {
+        const char* request;
+        std::function<void(const Project& before, const Project& after, const std::string& note)> check;
+    };
+    const std::vector<Row> rows{
+        {"write \"Fresh today\" over the vegetable photo", titled("Fresh today", 5, 9)},
+        {"lower third on the bee: Ann Ross, beekeeper", titled("Ann Ross\nbeekeeper", 9, 13)},
+        {"put \"Rush hour\" at the end of the city", titled("Rush hour", 14, 17)},
+        {"between the vegetable photo and the fish market put a black card with the words \"Three hours later\"",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const std::vector<Clip> cards = kindOf(after, ClipKind::solid);
+             ASSERT_EQ(cards.size(), 1u) << note;
+             EXPECT_EQ(cards.front().trackID, after.videoTracks[0].id) << note;
+             EXPECT_NEAR(cards.front().start, 9, 0.05) << "at the cut after the vegetables: " << note;
+             const double length = cards.front().duration;
+             EXPECT_NEAR(length, 3, 0.05) << note;
+             const std::vector<Clip> words = kindOf(after, ClipKind::text);
+             ASSERT_EQ(words.size(), 1u) << note;
+             EXPECT_EQ(words.front().text.string, "Three hours later") << note;
+             EXPECT_NEAR(words.front().start, 9, 0.05) << note;
+             EXPECT_NEAR(words.front().end(), 9 + length, 0.05) << note;
+             // The shots before the card stay, and the song laid under them starts where it
+             // did (how far it plays on is the song's own keeping); the rest play later.
+             for (const Clip& c : before.clips) {
+                 const Clip* now = byId(after, c.id);
+                 ASSERT_TRUE(now) << note;
+                 if (c.assetID != song) {
+                     EXPECT_NEAR(now->duration, c.duration, 1e-6) << after.name(c) << ": " << note;
+                 }
+                 const bool later = c.start >= 9 - 1e-6 && c.assetID != song;
+                 EXPECT_NEAR(now->start, c.start + (later ? length : 0), 0.05) << after.name(c) << ": " << note;
+             }
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) + length, 0.05) << note;
+             EXPECT_TRUE(mentions(note, {"black card"})) << note;
+             EXPECT_TRUE(mentions(note, {"and bees"})) << "says which shot it took: " << note;
+             EXPECT_TRUE(mentions(note, {"fish market"})) << note;
+         }},
+        {"put a black card saying \"Later\" between the talk and the city",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << note;
+             EXPECT_TRUE(mentions(note, {"don't meet"})) << note;
+         }},
+        {"give the vegetables a slow zoom in",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const Clip z = picture(after, vegetables);
+             ASSERT_TRUE(z.transform && z.transform->zoom) << note;
+             EXPECT_LE(z.transform->scale, 1.25) << "a gentle push: " << note;
+             EXPECT_GT(z.transform->scale, 1.05) << note;
+             EXPECT_NEAR(z.transform->zoom->p2, z.duration, 1e-6) << "over the whole photo: " << note;
+             EXPECT_TRUE(mentions(note, {"slowly"})) << note;
+             for (const Clip& c : before.clips) {
+                 if (c.assetID != vegetables) {
+                     EXPECT_EQ(*byId(after, c.id), c) << note;
+                 }
+             }
+         }},
+        {"punch in on the city",
+         [&](const Project&, const Project& after, const std::string& note) {
+             const Clip z = picture(after, city);
+             ASSERT_TRUE(z.transform && z.transform->zoom) << note;
+             EXPECT_LE(z.transform->zoom->p2, 0.3) << "there at once: " << note;
+             EXPECT_EQ(picture(after, talk).transform, std::nullopt) << note;
+             EXPECT_EQ(picture(after, bees).transform, std::nullopt) << note;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        row.check(before, after, note);
+        if (after.clips == before.clips) continue;
+        EXPECT_EQ(model.history().undoStack().size(), steps + 1) << "one undo step: " << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
