@@ -1743,6 +1743,13 @@ TEST(AskReader, AStateOrAReasonBesideAnAskExplainsIt) {
         {"we have to cut it to 20 seconds", "length =20"},
         {"trim the beach so it's 3 seconds long", "length at most =3 on beach.mp4"},
         {"make it so the whole thing is black and white", "look Mono"},
+        // Where a shot is to be, said as what a move is for, is the move; what a person is
+        // to see there is still a reason.
+        {"move the photo so it comes right after the talk", "order after on photo.png talk.mp4"},
+        {"put the city earlier so that it's the first shot", "order start on city.mp4 talk.mp4"},
+        {"move the beach so it plays before the city", "order before on beach.mp4 city.mp4"},
+        {"turn the beach down so it's not so loud at the end", "gain -6 on beach.mp4"},
+        {"brighten the city so it looks better at the start", "exposure +0.5 on city.mp4"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }

@@ -309,6 +309,28 @@ bool unitWord(std::string_view w) { return unitSeconds(w).has_value(); }
 // A word for seconds: "s", "sec", "seconds".
 bool secondsWord(std::string_view w) { return unitSeconds(w) == 1.0; }
 
+// Words from `from` on that say where a shot is to be: a thing, not a person, then a verb of
+// being or coming somewhere, then a place in the edit ("it comes right after the fisherman",
+// "the photo is first", "it's the last shot", "they play before the beekeeper"). "We can see
+// the boats at the end" places nothing.
+bool placesAShot(const std::vector<std::string>& w, std::size_t from) {
+    if (from >= w.size() || oneOf(w[from], {"people", "we", "i", "you", "everyone", "everybody", "viewers", "folks",
+                                            "anyone", "anybody", "nobody", "someone", "he", "she", "i'm", "you're",
+                                            "we're", "he's", "she's"}))
+        return false;
+    bool verb = false;
+    for (std::size_t j = from; j < w.size() && j < from + 8; ++j) {
+        if (verb && oneOf(w[j], {"after", "before", "between", "first", "last", "start", "beginning", "end", "opening",
+                                 "next", "front", "ending", "closing", "second", "third"}))
+            return true;
+        if (oneOf(w[j], {"comes", "come", "goes", "go", "sits", "sit", "is", "are", "it's", "they're", "that's",
+                         "plays", "play", "ends", "lands", "land", "shows", "appears", "starts", "opens", "follows",
+                         "precedes", "becomes", "falls"}))
+            verb = true;
+    }
+    return false;
+}
+
 // "Last" as the verb of a length ("make it last 6 seconds", "the beach
 // should last 3 seconds"), not the end of something ("the last 6 seconds").
 bool lastAsVerb(const std::vector<std::string>& w, std::size_t i) {
@@ -5144,6 +5166,9 @@ void readClause(Clause& c, Reading& r) {
             "anyone", "anybody", "nobody", "the", "it's", "its", "we're", "they're", "you're", "i'm", "there",
             "there's", "he's", "she's", "this", "that", "our", "my", "your", "their", "his", "her", "someone"};
         if (!oneOf(c.w[k], subjects)) continue;
+        // "…so it comes right after the fisherman", "so that the photo is first": where a shot
+        // is to be is what is asked, not why.
+        if (c.w[i] == "so" && placesAShot(c.w, k)) continue;
         // Said alone after an ask, it is the reason for that ask; said first ("because it's
         // too dark, brighten it"), the clause still says what to do.
         if (i == 0 && asksAtStart == 0) break;
