@@ -7,7 +7,9 @@ namespace qf {
 
 void TimeLeftEstimate::start() {
     progressFrom_.reset();
+    processor_.reset();
     samples_.clear();
+    recent_.clear();
     from_.reset();
     totals_ = steps_ = Fit{};
     reached_ = Reached{};
@@ -25,6 +27,9 @@ void TimeLeftEstimate::expectCosts() { costsAwaited_ = true; }
 void TimeLeftEstimate::setCosts(Share share) {
     costsAwaited_ = false;
     share_ = std::move(share);
+    // The measure's own processor time is the process's too: the share the
+    // export gets is read from here on.
+    while (recent_.size() > 1) recent_.pop_front();
     // The measure ran beside the export and took its share of the machine:
     // the speed before now says little of the speed without it. Before a
     // first figure, the stretch it is read from starts at the next progress.
@@ -49,17 +54,24 @@ double TimeLeftEstimate::work(double progress) const {
     return share_ ? (progress + share_(progress)) / 2 : progress;
 }
 
-void TimeLeftEstimate::sample(double now, double progress) {
+void TimeLeftEstimate::sample(double now, double progress, std::optional<double> processor) {
+    if (!processor_) processor_ = processor.has_value();
+    if (*processor_ != processor.has_value()) return;  // not of the kind the export's effort is counted in
     latest_ = now;
+    const Sample s{now, progress, processor.value_or(now)};
+    // The share of the processor the process gets is read from every
+    // reading, from the start on.
+    if (recent_.empty() || now > recent_.back().at) recent_.push_back(s);
+    while (recent_.size() > 2 && recent_[1].at <= now - kShareOver) recent_.pop_front();
     if (!(progress > 0)) return;
     if (!progressFrom_) progressFrom_ = now;
     if (now < *progressFrom_ + kWarmUp) return;
-    if (!samples_.empty() && progress <= samples_.back().second) return;  // no news of the speed
-    samples_.emplace_back(now, progress);
+    if (!samples_.empty() && progress <= samples_.back().progress) return;  // no news of the speed
+    samples_.push_back(s);
     if (!from_) {
         // The earliest sample inside the stretch (kept: the one just before it too).
-        while (samples_.size() > 2 && samples_[1].first <= now - kSettling) samples_.pop_front();
-        if (now - samples_.front().first < kFirstAfter) return;
+        while (samples_.size() > 2 && samples_[1].at <= now - kSettling) samples_.pop_front();
+        if (now - samples_.front().at < kFirstAfter) return;
         const double waited = now - (*progressFrom_ + kWarmUp);
         if (costsAwaited_ && waited < kLatestWithoutCosts) return;
         // After the costs came, the speed settles again (the measure beside
@@ -67,46 +79,59 @@ void TimeLeftEstimate::sample(double now, double progress) {
         const bool late = waited >= kLatestFirst && (!costsCame_ || now - *costsCame_ >= kLatestAfterCosts);
         if (!late && !settled()) return;
         from_ = samples_.front();
-        for (const auto& [at, p] : samples_) add(at, p);
+        for (const Sample& each : samples_) add(each);
     } else {
-        add(now, progress);
+        add(s);
     }
     // From here on only the last sample is needed, to tell news of the speed.
     while (samples_.size() > 1) samples_.pop_front();
     // A stretch started afresh replaces the figure once it is long enough.
     if (refresh_) {
-        if (now - from_->first < kFirstAfter) return;
+        if (now - from_->at < kFirstAfter) return;
         refresh_ = false;
         finishAt_.reset();
     }
-    update(now, progress);
+    update(s);
 }
 
-void TimeLeftEstimate::add(double now, double progress) {
-    const auto [fromAt, fromProgress] = *from_;
-    const double x = progress - fromProgress, t = now - fromAt;
-    const double y = share_ ? share_(progress) - share_(fromProgress) : x;
+void TimeLeftEstimate::add(const Sample& s) {
+    const double x = s.progress - from_->progress, t = s.effort - from_->effort;
+    const double y = share_ ? share_(s.progress) - share_(from_->progress) : x;
     totals_.add(x, y, t);
     steps_.add(x - reached_.x, y - reached_.y, t - reached_.t);
-    reached_ = {x, y, t};
+    reached_ = {x, y, t, s.at - from_->at};
 }
 
-void TimeLeftEstimate::update(double now, double progress) {
-    std::optional<double> left = fittedLeft(progress);
+// Seconds on the clock per processor second of the process over the last
+// kShareOver seconds: the share of the machine it gets now, whatever it got
+// before.
+std::optional<double> TimeLeftEstimate::secondsPerEffort() const {
+    if (!*processor_) return 1.0;
+    if (recent_.size() < 2) return std::nullopt;
+    const Sample &from = recent_.front(), &to = recent_.back();
+    const double effort = to.effort - from.effort;
+    if (!(effort > 0)) return std::nullopt;
+    return (to.at - from.at) / effort;
+}
+
+void TimeLeftEstimate::update(const Sample& s) {
+    const std::optional<double> perEffort = secondsPerEffort();
+    if (!perEffort) return;
+    std::optional<double> left = fittedLeft(s.progress);
     if (!left) {
-        const auto [fromAt, fromProgress] = *from_;
-        const double done = work(progress);
-        double speed = (done - work(fromProgress)) / (now - fromAt);
+        const double done = work(s.progress);
+        double speed = (done - work(from_->progress)) / (s.effort - from_->effort);
         if (!(speed > 0)) return;
         // Read beside the measure, still running: the export goes faster once it is over.
         if (costsAwaited_) speed *= kBesideTheMeasure;
         left = (1 - done) / speed;
     }
-    const double finish = now + *left + tail_;
+    const double finish = s.at + *left * *perEffort + tail_;
     finishAt_ = finishAt_ ? *finishAt_ + kFollow * (finish - *finishAt_) : finish;
 }
 
-// The seconds taken since the speed settled, fitted by least squares as a
+// The effort taken since the speed settled (processor seconds of the
+// process, or seconds on the clock), fitted by least squares as a
 // times the share of the timeline written plus b times the share of the
 // cost written (the sums are kept as the readings come). Over its first
 // kStepsAfter seconds, each reading is counted from where it settled: one
@@ -123,7 +148,7 @@ void TimeLeftEstimate::update(double now, double progress) {
 // drawn towards b (the half and half of work()) by a small weight; a rate
 // that comes out below nought is left out and the other fitted alone.
 std::optional<double> TimeLeftEstimate::fittedLeft(double progress) const {
-    const Fit& fit = reached_.t < kStepsAfter ? totals_ : steps_;
+    const Fit& fit = reached_.seconds < kStepsAfter ? totals_ : steps_;
     if (!share_ || fit.count < 2) return std::nullopt;
     const auto& [count, xx, yy, xy, xt, yt] = fit;
     const double pull = kTowardsEven * (xx + yy);
@@ -140,17 +165,16 @@ std::optional<double> TimeLeftEstimate::fittedLeft(double progress) const {
 // Whether the speed over the first half of the stretch measured is within
 // kSettled of the speed over its second half.
 bool TimeLeftEstimate::settled() const {
-    const auto [fromAt, fromProgress] = samples_.front();
-    const auto [toAt, toProgress] = samples_.back();
-    const double middle = (fromAt + toAt) / 2;
+    const Sample &from = samples_.front(), &to = samples_.back();
+    const double middle = (from.at + to.at) / 2;
     // The last sample at or before the middle splits the stretch.
-    auto split = samples_.front();
-    for (const auto& s : samples_)
-        if (s.first <= middle) split = s;
-    const double first = split.first - fromAt, second = toAt - split.first;
-    if (first < (toAt - fromAt) / 4 || second < (toAt - fromAt) / 4) return false;
-    const double early = (work(split.second) - work(fromProgress)) / first;
-    const double late = (work(toProgress) - work(split.second)) / second;
+    Sample split = from;
+    for (const Sample& s : samples_)
+        if (s.at <= middle) split = s;
+    const double first = split.at - from.at, second = to.at - split.at;
+    if (first < (to.at - from.at) / 4 || second < (to.at - from.at) / 4) return false;
+    const double early = (work(split.progress) - work(from.progress)) / first;
+    const double late = (work(to.progress) - work(split.progress)) / second;
     return late > 0 && std::abs(early - late) <= kSettled * late;
 }
 

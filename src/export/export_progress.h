@@ -39,9 +39,17 @@ namespace qf {
 // that fit the export's progress since it settled best; until stretches of
 // different cost have been written, that fit leaves them open, and each
 // takes half of the time. Without the costs, every second of timeline counts
-// the same. The share of the machine the export gets comes and goes with
-// other work, which nothing here can foresee. The finishing time shown moves
-// towards each new figure rather than jumping to it.
+// the same. The finishing time shown moves towards each new figure rather
+// than jumping to it.
+//
+// The share of the machine the export gets comes and goes with other work.
+// On a busy machine the seconds on the clock a stretch takes swing with it,
+// while the processor seconds the export's process spends on it hold: so
+// where the process's processor time is known, the work is counted in
+// processor seconds (the fit above, of processor seconds rather than of
+// seconds on the clock), and what is left of it is turned into seconds on
+// the clock by the processor seconds the process has been getting per second
+// lately (kShareOver). Without it, the fit is of seconds on the clock.
 class TimeLeftEstimate {
 public:
     // Seconds after the first progress left out of the measure.
@@ -83,6 +91,9 @@ public:
     // Seconds of the stretch measured after which the two rates are fitted
     // to its steps rather than to its running totals.
     static constexpr double kStepsAfter = 30;
+    // The recent seconds over which the processor seconds the export's
+    // process gets per second are read.
+    static constexpr double kShareOver = 10;
 
     void start();
     // The costs are being measured: the first figure waits for them (until kLatestWithoutCosts).
@@ -95,28 +106,43 @@ public:
     // Seconds of work after the last picture is written (measuring the file
     // written), counted as left until the export is done.
     void setTail(double seconds);
-    // The progress (0 to 1) reached at `now`.
-    void sample(double now, double progress);
+    // The progress (0 to 1) reached at `now`, with the processor seconds the
+    // export's process had used by then (counted from anywhere) when known.
+    // Give them with every sample of an export or with none.
+    void sample(double now, double progress, std::optional<double> processor = std::nullopt);
     // Seconds left at `now`; none before the first figure.
     std::optional<double> reading(double now) const;
 
 private:
+    // A reading: when, the progress, and the effort spent by then: the
+    // process's processor seconds where they are known, else the seconds on
+    // the clock.
+    struct Sample {
+        double at = 0, progress = 0, effort = 0;
+    };
     bool settled() const;
     // The work done by `progress`: seconds of timeline and the encoder's
     // cost, half and half, as far as anything is known before the fit.
     double work(double progress) const;
     // Adds a reading to the fit's sums.
-    void add(double now, double progress);
-    void update(double now, double progress);
-    // Seconds left after `progress`, fitted to the progress since it settled.
+    void add(const Sample& s);
+    void update(const Sample& s);
+    // The work left after `progress` (in the units of effort), fitted to
+    // the progress since it settled.
     std::optional<double> fittedLeft(double progress) const;
+    // Seconds on the clock per unit of effort, lately: 1 where the effort is
+    // the seconds on the clock.
+    std::optional<double> secondsPerEffort() const;
 
     std::optional<double> progressFrom_;  // when the first progress came
-    // (time, progress) after the warm-up, the last kSettling seconds' until it settled
-    std::deque<std::pair<double, double>> samples_;
-    std::optional<std::pair<double, double>> from_;  // where the speed is measured from, once settled
+    std::optional<bool> processor_;       // whether the effort is processor time, from the first sample on
+    // The readings after the warm-up, the last kSettling seconds' until it settled
+    std::deque<Sample> samples_;
+    // Every reading of the last kShareOver seconds (and the one before them).
+    std::deque<Sample> recent_;
+    std::optional<Sample> from_;  // where the speed is measured from, once settled
     // The least-squares sums of the readings from there on: x the share of
-    // the timeline, y of the cost, t the seconds, each counted from there
+    // the timeline, y of the cost, t the effort, each counted from there
     // (the totals), and the same of each step from one reading to the next.
     struct Fit {
         int count = 0;
@@ -127,9 +153,9 @@ private:
         }
     };
     Fit totals_, steps_;
-    // The last reading added, counted from there.
+    // The last reading added, counted from there (and its seconds on the clock).
     struct Reached {
-        double x = 0, y = 0, t = 0;
+        double x = 0, y = 0, t = 0, seconds = 0;
     };
     Reached reached_;
     bool refresh_ = false;  // the stretch started afresh; its figure is not in yet

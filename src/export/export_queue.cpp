@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include <QTimer>
@@ -41,6 +42,13 @@ double steadySeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The processor seconds this process has used, on all of its threads.
+std::optional<double> processSeconds() {
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return std::nullopt;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Every hyphen-minus as a true minus sign.
 std::string withMinusSigns(const std::string& text) {
     std::string out;
@@ -68,15 +76,19 @@ std::optional<std::string> ExportQueue::Item::loudnessNote() const {
     return note;
 }
 
-ExportQueue::ExportQueue(Later later, std::function<double()> clock)
-    : later_(std::move(later)), clock_(clock ? std::move(clock) : steadySeconds) {
+ExportQueue::ExportQueue(Later later, std::function<double()> clock, ProcessorClock processorClock)
+    : later_(std::move(later)),
+      clock_(clock ? clock : steadySeconds),
+      processorClock_(processorClock ? std::move(processorClock)
+                      : clock    ? ProcessorClock([] { return std::optional<double>(); })
+                                 : ProcessorClock(processSeconds)) {
     if (!later_) later_ = [this](double seconds, std::function<void()> work) { return qtLater(this, seconds, std::move(work)); };
     timeLeft_.start();
     connect(&exporter_, &Exporter::progressChanged, this, [this] {
         progress_ = exporter_.progress();
         if (current()) {
             timeLeft_.setTail(exporter_.tailSeconds());
-            timeLeft_.sample(clock_(), progress_);
+            timeLeft_.sample(clock_(), progress_, processorClock_());
         }
         publish();
     });

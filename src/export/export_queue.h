@@ -60,7 +60,13 @@ public:
 
     static constexpr double kClearDelay = 12;
 
-    explicit ExportQueue(Later later = {}, std::function<double()> clock = {});
+    // `clock` gives seconds on a steady clock; `processorClock` the processor
+    // seconds the export's process has used, which the time left counts the
+    // work in (none: by the clock alone). Without either, the steady clock and
+    // this process's processor time; a queue given a clock of its own and no
+    // processor clock counts by that clock alone.
+    using ProcessorClock = std::function<std::optional<double>()>;
+    explicit ExportQueue(Later later = {}, std::function<double()> clock = {}, ProcessorClock processorClock = {});
     ~ExportQueue() override;
 
     const std::vector<Item>& items() const { return items_; }
@@ -113,6 +119,7 @@ private:
     bool holdsBackgroundWork_ = false;
     Later later_;
     std::function<double()> clock_;
+    ProcessorClock processorClock_;
 };
 
 }  // namespace qf

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <future>
 #include <memory>
@@ -277,6 +278,208 @@ TEST(ExportTimeLeft, AFigureReadBesideTheMeasureCountsTheSpeedTheExportGoesOnAt)
     for (const Reading& r : readings) {
         if (r.at < costsAt + TimeLeftEstimate::kFirstAfter + 1 || r.truth < 5) continue;
         EXPECT_NEAR(r.shown / r.truth, 1, 0.1) << "at " << r.at << " s: " << r.shown << " for " << r.truth;
+    }
+}
+
+// An export whose stretches cost its process the same processor seconds
+// whatever share of the machine it gets (a grainy half costing the encoder
+// three times what the flat half after it does, the costs measured), on a
+// machine whose other work takes more or less of it partway through; while
+// the costs are measured, the measure's own threads add to what the process
+// gets. Counted in processor seconds, turned into seconds by the share the
+// process gets now, every figure from kShareOver after the change on is
+// within a tenth of the time then left, and the first figure, read after the
+// costs came, counts the share without the measure's; counted in seconds on
+// the clock, the speed of the stretch before the change holds on for long
+// after it.
+TEST(ExportTimeLeft, CountedInProcessorSecondsTheReadingFollowsTheShareTheExportGetsNow) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> shares;  // from when, the processors the export gets
+        double measure;                                 // processors the measure takes beside it
+        double changeAt;                                // the last change of the share
+    };
+    const std::vector<Case> cases = {
+        {"halved after 40 s", {{0, 8}, {40, 4}}, 1.5, 40},
+        {"doubled after 40 s", {{0, 4}, {40, 8}}, 1.5, 40},
+        {"two thirds for half a minute", {{0, 6}, {30, 4}, {60, 6}}, 1.5, 60},
+        {"steady, the measure taking half as much again", {{0, 6}}, 3, 0},
+    };
+    constexpr double kWork = 600, kStart = 1, kCostsAt = 14;  // processor seconds in all
+    const Shots shots{{50, 50}, {3, 1}};
+    const TimeLeftEstimate::Share share = shots.share();
+    // The processor seconds spent by `progress`, and back.
+    const auto effort = [&](double p) { return kWork * (shots.fixed * p + (1 - shots.fixed) * share(p)); };
+    const auto progressOf = [&](double spent) {
+        double low = 0, high = 1;
+        for (int i = 0; i < 50; ++i) (effort((low + high) / 2) < spent ? low : high) = (low + high) / 2;
+        return spent >= kWork ? 1.0 : low;
+    };
+    for (const Case& c : cases) {
+        const auto sharesAt = [&c](double t) {
+            double n = 0;
+            for (const auto& [from, processors] : c.shares)
+                if (t >= from) n = processors;
+            return n;
+        };
+        // The export as it goes: when, the progress, the process's processor seconds.
+        struct Step {
+            double at, progress, processor;
+        };
+        std::vector<Step> steps;
+        double spent = 0, processor = 0, reported = 0;
+        constexpr double kStep = 0.05;
+        for (double t = 0;; t += kStep) {
+            if (t >= kStart) spent += sharesAt(t) * kStep;
+            processor += (t >= kStart ? sharesAt(t) : 0.2) * kStep + (t < kCostsAt ? c.measure * kStep : 0);
+            const double p = progressOf(spent);
+            if (p - reported >= 0.005 || p == 1 || steps.empty()) {
+                reported = p;
+                steps.push_back({t, p, processor});
+            }
+            if (p == 1) break;
+        }
+        const double done = steps.back().at;
+        for (const bool counted : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (counted ? ", in processor seconds" : ", by the clock"));
+            TimeLeftEstimate estimate;
+            estimate.start();
+            estimate.expectCosts();
+            bool given = false;
+            std::optional<double> first;
+            double worstAfter = 1;
+            for (const Step& s : steps) {
+                if (!given && s.at >= kCostsAt) {
+                    given = true;
+                    estimate.setCosts(share);
+                }
+                estimate.sample(s.at, s.progress, counted ? std::optional<double>(s.processor) : std::nullopt);
+                const auto left = estimate.reading(s.at);
+                const double truth = done - s.at;
+                if (!left || truth < 10) continue;
+                const double ratio = *left / truth;
+                if (!first) first = ratio;
+                if (s.at >= c.changeAt + TimeLeftEstimate::kShareOver + 2 && std::abs(ratio - 1) > std::abs(worstAfter - 1))
+                    worstAfter = ratio;
+            }
+            ASSERT_TRUE(first);
+            if (counted) {
+                if (c.changeAt == 0) {
+                    EXPECT_NEAR(*first, 1, 0.1) << "the first figure";
+                }
+                EXPECT_NEAR(worstAfter, 1, 0.1) << "after the change";
+            } else if (c.changeAt > 0) {
+                EXPECT_GT(std::abs(worstAfter - 1), 0.2) << "after the change";
+            }
+        }
+    }
+}
+
+// A real export of the edit of four shots (grain, sharp moving graphics, a
+// cellular pattern, a fractal zoom), 100 s of it, H.264 Master, as it came in
+// (every report, 0.5 %), with the processor seconds the process had used by
+// each report, on a machine others kept at a load of 77 to 83 on 15
+// processors: 351.3 s from the button to done, the measure of its twelve
+// stretches 77.3 s long beside it. The process got from one and a half to
+// three processors, more or less from one minute to the next. Counted in
+// seconds on the clock, under a third of its figures are within a fifth of
+// the time then left; counted in processor seconds and the share the process
+// had over the last seconds, more than half are, the first among them.
+TEST(ExportTimeLeft, ARecordedExportCountedInProcessorSecondsReadsMostFiguresWithinAFifth) {
+    struct Report {
+        double at, progress, processor;
+    };
+    const std::vector<Report> reported = {
+        {0.00, 0.0000, 0.00}, {18.64, 0.0050, 38.32}, {21.60, 0.0100, 43.34}, {25.06, 0.0153, 51.29},
+        {26.76, 0.0207, 56.46}, {30.62, 0.0260, 68.74}, {33.81, 0.0313, 77.57}, {36.98, 0.0363, 85.41},
+        {39.12, 0.0413, 89.77}, {40.97, 0.0467, 95.80}, {44.50, 0.0520, 103.75}, {46.39, 0.0573, 108.79},
+        {49.87, 0.0627, 118.38}, {51.37, 0.0677, 122.28}, {53.18, 0.0727, 125.87}, {57.02, 0.0780, 134.87},
+        {58.68, 0.0830, 139.60}, {63.42, 0.0880, 149.04}, {66.79, 0.0930, 155.76}, {68.24, 0.0983, 158.98},
+        {72.08, 0.1037, 167.93}, {74.63, 0.1087, 173.36}, {77.89, 0.1140, 180.78}, {79.41, 0.1190, 184.82},
+        {81.74, 0.1243, 189.32}, {84.21, 0.1297, 194.08}, {85.23, 0.1350, 196.30}, {87.73, 0.1400, 201.78},
+        {88.52, 0.1453, 203.82}, {90.92, 0.1507, 209.38}, {91.58, 0.1557, 211.33}, {94.29, 0.1610, 216.79},
+        {96.23, 0.1660, 220.04}, {97.84, 0.1710, 224.52}, {99.33, 0.1760, 227.51}, {101.33, 0.1810, 231.91},
+        {102.61, 0.1860, 234.59}, {104.36, 0.1913, 238.93}, {106.76, 0.1963, 244.26}, {108.41, 0.2013, 247.85},
+        {110.93, 0.2063, 253.74}, {112.95, 0.2117, 258.54}, {115.28, 0.2167, 262.69}, {116.49, 0.2217, 265.27},
+        {118.12, 0.2267, 268.50}, {119.64, 0.2317, 270.85}, {122.73, 0.2367, 274.12}, {125.82, 0.2420, 278.42},
+        {126.81, 0.2470, 280.58}, {128.00, 0.2520, 282.33}, {128.57, 0.2570, 283.57}, {129.01, 0.2620, 284.58},
+        {129.28, 0.2670, 285.51}, {129.64, 0.2720, 286.52}, {130.48, 0.2773, 288.00}, {131.07, 0.2823, 289.14},
+        {131.70, 0.2873, 290.42}, {132.71, 0.2923, 291.95}, {133.90, 0.2973, 293.61}, {134.27, 0.3023, 294.56},
+        {134.91, 0.3073, 295.93}, {135.57, 0.3123, 297.32}, {136.39, 0.3173, 298.73}, {137.09, 0.3223, 300.23},
+        {138.00, 0.3273, 301.56}, {138.95, 0.3323, 302.76}, {139.57, 0.3377, 303.79}, {139.95, 0.3427, 304.78},
+        {140.60, 0.3477, 306.13}, {141.47, 0.3527, 307.54}, {142.53, 0.3580, 309.05}, {143.54, 0.3630, 310.47},
+        {144.18, 0.3680, 311.62}, {145.25, 0.3730, 313.06}, {146.17, 0.3783, 314.22}, {146.92, 0.3833, 315.48},
+        {147.60, 0.3883, 316.70}, {148.25, 0.3933, 318.06}, {148.78, 0.3983, 319.27}, {149.81, 0.4033, 321.09},
+        {150.51, 0.4083, 322.35}, {151.04, 0.4137, 323.54}, {151.54, 0.4187, 324.73}, {152.44, 0.4237, 326.32},
+        {153.25, 0.4287, 327.50}, {154.19, 0.4340, 328.81}, {154.81, 0.4390, 330.05}, {155.40, 0.4440, 331.36},
+        {155.73, 0.4490, 332.23}, {156.44, 0.4543, 334.04}, {156.86, 0.4593, 335.33}, {157.38, 0.4643, 336.52},
+        {158.42, 0.4693, 338.15}, {159.31, 0.4747, 339.79}, {160.18, 0.4797, 341.88}, {160.94, 0.4847, 343.08},
+        {162.17, 0.4897, 345.70}, {165.85, 0.4947, 351.16}, {170.93, 0.4997, 356.81}, {172.56, 0.5047, 359.21},
+        {175.26, 0.5097, 362.83}, {177.26, 0.5147, 365.75}, {178.41, 0.5197, 367.53}, {181.08, 0.5247, 370.70},
+        {183.19, 0.5297, 373.91}, {185.03, 0.5347, 376.71}, {186.06, 0.5397, 378.35}, {187.72, 0.5450, 381.32},
+        {189.15, 0.5500, 383.64}, {190.64, 0.5550, 386.49}, {191.50, 0.5600, 388.29}, {193.46, 0.5653, 391.27},
+        {195.21, 0.5703, 393.73}, {197.32, 0.5753, 396.27}, {198.89, 0.5803, 398.70}, {200.52, 0.5857, 401.49},
+        {201.65, 0.5907, 403.23}, {203.31, 0.5957, 405.90}, {203.60, 0.6007, 406.54}, {206.28, 0.6057, 409.81},
+        {207.36, 0.6107, 411.53}, {208.74, 0.6157, 413.74}, {209.99, 0.6207, 415.56}, {211.39, 0.6257, 417.61},
+        {212.61, 0.6307, 419.46}, {213.91, 0.6357, 421.63}, {216.37, 0.6410, 424.13}, {218.07, 0.6460, 425.57},
+        {219.79, 0.6510, 428.01}, {220.97, 0.6560, 429.66}, {222.97, 0.6610, 431.72}, {224.15, 0.6660, 433.72},
+        {224.87, 0.6710, 435.25}, {226.32, 0.6760, 437.95}, {226.67, 0.6810, 438.78}, {228.33, 0.6860, 441.73},
+        {229.19, 0.6910, 443.36}, {230.52, 0.6960, 445.28}, {231.84, 0.7010, 448.07}, {233.47, 0.7060, 450.93},
+        {234.29, 0.7110, 452.84}, {235.31, 0.7160, 455.23}, {237.06, 0.7210, 458.18}, {238.18, 0.7260, 460.30},
+        {239.99, 0.7310, 463.62}, {241.22, 0.7360, 465.59}, {245.69, 0.7410, 471.04}, {249.29, 0.7460, 476.06},
+        {251.98, 0.7513, 481.03}, {254.43, 0.7563, 485.07}, {257.42, 0.7613, 489.45}, {262.79, 0.7663, 497.27},
+        {264.00, 0.7713, 499.41}, {267.35, 0.7763, 504.15}, {271.05, 0.7813, 510.03}, {276.83, 0.7863, 517.57},
+        {278.09, 0.7913, 519.37}, {282.40, 0.7963, 523.58}, {286.86, 0.8013, 527.97}, {292.90, 0.8067, 534.85},
+        {294.25, 0.8117, 536.91}, {296.66, 0.8167, 542.41}, {299.33, 0.8217, 547.70}, {301.51, 0.8270, 551.69},
+        {304.40, 0.8320, 556.97}, {305.12, 0.8370, 558.37}, {308.15, 0.8420, 563.12}, {310.63, 0.8473, 567.87},
+        {311.82, 0.8523, 570.45}, {314.92, 0.8573, 575.81}, {316.17, 0.8623, 578.80}, {317.44, 0.8677, 581.86},
+        {319.55, 0.8727, 586.17}, {320.49, 0.8777, 588.33}, {324.07, 0.8827, 594.36}, {324.74, 0.8880, 595.96},
+        {326.47, 0.8930, 601.14}, {327.55, 0.8980, 603.50}, {330.38, 0.9030, 609.22}, {330.88, 0.9083, 610.32},
+        {333.13, 0.9133, 615.51}, {334.41, 0.9183, 618.78}, {336.76, 0.9233, 624.76}, {337.92, 0.9287, 627.43},
+        {339.46, 0.9337, 631.54}, {340.94, 0.9387, 635.78}, {343.09, 0.9437, 640.91}, {344.59, 0.9490, 645.61},
+        {345.24, 0.9540, 648.79}, {346.69, 0.9590, 656.01}, {347.47, 0.9640, 658.90}, {347.69, 0.9690, 660.82},
+        {348.19, 0.9740, 665.55}, {351.18, 1.0000, 681.28}};
+    constexpr double kDone = 351.25, kCostsAt = 77.491;
+    const ExportCost measured{.duration = 100,
+                              .parts = {6.798, 5.100, 5.957, 2.213, 2.162, 2.277, 3.831, 2.758, 3.395, 4.943, 3.802, 4.182}};
+    const auto share = [measured](double progress) { return measured.shareUpTo(progress * measured.duration); };
+    struct Case {
+        const char* name;
+        bool processor;
+        double within;  // the least share of the figures within a fifth, or
+        double under;   // the most
+    };
+    for (const Case& c : std::vector<Case>{{"in processor seconds", true, 0.5, 1}, {"by the clock", false, 0, 0.3}}) {
+        SCOPED_TRACE(c.name);
+        TimeLeftEstimate estimate;
+        estimate.start();
+        estimate.expectCosts();
+        bool given = false;
+        std::optional<double> first;
+        int figures = 0, near = 0;
+        for (const Report& r : reported) {
+            if (!given && r.at >= kCostsAt) {
+                given = true;
+                estimate.setCosts(share);
+            }
+            estimate.sample(r.at, r.progress, c.processor ? std::optional<double>(r.processor) : std::nullopt);
+            const auto left = estimate.reading(r.at);
+            const double truth = kDone - r.at;
+            if (!left || truth < 10) continue;
+            // As the pill shows it: whole seconds.
+            const double ratio = std::round(*left) / truth;
+            if (!first) first = ratio;
+            ++figures;
+            if (std::abs(ratio - 1) <= 0.2) ++near;
+        }
+        ASSERT_TRUE(first);
+        ASSERT_GT(figures, 100);
+        const double within = static_cast<double>(near) / figures;
+        EXPECT_GE(within, c.within) << near << " of " << figures;
+        EXPECT_LE(within, c.under) << near << " of " << figures;
+        if (c.processor) {
+            EXPECT_NEAR(*first, 1, 0.2) << "the first figure";
+        }
     }
 }
 
