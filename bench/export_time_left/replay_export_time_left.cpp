@@ -7,7 +7,12 @@
 // recorded, quiet and loaded, rather than against the next run of a machine
 // whose other work comes and goes.
 //
-//   replay_export_time_left [--true-costs] TRACE.csv…
+//   replay_export_time_left [--true-costs] [--clock] TRACE.csv…
+//
+// Traces that carry the processor seconds the process had used at each
+// progress are replayed with them, as the queue gives them; --clock leaves
+// them out, as for an older trace without them, so the work is counted in
+// seconds on the clock.
 //
 // --true-costs replaces the measured cost of each stretch with the seconds
 // the export took to write it: what the estimate reads when it is told each
@@ -39,6 +44,7 @@ constexpr double kGoal = 0.2;
 
 struct Row {
     double at, progress;
+    std::optional<double> processor;  // seconds the process had used, when recorded
 };
 
 struct Trace {
@@ -66,7 +72,9 @@ std::optional<Trace> read(const std::string& path) {
     while (std::getline(csv, line)) {
         const auto f = fields(line);
         if (f.size() < 5) continue;
-        t.rows.push_back({std::stod(f[0]), std::stod(f[1])});
+        Row row{std::stod(f[0]), std::stod(f[1]), std::nullopt};
+        if (f.size() >= 6 && !f[5].empty()) row.processor = std::stod(f[5]);
+        t.rows.push_back(row);
         t.length = std::stod(f[0]) + std::stod(f[4]);
     }
     if (t.rows.empty()) return std::nullopt;
@@ -113,7 +121,7 @@ struct Judged {
     std::vector<double> all;
 };
 
-Judged replay(const Trace& t) {
+Judged replay(const Trace& t, bool clock) {
     qf::TimeLeftEstimate estimate;
     estimate.start();
     if (t.costsAt) estimate.expectCosts();
@@ -125,7 +133,7 @@ Judged replay(const Trace& t) {
             given = true;
             estimate.setCosts([cost](double p) { return cost->shareUpTo(p * cost->duration); });
         }
-        estimate.sample(r.at, r.progress);
+        estimate.sample(r.at, r.progress, clock ? std::nullopt : r.processor);
         const auto left = estimate.reading(r.at);
         const double truth = t.length - r.at;
         if (!left || truth < kJudgedFrom) continue;
@@ -150,12 +158,16 @@ void summarize(const char* what, std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool trueCost = false;
+    bool trueCost = false, clock = false;
     std::vector<Trace> traces;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--true-costs") {
             trueCost = true;
+            continue;
+        }
+        if (arg == "--clock") {
+            clock = true;
             continue;
         }
         if (auto t = read(arg)) {
@@ -165,14 +177,14 @@ int main(int argc, char** argv) {
         }
     }
     if (traces.empty()) {
-        std::fprintf(stderr, "usage: %s [--true-costs] TRACE.csv...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--true-costs] [--clock] TRACE.csv...\n", argv[0]);
         return 2;
     }
     std::vector<double> firsts, worsts, medians;
     std::size_t figures = 0, within = 0;
     for (Trace& t : traces) {
         if (trueCost && !t.cost.parts.empty()) trueCosts(t);
-        const Judged j = replay(t);
+        const Judged j = replay(t, clock);
         std::printf("REPLAY %-28s export %5.1f s, costs at %5.1f s: first %.2f at %4.1f s, worst %.2f at %5.1f s, median %.2f\n",
                     t.name.c_str(), t.length, t.costsAt.value_or(-1), j.first.value_or(0), j.firstAt.value_or(-1), j.worst,
                     j.worstAt, j.median);
@@ -182,7 +194,8 @@ int main(int argc, char** argv) {
         figures += j.all.size();
         within += static_cast<std::size_t>(std::count_if(j.all.begin(), j.all.end(), [](double r) { return offBy(r) <= kGoal; }));
     }
-    std::printf("REPLAY all %zu exports%s:", traces.size(), trueCost ? " (each stretch costed by its time written)" : "");
+    std::printf("REPLAY all %zu exports%s%s:", traces.size(), trueCost ? " (each stretch costed by its time written)" : "",
+                clock ? " (by seconds on the clock)" : "");
     summarize("first", firsts);
     summarize("worst", worsts);
     summarize("median", medians);
