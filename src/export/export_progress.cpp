@@ -8,6 +8,7 @@ namespace qf {
 void TimeLeftEstimate::start() {
     progressFrom_.reset();
     processor_.reset();
+    afterWarmUp_.reset();
     samples_.clear();
     recent_.clear();
     from_.reset();
@@ -68,6 +69,7 @@ void TimeLeftEstimate::sample(double now, double progress, std::optional<double>
     if (now < *progressFrom_ + kWarmUp) return;
     if (!samples_.empty() && progress <= samples_.back().progress) return;  // no news of the speed
     samples_.push_back(s);
+    if (!afterWarmUp_) afterWarmUp_ = s;
     if (!from_) {
         // The earliest sample inside the stretch (kept: the one just before it too).
         while (samples_.size() > 2 && samples_[1].at <= now - kSettling) samples_.pop_front();
@@ -78,8 +80,17 @@ void TimeLeftEstimate::sample(double now, double progress, std::optional<double>
         // the export is over, its buffers fill up again) before it is read.
         const bool late = waited >= kLatestFirst && (!costsCame_ || now - *costsCame_ >= kLatestAfterCosts);
         if (!late && !settled()) return;
-        from_ = samples_.front();
-        for (const Sample& each : samples_) add(each);
+        if (costsAwaited_) {
+            // Given up waiting for the costs: the speed beside the measure
+            // is read over all of the export since the warm-up, as a few
+            // seconds of it swing with the machine's other work far more
+            // than the whole.
+            from_ = afterWarmUp_;
+            add(s);
+        } else {
+            from_ = samples_.front();
+            for (const Sample& each : samples_) add(each);
+        }
     } else {
         add(s);
     }
@@ -115,7 +126,11 @@ std::optional<double> TimeLeftEstimate::secondsPerEffort() const {
 }
 
 void TimeLeftEstimate::update(const Sample& s) {
-    const std::optional<double> perEffort = secondsPerEffort();
+    // Beside the measure, still running, the process's processor time is
+    // the measure's too, and its share of late says little of what the
+    // export will get: the share is that of the whole stretch measured.
+    const std::optional<double> perEffort =
+        costsAwaited_ && s.effort > from_->effort ? (s.at - from_->at) / (s.effort - from_->effort) : secondsPerEffort();
     if (!perEffort) return;
     std::optional<double> left = fittedLeft(s.progress);
     if (!left) {

@@ -78,7 +78,7 @@ public:
     // pictures are composed on the pipeline's threads, beside the export's,
     // and its encoders code on as many threads as the export's). A figure
     // read while the measure still runs counts the speed seen so much
-    // faster.
+    // faster (the speed read over all of the export since the warm-up).
     static constexpr double kBesideTheMeasure = 1.45;
     // Seconds after the costs came when a figure is given, settled or not
     // (and no sooner than kLatestFirst after the warm-up).
@@ -140,7 +140,8 @@ private:
     std::deque<Sample> samples_;
     // Every reading of the last kShareOver seconds (and the one before them).
     std::deque<Sample> recent_;
-    std::optional<Sample> from_;  // where the speed is measured from, once settled
+    std::optional<Sample> afterWarmUp_;  // the first reading after the warm-up
+    std::optional<Sample> from_;         // where the speed is measured from, once settled
     // The least-squares sums of the readings from there on: x the share of
     // the timeline, y of the cost, t the effort, each counted from there
     // (the totals), and the same of each step from one reading to the next.

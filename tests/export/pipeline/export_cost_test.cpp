@@ -241,43 +241,65 @@ TEST(ExportTimeLeft, TheFirstFigureWaitsForTheCostsButNotForever) {
 // the export goes after it, so the figure is near the time left from the
 // measure's end on (here 200 s of pictures that all cost alike, written
 // kBesideTheMeasure times slower until the costs come); read as seen, it is
-// that much too high. Once the costs have come, the speed is measured afresh.
+// that much too high. The speed is read over all of the export since the
+// warm-up: where the machine's other work took most of it for the ten
+// seconds before, read over those seconds (or by the share of the processors
+// the process got in them) the figure was more than twice too high.
+// Once the costs have come, the speed is measured afresh. Alike counted in
+// seconds on the clock and in the process's processor seconds (six
+// processors' worth, those of the dip aside).
 TEST(ExportTimeLeft, AFigureReadBesideTheMeasureCountsTheSpeedTheExportGoesOnAt) {
-    constexpr double kWriting = 200, kStart = 1;
+    constexpr double kWriting = 200, kStart = 1, kProcessors = 6;
     const double costsAt = kStart + TimeLeftEstimate::kWarmUp + TimeLeftEstimate::kLatestWithoutCosts + 10;
     const double slow = kWriting * TimeLeftEstimate::kBesideTheMeasure;
-    const double atCosts = (costsAt - kStart) / slow;
-    const double total = costsAt + (1 - atCosts) * kWriting;
-    const auto progressAt = [&](double t) {
-        if (t < kStart) return 0.0;
-        if (t < costsAt) return (t - kStart) / slow;
-        return std::min(atCosts + (t - costsAt) / kWriting, 1.0);
+    struct Case {
+        const char* name;
+        double dip;  // the share of its speed the export keeps for the 12 s before the figure
+        bool processor;
     };
-    const Shots alike{{100}, {1}};
-    TimeLeftEstimate estimate;
-    estimate.start();
-    estimate.expectCosts();
-    bool given = false;
-    double reported = 0;
-    std::vector<Reading> readings;
-    for (double t = 0; t < total; t += 0.05) {
-        if (!given && t >= costsAt) {
-            given = true;
-            estimate.setCosts(alike.share());
+    for (const Case& c : std::vector<Case>{{"steady, by the clock", 1, false},
+                                           {"steady, in processor seconds", 1, true},
+                                           {"after a dip, by the clock", 0.3, false},
+                                           {"after a dip, in processor seconds", 0.3, true}}) {
+        SCOPED_TRACE(c.name);
+        const double figureAt = kStart + TimeLeftEstimate::kWarmUp + TimeLeftEstimate::kLatestWithoutCosts;
+        const auto speedAt = [&](double t) {  // the share of the export's pictures a second
+            if (t < kStart) return 0.0;
+            if (t >= costsAt) return 1 / kWriting;
+            return (t >= figureAt - 12 && t < figureAt ? c.dip : 1.0) / slow;
+        };
+        const Shots alike{{100}, {1}};
+        TimeLeftEstimate estimate;
+        estimate.start();
+        estimate.expectCosts();
+        bool given = false;
+        double progress = 0, processor = 0, reported = 0;
+        std::vector<std::pair<double, double>> figures;  // when, the figure
+        constexpr double kStep = 0.05;
+        double t = 0;
+        for (; progress < 1; t += kStep) {
+            if (!given && t >= costsAt) {
+                given = true;
+                estimate.setCosts(alike.share());
+            }
+            // The process's processor time goes with the export's speed.
+            progress = std::min(progress + speedAt(t) * kStep, 1.0);
+            processor += kProcessors * speedAt(t) * slow * kStep;
+            if (progress - reported >= 0.005) {
+                reported = progress;
+                estimate.sample(t, progress, c.processor ? std::optional<double>(processor) : std::nullopt);
+            }
+            if (auto left = estimate.reading(t)) figures.emplace_back(t, *left);
         }
-        const double p = progressAt(t);
-        if (p - reported >= 0.005) {
-            reported = p;
-            estimate.sample(t, p);
+        const double total = t;
+        ASSERT_FALSE(figures.empty());
+        const auto [firstAt, first] = figures.front();
+        EXPECT_LT(firstAt, costsAt) << "the first figure, before the costs";
+        EXPECT_NEAR(first / (total - firstAt), 1, 0.1) << "at " << firstAt << " s";
+        for (const auto& [at, left] : figures) {
+            if (at < costsAt + TimeLeftEstimate::kFirstAfter + 1 || total - at < 5) continue;
+            EXPECT_NEAR(left / (total - at), 1, 0.1) << "at " << at << " s: " << left << " for " << total - at;
         }
-        if (auto left = estimate.reading(t)) readings.push_back({t, *left, total - t});
-    }
-    ASSERT_FALSE(readings.empty());
-    EXPECT_LT(readings.front().at, costsAt) << "the first figure, before the costs";
-    EXPECT_NEAR(readings.front().shown / readings.front().truth, 1, 0.1) << "at " << readings.front().at << " s";
-    for (const Reading& r : readings) {
-        if (r.at < costsAt + TimeLeftEstimate::kFirstAfter + 1 || r.truth < 5) continue;
-        EXPECT_NEAR(r.shown / r.truth, 1, 0.1) << "at " << r.at << " s: " << r.shown << " for " << r.truth;
     }
 }
 
