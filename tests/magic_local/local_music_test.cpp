@@ -246,5 +246,123 @@ TEST(LocalMusicParts, ASongAskedWhereNoneplaysGoesBesideAndTheOneThereMovesWhere
     EXPECT_EQ(o.said, "tune.wav is already under the edit.");
 }
 
+// A song laid beside the one there, swapped for it, or the one there moved, leaves the mix
+// of every other shot as it was: only the shots the song laid now plays under whole go down,
+// the song there keeps its track's ducking, and a swap or a move keeps the song's level and
+// the shots' levels under it (lowered or not, as they were). The note names no shot it did
+// not touch.
+TEST(LocalMusicParts, ASongLaidBesideSwappedOrMovedLeavesTheOtherShotsAsTheyWere) {
+    struct Row {
+        const char* what;
+        MusicAsk::Op op;
+        bool other;                                      // the song asked is the other one
+        std::optional<std::pair<double, double>> where;  // the place asked
+        double oldGain, gullsGain;                       // the song there, and the shot under it, before
+        std::tuple<std::string, double, double, double> laid;  // the asked song after: name, start, end, gain
+        double gullsAfter, fieldAfter;
+        bool otherTrack;  // laid on a track of its own
+    };
+    const std::vector<Row> rows{
+        {"beside", MusicAsk::Op::add, true, std::pair(11.0, 26.0), 0, 0, {"other.wav", 11, 26, -2}, 0, -16, true},
+        {"swapped, the user's mix", MusicAsk::Op::swap, true, std::nullopt, 0, 0, {"other.wav", 6, 11, 0}, 0, 0, false},
+        {"swapped, a bed laid before", MusicAsk::Op::swap, true, std::nullopt, -2, -16, {"other.wav", 6, 11, -2}, -16, 0,
+         false},
+        {"moved, the user's mix", MusicAsk::Op::add, false, std::pair(21.0, 26.0), -5, 0, {"tune.wav", 21, 26, -5}, 0, 0,
+         false},
+        {"moved, a bed laid before", MusicAsk::Op::add, false, std::pair(21.0, 26.0), -2, -16, {"tune.wav", 21, 26, -2},
+         0, -16, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Edit e;
+        const auto beach = e.media("beach.mov", MediaKind::video, 20, true);
+        const auto gulls = e.media("gulls.mov", MediaKind::video, 20, true);
+        const auto talk = e.media("talk.mov", MediaKind::video, 20, true);
+        const auto field = e.media("field.mov", MediaKind::video, 20, true);
+        const auto tune = e.media("tune.wav", MediaKind::audio, 40);
+        e.media("other.wav", MediaKind::audio, 30);
+        e.shot(beach, 0, 6, std::nullopt, 0, e.a1);
+        e.shot(gulls, 6, 5, std::nullopt, 0, e.a1);
+        e.shot(talk, 11, 10, std::nullopt, 0, e.a1);
+        e.shot(field, 21, 5, std::nullopt, 0, e.a1);
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = 6, .duration = 5,
+                    .gainDB = row.oldGain});
+        e.p.clips.mutateWhere([&](const Clip& c) { return c.kind == ClipKind::audio && c.assetID == gulls.id; },
+                              [&](Clip& c) { c.gainDB = row.gullsGain; });
+        Ask a = musicAsk(row.op);
+        a.music->song = row.other ? e.p.assets.back().id : tune.id;
+        a.target.span = row.where;
+        const MusicBed::Spoken spoken{{talk.id, {{1, 9}}}};
+        const auto o = LocalMusic::plan(a, e.p, spoken);
+        const Project after = local_test::applied(o);
+        const auto soundOf = [&](const MediaAsset& item) {
+            for (const Clip& c : after.clips)
+                if (c.kind == ClipKind::audio && c.assetID == item.id) return c;
+            ADD_FAILURE() << item.name << " has no sound";
+            return Clip{};
+        };
+        std::optional<Clip> asked;
+        for (const Clip& c : MusicBed::songs(after))
+            if (e.p.asset(c.assetID)->name == std::get<0>(row.laid)) asked = c;
+        ASSERT_TRUE(asked) << o.said;
+        EXPECT_EQ(std::make_tuple(e.p.asset(asked->assetID)->name, std::round(asked->start * 10) / 10,
+                                  std::round(asked->end() * 10) / 10, asked->gainDB),
+                  row.laid)
+            << o.said;
+        EXPECT_NEAR(soundOf(gulls).gainDB, row.gullsAfter, 1e-9) << o.said;
+        EXPECT_NEAR(soundOf(field).gainDB, row.fieldAfter, 1e-9) << o.said;
+        EXPECT_NEAR(soundOf(beach).gainDB, 0, 1e-9) << o.said;
+        EXPECT_NEAR(soundOf(talk).gainDB, 0, 1e-9) << o.said;
+        EXPECT_EQ(asked->trackID != e.a2, row.otherTrack) << o.said;
+        // The song there, beside the one laid, plays on its track as it did, ducking under
+        // nothing; the one laid ducks under the voices on its own.
+        if (row.otherTrack) {
+            EXPECT_FALSE(after.audioTracks[1].duckUnder) << o.said;
+            const Track* own = nullptr;
+            for (const Track& t : after.audioTracks)
+                if (t.id == asked->trackID) own = &t;
+            ASSERT_TRUE(own);
+            EXPECT_TRUE(own->duckUnder) << o.said;
+            EXPECT_EQ(o.said.find("gulls"), std::string::npos) << o.said;
+        }
+    }
+}
+
+// A fade asked of the song there fades its end, its start, or both, for the seconds asked
+// (three when none are), and nothing else of the edit changes.
+TEST(LocalMusicParts, AFadeAskedOfTheSongThereFadesItsEndOrStart) {
+    struct Row {
+        bool in, out;
+        AskAmount amount;
+        double fadeIn, fadeOut;
+    };
+    const std::vector<Row> rows{
+        {false, true, {}, 0.3, 3},
+        {true, false, AskAmount::absolute(4), 4, 2},
+        {true, true, AskAmount::absolute(1.5), 1.5, 2},
+    };
+    for (const Row& row : rows) {
+        WithSong w;
+        Ask a = musicAsk(MusicAsk::Op::fade, row.amount);
+        a.music->fadeIn = row.in;
+        a.music->fadeOut = row.out;
+        const auto o = LocalMusic::plan(a, w.e.p);
+        const Project after = local_test::applied(o);
+        const auto plays = w.plays(after);
+        ASSERT_EQ(plays.size(), 1u) << o.said;
+        EXPECT_NEAR(plays.front().fadeIn, row.fadeIn, 1e-9) << o.said;
+        EXPECT_NEAR(plays.front().fadeOut, std::max(row.fadeOut, w.plays(w.e.p).front().fadeOut), 1e-9) << o.said;
+        EXPECT_NEAR(plays.front().start, 0, 1e-9) << o.said;
+        EXPECT_EQ(after.audioTracks, w.e.p.audioTracks) << "the ducking as it was";
+        othersAsTheyWere(w.e.p, after);
+    }
+    Edit bare;
+    const auto beach = bare.media("beach.mov", MediaKind::video, 20, true);
+    bare.shot(beach, 0, 6, std::nullopt, 0, bare.a1);
+    const auto none = LocalMusic::plan(musicAsk(MusicAsk::Op::fade), bare.p);
+    EXPECT_FALSE(none.plan);
+    EXPECT_NE(none.said.find("no music"), std::string::npos) << none.said;
+}
+
 }  // namespace
 }  // namespace qf

@@ -792,10 +792,12 @@ std::string describe(const Asks& asks, const Project& project) {
         if (!out.empty()) out += "; ";
         out += whatText(a.what);
         if (a.music) {
-            static const char* const ops[] = {"add", "remove", "level", "swap"};
+            static const char* const ops[] = {"add", "remove", "level", "swap", "fade"};
             out += std::string(" ") + ops[static_cast<int>(a.music->op)];
             if (a.music->song) out += " " + nameOf(*a.music->song, project);
             if (a.music->quiet) out += " quiet";
+            if (a.music->op == MusicAsk::Op::fade)
+                out += a.music->fadeIn && a.music->fadeOut ? " in and out" : a.music->fadeIn ? " in" : " out";
         }
         if (a.remove) out += " off";
         if (a.lettering == Ask::Lettering::caption) out += " caption";

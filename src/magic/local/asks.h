@@ -110,10 +110,10 @@ struct AskPlace {
     friend bool operator==(const AskPlace&, const AskPlace&) = default;
 };
 
-// The music of the edit: add a song, take the music out, set its level, or
-// swap the song for another.
+// The music of the edit: add a song, take the music out, set its level,
+// swap the song for another, or fade the song already under the edit.
 struct MusicAsk {
-    enum class Op { add, remove, level, swap };
+    enum class Op { add, remove, level, swap, fade };
     Op op = Op::add;
     // The song asked for: a library sound item named by @-mention or in
     // words ("the short groove song"); none lets the route choose. For swap,
@@ -129,7 +129,10 @@ struct MusicAsk {
     // fastest song in your Media, 132 bpm", "its name says calm".
     std::string why;
     // Asked to fade out at the end, which a song laid always does: the note says so.
+    // fade: the song there fades out at its end (`fadeOut`), in at its start
+    // (`fadeIn`), or both; the ask's amount is the fade's seconds when said.
     bool fadeOut = false;
+    bool fadeIn = false;
     // A quiet bed was asked for ("soft music", "quiet background music",
     // "keep the music low"): the song lies low under the picture.
     bool quiet = false;

@@ -48,7 +48,8 @@ bool forShow(const Ask& a, bool hasEdit) {
             // The show lays a song it chooses (to its cuts) and takes the
             // music out with the voices brought back up; a named song, a
             // quiet bed, a swap or a level on an edit go to the music handler.
-            // A song under some of the clips goes to the handler too.
+            // A song under some of the clips goes to the handler too, and so does a fade
+            // asked of the song there.
             if (a.target.span && hasEdit) return false;
             return !hasEdit || (a.music && (a.music->op == MusicAsk::Op::remove ||
                                             (a.music->op == MusicAsk::Op::add && !a.music->song &&
@@ -110,7 +111,7 @@ LocalRecipe recipe(const Asks& asks, const Project& project) {
                 if (!a.music) break;
                 if (a.music->op == MusicAsk::Op::remove) {
                     r.music = LocalRecipe::Music::off;
-                } else if (a.music->op != MusicAsk::Op::level) {
+                } else if (a.music->op != MusicAsk::Op::level && a.music->op != MusicAsk::Op::fade) {
                     r.music = LocalRecipe::Music::add;
                     r.song = a.music->song;
                     r.musicQuiet = a.music->quiet;

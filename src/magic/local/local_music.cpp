@@ -216,6 +216,28 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                            format("Turned the music %s %g dB (%s).", dB < 0 ? "down" : "up", std::abs(dB),
                                   joined(names).c_str()));
         }
+        case MusicAsk::Op::fade: {
+            if (songs.empty())
+                return Outcome::saying("There's no music on the timeline to fade, so nothing was changed.");
+            const bool in = m.fadeIn, out = m.fadeOut || !m.fadeIn;
+            const double seconds =
+                ask.amount.kind == AskAmount::Kind::absolute && ask.amount.value > 0 ? ask.amount.value : kAskedFade;
+            std::vector<MagicEdit> edits;
+            if (out)
+                for (const MagicEdit& e : MusicBed::fadeOutEnd(project, seconds)) edits.push_back(e);
+            if (in) {
+                Project work = project;
+                for (const MagicEdit& e : edits) e.apply(work, 1);
+                for (const MagicEdit& e : MusicBed::fadeInStart(work, seconds)) edits.push_back(e);
+            }
+            const char* way = in && out ? "in at its start and out at its end" : in ? "in at its start" : "out at its end";
+            if (edits.empty())
+                return Outcome::saying(format("The music (%s) already fades %s over %.1f seconds or more.",
+                                              joined(names).c_str(), way, seconds));
+            return planned(project, edits,
+                           format("Faded the music (%s) %s over %.1f seconds; nothing else changed.",
+                                  joined(names).c_str(), way, seconds));
+        }
         case MusicAsk::Op::remove: {
             const auto lifted = MusicBed::lift(project, m.song);
             if (lifted.removed == 0) return Outcome::saying("There's no music on the timeline to take out.");
@@ -252,10 +274,22 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 const double toEnd = std::min(bed.end, bed.start + item.duration);
                 if (!any || (std::abs(s0 - bed.start) < 0.05 && e0 >= toEnd - 0.05))
                     return Outcome::saying(item.name + " is already " + (part ? "there." : "under the edit."));
-                const MusicBed::Lifted lifted = MusicBed::lift(project, item.id);
+                // Moved, it keeps the mix it had: its level, and the shots' own sound lowered
+                // under it only where it lowered the shots it played under before.
+                std::optional<Clip> firstPlay;
+                for (const Clip& k : songs)
+                    if (k.assetID == item.id && (!firstPlay || k.start < firstPlay->start)) firstPlay = k;
+                const bool bedLowered = std::any_of(project.clips.begin(), project.clips.end(), [&](const Clip& k) {
+                    return k.kind == ClipKind::audio && k.linkID && std::abs(k.gainDB - MusicBed::kBesideDuck) < 0.05 &&
+                           k.start >= s0 - 1e-6 && k.end() <= e0 + 1e-6;
+                });
+                const MusicBed::Lifted lifted = MusicBed::lift(project, item.id, bedLowered);
                 Project work = project;
                 for (const MagicEdit& e : lifted.edits) e.apply(work, 1);
                 bed.song = MusicBed::from(item);
+                if (firstPlay && !m.quiet) bed.gainDB = firstPlay->gainDB;
+                if (firstPlay) bed.track = firstPlay->trackID;
+                bed.lowerBeside = bedLowered;
                 if (m.loop == true) bed.endsAtItsEnd = false;
                 const MusicBed::Laid laid = MusicBed::lay(work, bed);
                 if (laid.pieces.empty()) return Outcome::saying(item.name + " is already under the edit.");
@@ -282,9 +316,18 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             const std::string chosen = chosenFor(m, song->name);
             if (swap) {
                 const MusicBed::Laid laid = MusicBed::swap(project, bed);
-                return planned(project, laid.edits(),
-                               "Swapped " + joined(names) + " for " + laidWords(project, *song, laid, false, m.quiet) + "." +
-                                   (chosen.empty() ? "" : " " + chosen));
+                if (laid.pieces.empty()) return Outcome::saying("There's no room on the timeline to swap the music.");
+                std::string said = "Swapped " + joined(names) + " for " + song->name +
+                                   format(", playing where %s did, from %.1fs to %.1fs", joined(names).c_str(),
+                                          laid.pieces.front().start, laid.pieces.back().end());
+                said += m.quiet ? ", low" : ", at its level";
+                if (laid.pieces.size() > 1)
+                    said += ", played " + std::to_string(laid.pieces.size()) + " times because it is shorter";
+                if (laid.endsEarly > 0)
+                    said += format(", ending at the song's own end %.1fs before %s did", laid.endsEarly,
+                                   joined(names).c_str());
+                if (laid.talking > 0) said += ", the voices kept above it";
+                return planned(project, laid.edits(), said + "." + (chosen.empty() ? "" : " " + chosen));
             }
             const MusicBed::Laid laid = MusicBed::lay(project, bed);
             std::string said = "Added " + laidWords(project, *song, laid, part, m.quiet);

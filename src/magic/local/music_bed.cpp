@@ -162,12 +162,14 @@ MusicBed::Laid MusicBed::lay(const Project& project, const Ask& ask) {
     } else {
         // Never the track of the shots' own sound, even where a shot without sound leaves it
         // free: the song ducks under that track, and a shot moved or lengthened later would
-        // run into the song.
+        // run into the song. Nor the track of another song, which would take the ducking
+        // this one sets, and with it under voices it never played under.
         const Track* free = nullptr;
         for (const Track& t : work.audioTracks) {
             if (t.locked) continue;
             const bool busy = std::any_of(work.clips.begin(), work.clips.end(), [&](const Clip& c) {
-                return c.trackID == t.id && (overlaps(c, start, end) || isShotSound(work, c));
+                return c.trackID == t.id && (overlaps(c, start, end) || isShotSound(work, c) ||
+                                             (isSong(work, c) && c.assetID != ask.song.asset.id));
             });
             if (!busy) {
                 free = &t;
@@ -209,7 +211,7 @@ MusicBed::Laid MusicBed::lay(const Project& project, const Ask& ask) {
     const double fade = ask.fadeOut ? std::min(*ask.fadeOut, last.duration / 3)
                                     : std::min(kLongestFade, last.duration * kFadeShare);
     if (fade > 0) add(out.song, MagicEdit::fadeOut(last.id, fade));
-    out.gainDB = ask.level == Level::quiet ? kQuietGain : kNormalGain;
+    out.gainDB = ask.gainDB ? std::clamp(*ask.gainDB, kLowest, kLoudest) : ask.level == Level::quiet ? kQuietGain : kNormalGain;
     for (const Clip& piece : out.pieces) add(out.song, MagicEdit::gain(piece.id, 0, out.gainDB));
 
     out.sound = settle(work, out.track, ask, &out);
@@ -237,10 +239,14 @@ std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& song
     if (!bed) return edits;
 
     // Where the song plays: its clips on its track (it may end before the span asked for),
-    // else the span.
+    // else the span. Another song's clips there are not where this one plays.
+    const bool itsOwn = std::any_of(project.clips.begin(), project.clips.end(), [&](const Clip& c) {
+        return c.trackID == songTrack && c.kind == ClipKind::audio && c.assetID == ask.song.asset.id;
+    });
     MusicBed::Stretches plays;
     for (const Clip& c : project.clips)
-        if (c.trackID == songTrack && c.kind == ClipKind::audio) plays.emplace_back(c.start, c.end());
+        if (c.trackID == songTrack && c.kind == ClipKind::audio && (!itsOwn || c.assetID == ask.song.asset.id))
+            plays.emplace_back(c.start, c.end());
     plays = joined(plays);
     if (plays.empty()) plays = {{ask.start, ask.end}};
     const auto under = [&](const Clip& c) {
@@ -318,6 +324,7 @@ std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& song
     std::set<Uuid> songTracks{songTrack};
     for (const Clip& c : songs(work)) songTracks.insert(c.trackID);
     for (const Clip& c : beside) {
+        if (!ask.lowerBeside) break;
         const std::optional<Clip> now = work.clip(c.id);
         if (!now || work.isLocked(now->trackID)) continue;
         // A track the user (or an older edit) set to duck under the music goes down already.
@@ -348,7 +355,7 @@ std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& song
     return edits;
 }
 
-MusicBed::Lifted MusicBed::lift(const Project& project, const std::optional<Uuid>& asset) {
+MusicBed::Lifted MusicBed::lift(const Project& project, const std::optional<Uuid>& asset, bool bringBack) {
     Lifted out;
     Project work = project;
     std::vector<Uuid> ids;
@@ -381,6 +388,7 @@ MusicBed::Lifted MusicBed::lift(const Project& project, const std::optional<Uuid
     }
 
     // Sound a bed lowered to −16 dB comes back up, but where a song left in place still plays.
+    if (!bringBack) return out;
     Stretches still;
     for (const Clip& c : songs(work)) still.emplace_back(c.start, c.end());
     still = joined(still);
@@ -466,20 +474,44 @@ std::vector<MagicEdit> MusicBed::fadeOutEnd(const Project& project, double secon
     return edits;
 }
 
+std::vector<MagicEdit> MusicBed::fadeInStart(const Project& project, double seconds) {
+    std::map<Uuid, Clip> first;  // the first play on each track
+    for (const Clip& c : songs(project))
+        if (!project.isLocked(c.trackID))
+            if (const auto it = first.find(c.trackID); it == first.end() || c.start < it->second.start) first[c.trackID] = c;
+    std::vector<MagicEdit> edits;
+    for (const auto& [track, c] : first) {
+        const double fade = std::min(seconds, c.duration - c.fadeOut);
+        if (fade > c.fadeIn + 1e-6) edits.push_back(MagicEdit::fadeIn(c.id, fade));
+    }
+    return edits;
+}
+
 MusicBed::Laid MusicBed::swap(const Project& project, Ask ask) {
-    const std::vector<Clip> before = songs(project);
-    const Lifted lifted = lift(project);
+    std::vector<Clip> before;
+    for (const Clip& c : songs(project))
+        if (!project.isLocked(c.trackID)) before.push_back(c);
+    std::stable_sort(before.begin(), before.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    const Lifted lifted = lift(project, std::nullopt, false);
     Project work = project;
     for (const MagicEdit& e : lifted.edits) e.apply(work, 1);
     if (lifted.removed > 0) {
         double from = std::numeric_limits<double>::infinity(), to = 0;
-        for (const Clip& c : before)
-            if (!project.isLocked(c.trackID)) {
-                from = std::min(from, c.start);
-                to = std::max(to, c.end());
-            }
+        for (const Clip& c : before) {
+            from = std::min(from, c.start);
+            to = std::max(to, c.end());
+        }
         ask.start = from;
         ask.end = to;
+        // In the old song's place: on its track, at its level, with its fades where it had them.
+        const Clip& first = before.front();
+        const Clip& last = *std::max_element(before.begin(), before.end(),
+                                             [](const Clip& a, const Clip& b) { return a.end() < b.end(); });
+        if (!ask.track) ask.track = first.trackID;
+        if (!ask.gainDB && ask.level != Level::quiet) ask.gainDB = first.gainDB;
+        if (first.fadeIn > 0) ask.fadeIn = first.fadeIn;
+        if (last.fadeOut > 0 && !ask.fadeOut) ask.fadeOut = last.fadeOut;
+        ask.lowerBeside = false;
     }
     Laid laid = lay(work, ask);
     laid.song.insert(laid.song.begin(), lifted.edits.begin(), lifted.edits.end());

@@ -101,6 +101,11 @@ struct MusicBed {
         // instead, a little before the span does (kShortestPlay, kNotLoopedFor).
         // Off where the picture is cut to the song and the song must reach its end.
         bool endsAtItsEnd = false;
+        // The song's level; none: kNormalGain, or kQuietGain for a quiet bed.
+        std::optional<double> gainDB;
+        // The shots without speech under the song go down to kBesideDuck. Off where the
+        // song takes another's place and the shots keep the levels they had under it.
+        bool lowerBeside = true;
     };
 
     struct Laid {
@@ -138,8 +143,9 @@ struct MusicBed {
         long restored = 0;  // shots' sound brought back up from an older −16 dB bed
     };
     // Takes every song clip on an unlocked track out (only those of `asset`
-    // when given) and undoes the ducking that served them.
-    static Lifted lift(const Project& project, const std::optional<Uuid>& asset = std::nullopt);
+    // when given) and undoes the ducking that served them; `bringBack`: the
+    // shots' sound a bed lowered comes back up where no song plays now.
+    static Lifted lift(const Project& project, const std::optional<Uuid>& asset = std::nullopt, bool bringBack = true);
     // Turns every song clip on an unlocked track up or down by `dB` (gain
     // edits, within −60…+12 dB); a louder song ducks further under the
     // voices, so speech stays above it.
@@ -154,8 +160,14 @@ struct MusicBed {
     // The last play of the songs fades out over `seconds` (at most its length); nothing
     // where it fades so already.
     static std::vector<MagicEdit> fadeOutEnd(const Project& project, double seconds);
+    // The first play of the songs fades in over `seconds` (at most its length); nothing
+    // where it fades so already.
+    static std::vector<MagicEdit> fadeInStart(const Project& project, double seconds);
     // The songs lifted and `ask.song` laid under the span they covered (the
-    // asked span when there were none).
+    // asked span when there were none), on their track, at the level and with
+    // the fades they had. The mix stays as it was: the shots' own sound keeps
+    // its level (none lowered, none brought back up), and the song ducks under
+    // the voices as a song laid does, so a louder song buries none of them.
     static Laid swap(const Project& project, Ask ask);
 
     // A cut of the picture that was not about the music (the first seconds cut, the pauses
